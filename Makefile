@@ -1,0 +1,49 @@
+# Entry points: `make run` runs the application, `make test` builds and passes
+# the tests. Both install what they need first (tools/setup).
+ROOT      := $(abspath .)
+JOBS      ?= $(shell nproc)
+GENERATOR := -G Ninja
+export CCACHE_BASEDIR := $(ROOT)
+export CCACHE_NOHASHDIR := 1
+
+.PHONY: setup release run test test-heavy tsan bench fuzz clean
+
+setup:
+	@tools/setup
+
+release: setup
+	@cmake -S . -B build/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVELORA_TESTS=OFF >/dev/null
+	@cmake --build build/release -j $(JOBS)
+
+run: release
+	@tools/run build/release $(ARGS)
+
+test: setup
+	@cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_SANITIZE=ON >/dev/null
+	@cmake --build build/test -j $(JOBS)
+	@cd build/test && ctest --output-on-failure -j $(JOBS) -LE heavy
+
+test-heavy: setup
+	@cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_SANITIZE=ON >/dev/null
+	@cmake --build build/test -j $(JOBS)
+	@cd build/test && ctest --output-on-failure -j $(JOBS) -L heavy
+
+# ThreadSanitizer run of the threaded tests (label "threads"); not part of `make test`.
+tsan: setup
+	@cmake -S . -B build/tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_TSAN=ON >/dev/null
+	@cmake --build build/tsan -j $(JOBS)
+	@cd build/tsan && ctest --output-on-failure -j $(JOBS) -L threads
+
+bench: setup
+	@cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVELORA_TESTS=OFF -DVELORA_BENCH=ON >/dev/null
+	@cmake --build build/bench -j $(JOBS)
+	@tools/run-benches build/bench
+
+fuzz:
+	@tools/setup fuzz
+	@CC=clang CXX=clang++ cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_TESTS=OFF -DVELORA_FUZZ=ON >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+	@tools/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+
+clean:
+	rm -rf build

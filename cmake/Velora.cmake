@@ -1,0 +1,179 @@
+# Helpers shared by every CMakeLists.txt of the tree.
+#
+#   velora_add_library(NAME [UNITY] [SOURCES files...] [DEPS targets...])
+#       One library per folder. Without SOURCES every .c/.cpp below the folder
+#       is compiled. DEPS are linked PUBLIC. Includes are written from the
+#       repository root: #include "platform/foundation/Value.h".
+#   velora_add_executable(NAME [SOURCES ...] [DEPS ...])
+#   velora_add_test(NAME LABEL label [HEAVY] [SOURCES ...] [DEPS ...])
+#       One GoogleTest executable, one ctest entry with the label (and
+#       "heavy", left out of the default run, when HEAVY is given).
+#   velora_add_bench(NAME [SOURCES ...] [DEPS ...])   Google Benchmark program.
+#   velora_add_fuzz(NAME SOURCES ... [DEPS ...])       libFuzzer target (clang).
+#   velora_pkg(NAME MODULE...)
+#       A global imported target pkg::NAME from pkg-config modules, made once.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_compile_options(-Wall -Wextra -mcx16)
+# The sanitized test build runs at -O1: fast enough for the heavier tests,
+# still precise in its reports.
+set(CMAKE_C_FLAGS_DEBUG "-g -O1")
+set(CMAKE_CXX_FLAGS_DEBUG "-g -O1")
+
+if(VELORA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(VELORA_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+function(velora_pkg name)
+  if(NOT TARGET pkg::${name})
+    pkg_check_modules(VELORA_PKG_${name} REQUIRED IMPORTED_TARGET GLOBAL ${ARGN})
+    add_library(pkg::${name} ALIAS PkgConfig::VELORA_PKG_${name})
+  endif()
+endfunction()
+
+function(_velora_sources out)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(velora_add_library name)
+  cmake_parse_arguments(A "UNITY" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_SOURCES)
+    _velora_sources(A_SOURCES)
+  endif()
+  if(A_SOURCES)
+    add_library(${name} STATIC ${A_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
+    if(A_UNITY)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
+  else()
+    # A room whose code is all in headers, or not written yet.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_DEPS} Threads::Threads)
+  endif()
+endfunction()
+
+function(velora_add_executable name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_SOURCES)
+    _velora_sources(A_SOURCES)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} Threads::Threads)
+  add_dependencies(${name} velora_bundle)
+endfunction()
+
+find_package(GTest QUIET)
+function(velora_add_test name)
+  cmake_parse_arguments(A "HEAVY" "LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_SOURCES)
+    _velora_sources(A_SOURCES)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main
+                        Threads::Threads)
+  add_dependencies(${name} velora_bundle)
+  set(labels ${A_LABEL})
+  if(A_HEAVY)
+    list(APPEND labels heavy)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}"
+    ENVIRONMENT "VELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELORA_BUNDLE=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/bundle")
+endfunction()
+
+function(velora_add_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_SOURCES)
+    _velora_sources(A_SOURCES)
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
+  set_property(GLOBAL APPEND PROPERTY VELORA_BENCHES ${name})
+endfunction()
+
+function(velora_add_fuzz name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} Threads::Threads)
+endfunction()
+
+# Adds every direct subfolder (and, for Runtime and platform, their areas)
+# that has a CMakeLists.txt, in name order.
+function(velora_add_subdirectories)
+  foreach(root ${ARGN})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt)
+      add_subdirectory(${root})
+      continue()
+    endif()
+    file(GLOB lists CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*/CMakeLists.txt)
+    list(SORT lists)
+    foreach(l ${lists})
+      get_filename_component(dir ${l} DIRECTORY)
+      add_subdirectory(${dir})
+    endforeach()
+  endforeach()
+endfunction()
+
+# Adds the shallowest folders below root that have a CMakeLists.txt
+# (tests/platform/foundation, tests/Runtime/Core, ...).
+function(velora_add_subdirectories_recursive root)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${root}/CMakeLists.txt)
+    add_subdirectory(${root})
+    return()
+  endif()
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*CMakeLists.txt)
+  # Shallow folders first, so that a folder with its own CMakeLists.txt owns
+  # everything below it.
+  set(by_depth "")
+  foreach(l ${lists})
+    string(REGEX MATCHALL "/" slashes "${l}")
+    list(LENGTH slashes depth)
+    string(LENGTH "000${depth}" len)
+    math(EXPR start "${len} - 3")
+    string(SUBSTRING "000${depth}" ${start} 3 key)
+    list(APPEND by_depth "${key}|${l}")
+  endforeach()
+  list(SORT by_depth)
+  set(taken "")
+  foreach(entry ${by_depth})
+    string(REGEX REPLACE "^[0-9]+\\|" "" l "${entry}")
+    get_filename_component(dir ${l} DIRECTORY)
+    set(nested FALSE)
+    foreach(t ${taken})
+      string(FIND "${dir}/" "${t}/" pos)
+      if(pos EQUAL 0)
+        set(nested TRUE)
+      endif()
+    endforeach()
+    if(NOT nested)
+      list(APPEND taken ${dir})
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

@@ -5,9 +5,10 @@
 #       is compiled. DEPS are linked PUBLIC. Includes are written from the
 #       repository root: #include "platform/foundation/Value.h".
 #   velora_add_executable(NAME [SOURCES ...] [DEPS ...])
-#   velora_add_test(NAME LABEL label [HEAVY] [SOURCES ...] [DEPS ...])
-#       One GoogleTest executable, one ctest entry with the label (and
-#       "heavy", left out of the default run, when HEAVY is given).
+#   velora_add_test(NAME LABEL labels... [HEAVY] [SOURCES ...] [DEPS ...])
+#       One GoogleTest executable, one ctest entry with the labels (and
+#       "heavy", left out of the default run, when HEAVY is given). Label
+#       "threads" marks tests that `make tsan` runs under ThreadSanitizer.
 #   velora_add_bench(NAME [SOURCES ...] [DEPS ...])   Google Benchmark program.
 #   velora_add_fuzz(NAME SOURCES ... [DEPS ...])       libFuzzer target (clang).
 #   velora_pkg(NAME MODULE...)
@@ -84,7 +85,7 @@ endfunction()
 
 find_package(GTest QUIET)
 function(velora_add_test name)
-  cmake_parse_arguments(A "HEAVY" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "HEAVY" "" "LABEL;SOURCES;DEPS" ${ARGN})
   if(NOT A_SOURCES)
     _velora_sources(A_SOURCES)
   endif()

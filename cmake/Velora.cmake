@@ -54,7 +54,8 @@ endfunction()
 
 function(velora_add_library name)
   cmake_parse_arguments(A "UNITY" "" "SOURCES;DEPS" ${ARGN})
-  if(NOT A_SOURCES)
+  # SOURCES given (even empty) means exactly those files; absent means the folder.
+  if(NOT "SOURCES" IN_LIST ARGN)
     _velora_sources(A_SOURCES)
   endif()
   if(A_SOURCES)

@@ -1,0 +1,37 @@
+// The application's debug log: one line per call, "%s [Line %d] %@" with the
+// calling function, its source line and the value's description, written to
+// standard error.
+//
+// Secrets never reach the log: the values of "password", "oldpassword",
+// "newpassword" and "usersign" are masked wherever they appear, in a logged
+// dictionary at any depth, and in a logged text that carries them as a form
+// ("usersign=abc&..."), as JSON ("\"usersign\" : \"abc\"") or as a
+// description ("usersign = abc;").
+//
+//   DLog(reply);
+//   DLog("ERR:copy file failed:" + error);
+#pragma once
+
+#include "platform/foundation/Value.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#define DLog(value) debugLogWrite(__func__, __LINE__, (value))
+
+// The text that stands in for a masked value.
+inline constexpr std::string_view kDebugLogMask = "******";
+
+void debugLogWrite(const char* function, int line, const Value& value);
+
+// The value with every secret masked, ready to be described.
+Value debugLogMasked(const Value& value);
+// A text with every secret that it carries as form, JSON or description
+// masked.
+std::string debugLogMaskedText(std::string_view text);
+
+// Where the finished lines go (without their line break). Tests capture
+// them here; an empty sink restores standard error.
+using DebugLogSink = std::function<void(const std::string& line)>;
+void setDebugLogSink(DebugLogSink sink);

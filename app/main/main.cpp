@@ -1,41 +1,78 @@
 // The velora program: the process entry of the application on the simulated
-// device. It ignores SIGPIPE (sockets report broken pipes as errors), prepares
-// the sandbox and runs the main loop until SIGINT/SIGTERM or `--seconds N`.
-#include <atomic>
-#include <chrono>
+// device. It ignores SIGPIPE (a peer that closes a socket is an error to
+// handle, not a reason to die), prepares the sandbox, and runs the main run
+// loop until SIGINT/SIGTERM or `--seconds N`.
+//
+// Signals are taken by one thread with sigwait, so that stopping the run loop
+// happens in ordinary code rather than in a signal handler.
+#include "platform/dispatch/Dispatch.h"
+#include "platform/dispatch/NSRunLoop.h"
+#include "platform/foundation/Sandbox.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
+#include <string>
 #include <thread>
 
 namespace {
-std::atomic<bool> g_stop{false};
-void onStopSignal(int) { g_stop = true; }
-}  // namespace
 
-int main(int argc, char** argv) {
-    double seconds = -1;
+struct Options {
+    double seconds = -1;  // < 0: run until a signal
+};
+
+bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             char* end = nullptr;
-            seconds = std::strtod(argv[++i], &end);
-            if (end == argv[i] || seconds < 0) {
+            options.seconds = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(options.seconds >= 0)) {
                 std::fprintf(stderr, "velora: --seconds takes a non-negative number\n");
-                return 2;
+                return false;
             }
+        } else {
+            std::fprintf(stderr, "velora: unknown argument %s\n", argv[i]);
+            return false;
         }
     }
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
+    return true;
+}
 
-    std::fprintf(stderr, "velora: started\n");
-    auto start = std::chrono::steady_clock::now();
-    while (!g_stop) {
-        if (seconds >= 0 && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(seconds)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Blocks SIGINT and SIGTERM in every thread started after this call and
+// hands them to a thread that stops the main run loop.
+void stopOnTerminationSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        int received = 0;
+        while (sigwait(&set, &received) != 0) {
+        }
+        dispatch_async(dispatch_get_main_queue(), [] { NSRunLoop::mainRunLoop()->stop(); });
+        NSRunLoop::mainRunLoop()->wakeUp();
+    }).detach();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) return 2;
+
+    std::signal(SIGPIPE, SIG_IGN);
+    stopOnTerminationSignals();
+
+    std::fprintf(stderr, "velora: sandbox %s\n", Sandbox::rootPath().c_str());
+    if (options.seconds >= 0) {
+        dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(options.seconds * 1e9)),
+                       dispatch_get_main_queue(), [] { NSRunLoop::mainRunLoop()->stop(); });
     }
+    std::fprintf(stderr, "velora: started\n");
+    NSRunLoop::mainRunLoop()->run();
     std::fprintf(stderr, "velora: stopped\n");
     return 0;
 }

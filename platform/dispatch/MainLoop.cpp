@@ -175,8 +175,13 @@ void MainLoop::runUntil(std::int64_t deadline) {
         }
         const std::int64_t wakeAt = next < deadline ? next : deadline;
         if (wakeAt <= now) continue;
-        changed_.wait_for(lock, std::chrono::nanoseconds(wakeAt - now),
-                          [&] { return generation_ != seen; });
+        if (wakeAt == kNever) {
+            // Nothing scheduled: a time-out of "never" would overflow the clock.
+            changed_.wait(lock, [&] { return generation_ != seen; });
+        } else {
+            changed_.wait_for(lock, std::chrono::nanoseconds(wakeAt - now),
+                              [&] { return generation_ != seen; });
+        }
     }
 }
 

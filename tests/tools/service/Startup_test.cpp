@@ -1,0 +1,119 @@
+#include "tests/tools/service/ServiceTestSupport.h"
+
+#include "tools/service/CommandLine.h"
+#include "tools/service/Defaults.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace velora::service::testing {
+namespace {
+
+TEST(CommandLine, OptionsAndEnvironment) {
+    const std::map<std::string, std::string> env = {{"VELORA_APP_ID", "envappid"}, {"VELORA_SIGN_KEY", "envkey"}};
+    const auto getEnv = [&](const char* name) -> const char* {
+        const auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+    };
+    const auto noEnv = [](const char*) -> const char* { return nullptr; };
+
+    CommandLine line = parseCommandLine({}, noEnv);
+    EXPECT_TRUE(line.error.empty());
+    EXPECT_EQ(line.options.port, kDefaultPort);
+    EXPECT_EQ(line.options.appId, kDefaultAppId);
+    EXPECT_EQ(line.options.signKey, kDefaultSignKey);
+
+    line = parseCommandLine({"--port", "0", "--state=/tmp/s.sqlite", "--data", "/d"}, getEnv);
+    EXPECT_TRUE(line.error.empty()) << line.error;
+    EXPECT_EQ(line.options.port, 0);
+    EXPECT_EQ(line.options.statePath, "/tmp/s.sqlite");
+    EXPECT_EQ(line.options.dataDir, "/d");
+    EXPECT_EQ(line.options.appId, "envappid");
+    EXPECT_EQ(line.options.signKey, "envkey");
+
+    line = parseCommandLine({"--app-id", "cli", "--sign-key", "clikey"}, getEnv);
+    EXPECT_EQ(line.options.appId, "cli");
+    EXPECT_EQ(line.options.signKey, "clikey");
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--port", "abc"}, {"--port", "70000"}, {"--port"}, {"--sign-key", ""}, {"--verbose"}, {"8790"}}) {
+        EXPECT_FALSE(parseCommandLine(bad, noEnv).error.empty()) << bad[0];
+    }
+}
+
+// The text of the <string> that follows the key.
+std::string settingsValue(const std::string& plist, const std::string& key) {
+    const std::size_t at = plist.find("<key>" + key + "</key>");
+    const std::size_t open = plist.find("<string>", at);
+    const std::size_t close = plist.find("</string>", open);
+    if (at == std::string::npos || open == std::string::npos || close == std::string::npos) return "(missing)";
+    return plist.substr(open + 8, close - open - 8);
+}
+
+bool lowercaseAndDigits(const std::string& text, std::size_t length) {
+    return text.size() == length && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+           });
+}
+
+TEST(Settings, BundleDefaultsMatchTheService) {
+    std::ifstream in(std::filesystem::path(VELORA_TEST_SOURCE_DIR) / "data/bundle/Settings.plist");
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(settingsValue(text.str(), "WebServiceRoot"), "http://127.0.0.1:" + std::to_string(kDefaultPort) + "/");
+    EXPECT_EQ(settingsValue(text.str(), "WebServiceAppId"), kDefaultAppId);
+    EXPECT_EQ(settingsValue(text.str(), "WebServiceSignKey"), kDefaultSignKey);
+    // The forms the client expects: 18 and 30 lowercase letters and digits.
+    EXPECT_TRUE(lowercaseAndDigits(kDefaultAppId, 18));
+    EXPECT_TRUE(lowercaseAndDigits(kDefaultSignKey, 30));
+}
+
+TEST(Startup, BrokenSetupsAreReportedByName) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("velora-service-data-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::copy(std::filesystem::path(VELORA_TEST_SOURCE_DIR) / "tools/service/data", dir,
+                          std::filesystem::copy_options::recursive);
+    const auto startWith = [](ServiceOptions o) {
+        WebService service(std::move(o));
+        std::string error;
+        return service.start(error) ? std::string() : error;
+    };
+
+    ServiceOptions options;
+    options.port = 0;
+    options.dataDir = dir;
+    EXPECT_EQ(startWith(options), "");
+
+    // A channel naming a video that does not exist.
+    std::ofstream(dir / "channels.json") << R"([{"channelid": 1, "channelname": "x", "videos": ["0000"]}])";
+    EXPECT_NE(startWith(options).find("channels.json"), std::string::npos);
+    std::ofstream(dir / "channels.json") << "[{";
+    EXPECT_NE(startWith(options).find("channels.json"), std::string::npos);
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(startWith(options).find("artists.json"), std::string::npos);
+
+    ServiceOptions badState;
+    badState.port = 0;
+    badState.statePath = "/nonexistent-folder/state.sqlite";
+    EXPECT_NE(startWith(badState).find("state"), std::string::npos);
+
+    // A port in use.
+    ServiceOptions free;
+    free.port = 0;
+    WebService first(free);
+    std::string error;
+    ASSERT_TRUE(first.start(error)) << error;
+    ServiceOptions taken;
+    taken.port = first.port();
+    EXPECT_NE(startWith(taken).find("cannot listen"), std::string::npos);
+}
+
+} // namespace
+} // namespace velora::service::testing

@@ -1,0 +1,93 @@
+#include "tests/tools/service/ServiceTestSupport.h"
+
+#include <minizip/unzip.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velora::service::testing {
+namespace {
+
+class StaticFileTest : public ServiceTest {
+protected:
+    std::string wholePack() {
+        const auto result = get("/apps/gs61.zip");
+        EXPECT_TRUE(result && result->status == 200);
+        return result ? result->body : std::string();
+    }
+};
+
+TEST_F(StaticFileTest, ArPackAnswersRanges) {
+    const std::string pack = wholePack();
+    ASSERT_GT(pack.size(), 1000u);
+    const std::string n = std::to_string(pack.size());
+    EXPECT_EQ(get("/apps/gs61.zip")->get_header_value("Accept-Ranges"), "bytes");
+
+    struct Case {
+        std::string range;
+        int status;
+        std::string contentRange;
+        std::size_t first, length;
+    };
+    const std::size_t size = pack.size();
+    const std::vector<Case> cases = {
+        {"bytes=0-99", 206, "bytes 0-99/" + n, 0, 100},
+        {"bytes=100-", 206, "bytes 100-" + std::to_string(size - 1) + "/" + n, 100, size - 100},
+        {"bytes=-10", 206, "bytes " + std::to_string(size - 10) + "-" + std::to_string(size - 1) + "/" + n,
+         size - 10, 10},
+        // An end past the file is cut at the last byte.
+        {"bytes=5-" + std::to_string(size + 100), 206, "bytes 5-" + std::to_string(size - 1) + "/" + n, 5, size - 5},
+        {"bytes=" + n + "-", 416, "bytes */" + n, 0, 0},
+        // Several ranges are not served piecewise: the whole file instead.
+        {"bytes=0-1,5-6", 200, "", 0, size},
+    };
+    for (const Case& c : cases) {
+        const auto result = get("/apps/gs61.zip", {{"Range", c.range}});
+        ASSERT_TRUE(result) << c.range;
+        EXPECT_EQ(result->status, c.status) << c.range;
+        EXPECT_EQ(result->get_header_value("Content-Range"), c.contentRange) << c.range;
+        if (c.status != 416) {
+            EXPECT_EQ(result->body, pack.substr(c.first, c.length)) << c.range;
+        }
+    }
+}
+
+TEST_F(StaticFileTest, ArPackHoldsTheFolderOfPictures) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("velora-gs61-" + std::to_string(::getpid()) + ".zip");
+    std::ofstream(file, std::ios::binary) << wholePack();
+
+    unzFile zip = unzOpen64(file.c_str());
+    ASSERT_NE(zip, nullptr);
+    std::vector<std::string> names;
+    for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        char name[256];
+        unz_file_info64 info;
+        ASSERT_EQ(unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+        names.emplace_back(name);
+        if (names.back().back() == '/') continue;
+        ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
+        std::string bytes(info.uncompressed_size, '\0');
+        EXPECT_EQ(unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(bytes.size())),
+                  static_cast<int>(bytes.size()));
+        EXPECT_EQ(unzCloseCurrentFile(zip), UNZ_OK); // checks the CRC
+        EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF") << name;
+    }
+    unzClose(zip);
+    std::filesystem::remove(file);
+    EXPECT_EQ(names, (std::vector<std::string>{"gs6/", "gs6/target-01.jpg", "gs6/target-02.jpg", "gs6/target-03.jpg",
+                                               "gs6/target-04.jpg"}));
+}
+
+TEST_F(StaticFileTest, SharePageLinksToThisService) {
+    const auto page = get("/apps/index.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Content-Type").rfind("text/html", 0), 0u);
+    EXPECT_NE(page->body.find(service_->root() + "images/"), std::string::npos);
+    EXPECT_EQ(page->body.find("{root}"), std::string::npos);
+}
+
+} // namespace
+} // namespace velora::service::testing

@@ -1,0 +1,61 @@
+// Failures the service can be told to play for an action, so that the
+// client's and the screens' failure paths can be tested against it.
+//
+// Set through POST "/_control/fault" (form fields "action" = an action name,
+// "Handler/action", or "*" for every action; "kind" = "wrong-code",
+// "no-code", "html", "status-500", "delay" or "none"; "code" and "message"
+// for "wrong-code"; "ms" for "delay"), cleared by POST "/_control/reset".
+// A fault stays until it is replaced, cleared or reset. With curl:
+//   curl -d 'action=Recommend&kind=status-500' http://127.0.0.1:PORT/_control/fault
+//   curl -d '' http://127.0.0.1:PORT/_control/reset   (a POST needs a body, even empty)
+#pragma once
+
+#include "tools/service/Form.h"
+#include "tools/service/Reply.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velora::service {
+
+enum class FaultKind {
+    WrongCode, // a reply whose "code" is not 200 (the action does not run)
+    NoCode,    // the action's reply without "code"
+    Html,      // the action's reply with the content type "text/html"
+    Status500, // HTTP status 500 (the action does not run)
+    Delay,     // the action's reply, late
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::WrongCode;
+    int code = 501;
+    std::string message = "服务器繁忙，请稍后再试";
+    int delayMs = 1000;
+};
+
+class FaultControl {
+public:
+    // Reads a control form; the refusal when it makes no sense.
+    std::optional<Json> apply(const Form& form);
+    void reset();
+
+    // The fault for the action: its own, else the one set for every action.
+    std::optional<Fault> faultFor(std::string_view handler, std::string_view action) const;
+
+    // Waits out a delay; returns early once shutDown() has been called.
+    void wait(int milliseconds);
+    void shutDown();
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool shuttingDown_ = false;
+    std::map<std::string, Fault, std::less<>> faults_; // by "action", "Handler/action" or "*"
+};
+
+} // namespace velora::service

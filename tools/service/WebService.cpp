@@ -1,0 +1,254 @@
+#include "tools/service/WebService.h"
+
+#include "tools/service/ActionEndpoint.h"
+#include "tools/service/ArPack.h"
+#include "tools/service/ByteRanges.h"
+#include "tools/service/FaultControl.h"
+#include "tools/service/Fixtures.h"
+#include "tools/service/PictureMaker.h"
+#include "tools/service/StateStore.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace velora::service {
+
+namespace {
+
+constexpr const char* kHost = "127.0.0.1";
+constexpr std::size_t kLargestRequest = 8 * 1024 * 1024; // the photo upload and its form
+constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr std::size_t kKeptPictures = 512;
+
+void answerJson(httplib::Response& response, int status, const Json& body) {
+    response.status = status;
+    response.set_content(replyText(body), kJson);
+}
+
+// The fields of a control request, from its form body or its query.
+Form controlForm(const httplib::Request& request) {
+    Form form;
+    for (const auto& [name, value] : request.params) form.add(name, value);
+    return form;
+}
+
+} // namespace
+
+struct WebService::Impl {
+    ServiceOptions options;
+    httplib::Server server;
+    std::thread listener;
+    std::atomic<bool> listenerDone{false};
+    std::atomic<bool> ready{false};
+    int port = 0;
+    std::string root;
+
+    std::optional<Fixtures> fixtures;
+    std::unique_ptr<StateStore> state;
+    FaultControl faults;
+    std::optional<ActionEndpoint> actions;
+
+    std::mutex arPackMutex;
+    std::optional<std::string> arPack; // made on the first download
+
+    std::mutex picturesMutex;
+    std::map<std::string, std::string, std::less<>> pictures; // made once per name
+
+    void log(std::string_view line) const {
+        if (options.log) options.log(line);
+    }
+    bool listen(std::string& error);
+    bool prepare(std::string& error);
+    void routes();
+    void serveArPack(const httplib::Request& request, httplib::Response& response);
+    void servePicture(const httplib::Request& request, httplib::Response& response);
+    void servePhoto(const httplib::Request& request, httplib::Response& response);
+};
+
+bool WebService::Impl::listen(std::string& error) {
+    server.set_payload_max_length(kLargestRequest);
+    // The library's default, SO_REUSEPORT, lets a second service bind a port
+    // that one already listens on and take half of its requests. Only
+    // SO_REUSEADDR: a restart may reuse the port at once, a busy port fails.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    if (options.port == 0) {
+        port = server.bind_to_any_port(kHost);
+    } else if (server.bind_to_port(kHost, options.port)) {
+        port = options.port;
+    } else {
+        port = -1;
+    }
+    if (port <= 0) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(options.port);
+        return false;
+    }
+    root = "http://127.0.0.1:" + std::to_string(port) + "/";
+    listener = std::thread([this] {
+        server.listen_after_bind();
+        listenerDone = true;
+    });
+    // stop() only reaches a server that has begun to listen.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server.is_running() && !listenerDone && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!server.is_running()) {
+        error = "the server on 127.0.0.1:" + std::to_string(port) + " did not start";
+        return false;
+    }
+    return true;
+}
+
+bool WebService::Impl::prepare(std::string& error) {
+    const std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    fixtures = Fixtures::load(dataDir, root, error);
+    if (!fixtures) return false;
+    state = StateStore::open(options.statePath, error);
+    if (!state) return false;
+    actions.emplace(ActionEndpoint{*fixtures, *state, faults, root, options.appId, options.signKey, options.log});
+    return true;
+}
+
+void WebService::Impl::serveArPack(const httplib::Request& request, httplib::Response& response) {
+    const std::string* pack = nullptr;
+    {
+        std::lock_guard lock(arPackMutex);
+        if (!arPack) {
+            std::string error;
+            arPack = buildArPack(fixtures->arFolder, fixtures->arImages, error);
+            if (!arPack) {
+                log(error);
+                response.status = 500;
+                return;
+            }
+        }
+        pack = &*arPack; // never replaced once made
+    }
+    serveBytes(request, response, *pack, "application/zip");
+}
+
+void WebService::Impl::servePicture(const httplib::Request& request, httplib::Response& response) {
+    const std::string name = request.matches[1];
+    {
+        std::lock_guard lock(picturesMutex);
+        if (const auto it = pictures.find(name); it != pictures.end()) {
+            serveBytes(request, response, it->second, "image/jpeg");
+            return;
+        }
+    }
+    const std::optional<std::string> jpeg = makePicture(name);
+    if (!jpeg) {
+        response.status = 404;
+        return;
+    }
+    {
+        // Any name makes a picture: only so many are kept.
+        std::lock_guard lock(picturesMutex);
+        if (pictures.size() < kKeptPictures) pictures.emplace(name, *jpeg);
+    }
+    serveBytes(request, response, *jpeg, "image/jpeg");
+}
+
+void WebService::Impl::servePhoto(const httplib::Request& request, httplib::Response& response) {
+    const std::optional<StoredPhoto> photo = state->photo(request.matches[1].str());
+    const std::string extension = request.matches[2];
+    const bool typeFits = photo && (photo->mimeType == "image/png") == (extension == "png");
+    if (!typeFits) {
+        response.status = 404;
+        return;
+    }
+    serveBytes(request, response, photo->bytes, photo->mimeType.c_str());
+}
+
+void WebService::Impl::routes() {
+    // Nothing is answered before the fixtures and the state are ready.
+    server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& response) {
+        if (ready) return httplib::Server::HandlerResponse::Unhandled;
+        answerJson(response, 503, errorReply(503, "服务启动中"));
+        return httplib::Server::HandlerResponse::Handled;
+    });
+
+    server.Post(R"(/services/_Interface/([A-Za-z]+)/([A-Za-z]+))",
+                [this](const httplib::Request& q, httplib::Response& r) { actions->handle(q, r); });
+
+    server.Get("/apps/index.html", [this](const httplib::Request& q, httplib::Response& r) {
+        serveBytes(q, r, fixtures->sharePage, "text/html; charset=utf-8");
+    });
+    server.Get("/apps/gs61.zip", [this](const httplib::Request& q, httplib::Response& r) { serveArPack(q, r); });
+    server.Get(R"(/images/([a-z0-9-]{1,64})\.jpg)",
+               [this](const httplib::Request& q, httplib::Response& r) { servePicture(q, r); });
+    server.Get(R"(/photos/([0-9a-f]{16})\.(jpg|png))",
+               [this](const httplib::Request& q, httplib::Response& r) { servePhoto(q, r); });
+
+    server.Post("/_control/fault", [this](const httplib::Request& q, httplib::Response& r) {
+        if (auto refusal = faults.apply(controlForm(q))) {
+            answerJson(r, 400, *refusal);
+        } else {
+            answerJson(r, 200, okReply());
+        }
+    });
+    server.Post("/_control/reset", [this](const httplib::Request&, httplib::Response& r) {
+        faults.reset();
+        answerJson(r, 200, okReply());
+    });
+    server.Get("/_control/outbox", [this](const httplib::Request& q, httplib::Response& r) {
+        const std::string account = q.get_param_value("useraccounts");
+        const std::optional<std::string> code = state->verificationCode(account);
+        if (!code) {
+            answerJson(r, 404, errorReply(kCodeNotFound, "没有发给该账号的验证码"));
+            return;
+        }
+        Json reply = okReply();
+        reply["useraccounts"] = account;
+        reply["messagecode"] = *code;
+        answerJson(r, 200, reply);
+    });
+
+    server.set_logger([this](const httplib::Request& q, const httplib::Response& r) {
+        // Actions log their own line, with the reply's code.
+        if (q.method != "POST" || q.path.rfind("/services/", 0) != 0) {
+            log(q.method + " " + q.path + " -> " + std::to_string(r.status));
+        }
+    });
+}
+
+WebService::WebService(ServiceOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+}
+
+WebService::~WebService() { stop(); }
+
+bool WebService::start(std::string& error) {
+    impl_->routes();
+    if (!impl_->listen(error)) {
+        stop();
+        return false;
+    }
+    if (!impl_->prepare(error)) {
+        stop();
+        return false;
+    }
+    impl_->ready = true;
+    return true;
+}
+
+void WebService::stop() {
+    impl_->faults.shutDown();
+    impl_->server.stop();
+    if (impl_->listener.joinable()) impl_->listener.join();
+}
+
+int WebService::port() const { return impl_->port; }
+
+std::string WebService::root() const { return impl_->root; }
+
+} // namespace velora::service

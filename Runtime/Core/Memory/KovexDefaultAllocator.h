@@ -1,0 +1,17 @@
+// The default heap front ("ALLOC_DEFAULT", "ALLOC_GAMEOBJECT", "ALLOC_GFX",
+// "ALLOC_PROFILER"): system blocks with the allocation header, counted, and
+// recorded in the address bit map so that ownership is known exactly.
+//
+// Counters per allocation: allocated += size, reserved += size + 23,
+// bookkeeping += 23, plus the bit map's tables as they are made and freed.
+#pragma once
+
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/RecordedSystemHeap.h"
+
+template <class LowLevel>
+class KovexDefaultAllocator : public RecordedSystemHeap<LowLevel, true>
+{
+public:
+    explicit KovexDefaultAllocator(const char* name) : RecordedSystemHeap<LowLevel, true>(name) {}
+};

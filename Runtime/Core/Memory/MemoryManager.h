@@ -1,0 +1,154 @@
+// The single object behind the allocation entries. It exists before any
+// other engine code runs (static initialisers allocate), routes each request
+// by its label to one of a small set of allocators, gives every engine thread
+// its own temporary stack allocator, and produces the out-of-memory report
+// and the memory overview.
+//
+// Lifecycle: uninitialised (only the fallback heap serves) -> initialised
+// (after the main thread's first ThreadInitialize) -> shut down (after the
+// main thread's ThreadCleanup; the fallback heap serves again). The manager
+// itself is never destroyed.
+//
+// Nothing of the manager lives on the heap: it and its built-in allocators
+// are placed in a static arena.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Core/Memory/MemLabel.h"
+#include "Runtime/Core/Memory/MemoryArena.h"
+#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Core/Threads/Mutex.h"
+
+class BaseAllocator;
+class StackAllocator;
+template <class Inner> class TLSAllocator;
+template <class LowLevel> class DynamicHeapAllocator;
+struct LowLevelAllocator;
+
+class MemoryManager
+{
+public:
+    static constexpr size_t kStaticArenaSize = 11008;
+    static constexpr int kMaxRegisteredAllocators = 16;
+    static constexpr size_t kMainThreadTempAllocatorSize = 1048576;
+    static constexpr size_t kThreadTempAllocatorSize = 65536;
+    static constexpr uint32_t kFallbackPoolSize = 0x100000;
+    static constexpr int kTempJobBlockSize = 0x40000;
+    static constexpr int kTempJobMaxBlockCount = 64;
+    // Headroom the overflow check keeps below the top of the address space.
+    static constexpr size_t kOverflowMargin = 65536;
+    static constexpr int kMaxAlignment = 1 << 30;
+
+    typedef MemoryArena<kStaticArenaSize> Arena;
+
+    // Builds a manager at the start of an empty arena; its built-in
+    // allocators follow it there. The process's manager is GetMemoryManager.
+    static MemoryManager* CreateInArena(Arena& arena);
+    // Only for managers made with CreateInArena outside the process's one:
+    // tears down the fallback heap (after ThreadCleanup on the main thread).
+    ~MemoryManager();
+
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    void* Allocate(size_t size, int alignment, MemLabel label, uint32_t options, const char* file, int line);
+    void* Reallocate(void* ptr, size_t size, int alignment, MemLabel label, uint32_t options, const char* file,
+                     int line);
+    void Deallocate(void* ptr, MemLabel label);
+
+    // The allocator serving a label: the table entry for 0-120, a custom
+    // slot's allocator (or null) above.
+    BaseAllocator* GetAllocator(MemLabel label) const;
+
+    void InitializeDefaultAllocators();
+    // Gives the calling thread its temporary stack allocator; size 0 is the
+    // default (1 MiB on the main thread's first call, else 64 KiB).
+    void ThreadInitialize(size_t size = 0);
+    // Releases the calling thread's temporary allocator; on the main thread
+    // it shuts the manager down.
+    void ThreadCleanup();
+    // Once per frame: the temp allocator, then every registered allocator.
+    void FrameMaintenance(bool cleanup);
+    // Only the calling thread's temp allocator (the loading thread's frames).
+    void TempAllocatorFrameMaintenance(bool cleanup);
+    void SetTempAllocatorSize(size_t size);
+
+    void ReportOutOfMemory(size_t size, int alignment, MemLabel label, int line, const char* file);
+    void PrintMemoryOverview(TempString& text);
+
+    // The allocator that owns a pointer, asked in order: the registered
+    // allocators assigned to this thread, the fallback heap, the custom slots,
+    // the temp allocator. Null when none does.
+    BaseAllocator* FindAllocator(const void* ptr);
+    // Frees a pointer through whichever allocator owns it.
+    void FreeBySearch(void* ptr, MemLabel label);
+
+    bool IsInitialized() const { return m_Initialized.load(std::memory_order_relaxed) != 0; }
+    bool AreDefaultAllocatorsCreated() const { return m_DefaultsCreated.load(std::memory_order_relaxed) != 0; }
+    int GetRegisteredAllocatorCount() const { return m_RegisteredCount; }
+    BaseAllocator* GetRegisteredAllocator(int index) const { return m_Registered[index]; }
+    BaseAllocator* GetFallbackHeap() const;
+    TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_TempAllocator; }
+
+private:
+    explicit MemoryManager(Arena& arena);
+
+    template <class T, class... Args>
+    T* PlaceInArena(Args&&... args);
+    void RegisterAllocator(BaseAllocator* allocator);
+    // Validates and rounds the alignment and refuses overflowing sizes
+    // (reported); false when the request cannot be served.
+    static bool PrepareRequest(size_t& size, int& alignment)
+    {
+        if (size == 0)
+            size = 1;
+        if (__builtin_expect(alignment <= 0 || alignment > kMaxAlignment, 0))
+            return RefuseAlignment(alignment);
+        const int requested = alignment;
+        alignment = ((alignment - 1) | 15) + 1;
+        if (__builtin_expect((alignment & (alignment - 1)) != 0, 0))
+            return RefuseAlignment(requested);
+        if (__builtin_expect(static_cast<size_t>(alignment) + kOverflowMargin > SIZE_MAX - size, 0))
+            return RefuseOverflow();
+        return true;
+    }
+    static bool RefuseAlignment(int alignment);
+    static bool RefuseOverflow();
+    // The allocator a label selects after initialisation; null (reported)
+    // for labels outside the numbering and empty custom slots.
+    BaseAllocator* RoutedAllocator(MemLabel label) const;
+    void* FailedAllocation(size_t size, int alignment, MemLabel label, uint32_t options, const char* file, int line);
+    void FreeBySearchFor(void* ptr, MemLabel label, bool reportWrongLabel);
+    void ShutDown();
+
+    int32_t m_RegisteredCount;
+    std::atomic<uint8_t> m_DefaultsCreated;
+    std::atomic<uint8_t> m_Initialized;
+    TLSAllocator<StackAllocator>* m_TempAllocator;
+    DynamicHeapAllocator<LowLevelAllocator>* m_FallbackHeap;
+    BaseAllocator* m_Registered[kMaxRegisteredAllocators];
+    Mutex m_Lock;
+    // Slot i serves label 121 + i: 512 or less is a free slot holding the
+    // next free one, a larger value an allocator pointer.
+    uintptr_t m_CustomSlots[kMemLabelCustomSlotCount];
+    int32_t m_FreeSlotHead;
+    BaseAllocator* m_LabelTable[kMemLabelCount];
+    Arena* m_Arena;
+};
+
+namespace MemoryManagerDetail
+{
+extern std::atomic<MemoryManager*> g_ProcessManager;
+MemoryManager& CreateProcessManager();
+}
+
+// The process's manager, made in its static arena on the first call (during
+// static initialisation, on the main thread).
+inline MemoryManager& GetMemoryManager()
+{
+    MemoryManager* manager = MemoryManagerDetail::g_ProcessManager.load(std::memory_order_acquire);
+    return __builtin_expect(manager != nullptr, 1) ? *manager : MemoryManagerDetail::CreateProcessManager();
+}

@@ -1,0 +1,63 @@
+// The thread-local front of the per-thread temporary allocators
+// ("ALLOC_TEMP_THREAD"): every call goes to the calling thread's own stack
+// allocator, found through a thread-local key. A table of up to 128 of them,
+// under a process-wide mutex, serves the statistics.
+#pragma once
+
+#include <pthread.h>
+
+#include "Runtime/Core/Memory/BaseAllocator.h"
+
+class MemoryManager;
+
+template <class Inner>
+class TLSAllocator final : public BaseAllocator
+{
+public:
+    static constexpr int kMaxThreads = 128;
+
+    // The manager frees a thread's allocator under label Manager at clean-up.
+    TLSAllocator(const char* name, MemoryManager* manager);
+    ~TLSAllocator() override;
+
+    // Inline: the manager's temporary path goes straight to the thread's allocator.
+    void* Allocate(size_t size, int alignment) override
+    {
+        Inner* allocator = GetThreadAllocator();
+        return allocator != nullptr ? allocator->Allocate(size, alignment) : nullptr;
+    }
+    bool TryDeallocate(void* ptr) override
+    {
+        Inner* allocator = GetThreadAllocator();
+        return allocator != nullptr && allocator->TryDeallocate(ptr);
+    }
+    void* Reallocate(void* ptr, size_t size, int alignment) override;
+    void Deallocate(void* ptr) override;
+    bool Contains(const void* ptr) override;
+    size_t GetPtrSize(const void* ptr) override;
+    bool IsAssigned() const override;
+    bool CheckIntegrity() override { return true; }
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetReservedMemorySize() const override;
+    size_t GetBookKeepingMemorySize() const override;
+
+    // Binds the allocator to the calling thread.
+    void ThreadInitialize(BaseAllocator* allocator) override;
+    // Unbinds, destroys and frees the calling thread's allocator.
+    void ThreadCleanup() override;
+    void FrameMaintenance(bool cleanup) override;
+
+    Inner* GetThreadAllocator() const
+    {
+        return m_HasKey ? static_cast<Inner*>(pthread_getspecific(m_Key)) : nullptr;
+    }
+
+private:
+    template <class Read>
+    size_t SumOverThreads(Read read) const;
+
+    pthread_key_t m_Key;
+    bool m_HasKey;
+    MemoryManager* m_Manager;
+    Inner* m_Threads[kMaxThreads];
+};

@@ -1,0 +1,220 @@
+// The engine's allocation entries beside the allocators a user would pick.
+//
+// Mixed workload: sizes 8 B - 4 KiB (log-uniform), random lifetimes: each
+// operation frees a random one of 1024 live slots and refills it, so the
+// heap stays at a steady state. One thread and four. The same pre-drawn
+// sequence serves every allocator.
+//
+// Temporary memory: a frame's worth of short-lived blocks allocated and
+// freed in stack order, TempAlloc against malloc.
+//
+// After the runs the ratios are printed beside their targets.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PeerAllocators.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Threads/Thread.h"
+
+namespace
+{
+constexpr size_t kSequenceLength = 1 << 16;
+constexpr size_t kLiveSlots = 1024;
+
+struct MixedSequence
+{
+    std::vector<uint32_t> sizes;
+    std::vector<uint32_t> slots;
+};
+
+const MixedSequence& Sequence()
+{
+    static const MixedSequence sequence = [] {
+        MixedSequence s;
+        std::mt19937 random(12345);
+        std::uniform_real_distribution<double> exponent(3.0, 12.0);   // 2^3 = 8 B .. 2^12 = 4 KiB
+        for (size_t i = 0; i < kSequenceLength; ++i)
+        {
+            s.sizes.push_back(static_cast<uint32_t>(std::exp2(exponent(random))));
+            s.slots.push_back(static_cast<uint32_t>(random() % kLiveSlots));
+        }
+        return s;
+    }();
+    return sequence;
+}
+
+template <class Allocate, class Release>
+void RunMixed(benchmark::State& state, Allocate allocate, Release release)
+{
+    const MixedSequence& sequence = Sequence();
+    std::vector<void*> live(kLiveSlots, nullptr);
+    size_t step = static_cast<size_t>(state.thread_index()) * 7919;
+    for (auto _ : state)
+    {
+        const size_t at = step++ & (kSequenceLength - 1);
+        void*& slot = live[sequence.slots[at]];
+        if (slot != nullptr)
+            release(slot);
+        slot = allocate(sequence.sizes[at]);
+        *static_cast<volatile char*>(slot) = 1;
+    }
+    for (void* ptr : live)
+        if (ptr != nullptr)
+            release(ptr);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void MixedEngine(benchmark::State& state)
+{
+    RunMixed(
+        state,
+        [](size_t size) {
+            return MallocWithLabel(size, kDefaultMemoryAlignment, MemLabel::Default, kAllocateOptionNone, __FILE__,
+                                   __LINE__);
+        },
+        [](void* ptr) { FreeWithLabel(ptr, MemLabel::Default); });
+}
+
+void MixedPeer(benchmark::State& state, const PeerAllocator* peer)
+{
+    RunMixed(state, peer->allocate, peer->release);
+}
+
+// Sixteen blocks of 16 B - 1 KiB, freed in reverse order.
+constexpr size_t kBatch = 16;
+constexpr size_t kBatchSizes[kBatch] = {16, 64, 256, 24, 1024, 48, 128, 512, 32, 96, 200, 40, 768, 80, 160, 320};
+
+template <class Allocate, class Release>
+void RunTemporaryBatch(benchmark::State& state, Allocate allocate, Release release)
+{
+    void* blocks[kBatch];
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < kBatch; ++i)
+        {
+            blocks[i] = allocate(kBatchSizes[i]);
+            *static_cast<volatile char*>(blocks[i]) = 1;
+        }
+        for (size_t i = kBatch; i-- > 0;)
+            release(blocks[i]);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBatch));
+}
+
+void TemporaryEngine(benchmark::State& state)
+{
+    if (!GetMemoryManager().GetTempAllocator()->IsAssigned())
+    {
+        state.SkipWithError("the benchmark thread has no temporary allocator");
+        return;
+    }
+    RunTemporaryBatch(
+        state,
+        [](size_t size) {
+            return MallocWithLabel(size, kDefaultMemoryAlignment, MemLabel::TempAlloc, kAllocateOptionNone, __FILE__,
+                                   __LINE__);
+        },
+        [](void* ptr) { FreeWithLabel(ptr, MemLabel::TempAlloc); });
+}
+
+void TemporaryGlibc(benchmark::State& state)
+{
+    RunTemporaryBatch(state, malloc, free);
+}
+
+// Remembers each run's real time per iteration for the ratio lines.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    // With repetitions the median stands for the run; the machine may be busy.
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && m_Medians.count(run.run_name.str()) == 0))
+                m_Times[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (median)
+                m_Medians.insert(run.run_name.str());
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double Time(const std::string& name) const
+    {
+        auto it = m_Times.find(name);
+        return it != m_Times.end() ? it->second : 0.0;
+    }
+
+private:
+    std::map<std::string, double> m_Times;
+    std::set<std::string> m_Medians;
+};
+
+void PrintRatio(const RatioReporter& reporter, const std::string& ours, const std::string& theirs, const char* what,
+                const char* target)
+{
+    const double a = reporter.Time(ours);
+    const double b = reporter.Time(theirs);
+    if (a <= 0 || b <= 0)
+        return;
+    printf("%-58s %6.2f   (%s)\n", what, a / b, target);
+}
+}
+
+int main(int argc, char** argv)
+{
+    ReserveStaticTlsForPeers(argv);
+    Thread::SetMainThreadID();
+    GetMemoryManager().ThreadInitialize();
+
+    std::vector<std::pair<std::string, const PeerAllocator*>> peers = {{"glibc", GlibcPeer()}};
+    if (const PeerAllocator* peer = MimallocPeer())
+        peers.emplace_back("mimalloc", peer);
+    if (const PeerAllocator* peer = JemallocPeer())
+        peers.emplace_back("jemalloc", peer);
+
+    benchmark::RegisterBenchmark("Mixed/MallocWithLabel", MixedEngine)->Threads(1)->Threads(4)->UseRealTime();
+    for (const auto& [name, peer] : peers)
+        benchmark::RegisterBenchmark(("Mixed/" + name).c_str(), MixedPeer, peer)->Threads(1)->Threads(4)->UseRealTime();
+    benchmark::RegisterBenchmark("Temporary/TempAlloc", TemporaryEngine);
+    benchmark::RegisterBenchmark("Temporary/glibc", TemporaryGlibc);
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    printf("\nRatios (time of ours / time of theirs; below 1 is faster)\n");
+    for (const char* threads : {"1", "4"})
+    {
+        const std::string suffix = std::string("/real_time/threads:") + threads;
+        const std::string ours = "Mixed/MallocWithLabel" + suffix;
+        const std::string label = std::string("mixed 8 B-4 KiB, ") + threads + (threads[0] == '1' ? " thread" : " threads");
+        PrintRatio(reporter, ours, "Mixed/glibc" + suffix, (label + ": MallocWithLabel / glibc malloc").c_str(),
+                   threads[0] == '1' ? "target <= 1.0" : "no target");
+        PrintRatio(reporter, ours, "Mixed/mimalloc" + suffix, (label + ": MallocWithLabel / mimalloc").c_str(),
+                   "target <= 1.5");
+        PrintRatio(reporter, ours, "Mixed/jemalloc" + suffix, (label + ": MallocWithLabel / jemalloc").c_str(),
+                   "no target");
+    }
+    const double temp = reporter.Time("Temporary/TempAlloc");
+    const double glibc = reporter.Time("Temporary/glibc");
+    if (temp > 0 && glibc > 0)
+        printf("%-58s %6.2fx  (target >= 5x)\n", "temporary LIFO batch: malloc time / TempAlloc time", glibc / temp);
+    benchmark::Shutdown();
+    return 0;
+}

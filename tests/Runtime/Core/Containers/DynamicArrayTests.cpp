@@ -1,0 +1,132 @@
+#include "Runtime/Core/Containers/dynamic_array.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ContainerTestSupport.h"
+#include "LogMessages.h"
+#include "Runtime/Core/Strings/EngineString.h"
+
+TEST(dynamic_array, HasTheSharedLayout)
+{
+    struct Layout
+    {
+        void* data;
+        int32_t label;
+        uint64_t size;
+        uint64_t capacity;
+    };
+    static_assert(sizeof(dynamic_array<int>) == sizeof(Layout));
+    dynamic_array<int> array(MemLabel::Physics);
+    array.push_back(7);
+    Layout raw;
+    memcpy(&raw, &array, sizeof(raw));
+    EXPECT_EQ(raw.data, array.data());
+    EXPECT_EQ(raw.label, MemLabelNumber(MemLabel::Physics));
+    EXPECT_EQ(raw.size, 1u);
+    EXPECT_EQ(raw.capacity, 1u);
+}
+
+TEST(dynamic_array, DoublesItsCapacityFromOne)
+{
+    dynamic_array<uint32_t> array(MemLabel::BaseObject);
+    EXPECT_EQ(array.capacity(), 0u);
+    EXPECT_EQ(array.data(), nullptr);
+    const size_t expected[] = {1, 2, 4, 4, 8, 8, 8, 8, 16};
+    for (uint32_t i = 0; i < 9; ++i)
+    {
+        array.push_back(i * 3);
+        EXPECT_EQ(array.capacity(), expected[i]) << i;
+        EXPECT_EQ(BlockSizeOf(array.data()), expected[i] * sizeof(uint32_t));
+    }
+    // Storage comes from the array's label.
+    EXPECT_EQ(OwnerOf(array.data()), "ALLOC_GAMEOBJECT");
+    EXPECT_EQ(array.get_memory_label(), MemLabel::BaseObject);
+    for (uint32_t i = 0; i < 9; ++i)
+        EXPECT_EQ(array[i], i * 3);
+}
+
+TEST(dynamic_array, CopiesBorrowedStorageOutWhenItGrows)
+{
+    uint32_t borrowed[3] = {10, 20, 30};
+    dynamic_array<uint32_t> array(MemLabel::Texture);
+    array.assign_external(borrowed, borrowed + 3);
+    EXPECT_FALSE(array.owns_data());
+    EXPECT_EQ(array.size(), 3u);
+    EXPECT_EQ(array.capacity(), 3u);
+    array[1] = 21;   // borrowed storage is used in place
+    EXPECT_EQ(borrowed[1], 21u);
+
+    array.push_back(40);
+    EXPECT_TRUE(array.owns_data());
+    EXPECT_NE(array.data(), borrowed);
+    EXPECT_EQ(array.capacity(), 6u);
+    EXPECT_EQ(OwnerOf(array.data()), "ALLOC_GFX");
+    const uint32_t expected[] = {10, 21, 30, 40};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(array[i], expected[i]);
+    array[0] = 99;
+    EXPECT_EQ(borrowed[0], 10u);   // left untouched
+    EXPECT_EQ(borrowed[2], 30u);
+
+    // Reserving past borrowed storage also moves out; within it nothing happens.
+    uint32_t other[8] = {};
+    dynamic_array<uint32_t> reserved;
+    reserved.assign_external(other, other + 8);
+    EXPECT_TRUE(reserved.reserve(8));
+    EXPECT_EQ(reserved.data(), other);
+    EXPECT_TRUE(reserved.reserve(9));
+    EXPECT_EQ(reserved.capacity(), 9u);
+    EXPECT_TRUE(reserved.owns_data());
+}
+
+TEST(dynamic_array, MovesElementsThatAreNotPlainBytes)
+{
+    dynamic_array<EngineString> names(MemLabel::Default);
+    for (int i = 0; i < 20; ++i)
+        names.push_back(EngineString(("a name longer than inline storage " + std::to_string(i)).c_str()));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(names[i], ("a name longer than inline storage " + std::to_string(i)).c_str());
+    names.erase(names.begin() + 2, names.begin() + 5);
+    EXPECT_EQ(names.size(), 17u);
+    EXPECT_EQ(names[2], "a name longer than inline storage 5");
+    names.insert(names.begin(), EngineString("first"));
+    EXPECT_EQ(names[0], "first");
+    EXPECT_EQ(names[3], "a name longer than inline storage 5");
+
+    dynamic_array<EngineString> copy(names);
+    EXPECT_EQ(copy.size(), names.size());
+    EXPECT_EQ(copy.back(), names.back());
+    dynamic_array<EngineString> moved(std::move(copy));
+    EXPECT_EQ(moved.size(), 18u);
+    EXPECT_TRUE(copy.empty());
+    moved.resize_initialized(2);
+    EXPECT_EQ(moved[1], "a name longer than inline storage 0");
+}
+
+TEST(dynamic_array, PushesACopyOfItsOwnElementWhileGrowing)
+{
+    dynamic_array<uint64_t> array;
+    array.push_back(5);
+    array.push_back(6);
+    array.push_back(array[0]);   // grows from 2 to 4 while reading element 0
+    array.push_back(array[2]);
+    EXPECT_EQ(array[2], 5u);
+    EXPECT_EQ(array[3], 5u);
+}
+
+TEST(dynamic_array, RefusesAnOverflowingReserveAndStaysAsItWas)
+{
+    dynamic_array<uint64_t> array;
+    array.push_back(1);
+    LogMessages log;
+    EXPECT_FALSE(array.reserve(SIZE_MAX / 4));
+    EXPECT_EQ(log.Count("Overflow in memory allocator"), 1u);
+    EXPECT_EQ(array.size(), 1u);
+    EXPECT_EQ(array.capacity(), 1u);
+    EXPECT_EQ(array[0], 1u);
+    EXPECT_TRUE(array.resize_uninitialized(100));
+    EXPECT_EQ(array.size(), 100u);
+}

@@ -1,0 +1,294 @@
+#include "Runtime/Core/Memory/KovexDefaultAllocator.h"
+#include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "MemoryTestSupport.h"
+
+namespace
+{
+typedef KovexDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+typedef KovexDefaultAllocator<RefusingLowLevel> RefusingDefaultAllocator;
+typedef AddressBitMap<LowLevelAllocator> BitMap;
+
+uint64_t HeaderWord(const void* ptr)
+{
+    uint64_t word;
+    memcpy(&word, static_cast<const uint8_t*>(ptr) - 8, sizeof(word));
+    return word;
+}
+
+int32_t PaddingLength(const void* ptr)
+{
+    int32_t length;
+    memcpy(&length, static_cast<const uint8_t*>(ptr) - 12, sizeof(length));
+    return length;
+}
+
+// Tables a pointer in a fresh bit map makes: one per level.
+size_t TablesForOnePointer()
+{
+    size_t bytes = 0;
+    for (int level = 0; level <= 5; ++level)
+        bytes += BitMap::TableBytes(level);
+    return bytes;
+}
+}
+
+TEST(KovexDefaultAllocator, WritesTheHeaderBeforeEachPointer)
+{
+    DefaultAllocator allocator("ALLOC_DEFAULT");
+    for (int alignment : {16, 64, 256})
+    {
+        uint8_t* ptr = static_cast<uint8_t*>(allocator.Allocate(100, alignment));
+        ASSERT_NE(ptr, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % alignment, 0u);
+        // The system's blocks are 16-aligned, so there is always padding.
+        EXPECT_EQ(HeaderWord(ptr), 100u * 2 + 1) << alignment;
+        const int32_t padding = PaddingLength(ptr);
+        EXPECT_GE(padding, 8);
+        EXPECT_LT(padding, alignment + 8);
+        const uint8_t* systemBlock = ptr - 8 - padding;
+        for (int i = 0; i < padding - 4; ++i)
+            EXPECT_EQ(systemBlock[i], 0xAA);
+        EXPECT_EQ(AllocationHeader::GetSystemBlock(ptr), systemBlock);
+        EXPECT_EQ(allocator.GetPtrSize(ptr), 100u);
+        allocator.Deallocate(ptr);
+    }
+}
+
+TEST(KovexDefaultAllocator, CountsWhatItServes)
+{
+    DefaultAllocator allocator("ALLOC_DEFAULT");
+    void* a = allocator.Allocate(100, 16);
+    void* b = allocator.Allocate(1000, 16);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 2);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 1100u);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), 1100u + 2 * 23);
+    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 1100u);
+    // 23 per allocation plus the bit map's tables, at least one path of them.
+    EXPECT_GE(allocator.GetBookKeepingMemorySize(), 2 * 23 + TablesForOnePointer());
+
+    allocator.Deallocate(b);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 100u);
+    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 1100u);
+    allocator.Deallocate(a);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), 0u);
+    // Tables are freed with the last pointer below them.
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+}
+
+TEST(KovexDefaultAllocator, KnowsItsOwnPointersOnly)
+{
+    DefaultAllocator allocator("ALLOC_DEFAULT");
+    DefaultAllocator other("ALLOC_GFX");
+    void* mine = allocator.Allocate(64, 16);
+    void* theirs = other.Allocate(64, 16);
+    int onStack = 0;
+    void* system = malloc(64);
+
+    EXPECT_TRUE(allocator.Contains(mine));
+    EXPECT_FALSE(allocator.Contains(theirs));
+    EXPECT_FALSE(allocator.Contains(&onStack));
+    EXPECT_FALSE(allocator.Contains(system));
+    EXPECT_FALSE(allocator.Contains(static_cast<uint8_t*>(mine) + 16));   // interior
+    EXPECT_FALSE(allocator.Contains(nullptr));
+    EXPECT_FALSE(allocator.TryDeallocate(theirs));
+    EXPECT_TRUE(other.Contains(theirs));
+
+    allocator.Deallocate(mine);
+    EXPECT_FALSE(allocator.Contains(mine));
+    other.Deallocate(theirs);
+    free(system);
+}
+
+TEST(KovexDefaultAllocator, ReportsFreesOfPointersItDoesNotHold)
+{
+    DefaultAllocator allocator("ALLOC_DEFAULT");
+    void* ptr = allocator.Allocate(64, 16);
+    allocator.Deallocate(ptr);
+    int onStack = 0;
+    LogCapture capture;
+    allocator.Deallocate(ptr);        // twice
+    allocator.Deallocate(&onStack);   // never allocated here
+    EXPECT_EQ(capture.Count("not a live allocation of ALLOC_DEFAULT"), 2u);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(allocator.Reallocate(&onStack, 10, 16), nullptr);
+    EXPECT_EQ(capture.Count("Invalid reallocation"), 1u);
+}
+
+TEST(KovexDefaultAllocator, ReallocationKeepsDataAndCounts)
+{
+    DefaultAllocator allocator("ALLOC_DEFAULT");
+    uint8_t* ptr = static_cast<uint8_t*>(allocator.Allocate(40, 16));
+    for (int i = 0; i < 40; ++i)
+        ptr[i] = static_cast<uint8_t>(i);
+
+    // Growing, re-aligning and shrinking to a smaller alignment keep the data.
+    struct Step
+    {
+        size_t size;
+        int alignment;
+        size_t kept;
+    };
+    for (const Step& step : {Step{100000, 16, 40}, Step{300, 128, 40}, Step{20, 16, 20}})
+    {
+        ptr = static_cast<uint8_t*>(allocator.Reallocate(ptr, step.size, step.alignment));
+        ASSERT_NE(ptr, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(ptr) % step.alignment, 0u);
+        for (size_t i = 0; i < step.kept; ++i)
+            ASSERT_EQ(ptr[i], i) << step.size;
+        EXPECT_EQ(allocator.GetPtrSize(ptr), step.size);
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), step.size);
+        EXPECT_EQ(allocator.GetNumberOfAllocations(), 1);
+        EXPECT_TRUE(allocator.Contains(ptr));
+    }
+    EXPECT_EQ(allocator.GetPeakAllocatedMemorySize(), 100000u);
+    allocator.Deallocate(ptr);
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+}
+
+TEST(KovexDefaultAllocator, FailedReallocationKeepsTheOldBlock)
+{
+    RefusingLowLevel::Reset();
+    RefusingDefaultAllocator allocator("ALLOC_DEFAULT");
+    uint8_t* ptr = static_cast<uint8_t*>(allocator.Allocate(64, 16));
+    memset(ptr, 0x3C, 64);
+    RefusingLowLevel::refuseFrom = 4096;
+    EXPECT_EQ(allocator.Reallocate(ptr, 8192, 16), nullptr);
+    EXPECT_EQ(allocator.Allocate(8192, 16), nullptr);
+    EXPECT_TRUE(allocator.Contains(ptr));
+    EXPECT_EQ(ptr[63], 0x3C);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 64u);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 1);
+    allocator.Deallocate(ptr);
+    RefusingLowLevel::Reset();
+}
+
+namespace
+{
+// Hands out pages at chosen addresses far apart in the 47-bit user space.
+struct SpreadLowLevel
+{
+    static std::map<void*, size_t> mappings;
+    static uintptr_t nextHint;
+
+    static void* Malloc(size_t size)
+    {
+        const size_t bytes = (size + 4095) & ~size_t(4095);
+        void* hint = reinterpret_cast<void*>(nextHint);
+        nextHint += uintptr_t(5) << 32;   // every block in another 4 GiB region
+        void* pages = mmap(hint, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (pages == MAP_FAILED)
+            return nullptr;
+        mappings[pages] = bytes;
+        return pages;
+    }
+    static void Free(void* ptr)
+    {
+        if (ptr == nullptr)
+            return;
+        munmap(ptr, mappings[ptr]);
+        mappings.erase(ptr);
+    }
+    static void* Realloc(void*, size_t) { return nullptr; }
+};
+std::map<void*, size_t> SpreadLowLevel::mappings;
+// High in user space, where the sanitizers' layouts also keep application memory.
+uintptr_t SpreadLowLevel::nextHint = uintptr_t(0x7e8000000000);
+}
+
+// Blocks in many 4 GiB regions, across the whole user address space, are
+// all recorded and known.
+TEST(KovexDefaultAllocator, RecordsAddressesAcrossTheUserSpace)
+{
+    KovexDefaultAllocator<SpreadLowLevel> allocator("ALLOC_DEFAULT");
+    std::vector<void*> blocks;
+    std::set<uintptr_t> regions;
+    for (int i = 0; i < 12; ++i)
+    {
+        void* ptr = allocator.Allocate(64, 16);
+        ASSERT_NE(ptr, nullptr);
+        blocks.push_back(ptr);
+        regions.insert(reinterpret_cast<uintptr_t>(ptr) >> 32);
+    }
+    if (regions.size() <= 5)
+    {
+        for (void* ptr : blocks)
+            allocator.Deallocate(ptr);
+        GTEST_SKIP() << "the system did not place the blocks at the addresses asked for";
+    }
+    DefaultAllocator neighbour("ALLOC_GFX");
+    void* low = neighbour.Allocate(64, 16);
+    for (void* ptr : blocks)
+    {
+        EXPECT_TRUE(allocator.Contains(ptr));
+        EXPECT_FALSE(neighbour.Contains(ptr));
+    }
+    EXPECT_FALSE(allocator.Contains(low));
+    for (void* ptr : blocks)
+        allocator.Deallocate(ptr);
+    neighbour.Deallocate(low);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+}
+
+TEST(AddressBitMap, RecordsAndForgetsPointers)
+{
+    BitMap map;
+    int onStack = 0;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(&onStack) & ~uintptr_t(15);
+    const void* a = reinterpret_cast<const void*>(base);
+    const void* b = reinterpret_cast<const void*>(base + 16);
+    const void* far = reinterpret_cast<const void*>(uintptr_t(0x7ff000000010));
+    EXPECT_TRUE(map.Set(a));
+    EXPECT_TRUE(map.Set(far));
+    EXPECT_TRUE(map.Test(a));
+    EXPECT_FALSE(map.Test(b));
+    EXPECT_FALSE(map.Test(reinterpret_cast<const void*>(base + 8)));
+    EXPECT_TRUE(map.Test(far));
+    EXPECT_FALSE(map.Set(reinterpret_cast<const void*>(uintptr_t(1) << 48)));   // beyond the tree
+    EXPECT_TRUE(map.Clear(a));
+    EXPECT_FALSE(map.Clear(a));
+    EXPECT_FALSE(map.Test(a));
+    EXPECT_TRUE(map.Clear(far));
+    EXPECT_EQ(map.GetTableBytes(), 0u);
+}
+
+TEST(IphoneNewLabelAllocator, KnowsItsBlocksWithoutCountingThem)
+{
+    IphoneNewLabelAllocator allocator("IOS new_delete");
+    DefaultAllocator other("ALLOC_DEFAULT");
+    uint8_t* ptr = static_cast<uint8_t*>(allocator.Allocate(4, 16));
+    void* aligned = allocator.Allocate(100, 128);
+    void* foreign = other.Allocate(4, 16);
+    EXPECT_EQ(allocator.GetPtrSize(ptr), 4u);   // what it recorded, not what the system rounded to
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 128, 0u);
+    EXPECT_TRUE(allocator.Contains(ptr));
+    EXPECT_FALSE(allocator.Contains(foreign));
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
+
+    memcpy(ptr, "abc", 4);
+    ptr = static_cast<uint8_t*>(allocator.Reallocate(ptr, 5000, 16));
+    EXPECT_STREQ(reinterpret_cast<char*>(ptr), "abc");
+    EXPECT_EQ(allocator.GetPtrSize(ptr), 5000u);
+    allocator.Deallocate(ptr);
+    allocator.Deallocate(aligned);
+    EXPECT_FALSE(allocator.Contains(ptr));
+    LogCapture capture;
+    allocator.Deallocate(ptr);
+    EXPECT_EQ(capture.Count("not a live allocation of IOS new_delete"), 1u);
+    other.Deallocate(foreign);
+}

@@ -1,0 +1,167 @@
+#include "Runtime/Core/Memory/StackAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "MemoryTestSupport.h"
+#include "Runtime/Core/Memory/KovexDefaultAllocator.h"
+#include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
+
+namespace
+{
+// A stack allocator with the temporary-job allocator behind it, as the
+// manager builds them.
+class StackAllocatorTest : public ::testing::Test
+{
+protected:
+    KovexDefaultAllocator<LowLevelAllocator> m_Overflow{"ALLOC_DEFAULT"};
+    ThreadsafeLinearAllocator m_Job{0x40000, 4, "ALLOC_TEMP_JOB", &m_Overflow};
+};
+
+uint8_t* PreviousTop(const void* ptr)
+{
+    uint8_t* previous;
+    memcpy(&previous, static_cast<const uint8_t*>(ptr) - 16, sizeof(previous));
+    return previous;
+}
+
+int32_t SizeWord(const void* ptr)
+{
+    int32_t word;
+    memcpy(&word, static_cast<const uint8_t*>(ptr) - 8, sizeof(word));
+    return word;
+}
+}
+
+TEST_F(StackAllocatorTest, ReclaimsSpaceOnceEverythingAboveIsFreed)
+{
+    StackAllocator stack(65536, "ALLOC_TEMP_THREAD", &m_Job);
+    void* a = stack.Allocate(100, 16);
+    void* b = stack.Allocate(200, 16);
+    void* c = stack.Allocate(300, 16);
+    ASSERT_TRUE(stack.InBlock(a) && stack.InBlock(b) && stack.InBlock(c));
+    EXPECT_EQ(PreviousTop(a), nullptr);
+    EXPECT_EQ(PreviousTop(b), a);
+    EXPECT_EQ(SizeWord(b), 400);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 600u);
+    EXPECT_EQ(stack.GetBookKeepingMemorySize(), 48u);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 3);
+    EXPECT_EQ(stack.GetReservedMemorySize(), 65536u);
+
+    stack.Deallocate(b);   // below the top: only marked
+    EXPECT_EQ(SizeWord(b), 401);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 400u);
+    stack.Deallocate(c);   // the top moves past c and b to a
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 1);
+    EXPECT_EQ(stack.GetBookKeepingMemorySize(), 16u);
+    EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), 600u);
+
+    void* d = stack.Allocate(200, 16);
+    EXPECT_EQ(d, b);
+    stack.Deallocate(d);
+    stack.Deallocate(a);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
+    // An aligned request after a freed top starts from the block again.
+    void* aligned = stack.Allocate(10, 256);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 256, 0u);
+    stack.Deallocate(aligned);
+}
+
+TEST_F(StackAllocatorTest, OverflowsToTheJobAllocatorAndGrowsAtFrameMaintenance)
+{
+    struct Case
+    {
+        size_t blockSize;
+        size_t overflow;
+        size_t grownSize;
+    };
+    for (const Case& c : {Case{65536, 102400, 262144}, Case{1048576, 100, 2097152}, Case{2097152, 100, 3145728}})
+    {
+        StackAllocator stack(c.blockSize, "ALLOC_TEMP_THREAD", &m_Job);
+        void* filler = stack.Allocate(c.blockSize - 64, 16);
+        ASSERT_TRUE(stack.InBlock(filler));
+        void* spilled = stack.Allocate(c.overflow, 16);
+        ASSERT_NE(spilled, nullptr);
+        EXPECT_FALSE(stack.InBlock(spilled));
+        EXPECT_TRUE(m_Job.Contains(spilled));
+        EXPECT_TRUE(stack.Contains(spilled));
+        EXPECT_EQ(stack.GetOverflowBytes(), c.overflow);
+
+        // Nothing grows while memory is still out.
+        stack.FrameMaintenance(false);
+        EXPECT_EQ(stack.GetBlockSize(), c.blockSize);
+        stack.Deallocate(spilled);
+        EXPECT_EQ(stack.GetOverflowBytes(), 0u);
+        EXPECT_EQ(m_Job.GetAllocatedMemorySize(), 0u);
+        stack.FrameMaintenance(false);
+        EXPECT_EQ(stack.GetBlockSize(), c.blockSize);
+        stack.Deallocate(filler);
+
+        stack.FrameMaintenance(false);
+        EXPECT_EQ(stack.GetBlockSize(), c.grownSize) << c.blockSize << " + " << c.overflow;
+        EXPECT_EQ(stack.GetReservedMemorySize(), c.grownSize);
+        EXPECT_EQ(stack.GetPeakOverflowBytes(), 0u);
+        stack.FrameMaintenance(false);
+        EXPECT_EQ(stack.GetBlockSize(), c.grownSize);
+    }
+}
+
+TEST_F(StackAllocatorTest, ReallocatesInPlaceWhereItCan)
+{
+    StackAllocator stack(65536, "ALLOC_TEMP_THREAD", &m_Job);
+    uint8_t* below = static_cast<uint8_t*>(stack.Allocate(100, 16));
+    uint8_t* top = static_cast<uint8_t*>(stack.Allocate(100, 16));
+    memset(below, 0x11, 100);
+    memset(top, 0x22, 100);
+
+    EXPECT_EQ(stack.Reallocate(top, 5000, 16), top);     // the top grows into free space
+    EXPECT_EQ(stack.GetPtrSize(top), 5000u);
+    EXPECT_EQ(stack.Reallocate(below, 50, 16), below);   // shrinking stays
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 5050u);
+
+    uint8_t* moved = static_cast<uint8_t*>(stack.Reallocate(below, 80, 16));   // below the top: moves
+    EXPECT_NE(moved, below);
+    EXPECT_EQ(moved[49], 0x11);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 2);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 5080u);
+    uint8_t* spilled = static_cast<uint8_t*>(stack.Reallocate(moved, 100000, 16));   // past the block
+    EXPECT_FALSE(stack.InBlock(spilled));
+    EXPECT_EQ(spilled[49], 0x11);
+    EXPECT_EQ(stack.GetOverflowBytes(), 100000u);
+    stack.Deallocate(spilled);
+    stack.Deallocate(top);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 0);
+}
+
+TEST_F(StackAllocatorTest, ReportsFreesOfDeadOrForeignPointers)
+{
+    StackAllocator stack(65536, "ALLOC_TEMP_THREAD", &m_Job);
+    void* a = stack.Allocate(100, 16);
+    void* b = stack.Allocate(100, 16);
+    stack.Deallocate(a);
+    int onStack = 0;
+    LogCapture capture;
+    stack.Deallocate(a);                         // marked freed already
+    stack.Deallocate(b);
+    stack.Deallocate(b);                         // above the top now
+    EXPECT_FALSE(stack.TryDeallocate(&onStack)); // not ours: the caller searches on
+    EXPECT_EQ(capture.Count("not a live allocation of ALLOC_TEMP_THREAD"), 2u);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
+}
+
+TEST_F(StackAllocatorTest, ResizesOnlyWhenEmpty)
+{
+    StackAllocator stack(65536, "ALLOC_TEMP_THREAD", &m_Job);
+    void* live = stack.Allocate(10, 16);
+    LogCapture capture;
+    EXPECT_FALSE(stack.Resize(262144));
+    EXPECT_EQ(capture.Count("still holds allocations"), 1u);
+    EXPECT_EQ(stack.GetBlockSize(), 65536u);
+    stack.Deallocate(live);
+    EXPECT_TRUE(stack.Resize(262144));
+    EXPECT_EQ(stack.GetBlockSize(), 262144u);
+    EXPECT_EQ(stack.GetReservedMemorySize(), 262144u);
+}

@@ -49,6 +49,8 @@ public:
                     PruneEmpty(path, level, address);
                     return false;
                 }
+                if (level > 0)
+                    ++path[level - 1][0];
             }
             path[level] = static_cast<uint64_t*>(*slot);
             if (level < kInnerLevels)
@@ -59,8 +61,7 @@ public:
         if ((*word & bit) != 0)
             return true;
         *word |= bit;
-        for (int level = 0; level <= kInnerLevels; ++level)
-            ++path[level][0];
+        ++path[kInnerLevels][0];
         return true;
     }
 
@@ -77,13 +78,11 @@ public:
         if ((*word & bit) == 0)
             return false;
         *word &= ~bit;
-        for (int level = kInnerLevels; level >= 0; --level)
+        // A table that lost its last entry is freed, and its parent loses one.
+        for (int level = kInnerLevels; level >= 0 && --path[level][0] == 0; --level)
         {
-            if (--path[level][0] == 0)
-            {
-                *slots[level] = nullptr;
-                ReleaseTable(path[level], level);
-            }
+            *slots[level] = nullptr;
+            ReleaseTable(path[level], level);
         }
         return true;
     }
@@ -103,8 +102,9 @@ public:
     // Bytes held by the tables.
     size_t GetTableBytes() const { return m_TableBytes; }
 
-    // Size of a table of each level: a count of recorded pointers below it,
-    // then its entries.
+    // Size of a table of each level: a count (of the tables below it, or in a
+    // leaf of the pointers it records; a table is freed when it drops to 0),
+    // then its entries. Only a leaf's count changes with every pointer.
     static constexpr size_t TableBytes(int level)
     {
         return level < kInnerLevels ? sizeof(uint64_t) + sizeof(void*) * (size_t(1) << kLevelBits[level])
@@ -160,7 +160,8 @@ private:
         LowLevel::Free(table);
     }
 
-    // Frees the tables a failed Set made before recording anything.
+    // Frees the tables a failed Set made before recording anything: the
+    // deepest one reached has no child, and freeing it may empty its parent.
     void PruneEmpty(uint64_t** path, int madeLevels, uintptr_t address)
     {
         for (int level = madeLevels - 1; level >= 0; --level)
@@ -168,9 +169,14 @@ private:
             if (path[level][0] != 0)
                 return;
             if (level == 0)
+            {
                 m_Root = nullptr;
+            }
             else
+            {
                 path[level - 1][1 + Index(address, level - 1)] = 0;
+                --path[level - 1][0];
+            }
             ReleaseTable(path[level], level);
         }
     }

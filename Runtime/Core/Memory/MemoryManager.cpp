@@ -170,16 +170,13 @@ bool MemoryManager::RefuseOverflow()
     return false;
 }
 
-BaseAllocator* MemoryManager::RoutedAllocator(MemLabel label) const
+BaseAllocator* MemoryManager::RoutedCustomAllocator(MemLabel label) const
 {
-    const int32_t number = MemLabelNumber(label);
-    if (number >= 0 && number < kMemLabelCount)
-        return m_LabelTable[number];
     BaseAllocator* custom = GetAllocator(label);
     if (custom == nullptr)
     {
         char text[96];
-        snprintf(text, sizeof(text), "No allocator serves memory label %d", number);
+        snprintf(text, sizeof(text), "No allocator serves memory label %d", MemLabelNumber(label));
         KOVEX_REPORT(text, kLogInternalCheckError, 0);
     }
     return custom;

@@ -119,7 +119,14 @@ private:
     static bool RefuseOverflow();
     // The allocator a label selects after initialisation; null (reported)
     // for labels outside the numbering and empty custom slots.
-    BaseAllocator* RoutedAllocator(MemLabel label) const;
+    BaseAllocator* RoutedAllocator(MemLabel label) const
+    {
+        const int32_t number = MemLabelNumber(label);
+        if (__builtin_expect(number >= 0 && number < kMemLabelCount, 1))
+            return m_LabelTable[number];
+        return RoutedCustomAllocator(label);
+    }
+    BaseAllocator* RoutedCustomAllocator(MemLabel label) const;
     void* FailedAllocation(size_t size, int alignment, MemLabel label, uint32_t options, const char* file, int line);
     void FreeBySearchFor(void* ptr, MemLabel label, bool reportWrongLabel);
     void ShutDown();

@@ -13,9 +13,9 @@
 #include "Runtime/Core/Memory/AddressBitMap.h"
 #include "Runtime/Core/Memory/AllocationHeader.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/HeapLock.h"
 #include "Runtime/Core/Memory/MemoryErrors.h"
 #include "Runtime/Core/Memory/MemoryPoisoning.h"
-#include "Runtime/Core/Threads/Mutex.h"
 
 template <class LowLevel, bool kCountsMemory>
 class RecordedSystemHeap : public BaseAllocator
@@ -35,9 +35,10 @@ public:
         void* systemBlock = LowLevel::Malloc(blockSize);
         if (systemBlock == nullptr)
             return nullptr;
-        void* ptr = AllocationHeader::Write(systemBlock, size, alignment);
+        void* ptr = static_cast<uint8_t*>(systemBlock) + AllocationHeader::PaddingFor(systemBlock, alignment) +
+                    AllocationHeader::kHeaderSize;
         {
-            Mutex::AutoLock lock(m_Mutex);
+            HeapLock::AutoLock lock(m_Lock);
             const size_t tablesBefore = m_BitMap.GetTableBytes();
             const bool recorded = m_BitMap.Set(ptr);
             AccountTables(tablesBefore);
@@ -48,6 +49,9 @@ public:
             }
             Account(size);
         }
+        // Written after the lock is released, so that taking it does not wait
+        // for these stores. No other thread knows the pointer yet.
+        AllocationHeader::Write(systemBlock, size, alignment);
         PoisonSlack(ptr, size, systemBlock, blockSize);
         return ptr;
     }
@@ -68,7 +72,7 @@ public:
         }
         // The block stays ours while its owner resizes it: a concurrent free
         // of the same pointer would be the caller's race.
-        Mutex::AutoLock lock(m_Mutex);
+        HeapLock::AutoLock lock(m_Lock);
         const size_t oldSize = AllocationHeader::GetSize(ptr);
         const size_t oldPadding = AllocationHeader::GetPadding(ptr);
         uint8_t* oldBlock = static_cast<uint8_t*>(AllocationHeader::GetSystemBlock(ptr));
@@ -138,7 +142,7 @@ public:
 
     bool Contains(const void* ptr) override
     {
-        Mutex::AutoLock lock(m_Mutex);
+        HeapLock::AutoLock lock(m_Lock);
         return m_BitMap.Test(ptr);
     }
 
@@ -152,7 +156,7 @@ private:
     {
         void* systemBlock;
         {
-            Mutex::AutoLock lock(m_Mutex);
+            HeapLock::AutoLock lock(m_Lock);
             const size_t tablesBefore = m_BitMap.GetTableBytes();
             if (!m_BitMap.Clear(ptr))
                 return false;
@@ -164,7 +168,7 @@ private:
         return true;
     }
 
-    // Callers hold the mutex.
+    // Callers hold the lock.
     void Account(size_t size)
     {
         if constexpr (kCountsMemory)
@@ -202,5 +206,5 @@ private:
     }
 
     AddressBitMap<LowLevel> m_BitMap;
-    Mutex m_Mutex;
+    HeapLock m_Lock;
 };

@@ -28,6 +28,14 @@ public:
     void* Allocate(size_t size, int alignment) override
     {
         alignment = alignment < 16 ? 16 : alignment;
+        if (void* ptr = AllocateInBlock(size, alignment))
+            return ptr;
+        return AllocateOverflow(size, alignment);
+    }
+    // The pointer bump alone: null when the request does not fit the block
+    // (the caller then overflows). The alignment is at least 16.
+    void* AllocateInBlock(size_t size, int alignment)
+    {
         const uintptr_t align = static_cast<uintptr_t>(alignment);
         uint8_t* freeStart = m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
         const size_t headerSpace = (kHeaderSize + align - 1) & ~(align - 1);
@@ -45,7 +53,15 @@ public:
             RegisterAllocation(size, kHeaderSize);
             return ptr;
         }
-        return AllocateOverflow(size, alignment);
+        return nullptr;
+    }
+    // Frees ptr when it is the top allocation; false (nothing done) otherwise.
+    bool TryDeallocateTop(void* ptr)
+    {
+        if (ptr == nullptr || ptr != m_Top)
+            return false;
+        FreeInBlock(m_Top);
+        return true;
     }
     bool TryDeallocate(void* ptr) override
     {

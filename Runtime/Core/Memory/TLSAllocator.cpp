@@ -19,11 +19,16 @@ Mutex& ThreadTableMutex()
     return *mutex;
 }
 std::atomic<int> g_LiveInstances{0};
+std::atomic<uint64_t> g_NextGeneration{1};
 }
 
 template <class Inner>
 TLSAllocator<Inner>::TLSAllocator(const char* name, MemoryManager* manager)
-    : BaseAllocator(name), m_HasKey(false), m_Manager(manager), m_Threads()
+    : BaseAllocator(name)
+    , m_Generation(g_NextGeneration.fetch_add(1, std::memory_order_relaxed))
+    , m_HasKey(false)
+    , m_Manager(manager)
+    , m_Threads()
 {
     if (g_LiveInstances.fetch_add(1) != 0)
         KOVEX_REPORT("Only one instance of the TLS allocator is allowed because of TLS implementation", kLogError, 0);
@@ -110,6 +115,7 @@ void TLSAllocator<Inner>::ThreadInitialize(BaseAllocator* allocator)
     if (!m_HasKey)
         return;
     pthread_setspecific(m_Key, allocator);
+    TLSAllocatorDetail::t_Binding = {m_Generation, static_cast<Inner*>(allocator)};
     Mutex::AutoLock lock(ThreadTableMutex());
     // With every entry taken the allocator still serves its thread, unlisted.
     for (Inner*& entry : m_Threads)
@@ -129,6 +135,8 @@ void TLSAllocator<Inner>::ThreadCleanup()
     if (allocator == nullptr)
         return;
     pthread_setspecific(m_Key, nullptr);
+    if (TLSAllocatorDetail::t_Binding.generation == m_Generation)
+        TLSAllocatorDetail::t_Binding = {0, nullptr};
     {
         Mutex::AutoLock lock(ThreadTableMutex());
         for (Inner*& entry : m_Threads)

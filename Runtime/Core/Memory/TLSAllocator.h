@@ -2,13 +2,33 @@
 // ("ALLOC_TEMP_THREAD"): every call goes to the calling thread's own stack
 // allocator, found through a thread-local key. A table of up to 128 of them,
 // under a process-wide mutex, serves the statistics.
+//
+// The key is the record; a plain thread-local word mirrors the calling
+// thread's most recent binding, so that the temporary fast path reads one
+// thread-local slot instead of calling into the thread library. The mirror
+// carries the instance's generation (unique per construction, never 0), so a
+// binding of an instance that was destroyed, or whose place was reused,
+// never matches.
 #pragma once
 
 #include <pthread.h>
 
+#include <cstdint>
+
 #include "Runtime/Core/Memory/BaseAllocator.h"
 
 class MemoryManager;
+
+namespace TLSAllocatorDetail
+{
+struct ThreadBinding
+{
+    uint64_t generation;
+    void* allocator;
+};
+// Constant-initialised, so reading it costs no initialisation check.
+inline constinit thread_local ThreadBinding t_Binding{0, nullptr};
+}
 
 template <class Inner>
 class TLSAllocator final : public BaseAllocator
@@ -49,6 +69,10 @@ public:
 
     Inner* GetThreadAllocator() const
     {
+        const TLSAllocatorDetail::ThreadBinding& binding = TLSAllocatorDetail::t_Binding;
+        if (__builtin_expect(binding.generation == m_Generation, 1))
+            return static_cast<Inner*>(binding.allocator);
+        // Bound to another instance since (a private manager's), or not at all.
         return m_HasKey ? static_cast<Inner*>(pthread_getspecific(m_Key)) : nullptr;
     }
 
@@ -56,6 +80,7 @@ private:
     template <class Read>
     size_t SumOverThreads(Read read) const;
 
+    uint64_t m_Generation;
     pthread_key_t m_Key;
     bool m_HasKey;
     MemoryManager* m_Manager;

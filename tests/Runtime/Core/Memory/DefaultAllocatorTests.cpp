@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "MemoryTestSupport.h"
@@ -263,6 +264,76 @@ TEST(AddressBitMap, RecordsAndForgetsPointers)
     EXPECT_FALSE(map.Test(a));
     EXPECT_TRUE(map.Clear(far));
     EXPECT_EQ(map.GetTableBytes(), 0u);
+}
+
+// Each table is freed as soon as nothing below it is recorded, whichever
+// order the pointers go in.
+TEST(AddressBitMap, FreesEachTableWithItsLastEntry)
+{
+    int onStack = 0;
+    const uintptr_t base = (reinterpret_cast<uintptr_t>(&onStack) & ~((uintptr_t(1) << 41) - 1)) | (uintptr_t(1) << 41);
+    // Offsets sharing ever fewer levels with base: the same leaf word, the
+    // same leaf, the same level-4 table, the same level-2 table, then none
+    // below the root.
+    const uintptr_t offsets[] = {0, 16, 1 << 9, 1 << 13, 1 << 25, uintptr_t(1) << 40};
+    const size_t newTables[] = {6, 0, 0, 1, 3, 5};   // tables each one makes when set in this order
+    const std::vector<std::vector<int>> clearOrders = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {3, 0, 5, 1, 4, 2}};
+    for (const std::vector<int>& order : clearOrders)
+    {
+        BitMap map;
+        size_t expectedBytes = 0;
+        for (size_t i = 0; i < 6; ++i)
+        {
+            ASSERT_TRUE(map.Set(reinterpret_cast<const void*>(base + offsets[i])));
+            for (size_t level = 6 - newTables[i]; level < 6; ++level)
+                expectedBytes += BitMap::TableBytes(static_cast<int>(level));
+            EXPECT_EQ(map.GetTableBytes(), expectedBytes) << i;
+        }
+        std::set<int> live = {0, 1, 2, 3, 4, 5};
+        for (int gone : order)
+        {
+            EXPECT_TRUE(map.Clear(reinterpret_cast<const void*>(base + offsets[gone])));
+            live.erase(gone);
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(map.Test(reinterpret_cast<const void*>(base + offsets[i])), live.count(i) == 1) << i;
+        }
+        EXPECT_EQ(map.GetTableBytes(), 0u);
+    }
+}
+
+TEST(KovexDefaultAllocator, ServesManyThreadsAtOnce)
+{
+    DefaultAllocator allocator("ALLOC_DEFAULT");
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    std::vector<std::thread> threads;
+    std::vector<int> lost(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            void* live[16] = {};
+            for (int round = 0; round < kRounds; ++round)
+            {
+                void*& slot = live[round % 16];
+                if (slot != nullptr)
+                {
+                    lost[t] += *static_cast<int*>(slot) != round % 16 || !allocator.Contains(slot);
+                    allocator.Deallocate(slot);
+                }
+                slot = allocator.Allocate(16 + (round % 7) * 40, 16);
+                *static_cast<int*>(slot) = round % 16;
+            }
+            for (void* ptr : live)
+                allocator.Deallocate(ptr);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(lost[t], 0) << t;
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetBookKeepingMemorySize(), 0u);
 }
 
 TEST(IphoneNewLabelAllocator, KnowsItsBlocksWithoutCountingThem)

@@ -338,3 +338,31 @@ TEST_F(MemoryManagerTest, ReportsWrongLabelDoubleAndForeignFrees)
     EXPECT_EQ(capture.Count("no allocator owns it"), 4u);
     EXPECT_EQ(capture.Messages().size(), 4u);
 }
+
+// The thread-local mirror of a thread's binding serves only the instance
+// bound last; an earlier instance still finds its own stack through its key.
+TEST(MemoryManagerTempBinding, KeepsEachManagersStackApartOnOneThread)
+{
+    LogCapture capture;
+    PrivateMemoryManager first;
+    PrivateMemoryManager second;
+    EXPECT_EQ(capture.Count("Only one instance of the TLS allocator is allowed"), 1u);
+    StackAllocator* firstStack = first->GetTempAllocator()->GetThreadAllocator();
+    StackAllocator* secondStack = second->GetTempAllocator()->GetThreadAllocator();
+    ASSERT_NE(firstStack, nullptr);
+    ASSERT_NE(secondStack, nullptr);
+    EXPECT_NE(firstStack, secondStack);
+
+    void* a = first->Allocate(100, 16, MemLabel::TempAlloc, 0, "", 0);
+    void* b = second->Allocate(200, 16, MemLabel::TempAlloc, 0, "", 0);
+    EXPECT_TRUE(firstStack->InBlock(a));
+    EXPECT_TRUE(secondStack->InBlock(b));
+    EXPECT_EQ(firstStack->GetAllocatedMemorySize(), 100u);
+    EXPECT_EQ(secondStack->GetAllocatedMemorySize(), 200u);
+
+    second->Deallocate(b, MemLabel::TempAlloc);
+    second.ShutDown();
+    EXPECT_EQ(first->GetTempAllocator()->GetThreadAllocator(), firstStack);
+    first->Deallocate(a, MemLabel::TempAlloc);
+    EXPECT_EQ(firstStack->GetAllocatedMemorySize(), 0u);
+}

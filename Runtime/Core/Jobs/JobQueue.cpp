@@ -1,0 +1,678 @@
+// The job queue: scheduling, the worker loop, waiting and shut-down.
+//
+// Group versions drive everything: a group scheduled at tag V has fence
+// version F = V + 2; its jobs leave its state at V → V + 1 (taken by exactly
+// one thread through a compare-and-swap), and the job that finishes the
+// group moves the tag to F and releases the jobs of groups chained on it.
+// A group is recycled only when its jobs and its queue reference are all
+// gone, and only once its tag is even again.
+#include "Runtime/Core/Jobs/JobQueue.h"
+
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Threads/LockFreeQueue.h"
+#include "Runtime/Core/Threads/LockFreeStack.h"
+#include "Runtime/Core/Threads/SpinWait.h"
+#include "Runtime/Core/Threads/Thread.h"
+
+#include <algorithm>
+
+namespace
+{
+    JobRecord* NextJob(JobRecord* job)
+    {
+        return static_cast<JobRecord*>(LockFreeNodeGetNext(job));
+    }
+
+    bool IsMainThreadGroup(const JobGroup* group)
+    {
+        return group->kind.load(std::memory_order_relaxed) == kJobGroupMainThread;
+    }
+
+    // Polls (most of them yielding the processor, about a millisecond in all)
+    // before an idle worker sleeps: jobs come in bursts, and a wake-up
+    // through the semaphore costs more.
+    constexpr int kWorkerIdlePolls = 1000;
+
+    // A ready job's group is running at tag F − 1, which only the job that
+    // finishes it changes: that job reads it then, F = tag + 1.
+    constexpr uint64_t kDoneVersionFromTag = ~uint64_t(0);
+
+    void RunJobsAtOnce(const JobFunctionAndData* jobs, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            jobs[i].function(jobs[i].userData);
+    }
+}
+
+JobQueue::JobQueue(uint32_t workerCount, int firstCore, int /*flags*/, const char* queueName,
+                   const char* threadName)
+    : m_ReadyStack(nullptr)
+    , m_ScheduledQueue(nullptr)
+    , m_MainThreadQueue(nullptr)
+    , m_RootGroup(nullptr)
+    , m_RootVersion(0)
+    , m_WorkerCount(workerCount)
+    , m_Threads(nullptr)
+    , m_WakeCounter(static_cast<int32_t>(workerCount))
+    , m_Quit(0)
+    , m_ActiveDequeuers(0)
+    , m_QueueName(queueName)
+    , m_ThreadName(threadName)
+    , m_ShutDown(false)
+{
+    JobPoolsAcquire();
+    m_ReadyStack = CreateLockFreeStack();
+    m_ScheduledQueue = CreateLockFreeQueue();
+    m_MainThreadQueue = CreateLockFreeQueue();
+
+    // The root group has no jobs and is never scheduled; its fence is done
+    // from the start, so depending on it is depending on nothing.
+    m_RootGroup = JobPoolsCreateGroup(0, nullptr, 0);
+    m_RootGroup->owner.store(this, std::memory_order_relaxed);
+    m_RootVersion = static_cast<int32_t>(m_RootGroup->state.LoadTag());
+
+    if (m_WorkerCount == 0)
+        return;
+    m_Threads = new Thread[m_WorkerCount];
+    for (uint32_t i = 0; i < m_WorkerCount; ++i)
+    {
+        const int core = firstCore < 0 ? -1 : firstCore + static_cast<int>(i);
+        const int affinity = (core < 0 || core > 30) ? -1 : (1 << core);
+        m_Threads[i].SetName(m_ThreadName);
+        m_Threads[i].Run(&JobQueue::WorkerLoop, this, 0, affinity);
+    }
+}
+
+JobQueue::~JobQueue()
+{
+    Shutdown();
+}
+
+Thread* JobQueue::GetWorkerThread(uint32_t i) const
+{
+    return (m_Threads != nullptr && i < m_WorkerCount) ? &m_Threads[i] : nullptr;
+}
+
+void* JobQueue::WorkerLoop(void* context)
+{
+    JobQueue* queue = static_cast<JobQueue*>(context);
+    int idlePolls = 0;
+    SpinWait spin;
+    while (queue->m_Quit.load(std::memory_order_acquire) == 0)
+    {
+        if (queue->ExecuteReadyJob() || queue->TakeScheduledGroup(true))
+        {
+            idlePolls = 0;
+            spin.Reset();
+            continue;
+        }
+        if (++idlePolls < kWorkerIdlePolls)
+        {
+            spin.Once();
+            continue;
+        }
+        idlePolls = 0;
+        spin.Reset();
+        // A thread in the middle of taking a group may be about to push its
+        // jobs; sleeping now could miss them.
+        if (queue->m_ActiveDequeuers.load(std::memory_order_acquire) == 0)
+            queue->m_WakeCounter.Sleep();
+        else
+            AtomicSpinWaitHint();
+    }
+    return nullptr;
+}
+
+void JobQueue::WakeWorkers(uint32_t jobCount)
+{
+    const uint32_t n = std::min(jobCount, m_WorkerCount);
+    if (n != 0)
+        m_WakeCounter.Wake(static_cast<int32_t>(n));
+}
+
+void JobQueue::PushReady(JobRecord* first, JobRecord* last, uint32_t count)
+{
+    if (first == nullptr)
+        return;
+    m_ReadyStack->PushAll(first, last);
+    WakeWorkers(count);
+}
+
+bool JobQueue::ExecuteReadyJob()
+{
+    LockFreeNode* node = m_ReadyStack->Pop();
+    if (node == nullptr)
+        return false;
+    ExecuteJob(static_cast<JobRecord*>(node), kDoneVersionFromTag, 1);
+    return true;
+}
+
+bool JobQueue::ExecuteJob(JobRecord* job, uint64_t doneVersion, uint32_t references)
+{
+    JobGroup* group = job->group;
+    // Read before the job runs: once the last job is done the group may be
+    // reused by another thread.
+    const JobFunc combine = group->combineFunction;
+    void* const combineUserData = group->combineUserData;
+    JobGroup* const dependency = group->dependency;
+    const int32_t dependencyVersion = group->dependencyVersion;
+    void* const function = job->function;
+    void* const userData = job->userData;
+    const uint32_t index = job->index;
+
+    if (dependency != nullptr && !IsGroupDone(dependency, dependencyVersion))
+        HelpUntilDone(dependency, dependencyVersion);
+
+    if (index & kJobForEachBit)
+        reinterpret_cast<JobForEachFunc>(function)(userData, index & ~kJobForEachBit);
+    else
+        reinterpret_cast<JobFunc>(function)(userData);
+
+    const uint32_t remaining = group->pending.fetch_sub(references, std::memory_order_acq_rel) - references;
+    if ((remaining & kJobGroupJobCountMask) != 0)
+        return false;
+
+    // Every job has run; read what is needed before the group can be reused.
+    JobRecord* const firstJob = group->firstJob;
+    JobRecord* const lastJob = group->lastJob;
+    if (doneVersion == kDoneVersionFromTag)
+        doneVersion = group->state.LoadTag() + 1;
+    JobPoolsReturnJobs(firstJob, lastJob);
+
+    if (combine != nullptr)
+        combine(combineUserData);
+
+    // Done: the jobs of groups that waited for this one may run now.
+    JobRecord* waiting = static_cast<JobRecord*>(group->state.ExchangeForNull(doneVersion));
+    if (waiting != nullptr)
+    {
+        uint32_t count = 1;
+        JobRecord* last = waiting;
+        while (JobRecord* next = NextJob(last))
+        {
+            last = next;
+            ++count;
+        }
+        PushReady(waiting, last, count);
+    }
+    if (remaining == 0)
+        JobPoolsReturnGroup(group);
+    return true;
+}
+
+void JobQueue::ReleaseQueueReference(JobGroup* group)
+{
+    // Adding bit 31 to a count that has it clears it.
+    const uint32_t remaining =
+        group->pending.fetch_add(kJobGroupQueueReference, std::memory_order_acq_rel) + kJobGroupQueueReference;
+    if (remaining != 0)
+        return;
+    // The last job may still be between its count and its version change.
+    SpinWait spin;
+    while (group->state.LoadTag() & 1)
+        spin.Once();
+    JobPoolsReturnGroup(group);
+}
+
+void JobQueue::AttachToDependency(JobGroup* group, JobRecord* first, JobRecord* last, uint32_t count)
+{
+    JobGroup* current = group;
+    for (;;)
+    {
+        JobGroup* dependency = current->dependency;
+        const int32_t version = current->dependencyVersion;
+        if (dependency == nullptr || first == nullptr)
+            break;
+
+        // A main-thread group's job is the main thread's to run: wait until
+        // it has started instead of taking it.
+        if (IsMainThreadGroup(dependency))
+        {
+            SpinWait spin;
+            while (JobGroupTagIs(dependency->state.LoadTag(), version - 2))
+            {
+                if (Thread::IsMainThread() ? !ExecuteMainThreadJob() && !ExecuteReadyJob()
+                                           : !ExecuteReadyJob())
+                    spin.Once();
+            }
+        }
+
+        TaggedPointerValue state = dependency->state.LoadBoth();
+        if (JobGroupTagIs(state.tag, version - 2))
+        {
+            TaggedPointerValue expected = state;
+            if (state.pointer != nullptr &&
+                dependency->state.CompareExchange(expected, TaggedPointerValue{nullptr, state.tag + 1}))
+            {
+                // The dependency's jobs are in hand, so it cannot finish
+                // before ours are chained on it.
+                dependency->state.PushRunIfTag(first, last, state.tag + 1);
+                first = static_cast<JobRecord*>(state.pointer);
+                last = dependency->lastJob;
+                count = dependency->pending.load(std::memory_order_acquire) & kJobGroupJobCountMask;
+                current = dependency;
+                continue;
+            }
+            // Someone started it meanwhile.
+            if (dependency->state.PushRunIfTag(first, last, state.tag + 1))
+                return;
+            break;
+        }
+        if (JobGroupTagIs(state.tag, version - 1))
+        {
+            if (dependency->state.PushRunIfTag(first, last, state.tag))
+                return;
+        }
+        break;   // the dependency is done
+    }
+    PushReady(first, last, count);
+}
+
+void JobQueue::HelpUntilDone(JobGroup* group, int32_t version)
+{
+    if (IsMainThreadGroup(group))
+    {
+        WaitForMainThreadGroup(group, version);
+        return;
+    }
+    SpinWait spin;
+    for (;;)
+    {
+        const uint64_t tag = group->state.LoadTag();
+        if (JobGroupTagIs(tag, version - 2))
+        {
+            const TaggedPointerValue state = group->state.LoadBoth();
+            if (JobGroupTagIs(state.tag, version - 2) &&
+                RunGroupInline(group, static_cast<JobRecord*>(state.pointer), state.tag, 1) == 1)
+                return;
+            continue;
+        }
+        if (!JobGroupTagIs(tag, version - 1))
+            return;
+        LockFreeNode* node = m_ReadyStack->Pop();
+        if (node == nullptr)
+        {
+            spin.Once();
+            continue;
+        }
+        spin.Reset();
+        JobRecord* job = static_cast<JobRecord*>(node);
+        JobGroup* jobGroup = job->group;
+        if (ExecuteJob(job, kDoneVersionFromTag, 1) && jobGroup == group)
+            return;
+    }
+}
+
+int JobQueue::RunGroupInline(JobGroup* group, JobRecord* jobs, uint64_t tag, uint32_t references)
+{
+    TaggedPointerValue expected{jobs, tag};
+    if (jobs != nullptr && group->state.CompareExchange(expected, TaggedPointerValue{nullptr, tag + 1}))
+    {
+        JobRecord* last = group->lastJob;
+        const uint32_t count = group->pending.load(std::memory_order_acquire) & kJobGroupJobCountMask;
+        if (group->dependency != nullptr)
+        {
+            AttachToDependency(group, jobs, last, count);
+        }
+        else
+        {
+            if (JobRecord* rest = NextJob(jobs))
+                PushReady(rest, last, count - 1);
+            return ExecuteJob(jobs, tag + 2, references) ? 1 : -1;
+        }
+    }
+    if (references & kJobGroupQueueReference)
+        ReleaseQueueReference(group);
+    return 0;
+}
+
+bool JobQueue::TakeScheduledGroup(bool runInline)
+{
+    // Looking costs no write; an empty queue needs no dequeuer count.
+    if (m_ScheduledQueue->IsEmpty())
+        return false;
+    m_ActiveDequeuers.fetch_add(1, std::memory_order_acq_rel);
+    LockFreeQueueNode* node = m_ScheduledQueue->Dequeue();
+    if (node != nullptr)
+    {
+        JobGroup* group = JobGroupOfHandle(node);
+        // Dequeuing hands back another node with the same payload.
+        group->handle = node;
+        const TaggedPointerValue state = group->state.LoadBoth();
+        JobRecord* jobs = static_cast<JobRecord*>(state.pointer);
+        if (jobs != nullptr && (state.tag & 1) == 0)
+        {
+            if (runInline)
+            {
+                RunGroupInline(group, jobs, state.tag, 1 | kJobGroupQueueReference);
+            }
+            else
+            {
+                TaggedPointerValue expected = state;
+                if (group->state.CompareExchange(expected, TaggedPointerValue{nullptr, state.tag + 1}))
+                {
+                    const uint32_t count = group->pending.load(std::memory_order_acquire) & kJobGroupJobCountMask;
+                    if (group->dependency != nullptr)
+                        AttachToDependency(group, jobs, group->lastJob, count);
+                    else
+                        PushReady(jobs, group->lastJob, count);
+                }
+                ReleaseQueueReference(group);
+            }
+        }
+        else
+        {
+            ReleaseQueueReference(group);
+        }
+    }
+    m_ActiveDequeuers.fetch_sub(1, std::memory_order_acq_rel);
+    return node != nullptr;
+}
+
+bool JobQueue::ExecuteOneJob()
+{
+    return ExecuteReadyJob() || TakeScheduledGroup(true);
+}
+
+bool JobQueue::ExecuteMainThreadJob()
+{
+    LockFreeQueueNode* node = m_MainThreadQueue->Dequeue();
+    if (node == nullptr)
+        return false;
+    JobGroup* group = JobGroupOfHandle(node);
+    group->handle = node;
+    const TaggedPointerValue state = group->state.LoadBoth();
+    TaggedPointerValue expected = state;
+    if (state.pointer != nullptr && (state.tag & 1) == 0 &&
+        group->state.CompareExchange(expected, TaggedPointerValue{nullptr, state.tag + 1}))
+    {
+        JobRecord* job = static_cast<JobRecord*>(state.pointer);
+        uint32_t count = group->pending.load(std::memory_order_acquire) & kJobGroupJobCountMask;
+        uint32_t references = 1 | kJobGroupQueueReference;
+        while (count-- != 0 && job != nullptr)
+        {
+            JobRecord* next = NextJob(job);
+            ExecuteJob(job, state.tag + 2, references);
+            references = 1;
+            job = next;
+        }
+    }
+    else
+    {
+        ReleaseQueueReference(group);
+    }
+    return true;
+}
+
+bool JobQueue::IsGroupDone(JobGroup* group, int32_t version)
+{
+    if (group == nullptr)
+        return true;
+    const uint64_t tag = group->state.LoadTag();
+    return !JobGroupTagIs(tag, version - 2) && !JobGroupTagIs(tag, version - 1);
+}
+
+void JobQueue::WaitForMainThreadGroup(JobGroup* group, int32_t version)
+{
+    SpinWait spin;
+    while (!IsGroupDone(group, version))
+    {
+        if (Thread::IsMainThread())
+        {
+            if (!ExecuteMainThreadJob() && !ExecuteReadyJob())
+                spin.Once();
+            continue;
+        }
+        LockFreeNode* node = m_ReadyStack->Pop();
+        if (node == nullptr)
+        {
+            spin.Once();
+            continue;
+        }
+        spin.Reset();
+        JobRecord* job = static_cast<JobRecord*>(node);
+        JobGroup* jobGroup = job->group;
+        if (ExecuteJob(job, kDoneVersionFromTag, 1) && jobGroup == group)
+            return;
+    }
+}
+
+void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version, bool runMainThreadGroups)
+{
+    if (group == nullptr || IsGroupDone(group, version))
+        return;
+    if (IsMainThreadGroup(group))
+    {
+        WaitForMainThreadGroup(group, version);
+        return;
+    }
+
+    const bool onMainThread = runMainThreadGroups && Thread::IsMainThread();
+    SpinWait spin;
+    while (!IsGroupDone(group, version))
+    {
+        if (JobGroupTagIs(group->state.LoadTag(), version - 2))
+        {
+            // Not started by anyone: run it here.
+            const TaggedPointerValue state = group->state.LoadBoth();
+            if (JobGroupTagIs(state.tag, version - 2) &&
+                RunGroupInline(group, static_cast<JobRecord*>(state.pointer), state.tag, 1) == 1)
+                break;
+            continue;
+        }
+        if (onMainThread && ExecuteMainThreadJob())
+            continue;
+        LockFreeNode* node = m_ReadyStack->Pop();
+        if (node == nullptr)
+        {
+            spin.Once();
+            continue;
+        }
+        spin.Reset();
+        JobRecord* job = static_cast<JobRecord*>(node);
+        JobGroup* jobGroup = job->group;
+        if (ExecuteJob(job, kDoneVersionFromTag, 1) && jobGroup == group)
+            break;
+    }
+
+    // Without workers nobody else takes groups off the scheduled queue: take
+    // one, so that finished groups are recycled and waiting jobs get ready.
+    if (m_WorkerCount == 0)
+        TakeScheduledGroup(false);
+}
+
+JobGroup* JobQueue::CreateGroup(int jobCount, const JobFence& dependsOn, int flags)
+{
+    JobGroup* dependency = nullptr;
+    int32_t dependencyVersion = 0;
+    if (dependsOn.group != nullptr)
+    {
+        dependency = dependsOn.group;
+        dependencyVersion = dependsOn.version;
+    }
+    else if ((flags & kJobScheduleNoDefaultDependency) == 0)
+    {
+        dependency = m_RootGroup;
+        dependencyVersion = m_RootVersion;
+    }
+    // A dependency that is already done is no dependency.
+    if (dependency != nullptr && IsGroupDone(dependency, dependencyVersion))
+        dependency = nullptr;
+    JobGroup* group = JobPoolsCreateGroup(jobCount, dependency, dependencyVersion);
+    if (group != nullptr)
+        group->owner.store(this, std::memory_order_relaxed);
+    return group;
+}
+
+JobFence JobQueue::ScheduleGroup(JobGroup* group, int kind)
+{
+    JobRecord* jobs = static_cast<JobRecord*>(group->state.LoadPointer());
+    if (jobs == nullptr)
+    {
+        JobPoolsReturnGroup(group);
+        return JobFence();
+    }
+    const uint32_t count = group->pending.load(std::memory_order_relaxed) & kJobGroupJobCountMask;
+    const uint64_t tag = group->state.LoadTag();
+    const JobFence fence{group, static_cast<int32_t>(tag + 2)};
+    group->kind.store(kind, std::memory_order_relaxed);
+    group->owner.store(this, std::memory_order_relaxed);
+
+    if (kind == kJobGroupRunAtOnce)
+    {
+        group->state.TakeIf(jobs, tag);
+        if (group->dependency != nullptr)
+            AttachToDependency(group, jobs, group->lastJob, count);
+        else
+            PushReady(jobs, group->lastJob, count);
+    }
+    else if (kind == kJobGroupMainThread)
+    {
+        group->pending.fetch_or(kJobGroupQueueReference, std::memory_order_acq_rel);
+        m_MainThreadQueue->Enqueue(group->handle);
+    }
+    else
+    {
+        group->pending.fetch_or(kJobGroupQueueReference, std::memory_order_acq_rel);
+        m_ScheduledQueue->Enqueue(group->handle);
+        WakeWorkers(count);
+    }
+    return fence;
+}
+
+JobFence JobQueue::PrepareBatchedGroup(JobGroup* group)
+{
+    group->kind.store(kJobGroupScheduledQueue, std::memory_order_relaxed);
+    group->owner.store(this, std::memory_order_relaxed);
+    group->pending.fetch_or(kJobGroupQueueReference, std::memory_order_acq_rel);
+    return JobFence{group, static_cast<int32_t>(group->state.LoadTag() + 2)};
+}
+
+void JobQueue::EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t jobCount)
+{
+    if (first == nullptr)
+        return;
+    m_ScheduledQueue->EnqueueChain(first->handle, last->handle);
+    WakeWorkers(jobCount);
+}
+
+void JobQueue::ScheduleJobsCommon(JobFence& fence, const JobFunctionAndData* jobs, int count,
+                                  const JobFence& dependsOn, int flags)
+{
+    if (count <= 0)
+        return;
+    SyncFence(fence);
+    JobGroup* group = CreateGroup(count, dependsOn, flags);
+    if (group == nullptr)
+    {
+        // No memory for the records: the work is still done, here and now.
+        JobFence dependency = dependsOn;
+        SyncFence(dependency);
+        RunJobsAtOnce(jobs, count);
+        return;
+    }
+    JobRecord* job = static_cast<JobRecord*>(group->state.LoadPointer());
+    for (int i = 0; i < count; ++i, job = NextJob(job))
+    {
+        job->function = reinterpret_cast<void*>(jobs[i].function);
+        job->userData = jobs[i].userData;
+    }
+    fence = ScheduleGroup(group, flags & ~kJobScheduleNoDefaultDependency);
+}
+
+void JobQueue::ScheduleJob(JobFence& fence, JobFunc function, void* userData, int flags)
+{
+    const JobFunctionAndData job{function, userData};
+    ScheduleJobsCommon(fence, &job, 1, JobFence(), flags);
+}
+
+void JobQueue::ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData,
+                                  const JobFence& dependsOn, int flags)
+{
+    const JobFunctionAndData job{function, userData};
+    ScheduleJobsCommon(fence, &job, 1, dependsOn, flags);
+}
+
+void JobQueue::ScheduleMultipleJobs(JobFence& fence, const JobFunctionAndData* jobs, int count, int flags)
+{
+    ScheduleJobsCommon(fence, jobs, count, JobFence(), flags);
+}
+
+void JobQueue::ScheduleMultipleJobsDepends(JobFence& fence, const JobFunctionAndData* jobs, int count,
+                                           const JobFence& dependsOn, int flags)
+{
+    ScheduleJobsCommon(fence, jobs, count, dependsOn, flags);
+}
+
+void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, int count,
+                                  JobFunc combine, int flags)
+{
+    ScheduleJobForEachDepends(fence, function, userData, count, JobFence(), combine, flags);
+}
+
+void JobQueue::ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData,
+                                         int count, const JobFence& dependsOn, JobFunc combine,
+                                         int flags)
+{
+    SyncFence(fence);
+    if (count <= 0)
+        return;
+    JobGroup* group = CreateGroup(count, dependsOn, flags);
+    if (group == nullptr)
+    {
+        JobFence dependency = dependsOn;
+        SyncFence(dependency);
+        for (int i = 0; i < count; ++i)
+            function(userData, static_cast<unsigned>(i));
+        if (combine != nullptr)
+            combine(userData);
+        return;
+    }
+    group->combineFunction = combine;
+    group->combineUserData = userData;
+    JobRecord* job = static_cast<JobRecord*>(group->state.LoadPointer());
+    for (int i = 0; i < count; ++i, job = NextJob(job))
+    {
+        job->function = reinterpret_cast<void*>(function);
+        job->userData = userData;
+        job->index = static_cast<uint32_t>(i) | kJobForEachBit;
+    }
+    fence = ScheduleGroup(group, flags & ~kJobScheduleNoDefaultDependency);
+}
+
+void JobQueue::RunRemainingWork()
+{
+    while (ExecuteMainThreadJob())
+    {
+    }
+    while (ExecuteReadyJob() || TakeScheduledGroup(true))
+    {
+    }
+}
+
+void JobQueue::Shutdown()
+{
+    if (m_ShutDown)
+        return;
+    m_ShutDown = true;
+
+    m_Quit.store(1, std::memory_order_release);
+    m_WakeCounter.Wake(static_cast<int32_t>(m_WorkerCount));
+    for (uint32_t i = 0; i < m_WorkerCount; ++i)
+        m_Threads[i].WaitForExit(true);
+    delete[] m_Threads;
+    m_Threads = nullptr;
+
+    // Work scheduled but never taken is done here rather than dropped.
+    RunRemainingWork();
+
+    JobPoolsReturnGroup(m_RootGroup);
+    m_RootGroup = nullptr;
+    DestroyLockFreeStack(m_ReadyStack);
+    DestroyLockFreeQueue(m_ScheduledQueue);
+    DestroyLockFreeQueue(m_MainThreadQueue);
+    m_ReadyStack = nullptr;
+    m_ScheduledQueue = nullptr;
+    m_MainThreadQueue = nullptr;
+    JobPoolsRelease();
+}

@@ -1,0 +1,4 @@
+// Vector-instruction capability of the processor.
+#pragma once
+
+bool CpuHasSimdSupport();

@@ -1,0 +1,184 @@
+// Reads a 256 MiB file, made in a temporary folder for the run and removed
+// after it, in 1 MiB requests: through the asynchronous read manager (one
+// request at a time, and with a few requests queued ahead as its callers
+// do), and with pread in a loop as a program without the engine would.
+// Both read from the page cache: the file was just written.
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr uint64_t kFileSize = 256ull << 20;
+constexpr uint64_t kRequestSize = 1ull << 20;
+constexpr uint64_t kRequestCount = kFileSize / kRequestSize;
+
+std::string g_Folder;
+std::string g_Path;
+
+bool MakeFile()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/bench_files_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        return false;
+    g_Folder = pattern;
+    g_Path = g_Folder + "/large.bin";
+    const int descriptor = open(g_Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (descriptor < 0)
+        return false;
+    std::vector<char> block(kRequestSize);
+    for (uint64_t i = 0; i < kRequestCount; ++i)
+    {
+        memset(block.data(), static_cast<int>(i), block.size());
+        if (write(descriptor, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+        {
+            close(descriptor);
+            return false;
+        }
+    }
+    close(descriptor);
+    return true;
+}
+
+void RemoveFile()
+{
+    unlink(g_Path.c_str());
+    rmdir(g_Folder.c_str());
+}
+
+void BM_ReadFile_pread(benchmark::State& state)
+{
+    const int descriptor = open(g_Path.c_str(), O_RDONLY);
+    std::vector<char> buffer(kRequestSize);
+    for (auto _ : state)
+    {
+        for (uint64_t i = 0; i < kRequestCount; ++i)
+        {
+            ssize_t read;
+            do
+                read = pread(descriptor, buffer.data(), kRequestSize, static_cast<off_t>(i * kRequestSize));
+            while (read < 0 && errno == EINTR);
+            if (read != static_cast<ssize_t>(kRequestSize))
+                state.SkipWithError("short pread");
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    close(descriptor);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+
+// `depth` requests are kept submitted; each completed one is reused for the
+// next range.
+void BM_ReadFile_ours(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<AsyncReadCommand>> commands;
+    std::vector<std::vector<char>> buffers(depth, std::vector<char>(kRequestSize));
+    for (int i = 0; i < depth; ++i)
+    {
+        commands.push_back(std::make_unique<AsyncReadCommand>());
+        commands.back()->path = g_Path.c_str();
+        commands.back()->buffer = buffers[i].data();
+        commands.back()->size = kRequestSize;
+    }
+    for (auto _ : state)
+    {
+        uint64_t submitted = 0;
+        for (; submitted < static_cast<uint64_t>(depth) && submitted < kRequestCount; ++submitted)
+        {
+            commands[submitted]->offset = submitted * kRequestSize;
+            AsyncReadManager::Request(*commands[submitted]);
+        }
+        for (uint64_t done = 0; done < kRequestCount; ++done)
+        {
+            AsyncReadCommand& command = *commands[done % depth];
+            AsyncReadManager::WaitForRequest(command);
+            if (command.status != kAsyncReadComplete)
+                state.SkipWithError("read failed");
+            if (submitted < kRequestCount)
+            {
+                command.offset = submitted++ * kRequestSize;
+                AsyncReadManager::Request(command);
+            }
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+
+BENCHMARK(BM_ReadFile_pread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFile_ours)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Prints the throughput of each of our runs over that of pread.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        // With repetitions the medians are compared, else the single runs.
+        for (const Run& run : runs)
+        {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.repetitions > 1))
+                continue;
+            std::string name = run.benchmark_name();
+            if (median)
+                name.resize(name.size() - run.aggregate_name.size() - 1);
+            if (name.find("pread") != std::string::npos)
+                m_PeerTime = run.GetAdjustedRealTime();
+            else
+                m_Ours[name] = run.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto& [name, time] : m_Ours)
+        {
+            if (time > 0 && m_PeerTime > 0)
+                std::printf("ratio %-28s throughput vs pread: %.2fx\n", name.c_str(), m_PeerTime / time);
+        }
+    }
+
+private:
+    double m_PeerTime = 0;
+    std::map<std::string, double> m_Ours;
+};
+}
+
+int main(int argc, char** argv)
+{
+    Thread::SetMainThreadID();
+    GetMemoryManager().ThreadInitialize();
+    benchmark::Initialize(&argc, argv);
+    if (!MakeFile())
+    {
+        std::fprintf(stderr, "could not create the 256 MiB test file\n");
+        RemoveFile();
+        return 1;
+    }
+    CreateFileSystem();
+    AsyncReadManager::Initialize();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    AsyncReadManager::Cleanup();
+    DestroyFileSystem();
+    RemoveFile();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "tests/Runtime/Objects/ObjectTestSupport.h"
+
+namespace
+{
+using Kovex::GameObject;
+
+GameObject* MakeBare(const char* name)
+{
+    GameObject* gameObject = MakeObject<GameObject>();
+    gameObject->Reset();
+    gameObject->SetName(name);
+    return gameObject;
+}
+
+TEST(Consistency, DuplicateEntriesKeepTheFirst)
+{
+    GameObject* gameObject = MakeGameObject("Dup", false);
+    TestComponent* component = MakeObject<TestComponent>();
+    gameObject->AppendComponentEntry(component);
+    gameObject->AppendComponentEntry(component);
+    gameObject->AppendComponentEntry(component);
+    LogCapture capture;
+    gameObject->CheckConsistency();
+    EXPECT_EQ(capture.Count("Object GameObject (named 'Dup') has multiple entries of the same TestComponent "
+                            "component. Removing it!"),
+              2);
+    EXPECT_EQ(gameObject->GetComponentCount(), 2);
+    DestroyGameObject(gameObject);
+}
+
+TEST(Consistency, MissingTransformIsAddedFirst)
+{
+    GameObject* gameObject = MakeBare("NoTransform");
+    TestComponent* component = MakeObject<TestComponent>();
+    gameObject->AppendComponentEntry(component);
+    LogCapture capture;
+    gameObject->CheckConsistency();
+    EXPECT_EQ(capture.Messages().size(), 1u);
+    EXPECT_EQ(capture.Count("Transform component could not be found on game object. Adding one!"), 1);
+    ASSERT_EQ(gameObject->GetComponentCount(), 2);
+    EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(0), kClassTransform);
+    EXPECT_EQ(&gameObject->GetComponentAtIndex(1), component);
+    DestroyGameObject(gameObject);
+}
+
+TEST(Consistency, TransformAndRectTransformMergeIntoRect)
+{
+    GameObject* gameObject = MakeBare("Both");
+    GameObject* childObject = MakeGameObject("Child", false);
+    Transform* transform = MakeObject<Transform>();
+    RectTransform* rect = MakeObject<RectTransform>();
+    gameObject->AppendComponentEntry(transform);
+    gameObject->AppendComponentEntry(rect);
+    transform->m_LocalPosition = Vector3f(1.0f, 2.0f, 3.0f);
+    TransformOf(*childObject)->SetParent(transform);
+
+    LogCapture capture;
+    gameObject->CheckConsistency();
+    EXPECT_EQ(capture.Count("GameObject has multiple Transform components! Merged into single one."), 1);
+    ASSERT_EQ(gameObject->GetComponentCount(), 1);
+    EXPECT_EQ(&gameObject->GetComponentAtIndex(0), rect);
+    EXPECT_EQ(rect->m_LocalPosition.z, 3.0f);
+    EXPECT_EQ(rect->m_AnchoredPosition[1], 2.0f);
+    EXPECT_EQ(TransformOf(*childObject)->GetParent(), rect);
+    ASSERT_EQ(rect->GetChildrenCount(), 1);
+    DestroyGameObject(childObject);
+    DestroyGameObject(gameObject);
+}
+
+TEST(Consistency, PersistentGameObjectKeepsBothTransforms)
+{
+    GameObject* gameObject = MakeBare("Prefab");
+    gameObject->SetIsPersistent(true);
+    gameObject->AppendComponentEntry(MakeObject<Transform>());
+    gameObject->AppendComponentEntry(MakeObject<RectTransform>());
+    LogCapture capture;
+    gameObject->CheckConsistency();
+    EXPECT_EQ(capture.Count("Prefab has multiple Transform components! Removing them automatically would not be safe."),
+              1);
+    EXPECT_EQ(gameObject->GetComponentCount(), 2);
+    gameObject->SetIsPersistent(false);
+    DestroyGameObject(gameObject);
+}
+
+TEST(Consistency, ForeignAndBrokenOwnership)
+{
+    GameObject* owner = MakeGameObject("Owner", false);
+    GameObject* other = MakeGameObject("Other", false);
+    TestComponent* foreign = MakeObject<TestComponent>();
+    owner->AppendComponentEntry(foreign);
+    other->AppendComponentEntry(foreign);  // now owned by `other`
+    TestComponent* orphan = MakeObject<TestComponent>();
+    other->AppendComponentEntry(orphan);
+    orphan->SetGameObjectInternal(nullptr);
+
+    LogCapture capture;
+    owner->CheckConsistency();
+    EXPECT_EQ(capture.Count("Failed to load component (TestComponent)! Removing it!"), 1);
+    EXPECT_EQ(owner->FindComponentIndex(foreign), -1);
+    EXPECT_EQ(foreign->GetHideFlags(), 61u);
+    EXPECT_NE(FindInstanceIDInMap(foreign->GetInstanceID()), nullptr) << "dropped, not destroyed";
+
+    other->CheckConsistency();
+    EXPECT_EQ(capture.Count("Component (TestComponent) has a broken GameObject reference. Fixing!"), 1);
+    EXPECT_EQ(orphan->GetGameObjectPtr(), other);
+
+    // A component whose GameObject does not list it is added back.
+    TestComponent* unlisted = MakeObject<TestComponent>();
+    unlisted->SetGameObjectInternal(owner);
+    unlisted->CheckConsistency();
+    EXPECT_EQ(capture.Count("CheckConsistency: GameObject does not reference component TestComponent. Fixing."), 1);
+    EXPECT_NE(owner->FindComponentIndex(unlisted), -1);
+    DestroyGameObject(owner);
+    DestroyGameObject(other);
+}
+
+TEST(Consistency, UnavailableComponentEntryIsRemoved)
+{
+    GameObject* gameObject = MakeGameObject("Missing", false);
+    gameObject->GetComponentContainerInternal().push_back(Kovex::ComponentPair{kClassMeshFilter, nullptr});
+    LogCapture capture;
+    gameObject->CheckConsistency();
+    EXPECT_EQ(capture.Count("Component MeshFilter could not be loaded when loading game object. Cleaning up!"), 1);
+    EXPECT_EQ(gameObject->GetComponentCount(), 1);
+    DestroyGameObject(gameObject);
+}
+}

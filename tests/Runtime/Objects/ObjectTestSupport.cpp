@@ -1,0 +1,256 @@
+#include "tests/Runtime/Objects/ObjectTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+
+std::vector<std::string>& CallLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+void TestComponent::AwakeAfterLoad(int mode)
+{
+    CallLog().push_back(label + ":awake" + std::to_string(mode));
+}
+
+void TestComponent::Deactivate(int mode)
+{
+    CallLog().push_back(label + ":deactivate" + std::to_string(mode));
+    if (onDeactivate)
+        onDeactivate(*this);
+}
+
+void TestBehaviour::AddToManager()
+{
+    ++addCount;
+    GetBehaviourManager().AddBehaviour(m_Node, executionOrder);
+}
+
+void TestBehaviour::RemoveFromManager()
+{
+    ++removeCount;
+    m_Node.Unlink();
+}
+
+void TestBehaviour::Update()
+{
+    CallLog().push_back(label + ":update");
+    if (onUpdate)
+        onUpdate(*this);
+}
+
+Kovex::GameObject* MakeGameObject(const char* name, bool active)
+{
+    Kovex::GameObject* gameObject = MakeObject<Kovex::GameObject>();
+    gameObject->Reset();
+    gameObject->SetName(name);
+    Transform* transform = MakeObject<Transform>();
+    gameObject->AddComponentInternal(transform);
+    gameObject->AwakeAfterLoad(0);
+    if (active)
+        gameObject->Activate();
+    return gameObject;
+}
+
+Transform* TransformOf(Kovex::GameObject& gameObject)
+{
+    return static_cast<Transform*>(gameObject.GetTransform());
+}
+
+void DestroyGameObject(Kovex::GameObject* gameObject)
+{
+    dynamic_array<Kovex::ComponentPair> components = gameObject->GetComponentContainer();
+    gameObject->GetComponentContainerInternal().clear();
+    for (size_t i = 0; i < components.size(); ++i)
+        if (components[i].component != nullptr)
+        {
+            components[i].component->SetGameObjectInternal(nullptr);
+            DestroySingleObject(components[i].component);
+        }
+    DestroySingleObject(gameObject);
+}
+
+namespace
+{
+std::vector<std::string>* g_Captured;
+
+void CaptureListener(const char* message, const char*, int, bool)
+{
+    if (g_Captured != nullptr)
+        g_Captured->push_back(message);
+}
+
+template <class T>
+Object* ProduceTest(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(T, label)(label);
+}
+
+void RecordMessage(Object* receiver, int messageID, MessageData&)
+{
+    TestComponent* component = dynamic_cast<TestComponent*>(receiver);
+    CallLog().push_back(component->label + ":" + GetMessageHandler().GetMessageName(messageID));
+    if (component->onMessage)
+        component->onMessage(*component, messageID);
+}
+
+void RecordDerivedMessage(Object* receiver, int messageID, MessageData&)
+{
+    TestComponent* component = dynamic_cast<TestComponent*>(receiver);
+    CallLog().push_back(component->label + ":derived:" + GetMessageHandler().GetMessageName(messageID));
+}
+
+void RecordScriptMessage(Object*, int messageID, MessageData&)
+{
+    CallLog().push_back(std::string("script:") + GetMessageHandler().GetMessageName(messageID));
+}
+
+bool ScriptCanHandle(Object* receiver, int messageID, MessageData&)
+{
+    const std::vector<int>& handles = dynamic_cast<TestScriptComponent*>(receiver)->handles;
+    return std::find(handles.begin(), handles.end(), messageID) != handles.end();
+}
+
+void RegisterTestClasses()
+{
+    Object::RegisterClass(kClassTestBehaviour, kClassBehaviour, "TestBehaviour", sizeof(TestBehaviour),
+                          &ProduceTest<TestBehaviour>, false);
+    Object::RegisterClass(kClassTestComponent, kClassComponent, "TestComponent", sizeof(TestComponent),
+                          &ProduceTest<TestComponent>, false);
+    Object::RegisterClass(kClassTestDerivedComponent, kClassTestComponent, "TestDerivedComponent",
+                          sizeof(TestDerivedComponent), &ProduceTest<TestDerivedComponent>, false);
+    Object::RegisterClass(kClassTestScriptComponent, kClassComponent, "TestScriptComponent",
+                          sizeof(TestScriptComponent), &ProduceTest<TestScriptComponent>, false);
+    Object::RegisterClass(kClassTestMismatchComponent, kClassComponent, "TestMismatchComponent",
+                          sizeof(TestComponent), &ProduceTest<TestComponent>, false);
+}
+
+// Entered like an engine class's register function: it runs in class-ID
+// order, after the engine classes the test classes derive from.
+void EnterTestClassRegistration()
+{
+    RegisterClassCallbacks(kClassTestBehaviour, &RegisterTestClasses, nullptr, nullptr, nullptr);
+}
+
+void RegisterTestMessages()
+{
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(kClassTestComponent, kOnLayersChanged, &RecordMessage, 0);
+    handler.RegisterMessageCallback(kClassTestComponent, kOnDidRemoveComponent, &RecordMessage, 2);
+    handler.RegisterMessageCallback(kClassTestComponent, kOnTransformChanged, &RecordMessage, 100000);
+    handler.RegisterMessageCallback(kClassTestDerivedComponent, kOnTransformChanged, &RecordDerivedMessage, 100000);
+    handler.RegisterAllMessagesCallback(kClassTestScriptComponent, &RecordScriptMessage, &ScriptCanHandle);
+    // The wrong data type: the class must never receive the message.
+    handler.RegisterMessageCallback(kClassTestMismatchComponent, kOnTransformChanged, &RecordMessage, 100002);
+}
+
+class ObjectModelEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Thread::SetMainThreadID();
+        LogCapture capture;
+        ObjectModelStartupHooks hooks;
+        hooks.registerClasses = &EnterTestClassRegistration;
+        hooks.registerMessages = &RegisterTestMessages;
+        InitializeObjectModel(hooks);
+        startupMessages = capture.Messages();
+    }
+    void TearDown() override { CleanupObjectModel(); }
+
+    static std::vector<std::string> startupMessages;
+};
+
+std::vector<std::string> ObjectModelEnvironment::startupMessages;
+
+::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvironment(new ObjectModelEnvironment);
+}
+
+const std::vector<std::string>& StartupMessages()
+{
+    return ObjectModelEnvironment::startupMessages;
+}
+
+LogCapture::LogCapture()
+{
+    g_Captured = new std::vector<std::string>();
+    RegisterLogListener(&CaptureListener);
+}
+
+LogCapture::~LogCapture()
+{
+    UnregisterLogListener(&CaptureListener);
+    delete g_Captured;
+    g_Captured = nullptr;
+}
+
+const std::vector<std::string>& LogCapture::Messages() const
+{
+    return *g_Captured;
+}
+
+int LogCapture::Count(const std::string& message) const
+{
+    return static_cast<int>(std::count(g_Captured->begin(), g_Captured->end(), message));
+}
+
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/SafeReadTransfer.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
+
+dynamic_array<uint8_t> WriteObject(Object& object, uint32_t flags)
+{
+    dynamic_array<uint8_t> bytes(MemLabel::TempLabels);
+    MemoryCacheWriter sink(bytes);
+    StreamWriteTransfer transfer(flags);
+    transfer.GetCachedWriter().InitWrite(sink);
+    object.VirtualRedirectTransfer(transfer);
+    EXPECT_TRUE(transfer.GetCachedWriter().CompleteWriting());
+    return bytes;
+}
+
+void ReadObject(Object& object, const dynamic_array<uint8_t>& bytes, uint32_t flags)
+{
+    MemoryCacheReader source(bytes);
+    StreamReadTransfer transfer(flags, object.GetMemoryLabel());
+    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
+    object.VirtualRedirectTransfer(transfer);
+    EXPECT_EQ(transfer.GetCachedReader().End(), bytes.size());
+}
+
+void ReadObjectSwapped(Object& object, const dynamic_array<uint8_t>& bytes, uint32_t flags)
+{
+    MemoryCacheReader source(bytes);
+    StreamReadSwappedTransfer transfer(flags, object.GetMemoryLabel());
+    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
+    object.VirtualRedirectTransfer(transfer);
+    transfer.GetCachedReader().End();
+}
+
+void SafeReadObject(Object& object, const TypeTree& stored, const dynamic_array<uint8_t>& bytes, uint32_t flags)
+{
+    MemoryCacheReader source(bytes);
+    SafeReadTransfer transfer;
+    transfer.SetupRead(stored.Root(), 0, bytes.size(), flags, object.GetMemoryLabel());
+    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
+    object.VirtualRedirectTransfer(transfer);
+    transfer.GetCachedReader().End();
+}
+
+void GenerateObjectTypeTree(Object& object, TypeTree& tree, uint32_t flags)
+{
+    tree.Reset();
+    TypeTreeTransfer transfer(tree, flags);
+    object.VirtualRedirectTransfer(transfer);
+}

@@ -1,0 +1,19 @@
+// MRUserInfoManager: turns a sign-in reply, or the session stored at the
+// last run, into the shared MRUserInfo, and ends the session at log-out.
+#pragma once
+
+#include "platform/foundation/Value.h"
+
+#include <memory>
+
+class MRUserInfoManager {
+public:
+    static std::shared_ptr<MRUserInfoManager> sharedMRUserInfoManager();
+
+    // Signs in from a dictionary: a sign-in reply, or the stored session.
+    // Anything that is not a dictionary (nothing stored, an unreadable
+    // archive) leaves the user signed out and posts nothing.
+    void setupDefaultUser(const Value& reply);
+    // Signs out and deletes the stored session.
+    void userLogout();
+};

@@ -73,13 +73,7 @@ void UICollectionView::registerClassForCellWithReuseIdentifier(CellFactory facto
 
 std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithReuseIdentifierForIndexPath(
     const std::string& identifier, const NSIndexPath& indexPath) {
-    auto queue = reuseQueues_.find(identifier);
-    if (queue != reuseQueues_.end() && !queue->second.empty()) {
-        auto cell = std::move(queue->second.back());
-        queue->second.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
+    if (auto cell = reuseQueue_.dequeue(identifier)) return cell;
     CGRect frame = CGRectZero;
     if (auto attributes = layoutAttributesForItemAtIndexPath(indexPath)) frame = attributes->frame;
     std::shared_ptr<UICollectionViewCell> cell;
@@ -98,7 +92,7 @@ std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithR
 void UICollectionView::enqueueCell(const std::shared_ptr<UICollectionViewCell>& cell) {
     cell->setHighlighted(false);
     cell->removeFromSuperview();
-    if (!cell->reuseIdentifier().empty()) reuseQueues_[cell->reuseIdentifier()].push_back(cell);
+    reuseQueue_.enqueue(cell);
 }
 
 std::shared_ptr<UICollectionViewCell> UICollectionView::makeCell(const NSIndexPath& indexPath) {

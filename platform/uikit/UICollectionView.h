@@ -12,6 +12,7 @@
 
 #include "platform/uikit/UICollectionViewCell.h"
 #include "platform/uikit/UICollectionViewLayout.h"
+#include "platform/uikit/CellReuseQueue.h"
 #include "platform/uikit/UIScrollView.h"
 
 #include <functional>
@@ -161,7 +162,7 @@ private:
     std::weak_ptr<UICollectionViewDelegate> collectionDelegate_;
     std::shared_ptr<UIView> backgroundView_;
     std::unordered_map<std::string, CellFactory> registered_;
-    std::unordered_map<std::string, std::vector<std::shared_ptr<UICollectionViewCell>>> reuseQueues_;
+    CellReuseQueue<UICollectionViewCell> reuseQueue_;
 
     bool loaded_ = false;
     bool loading_ = false;

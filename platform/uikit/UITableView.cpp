@@ -143,13 +143,7 @@ void UITableView::registerClassForCellReuseIdentifier(CellFactory factory,
 
 std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(
     const std::string& identifier) {
-    auto queue = reuseQueues_.find(identifier);
-    if (queue != reuseQueues_.end() && !queue->second.empty()) {
-        auto cell = std::move(queue->second.back());
-        queue->second.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
+    if (auto cell = reuseQueue_.dequeue(identifier)) return cell;
     auto factory = registered_.find(identifier);
     if (factory != registered_.end()) return factory->second(identifier);
     return nullptr;
@@ -167,8 +161,7 @@ void UITableView::enqueueCell(const std::shared_ptr<UITableViewCell>& cell) {
     cell->hideDeleteConfirmation();
     cell->setHighlighted(false);
     cell->removeFromSuperview();
-    // Cells without an identifier cannot be asked for again: they go.
-    if (!cell->reuseIdentifier().empty()) reuseQueues_[cell->reuseIdentifier()].push_back(cell);
+    reuseQueue_.enqueue(cell);
 }
 
 std::shared_ptr<UITableViewCell> UITableView::makeCell(const NSIndexPath& indexPath) {

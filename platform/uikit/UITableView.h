@@ -23,6 +23,7 @@
 // the data source.
 #pragma once
 
+#include "platform/uikit/CellReuseQueue.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITableViewIndexPath.h"
@@ -354,7 +355,7 @@ private:
     std::optional<UIEdgeInsets> separatorInset_;
 
     std::unordered_map<std::string, CellFactory> registered_;
-    std::unordered_map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> reuseQueues_;
+    CellReuseQueue<UITableViewCell> reuseQueue_;
 
     bool loaded_ = false;
     bool tiling_ = false;

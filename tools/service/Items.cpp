@@ -1,15 +1,12 @@
 #include "tools/service/Items.h"
 
+#include "tools/service/Validation.h"
+
 #include <ctime>
 
 namespace velora::service {
 
 namespace {
-
-std::string text(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 std::int64_t number(const Json& object, const char* key) {
     const auto it = object.find(key);
@@ -17,6 +14,21 @@ std::int64_t number(const Json& object, const char* key) {
 }
 
 } // namespace
+
+std::string text(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+const Json* requestedVideo(ServiceContext& ctx, const ActionRequest& r, Json& refusal) {
+    if (auto missing = requireFields(r.form, {"videocode"})) {
+        refusal = *missing;
+        return nullptr;
+    }
+    const Json* video = ctx.fixtures.video(r.form.value("videocode"));
+    if (!video) refusal = errorReply(kCodeNotFound, "视频不存在");
+    return video;
+}
 
 std::string displayTimeNow() {
     const std::time_t now = std::time(nullptr);

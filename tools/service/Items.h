@@ -12,6 +12,13 @@
 
 namespace velora::service {
 
+// A text field of a fixture record; empty when absent or not a text.
+std::string text(const Json& object, const char* key);
+
+// The video the request's "videocode" names, or null with the refusal to
+// answer (the missing parameter, or the unknown video).
+const Json* requestedVideo(ServiceContext& ctx, const ActionRequest& r, Json& refusal);
+
 std::string likesOf(ServiceContext& ctx, const Json& video);
 std::string viewsOf(ServiceContext& ctx, const Json& video);
 std::string fansOf(ServiceContext& ctx, const Json& artist);

@@ -70,17 +70,6 @@ Json myCollection(ServiceContext& ctx, const ActionRequest& r) {
 
 Json myPlay(ServiceContext& ctx, const ActionRequest& r) { return videoList(ctx, r, ctx.state.history(r.user->id)); }
 
-// The named video, or the refusal to answer.
-const Json* requestedVideo(ServiceContext& ctx, const ActionRequest& r, Json& refusal) {
-    if (auto missing = requireFields(r.form, {"videocode"})) {
-        refusal = *missing;
-        return nullptr;
-    }
-    const Json* video = ctx.fixtures.video(r.form.value("videocode"));
-    if (!video) refusal = errorReply(kCodeNotFound, "视频不存在");
-    return video;
-}
-
 Json collection(ServiceContext& ctx, const ActionRequest& r) {
     Json refusal;
     if (!requestedVideo(ctx, r, refusal)) return refusal;

@@ -18,11 +18,6 @@ constexpr int kColumnPageSize = 10;
 constexpr int kCommentPageSize = 10;
 constexpr std::size_t kLongestComment = 500;
 
-std::string text(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 Json recommend(ServiceContext& ctx, const ActionRequest& r) {
     const PageRequest page = pageOf(r.form);
     if (page.refusal) return *page.refusal;
@@ -103,16 +98,6 @@ Json columnInfo(ServiceContext& ctx, const ActionRequest& r) {
         {"district", text(*artist, "district")},
     };
     return reply;
-}
-
-const Json* requestedVideo(ServiceContext& ctx, const ActionRequest& r, Json& refusal) {
-    if (auto missing = requireFields(r.form, {"videocode"})) {
-        refusal = *missing;
-        return nullptr;
-    }
-    const Json* video = ctx.fixtures.video(r.form.value("videocode"));
-    if (!video) refusal = errorReply(kCodeNotFound, "视频不存在");
-    return video;
 }
 
 Json detail(ServiceContext& ctx, const ActionRequest& r) {

@@ -73,6 +73,8 @@ struct WebService::Impl {
 
 bool WebService::Impl::listen(std::string& error) {
     server.set_payload_max_length(kLargestRequest);
+    // stop() waits for idle kept-alive connections to time out: keep that short.
+    server.set_keep_alive_timeout(1);
     // The library's default, SO_REUSEPORT, lets a second service bind a port
     // that one already listens on and take half of its requests. Only
     // SO_REUSEADDR: a restart may reuse the port at once, a busy port fails.

@@ -12,7 +12,7 @@ TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporaryFile) {
     TemporaryFolder dir;
     ASSERT_TRUE(writeFileAtomically(dir / "file", "first"));
     ASSERT_TRUE(writeFileAtomically(dir / "file", "second, longer"));
-    EXPECT_EQ(readTextFile(dir / "file"), "second, longer");
+    EXPECT_EQ(readFile(dir / "file"), "second, longer");
     EXPECT_EQ(NSFileManager::defaultManager()->contentsOfDirectoryAtPath(dir.path()),
               std::vector<std::string>{"file"});
     struct stat info{};
@@ -27,7 +27,7 @@ TEST(AtomicFile, InterruptedWriteLeavesTheOldFileWhole) {
     std::string seenContent;
     setAtomicWriteHookForTesting([&](const std::string& temporary) {
         seenTemporary = temporary;
-        seenContent = readTextFile(temporary); // the new content is fully written by now
+        seenContent = readFile(temporary); // the new content is fully written by now
         return false;                          // and then the write is cut off
     });
     std::string error;
@@ -38,7 +38,7 @@ TEST(AtomicFile, InterruptedWriteLeavesTheOldFileWhole) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(seenContent, "the new content");
     EXPECT_EQ(seenTemporary.rfind(dir.path() + "/", 0), 0u) << "temporary file in the same folder";
-    EXPECT_EQ(readTextFile(dir / "recommend.plist"), "the old content");
+    EXPECT_EQ(readFile(dir / "recommend.plist"), "the old content");
     EXPECT_FALSE(NSFileManager::defaultManager()->fileExistsAtPath(seenTemporary));
 }
 

@@ -175,7 +175,7 @@ TEST(KeyedArchive, CorruptOrTruncatedFilesReadAsNothingWithOneError) {
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        writeTextFile(dir / "download", bytes);
+        writeFile(dir / "download", bytes);
         LogCapture log;
         EXPECT_TRUE(NSKeyedUnarchiver::unarchiveObjectWithFile(dir / "download").isNull());
         EXPECT_EQ(log.lines().size(), 1u);

@@ -21,11 +21,11 @@ public:
                                            {"CFBundleShortVersionString", "3.4.5"},
                                            {"VornHouseSqliteVersion", "7"}}),
                               dir_ / "Info.plist", true);
-        writeTextFile(dir_ / "recommend.plist", "x");
-        writeTextFile(dir_ / "nav_back@2x.png", "x");
-        writeTextFile(dir_ / "README", "x");
-        writeTextFile(dir_ / "Data/level0", "x");
-        writeTextFile(dir_ / "Data/Resources/kovex_builtin_extra", "x");
+        writeFile(dir_ / "recommend.plist", "x");
+        writeFile(dir_ / "nav_back@2x.png", "x");
+        writeFile(dir_ / "README", "x");
+        writeFile(dir_ / "Data/level0", "x");
+        writeFile(dir_ / "Data/Resources/kovex_builtin_extra", "x");
     }
     std::string path() const { return dir_.path(); }
 

@@ -27,7 +27,7 @@ TEST_F(NSFileManagerTest, ExistsAndCreateDirectory) {
     EXPECT_TRUE(fm->fileExistsAtPathIsDirectory(dir / "a/b/c", &isDirectory));
     EXPECT_TRUE(isDirectory);
 
-    writeTextFile(dir / "file", "x");
+    writeFile(dir / "file", "x");
     EXPECT_TRUE(fm->fileExistsAtPathIsDirectory(dir / "file", &isDirectory));
     EXPECT_FALSE(isDirectory);
     EXPECT_FALSE(fm->createDirectoryAtPathWithIntermediateDirectories(dir / "file", true));
@@ -36,27 +36,27 @@ TEST_F(NSFileManagerTest, ExistsAndCreateDirectory) {
 
 TEST_F(NSFileManagerTest, CopyMoveRemove) {
     fm->createDirectoryAtPathWithIntermediateDirectories(dir / "downLoad/sub", true);
-    writeTextFile(dir / "downLoad/a.mp4", "video");
-    writeTextFile(dir / "downLoad/sub/b.jpg", "picture");
+    writeFile(dir / "downLoad/a.mp4", "video");
+    writeFile(dir / "downLoad/sub/b.jpg", "picture");
 
     // A whole folder copies; an existing destination is refused, untouched.
     ASSERT_TRUE(fm->copyItemAtPathToPath(dir / "downLoad", dir / "copy"));
-    EXPECT_EQ(readTextFile(dir / "copy/sub/b.jpg"), "picture");
-    writeTextFile(dir / "other", "other");
+    EXPECT_EQ(readFile(dir / "copy/sub/b.jpg"), "picture");
+    writeFile(dir / "other", "other");
     std::string error;
     EXPECT_FALSE(fm->copyItemAtPathToPath(dir / "downLoad/a.mp4", dir / "other", &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(readTextFile(dir / "other"), "other");
+    EXPECT_EQ(readFile(dir / "other"), "other");
     EXPECT_FALSE(fm->copyItemAtPathToPath(dir / "missing", dir / "x"));
     EXPECT_FALSE(fm->copyItemAtPathToPath(dir / "downLoad", dir / "downLoad/sub/again"));
     EXPECT_FALSE(fm->fileExistsAtPath(dir / "downLoad/sub/again"));
 
     // Moves refuse to replace what is there.
     EXPECT_FALSE(fm->moveItemAtPathToPath(dir / "copy/a.mp4", dir / "other"));
-    EXPECT_EQ(readTextFile(dir / "other"), "other");
+    EXPECT_EQ(readFile(dir / "other"), "other");
     ASSERT_TRUE(fm->moveItemAtPathToPath(dir / "copy", dir / "moved"));
     EXPECT_FALSE(fm->fileExistsAtPath(dir / "copy"));
-    EXPECT_EQ(readTextFile(dir / "moved/a.mp4"), "video");
+    EXPECT_EQ(readFile(dir / "moved/a.mp4"), "video");
     EXPECT_FALSE(fm->moveItemAtPathToPath(dir / "missing", dir / "y"));
 
     // Removal takes whole folders; removing nothing is an error.
@@ -70,16 +70,16 @@ TEST_F(NSFileManagerTest, MoveAcrossFileSystems) {
     // /dev/shm is a separate tmpfs on Linux; skip where it is not.
     std::string shm = "/dev/shm/velora-test-" + std::to_string(::getpid());
     if (!fm->createDirectoryAtPathWithIntermediateDirectories(shm, true)) GTEST_SKIP();
-    writeTextFile(shm + "/clip", "data");
+    writeFile(shm + "/clip", "data");
     bool moved = fm->moveItemAtPathToPath(shm, dir / "clip-folder");
     std::error_code ignored;
     std::filesystem::remove_all(shm, ignored);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(readTextFile(dir / "clip-folder/clip"), "data");
+    EXPECT_EQ(readFile(dir / "clip-folder/clip"), "data");
 }
 
 TEST_F(NSFileManagerTest, AttributesAndSizes) {
-    writeTextFile(dir / "file", std::string(1234, 'x'));
+    writeFile(dir / "file", std::string(1234, 'x'));
     double before = static_cast<double>(std::time(nullptr)) - 5;
     Value attributes = fm->attributesOfItemAtPath(dir / "file");
     ASSERT_TRUE(attributes.isDictionary());
@@ -101,9 +101,9 @@ TEST_F(NSFileManagerTest, AttributesAndSizes) {
 
 TEST_F(NSFileManagerTest, ContentsAndSubpaths) {
     fm->createDirectoryAtPathWithIntermediateDirectories(dir / "b/inner", true);
-    writeTextFile(dir / "c.txt", "");
-    writeTextFile(dir / "a.txt", "");
-    writeTextFile(dir / "b/inner/deep.txt", "");
+    writeFile(dir / "c.txt", "");
+    writeFile(dir / "a.txt", "");
+    writeFile(dir / "b/inner/deep.txt", "");
     ASSERT_EQ(::symlink(dir.path().c_str(), (dir / "loop").c_str()), 0); // not followed
 
     EXPECT_EQ(fm->contentsOfDirectoryAtPath(dir.path()),

@@ -66,7 +66,7 @@ TEST(NSUserDefaults, ValuesAPropertyListCannotHoldAreRefused) {
 
 TEST(NSUserDefaults, ACorruptFileStartsEmptyAndIsReplacedOnWrite) {
     TemporaryFolder dir;
-    writeTextFile(dir / "prefs.plist", "bplist00 cut short");
+    writeFile(dir / "prefs.plist", "bplist00 cut short");
     NSUserDefaults defaults(dir / "prefs.plist");
     EXPECT_TRUE(defaults.dictionaryRepresentation().isEmpty());
     defaults.setIntegerForKey(1, "a");

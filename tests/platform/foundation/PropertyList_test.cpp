@@ -57,12 +57,12 @@ bool havePlistutil() { return std::system("plistutil -v >/dev/null 2>&1") == 0; 
 TEST(PropertyList, ReadsXmlAndBinaryMadeByPlistutil) {
     if (!havePlistutil()) GTEST_SKIP() << "plistutil (libplist-utils) is not installed";
     TemporaryFolder dir;
-    writeTextFile(dir / "source.xml", kXml);
+    writeFile(dir / "source.xml", kXml);
     ASSERT_EQ(std::system(("plistutil -i " + (dir / "source.xml") + " -o " + (dir / "made.bin") +
                            " -f bin").c_str()), 0);
     ASSERT_EQ(std::system(("plistutil -i " + (dir / "made.bin") + " -o " + (dir / "made.xml") +
                            " -f xml").c_str()), 0);
-    ASSERT_EQ(readTextFile(dir / "made.bin").substr(0, 8), "bplist00");
+    ASSERT_EQ(readFile(dir / "made.bin").substr(0, 8), "bplist00");
 
     expectSample(dictionaryWithContentsOfFile(dir / "made.bin"));
     expectSample(dictionaryWithContentsOfFile(dir / "made.xml"));
@@ -109,7 +109,7 @@ TEST(PropertyList, TruncatedOrForeignFilesReadAsNothing) {
         std::string error;
         EXPECT_FALSE(NSPropertyListSerialization::propertyListWithData(bytes, &error));
         EXPECT_FALSE(error.empty());
-        writeTextFile(dir / "cut.plist", bytes);
+        writeFile(dir / "cut.plist", bytes);
         EXPECT_TRUE(dictionaryWithContentsOfFile(dir / "cut.plist").isNull());
     }
     EXPECT_TRUE(dictionaryWithContentsOfFile(dir / "missing.plist").isNull());
@@ -127,7 +127,7 @@ TEST(PropertyList, HostileXmlNestingIsRefused) {
 
 TEST(PropertyList, ValuesWithoutAPlistFormAreRefused) {
     TemporaryFolder dir;
-    writeTextFile(dir / "keep.plist", "old");
+    writeFile(dir / "keep.plist", "old");
     const Value bad[] = {
         Value::dict({{"a", Value()}}),      // plists have no null
         Value::array({Value::date(4e9)}),   // beyond what the format's dates hold
@@ -139,5 +139,5 @@ TEST(PropertyList, ValuesWithoutAPlistFormAreRefused) {
         EXPECT_FALSE(error.empty());
     }
     EXPECT_FALSE(writeToFileAtomically(Value("a text root"), dir / "keep.plist", true));
-    EXPECT_EQ(readTextFile(dir / "keep.plist"), "old");
+    EXPECT_EQ(readFile(dir / "keep.plist"), "old");
 }

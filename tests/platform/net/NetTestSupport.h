@@ -1,19 +1,17 @@
 // Helpers of the network tests: a loopback HTTP server on 127.0.0.1 with a
 // port of its own, a gate that holds a handler until the test lets it go,
-// bounded waits that run the main run loop, and a temporary folder.
+// bounded waits that run the main run loop.
 #pragma once
 
 #include "platform/dispatch/DispatchClock.h"
 #include "platform/dispatch/NSRunLoop.h"
+#include "tests/support/sandbox/TemporarySandbox.h"
 
 #include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
@@ -170,33 +168,10 @@ inline int closedPort() {
 
 inline bool onMainThread() { return NSRunLoop::currentRunLoop() != nullptr; }
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velora-net-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// The shared temporary folders and whole-file helpers, here too.
+using ::TemporaryFolder;
+using ::readFile;
+using ::writeFile;
 
 // Bytes that show a misplaced or repeated range: every position differs.
 inline std::string patternedBytes(std::size_t size) {

@@ -12,22 +12,18 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/sandbox/TemporarySandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class DrawingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velora-uikit-drawing-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(dir.empty());
         NSBundle::setMainBundlePath(dir);
         UIImage::clearNamedImageCache();
         UIApplication::resetSharedApplication();
@@ -38,9 +34,9 @@ protected:
         UIScreen::setMainScreenKind(UIScreenKind::iPhone6);
         NSBundle::setMainBundlePath("");
         UIImage::clearNamedImageCache();
-        fs::remove_all(dir);
     }
-    std::string dir;
+    TemporaryFolder folder{"velora-uikit-drawing"};
+    const std::string dir = folder.path();
 };
 
 bool near(UIImagePixel p, int r, int g, int b, int tolerance = 8) {

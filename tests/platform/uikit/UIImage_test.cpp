@@ -8,17 +8,15 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageContext.h"
 #include "platform/uikit/UIScreen.h"
+#include "tests/support/sandbox/TemporarySandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A solid image of w x h pixels.
 std::shared_ptr<UIImage> solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -29,9 +27,7 @@ std::shared_ptr<UIImage> solid(int w, int h, std::uint8_t r, std::uint8_t g, std
 class ImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velora-uikit-images-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(dir.empty());
         NSBundle::setMainBundlePath(dir);
         UIImage::clearNamedImageCache();
     }
@@ -40,7 +36,6 @@ protected:
         UIImage::clearNamedImageCache();
         UIScreen::setMainScreenKind(UIScreenKind::iPhone6);
         setDebugLogSink({});
-        fs::remove_all(dir);
     }
     // Writes a PNG of our own making into the bundle; its width tells files apart.
     void writePNG(const std::string& name, int width) {
@@ -48,7 +43,8 @@ protected:
         ASSERT_TRUE(png.has_value());
         ASSERT_TRUE(writeDataToFile(*png, dir + "/" + name, false));
     }
-    std::string dir;
+    TemporaryFolder folder{"velora-uikit-images"};
+    const std::string dir = folder.path();
 };
 
 TEST_F(ImageTest, NamedImagesPreferTheScreensScaleThenOthersThenPlain) {

@@ -59,12 +59,10 @@ std::string describe(const std::shared_ptr<UIView>& view) {
 
 UIKitHarness::UIKitHarness(UIScreenKind screen) {
     resetSharedState();
-    char pattern[] = "/tmp/velora-uikit-XXXXXX";
-    if (char* made = mkdtemp(pattern)) {
-        sandbox_ = made;
-        Sandbox::setRootPath(sandbox_);
+    if (!sandbox_.path().empty()) {
+        Sandbox::setRootPath(sandbox_.path());
     } else {
-        ADD_FAILURE() << "no temporary sandbox could be made in /tmp";
+        ADD_FAILURE() << "no temporary sandbox could be made";
     }
     UIScreen::setMainScreenKind(screen);
     window_ = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
@@ -83,11 +81,8 @@ UIKitHarness::~UIKitHarness() {
     resetSharedState();
     UIApplication::resetSharedApplication();
     UIScreen::setMainScreenKind(UIScreenKind::iPhone6);
-    if (!sandbox_.empty()) {
-        Sandbox::setRootPath("");
-        std::error_code ignored;
-        std::filesystem::remove_all(sandbox_, ignored);
-    }
+    // The folder itself goes with sandbox_.
+    if (!sandbox_.path().empty()) Sandbox::setRootPath("");
 }
 
 void UIKitHarness::resetSharedState() {
@@ -398,7 +393,7 @@ std::shared_ptr<UIActionSheet> UIKitHarness::frontActionSheet() const {
 // ---- Pictures ----
 
 ::testing::AssertionResult UIKitHarness::snapshot(const std::string& path) {
-    std::string full = !path.empty() && path[0] == '/' ? path : sandbox_ + "/" + path;
+    std::string full = !path.empty() && path[0] == '/' ? path : sandbox_.path() + "/" + path;
     settle();
     std::string error;
     if (!snapshotWindowToPNG(window_, full, &error)) {

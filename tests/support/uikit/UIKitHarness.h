@@ -21,6 +21,7 @@
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITableViewIndexPath.h"
+#include "tests/support/sandbox/TemporarySandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ public:
     void setRootViewController(const std::shared_ptr<UIViewController>& controller);
     // Adds a plain view to the window (for tests of single views).
     void addToWindow(const std::shared_ptr<UIView>& view);
-    const std::string& sandboxPath() const { return sandbox_; }
+    const std::string& sandboxPath() const { return sandbox_.path(); }
 
     // Time.
     VirtualClock& clock() { return clock_; }
@@ -134,6 +135,6 @@ private:
     static void resetSharedState();
 
     VirtualClock clock_;  // first in, last out: everything below runs on it
-    std::string sandbox_;
+    TemporaryFolder sandbox_{"velora-uikit"};
     std::shared_ptr<UIWindow> window_;
 };

@@ -1,6 +1,6 @@
 // Throughput of the engine's hashes over buffers the size of archive blocks;
 // CRC-32 is measured beside zlib's crc32 over the same bytes.
-#include "BenchRatioReporter.h"
+#include "bench/support/RatioReporter.h"
 
 #include "Runtime/Core/Hash/CRC32.h"
 #include "Runtime/Core/Hash/MurmurHash2.h"

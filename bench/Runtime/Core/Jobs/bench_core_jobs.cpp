@@ -7,7 +7,7 @@
 // items (10,000 of a few microseconds each) get one job each. TBB runs its
 // default partitioner over the same loops. Both pools have as many threads
 // as processors, counting the waiting caller, which helps in both.
-#include "bench/Runtime/Core/Threads/RatioReporter.h"
+#include "bench/support/RatioReporter.h"
 
 #include "Runtime/Core/Jobs/BlockRange.h"
 #include "Runtime/Core/Jobs/JobSystem.h"

@@ -2,7 +2,7 @@
 // over the same values; and animation-curve evaluation as audio and legacy
 // animation use it: nearby times (cache hits), a cold cache every time, and
 // scattered times.
-#include "bench/Runtime/Core/Hash/BenchRatioReporter.h"
+#include "bench/support/RatioReporter.h"
 
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Matrix4x4.h"

@@ -3,7 +3,7 @@
 // Time is wall-clock per full hand-over of all elements. A consumer that
 // finds the queue empty backs off (spin-wait hints, then yielding the
 // processor) before it looks again, on both sides.
-#include "RatioReporter.h"
+#include "bench/support/RatioReporter.h"
 
 #include "Runtime/Core/Threads/LockFreeQueue.h"
 #include "Runtime/Core/Threads/SpinWait.h"

@@ -1,0 +1,293 @@
+// Reads an object stored with another layout than its class's current one.
+// The class's Transfer asks for its fields by name and type in its own
+// order; each is looked up among the stored children of the current node,
+// its position computed from the stored tree (skipping the stored fields in
+// between) and read there: directly when the stored type is the requested
+// one, through a registered conversion when it differs, not at all when the
+// field is missing, so the member keeps its default. Stored fields nobody
+// asks for are never read.
+//
+// Every position comes from the stored tree, which comes from a file: they
+// are computed with saturating arithmetic, every read goes through the
+// range checks of the CachedReader, and counts are checked against the bytes
+// left before anything is allocated for them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/PPtrTransferHooks.h"
+#include "Runtime/Serialize/SafeReadTables.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/StreamingInfo.h"
+#include "Runtime/Serialize/SwapEndianBytes.h"
+#include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+// What BeginTransfer found.
+enum SafeReadMatch
+{
+    kSafeReadOtherType = -1,     // another stored type; convert or leave
+    kSafeReadNotFound = 0,       // no such field; skip it
+    kSafeReadMatchVariable = 1,  // variable size or aligned: read through the value's transfer
+    kSafeReadMatchFixed = 2,     // fixed size, no alignment: its bytes lie at the field's start
+};
+
+class SafeReadTransfer : public TransferBase
+{
+public:
+    static constexpr bool kIsReading = true;
+    static constexpr bool kIsWriting = false;
+
+    SafeReadTransfer();
+
+    // The creator then binds GetCachedReader() to [basePosition,
+    // basePosition + byteSize) of the source.
+    void SetupRead(const TypeTreeIterator& storedRoot, size_t basePosition, size_t byteSize, uint32_t flags,
+                   MemLabel label);
+    CachedReader& GetCachedReader() { return m_Cache; }
+
+    int BeginTransfer(const char* name, const char* type, ConversionFunction** conversion, bool matchAnyType);
+    void EndTransfer();
+    // False when the array is not stored; count is then left as it was.
+    bool BeginArrayTransfer(const char* name, const char* type, int32_t& count);
+    void EndArrayTransfer();
+    // Whether the last field's transfer found it.
+    bool DidReadLastField() const { return m_DidReadLastField; }
+
+    void SetVersion(int version);
+    void SetCurrentTypeName(const char* type);
+    bool IsCurrentVersion() const;
+    bool IsOldVersion(int version) const;
+    bool IsVersionSmallerOrEqual(int version) const;
+    bool NeedsByteSwap() const { return (m_Flags & kTransferSwapEndian) != 0; }
+
+    // The current field's stored node and the absolute position of its data.
+    TypeTreeIterator GetFieldNode() const;
+    size_t GetFieldPosition() const;
+
+    // Reads the current field's stored bytes as a T, in this device's order.
+    template <class T>
+    void ReadStoredValue(T& value)
+    {
+        m_Cache.ReadAt(value, GetFieldPosition());
+        if (NeedsByteSwap())
+            SwapEndianBytesInPlace(value);
+    }
+
+    template <class T>
+    void Transfer(T& data, const char* name, uint32_t = kNoTransferMetaFlags)
+    {
+        TransferField(data, name, SerializeTraits<T>::GetTypeString(), false);
+    }
+    template <class T>
+    void TransferWithTypeString(T& data, const char* name, const char* type, uint32_t = kNoTransferMetaFlags)
+    {
+        TransferField(data, name, type, false);
+    }
+
+    template <class T>
+    void TransferBasicData(T& data)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            uint8_t byte;
+            ReadStoredValue(byte);
+            data = byte != 0;
+        }
+        else
+        {
+            ReadStoredValue(data);
+        }
+    }
+
+    // Positions come from the stored tree; nothing to do here.
+    void Align() {}
+
+    void TransferTypeless(uint32_t* byteCount, const char* name, uint32_t = kNoTransferMetaFlags);
+    void TransferTypelessData(uint32_t byteCount, void* destination);
+    void TransferStreamingInfo(const char* name, StreamingInfo& info);
+
+    template <class Container>
+    void TransferSTLStyleArray(Container& container, uint32_t = kNoTransferMetaFlags);
+
+    // An array of references; the same layout as any container of them.
+    template <class Container>
+    void TransferPPtrArray(Container& references, const char* name, uint32_t metaFlags = kNoTransferMetaFlags)
+    {
+        Transfer(references, name, metaFlags);
+    }
+
+    template <class Reference>
+    void TransferPPtr(Reference& reference)
+    {
+        if (m_Flags & kTransferPPtrsAsFileIDs)
+        {
+            // Missing halves resolve as (0, 0).
+            int32_t fileID = 0;
+            int64_t pathID = 0;
+            Transfer(fileID, "m_FileID");
+            Transfer(pathID, "m_PathID");
+            reference.SetInstanceID(ResolveFileAndLocalIDToInstanceID(fileID, pathID));
+        }
+        else
+        {
+            int32_t instanceID = reference.GetInstanceID();
+            Transfer(instanceID, "m_FileID");
+            reference.SetInstanceID(instanceID);
+        }
+    }
+
+private:
+    struct PositionRecord
+    {
+        TypeTreeIterator node;
+        const char* requestedType;
+        uint64_t start;
+        int32_t expectedVersion;
+        uint64_t lastChildPosition;
+        TypeTreeIterator lastChild;
+    };
+    struct ArrayRecord
+    {
+        int32_t elementIndex;
+        uint64_t cachedPosition;
+        int32_t cachedIndex;
+        size_t owner;  // the position record of the array node
+    };
+
+    template <class T>
+    void TransferField(T& data, const char* name, const char* type, bool matchAnyType)
+    {
+        ConversionFunction* conversion = nullptr;
+        const int match = BeginTransfer(name, type, &conversion, matchAnyType);
+        if (match == kSafeReadNotFound)
+            return;
+        if (match > 0)
+            SerializeTraits<T>::Transfer(data, *this);
+        else if (conversion != nullptr)
+            conversion(&data, *this);
+        EndTransfer();
+    }
+
+    // The element count of the array just begun, checked against the bytes
+    // the stored elements need (reported and 0 when they do not fit).
+    uint32_t CheckedElementCount(int32_t count);
+    // Moves the fixed-size element record to element i.
+    void SelectFixedElement(uint64_t firstElement, int32_t elementSize, size_t i);
+
+    uint64_t SkipStoredField(const TypeTreeIterator& node, uint64_t position);
+    uint64_t Advance(uint64_t position, uint64_t bytes) const;
+    int32_t ReadCountAt(uint64_t position);
+    bool FindChild(PositionRecord& parent, const char* name, TypeTreeIterator& child, uint64_t& position);
+
+    CachedReader m_Cache;
+    uint64_t m_BasePosition = 0;
+    uint64_t m_ByteSize = 0;
+    // Positions beyond the object saturate here; reads there are reported.
+    uint64_t m_PositionLimit = 0;
+    TypeTreeIterator m_OldBaseType;
+    dynamic_array<PositionRecord> m_Records;
+    dynamic_array<ArrayRecord> m_Arrays;
+    bool m_DidReadLastField = false;
+};
+
+template <class Container>
+void SafeReadTransfer::TransferSTLStyleArray(Container& container, uint32_t)
+{
+    typedef SerializeContainer<Container> Access;
+    typedef typename Access::Element Element;
+    typedef SerializeTraits<Element> ElementTraits;
+
+    int32_t storedCount = 0;
+    if (!BeginArrayTransfer(KOVEX_COMMON_STRING("Array"), KOVEX_COMMON_STRING("Array"), storedCount))
+        return;
+    const uint32_t count = CheckedElementCount(storedCount);
+
+    if constexpr (Access::kContiguous)
+    {
+        if (!Access::Resize(container, count, m_MemLabel))
+            Access::Resize(container, 0, m_MemLabel);
+    }
+    else
+    {
+        container.clear();
+    }
+    const size_t size = Access::kContiguous ? Access::Size(container) : count;
+    if (size == 0)
+    {
+        EndArrayTransfer();
+        return;
+    }
+
+    // Elements that are references accept any stored reference type.
+    ConversionFunction* conversion = nullptr;
+    const int match =
+        BeginTransfer(KOVEX_COMMON_STRING("data"), ElementTraits::GetTypeString(), &conversion, ElementTraits::kIsReference);
+    if (match == kSafeReadNotFound)
+    {
+        EndArrayTransfer();
+        return;
+    }
+    m_Arrays.back().elementIndex = 0;
+
+    if (match == kSafeReadMatchFixed)
+    {
+        // Plain elements: element i lies at first + i x stored element size.
+        const uint64_t first = m_Records.back().start;
+        const int32_t elementSize = m_Records.back().node.GetNode().byteSize;
+        // Scalars only: a compound's stored members may differ from its own.
+        if constexpr (Access::kContiguous && ElementTraits::kIsBasicType && kIsRawCopyableElement<Element>)
+        {
+            if (elementSize == static_cast<int32_t>(sizeof(Element)))
+            {
+                Element* elements = Access::Data(container);
+                m_Cache.ReadBytesAt(elements, size * sizeof(Element), static_cast<size_t>(first));
+                if constexpr (sizeof(Element) > 1)
+                    if (NeedsByteSwap())
+                        SwapEndianWords(elements, size * sizeof(Element), sizeof(Element));
+                EndTransfer();
+                EndArrayTransfer();
+                return;
+            }
+        }
+        for (size_t i = 0; i < size; ++i)
+        {
+            SelectFixedElement(first, elementSize, i);
+            if constexpr (Access::kContiguous)
+            {
+                ElementTraits::Transfer(Access::Data(container)[i], *this);
+            }
+            else
+            {
+                Element element{};
+                ElementTraits::Transfer(element, *this);
+                Access::Insert(container, std::move(element));
+            }
+        }
+        EndTransfer();
+    }
+    else
+    {
+        // Variable-size or converted elements, each asked for on its own.
+        EndTransfer();
+        for (size_t i = 0; i < size; ++i)
+        {
+            if constexpr (Access::kContiguous)
+            {
+                TransferField(Access::Data(container)[i], KOVEX_COMMON_STRING("data"), ElementTraits::GetTypeString(),
+                              ElementTraits::kIsReference);
+            }
+            else
+            {
+                Element element{};
+                TransferField(element, KOVEX_COMMON_STRING("data"), ElementTraits::GetTypeString(),
+                              ElementTraits::kIsReference);
+                Access::Insert(container, std::move(element));
+            }
+        }
+    }
+    EndArrayTransfer();
+}

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Serialize/FileCacherRead.h"
+#include "tests/support/Serialize/SerializeTestObjects.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
+
+namespace
+{
+class FileCacherReadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kovex_serialize_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_Folder = pattern;
+        CreateFileSystem();
+        AsyncReadManager::Initialize();
+    }
+    void TearDown() override
+    {
+        AsyncReadManager::Cleanup();
+        DestroyFileSystem();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
+    }
+
+    std::string WriteFile(const char* name, const std::vector<uint8_t>& bytes)
+    {
+        const std::string path = m_Folder + "/" + name;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    std::string m_Folder;
+};
+
+std::vector<uint8_t> Counting(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+    return bytes;
+}
+}
+
+TEST_F(FileCacherReadTest, ObjectsAreReadFromAFileInSmallBlocks)
+{
+    EveryKindObject written;
+    written.Fill();
+    written.m_Blob.resize_initialized(700, 0x42);  // long enough for whole-block direct reads
+    std::vector<uint8_t> file(96, 0xEE);           // what lies before the object in the file
+    const std::vector<uint8_t> object = ToVector(WriteStream(written));
+    file.insert(file.end(), object.begin(), object.end());
+    file.insert(file.end(), 13, 0xEE);
+    const std::string path = WriteFile("objects.bin", file);
+
+    FileCacherRead source(path.c_str(), 64);
+    EXPECT_EQ(source.GetFileLength(), file.size());
+    EXPECT_EQ(source.GetPathName(), path);
+    EveryKindObject read;
+    StreamReadTransfer reader(0, MemLabel::DynamicArray);
+    reader.GetCachedReader().InitRead(source, 96, object.size());
+    reader.Transfer(read, "Base");
+    EXPECT_EQ(reader.GetCachedReader().End(), 96 + object.size());
+    EXPECT_FALSE(reader.GetCachedReader().HasError());
+    EXPECT_TRUE(read == written);
+}
+
+TEST_F(FileCacherReadTest, EachLockReadsTheNextBlockAhead)
+{
+    const std::vector<uint8_t> bytes = Counting(1000);
+    const std::string path = WriteFile("blocks.bin", bytes);
+    FileCacherRead source(path.c_str(), 256);
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+
+    ASSERT_TRUE(source.LockCacheBlock(0, &begin, &end));
+    EXPECT_EQ(std::vector<uint8_t>(begin, end), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 256));
+    EXPECT_EQ(source.GetSlotBlock(0) + source.GetSlotBlock(1), 0 + 1);
+    source.UnlockCacheBlock(0);
+
+    ASSERT_TRUE(source.LockCacheBlock(3, &begin, &end));  // the last block is shorter
+    EXPECT_EQ(std::vector<uint8_t>(begin, end), std::vector<uint8_t>(bytes.begin() + 768, bytes.end()));
+    source.UnlockCacheBlock(3);
+    // Nothing is read ahead past the end, and a block there holds nothing.
+    ASSERT_TRUE(source.LockCacheBlock(4, &begin, &end));
+    EXPECT_EQ(begin, end);
+
+    std::vector<uint8_t> direct(512);
+    ASSERT_TRUE(source.DirectRead(direct.data(), 256, 512));
+    EXPECT_EQ(direct, std::vector<uint8_t>(bytes.begin() + 256, bytes.begin() + 768));
+}
+
+TEST_F(FileCacherReadTest, AFailedBackgroundReadReachesTheReader)
+{
+    const std::string path = WriteFile("shrinking.bin", Counting(65536));
+    FileCacherRead source(path.c_str(), 256);
+    {
+        LogCapture log;
+        CachedReader reader;
+        reader.InitRead(source, 0, 65536);
+        uint32_t first = 0;
+        reader.Read(first);
+        EXPECT_FALSE(reader.HasError());
+
+        // The file shrinks under the open cache; far from what was buffered.
+        std::filesystem::resize_file(path, 300);
+        uint32_t late = 0xFFFFFFFF;
+        reader.ReadUInt32At(late, 60000);
+        EXPECT_TRUE(reader.HasError());
+        EXPECT_EQ(late, 0u);
+        EXPECT_EQ(log.Count("Failed to read 256 bytes at offset 59904 of the file '" + path + "'"), 1u);
+        reader.End();
+    }
+    {
+        LogCapture log;
+        std::vector<uint8_t> past(600);
+        EXPECT_FALSE(source.DirectRead(past.data(), 65000, 600));
+        EXPECT_EQ(log.Count("m_FileSize - position < size"), 1u);
+        EXPECT_EQ(log.Count("Failed to read 600 bytes at offset 65000"), 1u);
+    }
+}
+
+TEST_F(FileCacherReadTest, AMissingFileHasNoBytes)
+{
+    LogCapture log;
+    const std::string path = m_Folder + "/missing.bin";
+    FileCacherRead source(path.c_str(), FileCacherRead::kSerializedFileBlockSize);
+    EXPECT_EQ(source.GetFileLength(), 0u);
+    CachedReader reader;
+    reader.InitRead(source, 0, 16);
+    uint32_t value = 3;
+    reader.Read(value);
+    EXPECT_TRUE(reader.HasError());
+    EXPECT_EQ(value, 0u);
+}

@@ -64,6 +64,7 @@ void Behaviour::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Behaviour)
+INSTANTIATE_OBJECT_TRANSFER(Behaviour)
 
 namespace
 {

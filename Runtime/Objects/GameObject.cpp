@@ -115,6 +115,7 @@ void Component::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Component)
+INSTANTIATE_OBJECT_TRANSFER(Component)
 
 // ---------------------------------------------------------------------------
 // GameObject
@@ -388,4 +389,5 @@ void GameObject::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(GameObject)
+INSTANTIATE_OBJECT_TRANSFER(GameObject)
 }

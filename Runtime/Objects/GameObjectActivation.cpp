@@ -4,7 +4,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Standins/LoadedObjectQueueStandin.h"
-#include "Runtime/Objects/Standins/TransformStandin.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 
 namespace Kovex
 {

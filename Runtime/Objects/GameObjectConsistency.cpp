@@ -6,7 +6,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/Standins/TransformStandin.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 
 namespace Kovex
 {

@@ -33,3 +33,4 @@ void NamedObject::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(NamedObject)
+INSTANTIATE_OBJECT_TRANSFER(NamedObject)

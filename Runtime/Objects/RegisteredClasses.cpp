@@ -11,7 +11,7 @@
 #include "Runtime/Objects/Standins/PreloadDataStandin.h"
 #include "Runtime/Objects/Standins/StandinManagers.h"
 #include "Runtime/Objects/Standins/TimeManagerStandin.h"
-#include "Runtime/Objects/Standins/TransformStandin.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/TagManager.h"
 
 namespace
@@ -131,7 +131,7 @@ constexpr ClassEntry kClasses[] = {
     Listed(213, 130, "Sprite"),
     Listed(222, 2, "CanvasRenderer"),
     Listed(223, 8, "Canvas"),
-    Built<RectTransform>(224, 4, "RectTransform"),
+    Built<UI::RectTransform>(224, 4, "RectTransform"),
     Listed(225, 8, "CanvasGroup"),
     Listed(271, 130, "SampleClip"),
     GlobalStandin<300>("RuntimeInitializeOnLoadManager"),
@@ -191,6 +191,11 @@ void RegisterCallbacksFor(int classID, ClassCallback registerClass)
     {
         initialize = &Behaviour::InitializeClass;
         cleanup = &Behaviour::CleanupClass;
+    }
+    else if (classID == kClassRectTransform)
+    {
+        initialize = &UI::RectTransform::InitializeClass;
+        cleanup = &UI::RectTransform::CleanupClass;
     }
     RegisterClassCallbacks(classID, registerClass, initialize, nullptr, cleanup);
 }

@@ -206,3 +206,4 @@ void TagManager::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(TagManager)
+INSTANTIATE_OBJECT_TRANSFER(TagManager)

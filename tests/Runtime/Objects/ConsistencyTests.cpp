@@ -50,7 +50,7 @@ TEST(Consistency, TransformAndRectTransformMergeIntoRect)
     GameObject* gameObject = MakeBare("Both");
     GameObject* childObject = MakeGameObject("Child", false);
     Transform* transform = MakeObject<Transform>();
-    RectTransform* rect = MakeObject<RectTransform>();
+    UI::RectTransform* rect = MakeObject<UI::RectTransform>();
     gameObject->AppendComponentEntry(transform);
     gameObject->AppendComponentEntry(rect);
     transform->m_LocalPosition = Vector3f(1.0f, 2.0f, 3.0f);
@@ -74,7 +74,7 @@ TEST(Consistency, PersistentGameObjectKeepsBothTransforms)
     GameObject* gameObject = MakeBare("Prefab");
     gameObject->SetIsPersistent(true);
     gameObject->AppendComponentEntry(MakeObject<Transform>());
-    gameObject->AppendComponentEntry(MakeObject<RectTransform>());
+    gameObject->AppendComponentEntry(MakeObject<UI::RectTransform>());
     LogCapture capture;
     gameObject->CheckConsistency();
     EXPECT_EQ(capture.Count("Prefab has multiple Transform components! Removing them automatically would not be safe."),

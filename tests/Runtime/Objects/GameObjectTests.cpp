@@ -31,7 +31,7 @@ int ListLength(const Kovex::ActiveListLink* head)
 TEST(GameObject, TransformQueriesWithRectTransform)
 {
     GameObject* gameObject = MakeObject<GameObject>();
-    RectTransform* rect = MakeObject<RectTransform>();
+    UI::RectTransform* rect = MakeObject<UI::RectTransform>();
     TestDerivedComponent* derived = MakeObject<TestDerivedComponent>();
     gameObject->AddComponentInternal(derived);
     gameObject->AddComponentInternal(rect);

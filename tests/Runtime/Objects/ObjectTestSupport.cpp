@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+
+std::atomic<int> TestTransformListener::destroyed{0};
 
 std::vector<std::string>& CallLog()
 {
@@ -53,6 +56,7 @@ Kovex::GameObject* MakeGameObject(const char* name, bool active)
     gameObject->Reset();
     gameObject->SetName(name);
     Transform* transform = MakeObject<Transform>();
+    transform->Reset();
     gameObject->AddComponentInternal(transform);
     gameObject->AwakeAfterLoad(0);
     if (active)
@@ -113,6 +117,19 @@ void RecordScriptMessage(Object*, int messageID, MessageData&)
     CallLog().push_back(std::string("script:") + GetMessageHandler().GetMessageName(messageID));
 }
 
+void RecordTransformMessage(Object* receiver, int messageID, MessageData& data)
+{
+    TestTransformListener* listener = dynamic_cast<TestTransformListener*>(receiver);
+    std::string entry = listener->label + ":" + GetMessageHandler().GetMessageName(messageID);
+    if (messageID == kOnTransformChanged.messageID)
+    {
+        char mask[16];
+        std::snprintf(mask, sizeof(mask), ":0x%X", static_cast<unsigned>(data.data));
+        entry += mask;
+    }
+    CallLog().push_back(entry);
+}
+
 bool ScriptCanHandle(Object* receiver, int messageID, MessageData&)
 {
     const std::vector<int>& handles = dynamic_cast<TestScriptComponent*>(receiver)->handles;
@@ -129,6 +146,8 @@ void RegisterTestClasses()
                           sizeof(TestDerivedComponent), &ProduceTest<TestDerivedComponent>, false);
     Object::RegisterClass(kClassTestScriptComponent, kClassComponent, "TestScriptComponent",
                           sizeof(TestScriptComponent), &ProduceTest<TestScriptComponent>, false);
+    Object::RegisterClass(kClassTestTransformListener, kClassComponent, "TestTransformListener",
+                          sizeof(TestTransformListener), &ProduceTest<TestTransformListener>, false);
     Object::RegisterClass(kClassTestMismatchComponent, kClassComponent, "TestMismatchComponent",
                           sizeof(TestComponent), &ProduceTest<TestComponent>, false);
 }
@@ -148,6 +167,11 @@ void RegisterTestMessages()
     handler.RegisterMessageCallback(kClassTestComponent, kOnTransformChanged, &RecordMessage, 100000);
     handler.RegisterMessageCallback(kClassTestDerivedComponent, kOnTransformChanged, &RecordDerivedMessage, 100000);
     handler.RegisterAllMessagesCallback(kClassTestScriptComponent, &RecordScriptMessage, &ScriptCanHandle);
+    for (MessageIdentifier* message : {&kOnBeforeTransformParentChanged, &kOnTransformParentChanged,
+                                       &kOnTransformChildrenChanged, &kOnRectTransformDimensionsChange})
+        handler.RegisterMessageCallback(kClassTestTransformListener, *message, &RecordTransformMessage, 0);
+    handler.RegisterMessageCallback(kClassTestTransformListener, kOnTransformChanged, &RecordTransformMessage,
+                                    100000);
     // The wrong data type: the class must never receive the message.
     handler.RegisterMessageCallback(kClassTestMismatchComponent, kOnTransformChanged, &RecordMessage, 100002);
 }

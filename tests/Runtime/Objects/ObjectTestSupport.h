@@ -3,6 +3,7 @@
 // executable, with the test classes registered beside the engine's own.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
-#include "Runtime/Objects/Standins/TransformStandin.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 
 // Class IDs no engine class uses.
 enum TestClassIDs
@@ -21,6 +22,7 @@ enum TestClassIDs
     kClassTestDerivedComponent = 252,
     kClassTestScriptComponent = 253,
     kClassTestMismatchComponent = 254,
+    kClassTestTransformListener = 255,
 };
 
 // Every call the test classes receive, in order: "<name>:<what>".
@@ -84,6 +86,21 @@ public:
 
 private:
     BehaviourListNode m_Node;
+};
+
+// Records the hierarchy and placement messages its GameObject receives:
+// "<label>:<message>", and for "OnTransformChanged" also ":0x<mask>".
+class TestTransformListener : public Kovex::Component
+{
+public:
+    static constexpr int kClassID = kClassTestTransformListener;
+    explicit TestTransformListener(MemLabel label) : Kovex::Component(label) {}
+    ~TestTransformListener() override { destroyed.fetch_add(1); }
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "TestTransformListener"; }
+
+    std::string label;
+    static std::atomic<int> destroyed;
 };
 
 template <class T>

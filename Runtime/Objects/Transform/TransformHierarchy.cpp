@@ -1,0 +1,363 @@
+// Parent, children and sibling order of transforms, and the searches by
+// name path. Every operation runs on the main thread.
+#include <cstring>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+
+namespace
+{
+// Nesting of FindByPath across every caller; bounds the recursion.
+int g_FindByPathDepth = 0;
+constexpr int kMaxFindByPathDepth = 2000;
+
+bool IsBeingDestroyed(const Transform* transform)
+{
+    return transform != nullptr && transform->GetGameObjectPtr() != nullptr &&
+           transform->GetGameObjectPtr()->IsBeingDestroyed();
+}
+
+bool IsActivating(const Transform* transform)
+{
+    return transform != nullptr && transform->GetGameObjectPtr() != nullptr &&
+           transform->GetGameObjectPtr()->IsActivating();
+}
+
+void SendToGameObject(Transform* transform, const MessageIdentifier& message)
+{
+    if (transform != nullptr && transform->GetGameObjectPtr() != nullptr)
+        transform->GetGameObject().SendMessage(message);
+}
+
+bool NameMatches(const Transform& transform, const char* segment, size_t length)
+{
+    if (transform.GetGameObjectPtr() == nullptr)
+        return false;
+    const char* name = transform.GetGameObject().GetName();
+    return std::strlen(name) == length && std::strncmp(name, segment, length) == 0;
+}
+
+struct FindDepthGuard
+{
+    FindDepthGuard() { ++g_FindByPathDepth; }
+    ~FindDepthGuard() { --g_FindByPathDepth; }
+};
+}
+
+Transform::Transform(MemLabel label) : Kovex::Component(label), m_Children(label)
+{
+}
+
+Transform::~Transform()
+{
+    // Runs on the batch-delete thread too: touches nothing but its own array.
+}
+
+void Transform::CleanupBeforeDestroy()
+{
+    // The destroy rules detach a transform before destroying it; one
+    // destroyed without them must not leave links to freed memory behind.
+    // This runs on the main thread, before the destructor may run elsewhere.
+    if (m_Father != nullptr)
+        m_Father->RemoveChild(this);
+    m_Father = nullptr;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (m_Children[i] != nullptr && m_Children[i]->m_Father == this)
+            m_Children[i]->m_Father = nullptr;
+    m_Children.clear();
+    // Roots would also leave their scene's root list here; scenes are not
+    // kept by this runtime yet.
+}
+
+uint32_t Transform::GetSupportedMessages()
+{
+    Kovex::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->WillHandleMessage(kOnTransformChanged) ? 8u : 0u;
+}
+
+void Transform::OnSupportedMessagesChanged(uint32_t mask)
+{
+    m_WantsChangeMessage = (mask & 8u) != 0;
+}
+
+bool Transform::SetParent(Transform* newParent, unsigned flags)
+{
+    if (newParent == m_Father)
+        return true;
+    if (IsBeingDestroyed(this) || IsBeingDestroyed(newParent))
+        return false;
+    if (IsActivating(m_Father) || IsActivating(newParent))
+    {
+        ReportDebugMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0,
+                           __FILE__, __LINE__, kLogError, GetInstanceID());
+        return false;
+    }
+    if (newParent != nullptr && IsSelfOrDescendantOf(newParent, this))
+        return false;
+
+    const bool notify = (flags & kDisableTransformMessage) == 0;
+    const bool keepWorld = (flags & kWorldPositionStays) != 0;
+    if (notify)
+        SendBeforeParentChanged();
+
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    Matrix3x3f worldRotationAndScale;
+    UI::RectTransform* rect = AsRectTransform(this);
+    Vector3f rectWorldPosition;
+    Rectf rectBefore;
+    if (keepWorld)
+    {
+        GetPositionAndRotation(worldPosition, worldRotation);
+        worldRotationAndScale = GetWorldRotationAndScale();
+        if (rect != nullptr)
+            rect->CaptureForReparent(rectWorldPosition, rectBefore);
+    }
+
+    Transform* oldParent = m_Father;
+    if (oldParent != nullptr)
+        oldParent->RemoveChild(this);
+    if (newParent != nullptr)
+        newParent->m_Children.push_back(this);
+    m_Father = newParent;
+
+    if (notify)
+    {
+        uint32_t mask = kPositionChanged | kRotationChanged | kScaleChanged | kParentChanged;
+        if (keepWorld)
+        {
+            SetPositionAndRotationSilently(worldPosition, worldRotation);
+            SetWorldRotationAndScaleSilently(worldRotationAndScale);
+            if (rect != nullptr)
+                rect->RestoreAfterReparent(rectWorldPosition, rectBefore);
+            mask = kParentChanged;
+        }
+        SendTransformChanged(mask);
+        SendToGameObject(oldParent, kOnTransformChildrenChanged);
+        SendToGameObject(newParent, kOnTransformChildrenChanged);
+    }
+
+    MarkSubtreeChanged();
+    return true;
+}
+
+void Transform::SetSiblingIndex(int index, bool notify)
+{
+    if (m_Father == nullptr)
+        return;
+    dynamic_array<Transform*>& siblings = m_Father->m_Children;
+    const size_t position = static_cast<size_t>(static_cast<unsigned>(index));
+    if (position < siblings.size() && siblings[position] == this)
+        return;
+    const size_t found = m_Father->FindChild(this);
+    if (found != siblings.size())
+        siblings.erase(siblings.begin() + found);
+    size_t target = siblings.empty() ? 0 : siblings.size();
+    // Clamped to the last position of the list with this transform in it.
+    if (index >= 0 && static_cast<size_t>(index) < target)
+        target = static_cast<size_t>(index);
+    siblings.insert(siblings.begin() + target, this);
+    if (notify)
+        SendTransformChanged(kSiblingOrderChanged);
+}
+
+void Transform::RemoveFromParent(bool notify)
+{
+    if (m_Father == nullptr)
+        return;
+    const bool announce = notify && GetGameObjectPtr() != nullptr;
+    if (announce)
+        SendBeforeParentChanged();
+    dynamic_array<Transform*>& siblings = m_Father->m_Children;
+    if (!siblings.empty() && siblings.back() == this)
+        siblings.pop_back();
+    else
+        m_Father->RemoveChild(this);
+    if (announce)
+    {
+        SendTransformChanged(kParentChanged);
+        SendToGameObject(m_Father, kOnTransformChildrenChanged);
+    }
+}
+
+size_t Transform::FindChild(const Transform* child) const
+{
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        if (m_Children[i] == child)
+            return i;
+    return m_Children.size();
+}
+
+void Transform::RemoveChild(const Transform* child)
+{
+    const size_t index = FindChild(child);
+    if (index != m_Children.size())
+        m_Children.erase(m_Children.begin() + index);
+}
+
+void Transform::SendBeforeParentChanged()
+{
+    SendToGameObject(this, kOnBeforeTransformParentChanged);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->SendBeforeParentChanged();
+}
+
+void Transform::BroadcastMessage(const MessageIdentifier& message, MessageData& data)
+{
+    if (GetGameObjectPtr() != nullptr)
+        GetGameObject().SendMessage(message, data);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->BroadcastMessage(message, data);
+}
+
+void Transform::MarkSubtreeChanged()
+{
+    m_WorldMatrixValid = false;
+    m_HasChanged = true;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->MarkSubtreeChanged();
+}
+
+Transform& Transform::GetRoot()
+{
+    Transform* root = this;
+    while (root->m_Father != nullptr)
+        root = root->m_Father;
+    return *root;
+}
+
+int Transform::GetDepth() const
+{
+    int depth = 0;
+    for (const Transform* up = m_Father; up != nullptr; up = up->m_Father)
+        ++depth;
+    return depth;
+}
+
+bool IsSelfOrDescendantOf(const Transform* transform, const Transform* ancestor)
+{
+    for (const Transform* up = transform; up != nullptr; up = up->GetParent())
+        if (up == ancestor)
+            return true;
+    return false;
+}
+
+std::string Transform::GetPathRelativeTo(const Transform* ancestor) const
+{
+    std::string path;
+    for (const Transform* up = this; up != nullptr && up != ancestor; up = up->m_Father)
+    {
+        const char* name = up->GetGameObjectPtr() != nullptr ? up->GetGameObject().GetName() : "";
+        path = path.empty() ? std::string(name) : std::string(name) + "/" + path;
+    }
+    return path;
+}
+
+Transform* Transform::FindByPath(const char* path, bool activeOnly)
+{
+    FindDepthGuard guard;
+    if (g_FindByPathDepth > kMaxFindByPathDepth)
+        return nullptr;
+    if (*path == '\0')
+        return this;
+    if (path[0] == '.' && path[1] == '.' && (path[2] == '\0' || path[2] == '/'))
+    {
+        if (path[2] == '\0' || m_Father == nullptr)
+            return m_Father;
+        return m_Father->FindByPath(path + 3, false);
+    }
+    if (path[0] == '/')
+        return FindActiveObjectByPath(path);
+
+    const char* slash = std::strchr(path, '/');
+    const size_t length = slash != nullptr ? static_cast<size_t>(slash - path) : std::strlen(path);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = m_Children[i];
+        if (activeOnly && (child->GetGameObjectPtr() == nullptr || !child->GetGameObject().IsActive()))
+            continue;
+        if (!NameMatches(*child, path, length))
+            continue;
+        if (slash == nullptr)
+            return child;
+        if (Transform* found = child->FindByPath(slash + 1, false))
+            return found;
+    }
+    return nullptr;
+}
+
+Transform* FindActiveObjectByPath(const char* path)
+{
+    const bool rootsOnly = path[0] == '/';
+    if (rootsOnly)
+        ++path;
+    if (*path == '\0')
+        return nullptr;
+    const char* slash = std::strchr(path, '/');
+    const size_t length = slash != nullptr ? static_cast<size_t>(slash - path) : std::strlen(path);
+
+    Kovex::ActiveListLink* lists[] = {Kovex::GameObject::GetTaggedActiveList(), Kovex::GameObject::GetUntaggedActiveList()};
+    for (Kovex::ActiveListLink* head : lists)
+    {
+        if (head == nullptr || head->next == nullptr)
+            continue;
+        for (Kovex::ActiveListLink* link = head->next; link != head && link != nullptr; link = link->next)
+        {
+            Kovex::GameObject* gameObject = link->owner;
+            if (gameObject == nullptr)
+                continue;
+            const char* name = gameObject->GetName();
+            if (std::strlen(name) != length || std::strncmp(name, path, length) != 0)
+                continue;
+            Transform* transform = static_cast<Transform*>(gameObject->GetTransform());
+            if (transform == nullptr || (rootsOnly && transform->GetParent() != nullptr))
+                continue;
+            if (slash == nullptr)
+                return transform;
+            if (Transform* found = transform->FindByPath(slash + 1, true))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+void MergeTransformInto(Transform& source, Transform& target, bool copyPlacement)
+{
+    if (source.WantsChangeMessage() && !target.WantsChangeMessage())
+        target.OnSupportedMessagesChanged(8);
+    if (Transform* father = source.GetParent())
+    {
+        source.SetParentInternal(nullptr);
+        dynamic_array<Transform*>& siblings = father->GetChildrenInternal();
+        if (target.GetParent() != nullptr)
+        {
+            father->RemoveChild(&source);
+        }
+        else
+        {
+            for (size_t i = 0; i < siblings.size(); ++i)
+                if (siblings[i] == &source)
+                    siblings[i] = &target;
+            target.SetParentInternal(father);
+        }
+    }
+    dynamic_array<Transform*>& children = source.GetChildrenInternal();
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        if (target.FindChild(children[i]) != static_cast<size_t>(target.GetChildrenCount()) || children[i] == &target)
+            continue;
+        children[i]->SetParentInternal(&target);
+        target.GetChildrenInternal().push_back(children[i]);
+    }
+    children.clear();
+    if (copyPlacement)
+    {
+        target.CopyLocalPlacement(source);
+        if (UI::RectTransform* rect = AsRectTransform(&target))
+            rect->m_AnchoredPosition = Vector2f(source.m_LocalPosition.x, source.m_LocalPosition.y);
+    }
+    target.MarkSubtreeChanged();
+}

@@ -1,0 +1,483 @@
+// Local and world placement, the cached local-to-world matrix and the change
+// announcements. Every value is a 32-bit float; quaternions are (x, y, z, w).
+#include <cmath>
+
+#include "Runtime/Core/Math/QuaternionConversions.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+namespace
+{
+constexpr float kScaleKindTolerance = 1e-4f;
+constexpr float kInverseScaleEpsilon = 1e-5f;
+constexpr float kDeferredEpsilon = 1e-5f;
+constexpr int kMaxCachedChain = 31;
+constexpr float kTwoPi = 6.2831855f;
+
+Quaternionf NormalizeOrIdentity(const Quaternionf& q)
+{
+    const float length = Magnitude(q);
+    if (length < 1e-5f)
+        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    return q / length;
+}
+
+Matrix3x3f Multiply(const Matrix3x3f& a, const Matrix3x3f& b)
+{
+    Matrix3x3f out;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            out.Get(r, c) = a.Get(r, 0) * b.Get(0, c) + a.Get(r, 1) * b.Get(1, c) + a.Get(r, 2) * b.Get(2, c);
+    return out;
+}
+
+Matrix3x3f RotationAndScale(const Quaternionf& rotation, const Vector3f& scale)
+{
+    Matrix3x3f rotationMatrix;
+    QuaternionToMatrix3x3(rotation, rotationMatrix);
+    Matrix3x3f scaleMatrix;
+    scaleMatrix.SetScale(scale);
+    return Multiply(rotationMatrix, scaleMatrix);
+}
+
+float InverseScale(float s)
+{
+    return std::fabs(s) <= kInverseScaleEpsilon ? 0.0f : 1.0f / s;
+}
+
+// Type bits of a matrix under a parent of type parentType: kinds ORed, the
+// mirrored bit the parity of the path, uniform dropped under non-uniform.
+int CombineType(int parentType, int kind)
+{
+    int bits = (parentType | kind) & 3;
+    bits |= (parentType ^ kind) & 4;
+    if (bits & 2)
+        bits &= ~1;
+    return bits;
+}
+}
+
+void Transform::RecalculateScaleKind()
+{
+    const float x = m_LocalScale.x, y = m_LocalScale.y, z = m_LocalScale.z;
+    if (std::fabs(x - y) > kScaleKindTolerance || std::fabs(y - z) > kScaleKindTolerance)
+        m_ScaleKind = x * y * z < 0.0f ? 6 : 2;
+    else if (std::fabs(x - 1.0f) <= kScaleKindTolerance)
+        m_ScaleKind = 0;
+    else
+        m_ScaleKind = x < 0.0f ? 6 : 1;
+}
+
+void Transform::Reset()
+{
+    Kovex::Component::Reset();
+    m_LocalRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    m_LocalPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    RecalculateScaleKind();
+    m_WorldMatrixValid = false;
+    m_HasChanged = true;
+    if (GetGameObjectPtr() != nullptr)
+        SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::AwakeAfterLoad(int mode)
+{
+    Kovex::Component::AwakeAfterLoad(mode);
+    if (mode == 0)
+    {
+        MarkSubtreeChanged();
+        RecalculateScaleKind();
+        SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged | kRefreshChange);
+    }
+}
+
+Vector3f Transform::GetLocalEulerAngles(RotationOrder order) const
+{
+    Vector3f angles = QuaternionToEuler(NormalizeOrIdentity(m_LocalRotation), order);
+    for (int i = 0; i < 3; ++i)
+    {
+        if (angles[i] < -1e-4f)
+            angles[i] += kTwoPi;
+        else if (angles[i] > 6.2830853f)
+            angles[i] -= kTwoPi;
+    }
+    return angles * 57.295776f;
+}
+
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    if (position == m_LocalPosition)
+        return;
+    m_LocalPosition = position;
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    if (rotation.x == m_LocalRotation.x && rotation.y == m_LocalRotation.y && rotation.z == m_LocalRotation.z &&
+        rotation.w == m_LocalRotation.w)
+        return;
+    m_LocalRotation = rotation;
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalRotationNormalized(const Quaternionf& rotation)
+{
+    SetLocalRotation(NormalizeOrIdentity(rotation));
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees, RotationOrder order)
+{
+    SetLocalRotationNormalized(EulerToQuaternion(degrees * 0.017453294f, order));
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    if (scale == m_LocalScale)
+        return;
+    m_LocalScale = scale;
+    RecalculateScaleKind();
+    SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    const Quaternionf q = NormalizeOrIdentity(rotation);
+    const bool sameRotation =
+        q.x == m_LocalRotation.x && q.y == m_LocalRotation.y && q.z == m_LocalRotation.z && q.w == m_LocalRotation.w;
+    if (sameRotation && position == m_LocalPosition && scale == m_LocalScale)
+        return;
+    m_LocalRotation = q;
+    m_LocalPosition = position;
+    uint32_t mask = kPositionChanged | kRotationChanged;
+    if (scale != m_LocalScale)
+    {
+        m_LocalScale = scale;
+        mask |= kScaleChanged;
+    }
+    RecalculateScaleKind();
+    SendTransformChanged(mask);
+}
+
+Vector3f Transform::GetPosition() const
+{
+    return m_Father != nullptr ? m_Father->TransformPoint(m_LocalPosition) : m_LocalPosition;
+}
+
+Quaternionf Transform::GetRotation() const
+{
+    Quaternionf world = m_LocalRotation;
+    for (const Transform* up = m_Father; up != nullptr; up = up->m_Father)
+        world = up->m_LocalRotation * world;
+    return world;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    for (const Transform* up = m_Father; up != nullptr; up = up->m_Father)
+    {
+        position = up->m_LocalPosition + RotateVectorByQuat(up->m_LocalRotation, Scale(up->m_LocalScale, position));
+        rotation = up->m_LocalRotation * rotation;
+    }
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale() const
+{
+    const Matrix3x3f local = RotationAndScale(m_LocalRotation, m_LocalScale);
+    return m_Father != nullptr ? Multiply(m_Father->GetWorldRotationAndScale(), local) : local;
+}
+
+Matrix3x3f Transform::GetWorldScale() const
+{
+    Matrix3x3f inverseRotation;
+    QuaternionToMatrix3x3(Inverse(GetRotation()), inverseRotation);
+    return Multiply(inverseRotation, GetWorldRotationAndScale());
+}
+
+Vector3f Transform::GetLossyScale() const
+{
+    const Matrix3x3f scale = GetWorldScale();
+    return Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+}
+
+void Transform::SetPosition(const Vector3f& position)
+{
+    SetLocalPosition(m_Father != nullptr ? m_Father->InverseTransformPoint(position) : position);
+}
+
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    if (m_Father != nullptr)
+        SetLocalRotation(NormalizeOrIdentity(Inverse(m_Father->GetRotation()) * rotation));
+    else
+        SetLocalRotation(NormalizeOrIdentity(rotation));
+}
+
+void Transform::SetRotationUnnormalized(const Quaternionf& rotation)
+{
+    SetLocalRotation(m_Father != nullptr ? Inverse(m_Father->GetRotation()) * rotation : rotation);
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionAndRotationSilently(position, rotation);
+    SendTransformChanged(kPositionChanged | kRotationChanged);
+}
+
+void Transform::SetPositionSilently(const Vector3f& position)
+{
+    m_LocalPosition = m_Father != nullptr ? m_Father->InverseTransformPoint(position) : position;
+}
+
+void Transform::SetRotationSilently(const Quaternionf& rotation)
+{
+    m_LocalRotation = m_Father != nullptr ? Inverse(m_Father->GetRotation()) * rotation : rotation;
+}
+
+void Transform::SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionSilently(position);
+    m_LocalRotation = NormalizeOrIdentity(m_Father != nullptr ? Inverse(m_Father->GetRotation()) * rotation : rotation);
+}
+
+void Transform::SetWorldRotationAndScaleSilently(const Matrix3x3f& rotationAndScale)
+{
+    m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    Matrix3x3f inverse = GetWorldRotationAndScale();
+    inverse.Invert();
+    const Matrix3x3f product = Multiply(inverse, rotationAndScale);
+    m_LocalScale = Vector3f(product.Get(0, 0), product.Get(1, 1), product.Get(2, 2));
+    RecalculateScaleKind();
+}
+
+void Transform::CopyLocalPlacement(const Transform& source)
+{
+    m_LocalRotation = source.m_LocalRotation;
+    m_LocalPosition = source.m_LocalPosition;
+    m_LocalScale = source.m_LocalScale;
+    m_ScaleKind = source.m_ScaleKind;
+}
+
+Vector3f Transform::TransformPoint(const Vector3f& point) const
+{
+    Vector3f p = point;
+    for (const Transform* up = this; up != nullptr; up = up->m_Father)
+        p = up->m_LocalPosition + RotateVectorByQuat(up->m_LocalRotation, Scale(up->m_LocalScale, p));
+    return p;
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
+{
+    Vector3f p = m_Father != nullptr ? m_Father->InverseTransformPoint(point) : point;
+    p = RotateVectorByQuat(Inverse(m_LocalRotation), p - m_LocalPosition);
+    if (m_ScaleKind != 0)
+        p = Vector3f(p.x * InverseScale(m_LocalScale.x), p.y * InverseScale(m_LocalScale.y),
+                     p.z * InverseScale(m_LocalScale.z));
+    return p;
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(GetRotation(), direction);
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(Inverse(GetRotation()), direction);
+}
+
+Matrix4x4f Transform::GetLocalMatrix() const
+{
+    Matrix4x4f local;
+    if (m_ScaleKind != 0)
+        local.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    else
+        local.SetTR(m_LocalPosition, m_LocalRotation);
+    return local;
+}
+
+// The world matrix of a transform beyond the chain buffer: multiplied up to
+// the first valid ancestor (or the root) without caching the ones between.
+int Transform::ResolveAncestorMatrix(Matrix4x4f& out) const
+{
+    if (m_WorldMatrixValid)
+    {
+        out = m_WorldMatrixCache;
+        return m_WorldMatrixType;
+    }
+    Matrix4x4f product = GetLocalMatrix();
+    int kindOr = m_ScaleKind & 3;
+    int parity = m_ScaleKind & 4;
+    for (const Transform* up = m_Father; up != nullptr; up = up->m_Father)
+    {
+        Matrix4x4f above = up->m_WorldMatrixValid ? up->m_WorldMatrixCache : up->GetLocalMatrix();
+        const int kind = up->m_WorldMatrixValid ? up->m_WorldMatrixType : up->m_ScaleKind;
+        kindOr |= kind & 3;
+        parity ^= kind & 4;
+        above *= product;
+        product = above;
+        if (up->m_WorldMatrixValid)
+            break;
+    }
+    m_WorldMatrixCache = product;
+    m_WorldMatrixType = static_cast<uint8_t>(CombineType(kindOr | parity, 0));
+    m_WorldMatrixValid = true;
+    out = product;
+    return m_WorldMatrixType;
+}
+
+int Transform::GetLocalToWorldMatrixCached(Matrix4x4f& out) const
+{
+    if (m_WorldMatrixValid)
+    {
+        out = m_WorldMatrixCache;
+        return m_WorldMatrixType;
+    }
+    const Transform* chain[kMaxCachedChain];
+    int count = 0;
+    const Transform* up = this;
+    while (up != nullptr && !up->m_WorldMatrixValid && count < kMaxCachedChain)
+    {
+        chain[count++] = up;
+        up = up->m_Father;
+    }
+    Matrix4x4f above;
+    int aboveType = 0;
+    if (up != nullptr)
+        aboveType = up->ResolveAncestorMatrix(above);
+
+    for (int i = count - 1; i >= 0; --i)
+    {
+        const Transform& entry = *chain[i];
+        Matrix4x4f world = above;
+        world *= entry.GetLocalMatrix();
+        aboveType = CombineType(aboveType, entry.m_ScaleKind);
+        entry.m_WorldMatrixCache = world;
+        entry.m_WorldMatrixType = static_cast<uint8_t>(aboveType);
+        entry.m_WorldMatrixValid = true;
+        above = world;
+    }
+    out = above;
+    return aboveType;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    Matrix4x4f m;
+    m.SetTRInverse(m_LocalPosition, m_LocalRotation);
+    if (m_ScaleKind != 0)
+    {
+        Matrix4x4f scale;
+        scale.Get(0, 0) = InverseScale(m_LocalScale.x);
+        scale.Get(1, 1) = InverseScale(m_LocalScale.y);
+        scale.Get(2, 2) = InverseScale(m_LocalScale.z);
+        scale *= m;
+        m = scale;
+    }
+    if (m_Father != nullptr)
+        m *= m_Father->GetWorldToLocalMatrix();
+    return m;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f m;
+    m.SetTR(position, rotation);
+    return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f m;
+    m.SetTRInverse(position, rotation);
+    return m;
+}
+
+Matrix4x4f Transform::GetWorldScaleMatrix() const
+{
+    Matrix4x4f world;
+    const int type = GetLocalToWorldMatrixCached(world);
+    if ((type & 3) == 0)
+        return Matrix4x4f();
+    Matrix4x4f m = GetWorldToLocalMatrixNoScale();
+    m *= world;
+    m.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    return m;
+}
+
+void Transform::SetLocalPositionDeferred(const Vector3f& position)
+{
+    if (SqrMagnitude(position - m_LocalPosition) > kDeferredEpsilon * kDeferredEpsilon)
+    {
+        m_LocalPosition = position;
+        AddPendingChanges(kPositionChanged);
+    }
+}
+
+void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
+{
+    if (Magnitude(rotation - m_LocalRotation) > kDeferredEpsilon &&
+        Magnitude(rotation + m_LocalRotation) > kDeferredEpsilon)
+    {
+        m_LocalRotation = rotation;
+        AddPendingChanges(kRotationChanged);
+    }
+}
+
+void Transform::SetLocalScaleDeferred(const Vector3f& scale)
+{
+    if (SqrMagnitude(scale - m_LocalScale) > kDeferredEpsilon * kDeferredEpsilon)
+    {
+        m_LocalScale = scale;
+        AddPendingChanges(kScaleChanged);
+        RecalculateScaleKind();
+    }
+}
+
+void Transform::FlushPendingChanges()
+{
+    if (m_PendingChanges != 0)
+    {
+        SendTransformChanged(m_PendingChanges);
+        return;
+    }
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->FlushPendingChanges();
+}
+
+void Transform::SendTransformChanged(uint32_t mask)
+{
+    const uint32_t combined = mask | m_PendingChanges;
+    const uint32_t childMask = combined | kPositionChanged | kChangedByAncestor;
+    const uint32_t ownMask = m_PendingChanges != 0 ? combined & ~static_cast<uint32_t>(kChangedByAncestor) : combined;
+    m_PendingChanges = 0;
+    m_WorldMatrixValid = false;
+    m_HasChanged = true;
+
+    Kovex::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && (m_WantsChangeMessage || (ownMask & kParentChanged)))
+    {
+        if (m_WantsChangeMessage)
+        {
+            MessageData data;
+            data.SetData(static_cast<int>(ownMask));
+            gameObject->SendMessage(kOnTransformChanged, data);
+        }
+        if (ownMask & (kParentChanged | kSiblingOrderChanged))
+        {
+            gameObject->ReapplyActivation();
+            gameObject->SendMessage(kOnTransformParentChanged);
+        }
+    }
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->SendTransformChanged(childMask);
+}

@@ -98,9 +98,23 @@ void UINavigationBar::setTopItem(UINavigationItem* item, bool) {
 }
 
 void UINavigationBar::syncItems() {
-    for (auto& v : itemViews_)
-        if (v->superview().get() == this) v->removeFromSuperview();
-    itemViews_.clear();
+    // Views already on the bar stay where they are: adding a subview marks the
+    // bar for layout, and this runs inside its own layout pass.
+    std::vector<std::shared_ptr<UIView>> previous;
+    previous.swap(itemViews_);
+    struct DropStale {
+        UINavigationBar* bar;
+        std::vector<std::shared_ptr<UIView>>& previous;
+        ~DropStale() {
+            for (auto& v : previous) {
+                bool kept = std::find(bar->itemViews_.begin(), bar->itemViews_.end(), v) != bar->itemViews_.end();
+                if (!kept && v->superview().get() == bar) v->removeFromSuperview();
+            }
+        }
+    } dropStale{this, previous};
+    auto attach = [this](const std::shared_ptr<UIView>& v) {
+        if (v->superview().get() != this) addSubview(v);
+    };
     CGRect b = bounds();
     titleLabel_->setHidden(true);
     if (!topItem_) return;
@@ -113,7 +127,7 @@ void UINavigationBar::syncItems() {
         }
         auto v = item->barView();
         if (!v) continue;
-        addSubview(v);
+        attach(v);
         placeCentered(v, left, b.size.height);
         left += v->frame().size.width + kSpacing;
         itemViews_.push_back(v);
@@ -126,14 +140,14 @@ void UINavigationBar::syncItems() {
         }
         auto v = item->barView();
         if (!v) continue;
-        addSubview(v);
+        attach(v);
         CGSize s = itemSize(v);
         placeCentered(v, right - s.width, b.size.height);
         right -= s.width + kSpacing;
         itemViews_.push_back(v);
     }
     if (auto titleView = topItem_->titleView()) {
-        addSubview(titleView);
+        attach(titleView);
         CGSize s = itemSize(titleView);
         titleView->setFrame({{(b.size.width - s.width) / 2, (b.size.height - s.height) / 2}, s});
         itemViews_.push_back(titleView);
@@ -149,7 +163,7 @@ void UINavigationBar::syncItems() {
     CGFloat room = std::max(0.0, std::min(b.size.width - 2 * left, 2 * right - b.size.width));
     if (s.width > room) s.width = room;
     titleLabel_->setFrame({{(b.size.width - s.width) / 2, (b.size.height - s.height) / 2}, s});
-    bringSubviewToFront(titleLabel_);
+    if (subviews().empty() || subviews().back() != titleLabel_) bringSubviewToFront(titleLabel_);
 }
 
 void UINavigationBar::layoutSubviews() { syncItems(); }
@@ -184,9 +198,9 @@ void UIToolbar::setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items) {
 }
 
 void UIToolbar::layoutSubviews() {
-    for (auto& v : itemViews_)
-        if (v->superview().get() == this) v->removeFromSuperview();
-    itemViews_.clear();
+    // As on the navigation bar: views already shown are not added again.
+    std::vector<std::shared_ptr<UIView>> previous;
+    previous.swap(itemViews_);
     CGRect b = bounds();
     // Fixed widths first; the flexible spaces share what is left.
     CGFloat used = 2 * kMargin;
@@ -221,9 +235,13 @@ void UIToolbar::layoutSubviews() {
         }
         auto& v = views[i];
         if (!v) continue;
-        addSubview(v);
+        if (v->superview().get() != this) addSubview(v);
         placeCentered(v, x, b.size.height);
         x += v->frame().size.width + kSpacing;
         itemViews_.push_back(v);
+    }
+    for (auto& v : previous) {
+        bool kept = std::find(itemViews_.begin(), itemViews_.end(), v) != itemViews_.end();
+        if (!kept && v->superview().get() == this) v->removeFromSuperview();
     }
 }

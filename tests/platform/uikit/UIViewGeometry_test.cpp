@@ -2,6 +2,8 @@
 // the tree's links and layout passes.
 #include "platform/dispatch/NSRunLoop.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -128,3 +130,22 @@ TEST(UIViewGeometry, TreeLinksTagsAndLayoutPasses) {
 }
 
 }  // namespace
+
+// A bar with items settles after one layout pass: its own layout must not
+// mark it for layout again (that made the run loop spin for ever).
+TEST(UINavigationBarLayout, ItemsDoNotAskForAnotherPass) {
+    auto bar = std::make_shared<UINavigationBar>(CGRect{{0, 0}, {320, 44}});
+    auto item = std::make_shared<UINavigationItem>("推荐");
+    auto left = std::make_shared<UIView>(CGRect{{0, 0}, {30, 30}});
+    auto right = std::make_shared<UIView>(CGRect{{0, 0}, {30, 30}});
+    item->setLeftBarButtonItem(std::make_shared<UIBarButtonItem>(left));
+    item->setRightBarButtonItem(std::make_shared<UIBarButtonItem>(right));
+    bar->setTopItem(item.get(), false);
+    bar->layoutIfNeeded();
+    EXPECT_FALSE(bar->needsLayout());
+    EXPECT_EQ(left->superview().get(), bar.get());
+    EXPECT_EQ(right->superview().get(), bar.get());
+    bar->layoutIfNeeded();
+    EXPECT_FALSE(bar->needsLayout());
+    EXPECT_EQ(right->superview().get(), bar.get());
+}

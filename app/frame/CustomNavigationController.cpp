@@ -1,0 +1,29 @@
+#include "app/frame/CustomNavigationController.h"
+
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UINavigationBar.h"
+
+std::shared_ptr<CustomNavigationController> CustomNavigationController::initWithRootViewController(
+    const std::shared_ptr<UIViewController>& root) {
+    auto controller = UINavigationController::initWithRootViewController<CustomNavigationController>(root);
+    controller->setDelegate(controller);
+    return controller;
+}
+
+void CustomNavigationController::viewDidLoad() {
+    UINavigationController::viewDidLoad();
+    NSTextAttributes attributes = UINavigationBar::appearance().titleTextAttributes();
+    attributes.font = UIFont::fontWithNameSize("FZLanTingHeiS-R-GB", 12);
+    UINavigationBar::appearance().setTitleTextAttributes(attributes);
+}
+
+void CustomNavigationController::navigationControllerDidShowViewControllerAnimated(
+    UINavigationController&, const std::shared_ptr<UIViewController>& shown, bool) {
+    if (viewControllers().size() == 1) currentShowVC_.reset();
+    else currentShowVC_ = shown;
+}
+
+bool CustomNavigationController::popGestureShouldBegin() const {
+    auto current = currentShowVC_.lock();
+    return current && current == topViewController();
+}

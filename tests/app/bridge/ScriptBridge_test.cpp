@@ -1,0 +1,82 @@
+// The C functions called as the scripts call them: UTF-16 in, malloc'd
+// UTF-8 out, released with free.
+#include "app/bridge/ScriptBridge.h"
+
+#include "platform/foundation/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+// What the script side hands over: a caller-owned NUL-terminated copy.
+std::unique_ptr<char16_t[]> scriptText(const std::u16string& text) {
+    auto copy = std::make_unique<char16_t[]>(text.size() + 1);
+    std::memcpy(copy.get(), text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    return copy;
+}
+
+// Read as the scripts do, then freed with free.
+std::string takeResult(char* result) {
+    if (!result) return "<null>";
+    std::string text(result);
+    std::free(result);
+    return text;
+}
+
+class BridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/velora-bridge-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        Sandbox::setRootPath(folder_);
+    }
+    void TearDown() override {
+        Sandbox::setRootPath("");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::string packFolder() const { return Sandbox::documentsPath() + "/DownVRZip.app/gs6/"; }
+    std::string folder_;
+};
+
+TEST_F(BridgeTest, ResourceUrlKeepsNamesUnescapedAndRoundTripsNonAscii) {
+    struct Case { std::u16string name; std::string expected; };
+    const Case cases[] = {
+        {u"target.mp4", "target.mp4"},
+        {u"my video.mp4", "my video.mp4"},
+        {u"星光😀.jpg", "星光😀.jpg"},  // a surrogate pair passes through
+        {u"scenes/a.png", "scenes/a.png"},
+    };
+    for (const auto& c : cases) {
+        auto argument = scriptText(c.name);
+        EXPECT_EQ(takeResult(GetArResourceFileUrl(argument.get())), "file://" + packFolder() + c.expected);
+    }
+}
+
+TEST_F(BridgeTest, ResourceUrlRefusesNamesLeavingThePackFolder) {
+    for (const std::u16string name : {u"../../Library/Preferences/x.plist", u"/etc/passwd", u"a/../../b", u".."}) {
+        auto argument = scriptText(name);
+        EXPECT_EQ(GetArResourceFileUrl(argument.get()), nullptr);
+    }
+    EXPECT_EQ(GetArResourceFileUrl(nullptr), nullptr);
+}
+
+TEST(Bridge, TrivialFunctions) {
+    EXPECT_EQ(takeResult(ReturnEmptyString()), "");
+    for (int32_t value : {0, -1, 42, INT32_MIN, INT32_MAX}) EXPECT_EQ(PassThroughInt(value), value);
+}
+
+TEST_F(BridgeTest, SaveImageOfMissingFileDoesNothing) {
+    auto argument = scriptText(u"/nonexistent/shot.png");
+    SaveImageToAlbum(argument.get());  // no image: no panel, no album entry, no crash
+    EXPECT_FALSE(std::filesystem::exists(Sandbox::rootPath() + "/Media/DCIM"));
+}
+
+}  // namespace

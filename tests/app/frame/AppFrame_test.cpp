@@ -1,0 +1,273 @@
+// The application frame booted headless on the virtual clock against the
+// in-process stand-in service.
+#include "app/frame/AppDelegate.h"
+#include "app/frame/BaseViewController.h"
+#include "app/frame/CustomTabBarController.h"
+#include "app/frame/DefaultViewController.h"
+#include "app/frame/OrientationsManeger.h"
+#include "app/frame/TabRootStandIns.h"
+#include "app/frame/XYSpriteView.h"
+#include "app/service/AppSettings.h"
+#include "app/service/Utils.h"
+#include "platform/dispatch/VirtualClock.h"
+#include "platform/foundation/DebugLog.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/uikit/DeviceServicesCamera.h"
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "tools/service/WebService.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock_.emplace();
+        char pattern[] = "/tmp/velora-frame-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        Sandbox::setRootPath(folder_ + "/sandbox");
+        NSUserDefaults::resetStandardUserDefaults();
+        velora::service::ServiceOptions options;
+        options.port = 0;
+        service_ = std::make_unique<velora::service::WebService>(options);
+        std::string error;
+        ASSERT_TRUE(service_->start(error)) << error;
+        ::setenv("VELORA_SERVICE_ROOT", service_->root().c_str(), 1);
+        AppSettings::shared().reload();
+        UIScreen::setMainScreenKind(UIScreenKind::iPhone6);
+        DownloadManager::resetShared();
+        DownloadIndicatorView::resetShared();
+        AVCaptureDevice::resetAuthorization();
+    }
+    void TearDown() override {
+        clock_->advance(5);
+        UIApplication::resetSharedApplication();
+        XYSpriteManager::sharedInstance()->clearAllSprites();
+        XYSpriteManager::sharedInstance()->stopTimer();
+        service_->stop();
+        ::unsetenv("VELORA_SERVICE_ROOT");
+        AppSettings::shared().reload();
+        NSUserDefaults::resetStandardUserDefaults();
+        Sandbox::setRootPath("");
+        clock_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::shared_ptr<AppDelegate> boot() {
+        UIApplicationBoot([] { return std::make_shared<AppDelegate>(); });
+        clock_->settle();
+        return std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
+    }
+    std::string documents() const { return Sandbox::documentsPath(); }
+
+    std::optional<VirtualClock> clock_;
+    std::string folder_;
+    std::unique_ptr<velora::service::WebService> service_;
+};
+
+TEST_F(FrameTest, StartUpOrderAndFirstRunRoot) {
+    auto delegate = boot();
+    ASSERT_TRUE(delegate);
+    const auto& calls = delegate->kovexController()->calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "didFinishLaunching");
+    EXPECT_EQ(calls[1], "didBecomeActive");
+    EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->boolForKey("VRFirst"));
+    // First start: no guide archive, the side-menu container at once.
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->sideViewController());
+    EXPECT_TRUE(delegate->window()->isKeyWindow());
+    EXPECT_EQ(delegate->tabbarVC()->selectedIndex(), 0u);
+    EXPECT_EQ(delegate->tabbarVC()->barButtonArray().size(), 3u);
+    EXPECT_FLOAT_EQ(delegate->tabbarVC()->buttonW(), 125);
+    EXPECT_DOUBLE_EQ(delegate->tabbarVC()->selectLine()->frame().size.width, 62.5);
+    for (const char* name : {"recommend.plist", "titles.plist", "chanel.plist"})
+        EXPECT_TRUE(NSFileManager::defaultManager()->fileExistsAtPath(documents() + "/" + name)) << name;
+}
+
+TEST_F(FrameTest, LaterStartShowsLaunchScreenThenSwitchesAfterFourSeconds) {
+    Utils::saveDataTo(Value("guide"), "guide");
+    auto delegate = boot();
+    auto launch = std::dynamic_pointer_cast<DefaultViewController>(delegate->window()->rootViewController());
+    ASSERT_TRUE(launch);
+    clock_->advance(3.9);
+    EXPECT_EQ(delegate->window()->rootViewController(), launch);
+    clock_->advance(0.2);
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->sideViewController());
+}
+
+TEST_F(FrameTest, ListCachesAreCopiedOnlyWhenRecommendIsMissing) {
+    {  // recommend present, titles missing: nothing copied
+        const std::string docs = Sandbox::documentsPath();
+        Utils::saveDataTo(Value("x"), "recommend.plist");
+        boot();
+        EXPECT_FALSE(NSFileManager::defaultManager()->fileExistsAtPath(docs + "/titles.plist"));
+        UIApplication::resetSharedApplication();
+        std::filesystem::remove(docs + "/recommend.plist");
+    }
+    // recommend missing, titles present: that copy fails and is logged, the others happen.
+    Utils::saveDataTo(Value("mine"), "titles.plist");
+    std::vector<std::string> lines;
+    setDebugLogSink([&](const std::string& line) { lines.push_back(line); });
+    boot();
+    setDebugLogSink(nullptr);
+    EXPECT_TRUE(NSFileManager::defaultManager()->fileExistsAtPath(documents() + "/recommend.plist"));
+    EXPECT_TRUE(NSFileManager::defaultManager()->fileExistsAtPath(documents() + "/chanel.plist"));
+    EXPECT_EQ(Utils::loadDataFrom("titles.plist").text(), "mine");
+    int failures = 0;
+    for (const auto& line : lines) failures += line.find("ERR:copy file failed:") != std::string::npos;
+    EXPECT_EQ(failures, 1);
+}
+
+TEST(SideMenu, WidthForScreenWidths) {
+    EXPECT_DOUBLE_EQ(AppDelegate::sideMenuWidthForScreenWidth(320), 270);
+    EXPECT_DOUBLE_EQ(AppDelegate::sideMenuWidthForScreenWidth(375), 310.546875);
+    EXPECT_DOUBLE_EQ(AppDelegate::sideMenuWidthForScreenWidth(414), 342.84375);
+}
+
+TEST(Orientation, MaskForEveryFlagCombination) {
+    struct Case { bool key, orientation, webView; unsigned long mask; };
+    const Case cases[] = {
+        {false, false, false, 2}, {false, false, true, 2}, {false, true, false, 2}, {false, true, true, 2},
+        {true, false, false, 2},  {true, false, true, 2},  {true, true, false, 24}, {true, true, true, 26},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppDelegate::orientationMask(c.key, c.orientation, c.webView), c.mask)
+            << c.key << c.orientation << c.webView;
+}
+
+TEST_F(FrameTest, ShowThenHideKovexWindow) {
+    auto delegate = boot();
+    int pauses = 0;
+    auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
+        kPauseVRvideoNotification, nullptr, [&](const NSNotification&) { ++pauses; });
+    delegate->showKovexWindow();
+    EXPECT_TRUE(delegate->kovexWindow()->isKeyWindow());
+    EXPECT_TRUE(UIApplication::sharedApplication()->isIdleTimerDisabled());
+    delegate->hideKovexWindow();
+    NSNotificationCenter::defaultCenter()->removeObserver(token);
+    const auto& engine = *delegate->kovexController();
+    EXPECT_TRUE(engine.isPaused());
+    EXPECT_FALSE(engine.hasPlayerFocus());
+    EXPECT_EQ(pauses, 1);
+    EXPECT_TRUE(delegate->kovexWindow()->rootViewController()->view()->isHidden());
+    EXPECT_FALSE(UIApplication::sharedApplication()->isIdleTimerDisabled());
+    EXPECT_TRUE(delegate->window()->isKeyWindow());
+    EXPECT_EQ(engine.scriptPauseMessages(), (std::vector<std::string>{"pause:false", "pause:true"}));
+    // The orientation rule: the engine window is not key now, portrait only.
+    OrientationsManeger::getInstance()->setOrientation(true);
+    auto& app = *UIApplication::sharedApplication();
+    EXPECT_EQ(delegate->applicationSupportedInterfaceOrientationsForWindow(app, delegate->kovexWindow()), 2u);
+    EXPECT_EQ(delegate->applicationSupportedInterfaceOrientationsForWindow(app, delegate->window()), 24u);
+    OrientationsManeger::getInstance()->setOrientation(false);
+}
+
+TEST_F(FrameTest, TwoPositiveMessageChecksMakeOneDot) {
+    auto delegate = boot();
+    delegate->newMessageReply(Value::dict({{"code", 200}, {"ok", true}}));
+    delegate->newMessageReply(Value::dict({{"code", 200}, {"ok", true}}));
+    const auto& mineButton = delegate->tabbarVC()->barButtonArray().back();
+    long dots = 0;
+    for (const auto& subview : mineButton->subviews()) dots += subview == delegate->badgeView();
+    EXPECT_EQ(dots, 1);
+    EXPECT_EQ(delegate->badgeView()->frame(), CGRectMake(375.0 / 6 + 8, 8, 10, 10));
+    delegate->newMessageReply(Value::dict({{"code", 200}, {"ok", false}}));
+    EXPECT_TRUE(delegate->badgeView());
+    EXPECT_FALSE(delegate->mineVc()->hasNewMessage());
+    NSNotificationCenter::defaultCenter()->postNotificationName(kNoNewMessageNotification, nullptr);
+    EXPECT_FALSE(delegate->badgeView());
+}
+
+TEST_F(FrameTest, SocialURLRoutingAnswersWhetherOneAccepted) {
+    auto delegate = boot();
+    auto& app = *UIApplication::sharedApplication();
+    EXPECT_TRUE(delegate->applicationHandleOpenURL(app, "wx0000000000000000://oauth?code=1"));
+    EXPECT_TRUE(delegate->applicationHandleOpenURL(app, "wb000000000://response"));
+    EXPECT_FALSE(delegate->applicationOpenURLSourceApplicationAnnotation(app, "https://elsewhere/", "", Value()));
+}
+
+TEST_F(FrameTest, ARButtonPromptsDownloadsAndStartsTheEngineOnce) {
+    auto delegate = boot();
+    auto navigation = std::dynamic_pointer_cast<UINavigationController>(delegate->tabbarVC()->viewControllers()[0]);
+    auto screen = std::dynamic_pointer_cast<RecommendRootVC>(navigation->viewControllers()[0]);
+    ASSERT_TRUE(screen);
+    screen->downLoadWonder();
+    auto alert = UIAlertView::visibleAlerts().empty() ? nullptr : UIAlertView::visibleAlerts().back();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->tag(), 1);
+    alert->clickButtonAtIndex(1);
+    auto manager = DownloadManager::sharedDownloadManager();
+    ASSERT_EQ(manager->queued().size(), 1u);
+    EXPECT_EQ(manager->queued()[0].videoUrl, service_->root() + "apps/gs61.zip");
+    EXPECT_FALSE(screen->arItem()->isEnabled());
+
+    manager->postStatus("ARRESOURCE", "download", 0.5);
+    clock_->advance(1.1);
+    EXPECT_TRUE(screen->indicator()->isBegun());
+    manager->postStatus("ARRESOURCE", "download", 0.25);
+    EXPECT_DOUBLE_EQ(screen->indicator()->progress(), 0.5);
+    manager->finish(manager->queued()[0]);
+    clock_->advance(1.1);
+    EXPECT_FALSE(screen->indicator()->isBegun());
+    EXPECT_TRUE(screen->arItem()->isEnabled());
+
+    AVCaptureDevice::setAuthorizationStatusForMediaType(AVMediaTypeVideo, AVAuthorizationStatusAuthorized);
+    screen->downLoadWonder();
+    EXPECT_TRUE(delegate->kovexWindow()->isKeyWindow());
+    delegate->hideKovexWindow();
+    screen->downLoadWonder();
+    EXPECT_EQ(delegate->kovexController()->startCount(), 1);
+    EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->boolForKey("VRFirst"));
+}
+
+TEST(Sprite, SplashLoopTickSequence) {
+    auto sprite = std::make_shared<XYSpriteView>(CGRectMake(0, 0, 44, 58));
+    sprite->formatImgCountRepeatCount("img_splash_%d.png", 76, 0);
+    sprite->showImgWithIndex(0);
+    sprite->start();
+    std::vector<long long> cursor;
+    for (int tick = 1; tick <= 79; ++tick) {
+        sprite->updateTimer(0.035);
+        cursor.push_back(sprite->curImageIndex());
+    }
+    EXPECT_EQ(cursor[0], 0);    // the first tick keeps frame 0
+    EXPECT_EQ(cursor[1], 1);    // tick 2 shows frame 1
+    EXPECT_EQ(cursor[75], 75);  // tick 76 shows frame 75
+    EXPECT_EQ(cursor[76], 0);   // tick 77: end of cycle, back to 0
+    EXPECT_EQ(cursor[77], 0);   // tick 78 shows frame 0 again
+    EXPECT_EQ(cursor[78], 1);
+    EXPECT_EQ(sprite->curRepeatCount(), 1);
+}
+
+TEST(Sprite, RangeChecksAndFiniteRepeat) {
+    auto sprite = std::make_shared<XYSpriteView>(CGRectMake(0, 0, 1, 1));
+    sprite->formatImgCountRepeatCount("f%d.png", 4, 2);
+    EXPECT_FALSE(sprite->setFromIndexToindex(0, 4));
+    EXPECT_EQ(sprite->toIndex(), 3);
+    struct Finish : XYSpriteDelegate {
+        int finished = 0;
+        void spriteFinished(XYSpriteView&) override { ++finished; }
+    };
+    auto delegate = std::make_shared<Finish>();
+    sprite->setDelegate(delegate);
+    sprite->start();
+    for (int i = 0; i < 20; ++i) sprite->updateTimer(0.1);
+    EXPECT_EQ(delegate->finished, 1);
+    EXPECT_EQ(sprite->state(), XYSpriteStateStopped);
+    sprite->setIsTransformLR(true);
+    sprite->setIsTransformUD(true);
+    EXPECT_EQ(sprite->layer()->transform(), CATransform3DMakeScale(-1, -1, 1));
+}
+
+}  // namespace

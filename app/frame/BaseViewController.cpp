@@ -3,7 +3,7 @@
 #include "app/frame/AppDelegate.h"
 #include "app/frame/FrameToast.h"
 #include "app/frame/KovexLeadView.h"
-#include "app/frame/NetworkKind.h"
+#include "app/service/Utils.h"
 #include "app/frame/OrientationsManeger.h"
 #include "app/service/AppSettings.h"
 #include "app/service/ServiceActions.h"
@@ -165,7 +165,7 @@ void BaseViewController::downLoadWonder() {
         showKovex();
         return;
     }
-    isWlan_ = currentNetworkKind() == kNetworkKindWiFi;
+    isWlan_ = Utils::isConnectionAvailable() == kNetworkKindWiFi;
     auto alert = std::make_shared<UIAlertView>(
         "提示", isWlan_ ? "是否下载" : "您现在使用的是移动网络，继续下载可能产生超额流量费用。",
         sharedAs<BaseViewController>(), "取消", std::vector<std::string>{"下载"});

@@ -1,6 +1,5 @@
 #include "app/frame/DownloadManagerStandIn.h"
 
-#include "app/frame/NetworkKind.h"
 #include "app/service/Utils.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -88,7 +87,7 @@ void DownloadManager::downLoadNewVideo(const DownloadModel& model) {
 }
 
 void DownloadManager::resetStart(const DownloadModel& model) {
-    if (currentNetworkKind() == kNetworkKindWiFi) downLoadNewVideo(model);
+    if (Utils::isConnectionAvailable() == kNetworkKindWiFi) downLoadNewVideo(model);
 }
 
 void DownloadManager::postStatus(const std::string& videoCode, const std::string& status, double progress) {

@@ -5,6 +5,7 @@
 #include "app/frame/KovexLeadView.h"
 #include "app/service/Utils.h"
 #include "app/frame/OrientationsManeger.h"
+#include "app/frame/RegisterLoginStandIn.h"
 #include "app/service/AppSettings.h"
 #include "app/service/ServiceActions.h"
 #include "platform/dispatch/Dispatch.h"
@@ -175,8 +176,11 @@ void BaseViewController::downLoadWonder() {
 
 void BaseViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, long buttonIndex) {
     if (buttonIndex != 1) return;
-    // Tag 0 presents the sign-in screen, which lives in the account room.
-    if (alertView.tag() == 1) downLoadResource();
+    if (alertView.tag() == 0)
+        presentViewControllerAnimatedCompletion(RegisterLoginRootViewController::registerLoginRootViewControllerType(0),
+                                                true);
+    else if (alertView.tag() == 1)
+        downLoadResource();
 }
 
 void BaseViewController::downLoadResource() {

@@ -9,36 +9,32 @@
 
 class SpriteButton;
 
-// The three tab roots put the animated menu button on the left and turn
-// the side menu's swipe on when they appear.
+// The three tab roots: the animated menu button as the left bar item, the
+// AR button as the right one, and the side menu's swipe on when they appear.
 class TabRootStandIn : public BaseViewController {
 public:
-    explicit TabRootStandIn(std::string spriteKey) : spriteKey_(std::move(spriteKey)) {}
+    TabRootStandIn(std::string spriteKey, CGFloat menuWidth)
+        : spriteKey_(std::move(spriteKey)), menuWidth_(menuWidth) {}
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
+    const std::shared_ptr<UIBarButtonItem>& menuItem() const { return menuItem_; }
     const std::shared_ptr<UIBarButtonItem>& arItem() const { return arItem_; }
 
-protected:
-    std::shared_ptr<UIBarButtonItem> rightBarItem() override { return arItem_; }
-
 private:
-    // The menu and AR buttons sit on the navigation bar as plain subviews,
-    // not as bar items: the bar re-adds its item views at every layout,
-    // which asks for another layout pass without end.
     std::string spriteKey_;
+    CGFloat menuWidth_;
     std::shared_ptr<UIBarButtonItem> menuItem_, arItem_;
 };
 
 class RecommendRootVC : public TabRootStandIn {
 public:
-    RecommendRootVC() : TabRootStandIn("remommend") {}
+    RecommendRootVC() : TabRootStandIn("remommend", 17) {}
     void viewDidLoad() override;
 };
 
 class ChanelRootVC : public TabRootStandIn {
 public:
-    ChanelRootVC() : TabRootStandIn("chanel") {}
+    ChanelRootVC() : TabRootStandIn("chanel", 17) {}
     void viewDidLoad() override;
     // The channel list the side menu shows and fills.
     Value& titleArr() { return titleArr_; }
@@ -52,7 +48,7 @@ private:
 
 class MineRootVC : public TabRootStandIn {
 public:
-    MineRootVC() : TabRootStandIn("mine") {}
+    MineRootVC() : TabRootStandIn("mine", 22) {}
     void viewDidLoad() override;
     void setHasNewNessage(bool hasNew) { hasNewMessage_ = hasNew; ++messageMarks_; }
     bool hasNewMessage() const { return hasNewMessage_; }

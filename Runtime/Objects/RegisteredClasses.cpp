@@ -8,7 +8,10 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
+#include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/PreloadDataStandin.h"
+#include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Objects/Standins/StandinManagers.h"
 #include "Runtime/Objects/Standins/TimeManagerStandin.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
@@ -76,14 +79,14 @@ constexpr ClassEntry kClasses[] = {
     Built<EditorExtension>(18, 0, "EditorExtension"),
     GlobalStandin<19>("Physics2DSettings"),
     Listed(20, 8, "Camera"),
-    Listed(21, 130, "Material"),
-    Listed(23, 25, "MeshRenderer"),
+    Built<Material>(21, 130, "Material"),
+    Built<MeshRenderer>(23, 25, "MeshRenderer"),
     Abstract(25, 2, "Renderer"),
     Abstract(27, 130, "Texture"),
     Listed(28, 27, "Texture2D"),
     GlobalStandin<30>("GraphicsSettings"),
-    Listed(33, 2, "MeshFilter"),
-    Listed(43, 130, "Mesh"),
+    Built<MeshFilter>(33, 2, "MeshFilter"),
+    Built<Mesh>(43, 130, "Mesh"),
     GlobalStandin<47>("QualitySettings"),
     Listed(48, 49, "Shader"),
     Listed(49, 130, "TextAsset"),
@@ -91,8 +94,8 @@ constexpr ClassEntry kClasses[] = {
     Listed(54, 2, "Rigidbody"),
     GlobalStandin<55>("PhysicsManager"),
     Abstract(56, 2, "Collider"),
-    Listed(64, 56, "MeshCollider"),
-    Listed(65, 56, "BoxCollider"),
+    Built<MeshCollider>(64, 56, "MeshCollider"),
+    Built<BoxCollider>(65, 56, "BoxCollider"),
     Listed(74, 207, "AnimationClip"),
     Built<TagManager>(78, 6, "TagManager"),
     Listed(81, 180, "AudioListener"),
@@ -108,8 +111,8 @@ constexpr ClassEntry kClasses[] = {
     LevelStandin<104>("RenderSettings"),
     Listed(108, 8, "Light"),
     Listed(111, 8, "Animation"),
-    Listed(114, 8, "MonoBehaviour"),
-    Listed(115, 49, "MonoScript"),
+    Built<MonoBehaviour>(114, 8, "MonoBehaviour"),
+    Built<MonoScript>(115, 49, "MonoScript"),
     GlobalStandin<116>("MonoManager"),
     Listed(117, 27, "Texture3D"),
     Listed(124, 8, "FlareLayer"),

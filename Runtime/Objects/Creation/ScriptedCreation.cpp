@@ -1,0 +1,96 @@
+#include "Runtime/Objects/Creation/ScriptedCreation.h"
+
+#include <cstdio>
+#include <string>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Standins/FastPropertyNameStandin.h"
+
+namespace
+{
+// Fixed-rate, dynamic-rate and shut-down passes alike.
+constexpr int kDelayedDestroyMode = kRunFixedFrameRate | kRunDynamicFrameRate | kRunOnClearAll;
+
+void DelayedDestroyCallback(Object* object, void*)
+{
+    DestroyObjectImmediateChecked(object, false);
+}
+
+Kovex::Component* AddScriptBehaviour(Kovex::GameObject& gameObject, ScriptingClassPtr klass, std::string& error)
+{
+    MonoScript* script = FindMonoScriptForClass(klass);
+    if (script == nullptr)
+        script = CreateScriptObjectForClass(klass);
+    Kovex::Component* component = AddComponent(gameObject, kClassMonoBehaviour, klass, &error);
+    if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component))
+        behaviour->SetScript(script);
+    return component;
+}
+}
+
+Kovex::GameObject* CreateGameObjectWithTransform(const char* name)
+{
+    return CreateGameObject(name != nullptr ? name : "New Game Object", {"Transform"});
+}
+
+ScriptingObjectPtr AddComponentByScriptingType(Kovex::GameObject& gameObject, ScriptingSystemTypePtr type)
+{
+    ScriptingClassPtr klass = scripting_class_from_system_type(type);
+    if (klass == nullptr)
+    {
+        WarningString("AddComponent asking for invalid type");
+        return nullptr;
+    }
+
+    // Script code run by the add may destroy the GameObject.
+    const int32_t gameObjectID = gameObject.GetInstanceID();
+    std::string error;
+    Kovex::Component* component = nullptr;
+    if (scripting_class_is_subclass_of(klass, GetCoreScriptingClasses().monoBehaviour))
+    {
+        component = AddScriptBehaviour(gameObject, klass, error);
+    }
+    else
+    {
+        const char* className = scripting_class_get_name(klass);
+        const int classID = Object::StringToClassID(className);
+        if (classID < 0)
+        {
+            char message[1024];
+            std::snprintf(message, sizeof(message), "AddComponent asking for \"%s\" which is not a Kovex engine type.",
+                          className);
+            WarningString(message);
+            return nullptr;
+        }
+        component = AddComponent(gameObject, classID, nullptr, &error);
+    }
+
+    if (component != nullptr)
+        return GetOrCreateScriptingWrapper(*component);
+    const int32_t reportedID = InstanceIDToObject(gameObjectID) != nullptr ? gameObjectID : 0;
+    if (!error.empty())
+        ReportDebugMessage(error.c_str(), 0, __FILE__, __LINE__, kLogMessage, reportedID);
+    return nullptr;
+}
+
+void ScheduleDelayedDestroy(Object* object, float delay)
+{
+    DelayedCallManager* manager = GetDelayedCallManager();
+    if (manager == nullptr)
+        return;
+    const int32_t instanceID = object != nullptr ? object->GetInstanceID() : 0;
+    manager->CallDelayed(&DelayedDestroyCallback, instanceID, nullptr, nullptr, kDelayedDestroyMode, delay, 0.0f);
+}
+
+int PropertyNameToID(const char* name)
+{
+    if (name == nullptr)
+        return -1;
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
+}

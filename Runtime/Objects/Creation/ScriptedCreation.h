@@ -1,0 +1,20 @@
+// The native side of the script calls that create or destroy engine
+// objects: a new GameObject, AddComponent with a type, Destroy with a
+// delay, and shader property names to IDs. The bindings convert managed
+// arguments (strings already to UTF-8, null kept as null) and results.
+#pragma once
+
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
+
+// A GameObject with only its Transform; "New Game Object" when name is null.
+Kovex::GameObject* CreateGameObjectWithTransform(const char* name);
+
+// The managed object of the new component, or null (warned or logged).
+ScriptingObjectPtr AddComponentByScriptingType(Kovex::GameObject& gameObject, ScriptingSystemTypePtr type);
+
+// Destroys the object (checked, not forced) once the delay has passed.
+void ScheduleDelayedDestroy(Object* object, float delay);
+
+// -1 for a null name.
+int PropertyNameToID(const char* name);

@@ -1,0 +1,94 @@
+// Stand-ins for the mesh, material and renderer classes of the rendering
+// subsystems and for the built-in resources of the player: only the fields
+// and calls that object creation uses (a mesh filter's mesh, a renderer's
+// material list, the default material, built-in objects by class and
+// name). The real classes replace this file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Objects/NamedObject.h"
+
+class Mesh : public NamedObject
+{
+public:
+    static constexpr int kClassID = kClassMesh;
+    explicit Mesh(MemLabel label) : NamedObject(label) {}
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "Mesh"; }
+};
+
+class Material : public NamedObject
+{
+public:
+    static constexpr int kClassID = kClassMaterial;
+    explicit Material(MemLabel label) : NamedObject(label) {}
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "Material"; }
+
+    // Null until the shader subsystem makes one.
+    static Material* GetDefaultMaterial();
+    static void SetDefaultMaterial(Material* material);
+};
+
+class MeshFilter : public Kovex::Component
+{
+public:
+    static constexpr int kClassID = kClassMeshFilter;
+    explicit MeshFilter(MemLabel label) : Kovex::Component(label) {}
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "MeshFilter"; }
+
+    // 0 = none.
+    void SetSharedMesh(int32_t meshInstanceID) { m_Mesh.SetInstanceID(meshInstanceID); }
+    int32_t GetSharedMeshInstanceID() const { return m_Mesh.GetInstanceID(); }
+
+private:
+    PPtr<Mesh> m_Mesh;
+};
+
+class Renderer : public Kovex::Component
+{
+public:
+    static constexpr int kClassID = kClassRenderer;
+    explicit Renderer(MemLabel label) : Kovex::Component(label), m_Materials(label) {}
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "Renderer"; }
+
+    int GetMaterialCount() const { return static_cast<int>(m_Materials.size()); }
+    void SetMaterialCount(int count) { m_Materials.resize_initialized(count, 0); }
+    // The list is sized by the caller; an index outside it is ignored.
+    void SetMaterial(int32_t materialInstanceID, int index);
+    int32_t GetMaterialInstanceID(int index) const;
+
+private:
+    dynamic_array<int32_t> m_Materials;
+};
+
+class MeshRenderer : public Renderer
+{
+public:
+    static constexpr int kClassID = kClassMeshRenderer;
+    explicit MeshRenderer(MemLabel label) : Renderer(label) {}
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "MeshRenderer"; }
+};
+
+// The objects of the built-in resources file, by class and name.
+class BuiltinResourceManager
+{
+public:
+    Object* GetResource(int classID, const std::string& name) const;
+    // Stand-in only: what the built-in resources file would hold.
+    void RegisterResource(int classID, const std::string& name, int32_t instanceID);
+    void Clear() { m_Resources.clear(); }
+
+private:
+    std::map<std::pair<int, std::string>, int32_t> m_Resources;
+};
+
+BuiltinResourceManager& GetBuiltinResourceManager();

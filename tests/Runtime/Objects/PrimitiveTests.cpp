@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Objects/Creation/Primitives.h"
+#include "Runtime/Objects/Creation/ScriptedCreation.h"
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Standins/PhysicsStandins.h"
+#include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Objects/Standins/TimeManagerStandin.h"
+#include "tests/Runtime/Objects/ObjectTestSupport.h"
+
+namespace
+{
+using Kovex::GameObject;
+
+std::vector<int> ClassesOf(const GameObject& gameObject)
+{
+    std::vector<int> classes;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        classes.push_back(gameObject.GetComponentClassIDAtIndex(i));
+    return classes;
+}
+
+class RecordingPhysics : public IPhysics
+{
+public:
+    void SetCapsuleColliderHeight(Kovex::Component&, float height) override { heights.push_back(height); }
+    std::vector<float> heights;
+};
+
+// The built-in meshes and the default material, as the player would have
+// loaded them.
+struct PrimitiveFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        for (const char* name : {"New-Sphere.fbx", "New-Capsule.fbx", "New-Cylinder.fbx", "Cube.fbx", "New-Plane.fbx",
+                                 "Quad.fbx"})
+        {
+            Mesh* mesh = MakeObject<Mesh>();
+            mesh->SetName(name);
+            GetBuiltinResourceManager().RegisterResource(kClassMesh, name, mesh->GetInstanceID());
+            meshes.push_back(mesh);
+        }
+        material = MakeObject<Material>();
+        Material::SetDefaultMaterial(material);
+        SetIPhysics(&physics);
+    }
+    void TearDown() override
+    {
+        SetIPhysics(nullptr);
+        Material::SetDefaultMaterial(nullptr);
+        GetBuiltinResourceManager().Clear();
+        for (GameObject* gameObject : made)
+            DestroyObjectImmediateChecked(gameObject, false);
+        for (Mesh* mesh : meshes)
+            DestroySingleObject(mesh);
+        DestroySingleObject(material);
+    }
+    GameObject* Primitive(int type)
+    {
+        GameObject* gameObject = CreatePrimitive(type);
+        if (gameObject != nullptr)
+            made.push_back(gameObject);
+        return gameObject;
+    }
+    int32_t MeshID(const std::string& name) const
+    {
+        for (Mesh* mesh : meshes)
+            if (name == mesh->GetName())
+                return mesh->GetInstanceID();
+        return 0;
+    }
+
+    std::vector<Mesh*> meshes;
+    Material* material = nullptr;
+    RecordingPhysics physics;
+    std::vector<GameObject*> made;
+};
+
+TEST_F(PrimitiveFixture, CubeHasItsMeshAFittedColliderAndTheDefaultMaterial)
+{
+    LogCapture capture;
+    GameObject* cube = Primitive(kPrimitiveCube);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_TRUE(capture.Messages().empty());
+    EXPECT_STREQ(cube->GetName(), "Cube");
+    EXPECT_TRUE(cube->IsActive());
+    EXPECT_EQ(ClassesOf(*cube), (std::vector<int>{kClassTransform, kClassMeshFilter, kClassBoxCollider,
+                                                  kClassMeshRenderer}));
+
+    MeshFilter* filter = dynamic_cast<MeshFilter*>(cube->QueryComponentExactClassID(kClassMeshFilter));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->GetSharedMeshInstanceID(), MeshID("Cube.fbx"));
+    // Reset again after the mesh was assigned.
+    BoxCollider* collider = dynamic_cast<BoxCollider*>(cube->QueryComponentExactClassID(kClassBoxCollider));
+    ASSERT_NE(collider, nullptr);
+    EXPECT_EQ(collider->GetFittedMeshInstanceID(), MeshID("Cube.fbx"));
+    MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(cube->QueryComponentExactClassID(kClassMeshRenderer));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterialInstanceID(0), material->GetInstanceID());
+}
+
+TEST_F(PrimitiveFixture, EveryTypeNamesItselfAndSkipsColliderClassesItLacks)
+{
+    struct Case
+    {
+        int type;
+        const char* name;
+        const char* mesh;
+        int colliderClass;  // -1: the class is missing and reported
+        const char* missingClass;
+    } cases[] = {
+        {kPrimitiveSphere, "Sphere", "New-Sphere.fbx", -1, "SphereCollider"},
+        {kPrimitiveCapsule, "Capsule", "New-Capsule.fbx", -1, "CapsuleCollider"},
+        {kPrimitiveCylinder, "Cylinder", "New-Cylinder.fbx", -1, "CapsuleCollider"},
+        {kPrimitiveCube, "Cube", "Cube.fbx", kClassBoxCollider, nullptr},
+        {kPrimitivePlane, "Plane", "New-Plane.fbx", kClassMeshCollider, nullptr},
+        {kPrimitiveQuad, "Quad", "Quad.fbx", kClassMeshCollider, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        GameObject* gameObject = Primitive(c.type);
+        ASSERT_NE(gameObject, nullptr) << c.name;
+        EXPECT_STREQ(gameObject->GetName(), c.name);
+        std::vector<int> expected{kClassTransform, kClassMeshFilter};
+        if (c.colliderClass >= 0)
+            expected.push_back(c.colliderClass);
+        expected.push_back(kClassMeshRenderer);
+        EXPECT_EQ(ClassesOf(*gameObject), expected) << c.name;
+
+        std::vector<std::string> expectedMessages;
+        if (c.missingClass != nullptr)
+            expectedMessages.push_back(std::string("Can't add component because class '") + c.missingClass +
+                                       "' doesn't exist!");
+        EXPECT_EQ(capture.Messages(), expectedMessages) << c.name;
+
+        EXPECT_EQ(dynamic_cast<MeshFilter*>(gameObject->QueryComponentExactClassID(kClassMeshFilter))
+                      ->GetSharedMeshInstanceID(),
+                  MeshID(c.mesh))
+            << c.name;
+        if (c.colliderClass >= 0)
+        {
+            EXPECT_EQ(dynamic_cast<Collider*>(gameObject->QueryComponentDerivedFrom(kClassCollider))
+                          ->GetFittedMeshInstanceID(),
+                      MeshID(c.mesh))
+                << c.name;
+        }
+    }
+    // No capsule collider class: the height step finds nothing.
+    EXPECT_TRUE(physics.heights.empty());
+}
+
+TEST_F(PrimitiveFixture, OutOfRangeTypesCreateNothing)
+{
+    const size_t before = GetLiveObjectCount();
+    EXPECT_EQ(Primitive(6), nullptr);
+    EXPECT_EQ(Primitive(-1), nullptr);
+    EXPECT_EQ(GetLiveObjectCount(), before);
+}
+
+TEST_F(PrimitiveFixture, MissingMeshAndMaterialLeaveEmptyReferences)
+{
+    GetBuiltinResourceManager().Clear();
+    Material::SetDefaultMaterial(nullptr);
+    GameObject* quad = Primitive(kPrimitiveQuad);
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(dynamic_cast<MeshFilter*>(quad->QueryComponentExactClassID(kClassMeshFilter))->GetSharedMeshInstanceID(),
+              0);
+    Renderer* renderer = dynamic_cast<Renderer*>(quad->QueryComponentDerivedFrom(kClassRenderer));
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterialInstanceID(0), 0);
+}
+
+TEST(ScriptedCreation, GameObjectWithTransformOnly)
+{
+    struct Case
+    {
+        const char* name;
+        const char* expected;
+    } cases[] = {{nullptr, "New Game Object"}, {"Hero", "Hero"}, {"", ""}};
+    for (const Case& c : cases)
+    {
+        GameObject* gameObject = CreateGameObjectWithTransform(c.name);
+        ASSERT_NE(gameObject, nullptr);
+        EXPECT_STREQ(gameObject->GetName(), c.expected);
+        EXPECT_EQ(ClassesOf(*gameObject), std::vector<int>{kClassTransform});
+        EXPECT_TRUE(gameObject->IsActive());
+        DestroyObjectImmediateChecked(gameObject, false);
+    }
+}
+
+struct AddByTypeFixture : ::testing::Test
+{
+    void SetUp() override { gameObject = CreateGameObjectWithTransform("Target"); }
+    void TearDown() override
+    {
+        DestroyObjectImmediateChecked(gameObject, false);
+        for (const ScriptingClassStandin* klass : {&enemy, &boss})
+            if (MonoScript* script = FindMonoScriptForClass(AsScriptingClass(klass)))
+                DestroySingleObject(script);
+        ClearScriptingManagerScripts();
+    }
+    static const ScriptingClassStandin* ManagedMonoBehaviour()
+    {
+        return static_cast<const ScriptingClassStandin*>(GetCoreScriptingClasses().monoBehaviour);
+    }
+
+    GameObject* gameObject = nullptr;
+    ScriptingClassStandin enemy{"Game", "Enemy", ManagedMonoBehaviour()};
+    ScriptingClassStandin boss{"Game", "Boss", &enemy};
+};
+
+TEST_F(AddByTypeFixture, EngineClassesByTheirManagedName)
+{
+    const ScriptingClassStandin boxType{"KovexEngine", "BoxCollider", nullptr};
+    const ScriptingSystemTypeStandin box{&boxType};
+    LogCapture capture;
+    ScriptingObjectPtr first = AddComponentByScriptingType(*gameObject, &box);
+    ASSERT_NE(first, nullptr);
+    Object* added = static_cast<Object*>(first->cachedPtr);
+    EXPECT_EQ(added, gameObject->QueryComponentExactClassID(kClassBoxCollider));
+    EXPECT_EQ(first->instanceID, added->GetInstanceID());
+    // The same managed object comes back for the same component.
+    EXPECT_EQ(GetOrCreateScriptingWrapper(*added), first);
+    EXPECT_NE(AddComponentByScriptingType(*gameObject, &box), nullptr);  // several allowed
+    EXPECT_TRUE(capture.Messages().empty());
+}
+
+TEST_F(AddByTypeFixture, InvalidAndForeignTypesAreWarnings)
+{
+    const ScriptingClassStandin vectorType{"KovexEngine", "Vector3", nullptr};
+    const ScriptingSystemTypeStandin vector{&vectorType};
+    const ScriptingSystemTypeStandin empty{nullptr};
+    LogCapture capture;
+    EXPECT_EQ(AddComponentByScriptingType(*gameObject, nullptr), nullptr);
+    EXPECT_EQ(AddComponentByScriptingType(*gameObject, &empty), nullptr);
+    EXPECT_EQ(AddComponentByScriptingType(*gameObject, &vector), nullptr);
+    EXPECT_EQ(capture.Messages(),
+              (std::vector<std::string>{"AddComponent asking for invalid type", "AddComponent asking for invalid type",
+                                        "AddComponent asking for \"Vector3\" which is not a Kovex engine type."}));
+    EXPECT_EQ(gameObject->GetComponentCount(), 1);
+}
+
+TEST_F(AddByTypeFixture, RefusedAddIsLogged)
+{
+    const ScriptingClassStandin transformType{"KovexEngine", "Transform", nullptr};
+    const ScriptingSystemTypeStandin transform{&transformType};
+    LogCapture capture;
+    EXPECT_EQ(AddComponentByScriptingType(*gameObject, &transform), nullptr);
+    EXPECT_EQ(capture.Messages(),
+              std::vector<std::string>{"Can't add component 'Transform' to Target because such a component is already "
+                                       "added to the game object!"});
+}
+
+TEST_F(AddByTypeFixture, ScriptClassesGetAScriptObjectOnce)
+{
+    const ScriptingSystemTypeStandin bossType{&boss};
+    ScriptingObjectPtr first = AddComponentByScriptingType(*gameObject, &bossType);
+    ASSERT_NE(first, nullptr);
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(static_cast<Object*>(first->cachedPtr));
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(1), kClassMonoBehaviour);
+    EXPECT_EQ(behaviour->GetClass(), AsScriptingClass(&boss));
+    MonoScript* script = FindMonoScriptForClass(AsScriptingClass(&boss));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(behaviour->GetScript(), script);
+
+    ScriptingObjectPtr second = AddComponentByScriptingType(*gameObject, &bossType);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(dynamic_cast<MonoBehaviour*>(static_cast<Object*>(second->cachedPtr))->GetScript(), script);
+    EXPECT_EQ(gameObject->GetComponentCount(), 3);
+}
+
+TEST(ScriptedCreation, PropertyNamesInternOnce)
+{
+    const int color = PropertyNameToID("_Color");
+    EXPECT_GE(color, 0);
+    EXPECT_EQ(PropertyNameToID("_Color"), color);
+    EXPECT_NE(PropertyNameToID("_MainTex"), color);
+    EXPECT_EQ(PropertyNameToID(nullptr), -1);
+}
+
+TEST(ScriptedCreation, DelayedDestroyRunsWhenDue)
+{
+    TimeManager* time = MakeObject<TimeManager>();
+    DelayedCallManager* manager = MakeObject<DelayedCallManager>();
+    SetGlobalManager(kTimeManager, time);
+    SetGlobalManager(kDelayedCallManager, manager);
+
+    GameObject* doomed = CreateGameObjectWithTransform("Doomed");
+    const int32_t doomedID = doomed->GetInstanceID();
+    const int32_t transformID = doomed->GetComponentAtIndex(0).GetInstanceID();
+    ScheduleDelayedDestroy(doomed, 2.0f);
+    ScheduleDelayedDestroy(nullptr, 0.0f);  // nothing to destroy: dropped when due
+
+    time->m_FrameTime = 1.0;
+    ++time->m_FrameCount;
+    manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(FindInstanceIDInMap(doomedID), doomed);
+
+    time->m_FrameTime = 2.5;
+    ++time->m_FrameCount;
+    manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(FindInstanceIDInMap(doomedID), nullptr);
+    EXPECT_EQ(FindInstanceIDInMap(transformID), nullptr);
+    EXPECT_EQ(manager->GetCallCount(), 0u);
+
+    DestroySingleObject(manager);
+    DestroySingleObject(time);
+}
+}

@@ -1,7 +1,8 @@
 // Stand-in for the reference-remap transfer of the serialization subsystem:
 // it walks a class's Transfer and hands every object reference's instance
-// ID to a functor, storing what the functor returns. The real kind replaces
-// this file.
+// ID to a functor; with write back (the default) the reference then holds
+// what the functor returned, without it the functor only looks (a
+// reachability walk). The real kind replaces this file.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,8 @@ public:
     static constexpr bool kIsReading = false;
     static constexpr bool kIsWriting = false;
 
-    PPtrRemapTransfer(uint32_t flags, GenerateIDFunctor* functor)
-        : TransferBase(flags, MemLabel::TempAlloc), m_Functor(functor)
+    PPtrRemapTransfer(uint32_t flags, GenerateIDFunctor* functor, bool writeBack = true)
+        : TransferBase(flags, MemLabel::TempAlloc), m_Functor(functor), m_WriteBack(writeBack)
     {
     }
 
@@ -65,8 +66,11 @@ public:
     template <class Reference>
     void TransferPPtr(Reference& reference)
     {
-        if (m_Functor != nullptr)
-            reference.SetInstanceID(m_Functor->GenerateInstanceID(reference.GetInstanceID(), m_MetaFlags));
+        if (m_Functor == nullptr)
+            return;
+        const int32_t mapped = m_Functor->GenerateInstanceID(reference.GetInstanceID(), m_MetaFlags);
+        if (m_WriteBack)
+            reference.SetInstanceID(mapped);
     }
 
     void PushMetaFlag(uint32_t flag)
@@ -86,6 +90,7 @@ public:
 private:
     static constexpr int kMaxDepth = 64;
     GenerateIDFunctor* m_Functor;
+    bool m_WriteBack;
     uint32_t m_MetaFlags = 0;
     uint32_t m_Stack[kMaxDepth] = {};
     int m_Depth = 0;

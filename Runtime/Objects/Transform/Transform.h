@@ -142,8 +142,11 @@ protected:
     Matrix4x4f GetLocalMatrix() const;
     int ResolveAncestorMatrix(Matrix4x4f& out) const;
 
+    // Laid out for the two walks that run after every move of a root: the
+    // announcement reads the flags and the children, the matrix read the
+    // placement, the flags and the parent, and writes the cache; side by
+    // side they share cache lines.
     uint8_t m_WantsChangeMessage = 0;
-    mutable Matrix4x4f m_WorldMatrixCache;
     mutable uint8_t m_WorldMatrixType = 0;
     mutable uint8_t m_WorldMatrixValid = 0;
     uint8_t m_HasChanged = 1;
@@ -151,8 +154,11 @@ protected:
     uint8_t m_ScaleKind = 0;
 
 private:
-    dynamic_array<Transform*> m_Children;
     Transform* m_Father = nullptr;
+    dynamic_array<Transform*> m_Children;
+
+protected:
+    mutable Matrix4x4f m_WorldMatrixCache;
 };
 
 // True when ancestor is the transform itself or one of its ancestors.

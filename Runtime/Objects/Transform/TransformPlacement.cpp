@@ -1,6 +1,9 @@
 // Local and world placement, the cached local-to-world matrix and the change
 // announcements. Every value is a 32-bit float; quaternions are (x, y, z, w).
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Core/Math/QuaternionConversions.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -43,6 +46,86 @@ Matrix3x3f RotationAndScale(const Quaternionf& rotation, const Vector3f& scale)
 float InverseScale(float s)
 {
     return std::fabs(s) <= kInverseScaleEpsilon ? 0.0f : 1.0f / s;
+}
+
+// out = above x local, local = T x R (x S when scale is given), with the
+// rotation written as QuaternionToMatrix writes it; a null above stands for
+// the identity over a root. Renderers read every transform's matrix after
+// each move of a root, so the local matrix stays in registers and the
+// product skips the local bottom row (0, 0, 0, 1) instead of going through
+// a temporary Matrix4x4f and a full 4x4 product.
+void StoreWorldMatrix(const Vector3f& position, const Quaternionf& q, const Vector3f* scale, const Matrix4x4f* above,
+                      Matrix4x4f& out)
+{
+#if defined(__SSE2__)
+    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    // Columns of the local 3x3 part.
+    float m[3][3] = {{1.0f - (yy + zz), xy + wz, xz - wy},
+                     {xy - wz, 1.0f - (xx + zz), yz + wx},
+                     {xz + wy, yz - wx, 1.0f - (xx + yy)}};
+    if (scale != nullptr)
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                m[c][r] *= (*scale)[c];
+    if (above == nullptr)
+    {
+        for (int c = 0; c < 3; ++c)
+            _mm_storeu_ps(out.m_Data + c * 4, _mm_setr_ps(m[c][0], m[c][1], m[c][2], 0.0f));
+        _mm_storeu_ps(out.m_Data + 12, _mm_setr_ps(position.x, position.y, position.z, 1.0f));
+        return;
+    }
+    const __m128 a0 = _mm_loadu_ps(above->m_Data);
+    const __m128 a1 = _mm_loadu_ps(above->m_Data + 4);
+    const __m128 a2 = _mm_loadu_ps(above->m_Data + 8);
+    const __m128 a3 = _mm_loadu_ps(above->m_Data + 12);
+    for (int c = 0; c < 3; ++c)
+    {
+        const __m128 column =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(m[c][0])), _mm_mul_ps(a1, _mm_set1_ps(m[c][1]))),
+                       _mm_mul_ps(a2, _mm_set1_ps(m[c][2])));
+        _mm_storeu_ps(out.m_Data + c * 4, column);
+    }
+    const __m128 translation =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(position.x)), _mm_mul_ps(a1, _mm_set1_ps(position.y))),
+                   _mm_add_ps(_mm_mul_ps(a2, _mm_set1_ps(position.z)), a3));
+    _mm_storeu_ps(out.m_Data + 12, translation);
+#else
+    Matrix4x4f local;
+    if (scale != nullptr)
+        local.SetTRS(position, q, *scale);
+    else
+        local.SetTR(position, q);
+    if (above != nullptr)
+    {
+        out = *above;
+        out *= local;
+    }
+    else
+        out = local;
+#endif
+}
+
+// The messages of one announcement. Out of line: the walk over a subtree
+// recurses through SendTransformChanged, and most transforms send nothing.
+__attribute__((noinline)) void AnnounceToGameObject(Kovex::GameObject* gameObject, bool wantsChangeMessage,
+                                                    uint32_t mask)
+{
+    if (gameObject == nullptr)
+        return;
+    if (wantsChangeMessage)
+    {
+        MessageData data;
+        data.SetData(static_cast<int>(mask));
+        gameObject->SendMessage(kOnTransformChanged, data);
+    }
+    if (mask & (kParentChanged | kSiblingOrderChanged))
+    {
+        gameObject->ReapplyActivation();
+        gameObject->SendMessage(kOnTransformParentChanged);
+    }
 }
 
 // Type bits of a matrix under a parent of type parentType: kinds ORed, the
@@ -344,23 +427,32 @@ int Transform::GetLocalToWorldMatrixCached(Matrix4x4f& out) const
         chain[count++] = up;
         up = up->m_Father;
     }
-    Matrix4x4f above;
+    // The matrix the chain hangs from: a valid ancestor's cache, the 32nd
+    // ancestor resolved into its cache, or the identity over a root.
+    const Matrix4x4f* above = nullptr;
     int aboveType = 0;
     if (up != nullptr)
-        aboveType = up->ResolveAncestorMatrix(above);
+    {
+        if (!up->m_WorldMatrixValid)
+        {
+            Matrix4x4f resolved;
+            up->ResolveAncestorMatrix(resolved);
+        }
+        aboveType = up->m_WorldMatrixType;
+        above = &up->m_WorldMatrixCache;
+    }
 
     for (int i = count - 1; i >= 0; --i)
     {
         const Transform& entry = *chain[i];
-        Matrix4x4f world = above;
-        world *= entry.GetLocalMatrix();
+        StoreWorldMatrix(entry.m_LocalPosition, entry.m_LocalRotation,
+                         entry.m_ScaleKind != 0 ? &entry.m_LocalScale : nullptr, above, entry.m_WorldMatrixCache);
         aboveType = CombineType(aboveType, entry.m_ScaleKind);
-        entry.m_WorldMatrixCache = world;
         entry.m_WorldMatrixType = static_cast<uint8_t>(aboveType);
         entry.m_WorldMatrixValid = true;
-        above = world;
+        above = &entry.m_WorldMatrixCache;
     }
-    out = above;
+    out = *above;
     return aboveType;
 }
 
@@ -463,21 +555,10 @@ void Transform::SendTransformChanged(uint32_t mask)
     m_WorldMatrixValid = false;
     m_HasChanged = true;
 
-    Kovex::GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && (m_WantsChangeMessage || (ownMask & kParentChanged)))
-    {
-        if (m_WantsChangeMessage)
-        {
-            MessageData data;
-            data.SetData(static_cast<int>(ownMask));
-            gameObject->SendMessage(kOnTransformChanged, data);
-        }
-        if (ownMask & (kParentChanged | kSiblingOrderChanged))
-        {
-            gameObject->ReapplyActivation();
-            gameObject->SendMessage(kOnTransformParentChanged);
-        }
-    }
+    // Most transforms want no message: decide that before touching the
+    // GameObject pointer, which lies on another cache line.
+    if (m_WantsChangeMessage || (ownMask & kParentChanged))
+        AnnounceToGameObject(GetGameObjectPtr(), m_WantsChangeMessage != 0, ownMask);
     for (size_t i = 0; i < m_Children.size(); ++i)
         m_Children[i]->SendTransformChanged(childMask);
 }

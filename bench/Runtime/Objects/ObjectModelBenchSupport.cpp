@@ -1,0 +1,44 @@
+#include "bench/Runtime/Objects/ObjectModelBenchSupport.h"
+
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+
+void StartObjectModelForBench()
+{
+    Thread::SetMainThreadID();
+    InitializeObjectModel();
+}
+
+void StopObjectModelForBench()
+{
+    CleanupObjectModel();
+}
+
+Transform* MakeBenchTransform(const char* name)
+{
+    Kovex::GameObject* gameObject = dynamic_cast<Kovex::GameObject*>(
+        Object::Produce(kClassGameObject, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    gameObject->Reset();
+    gameObject->SetName(name);
+    Transform* transform =
+        dynamic_cast<Transform*>(Object::Produce(kClassTransform, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    transform->Reset();
+    gameObject->AddComponentInternal(transform);
+    gameObject->AwakeAfterLoad(0);
+    gameObject->Activate();
+    return transform;
+}
+
+void DestroyBenchTransform(Transform* transform)
+{
+    Kovex::GameObject* gameObject = &transform->GetGameObject();
+    dynamic_array<Kovex::ComponentPair> components = gameObject->GetComponentContainer();
+    gameObject->GetComponentContainerInternal().clear();
+    for (size_t i = 0; i < components.size(); ++i)
+        if (components[i].component != nullptr)
+        {
+            components[i].component->SetGameObjectInternal(nullptr);
+            DestroySingleObject(components[i].component);
+        }
+    DestroySingleObject(gameObject);
+}

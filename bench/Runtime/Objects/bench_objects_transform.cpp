@@ -1,0 +1,250 @@
+// A frame's worth of transform work: the root of a 10,000-transform
+// hierarchy moves (world position setter, which announces the change down
+// the whole subtree), then every descendant's cached world matrix is read,
+// as the renderers read them. Beside it, the same products computed with
+// glm over flat arrays: the same shape, the same local TRS values, world =
+// parent world x local, the local matrix built from its TRS each time.
+//
+// Shapes (each a root plus 10,000 descendants, read in parent-first order):
+//   Flat    the root with 10,000 direct children;
+//   Chains  the root with 100 chains of 100 nested transforms.
+// One local scale in four is (1, 1, 1), the others non-uniform near 1, so
+// both of our local-matrix paths (with and without scale) run.
+#include "bench/Runtime/Objects/ObjectModelBenchSupport.h"
+#include "bench/support/RatioReporter.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kDescendants = 10000;
+constexpr int kChainLength = 100;
+
+// Parent index of every node, parents before children; node 0 is the root.
+std::vector<int> FlatShape()
+{
+    std::vector<int> parents(kDescendants + 1, 0);
+    parents[0] = -1;
+    return parents;
+}
+
+std::vector<int> ChainsShape()
+{
+    std::vector<int> parents(kDescendants + 1);
+    parents[0] = -1;
+    for (int i = 1; i <= kDescendants; ++i)
+        parents[i] = (i - 1) % kChainLength == 0 ? 0 : i - 1;
+    return parents;
+}
+
+// The two world positions the root alternates between, so that every
+// step really changes it.
+const Vector3f kRootPositions[2] = {Vector3f(1.5f, -2.0f, 0.25f), Vector3f(-0.75f, 3.0f, 1.0f)};
+
+class OurHierarchy
+{
+public:
+    explicit OurHierarchy(const std::vector<int>& parents)
+    {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        std::uniform_real_distribution<float> nearOne(0.9f, 1.1f);
+        m_Transforms.reserve(parents.size());
+        for (size_t i = 0; i < parents.size(); ++i)
+        {
+            Transform* transform = MakeBenchTransform("node");
+            if (parents[i] >= 0)
+                transform->SetParent(m_Transforms[parents[i]], kLocalPositionStays | kDisableTransformMessage);
+            const Vector3f position(unit(random), unit(random), unit(random));
+            const Quaternionf rotation(unit(random), unit(random), unit(random), unit(random));
+            const Vector3f scale =
+                i % 4 == 0 ? Vector3f(1.0f, 1.0f, 1.0f) : Vector3f(nearOne(random), nearOne(random), nearOne(random));
+            transform->SetLocalTRS(position, rotation, scale);
+            m_Transforms.push_back(transform);
+        }
+        m_World.resize(parents.size());
+    }
+
+    ~OurHierarchy()
+    {
+        // Parents first: a destroyed parent lets its children go as roots,
+        // where a destroyed child would search its parent's list.
+        for (Transform* transform : m_Transforms)
+            DestroyBenchTransform(transform);
+    }
+
+    void Step(const Vector3f& rootPosition)
+    {
+        m_Transforms[0]->SetPosition(rootPosition);
+        for (size_t i = 1; i < m_Transforms.size(); ++i)
+            m_Transforms[i]->GetLocalToWorldMatrixCached(m_World[i]);
+    }
+
+    const std::vector<Transform*>& Transforms() const { return m_Transforms; }
+    const Matrix4x4f& World(size_t i) const { return m_World[i]; }
+
+private:
+    std::vector<Transform*> m_Transforms;
+    std::vector<Matrix4x4f> m_World;
+};
+
+class GlmHierarchy
+{
+public:
+    // The local values are read back from our transforms, so that both
+    // sides multiply exactly the same floats.
+    GlmHierarchy(const std::vector<int>& parents, const OurHierarchy& ours) : m_Parents(parents)
+    {
+        for (const Transform* transform : ours.Transforms())
+        {
+            const Vector3f& p = transform->GetLocalPosition();
+            const Quaternionf& q = transform->GetLocalRotation();
+            const Vector3f& s = transform->GetLocalScale();
+            m_Position.emplace_back(p.x, p.y, p.z);
+            m_Rotation.emplace_back(q.w, q.x, q.y, q.z);
+            m_Scale.emplace_back(s.x, s.y, s.z);
+        }
+        m_World.resize(parents.size());
+    }
+
+    void Step(const Vector3f& rootPosition)
+    {
+        m_Position[0] = glm::vec3(rootPosition.x, rootPosition.y, rootPosition.z);
+        m_World[0] = Local(0);
+        for (size_t i = 1; i < m_Parents.size(); ++i)
+            m_World[i] = m_World[m_Parents[i]] * Local(i);
+    }
+
+    const glm::mat4& World(size_t i) const { return m_World[i]; }
+
+private:
+    // Rotation, then scaled columns and the translation: the cheapest way
+    // to build T x R x S with glm.
+    glm::mat4 Local(size_t i) const
+    {
+        glm::mat4 m = glm::mat4_cast(m_Rotation[i]);
+        m[0] *= m_Scale[i].x;
+        m[1] *= m_Scale[i].y;
+        m[2] *= m_Scale[i].z;
+        m[3] = glm::vec4(m_Position[i], 1.0f);
+        return m;
+    }
+
+    std::vector<int> m_Parents;
+    std::vector<glm::vec3> m_Position;
+    std::vector<glm::quat> m_Rotation;
+    std::vector<glm::vec3> m_Scale;
+    std::vector<glm::mat4> m_World;
+};
+
+// Empty when every descendant's world matrix agrees with glm's, else what
+// differs first. Relative tolerance: world positions of the deep chains
+// grow well past 1.
+std::string CompareWorlds(const OurHierarchy& ours, const GlmHierarchy& peer, size_t count)
+{
+    for (size_t i = 1; i < count; ++i)
+    {
+        const float* a = ours.World(i).GetPtr();
+        const glm::mat4& b = peer.World(i);
+        for (int k = 0; k < 16; ++k)
+        {
+            const float expected = b[k / 4][k % 4];
+            if (!(std::fabs(a[k] - expected) <= 1e-4f * (1.0f + std::fabs(expected))))
+            {
+                char text[160];
+                std::snprintf(text, sizeof(text), "world matrix of node %zu differs from glm at element %d: %g vs %g",
+                              i, k, double(a[k]), double(expected));
+                return text;
+            }
+        }
+    }
+    return std::string();
+}
+
+// Checks our results against glm's after a move that must invalidate
+// matrices already cached: a path that keeps stale caches fails here.
+std::string CheckAgainstGlm(const std::vector<int>& parents, OurHierarchy& ours, const Vector3f& position)
+{
+    GlmHierarchy peer(parents, ours);
+    ours.Step(position);
+    peer.Step(position);
+    return CompareWorlds(ours, peer, parents.size());
+}
+
+void RunOurs(benchmark::State& state, const std::vector<int>& parents)
+{
+    OurHierarchy ours(parents);
+    ours.Step(kRootPositions[0]);
+    std::string error = CheckAgainstGlm(parents, ours, kRootPositions[1]);
+    if (!error.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    int flip = 0;
+    for (auto _ : state)
+    {
+        flip ^= 1;
+        ours.Step(kRootPositions[flip]);
+        benchmark::ClobberMemory();
+    }
+    error = CheckAgainstGlm(parents, ours, Vector3f(0.5f, 0.5f, -4.0f));
+    if (!error.empty())
+        state.SkipWithError(error.c_str());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kDescendants);
+}
+
+void RunGlm(benchmark::State& state, const std::vector<int>& parents)
+{
+    // Built through our transforms only to share their local values.
+    std::unique_ptr<GlmHierarchy> peer;
+    {
+        OurHierarchy ours(parents);
+        peer = std::make_unique<GlmHierarchy>(parents, ours);
+    }
+    int flip = 0;
+    for (auto _ : state)
+    {
+        flip ^= 1;
+        peer->Step(kRootPositions[flip]);
+        benchmark::DoNotOptimize(&peer->World(parents.size() - 1));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kDescendants);
+}
+
+void FlatOurs(benchmark::State& state) { RunOurs(state, FlatShape()); }
+void FlatGlm(benchmark::State& state) { RunGlm(state, FlatShape()); }
+void ChainsOurs(benchmark::State& state) { RunOurs(state, ChainsShape()); }
+void ChainsGlm(benchmark::State& state) { RunGlm(state, ChainsShape()); }
+}
+
+BENCHMARK(FlatOurs)->Name("TransformFlat/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(FlatGlm)->Name("TransformFlat/glm")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChainsOurs)->Name("TransformChains/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChainsGlm)->Name("TransformChains/glm")->Unit(benchmark::kMicrosecond);
+
+// The object model starts once around all runs; interleaved repetitions
+// let a busy spell of the shared machine weigh on both sides alike.
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    StartObjectModelForBench();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    StopObjectModelForBench();
+    benchmark::Shutdown();
+    return 0;
+}

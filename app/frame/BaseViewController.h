@@ -46,9 +46,8 @@ public:
     virtual std::string pageName() const;
 
 protected:
-    // The AR button's item: the right bar button item unless a screen
-    // places its buttons itself.
-    virtual std::shared_ptr<UIBarButtonItem> rightBarItem() { return navigationItem().rightBarButtonItem(); }
+    // The AR button's item.
+    std::shared_ptr<UIBarButtonItem> rightBarItem() { return navigationItem().rightBarButtonItem(); }
     void setRightBarButtonEnabled(bool enabled);
     std::shared_ptr<UIView> rightBarCustomView();
 

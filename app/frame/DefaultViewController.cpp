@@ -97,6 +97,9 @@ void DefaultViewController::getAdvertisement() {
             }
             const std::string address = first["advimg"].stringValue();
             if (address.empty()) return;
+            // Nothing may have loaded a picture yet at launch: without the
+            // decoder the download gives no image and nothing is cached.
+            installUIImageDecoder();
             ImageDownloader::sharedDownloader()->downloadImageWithURL(
                 address, ImageDownloaderProgressiveDownload, nullptr,
                 [](std::shared_ptr<const CachedImage> image, const Value::Bytes&, const std::optional<HTTPError>&,

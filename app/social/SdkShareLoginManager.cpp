@@ -1,5 +1,6 @@
 #include "app/social/SdkShareLoginManager.h"
 
+#include "app/service/ServiceActions.h"
 #include "app/social/SocialSettings.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DebugLog.h"
@@ -7,6 +8,7 @@
 #include "platform/foundation/StringFormat.h"
 #include "platform/net/SCNetworkReachability.h"
 #include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIImage.h"
 
 #include <curl/curl.h>
 
@@ -27,6 +29,9 @@ std::optional<std::string> plainGet(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 15L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Addresses come from replies: never let one read a local file or
+    // speak another protocol.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -60,6 +65,30 @@ std::shared_ptr<SdkShareLoginManager> SdkShareLoginManager::sharedManager() {
 }
 
 void SdkShareLoginManager::setFetch(Fetch fetch) { fetchSlot() = fetch ? std::move(fetch) : Fetch(plainGet); }
+
+std::optional<std::string> SdkShareLoginManager::fetchNow(const std::string& url) { return fetchSlot()(url); }
+
+void SdkShareLoginManager::shareToFriendLinetitleStrImgStrDescriptionStr(const std::string& titleStr,
+                                                                         const std::string& imgStr,
+                                                                         const std::string& descriptionStr) {
+    SendMessageToWXReq request;
+    request.bText = false;
+    request.scene = WXSceneTimeline;
+    request.message.title = titleStr;
+    request.message.description = descriptionStr;
+    std::shared_ptr<UIImage> thumb;
+    if (imgStr.empty()) {
+        thumb = UIImage::imageNamed("share_icon");
+    } else if (auto bytes = fetchNow(imgStr)) {
+        // A picture that does not come or does not decode leaves the
+        // message without thumbnail; it is still sent.
+        thumb = UIImage::imageWithData(Value::Bytes(bytes->begin(), bytes->end()));
+    }
+    if (thumb) request.message.thumbData = UIImagePNGRepresentation(thumb).value_or(Value::Bytes());
+    request.message.webpageUrl = serviceStaticFileAddress(kServiceSharePage);
+    request.message.mediaTagName = "WECHAT_TAG_JUMP_SHOWRANK";
+    WXApi::sendReq(request);
+}
 
 void SdkShareLoginManager::deliver(const Value& dictionary) {
     // A reply that lacks a value is no user: nothing is delivered.

@@ -26,6 +26,12 @@ public:
     void qqLogin(Completion completion);
     void weiBoLogin(Completion completion);
 
+    // Posts the application's share page to the WeChat moments with the
+    // title and description; the thumbnail is the picture at imgStr
+    // (fetched on the calling thread), or "share_icon" when imgStr is empty.
+    static void shareToFriendLinetitleStrImgStrDescriptionStr(const std::string& titleStr, const std::string& imgStr,
+                                                             const std::string& descriptionStr);
+
     // Steps of the flows.
     void getAccess_token();
     void getUserInfoAndwxOpenId(const std::string& accessToken, const std::string& openId);
@@ -44,10 +50,14 @@ public:
     const Value& wbDict() const { return wbDict_; }
     const std::shared_ptr<TencentOAuth>& oauth() const { return oauth_; }
 
-    // The fetch the WeChat steps use (a plain GET, the reply as text, or
-    // nothing); tests replace it to play the WeChat API.
+    // The fetch the WeChat steps and the shares' pictures use (a plain
+    // HTTP(S) GET, the body as bytes in text, or nothing); tests replace it
+    // to play the WeChat API and the picture hosts.
     using Fetch = std::function<std::optional<std::string>(const std::string& url)>;
     static void setFetch(Fetch fetch);
+    // Runs that fetch at once, on the calling thread (the share panels'
+    // pictures).
+    static std::optional<std::string> fetchNow(const std::string& url);
 
 private:
     void deliver(const Value& dictionary);

@@ -1,0 +1,136 @@
+// The application booted headless on the virtual clock against the
+// in-process stand-in service, in a fresh sandbox; the service can be told
+// to fail an action or be restarted with other adverts.
+#pragma once
+
+#include "app/frame/AppDelegate.h"
+#include "app/frame/DownloadManagerStandIn.h"
+#include "app/frame/XYSpriteView.h"
+#include "app/service/AppSettings.h"
+#include "app/service/NetWorkUtil.h"
+#include "platform/dispatch/VirtualClock.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/net/ImageDownloader.h"
+#include "platform/uikit/DeviceServicesCamera.h"
+#include "platform/uikit/ProgressHUD.h"
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "tests/support/sandbox/TemporarySandbox.h"
+#include "tools/service/WebService.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace frametest {
+
+class FrameBootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock_.emplace();
+        Sandbox::setRootPath(folder_ / "sandbox");
+        NSUserDefaults::resetStandardUserDefaults();
+        UIScreen::setMainScreenKind(UIScreenKind::iPhone6);
+        DownloadManager::resetShared();
+        DownloadIndicatorView::resetShared();
+        AVCaptureDevice::resetAuthorization();
+        startService({});
+    }
+    void TearDown() override {
+        waitForReplies();
+        clock_->advance(5);
+        UIApplication::resetSharedApplication();
+        XYSpriteManager::sharedInstance()->clearAllSprites();
+        XYSpriteManager::sharedInstance()->stopTimer();
+        stopService();
+        ::unsetenv("VELORA_SERVICE_ROOT");
+        AppSettings::shared().reload();
+        NSUserDefaults::resetStandardUserDefaults();
+        UIAlertView::resetAlertRecords();
+        ProgressHUD::resetRecords();
+        Sandbox::setRootPath("");
+        clock_.reset();
+    }
+
+    // Starts the service on a free port, from dataDir's fixtures when one
+    // is given, and points the settings at it.
+    void startService(const std::filesystem::path& dataDir) {
+        velora::service::ServiceOptions options;
+        options.port = 0;
+        options.dataDir = dataDir;
+        service_ = std::make_unique<velora::service::WebService>(options);
+        std::string error;
+        ASSERT_TRUE(service_->start(error)) << error;
+        ::setenv("VELORA_SERVICE_ROOT", service_->root().c_str(), 1);
+        AppSettings::shared().reload();
+    }
+    void stopService() {
+        if (!service_) return;
+        closeKeptConnections();
+        service_->stop();
+        service_.reset();
+    }
+    // The service's stop waits for every connection the client keeps
+    // alive; asking to close them over those connections ends them at once.
+    void closeKeptConnections() {
+        for (int i = 0; i < 4; ++i) {
+            bool done = false;
+            auto client = HTTPClient::client();
+            client->setResponseKind(HTTPResponseKind::data);
+            client->setValueForHTTPHeaderField("close", "Connection");
+            client->GET(service_->root() + "_control/outbox", Value(),
+                        [&](const HTTPResponse&, const Value&) { done = true; }, [&](const HTTPError&) { done = true; });
+            for (int step = 0; step < 100 && !done; ++step) clock_->settle();
+        }
+    }
+    // The service again, with adverts.json replaced ("{root}" in it stands
+    // for the service's root, as in the fixtures).
+    void restartServiceWithAdverts(const std::string& advertsJson) {
+        stopService();
+        const std::filesystem::path data = std::filesystem::path(folder_.path()) / "data";
+        std::filesystem::remove_all(data);
+        std::filesystem::copy(velora::service::defaultDataDir(), data, std::filesystem::copy_options::recursive);
+        writeFile((data / "adverts.json").string(), advertsJson);
+        startService(data);
+    }
+
+    std::shared_ptr<AppDelegate> boot() {
+        UIApplicationBoot([] { return std::make_shared<AppDelegate>(); });
+        clock_->settle();
+        return std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
+    }
+    // Runs the main queue until the requests and image downloads under way
+    // have answered, within a bound.
+    void waitForReplies() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while ((NetWorkUtil::requestsUnderWay() > 0 || ImageDownloader::sharedDownloader()->currentDownloadCount() > 0) &&
+               std::chrono::steady_clock::now() < deadline)
+            clock_->settle();
+        clock_->settle();
+        ASSERT_EQ(NetWorkUtil::requestsUnderWay(), 0u) << "requests still under way";
+        ASSERT_EQ(ImageDownloader::sharedDownloader()->currentDownloadCount(), 0u) << "downloads still under way";
+    }
+    // POST /_control/fault: the action fails the given way until reset.
+    void setFault(const std::string& action, const std::string& kind) {
+        httplib::Client http("127.0.0.1", service_->port());
+        const auto result = http.Post("/_control/fault", httplib::Params{{"action", action}, {"kind", kind}});
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->status, 200) << result->body;
+    }
+    std::string documents() const { return Sandbox::documentsPath(); }
+
+    std::optional<VirtualClock> clock_;
+    TemporaryFolder folder_{"velora-frame"};
+    std::unique_ptr<velora::service::WebService> service_;
+};
+
+}  // namespace frametest

@@ -21,6 +21,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/app/frame/FrameBootFixture.h"
 #include "tools/service/WebService.h"
 
 #include <gtest/gtest.h>
@@ -31,51 +32,7 @@
 
 namespace {
 
-class FrameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        clock_.emplace();
-        char pattern[] = "/tmp/velora-frame-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-        Sandbox::setRootPath(folder_ + "/sandbox");
-        NSUserDefaults::resetStandardUserDefaults();
-        velora::service::ServiceOptions options;
-        options.port = 0;
-        service_ = std::make_unique<velora::service::WebService>(options);
-        std::string error;
-        ASSERT_TRUE(service_->start(error)) << error;
-        ::setenv("VELORA_SERVICE_ROOT", service_->root().c_str(), 1);
-        AppSettings::shared().reload();
-        UIScreen::setMainScreenKind(UIScreenKind::iPhone6);
-        DownloadManager::resetShared();
-        DownloadIndicatorView::resetShared();
-        AVCaptureDevice::resetAuthorization();
-    }
-    void TearDown() override {
-        clock_->advance(5);
-        UIApplication::resetSharedApplication();
-        XYSpriteManager::sharedInstance()->clearAllSprites();
-        XYSpriteManager::sharedInstance()->stopTimer();
-        service_->stop();
-        ::unsetenv("VELORA_SERVICE_ROOT");
-        AppSettings::shared().reload();
-        NSUserDefaults::resetStandardUserDefaults();
-        Sandbox::setRootPath("");
-        clock_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    std::shared_ptr<AppDelegate> boot() {
-        UIApplicationBoot([] { return std::make_shared<AppDelegate>(); });
-        clock_->settle();
-        return std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
-    }
-    std::string documents() const { return Sandbox::documentsPath(); }
-
-    std::optional<VirtualClock> clock_;
-    std::string folder_;
-    std::unique_ptr<velora::service::WebService> service_;
-};
+using FrameTest = frametest::FrameBootTest;
 
 TEST_F(FrameTest, StartUpOrderAndFirstRunRoot) {
     auto delegate = boot();

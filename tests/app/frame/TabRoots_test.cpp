@@ -19,7 +19,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
-#include "tools/service/WebService.h"
+#include "tests/app/frame/FrameBootFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,47 +30,19 @@
 
 namespace {
 
-class TabRootsTest : public ::testing::Test {
+class TabRootsTest : public frametest::FrameBootTest {
 protected:
     void SetUp() override {
-        clock_.emplace();
-        char pattern[] = "/tmp/velora-tabroots-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-        Sandbox::setRootPath(folder_ + "/sandbox");
-        NSUserDefaults::resetStandardUserDefaults();
-        velora::service::ServiceOptions options;
-        options.port = 0;
-        service_ = std::make_unique<velora::service::WebService>(options);
-        std::string error;
-        ASSERT_TRUE(service_->start(error)) << error;
-        ::setenv("VELORA_SERVICE_ROOT", service_->root().c_str(), 1);
-        AppSettings::shared().reload();
-        UIScreen::setMainScreenKind(UIScreenKind::iPhone6);
-        DownloadManager::resetShared();
-        DownloadIndicatorView::resetShared();
-        AVCaptureDevice::resetAuthorization();
+        FrameBootTest::SetUp();
         UIAlertView::resetAlertRecords();
-        UIApplicationBoot([] { return std::make_shared<AppDelegate>(); });
-        clock_->settle();
-        delegate_ = std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
+        delegate_ = boot();
         ASSERT_TRUE(delegate_);
     }
     void TearDown() override {
         clock_->advance(5);
         UIViewController::finishRunningTransitions();
         delegate_.reset();
-        UIApplication::resetSharedApplication();
-        UIAlertView::resetAlertRecords();
-        XYSpriteManager::sharedInstance()->clearAllSprites();
-        XYSpriteManager::sharedInstance()->stopTimer();
-        service_->stop();
-        ::unsetenv("VELORA_SERVICE_ROOT");
-        AppSettings::shared().reload();
-        NSUserDefaults::resetStandardUserDefaults();
-        Sandbox::setRootPath("");
-        clock_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        FrameBootTest::TearDown();
     }
     // Selects the tab and answers its navigation stack.
     std::shared_ptr<UINavigationController> showTab(unsigned long index) {
@@ -90,9 +62,6 @@ protected:
         clock_->settle();
     }
 
-    std::optional<VirtualClock> clock_;
-    std::string folder_;
-    std::unique_ptr<velora::service::WebService> service_;
     std::shared_ptr<AppDelegate> delegate_;
 };
 

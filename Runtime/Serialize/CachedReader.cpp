@@ -10,23 +10,90 @@ void ReportCorruptedSource(CacheReaderBase& source)
                                  "' is corrupted! Remove it and launch kovex again!\n[Position out of bounds!]";
     ReportDebugMessage(message.c_str(), 0, "", __LINE__, kLogSeriousError, 0);
 }
+
+// The pieces copied at block ends are mostly the few bytes of a scalar cut
+// in two; overlapping fixed-size copies spare a call per piece.
+inline void CopyPiece(uint8_t* out, const uint8_t* in, size_t count)
+{
+    if (count >= 8 && count <= 16)
+    {
+        uint64_t head, tail;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + count - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + count - 8, &tail, 8);
+    }
+    else if (count >= 4 && count < 8)
+    {
+        uint32_t head, tail;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + count - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + count - 4, &tail, 4);
+    }
+    else if (count > 0 && count < 4)
+    {
+        const uint8_t first = in[0], middle = in[count / 2], last = in[count - 1];
+        out[0] = first;
+        out[count / 2] = middle;
+        out[count - 1] = last;
+    }
+    else if (count != 0)
+    {
+        std::memcpy(out, in, count);
+    }
+}
+}
+
+// Inlined into the callers: a block is locked on every bind and every
+// block end.
+inline __attribute__((always_inline)) void CachedReader::LockBlock(int64_t block, size_t offset)
+{
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    m_Block = block;
+    m_BlockStart = static_cast<size_t>(block) * m_CacheSize;
+    m_Locked = m_Source->LockCacheBlock(static_cast<size_t>(block), &begin, &end);
+    if (!m_Locked || begin == nullptr)
+    {
+        // A failed read leaves no bytes to trust (the source has said why).
+        if (!m_Locked)
+            m_Error = true;
+        begin = end = nullptr;
+        offset = 0;
+    }
+    m_CacheStart = begin;
+    m_CacheEnd = end;
+    m_Cache = begin + offset;
+}
+
+inline __attribute__((always_inline)) void CachedReader::UnlockBlock()
+{
+    if (m_Locked)
+        m_Source->UnlockCacheBlock(static_cast<size_t>(m_Block));
+    m_Locked = false;
 }
 
 void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t size)
 {
     m_Source = &source;
-    m_CacheSize = source.GetCacheSize();
-    if (m_CacheSize == 0)
+    const size_t cacheSize = source.GetCacheSize();
+    if (cacheSize == 0)
     {
         // A source without blocks cannot be read at all.
         m_Source = nullptr;
         m_Error = true;
         return;
     }
-    m_BlockShift = (m_CacheSize & (m_CacheSize - 1)) == 0 ? __builtin_ctzll(m_CacheSize) : -1;
+    if (cacheSize != m_CacheSize)
+    {
+        m_CacheSize = cacheSize;
+        m_BlockShift = (cacheSize & (cacheSize - 1)) == 0 ? __builtin_ctzll(cacheSize) : -1;
+    }
     m_SourceLength = source.GetFileLength();
     m_RangeStart = position;
     m_RangeEnd = position + size;
+    m_ReadLimit = m_RangeEnd < m_SourceLength ? m_RangeEnd : m_SourceLength;
     const int64_t block = BlockOf(position);
     const size_t blockStart = static_cast<size_t>(block) * m_CacheSize;
     LockBlock(block, position - blockStart);
@@ -38,19 +105,15 @@ size_t CachedReader::End()
 {
     const size_t position = GetPosition();
     if (m_Source != nullptr)
-        CheckRange(position, 0);
-    if (m_Source != nullptr)
+    {
+        if (!IsInRange(position, 0))
+            CheckRange(position, 0);
         UnlockBlock();
+    }
     m_Block = -1;
+    m_BlockStart = 0;
     m_Cache = m_CacheStart = m_CacheEnd = nullptr;
     return position;
-}
-
-bool CachedReader::IsInRange(size_t position, uint64_t size) const
-{
-    // Overflow-safe forms of "position + size > limit".
-    return position <= m_SourceLength && size <= m_SourceLength - position && position <= m_RangeEnd &&
-           size <= m_RangeEnd - position && position >= m_RangeStart;
 }
 
 void CachedReader::CheckRange(size_t position, uint64_t size)
@@ -72,7 +135,7 @@ void CachedReader::CheckRange(size_t position, uint64_t size)
     m_Error = true;
 }
 
-bool CachedReader::CheckAvailable(size_t position, uint64_t count)
+bool CachedReader::CheckAvailableSlow(size_t position, uint64_t count)
 {
     if (m_Source == nullptr)
         return false;
@@ -80,37 +143,18 @@ bool CachedReader::CheckAvailable(size_t position, uint64_t count)
     return !m_Error;
 }
 
-void CachedReader::LockBlock(int64_t block, size_t offset)
-{
-    uint8_t* begin = nullptr;
-    uint8_t* end = nullptr;
-    m_Block = block;
-    m_Locked = m_Source->LockCacheBlock(static_cast<size_t>(block), &begin, &end);
-    if (!m_Locked || begin == nullptr)
-    {
-        // A failed read leaves no bytes to trust (the source has said why).
-        if (!m_Locked)
-            m_Error = true;
-        begin = end = nullptr;
-        offset = 0;
-    }
-    m_CacheStart = begin;
-    m_CacheEnd = end;
-    m_Cache = begin + offset;
-}
-
-void CachedReader::UnlockBlock()
-{
-    if (m_Locked)
-        m_Source->UnlockCacheBlock(static_cast<size_t>(m_Block));
-    m_Locked = false;
-}
-
 void CachedReader::LockBlockAt(size_t position)
 {
     CheckRange(position, 0);
     if (!m_Error)
         MoveTo(position);
+}
+
+bool CachedReader::LockNextBlock(size_t minimum)
+{
+    UnlockBlock();
+    LockBlock(m_Block + 1, 0);
+    return m_CacheStart != nullptr && static_cast<size_t>(m_CacheEnd - m_CacheStart) >= minimum;
 }
 
 ptrdiff_t CachedReader::MoveTo(size_t position)
@@ -137,41 +181,38 @@ void CachedReader::Fail(void* destination, size_t size)
 
 void CachedReader::ReadAtSlow(void* destination, size_t size, size_t position)
 {
-    if (m_Source == nullptr)
+    if (m_Source == nullptr || m_Error || !IsInRange(position, size))
     {
-        Fail(destination, size);
-        return;
-    }
-    CheckRange(position, size);
-    if (m_Error)
-    {
+        if (m_Source != nullptr)
+            CheckRange(position, size);
         Fail(destination, size);
         return;
     }
     uint8_t* out = static_cast<uint8_t*>(destination);
-    size_t done = 0;
-    while (done < size)
+    for (;;)
     {
         // The whole range was checked: only the block changes.
-        const ptrdiff_t available = MoveTo(position + done);
+        const ptrdiff_t available = MoveTo(position);
         if (m_Error || available <= 0)
         {
             // The source holds less than it claims.
             if (!m_Error)
                 ReportCorruptedSource(*m_Source);
             m_Error = true;
-            Fail(out + done, size - done);
+            Fail(out, size);
             return;
         }
-        const size_t count = size - done < static_cast<size_t>(available) ? size - done : static_cast<size_t>(available);
-        // Most pieces are the few bytes of a scalar crossing a block end.
-        if (count <= 8)
-            for (size_t i = 0; i < count; ++i)
-                out[done + i] = m_Cache[i];
-        else
-            std::memcpy(out + done, m_Cache, count);
-        m_Cache += count;
-        done += count;
+        if (size <= static_cast<size_t>(available))
+        {
+            CopyPiece(out, m_Cache, size);
+            m_Cache += size;
+            return;
+        }
+        CopyPiece(out, m_Cache, static_cast<size_t>(available));
+        m_Cache += available;
+        out += available;
+        position += static_cast<size_t>(available);
+        size -= static_cast<size_t>(available);
     }
 }
 
@@ -193,16 +234,10 @@ void CachedReader::ReadBytesAt(void* destination, size_t size, size_t position)
     Read(destination, size);
 }
 
-void CachedReader::Read(void* destination, size_t size)
+void CachedReader::ReadAcrossBlocks(void* destination, size_t size)
 {
     if (size == 0)
         return;
-    if (m_CacheEnd - m_Cache >= static_cast<ptrdiff_t>(size))
-    {
-        std::memcpy(destination, m_Cache, size);
-        m_Cache += size;
-        return;
-    }
     if (m_Source == nullptr)
     {
         Fail(destination, size);
@@ -257,13 +292,14 @@ void CachedReader::Read(void* destination, size_t size)
     }
 }
 
-void CachedReader::Skip(size_t count)
+void CachedReader::SkipAcrossBlocks(size_t count)
 {
-    if (m_Cache != nullptr && m_CacheEnd - m_Cache >= static_cast<ptrdiff_t>(count))
-    {
-        m_Cache += count;
+    if (m_Source == nullptr)
         return;
-    }
-    if (m_Source != nullptr)
-        LockBlockAt(GetPosition() + count);
+    // The bytes skipped are checked, not just where the skip lands: a count
+    // near the top of size_t would wrap round to a position inside the range.
+    const size_t position = GetPosition();
+    CheckRange(position, count);
+    if (!m_Error)
+        MoveTo(position + count);
 }

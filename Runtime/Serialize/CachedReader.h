@@ -15,6 +15,8 @@
 
 #include "Runtime/Serialize/CacheReaderBase.h"
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "block ends are stitched as little-endian numbers");
+
 class CachedReader
 {
 public:
@@ -31,7 +33,10 @@ public:
     template <class T>
     void Read(T& data)
     {
-        if (m_CacheEnd - m_Cache >= static_cast<ptrdiff_t>(sizeof(T)))
+        // Compared as addresses: one add and one compare, and no pointer
+        // arithmetic past the block (or on null, before binding).
+        if (__builtin_expect(
+                reinterpret_cast<uintptr_t>(m_Cache) + sizeof(T) <= reinterpret_cast<uintptr_t>(m_CacheEnd), 1))
         {
             // A typed store into data: the compiler then knows it cannot
             // change the cursor and keeps it in a register across fields.
@@ -42,19 +47,73 @@ public:
         }
         else
         {
-            UpdateReadCache(&data, sizeof(T));
+            // The cursor comes back in a register: the reads after a
+            // block end need not wait for it to pass through memory.
+            m_Cache = UpdateReadCache<sizeof(T)>(&data);
         }
     }
-    // Long reads go around the cache in whole blocks.
-    void Read(void* destination, size_t size);
-    // The out-of-line part of the inline reads (size up to one block).
+    // Runs of bytes (strings, arrays of plain values) in one copy while they
+    // lie in the locked block; long reads go around the cache in whole blocks.
+    void Read(void* destination, size_t size)
+    {
+        const ptrdiff_t available = m_CacheEnd - m_Cache;
+        if (__builtin_expect(available >= 0 && size <= static_cast<size_t>(available), 1))
+        {
+            if (size != 0)
+                std::memcpy(destination, m_Cache, size);
+            m_Cache += size;
+        }
+        else
+        {
+            ReadAcrossBlocks(destination, size);
+        }
+    }
+    // The out-of-line part of the inline reads.
     void UpdateReadCache(void* destination, size_t size);
+    // The same for a value of kSize bytes; answers the cursor after it.
+    // Most such reads cross from one whole block into the next: the last
+    // bytes of the one and the first of the other are loaded as two 16-byte
+    // numbers and the value is shifted out of them, so that where the block
+    // end cuts the value costs neither a branch nor a copy through memory.
+    template <size_t kSize>
+    __attribute__((noinline)) uint8_t* UpdateReadCache(void* destination)
+    {
+        if constexpr (kSize <= kStitchBytes)
+        {
+            const ptrdiff_t head = m_CacheEnd - m_Cache;
+            const size_t position = GetPosition();
+            if (m_CacheStart != nullptr && head >= 0 && static_cast<size_t>(head) < kSize &&
+                static_cast<size_t>(m_CacheEnd - m_CacheStart) == m_CacheSize && m_CacheSize >= kStitchBytes &&
+                !m_Error && IsInRange(position, kSize))
+            {
+                unsigned __int128 tail;
+                std::memcpy(&tail, m_CacheEnd - kStitchBytes, kStitchBytes);
+                if (LockNextBlock(kStitchBytes))
+                {
+                    unsigned __int128 next;
+                    std::memcpy(&next, m_CacheStart, kStitchBytes);
+                    // Little-endian: the first stream byte is the lowest.
+                    // With no head the tail is masked out (its shift is 0).
+                    const unsigned shift = 8 * static_cast<unsigned>(head);
+                    const unsigned __int128 keepTail = -static_cast<unsigned __int128>(head != 0);
+                    const unsigned __int128 value = ((tail >> ((128 - shift) & 127)) & keepTail) | (next << shift);
+                    std::memcpy(destination, &value, kSize);
+                    m_Cache = m_CacheStart + (kSize - static_cast<size_t>(head));
+                    return m_Cache;
+                }
+                ReadAtSlow(destination, kSize, position);
+                return m_Cache;
+            }
+        }
+        UpdateReadCache(destination, kSize);
+        return m_Cache;
+    }
 
     // Reads at an absolute position; the cursor ends right after the value.
     template <class T>
     void ReadAt(T& data, size_t position)
     {
-        const int64_t offset = static_cast<int64_t>(position) - BlockStart();
+        const int64_t offset = static_cast<int64_t>(position) - static_cast<int64_t>(m_BlockStart);
         if (m_Cache != nullptr && offset >= 0 && m_CacheEnd - m_CacheStart >= offset + static_cast<int64_t>(sizeof(T)))
         {
             std::memcpy(&data, m_CacheStart + offset, sizeof(T));
@@ -74,32 +133,56 @@ public:
     // Any number of bytes at an absolute position.
     void ReadBytesAt(void* destination, size_t size, size_t position);
 
-    void Skip(size_t count);
+    void Skip(size_t count)
+    {
+        const ptrdiff_t available = m_CacheEnd - m_Cache;
+        if (m_Cache != nullptr && available >= 0 && count <= static_cast<size_t>(available))
+            m_Cache += count;
+        else
+            SkipAcrossBlocks(count);
+    }
     // Rounds the position up to a multiple of 4; the next access relocks.
-    void Align4() { m_Cache = m_CacheStart + ((m_Cache - m_CacheStart + 3) & ~ptrdiff_t(3)); }
+    // Mostly the position is aligned already: testing first keeps the
+    // rounding off the chain of cursor updates that every read waits on.
+    void Align4()
+    {
+        const ptrdiff_t misalignment = (m_Cache - m_CacheStart) & 3;
+        if (misalignment != 0)
+            m_Cache += 4 - misalignment;
+    }
     // Moves the cursor to an absolute position (reported when outside).
     void SetPosition(size_t position) { LockBlockAt(position); }
 
     // True when count bytes from the position are inside the range; reports
     // and sets the error flag otherwise. Counts read from data are checked
     // with it before anything is allocated for them.
-    bool CheckAvailable(size_t position, uint64_t count);
+    bool CheckAvailable(size_t position, uint64_t count)
+    {
+        if (m_Source != nullptr && !m_Error && IsInRange(position, count))
+            return true;
+        return CheckAvailableSlow(position, count);
+    }
     bool CheckAvailable(uint64_t count) { return CheckAvailable(GetPosition(), count); }
 
-    size_t GetPosition() const { return static_cast<size_t>(m_Cache - m_CacheStart) + static_cast<size_t>(BlockStart()); }
+    size_t GetPosition() const { return static_cast<size_t>(m_Cache - m_CacheStart) + m_BlockStart; }
     size_t GetRangeStart() const { return m_RangeStart; }
     size_t GetRangeEnd() const { return m_RangeEnd; }
     bool HasError() const { return m_Error; }
     CacheReaderBase* GetSource() const { return m_Source; }
 
 private:
-    int64_t BlockStart() const { return m_Block < 0 ? 0 : m_Block * static_cast<int64_t>(m_CacheSize); }
     // Block sizes are usually powers of two; a shift spares the division.
     int64_t BlockOf(size_t position) const
     {
         return static_cast<int64_t>(m_BlockShift >= 0 ? position >> m_BlockShift : position / m_CacheSize);
     }
-    bool IsInRange(size_t position, uint64_t size) const;
+    bool IsInRange(size_t position, uint64_t size) const
+    {
+        // Overflow-safe forms of "position + size > limit" against the
+        // source's length and the range end, and the range start.
+        return position <= m_ReadLimit && size <= m_ReadLimit - position && position >= m_RangeStart;
+    }
+    bool CheckAvailableSlow(size_t position, uint64_t count);
     void CheckRange(size_t position, uint64_t size);
     void LockBlockAt(size_t position);
     // LockBlockAt without the range check, for positions already checked;
@@ -108,9 +191,12 @@ private:
     void LockBlock(int64_t block, size_t offset);
     void UnlockBlock();
     void ReadAtSlow(void* destination, size_t size, size_t position);
-    // Copies what the locked block holds of [position, position + size) to
-    // the matching part of destination.
-    void CopyFromLockedBlock(uint8_t* destination, size_t size, size_t position);
+    // Moves on to the block after the locked one; true when that block
+    // holds at least minimum bytes.
+    bool LockNextBlock(size_t minimum);
+    static constexpr size_t kStitchBytes = 16;
+    void ReadAcrossBlocks(void* destination, size_t size);
+    void SkipAcrossBlocks(size_t count);
     void Fail(void* destination, size_t size);
 
     uint8_t* m_Cache = nullptr;
@@ -118,12 +204,17 @@ private:
     uint8_t* m_CacheEnd = nullptr;
     CacheReaderBase* m_Source = nullptr;
     int64_t m_Block = -1;
+    // m_Block x m_CacheSize; 0 before the first block and after End.
+    size_t m_BlockStart = 0;
     size_t m_CacheSize = 0;
     int m_BlockShift = -1;
     // The source's length, asked for once when the reader is bound.
     size_t m_SourceLength = 0;
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
+    // The lesser of the source's length and the range end: no read ends
+    // past it.
+    size_t m_ReadLimit = 0;
     bool m_Locked = false;
     bool m_Error = false;
 };

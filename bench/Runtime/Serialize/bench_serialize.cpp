@@ -1,22 +1,26 @@
-// The hot path of every load: small objects stream-read from memory, beside
-// memcpy of the same bytes, the floor any reader of that data has. Objects
-// are read one after another through one reader (a batch, as the copy
-// services do) and each through its own transfer bound to its own range (as
-// the serialized-file reader does). After the table the slowdown of each
-// beside memcpy is printed; the target is within 4x.
+// The hot path of every load: 100,000 small objects stream-read from memory
+// through their Transfer template, beside memcpy of the same bytes, the
+// floor any reader of that data has. The target is within 4x of memcpy's
+// time, a printed ratio of at least 0.25.
+//
+// Sources, as the engine reads memory:
+//   batch_256     one reader over a byte array in 256-byte blocks (the copy
+//                 services' memory reader);
+//   blocks_256    one reader over a list of 256-byte blocks (what a clone's
+//                 block writer filled);
+//   blocks_7168   the same with the serialized-file reader's block size;
+//   each_256      a transfer of its own per object, bound to the object's
+//                 range (as the serialized-file reader binds one per object).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <set>
-#include <string>
 #include <vector>
 
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "bench/support/RatioReporter.h"
 
 namespace
 {
@@ -76,6 +80,15 @@ size_t ObjectSize()
     return Stream().size() / kObjectCount;
 }
 
+void ReadAll(CacheReaderBase& source, std::vector<SmallObject>& objects, size_t size)
+{
+    StreamReadTransfer reader;
+    reader.GetCachedReader().InitRead(source, 0, size);
+    for (SmallObject& object : objects)
+        reader.Transfer(object, "Base");
+    benchmark::DoNotOptimize(reader.GetCachedReader().End());
+}
+
 void StreamReadBatch(benchmark::State& state)
 {
     const dynamic_array<uint8_t>& bytes = Stream();
@@ -83,21 +96,17 @@ void StreamReadBatch(benchmark::State& state)
     for (auto _ : state)
     {
         MemoryCacheReader source(bytes);
-        StreamReadTransfer reader;
-        reader.GetCachedReader().InitRead(source, 0, bytes.size());
-        for (SmallObject& object : objects)
-            reader.Transfer(object, "Base");
-        benchmark::DoNotOptimize(reader.GetCachedReader().End());
+        ReadAll(source, objects, bytes.size());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-// The same bytes as equal blocks of the serialized-file reader's size.
+// The same bytes as a list of equal blocks.
+template <size_t blockSize>
 void StreamReadBlocks(benchmark::State& state)
 {
     const dynamic_array<uint8_t>& bytes = Stream();
-    const size_t blockSize = 7168;
     std::vector<uint8_t*> blocks;
     for (size_t at = 0; at < bytes.size(); at += blockSize)
         blocks.push_back(const_cast<uint8_t*>(bytes.data()) + at);
@@ -105,11 +114,7 @@ void StreamReadBlocks(benchmark::State& state)
     for (auto _ : state)
     {
         MemoryCacherReadBlocks source(blocks.data(), bytes.size(), blockSize);
-        StreamReadTransfer reader;
-        reader.GetCachedReader().InitRead(source, 0, bytes.size());
-        for (SmallObject& object : objects)
-            reader.Transfer(object, "Base");
-        benchmark::DoNotOptimize(reader.GetCachedReader().End());
+        ReadAll(source, objects, bytes.size());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
@@ -146,55 +151,17 @@ void Memcpy(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
-
-// Prints each stream read's time over memcpy's after the table.
-class SlowdownReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the medians are compared, else the single runs.
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && m_Medians.count(run.run_name.str()) == 0)
-                m_Times[run.run_name.str()] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-            {
-                m_Times[run.run_name.str()] = run.GetAdjustedRealTime();
-                m_Medians.insert(run.run_name.str());
-            }
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto base = m_Times.find("StreamRead100k/memcpy");
-        if (base == m_Times.end() || base->second <= 0)
-            return;
-        std::printf("%d objects of %zu bytes\n", kObjectCount, ObjectSize());
-        for (const auto& [name, time] : m_Times)
-            if (name != base->first)
-                std::printf("ratio %-28s vs memcpy: %.2fx slower (target: within 4x)\n", name.c_str(),
-                            time / base->second);
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-    std::set<std::string> m_Medians;
-};
 }
 
-BENCHMARK(Memcpy)->Name("StreamRead100k/memcpy")->Unit(benchmark::kMicrosecond);
-BENCHMARK(StreamReadBatch)->Name("StreamRead100k/batch")->Unit(benchmark::kMicrosecond);
-BENCHMARK(StreamReadBlocks)->Name("StreamRead100k/batch_7168")->Unit(benchmark::kMicrosecond);
-BENCHMARK(StreamReadEach)->Name("StreamRead100k/each")->Unit(benchmark::kMicrosecond);
+// memcpy is run beside each case, so that every ratio pairs runs made in
+// the same spell of the shared machine.
+BENCHMARK(StreamReadBatch)->Name("StreamRead100k/ours/batch_256")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Memcpy)->Name("StreamRead100k/memcpy/batch_256")->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreamReadBlocks<256>)->Name("StreamRead100k/ours/blocks_256")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Memcpy)->Name("StreamRead100k/memcpy/blocks_256")->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreamReadBlocks<7168>)->Name("StreamRead100k/ours/blocks_7168")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Memcpy)->Name("StreamRead100k/memcpy/blocks_7168")->Unit(benchmark::kMicrosecond);
+BENCHMARK(StreamReadEach)->Name("StreamRead100k/ours/each_256")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Memcpy)->Name("StreamRead100k/memcpy/each_256")->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    SlowdownReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+BENCH_MAIN_WITH_RATIOS_INTERLEAVED()

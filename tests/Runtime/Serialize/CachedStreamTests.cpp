@@ -44,7 +44,7 @@ public:
     void UnlockCacheBlock(size_t) override {}
     size_t GetCacheSize() const override { return m_BlockSize; }
     EngineString GetPathName() const override { return EngineString("recorded"); }
-    size_t GetFileLength() const override { return m_Bytes.size(); }
+    size_t GetFileLength() const override { return m_Bytes.size() + claimedExtra; }
 
     uint8_t At(size_t i) const { return m_Bytes[i]; }
 
@@ -56,6 +56,8 @@ public:
     std::vector<size_t> locks;
     std::vector<Range> directReads;
     bool failReads = false;
+    // Bytes the source claims beyond those its blocks hold.
+    size_t claimedExtra = 0;
 
 private:
     std::vector<uint8_t> m_Bytes;
@@ -69,6 +71,88 @@ std::vector<uint8_t> Expected(const RecordingSource& source, size_t position, si
         bytes[i] = source.At(position + i);
     return bytes;
 }
+
+template <size_t kSize>
+struct Bytes
+{
+    uint8_t bytes[kSize];
+};
+
+// Reads a T at every position of a source whose last block is short, each
+// time right after the byte before it, so that every way a block end can
+// cut the value (or meet it exactly) is taken.
+template <class T>
+void ExpectEveryCutReadsTheSameBytes(size_t blockSize)
+{
+    RecordingSource source(4 * blockSize + 5, blockSize);
+    const size_t length = source.GetFileLength();
+    for (size_t position = 1; position + sizeof(T) <= length; ++position)
+    {
+        CachedReader reader;
+        reader.InitRead(source, 0, length);
+        reader.SetPosition(position - 1);
+        uint8_t before;
+        reader.Read(before);
+        T value;
+        reader.Read(value);
+        std::vector<uint8_t> bytes(sizeof(T));
+        std::memcpy(bytes.data(), &value, sizeof(T));
+        ASSERT_EQ(before, source.At(position - 1));
+        ASSERT_EQ(bytes, Expected(source, position, sizeof(T))) << sizeof(T) << " bytes at " << position;
+        ASSERT_EQ(reader.GetPosition(), position + sizeof(T));
+        ASSERT_FALSE(reader.HasError());
+        EXPECT_EQ(reader.End(), position + sizeof(T));
+    }
+}
+}
+
+TEST(CachedReader, ValuesCutByABlockEndReadTheSameBytesWhereverTheCutFalls)
+{
+    // Blocks smaller than, equal to and larger than a value; one not a power
+    // of two.
+    for (size_t blockSize : {size_t(7), size_t(16), size_t(40), size_t(256)})
+    {
+        ExpectEveryCutReadsTheSameBytes<uint8_t>(blockSize);
+        ExpectEveryCutReadsTheSameBytes<uint16_t>(blockSize);
+        ExpectEveryCutReadsTheSameBytes<uint32_t>(blockSize);
+        ExpectEveryCutReadsTheSameBytes<uint64_t>(blockSize);
+        ExpectEveryCutReadsTheSameBytes<Bytes<12>>(blockSize);
+        ExpectEveryCutReadsTheSameBytes<Bytes<16>>(blockSize);
+        ExpectEveryCutReadsTheSameBytes<Bytes<24>>(blockSize);
+    }
+}
+
+TEST(CachedReader, AValueCrossingIntoBytesTheSourceOnlyClaimsIsReported)
+{
+    LogCapture log;
+    RecordingSource source(256, 256);
+    source.claimedExtra = 64;
+    CachedReader reader;
+    reader.InitRead(source, 0, 320);
+    reader.SetPosition(250);
+    Bytes<16> value;
+    std::memset(value.bytes, 0xEE, sizeof(value.bytes));
+    reader.Read(value);
+    EXPECT_TRUE(reader.HasError());
+    EXPECT_EQ(log.Count(kCorruptedMessage), 1u);
+    for (size_t i = 6; i < 16; ++i)
+        EXPECT_EQ(value.bytes[i], 0) << i;
+}
+
+TEST(CachedReader, ASkipFurtherThanTheRangeIsAnErrorNotAJump)
+{
+    LogCapture log;
+    RecordingSource source(1024, 256);
+    CachedReader reader;
+    reader.InitRead(source, 0, 1024);
+    reader.Skip(8);
+    reader.Skip(SIZE_MAX);  // would wrap the cursor round to just before it
+    EXPECT_TRUE(reader.HasError());
+    EXPECT_EQ(log.Count(kCorruptedMessage), 2u);  // past the source and past the range
+    uint32_t value = 7;
+    reader.Read(value);
+    EXPECT_EQ(value, source.At(8) | source.At(9) << 8 | source.At(10) << 16 | uint32_t(source.At(11)) << 24);
+    EXPECT_EQ(reader.GetPosition(), 12u);
 }
 
 TEST(CachedReader, ReadEndingAtTheBlockEndStaysInlineAndTheNextOneRelocks)

@@ -207,3 +207,66 @@ TEST(StreamTransfer, ContainersWithoutStorageTakeTheTransfersLabel)
     EXPECT_EQ(read.m_Value.get_memory_label(), MemLabel::Physics);
     EXPECT_EQ(read.m_Value.size(), 2u);
 }
+
+namespace
+{
+// 55 bytes with no Align: the 256-byte blocks of the memory reader cut a
+// run of them at every offset of every field.
+struct UnalignedRecord
+{
+    uint8_t m_Byte = 0;
+    uint16_t m_Short = 0;
+    uint32_t m_Int = 0;
+    uint64_t m_Long = 0;
+    float m_Float = 0;
+    double m_Double = 0;
+    Vector3f m_Position;
+    Quaternionf m_Rotation;
+
+    static const char* GetTypeString() { return "UnalignedRecord"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Byte);
+        TRANSFER(m_Short);
+        TRANSFER(m_Int);
+        TRANSFER(m_Long);
+        TRANSFER(m_Float);
+        TRANSFER(m_Double);
+        TRANSFER(m_Position);
+        TRANSFER(m_Rotation);
+    }
+    bool operator==(const UnalignedRecord& o) const
+    {
+        return m_Byte == o.m_Byte && m_Short == o.m_Short && m_Int == o.m_Int && m_Long == o.m_Long &&
+               m_Float == o.m_Float && m_Double == o.m_Double && m_Position == o.m_Position &&
+               m_Rotation == o.m_Rotation;
+    }
+};
+}
+
+TEST(StreamTransfer, ValuesCutByBlockEndsRoundTripInBothByteOrders)
+{
+    Single<std::vector<UnalignedRecord>> written;
+    for (uint32_t i = 0; i < 300; ++i)
+    {
+        UnalignedRecord record;
+        record.m_Byte = uint8_t(i);
+        record.m_Short = uint16_t(0x0102 * i);
+        record.m_Int = 0x01020304u * i;
+        record.m_Long = 0x0102030405060708ull * i;
+        record.m_Float = float(i) / 3;
+        record.m_Double = double(i) / 7;
+        record.m_Position = Vector3f(float(i), -float(i), 0.5f);
+        record.m_Rotation = Quaternionf(1, 2, float(i), 4);
+        written.m_Value.push_back(record);
+    }
+    const dynamic_array<uint8_t> little = WriteStream(written);
+    const dynamic_array<uint8_t> big = WriteStreamSwapped(written);
+    ASSERT_EQ(little.size(), 4 + 300 * 55u);
+    Single<std::vector<UnalignedRecord>> fromLittle, fromBig;
+    EXPECT_EQ(ReadStream(fromLittle, little), little.size());
+    EXPECT_EQ(ReadStreamSwapped(fromBig, big), big.size());
+    EXPECT_TRUE(fromLittle.m_Value == written.m_Value);
+    EXPECT_TRUE(fromBig.m_Value == written.m_Value);
+}

@@ -5,8 +5,10 @@
 #include <new>
 
 LockFreeQueue::LockFreeQueue(LockFreeQueueNode* dummy)
-    : m_Padding()
+    : m_LeadingPadding()
+    , m_HeadPadding()
     , m_Tail(dummy)
+    , m_TailPadding()
 {
     LockFreeQueueNodeSetNext(dummy, nullptr);
     m_Head.Store(dummy, 0);

@@ -8,10 +8,14 @@
 // head.next. Dequeuing moves the head to that element, which becomes the new
 // dummy, and hands back the old dummy carrying the element's payload. So the
 // node a consumer gets is not necessarily the node that was enqueued: code
-// that keeps a pointer back to its node must update it after dequeuing.
+// that keeps a pointer back to its node must update it after dequeuing. A
+// consumer that loses the race for the head backs off briefly before its
+// next attempt, which keeps the head's cache line from bouncing between
+// consumers that would all fail.
 #pragma once
 
 #include "Runtime/Core/Threads/AtomicTaggedPointer.h"
+#include "Runtime/Core/Threads/ContentionBackoff.h"
 
 #include <cstddef>
 
@@ -60,11 +64,17 @@ public:
     LockFreeQueueNode* GetDummy() const { return static_cast<LockFreeQueueNode*>(m_Head.LoadPointer()); }
 
 private:
+    // Consumers fight over the head, producers over the tail. Each gets a
+    // block of its own, and neither shares one with the record's neighbours:
+    // the processors fetch cache lines in pairs, so fields closer than 128
+    // bytes can still drag each other between cores.
+    static constexpr size_t kContentionBlock = 128;
+
+    [[maybe_unused]] char m_LeadingPadding[kContentionBlock - sizeof(AtomicTaggedPointer)];
     AtomicTaggedPointer m_Head;
-    // Producers and consumers work on separate cache lines: two fields 64
-    // bytes apart never share one.
-    [[maybe_unused]] char m_Padding[64 - sizeof(AtomicTaggedPointer)];
+    [[maybe_unused]] char m_HeadPadding[kContentionBlock - sizeof(AtomicTaggedPointer)];
     LockFreeQueueNode* m_Tail;
+    [[maybe_unused]] char m_TailPadding[kContentionBlock - sizeof(LockFreeQueueNode*)];
 };
 
 // The queue record and its dummy node on the heap (both label Thread,
@@ -88,6 +98,7 @@ inline void LockFreeQueue::EnqueueChain(LockFreeQueueNode* first, LockFreeQueueN
 inline LockFreeQueueNode* LockFreeQueue::Dequeue()
 {
     TaggedPointerValue head = m_Head.LoadGuess();
+    ContentionBackoff backoff;
     for (;;)
     {
         LockFreeQueueNode* dummy = static_cast<LockFreeQueueNode*>(head.pointer);
@@ -110,6 +121,10 @@ inline LockFreeQueueNode* LockFreeQueue::Dequeue()
                 LockFreeQueueNodeSetPayload(dummy, i, payload[i]);
             return dummy;
         }
+        // Lost the race for the head: stay out of the winners' way, then
+        // look again, since the pair the swap saw has moved on meanwhile.
+        backoff.AfterFailure();
+        head = m_Head.LoadGuess();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,13 +81,19 @@ TEST(LockFreeQueue, HeapQueueCreatedAndDestroyedWithoutUse)
 
 // Four producers, four consumers: every element is delivered exactly once,
 // and each consumer sees each producer's elements in the order they were
-// enqueued.
-TEST(LockFreeQueue, FourProducersFourConsumersDeliverEveryElementOnceInOrder)
+// enqueued. Producers hand over single nodes, or linked runs in one step.
+class LockFreeQueueContended : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(LockFreeQueueContended, FourProducersFourConsumersDeliverEveryElementOnceInOrder)
 {
     constexpr int kProducers = 4;
     constexpr int kConsumers = 4;
-    constexpr int kPerProducer = 5000;
+    constexpr int kPerProducer = 6000;
     constexpr int kTotal = kProducers * kPerProducer;
+    const int runLength = GetParam();
+    ASSERT_EQ(0, kPerProducer % runLength);
 
     std::vector<LockFreeQueueNode> nodes(kTotal + 1);
     LockFreeQueue queue(&nodes[kTotal]);
@@ -100,12 +107,21 @@ TEST(LockFreeQueue, FourProducersFourConsumersDeliverEveryElementOnceInOrder)
     for (int p = 0; p < kProducers; ++p)
     {
         threads.emplace_back([&, p] {
-            for (int i = 0; i < kPerProducer; ++i)
+            for (int i = 0; i < kPerProducer; i += runLength)
             {
-                LockFreeQueueNode* node = &nodes[p * kPerProducer + i];
-                LockFreeQueueNodeSetPayload(node, 0, Word(p));
-                LockFreeQueueNodeSetPayload(node, 1, Word(i));
-                queue.Enqueue(node);
+                LockFreeQueueNode* first = &nodes[p * kPerProducer + i];
+                for (int k = 0; k < runLength; ++k)
+                {
+                    LockFreeQueueNode* node = first + k;
+                    LockFreeQueueNodeSetPayload(node, 0, Word(p));
+                    LockFreeQueueNodeSetPayload(node, 1, Word(i + k));
+                    if (k > 0)
+                        LockFreeQueueNodeSetNext(node - 1, node);
+                }
+                if (runLength == 1)
+                    queue.Enqueue(first);
+                else
+                    queue.EnqueueChain(first, first + runLength - 1);
             }
         });
     }
@@ -136,3 +152,8 @@ TEST(LockFreeQueue, FourProducersFourConsumersDeliverEveryElementOnceInOrder)
     for (int i = 0; i < kTotal; ++i)
         ASSERT_EQ(1, delivered[i].load()) << "element " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(SingleNodesAndRuns, LockFreeQueueContended, ::testing::Values(1, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? std::string("Enqueue") : std::string("EnqueueChain");
+                         });

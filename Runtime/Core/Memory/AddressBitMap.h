@@ -10,6 +10,11 @@
 // 4 GiB region (bits 25-31, 18-24, 13-17, then one of 16 32-bit words by
 // bits 9-12 and the bit by bits 4-8).
 //
+// A walk down six levels is six dependent loads, twice per block (record
+// and forget), so the leaves are also found through a small direct-mapped
+// cache keyed by the address's leaf span. It is made with the root and freed
+// with it, and a leaf's entry goes with the leaf.
+//
 // Not thread-safe: the owning allocator holds its lock around every call.
 #pragma once
 
@@ -25,7 +30,12 @@ public:
     static constexpr int kAddressBits = 48;
 
     constexpr AddressBitMap() = default;
-    ~AddressBitMap() { FreeTable(m_Root, 0); }
+    ~AddressBitMap()
+    {
+        FreeTable(m_Root, 0);
+        m_Root = nullptr;
+        ReleaseCacheIfEmpty();
+    }
 
     AddressBitMap(const AddressBitMap&) = delete;
     AddressBitMap& operator=(const AddressBitMap&) = delete;
@@ -35,55 +45,44 @@ public:
     bool Set(const void* ptr)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-        if ((address >> kAddressBits) != 0)
-            return false;
-        uint64_t* path[kInnerLevels + 1];
-        void** slot = &m_Root;
-        for (int level = 0; level <= kInnerLevels; ++level)
+        uint64_t* leaf = CachedLeaf(address);
+        if (leaf == nullptr)
         {
-            if (*slot == nullptr)
-            {
-                *slot = MakeTable(level);
-                if (*slot == nullptr)
-                {
-                    PruneEmpty(path, level, address);
-                    return false;
-                }
-                if (level > 0)
-                    ++path[level - 1][0];
-            }
-            path[level] = static_cast<uint64_t*>(*slot);
-            if (level < kInnerLevels)
-                slot = reinterpret_cast<void**>(&path[level][1 + Index(address, level)]);
+            leaf = MakePath(address);
+            if (leaf == nullptr)
+                return false;
+            CacheLeaf(address, leaf);
         }
-        uint32_t* word = LeafWord(path[kInnerLevels], address);
+        uint32_t* word = LeafWord(leaf, address);
         const uint32_t bit = LeafBit(address);
         if ((*word & bit) != 0)
             return true;
         *word |= bit;
-        ++path[kInnerLevels][0];
+        ++leaf[0];
         return true;
     }
 
-    // Forgets a pointer; false when it was not recorded.
+    // Forgets a pointer; false when it was not recorded. A pointer off the
+    // 16-byte grid never was: its bit would be a neighbour's.
     bool Clear(const void* ptr)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-        uint64_t* path[kInnerLevels + 1];
-        void** slots[kInnerLevels + 1];
-        if (!Walk(address, path, slots))
+        if ((address & 15) != 0)
             return false;
-        uint32_t* word = LeafWord(path[kInnerLevels], address);
+        uint64_t* leaf = CachedLeaf(address);
+        if (leaf == nullptr)
+        {
+            leaf = FindLeaf(address);
+            if (leaf == nullptr)
+                return false;
+        }
+        uint32_t* word = LeafWord(leaf, address);
         const uint32_t bit = LeafBit(address);
         if ((*word & bit) == 0)
             return false;
         *word &= ~bit;
-        // A table that lost its last entry is freed, and its parent loses one.
-        for (int level = kInnerLevels; level >= 0 && --path[level][0] == 0; --level)
-        {
-            *slots[level] = nullptr;
-            ReleaseTable(path[level], level);
-        }
+        if (--leaf[0] == 0)
+            ReleaseEmptyLeaf(address);
         return true;
     }
 
@@ -92,15 +91,16 @@ public:
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
         if ((address & 15) != 0)
             return false;
-        uint64_t* path[kInnerLevels + 1];
-        void** slots[kInnerLevels + 1];
-        if (!const_cast<AddressBitMap*>(this)->Walk(address, path, slots))
-            return false;
-        return (*LeafWord(path[kInnerLevels], address) & LeafBit(address)) != 0;
+        const uint64_t* leaf = CachedLeaf(address);
+        if (leaf == nullptr)
+            leaf = FindLeaf(address);
+        return leaf != nullptr && (*LeafWord(const_cast<uint64_t*>(leaf), address) & LeafBit(address)) != 0;
     }
 
     // Bytes held by the tables.
     size_t GetTableBytes() const { return m_TableBytes; }
+    // Bytes held by the tables and the leaf cache: all of the map's records.
+    size_t GetRecordBytes() const { return m_TableBytes + (m_Cache != nullptr ? kCacheBytes : 0); }
 
     // Size of a table of each level: a count (of the tables below it, or in a
     // leaf of the pointers it records; a table is freed when it drops to 0),
@@ -126,6 +126,110 @@ private:
         return reinterpret_cast<uint32_t*>(leaf + 1) + ((address >> 9) & (kLeafWords - 1));
     }
     static uint32_t LeafBit(uintptr_t address) { return uint32_t(1) << ((address >> 4) & 31); }
+
+    // A leaf covers 2^13 bytes of address space.
+    static constexpr int kLeafSpanBits = 13;
+    static constexpr size_t kCacheEntries = 256;
+    struct CacheEntry
+    {
+        uintptr_t span;   // address >> kLeafSpanBits
+        uint64_t* leaf;   // null: empty
+    };
+    static constexpr size_t kCacheBytes = sizeof(CacheEntry) * kCacheEntries;
+
+    CacheEntry* CacheEntryFor(uintptr_t address) const
+    {
+        return &m_Cache[(address >> kLeafSpanBits) & (kCacheEntries - 1)];
+    }
+    uint64_t* CachedLeaf(uintptr_t address) const
+    {
+        if (m_Cache == nullptr)
+            return nullptr;
+        const CacheEntry* entry = CacheEntryFor(address);
+        return entry->span == (address >> kLeafSpanBits) ? entry->leaf : nullptr;
+    }
+    void CacheLeaf(uintptr_t address, uint64_t* leaf)
+    {
+        if (m_Cache == nullptr)
+        {
+            // Without it the map still works, only by walking.
+            m_Cache = static_cast<CacheEntry*>(LowLevel::Malloc(kCacheBytes));
+            if (m_Cache == nullptr)
+                return;
+            memset(m_Cache, 0, kCacheBytes);
+        }
+        *CacheEntryFor(address) = CacheEntry{address >> kLeafSpanBits, leaf};
+    }
+    void ReleaseCacheIfEmpty()
+    {
+        if (m_Root == nullptr && m_Cache != nullptr)
+        {
+            LowLevel::Free(m_Cache);
+            m_Cache = nullptr;
+        }
+    }
+
+    uint64_t* FindLeaf(uintptr_t address) const
+    {
+        if ((address >> kAddressBits) != 0)
+            return nullptr;
+        void* table = m_Root;
+        for (int level = 0; level < kInnerLevels && table != nullptr; ++level)
+            table = reinterpret_cast<void**>(static_cast<uint64_t*>(table) + 1)[Index(address, level)];
+        return static_cast<uint64_t*>(table);
+    }
+
+    // The leaf of an address, with the tables on its way made as needed;
+    // null (and nothing left made) when a table cannot be made.
+    uint64_t* MakePath(uintptr_t address)
+    {
+        if ((address >> kAddressBits) != 0)
+            return nullptr;
+        uint64_t* path[kInnerLevels + 1];
+        void** slot = &m_Root;
+        for (int level = 0; level <= kInnerLevels; ++level)
+        {
+            if (*slot == nullptr)
+            {
+                *slot = MakeTable(level);
+                if (*slot == nullptr)
+                {
+                    PruneEmpty(path, level, address);
+                    return nullptr;
+                }
+                if (level > 0)
+                    ++path[level - 1][0];
+            }
+            path[level] = static_cast<uint64_t*>(*slot);
+            if (level < kInnerLevels)
+                slot = reinterpret_cast<void**>(&path[level][1 + Index(address, level)]);
+        }
+        return path[kInnerLevels];
+    }
+
+    // Frees a leaf whose last pointer went, and every table above it that
+    // it leaves empty.
+    void ReleaseEmptyLeaf(uintptr_t address)
+    {
+        uint64_t* path[kInnerLevels + 1];
+        void** slots[kInnerLevels + 1];
+        if (!Walk(address, path, slots))
+            return;
+        if (m_Cache != nullptr)
+        {
+            CacheEntry* entry = CacheEntryFor(address);
+            if (entry->leaf == path[kInnerLevels])
+                *entry = CacheEntry{0, nullptr};
+        }
+        *slots[kInnerLevels] = nullptr;
+        ReleaseTable(path[kInnerLevels], kInnerLevels);
+        for (int level = kInnerLevels - 1; level >= 0 && --path[level][0] == 0; --level)
+        {
+            *slots[level] = nullptr;
+            ReleaseTable(path[level], level);
+        }
+        ReleaseCacheIfEmpty();
+    }
 
     bool Walk(uintptr_t address, uint64_t** path, void*** slots)
     {
@@ -171,6 +275,7 @@ private:
             if (level == 0)
             {
                 m_Root = nullptr;
+                ReleaseCacheIfEmpty();
             }
             else
             {
@@ -196,4 +301,5 @@ private:
 
     void* m_Root = nullptr;
     size_t m_TableBytes = 0;
+    CacheEntry* m_Cache = nullptr;
 };

@@ -35,7 +35,15 @@ struct AllocationHeader
     {
         const size_t padding = PaddingFor(systemBlock, alignment);
         uint8_t* payload = static_cast<uint8_t*>(systemBlock) + padding + kHeaderSize;
-        if (padding != 0)
+        if (padding == 8)
+        {
+            // The usual case (16-byte alignment on 16-byte system blocks):
+            // four fill bytes and the length in one store.
+            static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the length lies in the upper half");
+            const uint64_t fillAndLength = 0xAAAAAAAAull | (uint64_t(8) << 32);
+            memcpy(systemBlock, &fillAndLength, sizeof(fillAndLength));
+        }
+        else if (padding != 0)
         {
             memset(systemBlock, kPaddingFill, padding);
             if (padding >= sizeof(int32_t))

@@ -15,6 +15,13 @@ public:
     T Get() const { return m_Value.load(std::memory_order_relaxed); }
     void Set(T value) { m_Value.store(value, std::memory_order_relaxed); }
     void Add(T amount) { Set(Get() + amount); }
+    // The new value, which the caller often needs next (for the peak).
+    T AddAndGet(T amount)
+    {
+        const T value = Get() + amount;
+        Set(value);
+        return value;
+    }
     void Sub(T amount) { Set(Get() - amount); }
 
 private:

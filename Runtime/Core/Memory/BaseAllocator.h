@@ -65,10 +65,11 @@ protected:
         m_BookKeepingBytes.Sub(bookKeeping);
         m_AllocationCount.Sub(1);
     }
-    void UpdatePeak()
+    void UpdatePeak() { UpdatePeak(m_AllocatedBytes.Get()); }
+    void UpdatePeak(uint64_t allocatedBytes)
     {
-        if (m_AllocatedBytes.Get() > m_PeakAllocatedBytes.Get())
-            m_PeakAllocatedBytes.Set(m_AllocatedBytes.Get());
+        if (allocatedBytes > m_PeakAllocatedBytes.Get())
+            m_PeakAllocatedBytes.Set(allocatedBytes);
     }
 
     const char* m_Name;

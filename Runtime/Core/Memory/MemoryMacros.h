@@ -20,6 +20,8 @@
 #include <type_traits>
 
 #include "Runtime/Core/Memory/MemLabel.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
 
 // Allocation options (bit flags).
 enum : uint32_t
@@ -31,14 +33,65 @@ enum : uint32_t
 
 constexpr int kDefaultMemoryAlignment = 16;
 
-void* MallocWithLabel(size_t size, int alignment, MemLabel label, uint32_t options, const char* file, int line);
-void* MallocWithLabelAligned(size_t size, MemLabel label, int alignment, const char* file, int line);
+namespace MemoryEntryDetail
+{
+// The full paths through the memory manager.
+void* AllocateThroughManager(size_t size, int alignment, MemLabel label, uint32_t options, const char* file,
+                             int line);
+void DeallocateThroughManager(void* ptr, MemLabel label);
+
+// A TempAlloc request that the calling thread's stack allocator can serve in
+// its block, and a TempAlloc free of its top allocation, are served inline:
+// they are what the manager would do, and temporary memory is meant to cost
+// a pointer bump. Everything else (no stack allocator on this thread, an
+// alignment above 16, overflow, a free out of order) takes the full path.
+inline void* TryTempInBlock(size_t size, int alignment, MemLabel label)
+{
+    if (label != MemLabel::TempAlloc || alignment <= 0 || alignment > 16)
+        return nullptr;
+    StackAllocator* stack = static_cast<StackAllocator*>(TLSAllocatorDetail::ProcessThreadAllocator());
+    return stack != nullptr ? stack->AllocateInBlock(size == 0 ? 1 : size, 16) : nullptr;
+}
+
+inline bool TryTempFreeTop(void* ptr, MemLabel label)
+{
+    if (label != MemLabel::TempAlloc)
+        return false;
+    StackAllocator* stack = static_cast<StackAllocator*>(TLSAllocatorDetail::ProcessThreadAllocator());
+    return stack != nullptr && stack->TryDeallocateTop(ptr);
+}
+}
+
+inline void* MallocWithLabel(size_t size, int alignment, MemLabel label, uint32_t options, const char* file, int line)
+{
+    if (void* ptr = MemoryEntryDetail::TryTempInBlock(size, alignment, label))
+        return ptr;
+    return MemoryEntryDetail::AllocateThroughManager(size, alignment, label, options, file, line);
+}
+
+inline void* MallocWithLabelAligned(size_t size, MemLabel label, int alignment, const char* file, int line)
+{
+    if (void* ptr = MemoryEntryDetail::TryTempInBlock(size, alignment, label))
+        return ptr;
+    return MemoryEntryDetail::AllocateThroughManager(size, alignment, label, kAllocateOptionNone, file, line);
+}
+
 void* ReallocWithLabel(void* ptr, size_t size, int alignment, MemLabel label, uint32_t options,
                        const char* file, int line);
-void FreeWithLabel(void* ptr, MemLabel label);
+
+inline void FreeWithLabel(void* ptr, MemLabel label)
+{
+    if (MemoryEntryDetail::TryTempFreeTop(ptr, label))
+        return;
+    MemoryEntryDetail::DeallocateThroughManager(ptr, label);
+}
+
 // The same as FreeWithLabel, for clean-up that runs while a constructor's
 // exception propagates.
-void FreeWithLabelNoThrow(void* ptr, MemLabel label) noexcept;
+inline void FreeWithLabelNoThrow(void* ptr, MemLabel label) noexcept
+{
+    FreeWithLabel(ptr, label);
+}
 
 #define KOVEX_MALLOC(label, size) \
     MallocWithLabel((size), kDefaultMemoryAlignment, (label), kAllocateOptionNone, __FILE__, __LINE__)

@@ -154,6 +154,8 @@ void MemoryManager::InitializeDefaultAllocators()
 
     m_DefaultsCreated.store(1, std::memory_order_relaxed);
     m_Initialized.store(1, std::memory_order_release);
+    if (this == MemoryManagerDetail::g_ProcessManager.load(std::memory_order_acquire))
+        TLSAllocatorDetail::g_ProcessFrontGeneration.store(m_TempAllocator->GetGeneration(), std::memory_order_release);
 }
 
 bool MemoryManager::RefuseAlignment(int alignment)
@@ -373,6 +375,8 @@ void MemoryManager::ThreadCleanup()
 void MemoryManager::ShutDown()
 {
     TempAllocator* temp = m_TempAllocator;
+    if (temp != nullptr && temp->GetGeneration() == TLSAllocatorDetail::g_ProcessFrontGeneration.load())
+        TLSAllocatorDetail::g_ProcessFrontGeneration.store(0, std::memory_order_release);
     if (temp != nullptr)
         temp->ThreadCleanup();
     m_TempAllocator = nullptr;

@@ -39,7 +39,7 @@ public:
                     AllocationHeader::kHeaderSize;
         {
             HeapLock::AutoLock lock(m_Lock);
-            const size_t tablesBefore = m_BitMap.GetTableBytes();
+            const size_t tablesBefore = m_BitMap.GetRecordBytes();
             const bool recorded = m_BitMap.Set(ptr);
             AccountTables(tablesBefore);
             if (!recorded)
@@ -113,7 +113,7 @@ public:
         void* newPtr = AllocationHeader::Write(newBlock, size, alignment);
         if (newPtr != ptr)
         {
-            const size_t tablesBefore = m_BitMap.GetTableBytes();
+            const size_t tablesBefore = m_BitMap.GetRecordBytes();
             m_BitMap.Clear(ptr);
             const bool recorded = m_BitMap.Set(newPtr);
             AccountTables(tablesBefore);
@@ -148,6 +148,17 @@ public:
 
     size_t GetPtrSize(const void* ptr) override { return AllocationHeader::GetSize(ptr); }
 
+    // Each block reserves its size plus the per-allocation overhead, and the
+    // bookkeeping is that overhead plus the bit map's records.
+    size_t GetReservedMemorySize() const override
+    {
+        return m_AllocatedBytes.Get() + kPerAllocationOverhead * static_cast<size_t>(m_AllocationCount.Get());
+    }
+    size_t GetBookKeepingMemorySize() const override
+    {
+        return kPerAllocationOverhead * static_cast<size_t>(m_AllocationCount.Get()) + m_RecordBytes.Get();
+    }
+
 private:
     static int MinimumAlignment(int alignment) { return alignment < 16 ? 16 : alignment; }
 
@@ -157,7 +168,7 @@ private:
         void* systemBlock;
         {
             HeapLock::AutoLock lock(m_Lock);
-            const size_t tablesBefore = m_BitMap.GetTableBytes();
+            const size_t tablesBefore = m_BitMap.GetRecordBytes();
             if (!m_BitMap.Clear(ptr))
                 return false;
             AccountTables(tablesBefore);
@@ -168,30 +179,32 @@ private:
         return true;
     }
 
-    // Callers hold the lock.
+    // Callers hold the lock. Only the count and the allocated bytes are
+    // kept per block; the reserved and bookkeeping bytes follow from them.
     void Account(size_t size)
     {
         if constexpr (kCountsMemory)
         {
-            RegisterAllocation(size, kPerAllocationOverhead);
-            m_ReservedBytes.Add(size + kPerAllocationOverhead);
+            m_AllocationCount.Add(1);
+            UpdatePeak(m_AllocatedBytes.AddAndGet(size));
         }
     }
     void Unaccount(size_t size)
     {
         if constexpr (kCountsMemory)
         {
-            RegisterDeallocation(size, kPerAllocationOverhead);
-            m_ReservedBytes.Sub(size + kPerAllocationOverhead);
+            m_AllocationCount.Sub(1);
+            m_AllocatedBytes.Sub(size);
         }
     }
     // The bit map's tables are the allocator's own records.
-    void AccountTables(size_t tableBytesBefore)
+    void AccountTables(size_t recordBytesBefore)
     {
         if constexpr (kCountsMemory)
         {
-            m_BookKeepingBytes.Add(m_BitMap.GetTableBytes());
-            m_BookKeepingBytes.Sub(tableBytesBefore);
+            const size_t recordBytes = m_BitMap.GetRecordBytes();
+            if (recordBytes != recordBytesBefore)
+                m_RecordBytes.Set(recordBytes);
         }
     }
 
@@ -206,5 +219,6 @@ private:
     }
 
     AddressBitMap<LowLevel> m_BitMap;
+    AllocatorCounter<size_t> m_RecordBytes;
     HeapLock m_Lock;
 };

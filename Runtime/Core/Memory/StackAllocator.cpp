@@ -30,6 +30,8 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name, BaseAllocator
     , m_Block(static_cast<uint8_t*>(LowLevelAllocator::Malloc(blockSize)))
     , m_BlockSize(m_Block != nullptr ? blockSize : 0)
     , m_Top(nullptr)
+    , m_FreeStart(m_Block)
+    , m_BlockEnd(m_Block != nullptr ? m_Block + blockSize : nullptr)
     , m_OverflowBytes(0)
     , m_PeakOverflowBytes(0)
     , m_OverflowAllocator(overflowAllocator)
@@ -117,7 +119,7 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
     alignment = alignment < 16 ? 16 : alignment;
     uint8_t* bytes = static_cast<uint8_t*>(ptr);
     const size_t oldSize = SizeOf(ptr);
-    const size_t freeAfterTop = static_cast<size_t>(m_Block + m_BlockSize - (m_Top + SizeOf(m_Top)));
+    const size_t freeAfterTop = static_cast<size_t>(m_BlockEnd - m_FreeStart);
     const bool aligned = (reinterpret_cast<uintptr_t>(ptr) & (static_cast<size_t>(alignment) - 1)) == 0;
     if ((size <= oldSize || bytes == m_Top) && aligned && size < oldSize + freeAfterTop && FitsHeader(size))
     {
@@ -126,6 +128,8 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
         else
             PoisonMemoryRegion(bytes + size, oldSize - size);
         HeaderOf(ptr)->sizeWord = static_cast<int32_t>(size * 2);
+        if (bytes == m_Top)
+            m_FreeStart = bytes + size;
         m_AllocatedBytes.Add(size);
         m_AllocatedBytes.Sub(oldSize);
         UpdatePeak();
@@ -165,6 +169,8 @@ bool StackAllocator::ReplaceBlock(size_t blockSize)
     LowLevelAllocator::Free(m_Block);
     m_Block = block;
     m_BlockSize = blockSize;
+    m_FreeStart = block;
+    m_BlockEnd = block + blockSize;
     m_ReservedBytes.Set(blockSize);
     PoisonMemoryRegion(m_Block, m_BlockSize);
     return true;

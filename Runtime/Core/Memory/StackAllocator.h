@@ -36,24 +36,26 @@ public:
     // (the caller then overflows). The alignment is at least 16.
     void* AllocateInBlock(size_t size, int alignment)
     {
+        if (__builtin_expect(!FitsHeader(size), 0))
+            return nullptr;
         const uintptr_t align = static_cast<uintptr_t>(alignment);
-        uint8_t* freeStart = m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
         const size_t headerSpace = (kHeaderSize + align - 1) & ~(align - 1);
-        uint8_t* start = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(freeStart) + align - 1) & ~(align - 1));
-        uint8_t* end = m_Block + m_BlockSize;
-        if (m_Block != nullptr && FitsHeader(size) && start >= m_Block && start < end &&
-            static_cast<size_t>(end - start) >= ((size + headerSpace + align - 1) & ~(align - 1)))
-        {
-            uint8_t* ptr = start + headerSpace;
-            UnpoisonMemoryRegion(ptr - kHeaderSize, kHeaderSize + size);
-            Header* header = HeaderOf(ptr);
-            header->previousTop = m_Top;
-            header->sizeWord = static_cast<int32_t>(size * 2);
-            m_Top = ptr;
-            RegisterAllocation(size, kHeaderSize);
-            return ptr;
-        }
-        return nullptr;
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(m_FreeStart) + align - 1) & ~(align - 1);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(m_BlockEnd);
+        const size_t need = (size + headerSpace + align - 1) & ~(align - 1);
+        // No block: start and end are both 0, and nothing fits.
+        if (__builtin_expect(start > end || end - start < need, 0))
+            return nullptr;
+        uint8_t* ptr = reinterpret_cast<uint8_t*>(start) + headerSpace;
+        UnpoisonMemoryRegion(ptr - kHeaderSize, kHeaderSize + size);
+        Header* header = HeaderOf(ptr);
+        header->previousTop = m_Top;
+        header->sizeWord = static_cast<int32_t>(size * 2);
+        m_Top = ptr;
+        m_FreeStart = ptr + size;
+        m_AllocationCount.Add(1);
+        UpdatePeak(m_AllocatedBytes.AddAndGet(size));
+        return ptr;
     }
     // Frees ptr when it is the top allocation; false (nothing done) otherwise.
     bool TryDeallocateTop(void* ptr)
@@ -78,6 +80,12 @@ public:
     bool Contains(const void* ptr) override;
     size_t GetPtrSize(const void* ptr) override;
     void FrameMaintenance(bool cleanup) override;
+    // Every allocation in the block costs one header and nothing else does,
+    // so the bookkeeping follows from the count instead of being counted.
+    size_t GetBookKeepingMemorySize() const override
+    {
+        return kHeaderSize * static_cast<size_t>(m_AllocationCount.Get());
+    }
 
     // Gives the block a new size; refused (and reported) while allocations
     // live in it, since moving the block would leave them dangling.
@@ -115,7 +123,8 @@ private:
     void FreeInBlock(uint8_t* ptr)
     {
         const size_t size = SizeOf(ptr);
-        RegisterDeallocation(size, kHeaderSize);
+        m_AllocationCount.Sub(1);
+        m_AllocatedBytes.Sub(size);
         HeaderOf(ptr)->sizeWord |= 1;
         PoisonMemoryRegion(ptr, size);
         if (ptr == m_Top)
@@ -124,9 +133,11 @@ private:
     // Moves the top past every freed allocation below ptr.
     void ReclaimBelow(uint8_t* ptr)
     {
-        m_Top = HeaderOf(ptr)->previousTop;
-        while (m_Top != nullptr && IsFreed(m_Top))
-            m_Top = HeaderOf(m_Top)->previousTop;
+        uint8_t* top = HeaderOf(ptr)->previousTop;
+        while (top != nullptr && IsFreed(top))
+            top = HeaderOf(top)->previousTop;
+        m_Top = top;
+        m_FreeStart = top != nullptr ? top + SizeOf(top) : m_Block;
     }
     void* AllocateOverflow(size_t size, int alignment);
     bool TryDeallocateSlow(void* ptr);
@@ -135,6 +146,11 @@ private:
     uint8_t* m_Block;
     size_t m_BlockSize;
     uint8_t* m_Top;
+    // Where the free area begins (the end of the top allocation, or the
+    // block's start) and where the block ends: the bump reads these two
+    // instead of the top's header.
+    uint8_t* m_FreeStart;
+    uint8_t* m_BlockEnd;
     size_t m_OverflowBytes;
     size_t m_PeakOverflowBytes;
     BaseAllocator* m_OverflowAllocator;

@@ -13,6 +13,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
@@ -28,6 +29,19 @@ struct ThreadBinding
 };
 // Constant-initialised, so reading it costs no initialisation check.
 inline constinit thread_local ThreadBinding t_Binding{0, nullptr};
+// The generation of the process's manager's front while it routes TempAlloc
+// (0 otherwise): the allocation entries serve the calling thread's binding
+// inline when it matches.
+inline constinit std::atomic<uint64_t> g_ProcessFrontGeneration{0};
+
+// The calling thread's stack allocator under the process's manager, or null.
+inline void* ProcessThreadAllocator()
+{
+    const ThreadBinding& binding = t_Binding;
+    // A thread never bound has generation 0 and no allocator.
+    return binding.generation == g_ProcessFrontGeneration.load(std::memory_order_relaxed) ? binding.allocator
+                                                                                           : nullptr;
+}
 }
 
 template <class Inner>
@@ -66,6 +80,8 @@ public:
     // Unbinds, destroys and frees the calling thread's allocator.
     void ThreadCleanup() override;
     void FrameMaintenance(bool cleanup) override;
+
+    uint64_t GetGeneration() const { return m_Generation; }
 
     Inner* GetThreadAllocator() const
     {

@@ -320,7 +320,9 @@ private:
 
     void InitFrom(const char* text, size_type length)
     {
-        SetShort(0);
+        // An empty short string with every byte set, so that no path reads
+        // a byte that was never written.
+        m_Long = LongForm{nullptr, 0, 0};
         if (!CheckLength(length) || length == 0)
             return;
         if (length <= kInlineCapacity)

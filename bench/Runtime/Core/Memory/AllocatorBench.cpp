@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "PeerAllocators.h"
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
@@ -198,7 +199,8 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    printf("\nRatios (time of ours / time of theirs; below 1 is faster)\n");
+    printf("\nRatios (time of ours / time of theirs; below 1 is faster); the engine's system layer: %s\n",
+           LowLevelAllocator::GetSystemHeapName());
     for (const char* threads : {"1", "4"})
     {
         const std::string suffix = std::string("/real_time/threads:") + threads;

@@ -124,6 +124,15 @@ TEST(KovexDefaultAllocator, ReportsFreesOfPointersItDoesNotHold)
     allocator.Deallocate(&onStack);   // never allocated here
     EXPECT_EQ(capture.Count("not a live allocation of ALLOC_DEFAULT"), 2u);
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    // Inside a live block, off the 16-byte grid: the block stays whole.
+    uint8_t* live = static_cast<uint8_t*>(allocator.Allocate(64, 16));
+    EXPECT_FALSE(allocator.TryDeallocate(live + 8));
+    allocator.Deallocate(live + 4);
+    EXPECT_EQ(capture.Count("not a live allocation of ALLOC_DEFAULT"), 3u);
+    EXPECT_TRUE(allocator.Contains(live));
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 64u);
+    allocator.Deallocate(live);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
     EXPECT_EQ(allocator.Reallocate(&onStack, 10, 16), nullptr);
     EXPECT_EQ(capture.Count("Invalid reallocation"), 1u);
 }
@@ -299,6 +308,68 @@ TEST(AddressBitMap, FreesEachTableWithItsLastEntry)
         }
         EXPECT_EQ(map.GetTableBytes(), 0u);
     }
+}
+
+// Leaves whose spans share a slot of the leaf cache (2 MiB apart) evict each
+// other there; every pointer is still found, and the last one out takes
+// every record, the cache included, with it.
+TEST(AddressBitMap, FindsLeavesThatShareACacheSlot)
+{
+    int onStack = 0;
+    const uintptr_t base = (reinterpret_cast<uintptr_t>(&onStack) & ~((uintptr_t(1) << 30) - 1)) | (uintptr_t(1) << 29);
+    const uintptr_t kSlotStride = uintptr_t(256) << 13;
+    std::vector<const void*> pointers;
+    for (uintptr_t i = 0; i < 4; ++i)
+        for (uintptr_t offset : {uintptr_t(0), uintptr_t(16), uintptr_t(4096)})
+            pointers.push_back(reinterpret_cast<const void*>(base + i * kSlotStride + offset));
+
+    BitMap map;
+    for (const void* ptr : pointers)
+        ASSERT_TRUE(map.Set(ptr));
+    EXPECT_GT(map.GetRecordBytes(), map.GetTableBytes());
+    // Out of order, so that each clear may find its leaf evicted.
+    for (size_t step = 0; step < pointers.size(); ++step)
+    {
+        const size_t gone = (step * 5) % pointers.size();
+        EXPECT_TRUE(map.Test(pointers[gone]));
+        EXPECT_TRUE(map.Clear(pointers[gone])) << gone;
+        EXPECT_FALSE(map.Test(pointers[gone]));
+        EXPECT_FALSE(map.Clear(pointers[gone]));
+        for (size_t later = step + 1; later < pointers.size(); ++later)
+            EXPECT_TRUE(map.Test(pointers[(later * 5) % pointers.size()]));
+    }
+    EXPECT_EQ(map.GetTableBytes(), 0u);
+    EXPECT_EQ(map.GetRecordBytes(), 0u);
+    // A freed leaf's slot does not answer for a new leaf of the same span.
+    ASSERT_TRUE(map.Set(pointers[1]));
+    EXPECT_TRUE(map.Test(pointers[1]));
+    EXPECT_FALSE(map.Test(pointers[0]));
+    EXPECT_TRUE(map.Clear(pointers[1]));
+    EXPECT_EQ(map.GetRecordBytes(), 0u);
+}
+
+// Without memory for its leaf cache the map still records, finds and
+// forgets pointers, and frees its tables.
+TEST(AddressBitMap, WorksWithoutItsLeafCache)
+{
+    RefusingLowLevel::Reset();
+    RefusingLowLevel::refuseFrom = 4096;   // the cache, not the tables
+    {
+        AddressBitMap<RefusingLowLevel> map;
+        int onStack = 0;
+        const uintptr_t base = reinterpret_cast<uintptr_t>(&onStack) & ~uintptr_t(15);
+        const void* a = reinterpret_cast<const void*>(base);
+        const void* b = reinterpret_cast<const void*>(base + (uintptr_t(1) << 13));
+        ASSERT_TRUE(map.Set(a));
+        ASSERT_TRUE(map.Set(b));
+        EXPECT_EQ(map.GetRecordBytes(), map.GetTableBytes());
+        EXPECT_TRUE(map.Test(a) && map.Test(b));
+        EXPECT_TRUE(map.Clear(a));
+        EXPECT_FALSE(map.Test(a));
+        EXPECT_TRUE(map.Clear(b));
+        EXPECT_EQ(map.GetTableBytes(), 0u);
+    }
+    RefusingLowLevel::Reset();
 }
 
 TEST(KovexDefaultAllocator, ServesManyThreadsAtOnce)

@@ -135,6 +135,27 @@ TEST_F(StackAllocatorTest, ReallocatesInPlaceWhereItCan)
     EXPECT_EQ(stack.GetNumberOfAllocations(), 0);
 }
 
+// The next allocation starts where the top now ends, after the top grew or
+// shrank in place.
+TEST_F(StackAllocatorTest, BumpsFromWhereTheTopNowEnds)
+{
+    StackAllocator stack(65536, "ALLOC_TEMP_THREAD", &m_Job);
+    for (size_t resized : {5000u, 10u})
+    {
+        uint8_t* top = static_cast<uint8_t*>(stack.Allocate(100, 16));
+        ASSERT_EQ(stack.Reallocate(top, resized, 16), top);
+        uint8_t* next = static_cast<uint8_t*>(stack.Allocate(64, 16));
+        EXPECT_EQ(next, top + ((resized + 15) & ~size_t(15)) + 16) << resized;
+        memset(top, 0x5A, resized);
+        memset(next, 0x6B, 64);
+        EXPECT_EQ(top[resized - 1], 0x5A);
+        stack.Deallocate(next);
+        stack.Deallocate(top);
+    }
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(stack.GetBookKeepingMemorySize(), 0u);
+}
+
 TEST_F(StackAllocatorTest, ReportsFreesOfDeadOrForeignPointers)
 {
     StackAllocator stack(65536, "ALLOC_TEMP_THREAD", &m_Job);

@@ -1,5 +1,6 @@
 #include "app/social/KovexShareView.h"
 
+#include "app/social/SharePanelParts.h"
 #include "app/service/AppSettings.h"
 #include "app/service/ServiceActions.h"
 #include "app/service/Utils.h"
@@ -19,30 +20,6 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
-
-namespace {
-
-struct Target {
-    long tag;
-    const char* normal;
-    const char* pressed;
-};
-
-constexpr Target kTargets[] = {
-    {4001, "ic_shareview_wechat_friend_normal", "ic_shareview_wechat_friend_selected"},
-    {4002, "ic_shareview_wechat_friendcircle_normal", "ic_shareview_wechat_friendcircle_selected"},
-    {4003, "ic_shareview_weibo_normal", "ic_shareview_weibo_selected"},
-};
-
-std::string sharePage() { return serviceStaticFileAddress(kServiceSharePage); }
-
-Value::Bytes shareIconBytes() {
-    auto icon = UIImage::imageNamed("share_icon");
-    if (auto png = UIImagePNGRepresentation(icon)) return *png;
-    return UIImageJPEGRepresentation(icon, 1.0).value_or(Value::Bytes());
-}
-
-}  // namespace
 
 KovexShareView::KovexShareView(CGRect frame, std::string title, std::string img, std::string description,
                                std::shared_ptr<UIImage> image)
@@ -77,10 +54,7 @@ void KovexShareView::initMyView() {
     const CGRect frames[] = {CGRectMake(20, IH + 30, 40, 40), CGRectMake(CW / 2 - 20, cardHeight - 55, 40, 40),
                              CGRectMake(CW - 60, cardHeight - 55, 40, 40)};
     for (int i = 0; i < 3; ++i) {
-        auto button = UIButton::buttonWithType(UIButtonTypeCustom);
-        button->setTag(kTargets[i].tag);
-        button->setImageForState(UIImage::imageNamed(kTargets[i].normal), UIControlStateNormal);
-        button->setImageForState(UIImage::imageNamed(kTargets[i].pressed), UIControlStateHighlighted);
+        auto button = share_panel::makeTargetButton(i);
         button->setFrame(frames[i]);
         button->addTargetActionForControlEvents(sharedAs<KovexShareView>(), &KovexShareView::shareEvent,
                                                 UIControlEventTouchUpInside);
@@ -125,16 +99,9 @@ void KovexShareView::shareToWeChat(int scene) {
 void KovexShareView::shareToWeibo() {
     WBSendMessageToWeiboRequest request;
     request.message.imageData = kovexImage ? UIImageJPEGRepresentation(kovexImage, 1.0).value_or(Value::Bytes())
-                                           : shareIconBytes();
-    request.message.text = descriptionStr + "  " + sharePage();
-    std::string site = AppSettings::shared().webServiceRoot();
-    if (!site.empty() && site.back() == '/') site.pop_back();
-    request.authRequest = {site, "all"};
-    request.userInfo = Value::dict({{"ShareMessageFrom", "SendMessageToWeiboViewController"},
-                                    {"Other_Info_1", 123},
-                                    {"Other_Info_2", Value::array({"obj1", "obj2"})},
-                                    {"Other_Info_3", Value::dict({{"key1", "obj1"}, {"key2", "obj2"}})}});
-    WeiboSDK::sendMessageRequest(request);
+                                           : share_panel::shareIconBytes();
+    request.message.text = descriptionStr + "  " + share_panel::sharePage();
+    share_panel::sendWeiboRequest(request);
 }
 
 void kovexImage::saveImage(const std::shared_ptr<UIImage>& image) {

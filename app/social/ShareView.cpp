@@ -5,6 +5,7 @@
 #include "app/service/SpringAnimation.h"
 #include "app/service/Utils.h"
 #include "app/social/SdkShareLoginManager.h"
+#include "app/social/SharePanelParts.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/net/uikit/UIImageViewImageLoading.h"
@@ -19,31 +20,12 @@
 
 namespace {
 
-struct Target {
-    long tag;
-    const char* normal;
-    const char* pressed;
-};
-
-constexpr Target kTargets[] = {
-    {4001, "ic_shareview_wechat_friend_normal", "ic_shareview_wechat_friend_selected"},
-    {4002, "ic_shareview_wechat_friendcircle_normal", "ic_shareview_wechat_friendcircle_selected"},
-    {4003, "ic_shareview_weibo_normal", "ic_shareview_weibo_selected"},
-};
-
 constexpr const char* kMediaTag = "WECHAT_TAG_JUMP_SHOWRANK";
-
-std::string sharePage() { return serviceStaticFileAddress(kServiceSharePage); }
 
 Value::Bytes pngBytes(const std::shared_ptr<UIImage>& image) {
     return image ? UIImagePNGRepresentation(image).value_or(Value::Bytes()) : Value::Bytes();
 }
 
-Value::Bytes shareIconBytes() {
-    auto icon = UIImage::imageNamed("share_icon");
-    if (auto png = UIImagePNGRepresentation(icon)) return *png;
-    return UIImageJPEGRepresentation(icon, 1.0).value_or(Value::Bytes());
-}
 
 }  // namespace
 
@@ -77,10 +59,7 @@ void ShareView::initMyView() {
     const CGFloat cardWidth = card_->frame().size.width;
     const CGFloat centres[] = {cardWidth / 4, cardWidth / 2, cardWidth * 3 / 4};
     for (int i = 0; i < 3; ++i) {
-        auto button = UIButton::buttonWithType(UIButtonTypeCustom);
-        button->setTag(kTargets[i].tag);
-        button->setImageForState(UIImage::imageNamed(kTargets[i].normal), UIControlStateNormal);
-        button->setImageForState(UIImage::imageNamed(kTargets[i].pressed), UIControlStateHighlighted);
+        auto button = share_panel::makeTargetButton(i);
         button->setFrame(CGRectMake(0, metrics.buttonY, metrics.buttonSide, metrics.buttonSide));
         button->addTargetActionForControlEvents(sharedAs<ShareView>(), &ShareView::shareEvent,
                                                 UIControlEventTouchUpInside);
@@ -119,14 +98,7 @@ void ShareView::button2Action() { shareToWeChat(WXSceneTimeline); }
 void ShareView::button3Action() {
     WBSendMessageToWeiboRequest request;
     request.message = messageToShare();
-    std::string site = AppSettings::shared().webServiceRoot();
-    if (!site.empty() && site.back() == '/') site.pop_back();
-    request.authRequest = {site, "all"};
-    request.userInfo = Value::dict({{"ShareMessageFrom", "SendMessageToWeiboViewController"},
-                                    {"Other_Info_1", 123},
-                                    {"Other_Info_2", Value::array({"obj1", "obj2"})},
-                                    {"Other_Info_3", Value::dict({{"key1", "obj1"}, {"key2", "obj2"}})}});
-    WeiboSDK::sendMessageRequest(request);
+    share_panel::sendWeiboRequest(request);
 }
 
 std::shared_ptr<UIImage> ShareView::cutImage(const std::shared_ptr<UIImage>& image) {
@@ -142,11 +114,11 @@ std::shared_ptr<UIImage> ShareView::cutImage(const std::shared_ptr<UIImage>& ima
 WBMessageObject ShareView::messageToShare() const {
     WBMessageObject message;
     if (imgStr.empty()) {
-        message.imageData = shareIconBytes();
+        message.imageData = share_panel::shareIconBytes();
     } else if (auto bytes = SdkShareLoginManager::fetchNow(imgStr)) {
         message.imageData.assign(bytes->begin(), bytes->end());
     }
-    message.text = descriptionStr + "  " + sharePage();
+    message.text = descriptionStr + "  " + share_panel::sharePage();
     return message;
 }
 
@@ -157,7 +129,7 @@ void ShareView::shareToWeChat(int scene) {
     // Moments show one line: the description serves as the title there.
     request.message.title = scene == WXSceneSession ? titleStr : descriptionStr;
     request.message.description = descriptionStr;
-    request.message.webpageUrl = sharePage();
+    request.message.webpageUrl = share_panel::sharePage();
     if (scene == WXSceneSession) request.message.mediaTagName = kMediaTag;
     if (imgStr.empty()) {
         request.message.thumbData = pngBytes(UIImage::imageNamed("share_icon"));

@@ -77,7 +77,6 @@ void LeftController::viewDidLoad() {
         arrayList_.addObject(Value::dict({{"title", CustomTabBarController::tabTitles()[i]}, {"image", images[i]},
                                           {"bgColor", "white"}}));
     headerArray_.clear();
-    headerViews_.clear();
     cellArray_ = Value::array();
 
     auto delegate = appDelegate_.lock();
@@ -102,7 +101,6 @@ void LeftController::fillFromTitles() {
     if (chanel)
         for (const auto& entry : chanel->titleArr().arrayValue()) cellArray_.addObject(entry);
     headerArray_.clear();
-    headerViews_.clear();
     table_view_->reloadData();
 }
 
@@ -147,7 +145,6 @@ CGFloat LeftController::tableViewHeightForRowAtIndexPath(UITableView&, const NSI
 CGFloat LeftController::tableViewHeightForHeaderInSection(UITableView&, long) { return 65; }
 
 std::shared_ptr<UIView> LeftController::tableViewViewForHeaderInSection(UITableView&, long section) {
-    if (auto kept = headerViews_.find(section); kept != headerViews_.end()) return kept->second;
     const CGFloat W = UIScreen::mainScreen()->bounds().size.width;
     auto control = std::make_shared<UIControl>(CGRectMake(0, 0, W, 60));
     control->setTag(section);
@@ -167,7 +164,6 @@ std::shared_ptr<UIView> LeftController::tableViewViewForHeaderInSection(UITableV
     }
     control->addSubview(cell);
     headerArray_.push_back(cell);
-    headerViews_[section] = control;
     return control;
 }
 

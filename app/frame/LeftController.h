@@ -7,8 +7,6 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 
-#include <map>
-
 class AppDelegate;
 class UIImageView;
 class UILabel;
@@ -56,8 +54,5 @@ private:
     Value cellArray_ = Value::array();
     bool showLevel2_ = true;
     std::vector<std::shared_ptr<LeftTableCell>> headerArray_;
-    // The header of each section until the next reload: the table asks
-    // again after row updates, and a new header would lose its highlight.
-    std::map<long, std::shared_ptr<UIControl>> headerViews_;
     long selectIndex_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/foundation/DebugLog.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -274,8 +275,19 @@ void UITableView::remapAfterUpdates(const PendingUpdates& u, const std::vector<l
         if (auto moved = map(p)) measured[*moved] = h;
     }
     measuredHeights_ = std::move(measured);
-    for (auto& [section, view] : visibleHeaders_) view->removeFromSuperview();
-    for (auto& [section, view] : visibleFooters_) view->removeFromSuperview();
-    visibleHeaders_.clear();
-    visibleFooters_.clear();
+    // Headers and footers of the sections that stay move with them, as cells
+    // do; those of deleted or reloaded sections go and are asked again.
+    auto remapSectionViews = [&](std::map<long, std::shared_ptr<UIView>>& views) {
+        auto old = std::move(views);
+        views.clear();
+        for (auto& [section, view] : old) {
+            const long moved = section < oldSections ? sectionMap[static_cast<std::size_t>(section)] : -1;
+            if (moved >= 0 && !u.reloadedSections.count(section))
+                views[moved] = view;
+            else
+                view->removeFromSuperview();
+        }
+    };
+    remapSectionViews(visibleHeaders_);
+    remapSectionViews(visibleFooters_);
 }

@@ -158,6 +158,54 @@ TEST_F(UITableViewEditingTest, UpdatesKeepTheCellsAndSelectionOfTheRowsThatStay)
     EXPECT_EQ(table->indexPathForSelectedRow(), row(4));
 }
 
+// Two sections of rows with a header view each, counting the views made.
+class Sections : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    long numberOfSectionsInTableView(UITableView&) override { return static_cast<long>(rows.size()); }
+    long tableViewNumberOfRowsInSection(UITableView&, long section) override {
+        return rows[static_cast<std::size_t>(section)];
+    }
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView&, const NSIndexPath&) override {
+        return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, "Row");
+    }
+    CGFloat tableViewHeightForHeaderInSection(UITableView&, long) override { return 30; }
+    std::shared_ptr<UIView> tableViewViewForHeaderInSection(UITableView&, long) override {
+        ++headersMade;
+        return std::make_shared<UIView>(CGRectMake(0, 0, 320, 30));
+    }
+    std::vector<long> rows{2, 2};
+    int headersMade = 0;
+};
+
+TEST_F(UITableViewEditingTest, SectionHeadersStayThroughRowUpdatesAndGoWithTheirSection) {
+    auto sections = std::make_shared<Sections>();
+    auto table = std::make_shared<UITableView>(h.window()->bounds());
+    table->setDataSource(sections);
+    table->setDelegate(sections);
+    h.addToWindow(table);
+    auto first = table->headerViewForSection(0), second = table->headerViewForSection(1);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(sections->headersMade, 2);
+
+    sections->rows[0] = 3;
+    table->insertRowsAtIndexPathsWithRowAnimation({NSIndexPath::indexPathForRowInSection(2, 0)},
+                                                  UITableViewRowAnimationTop);
+    EXPECT_EQ(table->headerViewForSection(0), first);
+    EXPECT_EQ(table->headerViewForSection(1), second);
+    EXPECT_DOUBLE_EQ(second->frame().origin.y, table->rectForHeaderInSection(1).origin.y) << "moved down a row";
+    EXPECT_EQ(sections->headersMade, 2);
+
+    table->reloadSectionsWithRowAnimation({1}, UITableViewRowAnimationFade);
+    EXPECT_NE(table->headerViewForSection(1), second) << "a reloaded section is asked again";
+    EXPECT_EQ(table->headerViewForSection(0), first);
+
+    auto reloadedSecond = table->headerViewForSection(1);
+    sections->rows.erase(sections->rows.begin());
+    table->deleteSectionsWithRowAnimation({0}, UITableViewRowAnimationLeft);
+    EXPECT_EQ(table->headerViewForSection(0), reloadedSecond) << "the header went with its section";
+    EXPECT_EQ(first->superview(), nullptr);
+}
+
 struct BadUpdate {
     const char* name;
     std::vector<std::string> itemsAfter;  // what the data source answers afterwards

@@ -28,17 +28,3 @@ Transform* MakeBenchTransform(const char* name)
     gameObject->Activate();
     return transform;
 }
-
-void DestroyBenchTransform(Transform* transform)
-{
-    Kovex::GameObject* gameObject = &transform->GetGameObject();
-    dynamic_array<Kovex::ComponentPair> components = gameObject->GetComponentContainer();
-    gameObject->GetComponentContainerInternal().clear();
-    for (size_t i = 0; i < components.size(); ++i)
-        if (components[i].component != nullptr)
-        {
-            components[i].component->SetGameObjectInternal(nullptr);
-            DestroySingleObject(components[i].component);
-        }
-    DestroySingleObject(gameObject);
-}

@@ -13,6 +13,3 @@ void StopObjectModelForBench();
 
 // An active GameObject with a reset Transform, awake; returns the Transform.
 Transform* MakeBenchTransform(const char* name);
-// Destroys the transform's GameObject and its components; its children
-// are left as roots.
-void DestroyBenchTransform(Transform* transform);

@@ -10,6 +10,7 @@
 //   Chains  the root with 100 chains of 100 nested transforms.
 // One local scale in four is (1, 1, 1), the others non-uniform near 1, so
 // both of our local-matrix paths (with and without scale) run.
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "bench/Runtime/Objects/ObjectModelBenchSupport.h"
 #include "bench/support/RatioReporter.h"
 
@@ -73,13 +74,7 @@ public:
         m_World.resize(parents.size());
     }
 
-    ~OurHierarchy()
-    {
-        // Parents first: a destroyed parent lets its children go as roots,
-        // where a destroyed child would search its parent's list.
-        for (Transform* transform : m_Transforms)
-            DestroyBenchTransform(transform);
-    }
+    ~OurHierarchy() { DestroyGameObjectHierarchy(m_Transforms[0]->GetGameObject()); }
 
     void Step(const Vector3f& rootPosition)
     {

@@ -30,7 +30,9 @@ TEST(UIKitHarnessTest, SetsUpAScreenClockAndSandboxAndTakesThemAway) {
         EXPECT_TRUE(h.window()->isKeyWindow());
         NSTimeInterval before = h.clock().now();
         h.advance(90);
-        EXPECT_DOUBLE_EQ(h.clock().now() - before, 90);
+        // now() is a double of seconds on the clock: the difference of two
+        // readings is exact only to the clock value's last bits.
+        EXPECT_NEAR(h.clock().now() - before, 90, 1e-9);
     }
     EXPECT_FALSE(DispatchClock::isVirtual());
     EXPECT_FALSE(NSFileManager::defaultManager()->fileExistsAtPath(sandbox));

@@ -1,0 +1,178 @@
+// The process-wide property-name registry: an ordered map from text to
+// identifier holding every name initialised after start-up (registry and
+// built-in names alike), the array of registry names by index, and the queue
+// of names initialised by static initialisers before the registry existed.
+#include "Runtime/Shaders/FastPropertyName.h"
+
+#include <cstring>
+#include <map>
+
+#include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Core/Hash/CRC32.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Startup/InitCleanup.h"
+#include "Runtime/Objects/LabelAllocator.h"
+#include "Runtime/Shaders/NameCompare.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+
+namespace
+{
+typedef std::map<const char*, int32_t, CStringLess,
+                 LabelAllocator<std::pair<const char* const, int32_t>, MemLabel::Shader>>
+    NameMap;
+
+const char kNonInitName[] = "<noninit>";
+
+NameMap* g_NameMap = nullptr;
+dynamic_array<const char*>* g_NameArray = nullptr;
+int32_t g_NextIndex = 0;
+
+// Filled by static initialisers: zero-initialised storage, no constructor.
+struct PendingName
+{
+    FastPropertyName* target;
+    const char* name;
+};
+const int kMaxPendingNames = 500;
+PendingName g_Pending[kMaxPendingNames];
+int g_PendingCount = 0;
+
+char* CopyName(const char* name)
+{
+    const size_t size = strlen(name) + 1;
+    char* copy = static_cast<char*>(KOVEX_MALLOC(MemLabel::Shader, size));
+    if (copy != nullptr)
+        memcpy(copy, name, size);
+    return copy;
+}
+
+int32_t BuiltinIdentifier(const char* name)
+{
+    int index = FindBuiltinVectorParam(name);
+    if (index >= 0)
+        return static_cast<int32_t>(kShaderPropBuiltinVectorMask | static_cast<uint32_t>(index));
+    index = FindBuiltinMatrixParam(name);
+    if (index >= 0)
+        return static_cast<int32_t>(kShaderPropBuiltinMatrixMask | static_cast<uint32_t>(index));
+    index = FindBuiltinTextureParam(name);
+    if (index >= 0)
+        return static_cast<int32_t>(kShaderPropBuiltinTextureMask | static_cast<uint32_t>(index));
+    return -1;
+}
+}
+
+void FastPropertyName::Init(const char* name)
+{
+    if (g_NameMap == nullptr)
+    {
+        if (g_PendingCount >= kMaxPendingNames)
+        {
+            ErrorString("Too many shader property names registered before start-up");
+            return;
+        }
+        g_Pending[g_PendingCount++] = PendingName{this, name};
+        return;
+    }
+    NameMap::const_iterator found = g_NameMap->find(name);
+    if (found != g_NameMap->end())
+    {
+        index = found->second;
+        return;
+    }
+    char* copy = CopyName(name);
+    if (copy == nullptr)
+        return;
+    int32_t id = BuiltinIdentifier(name);
+    if (id == -1)
+    {
+        id = g_NextIndex++;
+        g_NameArray->push_back(copy);
+    }
+    g_NameMap->emplace(copy, id);
+    index = id;
+}
+
+const char* FastPropertyName::GetName() const
+{
+    if (index == -1)
+        return kNonInitName;
+    const uint32_t table = static_cast<uint32_t>(index) & kShaderPropBuiltinIndexMask;
+    const char* name = nullptr;
+    switch (static_cast<uint32_t>(index) & kShaderPropBuiltinMask)
+    {
+        case kShaderPropBuiltinVectorMask: name = GetBuiltinVectorParamName(static_cast<int>(table)); break;
+        case kShaderPropBuiltinMatrixMask: name = GetBuiltinMatrixParamName(static_cast<int>(table)); break;
+        case kShaderPropBuiltinTextureMask: name = GetBuiltinTextureParamName(static_cast<int>(table)); break;
+        default:
+            if (g_NameArray != nullptr && table < g_NameArray->size())
+                name = (*g_NameArray)[table];
+            break;
+    }
+    return name != nullptr ? name : kNonInitName;
+}
+
+int32_t FastPropertyName::GetID(const char* name)
+{
+    if (g_NameMap != nullptr)
+    {
+        NameMap::const_iterator found = g_NameMap->find(name);
+        if (found != g_NameMap->end())
+            return found->second;
+    }
+    FastPropertyName temporary;
+    temporary.Init(name);
+    return temporary.index;
+}
+
+uint32_t FastPropertyName::NameHash(const char* name)
+{
+    return CRC32End(CRC32Update(CRC32Begin(), name, strlen(name))) & 0x0FFFFFFFu;
+}
+
+int32_t FastPropertyName::FindByHash(uint32_t hash)
+{
+    if (g_NameMap == nullptr)
+        return -1;
+    int32_t result = -1;
+    for (const auto& entry : *g_NameMap)
+        if (NameHash(entry.first) == hash)
+            result = entry.second;
+    return result;
+}
+
+void FastPropertyName::InitRegistry()
+{
+    if (g_NameMap != nullptr)
+        return;
+    g_NameMap = KOVEX_NEW(NameMap, MemLabel::Shader)();
+    g_NameArray = KOVEX_NEW(dynamic_array<const char*>, MemLabel::Shader)(MemLabel::DynamicArray);
+    g_NextIndex = 0;
+    for (int i = 0; i < g_PendingCount; ++i)
+        g_Pending[i].target->Init(g_Pending[i].name);
+}
+
+void FastPropertyName::CleanupRegistry()
+{
+    if (g_NameMap == nullptr)
+        return;
+    for (auto& entry : *g_NameMap)
+        KOVEX_FREE(MemLabel::Shader, const_cast<char*>(entry.first));
+    KOVEX_DELETE(g_NameMap, MemLabel::Shader);
+    KOVEX_DELETE(g_NameArray, MemLabel::Shader);
+    g_NameMap = nullptr;
+    g_NameArray = nullptr;
+    g_NextIndex = 0;
+}
+
+bool FastPropertyName::RegistryExists()
+{
+    return g_NameMap != nullptr;
+}
+
+namespace
+{
+void InitRegistryCallback(void*) { FastPropertyName::InitRegistry(); }
+void CleanupRegistryCallback(void*) { FastPropertyName::CleanupRegistry(); }
+const InitCleanupRegistration g_RegistryCallbacks(InitRegistryCallback, CleanupRegistryCallback, 0);
+}

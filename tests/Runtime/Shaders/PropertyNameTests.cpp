@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/Shaders/FastPropertyName.h"
+
+namespace
+{
+int32_t ID(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property.index;
+}
+
+struct NameCase
+{
+    const char* name;
+    uint32_t id;
+    const char* readsBack;
+};
+
+TEST(FastPropertyName, BuiltinNamesAndAliasesHaveFixedIdentifiers)
+{
+    const NameCase cases[] = {
+        {"_Time", 0x40000046u, "_Time"},
+        {"kovex_LightColor0", 0x40000000u, "kovex_LightColor0"},
+        {"glstate_light2_position", 0x4000000Au, "kovex_LightPosition2"},
+        {"glstate_light3_attenuation", 0x4000001Bu, "kovex_LightAtten3"},
+        {"kovex_BillboardCameraParams", 0x40000075u, "kovex_BillboardCameraParams"},
+        {"kovex_MatrixV", 0x80000000u, "kovex_MatrixV"},
+        {"_World2Shadow", 0x80000005u, "_World2Shadow"},
+        {"kovex_World2Shadow0", 0x80000005u, "_World2Shadow"},
+        {"kovex_World2Shadow", 0x80000005u, "_World2Shadow"},
+        {"kovex_World2Shadow3", 0x80000008u, "_World2Shadow3"},
+        {"kovex_CameraInvProjection", 0x80000010u, "kovex_CameraInvProjection"},
+        {"white", 0xC0000000u, "white"},
+        {"bump", 0xC0000007u, "bump"},
+        {"_PlanarReflectionTex2", 0xC0000017u, "_PlanarReflectionTex2"},
+    };
+    for (const NameCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const FastPropertyName property(ID(c.name));
+        EXPECT_EQ(static_cast<uint32_t>(property.index), c.id);
+        EXPECT_STREQ(property.GetName(), c.readsBack);
+        EXPECT_TRUE(property.IsBuiltin());
+        EXPECT_EQ(FastPropertyName::GetID(c.name), property.index);
+    }
+}
+
+TEST(FastPropertyName, RegistryNamesAreDenseCaseSensitiveAndNeverBuiltin)
+{
+    const int32_t first = ID("_TestRegistryA");
+    EXPECT_EQ(ID("_TestRegistryA"), first);
+    const int32_t lower = ID("_time");
+    EXPECT_NE(static_cast<uint32_t>(lower), 0x40000046u);
+    EXPECT_EQ(static_cast<uint32_t>(lower) & 0xC0000000u, 0u);
+    EXPECT_EQ(ID("_TestRegistryB"), lower + 1);
+    EXPECT_FALSE(FastPropertyName(lower).IsBuiltin());
+    EXPECT_STREQ(FastPropertyName(first).GetName(), "_TestRegistryA");
+    const int32_t empty = ID("");
+    EXPECT_GE(empty, 0);
+    EXPECT_STREQ(FastPropertyName(empty).GetName(), "");
+}
+
+TEST(FastPropertyName, IdentifiersNamingNothingReadAsNonInit)
+{
+    EXPECT_STREQ(FastPropertyName().GetName(), "<noninit>");
+    EXPECT_STREQ(FastPropertyName(0x3FFFFFFF).GetName(), "<noninit>");
+    EXPECT_STREQ(FastPropertyName(static_cast<int32_t>(0x40000000u + 118)).GetName(), "<noninit>");
+    EXPECT_FALSE(FastPropertyName().IsBuiltin());
+}
+
+struct HashCase
+{
+    const char* name;
+    uint32_t hash;
+};
+
+TEST(FastPropertyName, NameHashIsCrc32MaskedTo28Bits)
+{
+    const HashCase cases[] = {
+        {"", 0x00000000u},
+        {"abc", 0x052441C2u},
+        {"123456789", 0x0BF43926u},
+    };
+    for (const HashCase& c : cases)
+        EXPECT_EQ(FastPropertyName::NameHash(c.name), c.hash) << c.name;
+}
+
+TEST(FastPropertyName, FindByHashFindsRegisteredNames)
+{
+    const int32_t id = ID("_TestHashed");
+    EXPECT_EQ(FastPropertyName::FindByHash(FastPropertyName::NameHash("_TestHashed")), id);
+    EXPECT_EQ(FastPropertyName::FindByHash(FastPropertyName::NameHash("_NeverRegisteredName")), -1);
+    EXPECT_EQ(FastPropertyName::FindByHash(FastPropertyName::NameHash("_Time")), static_cast<int32_t>(0x40000046u));
+}
+
+// Static storage, as the names queued before start-up are.
+FastPropertyName g_QueuedName;
+FastPropertyName g_QueuedBuiltin;
+
+TEST(FastPropertyName, NamesInitialisedBeforeStartUpAreReplayedInOrder)
+{
+    FastPropertyName::CleanupRegistry();
+    EXPECT_FALSE(FastPropertyName::RegistryExists());
+    g_QueuedName.Init("_QueuedBeforeStartUp");
+    g_QueuedBuiltin.Init("_LightColor0");
+    EXPECT_EQ(g_QueuedName.index, -1);
+    EXPECT_STREQ(g_QueuedName.GetName(), "<noninit>");
+    EXPECT_EQ(FastPropertyName::FindByHash(0), -1);
+
+    FastPropertyName::InitRegistry();
+    EXPECT_EQ(g_QueuedName.index, 0);
+    EXPECT_STREQ(g_QueuedName.GetName(), "_QueuedBeforeStartUp");
+    EXPECT_EQ(static_cast<uint32_t>(g_QueuedBuiltin.index), 0x40000023u);
+    EXPECT_EQ(ID("_FirstAfterStartUp"), 1);
+}
+}

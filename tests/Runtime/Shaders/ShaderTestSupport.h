@@ -1,0 +1,56 @@
+// Helpers shared by the shader tests: reading the corpus of shader texts and
+// rendering a lexer's tokens as text.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Runtime/Shaders/Prismel/PrismelLexer.h"
+
+inline std::string ShaderCorpusPath(const std::string& name)
+{
+    const char* root = getenv("VELORA_SOURCE_DIR");
+    return std::string(root != nullptr ? root : ".") + "/tests/Runtime/Shaders/corpus/" + name;
+}
+
+inline std::string ReadShaderCorpus(const std::string& name)
+{
+    std::ifstream file(ShaderCorpusPath(name), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Tokens separated by single spaces: keywords by name, keyword classes as
+// name=value, texts as class:text, numbers as number:%g, characters as themselves.
+inline std::string DescribeTokens(const std::string& text, int* finalLine = nullptr,
+                                  Prismel::StartCondition* finalCondition = nullptr)
+{
+    Prismel::Lexer lexer(text.data(), text.size(), nullptr);
+    Prismel::TokenValue value;
+    std::string out;
+    for (int token = lexer.Next(value); token != Prismel::kTokEnd; token = lexer.Next(value))
+    {
+        if (!out.empty())
+            out += ' ';
+        out += Prismel::TokenName(token);
+        if (token >= Prismel::kTokCullMode && token <= Prismel::kTokColorMaterialMode)
+            out += "=" + std::to_string(value.number);
+        else if (token == Prismel::kTokIdent || token == Prismel::kTokString || token == Prismel::kTokPropRef)
+            out += ":" + std::string(value.text);
+        else if (token == Prismel::kTokNumber)
+        {
+            char number[32];
+            snprintf(number, sizeof(number), ":%g", value.real);
+            out += number;
+        }
+    }
+    if (finalLine != nullptr)
+        *finalLine = lexer.GetLine();
+    if (finalCondition != nullptr)
+        *finalCondition = lexer.GetCondition();
+    return out;
+}

@@ -1,6 +1,9 @@
-// The keyword table, sorted by name for a binary search; a name known in
+// The keyword table, sorted by name; a name known in
 // several start conditions has one row per meaning, with disjoint masks.
 #include "Runtime/Shaders/Prismel/PrismelKeywords.h"
+
+#include <cstdint>
+#include <cstring>
 #include "Runtime/Shaders/NameCompare.h"
 
 namespace Prismel
@@ -227,36 +230,62 @@ const size_t kKeywordCount = sizeof(kKeywords) / sizeof(kKeywords[0]);
 const size_t kLongestKeyword = 24;
 
 
-// Compares an upper-case table name with a word, ignoring the word's case.
-int Compare(const char* name, const char* word, size_t length)
+// A hash table over the distinct names of the sorted table: the slot of a
+// name's hash holds the index of its first row. Built once, on first use.
+const size_t kSlotCount = 512;
+
+uint32_t HashUpper(const char* word, size_t length)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < length; ++i)
+        h = (h ^ static_cast<unsigned char>(UpperASCII(word[i]))) * 16777619u;
+    return h;
+}
+
+bool EqualsUpper(const char* name, const char* word, size_t length)
 {
     for (size_t i = 0; i < length; ++i)
-    {
-        const char w = UpperASCII(word[i]);
-        if (name[i] != w)
-            return name[i] == '\0' ? -1 : (static_cast<unsigned char>(name[i]) < static_cast<unsigned char>(w) ? -1 : 1);
-    }
-    return name[length] == '\0' ? 0 : 1;
+        if (name[i] != UpperASCII(word[i]))
+            return false;
+    return name[length] == '\0';
 }
+
+struct KeywordSlots
+{
+    int16_t first[kSlotCount];
+
+    KeywordSlots()
+    {
+        for (int16_t& slot : first)
+            slot = -1;
+        for (size_t i = 0; i < kKeywordCount; ++i)
+        {
+            if (i > 0 && strcmp(kKeywords[i - 1].name, kKeywords[i].name) == 0)
+                continue;
+            size_t slot = HashUpper(kKeywords[i].name, strlen(kKeywords[i].name)) % kSlotCount;
+            while (first[slot] >= 0)
+                slot = (slot + 1) % kSlotCount;
+            first[slot] = static_cast<int16_t>(i);
+        }
+    }
+};
 }
 
 const KeywordEntry* FindKeyword(const char* word, size_t length, StartCondition condition)
 {
     if (length == 0 || length > kLongestKeyword)
         return nullptr;
-    size_t low = 0;
-    size_t high = kKeywordCount;
-    while (low < high)
+    static const KeywordSlots slots;
+    for (size_t slot = HashUpper(word, length) % kSlotCount; slots.first[slot] >= 0; slot = (slot + 1) % kSlotCount)
     {
-        const size_t mid = (low + high) / 2;
-        if (Compare(kKeywords[mid].name, word, length) < 0)
-            low = mid + 1;
-        else
-            high = mid;
+        size_t i = static_cast<size_t>(slots.first[slot]);
+        if (!EqualsUpper(kKeywords[i].name, word, length))
+            continue;
+        for (; i < kKeywordCount && EqualsUpper(kKeywords[i].name, word, length); ++i)
+            if ((kKeywords[i].conditions & Bit(condition)) != 0)
+                return &kKeywords[i];
+        return nullptr;
     }
-    for (size_t i = low; i < kKeywordCount && Compare(kKeywords[i].name, word, length) == 0; ++i)
-        if ((kKeywords[i].conditions & Bit(condition)) != 0)
-            return &kKeywords[i];
     return nullptr;
 }
 }

@@ -1,0 +1,134 @@
+// The shader language's front end over 1 MiB of shader text: the test corpus
+// repeated, each text parsed whole into the parser structures, beside a scan
+// of the same bytes that only counts tokens with the same start conditions.
+// The ratio printed is the scan's time over the parse's, so it shows what
+// share of the parse the lexer is and what the grammar and its structures
+// cost on top.
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/InitCleanup.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Shaders/Prismel/ParseShaderText.h"
+#include "Runtime/Shaders/Prismel/PrismelLexer.h"
+#include "Runtime/Shaders/Prismel/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/StandIns/GfxDeviceStandIn.h"
+#include "bench/support/RatioReporter.h"
+
+namespace
+{
+constexpr size_t kTotalBytes = 1 << 20;
+
+std::vector<std::string> ReadCorpus()
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(SHADER_CORPUS_DIR))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            const std::string name = entry->d_name;
+            if (name.size() > 7 && name.substr(name.size() - 7) == ".shader")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> texts;
+    for (const std::string& name : names)
+    {
+        std::ifstream file(std::string(SHADER_CORPUS_DIR) + "/" + name, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        texts.push_back(text.str());
+    }
+    return texts;
+}
+
+// The corpus repeated until the texts add up to 1 MiB.
+const std::vector<std::string>& Texts()
+{
+    static const std::vector<std::string> texts = [] {
+        const std::vector<std::string> corpus = ReadCorpus();
+        std::vector<std::string> repeated;
+        size_t total = 0;
+        for (size_t i = 0; !corpus.empty() && total < kTotalBytes; ++i)
+        {
+            repeated.push_back(corpus[i % corpus.size()]);
+            total += repeated.back().size();
+        }
+        return repeated;
+    }();
+    return texts;
+}
+
+size_t TotalSize()
+{
+    size_t total = 0;
+    for (const std::string& text : Texts())
+        total += text.size();
+    return total;
+}
+
+void SetUpEngine()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Thread::SetMainThreadID();
+    GetMemoryManager().ThreadInitialize();
+    RunInitCallbacks();
+    ShaderKeywordMap::Initialize();
+    InitShaderTags();
+    GetShaderCaps().shaderVariantNames[0] = "gles ";
+    GetShaderCaps().shaderVariantNameCount = 1;
+}
+
+void ShaderText_ours_parse(benchmark::State& state)
+{
+    SetUpEngine();
+    const std::vector<std::string>& texts = Texts();
+    size_t failures = 0;
+    for (auto _ : state)
+    {
+        for (const std::string& text : texts)
+        {
+            ShaderErrors errors;
+            Prismel::ParserShader* shader =
+                Prismel::ParseShaderText(text.data(), text.size(), kGfxRendererOpenGLES20, errors);
+            failures += shader == nullptr ? 1 : 0;
+            Prismel::DestroyParserShader(shader);
+        }
+    }
+    if (failures != 0)
+        state.SkipWithError("a corpus text failed to parse");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TotalSize()));
+}
+
+void ShaderText_scan_parse(benchmark::State& state)
+{
+    SetUpEngine();
+    const std::vector<std::string>& texts = Texts();
+    size_t tokens = 0;
+    for (auto _ : state)
+        for (const std::string& text : texts)
+            tokens += Prismel::CountTokens(text.data(), text.size());
+    benchmark::DoNotOptimize(tokens);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TotalSize()));
+}
+
+BENCHMARK(ShaderText_ours_parse)->Name("ShaderText/ours/parse")->Unit(benchmark::kMillisecond);
+BENCHMARK(ShaderText_scan_parse)->Name("ShaderText/scan/parse")->Unit(benchmark::kMillisecond);
+}
+
+BENCH_MAIN_WITH_RATIOS_INTERLEAVED()

@@ -194,6 +194,12 @@ TEST_F(ShaderPropertySheetTest, GammaConversionRoundTrips)
     sheet.SetFloat(Name("_Grey"), 0.5f, false);
     EXPECT_NEAR(FloatAt(sheet, sheet.FindFloatOffset(Name("_Grey"))), 0.2140411f, 1e-6f);
 
+    // One component of a colour, w included, converts; an absent vector starts from the default.
+    sheet.SetVectorComponent(Name("_Part"), 3, Vector4f(1, 0.5f, 0, 1), true, 0.5f);
+    const Vector4f part = VectorAt(sheet, sheet.FindVectorOffset(Name("_Part")));
+    EXPECT_NEAR(part.y, 0.2140411f, 1e-6f);
+    EXPECT_NEAR(part.w, 0.2140411f, 1e-6f);
+
     SetActiveColorSpace(0);
     ShaderPropertySheet gamma(MemLabel::Shader);
     gamma.SetFloat(Name("_Grey"), 0.5f, true);

@@ -240,11 +240,12 @@ bool ArchiveStorageCreator::WriteStreamData(const uint8_t* bytes, uint64_t size,
 
 bool ArchiveStorageCreator::WriteStreamPiece(const uint8_t* bytes, uint64_t size, bool final)
 {
-    m_Crc = CRC32Update(m_Crc, bytes, static_cast<size_t>(size));
+    if (size > 0)
+        m_Crc = CRC32Update(m_Crc, bytes, static_cast<size_t>(size));
     uint64_t written = 0;
     if (m_Compressor == nullptr)
     {
-        if (!WriteAll(m_File, bytes, size))
+        if (size > 0 && !WriteAll(m_File, bytes, size))
         {
             Report("Failed to write compressed stream to the archive '%s'!");
             return false;

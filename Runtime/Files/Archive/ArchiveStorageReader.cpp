@@ -78,7 +78,9 @@ int ArchiveStorageReader::OpenEntry()
     int result = ReadHeaderAndInfo();
     if (result == -1)
         ReportArchiveError("Unable to read header from archive file: %s", m_Entry.path);
-    else if (result == 0)
+    else if (result == 1)
+        ReportArchiveError("Archive file is truncated or its sizes are damaged: %s", m_Entry.path);
+    else
         result = CheckAgainstFile();
     if (result != 0)
     {
@@ -150,6 +152,9 @@ int ArchiveStorageReader::ReadCurrentFormInfo()
         return result;
     const int64_t infoOffset = ArchiveStorageHeader::GetBlocksInfoOffset(header);
     const uint64_t fileSize = m_File.Size();
+    // A total size beyond the file says the file was cut short.
+    if (header.totalSize > fileSize)
+        return 1;
     // The blocks-info block must lie inside the file before its stored size
     // is allowed to size a buffer.
     if (infoOffset < 0 || static_cast<uint64_t>(infoOffset) > fileSize ||
@@ -161,6 +166,9 @@ int ArchiveStorageReader::ReadCurrentFormInfo()
     const bool hasDirectory = (header.flags & kArchiveHasDirectory) != 0;
     if (code == kCompressionNone)
     {
+        // Stored as it is, the block has one size.
+        if (header.blocksInfoCompressedSize != header.blocksInfoUncompressedSize)
+            return -1;
         result = ReadBlocksInfo(m_File, blocksInfo);
         if (result == 0 && hasDirectory)
             result = ReadDirectory(m_File, header, directory);
@@ -233,7 +241,7 @@ int ArchiveStorageReader::CheckAgainstFile()
         storedBytes += kLzmaSizeFieldBytes;
     if (!sane || m_DataOffset > fileSize || storedBytes > fileSize - m_DataOffset)
     {
-        ReportArchiveError("Archive file is truncated or its block sizes are damaged: %s", m_Entry.path);
+        ReportArchiveError("Archive file is truncated or its sizes are damaged: %s", m_Entry.path);
         return 1;
     }
     if (directoryRead && !IsDirectoryInsideStream(directory))

@@ -233,7 +233,8 @@ uint64_t MemoryFileSystem::Size(FileSystemEntry& entry)
 
 bool MemoryFileSystem::IsOwner(const char* path)
 {
-    return path != nullptr && !m_Root.empty() && strstr(path, m_Root.c_str()) != nullptr;
+    // By prefix: a disk path that merely contains "mem:" stays on the disk.
+    return path != nullptr && !m_Root.empty() && strncmp(path, m_Root.c_str(), m_Root.size()) == 0;
 }
 
 EngineString MemoryFileSystem::ToAbsolute(const char* path)

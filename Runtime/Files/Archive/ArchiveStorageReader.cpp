@@ -234,6 +234,10 @@ int ArchiveStorageReader::CheckAgainstFile()
         if (block.GetCompression() != kCompressionNone && block.compressedSize != block.uncompressedSize &&
             block.uncompressedSize > MaxDecodedSize(block.GetCompression(), block.compressedSize))
             sane = false;
+        // A stored block's bytes are its stored bytes: more would be read
+        // from the blocks that follow it.
+        if (block.GetCompression() == kCompressionNone && block.uncompressedSize > block.compressedSize)
+            sane = false;
     }
     const uint64_t fileSize = m_File.Size();
     uint64_t storedBytes = compressedOffsets[blockCount];

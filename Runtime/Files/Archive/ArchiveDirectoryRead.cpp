@@ -12,14 +12,6 @@ constexpr uint64_t kStoredBlockBytes = 10;
 constexpr uint64_t kStoredNodeBytes = 21;
 constexpr uint64_t kStoredLegacyNodeBytes = 9;
 
-#define ARCHIVE_READ(call)             \
-    do                                 \
-    {                                  \
-        const int result_ = (call);    \
-        if (result_ != 0)              \
-            return result_;            \
-    } while (0)
-
 // A stored count is believed only as far as the bytes that remain can hold
 // that many entries; a larger one is a short (damaged) archive.
 int ReserveForCount(FileAccessor& file, uint32_t count, uint64_t entryBytes)

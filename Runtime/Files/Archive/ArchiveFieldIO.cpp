@@ -32,31 +32,29 @@ bool WriteBigEndian(FileAccessor& file, uint64_t value, int width)
 }
 }
 
-int ReadArchiveU16(FileAccessor& file, uint16_t& value)
+template <class T>
+int ReadBigEndianValue(FileAccessor& file, T& value)
 {
-    uint8_t bytes[2];
+    uint8_t bytes[sizeof(T)];
     if (ReadExact(file, bytes, sizeof(bytes)) != 0)
         return 1;
-    value = static_cast<uint16_t>(LoadBigEndian(bytes, 2));
+    value = static_cast<T>(LoadBigEndian(bytes, sizeof(T)));
     return 0;
+}
+
+int ReadArchiveU16(FileAccessor& file, uint16_t& value)
+{
+    return ReadBigEndianValue(file, value);
 }
 
 int ReadArchiveU32(FileAccessor& file, uint32_t& value)
 {
-    uint8_t bytes[4];
-    if (ReadExact(file, bytes, sizeof(bytes)) != 0)
-        return 1;
-    value = static_cast<uint32_t>(LoadBigEndian(bytes, 4));
-    return 0;
+    return ReadBigEndianValue(file, value);
 }
 
 int ReadArchiveU64(FileAccessor& file, uint64_t& value)
 {
-    uint8_t bytes[8];
-    if (ReadExact(file, bytes, sizeof(bytes)) != 0)
-        return 1;
-    value = LoadBigEndian(bytes, 8);
-    return 0;
+    return ReadBigEndianValue(file, value);
 }
 
 int ReadArchiveString(FileAccessor& file, EngineString& text)

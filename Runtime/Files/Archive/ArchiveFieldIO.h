@@ -9,6 +9,15 @@
 
 class FileAccessor;
 
+// Returns a read's non-zero result from the calling function.
+#define ARCHIVE_READ(call)          \
+    do                              \
+    {                               \
+        const int result_ = (call); \
+        if (result_ != 0)           \
+            return result_;         \
+    } while (0)
+
 int ReadArchiveU16(FileAccessor& file, uint16_t& value);
 int ReadArchiveU32(FileAccessor& file, uint32_t& value);
 int ReadArchiveU64(FileAccessor& file, uint64_t& value);

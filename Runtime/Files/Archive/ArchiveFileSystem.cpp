@@ -5,17 +5,13 @@
 #include "Runtime/Files/Archive/ArchiveReadFile.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/Memory/OpenFileForwarding.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-IFile* FileOf(const FileSystemEntry& entry)
-{
-    return static_cast<IFile*>(entry.data);
-}
-
 // The root as a leading path: "/data" owns "/data" and "/data/x" but not
 // "/database" nor "/x/data/y". A root that ends its scheme (":") needs no
 // separator after it.
@@ -145,32 +141,28 @@ bool ArchiveFileSystem::Open(FileSystemEntry& entry, uint32_t mode, uint32_t)
 bool ArchiveFileSystem::ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer,
                                uint64_t* count)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->ReadAt(offset, length, buffer, count);
+    return ForwardReadAt(entry, offset, length, buffer, count);
 }
 
 bool ArchiveFileSystem::Read(FileSystemEntry& entry, uint64_t length, void* buffer, uint64_t* count)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->Read(length, buffer, count);
+    return ForwardRead(entry, length, buffer, count);
 }
 
 bool ArchiveFileSystem::WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, const void* source,
                                 uint64_t* count)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->WriteAt(offset, length, source, count);
+    return ForwardWriteAt(entry, offset, length, source, count);
 }
 
 bool ArchiveFileSystem::Write(FileSystemEntry& entry, uint64_t length, const void* source, uint64_t* count)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->Write(length, source, count);
+    return ForwardWrite(entry, length, source, count);
 }
 
 bool ArchiveFileSystem::Close(FileSystemEntry& entry)
 {
-    IFile* file = FileOf(entry);
+    IFile* file = OpenFileOf(entry);
     if (file == nullptr)
         return false;
     KOVEX_DELETE(file, MemLabel::File);
@@ -181,19 +173,17 @@ bool ArchiveFileSystem::Close(FileSystemEntry& entry)
 
 bool ArchiveFileSystem::Seek(FileSystemEntry& entry, int64_t offset, uint32_t origin)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->Seek(offset, origin);
+    return ForwardSeek(entry, offset, origin);
 }
 
 uint64_t ArchiveFileSystem::Position(FileSystemEntry& entry)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr ? file->GetPosition() : 0;
+    return ForwardPosition(entry);
 }
 
 uint64_t ArchiveFileSystem::Size(FileSystemEntry& entry)
 {
-    if (IFile* file = FileOf(entry))
+    if (IFile* file = OpenFileOf(entry))
         return file->GetSize();
     Mutex::AutoLock lock(m_Mutex);
     const IndexedNode* indexed = FindLocked(KeyOf(entry.path));

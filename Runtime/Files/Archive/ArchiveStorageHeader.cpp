@@ -20,14 +20,6 @@ bool IsKnownSignature(const EngineString& signature)
            signature == kArchiveSignatureRaw || signature == kArchiveSignatureArchive;
 }
 
-#define ARCHIVE_READ(call)             \
-    do                                 \
-    {                                  \
-        const int result_ = (call);    \
-        if (result_ != 0)              \
-            return result_;            \
-    } while (0)
-
 int ReadArchiveFormBody(FileAccessor& file, ArchiveStorageHeader& header, ArchiveBlocksInfo& blocksInfo,
                         ArchiveDirectory& directory)
 {

@@ -223,14 +223,9 @@ std::string LegacyDirectoryAndData(const std::vector<ArchiveBuildNode>& nodes)
     return std::string(directory.begin(), directory.end()) + StreamOf(nodes);
 }
 
-std::string CompressLzmaAlone(const std::string& bytes)
+// Runs an encoder set up on the stream over all the bytes.
+std::string EncodeLzma(lzma_stream& stream, const std::string& bytes)
 {
-    lzma_options_lzma options;
-    lzma_lzma_preset(&options, 1);
-    options.dict_size = 1 << 20;
-    lzma_stream stream = LZMA_STREAM_INIT;
-    if (lzma_alone_encoder(&stream, &options) != LZMA_OK)
-        throw std::runtime_error("lzma_alone_encoder");
     std::string out(bytes.size() + bytes.size() / 2 + 4096, '\0');
     stream.next_in = reinterpret_cast<const uint8_t*>(bytes.data());
     stream.avail_in = bytes.size();
@@ -240,8 +235,26 @@ std::string CompressLzmaAlone(const std::string& bytes)
     out.resize(stream.total_out);
     lzma_end(&stream);
     if (result != LZMA_STREAM_END)
-        throw std::runtime_error("lzma alone encode");
+        throw std::runtime_error("lzma encode");
     return out;
+}
+
+lzma_options_lzma FastLzmaOptions()
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 1);
+    options.dict_size = 1 << 20;
+    return options;
+}
+
+// 5 property bytes, an 8-byte size (unknown here) and the coded data.
+std::string CompressLzmaAlone(const std::string& bytes)
+{
+    lzma_options_lzma options = FastLzmaOptions();
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_alone_encoder(&stream, &options) != LZMA_OK)
+        throw std::runtime_error("lzma_alone_encoder");
+    return EncodeLzma(stream, bytes);
 }
 
 BuiltArchive BuildLegacy(const std::vector<ArchiveBuildNode>& nodes, bool web)
@@ -360,9 +373,7 @@ std::string CompressBlockLz4HC(const std::string& bytes)
 
 std::string CompressBlockLzma(const std::string& bytes)
 {
-    lzma_options_lzma options;
-    lzma_lzma_preset(&options, 1);
-    options.dict_size = 1 << 20;
+    lzma_options_lzma options = FastLzmaOptions();
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
     uint8_t properties[5];
     if (lzma_properties_encode(&filters[0], properties) != LZMA_OK)
@@ -370,17 +381,7 @@ std::string CompressBlockLzma(const std::string& bytes)
     lzma_stream stream = LZMA_STREAM_INIT;
     if (lzma_raw_encoder(&stream, filters) != LZMA_OK)
         throw std::runtime_error("lzma_raw_encoder");
-    std::string out(bytes.size() + bytes.size() / 2 + 4096, '\0');
-    stream.next_in = reinterpret_cast<const uint8_t*>(bytes.data());
-    stream.avail_in = bytes.size();
-    stream.next_out = reinterpret_cast<uint8_t*>(out.data());
-    stream.avail_out = out.size();
-    const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
-    out.resize(stream.total_out);
-    lzma_end(&stream);
-    if (result != LZMA_STREAM_END)
-        throw std::runtime_error("lzma raw encode");
-    return std::string(reinterpret_cast<const char*>(properties), 5) + out;
+    return std::string(reinterpret_cast<const char*>(properties), 5) + EncodeLzma(stream, bytes);
 }
 
 std::string MakeTestBytes(size_t size, uint32_t seed, int repetition)

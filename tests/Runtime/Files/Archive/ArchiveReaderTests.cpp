@@ -27,6 +27,7 @@ std::vector<FormCase> FormCases()
         built.blocksInfoAtEnd = atEnd;
         built.blocksInfoCompression = infoCode;
         built.streamed = streamed;
+        built.blockSize = kSampleBlockSize;
         return built;
     };
     return {
@@ -96,7 +97,7 @@ TEST_F(ArchiveReaderTest, EveryFormReadsNodesRangesAndCrossBlockSpansAsWritten)
         for (int i = 0; i < 40; ++i)
         {
             const uint64_t offset = random() % built.stream.size();
-            const uint64_t size = random() % 140000;
+            const uint64_t size = random() % 40000;
             const std::string expected = built.stream.substr(offset, size);
             ASSERT_TRUE(ReadStream(*reader, offset, size) == expected) << offset << "+" << size;
         }
@@ -123,7 +124,7 @@ TEST_F(ArchiveReaderTest, EightThreadsOnOneReaderReadTheSameBytes)
         {
             threads.emplace_back([&, t] {
                 // Each thread walks the stream in its own piece size.
-                const uint64_t piece = 3000 + 7919 * t;
+                const uint64_t piece = 1000 + 2719 * t;
                 std::string bytes(piece, '\0');
                 uint32_t crc = CRC32Begin();
                 for (uint64_t offset = 0; offset < built.stream.size(); offset += piece)
@@ -165,8 +166,8 @@ TEST_F(ArchiveReaderTest, StreamedBlockReadsForwardOnceAndRestartsWhenReadBackwa
     ArchiveBuildOptions options;
     options.blockCodes = {1};
     options.streamed = true;
-    options.blockSize = 600000;
-    const BuiltArchive built = BuildArchive({{"body", MakeTestBytes(500000, 4)}}, options);
+    options.blockSize = 400000;
+    const BuiltArchive built = BuildArchive({{"body", MakeTestBytes(300000, 4)}}, options);
     ReaderPtr reader = OpenBuilt(built);
     EXPECT_TRUE(reader->HasStreamedCompressedBlocks());
 

@@ -27,15 +27,16 @@ inline ReaderPtr MakeReader()
     return ReaderPtr(KOVEX_NEW(ArchiveStorageReader, MemLabel::File)());
 }
 
-// Three nodes that cross block boundaries of 64 KiB blocks, one of them
+// Three nodes that cross block boundaries of 16 KiB blocks, one of them
 // incompressible, and an empty one.
+constexpr uint32_t kSampleBlockSize = 16384;
 inline std::vector<ArchiveBuildNode> SampleNodes()
 {
     return {
-        {"globalgamemanagers", MakeTestBytes(150000, 1), 4},
-        {"level0", MakeTestBytes(70000, 2, 0), 4},
+        {"globalgamemanagers", MakeTestBytes(40000, 1), 4},
+        {"level0", MakeTestBytes(20000, 2, 0), 4},
         {"empty.resS", "", 0},
-        {"sharedassets0.assets", MakeTestBytes(90001, 3), 4},
+        {"sharedassets0.assets", MakeTestBytes(25001, 3), 4},
     };
 }
 

@@ -18,6 +18,8 @@ namespace
 constexpr uint32_t kStreamWindowSize = 0x20000;
 // An entry unused for this long may hold another block.
 constexpr double kEntryRecycleSeconds = 0.5;
+// The most compressed bytes read at once for a run of whole blocks.
+constexpr uint64_t kRunReadLimit = 4ull << 20;
 }
 
 bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* destination, uint64_t* count)
@@ -49,6 +51,30 @@ bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* destinatio
         const uint32_t offsetInBlock = block == index ? static_cast<uint32_t>(offset - blockStart) : 0;
         const uint64_t wanted = size - copied;
         const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(wanted, blockSize - offsetInBlock));
+        // Whole compressed blocks in a row share one read of their bytes.
+        uint32_t run = 0;
+        uint64_t runBytes = 0;
+        if (offsetInBlock == 0)
+        {
+            uint64_t covered = 0;
+            while (block + run < blockCount && IsDirectDecode(block + run) &&
+                   covered + blocksInfo.blocks[block + run].uncompressedSize <= wanted &&
+                   runBytes + blocksInfo.blocks[block + run].compressedSize <= kRunReadLimit)
+            {
+                covered += blocksInfo.blocks[block + run].uncompressedSize;
+                runBytes += blocksInfo.blocks[block + run].compressedSize;
+                ++run;
+            }
+        }
+        if (run >= 2)
+        {
+            uint64_t produced = 0;
+            if (!DecodeBlockRunInto(block, run, runBytes, out + copied, &produced))
+                return false;
+            copied += produced;
+            block += run - 1;
+            continue;
+        }
         uint64_t got = 0;
         if (!ReadFromBlock(block, offsetInBlock, length, out + copied, &got))
             return false;
@@ -132,6 +158,41 @@ bool ArchiveStorageReader::DecodeBlockInto(uint32_t index, uint8_t* destination)
     size_t produced = block.uncompressedSize;
     return decompressor->Decompress(input.data(), &sourceSize, destination, &produced) &&
            produced == block.uncompressedSize;
+}
+
+bool ArchiveStorageReader::IsDirectDecode(uint32_t index)
+{
+    const StorageBlock& block = blocksInfo.blocks[index];
+    return block.GetCompression() != kCompressionNone && !block.IsStreamed() &&
+           block.compressedSize != block.uncompressedSize && FindCachedNonStreamed(index) == nullptr;
+}
+
+bool ArchiveStorageReader::DecodeBlockRunInto(uint32_t first, uint32_t count, uint64_t compressedBytes,
+                                              uint8_t* destination, uint64_t* produced)
+{
+    dynamic_array<uint8_t> input(MemLabel::TempAlloc);
+    uint64_t got = 0;
+    if (!input.resize_uninitialized(compressedBytes) ||
+        !RawRead(compressedOffsets[first], compressedBytes, input.data(), &got) || got != compressedBytes)
+        return false;
+    const uint8_t* source = input.data();
+    uint64_t total = 0;
+    for (uint32_t index = first; index < first + count; ++index)
+    {
+        const StorageBlock& block = blocksInfo.blocks[index];
+        IDecompressor* decompressor = GetDecompressor(block.GetCompression());
+        size_t sourceSize = block.compressedSize;
+        size_t decoded = block.uncompressedSize;
+        if (decompressor == nullptr ||
+            !decompressor->Decompress(source, &sourceSize, destination + total, &decoded) ||
+            decoded != block.uncompressedSize)
+            return false;
+        m_CacheDecodes.fetch_add(1, std::memory_order_relaxed);
+        source += block.compressedSize;
+        total += block.uncompressedSize;
+    }
+    *produced = total;
+    return true;
 }
 
 BlockCacheEntry* ArchiveStorageReader::FindCachedNonStreamed(uint32_t index)

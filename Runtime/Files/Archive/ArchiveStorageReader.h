@@ -75,6 +75,10 @@ private:
     bool ReadFromBlock(uint32_t index, uint32_t offsetInBlock, uint32_t length, uint8_t* destination,
                        uint64_t* count);
     bool DecodeBlockInto(uint32_t index, uint8_t* destination);
+    // Compressed, not streamed, not stored as it is, and not held decoded.
+    bool IsDirectDecode(uint32_t index);
+    bool DecodeBlockRunInto(uint32_t first, uint32_t count, uint64_t compressedBytes, uint8_t* destination,
+                            uint64_t* produced);
     bool RawRead(uint64_t position, uint64_t size, void* destination, uint64_t* count);
 
     BlockCacheEntry* GetCacheEntry(uint32_t index, uint32_t offsetInBlock, int* status);

@@ -1,5 +1,5 @@
 // Reads every byte of a 64 MiB archive of 128 KiB blocks through an archive
-// read file in 1 MiB requests, beside a loop that preads the same compressed
+// read file of a newly opened reader in 1 MiB requests, beside a loop that preads the same compressed
 // blocks from the same file and decodes them with the raw library: LZ4 with
 // LZ4_decompress_safe, LZMA with a raw LZMA1 decoder per block. Then random
 // 4 KiB reads of the LZ4 archive, beside a loop that decodes the whole block
@@ -68,17 +68,24 @@ bool Make(BenchArchive& archive, const std::string& name, uint32_t code, const s
     return true;
 }
 
+// A fresh reader each time, as a program opening the archive has: nothing
+// decoded before is in its cache.
 void ReadThroughArchive(benchmark::State& state, BenchArchive& archive)
 {
     std::vector<char> buffer(kRequestSize);
-    const StorageNode* node = &archive.reader->directory[0];
     for (auto _ : state)
     {
-        ArchiveReadFile file(archive.reader, node);
+        ArchiveStorageReader* reader = KOVEX_NEW(ArchiveStorageReader, MemLabel::File)();
+        if (reader->Open(archive.path.c_str()) != 0)
+            state.SkipWithError("open");
         uint64_t total = 0;
-        uint64_t count = 0;
-        while (file.Read(buffer.size(), buffer.data(), &count) && count > 0)
-            total += count;
+        {
+            ArchiveReadFile file(reader, &reader->directory[0]);
+            uint64_t count = 0;
+            while (file.Read(buffer.size(), buffer.data(), &count) && count > 0)
+                total += count;
+        }
+        reader->Release(MemLabel::File);
         if (total != kStreamSize)
             state.SkipWithError("short read");
         benchmark::DoNotOptimize(buffer.data());

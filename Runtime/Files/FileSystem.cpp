@@ -35,6 +35,7 @@ FileSystem::FileSystem()
     : m_Root(nullptr)
     , m_Local(nullptr)
     , m_PlayerDataArchive(nullptr)
+    , m_Chain(nullptr)
     , m_Memory(nullptr)
     , m_Mounted(MemLabel::File)
 {
@@ -47,7 +48,8 @@ FileSystem::FileSystem()
 
 FileSystem::~FileSystem()
 {
-    // Mounted handlers belong to their owners; only our own three go here.
+    // Mounted handlers belong to their owners; only our own go here.
+    KOVEX_DELETE(m_Chain, MemLabel::File);
     KOVEX_DELETE(m_Memory, MemLabel::File);
     KOVEX_DELETE(m_PlayerDataArchive, MemLabel::File);
     KOVEX_DELETE(m_Local, MemLabel::File);

@@ -58,6 +58,11 @@ public:
     // characters is refused: the current directory stays as it was.
     EngineString SetCurrentDirectory(const char* path);
 
+    // Serves the data folder from the archive first, then from the disk,
+    // when the archive file exists and opens; otherwise changes nothing.
+    void MountPlayerDataArchive(const char* archiveRoot, const char* archivePath);
+    FileSystemHandler* GetPlayerDataArchive() { return m_PlayerDataArchive; }
+
     LocalFileSystemiPhone* GetLocalHandler() { return m_Local; }
     MemoryFileSystem* GetMemoryHandler() { return m_Memory; }
     EngineString GetApplicationContentsPath();
@@ -73,6 +78,8 @@ private:
     LocalFileSystemiPhone* m_Local;
     // The player data archive's handler; null until it is mounted.
     FileSystemHandler* m_PlayerDataArchive;
+    // The chain of the local disk and that archive, which is then `m_Root`.
+    FileSystemHandler* m_Chain;
     MemoryFileSystem* m_Memory;
     dynamic_array<FileSystemHandler*> m_Mounted;
     char m_CurrentDirectory[kFileSystemPathSize];

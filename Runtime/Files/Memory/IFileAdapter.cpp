@@ -2,14 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Files/Memory/IFile.h"
-
-namespace
-{
-IFile* FileOf(const FileSystemEntry& entry)
-{
-    return static_cast<IFile*>(entry.data);
-}
-}
+#include "Runtime/Files/Memory/OpenFileForwarding.h"
 
 IFileAdapter::IFileAdapter(MemLabel label, IFile* file, bool ownsFile)
     : m_File(file)
@@ -33,27 +26,23 @@ bool IFileAdapter::Open(FileSystemEntry& entry, uint32_t /*mode*/, uint32_t /*fl
 
 bool IFileAdapter::ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer, uint64_t* count)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->ReadAt(offset, length, buffer, count);
+    return ForwardReadAt(entry, offset, length, buffer, count);
 }
 
 bool IFileAdapter::Read(FileSystemEntry& entry, uint64_t length, void* buffer, uint64_t* count)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->Read(length, buffer, count);
+    return ForwardRead(entry, length, buffer, count);
 }
 
 bool IFileAdapter::WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, const void* source,
                            uint64_t* count)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->WriteAt(offset, length, source, count);
+    return ForwardWriteAt(entry, offset, length, source, count);
 }
 
 bool IFileAdapter::Write(FileSystemEntry& entry, uint64_t length, const void* source, uint64_t* count)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->Write(length, source, count);
+    return ForwardWrite(entry, length, source, count);
 }
 
 bool IFileAdapter::Close(FileSystemEntry& entry)
@@ -74,24 +63,21 @@ bool IFileAdapter::Close(FileSystemEntry& entry)
 
 bool IFileAdapter::Seek(FileSystemEntry& entry, int64_t offset, uint32_t origin)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->Seek(offset, origin);
+    return ForwardSeek(entry, offset, origin);
 }
 
 uint64_t IFileAdapter::Position(FileSystemEntry& entry)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr ? file->GetPosition() : 0;
+    return ForwardPosition(entry);
 }
 
 bool IFileAdapter::Truncate(FileSystemEntry& entry, uint64_t length)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->SetSize(length);
+    return ForwardTruncate(entry, length);
 }
 
 uint64_t IFileAdapter::Size(FileSystemEntry& entry)
 {
-    IFile* file = FileOf(entry);
+    IFile* file = OpenFileOf(entry);
     return file != nullptr ? file->GetSize() : 0;
 }

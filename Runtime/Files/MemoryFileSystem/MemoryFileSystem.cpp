@@ -5,17 +5,13 @@
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/Memory/MemoryFile.h"
 #include "Runtime/Files/Memory/MultiBlocksMemoryFileData.h"
+#include "Runtime/Files/Memory/OpenFileForwarding.h"
 
 #include <cstring>
 #include <string_view>
 
 namespace
 {
-IFile* FileOf(const FileSystemEntry& entry)
-{
-    return static_cast<IFile*>(entry.data);
-}
-
 bool StartsWith(const EngineString& text, const EngineString& prefix)
 {
     return text.size() >= prefix.size() && memcmp(text.data(), prefix.data(), prefix.size()) == 0;
@@ -164,7 +160,7 @@ bool MemoryFileSystem::Open(FileSystemEntry& entry, uint32_t mode, uint32_t /*fl
 
 bool MemoryFileSystem::Close(FileSystemEntry& entry)
 {
-    IFile* file = FileOf(entry);
+    IFile* file = OpenFileOf(entry);
     if (file == nullptr)
         return false;
     KOVEX_DELETE(file, MemLabel::File);
@@ -181,50 +177,43 @@ bool MemoryFileSystem::Close(FileSystemEntry& entry)
 bool MemoryFileSystem::ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer,
                               uint64_t* count)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->ReadAt(offset, length, buffer, count);
+    return ForwardReadAt(entry, offset, length, buffer, count);
 }
 
 bool MemoryFileSystem::Read(FileSystemEntry& entry, uint64_t length, void* buffer, uint64_t* count)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->Read(length, buffer, count);
+    return ForwardRead(entry, length, buffer, count);
 }
 
 bool MemoryFileSystem::WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, const void* source,
                                uint64_t* count)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->WriteAt(offset, length, source, count);
+    return ForwardWriteAt(entry, offset, length, source, count);
 }
 
 bool MemoryFileSystem::Write(FileSystemEntry& entry, uint64_t length, const void* source, uint64_t* count)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->Write(length, source, count);
+    return ForwardWrite(entry, length, source, count);
 }
 
 bool MemoryFileSystem::Seek(FileSystemEntry& entry, int64_t offset, uint32_t origin)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->Seek(offset, origin);
+    return ForwardSeek(entry, offset, origin);
 }
 
 uint64_t MemoryFileSystem::Position(FileSystemEntry& entry)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr ? file->GetPosition() : 0;
+    return ForwardPosition(entry);
 }
 
 bool MemoryFileSystem::Truncate(FileSystemEntry& entry, uint64_t length)
 {
-    IFile* file = FileOf(entry);
-    return file != nullptr && file->SetSize(length);
+    return ForwardTruncate(entry, length);
 }
 
 uint64_t MemoryFileSystem::Size(FileSystemEntry& entry)
 {
-    if (IFile* file = FileOf(entry))
+    if (IFile* file = OpenFileOf(entry))
         return file->GetSize();
     Mutex::AutoLock lock(m_Mutex);
     MemoryFileNode* node = FindLocked(KeyOf(entry.path));
@@ -233,7 +222,8 @@ uint64_t MemoryFileSystem::Size(FileSystemEntry& entry)
 
 bool MemoryFileSystem::IsOwner(const char* path)
 {
-    return path != nullptr && !m_Root.empty() && strstr(path, m_Root.c_str()) != nullptr;
+    // By prefix: a disk path that merely contains "mem:" stays on the disk.
+    return path != nullptr && !m_Root.empty() && strncmp(path, m_Root.c_str(), m_Root.size()) == 0;
 }
 
 EngineString MemoryFileSystem::ToAbsolute(const char* path)

@@ -1,5 +1,5 @@
 // Files and folders that live only in memory, under "mem:/". Any path that
-// contains the root string is served here. A path's key drops everything up
+// begins with the root string is served here. A path's key drops everything up
 // to and including the root and every '/' after it, one trailing '/', and is
 // lower-cased: "mem:/Folder/A.bin" and "mem:folder/a.bin" are one file.
 // Folders need not exist for their contents.

@@ -26,7 +26,7 @@ TEST_F(FileSystemTest, WithNothingMountedEveryPathIsTheRootsAndTheRootIsTheLocal
     EXPECT_STREQ(Local()->GetName(), "Local");
 }
 
-TEST_F(FileSystemTest, MountedHandlersOwnTheirPathsByPrefixOrSubstring)
+TEST_F(FileSystemTest, MountedHandlersOwnTheirPathsByPrefix)
 {
     AssetCatalogFileSystemHandler catalog("res:", Folder().c_str());
     Files().MountHandler(&catalog);
@@ -43,7 +43,7 @@ TEST_F(FileSystemTest, MountedHandlersOwnTheirPathsByPrefixOrSubstring)
         {"RES:logo", Local()},            // prefixes are case-sensitive
         {"/bundle/res:logo", Local()},    // "res:" owns by prefix only
         {"mem:/a.txt", memory},
-        {"/cache/mem:/a.txt", memory},    // "mem:" owns by substring
+        {"/cache/mem:/a.txt", Local()},   // "mem:" owns by prefix too
         {"MEM:/a.txt", Local()},
         {"/data/level0", Local()},
     };
@@ -76,12 +76,12 @@ TEST_F(FileSystemTest, BackslashesAreStoredAsSlashesButTheHandlerIsChosenForTheT
     FaultyMemoryHandler backslashed("a\\b");
     Files().MountHandler(&backslashed);
 
-    FileSystemEntry entry("x/a\\b/c");
-    EXPECT_STREQ(entry.path, "x/a/b/c");
+    FileSystemEntry entry("a\\b/c");
+    EXPECT_STREQ(entry.path, "a/b/c");
     EXPECT_EQ(entry.handler, &backslashed);
     EXPECT_EQ(entry.accessorHandler, &backslashed);
 
-    FileSystemEntry plain("x/a/b/c");
+    FileSystemEntry plain("a/b/c");
     EXPECT_EQ(plain.handler, Local());
     Files().UnmountHandler(&backslashed);
 }

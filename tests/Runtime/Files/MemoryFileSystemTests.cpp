@@ -65,7 +65,9 @@ TEST_F(MemoryFileSystemTest, KeysIgnoreTheRootSlashesAndCase)
     for (const Case& c : cases)
         EXPECT_EQ(m_Memory->KeyOf(c.path), c.key) << c.path;
     EXPECT_FALSE(m_Memory->IsOwner("MEM:/a.txt"));
-    EXPECT_TRUE(m_Memory->IsOwner("x/mem:/a.txt"));
+    EXPECT_TRUE(m_Memory->IsOwner("mem:/a.txt"));
+    EXPECT_FALSE(m_Memory->IsOwner("x/mem:/a.txt"));
+    EXPECT_FALSE(m_Memory->IsOwner("/var/data/mem:cache/a.txt"));
     EXPECT_TRUE(m_Memory->IsAbsolute("mem:a"));
     EXPECT_FALSE(m_Memory->IsAbsolute("x/mem:a"));
     EXPECT_EQ(m_Memory->ToAbsolute("a/b"), "mem:/a/b");
@@ -207,8 +209,17 @@ TEST_F(MemoryFileSystemTest, EnumerateListsInKeyOrder)
     EXPECT_EQ(List("mem:/", false, kEnumerateSkipDirectories), (std::vector<std::string>{"mem:/b.txt"}));
     // Folders need not exist for their contents, but an enumerated one must.
     EXPECT_EQ(List("mem:/a", true), (std::vector<std::string>{"<failed>"}));
-    // Without the root in front the paths are keys.
-    EXPECT_EQ(List("x/mem:dir", false), (std::vector<std::string>{"dir/.hidden", "dir/x"}));
+    // Asked without the root in front, the handler lists keys. The file
+    // system no longer sends it such a path: "x/mem:dir" is a disk path.
+    FileSystemEntry keyed;
+    CopyPathIfItFits(keyed.path, "x/mem:dir", 9);
+    dynamic_array<FileEntryInfo> items;
+    int word = 0;
+    ASSERT_TRUE(m_Memory->Enumerate(keyed, items, false, &word, 0));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_STREQ(items[0].path, "dir/.hidden");
+    EXPECT_STREQ(items[1].path, "dir/x");
+    EXPECT_EQ(List("x/mem:dir", false), (std::vector<std::string>{"<failed>"}));
 }
 
 TEST_F(MemoryFileSystemTest, CreateAndParentQuestionsLookAtNodesOnly)

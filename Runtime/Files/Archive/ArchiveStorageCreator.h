@@ -1,0 +1,71 @@
+// Writes a new archive in the current form: the caller opens a file, begins
+// a run of chunked blocks (or one streamed block), adds the bytes of the
+// uncompressed stream in order, names the nodes by their ranges in that
+// stream and finishes. Chunks are compressed with LZ4 when that makes them
+// smaller; the CRC-32 of every byte added is returned by Finish. Every
+// failure is reported once, with the archive's path, and answered false.
+#pragma once
+
+#include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Files/Archive/ArchiveStorageFormat.h"
+#include "Runtime/Files/FileAccessor.h"
+#include "Runtime/Files/FileSystemAllocator.h"
+
+#include <map>
+
+class ICompressor;
+
+class ArchiveStorageCreator
+{
+public:
+    ArchiveStorageCreator();
+    ~ArchiveStorageCreator();
+
+    ArchiveStorageCreator(const ArchiveStorageCreator&) = delete;
+    ArchiveStorageCreator& operator=(const ArchiveStorageCreator&) = delete;
+
+    // Blocks info after the header writes the data to path + ".tmp" first.
+    bool Open(const char* path, bool blocksInfoAfterHeader, bool webSignature);
+    bool BeginBlock(int compression, int level, uint32_t chunkSize);
+    bool BeginStreamedBlock(int compression, int level);
+    bool AddData(const void* bytes, uint64_t size);
+    bool AddNode(const char* path, uint32_t flags, int64_t offset, int64_t size);
+    bool Finish(uint32_t* crc);
+
+    const ArchiveStorageHeader& GetHeader() const { return m_Header; }
+    const ArchiveBlocksInfo& GetBlocksInfo() const { return m_BlocksInfo; }
+
+private:
+    bool Begin(bool streamed, int compression, int level, uint32_t chunkSize);
+    bool CheckBegun();
+    bool WriteChunk(const uint8_t* bytes, uint32_t size);
+    bool WriteStreamData(const uint8_t* bytes, uint64_t size, bool final);
+    bool WriteStreamPiece(const uint8_t* bytes, uint64_t size, bool final);
+    bool FinishBlock(bool final);
+    bool WriteBlocksInfoBlock();
+    bool CopyTemporaryData(const EngineString& temporaryPath);
+    void CloseStream();
+    void Report(const char* format);
+
+    typedef LabelledAllocator<std::pair<const EngineString, size_t>, MemLabel::File> NodeNameAllocator;
+
+    EngineString m_Path;
+    FileAccessor m_File;
+    std::map<EngineString, size_t, std::less<EngineString>, NodeNameAllocator> m_NodeNames;
+    ArchiveStorageHeader m_Header;
+    ArchiveBlocksInfo m_BlocksInfo;
+    ArchiveDirectory m_Directory{MemLabel::File};
+    uint64_t m_UncompressedTotal = 0;
+    uint64_t m_CompressedTotal = 0;
+    uint32_t m_Crc = 0;
+    int m_Level = 5;
+    uint32_t m_ChunkSize = 0;
+    ICompressor* m_Compressor = nullptr;
+    void* m_CompressorStream = nullptr;
+    dynamic_array<uint8_t> m_Pending{MemLabel::DynamicArray};
+    dynamic_array<uint8_t> m_Compressed{MemLabel::DynamicArray};
+    StorageBlock m_Current;
+    bool m_BlockBegun = false;
+    bool m_UsesTemporaryFile = false;
+};

@@ -37,6 +37,10 @@ private:
     unsigned offsetSize_ = 0, refSize_ = 0;
     std::uint64_t count_ = 0, top_ = 0, tableAt_ = 0;
     std::vector<bool> open_;  // objects being read: a reference to one is a cycle
+    // Objects may be shared; a file that shares collections inside
+    // collections would expand without end. Files of ours read each
+    // reference about once.
+    std::uint64_t readsLeft_ = 0;
     std::string error_;
 
     bool fail(const char* why) {
@@ -69,6 +73,7 @@ private:
             tableAt_ > trailer || count_ > (trailer - tableAt_) / offsetSize_)
             return fail("the property list's trailer is damaged");
         open_.assign(count_, false);
+        readsLeft_ = 16 * size + 4096;
         return true;
     }
 
@@ -167,6 +172,7 @@ private:
 
     bool read(std::uint64_t ref, int depth, Value& out) {
         if (depth > maxDepth_) return fail("nested too deeply");
+        if (readsLeft_-- == 0) return fail("objects shared too often to read");
         std::uint64_t at = 0;
         if (!offsetOf(ref, at)) return fail("a damaged reference");
         if (open_[ref]) return fail("an object that contains itself");

@@ -5,8 +5,9 @@
 // texts keep every character, NUL included.
 //
 // Every offset, length and reference is checked against the file; an
-// object that contains itself, nesting past the limit, a dictionary key
-// that is no text, or an integer beyond 64 bits is refused with a reason.
+// object that contains itself, nesting past the limit, collections shared so
+// often that reading them would not end, a dictionary key that is no text,
+// or an integer beyond 64 bits is refused with a reason.
 #pragma once
 
 #include "platform/foundation/Value.h"

@@ -275,6 +275,12 @@ TEST(PropertyList, DamagedBinaryStructuresAreRefused) {
         {"a text longer than the file", binaryPropertyList({"\x5F\x10\xF0" "abc"})},
         {"a key that is no text", binaryPropertyList({"\xD1\x01\x01", "\x10\x05"})},
         {"a plain null", binaryPropertyList({std::string(1, '\0')})},
+        {"arrays sharing arrays 2^40 times over", [] {
+             std::vector<std::string> objects;
+             for (char i = 1; i <= 40; ++i) objects.push_back(std::string("\xA2") + i + i);
+             objects.push_back("\x10\x01");
+             return binaryPropertyList(objects);
+         }()},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);

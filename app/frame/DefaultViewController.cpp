@@ -87,10 +87,16 @@ void DefaultViewController::getAdvertisement() {
     }
     const bool hadJpeg = jpeg != nullptr, hadPng = png != nullptr;
     Value parameters = NetWorkUtil::defaultMD5TokenDictionary();
+    // The request is not the screen's: a reply after the four seconds still
+    // caches the advert for the next start. Its block holds nothing of the
+    // screen, so it cannot touch one that has gone.
     NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(
         serviceActionAddress(ServiceActions::GetStartAdvs), parameters,
         [hadJpeg, hadPng](const Value& reply) {
-            const Value& first = reply["advs"].firstObject();
+            // Only a list of advert dictionaries speaks for the cache.
+            const Value& advs = reply["advs"];
+            if (!advs.isArray() || (advs.count() > 0 && !advs.firstObject().isDictionary())) return;
+            const Value& first = advs.firstObject();
             if (first.count() == 0) {
                 if (hadJpeg) std::remove(adPath("guanggao.jpg").c_str());
                 if (hadPng) std::remove(adPath("guanggao.png").c_str());
@@ -105,7 +111,7 @@ void DefaultViewController::getAdvertisement() {
                 [](std::shared_ptr<const CachedImage> image, const Value::Bytes&, const std::optional<HTTPError>&,
                    bool) { saveADImage(UIImageFromCachedImage(image)); });
         },
-        [] {}, false, sharedAs<DefaultViewController>());
+        [] {}, false);
 }
 
 void DefaultViewController::saveADImage(const std::shared_ptr<UIImage>& image) {

@@ -104,6 +104,15 @@ void LeftController::fillFromTitles() {
     table_view_->reloadData();
 }
 
+void LeftController::fillFromStoredTitles() {
+    const Value stored = dictionaryWithContentsOfFile(titlesPlistPath());
+    auto delegate = appDelegate_.lock();
+    auto chanel = delegate ? delegate->chanelVC() : nullptr;
+    if (chanel && stored.isDictionary())
+        for (const auto& entry : stored["data"].arrayValue()) chanel->titleArr().addObject(entry);
+    fillFromTitles();
+}
+
 void LeftController::loadTitlesArray() {
     Value parameters = NetWorkUtil::defaultMD5TokenDictionary();
     parameters.setObjectForKey("1", "page");
@@ -114,6 +123,9 @@ void LeftController::loadTitlesArray() {
             auto self = weak.lock();
             if (!self) return;
             const Value& list = reply["channellist"];
+            // A reply without a list is no list: it replaces neither the
+            // channels nor the cache the next offline start reads.
+            if (!list.isArray()) return self->fillFromStoredTitles();
             auto delegate = self->appDelegate_.lock();
             if (auto chanel = delegate ? delegate->chanelVC() : nullptr) {
                 chanel->titleArr() = Value::array();
@@ -123,14 +135,7 @@ void LeftController::loadTitlesArray() {
             writeToFileAtomically(Value::dict({{"data", list}}), titlesPlistPath(), true);
         },
         [weak] {
-            auto self = weak.lock();
-            if (!self) return;
-            const Value stored = dictionaryWithContentsOfFile(titlesPlistPath());
-            auto delegate = self->appDelegate_.lock();
-            auto chanel = delegate ? delegate->chanelVC() : nullptr;
-            if (chanel && stored.isDictionary())
-                for (const auto& entry : stored["data"].arrayValue()) chanel->titleArr().addObject(entry);
-            self->fillFromTitles();
+            if (auto self = weak.lock()) self->fillFromStoredTitles();
         },
         true, sharedAs<LeftController>());
 }

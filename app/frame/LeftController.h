@@ -47,6 +47,8 @@ public:
 
 private:
     void fillFromTitles();
+    // What a failed "Channel" request shows: the channels of "titles.plist".
+    void fillFromStoredTitles();
 
     std::weak_ptr<AppDelegate> appDelegate_;
     std::shared_ptr<UITableView> table_view_;

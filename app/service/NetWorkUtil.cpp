@@ -7,6 +7,7 @@
 #include "app/service/ServiceRequests.h"
 #include "app/service/Utils.h"
 #include "platform/foundation/DebugLog.h"
+#include "platform/foundation/FileNameEscaping.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/net/HTTPClient.h"
@@ -80,18 +81,7 @@ Value NetWorkUtil::signedFormWithParameters(Value& parameters) {
 
 std::string NetWorkUtil::uploadFileName(const std::string& nickname) {
     if (nickname.empty()) return "photo";
-    std::string name;
-    for (const char ch : nickname) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '/' || c == '\\' || c == '"' || c == '%' || c < 0x20 || c == 0x7F) {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02X", c);
-            name += escape;
-        } else {
-            name.push_back(ch);
-        }
-    }
-    return name;
+    return escapedFileNameComponent(nickname, "\"");  // a quote would end the form field's file name
 }
 
 void NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(const std::string& url, Value& parameters,

@@ -3,6 +3,7 @@
 #include "app/service/MRUserInfo.h"
 #include "app/service/Utils.h"
 #include "platform/foundation/DebugLog.h"
+#include "platform/foundation/FileNameEscaping.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/NSFileManager.h"
@@ -18,22 +19,6 @@ namespace {
 
 bool isSharedArchive(std::string_view name) { return name == "guide" || name == kUserInfoArchiveName; }
 
-// The account becomes part of a file name: it must stay one plain name.
-std::string escapedAccount(std::string_view account) {
-    std::string out;
-    for (const char ch : account) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '/' || c == '\\' || c == '.' || c == '%' || c < 0x20 || c == 0x7F) {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02X", c);
-            out += escape;
-        } else {
-            out.push_back(ch);
-        }
-    }
-    return out;
-}
-
 std::string archivePath(std::string_view name) {
     return Sandbox::documentsPath() + "/" + Utils::archiveFileName(name);
 }
@@ -48,7 +33,8 @@ std::string lastPathComponent(const std::string& path) {
 std::string Utils::archiveFileName(std::string_view name) {
     const auto user = MRUserInfo::sharedMRUserInfo();
     if (!user->isAreadyLoggin() || isSharedArchive(name)) return std::string(name);
-    return escapedAccount(user->useraccounts()) + std::string(name);
+    // The account becomes part of a file name: it must stay one plain name.
+    return escapedFileNameComponent(user->useraccounts(), ".") + std::string(name);
 }
 
 Value Utils::loadDataFrom(std::string_view name) {

@@ -1,6 +1,7 @@
 #include "app/social/SdkShareLoginManager.h"
 
 #include "app/service/ServiceActions.h"
+#include "app/service/Utils.h"
 #include "app/social/SocialSettings.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DebugLog.h"
@@ -43,10 +44,6 @@ std::optional<std::string> plainGet(const std::string& url) {
 SdkShareLoginManager::Fetch& fetchSlot() {
     static SdkShareLoginManager::Fetch fetch = plainGet;
     return fetch;
-}
-
-void alertMessage(const std::string& message) {
-    std::make_shared<UIAlertView>("", message, nullptr, "确定")->show();
 }
 
 bool networkAvailable() { return NetworkReachability::isReachable(); }
@@ -112,7 +109,7 @@ void SdkShareLoginManager::fetchJSON(const std::string& url, std::function<void(
 void SdkShareLoginManager::weChatLoginViewControllerCompletionBlock(const void* viewController, Completion completion) {
     completionBlock_ = std::move(completion);
     if (!networkAvailable()) {
-        alertMessage("请检查网络");
+        Utils::alertMessage("请检查网络");
         return;
     }
     WXApi::sendAuthReq({"snsapi_userinfo,snsapi_friend,snsapi_contact", "0000"}, viewController, shared_from_this());
@@ -125,7 +122,7 @@ void SdkShareLoginManager::onResp(const WXBaseResp& response) {
         case WXRespKind::pay:
             if (response.errCode != 0) {
                 DLog(NSString::stringWithFormat("错误，retcode = %d, retstr = %@", response.errCode, response.errStr));
-                alertMessage("支付已取消");
+                Utils::alertMessage("支付已取消");
             } else {
                 DLog(NSString::stringWithFormat("支付成功－PaySuccess，retcode = %d", response.errCode));
             }
@@ -212,7 +209,7 @@ void SdkShareLoginManager::getUserInfoResponse(const APIResponse& response) {
 void SdkShareLoginManager::weiBoLogin(Completion completion) {
     completionBlock_ = std::move(completion);
     if (!networkAvailable()) {
-        alertMessage("请检查网络");
+        Utils::alertMessage("请检查网络");
         return;
     }
     WeiboSDK::sendAuthorizeRequest({SocialSettings::weiboApiRoot() + "oauth2/default.html", "all"}, shared_from_this());
@@ -236,7 +233,7 @@ void SdkShareLoginManager::requestDidFinishWithResult(const std::string& result)
     if (!parsed || !parsed->isDictionary()) return;
     const Value& json = *parsed;
     if (json.containsKey("error")) {
-        alertMessage(json["error"].stringValue());
+        Utils::alertMessage(json["error"].stringValue());
         return;
     }
     deliver(Value::dict({{"openid", wbDict_["userID"]},

@@ -50,13 +50,27 @@ std::string formatted(const NSDate& date, const char* pattern, const char* zone 
 
 } // namespace
 
+std::shared_ptr<SqliteDatabase> MaraDB::connection() {
+    if (db_ && db_->isOpen()) return db_;
+    // SDBManager closed it: a connection opened since (initializeDBWithName
+    // again) takes its place; without one, say so rather than lose a save
+    // unseen.
+    if (const auto& current = SDBManager::defaultDBManager()->dataBase(); current && current->isOpen()) {
+        db_ = current;
+        return db_;
+    }
+    DLog("数据库未打开");
+    return nullptr;
+}
+
 std::shared_ptr<MaraDB> MaraDB::instance() {
     static const std::shared_ptr<MaraDB> shared = std::make_shared<MaraDB>(SDBManager::defaultDBManager()->dataBase());
     return shared;
 }
 
 bool MaraDB::executeUpdateQuery(std::string_view sql, const SqliteArguments& arguments) {
-    return db_ && db_->executeUpdate(sql, arguments);
+    const auto db = connection();
+    return db && db->executeUpdate(sql, arguments);
 }
 
 void MaraDB::createTable() {
@@ -64,9 +78,10 @@ void MaraDB::createTable() {
 }
 
 void MaraDB::createDataBase(std::string_view table) {
-    if (!db_) return;
+    const auto db = connection();
+    if (!db) return;
     long long count = 0;
-    if (auto rows = db_->executeQuery("SELECT COUNT(*) FROM sqlite_master where type='table' and name=?", {Value(table)}))
+    if (auto rows = db->executeQuery("SELECT COUNT(*) FROM sqlite_master where type='table' and name=?", {Value(table)}))
         if (rows->next()) count = rows->longLongForColumnIndex(0);
     if (count != 0) {
         DLog("数据表已经存在");
@@ -83,8 +98,9 @@ bool MaraDB::createTable(std::string_view statement) {
 
 Value MaraDB::textRows(std::string_view sql, const SqliteArguments& arguments, std::span<const char* const> columns) {
     Value list = Value::array();
-    if (!db_) return list;
-    if (auto rows = db_->executeQuery(sql, arguments)) {
+    const auto db = connection();
+    if (!db) return list;
+    if (auto rows = db->executeQuery(sql, arguments)) {
         while (rows->next()) {
             Value row = Value::dict();
             for (const char* column : columns) row.setObjectForKey(Value(rows->stringForColumn(column)), column);
@@ -99,8 +115,8 @@ void MaraDB::saveNewMatch(const Value& match) {
     for (const char* column : kMatchColumns) values.push_back(text(match, column));
     const Value eid = values[2];
     bool known = false;
-    if (db_)
-        if (auto rows = db_->executeQuery("select eid from matchtable where eid = ?", {eid})) known = rows->next();
+    if (const auto db = connection())
+        if (auto rows = db->executeQuery("select eid from matchtable where eid = ?", {eid})) known = rows->next();
     if (known) {
         SqliteArguments update;
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -161,16 +177,17 @@ bool MaraDB::updateRunRecordWithStartTimeUpdatetimeRid(std::string_view startTim
 
 bool MaraDB::existInDB(std::string_view startTime) {
     long long count = 0;
-    if (db_)
-        if (auto rows = db_->executeQuery("select count(*) from RUNNING where startruntime = ?", {Value(startTime)}))
+    if (const auto db = connection())
+        if (auto rows = db->executeQuery("select count(*) from RUNNING where startruntime = ?", {Value(startTime)}))
             if (rows->next()) count = rows->longLongForColumnIndex(0);
     DLog(NSString::stringWithFormat("数据库中数据的个数:%d", count));
     return count > 0;
 }
 
 std::string MaraDB::getRidWithStarttime(std::string_view startTime) {
-    if (!db_) return "";
-    if (auto rows = db_->executeQuery("select rid from RUNNING where startruntime = ?", {Value(startTime)}))
+    const auto db = connection();
+    if (!db) return "";
+    if (auto rows = db->executeQuery("select rid from RUNNING where startruntime = ?", {Value(startTime)}))
         if (rows->next()) return rows->stringForColumn("rid");
     return "";
 }

@@ -2,7 +2,9 @@
 // "matchtable" (events), "RUNNING" (running records) and "NOTIFY"
 // (notifications). SDBManager's initializeDBWithName must have run before
 // the first instance() call; without a connection every operation answers
-// nothing or false.
+// nothing or false. Once SDBManager has closed the connection, the store
+// moves to the one a later initializeDBWithName opened; while there is none,
+// each operation logs "数据库未打开".
 //
 // Not thread-safe: the main thread uses it.
 #pragma once
@@ -50,6 +52,8 @@ public:
     explicit MaraDB(std::shared_ptr<SqliteDatabase> db) : db_(std::move(db)) {}
 
 private:
+    // The open connection, or none (logged).
+    std::shared_ptr<SqliteDatabase> connection();
     Value textRows(std::string_view sql, const SqliteArguments& arguments, std::span<const char* const> columns);
 
     std::shared_ptr<SqliteDatabase> db_;

@@ -25,7 +25,14 @@ SDBManager::~SDBManager() {
 
 int SDBManager::initializeDBWithName(const std::optional<std::string>& name) {
     if (!name) return -1;
-    name_ = VornUnit::docmentsPath() + "/" + *name + ".sqlite";
+    const std::string path = VornUnit::docmentsPath() + "/" + *name + ".sqlite";
+    // Another file: the connection to the first one must not stay, or
+    // what follows would land in the wrong database.
+    if (dataBase_ && path != name_) {
+        dataBase_->close();
+        dataBase_.reset();
+    }
+    name_ = path;
     const bool existed = NSFileManager::defaultManager()->fileExistsAtPath(name_);
     // A database that does not open was neither found nor created.
     if (!connect()) return -1;

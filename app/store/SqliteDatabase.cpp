@@ -199,6 +199,17 @@ std::size_t SqliteDatabase::cachedStatementCount() const { return cache_ ? cache
 
 void SqliteDatabase::noteError() { lastError_ = db_ ? sqlite3_errmsg(db_) : "database is not open"; }
 
+// Whether what follows the first statement is more than white space,
+// comments and semicolons: SQLite prepares nothing from those alone.
+bool SqliteDatabase::holdsAnotherStatement(const char* tail, const char* end) const {
+    if (!tail || tail >= end) return false;
+    sqlite3_stmt* next = nullptr;
+    const int result = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &next, nullptr);
+    const bool another = result != SQLITE_OK || next != nullptr;
+    sqlite3_finalize(next);
+    return another;
+}
+
 std::unique_ptr<SqliteStatement> SqliteDatabase::prepare(std::string_view sql) {
     if (!db_) {
         lastError_ = "database is not open";
@@ -209,9 +220,16 @@ std::unique_ptr<SqliteStatement> SqliteDatabase::prepare(std::string_view sql) {
         if (auto cached = cache_->take(text)) return cached;
     if (text.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
     sqlite3_stmt* statement = nullptr;
-    const int result = sqlite3_prepare_v2(db_, text.data(), static_cast<int>(text.size()), &statement, nullptr);
+    const char* tail = nullptr;
+    const int result = sqlite3_prepare_v2(db_, text.data(), static_cast<int>(text.size()), &statement, &tail);
     if (result != SQLITE_OK || !statement) {
         noteError();
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    if (holdsAnotherStatement(tail, text.data() + text.size())) {
+        // Only the first would run, and the text would pass for done.
+        lastError_ = "the text holds more than one statement";
         sqlite3_finalize(statement);
         return nullptr;
     }

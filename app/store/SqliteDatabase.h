@@ -105,11 +105,12 @@ public:
     bool shouldCacheStatements() const { return cacheStatements_; }
     void setShouldCacheStatements(bool cache);
 
-    // The first statement of the text, run to its end. False when the
-    // database is closed, the text does not compile, an argument is refused
-    // or the statement fails.
+    // The statement, run to its end. False when the database is closed, the
+    // text does not compile or holds more than one statement, an argument is
+    // refused or the statement fails.
     bool executeUpdate(std::string_view sql, const SqliteArguments& arguments = {});
-    // Nothing when the database is closed or the statement cannot start.
+    // Nothing when the database is closed or the statement cannot start (a
+    // text of several statements included).
     std::unique_ptr<SqliteResultSet> executeQuery(std::string_view sql, const SqliteArguments& arguments = {});
 
     // Whether a table of that name exists, the name compared without case.
@@ -126,6 +127,7 @@ public:
 private:
     bool openWithFlags(int flags);
     std::unique_ptr<SqliteStatement> prepare(std::string_view sql);
+    bool holdsAnotherStatement(const char* tail, const char* end) const;
     void recycle(std::unique_ptr<SqliteStatement> statement);
     void noteError();
 

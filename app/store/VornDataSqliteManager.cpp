@@ -2,6 +2,7 @@
 
 #include "app/service/VornUnit.h"
 #include "platform/foundation/DebugLog.h"
+#include "platform/foundation/FileNameEscaping.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -68,10 +69,17 @@ std::string VornDataSqliteManager::dbPath(std::string_view fileName) {
 }
 
 std::string VornDataSqliteManager::tablePath(std::string_view table) {
-    return VornUnit::docmentsPath() + "/" + std::string(table) + "_infor.plist";
+    return VornUnit::docmentsPath() + "/" + escapedFileNameComponent(table) + "_infor.plist";
 }
 
-Value VornDataSqliteManager::getTableFields(std::string_view table) { return arrayWithContentsOfFile(tablePath(table)); }
+Value VornDataSqliteManager::getTableFields(std::string_view table) {
+    Value fields = arrayWithContentsOfFile(tablePath(table));
+    // Field lists written before names were escaped lie under the raw name;
+    // one without a path separator stayed in Documents and still counts.
+    if (fields.isNull() && table.find('/') == std::string_view::npos && escapedFileNameComponent(table) != table)
+        fields = arrayWithContentsOfFile(VornUnit::docmentsPath() + "/" + std::string(table) + "_infor.plist");
+    return fields;
+}
 
 bool VornDataSqliteManager::dbCanOpen() { return db_->open(); }
 

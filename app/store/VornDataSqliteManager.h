@@ -39,6 +39,8 @@ public:
     const std::shared_ptr<SqliteDatabase>& db() const { return db_; }
 
     static std::string dbPath(std::string_view fileName);
+    // Documents/<table>_infor.plist, the table name escaped into one plain
+    // file name ("../x" stays in Documents as "..%2Fx_infor.plist").
     static std::string tablePath(std::string_view table);
     // The table's field list, nothing when there is none.
     static Value getTableFields(std::string_view table);

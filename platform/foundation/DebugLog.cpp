@@ -118,6 +118,43 @@ Value debugLogMasked(const Value& value) {
     }
 }
 
+std::string debugLogFunctionName(std::string_view pretty) {
+    // Blocks nest inside their function: keep what comes before the first.
+    if (const std::size_t block = pretty.find("::<lambda"); block != std::string_view::npos)
+        pretty = pretty.substr(0, block);
+    // The name ends where its parameter list opens: the first "(" outside
+    // template arguments, the parentheses of "operator()" excepted.
+    int angles = 0;
+    std::size_t open = std::string_view::npos;
+    for (std::size_t i = 0; i < pretty.size(); ++i) {
+        const char c = pretty[i];
+        if (c == '<') ++angles;
+        if (c == '>' && angles > 0) --angles;
+        if (c == '(' && angles == 0) {
+            if (pretty.substr(0, i).ends_with("operator") && pretty.substr(i, 2) == "()") {
+                ++i;
+                continue;
+            }
+            open = i;
+            break;
+        }
+    }
+    std::string_view name = pretty.substr(0, open);
+    // Drop the return type and the scopes before the name.
+    angles = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '<') ++angles;
+        if (c == '>' && angles > 0) --angles;
+        if (angles == 0 && (c == ' ' || (c == ':' && i + 1 < name.size() && name[i + 1] == ':'))) {
+            start = c == ' ' ? i + 1 : i + 2;
+            if (c == ':') ++i;
+        }
+    }
+    return std::string(name.substr(start));
+}
+
 void debugLogWrite(const char* function, int line, const Value& value) {
     std::string text = std::string(function ? function : "") + " [Line " + std::to_string(line) +
                        "] " + debugLogMasked(value).description();

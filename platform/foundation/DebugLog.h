@@ -18,12 +18,20 @@
 #include <string>
 #include <string_view>
 
-#define DLog(value) debugLogWrite(__func__, __LINE__, (value))
+// The function named is the one whose code holds the call: inside a block
+// (a lambda, such as a request's reply), the function that made the block,
+// not "operator()".
+#define DLog(value) debugLogWrite(debugLogFunctionName(__PRETTY_FUNCTION__).c_str(), __LINE__, (value))
 
 // The text that stands in for a masked value.
 inline constexpr std::string_view kDebugLogMask = "******";
 
 void debugLogWrite(const char* function, int line, const Value& value);
+
+// The bare name of the function a compiler's full signature names
+// ("void A::load(int)" gives "load"); for a lambda's
+// ("A::load(int)::<lambda(const Value&)>"), the enclosing function's.
+std::string debugLogFunctionName(std::string_view prettyFunction);
 
 // The value with every secret masked, ready to be described.
 Value debugLogMasked(const Value& value);

@@ -123,6 +123,13 @@ bool toJSON(const Value& v, int depth, ordered_json& out, std::string* error) {
 std::optional<Value> NSJSONSerialization::JSONObjectWithData(std::string_view json,
                                                              NSJSONReadingOptions options,
                                                              std::string* error) {
+    // The parser takes a NUL byte for the end of the input, so "[1]\0junk"
+    // would read as "[1]". No JSON text holds a raw NUL (inside a string it
+    // must be escaped), so one anywhere makes the document malformed.
+    if (json.find('\0') != std::string_view::npos) {
+        if (error) *error = "a NUL byte is not JSON";
+        return std::nullopt;
+    }
     ValueBuilder builder;
     bool parsed = false;
     try {

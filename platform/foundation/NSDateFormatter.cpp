@@ -3,12 +3,15 @@
 // so a bad pattern or text is an empty answer and never an abort.
 #include "platform/foundation/NSDateFormatter.h"
 
+#include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -21,6 +24,30 @@ std::unique_ptr<icu::TimeZone> zoneNamed(std::string_view id) {
   std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(toICU(id)));
   if (!zone || *zone == icu::TimeZone::getUnknown()) return nullptr;
   return zone;
+}
+
+// A year field of four or more letters takes that many digits, not more:
+// "20245" is no "yyyy".
+bool yearFitsItsField(const icu::SimpleDateFormat& format, UDate date) {
+  icu::UnicodeString pattern;
+  format.toPattern(pattern);
+  int longestRun = 0;
+  bool quoted = false;
+  for (int32_t i = 0, run = 0; i < pattern.length(); ++i) {
+    const char16_t c = pattern.charAt(i);
+    if (c == u'\'') quoted = !quoted;
+    run = (!quoted && (c == u'y' || c == u'u')) ? run + 1 : 0;
+    longestRun = std::max(longestRun, int(run));
+  }
+  if (longestRun < 4) return true;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Calendar> calendar(format.getCalendar()->clone());
+  calendar->setTime(date, status);
+  const int32_t year = calendar->get(UCAL_EXTENDED_YEAR, status);
+  if (U_FAILURE(status)) return false;
+  int digits = 1;
+  for (int32_t rest = year < 0 ? -year : year; rest >= 10; rest /= 10) ++digits;
+  return digits <= longestRun;
 }
 
 }  // namespace
@@ -84,5 +111,14 @@ std::optional<NSDate> NSDateFormatter::dateFromString(std::string_view text) con
   const UDate parsed = impl_->format->parse(input, position);
   if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())
     return std::nullopt;
+  // Even when strict, ICU takes an empty text for adjacent number fields,
+  // skips white space, and reads "24" for "yyyy" as the year 24 and five
+  // digits as a year: the text fits only if the date gives it back.
+  // Letters compare without case, as names are parsed.
+  icu::UnicodeString again;
+  UErrorCode status = U_ZERO_ERROR;
+  impl_->format->format(parsed, again, nullptr, status);
+  if (U_FAILURE(status) || again.caseCompare(input, U_FOLD_CASE_DEFAULT) != 0) return std::nullopt;
+  if (!yearFitsItsField(*impl_->format, parsed)) return std::nullopt;
   return NSDate::dateWithTimeIntervalSince1970(parsed / 1000.0);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -130,8 +131,12 @@ bool NSUserDefaults::synchronize() {
 
 bool NSUserDefaults::synchronizeLocked() {
     if (!dirty_) return true;
+    // A binary property list: XML has no form for most control characters,
+    // and a text of the user's may hold one. Files of the XML form still read.
     std::string why;
-    if (!writeToFileAtomically(values_, path_, true, &why)) {
+    const std::optional<std::string> bytes =
+        NSPropertyListSerialization::dataWithPropertyList(values_, NSPropertyListFormat::Binary, &why);
+    if (!bytes || !writeDataToFile(*bytes, path_, true, &why)) {
         DLog("ERR:user defaults not written: " + why);
         return false;
     }

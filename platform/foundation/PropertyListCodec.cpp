@@ -1,12 +1,16 @@
-// Value <-> libplist nodes. libplist 2.2 keeps integers as 64-bit patterns
-// (negative ones read back as such) and dates as seconds since 2001.
+// Writing goes through libplist nodes (libplist 2.2 keeps integers as
+// 64-bit patterns and dates as whole seconds since 2001 plus microseconds);
+// reading goes through our own readers, which keep what its readers lose:
+// the sign of a date's fraction, dates outside its 32-bit seconds, the sign
+// of large integers and NUL characters in texts.
 #include "platform/foundation/PropertyListCodec.h"
+
+#include "platform/foundation/BinaryPropertyListReader.h"
+#include "platform/foundation/XMLPropertyListReader.h"
 
 #include <plist/plist.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -20,14 +24,27 @@ struct NodeFree {
 };
 using Node = std::unique_ptr<void, NodeFree>;
 
-struct MallocFree {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Malloced = std::unique_ptr<T, MallocFree>;
-
 bool fail(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
+}
+
+// XML 1.0 has no form for U+0001 ... U+001F other than tab, line feed and
+// carriage return, not even as character references: such a text is refused
+// rather than written into a file that XML readers refuse.
+bool holdsCharacterXMLCannotCarry(std::string_view text) {
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') return true;
+    }
+    return false;
+}
+
+bool textIsWritable(std::string_view text, const Options& options, std::string* error) {
+    if (text.find('\0') != std::string_view::npos) return fail(error, "a text holds a NUL character");
+    if (options.xml && holdsCharacterXMLCannotCarry(text))
+        return fail(error, "a text holds a control character that XML cannot carry");
+    return true;
 }
 
 plist_t toNode(const Value& v, const Options& options, int depth, std::string* error) {
@@ -40,8 +57,7 @@ plist_t toNode(const Value& v, const Options& options, int depth, std::string* e
     case Value::Type::Integer: return plist_new_uint(static_cast<std::uint64_t>(v.longLongValue()));
     case Value::Type::Real: return plist_new_real(v.doubleValue());
     case Value::Type::Text:
-        if (v.text().find('\0') != std::string::npos)
-            return fail(error, "a text holds a NUL character"), nullptr;
+        if (!textIsWritable(v.text(), options, error)) return nullptr;
         return plist_new_string(v.text().c_str());
     case Value::Type::Data:
         return plist_new_data(reinterpret_cast<const char*>(v.bytes().data()), v.bytes().size());
@@ -51,6 +67,9 @@ plist_t toNode(const Value& v, const Options& options, int depth, std::string* e
         if (!(whole >= std::numeric_limits<std::int32_t>::min() &&
               whole <= std::numeric_limits<std::int32_t>::max()))
             return fail(error, "a date outside 1933-2069 cannot be stored"), nullptr;
+        // XML dates carry whole seconds: the second the moment falls in.
+        // libplist would cut a negative time toward zero, one second late.
+        if (options.xml) return plist_new_date(static_cast<std::int32_t>(whole), 0);
         auto micro = static_cast<std::int32_t>(std::lround((since2001 - whole) * 1e6));
         return plist_new_date(static_cast<std::int32_t>(whole), std::min(micro, 999999));
     }
@@ -66,8 +85,7 @@ plist_t toNode(const Value& v, const Options& options, int depth, std::string* e
     case Value::Type::Dictionary: {
         Node dict(plist_new_dict());
         for (const auto& [key, item] : v.dictionaryValue()) {
-            if (key.find('\0') != std::string::npos)
-                return fail(error, "a key holds a NUL character"), nullptr;
+            if (!textIsWritable(key, options, error)) return nullptr;
             plist_t child = toNode(item, options, depth + 1, error);
             if (!child) return nullptr;
             plist_dict_set_item(dict.get(), key.c_str(), child);
@@ -78,117 +96,11 @@ plist_t toNode(const Value& v, const Options& options, int depth, std::string* e
     return nullptr;
 }
 
-bool fromNode(plist_t node, const Options& options, int depth, Value& out, std::string* error) {
-    if (depth > kMaxDepth) return fail(error, "nested too deeply");
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        std::uint8_t b = 0;
-        plist_get_bool_val(node, &b);
-        out = Value(b != 0);
-        return true;
-    }
-    case PLIST_UINT: {
-        std::uint64_t u = 0;
-        plist_get_uint_val(node, &u);
-        out = Value(static_cast<long long>(u));
-        return true;
-    }
-    case PLIST_REAL: {
-        double d = 0;
-        plist_get_real_val(node, &d);
-        out = Value(d);
-        return true;
-    }
-    case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        Malloced<char> hold(s);
-        out = Value(std::string(s ? s : ""));
-        return true;
-    }
-    case PLIST_DATA: {
-        char* d = nullptr;
-        std::uint64_t length = 0;
-        plist_get_data_val(node, &d, &length);
-        Malloced<char> hold(d);
-        out = d ? Value(Value::Bytes(d, d + length)) : Value(Value::Bytes());
-        return true;
-    }
-    case PLIST_DATE: {
-        std::int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        out = Value::date(sec + usec / 1e6 + kSecondsFrom1970To2001);
-        return true;
-    }
-    case PLIST_UID: {
-        std::uint64_t uid = 0;
-        plist_get_uid_val(node, &uid);
-        out = options.nullAsUID ? Value() : Value(static_cast<long long>(uid));
-        return true;
-    }
-    case PLIST_ARRAY: {
-        Value::Array items;
-        std::uint32_t n = plist_array_get_size(node);
-        items.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            Value item;
-            if (!fromNode(plist_array_get_item(node, i), options, depth + 1, item, error))
-                return false;
-            items.push_back(std::move(item));
-        }
-        out = Value(std::move(items));
-        return true;
-    }
-    case PLIST_DICT: {
-        ValueDictionary dict;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        Malloced<void> holdIter(it);
-        for (;;) {
-            char* key = nullptr;
-            plist_t child = nullptr;
-            plist_dict_next_item(node, it, &key, &child);
-            Malloced<char> holdKey(key);
-            if (!child) break;
-            Value item;
-            if (!fromNode(child, options, depth + 1, item, error)) return false;
-            dict.setObjectForKey(std::move(item), key ? key : "");
-        }
-        out = Value(std::move(dict));
-        return true;
-    }
-    default: return fail(error, "an unknown kind of property-list node");
-    }
-}
-
-// The XML reader itself is iterative, but freeing its tree is not: refuse a
-// document nested past the limit before it is parsed.
-bool xmlNestingWithinLimit(std::string_view xml) {
-    int depth = 0;
-    for (std::size_t i = xml.find('<'); i != std::string_view::npos; i = xml.find('<', i + 1)) {
-        std::string_view rest = xml.substr(i + 1);
-        bool closing = !rest.empty() && rest[0] == '/';
-        if (closing) rest.remove_prefix(1);
-        std::size_t nameLength = rest.substr(0, 5) == "array" ? 5 : rest.substr(0, 4) == "dict" ? 4 : 0;
-        if (nameLength == 0 || rest.size() <= nameLength) continue;
-        char after = rest[nameLength];
-        if (after != '>' && after != ' ' && after != '\t' && after != '\n' && after != '\r' &&
-            after != '/')
-            continue;
-        std::size_t close = rest.find('>');
-        bool selfClosing = close != std::string_view::npos && close > 0 && rest[close - 1] == '/';
-        if (closing)
-            --depth;
-        else if (!selfClosing && ++depth > kMaxDepth + 1)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<std::string> encode(const Value& root, NSPropertyListFormat format, Options options,
                                   std::string* error) {
+    options.xml = format == NSPropertyListFormat::XML;
     Node node(toNode(root, options, 0, error));
     if (!node) return std::nullopt;
     char* bytes = nullptr;
@@ -207,21 +119,9 @@ std::optional<std::string> encode(const Value& root, NSPropertyListFormat format
 
 std::optional<Value> decode(std::string_view bytes, Options options, std::string* error) {
     if (bytes.empty()) return fail(error, "empty property list"), std::nullopt;
-    if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
-        return fail(error, "property list too large"), std::nullopt;
-    const auto length = static_cast<std::uint32_t>(bytes.size());
-    plist_t raw = nullptr;
-    if (plist_is_binary(bytes.data(), length)) {
-        plist_from_bin(bytes.data(), length, &raw);
-    } else {
-        if (!xmlNestingWithinLimit(bytes)) return fail(error, "nested too deeply"), std::nullopt;
-        plist_from_xml(bytes.data(), length, &raw);
-    }
-    Node node(raw);
-    if (!node) return fail(error, "not a readable property list"), std::nullopt;
-    Value out;
-    if (!fromNode(node.get(), options, 0, out, error)) return std::nullopt;
-    return out;
+    if (bytes.substr(0, kBinaryPropertyListMagic.size()) == kBinaryPropertyListMagic)
+        return readBinaryPropertyList(bytes, options.nullAsUID, kMaxDepth, error);
+    return readXMLPropertyList(bytes, kMaxDepth, error);
 }
 
 } // namespace plistcodec

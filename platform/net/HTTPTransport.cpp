@@ -13,6 +13,7 @@
 #include "platform/net/BandwidthMeter.h"
 #include "platform/net/CurlErrors.h"
 #include "platform/net/HTTPOperation.h"
+#include "platform/net/HTTPReplyHold.h"
 #include "platform/system/ThreadName.h"
 
 #include <algorithm>
@@ -541,11 +542,13 @@ void HTTPTransport::finish(Transfer& finished, CURLcode code) {
     transfer.reset();
 
     if (operation->resultProcessor_) operation->resultProcessor_(result);
-    queueProgress(operation);  // the last counts reach the caller before the completion
-    dispatch_async(dispatch_get_main_queue(), [operation, result = std::move(result)] {
-        operation->deliverCompletion(result, false);
-    });
-    end(operation);
+    std::function<void()> answer = [operation, result = std::move(result)] {
+        queueProgress(operation);  // the last counts reach the caller before the completion
+        dispatch_async(dispatch_get_main_queue(), [operation, result] { operation->deliverCompletion(result, false); });
+        end(operation);
+    };
+    if (holdReply(operation->request().URL, answer)) return;  // a test answers it later
+    answer();
 }
 
 } // namespace net_internal

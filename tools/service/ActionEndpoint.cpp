@@ -84,6 +84,7 @@ ActionEndpoint::Answer ActionEndpoint::answer(const std::string& handler, const 
     a.reply = action->run(ctx, ActionRequest{form, files, user});
 
     if (fault && fault->kind == FaultKind::NoCode) a.reply.erase("code");
+    if (fault && fault->kind == FaultKind::Reshape) a.reply[fault->key] = fault->value;
     if (fault && fault->kind == FaultKind::Html) a.contentType = "text/html; charset=utf-8";
     return a;
 }

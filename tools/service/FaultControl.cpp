@@ -21,6 +21,7 @@ std::optional<FaultKind> kindNamed(const std::string& name) {
     if (name == "html") return FaultKind::Html;
     if (name == "status-500") return FaultKind::Status500;
     if (name == "delay") return FaultKind::Delay;
+    if (name == "reshape") return FaultKind::Reshape;
     return std::nullopt;
 }
 
@@ -50,7 +51,7 @@ std::optional<Json> FaultControl::apply(const Form& form) {
         return std::nullopt;
     }
     const std::optional<FaultKind> kind = kindNamed(kindName);
-    if (!kind) return errorReply(kCodeBadParameter, "kind: wrong-code, no-code, html, status-500, delay or none");
+    if (!kind) return errorReply(kCodeBadParameter, "kind: wrong-code, no-code, html, status-500, delay, reshape or none");
 
     Fault fault;
     fault.kind = *kind;
@@ -64,6 +65,12 @@ std::optional<Json> FaultControl::apply(const Form& form) {
         const auto ms = integer(form.value("ms"));
         if (!ms || *ms < 0 || *ms > kLongestDelayMs) return errorReply(kCodeBadParameter, "ms: 0 to 60000");
         fault.delayMs = *ms;
+    }
+    if (fault.kind == FaultKind::Reshape) {
+        fault.key = form.value("key");
+        fault.value = Json::parse(form.value("json"), nullptr, false);
+        if (fault.key.empty() || fault.key == "code" || fault.value.is_discarded())
+            return errorReply(kCodeBadParameter, "key: a reply key other than code; json: a JSON value");
     }
     std::lock_guard lock(mutex_);
     faults_[action] = fault;

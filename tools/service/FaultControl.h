@@ -3,8 +3,9 @@
 //
 // Set through POST "/_control/fault" (form fields "action" = an action name,
 // "Handler/action", or "*" for every action; "kind" = "wrong-code",
-// "no-code", "html", "status-500", "delay" or "none"; "code" and "message"
-// for "wrong-code"; "ms" for "delay"), cleared by POST "/_control/reset".
+// "no-code", "html", "status-500", "delay", "reshape" or "none"; "code" and
+// "message" for "wrong-code"; "ms" for "delay"; "key" and "json" (a JSON
+// value) for "reshape"), cleared by POST "/_control/reset".
 // A fault stays until it is replaced, cleared or reset. With curl:
 //   curl -d 'action=Recommend&kind=status-500' http://127.0.0.1:PORT/_control/fault
 //   curl -d '' http://127.0.0.1:PORT/_control/reset   (a POST needs a body, even empty)
@@ -29,6 +30,7 @@ enum class FaultKind {
     Html,      // the action's reply with the content type "text/html"
     Status500, // HTTP status 500 (the action does not run)
     Delay,     // the action's reply, late
+    Reshape,   // the action's reply with one key's value replaced (code 200 stays)
 };
 
 struct Fault {
@@ -36,6 +38,8 @@ struct Fault {
     int code = 501;
     std::string message = "服务器繁忙，请稍后再试";
     int delayMs = 1000;
+    std::string key;  // Reshape: the reply key and the value put under it
+    Json value;
 };
 
 class FaultControl {

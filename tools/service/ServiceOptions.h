@@ -17,8 +17,9 @@ struct ServiceOptions {
     std::filesystem::path statePath;    // SQLite state; empty means a temporary database
     std::string appId = kDefaultAppId;
     std::string signKey = kDefaultSignKey;
-    // One line per request (method, address, answer). Parameters are never
-    // part of it, so no password, user token or key can reach it.
+    // One line per request (method, address, answer), one call at a time
+    // even from several server threads. Parameters are never part of it, so
+    // no password, user token or key can reach it.
     std::function<void(std::string_view)> log;
 };
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -225,6 +226,14 @@ void WebService::Impl::routes() {
 
 WebService::WebService(ServiceOptions options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
+    // Server threads log at once: the sink gets one whole line at a time, so
+    // that no two lines mix, whatever it writes with.
+    if (auto sink = std::move(impl_->options.log)) {
+        impl_->options.log = [sink = std::move(sink), mutex = std::make_shared<std::mutex>()](std::string_view line) {
+            std::lock_guard lock(*mutex);
+            sink(line);
+        };
+    }
 }
 
 WebService::~WebService() { stop(); }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <pthread.h>
+#include <string>
 
 int main(int argc, char** argv) {
     using namespace velora::service;
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
         std::cerr << "velora-service: " << line.error << "\n" << usageText();
         return 2;
     }
-    line.options.log = [](std::string_view text) { std::cerr << "velora-service: " << text << std::endl; };
+    line.options.log = [](std::string_view text) {
+        std::cerr << "velora-service: " + std::string(text) + "\n" << std::flush;  // one write per line
+    };
 
     // The signals are taken by sigwait below, so every thread started from
     // here on must have them blocked; a peer closing early must not end us.

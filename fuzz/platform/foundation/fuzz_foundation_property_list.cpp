@@ -1,11 +1,35 @@
 // Arbitrary bytes as a property list (XML or binary). What is read must
-// write back in both formats and read again to the same Value.
+// write back in both formats and read again to the same Value (XML keeps a
+// date's whole second).
 #include "fuzz/platform/foundation/FuzzQuiet.h"
 #include "platform/foundation/PropertyList.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+namespace {
+
+// The value with every date at the second it falls in.
+Value wholeSeconds(const Value& v) {
+    switch (v.type()) {
+    case Value::Type::Date: return Value::date(std::floor(v.dateValue().timeIntervalSince1970));
+    case Value::Type::Array: {
+        Value::Array items;
+        for (const Value& item : v.arrayValue()) items.push_back(wholeSeconds(item));
+        return Value(std::move(items));
+    }
+    case Value::Type::Dictionary: {
+        ValueDictionary dict;
+        for (const auto& [key, item] : v.dictionaryValue()) dict.setObjectForKey(wholeSeconds(item), key);
+        return Value(std::move(dict));
+    }
+    default: return v;
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     silenceDebugLogOnce();
@@ -20,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto written = NSPropertyListSerialization::dataWithPropertyList(*value, format);
         if (!written) continue;
         auto again = NSPropertyListSerialization::propertyListWithData(*written);
-        if (!again || !(*again == *value)) abort();
+        const Value expected = format == NSPropertyListFormat::XML ? wholeSeconds(*value) : *value;
+        if (!again || !(*again == expected)) abort();
     }
     return 0;
 }

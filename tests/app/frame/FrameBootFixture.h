@@ -12,6 +12,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/net/HTTPReplyHold.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/uikit/DeviceServicesCamera.h"
 #include "platform/uikit/ProgressHUD.h"
@@ -46,6 +47,7 @@ protected:
         startService({});
     }
     void TearDown() override {
+        HTTPReplyHold::clear();
         waitForReplies();
         clock_->advance(5);
         UIApplication::resetSharedApplication();
@@ -125,6 +127,19 @@ protected:
         const auto result = http.Post("/_control/fault", httplib::Params{{"action", action}, {"kind", kind}});
         ASSERT_TRUE(result);
         ASSERT_EQ(result->status, 200) << result->body;
+    }
+    // The action answers code 200 with the reply key's value replaced by
+    // the JSON value, until reset.
+    void reshapeReply(const std::string& action, const std::string& key, const std::string& json) {
+        httplib::Client http("127.0.0.1", service_->port());
+        const auto result = http.Post("/_control/fault", httplib::Params{{"action", action}, {"kind", "reshape"},
+                                                                        {"key", key}, {"json", json}});
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->status, 200) << result->body;
+    }
+    void resetFaults() {
+        httplib::Client http("127.0.0.1", service_->port());
+        ASSERT_TRUE(http.Post("/_control/reset", "", "application/x-www-form-urlencoded"));
     }
     std::string documents() const { return Sandbox::documentsPath(); }
 

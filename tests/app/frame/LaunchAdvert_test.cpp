@@ -144,4 +144,48 @@ TEST_F(LaunchAdvertTest, CorruptCachedPictureShowsNothingAndIsReplaced) {
     EXPECT_EQ(delegate_->window()->rootViewController(), delegate_->sideViewController());
 }
 
+TEST_F(LaunchAdvertTest, AReplyAfterTheLaunchScreenHasGoneStillCachesTheAdvert) {
+    HTTPReplyHold::holdRepliesTo("GetStartAdvs");
+    delegate_ = boot();
+    std::weak_ptr<DefaultViewController> screen =
+        std::dynamic_pointer_cast<DefaultViewController>(delegate_->window()->rootViewController());
+    ASSERT_FALSE(screen.expired());
+    clock_->advance(4);
+    EXPECT_EQ(delegate_->window()->rootViewController(), delegate_->sideViewController());
+    EXPECT_TRUE(screen.expired()) << "the launch screen is gone before the reply comes";
+    ASSERT_EQ(HTTPReplyHold::heldCount(), 1u);
+    HTTPReplyHold::releaseHeldReplies();
+    waitForReplies();
+    EXPECT_TRUE(UIImage::imageWithContentsOfFile(cached("guanggao.png"))) << "cached for the next start";
+}
+
+TEST_F(LaunchAdvertTest, ALateAnswerWithoutAnAdvertStillDeletesTheCache) {
+    restartServiceWithAdverts(R"({"advs": []})");
+    cache("guanggao.jpg", bytesOf(tallRed_, true));
+    cache("guanggao.png", bytesOf(wideBlue_, false));
+    HTTPReplyHold::holdRepliesTo("GetStartAdvs");
+    delegate_ = boot();
+    clock_->advance(4);
+    EXPECT_EQ(delegate_->window()->rootViewController(), delegate_->sideViewController());
+    ASSERT_EQ(HTTPReplyHold::heldCount(), 1u);
+    HTTPReplyHold::releaseHeldReplies();
+    waitForReplies();
+    EXPECT_FALSE(exists("guanggao.jpg"));
+    EXPECT_FALSE(exists("guanggao.png"));
+}
+
+TEST_F(LaunchAdvertTest, AnAnswerWithoutAListOfAdvertsKeepsTheCache) {
+    const std::string jpeg = bytesOf(tallRed_, true);
+    for (const char* advs : {R"("none")", "null", "[5]", R"({"advimg": "x"})"}) {
+        SCOPED_TRACE(advs);
+        cache("guanggao.jpg", jpeg);
+        reshapeReply("GetStartAdvs", "advs", advs);
+        auto screen = launch();
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(readFile(cached("guanggao.jpg")), jpeg);
+        EXPECT_FALSE(exists("guanggao.png"));
+        restart();
+    }
+}
+
 }  // namespace

@@ -95,6 +95,15 @@ TEST_F(LeftControllerTest, FailedChannelRequestFallsBackToTheStoredList) {
     EXPECT_EQ(delegate_->chanelVC()->titleArr().count(), 4u);
 }
 
+TEST_F(LeftControllerTest, AReplyWithoutAChannelListKeepsTheStoredOne) {
+    reshapeReply("Channel", "channellist", R"({"channelid": 1})");
+    auto left = openMenu();
+    EXPECT_EQ(rowNames(left), (std::vector<std::string>{"热门", "舞台", "综艺", "花絮"}));
+    const Value stored = dictionaryWithContentsOfFile(titlesPlist());
+    ASSERT_TRUE(stored["data"].isArray()) << "the next offline start still has its channels";
+    EXPECT_EQ(stored["data"].count(), 4u);
+}
+
 TEST_F(LeftControllerTest, NoReplyAndNoStoredListLeavesTheSectionEmptyButSelectable) {
     setFault("Channel", "status-500");
     delegate_ = boot();

@@ -8,6 +8,12 @@
 #include "platform/net/SCNetworkReachability.h"
 #include "platform/social/TencentOAuth.h"
 #include "platform/social/WXApi.h"
+#include "platform/social/WeiboSDK.h"
+#include "platform/foundation/DebugLog.h"
+#include "platform/uikit/DeviceServicesPhotoAlbum.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
+#include "tests/support/uikit/UIKitHarness.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImage.h"
@@ -15,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -25,6 +32,7 @@ protected:
     void SetUp() override {
         NetworkReachability::setStatusSource(std::make_shared<FixedNetworkStatusSource>(NetworkStatus::wiFi()));
         WXApi::reset();
+        WeiboSDK::reset();
         TencentOAuth::reset();
     }
     void TearDown() override {
@@ -101,12 +109,76 @@ TEST_F(SocialTest, LaterLoginReplacesThePendingBlock) {
     EXPECT_EQ(delivered_.size(), 1u);
 }
 
+// The alert last shown, as title, message and buttons.
+std::vector<std::string> lastAlert() {
+    const auto alerts = UIAlertView::shownAlerts();
+    if (alerts.empty()) return {};
+    std::vector<std::string> shown = {alerts.back()->title(), alerts.back()->message()};
+    for (const auto& button : alerts.back()->buttonTitles()) shown.push_back(button);
+    return shown;
+}
+
 TEST_F(SocialTest, NoNetworkAlertsAndSendsNothing) {
     NetworkReachability::setStatusSource(std::make_shared<FixedNetworkStatusSource>(NetworkStatus::none()));
-    SdkShareLoginManager::sharedManager()->weChatLoginViewControllerCompletionBlock(nullptr, record());
+    auto manager = SdkShareLoginManager::sharedManager();
+    manager->weChatLoginViewControllerCompletionBlock(nullptr, record());
     EXPECT_TRUE(WXApi::authRequests().empty());
-    ASSERT_FALSE(UIAlertView::shownAlerts().empty());
-    EXPECT_EQ(UIAlertView::shownAlerts().back()->message(), "请检查网络");
+    EXPECT_EQ(lastAlert(), (std::vector<std::string>{"提示", "请检查网络", "确定"}));
+    UIAlertView::resetAlertRecords();
+    manager->weiBoLogin(record());
+    EXPECT_TRUE(WeiboSDK::authorizeRequests().empty());
+    EXPECT_EQ(lastAlert(), (std::vector<std::string>{"提示", "请检查网络", "确定"}));
+}
+
+TEST_F(SocialTest, WeiboLoginAsksForTheProfileAndAlertsItsError) {
+    auto manager = SdkShareLoginManager::sharedManager();
+    manager->weiBoLogin(record());
+    ASSERT_EQ(WeiboSDK::authorizeRequests().size(), 1u);
+    EXPECT_EQ(WeiboSDK::authorizeRequests()[0].scope, "all");
+    ASSERT_TRUE(WeiboSDK::deliverResponse({WBResponseKind::authorize, 0, "UID7", "TOKEN7"}));
+    ASSERT_EQ(WeiboSDK::httpRequests().size(), 1u);
+    EXPECT_NE(WeiboSDK::httpRequests()[0].url.find("2/users/show.json?access_token=TOKEN7&uid=UID7"), std::string::npos);
+
+    ASSERT_TRUE(WeiboSDK::deliverHttpResult(R"({"error": "expired_token", "error_code": 21327})"));
+    EXPECT_EQ(lastAlert(), (std::vector<std::string>{"提示", "expired_token", "确定"}));
+    EXPECT_TRUE(delivered_.empty());
+
+    ASSERT_TRUE(WeiboSDK::deliverHttpResult(R"({"screen_name": "微博", "avatar_large": "http://a/1.png", "gender": "f"})"));
+    ASSERT_EQ(delivered_.size(), 1u);
+    EXPECT_EQ(delivered_[0].openid, "UID7");
+    EXPECT_EQ(delivered_[0].nickname, "微博");
+    EXPECT_EQ(delivered_[0].sex, "f");
+}
+
+TEST_F(SocialTest, WeChatPaymentResultAlertsOnlyAFailure) {
+    auto manager = SdkShareLoginManager::sharedManager();
+    std::vector<std::string> lines;
+    setDebugLogSink([&](const std::string& line) { lines.push_back(line); });
+    manager->onResp({WXRespKind::pay, 0, "", "", ""});
+    EXPECT_TRUE(UIAlertView::shownAlerts().empty());
+    manager->onResp({WXRespKind::pay, -2, "用户取消", "", ""});
+    setDebugLogSink(nullptr);
+    EXPECT_EQ(lastAlert(), (std::vector<std::string>{"提示", "支付已取消", "确定"}));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("支付成功－PaySuccess，retcode = 0"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("错误，retcode = -2, retstr = 用户取消"), std::string::npos) << lines[1];
+}
+
+TEST_F(SocialTest, QQProfileFailureAlertsAndDeliversNothing) {
+    auto manager = SdkShareLoginManager::sharedManager();
+    manager->qqLogin(record());
+    APIResponse reply;
+    reply.retCode = 100030;
+    reply.errorMsg = "用户未授权";
+    reply.jsonResponse = Value::dict({{"msg", "need auth"}, {"nickname", "n"}});
+    manager->getUserInfoResponse(reply);
+    EXPECT_EQ(lastAlert(), (std::vector<std::string>{"操作失败", "errorMsg:用户未授权\nneed auth", "我知道啦"}));
+    reply.retCode = 0;
+    reply.detailRetCode = 1;
+    UIAlertView::resetAlertRecords();
+    manager->getUserInfoResponse(reply);
+    EXPECT_EQ(lastAlert().size(), 3u);
+    EXPECT_TRUE(delivered_.empty());
 }
 
 TEST(KovexShare, TallImageFitsTheCardWidth) {
@@ -119,9 +191,25 @@ TEST(KovexShare, TallImageFitsTheCardWidth) {
     EXPECT_DOUBLE_EQ(panel->card()->frame().size.height, 2 * (cardWidth - 40) + 85);
 }
 
-TEST(KovexShare, SavingNoImageDoesNothing) {
-    std::make_shared<kovexImage>()->saveImage(nullptr);  // no division by a zero width, no panel
-    SUCCEED();
+TEST(KovexShare, SavingNoImageOpensNoPanelAndSavesNothing) {
+    UIKitHarness harness;
+    harness.setRootViewController(std::make_shared<UIViewController>());
+    const auto panels = [&] {
+        const auto& views = harness.window()->rootViewController()->view()->subviews();
+        return std::count_if(views.begin(), views.end(), [](const std::shared_ptr<UIView>& view) {
+            return std::dynamic_pointer_cast<KovexShareView>(view) != nullptr;
+        });
+    };
+    // No division by a zero width, no panel and no album file.
+    std::make_shared<kovexImage>()->saveImage(nullptr);
+    harness.advance(1);
+    EXPECT_EQ(panels(), 0);
+    EXPECT_TRUE(PhotoAlbum::savedImagePaths().empty());
+    // What an image does, seen the same way.
+    std::make_shared<kovexImage>()->saveImage(UIImage::imageWithColor(UIColor::redColor(), CGSizeMake(10, 20)));
+    harness.advance(1);
+    EXPECT_EQ(panels(), 1);
+    EXPECT_EQ(PhotoAlbum::savedImagePaths().size(), 1u);
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 
 #include "app/store/MaraDB.h"
 #include "app/store/SDBManager.h"
+#include "platform/foundation/DebugLog.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "tests/app/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +29,47 @@ TEST(SDBManager, OpensNamedDatabasesAndSaysWhetherTheyExisted) {
 
     std::filesystem::create_directories(sandbox.documents() + "/folder.sqlite");
     EXPECT_EQ(SDBManager::defaultDBManager()->initializeDBWithName(std::string("folder")), -1);
+    SDBManager::defaultDBManager()->close();
+}
+
+TEST(SDBManager, AnotherNameMovesTheConnectionToThatFile) {
+    TemporarySandbox sandbox;
+    const auto manager = SDBManager::defaultDBManager();
+    ASSERT_EQ(manager->initializeDBWithName(std::string("first")), 0);
+    ASSERT_EQ(manager->initializeDBWithName(std::string("second")), 0);
+    ASSERT_TRUE(manager->dataBase()->executeUpdate("create table later (a text)"));
+    SqliteDatabase first(sandbox.documents() + "/first.sqlite"), second(sandbox.documents() + "/second.sqlite");
+    ASSERT_TRUE(first.open() && second.open());
+    EXPECT_FALSE(first.tableExists("later"));
+    EXPECT_TRUE(second.tableExists("later"));
+    EXPECT_EQ(manager->initializeDBWithName(std::string("second")), 1);
+    EXPECT_TRUE(manager->dataBase()->tableExists("later"));
+    manager->close();
+}
+
+TEST(MaraDBShared, AfterCloseTheStoreReportsOrMovesToTheReopenedConnection) {
+    TemporarySandbox sandbox;
+    ASSERT_GE(SDBManager::defaultDBManager()->initializeDBWithName(std::string("before")), 0);
+    const auto store = MaraDB::instance();
+    store->createTable();
+    SDBManager::defaultDBManager()->close();
+
+    std::vector<std::string> lines;
+    setDebugLogSink([&](const std::string& line) { lines.push_back(line); });
+    store->saveNewMatch(Value::dict({{"eid", "lost"}}));
+    setDebugLogSink(nullptr);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("数据库未打开") != std::string::npos; }));
+
+    ASSERT_EQ(SDBManager::defaultDBManager()->initializeDBWithName(std::string("after")), 0);
+    store->createTable();
+    store->saveNewMatch(Value::dict({{"eid", "e1"}}));
+    EXPECT_EQ(store->getMatchList().count(), 1u);
+    SqliteDatabase check(sandbox.documents() + "/after.sqlite");
+    ASSERT_TRUE(check.open());
+    auto rows = check.executeQuery("select count(*) from matchtable");
+    ASSERT_TRUE(rows && rows->next());
+    EXPECT_EQ(rows->longLongForColumnIndex(0), 1);
     SDBManager::defaultDBManager()->close();
 }
 

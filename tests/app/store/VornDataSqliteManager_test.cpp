@@ -16,6 +16,10 @@ protected:
         manager_->createDBTableWithNameWithColumnName("notes", Value::array({"title:text", "count:integer"}));
     }
     VornDataSqliteManager& manager() { return *manager_; }
+    bool tableExists(const std::string& table) {
+        SqliteDatabase check(VornDataSqliteManager::dbPath("vornHouse.sqlite"));
+        return check.open() && check.tableExists(table);
+    }
 
     TemporarySandbox sandbox_;
     std::optional<VornDataSqliteManager> manager_;
@@ -32,7 +36,8 @@ TEST_F(VornDataSqliteManagerTest, CreatingATableWritesItsFieldListUpperCased) {
     // Columns without a type, or no columns, create nothing.
     manager().createDBTableWithNameWithColumnName("broken", Value::array({"title"}));
     manager().createDBTableWithNameWithColumnName("empty", Value::array());
-    EXPECT_TRUE(manager().selectAllDataFromTable("broken").count() == 0);
+    EXPECT_FALSE(tableExists("broken"));
+    EXPECT_FALSE(tableExists("empty"));
     EXPECT_EQ(manager().getdbInfor()["name"].stringValue(), "notes");
 }
 
@@ -99,7 +104,35 @@ TEST_F(VornDataSqliteManagerTest, NamesFromCallersAreIdentifiersOnly) {
     manager().createDBTableWithNameWithColumnName(hostile, Value::array({"a\"b:text"}));
     EXPECT_TRUE(manager().insertTableWithValueDic(hostile, Value::dict({{"a\"b", "v"}})));
     EXPECT_EQ(manager().selectAllDataFromTable(hostile), Value::array({Value::dict({{"A\"B", "v"}})}));
-    EXPECT_TRUE(manager().selectAllDataFromTable("notes").isArray());  // still there
+    EXPECT_TRUE(tableExists("notes"));  // still there
+}
+
+TEST_F(VornDataSqliteManagerTest, TableNamesStayInsideDocumentsAsFileNames) {
+    const std::string hostile = "../../escaped";
+    manager().createDBTableWithNameWithColumnName(hostile, Value::array({"title:text"}));
+    EXPECT_FALSE(std::filesystem::exists(sandbox_.folder() + "/escaped_infor.plist"));
+    EXPECT_EQ(VornDataSqliteManager::tablePath(hostile), sandbox_.documents() + "/..%2F..%2Fescaped_infor.plist");
+    EXPECT_EQ(VornDataSqliteManager::getTableFields(hostile), Value::array({"TITLE"}));
+    EXPECT_TRUE(manager().insertTableWithValueDic(hostile, Value::dict({{"title", "v"}})));
+    EXPECT_EQ(manager().tableDataCount(hostile), 1);
+
+    // A field list an older version wrote under a raw name that needs
+    // escaping now (but named no other folder) is still found.
+    const std::string percent = "a%b";
+    manager().createDBTableWithNameWithColumnName(percent, Value::array({"title:text"}));
+    std::filesystem::rename(VornDataSqliteManager::tablePath(percent), sandbox_.documents() + "/a%b_infor.plist");
+    EXPECT_EQ(VornDataSqliteManager::getTableFields(percent), Value::array({"TITLE"}));
+    EXPECT_TRUE(manager().insertTableWithValueDic(percent, Value::dict({{"title", "v"}})));
+}
+
+TEST_F(VornDataSqliteManagerTest, PureSqlRunsOneStatementOrNothing) {
+    EXPECT_FALSE(manager().excutePureSql("insert into notes (TITLE) values ('a'); insert into notes (TITLE) values ('b')"));
+    EXPECT_FALSE(manager().excutePureSql("insert into notes (TITLE) values ('a'); drop table notes"));
+    EXPECT_EQ(manager().tableDataCount("notes"), 0) << "nothing of a refused text ran";
+    EXPECT_TRUE(tableExists("notes"));
+    // A closing semicolon, white space and comments are no second statement.
+    EXPECT_TRUE(manager().excutePureSql("insert into notes (TITLE) values ('c');  -- done\n"));
+    EXPECT_EQ(manager().tableDataCount("notes"), 1);
 }
 
 TEST(VornDataSqliteMigration, TablesAddedOrDroppedByTheNewerSetOnly) {

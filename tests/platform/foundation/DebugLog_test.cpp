@@ -50,3 +50,24 @@ TEST(DebugLog, SecretsAreMaskedInTexts) {
     DLog(Value::dict({{"form", "password=hunter22"}}));
     EXPECT_EQ(log.lines()[0].find("hunter22"), std::string::npos);
 }
+
+TEST(DebugLog, BlocksNameTheFunctionThatMadeThem) {
+    LogCapture log;
+    auto reply = [](const Value& value) { DLog(value); };
+    reply(Value("reply"));
+    [] { [] { DLog("nested"); }(); }();
+    ASSERT_EQ(log.lines().size(), 2u);
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.rfind("TestBody [Line ", 0), 0u) << line;
+}
+
+TEST(DebugLog, FunctionNamesFromFullSignatures) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"void LeftController::loadTitlesArray()", "loadTitlesArray"},
+        {"int main(int, char**)", "main"},
+        {"std::map<int, std::basic_string<char> > ns::Box<T>::find(const K&) const [with T = int]", "find"},
+        {"LeftController::loadTitlesArray()::<lambda(const Value&)>", "loadTitlesArray"},
+        {"{anonymous}::helper()::<lambda()>::<lambda()>", "helper"},
+        {"void Functor::operator()() const", "operator()"},
+    };
+    for (const auto& [signature, name] : cases) EXPECT_EQ(debugLogFunctionName(signature), name) << signature;
+}

@@ -72,6 +72,19 @@ TEST(JSON, MalformedDocumentsAreErrors) {
     }
 }
 
+TEST(JSON, RawNulAnywhereIsAnError) {
+    using namespace std::string_literals;
+    // Each would otherwise read as the part before the NUL.
+    for (const std::string& text : {"123\0"s, "[1]\0garbage"s, "{\"a\":1}\0{\"b\":"s, "[\"a\0b\"]"s, "\0"s}) {
+        std::string error;
+        EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(text, NSJSONReadingAllowFragments, &error))
+            << text.size();
+        EXPECT_FALSE(error.empty());
+    }
+    // An escaped NUL inside a text is JSON, and stays in the text.
+    EXPECT_EQ(NSJSONSerialization::JSONObjectWithData(R"(["a\u0000b"])"), Value::array({"a\0b"s}));
+}
+
 TEST(JSON, FragmentsOnlyWhenAllowed) {
     EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData("200"));
     EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData("null"));

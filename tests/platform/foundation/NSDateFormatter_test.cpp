@@ -55,6 +55,34 @@ TEST(NSDateFormatter, ParsesBackStrictly) {
   EXPECT_EQ(f.stringFromDate(*f.dateFromString("20150307090502")), "20150307090502");
 }
 
+TEST(NSDateFormatter, TextsThatDoNotFitThePatternGiveNothing) {
+  NSDateFormatter f;
+  ASSERT_TRUE(f.setTimeZone("UTC"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"yyyyMMddHHmmss", ""},  // adjacent number fields once took an empty text for 1970-01-01
+      {"yyyyMMdd", ""},
+      {"HHmm", ""},
+      {"yyyyMMdd", "2015030"},
+      {"yyyy-MM-dd HH:mm:ss", " 2015-03-07 09:05:02"},
+      {"yyyy-MM-dd HH:mm:ss", "2015-03-07  09:05:02"},
+      {"yyyy-MM-dd HH:mm:ss", "20150-03-07 09:05:02"},
+      {"yyyy-MM-dd HH:mm:ss", "24-03-07 09:05:02"},  // not the year 24
+      {"yyyy-MM-dd", "2015-3-07"},
+  };
+  for (const auto& [pattern, text] : cases) {
+    ASSERT_TRUE(f.setDateFormat(pattern));
+    EXPECT_EQ(f.dateFromString(text), std::nullopt) << pattern << " / \"" << text << "\"";
+  }
+  // What fits still reads, names in any case included.
+  ASSERT_TRUE(f.setDateFormat("HHmm"));
+  EXPECT_EQ(f.dateFromString("0905"), NSDate::dateWithTimeIntervalSince1970(9 * 3600 + 5 * 60));
+  ASSERT_TRUE(f.setDateFormat("dd MMM yyyy"));
+  EXPECT_EQ(f.dateFromString("07 mar 2015"), f.dateFromString("07 Mar 2015"));
+  EXPECT_TRUE(f.dateFromString("07 Mar 2015"));
+  ASSERT_TRUE(f.setDateFormat("yyyy-MM-dd"));
+  EXPECT_TRUE(f.dateFromString("0999-01-01"));
+}
+
 TEST(NSDateFormatter, DeviceZoneIsTheProcessDefault) {
   std::unique_ptr<icu::TimeZone> saved(icu::TimeZone::createDefault());
   icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("Asia/Tokyo"));

@@ -97,6 +97,18 @@ TEST(NSUserDefaults, StandardStoreLivesInTheSandboxPreferences) {
     NSUserDefaults::resetStandardUserDefaults();
 }
 
+TEST(NSUserDefaults, TextsWithControlCharactersAreKeptAndOlderXmlFilesRead) {
+    TemporaryFolder dir;
+    writeFile(dir / "prefs.plist", "<plist><dict><key>old</key><string>kept</string></dict></plist>");
+    NSUserDefaults defaults(dir / "prefs.plist");
+    EXPECT_EQ(defaults.stringForKey("old"), "kept");
+    defaults.setObjectForKey(Value("name\x01with\x1f" "controls"), "nickname");
+    ASSERT_TRUE(defaults.synchronize());
+    NSUserDefaults reopened(dir / "prefs.plist");
+    EXPECT_EQ(reopened.stringForKey("nickname"), "name\x01with\x1f" "controls");
+    EXPECT_EQ(reopened.stringForKey("old"), "kept");
+}
+
 TEST(NSUserDefaults, SafeFromManyThreads) {
     TemporaryFolder dir;
     NSUserDefaults defaults(dir / "prefs.plist");

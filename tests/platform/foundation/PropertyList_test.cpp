@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 namespace {
 
 const char kXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -140,4 +144,148 @@ TEST(PropertyList, ValuesWithoutAPlistFormAreRefused) {
     }
     EXPECT_FALSE(writeToFileAtomically(Value("a text root"), dir / "keep.plist", true));
     EXPECT_EQ(readFile(dir / "keep.plist"), "old");
+}
+
+namespace {
+
+constexpr double k2001 = 978307200.0;
+
+std::optional<Value> readPlist(const std::string& bytes, std::string* error = nullptr) {
+    return NSPropertyListSerialization::propertyListWithData(std::string_view(bytes), error);
+}
+
+std::string written(const Value& v, NSPropertyListFormat format) {
+    return NSPropertyListSerialization::dataWithPropertyList(v, format).value_or("");
+}
+
+} // namespace
+
+TEST(PropertyList, DatesKeepTheirMomentOnBothSidesOf2001) {
+    struct Case {
+        const char* name;
+        double since1970;
+        const char* xmlText;  // XML keeps the second the moment falls in
+    };
+    const Case cases[] = {
+        {"1990-01-01 00:00:00.25", 631152000.25, "1990-01-01T00:00:00Z"},
+        {"1999-12-31 23:59:58.5", 946684798.5, "1999-12-31T23:59:58Z"},
+        {"a quarter second before 2001", k2001 - 0.25, "2000-12-31T23:59:59Z"},
+        {"a whole second before 2001", k2001 - 1, "2000-12-31T23:59:59Z"},
+        {"2015-06-01 08:30:00.75", 1433147400.75, "2015-06-01T08:30:00Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Value list = Value::array({Value::date(c.since1970)});
+        std::optional<Value> binary = readPlist(written(list, NSPropertyListFormat::Binary));
+        ASSERT_TRUE(binary);
+        EXPECT_NEAR((*binary)[0].dateValue().timeIntervalSince1970, c.since1970, 1e-6);
+
+        const std::string xml = written(list, NSPropertyListFormat::XML);
+        EXPECT_NE(xml.find(std::string("<date>") + c.xmlText + "</date>"), std::string::npos) << xml;
+        std::optional<Value> back = readPlist(xml);
+        ASSERT_TRUE(back);
+        EXPECT_EQ((*back)[0].dateValue().timeIntervalSince1970, std::floor(c.since1970));
+    }
+}
+
+TEST(PropertyList, DatesBeyondThe32BitSecondsReadAsWhatTheFileSays) {
+    // -2177452800 s since 1970 is 1901-01-01; 4102444800 is 2100-01-01.
+    for (double since1970 : {-2177452800.0, 4102444800.0, -62135596800.0 /* year 1 */}) {
+        SCOPED_TRACE(since1970);
+        std::optional<Value> binary =
+            readPlist(binaryPropertyList({"\xA1\x01", binaryDateObject(since1970 - k2001)}));
+        ASSERT_TRUE(binary);
+        EXPECT_EQ((*binary)[0], Value::date(since1970));
+    }
+    const std::pair<const char*, double> xmlDates[] = {
+        {"1901-01-01T00:00:00Z", -2177452800.0},
+        {"2100-01-01T00:00:00Z", 4102444800.0},
+        {"1932-12-13T20:45:52Z", -1169176448.0},
+    };
+    for (const auto& [text, since1970] : xmlDates) {
+        SCOPED_TRACE(text);
+        std::optional<Value> xml = readPlist(std::string("<plist><array><date>") + text + "</date></array></plist>");
+        ASSERT_TRUE(xml);
+        EXPECT_EQ((*xml)[0], Value::date(since1970));
+    }
+    for (const char* bad : {"2015-02-30T00:00:00Z", "2015-06-01", "2015-06-01T08:30:00", "yesterday"}) {
+        std::string error;
+        EXPECT_FALSE(readPlist(std::string("<plist><date>") + bad + "</date></plist>", &error)) << bad;
+        EXPECT_NE(error.find("date"), std::string::npos) << error;
+    }
+}
+
+TEST(PropertyList, LargeIntegersKeepTheirSign) {
+    const std::string sixteenBytes = "\x14" + bigEndian(0, 8) + bigEndian(~0ull, 8);
+    const std::string twoToThe63 = "\x14" + bigEndian(0, 8) + bigEndian(1ull << 63, 8);
+    const std::string minusOneIn16 = "\x14" + bigEndian(~0ull, 8) + bigEndian(~0ull, 8);
+    const std::string minusOneIn8 = "\x13" + bigEndian(~0ull, 8);
+    std::optional<Value> binary =
+        readPlist(binaryPropertyList({"\xA4\x01\x02\x03\x04", sixteenBytes, twoToThe63, minusOneIn16, minusOneIn8}));
+    ASSERT_TRUE(binary);
+    EXPECT_TRUE((*binary)[0].isReal());
+    EXPECT_DOUBLE_EQ((*binary)[0].doubleValue(), 18446744073709551615.0);
+    EXPECT_DOUBLE_EQ((*binary)[1].doubleValue(), 9223372036854775808.0);
+    EXPECT_EQ((*binary)[2], Value(-1));
+    EXPECT_EQ((*binary)[3], Value(-1));
+
+    std::optional<Value> xml = readPlist(
+        "<plist><array><integer>18446744073709551615</integer><integer>9223372036854775808</integer>"
+        "<integer>-9223372036854775808</integer><integer>9223372036854775807</integer></array></plist>");
+    ASSERT_TRUE(xml);
+    EXPECT_DOUBLE_EQ((*xml)[0].doubleValue(), 18446744073709551615.0);
+    EXPECT_DOUBLE_EQ((*xml)[1].doubleValue(), 9223372036854775808.0);
+    EXPECT_EQ((*xml)[2], Value(std::numeric_limits<long long>::min()));
+    EXPECT_EQ((*xml)[3], Value(std::numeric_limits<long long>::max()));
+    // Beyond 64 bits there is no value to give.
+    EXPECT_FALSE(readPlist(binaryPropertyList({"\x14" + bigEndian(1, 8) + bigEndian(0, 8)})));
+    EXPECT_FALSE(readPlist("<plist><integer>18446744073709551616</integer></plist>"));
+}
+
+TEST(PropertyList, BinaryTextsKeepANulCharacter) {
+    using namespace std::string_literals;
+    std::optional<Value> v = readPlist(binaryPropertyList(
+        {"\xA2\x01\x02", "\x53" "a\0b"s, "\x62"s + "\0N\0\0"s /* UTF-16 */}));
+    ASSERT_TRUE(v);
+    EXPECT_EQ((*v)[0].text(), "a\0b"s);
+    EXPECT_EQ((*v)[1].text(), "N\0"s);
+}
+
+TEST(PropertyList, ControlCharactersAreRefusedInXmlAndKeptInBinary) {
+    TemporaryFolder dir;
+    writeFile(dir / "keep.plist", "old");
+    for (const char* text : {"a\x01z", "\x1f", "line\x0b" "feed"}) {
+        SCOPED_TRACE(static_cast<int>(text[1]));
+        std::string error;
+        EXPECT_FALSE(writeToFileAtomically(Value::dict({{"t", text}}), dir / "keep.plist", true, &error));
+        EXPECT_NE(error.find("control character"), std::string::npos) << error;
+        EXPECT_FALSE(writeToFileAtomically(Value::dict({{text, "key"}}), dir / "keep.plist", true));
+        EXPECT_EQ(readFile(dir / "keep.plist"), "old");
+        const Value list = Value::array({text});
+        EXPECT_EQ(readPlist(written(list, NSPropertyListFormat::Binary)), list);
+    }
+    const Value allowed = Value::array({"tab\tline\ncarriage\r"});
+    EXPECT_EQ(readPlist(written(allowed, NSPropertyListFormat::XML)), allowed);
+}
+
+TEST(PropertyList, DamagedBinaryStructuresAreRefused) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"an array that holds itself", binaryPropertyList({"\xA1\x00"})},
+        {"a reference past the objects", binaryPropertyList({"\xA1\x07"})},
+        {"a text longer than the file", binaryPropertyList({"\x5F\x10\xF0" "abc"})},
+        {"a key that is no text", binaryPropertyList({"\xD1\x01\x01", "\x10\x05"})},
+        {"a plain null", binaryPropertyList({std::string(1, '\0')})},
+        {"arrays sharing arrays 2^40 times over", [] {
+             std::vector<std::string> objects;
+             for (char i = 1; i <= 40; ++i) objects.push_back(std::string("\xA2") + i + i);
+             objects.push_back("\x10\x01");
+             return binaryPropertyList(objects);
+         }()},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(readPlist(bytes, &error));
+        EXPECT_FALSE(error.empty());
+    }
 }

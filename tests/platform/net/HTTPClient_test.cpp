@@ -4,6 +4,8 @@
 #include "platform/net/HTTPClient.h"
 
 #include "NetTestSupport.h"
+#include "platform/dispatch/VirtualClock.h"
+#include "platform/net/HTTPReplyHold.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +357,29 @@ TEST(HTTPClient, AddressesOutsideTheWebAreRefused) {
         ASSERT_TRUE(outcome.failed) << c.url;
         EXPECT_EQ(outcome.error.code, c.expectedError) << c.url << ": " << outcome.error.description();
     }
+}
+
+TEST(HTTPClient, AHeldReplyWaitsOutsideTheSettlingUntilReleased) {
+    LoopbackServer server([](httplib::Server& s) {
+        for (const char* path : {"/held", "/free"})
+            s.Post(path, [](const httplib::Request&, httplib::Response& response) {
+                response.set_content(R"({"code":200})", "application/json");
+            });
+    });
+    VirtualClock clock;
+    HTTPReplyHold::holdRepliesTo("/held");
+    Outcome held, free;
+    HTTPClient::client()->POST(server.url("/held"), Value::dict(), held.success(), held.failure());
+    HTTPClient::client()->POST(server.url("/free"), Value::dict(), free.success(), free.failure());
+    clock.settle();  // returns although the held request has not answered
+    EXPECT_TRUE(free.succeeded);
+    EXPECT_FALSE(held.done());
+    ASSERT_EQ(HTTPReplyHold::heldCount(), 1u);
+    HTTPReplyHold::clear();
+    clock.settle();
+    EXPECT_TRUE(held.succeeded) << held.error.description();
+    EXPECT_TRUE(held.onMain);
+    EXPECT_EQ(HTTPReplyHold::heldCount(), 0u);
 }
 
 } // namespace

@@ -41,6 +41,11 @@ TEST_F(FaultTest, EachKindChangesTheReplyAsTold) {
     setFault({{"action", "VideoHandler/Channel"}, {"kind", "none"}});
     EXPECT_EQ(channel()->status, 500);
 
+    setFault({{"action", "Channel"}, {"kind", "reshape"}, {"key", "channellist"}, {"json", R"("not a list")"}});
+    reply = Json::parse(channel()->body);
+    EXPECT_EQ(reply.value("code", 0), 200);
+    EXPECT_EQ(reply["channellist"], "not a list");
+
     setFault({{"action", "Channel"}, {"kind", "delay"}, {"ms", "300"}});
     const auto started = std::chrono::steady_clock::now();
     result = channel();
@@ -70,6 +75,9 @@ TEST_F(FaultTest, NonsenseControlRequestsAreRefused) {
         {{"action", "Channel"}, {"kind", "wrong-code"}, {"code", "200"}},
         {{"action", "Channel"}, {"kind", "delay"}, {"ms", "-5"}},
         {{"action", "Channel"}, {"kind", "delay"}, {"ms", "99999999"}},
+        {{"action", "Channel"}, {"kind", "reshape"}, {"key", "channellist"}, {"json", "{broken"}},
+        {{"action", "Channel"}, {"kind", "reshape"}, {"key", "code"}, {"json", "500"}},
+        {{"action", "Channel"}, {"kind", "reshape"}, {"json", "1"}},
     };
     for (const Params& form : bad) {
         const auto result = control("/_control/fault", form);

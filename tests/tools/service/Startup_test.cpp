@@ -5,6 +5,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +118,34 @@ TEST(Startup, BrokenSetupsAreReportedByName) {
     ServiceOptions taken;
     taken.port = first.port();
     EXPECT_NE(startWith(taken).find("cannot listen"), std::string::npos);
+}
+
+class ServiceLogTest : public ServiceTest {};
+
+TEST_F(ServiceLogTest, LinesFromManyServerThreadsNeverMix) {
+    std::atomic<int> inside{0};
+    std::atomic<bool> mixed{false};
+    auto lines = std::make_shared<std::vector<std::string>>();
+    ServiceOptions options = defaultOptions();
+    options.log = [&inside, &mixed, lines](std::string_view line) {
+        if (inside.fetch_add(1) != 0) mixed = true;  // another thread is writing a line now
+        for (int i = 0; i < 200; ++i) std::this_thread::yield();  // a sink as slow as a terminal
+        lines->emplace_back(line);
+        inside.fetch_sub(1);
+    };
+    startService(options);
+    constexpr int kClients = 6, kRequests = 8;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([port = service_->port()] {
+            httplib::Client http("127.0.0.1", port);
+            for (int r = 0; r < kRequests; ++r) http.Get("/_control/outbox?useraccounts=nobody");
+        });
+    for (auto& client : clients) client.join();
+    service_.reset();  // every server thread has ended
+    EXPECT_FALSE(mixed) << "the sink was entered by two threads at once";
+    EXPECT_EQ(lines->size(), static_cast<std::size_t>(kClients * kRequests));
+    for (const std::string& line : *lines) EXPECT_EQ(line, "GET /_control/outbox -> 404");
 }
 
 } // namespace

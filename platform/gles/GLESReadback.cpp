@@ -19,7 +19,7 @@ private:
     GLint previous_ = 0;
 };
 
-RGBAImage readBound(int width, int height) {
+RGBAImage readBound(int width, int height, bool topDown = true) {
     RGBAImage image;
     if (width <= 0 || height <= 0) return image;
     if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return image;
@@ -36,20 +36,24 @@ RGBAImage readBound(int width, int height) {
     image.height = height;
     image.pixels.resize(bottomUp.size());
     const std::size_t row = static_cast<std::size_t>(width) * 4;
+    if (!topDown) {
+        image.pixels = std::move(bottomUp);
+        return image;
+    }
     for (int y = 0; y < height; ++y)
         std::memcpy(image.pixels.data() + row * y, bottomUp.data() + row * (height - 1 - y), row);
     return image;
 }
 
 template <typename Attach>
-RGBAImage readAttached(int width, int height, Attach attach) {
+RGBAImage readAttached(int width, int height, bool topDown, Attach attach) {
     if (eglGetCurrentContext() == EGL_NO_CONTEXT) return {};
     ReadBindingScope scope;
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     attach();
-    RGBAImage image = readBound(width, height);
+    RGBAImage image = readBound(width, height, topDown);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     return image;
@@ -65,13 +69,13 @@ RGBAImage readFramebufferRGBA(GLuint framebuffer, int width, int height) {
 }
 
 RGBAImage readRenderbufferRGBA(GLuint renderbuffer, int width, int height) {
-    return readAttached(width, height, [renderbuffer] {
+    return readAttached(width, height, true, [renderbuffer] {
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
     });
 }
 
 RGBAImage readTextureRGBA(GLuint texture, int width, int height) {
-    return readAttached(width, height, [texture] {
+    return readAttached(width, height, false, [texture] {
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     });
 }

@@ -13,9 +13,11 @@ namespace gles {
 // incomplete or GL reports an error. The read binding is restored.
 RGBAImage readFramebufferRGBA(GLuint framebuffer, int width, int height);
 
-// The same for a colour renderbuffer or a 2D texture: attached to a
-// temporary framebuffer for the read.
+// The same for a colour renderbuffer: attached to a temporary framebuffer
+// for the read.
 RGBAImage readRenderbufferRGBA(GLuint renderbuffer, int width, int height);
+// A 2D texture's level 0 in the order its rows were uploaded (row 0
+// first), which for an uploaded image is the image's own order.
 RGBAImage readTextureRGBA(GLuint texture, int width, int height);
 
 } // namespace gles

@@ -46,7 +46,20 @@ std::shared_ptr<NSURL> NSURL::fileURLWithPath(std::string_view path) {
     std::error_code error;
     std::string absolute = std::filesystem::absolute(std::filesystem::path(path), error).string();
     if (error) absolute = std::string(path);
-    return std::make_shared<NSURL>("file://" + absolute, "file");
+    // Escaped so that path() gives the path back whatever it holds.
+    std::string escaped;
+    static const char* hex = "0123456789ABCDEF";
+    for (char c : absolute) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || std::string_view("/-._~!$&'()*+,;=:@").find(c) != std::string_view::npos) {
+            escaped += c;
+        } else {
+            escaped += '%';
+            escaped += hex[u >> 4];
+            escaped += hex[u & 15];
+        }
+    }
+    return std::make_shared<NSURL>("file://" + escaped, "file");
 }
 
 std::string NSURL::path() const {

@@ -81,7 +81,7 @@ std::vector<std::shared_ptr<AVAssetTrack>> AVAsset::tracks() {
     return tracks_;
 }
 
-std::vector<std::shared_ptr<AVAssetTrack>> AVAsset::tracksWithMediaType(AVMediaType type) {
+std::vector<std::shared_ptr<AVAssetTrack>> AVAsset::tracksWithMediaType(AVMediaTypeString type) {
     std::vector<std::shared_ptr<AVAssetTrack>> found;
     for (auto& track : tracks())
         if (std::string_view(track->mediaType()) == type) found.push_back(track);

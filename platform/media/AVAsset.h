@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-using AVMediaType = const char*;
-inline constexpr AVMediaType AVMediaTypeVideo = "vide";
-inline constexpr AVMediaType AVMediaTypeAudio = "soun";
+using AVMediaTypeString = const char*;
+inline constexpr AVMediaTypeString AVMediaTypeVideo = "vide";
+inline constexpr AVMediaTypeString AVMediaTypeAudio = "soun";
 
 enum AVKeyValueStatus : long {
     AVKeyValueStatusUnknown = 0,
@@ -46,7 +46,7 @@ class AVAssetTrack {
 public:
     AVAssetTrack(std::weak_ptr<AVAsset> asset, media_internal::TrackInfo info) : asset_(std::move(asset)), info_(info) {}
     int trackID() const { return info_.trackID; }
-    AVMediaType mediaType() const { return info_.video ? AVMediaTypeVideo : AVMediaTypeAudio; }
+    AVMediaTypeString mediaType() const { return info_.video ? AVMediaTypeVideo : AVMediaTypeAudio; }
     // Pixels of a video track; zero for audio.
     CGSizeValue naturalSize() const { return {double(info_.width), double(info_.height)}; }
     float nominalFrameRate() const { return static_cast<float>(info_.frameRate); }
@@ -70,7 +70,7 @@ public:
     // An invalid time until loaded and for media that failed.
     CMTime duration();
     std::vector<std::shared_ptr<AVAssetTrack>> tracks();
-    std::vector<std::shared_ptr<AVAssetTrack>> tracksWithMediaType(AVMediaType type);
+    std::vector<std::shared_ptr<AVAssetTrack>> tracksWithMediaType(AVMediaTypeString type);
 
     const std::shared_ptr<NSURL>& URL() const { return url_; }
     // The error of a failed load; nullptr otherwise.

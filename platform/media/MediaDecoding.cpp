@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -43,7 +44,19 @@ using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
-FormatPtr openFormat(const std::string& url, std::string& error, const std::atomic<bool>* stop) {
+// A stream whose header already says how to decode it needs no look at its packets.
+bool describedByHeader(const AVStream* stream) {
+    const AVCodecParameters* p = stream->codecpar;
+    if (p->codec_id == AV_CODEC_ID_NONE) return false;
+    if (p->codec_type == AVMEDIA_TYPE_VIDEO) return p->width > 0 && p->height > 0;
+    if (p->codec_type == AVMEDIA_TYPE_AUDIO) return p->sample_rate > 0 && p->ch_layout.nb_channels > 0;
+    return true;
+}
+
+// Opens the URL; with analyse, reads packets to describe every stream (the
+// probe), otherwise only when a stream's header leaves something open.
+FormatPtr openFormat(const std::string& url, std::string& error, const std::atomic<bool>* stop,
+                     bool analyse = true) {
     AVFormatContext* context = avformat_alloc_context();
     if (!context) {
         error = "out of memory";
@@ -60,7 +73,9 @@ FormatPtr openFormat(const std::string& url, std::string& error, const std::atom
         return nullptr;
     }
     FormatPtr format(context);
-    const int found = avformat_find_stream_info(context, nullptr);
+    bool described = !analyse && context->nb_streams > 0;
+    for (unsigned i = 0; described && i < context->nb_streams; ++i) described = describedByHeader(context->streams[i]);
+    const int found = described ? 0 : avformat_find_stream_info(context, nullptr);
     if (found < 0 || context->nb_streams == 0) {
         error = "The media has no readable streams" + (found < 0 ? " (" + describe(found) + ")" : std::string());
         return nullptr;
@@ -108,7 +123,7 @@ struct StreamDecoder {
     bool open(const std::string& url, AVMediaType kind, double start, std::string& error,
               const std::atomic<bool>* stop, bool& absent) {
         absent = false;
-        format = openFormat(url, error, stop);
+        format = openFormat(url, error, stop, false);
         if (!format) return false;
         const int index = av_find_best_stream(format.get(), kind, -1, -1, nullptr, 0);
         if (index < 0) {
@@ -231,9 +246,24 @@ bool probeMedia(const std::string& url, MediaInfo& info, std::string& error, con
 struct VideoDecoder::State {
     StreamDecoder decoder;
     SwsContext* scaler = nullptr;
+    // Frames handed out earlier; one nobody holds any more is filled again
+    // instead of allocating (and faulting in) a new frame's memory.
+    std::vector<CVPixelBufferRef> pool;
     double start = 0;
     double frameDuration = 0;
     ~State() { sws_freeContext(scaler); }
+
+    static constexpr std::size_t kKept = 8;
+    CVPixelBufferRef reusableBuffer(int width, int height) {
+        for (CVPixelBufferRef& buffer : pool)
+            if (buffer.use_count() == 1 && buffer->width() == std::size_t(width) &&
+                buffer->height() == std::size_t(height))
+                return buffer;
+        return nullptr;
+    }
+    void keep(const CVPixelBufferRef& buffer) {
+        if (pool.size() < kKept && std::find(pool.begin(), pool.end(), buffer) == pool.end()) pool.push_back(buffer);
+    }
 };
 
 VideoDecoder::VideoDecoder() = default;
@@ -270,9 +300,9 @@ DecodeResult VideoDecoder::next(CMSampleBufferRef& out, std::string& error) {
             continue;
         }
         const int width = d.frame->width, height = d.frame->height;
-        CVPixelBufferRef pixels;
-        if (CVPixelBufferCreate(nullptr, width, height, kCVPixelFormatType_32BGRA, nullptr, &pixels) !=
-            kCVReturnSuccess) {
+        CVPixelBufferRef pixels = state_->reusableBuffer(width, height);
+        if (!pixels && CVPixelBufferCreate(nullptr, width, height, kCVPixelFormatType_32BGRA, nullptr, &pixels) !=
+                           kCVReturnSuccess) {
             av_frame_unref(d.frame.get());
             error = "The video frame has no usable size";
             return DecodeResult::Error;
@@ -288,6 +318,7 @@ DecodeResult VideoDecoder::next(CMSampleBufferRef& out, std::string& error) {
         std::uint8_t* planes[4] = {pixels->data(), nullptr, nullptr, nullptr};
         int strides[4] = {static_cast<int>(pixels->bytesPerRow()), 0, 0, 0};
         sws_scale(state_->scaler, d.frame->data, d.frame->linesize, 0, height, planes, strides);
+        state_->keep(pixels);
         av_frame_unref(d.frame.get());
         auto sample = std::make_shared<CMSampleBuffer>();
         sample->presentationTimeStamp = exactTime(ticks, d.stream->time_base);

@@ -1,10 +1,51 @@
 #include "platform/media/CVPixelBuffer.h"
 
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The memory of a few released buffers, by size, for the next ones.
+class StoragePool {
+public:
+    std::unique_ptr<std::uint8_t[]> take(std::size_t size) {
+        {
+            std::lock_guard lock(mutex_);
+            for (auto it = free_.begin(); it != free_.end(); ++it)
+                if (it->first == size) {
+                    auto bytes = std::move(it->second);
+                    free_.erase(it);
+                    return bytes;
+                }
+        }
+        return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]);
+    }
+    void give(std::size_t size, std::unique_ptr<std::uint8_t[]> bytes) {
+        std::lock_guard lock(mutex_);
+        if (free_.size() >= kKept) free_.erase(free_.begin());
+        free_.emplace_back(size, std::move(bytes));
+    }
+
+private:
+    static constexpr std::size_t kKept = 8;
+    std::mutex mutex_;
+    std::vector<std::pair<std::size_t, std::unique_ptr<std::uint8_t[]>>> free_;
+};
+
+StoragePool& storagePool() {
+    static StoragePool* pool = new StoragePool;  // outlives buffers freed at exit
+    return *pool;
+}
+
+} // namespace
 
 CVPixelBuffer::CVPixelBuffer(std::size_t width, std::size_t height, OSType format)
     : width_(width), height_(height), bytesPerRow_((width * 4 + 63) / 64 * 64), format_(format),
-      bytes_(bytesPerRow_ * height) {}
+      bytes_(storagePool().take(bytesPerRow_ * height)) {}
+
+CVPixelBuffer::~CVPixelBuffer() { storagePool().give(bytesPerRow_ * height_, std::move(bytes_)); }
 
 CVReturn CVPixelBufferCreate(const void*, std::size_t width, std::size_t height, OSType format, const void*,
                              CVPixelBufferRef* out) {
@@ -36,7 +77,7 @@ CVReturn CVPixelBufferUnlockBaseAddress(const CVPixelBufferRef& buffer, CVOption
 
 void* CVPixelBufferGetBaseAddress(const CVPixelBufferRef& buffer) {
     if (!buffer || buffer->locks_.load(std::memory_order_acquire) == 0) return nullptr;
-    return buffer->bytes_.data();
+    return buffer->bytes_.get();
 }
 
 std::size_t CVPixelBufferGetWidth(const CVPixelBufferRef& buffer) { return buffer ? buffer->width() : 0; }

@@ -27,8 +27,11 @@ inline constexpr CVOptionFlags kCVPixelBufferLock_ReadOnly = 1;
 
 class CVPixelBuffer {
 public:
-    // Rows padded to a multiple of 64 bytes, zero-filled.
+    // Rows padded to a multiple of 64 bytes. The pixels are not cleared:
+    // the memory of a buffer that went may be used again (as a pool does),
+    // which spares a frame-sized allocation and its page faults per frame.
     CVPixelBuffer(std::size_t width, std::size_t height, OSType format);
+    ~CVPixelBuffer();
     CVPixelBuffer(const CVPixelBuffer&) = delete;
     CVPixelBuffer& operator=(const CVPixelBuffer&) = delete;
 
@@ -37,8 +40,8 @@ public:
     std::size_t bytesPerRow() const { return bytesPerRow_; }
     OSType pixelFormat() const { return format_; }
     // The pixels whether locked or not, for the code that fills the buffer.
-    std::uint8_t* data() { return bytes_.data(); }
-    const std::uint8_t* data() const { return bytes_.data(); }
+    std::uint8_t* data() { return bytes_.get(); }
+    const std::uint8_t* data() const { return bytes_.get(); }
 
 private:
     friend CVReturn CVPixelBufferLockBaseAddress(const std::shared_ptr<CVPixelBuffer>&, CVOptionFlags);
@@ -47,7 +50,7 @@ private:
 
     std::size_t width_, height_, bytesPerRow_;
     OSType format_;
-    std::vector<std::uint8_t> bytes_;
+    std::unique_ptr<std::uint8_t[]> bytes_;
     std::atomic<int> locks_{0};
 };
 

@@ -246,24 +246,9 @@ bool probeMedia(const std::string& url, MediaInfo& info, std::string& error, con
 struct VideoDecoder::State {
     StreamDecoder decoder;
     SwsContext* scaler = nullptr;
-    // Frames handed out earlier; one nobody holds any more is filled again
-    // instead of allocating (and faulting in) a new frame's memory.
-    std::vector<CVPixelBufferRef> pool;
     double start = 0;
     double frameDuration = 0;
     ~State() { sws_freeContext(scaler); }
-
-    static constexpr std::size_t kKept = 8;
-    CVPixelBufferRef reusableBuffer(int width, int height) {
-        for (CVPixelBufferRef& buffer : pool)
-            if (buffer.use_count() == 1 && buffer->width() == std::size_t(width) &&
-                buffer->height() == std::size_t(height))
-                return buffer;
-        return nullptr;
-    }
-    void keep(const CVPixelBufferRef& buffer) {
-        if (pool.size() < kKept && std::find(pool.begin(), pool.end(), buffer) == pool.end()) pool.push_back(buffer);
-    }
 };
 
 VideoDecoder::VideoDecoder() = default;
@@ -300,9 +285,9 @@ DecodeResult VideoDecoder::next(CMSampleBufferRef& out, std::string& error) {
             continue;
         }
         const int width = d.frame->width, height = d.frame->height;
-        CVPixelBufferRef pixels = state_->reusableBuffer(width, height);
-        if (!pixels && CVPixelBufferCreate(nullptr, width, height, kCVPixelFormatType_32BGRA, nullptr, &pixels) !=
-                           kCVReturnSuccess) {
+        CVPixelBufferRef pixels;  // its memory comes back from frames already let go
+        if (CVPixelBufferCreate(nullptr, width, height, kCVPixelFormatType_32BGRA, nullptr, &pixels) !=
+            kCVReturnSuccess) {
             av_frame_unref(d.frame.get());
             error = "The video frame has no usable size";
             return DecodeResult::Error;
@@ -318,7 +303,6 @@ DecodeResult VideoDecoder::next(CMSampleBufferRef& out, std::string& error) {
         std::uint8_t* planes[4] = {pixels->data(), nullptr, nullptr, nullptr};
         int strides[4] = {static_cast<int>(pixels->bytesPerRow()), 0, 0, 0};
         sws_scale(state_->scaler, d.frame->data, d.frame->linesize, 0, height, planes, strides);
-        state_->keep(pixels);
         av_frame_unref(d.frame.get());
         auto sample = std::make_shared<CMSampleBuffer>();
         sample->presentationTimeStamp = exactTime(ticks, d.stream->time_base);

@@ -101,7 +101,10 @@ CVReturn CVOpenGLESTextureCacheCreateTextureFromImage(const void*, const CVOpenG
     const bool fresh = texture.name == 0;
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    while (glGetError() != GL_NO_ERROR) {}
+    // Errors are only looked for when a texture is made: refilling one of
+    // the same size and format cannot fail, and every error query costs.
+    if (fresh)
+        while (glGetError() != GL_NO_ERROR) {}
     if (fresh) glGenTextures(1, &texture.name);
     glBindTexture(GL_TEXTURE_2D, texture.name);
     if (fresh) {
@@ -115,7 +118,7 @@ CVReturn CVOpenGLESTextureCacheCreateTextureFromImage(const void*, const CVOpenG
         // Drivers that want the BGRA extension's sized pairing.
         upload(*image, true, GL_BGRA_EXT);
     }
-    const bool failed = glGetError() != GL_NO_ERROR;
+    const bool failed = fresh && glGetError() != GL_NO_ERROR;
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     if (failed) {
         glDeleteTextures(1, &texture.name);

@@ -15,6 +15,8 @@ struct ServiceOptions {
     int port = kDefaultPort;            // 0 lets the system choose a free port
     std::filesystem::path dataDir;      // fixtures; empty means defaultDataDir()
     std::filesystem::path statePath;    // SQLite state; empty means a temporary database
+    // Videos served at media/<name>.mp4 (with ranges); empty serves none.
+    std::filesystem::path mediaDir;
     std::string appId = kDefaultAppId;
     std::string signKey = kDefaultSignKey;
     // One line per request (method, address, answer), one call at a time

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,6 +72,7 @@ struct WebService::Impl {
     void serveArPack(const httplib::Request& request, httplib::Response& response);
     void servePicture(const httplib::Request& request, httplib::Response& response);
     void servePhoto(const httplib::Request& request, httplib::Response& response);
+    void serveMedia(const httplib::Request& request, httplib::Response& response);
 };
 
 bool WebService::Impl::listen(std::string& error) {
@@ -172,6 +175,21 @@ void WebService::Impl::servePhoto(const httplib::Request& request, httplib::Resp
     serveBytes(request, response, photo->bytes, photo->mimeType.c_str());
 }
 
+void WebService::Impl::serveMedia(const httplib::Request& request, httplib::Response& response) {
+    // The name is letters, digits, '_' and '-' only (the route says so): it cannot leave the folder.
+    if (options.mediaDir.empty()) {
+        response.status = 404;
+        return;
+    }
+    std::ifstream in(options.mediaDir / (request.matches[1].str() + ".mp4"), std::ios::binary);
+    if (!in) {
+        response.status = 404;
+        return;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    serveBytes(request, response, bytes, "video/mp4");
+}
+
 void WebService::Impl::routes() {
     // Nothing is answered before the fixtures and the state are ready.
     server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& response) {
@@ -191,6 +209,9 @@ void WebService::Impl::routes() {
                [this](const httplib::Request& q, httplib::Response& r) { servePicture(q, r); });
     server.Get(R"(/photos/([0-9a-f]{16})\.(jpg|png))",
                [this](const httplib::Request& q, httplib::Response& r) { servePhoto(q, r); });
+
+    server.Get(R"(/media/([A-Za-z0-9_-]{1,64})\.mp4)",
+               [this](const httplib::Request& q, httplib::Response& r) { serveMedia(q, r); });
 
     server.Post("/_control/fault", [this](const httplib::Request& q, httplib::Response& r) {
         if (auto refusal = faults.apply(controlForm(q))) {

@@ -6,6 +6,7 @@
 //   POST services/_Interface/<handler>/<action>   the actions (signed forms)
 //   GET  apps/index.html, apps/gs61.zip            share page, AR pack (ranges)
 //   GET  images/<name>.jpg, photos/<id>.jpg        generated and uploaded pictures
+//   GET  media/<name>.mp4                          videos of the media folder, if given (ranges)
 //   POST _control/fault, _control/reset            failures to play (FaultControl.h)
 //   GET  _control/outbox?useraccounts=...          the last verification code sent
 //

@@ -89,5 +89,36 @@ TEST_F(StaticFileTest, SharePageLinksToThisService) {
     EXPECT_EQ(page->body.find("{root}"), std::string::npos);
 }
 
+TEST_F(StaticFileTest, MediaFolderServesItsVideosWithRangesAndNothingOutsideIt) {
+    char pattern[] = "/tmp/velora-service-media-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder(pattern);
+    std::filesystem::create_directory(folder / "inner");
+    { std::ofstream(folder / "inner" / "clip.mp4") << std::string(1000, 'v'); }
+    { std::ofstream(folder / "secret.mp4") << "outside"; }
+    ServiceOptions options = defaultOptions();
+    options.mediaDir = folder / "inner";
+    startService(options);
+
+    const auto whole = get("/media/clip.mp4");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->status, 200);
+    EXPECT_EQ(whole->body.size(), 1000u);
+    EXPECT_EQ(whole->get_header_value("Content-Type"), "video/mp4");
+    const auto part = get("/media/clip.mp4", {{"Range", "bytes=10-19"}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, std::string(10, 'v'));
+    // Only names of letters, digits, '_' and '-': nothing climbs out of the folder.
+    for (const char* path : {"/media/missing.mp4", "/media/../secret.mp4", "/media/..%2Fsecret.mp4",
+                             "/media/%2E%2E/secret.mp4", "/media/inner/clip.mp4"}) {
+        const auto answer = get(path);
+        ASSERT_TRUE(answer) << path;
+        EXPECT_EQ(answer->status, 404) << path;
+        EXPECT_EQ(answer->body.find("outside"), std::string::npos) << path;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 } // namespace velora::service::testing

@@ -1,0 +1,69 @@
+#include "tests/support/media/TestMedia.h"
+
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Runs the program with the arguments, no shell between.
+int run(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+bool makeTestVideo(const std::string& path, const TestVideoSpec& spec, std::string* error) {
+    const std::string size = std::to_string(spec.width) + "x" + std::to_string(spec.height);
+    const std::string seconds = std::to_string(spec.seconds);
+    const std::string video = "color=c=black:s=" + size + ":r=" + std::to_string(spec.framesPerSecond) +
+                              ":d=" + seconds +
+                              ",format=yuv420p,geq=lum='if(mod(floor(N/pow(2\\,floor(8*X/W)))\\,2)\\,235\\,16)'"
+                              ":cb=128:cr=128";
+    std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", video};
+    if (spec.tone) {
+        args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + seconds});
+    }
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-g",
+                             std::to_string(spec.framesPerSecond), "-pix_fmt", "yuv420p"});
+    if (spec.tone) args.insert(args.end(), {"-c:a", "aac", "-shortest"});
+    if (spec.faststart) args.insert(args.end(), {"-movflags", "+faststart"});
+    args.push_back(path);
+    const int exit = run(args);
+    if (exit != 0 && error) *error = "ffmpeg ended with " + std::to_string(exit);
+    return exit == 0;
+}
+
+bool truncateFile(const std::string& path, double fraction) {
+    std::error_code e;
+    const auto size = std::filesystem::file_size(path, e);
+    if (e) return false;
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size * fraction), e);
+    return !e;
+}
+
+int patternFrameNumber(const CVPixelBufferRef& frame) {
+    if (!frame || frame->pixelFormat() != kCVPixelFormatType_32BGRA || frame->width() < 8) return -1;
+    const std::size_t y = frame->height() / 2;
+    int number = 0;
+    for (int band = 0; band < 8; ++band) {
+        const std::size_t x = (frame->width() * (2 * band + 1)) / 16;
+        const std::uint8_t* p = frame->data() + y * frame->bytesPerRow() + x * 4;
+        const int level = (p[0] + p[1] + p[2]) / 3;
+        if (level > 200) number |= 1 << band;
+        else if (level > 60) return -1;  // neither black nor white
+    }
+    return number;
+}

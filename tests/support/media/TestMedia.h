@@ -1,0 +1,29 @@
+// Videos made for the tests with Debian's ffmpeg command line, never
+// checked in: H.264 frames that carry their frame number as a pattern,
+// over an AAC tone.
+//
+// The pattern: eight vertical bands, band i (from the left) white when bit
+// i of the frame number is set and black otherwise, so a frame's number
+// survives any lossy coding and reads back from a BGRA buffer.
+#pragma once
+
+#include "platform/media/CVPixelBuffer.h"
+
+#include <string>
+
+struct TestVideoSpec {
+    int width = 160;
+    int height = 90;
+    int framesPerSecond = 25;
+    double seconds = 4;
+    bool tone = true;       // a 440 Hz sine at amplitude 1/8
+    bool faststart = true;  // index before the data, as streamed files are
+};
+
+// Writes the video to path; false, with ffmpeg's exit in error, on failure.
+bool makeTestVideo(const std::string& path, const TestVideoSpec& spec, std::string* error = nullptr);
+// Keeps the first fraction of the file's bytes.
+bool truncateFile(const std::string& path, double fraction);
+
+// The frame number a BGRA frame carries; -1 for a buffer without the pattern.
+int patternFrameNumber(const CVPixelBufferRef& frame);

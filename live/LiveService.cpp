@@ -8,6 +8,8 @@
 #include "live/TrackerClient.h"
 #include "live/UrlHelpers.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -53,6 +55,9 @@ LiveService& LiveService::shared() {
 }
 
 LiveService& LiveService::create(const LiveSettings& settings) {
+    // The proxy's threads sign requests until the process ends: the crypto
+    // library must not tear itself down under them at exit.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     auto* service = new LiveService(settings);
     std::lock_guard lock(keptMutex());
     keptServices().push_back(service);

@@ -27,6 +27,7 @@ public:
     size_t segmentRequestsTotal();
     // Segment requests that carried a signing query.
     size_t signedSegmentRequests() const { return signedRequests_.load(); }
+    size_t indexRequests() const { return index_.requestCount(); }
     // The next answer for this segment is cut short (Content-Length kept).
     void truncateNext(const std::string& name);
 

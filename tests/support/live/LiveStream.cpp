@@ -40,8 +40,14 @@ size_t LiveStream::published() const {
     return published_;
 }
 
+void LiveStream::finish() {
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+}
+
 std::string LiveStream::playlist(size_t lag) const {
     std::lock_guard lock(mutex_);
+    if (finished_) lag = 0;
     const size_t visible = published_ > lag ? published_ - lag : 0;
     const size_t first = visible > window_ ? visible - window_ : 0;
     char duration[32];

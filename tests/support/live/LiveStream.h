@@ -26,9 +26,11 @@ public:
     // Makes one more segment visible; false once all are.
     bool publishNext();
     size_t published() const;
+    // The stream is over: lagging views catch up and show the end tag.
+    void finish();
     // The playlist over the published segments, `lag` publications behind
-    // (the index service lags the CDN); ends with the end tag once all are
-    // published and the lag is 0.
+    // (the index service lags the CDN) until the stream is finished; ends
+    // with the end tag once every segment is visible.
     std::string playlist(size_t lag = 0) const;
     // The bytes of a segment by name, or null.
     const std::string* segment(const std::string& name) const;
@@ -41,4 +43,5 @@ private:
     bool offerChecks_;
     mutable std::mutex mutex_;
     size_t published_ = 0;
+    bool finished_ = false;
 };

@@ -25,7 +25,9 @@ namespace {
 
 constexpr size_t kRequestHeaderLimit = 4096;
 constexpr size_t kRequestPiece = 1024;
-constexpr size_t kHitPiece = 1024;
+// A cache hit goes out in large sends: one system call per kilobyte was
+// most of what serving from memory cost.
+constexpr size_t kHitPiece = 256 * 1024;
 constexpr int64_t kRelayPiece = 2048;
 constexpr char kPlaylistType[] = "application/vnd.apple.mpegurl";
 constexpr char kSegmentType[] = "video/MP2T";

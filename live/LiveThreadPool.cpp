@@ -3,12 +3,13 @@
 #include "live/LiveLog.h"
 
 #include <algorithm>
-#include <unistd.h>
 
 void LiveThreadPool::hand(LiveWorker* worker, void (*task)(void*), void* arg) {
+    std::lock_guard lock(worker->mutex);
     worker->task = task;
     worker->arg = arg;
     worker->state.store(LiveWorker::Assigned, std::memory_order_release);
+    worker->assigned.notify_one();
 }
 
 int LiveThreadPool::run(void (*task)(void*), void* arg) {
@@ -28,7 +29,15 @@ int LiveThreadPool::run(void (*task)(void*), void* arg) {
     }
     auto* worker = new LiveWorker;
     worker->pool = this;
-    if (pthread_create(&worker->thread, nullptr, &LiveThreadPool::workerMain, worker) != 0) {
+    // Tasks need little stack; small stacks also stay in the C library's
+    // cache of stacks, so the threads started for a burst of connections
+    // cost no mapping and unmapping of their own.
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kStackBytes);
+    const int started = pthread_create(&worker->thread, &attributes, &LiveThreadPool::workerMain, worker);
+    pthread_attr_destroy(&attributes);
+    if (started != 0) {
         liveDebugLog("thread pool create new thread failed.\n");
         delete worker;
         return -1;
@@ -45,9 +54,11 @@ void* LiveThreadPool::workerMain(void* argument) {
     auto* worker = static_cast<LiveWorker*>(argument);
     LiveThreadPool* pool = worker->pool;
     for (;;) {
-        if (worker->state.load(std::memory_order_acquire) != LiveWorker::Assigned) {
-            usleep(50 * 1000);
-            continue;
+        {
+            std::unique_lock lock(worker->mutex);
+            worker->assigned.wait(lock, [&] {
+                return worker->state.load(std::memory_order_acquire) == LiveWorker::Assigned;
+            });
         }
         worker->task(worker->arg);
         worker->task = nullptr;
@@ -60,6 +71,7 @@ void* LiveThreadPool::workerMain(void* argument) {
         }
         worker->state.store(LiveWorker::Idle, std::memory_order_release);
     }
+    { std::lock_guard lock(worker->mutex); }
     delete worker;
     liveDebugLog("[thread end]\n");
     pthread_detach(pthread_self());

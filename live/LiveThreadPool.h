@@ -1,11 +1,12 @@
 // The proxy's pool of POSIX threads. A task goes to the first idle worker
 // or, when none is idle, to a new thread; after a task a worker ends when
-// more than six workers exist, so at most six stay idle. Idle workers poll
-// their state every 50 ms. The number of threads is bounded: at the limit
-// `run` refuses the task.
+// more than six workers exist, so at most six stay idle. An idle worker
+// sleeps until a task is handed to it and starts it at once. The number of
+// threads is bounded: at the limit `run` refuses the task.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <list>
 #include <mutex>
@@ -20,11 +21,16 @@ struct LiveWorker {
     std::atomic<int> state{Reserved};
     void (*task)(void*) = nullptr;
     void* arg = nullptr;
+    // The hand-over wakes the worker; the worker takes the mutex once more
+    // before it destroys itself, so a hand-over never touches a gone worker.
+    std::mutex mutex;
+    std::condition_variable assigned;
 };
 
 class LiveThreadPool {
 public:
     static constexpr size_t kKeptWorkers = 6;
+    static constexpr size_t kStackBytes = 512 * 1024;
 
     explicit LiveThreadPool(size_t maxThreads = 64) : maxThreads_(maxThreads) {}
     LiveThreadPool(const LiveThreadPool&) = delete;

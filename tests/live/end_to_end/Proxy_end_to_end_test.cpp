@@ -209,7 +209,9 @@ TEST(LiveProxyEndToEnd, FfmpegPlaysThirtySecondsOfALiveStreamThroughTheProxy) {
     const auto reports = tracker.reports();
     const uint64_t peerBytes = sumOf(reports, "P2pSuccessBytes");
     const uint64_t cdnBytes = sumOf(reports, "OstracdnSuccessBytes");
-    EXPECT_EQ(peerBytes, peer.bytesServed());
+    // A peer transfer aborted by the player's own request counts only what
+    // had arrived, so the reports can carry less than the peer sent.
+    EXPECT_LE(peerBytes, peer.bytesServed());
     std::printf("segment bytes: %llu from the peer, %llu from the CDN (peer share %.0f %%); "
                 "cache hits %u (peer %u, CDN %u), relayed %u\n",
                 static_cast<unsigned long long>(peerBytes), static_cast<unsigned long long>(cdnBytes),

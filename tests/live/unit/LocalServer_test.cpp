@@ -3,6 +3,7 @@
 
 #include "tests/support/live/LiveTestSupport.h"
 #include "tests/support/live/LoopbackHttpServer.h"
+#include "tests/support/sandbox/TemporarySandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ TEST(LocalServer, StartFailsWhenNoPortCanBeBound) {
 }
 
 TEST(LocalServer, SdkReportsFailureWhenEveryPortIsTaken) {
+    TemporarySandbox sandbox;  // the process's service reads its settings there
     char local[256];
     EXPECT_EQ(liveSdkGetRequestUrl("http://cdn.example/a.m3u8", local, sizeof local), -1);  // never started
     std::vector<std::unique_ptr<PortHolder>> held;
@@ -145,6 +147,24 @@ TEST(LocalServer, RefusesForeignHostsAndSourcesItWasNotGiven) {
     // Neither a playlist nor a segment: closed without an answer.
     EXPECT_FALSE(fetchLocal(local.substr(0, local.rfind('/')) + "/page.html").answered);
     service.release();
+}
+
+TEST(LocalServer, CountsARelayCutShortAsAFailedTransfer) {
+    LoopbackHttpServer upstream([](const StandInRequest& request) {
+        const std::string whole = LoopbackHttpServer::reply("200 OK", "video/MP2T", std::string(5000, 's'));
+        return request.path == "/cut.ts" ? whole.substr(0, whole.size() - 1000) : whole;
+    });
+    LiveService& service = LiveService::create(quietSettings(freeLoopbackPort()));
+    ASSERT_EQ(service.start(), 0);
+    char mapped[256];
+    ASSERT_EQ(service.requestUrl((upstream.origin() + "/whole.ts").c_str(), mapped, sizeof mapped), 0);
+    const std::string base = std::string(mapped).substr(0, std::string(mapped).rfind('/'));
+    EXPECT_EQ(fetchLocal(base + "/whole.ts").body.size(), 5000u);
+    EXPECT_EQ(fetchLocal(base + "/cut.ts").body.size(), 4000u);
+    std::lock_guard lock(service.statsMutex);
+    EXPECT_EQ(service.stats.OstracdnSuccessCnt, 1u);
+    EXPECT_EQ(service.stats.OstracdnFailCnt, 1u);
+    EXPECT_EQ(service.totals.totalCacheMisses, 1u);
 }
 
 TEST(LocalServer, RefusesARequestHeaderOverItsBuffer) {

@@ -14,16 +14,11 @@ std::string CdnStandIn::serveCdn(const StandInRequest& request) {
     const std::string* bytes = stream_.segment(name);
     if (!bytes) return LoopbackHttpServer::reply("404 Not Found", "text/plain", "no such segment");
     if (request.query.count("ostrat")) ++signedRequests_;
-    bool truncate = false;
     {
         std::lock_guard lock(mutex_);
         ++served_[name];
-        truncate = truncate_[name];
-        truncate_[name] = false;
     }
-    std::string answer = LoopbackHttpServer::reply("200 OK", "video/MP2T", *bytes);
-    if (truncate) answer.resize(answer.size() - bytes->size() / 2);
-    return answer;
+    return LoopbackHttpServer::reply("200 OK", "video/MP2T", *bytes);
 }
 
 std::string CdnStandIn::serveIndex(const StandInRequest& request) {
@@ -43,9 +38,4 @@ size_t CdnStandIn::segmentRequestsTotal() {
     size_t total = 0;
     for (auto& [name, count] : served_) total += count;
     return total;
-}
-
-void CdnStandIn::truncateNext(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    truncate_[name] = true;
 }

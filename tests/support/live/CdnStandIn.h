@@ -28,8 +28,6 @@ public:
     // Segment requests that carried a signing query.
     size_t signedSegmentRequests() const { return signedRequests_.load(); }
     size_t indexRequests() const { return index_.requestCount(); }
-    // The next answer for this segment is cut short (Content-Length kept).
-    void truncateNext(const std::string& name);
 
 private:
     std::string serveCdn(const StandInRequest& request);
@@ -39,7 +37,6 @@ private:
     size_t indexLag_;
     std::mutex mutex_;
     std::map<std::string, size_t> served_;
-    std::map<std::string, bool> truncate_;
     std::atomic<size_t> signedRequests_{0};
     LoopbackHttpServer cdn_;
     LoopbackHttpServer index_;

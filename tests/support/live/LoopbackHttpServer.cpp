@@ -2,11 +2,7 @@
 
 #include "live/UrlHelpers.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 std::map<std::string, std::string> parseQuery(const std::string& query) {
     std::map<std::string, std::string> values;
@@ -29,39 +25,8 @@ std::string LoopbackHttpServer::reply(const std::string& status, const std::stri
            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int on = 1;
-    setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(listen_, 128) == 0) {
-        socklen_t size = sizeof address;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    acceptThread_ = std::thread([this] { acceptLoop(); });
-}
-
-LoopbackHttpServer::~LoopbackHttpServer() {
-    stopping_ = true;
-    acceptThread_.join();
-    ::close(listen_);
-    std::lock_guard lock(mutex_);
-    for (auto& client : clients_) client.join();
-}
-
-void LoopbackHttpServer::acceptLoop() {
-    while (!stopping_) {
-        pollfd waiting{listen_, POLLIN, 0};
-        if (poll(&waiting, 1, 50) <= 0) continue;
-        const int client = ::accept(listen_, nullptr, nullptr);
-        if (client < 0) continue;
-        std::lock_guard lock(mutex_);
-        clients_.emplace_back([this, client] { serve(client); });
-    }
-}
+LoopbackHttpServer::LoopbackHttpServer(Handler handler)
+    : handler_(std::move(handler)), listener_([this](int client) { serve(client); }) {}
 
 void LoopbackHttpServer::serve(int client) {
     timeval limit{10, 0};
@@ -74,10 +39,7 @@ void LoopbackHttpServer::serve(int client) {
         text.append(piece, static_cast<size_t>(got));
     }
     const size_t headerEnd = text.find("\r\n\r\n");
-    if (headerEnd == std::string::npos) {
-        ::close(client);
-        return;
-    }
+    if (headerEnd == std::string::npos) return;
     StandInRequest request;
     const size_t lineEnd = text.find("\r\n");
     const std::string line = text.substr(0, lineEnd);
@@ -107,5 +69,4 @@ void LoopbackHttpServer::serve(int client) {
         if (result <= 0) break;
         sent += static_cast<size_t>(result);
     }
-    ::close(client);
 }

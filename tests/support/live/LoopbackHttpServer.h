@@ -5,14 +5,13 @@
 // then closes.
 #pragma once
 
+#include "tests/support/live/LoopbackListener.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 
 struct StandInRequest {
     std::string method;
@@ -27,29 +26,20 @@ public:
     using Handler = std::function<std::string(const StandInRequest&)>;
 
     explicit LoopbackHttpServer(Handler handler);
-    ~LoopbackHttpServer();
-    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
-    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
-    uint16_t port() const { return port_; }
-    std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    uint16_t port() const { return listener_.port(); }
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(port()); }
     size_t requestCount() const { return requests_.load(); }
 
     // A whole answer with Content-Length.
     static std::string reply(const std::string& status, const std::string& contentType, const std::string& body);
 
 private:
-    void acceptLoop();
     void serve(int client);
 
     Handler handler_;
-    int listen_ = -1;
-    uint16_t port_ = 0;
-    std::atomic<bool> stopping_{false};
     std::atomic<size_t> requests_{0};
-    std::thread acceptThread_;
-    std::mutex mutex_;
-    std::list<std::thread> clients_;
+    LoopbackListener listener_;  // last: its threads use the members above
 };
 
 // Splits "a=1&b=2" into decoded pairs.

@@ -4,11 +4,8 @@
 #include "live/UrlHelpers.h"
 #include "live_p2p_protocol.pb.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -40,48 +37,19 @@ bool sendAllBytes(int socket, const void* bytes, size_t length) {
 
 } // namespace
 
-PeerStandIn::PeerStandIn(const LiveStream& stream, Mode mode) : stream_(stream), mode_(mode) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int on = 1;
-    setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(listen_, 16) == 0) {
-        socklen_t size = sizeof address;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    acceptThread_ = std::thread([this] { acceptLoop(); });
-}
-
-PeerStandIn::~PeerStandIn() {
-    stopping_ = true;
-    acceptThread_.join();
-    ::close(listen_);
-    std::lock_guard lock(mutex_);
-    for (auto& client : clients_) client.join();
-}
-
-void PeerStandIn::acceptLoop() {
-    while (!stopping_) {
-        pollfd waiting{listen_, POLLIN, 0};
-        if (poll(&waiting, 1, 50) <= 0) continue;
-        const int client = ::accept(listen_, nullptr, nullptr);
-        if (client < 0) continue;
-        ++connections_;
-        std::lock_guard lock(mutex_);
-        clients_.emplace_back([this, client] { serve(client); });
-    }
-}
+PeerStandIn::PeerStandIn(const LiveStream& stream, Mode mode)
+    : stream_(stream), mode_(mode), listener_([this](int client) {
+          ++connections_;
+          serve(client);
+      }) {}
 
 void PeerStandIn::serve(int client) {
     for (;;) {
         uint8_t header[kP2PHeaderSize];
-        if (!receiveAll(client, header, sizeof header, stopping_)) break;
+        if (!receiveAll(client, header, sizeof header, listener_.stopping())) break;
         std::vector<uint8_t> package(header, header + sizeof header);
         package.resize(sizeof header + p2pBodyLength(header));
-        if (!receiveAll(client, package.data() + sizeof header, package.size() - sizeof header, stopping_)) break;
+        if (!receiveAll(client, package.data() + sizeof header, package.size() - sizeof header, listener_.stopping())) break;
         uint16_t type = 0;
         const void* body = nullptr;
         uint32_t length = 0;
@@ -116,5 +84,4 @@ void PeerStandIn::serve(int client) {
         if (!sendAllBytes(client, out.data(), size)) break;
         if (data != "fail") bytesServed_ += data.size();
     }
-    ::close(client);
 }

@@ -6,13 +6,11 @@
 #pragma once
 
 #include "tests/support/live/LiveStream.h"
+#include "tests/support/live/LoopbackListener.h"
 
 #include <atomic>
 #include <cstdint>
-#include <list>
-#include <mutex>
 #include <string>
-#include <thread>
 
 class PeerStandIn {
 public:
@@ -25,11 +23,8 @@ public:
     };
 
     PeerStandIn(const LiveStream& stream, Mode mode);
-    ~PeerStandIn();
-    PeerStandIn(const PeerStandIn&) = delete;
-    PeerStandIn& operator=(const PeerStandIn&) = delete;
 
-    uint16_t port() const { return port_; }
+    uint16_t port() const { return listener_.port(); }
     void setMode(Mode mode) { mode_ = mode; }
     size_t requests() const { return requests_.load(); }
     size_t connections() const { return connections_.load(); }
@@ -37,18 +32,12 @@ public:
     uint64_t bytesServed() const { return bytesServed_.load(); }
 
 private:
-    void acceptLoop();
     void serve(int client);
 
     const LiveStream& stream_;
     std::atomic<Mode> mode_;
-    int listen_ = -1;
-    uint16_t port_ = 0;
-    std::atomic<bool> stopping_{false};
     std::atomic<size_t> requests_{0};
     std::atomic<size_t> connections_{0};
     std::atomic<uint64_t> bytesServed_{0};
-    std::thread acceptThread_;
-    std::mutex mutex_;
-    std::list<std::thread> clients_;
+    LoopbackListener listener_;  // last: its threads use the members above
 };

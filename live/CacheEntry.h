@@ -21,6 +21,10 @@ struct CacheEntry {
     // Changed under the cache's mutex; read without it by a running
     // download, which stops when the player asked for the segment itself.
     std::atomic<int> state{Listed};
+    // A download task holds the entry, whatever its state says: an entry
+    // aborted by the player's request stays until its task has finished.
+    // Under the cache's mutex.
+    bool taskRunning = false;
     // What the playlist says the segment is, when it says so: a peer's
     // answer must match (0 and empty: nothing offered).
     uint64_t expectedLength = 0;

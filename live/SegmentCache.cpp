@@ -90,7 +90,7 @@ void SegmentCache::update(const std::string& playlistUrl, const std::vector<Play
             std::lock_guard entryLock(entry.mutex);
             idle = entry.inUse == 0;
         }
-        if (entry.playlistUrl == playlistUrl && entry.state != CacheEntry::Downloading && idle) {
+        if (entry.playlistUrl == playlistUrl && !entry.taskRunning && idle) {
             liveDebugLog("[clear cache] %s.\n", lastPathComponent(entry.url).c_str());
             it = entries_.erase(it);
         } else {
@@ -112,11 +112,13 @@ void SegmentCache::update(const std::string& playlistUrl, const std::vector<Play
         entries_.push_back(std::move(entry));
         if (i + 2 >= segments.size()) {
             added->state = CacheEntry::Downloading;
+            added->taskRunning = true;
             auto* job = new std::pair<LiveService*, CacheEntry*>(&service_, added);
             if (service_.pool().run(&SegmentCache::downloadTask, job) != 0) {
                 // No thread for it: the player's request is answered directly.
                 delete job;
                 added->state = CacheEntry::Failed;
+                added->taskRunning = false;
             }
         }
     }
@@ -141,7 +143,7 @@ void SegmentCache::removeSource(const std::string& playlistUrl) {
     std::lock_guard lock(mutex_);
     entries_.remove_if([&](const std::unique_ptr<CacheEntry>& entry) {
         std::lock_guard entryLock(entry->mutex);
-        return entry->playlistUrl == playlistUrl && entry->state != CacheEntry::Downloading && entry->inUse == 0;
+        return entry->playlistUrl == playlistUrl && !entry->taskRunning && entry->inUse == 0;
     });
 }
 
@@ -169,6 +171,7 @@ void SegmentCache::downloadTask(void* argument) {
     const int result = downloadFile(service, signTrackerUrl(service, entry->url), data, &elapsed, &cdnOnly, entry);
     SegmentCache& cache = service.sources().cache();
     std::lock_guard lock(cache.mutex_);
+    entry->taskRunning = false;
     if (result == 0) {
         entry->data = std::move(data);
         entry->downloadMs = elapsed;

@@ -2,6 +2,10 @@
 #include "live/SegmentCache.h"
 
 #include "tests/support/live/LiveTestSupport.h"
+#include "tests/support/live/LoopbackHttpServer.h"
+
+#include <condition_variable>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -74,4 +78,40 @@ TEST(SegmentCache, EvictsPassedEntriesAndPrefetchesTheTwoNewest) {
     EXPECT_EQ(cache.entryCount(), 3u);
     cache.removeSource(playlist);
     EXPECT_EQ(cache.entryCount(), 0u);
+}
+
+TEST(SegmentCache, KeepsAnAbortedEntryUntilItsDownloadEnds) {
+    // A CDN that holds its answer until the test lets it go.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false, release = false;
+    LoopbackHttpServer cdn([&](const StandInRequest&) {
+        std::unique_lock lock(mutex);
+        asked = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        return LoopbackHttpServer::reply("200 OK", "video/MP2T", "late bytes");
+    });
+    LiveService& service = LiveService::create(standInSettings("http://127.0.0.1:1", ""));
+    SegmentCache& cache = service.sources().cache();
+    const std::string playlist = cdn.origin() + "/live/s.m3u8";
+    const std::string segment = cdn.origin() + "/live/a.ts";
+    cache.update(playlist, {{segment, 0, ""}});
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return asked; }));
+    }
+    EXPECT_EQ(cache.acquire(segment), nullptr);  // the player asks: aborted
+    cache.removeSource(playlist);
+    cache.update(playlist, {{cdn.origin() + "/live/b.ts", 0, ""}});
+    EXPECT_EQ(cache.stateOf(segment), CacheEntry::Aborted);  // still held by its download
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        cache.removeSource(playlist);
+        return cache.stateOf(segment) == -1;
+    }, std::chrono::seconds(10)));
 }

@@ -1,0 +1,202 @@
+// A cached 2 MiB segment served to 64 concurrent clients on loopback: the
+// proxy's local server beside nginx serving the same bytes as a static file,
+// started by this program on a free port. The same 64 client threads fetch
+// from both; one iteration is one round of 64 whole GETs.
+#include "bench/support/RatioReporter.h"
+#include "live/LiveService.h"
+#include "live/SegmentCache.h"
+#include "live/Sockets.h"
+#include "tests/support/live/LiveTestSupport.h"
+#include "tests/support/live/LoopbackHttpServer.h"
+
+#include <arpa/inet.h>
+#include <barrier>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr size_t kSegmentBytes = 2u << 20;
+constexpr int kClients = 64;
+
+std::string segmentBytes() {
+    std::string bytes(kSegmentBytes, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    return bytes;
+}
+
+// One whole GET; the bytes received after the header, or 0 on failure.
+size_t fetch(uint16_t port, const std::string& path) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (connectWithTimeout(socket, htonl(INADDR_LOOPBACK), port, 5) != 0) {
+        ::close(socket);
+        return 0;
+    }
+    const std::string request =
+        "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n";
+    sendAll(socket, request.data(), request.size());
+    static thread_local std::vector<char> buffer(256 << 10);
+    size_t total = 0;
+    for (ssize_t got; (got = ::recv(socket, buffer.data(), buffer.size(), 0)) > 0;) total += static_cast<size_t>(got);
+    ::close(socket);
+    return total > kSegmentBytes ? total : 0;
+}
+
+// 64 threads that each fetch once per round.
+class ClientCrowd {
+public:
+    ClientCrowd() : start_(kClients + 1), done_(kClients + 1) {
+        for (int i = 0; i < kClients; ++i)
+            threads_.emplace_back([this] {
+                for (;;) {
+                    start_.arrive_and_wait();
+                    if (stopping_) return;
+                    if (fetch(port_, path_) == 0) ++failures_;
+                    done_.arrive_and_wait();
+                }
+            });
+    }
+    ~ClientCrowd() {
+        stopping_ = true;
+        start_.arrive_and_wait();
+        for (auto& t : threads_) t.join();
+    }
+    // One round; false when a fetch failed.
+    bool round(uint16_t port, const std::string& path) {
+        port_ = port;
+        path_ = path;
+        start_.arrive_and_wait();
+        done_.arrive_and_wait();
+        return failures_.exchange(0) == 0;
+    }
+
+private:
+    std::barrier<> start_;
+    std::barrier<> done_;
+    std::vector<std::thread> threads_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> failures_{0};
+    uint16_t port_ = 0;
+    std::string path_;
+};
+
+// nginx with a configuration of its own in a temporary prefix.
+class Nginx {
+public:
+    explicit Nginx(const std::string& bytes) {
+        char pattern[] = "/tmp/velora-bench-nginx-XXXXXX";
+        prefix_ = ::mkdtemp(pattern) ? pattern : "";
+        std::filesystem::create_directories(prefix_ + "/www/live");
+        std::filesystem::create_directories(prefix_ + "/tmp");
+        std::filesystem::permissions(prefix_, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                                  std::filesystem::perms::others_exec);
+        std::ofstream(prefix_ + "/www/live/seg.ts", std::ios::binary) << bytes;
+        port_ = freeLoopbackPort();
+        const std::string t = prefix_ + "/tmp";
+        std::ofstream(prefix_ + "/nginx.conf")
+            << "daemon off;\nworker_processes auto;\npid " << prefix_ << "/nginx.pid;\nerror_log " << prefix_
+            << "/error.log warn;\nevents { worker_connections 1024; }\nhttp {\n  access_log off;\n  sendfile on;\n"
+            << "  client_body_temp_path " << t << ";\n  proxy_temp_path " << t << ";\n  fastcgi_temp_path " << t
+            << ";\n  uwsgi_temp_path " << t << ";\n  scgi_temp_path " << t << ";\n  types { video/MP2T ts; }\n"
+            << "  server { listen 127.0.0.1:" << port_ << "; root " << prefix_ << "/www; }\n}\n";
+        pid_ = fork();
+        if (pid_ == 0) {
+            execlp("nginx", "nginx", "-p", prefix_.c_str(), "-c", (prefix_ + "/nginx.conf").c_str(), "-e",
+                   (prefix_ + "/error.log").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ready_ = waitUntil([&] { return fetch(port_, "/live/seg.ts") > 0; }, 10s);
+    }
+    ~Nginx() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(prefix_, ignored);
+    }
+    bool ready() const { return ready_; }
+    uint16_t port() const { return port_; }
+
+private:
+    std::string prefix_;
+    uint16_t port_ = 0;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// The proxy with the segment in its cache, fetched once from a loopback CDN.
+struct CachedProxy {
+    std::string bytes = segmentBytes();
+    LoopbackHttpServer cdn{[this](const StandInRequest&) {
+        return LoopbackHttpServer::reply("200 OK", "video/MP2T", bytes);
+    }};
+    LiveService* service = nullptr;
+    std::string path;
+    bool ready = false;
+
+    CachedProxy() {
+        LiveSettings settings = standInSettings("http://127.0.0.1:1", "http://127.0.0.1:1");
+        // Room for all 64 clients at once beside the service's own loops.
+        settings.maxThreads = 128;
+        service = &LiveService::create(settings);
+        if (service->start() != 0) return;
+        const std::string segment = cdn.origin() + "/live/seg.ts";
+        char local[512];
+        service->requestUrl(segment.c_str(), local, sizeof local);
+        path = std::string(local).substr(std::string(local).find('/', 7));
+        service->sources().cache().update(cdn.origin() + "/live/s.m3u8", {{segment, kSegmentBytes, ""}});
+        ready = waitUntil([&] { return service->sources().cache().stateOf(segment) == CacheEntry::Ready; }, 10s);
+    }
+};
+
+ClientCrowd& crowd() {
+    static ClientCrowd clients;
+    return clients;
+}
+
+void runRounds(benchmark::State& state, uint16_t port, const std::string& path) {
+    for (auto _ : state) {
+        if (!crowd().round(port, path)) {
+            state.SkipWithError("a fetch failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kClients * static_cast<int64_t>(kSegmentBytes));
+}
+
+void Serve2MiBTo64_ours(benchmark::State& state) {
+    static CachedProxy proxy;
+    if (!proxy.ready) {
+        state.SkipWithError("the proxy did not cache the segment");
+        return;
+    }
+    runRounds(state, proxy.service->serverPort(), proxy.path);
+}
+
+void Serve2MiBTo64_nginx(benchmark::State& state) {
+    static Nginx nginx(segmentBytes());
+    if (!nginx.ready()) {
+        state.SkipWithError("nginx did not start");
+        return;
+    }
+    runRounds(state, nginx.port(), "/live/seg.ts");
+}
+
+} // namespace
+
+BENCHMARK(Serve2MiBTo64_ours)->Name("Serve2MiBTo64/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Serve2MiBTo64_nginx)->Name("Serve2MiBTo64/nginx")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCH_MAIN_WITH_RATIOS()

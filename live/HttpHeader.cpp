@@ -1,0 +1,94 @@
+#include "live/HttpHeader.h"
+
+#include <cstring>
+#include <strings.h>
+#include <string_view>
+
+namespace {
+
+// Longest method, version and status code; path; field name and value.
+constexpr size_t kTokenLimit = 9;
+constexpr size_t kPathLimit = 2047;
+constexpr size_t kFieldLimit = 1023;
+
+std::string cut(std::string_view text, size_t limit) { return std::string(text.substr(0, limit)); }
+
+// Splits off the text up to the next space (runs of spaces count as one).
+std::string_view nextWord(std::string_view& rest) {
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    const size_t end = rest.find(' ');
+    std::string_view word = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+    return word;
+}
+
+void parseFirstLine(HttpHeaderMap& map, std::string_view line) {
+    if (line.substr(0, 4) == "HTTP") {
+        std::string_view rest = line.substr(line.find('/') == std::string_view::npos ? 4 : line.find('/') + 1);
+        map["httpVersion"] = cut(nextWord(rest), kTokenLimit);
+        map["httpCode"] = cut(nextWord(rest), kTokenLimit);
+        return;
+    }
+    std::string_view rest = line;
+    map["httpMethod"] = cut(nextWord(rest), kTokenLimit);
+    map["httpPath"] = cut(nextWord(rest), kPathLimit);
+    std::string_view version = nextWord(rest);
+    if (version.substr(0, 5) == "HTTP/") version.remove_prefix(5);
+    map["httpVersion"] = cut(version, kTokenLimit);
+}
+
+} // namespace
+
+std::optional<size_t> findHeaderEnd(const char* bytes, size_t length) {
+    if (!bytes || length < 4) return std::nullopt;
+    const std::string_view view(bytes, length);
+    const size_t at = view.find("\r\n\r\n");
+    if (at == std::string_view::npos) return std::nullopt;
+    return at;
+}
+
+void parseHttpHeader(HttpHeaderMap& map, const char* text, size_t length) {
+    map.clear();
+    std::string_view rest(text, length);
+    bool first = true;
+    while (!rest.empty()) {
+        const size_t end = rest.find("\r\n");
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+        if (first) {
+            parseFirstLine(map, line);
+            first = false;
+            continue;
+        }
+        const size_t colon = line.size() > 1 ? line.find(':', 1) : std::string_view::npos;
+        if (colon == std::string_view::npos) continue;
+        std::string_view value = line.substr(colon + 1);
+        if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        map.emplace(cut(line.substr(0, colon), kFieldLimit), cut(value, kFieldLimit));
+    }
+}
+
+std::string buildHttpHeader(const HttpHeaderMap& map) {
+    auto field = [&](const char* key) {
+        auto it = map.find(key);
+        return it == map.end() ? std::string() : it->second;
+    };
+    std::string text;
+    const bool request = map.count("httpMethod") != 0;
+    if (request)
+        text = field("httpMethod") + " " + field("httpPath") + " HTTP/" + field("httpVersion") + "\r\n";
+    else
+        text = "HTTP/" + field("httpVersion") + " " + field("httpCode") + "\r\n";
+    for (const auto& [name, value] : map) {
+        if (name == "httpMethod" || name == "httpPath" || name == "httpVersion" || name == "httpCode") continue;
+        text += name + ":" + value + "\r\n";
+    }
+    text += "\r\n";
+    return text;
+}
+
+std::optional<std::string> headerValueIgnoringCase(const HttpHeaderMap& map, const std::string& name) {
+    for (const auto& [key, value] : map)
+        if (key.size() == name.size() && strncasecmp(key.data(), name.data(), key.size()) == 0) return value;
+    return std::nullopt;
+}

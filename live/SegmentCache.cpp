@@ -1,0 +1,322 @@
+#include "live/SegmentCache.h"
+
+#include "live/HttpStream.h"
+#include "live/LiveClock.h"
+#include "live/LiveLog.h"
+#include "live/LiveService.h"
+#include "live/LiveThreadPool.h"
+#include "live/PeerList.h"
+#include "live/TrackerClient.h"
+#include "live/UrlHelpers.h"
+#include "platform/foundation/Crypto.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+constexpr int64_t kCdnPiece = 1024;
+constexpr std::string_view kCheckTag = "#EXT-X-SEGMENT-CHECK:";
+
+// "LENGTH=n,MD5=hex" into the segment's expectations.
+void parseCheckTag(std::string_view attributes, PlaylistSegment& segment) {
+    while (!attributes.empty()) {
+        const size_t comma = attributes.find(',');
+        const std::string_view item = attributes.substr(0, comma);
+        attributes.remove_prefix(comma == std::string_view::npos ? attributes.size() : comma + 1);
+        const size_t equals = item.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string_view name = item.substr(0, equals);
+        const std::string value(item.substr(equals + 1));
+        if (name == "LENGTH" && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
+            value.size() < 16)
+            segment.expectedLength = std::stoull(value);
+        else if (name == "MD5" && value.size() == 32 && value.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+            segment.expectedMd5 = value;
+    }
+}
+
+bool matchesPlaylist(const CacheEntry* entry, const std::vector<uint8_t>& data) {
+    if (!entry) return true;
+    if (entry->expectedLength && data.size() != entry->expectedLength) return false;
+    if (!entry->expectedMd5.empty()) {
+        const std::string digest = Crypto::md5Hex(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        if (strcasecmp(digest.c_str(), entry->expectedMd5.c_str()) != 0) return false;
+    }
+    return true;
+}
+
+bool isIndexUrl(const std::string& url) {
+    return url.find(".m3u8") != std::string::npos || url.find(".index") != std::string::npos;
+}
+
+} // namespace
+
+void CacheEntry::release() {
+    std::lock_guard lock(mutex);
+    --inUse;
+}
+
+std::vector<PlaylistSegment> parseM3U8Segments(const std::string& playlistUrl, const char* text, size_t length) {
+    std::vector<PlaylistSegment> segments;
+    const std::string base = playlistUrl.substr(0, playlistUrl.rfind('/') + 1);
+    std::string_view rest(text, length);
+    PlaylistSegment pending;
+    for (size_t end; (end = rest.find('\n')) != std::string_view::npos;) {
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.substr(0, kCheckTag.size()) == kCheckTag) {
+            parseCheckTag(line.substr(kCheckTag.size()), pending);
+            continue;
+        }
+        if (line.find(".ts") == std::string_view::npos) continue;
+        pending.url = base + std::string(line);
+        segments.push_back(std::move(pending));
+        pending = PlaylistSegment{};
+    }
+    return segments;
+}
+
+void SegmentCache::update(const std::string& playlistUrl, const std::vector<PlaylistSegment>& segments) {
+    if (segments.empty()) return;
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end() && (*it)->url != segments.front().url;) {
+        CacheEntry& entry = **it;
+        bool idle;
+        {
+            std::lock_guard entryLock(entry.mutex);
+            idle = entry.inUse == 0;
+        }
+        if (entry.playlistUrl == playlistUrl && !entry.taskRunning && idle) {
+            liveDebugLog("[clear cache] %s.\n", lastPathComponent(entry.url).c_str());
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto known = [&](const std::string& url) {
+        return std::any_of(entries_.begin(), entries_.end(), [&](auto& e) { return e->url == url; });
+    };
+    size_t first = 0;
+    while (first < segments.size() && known(segments[first].url)) ++first;
+    for (size_t i = first; i < segments.size(); ++i) {
+        auto entry = std::make_unique<CacheEntry>();
+        entry->url = segments[i].url;
+        entry->playlistUrl = playlistUrl;
+        entry->expectedLength = segments[i].expectedLength;
+        entry->expectedMd5 = segments[i].expectedMd5;
+        CacheEntry* added = entry.get();
+        entries_.push_back(std::move(entry));
+        if (i + 2 >= segments.size()) {
+            added->state = CacheEntry::Downloading;
+            added->taskRunning = true;
+            auto* job = new std::pair<LiveService*, CacheEntry*>(&service_, added);
+            if (service_.pool().run(&SegmentCache::downloadTask, job) != 0) {
+                // No thread for it: the player's request is answered directly.
+                delete job;
+                added->state = CacheEntry::Failed;
+                added->taskRunning = false;
+            }
+        }
+    }
+}
+
+CacheEntry* SegmentCache::acquire(const std::string& url) {
+    std::lock_guard lock(mutex_);
+    for (auto& entry : entries_) {
+        if (entry->url != url) continue;
+        if (entry->state == CacheEntry::Ready) {
+            std::lock_guard entryLock(entry->mutex);
+            ++entry->inUse;
+            return entry.get();
+        }
+        entry->state = CacheEntry::Aborted;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void SegmentCache::removeSource(const std::string& playlistUrl) {
+    std::lock_guard lock(mutex_);
+    entries_.remove_if([&](const std::unique_ptr<CacheEntry>& entry) {
+        std::lock_guard entryLock(entry->mutex);
+        return entry->playlistUrl == playlistUrl && !entry->taskRunning && entry->inUse == 0;
+    });
+}
+
+int SegmentCache::stateOf(const std::string& url) {
+    std::lock_guard lock(mutex_);
+    for (auto& entry : entries_)
+        if (entry->url == url) return entry->state;
+    return -1;
+}
+
+size_t SegmentCache::entryCount() {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+void SegmentCache::downloadTask(void* argument) {
+    auto* job = static_cast<std::pair<LiveService*, CacheEntry*>*>(argument);
+    LiveService& service = *job->first;
+    CacheEntry* entry = job->second;
+    delete job;
+    liveDebugLog("[cache start %u] %s\n", static_cast<unsigned>(liveNowMs()), lastPathComponent(entry->url).c_str());
+    std::vector<uint8_t> data;
+    uint64_t elapsed = 0;
+    int cdnOnly = 0;
+    const int result = downloadFile(service, signTrackerUrl(service, entry->url), data, &elapsed, &cdnOnly, entry);
+    SegmentCache& cache = service.sources().cache();
+    std::lock_guard lock(cache.mutex_);
+    entry->taskRunning = false;
+    if (result == 0) {
+        entry->data = std::move(data);
+        entry->downloadMs = elapsed;
+        entry->fromCdn = cdnOnly;
+        // A request that came while the download ran has aborted it already;
+        // the finished copy is still good for later requests.
+        entry->state = CacheEntry::Ready;
+        liveDebugLog("[cache finish %u] %s\n", static_cast<unsigned>(liveNowMs()), lastPathComponent(entry->url).c_str());
+    } else if (entry->state == CacheEntry::Aborted) {
+        liveDebugLog("[cache abort] %s\n", lastPathComponent(entry->url).c_str());
+    } else {
+        entry->state = CacheEntry::Failed;
+        liveDebugLog("[cache error] %s\n", lastPathComponent(entry->url).c_str());
+    }
+}
+
+int downloadFile(LiveService& service, const std::string& url, std::vector<uint8_t>& data, uint64_t* elapsedMs,
+                 int* cdnOnly, CacheEntry* entry) {
+    const bool index = isIndexUrl(url);
+    data.clear();
+    const uint64_t t0 = liveNowMs();
+    if (*cdnOnly == 0) {
+        PeerInfo* peer = service.peers().selectPeer(service);
+        if (!peer) {
+            liveDebugLog("[no useful peer node] back ostracdn\n");
+        } else {
+            PeerConnection& connection = *peer->connection;
+            const bool received =
+                connection.sendRequest(url) == 0 && connection.recvResponse(service, data, entry) == 0;
+            if (received && matchesPlaylist(entry, data)) {
+                const uint64_t elapsed = liveNowMs() - t0;
+                *elapsedMs = elapsed;
+                connection.lastMs = elapsed;
+                connection.bytes += data.size();
+                if (entry) entry->peerId = peer->PeerID;
+                service.peers().finish(peer, true);
+                std::lock_guard lock(service.statsMutex);
+                ++service.stats.P2pSuccessCnt;
+                service.stats.P2pSuccessBytes += data.size();
+                service.stats.P2pSuccessTimes += elapsed;
+                return 0;
+            }
+            service.peers().finish(peer, false);
+            data.clear();
+            if (entry && entry->aborted()) return -1;
+            {
+                std::lock_guard lock(service.statsMutex);
+                ++service.stats.P2pFailCnt;
+            }
+            liveDebugLog("[request peer failed] back ostracdn\n");
+        }
+    }
+    const uint64_t t1 = liveNowMs();
+    HttpStream stream;
+    if (stream.open(url) != 0) return -1;
+    auto fail = [&] {
+        data.clear();
+        std::lock_guard lock(service.statsMutex);
+        ++service.stats.OstracdnFailCnt;
+        return -1;
+    };
+    data.reserve(kCdnPiece);
+    while (!stream.isEnd()) {
+        const size_t before = data.size();
+        if (data.capacity() < before + kCdnPiece) data.reserve(before + kCdnPiece + 512);
+        data.resize(before + kCdnPiece);
+        const int64_t got = stream.read(data.data() + before, kCdnPiece, true);
+        data.resize(before + static_cast<size_t>(std::max<int64_t>(got, 0)));
+        if (got == 0 && stream.isEnd()) break;
+        if (got < 1) {
+            liveDebugLog("Error: socket recv faild. file=%s function=%s line=%d\n", "SegmentCache", __func__, __LINE__);
+            return fail();
+        }
+        if (entry && entry->aborted()) {
+            std::lock_guard lock(service.statsMutex);
+            service.stats.OstracdnSuccessBytes += data.size();
+            data.clear();
+            return -1;
+        }
+    }
+    // A body cut short by the server is a failed download, not a segment.
+    if (stream.statusCode() != "200" || stream.truncated()) return fail();
+    const uint64_t elapsed = liveNowMs() - t1;
+    *elapsedMs = elapsed;
+    *cdnOnly = 1;
+    std::lock_guard lock(service.statsMutex);
+    if (index) {
+        ++service.stats.IndexSuccessCnt;
+        service.stats.IndexSuccessBytes += data.size();
+    } else {
+        ++service.stats.OstracdnSuccessCnt;
+        service.stats.OstracdnSuccessBytes += data.size();
+        service.stats.OstracdnSuccessTimes += elapsed;
+    }
+    return 0;
+}
+
+LiveSource* SourceManager::createSource(const std::string& playlistUrl) {
+    std::lock_guard lock(mutex_);
+    auto found = sources_.find(playlistUrl);
+    if (found != sources_.end()) {
+        found->second->lastRequestMs = liveNowMs();
+        return found->second.get();
+    }
+    auto source = std::make_unique<LiveSource>();
+    source->lastRequestMs = liveNowMs();
+    source->url = playlistUrl;
+    source->service = &service_;
+    LiveSource* made = source.get();
+    if (service_.pool().run(&SourceManager::refreshM3U8Loop, made) != 0) return nullptr;
+    sources_.emplace(playlistUrl, std::move(source));
+    liveDebugLog("[source create] %s\n", playlistUrl.c_str());
+    return made;
+}
+
+size_t SourceManager::sourceCount() {
+    std::lock_guard lock(mutex_);
+    return sources_.size();
+}
+
+bool SourceManager::refreshOnce(LiveSource* source) {
+    {
+        std::lock_guard lock(mutex_);
+        if (liveNowMs() - source->lastRequestMs >= static_cast<uint64_t>(service_.settings().sourceIdleMs)) {
+            const std::string url = source->url;
+            auto owned = std::move(sources_[url]);
+            sources_.erase(url);
+            cache_.removeSource(url);
+            liveDebugLog("[stop refresh] %s\n", url.c_str());
+            return false;
+        }
+    }
+    std::vector<uint8_t> text;
+    uint64_t elapsed = 0;
+    int cdnOnly = 1;
+    if (downloadFile(service_, signTrackerUrl(service_, source->url), text, &elapsed, &cdnOnly, nullptr) == 0) {
+        cache_.update(source->url,
+                      parseM3U8Segments(source->url, reinterpret_cast<const char*>(text.data()), text.size()));
+        liveDebugLog("刷新m3u8文件.\n");
+    }
+    return true;
+}
+
+void SourceManager::refreshM3U8Loop(void* argument) {
+    auto* source = static_cast<LiveSource*>(argument);
+    SourceManager& manager = source->service->sources();
+    while (manager.refreshOnce(source)) sleep(static_cast<unsigned>(std::max(1, source->service->config.get_index_interval.load())));
+}

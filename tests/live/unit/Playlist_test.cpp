@@ -1,0 +1,117 @@
+#include "live/LiveService.h"
+#include "live/SegmentCache.h"
+
+#include "tests/support/live/LiveTestSupport.h"
+#include "tests/support/live/LoopbackHttpServer.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> urlsOf(const std::vector<PlaylistSegment>& segments) {
+    std::vector<std::string> urls;
+    for (const auto& s : segments) urls.push_back(s.url);
+    return urls;
+}
+
+std::vector<PlaylistSegment> listed(const std::vector<std::string>& names) {
+    std::vector<PlaylistSegment> segments;
+    for (const auto& name : names) segments.push_back({"http://127.0.0.1:1/live/" + name, 0, ""});
+    return segments;
+}
+
+} // namespace
+
+TEST(Playlist, SegmentLinesBecomeUrlsInTheDirectory) {
+    const std::string base = "http://cdn.example/live/";
+    const std::string lf = "#EXTM3U\n#EXTINF:1,\na.ts\n#EXTINF:1,\nsub/b.ts?k=1\nhttp://other/c.ts\n#EXT-X-FOO:x.ts\nlast.ts";
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::vector<std::string> expected = {base + "a.ts", base + "sub/b.ts?k=1", base + "http://other/c.ts",
+                                               base + "#EXT-X-FOO:x.ts"};
+    EXPECT_EQ(urlsOf(parseM3U8Segments(base + "s.m3u8", lf.data(), lf.size())), expected);
+    EXPECT_EQ(urlsOf(parseM3U8Segments(base + "s.m3u8", crlf.data(), crlf.size())), expected);
+}
+
+TEST(Playlist, CheckTagsGiveTheNextSegmentsSizeAndDigest) {
+    const std::string text =
+        "#EXT-X-SEGMENT-CHECK:LENGTH=1880,MD5=0123456789abcdef0123456789ABCDEF\n#EXTINF:1,\na.ts\n"
+        "#EXT-X-SEGMENT-CHECK:LENGTH=x,MD5=short\nb.ts\nc.ts\n";
+    const auto segments = parseM3U8Segments("http://h/s.m3u8", text.data(), text.size());
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_EQ(segments[0].expectedLength, 1880u);
+    EXPECT_EQ(segments[0].expectedMd5, "0123456789abcdef0123456789ABCDEF");
+    EXPECT_EQ(segments[1].expectedLength, 0u);  // malformed values offer nothing
+    EXPECT_EQ(segments[1].expectedMd5, "");
+    EXPECT_EQ(segments[2].expectedLength, 0u);
+}
+
+TEST(SegmentCache, EvictsPassedEntriesAndPrefetchesTheTwoNewest) {
+    LiveService& service = LiveService::create(standInSettings("http://127.0.0.1:1", ""));
+    SegmentCache& cache = service.sources().cache();
+    const std::string playlist = "http://127.0.0.1:1/live/s.m3u8";
+    auto settled = [&](const std::vector<std::string>& names) {
+        return waitUntil([&] {
+            for (const auto& s : listed(names))
+                if (cache.stateOf(s.url) == CacheEntry::Downloading) return false;
+            return true;
+        }, std::chrono::seconds(10));
+    };
+    cache.update(playlist, listed({"a.ts", "b.ts", "c.ts"}));
+    EXPECT_EQ(cache.stateOf(listed({"a.ts"})[0].url), CacheEntry::Listed);
+    ASSERT_TRUE(settled({"b.ts", "c.ts"}));
+    // Nothing answers there: the pre-fetches failed and are never retried.
+    EXPECT_EQ(cache.stateOf(listed({"c.ts"})[0].url), CacheEntry::Failed);
+
+    cache.update(playlist, listed({"b.ts", "c.ts", "d.ts"}));
+    EXPECT_EQ(cache.stateOf(listed({"a.ts"})[0].url), -1);
+    EXPECT_EQ(cache.entryCount(), 3u);
+    ASSERT_TRUE(settled({"d.ts"}));
+
+    // The player asks for an entry that is not ready: aborted, answered directly.
+    EXPECT_EQ(cache.acquire(listed({"b.ts"})[0].url), nullptr);
+    EXPECT_EQ(cache.stateOf(listed({"b.ts"})[0].url), CacheEntry::Aborted);
+    cache.update(playlist, {});
+    EXPECT_EQ(cache.entryCount(), 3u);
+    cache.removeSource(playlist);
+    EXPECT_EQ(cache.entryCount(), 0u);
+}
+
+TEST(SegmentCache, KeepsAnAbortedEntryUntilItsDownloadEnds) {
+    // A CDN that holds its answer until the test lets it go.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false, release = false;
+    LoopbackHttpServer cdn([&](const StandInRequest&) {
+        std::unique_lock lock(mutex);
+        asked = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        return LoopbackHttpServer::reply("200 OK", "video/MP2T", "late bytes");
+    });
+    LiveService& service = LiveService::create(standInSettings("http://127.0.0.1:1", ""));
+    SegmentCache& cache = service.sources().cache();
+    const std::string playlist = cdn.origin() + "/live/s.m3u8";
+    const std::string segment = cdn.origin() + "/live/a.ts";
+    cache.update(playlist, {{segment, 0, ""}});
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return asked; }));
+    }
+    EXPECT_EQ(cache.acquire(segment), nullptr);  // the player asks: aborted
+    cache.removeSource(playlist);
+    cache.update(playlist, {{cdn.origin() + "/live/b.ts", 0, ""}});
+    EXPECT_EQ(cache.stateOf(segment), CacheEntry::Aborted);  // still held by its download
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        cache.removeSource(playlist);
+        return cache.stateOf(segment) == -1;
+    }, std::chrono::seconds(10)));
+}

@@ -1,0 +1,146 @@
+#include "live/LiveService.h"
+#include "live/PeerList.h"
+#include "live/TrackerClient.h"
+
+#include "tests/support/live/LiveTestSupport.h"
+#include "tests/support/live/LoopbackHttpServer.h"
+#include "tests/support/live/TrackerStandIn.h"
+
+#include <cjson/cJSON.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr char kAllParams[] =
+    R"({"report_interval":7,"download_timeout":8,"connect_timeout":2,"min_peer_num":4,"get_index_interval":1,"uuid":"id&x=1"})";
+
+std::map<std::string, std::string> queryOf(const std::string& url) {
+    return parseQuery(url.substr(url.find('?') + 1));
+}
+
+} // namespace
+
+TEST(TrackerSigning, OurSignaturesPassAndAChangedOneFails) {
+    TrackerStandIn tracker(kStandInTrackerKey, kStandInCustomerCode, kAllParams);
+    LiveService& service = LiveService::create(standInSettings(tracker.endpoint(), ""));
+    const std::string signedUrl = signTrackerUrlAt(service, "http://h/p?Action=X", 123456);
+    auto query = queryOf(signedUrl);
+    EXPECT_TRUE(trackerSignatureValid(query, kStandInTrackerKey, kStandInCustomerCode));
+    EXPECT_EQ(query["ostras"], "123456");
+    EXPECT_EQ(query["ostrat"].size(), 32u);
+    EXPECT_EQ(query["ostrat"].find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    EXPECT_EQ(makeTrackerSignature(service, 123456), query["ostrat"]);
+
+    for (const char* field : {"ostras", "ostrat", "ostrav", "ostrainc"}) {
+        auto changed = query;
+        changed[field] += "1";
+        EXPECT_FALSE(trackerSignatureValid(changed, kStandInTrackerKey, kStandInCustomerCode)) << field;
+    }
+    EXPECT_NE(signTrackerUrlAt(service, "http://h/p", 1).find("/p?ostras=1&"), std::string::npos);
+    EXPECT_NE(signTrackerUrlAt(service, "http://h/p?a=b", 1).find("?a=b&ostras=1&"), std::string::npos);
+
+    // Our live requests pass; the same request under another key fails.
+    EXPECT_EQ(requestStartParam(service), 0);
+    EXPECT_EQ(tracker.rejected(), 0u);
+    LiveSettings otherKey = standInSettings(tracker.endpoint(), "");
+    otherKey.trackerSignKey = std::string(64, 'a');
+    EXPECT_EQ(requestStartParam(LiveService::create(otherKey)), -1);
+    EXPECT_EQ(tracker.rejected(), 1u);
+}
+
+TEST(TrackerClient, AppliesStartParametersUntilTheFirstMissingOne) {
+    struct Case {
+        const char* params;
+        int result;
+        int connectTimeout;
+        int minPeers;
+        const char* uuid;
+    };
+    const Case cases[] = {
+        {kAllParams, 0, 2, 4, "id&x=1"},
+        {R"({"report_interval":7,"download_timeout":8,"min_peer_num":4,"uuid":"u"})", -1, 3, 2, "DEFAULT_UUID"},
+    };
+    for (const Case& c : cases) {
+        TrackerStandIn tracker(kStandInTrackerKey, kStandInCustomerCode, c.params);
+        LiveService& service = LiveService::create(standInSettings(tracker.endpoint(), ""));
+        EXPECT_EQ(requestStartParam(service), c.result) << c.params;
+        EXPECT_EQ(service.config.report_interval.load(), 7);
+        EXPECT_EQ(service.config.download_timeout.load(), 8);
+        EXPECT_EQ(service.config.connect_timeout.load(), c.connectTimeout);
+        EXPECT_EQ(service.config.min_peer_num.load(), c.minPeers);
+        EXPECT_EQ(service.uuid, c.uuid);
+    }
+}
+
+TEST(TrackerClient, ParsesJsonBodiesOfAnyLength) {
+    // A body of exactly 1024 bytes (two whole 512-byte reads), and one that is not JSON.
+    std::string padded = R"({"ResultCode":0,"pad":")";
+    padded += std::string(1024 - padded.size() - 2, 'p') + "\"}";
+    ASSERT_EQ(padded.size(), 1024u);
+    for (const auto& [body, ok] : {std::pair<std::string, bool>{padded, true}, {"not json", false}}) {
+        LoopbackHttpServer server([body = body](const StandInRequest&) {
+            return LoopbackHttpServer::reply("200 OK", "application/json", body);
+        });
+        cJSON* document = nullptr;
+        EXPECT_EQ(httpGetJson(server.origin() + "/x", &document), ok ? 0 : -1);
+        cJSON_Delete(document);
+    }
+}
+
+TEST(TrackerClient, MergesPeerListsAndEncodesTheReport) {
+    TrackerStandIn tracker(kStandInTrackerKey, kStandInCustomerCode, kAllParams);
+    tracker.setPeers({{"a", "127.0.0.1", "4001"}, {"b", "127.0.0.1", "4002"}, {"bad", "not-an-ip", "1"}});
+    LiveService& service = LiveService::create(standInSettings(tracker.endpoint(), ""));
+    service.currentM3u8Url = "http://cdn.example/live/a.m3u8";
+    ASSERT_EQ(queryPeers(service), 0);
+    ASSERT_EQ(service.peers().peerIds(), "a,b");
+    {
+        std::lock_guard lock(service.peers().mutex);
+        service.peers().peers.front()->state = PeerInfo::Idle;   // a: listed and in use, kept
+        service.peers().peers.back()->state = PeerInfo::Dead;    // b: replaced by the new record
+    }
+    tracker.setPeers({{"b", "127.0.0.1", "4003"}, {"a", "127.0.0.1", "4009"}, {"c&UsingPeers=x", "127.0.0.1", "4004"}});
+    ASSERT_EQ(queryPeers(service), 0);
+    {
+        std::lock_guard lock(service.peers().mutex);
+        auto it = service.peers().peers.begin();
+        EXPECT_EQ((*it)->PeerID, "a");
+        EXPECT_EQ((*it)->port, 4001);
+        EXPECT_EQ((*it)->state, PeerInfo::Idle);
+        ++it;
+        EXPECT_EQ((*it)->PeerID, "b");
+        EXPECT_EQ((*it)->port, 4003);
+        EXPECT_EQ((*it)->state, PeerInfo::New);
+    }
+    service.uuid = "me&OstracdnFailCnt=999";
+    service.stats.OstracdnFailCnt = 3;
+    service.stats.P2pSuccessBytes = 5000000000ull;
+    auto report = parseQuery(buildReportQuery(service));
+    EXPECT_EQ(report["uuid"], "me&OstracdnFailCnt=999");
+    EXPECT_EQ(report["UsingPeers"], "a,b,c&UsingPeers=x");
+    EXPECT_EQ(report["OstracdnFailCnt"], "3");
+    EXPECT_EQ(report["P2pSuccessBytes"], "5000000000");
+    EXPECT_EQ(report["m3u8"], "http://cdn.example/live/a.m3u8");
+    EXPECT_EQ(report.size(), 18u);
+    EXPECT_EQ(service.stats.OstracdnFailCnt, 0u);  // a report zeroes what it carried
+}
+
+TEST(TrackerClient, ReportLoopReportsOnlyPeriodsWithTransfers) {
+    TrackerStandIn tracker(kStandInTrackerKey, kStandInCustomerCode, kAllParams);
+    LiveService& service = LiveService::create(standInSettings(tracker.endpoint(), ""));
+    service.config.report_interval = 2;
+    ReportClock clock{100, 100};
+    reportLoopStep(service, clock, 101);
+    reportLoopStep(service, clock, 102);  // due, but nothing was transferred
+    EXPECT_TRUE(tracker.reports().empty());
+    service.stats.IndexSuccessCnt = 1;
+    service.stats.CacheHitCnt = 4;
+    reportLoopStep(service, clock, 104);
+    ASSERT_EQ(tracker.reports().size(), 1u);
+    EXPECT_EQ(tracker.reports()[0].at("CacheHitCnt"), "4");
+    // A peer query only once a playlist is known and peers are short.
+    EXPECT_EQ(tracker.peerQueries(), 0u);
+    service.currentM3u8Url = "http://cdn.example/a.m3u8";
+    reportLoopStep(service, clock, 107);
+    EXPECT_EQ(tracker.peerQueries(), 1u);
+}

@@ -1,0 +1,70 @@
+#include "tests/support/live/LiveTestSupport.h"
+
+#include "live/HttpHeader.h"
+#include "live/Sockets.h"
+#include "live/UrlHelpers.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+LiveSettings standInSettings(const std::string& trackerEndpoint, const std::string& indexEndpoint) {
+    LiveSettings settings;
+    settings.trackerEndpoint = trackerEndpoint;
+    settings.indexEndpoint = indexEndpoint;
+    settings.customerCode = kStandInCustomerCode;
+    settings.trackerSignKey = kStandInTrackerKey;
+    settings.firstPort = freeLoopbackPort();
+    return settings;
+}
+
+uint16_t freeLoopbackPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+LocalAnswer fetchLocal(const std::string& url, const std::string& host) {
+    LocalAnswer answer;
+    const auto parsed = parseUrl(url);
+    if (!parsed) return answer;
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    setSocketTimeouts(socket, 10, 10);
+    if (connectWithTimeout(socket, htonl(INADDR_LOOPBACK), parsed->port, 5) != 0) {
+        ::close(socket);
+        return answer;
+    }
+    const std::string request = "GET " + parsed->path + " HTTP/1.1\r\nHost: " +
+                                (host.empty() ? urlAuthority(*parsed) : host) + "\r\nAccept: */*\r\n\r\n";
+    sendAll(socket, request.data(), request.size());
+    std::string text;
+    char piece[65536];
+    for (ssize_t got; (got = ::recv(socket, piece, sizeof piece, 0)) > 0;) text.append(piece, static_cast<size_t>(got));
+    ::close(socket);
+    const auto end = findHeaderEnd(text.data(), text.size());
+    if (!end) return answer;
+    HttpHeaderMap header;
+    parseHttpHeader(header, text.data(), *end + 2);
+    answer.answered = true;
+    answer.status = header["httpCode"];
+    answer.contentType = headerValueIgnoringCase(header, "Content-Type").value_or("");
+    answer.body = text.substr(*end + 4);
+    return answer;
+}

@@ -1,0 +1,34 @@
+// What the proxy's tests share: settings pointing at the stand-ins, a bounded
+// wait for a condition that no event announces (threads ending, a pool
+// worker going idle), and a small GET through the proxy.
+#pragma once
+
+#include "live/LiveSettings.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+inline constexpr char kStandInTrackerKey[] = "0123456789abcdef0123456789abcdeffedcba9876543210fedcba9876543210";
+inline constexpr char kStandInCustomerCode[] = "testcode";
+
+// Settings for a service that talks to the given stand-ins; its first port
+// is one the system has just handed out, so parallel tests do not meet.
+LiveSettings standInSettings(const std::string& trackerEndpoint, const std::string& indexEndpoint);
+
+// A port that was free a moment ago.
+uint16_t freeLoopbackPort();
+
+// Checks condition every few milliseconds until it holds or limit passes.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+
+struct LocalAnswer {
+    bool answered = false;
+    std::string status;       // "200"
+    std::string contentType;
+    std::string body;
+};
+// GET url with the given Host field (empty: the URL's own authority) and
+// the whole answer read until the server closes.
+LocalAnswer fetchLocal(const std::string& url, const std::string& host = "");

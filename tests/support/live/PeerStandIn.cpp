@@ -1,0 +1,87 @@
+#include "tests/support/live/PeerStandIn.h"
+
+#include "live/P2PFrame.h"
+#include "live/UrlHelpers.h"
+#include "live_p2p_protocol.pb.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <vector>
+
+namespace {
+
+// Reads exactly length bytes, giving up when the peer side stops.
+bool receiveAll(int socket, void* into, size_t length, const std::atomic<bool>& stopping) {
+    char* at = static_cast<char*>(into);
+    while (length > 0 && !stopping) {
+        pollfd waiting{socket, POLLIN, 0};
+        if (poll(&waiting, 1, 50) <= 0) continue;
+        const ssize_t got = ::recv(socket, at, length, 0);
+        if (got <= 0) return false;
+        at += got;
+        length -= static_cast<size_t>(got);
+    }
+    return length == 0;
+}
+
+bool sendAllBytes(int socket, const void* bytes, size_t length) {
+    const char* at = static_cast<const char*>(bytes);
+    while (length > 0) {
+        const ssize_t sent = ::send(socket, at, length, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        at += sent;
+        length -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+} // namespace
+
+PeerStandIn::PeerStandIn(const LiveStream& stream, Mode mode)
+    : stream_(stream), mode_(mode), listener_([this](int client) {
+          ++connections_;
+          serve(client);
+      }) {}
+
+void PeerStandIn::serve(int client) {
+    for (;;) {
+        uint8_t header[kP2PHeaderSize];
+        if (!receiveAll(client, header, sizeof header, listener_.stopping())) break;
+        std::vector<uint8_t> package(header, header + sizeof header);
+        package.resize(sizeof header + p2pBodyLength(header));
+        if (!receiveAll(client, package.data() + sizeof header, package.size() - sizeof header, listener_.stopping())) break;
+        uint16_t type = 0;
+        const void* body = nullptr;
+        uint32_t length = 0;
+        ResourceRequest request;
+        if (unpackP2PMessage(package.data(), static_cast<uint32_t>(package.size()), &type, &body, &length) != 0 ||
+            type != P2P_PACKAGE_RESOURCE_REQUEST || !request.ParseFromArray(body, static_cast<int>(length)))
+            break;
+        ++requests_;
+        const Mode mode = mode_.load();
+        if (mode == Mode::Silent) continue;
+        if (mode == Mode::Oversized) {
+            uint8_t lie[kP2PHeaderSize] = {8, 0, 101, 0, 0xff, 0xff, 0xff, 0xff};
+            sendAllBytes(client, lie, sizeof lie);
+            continue;
+        }
+        std::string url = request.fileurl();
+        url = url.substr(0, url.find('?'));
+        const std::string* bytes = stream_.segment(lastPathComponent(url));
+        std::string data = bytes && mode != Mode::Refuse ? *bytes : "fail";
+        if (mode == Mode::Corrupt && data.size() > 200) data[200] ^= 0x55;
+        ResourceResponce response;
+        response.set_code(bytes ? ERR_SUCC : ERR_NOTEXIST);
+        response.set_seq(static_cast<uint32_t>(requests_.load()));
+        response.set_priority(request.priority());
+        response.set_fileurl(request.fileurl());
+        response.set_data(data);
+        const std::string serialised = response.SerializeAsString();
+        std::vector<uint8_t> out(serialised.size() + kP2PHeaderSize);
+        uint32_t size = static_cast<uint32_t>(out.size());
+        packP2PMessage(P2P_PACKAGE_RESOURCE_RESPONCE, serialised.data(), static_cast<uint32_t>(serialised.size()),
+                       out.data(), &size);
+        if (!sendAllBytes(client, out.data(), size)) break;
+        if (data != "fail") bytesServed_ += data.size();
+    }
+}

@@ -1,0 +1,43 @@
+// A peer: accepts TCP connections and answers each framed resource request
+// with a framed resource response, keeping the connection open for the
+// next one as the client expects. It serves from its own copy of the
+// stream's segments, looked up by the request URL's last path component
+// (the URL carries the signing query, which it ignores).
+#pragma once
+
+#include "tests/support/live/LiveStream.h"
+#include "tests/support/live/LoopbackListener.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class PeerStandIn {
+public:
+    enum class Mode {
+        Serve,      // the segment's bytes
+        Refuse,     // the 4 bytes "fail"
+        Corrupt,    // the segment with one byte changed
+        Oversized,  // a header announcing a body far over any cap, then silence
+        Silent,     // reads the request, never answers
+    };
+
+    PeerStandIn(const LiveStream& stream, Mode mode);
+
+    uint16_t port() const { return listener_.port(); }
+    void setMode(Mode mode) { mode_ = mode; }
+    size_t requests() const { return requests_.load(); }
+    size_t connections() const { return connections_.load(); }
+    // Bytes of segment data sent in answers.
+    uint64_t bytesServed() const { return bytesServed_.load(); }
+
+private:
+    void serve(int client);
+
+    const LiveStream& stream_;
+    std::atomic<Mode> mode_;
+    std::atomic<size_t> requests_{0};
+    std::atomic<size_t> connections_{0};
+    std::atomic<uint64_t> bytesServed_{0};
+    LoopbackListener listener_;  // last: its threads use the members above
+};

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
 
+#include "tests/Runtime/Core/Threads/HangWatchdog.h"
 #include "tests/Runtime/Core/Threads/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,38 @@ TEST(ThreadedRingBuffer, ThreadedStreamDeliversABlockLargerThanTheRing)
     }
 }
 
+// A stream that starts with the ring's write position in the middle: the
+// first chunk moves to the start and its marker needs the room of the size
+// item, which the reader can free only once it has seen it.
+TEST(ThreadedRingBuffer, StreamStartedInTheMiddleOfTheRingArrives)
+{
+    struct Case
+    {
+        uint32_t ring;
+        uint32_t lead;   // item written, read and released before the stream
+    };
+    for (const Case& c : {Case{1024, 512}, Case{1000, 500}, Case{600, 300}, Case{1024, 516}})
+    {
+        HangWatchdog watchdog("a stream started in the middle of the ring");
+        ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, c.ring);
+        ring.SetSpinLimit(50);
+        const uint32_t chunk = ring.GetMaxStreamingChunk();
+        const std::vector<unsigned char> sent = Pattern(5000, c.ring);
+        std::vector<unsigned char> received(sent.size());
+        std::thread writer([&] {
+            ring.GetWriteDataPointer(c.lead);
+            ring.SubmitWriteData();
+            ring.WriteStreamingData(sent.data(), 5000, 4, chunk);
+        });
+        EXPECT_NE(nullptr, ring.GetReadDataPointer(c.lead));
+        ring.ReleaseReadData();
+        ring.ReadStreamingData(received.data(), 5000, 4, chunk);
+        writer.join();
+        EXPECT_EQ(sent, received) << "ring " << c.ring << ", lead item " << c.lead;
+        EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition());
+    }
+}
+
 TEST(ThreadedRingBuffer, ChunksLargerThanHalfTheRingAreCut)
 {
     ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, 256);
@@ -242,6 +275,100 @@ TEST(ThreadedRingBuffer, AnItemLargerThanTheRingIsRefused)
     uint32_t read = 0;
     ASSERT_TRUE(ring.ReadValueType(read));
     EXPECT_EQ(5u, read);
+}
+
+// Any item up to the ring's size fits once the reader has consumed all that
+// came before, also right after a wrap: the tail the writer skipped holds
+// nothing the reader still needs.
+TEST(ThreadedRingBuffer, AnItemUpToTheRingSizeFitsAfterAWrap)
+{
+    struct Case
+    {
+        uint32_t ring, first, second;
+    };
+    for (const Case& c : {Case{1024, 600, 700}, Case{1000, 400, 700}, Case{1024, 4, 1024}, Case{1024, 1024, 1024}})
+    {
+        HangWatchdog watchdog("an item after a wrap");
+        ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, c.ring);
+        ring.SetSpinLimit(50);
+        for (uint32_t size : {c.first, c.second, c.first})
+        {
+            void* target = ring.GetWriteDataPointer(size);
+            ASSERT_NE(nullptr, target);
+            memset(target, static_cast<int>(size & 0xFF), size);
+            ring.SubmitWriteData();
+            const unsigned char* source = static_cast<const unsigned char*>(ring.GetReadDataPointer(size));
+            ASSERT_NE(nullptr, source);
+            EXPECT_EQ(size & 0xFF, source[0]);
+            EXPECT_EQ(size & 0xFF, source[size - 1]);
+            ring.ReleaseReadData();
+        }
+        EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition()) << "ring " << c.ring;
+    }
+}
+
+// The writer fills the ring and more without submitting: running out of
+// room, it publishes what it wrote instead of waiting for a reader that has
+// nothing to read.
+TEST(ThreadedRingBuffer, WriterOutOfRoomPublishesBeforeItWaits)
+{
+    HangWatchdog watchdog("a writer that never submitted");
+    constexpr uint32_t kItems = 40;
+    ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, 1024);
+    ring.SetSpinLimit(50);
+    std::thread writer([&] {
+        for (uint32_t i = 0; i < kItems; ++i)
+        {
+            Item100 item = {};
+            item.sequence = i;
+            ring.WriteValueType(item);
+        }
+        ring.SubmitWriteData();
+    });
+    uint32_t wrong = 0;
+    for (uint32_t i = 0; i < kItems; ++i)
+    {
+        Item100 item = {};
+        if (!ring.ReadValueType(item) || item.sequence != i)
+            ++wrong;
+        ring.ReleaseReadData();
+    }
+    writer.join();
+    EXPECT_EQ(0u, wrong);
+}
+
+// A reader that keeps what it read and asks for an item that could only be
+// written into that room is refused, not left waiting; once it releases,
+// the item arrives where both sides placed it.
+TEST(ThreadedRingBuffer, ReaderWaitingForRoomItHoldsIsRefused)
+{
+    HangWatchdog watchdog("a reader that holds the room it waits for");
+    LogCapture log;
+    ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, 1024);
+    ring.SetSpinLimit(50);
+    for (uint32_t i = 0; i < 10; ++i)
+    {
+        Item100 item = {};
+        item.sequence = i;
+        ASSERT_TRUE(ring.WriteValueType(item));
+    }
+    ring.SubmitWriteData();
+    Item100 item = {};
+    for (uint32_t i = 0; i < 10; ++i)
+        ASSERT_TRUE(ring.ReadValueType(item));
+
+    EXPECT_FALSE(ring.ReadValueType(item));
+    EXPECT_TRUE(log.Contains("release read data first"));
+
+    ring.ReleaseReadData();
+    item.sequence = 10;
+    ASSERT_TRUE(ring.WriteValueType(item));
+    ring.SubmitWriteData();
+    Item100 eleventh = {};
+    ASSERT_TRUE(ring.ReadValueType(eleventh));
+    EXPECT_EQ(10u, eleventh.sequence);
+    ring.ReleaseReadData();
+    EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition());
 }
 
 TEST(ThreadedRingBuffer, CreatingAgainAndDestroyingReleaseEverything)

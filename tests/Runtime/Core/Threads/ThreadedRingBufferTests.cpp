@@ -89,89 +89,96 @@ TEST(ThreadedRingBuffer, EightByteValuesAreAligned)
     EXPECT_EQ(2.5, real);
 }
 
-// The writer runs far ahead of a slow reader: it fills the ring, waits (spins,
+// The writer runs far ahead of the reader: it fills the ring, waits (spins,
 // then sleeps) and resumes as the reader frees space. A writer that overtook
-// the reader would corrupt the sequence.
+// the reader would corrupt the sequence. A writer that never submits
+// publishes what it wrote once it runs out of room, instead of waiting for a
+// reader that has nothing to read.
 TEST(ThreadedRingBuffer, WriterThatFillsTheRingWaitsForTheReader)
 {
-    constexpr uint32_t kItems = 3000;
-    ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, 1024);
-    ring.SetSpinLimit(100);
-    std::thread writer([&] {
-        for (uint32_t i = 0; i < kItems; ++i)
+    struct Case
+    {
+        const char* name;
+        uint32_t items;
+        bool submitEachItem;
+        uint32_t releaseEvery;   // the reader releases only every few items
+    };
+    for (const Case& c : {Case{"a writer ahead of a slow reader", 3000, true, 8},
+                          Case{"a writer that never submits", 40, false, 1}})
+    {
+        HangWatchdog watchdog(c.name);
+        ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, 1024);
+        ring.SetSpinLimit(100);
+        std::thread writer([&] {
+            for (uint32_t i = 0; i < c.items; ++i)
+            {
+                Item100 item = {};
+                item.sequence = i;
+                memset(item.fill, static_cast<int>(i & 0xFF), sizeof(item.fill));
+                ring.WriteValueType(item);
+                if (c.submitEachItem)
+                    ring.SubmitWriteData();
+            }
+            ring.SubmitWriteData();
+        });
+        uint32_t wrong = 0;
+        for (uint32_t i = 0; i < c.items; ++i)
         {
             Item100 item = {};
-            item.sequence = i;
-            memset(item.fill, static_cast<int>(i & 0xFF), sizeof(item.fill));
-            ring.WriteValueType(item);
-            ring.SubmitWriteData();
+            if (!ring.ReadValueType(item) || item.sequence != i || item.fill[0] != (i & 0xFF) ||
+                item.fill[95] != (i & 0xFF))
+                ++wrong;
+            if (i % c.releaseEvery == c.releaseEvery - 1)
+                ring.ReleaseReadData();
         }
-    });
-    uint32_t wrong = 0;
-    for (uint32_t i = 0; i < kItems; ++i)
-    {
-        Item100 item;
-        ASSERT_TRUE(ring.ReadValueType(item));
-        if (item.sequence != i || item.fill[0] != (i & 0xFF) || item.fill[95] != (i & 0xFF))
-            ++wrong;
-        // Release only every few items, so the writer runs out of room.
-        if (i % 8 == 7)
-            ring.ReleaseReadData();
+        ring.ReleaseReadData();
+        writer.join();
+        EXPECT_EQ(0u, wrong) << c.name;
+        EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition()) << c.name;
     }
-    ring.ReleaseReadData();
-    writer.join();
-    EXPECT_EQ(0u, wrong);
-    EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition());
 }
 
 // A block ten times the ring travels in chunks of half the ring, writer and
-// reader on their own threads; alignments above 4 included.
+// reader on their own threads; alignments above 4 included. Also a stream
+// that starts with the write position in the middle of the ring: the first
+// chunk moves to the start, and its marker needs the room of the size item,
+// which the reader can free only once it has seen it.
 TEST(ThreadedRingBuffer, ThreadedStreamDeliversABlockLargerThanTheRing)
-{
-    for (uint32_t alignment : {4u, 16u})
-    {
-        ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, 1024);
-        ring.SetSpinLimit(50);
-        const std::vector<unsigned char> sent = Pattern(10000, alignment);
-        std::vector<unsigned char> received(sent.size());
-        std::thread writer([&] { ring.WriteStreamingData(sent.data(), 10000, alignment, 512); });
-        ring.ReadStreamingData(received.data(), 10000, alignment, 512);
-        writer.join();
-        EXPECT_EQ(sent, received) << "alignment " << alignment;
-        EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition());
-        EXPECT_EQ(ring.GetWriteOffset(), ring.GetReadOffset());
-    }
-}
-
-// A stream that starts with the ring's write position in the middle: the
-// first chunk moves to the start and its marker needs the room of the size
-// item, which the reader can free only once it has seen it.
-TEST(ThreadedRingBuffer, StreamStartedInTheMiddleOfTheRingArrives)
 {
     struct Case
     {
         uint32_t ring;
-        uint32_t lead;   // item written, read and released before the stream
+        uint32_t lead;   // an item written, read and released before the stream
+        uint32_t alignment;
     };
-    for (const Case& c : {Case{1024, 512}, Case{1000, 500}, Case{600, 300}, Case{1024, 516}})
+    for (const Case& c : {Case{1024, 0, 4}, Case{1024, 0, 16}, Case{1024, 512, 4}, Case{1024, 516, 16},
+                          Case{1000, 500, 4}, Case{600, 300, 4}})
     {
-        HangWatchdog watchdog("a stream started in the middle of the ring");
+        HangWatchdog watchdog("a stream through the ring");
         ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, c.ring);
         ring.SetSpinLimit(50);
         const uint32_t chunk = ring.GetMaxStreamingChunk();
-        const std::vector<unsigned char> sent = Pattern(5000, c.ring);
+        const std::vector<unsigned char> sent = Pattern(10 * c.ring, c.alignment + c.lead);
         std::vector<unsigned char> received(sent.size());
+        const uint32_t size = static_cast<uint32_t>(sent.size());
         std::thread writer([&] {
-            ring.GetWriteDataPointer(c.lead);
-            ring.SubmitWriteData();
-            ring.WriteStreamingData(sent.data(), 5000, 4, chunk);
+            if (c.lead != 0)
+            {
+                ring.GetWriteDataPointer(c.lead);
+                ring.SubmitWriteData();
+            }
+            ring.WriteStreamingData(sent.data(), size, c.alignment, chunk);
         });
-        EXPECT_NE(nullptr, ring.GetReadDataPointer(c.lead));
-        ring.ReleaseReadData();
-        ring.ReadStreamingData(received.data(), 5000, 4, chunk);
+        if (c.lead != 0)
+        {
+            EXPECT_NE(nullptr, ring.GetReadDataPointer(c.lead));
+            ring.ReleaseReadData();
+        }
+        ring.ReadStreamingData(received.data(), size, c.alignment, chunk);
         writer.join();
-        EXPECT_EQ(sent, received) << "ring " << c.ring << ", lead item " << c.lead;
+        EXPECT_EQ(sent, received) << "ring " << c.ring << ", lead item " << c.lead << ", alignment " << c.alignment;
         EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition());
+        EXPECT_EQ(ring.GetWriteOffset(), ring.GetReadOffset());
     }
 }
 
@@ -305,36 +312,6 @@ TEST(ThreadedRingBuffer, AnItemUpToTheRingSizeFitsAfterAWrap)
         }
         EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition()) << "ring " << c.ring;
     }
-}
-
-// The writer fills the ring and more without submitting: running out of
-// room, it publishes what it wrote instead of waiting for a reader that has
-// nothing to read.
-TEST(ThreadedRingBuffer, WriterOutOfRoomPublishesBeforeItWaits)
-{
-    HangWatchdog watchdog("a writer that never submitted");
-    constexpr uint32_t kItems = 40;
-    ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, 1024);
-    ring.SetSpinLimit(50);
-    std::thread writer([&] {
-        for (uint32_t i = 0; i < kItems; ++i)
-        {
-            Item100 item = {};
-            item.sequence = i;
-            ring.WriteValueType(item);
-        }
-        ring.SubmitWriteData();
-    });
-    uint32_t wrong = 0;
-    for (uint32_t i = 0; i < kItems; ++i)
-    {
-        Item100 item = {};
-        if (!ring.ReadValueType(item) || item.sequence != i)
-            ++wrong;
-        ring.ReleaseReadData();
-    }
-    writer.join();
-    EXPECT_EQ(0u, wrong);
 }
 
 // A reader that keeps what it read and asks for an item that could only be

@@ -65,13 +65,13 @@ namespace
         std::atomic<int> aJobs{0};
         std::atomic<int> bJobs{0};
         std::atomic<int> bTooEarly{0};
-        std::thread::id aThread;
+        std::atomic<std::thread::id> aThread;
     };
 
     void AJob(void* data, unsigned)
     {
         OrderCheck* check = static_cast<OrderCheck*>(data);
-        check->aThread = std::this_thread::get_id();
+        check->aThread.store(std::this_thread::get_id());
         // Held until the test lets A finish, so B can be scheduled while A runs.
         while (!check->gate.load())
             std::this_thread::yield();
@@ -348,13 +348,15 @@ TEST(JobQueue, WaitingForAGroupThatDependsOnAMainThreadGroupReturns)
         queue->ScheduleJobForEachDepends(mainThreadGroup, &AJob, &check, 1, before, &ACombine, kJobScheduleMainThread);
         queue->ScheduleJobForEachDepends(queued, &BJob, &check, 4, mainThreadGroup, nullptr);
         if (c.workerTakesTheGroupFirst)
+        {
             ASSERT_TRUE(WaitFor([&] { return !JobGroupTagIs(queued.group->state.LoadTag(), queued.version - 2); }));
+        }
         SyncFence(queued);
         EXPECT_EQ(1, check.aJobs.load()) << c.name;
         EXPECT_EQ(4, check.bJobs.load()) << c.name;
         EXPECT_EQ(0, check.bTooEarly.load()) << c.name;
         EXPECT_TRUE(IsFenceDone(mainThreadGroup)) << c.name;
-        EXPECT_EQ(std::this_thread::get_id(), check.aThread) << c.name;
+        EXPECT_EQ(std::this_thread::get_id(), check.aThread.load()) << c.name;
         SyncFence(before);
         SyncFence(mainThreadGroup);
     }

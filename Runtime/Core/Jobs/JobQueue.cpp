@@ -37,6 +37,16 @@ namespace
     // finishes it changes: that job reads it then, F = tag + 1.
     constexpr uint64_t kDoneVersionFromTag = ~uint64_t(0);
 
+    // Takes the jobs out of a group that nobody has started: {jobs, even
+    // tag} → {null, tag + 1}. At an odd tag the pointer holds the jobs of
+    // other groups waiting for this one, which are not to be taken.
+    bool TakeJobs(JobGroup* group, const TaggedPointerValue& state)
+    {
+        TaggedPointerValue expected = state;
+        return state.pointer != nullptr && (state.tag & 1) == 0 &&
+               group->state.CompareExchange(expected, TaggedPointerValue{nullptr, state.tag + 1});
+    }
+
     void RunJobsAtOnce(const JobFunctionAndData* jobs, int count)
     {
         for (int i = 0; i < count; ++i)
@@ -47,6 +57,7 @@ namespace
 JobQueue::JobQueue(uint32_t workerCount, int firstCore, int /*flags*/, const char* queueName,
                    const char* threadName)
     : m_ReadyStack(nullptr)
+    , m_MainThreadReadyStack(nullptr)
     , m_ScheduledQueue(nullptr)
     , m_MainThreadQueue(nullptr)
     , m_RootGroup(nullptr)
@@ -62,6 +73,7 @@ JobQueue::JobQueue(uint32_t workerCount, int firstCore, int /*flags*/, const cha
 {
     JobPoolsAcquire();
     m_ReadyStack = CreateLockFreeStack();
+    m_MainThreadReadyStack = CreateLockFreeStack();
     m_ScheduledQueue = CreateLockFreeQueue();
     m_MainThreadQueue = CreateLockFreeQueue();
 
@@ -100,7 +112,7 @@ void* JobQueue::WorkerLoop(void* context)
     SpinWait spin;
     while (queue->m_Quit.load(std::memory_order_acquire) == 0)
     {
-        if (queue->ExecuteReadyJob() || queue->TakeScheduledGroup(true))
+        if (queue->ExecuteReadyJob(false) || queue->RunScheduledGroup())
         {
             idlePolls = 0;
             spin.Reset();
@@ -134,16 +146,70 @@ void JobQueue::PushReady(JobRecord* first, JobRecord* last, uint32_t count)
 {
     if (first == nullptr)
         return;
+    // A run belongs to one group. The jobs of a main-thread group wait for
+    // the main thread; no worker is woken for them.
+    if (IsMainThreadGroup(first->group))
+    {
+        m_MainThreadReadyStack->PushAll(first, last);
+        return;
+    }
     m_ReadyStack->PushAll(first, last);
     WakeWorkers(count);
 }
 
-bool JobQueue::ExecuteReadyJob()
+void JobQueue::ReleaseWaitingJobs(JobRecord* chain)
 {
-    LockFreeNode* node = m_ReadyStack->Pop();
-    if (node == nullptr)
+    // The chain holds whole runs of several groups. Splitting it by where
+    // the jobs may run keeps each run in one piece (only run ends relink),
+    // so a finished group still returns its records in one step.
+    JobRecord* heads[2] = {nullptr, nullptr};
+    JobRecord* tails[2] = {nullptr, nullptr};
+    uint32_t counts[2] = {0, 0};
+    while (chain != nullptr)
+    {
+        JobRecord* next = NextJob(chain);
+        const int side = IsMainThreadGroup(chain->group) ? 1 : 0;
+        if (tails[side] != nullptr)
+            LockFreeNodeSetNext(tails[side], chain);
+        else
+            heads[side] = chain;
+        tails[side] = chain;
+        ++counts[side];
+        chain = next;
+    }
+    for (int side = 0; side < 2; ++side)
+        PushReady(heads[side], tails[side], counts[side]);
+}
+
+void JobQueue::ReleaseTakenJobs(JobGroup* group, JobRecord* jobs)
+{
+    const uint32_t count = group->pending.load(std::memory_order_acquire) & kJobGroupJobCountMask;
+    if (group->dependency != nullptr)
+        AttachToDependency(group, jobs, group->lastJob, count);
+    else
+        PushReady(jobs, group->lastJob, count);
+}
+
+JobRecord* JobQueue::PopReadyJob(bool onMainThread)
+{
+    if (onMainThread)
+    {
+        // Someone waits for these, and no other thread may run them.
+        if (LockFreeNode* node = m_MainThreadReadyStack->Pop())
+            return static_cast<JobRecord*>(node);
+    }
+    return static_cast<JobRecord*>(m_ReadyStack->Pop());
+}
+
+bool JobQueue::ExecuteReadyJob(bool onMainThread, JobGroup** finishedGroup)
+{
+    JobRecord* job = PopReadyJob(onMainThread);
+    if (job == nullptr)
         return false;
-    ExecuteJob(static_cast<JobRecord*>(node), kDoneVersionFromTag, 1);
+    JobGroup* group = job->group;
+    const bool finished = ExecuteJob(job, kDoneVersionFromTag, 1);
+    if (finishedGroup != nullptr)
+        *finishedGroup = finished ? group : nullptr;
     return true;
 }
 
@@ -161,7 +227,7 @@ bool JobQueue::ExecuteJob(JobRecord* job, uint64_t doneVersion, uint32_t referen
     const uint32_t index = job->index;
 
     if (dependency != nullptr && !IsGroupDone(dependency, dependencyVersion))
-        HelpUntilDone(dependency, dependencyVersion);
+        WorkUntilDone(dependency, dependencyVersion, false);
 
     if (index & kJobForEachBit)
         reinterpret_cast<JobForEachFunc>(function)(userData, index & ~kJobForEachBit);
@@ -183,18 +249,8 @@ bool JobQueue::ExecuteJob(JobRecord* job, uint64_t doneVersion, uint32_t referen
         combine(combineUserData);
 
     // Done: the jobs of groups that waited for this one may run now.
-    JobRecord* waiting = static_cast<JobRecord*>(group->state.ExchangeForNull(doneVersion));
-    if (waiting != nullptr)
-    {
-        uint32_t count = 1;
-        JobRecord* last = waiting;
-        while (JobRecord* next = NextJob(last))
-        {
-            last = next;
-            ++count;
-        }
-        PushReady(waiting, last, count);
-    }
+    if (JobRecord* waiting = static_cast<JobRecord*>(group->state.ExchangeForNull(doneVersion)))
+        ReleaseWaitingJobs(waiting);
     if (remaining == 0)
         JobPoolsReturnGroup(group);
     return true;
@@ -216,6 +272,7 @@ void JobQueue::ReleaseQueueReference(JobGroup* group)
 
 void JobQueue::AttachToDependency(JobGroup* group, JobRecord* first, JobRecord* last, uint32_t count)
 {
+    // The jobs in hand belong to `current`; they wait for its dependency.
     JobGroup* current = group;
     for (;;)
     {
@@ -224,28 +281,15 @@ void JobQueue::AttachToDependency(JobGroup* group, JobRecord* first, JobRecord* 
         if (dependency == nullptr || first == nullptr)
             break;
 
-        // A main-thread group's job is the main thread's to run: wait until
-        // it has started instead of taking it.
-        if (IsMainThreadGroup(dependency))
-        {
-            SpinWait spin;
-            while (JobGroupTagIs(dependency->state.LoadTag(), version - 2))
-            {
-                if (Thread::IsMainThread() ? !ExecuteMainThreadJob() && !ExecuteReadyJob()
-                                           : !ExecuteReadyJob())
-                    spin.Once();
-            }
-        }
-
         TaggedPointerValue state = dependency->state.LoadBoth();
         if (JobGroupTagIs(state.tag, version - 2))
         {
-            TaggedPointerValue expected = state;
-            if (state.pointer != nullptr &&
-                dependency->state.CompareExchange(expected, TaggedPointerValue{nullptr, state.tag + 1}))
+            // Not started: take its jobs, so that it cannot finish before
+            // ours are chained on it, and go on with them (they may have to
+            // wait in turn). A main-thread group's jobs end up on the main
+            // thread's ready stack, so they still run only there.
+            if (TakeJobs(dependency, state))
             {
-                // The dependency's jobs are in hand, so it cannot finish
-                // before ours are chained on it.
                 dependency->state.PushRunIfTag(first, last, state.tag + 1);
                 first = static_cast<JobRecord*>(state.pointer);
                 last = dependency->lastJob;
@@ -268,140 +312,154 @@ void JobQueue::AttachToDependency(JobGroup* group, JobRecord* first, JobRecord* 
     PushReady(first, last, count);
 }
 
-void JobQueue::HelpUntilDone(JobGroup* group, int32_t version)
+void JobQueue::WorkUntilDone(JobGroup* group, int32_t version, bool runMainThreadGroups)
 {
-    if (IsMainThreadGroup(group))
-    {
-        WaitForMainThreadGroup(group, version);
-        return;
-    }
+    const bool onMainThread = Thread::IsMainThread();
     SpinWait spin;
     for (;;)
     {
         const uint64_t tag = group->state.LoadTag();
-        if (JobGroupTagIs(tag, version - 2))
+        const bool notStarted = JobGroupTagIs(tag, version - 2);
+        if (!notStarted && !JobGroupTagIs(tag, version - 1))
+            return;
+        // Not started by anyone: run it here, unless it is a main-thread
+        // group and this is another thread. The main thread runs an awaited
+        // main-thread group itself rather than taking its turn at the
+        // main-thread queue: a group further down that queue may wait for
+        // the very job this thread is in the middle of.
+        if (notStarted && (onMainThread || !IsMainThreadGroup(group)))
         {
-            const TaggedPointerValue state = group->state.LoadBoth();
-            if (JobGroupTagIs(state.tag, version - 2) &&
-                RunGroupInline(group, static_cast<JobRecord*>(state.pointer), state.tag, 1) == 1)
+            if (RunScheduledGroupInline(group, version))
                 return;
             continue;
         }
-        if (!JobGroupTagIs(tag, version - 1))
-            return;
-        LockFreeNode* node = m_ReadyStack->Pop();
-        if (node == nullptr)
+        if (onMainThread && runMainThreadGroups && ExecuteMainThreadJob())
+        {
+            spin.Reset();
+            continue;
+        }
+        JobGroup* finished = nullptr;
+        if (!ExecuteReadyJob(onMainThread, &finished))
         {
             spin.Once();
             continue;
         }
         spin.Reset();
-        JobRecord* job = static_cast<JobRecord*>(node);
-        JobGroup* jobGroup = job->group;
-        if (ExecuteJob(job, kDoneVersionFromTag, 1) && jobGroup == group)
+        if (finished == group)
             return;
     }
 }
 
+bool JobQueue::RunScheduledGroupInline(JobGroup* group, int32_t version)
+{
+    const TaggedPointerValue state = group->state.LoadBoth();
+    return JobGroupTagIs(state.tag, version - 2) &&
+           RunGroupInline(group, static_cast<JobRecord*>(state.pointer), state.tag, 1) == 1;
+}
+
 int JobQueue::RunGroupInline(JobGroup* group, JobRecord* jobs, uint64_t tag, uint32_t references)
 {
-    TaggedPointerValue expected{jobs, tag};
-    if (jobs != nullptr && group->state.CompareExchange(expected, TaggedPointerValue{nullptr, tag + 1}))
+    if (TakeJobs(group, TaggedPointerValue{jobs, tag}))
     {
-        JobRecord* last = group->lastJob;
-        const uint32_t count = group->pending.load(std::memory_order_acquire) & kJobGroupJobCountMask;
-        if (group->dependency != nullptr)
+        if (group->dependency == nullptr)
         {
-            AttachToDependency(group, jobs, last, count);
-        }
-        else
-        {
-            if (JobRecord* rest = NextJob(jobs))
-                PushReady(rest, last, count - 1);
+            JobRecord* last = group->lastJob;
+            const uint32_t count = group->pending.load(std::memory_order_acquire) & kJobGroupJobCountMask;
+            if (jobs != last)
+                PushReady(NextJob(jobs), last, count - 1);
             return ExecuteJob(jobs, tag + 2, references) ? 1 : -1;
         }
+        ReleaseTakenJobs(group, jobs);
     }
     if (references & kJobGroupQueueReference)
         ReleaseQueueReference(group);
     return 0;
 }
 
-bool JobQueue::TakeScheduledGroup(bool runInline)
+JobGroup* JobQueue::BeginTakingScheduledGroup()
 {
     // Looking costs no write; an empty queue needs no dequeuer count.
     if (m_ScheduledQueue->IsEmpty())
-        return false;
+        return nullptr;
     m_ActiveDequeuers.fetch_add(1, std::memory_order_acq_rel);
     LockFreeQueueNode* node = m_ScheduledQueue->Dequeue();
-    if (node != nullptr)
+    if (node == nullptr)
     {
-        JobGroup* group = JobGroupOfHandle(node);
-        // Dequeuing hands back another node with the same payload.
-        group->handle = node;
-        const TaggedPointerValue state = group->state.LoadBoth();
-        JobRecord* jobs = static_cast<JobRecord*>(state.pointer);
-        if (jobs != nullptr && (state.tag & 1) == 0)
-        {
-            if (runInline)
-            {
-                RunGroupInline(group, jobs, state.tag, 1 | kJobGroupQueueReference);
-            }
-            else
-            {
-                TaggedPointerValue expected = state;
-                if (group->state.CompareExchange(expected, TaggedPointerValue{nullptr, state.tag + 1}))
-                {
-                    const uint32_t count = group->pending.load(std::memory_order_acquire) & kJobGroupJobCountMask;
-                    if (group->dependency != nullptr)
-                        AttachToDependency(group, jobs, group->lastJob, count);
-                    else
-                        PushReady(jobs, group->lastJob, count);
-                }
-                ReleaseQueueReference(group);
-            }
-        }
-        else
-        {
-            ReleaseQueueReference(group);
-        }
+        EndTakingScheduledGroup();
+        return nullptr;
     }
+    JobGroup* group = JobGroupOfHandle(node);
+    // Dequeuing hands back another node with the same payload.
+    group->handle = node;
+    return group;
+}
+
+void JobQueue::EndTakingScheduledGroup()
+{
     m_ActiveDequeuers.fetch_sub(1, std::memory_order_acq_rel);
-    return node != nullptr;
+}
+
+bool JobQueue::RunScheduledGroup()
+{
+    JobGroup* group = BeginTakingScheduledGroup();
+    if (group == nullptr)
+        return false;
+    const TaggedPointerValue state = group->state.LoadBoth();
+    RunGroupInline(group, static_cast<JobRecord*>(state.pointer), state.tag, 1 | kJobGroupQueueReference);
+    EndTakingScheduledGroup();
+    return true;
+}
+
+bool JobQueue::ReleaseScheduledGroup()
+{
+    JobGroup* group = BeginTakingScheduledGroup();
+    if (group == nullptr)
+        return false;
+    const TaggedPointerValue state = group->state.LoadBoth();
+    if (TakeJobs(group, state))
+        ReleaseTakenJobs(group, static_cast<JobRecord*>(state.pointer));
+    ReleaseQueueReference(group);
+    EndTakingScheduledGroup();
+    return true;
 }
 
 bool JobQueue::ExecuteOneJob()
 {
-    return ExecuteReadyJob() || TakeScheduledGroup(true);
+    return ExecuteReadyJob(Thread::IsMainThread()) || RunScheduledGroup();
 }
 
 bool JobQueue::ExecuteMainThreadJob()
 {
-    LockFreeQueueNode* node = m_MainThreadQueue->Dequeue();
-    if (node == nullptr)
-        return false;
-    JobGroup* group = JobGroupOfHandle(node);
-    group->handle = node;
-    const TaggedPointerValue state = group->state.LoadBoth();
-    TaggedPointerValue expected = state;
-    if (state.pointer != nullptr && (state.tag & 1) == 0 &&
-        group->state.CompareExchange(expected, TaggedPointerValue{nullptr, state.tag + 1}))
+    // A job that another group took out for the main thread comes first:
+    // that group is waiting for it.
+    if (JobRecord* job = static_cast<JobRecord*>(m_MainThreadReadyStack->Pop()))
     {
-        JobRecord* job = static_cast<JobRecord*>(state.pointer);
-        uint32_t count = group->pending.load(std::memory_order_acquire) & kJobGroupJobCountMask;
-        uint32_t references = 1 | kJobGroupQueueReference;
-        while (count-- != 0 && job != nullptr)
-        {
-            JobRecord* next = NextJob(job);
-            ExecuteJob(job, state.tag + 2, references);
-            references = 1;
-            job = next;
-        }
+        ExecuteJob(job, kDoneVersionFromTag, 1);
+        return true;
     }
-    else
+    while (LockFreeQueueNode* node = m_MainThreadQueue->Dequeue())
     {
+        JobGroup* group = JobGroupOfHandle(node);
+        group->handle = node;
+        const TaggedPointerValue state = group->state.LoadBoth();
+        if (TakeJobs(group, state))
+        {
+            JobRecord* job = static_cast<JobRecord*>(state.pointer);
+            uint32_t count = group->pending.load(std::memory_order_acquire) & kJobGroupJobCountMask;
+            uint32_t references = 1 | kJobGroupQueueReference;
+            while (count-- != 0 && job != nullptr)
+            {
+                JobRecord* next = NextJob(job);
+                ExecuteJob(job, state.tag + 2, references);
+                references = 1;
+                job = next;
+            }
+            return true;
+        }
+        // Started already: its job went to the main thread's ready stack.
         ReleaseQueueReference(group);
     }
-    return true;
+    return false;
 }
 
 bool JobQueue::IsGroupDone(JobGroup* group, int32_t version)
@@ -412,73 +470,16 @@ bool JobQueue::IsGroupDone(JobGroup* group, int32_t version)
     return !JobGroupTagIs(tag, version - 2) && !JobGroupTagIs(tag, version - 1);
 }
 
-void JobQueue::WaitForMainThreadGroup(JobGroup* group, int32_t version)
-{
-    SpinWait spin;
-    while (!IsGroupDone(group, version))
-    {
-        if (Thread::IsMainThread())
-        {
-            if (!ExecuteMainThreadJob() && !ExecuteReadyJob())
-                spin.Once();
-            continue;
-        }
-        LockFreeNode* node = m_ReadyStack->Pop();
-        if (node == nullptr)
-        {
-            spin.Once();
-            continue;
-        }
-        spin.Reset();
-        JobRecord* job = static_cast<JobRecord*>(node);
-        JobGroup* jobGroup = job->group;
-        if (ExecuteJob(job, kDoneVersionFromTag, 1) && jobGroup == group)
-            return;
-    }
-}
-
 void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version, bool runMainThreadGroups)
 {
     if (group == nullptr || IsGroupDone(group, version))
         return;
-    if (IsMainThreadGroup(group))
-    {
-        WaitForMainThreadGroup(group, version);
-        return;
-    }
-
-    const bool onMainThread = runMainThreadGroups && Thread::IsMainThread();
-    SpinWait spin;
-    while (!IsGroupDone(group, version))
-    {
-        if (JobGroupTagIs(group->state.LoadTag(), version - 2))
-        {
-            // Not started by anyone: run it here.
-            const TaggedPointerValue state = group->state.LoadBoth();
-            if (JobGroupTagIs(state.tag, version - 2) &&
-                RunGroupInline(group, static_cast<JobRecord*>(state.pointer), state.tag, 1) == 1)
-                break;
-            continue;
-        }
-        if (onMainThread && ExecuteMainThreadJob())
-            continue;
-        LockFreeNode* node = m_ReadyStack->Pop();
-        if (node == nullptr)
-        {
-            spin.Once();
-            continue;
-        }
-        spin.Reset();
-        JobRecord* job = static_cast<JobRecord*>(node);
-        JobGroup* jobGroup = job->group;
-        if (ExecuteJob(job, kDoneVersionFromTag, 1) && jobGroup == group)
-            break;
-    }
+    WorkUntilDone(group, version, runMainThreadGroups);
 
     // Without workers nobody else takes groups off the scheduled queue: take
     // one, so that finished groups are recycled and waiting jobs get ready.
     if (m_WorkerCount == 0)
-        TakeScheduledGroup(false);
+        ReleaseScheduledGroup();
 }
 
 JobGroup* JobQueue::CreateGroup(int jobCount, const JobFence& dependsOn, int flags)
@@ -521,10 +522,7 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int kind)
     if (kind == kJobGroupRunAtOnce)
     {
         group->state.TakeIf(jobs, tag);
-        if (group->dependency != nullptr)
-            AttachToDependency(group, jobs, group->lastJob, count);
-        else
-            PushReady(jobs, group->lastJob, count);
+        ReleaseTakenJobs(group, jobs);
     }
     else if (kind == kJobGroupMainThread)
     {
@@ -642,10 +640,8 @@ void JobQueue::ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc functio
 
 void JobQueue::RunRemainingWork()
 {
-    while (ExecuteMainThreadJob())
-    {
-    }
-    while (ExecuteReadyJob() || TakeScheduledGroup(true))
+    // Groups may release main-thread jobs and the other way round.
+    while (ExecuteMainThreadJob() || ExecuteReadyJob(false) || RunScheduledGroup())
     {
     }
 }
@@ -669,9 +665,11 @@ void JobQueue::Shutdown()
     JobPoolsReturnGroup(m_RootGroup);
     m_RootGroup = nullptr;
     DestroyLockFreeStack(m_ReadyStack);
+    DestroyLockFreeStack(m_MainThreadReadyStack);
     DestroyLockFreeQueue(m_ScheduledQueue);
     DestroyLockFreeQueue(m_MainThreadQueue);
     m_ReadyStack = nullptr;
+    m_MainThreadReadyStack = nullptr;
     m_ScheduledQueue = nullptr;
     m_MainThreadQueue = nullptr;
     JobPoolsRelease();

@@ -50,12 +50,15 @@ public:
                                    int flags = 0);
 
     // Returns once the group of that version is done, running jobs meanwhile.
+    // The main thread also runs the main-thread jobs that other groups wait
+    // for; with runMainThreadGroups it runs any queued main-thread group too.
     void WaitForJobGroup(JobGroup* group, int32_t version, bool runMainThreadGroups);
     static bool IsGroupDone(JobGroup* group, int32_t version);
 
     // One ready job, or else one scheduled group, on the calling thread.
     bool ExecuteOneJob();
-    // At most one main-thread group; true if one ran.
+    // At most one main-thread group (one that other groups wait for first);
+    // true if one ran.
     bool ExecuteMainThreadJob();
 
     // Stops and joins the workers; work still queued is run by the caller.
@@ -81,19 +84,29 @@ private:
 
     void WakeWorkers(uint32_t jobCount);
     void PushReady(JobRecord* first, JobRecord* last, uint32_t count);
+    void ReleaseWaitingJobs(JobRecord* chain);
+    void ReleaseTakenJobs(JobGroup* group, JobRecord* jobs);
+    JobRecord* PopReadyJob(bool onMainThread);
+    bool ExecuteReadyJob(bool onMainThread, JobGroup** finishedGroup = nullptr);
     bool ExecuteJob(JobRecord* job, uint64_t doneVersion, uint32_t references);
     void AttachToDependency(JobGroup* group, JobRecord* first, JobRecord* last, uint32_t count);
-    void HelpUntilDone(JobGroup* group, int32_t version);
+    void WorkUntilDone(JobGroup* group, int32_t version, bool runMainThreadGroups);
+    bool RunScheduledGroupInline(JobGroup* group, int32_t version);
     int RunGroupInline(JobGroup* group, JobRecord* jobs, uint64_t tag, uint32_t references);
     void ReleaseQueueReference(JobGroup* group);
-    bool TakeScheduledGroup(bool runInline);
-    bool ExecuteReadyJob();
-    void WaitForMainThreadGroup(JobGroup* group, int32_t version);
+    JobGroup* BeginTakingScheduledGroup();
+    void EndTakingScheduledGroup();
+    bool RunScheduledGroup();
+    bool ReleaseScheduledGroup();
     void RunRemainingWork();
     void ScheduleJobsCommon(JobFence& fence, const JobFunctionAndData* jobs, int count,
                             const JobFence& dependsOn, int flags);
 
     LockFreeStack* m_ReadyStack;
+    // Jobs of main-thread groups that may run now (a group waiting for one
+    // took it out of its queue, or its dependency finished): only the main
+    // thread pops them, whenever it waits or runs main-thread work.
+    LockFreeStack* m_MainThreadReadyStack;
     LockFreeQueue* m_ScheduledQueue;
     LockFreeQueue* m_MainThreadQueue;
     JobGroup* m_RootGroup;

@@ -82,6 +82,7 @@ void ThreadedRingBuffer::SetDefaults()
         side->offset = 0;
         side->limit = 0;
         side->base = 0;
+        side->wrapPosition = 0;
     }
     m_ReaderWaitHook = nullptr;
     m_WriterWaitHook = nullptr;
@@ -137,8 +138,10 @@ void ThreadedRingBuffer::ResetPositions()
     m_Reader.offset = 0;
     m_Reader.limit = 0;
     m_Reader.base = 0;
+    m_Reader.wrapPosition = 0;
     m_Writer.offset = 0;
     m_Writer.base = 0;
+    m_Writer.wrapPosition = 0;
     const bool readOnlyView = m_Mode == kModeFixed && !m_OwnsBuffer;
     m_Writer.limit = readOnlyView ? 0 : m_Size;
 }
@@ -148,9 +151,19 @@ uint32_t ThreadedRingBuffer::GetCurrentSize() const
     return m_Mode == kModeGrowable ? m_Writer.offset : m_Size;
 }
 
+uint32_t ThreadedRingBuffer::ReleasedByReader(const Side& wrapper) const
+{
+    // A reader that has released everything up to where this side last
+    // moved an item to the start will move the same item there: nothing of
+    // the old lap is left to it, though it cannot say so before it reads
+    // that item. Its position counts as the start of the new lap.
+    const uint32_t released = m_Reader.published.load(std::memory_order_acquire);
+    return released == wrapper.wrapPosition ? wrapper.base : released;
+}
+
 uint32_t ThreadedRingBuffer::WritableLimit() const
 {
-    const int32_t ahead = static_cast<int32_t>(m_Reader.published.load(std::memory_order_acquire) - m_Writer.base);
+    const int32_t ahead = static_cast<int32_t>(ReleasedByReader(m_Writer) - m_Writer.base);
     return static_cast<uint32_t>(std::clamp<int64_t>(int64_t(ahead) + m_Size, 0, m_Size));
 }
 
@@ -166,6 +179,7 @@ void ThreadedRingBuffer::WrapIfNeeded(Side& side, uint32_t& start, uint32_t& end
         return;
     end -= start;
     start = 0;
+    side.wrapPosition = side.base + side.offset;
     side.offset = 0;
     side.base += m_Size;
 }
@@ -231,6 +245,9 @@ bool ThreadedRingBuffer::HandleWriteOverflow(uint32_t& start, uint32_t& end)
     }
 
     WrapIfNeeded(m_Writer, start, end);
+    // The reader frees room only by consuming what it can see.
+    if (end > WritableLimit())
+        PublishBeforeWaiting();
     uint32_t seen = m_Reader.published.load(std::memory_order_acquire);
     m_Writer.limit = WritableLimit();
     uint32_t spins = 0;
@@ -276,6 +293,16 @@ bool ThreadedRingBuffer::HandleReadOverflow(uint32_t& start, uint32_t& end)
     WrapIfNeeded(m_Reader, start, end);
     uint32_t seen = m_Writer.published.load(std::memory_order_acquire);
     m_Reader.limit = ReadableLimit();
+    // The writer places nothing more than a ring ahead of what the reader
+    // released: data beyond that waits for room this reader holds.
+    const uint32_t needed = m_Reader.base + end - ReleasedByReader(m_Reader);
+    if (end > m_Reader.limit && needed > m_Size)
+    {
+        ReportRingError("ThreadedRingBuffer: cannot wait for %u bytes while holding %u unreleased bytes; "
+                        "release read data first",
+                        end - start, needed - (end - start));
+        return false;
+    }
     uint32_t spins = 0;
     bool slept = false;
     while (end > m_Reader.limit)
@@ -329,6 +356,12 @@ void ThreadedRingBuffer::SleepSide(std::atomic<int32_t>& sleeping, SemaphoreHold
     waitSeconds += static_cast<float>(static_cast<double>(TicksToNanoseconds(slept)) * 1e-9);
     if (hook != nullptr)
         hook(false);
+}
+
+void ThreadedRingBuffer::PublishBeforeWaiting()
+{
+    if (m_Writer.published.load(std::memory_order_relaxed) != m_Writer.base + m_Writer.offset)
+        SubmitWriteData();
 }
 
 void ThreadedRingBuffer::SubmitWriteData()
@@ -408,9 +441,11 @@ void ThreadedRingBuffer::WriteStreamingData(const void* data, uint32_t size, uin
 
 void ThreadedRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize)
 {
-    // The size item; the caller already knows the size.
+    // The size item; the caller already knows the size. Released at once:
+    // the writer may need its room for the first chunk's marker.
     if (GetReadDataPointer(sizeof(uint32_t)) == nullptr)
         return;
+    ReleaseReadData();
     unsigned char* target = static_cast<unsigned char*>(destination);
     const uint32_t itemAlignment = std::max<uint32_t>(alignment, 4);
     uint32_t remaining = size;
@@ -431,7 +466,4 @@ void ThreadedRingBuffer::ReadStreamingData(void* destination, uint32_t size, uin
         ReleaseReadData();
         remaining -= chunk;
     }
-    // An empty block has no chunk: give back its size item too.
-    if (size == 0)
-        ReleaseReadData();
 }

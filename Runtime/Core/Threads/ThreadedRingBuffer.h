@@ -13,8 +13,13 @@
 // out, so a request beyond the data is refused with an error. Mode 2 is a
 // growable single-threaded buffer for recording commands to replay later.
 //
-// The writer publishes what it wrote with SubmitWriteData; it must do so
-// before the ring is full, or the reader has nothing to free space with.
+// The writer publishes what it wrote with SubmitWriteData, the reader what
+// it consumed with ReleaseReadData. A writer that runs out of room publishes
+// what it wrote before it waits, since the reader can free room only by
+// consuming it: so an item's bytes must be in place before the next item is
+// asked for. A reader cannot do the same for what it holds (it may still be
+// using those bytes): asking for data that could only arrive in room it has
+// not released is refused with an error instead of waiting for ever.
 #pragma once
 
 #include <atomic>
@@ -126,6 +131,7 @@ private:
         uint32_t offset;                   // where the next item starts
         uint32_t limit;                    // how far this side may go without waiting
         uint32_t base;                     // bytes of earlier laps
+        uint32_t wrapPosition;             // total at which this side last moved to the start
     };
 
     bool HandleWriteOverflow(uint32_t& start, uint32_t& end);
@@ -135,6 +141,8 @@ private:
     void WrapIfNeeded(Side& side, uint32_t& start, uint32_t& end);
     uint32_t WritableLimit() const;
     uint32_t ReadableLimit() const;
+    uint32_t ReleasedByReader(const Side& wrapper) const;
+    void PublishBeforeWaiting();
     void SleepSide(std::atomic<int32_t>& sleeping, SemaphoreHolder* semaphore, WaitHook hook,
                    double& waitSeconds, const std::atomic<uint32_t>& otherPosition,
                    uint32_t positionSeen, bool isWriter);

@@ -98,6 +98,10 @@ void SetBatchDeleteObserver(BatchDeleteObserver observer)
 BatchDelete BeginBatchDelete(uint32_t count)
 {
     BatchDelete batch;
+    // A count of 0 in the ring is the worker's stop record: an empty batch
+    // reserves nothing (adding to it starts a batch of its own).
+    if (count == 0)
+        return batch;
     batch.reservedCount = count < kMaxObjectsPerBatch ? count : kMaxObjectsPerBatch;
     if (g_Worker != nullptr)
     {

@@ -26,6 +26,7 @@ bool StartBatchDeleteThread();
 void StopBatchDeleteThread();
 bool IsBatchDeleteThreadRunning();
 
+// Reserves min(count, 256) slots; a count of 0 reserves nothing.
 BatchDelete BeginBatchDelete(uint32_t count);
 void AddToBatchDelete(Object* object, BatchDelete& batch);
 void CommitBatchDelete(BatchDelete& batch);

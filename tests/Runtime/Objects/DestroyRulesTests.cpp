@@ -4,6 +4,7 @@
 
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "tests/Runtime/Core/Threads/WaitFor.h"
 #include "tests/Runtime/Objects/TransformTestSupport.h"
 
 using Kovex::GameObject;
@@ -140,6 +141,28 @@ TEST(DestroyRules, SixHundredObjectsReachTheWorkerInThreeBatches)
     EXPECT_EQ(g_UsedSlots, (std::vector<uint32_t>{256, 256, 88}));
     EXPECT_EQ(g_ReservedSlots, (std::vector<uint32_t>{256, 256, 256}));
     EXPECT_EQ(TestTransformListener::destroyed.load() - destroyedBefore, 200);
+}
+
+// A count of 0 is the worker's stop record in the ring: a batch begun with
+// 0 must leave the worker running, and objects added to it still reach it.
+TEST(DestroyRules, EmptyBatchLeavesTheWorkerRunning)
+{
+    ASSERT_TRUE(StartBatchDeleteThread());
+    const int destroyedBefore = TestTransformListener::destroyed.load();
+    BatchDelete empty = BeginBatchDelete(0);
+    CommitBatchDelete(empty);
+
+    BatchDelete batch = BeginBatchDelete(0);
+    for (int i = 0; i < 3; ++i)
+        AddToBatchDelete(MakeObject<TestTransformListener>(), batch);
+    CommitBatchDelete(batch);
+    const int32_t id = MakeObject<TestTransformListener>()->GetInstanceID();
+    BatchDeleteObjectsWithInstanceIDs(&id, 1);
+
+    // Deleted by the worker while it still runs.
+    EXPECT_TRUE(WaitFor([&] { return TestTransformListener::destroyed.load() - destroyedBefore == 4; }));
+    StopBatchDeleteThread();
+    EXPECT_EQ(TestTransformListener::destroyed.load() - destroyedBefore, 4);
 }
 
 TEST(DestroyRules, BatchDeleteByInstanceIDs)

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/Standins/PreloadDataStandin.h"
 #include "Runtime/Serialize/CommonStringTable.h"
@@ -50,6 +56,60 @@ TEST(ConstantString, FullCountGetsItsOwnBlock)
     EXPECT_NE(overflow.c_str(), original.c_str());
     EXPECT_STREQ(overflow.c_str(), "Crowded");
     EXPECT_EQ(original.GetRefCount(), 65535);
+}
+
+// The block goes back to the allocator of the label in its header when the
+// last handle lets go, and not before. Texture memory is used by nothing
+// else in these tests, so its allocation count shows the block alone.
+TEST(ConstantString, LastReleaseFreesTheBlock)
+{
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(MemLabel::Texture);
+    const int before = allocator->GetNumberOfAllocations();
+    {
+        ConstantString first("Freed With The Last", MemLabel::Texture);
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), before + 1);
+        ConstantString second;
+        {
+            ConstantString copy(first);
+            second = copy;
+        }
+        first = ConstantString();
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), before + 1) << "one handle still holds it";
+        EXPECT_EQ(second.GetRefCount(), 1);
+        EXPECT_STREQ(second.c_str(), "Freed With The Last");
+    }
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), before);
+}
+
+// Threads copy and drop handles of one string at once (loading threads name
+// objects): the count ends where it began, and the last release frees it.
+TEST(ConstantString, CopiesAcrossThreadsKeepTheCount)
+{
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(MemLabel::Texture);
+    const int before = allocator->GetNumberOfAllocations();
+    {
+        ConstantString shared("Shared Across Threads", MemLabel::Texture);
+        std::atomic<int> wrongText{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                std::vector<ConstantString> held(16);
+                for (int round = 0; round < 2000; ++round)
+                {
+                    ConstantString& slot = held[static_cast<size_t>(round) % held.size()];
+                    slot = shared;
+                    ConstantString passed(slot);
+                    if (passed.c_str() != shared.c_str())
+                        wrongText.fetch_add(1);
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(wrongText.load(), 0);
+        EXPECT_EQ(shared.GetRefCount(), 1);
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), before + 1);
+    }
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), before);
 }
 
 TEST(NamedObject, NamesAndTransfers)

@@ -1,5 +1,7 @@
 #include "tests/Runtime/Core/Jobs/JobTestSupport.h"
 
+#include "tests/Runtime/Core/Threads/HangWatchdog.h"
+
 #include "platform/system/SystemInfo.h"
 
 #include <algorithm>
@@ -63,11 +65,13 @@ namespace
         std::atomic<int> aJobs{0};
         std::atomic<int> bJobs{0};
         std::atomic<int> bTooEarly{0};
+        std::atomic<std::thread::id> aThread;
     };
 
     void AJob(void* data, unsigned)
     {
         OrderCheck* check = static_cast<OrderCheck*>(data);
+        check->aThread.store(std::this_thread::get_id());
         // Held until the test lets A finish, so B can be scheduled while A runs.
         while (!check->gate.load())
             std::this_thread::yield();
@@ -310,6 +314,52 @@ TEST(JobQueue, MainThreadGroupsRunOnlyOnTheMainThread)
     SyncFence(fence);
     EXPECT_EQ(2, counter.runs.load());
     EXPECT_EQ(std::this_thread::get_id(), counter.lastThread);
+}
+
+// A queued group depends on a main-thread group, and the main thread waits
+// for the queued one. A worker that takes the queued group first must not
+// hold it until the main thread gets round to its main-thread work: the
+// main-thread job still runs on the main thread, during that wait, and the
+// queued group's jobs only after it. Also through a queued group that the
+// main-thread group itself depends on.
+TEST(JobQueue, WaitingForAGroupThatDependsOnAMainThreadGroupReturns)
+{
+    struct Case
+    {
+        const char* name;
+        bool mainThreadGroupDependsOnAQueuedGroup;
+        bool workerTakesTheGroupFirst;
+    };
+    const Case cases[] = {
+        {"a worker took the group", false, true},
+        {"the main thread waits first", false, false},
+        {"a worker took the group; the main-thread group waits for another", true, true},
+    };
+    Thread::SetMainThreadID();
+    for (const Case& c : cases)
+    {
+        HangWatchdog watchdog(c.name);
+        auto queue = MakeQueue(SomeWorkers());
+        OrderCheck check;
+        Counter earlier;
+        JobFence before, mainThreadGroup, queued;
+        if (c.mainThreadGroupDependsOnAQueuedGroup)
+            queue->ScheduleJob(before, &CountJob, &earlier);
+        queue->ScheduleJobForEachDepends(mainThreadGroup, &AJob, &check, 1, before, &ACombine, kJobScheduleMainThread);
+        queue->ScheduleJobForEachDepends(queued, &BJob, &check, 4, mainThreadGroup, nullptr);
+        if (c.workerTakesTheGroupFirst)
+        {
+            ASSERT_TRUE(WaitFor([&] { return !JobGroupTagIs(queued.group->state.LoadTag(), queued.version - 2); }));
+        }
+        SyncFence(queued);
+        EXPECT_EQ(1, check.aJobs.load()) << c.name;
+        EXPECT_EQ(4, check.bJobs.load()) << c.name;
+        EXPECT_EQ(0, check.bTooEarly.load()) << c.name;
+        EXPECT_TRUE(IsFenceDone(mainThreadGroup)) << c.name;
+        EXPECT_EQ(std::this_thread::get_id(), check.aThread.load()) << c.name;
+        SyncFence(before);
+        SyncFence(mainThreadGroup);
+    }
 }
 
 TEST(JobQueue, ShutDownRunsWorkThatWasNeverTaken)

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
 
+#include "tests/Runtime/Core/Threads/HangWatchdog.h"
 #include "tests/Runtime/Core/Threads/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -88,55 +89,94 @@ TEST(ThreadedRingBuffer, EightByteValuesAreAligned)
     EXPECT_EQ(2.5, real);
 }
 
-// The writer runs far ahead of a slow reader: it fills the ring, waits (spins,
+// The writer runs far ahead of the reader: it fills the ring, waits (spins,
 // then sleeps) and resumes as the reader frees space. A writer that overtook
-// the reader would corrupt the sequence.
+// the reader would corrupt the sequence. A writer that never submits
+// publishes what it wrote once it runs out of room, instead of waiting for a
+// reader that has nothing to read.
 TEST(ThreadedRingBuffer, WriterThatFillsTheRingWaitsForTheReader)
 {
-    constexpr uint32_t kItems = 3000;
-    ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, 1024);
-    ring.SetSpinLimit(100);
-    std::thread writer([&] {
-        for (uint32_t i = 0; i < kItems; ++i)
+    struct Case
+    {
+        const char* name;
+        uint32_t items;
+        bool submitEachItem;
+        uint32_t releaseEvery;   // the reader releases only every few items
+    };
+    for (const Case& c : {Case{"a writer ahead of a slow reader", 3000, true, 8},
+                          Case{"a writer that never submits", 40, false, 1}})
+    {
+        HangWatchdog watchdog(c.name);
+        ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, 1024);
+        ring.SetSpinLimit(100);
+        std::thread writer([&] {
+            for (uint32_t i = 0; i < c.items; ++i)
+            {
+                Item100 item = {};
+                item.sequence = i;
+                memset(item.fill, static_cast<int>(i & 0xFF), sizeof(item.fill));
+                ring.WriteValueType(item);
+                if (c.submitEachItem)
+                    ring.SubmitWriteData();
+            }
+            ring.SubmitWriteData();
+        });
+        uint32_t wrong = 0;
+        for (uint32_t i = 0; i < c.items; ++i)
         {
             Item100 item = {};
-            item.sequence = i;
-            memset(item.fill, static_cast<int>(i & 0xFF), sizeof(item.fill));
-            ring.WriteValueType(item);
-            ring.SubmitWriteData();
+            if (!ring.ReadValueType(item) || item.sequence != i || item.fill[0] != (i & 0xFF) ||
+                item.fill[95] != (i & 0xFF))
+                ++wrong;
+            if (i % c.releaseEvery == c.releaseEvery - 1)
+                ring.ReleaseReadData();
         }
-    });
-    uint32_t wrong = 0;
-    for (uint32_t i = 0; i < kItems; ++i)
-    {
-        Item100 item;
-        ASSERT_TRUE(ring.ReadValueType(item));
-        if (item.sequence != i || item.fill[0] != (i & 0xFF) || item.fill[95] != (i & 0xFF))
-            ++wrong;
-        // Release only every few items, so the writer runs out of room.
-        if (i % 8 == 7)
-            ring.ReleaseReadData();
+        ring.ReleaseReadData();
+        writer.join();
+        EXPECT_EQ(0u, wrong) << c.name;
+        EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition()) << c.name;
     }
-    ring.ReleaseReadData();
-    writer.join();
-    EXPECT_EQ(0u, wrong);
-    EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition());
 }
 
 // A block ten times the ring travels in chunks of half the ring, writer and
-// reader on their own threads; alignments above 4 included.
+// reader on their own threads; alignments above 4 included. Also a stream
+// that starts with the write position in the middle of the ring: the first
+// chunk moves to the start, and its marker needs the room of the size item,
+// which the reader can free only once it has seen it.
 TEST(ThreadedRingBuffer, ThreadedStreamDeliversABlockLargerThanTheRing)
 {
-    for (uint32_t alignment : {4u, 16u})
+    struct Case
     {
-        ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, 1024);
+        uint32_t ring;
+        uint32_t lead;   // an item written, read and released before the stream
+        uint32_t alignment;
+    };
+    for (const Case& c : {Case{1024, 0, 4}, Case{1024, 0, 16}, Case{1024, 512, 4}, Case{1024, 516, 16},
+                          Case{1000, 500, 4}, Case{600, 300, 4}})
+    {
+        HangWatchdog watchdog("a stream through the ring");
+        ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, c.ring);
         ring.SetSpinLimit(50);
-        const std::vector<unsigned char> sent = Pattern(10000, alignment);
+        const uint32_t chunk = ring.GetMaxStreamingChunk();
+        const std::vector<unsigned char> sent = Pattern(10 * c.ring, c.alignment + c.lead);
         std::vector<unsigned char> received(sent.size());
-        std::thread writer([&] { ring.WriteStreamingData(sent.data(), 10000, alignment, 512); });
-        ring.ReadStreamingData(received.data(), 10000, alignment, 512);
+        const uint32_t size = static_cast<uint32_t>(sent.size());
+        std::thread writer([&] {
+            if (c.lead != 0)
+            {
+                ring.GetWriteDataPointer(c.lead);
+                ring.SubmitWriteData();
+            }
+            ring.WriteStreamingData(sent.data(), size, c.alignment, chunk);
+        });
+        if (c.lead != 0)
+        {
+            EXPECT_NE(nullptr, ring.GetReadDataPointer(c.lead));
+            ring.ReleaseReadData();
+        }
+        ring.ReadStreamingData(received.data(), size, c.alignment, chunk);
         writer.join();
-        EXPECT_EQ(sent, received) << "alignment " << alignment;
+        EXPECT_EQ(sent, received) << "ring " << c.ring << ", lead item " << c.lead << ", alignment " << c.alignment;
         EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition());
         EXPECT_EQ(ring.GetWriteOffset(), ring.GetReadOffset());
     }
@@ -242,6 +282,70 @@ TEST(ThreadedRingBuffer, AnItemLargerThanTheRingIsRefused)
     uint32_t read = 0;
     ASSERT_TRUE(ring.ReadValueType(read));
     EXPECT_EQ(5u, read);
+}
+
+// Any item up to the ring's size fits once the reader has consumed all that
+// came before, also right after a wrap: the tail the writer skipped holds
+// nothing the reader still needs.
+TEST(ThreadedRingBuffer, AnItemUpToTheRingSizeFitsAfterAWrap)
+{
+    struct Case
+    {
+        uint32_t ring, first, second;
+    };
+    for (const Case& c : {Case{1024, 600, 700}, Case{1000, 400, 700}, Case{1024, 4, 1024}, Case{1024, 1024, 1024}})
+    {
+        HangWatchdog watchdog("an item after a wrap");
+        ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, c.ring);
+        ring.SetSpinLimit(50);
+        for (uint32_t size : {c.first, c.second, c.first})
+        {
+            void* target = ring.GetWriteDataPointer(size);
+            ASSERT_NE(nullptr, target);
+            memset(target, static_cast<int>(size & 0xFF), size);
+            ring.SubmitWriteData();
+            const unsigned char* source = static_cast<const unsigned char*>(ring.GetReadDataPointer(size));
+            ASSERT_NE(nullptr, source);
+            EXPECT_EQ(size & 0xFF, source[0]);
+            EXPECT_EQ(size & 0xFF, source[size - 1]);
+            ring.ReleaseReadData();
+        }
+        EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition()) << "ring " << c.ring;
+    }
+}
+
+// A reader that keeps what it read and asks for an item that could only be
+// written into that room is refused, not left waiting; once it releases,
+// the item arrives where both sides placed it.
+TEST(ThreadedRingBuffer, ReaderWaitingForRoomItHoldsIsRefused)
+{
+    HangWatchdog watchdog("a reader that holds the room it waits for");
+    LogCapture log;
+    ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, 1024);
+    ring.SetSpinLimit(50);
+    for (uint32_t i = 0; i < 10; ++i)
+    {
+        Item100 item = {};
+        item.sequence = i;
+        ASSERT_TRUE(ring.WriteValueType(item));
+    }
+    ring.SubmitWriteData();
+    Item100 item = {};
+    for (uint32_t i = 0; i < 10; ++i)
+        ASSERT_TRUE(ring.ReadValueType(item));
+
+    EXPECT_FALSE(ring.ReadValueType(item));
+    EXPECT_TRUE(log.Contains("release read data first"));
+
+    ring.ReleaseReadData();
+    item.sequence = 10;
+    ASSERT_TRUE(ring.WriteValueType(item));
+    ring.SubmitWriteData();
+    Item100 eleventh = {};
+    ASSERT_TRUE(ring.ReadValueType(eleventh));
+    EXPECT_EQ(10u, eleventh.sequence);
+    ring.ReleaseReadData();
+    EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition());
 }
 
 TEST(ThreadedRingBuffer, CreatingAgainAndDestroyingReleaseEverything)

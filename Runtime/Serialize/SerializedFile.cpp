@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Serialize/FileCacherRead.h"
@@ -85,43 +87,56 @@ bool SerializedFile::CheckEngineVersion() const
     return false;
 }
 
+namespace
+{
+// Where "m_Script" lies in the data a stored layout describes: the sum of
+// the fixed sizes in front of it, aligned where a field asks; -1 when a
+// field of variable size comes first or there is no such field.
+int64_t FindScriptReferenceOffset(const TypeTree& tree)
+{
+    uint64_t offset = 0;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+    {
+        if (std::strcmp(child.Name(), "m_Script") == 0)
+            return static_cast<int64_t>(offset);
+        const TypeTreeNode& node = child.GetNode();
+        if (node.byteSize < 0)
+            return -1;
+        offset += static_cast<uint64_t>(node.byteSize);
+        if ((node.metaFlags & kMetaAlignAfter) != 0)
+            offset = (offset + 3) & ~uint64_t(3);
+    }
+    return -1;
+}
+}
+
 // Files before script-type tables keep the script reference inside each
-// behaviour's data: its offset follows from the fixed-size fields in front
-// of "m_Script" in the stored layout.
+// behaviour's data. Each type's offset is found once and each reference is
+// looked up in a map, so the work stays in proportion to the file.
 bool SerializedFile::ExtractOldScriptTypes()
 {
+    std::map<int32_t, int64_t> offsets;
+    std::map<std::pair<int32_t, int64_t>, int16_t> known;
     for (auto& [pathID, record] : m_Tables.objects)
     {
         if (record.classID != kMonoBehaviourClassID)
             continue;
-        auto type = m_Tables.types.find(record.typeKey);
-        bool found = false;
-        uint64_t offset = 0;
-        if (type != m_Tables.types.end() && type->second.tree != nullptr)
+        auto offset = offsets.find(record.typeKey);
+        if (offset == offsets.end())
         {
-            for (TypeTreeIterator child = type->second.tree->Root().Children(); !child.IsNull(); child = child.Next())
-            {
-                if (std::strcmp(child.Name(), "m_Script") == 0)
-                {
-                    found = true;
-                    break;
-                }
-                const TypeTreeNode& node = child.GetNode();
-                if (node.byteSize < 0)
-                    break;
-                offset += static_cast<uint64_t>(node.byteSize);
-                if ((node.metaFlags & kMetaAlignAfter) != 0)
-                    offset = (offset + 3) & ~uint64_t(3);
-            }
+            auto type = m_Tables.types.find(record.typeKey);
+            const bool hasTree = type != m_Tables.types.end() && type->second.tree != nullptr;
+            offset = offsets.emplace(record.typeKey, hasTree ? FindScriptReferenceOffset(*type->second.tree) : -1).first;
         }
-        // The reference must lie inside the behaviour's own data.
-        if (!found || offset + 8 > record.dataSize)
+        // The reference must also lie inside the behaviour's own data.
+        if (offset->second < 0 || uint64_t(offset->second) + 8 > record.dataSize)
         {
             ErrorString("Script extraction failure");
             return false;
         }
         int32_t reference[2];
-        if (!ReadCacheBlocks(*m_Reader, reference, size_t(m_ReadOffset) + record.dataStart + offset, sizeof(reference)))
+        if (!ReadCacheBlocks(*m_Reader, reference, size_t(m_ReadOffset) + record.dataStart + size_t(offset->second),
+                             sizeof(reference)))
             return false;
         if (IsBigEndian())
         {
@@ -129,15 +144,17 @@ bool SerializedFile::ExtractOldScriptTypes()
             SwapEndianBytesInPlace(reference[1]);
         }
         const FileRelativeID script{reference[0], reference[1]};
-        const auto* known = std::find(m_Tables.scriptTypes.begin(), m_Tables.scriptTypes.end(), script);
-        if (known == m_Tables.scriptTypes.end())
+        auto index = known.find({script.fileID, script.pathID});
+        if (index == known.end())
         {
+            // Indices are 16-bit in the records.
             if (m_Tables.scriptTypes.size() >= 0x7FFF)
                 return false;
+            index = known.emplace(std::make_pair(script.fileID, script.pathID),
+                                  static_cast<int16_t>(m_Tables.scriptTypes.size())).first;
             m_Tables.scriptTypes.push_back(script);
-            known = m_Tables.scriptTypes.end() - 1;
         }
-        record.scriptIndex = static_cast<int16_t>(known - m_Tables.scriptTypes.begin());
+        record.scriptIndex = index->second;
     }
     return true;
 }

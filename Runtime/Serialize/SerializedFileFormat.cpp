@@ -197,7 +197,7 @@ bool ReadExternals(MetadataCursor& in, uint32_t version, SerializedFileTables& t
 {
     const size_t recordSize = version < 5 ? 1 : version == 5 ? 21 : 22;
     size_t count = 0;
-    if (!in.ReadCount(recordSize, count) || !tables.externals.reserve(count))
+    if (!in.ReadCount(recordSize, count))
         return false;
     for (size_t i = 0; i < count && in.Ok(); ++i)
     {

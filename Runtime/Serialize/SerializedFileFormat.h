@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <utility>
@@ -101,7 +102,8 @@ struct SerializedFileTables
     // In file order, which is ascending identifier order.
     dynamic_array<std::pair<int64_t, ObjectRecord>> objects{MemLabel::Serialization};
     dynamic_array<FileRelativeID> scriptTypes{MemLabel::DynamicArray};
-    dynamic_array<ExternalReference> externals{MemLabel::Serialization};
+    // Appended to while the file is open; references to entries stay valid.
+    std::deque<ExternalReference> externals;
 };
 
 // Decodes the 20 big-endian header bytes.

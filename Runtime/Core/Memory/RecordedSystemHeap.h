@@ -88,9 +88,9 @@ public:
                     newPtr = AllocationHeader::Write(newBlock, size, alignment);
                     if (newPtr != ptr)
                     {
-                        oldShard.Clear(ptr, m_Records.RecordBytesTotal());
+                        oldShard.Clear(ptr);
                         if (&m_Records.ShardFor(newPtr) == &oldShard)
-                            recorded = oldShard.Set(newPtr, m_Records.RecordBytesTotal());
+                            recorded = oldShard.Set(newPtr);
                         else
                             recordElsewhere = true;
                     }
@@ -202,7 +202,7 @@ private:
         {
             typename Records::Shard& shard = m_Records.ShardFor(ptr);
             HeapLock::AutoLock lock(shard.lock);
-            if (!shard.Clear(ptr, m_Records.RecordBytesTotal()))
+            if (!shard.Clear(ptr))
                 return false;
             // Read before the lock goes: once forgotten, the address may be
             // handed out again as soon as the block is freed.

@@ -26,34 +26,36 @@ public:
     public:
         HeapLock lock;
 
-        // The calls below need the shard's lock held. Set and Clear keep the
-        // records' byte total up to date.
-        bool Set(const void* ptr, std::atomic<int64_t>& recordBytes)
+        // The calls below need the shard's lock held.
+        bool Set(const void* ptr)
         {
-            const size_t before = m_Map.GetRecordBytes();
             const bool recorded = m_Map.Set(ptr);
-            NoteRecordBytes(before, recordBytes);
+            NoteRecordBytes();
             return recorded;
         }
-        bool Clear(const void* ptr, std::atomic<int64_t>& recordBytes)
+        bool Clear(const void* ptr)
         {
-            const size_t before = m_Map.GetRecordBytes();
             const bool cleared = m_Map.Clear(ptr);
-            NoteRecordBytes(before, recordBytes);
+            NoteRecordBytes();
             return cleared;
         }
         bool Test(const void* ptr) const { return m_Map.Test(ptr); }
 
+        // Readable without the lock.
+        size_t GetRecordBytes() const { return m_RecordBytes.load(std::memory_order_relaxed); }
+
     private:
-        void NoteRecordBytes(size_t before, std::atomic<int64_t>& recordBytes)
+        // Kept in the shard, not in one total: tables come and go often
+        // enough that a shared counter would be a line all threads write.
+        void NoteRecordBytes()
         {
-            const size_t after = m_Map.GetRecordBytes();
-            if (after != before)
-                recordBytes.fetch_add(static_cast<int64_t>(after) - static_cast<int64_t>(before),
-                                      std::memory_order_relaxed);
+            const size_t bytes = m_Map.GetRecordBytes();
+            if (bytes != m_RecordBytes.load(std::memory_order_relaxed))
+                m_RecordBytes.store(bytes, std::memory_order_relaxed);
         }
 
         AddressBitMap<LowLevel> m_Map;
+        std::atomic<size_t> m_RecordBytes{0};
     };
 
     constexpr ShardedAddressRecords() = default;
@@ -71,13 +73,13 @@ public:
     {
         Shard& shard = ShardFor(ptr);
         HeapLock::AutoLock lock(shard.lock);
-        return shard.Set(ptr, m_RecordBytes);
+        return shard.Set(ptr);
     }
     bool Clear(const void* ptr)
     {
         Shard& shard = ShardFor(ptr);
         HeapLock::AutoLock lock(shard.lock);
-        return shard.Clear(ptr, m_RecordBytes);
+        return shard.Clear(ptr);
     }
     bool Test(const void* ptr)
     {
@@ -86,13 +88,17 @@ public:
         return shard.Test(ptr);
     }
 
-    std::atomic<int64_t>& RecordBytesTotal() { return m_RecordBytes; }
     // Bytes held by all the shards' tables and leaf caches.
-    size_t GetRecordBytes() const { return static_cast<size_t>(m_RecordBytes.load(std::memory_order_relaxed)); }
+    size_t GetRecordBytes() const
+    {
+        size_t bytes = 0;
+        for (const Shard& shard : m_Shards)
+            bytes += shard.GetRecordBytes();
+        return bytes;
+    }
 
 private:
     static constexpr int kSpanBits = 24;
 
     Shard m_Shards[kShards];
-    alignas(64) std::atomic<int64_t> m_RecordBytes{0};
 };

@@ -32,6 +32,9 @@ static_assert(ArenaSlot(sizeof(MemoryManager)) + ArenaSlot(sizeof(FallbackHeap))
                       ArenaSlot(sizeof(IphoneNewLabelAllocator)) <=
                   MemoryManager::kStaticArenaSize,
               "the built-in allocators must fit the static arena");
+static_assert(alignof(MemoryManager::Arena) >= alignof(DefaultAllocator) &&
+                  alignof(MemoryManager::Arena) >= alignof(IphoneNewLabelAllocator),
+              "the arena's start must suit the most aligned allocator placed in it");
 
 // Under AddressSanitizer the fallback heap takes every request straight from
 // the system (pool size 0), so that the sanitizer sees each allocation.

@@ -15,7 +15,8 @@
 // cache keyed by the address's leaf span. It is made with the root and freed
 // with it, and a leaf's entry goes with the leaf.
 //
-// Not thread-safe: the owning allocator holds its lock around every call.
+// Not thread-safe: the owner holds its lock around every call (the heaps
+// keep several maps, each under its own lock, see ShardedAddressRecords).
 #pragma once
 
 #include <cstddef>

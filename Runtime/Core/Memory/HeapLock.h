@@ -1,6 +1,7 @@
-// The lock of the heaps over the system allocator: held around their records
-// (bit map and counters), mostly for a few dozen instructions (a reallocation
-// also holds it across the system's realloc), and never re-entered, so it
+// The lock of one shard of the address records of the heaps over the system
+// allocator: held around a bit map's update, mostly for a few dozen
+// instructions (a reallocation also holds it across the system's realloc),
+// and never re-entered, so it
 // need not be recursive. Taking it free costs one compare-and-swap and no
 // call; releasing it is a plain store (a locked instruction there would also
 // wait for every earlier store to reach memory). A waiter spins briefly and

@@ -35,6 +35,8 @@ public:
     static constexpr size_t Capacity() { return kBytes; }
 
 private:
-    alignas(16) uint8_t m_Bytes[kBytes];
+    // Cache-line aligned: the heaps placed here align their per-thread
+    // stripes and shards to lines.
+    alignas(64) uint8_t m_Bytes[kBytes];
     size_t m_Used;
 };

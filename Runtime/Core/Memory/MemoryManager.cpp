@@ -25,12 +25,16 @@ typedef KovexDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 typedef DynamicHeapAllocator<LowLevelAllocator> FallbackHeap;
 typedef TLSAllocator<StackAllocator> TempAllocator;
 
-constexpr size_t ArenaSlot(size_t size) { return (size + 15) & ~size_t(15); }
+// Room for each object and for aligning its start (the striped heaps ask for 64).
+constexpr size_t ArenaSlot(size_t size) { return size + 63; }
 static_assert(ArenaSlot(sizeof(MemoryManager)) + ArenaSlot(sizeof(FallbackHeap)) + 4 * ArenaSlot(sizeof(DefaultAllocator)) +
                       ArenaSlot(sizeof(TempAllocator)) + ArenaSlot(sizeof(ThreadsafeLinearAllocator)) +
                       ArenaSlot(sizeof(IphoneNewLabelAllocator)) <=
                   MemoryManager::kStaticArenaSize,
               "the built-in allocators must fit the static arena");
+static_assert(alignof(MemoryManager::Arena) >= alignof(DefaultAllocator) &&
+                  alignof(MemoryManager::Arena) >= alignof(IphoneNewLabelAllocator),
+              "the arena's start must suit the most aligned allocator placed in it");
 
 // Under AddressSanitizer the fallback heap takes every request straight from
 // the system (pool size 0), so that the sanitizer sees each allocation.

@@ -31,7 +31,7 @@ struct LowLevelAllocator;
 class MemoryManager
 {
 public:
-    static constexpr size_t kStaticArenaSize = 11008;
+    static constexpr size_t kStaticArenaSize = 57344;
     static constexpr int kMaxRegisteredAllocators = 16;
     static constexpr size_t kMainThreadTempAllocatorSize = 1048576;
     static constexpr size_t kThreadTempAllocatorSize = 65536;

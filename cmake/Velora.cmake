@@ -4,11 +4,15 @@
 #       One library per folder. Without SOURCES every .c/.cpp below the folder
 #       is compiled. DEPS are linked PUBLIC. Includes are written from the
 #       repository root: #include "platform/foundation/Value.h".
+#       Every library is a unity build (VELORA_UNITY_BATCH below); UNITY is
+#       still accepted and changes nothing.
 #   velora_add_executable(NAME [SOURCES ...] [DEPS ...])
 #   velora_add_test(NAME LABEL labels... [HEAVY] [SOURCES ...] [DEPS ...])
 #       One GoogleTest executable, one ctest entry with the labels (and
 #       "heavy", left out of the default run, when HEAVY is given). Label
 #       "threads" marks tests that `make tsan` runs under ThreadSanitizer.
+#       Tests are unity builds too and reuse the precompiled header of
+#       GoogleTest/GoogleMock (_velora_test_pch).
 #   velora_add_bench(NAME [SOURCES ...] [DEPS ...])   Google Benchmark program.
 #   velora_add_fuzz(NAME SOURCES ... [DEPS ...])       libFuzzer target (clang).
 #   velora_pkg(NAME MODULE...)

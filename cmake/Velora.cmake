@@ -81,8 +81,11 @@ function(_velora_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# The fuzz targets compile some library files into themselves for coverage
+# and link the library for the rest: an archive member holding a whole batch
+# would define those files' functions a second time.
 function(_velora_unity target)
-  if(VELORA_UNITY_BATCH GREATER 0)
+  if(VELORA_UNITY_BATCH GREATER 0 AND NOT VELORA_FUZZ)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELORA_UNITY_BATCH})
   endif()
 endfunction()

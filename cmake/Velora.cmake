@@ -4,11 +4,15 @@
 #       One library per folder. Without SOURCES every .c/.cpp below the folder
 #       is compiled. DEPS are linked PUBLIC. Includes are written from the
 #       repository root: #include "platform/foundation/Value.h".
+#       Every library is a unity build (VELORA_UNITY_BATCH below); UNITY is
+#       still accepted and changes nothing.
 #   velora_add_executable(NAME [SOURCES ...] [DEPS ...])
 #   velora_add_test(NAME LABEL labels... [HEAVY] [SOURCES ...] [DEPS ...])
 #       One GoogleTest executable, one ctest entry with the labels (and
 #       "heavy", left out of the default run, when HEAVY is given). Label
 #       "threads" marks tests that `make tsan` runs under ThreadSanitizer.
+#       Tests are unity builds too and reuse the precompiled header of
+#       GoogleTest/GoogleMock (_velora_test_pch).
 #   velora_add_bench(NAME [SOURCES ...] [DEPS ...])   Google Benchmark program.
 #   velora_add_fuzz(NAME SOURCES ... [DEPS ...])       libFuzzer target (clang).
 #   velora_pkg(NAME MODULE...)
@@ -19,15 +23,40 @@ find_package(Threads REQUIRED)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # ccache serves compiles that use a precompiled header only with these
+  # sloppiness settings; without them every test file would miss the cache.
+  set(launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 add_compile_options(-Wall -Wextra -mcx16)
 # The sanitized test build runs at -O1: fast enough for the heavier tests,
-# still precise in its reports.
-set(CMAKE_C_FLAGS_DEBUG "-g -O1")
-set(CMAKE_CXX_FLAGS_DEBUG "-g -O1")
+# still precise in its reports. -g1 keeps the line tables (file and line in
+# every frame of a sanitizer report or a debugger backtrace) and drops the
+# type and variable descriptions, half of the object size.
+set(CMAKE_C_FLAGS_DEBUG "-g1 -O1")
+set(CMAKE_CXX_FLAGS_DEBUG "-g1 -O1")
+
+# mold (or lld) links the sanitized executables several times faster than
+# the default linker.
+find_program(VELORA_MOLD mold)
+find_program(VELORA_LLD ld.lld)
+if(VELORA_MOLD)
+  add_link_options(-fuse-ld=mold)
+elseif(VELORA_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Unity builds: the files of a library or a test executable are compiled in
+# batches of this many, one compiler run per batch, so that the headers and
+# the templates they share are parsed and generated once per batch instead of
+# once per file. Compiler messages and test failures still name the original
+# file and line. A file that cannot share a batch (file-local names that
+# clash with another file's) sets SKIP_UNITY_BUILD_INCLUSION.
+set(VELORA_UNITY_BATCH 8 CACHE STRING "Source files per unity batch (0 turns unity builds off)")
+option(VELORA_TEST_PCH "Test executables share one precompiled header of GoogleTest/GoogleMock" ON)
 
 if(VELORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
@@ -52,6 +81,33 @@ function(_velora_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# The fuzz targets compile some library files into themselves for coverage
+# and link the library for the rest: an archive member holding a whole batch
+# would define those files' functions a second time.
+function(_velora_unity target)
+  if(VELORA_UNITY_BATCH GREATER 0 AND NOT VELORA_FUZZ)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELORA_UNITY_BATCH})
+  endif()
+endfunction()
+
+# GoogleTest, GoogleMock and the standard headers most tests use, compiled
+# once into a precompiled header that every test executable reuses: the
+# host is a test-shaped program so that its flags are the tests' flags.
+function(_velora_test_pch target)
+  if(NOT VELORA_TEST_PCH)
+    return()
+  endif()
+  if(NOT TARGET velora_test_pch)
+    add_executable(velora_test_pch ${CMAKE_SOURCE_DIR}/cmake/TestPrecompiledHeaderHost.cpp)
+    target_link_libraries(velora_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
+    target_precompile_headers(velora_test_pch PRIVATE
+      <gmock/gmock.h> <gtest/gtest.h>
+      <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory> <mutex> <optional>
+      <string> <string_view> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM velora_test_pch)
+endfunction()
+
 function(velora_add_library name)
   cmake_parse_arguments(A "UNITY" "" "SOURCES;DEPS" ${ARGN})
   # SOURCES given (even empty) means exactly those files; absent means the folder.
@@ -62,9 +118,7 @@ function(velora_add_library name)
     add_library(${name} STATIC ${A_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
-    if(A_UNITY)
-      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    endif()
+    _velora_unity(${name})
   else()
     # A room whose code is all in headers, or not written yet.
     add_library(${name} INTERFACE)
@@ -97,6 +151,8 @@ function(velora_add_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main
                         Threads::Threads)
+  _velora_unity(${name})
+  _velora_test_pch(${name})
   add_dependencies(${name} velora_bundle)
   set(labels ${A_LABEL})
   if(A_HEAVY)

@@ -280,3 +280,18 @@ public:
                a.m_NumColorKeys == b.m_NumColorKeys && a.m_NumAlphaKeys == b.m_NumAlphaKeys;
     }
 };
+
+// The transfers of EveryKindObject are long; they are generated once, in
+// SerializeTestObjects.cpp, for the kinds the tests use, not in every file.
+class StreamWriteTransfer;
+class StreamWriteSwappedTransfer;
+class StreamReadTransfer;
+class StreamReadSwappedTransfer;
+class TypeTreeTransfer;
+class SafeReadTransfer;
+extern template void EveryKindObject::Transfer<StreamWriteTransfer>(StreamWriteTransfer&);
+extern template void EveryKindObject::Transfer<StreamWriteSwappedTransfer>(StreamWriteSwappedTransfer&);
+extern template void EveryKindObject::Transfer<StreamReadTransfer>(StreamReadTransfer&);
+extern template void EveryKindObject::Transfer<StreamReadSwappedTransfer>(StreamReadSwappedTransfer&);
+extern template void EveryKindObject::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);
+extern template void EveryKindObject::Transfer<SafeReadTransfer>(SafeReadTransfer&);

@@ -7,16 +7,10 @@
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/StandIns/GfxDeviceStandIn.h"
 #include "Runtime/Shaders/StandIns/PlayerStandIn.h"
+#include "tests/Runtime/Shaders/ShaderTestSupport.h"
 
 namespace
 {
-FastPropertyName Name(const char* text)
-{
-    FastPropertyName name;
-    name.Init(text);
-    return name;
-}
-
 class ShaderLookupTest : public ::testing::Test
 {
 protected:

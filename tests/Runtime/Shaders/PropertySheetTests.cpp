@@ -7,17 +7,11 @@
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/StandIns/PlayerStandIn.h"
+#include "tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "tests/Runtime/Serialize/LogCapture.h"
 
 namespace
 {
-FastPropertyName Name(const char* text)
-{
-    FastPropertyName name;
-    name.Init(text);
-    return name;
-}
-
 Vector4f VectorAt(const ShaderPropertySheet& sheet, int offset)
 {
     Vector4f v;

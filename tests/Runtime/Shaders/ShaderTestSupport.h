@@ -1,5 +1,5 @@
-// Helpers shared by the shader tests: reading the corpus of shader texts and
-// rendering a lexer's tokens as text.
+// Helpers shared by the shader tests: property names from text, reading the
+// corpus of shader texts and rendering a lexer's tokens as text.
 #pragma once
 
 #include <cstdio>
@@ -8,7 +8,15 @@
 #include <sstream>
 #include <string>
 
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Prismel/PrismelLexer.h"
+
+inline FastPropertyName Name(const char* text)
+{
+    FastPropertyName name;
+    name.Init(text);
+    return name;
+}
 
 inline std::string ShaderCorpusPath(const std::string& name)
 {

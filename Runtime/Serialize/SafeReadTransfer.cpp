@@ -194,7 +194,17 @@ bool SafeReadTransfer::FindChild(PositionRecord& parent, const char* name, TypeT
     // From the child matched last: fields asked for in stored order are found at once.
     uint32_t found = TypeTreeLayout::kNone;
     if (!parent.lastChild.IsNull())
-        found = layout.FindChild(parentIndex, name, parent.lastChild.GetIndex());
+    {
+        // The same field again (array elements) or the next one.
+        const uint32_t last = static_cast<uint32_t>(parent.lastChild.GetIndex());
+        const uint32_t next = layout.NextSibling(last);
+        if (NamesEqual(parent.lastChild.Name(), name))
+            found = last;
+        else if (next != TypeTreeLayout::kNone && NamesEqual(TypeTreeIterator(parent.node.GetTree(), next).Name(), name))
+            found = next;
+        else
+            found = layout.FindChild(parentIndex, name, last);
+    }
     if (found == TypeTreeLayout::kNone)
     {
         // The first child of the name or of one of its older names.

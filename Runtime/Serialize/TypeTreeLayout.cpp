@@ -212,16 +212,12 @@ uint32_t TypeTreeLayout::FindChild(size_t parent, const char* name, size_t from)
     const Node& node = m_Nodes[parent];
     const NameEntry* begin = m_Names.data() + node.firstName;
     const NameEntry* end = begin + node.nameCount;
-    const NameEntry* match = std::lower_bound(begin, end, name, [](const NameEntry& entry, const char* wanted) {
-        return std::strcmp(entry.name, wanted) < 0;
+    // One search on (name, child index).
+    const NameEntry* found = std::lower_bound(begin, end, name, [from](const NameEntry& entry, const char* wanted) {
+        const int order = std::strcmp(entry.name, wanted);
+        return order < 0 || (order == 0 && entry.child < from);
     });
-    const NameEntry* matchEnd = std::upper_bound(match, end, name, [](const char* wanted, const NameEntry& entry) {
-        return std::strcmp(wanted, entry.name) < 0;
-    });
-    const NameEntry* found = std::lower_bound(match, matchEnd, from, [](const NameEntry& entry, size_t index) {
-        return entry.child < index;
-    });
-    return found != matchEnd ? found->child : kNone;
+    return found != end && std::strcmp(found->name, name) == 0 ? found->child : kNone;
 }
 
 uint32_t MinimumStoredSize(const TypeTree& tree)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tests/support/Serialize/TypeTreeWriters.h"
 

@@ -146,6 +146,17 @@ void TypeTreeLayout::MeasureNode(size_t index)
     node.minimumBytes = *std::min_element(node.bytes, node.bytes + 4);
 }
 
+void TypeTreeLayout::EndOfNodeInRun(const Node& node, uint32_t (&bytes)[4])
+{
+    // From each position of the run's start: where the node begins, plus
+    // the bytes it takes from there.
+    for (uint32_t residue = 0; residue < 4; ++residue)
+    {
+        const uint32_t into = node.intoRun[residue];
+        bytes[residue] = AddSaturated(into, node.bytes[(residue + into) & 3]);
+    }
+}
+
 void TypeTreeLayout::MeasureRuns(size_t parent)
 {
     const size_t firstChild = parent + 1;
@@ -160,12 +171,7 @@ void TypeTreeLayout::MeasureRuns(size_t parent)
         {
             // Close the run that ended with previous.
             Node& start = m_Nodes[runStart];
-            const Node& last = m_Nodes[previous];
-            for (uint32_t residue = 0; residue < 4; ++residue)
-            {
-                const uint32_t into = last.intoRun[residue];
-                start.runBytes[residue] = AddSaturated(into, last.bytes[(residue + into) & 3]);
-            }
+            EndOfNodeInRun(m_Nodes[previous], start.runBytes);
             start.runNext = child;
             runStart = kNone;
         }
@@ -181,12 +187,7 @@ void TypeTreeLayout::MeasureRuns(size_t parent)
             }
             else
             {
-                const Node& before = m_Nodes[previous];
-                for (uint32_t residue = 0; residue < 4; ++residue)
-                {
-                    const uint32_t into = before.intoRun[residue];
-                    node.intoRun[residue] = AddSaturated(into, before.bytes[(residue + into) & 3]);
-                }
+                EndOfNodeInRun(m_Nodes[previous], node.intoRun);
             }
             node.runStart = runStart;
         }

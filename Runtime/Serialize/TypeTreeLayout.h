@@ -81,6 +81,7 @@ private:
 
     void MeasureNode(size_t index);
     void MeasureRuns(size_t parent);
+    static void EndOfNodeInRun(const Node& node, uint32_t (&bytes)[4]);
     uint32_t FindChildLinear(size_t parent, const char* name, size_t from) const;
 
     const TypeTree* m_Tree = nullptr;

@@ -82,18 +82,6 @@ struct MixedReversed
     }
 };
 
-template <class T>
-struct Single
-{
-    T m_Value{};
-    static const char* GetTypeString() { return "Single"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_Value);
-    }
-};
-
 struct Quad
 {
     int32_t a = 0, b = 0, c = 0, d = 0;
@@ -194,10 +182,7 @@ TEST(BoundedReads, CountsAreBoundedByTheFewestBytesAStoredElementTakes)
     TypeTree wide;
     wide.GetNodes().clear();
     AppendStoredNode(wide, 0, "Single", "Base", -1);
-    AppendStoredNode(wide, 1, "vector", "m_Value", -1);
-    AppendStoredNode(wide, 2, "Array", "Array", -1, true);
-    AppendStoredNode(wide, 3, "int", "size", 4);
-    AppendStoredNode(wide, 3, "Quad", "data", -1);
+    AppendStoredList(wide, "m_Value", "Quad");
     wide.GetNode(4).metaFlags = kMetaAlignAfter;
     for (int i = 0; i < 64; ++i)
         AppendStoredNode(wide, 4, "int", i == 0 ? "a" : "filler", 4);

@@ -10,22 +10,11 @@
 #include <vector>
 
 #include "Runtime/Serialize/SafeReadTables.h"
+#include "tests/support/Serialize/SerializeTestObjects.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
 {
-template <class T>
-struct Single
-{
-    T m_Value{};
-    static const char* GetTypeString() { return "Single"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_Value);
-    }
-};
-
 // Writes a field of type Stored, safe-reads it as Requested.
 template <class Stored, class Requested>
 Requested Convert(Stored value, bool otherByteOrder, Requested untouched = Requested(0x5A))

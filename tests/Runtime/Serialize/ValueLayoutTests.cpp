@@ -12,18 +12,6 @@
 
 namespace
 {
-template <class T>
-struct Single
-{
-    T m_Value{};
-    static const char* GetTypeString() { return "Single"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_Value);
-    }
-};
-
 std::vector<float> AsFloats(const dynamic_array<uint8_t>& bytes)
 {
     std::vector<float> floats(bytes.size() / 4);

@@ -59,6 +59,17 @@ inline TypeTreeIterator AppendStoredNode(TypeTree& tree, uint8_t depth, const ch
     return at;
 }
 
+// A container field of the root: its "vector", "Array", "size" and the
+// element "data" of elementType (variable size); the element's children
+// follow at depth 4.
+inline TypeTreeIterator AppendStoredList(TypeTree& tree, const char* name, const char* elementType)
+{
+    AppendStoredNode(tree, 1, "vector", name, -1);
+    AppendStoredNode(tree, 2, "Array", "Array", -1, true);
+    AppendStoredNode(tree, 3, "int", "size", 4);
+    return AppendStoredNode(tree, 3, elementType, "data", -1);
+}
+
 // "Base" WideItemList { m_Items: vector of WideItem { m_Byte, zeroByteNodes
 // x m_Pad of zero bytes } }; the element's size is variable.
 inline void BuildWideElementTree(TypeTree& tree, size_t zeroByteNodes)
@@ -66,10 +77,7 @@ inline void BuildWideElementTree(TypeTree& tree, size_t zeroByteNodes)
     tree.GetNodes().clear();
     tree.GetStringBuffer().clear();
     AppendStoredNode(tree, 0, "WideItemList", "Base", -1);
-    AppendStoredNode(tree, 1, "vector", "m_Items", -1);
-    AppendStoredNode(tree, 2, "Array", "Array", -1, true);
-    AppendStoredNode(tree, 3, "int", "size", 4);
-    AppendStoredNode(tree, 3, "WideItem", "data", -1);
+    AppendStoredList(tree, "m_Items", "WideItem");
     AppendStoredNode(tree, 4, "UInt8", "m_Byte", 1);
     for (size_t i = 0; i < zeroByteNodes; ++i)
         AppendStoredNode(tree, 4, "Empty", "m_Pad", 0);

@@ -20,6 +20,9 @@
 
 namespace
 {
+constexpr int64_t kSmall = 10 * 1000;
+constexpr int64_t kLarge = 1000 * 1000;
+
 struct ListOfLists
 {
     std::vector<dynamic_array<int32_t>> m_Lists;
@@ -45,10 +48,11 @@ void PerByte(benchmark::State& state, size_t bytes, Body body)
     state.counters["input_bytes"] = double(bytes);
 }
 
+template <int64_t kSize>
 void SafeReadWide(benchmark::State& state)
 {
     // Half the input is the tree (24 bytes a node), half the elements.
-    const size_t size = size_t(state.range(0));
+    const size_t size = size_t(kSize);
     TypeTree stored;
     BuildWideElementTree(stored, size / 2 / sizeof(TypeTreeNode));
     const dynamic_array<uint8_t> data = WideElementData(uint32_t(size / 2));
@@ -58,9 +62,10 @@ void SafeReadWide(benchmark::State& state)
     });
 }
 
+template <int64_t kSize>
 void ReadDistinctNames(benchmark::State& state)
 {
-    const size_t size = size_t(state.range(0));
+    const size_t size = size_t(kSize);
     // About 40 bytes a node: two texts and six integers.
     const std::vector<uint8_t> bytes = DistinctNamesOldTree(size / 40, 5000);
     PerByte(state, bytes.size(), [&] {
@@ -70,9 +75,10 @@ void ReadDistinctNames(benchmark::State& state)
     });
 }
 
+template <int64_t kSize>
 void StreamReadEmptyLists(benchmark::State& state)
 {
-    const uint32_t count = uint32_t(state.range(0) / 4 - 1);
+    const uint32_t count = uint32_t(kSize / 4 - 1);
     dynamic_array<uint8_t> bytes;
     bytes.resize_initialized(4 + size_t(count) * 4, 0);
     std::memcpy(bytes.data(), &count, 4);
@@ -81,18 +87,13 @@ void StreamReadEmptyLists(benchmark::State& state)
         benchmark::DoNotOptimize(ReadStream(read, bytes));
     });
 }
-
-constexpr int64_t kSmall = 10 * 1000;
-constexpr int64_t kLarge = 1000 * 1000;
 }
 
-// Manual time is per byte, so the iteration counts are fixed: about the
-// same bytes at both sizes.
-#define PER_BYTE_CASE(function, name)                                                                   \
-    BENCHMARK(function)->Name(name "/ours/1MB")->Arg(kLarge)->Iterations(10)->UseManualTime()->Unit(    \
-        benchmark::kNanosecond);                                                                        \
-    BENCHMARK(function)->Name(name "/10KB/1MB")->Arg(kSmall)->Iterations(1000)->UseManualTime()->Unit(  \
-        benchmark::kNanosecond)
+// Manual time is per byte, so the iteration count is fixed (the same at
+// both sizes, so that the reporter pairs the two).
+#define PER_BYTE_CASE(function, name)                                                                          \
+    BENCHMARK(function<kLarge>)->Name(name "/ours/x")->Iterations(5)->UseManualTime()->Unit(benchmark::kNanosecond); \
+    BENCHMARK(function<kSmall>)->Name(name "/10KB/x")->Iterations(5)->UseManualTime()->Unit(benchmark::kNanosecond)
 
 PER_BYTE_CASE(SafeReadWide, "SafeReadPerByte");
 PER_BYTE_CASE(ReadDistinctNames, "TypeTreePerByte");

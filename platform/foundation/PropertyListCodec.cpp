@@ -100,10 +100,11 @@ bool fromNode(plist_t node, const Options& options, int depth, Value& out, std::
         return true;
     }
     case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        Malloced<char> hold(s);
-        out = Value(std::string(s ? s : ""));
+        // By pointer and length: the copying getter aborts on a string with
+        // a NUL inside, which a binary property list can hold.
+        std::uint64_t length = 0;
+        const char* s = plist_get_string_ptr(node, &length);
+        out = Value(s ? std::string(s, static_cast<size_t>(length)) : std::string());
         return true;
     }
     case PLIST_DATA: {

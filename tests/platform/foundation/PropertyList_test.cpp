@@ -115,6 +115,18 @@ TEST(PropertyList, TruncatedOrForeignFilesReadAsNothing) {
     EXPECT_TRUE(dictionaryWithContentsOfFile(dir / "missing.plist").isNull());
 }
 
+TEST(PropertyList, ABinaryStringWithANulInsideIsReadNotAborted) {
+    // One ASCII string object "a\0b": signature, the object, a one-entry
+    // offset table, the trailer (sizes 1, one object, root 0, table at 12).
+    std::string bin = std::string("bplist00") + std::string("\x53" "a\0b", 4) + std::string("\x08", 1);
+    bin += std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + "\x01" + std::string(8, '\0') +
+           std::string(7, '\0') + "\x0c";
+    std::string error;
+    std::optional<Value> value = NSPropertyListSerialization::propertyListWithData(bin, &error);
+    ASSERT_TRUE(value) << error;
+    EXPECT_EQ(value->stringValue().substr(0, 1), "a");
+}
+
 TEST(PropertyList, HostileXmlNestingIsRefused) {
     std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
     for (int i = 0; i < 200000; ++i) xml += "<array>";

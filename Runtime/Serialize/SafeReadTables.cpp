@@ -104,6 +104,14 @@ bool IsAllowedOlderName(const char* enclosingType, const char* name, const char*
     return older != nullptr && older->find(std::string_view(storedName)) != older->end();
 }
 
+void VisitOlderNames(const char* enclosingType, const char* name, void* context,
+                     void (*visit)(void* context, const char* olderName))
+{
+    if (const NameSet* older = FindOlderNames(enclosingType, name))
+        for (const TableString& olderName : *older)
+            visit(context, olderName.c_str());
+}
+
 void RegisterConversionFunction(const char* storedType, const char* requestedType, ConversionFunction* function)
 {
     ConversionTable* table = g_Conversions.Get();

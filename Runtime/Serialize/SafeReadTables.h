@@ -18,6 +18,9 @@ void RegisterAllowNameConversion(const char* enclosingType, const char* olderNam
 bool HasOlderNames(const char* enclosingType, const char* name);
 // Whether storedName is registered as an older name of (enclosingType, name).
 bool IsAllowedOlderName(const char* enclosingType, const char* name, const char* storedName);
+// Calls visit with each older name registered for (enclosingType, name).
+void VisitOlderNames(const char* enclosingType, const char* name, void* context,
+                     void (*visit)(void* context, const char* olderName));
 
 // Replaces an earlier registration of the same pair.
 void RegisterConversionFunction(const char* storedType, const char* requestedType, ConversionFunction* function);

@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/SafeReadTransfer.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "Runtime/Core/Log/Log.h"
@@ -25,7 +26,7 @@ SafeReadTransfer::SafeReadTransfer()
 }
 
 void SafeReadTransfer::SetupRead(const TypeTreeIterator& storedRoot, size_t basePosition, size_t byteSize,
-                                 uint32_t flags, MemLabel label)
+                                 uint32_t flags, MemLabel label, const TypeTreeLayout* layout)
 {
     m_OldBaseType = storedRoot;
     m_BasePosition = basePosition;
@@ -36,6 +37,29 @@ void SafeReadTransfer::SetupRead(const TypeTreeIterator& storedRoot, size_t base
     m_Records.clear();
     m_Arrays.clear();
     m_DidReadLastField = false;
+    m_Layout = nullptr;
+    if (storedRoot.IsNull())
+        return;
+    const TypeTree& tree = *storedRoot.GetTree();
+    if (layout != nullptr && layout->IsBuiltFor(tree))
+        m_Layout = layout;
+    else if (m_OwnLayout.Build(tree))
+        m_Layout = &m_OwnLayout;
+    else
+        m_OldBaseType = TypeTreeIterator();  // no memory for it: nothing is read
+}
+
+SafeReadTransfer::PositionRecord SafeReadTransfer::MakeRecord(const TypeTreeIterator& node, const char* type,
+                                                              uint64_t position) const
+{
+    const TypeTreeIterator first = node.Children();
+    return PositionRecord{node,
+                          type,
+                          position,
+                          1,
+                          first,
+                          first.IsNull() ? TypeTreeLayout::kNone : static_cast<uint32_t>(first.GetIndex()),
+                          position};
 }
 
 uint64_t SafeReadTransfer::Advance(uint64_t position, uint64_t bytes) const
@@ -43,6 +67,11 @@ uint64_t SafeReadTransfer::Advance(uint64_t position, uint64_t bytes) const
     if (position >= m_PositionLimit || bytes >= m_PositionLimit - position)
         return m_PositionLimit;
     return position + bytes;
+}
+
+uint64_t SafeReadTransfer::AdvanceBy(uint64_t position, uint32_t layoutBytes) const
+{
+    return layoutBytes == TypeTreeLayout::kHugeSize ? m_PositionLimit : Advance(position, layoutBytes);
 }
 
 int32_t SafeReadTransfer::ReadCountAt(uint64_t position)
@@ -54,77 +83,149 @@ int32_t SafeReadTransfer::ReadCountAt(uint64_t position)
     return count;
 }
 
-uint64_t SafeReadTransfer::SkipStoredField(const TypeTreeIterator& node, uint64_t position)
+uint64_t SafeReadTransfer::SkipStoredElements(size_t element, int32_t count, uint64_t position)
 {
-    const TypeTreeNode& stored = node.GetNode();
-    if (stored.byteSize != -1 && (stored.metaFlags & kMetaChildAligned) == 0)
+    const TypeTreeLayout& layout = *m_Layout;
+    const TypeTreeNode& elementNode = m_Layout->GetTree()->GetNode(element);
+    if (!IsVariableOrAligned(elementNode))
+        return Advance(position, uint64_t(count) * static_cast<uint32_t>(elementNode.byteSize));
+    for (int32_t i = 0; i < count && position < m_PositionLimit; ++i)
     {
-        position = Advance(position, static_cast<uint32_t>(stored.byteSize));
+        if (layout.IsCountFree(element))
+        {
+            // From a position that the element leaves unchanged modulo 4,
+            // every later element takes the same bytes.
+            const uint32_t bytes = layout.BytesFrom(element, position);
+            if (bytes != TypeTreeLayout::kHugeSize && bytes != 0 && (bytes & 3) == 0)
+                return Advance(position, uint64_t(count - i) * bytes);
+        }
+        const uint64_t next = SkipStoredField(element, position);
+        // An element that takes no bytes makes every later one take none.
+        if (next == position)
+            break;
+        position = next;
     }
-    else if (position >= m_PositionLimit)
-    {
+    return position;
+}
+
+uint64_t SafeReadTransfer::SkipStoredField(size_t node, uint64_t position)
+{
+    const TypeTreeLayout& layout = *m_Layout;
+    if (layout.IsCountFree(node))
+        return AdvanceBy(position, layout.BytesFrom(node, position));
+    if (position >= m_PositionLimit)
         return m_PositionLimit;
-    }
-    else if (stored.isArray)
+    const TypeTree& tree = *layout.GetTree();
+    const TypeTreeNode& stored = tree.GetNode(node);
+    const TypeTreeIterator first = TypeTreeIterator(&tree, node).Children();
+    if (stored.isArray)
     {
         const int32_t count = ReadCountAt(position);
         position = Advance(position, 4);
-        const TypeTreeIterator size = node.Children();
-        const TypeTreeIterator element = size.IsNull() ? size : size.Next();
-        if (count > 0 && !element.IsNull())
-        {
-            const TypeTreeNode& elementNode = element.GetNode();
-            if (IsVariableOrAligned(elementNode))
-            {
-                for (int32_t i = 0; i < count && position < m_PositionLimit; ++i)
-                {
-                    const uint64_t next = SkipStoredField(element, position);
-                    // An element that takes no bytes makes every later one take none.
-                    if (next == position)
-                        break;
-                    position = next;
-                }
-            }
-            else
-            {
-                position = Advance(position, uint64_t(count) * static_cast<uint32_t>(elementNode.byteSize));
-            }
-        }
+        const uint32_t element = first.IsNull() ? TypeTreeLayout::kNone : layout.NextSibling(first.GetIndex());
+        if (count > 0 && element != TypeTreeLayout::kNone)
+            position = SkipStoredElements(element, count, position);
     }
     else
     {
-        for (TypeTreeIterator child = node.Children(); !child.IsNull() && position < m_PositionLimit;
-             child = child.Next())
-            position = SkipStoredField(child, position);
+        // Runs of count-free children go in one step each.
+        uint32_t child = first.IsNull() ? TypeTreeLayout::kNone : static_cast<uint32_t>(first.GetIndex());
+        while (child != TypeTreeLayout::kNone && position < m_PositionLimit)
+        {
+            if (layout.IsCountFree(child))
+            {
+                position = AdvanceBy(position, layout.RunBytes(child, position));
+                child = layout.RunNext(child);
+            }
+            else
+            {
+                position = SkipStoredField(child, position);
+                child = layout.NextSibling(child);
+            }
+        }
     }
     if ((stored.metaFlags & kMetaAlignAfter) && position < m_PositionLimit)
         position = Advance(position, ((position + 3) & ~uint64_t(3)) - position);
     return position;
 }
 
+uint64_t SafeReadTransfer::PositionOfChild(PositionRecord& parent, uint32_t target)
+{
+    const TypeTreeLayout& layout = *m_Layout;
+    uint32_t at = parent.anchor;
+    uint64_t position = parent.anchorPosition;
+    if (at == TypeTreeLayout::kNone || at > target)
+    {
+        at = static_cast<uint32_t>(parent.node.Children().GetIndex());
+        position = parent.start;
+    }
+    // at is always a child that is not count-free or the first of a run.
+    while (at != target)
+    {
+        if (position >= m_PositionLimit || at == TypeTreeLayout::kNone)
+            return m_PositionLimit;
+        if (layout.IsCountFree(at))
+        {
+            if (layout.IsCountFree(target) && layout.RunStart(target) == at)
+            {
+                parent.anchor = at;
+                parent.anchorPosition = position;
+                return AdvanceBy(position, layout.BytesIntoRun(target, position));
+            }
+            position = AdvanceBy(position, layout.RunBytes(at, position));
+            at = layout.RunNext(at);
+        }
+        else
+        {
+            position = SkipStoredField(at, position);
+            at = layout.NextSibling(at);
+        }
+    }
+    parent.anchor = target;
+    parent.anchorPosition = position;
+    return position;
+}
+
 bool SafeReadTransfer::FindChild(PositionRecord& parent, const char* name, TypeTreeIterator& child,
                                  uint64_t& position)
 {
+    const TypeTreeLayout& layout = *m_Layout;
+    const size_t parentIndex = parent.node.GetIndex();
     // From the child matched last: fields asked for in stored order are found at once.
-    position = parent.lastChildPosition;
-    for (child = parent.lastChild; !child.IsNull(); child = child.Next())
+    uint32_t found = TypeTreeLayout::kNone;
+    if (!parent.lastChild.IsNull())
     {
-        if (NamesEqual(child.Name(), name))
-            return true;
-        position = SkipStoredField(child, position);
+        // The same field again (array elements) or the next one.
+        const uint32_t last = static_cast<uint32_t>(parent.lastChild.GetIndex());
+        const uint32_t next = layout.NextSibling(last);
+        if (NamesEqual(parent.lastChild.Name(), name))
+            found = last;
+        else if (next != TypeTreeLayout::kNone && NamesEqual(TypeTreeIterator(parent.node.GetTree(), next).Name(), name))
+            found = next;
+        else
+            found = layout.FindChild(parentIndex, name, last);
     }
-    // From the first child, accepting the older names of the field.
-    const bool hasOlderNames = HasOlderNames(parent.requestedType, name);
-    position = parent.start;
-    for (child = parent.node.Children(); !child.IsNull(); child = child.Next())
+    if (found == TypeTreeLayout::kNone)
     {
-        const char* storedName = child.Name();
-        if (NamesEqual(storedName, name) ||
-            (hasOlderNames && IsAllowedOlderName(parent.requestedType, name, storedName)))
-            return true;
-        position = SkipStoredField(child, position);
+        // The first child of the name or of one of its older names.
+        found = layout.FindChild(parentIndex, name, 0);
+        struct Search
+        {
+            const TypeTreeLayout* layout;
+            size_t parent;
+            uint32_t found;
+        } search{&layout, parentIndex, found};
+        VisitOlderNames(parent.requestedType, name, &search, [](void* context, const char* olderName) {
+            Search& s = *static_cast<Search*>(context);
+            s.found = std::min(s.found, s.layout->FindChild(s.parent, olderName, 0));
+        });
+        found = search.found;
     }
-    return false;
+    if (found == TypeTreeLayout::kNone)
+        return false;
+    child = TypeTreeIterator(parent.node.GetTree(), found);
+    position = PositionOfChild(parent, found);
+    return true;
 }
 
 int SafeReadTransfer::BeginTransfer(const char* name, const char* type, ConversionFunction** conversion,
@@ -140,8 +241,7 @@ int SafeReadTransfer::BeginTransfer(const char* name, const char* type, Conversi
             return kSafeReadNotFound;  // not set up
         if (!NamesEqual(name, m_OldBaseType.Name()))
             ReportDebugMessage("name != m_OldBaseType.Name ()", 0, "", __LINE__, kLogError, 0);
-        m_Records.push_back(
-            PositionRecord{m_OldBaseType, type, m_BasePosition, 1, m_BasePosition, m_OldBaseType.Children()});
+        m_Records.push_back(MakeRecord(m_OldBaseType, type, m_BasePosition));
         return kSafeReadMatchVariable;
     }
 
@@ -152,7 +252,6 @@ int SafeReadTransfer::BeginTransfer(const char* name, const char* type, Conversi
         return kSafeReadNotFound;
     PositionRecord& parent = m_Records[parentIndex];
     parent.lastChild = child;
-    parent.lastChildPosition = position;
 
     const TypeTreeNode& stored = child.GetNode();
     if (parent.node.GetNode().isArray && child != parent.node.Children() && !m_Arrays.empty() &&
@@ -169,13 +268,7 @@ int SafeReadTransfer::BeginTransfer(const char* name, const char* type, Conversi
                 index = array.cachedIndex;
                 position = array.cachedPosition;
             }
-            for (; index < k && position < m_PositionLimit; ++index)
-            {
-                const uint64_t next = SkipStoredField(child, position);
-                if (next == position)
-                    break;
-                position = next;
-            }
+            position = SkipStoredElements(child.GetIndex(), k - index, position);
             array.cachedIndex = k;
             array.cachedPosition = position;
         }
@@ -186,7 +279,7 @@ int SafeReadTransfer::BeginTransfer(const char* name, const char* type, Conversi
         array.elementIndex = k + 1;
     }
 
-    m_Records.push_back(PositionRecord{child, type, position, 1, position, child.Children()});
+    m_Records.push_back(MakeRecord(child, type, position));
     if (matchAnyType || NamesEqual(child.Type(), type))
         return IsVariableOrAligned(stored) ? kSafeReadMatchVariable : kSafeReadMatchFixed;
     if (conversion != nullptr)
@@ -233,10 +326,12 @@ uint32_t SafeReadTransfer::CheckedElementCount(int32_t count)
         return 0;
     const PositionRecord& array = m_Records.back();
     const TypeTreeIterator size = array.node.Children();
-    const TypeTreeIterator element = size.IsNull() ? size : size.Next();
+    const uint32_t element = size.IsNull() ? TypeTreeLayout::kNone : m_Layout->NextSibling(size.GetIndex());
+    // Each stored element takes at least this much; a count of elements
+    // that take nothing is still bounded as if each took a byte.
     uint64_t elementSize = 1;
-    if (!element.IsNull() && element.GetNode().byteSize > 0)
-        elementSize = static_cast<uint32_t>(element.GetNode().byteSize);
+    if (element != TypeTreeLayout::kNone)
+        elementSize = std::max<uint64_t>(1, m_Layout->MinimumBytes(element));
     // A negative count is as corrupt as a huge one: both are reported here.
     const uint64_t bytes = 4 + uint64_t(static_cast<uint32_t>(count)) * elementSize;
     if (!m_Cache.CheckAvailable(static_cast<size_t>(array.start), bytes))
@@ -247,9 +342,10 @@ uint32_t SafeReadTransfer::CheckedElementCount(int32_t count)
 void SafeReadTransfer::SelectFixedElement(uint64_t firstElement, int32_t elementSize, size_t i)
 {
     PositionRecord& element = m_Records.back();
-    element.start = Advance(firstElement, uint64_t(i) * static_cast<uint32_t>(elementSize));
-    element.lastChildPosition = element.start;
-    element.lastChild = element.node.Children();
+    const int32_t expectedVersion = element.expectedVersion;
+    element = MakeRecord(element.node, element.requestedType,
+                         Advance(firstElement, uint64_t(i) * static_cast<uint32_t>(elementSize)));
+    element.expectedVersion = expectedVersion;
     ++m_Arrays.back().elementIndex;
 }
 

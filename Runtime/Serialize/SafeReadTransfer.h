@@ -9,8 +9,10 @@
 //
 // Every position comes from the stored tree, which comes from a file: they
 // are computed with saturating arithmetic, every read goes through the
-// range checks of the CachedReader, and counts are checked against the bytes
-// left before anything is allocated for them.
+// range checks of the CachedReader, and counts are checked against the
+// fewest bytes their stored elements take before anything is allocated for
+// them. Positions and names are found through the tree's layout, so the
+// work stays linear in the tree and the data whatever the tree holds.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,7 @@
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferBase.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeLayout.h"
 
 // What BeginTransfer found.
 enum SafeReadMatch
@@ -44,9 +47,11 @@ public:
     SafeReadTransfer();
 
     // The creator then binds GetCachedReader() to [basePosition,
-    // basePosition + byteSize) of the source.
+    // basePosition + byteSize) of the source. A reader of many objects of
+    // one stored type passes the type's layout, built once; without one the
+    // transfer builds its own.
     void SetupRead(const TypeTreeIterator& storedRoot, size_t basePosition, size_t byteSize, uint32_t flags,
-                   MemLabel label);
+                   MemLabel label, const TypeTreeLayout* layout = nullptr);
     CachedReader& GetCachedReader() { return m_Cache; }
 
     int BeginTransfer(const char* name, const char* type, ConversionFunction** conversion, bool matchAnyType);
@@ -147,8 +152,12 @@ private:
         const char* requestedType;
         uint64_t start;
         int32_t expectedVersion;
-        uint64_t lastChildPosition;
+        // Where the search for the next field starts.
         TypeTreeIterator lastChild;
+        // A child whose position is known: the first of a run of count-free
+        // siblings or a child that is not count-free.
+        uint32_t anchor;
+        uint64_t anchorPosition;
     };
     struct ArrayRecord
     {
@@ -178,10 +187,14 @@ private:
     // Moves the fixed-size element record to element i.
     void SelectFixedElement(uint64_t firstElement, int32_t elementSize, size_t i);
 
-    uint64_t SkipStoredField(const TypeTreeIterator& node, uint64_t position);
+    PositionRecord MakeRecord(const TypeTreeIterator& node, const char* type, uint64_t position) const;
+    uint64_t SkipStoredField(size_t node, uint64_t position);
+    uint64_t SkipStoredElements(size_t element, int32_t count, uint64_t position);
     uint64_t Advance(uint64_t position, uint64_t bytes) const;
+    uint64_t AdvanceBy(uint64_t position, uint32_t layoutBytes) const;
     int32_t ReadCountAt(uint64_t position);
     bool FindChild(PositionRecord& parent, const char* name, TypeTreeIterator& child, uint64_t& position);
+    uint64_t PositionOfChild(PositionRecord& parent, uint32_t child);
 
     CachedReader m_Cache;
     uint64_t m_BasePosition = 0;
@@ -189,6 +202,8 @@ private:
     // Positions beyond the object saturate here; reads there are reported.
     uint64_t m_PositionLimit = 0;
     TypeTreeIterator m_OldBaseType;
+    const TypeTreeLayout* m_Layout = nullptr;
+    TypeTreeLayout m_OwnLayout;
     dynamic_array<PositionRecord> m_Records;
     dynamic_array<ArrayRecord> m_Arrays;
     bool m_DidReadLastField = false;

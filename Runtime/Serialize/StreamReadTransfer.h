@@ -5,8 +5,9 @@
 // characters and typeless bytes stay as they are.
 //
 // Counts read from the data are checked against the bytes left in the
-// permitted range before anything is allocated: a corrupt count is reported
-// as an out-of-range access and leaves the container empty.
+// permitted range, at the fewest bytes an element takes, before anything is
+// allocated: a corrupt count is reported as an out-of-range access and
+// leaves the container empty.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/PPtrTransferHooks.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/StreamMinimumSize.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferBase.h"
@@ -99,7 +101,7 @@ public:
     {
         typedef SerializeContainer<Container> Access;
         typedef typename Access::Element Element;
-        const uint32_t count = ReadCount(SerializeTraits<Element>::kMinStreamSize);
+        const uint32_t count = ReadCount(MinimumStreamSize<Element>());
         if constexpr (Access::kContiguous)
         {
             if (!Access::Resize(container, count, m_MemLabel))

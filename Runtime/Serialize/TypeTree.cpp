@@ -1,6 +1,8 @@
 #include "Runtime/Serialize/TypeTree.h"
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "Runtime/Serialize/CommonStringTable.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -19,7 +21,8 @@ TypeTreeNode MakeTypeTreeNode(uint8_t depth)
     return node;
 }
 
-TypeTree::TypeTree(MemLabel label) : m_Nodes(label), m_Strings(label), m_ByteOffsets(label)
+TypeTree::TypeTree(MemLabel label)
+    : m_Nodes(label), m_Strings(label), m_ByteOffsets(label), m_StringSlots(label)
 {
     m_Nodes.push_back(MakeTypeTreeNode(0));
 }
@@ -29,6 +32,9 @@ void TypeTree::Reset()
     m_Nodes.clear();
     m_Strings.clear();
     m_ByteOffsets.clear();
+    m_StringSlots.clear();
+    m_IndexedStrings = 0;
+    m_StringSlotsValid = false;
     m_Nodes.push_back(MakeTypeTreeNode(0));
 }
 
@@ -40,23 +46,112 @@ TypeTreeIterator TypeTree::AddChild(const TypeTreeIterator& parent)
     return TypeTreeIterator(this, m_Nodes.size() - 1);
 }
 
+namespace
+{
+uint64_t HashText(const char* text, size_t length)
+{
+    // A seed of this process's own: stored names cannot be chosen to collide.
+    static const uint64_t seed = [] {
+        std::random_device device;
+        return (uint64_t(device()) << 32) ^ device() ^ 0xcbf29ce484222325ull;
+    }();
+    uint64_t hash = seed;
+    for (size_t i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<uint8_t>(text[i])) * 0x100000001b3ull;
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return hash;
+}
+}
+
+bool TypeTree::AddStringSlot(uint32_t offset, uint64_t hash)
+{
+    if ((m_IndexedStrings + 1) * 2 > m_StringSlots.size())
+    {
+        // Grow and put every indexed string back.
+        dynamic_array<uint32_t> old(m_Nodes.get_memory_label());
+        old.swap(m_StringSlots);
+        if (!m_StringSlots.resize_initialized(old.size() < 16 ? 32 : old.size() * 2, 0u))
+            return false;
+        m_IndexedStrings = 0;
+        for (uint32_t slot : old)
+        {
+            if (slot == 0)
+                continue;
+            const char* stored = m_Strings.data() + slot - 1;
+            AddStringSlot(slot - 1, HashText(stored, strnlen(stored, m_Strings.size() - (slot - 1))));
+        }
+    }
+    const size_t mask = m_StringSlots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask)
+    {
+        if (m_StringSlots[i] == 0)
+        {
+            m_StringSlots[i] = offset + 1;
+            ++m_IndexedStrings;
+            return true;
+        }
+    }
+}
+
+bool TypeTree::IndexStrings()
+{
+    m_StringSlots.clear();
+    m_IndexedStrings = 0;
+    for (size_t position = 0; position < m_Strings.size();)
+    {
+        const char* stored = m_Strings.data() + position;
+        const size_t length = strnlen(stored, m_Strings.size() - position);
+        // The first of equal strings is the one answered.
+        bool known = false;
+        const uint64_t hash = HashText(stored, length);
+        if (!m_StringSlots.empty())
+        {
+            const size_t mask = m_StringSlots.size() - 1;
+            for (size_t i = hash & mask; m_StringSlots[i] != 0 && !known; i = (i + 1) & mask)
+            {
+                const char* other = m_Strings.data() + m_StringSlots[i] - 1;
+                known = std::strcmp(other, stored) == 0;
+            }
+        }
+        if (!known && !AddStringSlot(static_cast<uint32_t>(position), hash))
+            return false;
+        position += length + 1;
+    }
+    m_StringSlotsValid = true;
+    return true;
+}
+
 uint32_t TypeTree::InternString(const char* text)
 {
     if (const char* common = FindCommonString(text))
         return static_cast<uint32_t>(common - kCommonStringTable) | kCommonStringFlag;
+    const uint32_t emptyText = kCommonStringFlag | static_cast<uint32_t>(kCommonStringTableSize - 1);
+    if (!m_StringSlotsValid && !IndexStrings())
+        return emptyText;
     const size_t length = std::strlen(text);
-    for (size_t position = 0; position < m_Strings.size();)
+    const uint64_t hash = HashText(text, length);
+    if (!m_StringSlots.empty())
     {
-        const char* stored = m_Strings.data() + position;
-        const size_t storedLength = strnlen(stored, m_Strings.size() - position);
-        if (storedLength == length && std::memcmp(stored, text, length) == 0)
-            return static_cast<uint32_t>(position);
-        position += storedLength + 1;
+        const size_t mask = m_StringSlots.size() - 1;
+        for (size_t i = hash & mask; m_StringSlots[i] != 0; i = (i + 1) & mask)
+        {
+            const size_t offset = m_StringSlots[i] - 1;
+            if (m_Strings.size() - offset > length && std::memcmp(m_Strings.data() + offset, text, length + 1) == 0)
+                return static_cast<uint32_t>(offset);
+        }
     }
     const size_t start = m_Strings.size();
-    if (!m_Strings.resize_uninitialized(start + length + 1))
-        return kCommonStringFlag | static_cast<uint32_t>(kCommonStringTableSize - 1);  // the empty text
+    // Grown geometrically: a tree read name by name appends thousands.
+    const size_t needed = start + length + 1;
+    if (needed > kCommonStringFlag ||
+        (needed > m_Strings.capacity() && !m_Strings.reserve(std::max(needed, m_Strings.capacity() * 2))) ||
+        !m_Strings.resize_uninitialized(needed))
+        return emptyText;
     std::memcpy(m_Strings.data() + start, text, length + 1);
+    if (!AddStringSlot(static_cast<uint32_t>(start), hash))
+        m_StringSlotsValid = false;
     return static_cast<uint32_t>(start);
 }
 

@@ -86,7 +86,8 @@ public:
     const char* GetString(uint32_t offset) const;
 
     // The offset of a text in this tree: the common table's, else an equal
-    // string already in the buffer, else a new one appended.
+    // string already in the buffer (found through a hash index of the
+    // buffer's strings), else a new one appended.
     uint32_t InternString(const char* text);
 
     // Same byte sizes, versions, names, types and kMetaAlignAfter, and
@@ -97,7 +98,12 @@ public:
 
     dynamic_array<TypeTreeNode>& GetNodes() { return m_Nodes; }
     const dynamic_array<TypeTreeNode>& GetNodes() const { return m_Nodes; }
-    dynamic_array<char>& GetStringBuffer() { return m_Strings; }
+    // Whoever may change the buffer makes the index of its strings stale.
+    dynamic_array<char>& GetStringBuffer()
+    {
+        m_StringSlotsValid = false;
+        return m_Strings;
+    }
     const dynamic_array<char>& GetStringBuffer() const { return m_Strings; }
     const dynamic_array<int32_t>& GetByteOffsets() const { return m_ByteOffsets; }
     MemLabel GetMemoryLabel() const { return m_Nodes.get_memory_label(); }
@@ -106,6 +112,13 @@ private:
     dynamic_array<TypeTreeNode> m_Nodes;
     dynamic_array<char> m_Strings;
     dynamic_array<int32_t> m_ByteOffsets;
+    // Open addressing over the buffer's strings: offset + 1, 0 for free.
+    dynamic_array<uint32_t> m_StringSlots;
+    size_t m_IndexedStrings = 0;
+    bool m_StringSlotsValid = false;
+
+    bool IndexStrings();
+    bool AddStringSlot(uint32_t offset, uint64_t hash);
 };
 
 // A new node's defaults (the lone root has them too).

@@ -119,6 +119,10 @@ bool LocalFileSystemPosix::IsLocked(FileSystemEntry& entry)
 {
     if (IsDirectoryCreated(entry.path))
     {
+        // A link to a folder is not descended into: a folder holding links
+        // to itself would be walked without end.
+        if (IsSymLink(entry))
+            return false;
         FolderContents contents;
         GetFolderContentsAtPath(entry.path, contents);
         for (const EngineString& item : contents)
@@ -212,7 +216,10 @@ bool LocalFileSystemPosix::Enumerate(FileSystemEntry& entry, dynamic_array<FileE
             out.pop_back();
             continue;
         }
-        if (recursive && info->isDirectory)
+        // Links to folders are listed but not descended into, for the same reason.
+        struct stat linkStatus;
+        const bool isLink = lstat(info->path, &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);
+        if (recursive && info->isDirectory && !isLink)
         {
             FileSystemEntry child;
             CopyPathIfItFits(child.path, info->path, strlen(info->path));

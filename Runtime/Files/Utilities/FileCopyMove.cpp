@@ -53,6 +53,11 @@ bool CopyFolder(FileSystemEntry& source, FileSystemEntry& destination)
     for (const FileEntryInfo& item : items)
     {
         FileSystemEntry from(item.path);
+        // Links to folders inside the copied folder are left out: following
+        // them copies what lies elsewhere, and a link to the folder itself
+        // nests copies without end.
+        if (item.isDirectory && from.handler != nullptr && from.handler->IsSymLink(from))
+            continue;
         EngineString target(destination.path);
         target += '/';
         target += from.LastPathComponent();

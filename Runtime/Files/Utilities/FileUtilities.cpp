@@ -71,8 +71,10 @@ bool WriteBytesToFile(const void* source, uint64_t length, const char* path)
         return false;
     uint64_t written = 0;
     const bool succeeded = accessor.Write(length, source, &written);
-    accessor.Close();
-    return succeeded;
+    // Buffered bytes reach the disk at close; a write lost there (disk full)
+    // is a failed write.
+    const bool closed = accessor.Close();
+    return succeeded && closed;
 }
 
 bool ReadFromFile(const char* path, void* buffer, uint64_t position, uint64_t length)

@@ -86,6 +86,8 @@ TEST_F(FileUtilitiesTest, WriteAndReadBytesAtAPosition)
     EXPECT_EQ(std::string(buffer, 4), "6789");
     EXPECT_FALSE(ReadFromFile(Child("missing").c_str(), buffer, 0, 4));
     EXPECT_FALSE(WriteBytesToFile("x", 1, Child("no/such/folder/x").c_str()));
+    // The bytes fit the stream's buffer and are lost at close: no room left.
+    EXPECT_FALSE(WriteBytesToFile("0123456789", 10, "/dev/full"));
 }
 
 TEST_F(FileUtilitiesTest, CreateDirectoryAtPathCreatesOneLevelAndSaysWhenItCannot)

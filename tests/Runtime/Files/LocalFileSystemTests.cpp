@@ -4,6 +4,7 @@
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/Local/LocalFileSystemiPhone.h"
 #include "Runtime/Files/Platform/ShellFolders.h"
+#include "Runtime/Files/Utilities/FileCopyMove.h"
 #include "Runtime/Files/Utilities/FileUtilities.h"
 #include "tests/Runtime/Files/Support/FileSystemFixture.h"
 #include "tests/Runtime/Files/Support/LogCapture.h"
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -342,16 +345,72 @@ TEST_F(LocalFileSystemTest, RenameAcrossVolumesFailsAsCrossDevice)
 
 TEST_F(LocalFileSystemTest, ReadWriteNeverEmptiesAFileItCouldNotOpenForReading)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not apply to root";
     const std::string path = Child("write-only.bin");
     WriteDiskFile(path, "precious");
-    chmod(path.c_str(), 0200);
-    FileAccessor accessor;
-    EXPECT_FALSE(accessor.Open(path.c_str(), kFileOpenReadWrite, 0));
-    EXPECT_EQ(accessor.entry.status, kFileStatusAccessDenied);
-    chmod(path.c_str(), 0600);
+    ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+    const auto refused = [&path] {
+        FileAccessor accessor;
+        return !accessor.Open(path.c_str(), kFileOpenReadWrite, 0) && accessor.entry.status == kFileStatusAccessDenied;
+    };
+    if (geteuid() != 0)
+    {
+        EXPECT_TRUE(refused());
+    }
+    else
+    {
+        // Permissions do not bind root: the open is made by a child process
+        // that gives up root for an unprivileged user owning the file.
+        constexpr uid_t kNobody = 65534;
+        ASSERT_EQ(chmod(Folder().c_str(), 0711), 0);
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(2);
+            // A folder above this one that the user cannot pass through would
+            // refuse the open for a reason that proves nothing.
+            if (access(Folder().c_str(), X_OK) != 0)
+                _exit(3);
+            _exit(refused() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3)
+            GTEST_SKIP() << "the test folder is not reachable by an unprivileged user";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     EXPECT_EQ(ReadDiskFile(path), "precious");
+}
+
+TEST_F(LocalFileSystemTest, LinksToFoldersAreListedButNeverWalked)
+{
+    // Two links back to the folder itself: walking them doubles the work at
+    // every level until the paths no longer fit.
+    MakeDiskFolder(Child("loop/sub"));
+    WriteDiskFile(Child("loop/sub/a.txt"), "a");
+    ASSERT_EQ(symlink(Child("loop").c_str(), Child("loop/sub/up").c_str()), 0);
+    ASSERT_EQ(symlink(Child("loop").c_str(), Child("loop/again").c_str()), 0);
+
+    dynamic_array<FileEntryInfo> items(MemLabel::DynamicArray);
+    EXPECT_TRUE(GetFileSystem()->Enumerate(Child("loop").c_str(), items, true, 0));
+    std::vector<std::string> paths;
+    for (const FileEntryInfo& item : items)
+        paths.push_back(std::string(item.path).substr(Folder().size() + 1) + (item.isDirectory ? "/" : ""));
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"loop/again/", "loop/sub/", "loop/sub/a.txt", "loop/sub/up/"}));
+
+    EXPECT_FALSE(IsFileLocked(Child("loop").c_str()));
+
+    FileSystemEntry source(Child("loop").c_str());
+    FileSystemEntry destination(Child("copy").c_str());
+    EXPECT_TRUE(CopyFileOrDirectory(source, destination, 0));
+    EXPECT_EQ(ReadDiskFile(Child("copy/sub/a.txt")), "a");
+    EXPECT_FALSE(DiskPathExists(Child("copy/again")));
+    EXPECT_FALSE(DiskPathExists(Child("copy/sub/up")));
 }
 
 TEST_F(LocalFileSystemTest, TheDeviceFoldersComeFromTheBundleAndTheSandbox)

@@ -10,18 +10,6 @@
 
 namespace
 {
-template <class T>
-struct Single
-{
-    T m_Value{};
-    static const char* GetTypeString() { return "Single"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_Value);
-    }
-};
-
 struct Blob
 {
     dynamic_array<uint8_t> m_Data;

@@ -79,6 +79,51 @@ TEST_F(FileCacherReadTest, ObjectsAreReadFromAFileInSmallBlocks)
     EXPECT_TRUE(read == written);
 }
 
+TEST_F(FileCacherReadTest, ObjectsAreReadThroughTheSerializedFileBlockSize)
+{
+    // Objects of growing size, each at a multiple of 8 as the serialized
+    // file places them, so that they start and end anywhere in a 7168-byte
+    // block and the last ones span several blocks.
+    std::vector<uint8_t> file(40, 0xEE);
+    std::vector<EveryKindObject> written(12);
+    std::vector<std::pair<size_t, size_t>> ranges;
+    for (size_t i = 0; i < written.size(); ++i)
+    {
+        written[i].Fill();
+        written[i].m_Int = static_cast<int32_t>(i);
+        written[i].m_Blob.resize_initialized(i * i * 150, static_cast<uint8_t>(i));
+        const std::vector<uint8_t> object = ToVector(WriteStream(written[i]));
+        ranges.emplace_back(file.size(), object.size());
+        file.insert(file.end(), object.begin(), object.end());
+        file.resize((file.size() + 7) & ~size_t(7), 0xEE);
+    }
+    ASSERT_GT(ranges.back().second, 2 * FileCacherRead::kSerializedFileBlockSize);
+    const std::string path = WriteFile("objects.bin", file);
+    TypeTree tree;
+    BuildTypeTree(written[0], tree);
+
+    FileCacherRead source(path.c_str(), FileCacherRead::kSerializedFileBlockSize);
+    for (size_t i = 0; i < written.size(); ++i)
+    {
+        const auto [start, size] = ranges[i];
+        EveryKindObject streamed;
+        StreamReadTransfer reader(0, MemLabel::DynamicArray);
+        reader.GetCachedReader().InitRead(source, start, size);
+        reader.Transfer(streamed, "Base");
+        EXPECT_EQ(reader.GetCachedReader().End(), start + size) << i;
+        EXPECT_FALSE(reader.GetCachedReader().HasError()) << i;
+        EXPECT_TRUE(streamed == written[i]) << i;
+
+        EveryKindObject safe;
+        SafeReadTransfer safeReader;
+        safeReader.SetupRead(tree.Root(), start, size, 0, MemLabel::DynamicArray);
+        safeReader.GetCachedReader().InitRead(source, start, size);
+        safeReader.TransferWithTypeString(safe, KOVEX_COMMON_STRING("Base"), EveryKindObject::GetTypeString());
+        EXPECT_FALSE(safeReader.GetCachedReader().HasError()) << i;
+        EXPECT_TRUE(safe == written[i]) << i;
+    }
+}
+
 TEST_F(FileCacherReadTest, EachLockReadsTheNextBlockAhead)
 {
     const std::vector<uint8_t> bytes = Counting(1000);

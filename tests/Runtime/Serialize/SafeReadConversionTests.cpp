@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -9,22 +10,11 @@
 #include <vector>
 
 #include "Runtime/Serialize/SafeReadTables.h"
+#include "tests/support/Serialize/SerializeTestObjects.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
 {
-template <class T>
-struct Single
-{
-    T m_Value{};
-    static const char* GetTypeString() { return "Single"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_Value);
-    }
-};
-
 // Writes a field of type Stored, safe-reads it as Requested.
 template <class Stored, class Requested>
 Requested Convert(Stored value, bool otherByteOrder, Requested untouched = Requested(0x5A))
@@ -38,6 +28,47 @@ Requested Convert(Stored value, bool otherByteOrder, Requested untouched = Reque
     read.m_Value = untouched;
     SafeRead(read, tree, bytes, otherByteOrder ? uint32_t(kTransferSwapEndian) : 0u);
     return read.m_Value;
+}
+
+// Runs the registered conversion from the stored field's type to Requested
+// on the field, even where the types are equal and a read would take the
+// direct path. The destination's bytes start as 0x5A.
+template <class Requested>
+std::vector<uint8_t> RunRegisteredConversion(const TypeTree& tree, const dynamic_array<uint8_t>& bytes, uint32_t flags)
+{
+    MemoryCacheReader source(bytes);
+    SafeReadTransfer reader;
+    reader.SetupRead(tree.Root(), 0, bytes.size(), flags, MemLabel::DynamicArray);
+    reader.GetCachedReader().InitRead(source, 0, bytes.size());
+    const TypeTreeIterator field = tree.Root().Children();
+    ConversionFunction* conversion = FindConversionFunction(field.Type(), SerializeTraits<Requested>::GetTypeString());
+    EXPECT_NE(conversion, nullptr) << field.Type();
+    std::vector<uint8_t> destination(sizeof(Requested), 0x5A);
+    if (conversion == nullptr ||
+        reader.BeginTransfer(KOVEX_COMMON_STRING("Base"), "Single", nullptr, false) == kSafeReadNotFound ||
+        reader.BeginTransfer("m_Value", field.Type(), nullptr, false) == kSafeReadNotFound)
+        return {};
+    conversion(destination.data(), reader);
+    return destination;
+}
+
+template <class Stored, class Requested>
+std::vector<uint8_t> ConvertThroughRegistry(Stored value, bool otherByteOrder)
+{
+    Single<Stored> stored;
+    stored.m_Value = value;
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    return RunRegisteredConversion<Requested>(tree, otherByteOrder ? WriteStreamSwapped(stored) : WriteStream(stored),
+                                              otherByteOrder ? uint32_t(kTransferSwapEndian) : 0u);
+}
+
+template <class T>
+std::vector<uint8_t> BytesOf(T value)
+{
+    std::vector<uint8_t> bytes(sizeof(T));
+    std::memcpy(bytes.data(), &value, sizeof(T));
+    return bytes;
 }
 
 // The stored byte b declared as a "bool", read as Requested.
@@ -87,6 +118,11 @@ void CheckIntegerPair(int& checked)
             EXPECT_EQ((Convert<Stored, Requested>(value, swapped)), (ExpectedInteger<Stored, Requested>(value)))
                 << SerializeTraits<Stored>::GetTypeString() << " -> " << SerializeTraits<Requested>::GetTypeString()
                 << " value " << +value << (swapped ? " swapped" : "");
+            // Equal types read directly; their registered conversion must agree.
+            EXPECT_EQ((ConvertThroughRegistry<Stored, Requested>(value, swapped)),
+                      BytesOf(ExpectedInteger<Stored, Requested>(value)))
+                << SerializeTraits<Stored>::GetTypeString() << " -> " << SerializeTraits<Requested>::GetTypeString()
+                << " value " << +value << (swapped ? " swapped" : "") << " through the registry";
         }
     ++checked;
 }
@@ -131,9 +167,15 @@ TEST(SafeReadConversions, TheWorkedExamples)
     // A stored "bool" is the byte it holds.
     EXPECT_EQ(ConvertStoredBool<int32_t>(2), 2);
     EXPECT_EQ(ConvertStoredBool<uint64_t>(0), 0u);
-    // A bool destination only ever holds 0 or 1.
+    // A bool destination only ever holds 0 or 1, also where bool becomes bool.
     EXPECT_EQ(ConvertStoredBool<bool>(2), true);
     EXPECT_EQ(ConvertStoredBool<bool>(0), false);
+    Single<uint8_t> two;
+    two.m_Value = 2;
+    TypeTree storedBool;
+    BuildTypeTree(two, storedBool);
+    storedBool.SetType(TypeTreeIterator(&storedBool, 1), "bool");
+    EXPECT_EQ(RunRegisteredConversion<bool>(storedBool, WriteStream(two), 0), (std::vector<uint8_t>{1}));
 }
 
 TEST(SafeReadConversions, BigEndianSixteenBitsAreSwappedBeforeTheConversion)

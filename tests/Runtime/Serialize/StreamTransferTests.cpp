@@ -41,18 +41,6 @@ GoldenObject MakeGolden()
     return object;
 }
 
-template <class T>
-struct Single
-{
-    T m_Value{};
-    static const char* GetTypeString() { return "Single"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_Value);
-    }
-};
-
 // Objects of "file" 3 are referenced as (fileID 1, pathID 1000 + ID).
 int32_t TestFileAndLocalIDToInstanceID(int32_t fileID, int64_t pathID)
 {

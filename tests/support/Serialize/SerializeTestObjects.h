@@ -41,6 +41,19 @@ struct SerializeTraits<TestReferenceOf<kTypeName>> : SerializeTraitsPPtr<TestRef
 {
 };
 
+// A class of one field, for tests of how one kind of value is stored.
+template <class T>
+struct Single
+{
+    T m_Value{};
+    static const char* GetTypeString() { return "Single"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Value);
+    }
+};
+
 struct TestRecord
 {
     int32_t m_Count = 0;

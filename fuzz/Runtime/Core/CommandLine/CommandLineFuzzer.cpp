@@ -32,8 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ParseCommandLine(int(argv.size()), argv.data());
     (void)IsInteractiveSession();
     (void)IsRunningNativeTests();
-    for (const std::string& argument : storage)
+    // The engine asks for a few names it knows, each query a scan of the
+    // arguments: a query for every argument would make the target itself
+    // quadratic in its input.
+    constexpr size_t kQueries = 16;
+    for (size_t i = 0; i < storage.size() && i < kQueries; ++i)
     {
+        const std::string& argument = storage[i];
         const char* name = argument.empty() || argument[0] != '-' ? argument.c_str() : argument.c_str() + 1;
         (void)HasCommandLineArgument(name);
         (void)GetCommandLineArgumentValues(name);

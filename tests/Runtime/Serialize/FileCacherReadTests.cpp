@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSystemFolderTest.h"
 #include "LogCapture.h"
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
@@ -16,35 +17,8 @@
 
 namespace
 {
-class FileCacherReadTest : public ::testing::Test
+class FileCacherReadTest : public FileSystemFolderTest
 {
-protected:
-    void SetUp() override
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kovex_serialize_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_Folder = pattern;
-        CreateFileSystem();
-        AsyncReadManager::Initialize();
-    }
-    void TearDown() override
-    {
-        AsyncReadManager::Cleanup();
-        DestroyFileSystem();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
-    }
-
-    std::string WriteFile(const char* name, const std::vector<uint8_t>& bytes)
-    {
-        const std::string path = m_Folder + "/" + name;
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-
-    std::string m_Folder;
 };
 
 std::vector<uint8_t> Counting(size_t size)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "FileSystemFolderTest.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -218,33 +220,10 @@ INSTANTIATE_TEST_SUITE_P(AllVersions, SerializedFileForms, ::testing::ValuesIn(E
 
 namespace
 {
-class SerializedFileOnDisk : public ::testing::Test
+class SerializedFileOnDisk : public FileSystemFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kovex_serialized_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_Folder = pattern;
-        CreateFileSystem();
-        AsyncReadManager::Initialize();
-    }
-    void TearDown() override
-    {
-        AsyncReadManager::Cleanup();
-        DestroyFileSystem();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
-    }
-    std::string WriteFile(const std::vector<uint8_t>& bytes)
-    {
-        const std::string path = m_Folder + "/host.assets";
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-    std::string m_Folder;
+    std::string WriteFile(const std::vector<uint8_t>& bytes) { return FileSystemFolderTest::WriteFile("host.assets", bytes); }
 };
 }
 

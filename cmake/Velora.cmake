@@ -87,6 +87,9 @@ endfunction()
 function(_velora_unity target)
   if(VELORA_UNITY_BATCH GREATER 0 AND NOT VELORA_FUZZ)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELORA_UNITY_BATCH})
+    # A batch includes its .cpp files, so g++ takes each file's anonymous
+    # namespace for a header's and warns about every type that uses it.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 

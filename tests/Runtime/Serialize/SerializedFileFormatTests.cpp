@@ -142,7 +142,9 @@ void ExpectSameTables(const SerializedFile& file, const SerializedFileBuilder& b
         for (TypeTreeNode& node : expected.GetNodes())
             node.metaFlags = version == 3 ? 0 : node.metaFlags;
         if (type.tree != nullptr)
+        {
             EXPECT_TRUE(TypeTree::IsEqual(type.tree->Root(), expected.Root())) << given.classID;
+        }
     }
 
     ASSERT_EQ(file.GetObjects().size(), builder.objects.size());

@@ -45,7 +45,7 @@ struct SerializeTraits<TestReferenceOf<kTypeName>> : SerializeTraitsPPtr<TestRef
 template <class T>
 struct Single
 {
-    T m_Value{};
+    T m_Value = T();
     static const char* GetTypeString() { return "Single"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)

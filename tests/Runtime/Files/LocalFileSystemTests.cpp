@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <grp.h>
 #include <sys/stat.h>
@@ -345,45 +346,47 @@ TEST_F(LocalFileSystemTest, RenameAcrossVolumesFailsAsCrossDevice)
 
 TEST_F(LocalFileSystemTest, ReadWriteNeverEmptiesAFileItCouldNotOpenForReading)
 {
-    const std::string path = Child("write-only.bin");
-    WriteDiskFile(path, "precious");
-    ASSERT_EQ(chmod(path.c_str(), 0200), 0);
-    const auto refused = [&path] {
+    const auto refused = [](const std::string& path) {
         FileAccessor accessor;
         return !accessor.Open(path.c_str(), kFileOpenReadWrite, 0) && accessor.entry.status == kFileStatusAccessDenied;
     };
     if (geteuid() != 0)
     {
-        EXPECT_TRUE(refused());
+        const std::string path = Child("write-only.bin");
+        WriteDiskFile(path, "precious");
+        ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+        EXPECT_TRUE(refused(path));
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        EXPECT_EQ(ReadDiskFile(path), "precious");
+        return;
     }
-    else
+    // Permissions do not bind root: the open is made by a child process that
+    // gives up root for an unprivileged user owning the file. The file sits
+    // in a folder of its own under /tmp, which every user can pass through,
+    // wherever the test's own temporary folder lies.
+    constexpr uid_t kNobody = 65534;
+    std::string folder = "/tmp/kovex-files-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
+    const std::string path = folder + "/write-only.bin";
+    WriteDiskFile(path, "precious");
+    ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+    ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
     {
-        // Permissions do not bind root: the open is made by a child process
-        // that gives up root for an unprivileged user owning the file.
-        constexpr uid_t kNobody = 65534;
-        ASSERT_EQ(chmod(Folder().c_str(), 0711), 0);
-        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
-                _exit(2);
-            // A folder above this one that the user cannot pass through would
-            // refuse the open for a reason that proves nothing.
-            if (access(Folder().c_str(), X_OK) != 0)
-                _exit(3);
-            _exit(refused() ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 3)
-            GTEST_SKIP() << "the test folder is not reachable by an unprivileged user";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(2);
+        _exit(refused(path) ? 0 : 1);
     }
-    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the child could not become the unprivileged user; 1: the open was not refused";
     EXPECT_EQ(ReadDiskFile(path), "precious");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(LocalFileSystemTest, LinksToFoldersAreListedButNeverWalked)

@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,14 +51,19 @@ LiveSettings quietSettings(uint16_t firstPort) {
 } // namespace
 
 TEST(LocalServer, FallsBackToTheNextPort) {
-    PortHolder taken(2016);
-    if (!portFree(2017)) GTEST_SKIP() << "port 2017 is in use on this machine";
-    LiveService& service = LiveService::create(quietSettings(2016));
+    // The first port the settings name is 2016; when something else holds
+    // 2017 on this machine, the same rule is shown on the next free pair.
+    EXPECT_EQ(LiveSettings().firstPort, 2016);
+    uint16_t first = 2016;
+    while (first < 2216 && !(portFree(first) && portFree(first + 1))) ++first;
+    ASSERT_LT(first, 2216) << "no two free ports in a row from 2016 on";
+    PortHolder taken(first);
+    LiveService& service = LiveService::create(quietSettings(first));
     ASSERT_EQ(service.start(), 0);
-    EXPECT_EQ(service.serverPort(), 2017);
+    EXPECT_EQ(service.serverPort(), first + 1);
     char local[256];
     ASSERT_EQ(service.requestUrl("http://cdn.example/live/a.m3u8", local, sizeof local), 0);
-    EXPECT_STREQ(local, "http://127.0.0.1:2017/cdn.example/live/a.m3u8");
+    EXPECT_EQ(std::string(local), "http://127.0.0.1:" + std::to_string(first + 1) + "/cdn.example/live/a.m3u8");
     service.release();
 }
 

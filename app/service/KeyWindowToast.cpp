@@ -1,4 +1,4 @@
-#include "app/frame/FrameToast.h"
+#include "app/service/KeyWindowToast.h"
 
 #include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/UIApplication.h"

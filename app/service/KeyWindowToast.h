@@ -1,4 +1,4 @@
-// The frame's text toasts: the overlay in text mode on the key window,
+// The application's text toasts: the overlay in text mode on the key window,
 // removed when hidden.
 #pragma once
 

@@ -51,11 +51,15 @@ TEST_F(DownloadTest, CutTransferResumesFromItsTemporaryFile) {
 
     fileFault("media/clip.mp4", "none");
     posted.clear();
+    // A total that reads as 0 is taken again from the whole file's size,
+    // not from the rest the resumed answer carries.
+    clip->setTotal("0.4");
     manager->resetStart(clip);
     ASSERT_TRUE(waitUntil([&] { return count(kDownloadFinishNotification) > 0; }));
     EXPECT_EQ(manager->downloadedFilePath(clip), Sandbox::cachesPath() + "/downLoad/clip.mp4");
     EXPECT_TRUE(readWholeFile(manager->downloadedFilePath(clip)) == source);
     EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_EQ(clip->total(), "3.0");
     const auto lines = logLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "GET /media/clip.mp4 -> 206");  // only the rest was asked for

@@ -127,31 +127,23 @@ TEST_F(PluginTest, SlotsAreEightAndQueriesOnAFreeSlotLeaveItFree) {
 }
 
 TEST_F(PluginTest, PathsMapToTheBundlesRawFolderOrStandAsURLs) {
+    const std::string raw = "file://" + PluginMedia::shared().raw();
     struct Case {
         const char* path;
-        const char* url;  // nullptr: refused
+        std::string url;  // empty: refused
     };
-    const std::string raw = "file://" + PluginMedia::shared().raw();
-    const std::string inRaw = raw + "/clips/a.mp4";
     const Case cases[] = {
-        {"pattern.mp4", nullptr}, {"clips/a.mp4", nullptr}, {"http://127.0.0.1/media/a.mp4", "http://127.0.0.1/media/a.mp4"},
-        {"../secret.mp4", nullptr}, {"clips/../../x.mp4", nullptr}, {"/etc/passwd", nullptr}, {"", nullptr},
+        {"pattern.mp4", raw + "/pattern.mp4"},
+        {"clips/a.mp4", raw + "/clips/a.mp4"},
+        {"http://127.0.0.1/media/a.mp4", "http://127.0.0.1/media/a.mp4"},
+        {"../secret.mp4", ""},
+        {"clips/../../x.mp4", ""},
+        {"/etc/passwd", ""},
+        {"", ""},
     };
     for (const Case& c : cases) {
         const auto url = CustomVideoPlayerMakeURL(c.path);
-        const std::string p = c.path;
-        if (p == "pattern.mp4") {
-            ASSERT_TRUE(url);
-            EXPECT_EQ(url->absoluteString(), raw + "/pattern.mp4");
-        } else if (p == "clips/a.mp4") {
-            ASSERT_TRUE(url);
-            EXPECT_EQ(url->absoluteString(), inRaw);
-        } else if (c.url) {
-            ASSERT_TRUE(url) << p;
-            EXPECT_EQ(url->absoluteString(), c.url);
-        } else {
-            EXPECT_FALSE(url) << p;
-        }
+        EXPECT_EQ(url ? url->absoluteString() : std::string(), c.url) << c.path;
         EXPECT_TRUE(CustomVideoPlayerCanPlayToTexture(c.path));
     }
     // A refused path never becomes ready.

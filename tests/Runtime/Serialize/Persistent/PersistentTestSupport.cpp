@@ -69,6 +69,7 @@ void PersistentTestAsset::Transfer(TransferFunction& transfer)
     TRANSFER(m_Value);
     TRANSFER_WITH_FLAGS(m_Strong, kMetaStrongReference);
     TRANSFER(m_Weak);
+    TRANSFER_WITH_FLAGS(m_List, kMetaStrongReference);
 }
 
 void PersistentTestAsset::AwakeAfterLoad(int)

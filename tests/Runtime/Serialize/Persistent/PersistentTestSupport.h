@@ -47,6 +47,8 @@ public:
     int32_t m_Value = 0;
     PPtr<Object> m_Strong;
     PPtr<Object> m_Weak;
+    // Declared strong as a whole; the elements carry no flags of their own.
+    std::vector<PPtr<Object>> m_List;
 };
 
 class PersistentTestComponent : public Kovex::Component
@@ -85,6 +87,7 @@ struct StoredAsset
     int32_t m_Value = 0;
     StoredReference m_Strong;
     StoredReference m_Weak;
+    std::vector<StoredReference> m_List;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -92,6 +95,7 @@ struct StoredAsset
         TRANSFER(m_Value);
         TRANSFER(m_Strong);
         TRANSFER(m_Weak);
+        TRANSFER(m_List);
     }
 };
 

@@ -296,10 +296,12 @@ Object* InstanceIDToObject(int32_t instanceID, bool threaded)
         live = FindInstanceIDInMap(instanceID);
     }
     // The registry lock is released before the persistent manager takes its
-    // own: its order is integration mutex, then registry lock.
+    // own: its order is integration mutex, then registry lock. A reference
+    // read on the loading thread resolves to the object its read produced,
+    // which may not be read itself yet.
     PersistentObjectProvider* persistent = GetPersistentObjectProvider();
     if (live == nullptr && persistent != nullptr && instanceID > 0)
-        live = persistent->FindCompletedThreadedObject(instanceID);
+        live = persistent->FindThreadedObject(instanceID);
     return live;
 }
 

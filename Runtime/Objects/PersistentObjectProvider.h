@@ -21,6 +21,9 @@ public:
     virtual Object* LoadObject(int32_t instanceID) = 0;
     // An object read on a loading thread whose read has completed.
     virtual Object* FindCompletedThreadedObject(int32_t instanceID) = 0;
+    // Any object produced by the current load, read or not: references met
+    // while a file is read resolve to it.
+    virtual Object* FindThreadedObject(int32_t instanceID) = 0;
     virtual bool CanLoadObject(int32_t instanceID) = 0;
     virtual void MakeObjectUnpersistent(int32_t instanceID, int mode) = 0;
     virtual int32_t GetInstanceIDFromPathAndLocalID(const char* path, int64_t localID) = 0;

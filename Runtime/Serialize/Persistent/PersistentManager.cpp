@@ -952,6 +952,11 @@ int PersistentManager::LoadFileObjectsThreaded(const char* path, const int64_t* 
     }
     if (!preallocate || count > 0)
     {
+        // Sized once for the whole file instead of rehashing as it fills.
+        {
+            Mutex::AutoLock integration(m_IntegrationMutex);
+            m_Threaded.resize(m_Threaded.size() + size_t(count));
+        }
         for (int i = 0; i < count; ++i)
         {
             UpdateProgress(progress);

@@ -163,7 +163,7 @@ public:
     // Called with the integration mutex held; always releases it.
     Object* GetThreadedObject(int32_t instanceID);
     Object* FindOrProduceObject(int32_t instanceID);
-    Object* FindThreadedObject(int32_t instanceID);
+    Object* FindThreadedObject(int32_t instanceID) override;
     Object* FindCompletedThreadedObject(int32_t instanceID) override;
     void LoadObjectsThreaded(const int32_t* instanceIDs, int count, ProgressRecord& progress);
     // 0 done, 1 the file is not available. Count -1: every loadable object.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Serialize/Persistent/SerializedObjectReader.h"
+#include "Runtime/Serialize/Persistent/SerializedObjectWriter.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "tests/Runtime/Serialize/LogCapture.h"
 #include "tests/Runtime/Serialize/Persistent/PersistentTestSupport.h"
@@ -138,4 +139,24 @@ TEST_F(PersistentFilesTest, BuiltinResourceFilesAreReadWhateverTheirVersionAndHi
     ASSERT_EQ(log.Size(), 1u);
     EXPECT_EQ(log.All()[0], "Invalid serialized file version. File: \"" + path +
                                 "\". Expected version: 5.3.1f1. Actual version: 5.3.0f4.");
+}
+
+// An object written from memory with its class's layout reads back by the
+// stream read.
+TEST_F(PersistentFilesTest, ObjectsWrittenFromMemoryReadBackWithTheirOwnLayout)
+{
+    auto* source = static_cast<PersistentTestAsset*>(
+        Object::Produce(kClassPersistentTestAsset, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    source->SetName("from memory");
+    source->m_Value = 31;
+    SerializedFileWriter writer;
+    ASSERT_TRUE(AddObjectToSerializedFile(writer, 4, *source, 0));
+    DestroySingleObject(source);
+    const std::string path = PathOf("written.assets");
+    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    PersistentTestAsset* loaded = Loaded(path, 4);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->GetName(), "from memory");
+    EXPECT_EQ(loaded->m_Value, 31);
+    EXPECT_EQ(LayoutMatchOf(path), 0);
 }

@@ -84,6 +84,26 @@ TEST_F(PersistentFilesTest, OneDereferenceLoadsTheWholeClosureBeforeAnyAwake)
     EXPECT_EQ(loaded->m_Weak.GetInstanceID(), manager.GetInstanceIDFromPathAndLocalID(second.c_str(), 6));
 }
 
+// No read nests inside another: a dereference while an object is read gets
+// null and the message, and the object is still completed.
+TEST_F(PersistentFilesTest, DereferencingWhileReadingIsRefusedAndTheReadGoesOn)
+{
+    SerializedFileWriter writer;
+    AddAsset(writer, 1, "reader", {0, 2}, {}, 17);
+    AddAsset(writer, 2, "referenced");
+    const std::string path = Write("recursive.assets", writer);
+    PersistentTestAsset::s_DereferenceWhileReading = true;
+    LogCapture log;
+    Object* object = PPtrToObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), 1));
+    PersistentTestAsset::s_DereferenceWhileReading = false;
+    auto* reader = dynamic_cast<PersistentTestAsset*>(object);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->m_DereferencedWhileReading, nullptr);
+    EXPECT_EQ(reader->m_Value, 17);
+    EXPECT_GE(log.Count("Recursive Serialization is not supported. You can't dereference a PPtr while loading."), 1u);
+    EXPECT_EQ(AwakeNames(), (std::vector<std::string>{"reader", "referenced"}));
+}
+
 TEST_F(PersistentFilesTest, InstanceIDsFollowTheirRules)
 {
     PersistentManager& manager = GetPersistentManager();

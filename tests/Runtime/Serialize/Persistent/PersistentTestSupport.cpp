@@ -70,7 +70,12 @@ void PersistentTestAsset::Transfer(TransferFunction& transfer)
     TRANSFER_WITH_FLAGS(m_Strong, kMetaStrongReference);
     TRANSFER(m_Weak);
     TRANSFER_WITH_FLAGS(m_List, kMetaStrongReference);
+    if constexpr (TransferFunction::kIsReading)
+        if (s_DereferenceWhileReading)
+            m_DereferencedWhileReading = PPtrToObject(m_Strong.GetInstanceID());
 }
+
+bool PersistentTestAsset::s_DereferenceWhileReading = false;
 
 void PersistentTestAsset::AwakeAfterLoad(int)
 {

@@ -49,6 +49,11 @@ public:
     PPtr<Object> m_Weak;
     // Declared strong as a whole; the elements carry no flags of their own.
     std::vector<PPtr<Object>> m_List;
+
+    // Set by a test: a read dereferences m_Strong, which the loader refuses;
+    // what the dereference gave is kept here.
+    static bool s_DereferenceWhileReading;
+    Object* m_DereferencedWhileReading = nullptr;
 };
 
 class PersistentTestComponent : public Kovex::Component

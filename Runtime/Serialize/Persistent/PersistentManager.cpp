@@ -105,6 +105,13 @@ void InstanceIDRemapper::RemoveInstanceID(int32_t instanceID)
     m_Reverse.erase(found);
 }
 
+void InstanceIDRemapper::CollectFile(int32_t fileIndex, dynamic_array<int32_t>& instanceIDs) const
+{
+    for (auto at = m_Forward.lower_bound(GlobalObjectID{fileIndex, INT64_MIN});
+         at != m_Forward.end() && at->first.serializedFileIndex == fileIndex; ++at)
+        instanceIDs.push_back(at->second);
+}
+
 void InstanceIDRemapper::RemoveFile(int32_t fileIndex, dynamic_array<int32_t>* removedIDs)
 {
     auto first = m_Forward.lower_bound(GlobalObjectID{fileIndex, INT64_MIN});
@@ -494,16 +501,11 @@ void PersistentManager::CollectLoadedIDsOfPath(const char* path, std::set<int32_
     const int32_t index = InsertPathName(path, false);
     if (index == -1)
         return;
-    FileSlot* slot = GetSerializedFileForIndex(index);
-    if (slot == nullptr || slot->stream == nullptr)
-        return;
-    for (const auto& entry : slot->stream->GetObjects())
-    {
-        GlobalObjectID probe;
-        const int32_t id = m_Remapper.FileLocalToInstanceID(index, entry.first);
-        if (m_Remapper.InstanceIDToFileLocal(id, probe) && FindInstanceIDInMap(id) != nullptr)
+    dynamic_array<int32_t> mapped(MemLabel::TempAlloc);
+    m_Remapper.CollectFile(index, mapped);
+    for (int32_t id : mapped)
+        if (FindInstanceIDInMap(id) != nullptr)
             instanceIDs.insert(id);
-    }
 }
 
 bool PersistentManager::RemoveInstanceIDsOfFile(const char* path)

@@ -54,6 +54,8 @@ public:
     bool InstanceIDToFileLocal(int32_t instanceID, GlobalObjectID& out) const;
     void RemoveInstanceID(int32_t instanceID);
     void RemoveFile(int32_t fileIndex, dynamic_array<int32_t>* removedIDs);
+    // The IDs mapped to objects of the file; nothing is created.
+    void CollectFile(int32_t fileIndex, dynamic_array<int32_t>& instanceIDs) const;
 
     // Opens the range of IDs base + 2 x identifier for identifiers up to
     // maxIdentifier, base just above every ID handed out. False, and no

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <set>
 
 #include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
@@ -246,7 +247,14 @@ TEST_F(PersistentFilesTest, UnloadNonDirtyStreamsKeepsExternalStreamsAndFilesWit
     EXPECT_TRUE(manager.IsFileOpen(paths[2].c_str()));
     // The unloaded file's objects keep their IDs and load again.
     const int32_t plainID = manager.GetInstanceIDFromPathAndLocalID(paths[0].c_str(), 1);
+    std::set<int32_t> loaded;
+    manager.CollectLoadedIDsOfPath(paths[0].c_str(), loaded);
+    EXPECT_TRUE(loaded.empty());
     EXPECT_NE(PPtrToObject(plainID), nullptr);
+    manager.CollectLoadedIDsOfPath(paths[0].c_str(), loaded);
+    EXPECT_EQ(loaded, std::set<int32_t>{plainID});
+    // Collecting maps nothing new.
+    EXPECT_EQ(manager.GetInstanceIDFromPathAndLocalID("next.assets", 1), plainID + 2);
 }
 
 TEST_F(PersistentFilesTest, FilesThatDoNotLoadLeaveTheirReason)

@@ -216,6 +216,9 @@ void QualitySettings::CheckConsistency()
 void QualitySettings::AwakeAfterLoad(int mode)
 {
     GlobalGameManager::AwakeAfterLoad(mode);
+    // Loads run the consistency check first, which never leaves the list empty.
+    if (m_QualitySettings.empty())
+        return;
     int level = m_CurrentQuality;
     ReadGraphicsQualityPreference(level);
     m_CurrentQuality = level < 0 ? 0 : std::min(level, static_cast<int>(m_QualitySettings.size()) - 1);
@@ -229,6 +232,8 @@ void QualitySettings::SetShadowDistance(float distance)
 
 void QualitySettings::ApplySettings(int previousIndex, bool applyExpensive)
 {
+    if (m_QualitySettings.empty())
+        return;
     const QualitySetting& level = GetCurrent();
     SetGlobalAnisoFilterMode(level.anisotropicTextures);
     if (GetMasterTextureLimit() != level.textureQuality)

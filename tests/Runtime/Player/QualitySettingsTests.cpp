@@ -205,6 +205,43 @@ TEST(QualitySettings, VersionFourRenamesSixLevelsAndStartsAtTheMobileDefault)
     }
 }
 
+// Version 2: the levels as fields named after them, no list, no projection.
+struct QualitySettingsVersion2
+{
+    QualitySetting Good = MakeMarkedLevel("Good");
+    int m_DefaultMobileQuality = 3;
+
+    static const char* GetTypeString() { return "QualitySettings"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        TRANSFER(Good);
+        TRANSFER(m_DefaultMobileQuality);
+    }
+};
+
+TEST(QualitySettings, VersionTwoBuildsTheDefaultLevelsFromNamedFields)
+{
+    QualitySettingsVersion2 old;
+    TypeTree tree;
+    BuildTypeTree(old, tree);
+    ObjectHandle<QualitySettings> loaded = Make<QualitySettings>();
+    loaded->SetLevels({});
+    SafeReadObject(*loaded, tree, WriteStream(old));
+    loaded->CheckConsistency();
+    ASSERT_EQ(loaded->GetLevels().size(), 6u);
+    EXPECT_EQ(loaded->GetCurrentIndex(), 3);
+    for (int i = 0; i < 6; ++i)
+    {
+        const QualitySetting& level = loaded->GetLevels()[i];
+        EXPECT_STREQ(level.name.c_str(), QualitySettings::kDefaultLevelNames[i]);
+        EXPECT_EQ(level.shadowProjection, 0) << i;
+        // Only "Good" was stored; the others keep their defaults.
+        EXPECT_EQ(level.pixelLightCount, i == 3 ? 7 : QualitySettings::MakeDefaultLevels()[i].pixelLightCount) << i;
+    }
+}
+
 TEST(QualitySettings, StartLevelPreferenceAndAppliedLimits)
 {
     TemporarySandbox sandbox;

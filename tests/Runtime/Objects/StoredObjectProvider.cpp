@@ -1,16 +1,19 @@
-#include "Runtime/Objects/Standins/PersistentManagerStandin.h"
+#include "tests/Runtime/Objects/StoredObjectProvider.h"
+
+#include <algorithm>
+#include <vector>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
 
-PersistentManager& GetPersistentManager()
+StoredObjectProvider& GetStoredObjects()
 {
-    static PersistentManager manager;
-    return manager;
+    static StoredObjectProvider provider;
+    return provider;
 }
 
-int32_t PersistentManager::FileIndexForPath(const std::string& path)
+int32_t StoredObjectProvider::FileIndexForPath(const std::string& path)
 {
     auto found = m_FileIndices.find(path);
     if (found != m_FileIndices.end())
@@ -20,8 +23,14 @@ int32_t PersistentManager::FileIndexForPath(const std::string& path)
     return index;
 }
 
-int32_t PersistentManager::MapNewID(int32_t fileIndex, int64_t localID)
+int32_t StoredObjectProvider::GetInstanceIDFromPathAndLocalID(const char* path, int64_t localID)
 {
+    if (localID == 0)
+        return 0;
+    const int32_t fileIndex = FileIndexForPath(path);
+    auto found = m_ToInstanceID.find({fileIndex, localID});
+    if (found != m_ToInstanceID.end())
+        return found->second;
     const int32_t id = m_NextInstanceID;
     m_NextInstanceID += 2;
     m_ToInstanceID[{fileIndex, localID}] = id;
@@ -29,32 +38,7 @@ int32_t PersistentManager::MapNewID(int32_t fileIndex, int64_t localID)
     return id;
 }
 
-int32_t PersistentManager::GetInstanceIDFromPathAndLocalID(const std::string& path, int64_t localID)
-{
-    if (localID == 0)
-        return 0;
-    const int32_t fileIndex = FileIndexForPath(path);
-    auto found = m_ToInstanceID.find({fileIndex, localID});
-    return found != m_ToInstanceID.end() ? found->second : MapNewID(fileIndex, localID);
-}
-
-FileAndLocalID PersistentManager::InstanceIDToFileAndLocalID(int32_t instanceID) const
-{
-    auto found = m_ToFileAndLocalID.find(instanceID);
-    if (instanceID == 0 || found == m_ToFileAndLocalID.end())
-        return {};
-    return {found->second.first, found->second.second};
-}
-
-int32_t PersistentManager::FileAndLocalIDToInstanceID(const FileAndLocalID& identifier)
-{
-    if (identifier.localID == 0)
-        return 0;
-    auto found = m_ToInstanceID.find({identifier.fileIndex, identifier.localID});
-    return found != m_ToInstanceID.end() ? found->second : MapNewID(identifier.fileIndex, identifier.localID);
-}
-
-bool PersistentManager::IsObjectAvailable(int32_t instanceID) const
+bool StoredObjectProvider::CanLoadObject(int32_t instanceID)
 {
     auto stored = m_Stored.find(instanceID);
     if (stored == m_Stored.end())
@@ -63,7 +47,7 @@ bool PersistentManager::IsObjectAvailable(int32_t instanceID) const
     return rtti != nullptr && !rtti->isAbstract;
 }
 
-Object* PersistentManager::LoadObject(int32_t instanceID)
+Object* StoredObjectProvider::LoadObject(int32_t instanceID)
 {
     if (instanceID <= 0)
         return nullptr;
@@ -93,21 +77,13 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
     return object;
 }
 
-Object* PersistentManager::ReadObjectThreaded(int32_t instanceID)
-{
-    LockObjectCreation();
-    Object* live = FindInstanceIDInMap(instanceID);
-    UnlockObjectCreation();
-    return live;
-}
-
-void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int count)
+void StoredObjectProvider::LoadObjectsAndIntegrate(const int32_t* instanceIDs, int count)
 {
     for (int i = 0; i < count; ++i)
         LoadObject(instanceIDs[i]);
 }
 
-int PersistentManager::LoadFileCompletely(const std::string& path)
+int StoredObjectProvider::LoadWholeFile(const char* path)
 {
     auto file = m_FileIndices.find(path);
     if (file == m_FileIndices.end())
@@ -118,7 +94,7 @@ int PersistentManager::LoadFileCompletely(const std::string& path)
     return 0;
 }
 
-void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
+void StoredObjectProvider::MakeObjectUnpersistent(int32_t instanceID, int mode)
 {
     Object* live = FindInstanceIDInMap(instanceID);
     if (live != nullptr && !live->IsPersistent())
@@ -135,24 +111,39 @@ void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int mode)
         live->SetIsPersistent(false);
 }
 
-void PersistentManager::RaisePersistentInstanceIDFloor()
+void StoredObjectProvider::ReserveLowInstanceIDs()
 {
     if (m_NextInstanceID < 10000)
         m_NextInstanceID = 10000;
+    SkipReservedRuntimeInstanceIDs();
 }
 
-int32_t PersistentManager::AddStoredObject(const std::string& path, int64_t localID, int classID, FillFunction fill)
+// Managers, assets, GameObjects, transforms, other components, behaviours
+// last (by instance ID); the others in the order given.
+void StoredObjectProvider::AwakeObjectGroup(const dynamic_array<Object*>& objects, int mode, bool)
 {
-    const int32_t id = GetInstanceIDFromPathAndLocalID(path, localID);
+    std::vector<int32_t> groups[6];
+    for (Object* object : objects)
+    {
+        const int classID = object->GetClassIDBits();
+        const int group = IsDerivedFrom(classID, kClassGameManager)   ? 0
+                          : IsDerivedFrom(classID, kClassNamedObject) ? 1
+                          : classID == kClassGameObject               ? 2
+                          : IsDerivedFrom(classID, kClassTransform)   ? 3
+                          : classID == kClassMonoBehaviour            ? 5
+                                                                      : 4;
+        groups[group].push_back(object->GetInstanceID());
+    }
+    std::sort(groups[5].begin(), groups[5].end());
+    for (const std::vector<int32_t>& group : groups)
+        for (int32_t id : group)
+            if (Object* object = FindInstanceIDInMap(id))
+                object->AwakeAfterLoad(mode);
+}
+
+int32_t StoredObjectProvider::AddStoredObject(const std::string& path, int64_t localID, int classID, FillFunction fill)
+{
+    const int32_t id = GetInstanceIDFromPathAndLocalID(path.c_str(), localID);
     m_Stored[id] = StoredObject{classID, std::move(fill)};
     return id;
-}
-
-void PersistentManager::Clear()
-{
-    m_FileIndices.clear();
-    m_ToInstanceID.clear();
-    m_ToFileAndLocalID.clear();
-    m_Stored.clear();
-    m_NextInstanceID = 2;
 }

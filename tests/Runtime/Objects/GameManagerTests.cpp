@@ -3,7 +3,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "Runtime/Objects/Standins/PreloadDataStandin.h"
-#include "Runtime/Objects/Standins/TimeManagerStandin.h"
+#include "Runtime/Player/TimeManager.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 
 namespace

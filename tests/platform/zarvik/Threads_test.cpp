@@ -31,24 +31,32 @@ TEST_F(ThreadsTest, OnlyAnAttachedThreadHasACurrentThread) {
   EXPECT_NE(zarvik_thread_current(), nullptr);  // the thread that started the runtime
 }
 
-// Each worker builds a list referenced only from its own stack, waits on a
-// semaphore while the main thread collects, and checks every node afterwards.
+// Each worker builds a list referenced only from its own stack while the
+// other allocates and collects, then waits on a semaphore while the main thread collects, and
+// checks every node afterwards.
 TEST_F(ThreadsTest, StacksOfAttachedThreadsAreRootsThroughCollections) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer defers a signal until the thread leaves the call it is
+  // in; the collector's stop signals then go unanswered and it aborts.
+  GTEST_SKIP() << "the collector cannot stop threads under ThreadSanitizer";
+#endif
   constexpr int kWorkers = 2;
   constexpr int kNodes = 2000;
-  Semaphore built, go;
+  Semaphore attached_all, start[kWorkers], built, go;
   std::vector<int> intact(kWorkers, 0);
   std::vector<std::thread> workers;
   for (int w = 0; w < kWorkers; ++w) {
     workers.emplace_back([&, w] {
       ZarvikThread* attached = zarvik_thread_attach(zarvik_domain_get());
+      attached_all.Signal();
+      start[w].WaitForSignal();
       TestCounter* head = nullptr;
       for (int i = 0; i < kNodes; ++i) {
         auto* node = reinterpret_cast<TestCounter*>(zarvik_object_new(test_image().counter));
         node->value = i;
         node->next = head;
         head = node;
-        if (i % 500 == 0) zarvik_gc_collect();  // collections started from here too
+        if (i % 500 == 0) zarvik_gc_collect();
       }
       built.Signal();
       go.WaitForSignal();  // interrupted by the collector's signals while waiting
@@ -58,6 +66,9 @@ TEST_F(ThreadsTest, StacksOfAttachedThreadsAreRootsThroughCollections) {
       zarvik_thread_detach(attached);
     });
   }
+  // Every worker is registered before the first collection starts.
+  for (int w = 0; w < kWorkers; ++w) attached_all.WaitForSignal();
+  for (int w = 0; w < kWorkers; ++w) start[w].Signal();
   for (int w = 0; w < kWorkers; ++w) built.WaitForSignal();
   for (int i = 0; i < 3; ++i) {
     // Garbage of the main thread's own, then a full collection.

@@ -31,15 +31,18 @@ struct FinalizerThread {
   uint64_t completed = 0;
   bool stop = false;
   std::thread thread;
-  std::thread::id id;
 };
 
 std::once_flag heap_once;
 std::atomic<bool> heap_running{false};
-FinalizerThread* finalizer_state = nullptr;
+// Read by the collector's notifier on any thread.
+std::atomic<FinalizerThread*> finalizer_state{nullptr};
+thread_local bool heap_is_finalizer_thread = false;
+// Raised when the heap is exhausted: made while there is still memory.
+uint32_t heap_out_of_memory = 0;
 
 void heap_notify_finalizers() {
-  FinalizerThread* f = finalizer_state;
+  FinalizerThread* f = finalizer_state.load();
   if (!f) return;
   {
     std::lock_guard<std::mutex> guard(f->lock);
@@ -49,6 +52,7 @@ void heap_notify_finalizers() {
 }
 
 void heap_finalizer_loop(FinalizerThread* f) {
+  heap_is_finalizer_thread = true;
   register_current_thread();
   zarvik_thread_attach(zarvik_domain_get());
   std::unique_lock<std::mutex> guard(f->lock);
@@ -89,15 +93,18 @@ void heap_start() {
 bool heap_started() { return heap_running.load(); }
 
 void start_finalizer_thread() {
-  if (finalizer_state) return;
+  if (!heap_out_of_memory)
+    heap_out_of_memory = zarvik_gchandle_new(reinterpret_cast<ZarvikObject*>(zarvik_exception_from_name_msg(
+                                                 zarvik_get_corlib(), "System", "OutOfMemoryException", nullptr)),
+                                             false);
+  if (finalizer_state.load()) return;
   auto* f = new FinalizerThread;
-  finalizer_state = f;
   f->thread = std::thread(heap_finalizer_loop, f);
-  f->id = f->thread.get_id();
+  finalizer_state = f;
 }
 
 void heap_stop() {
-  FinalizerThread* f = finalizer_state;
+  FinalizerThread* f = finalizer_state.load();
   if (!f) return;
   {
     std::lock_guard<std::mutex> guard(f->lock);
@@ -106,13 +113,13 @@ void heap_stop() {
   f->wake.notify_one();
   f->thread.join();
   finalizer_state = nullptr;
-  delete f;
+  // The collector's notifier may still hold the pointer: the record stays.
+  static FinalizerThread* retired = nullptr;
+  delete retired;
+  retired = f;
 }
 
-bool on_finalizer_thread() {
-  FinalizerThread* f = finalizer_state;
-  return f && f->id == std::this_thread::get_id();
-}
+bool on_finalizer_thread() { return heap_is_finalizer_thread; }
 
 void* heap_allocate(size_t size, bool scanned) {
   if (scanned) return GC_MALLOC(size);  // cleared by the collector
@@ -123,7 +130,8 @@ void* heap_allocate(size_t size, bool scanned) {
 
 ZarvikObject* allocate_instance(ZarvikClass* klass, size_t size) {
   auto* object = static_cast<ZarvikObject*>(heap_allocate(size, klass->has_references));
-  if (!object) zarvik_raise_exception(zarvik_exception_from_name_msg(zarvik_get_corlib(), "System", "OutOfMemoryException", nullptr));
+  if (!object)
+    zarvik_raise_exception(reinterpret_cast<ZarvikException*>(zarvik_gchandle_get_target(heap_out_of_memory)));
   object->klass = klass;
   if (klass->finalizer) GC_REGISTER_FINALIZER_NO_ORDER(object, &heap_run_finalizer, nullptr, nullptr, nullptr);
   return object;
@@ -158,7 +166,7 @@ void zarvik_gc_suppress_finalize(ZarvikObject* object) {
 }
 
 bool zarvik_gc_wait_for_pending_finalizers(int timeout_ms) {
-  zarvik::FinalizerThread* f = zarvik::finalizer_state;
+  zarvik::FinalizerThread* f = zarvik::finalizer_state.load();
   if (!f) return false;
   if (zarvik::on_finalizer_thread()) return false;  // it would wait for itself
   std::unique_lock<std::mutex> guard(f->lock);

@@ -36,7 +36,7 @@ void liveness_push(LivenessState* s, ZarvikObject* object) {
 
 void liveness_flush(LivenessState* s) {
   if (s->found.empty()) return;
-  if (s->report) s->report(s->found.data(), static_cast<int32_t>(s->found.size()), s->user_data);
+  if (s->report) s->report(s->found.data(), s->found.size(), s->user_data);
   s->found.clear();
 }
 
@@ -51,7 +51,7 @@ void liveness_drain(LivenessState* s) {
     ZarvikObject* object = s->pending.back();
     s->pending.pop_back();
     const ZarvikClass* klass = object->klass;
-    if (s->filter && zarvik_class_has_parent(klass, s->filter) && s->reported < s->budget) {
+    if ((!s->filter || zarvik_class_has_parent(klass, s->filter)) && s->reported < s->budget) {
       s->found.push_back(object);
       ++s->reported;
       if (s->found.size() == kLivenessBatch) liveness_flush(s);

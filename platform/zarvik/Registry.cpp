@@ -171,6 +171,21 @@ void finish_class(ZarvikClass* klass) {
   if (heap_started()) allocate_static_block(klass);
 }
 
+ZarvikClass* register_enum(ZarvikImage* image, const char* name_space, const char* name, ZarvikClass* underlying) {
+  ZarvikClass* klass = register_class(image, name_space, name, corlib().enum_class);
+  klass->value_type = true;
+  klass->is_enum = true;
+  klass->element_class = underlying;
+  klass->native_size = underlying->native_size;
+  klass->alignment = underlying->alignment;
+  klass->instance_size = static_cast<int32_t>(sizeof(ZarvikObject)) + underlying->native_size;
+  klass->kind = kZarvikTypeValueType;
+  klass->flags |= kZarvikClassSealed;
+  add_field(klass, "value__", &underlying->byval_arg, sizeof(ZarvikObject), kZarvikFieldPublic);
+  finish_class(klass);
+  return klass;
+}
+
 int32_t register_string_literal(const char* utf8) {
   auto& t = tables();
   std::lock_guard<std::recursive_mutex> guard(t.lock);

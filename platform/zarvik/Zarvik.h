@@ -172,10 +172,10 @@ void zarvik_thread_detach(ZarvikThread* thread);
 bool zarvik_thread_is_finalizer();
 
 // Heap walk from roots over the runtime's own metadata: every reachable
-// instance of the filter class (or a class derived from it) is reported in
-// batches to the callback, up to max_objects. The world-stop and world-start
-// callbacks bracket the walk.
-typedef void (*zarvik_liveness_report_callback)(ZarvikObject** objects, int32_t count, void* user_data);
+// instance of the filter class (or a class derived from it; every object for
+// a null filter) is reported in batches to the callback, up to max_objects.
+// The world-stop and world-start callbacks bracket the walk.
+typedef void (*zarvik_liveness_report_callback)(ZarvikObject** objects, size_t count, void* user_data);
 typedef void (*zarvik_liveness_world_callback)();
 void* zarvik_liveness_calculation_begin(ZarvikClass* filter, int32_t max_objects,
                                         zarvik_liveness_report_callback report, void* user_data,

@@ -48,6 +48,12 @@ TEST_F(LayoutTest, FieldsFollowTheHeaderInDeclarationOrderAndDerivedAfterBase) {
   EXPECT_EQ(zarvik_class_instance_size(t.vec2), 24);
   EXPECT_EQ(zarvik_class_array_element_size(t.vec2), 8);
   EXPECT_EQ(zarvik_class_array_element_size(t.counter), 8);
+  // An enum is its underlying value, boxed or in an array.
+  EXPECT_TRUE(zarvik_class_is_enum(t.options));
+  EXPECT_EQ(zarvik_class_enum_basetype(t.options), zarvik_class_from_name(zarvik_get_corlib(), "System", "Byte"));
+  EXPECT_EQ(zarvik_class_instance_size(t.options), 17);
+  EXPECT_EQ(zarvik_class_array_element_size(t.options), 1);
+  EXPECT_EQ(zarvik_field_get_offset(zarvik_class_get_field_from_name(t.options, "value__")), 16);
 }
 
 }  // namespace

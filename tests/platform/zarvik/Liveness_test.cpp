@@ -17,10 +17,10 @@ struct LivenessSeen {
 };
 LivenessSeen* liveness_seen = nullptr;
 
-void liveness_report(ZarvikObject** objects, int32_t count, void* user) {
+void liveness_report(ZarvikObject** objects, size_t count, void* user) {
   auto* seen = static_cast<LivenessSeen*>(user);
   ++seen->batches;
-  for (int32_t i = 0; i < count; ++i) seen->objects.insert(objects[i]);
+  for (size_t i = 0; i < count; ++i) seen->objects.insert(objects[i]);
 }
 void liveness_stop() { ++liveness_seen->stops; }
 void liveness_start() { ++liveness_seen->starts; }

@@ -79,6 +79,7 @@ TestImage* test_image_build() {
                   .static_method<&TestBroken_cctor>(".cctor")
                   .static_field("s_Count", &TestHolderStatics::s_Count)
                   .done();
+  t->options = zarvik::register_enum(t->image, "Game", "SendOptions", zarvik::corlib().byte);
   return t;
 }
 

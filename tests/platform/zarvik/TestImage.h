@@ -51,7 +51,7 @@ struct TestCallback : ZarvikDelegate {
 
 struct TestImage {
   ZarvikImage* image;
-  ZarvikClass *counter, *special, *vec2, *shape, *wrapper, *holder, *finalizable, *callback, *broken;
+  ZarvikClass *counter, *special, *vec2, *shape, *wrapper, *holder, *finalizable, *callback, *broken, *options;
 };
 const TestImage& test_image();
 

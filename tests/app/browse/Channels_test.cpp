@@ -45,20 +45,20 @@ TEST_F(ChannelsTest, FirstShowAsksTwiceAndLoadsPagesOnceWhenFirstShown) {
     auto screen = showChannels(true);
     ASSERT_TRUE(screen);
     EXPECT_EQ(requestsFor("Channel"), 2);
-    ASSERT_EQ(screen->titleArr().count(), 5u);
+    ASSERT_EQ(screen->titleArr().count(), 6u);
     auto pages = screen->table_view();
-    ASSERT_EQ(pages->titleCount(), 5);
+    ASSERT_EQ(pages->titleCount(), 6);
     EXPECT_EQ(pages->statusDic()["0"].stringValue(), "1");
-    for (const char* page : {"1", "2", "3", "4"}) EXPECT_EQ(pages->statusDic()[page].stringValue(), "0");
+    for (const char* page : {"1", "2", "3", "4", "5"}) EXPECT_EQ(pages->statusDic()[page].stringValue(), "0");
     EXPECT_EQ(pages->listAtIndex(0).count(), 6u);  // the stars
     EXPECT_TRUE(footerHidden(pages, 0));
     EXPECT_FALSE(headerSpins(pages, 0));
-    EXPECT_EQ(dictionaryWithContentsOfFile(documents() + "/titles.plist")["data"].count(), 5u);
+    EXPECT_EQ(dictionaryWithContentsOfFile(documents() + "/titles.plist")["data"].count(), 6u);
     EXPECT_EQ(dictionaryWithContentsOfFile(documents() + "/chanel.plist")["data"].count(), 6u);
 
     // The first show of a page loads it; showing it again does not.
     struct Case { long page; std::size_t rows; bool footerHidden; };
-    const Case cases[] = {{1, 10, false}, {2, 8, true}, {1, 10, false}, {4, 10, false}};
+    const Case cases[] = {{1, 10, false}, {2, 8, true}, {1, 10, false}, {5, 0, true}, {4, 10, false}};
     long columns = requestsFor("Column");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);

@@ -43,8 +43,22 @@ unsigned long AppDelegate::orientationMask(bool isKeyWindow, bool orientation, b
     return isWebView ? 26 : 24;
 }
 
-std::shared_ptr<ChanelRootVC> AppDelegate::chanelVC() {
-    if (!chanelVC_) chanelVC_ = std::make_shared<ChanelRootVC>();
+namespace {
+
+TabRootMakers& tabRootMakers() {
+    static TabRootMakers makers;
+    return makers;
+}
+
+}  // namespace
+
+void AppDelegate::setTabRootMakers(TabRootMakers makers) { tabRootMakers() = std::move(makers); }
+
+std::shared_ptr<ChanelRootHost> AppDelegate::chanelVC() {
+    if (!chanelVC_) {
+        const auto& make = tabRootMakers().chanel;
+        chanelVC_ = make ? make() : std::make_shared<ChanelRootStandIn>();
+    }
     return chanelVC_;
 }
 
@@ -84,7 +98,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& applic
                                                                      UIBarMetricsDefault);
         return navigation;
     };
-    auto recommend = navigationFor(std::make_shared<RecommendRootVC>());
+    const auto& makeRecommend = tabRootMakers().recommend;
+    auto recommend = navigationFor(makeRecommend ? makeRecommend() : std::make_shared<RecommendRootStandIn>());
     auto chanel = navigationFor(chanelVC());
     mineVc_ = std::make_shared<MineRootVC>();
     auto mine = navigationFor(mineVc_);

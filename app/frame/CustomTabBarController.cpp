@@ -127,6 +127,11 @@ void CustomTabBarController::setSelectedIndex(std::uint64_t index) {
     auto root = view();  // loads the bar on the first selection
     const CGRect bounds = root->bounds();
     const auto& next = viewControllers_[index];
+    // On screen, the tabs' screens are told they appear and disappear as
+    // they are switched (their roots enable the side menu's swipe then).
+    const bool onScreen = root->window() != nullptr;
+    const auto leaving = selectedIndex_ < viewControllers_.size() ? viewControllers_[selectedIndex_] : nullptr;
+    if (onScreen && leaving) leaving->beginAppearanceTransition(false, false);
     addChildViewController(next);
     next->view()->setFrame(CGRectMake(0, 0, bounds.size.width, bounds.size.height - kBarHeight));
     next->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
@@ -144,6 +149,11 @@ void CustomTabBarController::setSelectedIndex(std::uint64_t index) {
         }
     }
     selectedIndex_ = index;
+    if (onScreen) {
+        next->beginAppearanceTransition(true, false);
+        if (leaving) leaving->endAppearanceTransition();
+        next->endAppearanceTransition();
+    }
     if (index >= barButtonArray_.size()) return;
     const CGFloat centerX = barButtonArray_[index]->center().x;
     std::weak_ptr<CustomTabBarController> weak = sharedAs<CustomTabBarController>();

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -109,6 +110,13 @@ void GpuProgramParameters::AddBufferParam(int bindingIndex, const char* name, Pr
     const BufferParameter parameter = {nameID, bindingIndex, valueA, valueB};
     if (IsOpenGLRenderer(renderer) && bindingIndex >= 0)
     {
+        // The index comes with the program: it may not make the table grow
+        // past what any context binds.
+        if (bindingIndex >= kMaxBufferBindings)
+        {
+            ErrorString(FormatString("Buffer binding %d of %s is out of range", bindingIndex, name));
+            return;
+        }
         if (bufferParams.size() < static_cast<size_t>(bindingIndex) + 1)
             bufferParams.resize_initialized(bindingIndex + 1, BufferParameter());
         bufferParams[bindingIndex] = parameter;

@@ -56,6 +56,9 @@ struct TextureParameter
     int32_t dimension;
 };
 
+// Buffer bindings an OpenGL program may name (0 .. this - 1).
+constexpr int kMaxBufferBindings = 256;
+
 struct BufferParameter
 {
     int32_t nameID = -1;

@@ -201,3 +201,33 @@ TEST(StaticBatching, RunsShareOneDrawAndSplitAtATopologyChange)
     EXPECT_EQ(stats.staticBatches.primitives, 100u + 200 + 88 + 20);
     device.DeleteBuffer(combined);
 }
+
+TEST(SpriteBatching, VerticesTakeTheColourAndIndicesTheOffset)
+{
+    // Position, normal, colour word, texture coordinate: 36 bytes.
+    const uint32_t flags = 1u << 1;
+    ASSERT_EQ(SpriteBatchStride(flags), 36u);
+    ASSERT_EQ(SpriteBatchStride(0), 24u);
+    ASSERT_EQ(SpriteBatchStride(flags | (1u << 7)), 52u);
+    float source[2][9] = {{1, 2, 3, 0, 0, 1, 0, 0.5f, 0.75f}, {4, 5, 6, 0, 1, 0, 0, 1, 1}};
+    const uint16_t indices[] = {0, 1, 1};
+    uint8_t vertices[72];
+    uint16_t out[3];
+    uint8_t* vertexWrite = vertices;
+    uint16_t* indexWrite = out;
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(10, 0, 0));
+    TransformAndCopySpriteBatch(vertexWrite, indexWrite, flags, matrix, reinterpret_cast<const uint8_t*>(source), 2,
+                                indices, 3, 0xAABBCCDDu, 40);
+    EXPECT_EQ(vertexWrite, vertices + 72);
+    EXPECT_EQ(indexWrite, out + 3);
+    EXPECT_EQ(std::vector<uint16_t>(out, out + 3), (std::vector<uint16_t>{40, 41, 41}));
+    float second[9];
+    memcpy(second, vertices + 36, 36);
+    EXPECT_EQ(second[0], 14.0f);
+    EXPECT_EQ(second[4], 1.0f);  // the normal is not moved by the translation
+    uint32_t color;
+    memcpy(&color, vertices + 24, 4);
+    EXPECT_EQ(color, 0xAABBCCDDu);
+    EXPECT_EQ(second[7], 1.0f);
+}

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "tests/support/GfxDevice/GfxLogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
@@ -275,4 +276,45 @@ TEST(GfxDeviceBase, SyncJobThenCallAnswersTheFunction)
     JobFence fence;
     int value = 41;
     EXPECT_EQ(device.SyncJobThenCall([](void* data) { return *static_cast<int*>(data) + 1; }, &value, fence), 42);
+}
+
+namespace
+{
+class CountingDeclarationCache : public VertexDeclarationCache
+{
+public:
+    ~CountingDeclarationCache() override { Clear(); }
+    int created = 0;
+    int destroyed = 0;
+
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsLayout& layout) override
+    {
+        ++created;
+        VertexDeclaration* declaration = new VertexDeclaration();
+        declaration->layout = layout;
+        return declaration;
+    }
+    void DestroyVertexDeclaration(VertexDeclaration* declaration) override
+    {
+        ++destroyed;
+        delete declaration;
+    }
+};
+}
+
+TEST(VertexDeclarationCache, OneDeclarationPerLayoutUntilCleared)
+{
+    CountingDeclarationCache cache;
+    VertexChannelsLayout a;
+    a.channels[0] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    VertexChannelsLayout b = a;
+    b.channels[1] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
+    VertexDeclaration* first = cache.GetVertexDeclaration(a);
+    EXPECT_EQ(cache.GetVertexDeclaration(a), first);
+    EXPECT_NE(cache.GetVertexDeclaration(b), first);
+    EXPECT_EQ(cache.created, 2);
+    cache.Clear();
+    EXPECT_EQ(cache.destroyed, 2);
+    EXPECT_EQ(cache.GetCount(), 0u);
 }

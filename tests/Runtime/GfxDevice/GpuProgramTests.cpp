@@ -143,6 +143,12 @@ TEST(GpuProgramParameters, BufferParamsSitAtTheirBindingOnOpenGL)
     EXPECT_EQ(gl.bufferParams[3].index, 3);
     EXPECT_EQ(gl.bufferParams[3].valueA, 7);
 
+    // A binding no context has is refused before the table grows for it.
+    GfxLogCapture log;
+    gl.AddBufferParam(1 << 30, "_Huge", nullptr, 0, 0);
+    EXPECT_EQ(gl.bufferParams.size(), 4u);
+    EXPECT_EQ(log.Count("Buffer binding 1073741824 of _Huge is out of range"), 1);
+
     GpuProgramParameters metal;
     metal.SetRenderer(kGfxRendererMetal);
     metal.AddBufferParam(3, "_Particles", nullptr, 7, 8);

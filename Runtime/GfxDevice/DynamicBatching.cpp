@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/DynamicBatching.h"
 
 #include <cstring>
+#include <xmmintrin.h>
 
 #include "Runtime/Core/Pools/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -132,8 +133,10 @@ uint32_t CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, ui
         destination[1] = static_cast<uint16_t>(from[0] + offset);
         written = 2;
     }
+    uint16_t* __restrict out = destination + written;
+    const uint16_t* __restrict in = from;
     for (uint32_t i = 0; i < indexCount; ++i)
-        destination[written + i] = static_cast<uint16_t>(from[i] + offset);
+        out[i] = static_cast<uint16_t>(in[i] + offset);
     written += indexCount;
     if (isStrip && (indexCount & 1u) != 0)
     {
@@ -141,6 +144,98 @@ uint32_t CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, ui
         ++written;
     }
     return written;
+}
+
+namespace
+{
+// The matrix's columns in SSE registers: one multiply-add chain per
+// point or direction, stored as its three floats (never past them: the last
+// vertex of a chunk may end there).
+struct AffineRows
+{
+    __m128 c0, c1, c2, c3;
+    explicit AffineRows(const Matrix4x4f& matrix)
+    {
+        const float* d = matrix.GetPtr();
+        c0 = _mm_loadu_ps(d);
+        c1 = _mm_loadu_ps(d + 4);
+        c2 = _mm_loadu_ps(d + 8);
+        c3 = _mm_loadu_ps(d + 12);
+    }
+    static void Load3(const uint8_t* at, float* x, float* y, float* z)
+    {
+        memcpy(x, at, 4);
+        memcpy(y, at + 4, 4);
+        memcpy(z, at + 8, 4);
+    }
+    static void Store3(uint8_t* at, __m128 v)
+    {
+        _mm_storel_pi(reinterpret_cast<__m64*>(at), v);
+        _mm_store_ss(reinterpret_cast<float*>(at + 8), _mm_movehl_ps(v, v));
+    }
+    void Point(const uint8_t* in, uint8_t* out) const
+    {
+        float x, y, z;
+        Load3(in, &x, &y, &z);
+        const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(x)), _mm_mul_ps(c1, _mm_set1_ps(y))),
+                                    _mm_add_ps(_mm_mul_ps(c2, _mm_set1_ps(z)), c3));
+        Store3(out, r);
+    }
+    void Direction(const uint8_t* in, uint8_t* out) const
+    {
+        float x, y, z;
+        Load3(in, &x, &y, &z);
+        const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(x)), _mm_mul_ps(c1, _mm_set1_ps(y))),
+                                    _mm_mul_ps(c2, _mm_set1_ps(z)));
+        Store3(out, r);
+    }
+};
+
+// Copies the block of colour and texture-coordinate channels; the common
+// sizes are fixed copies.
+inline void CopyBlock(uint8_t* to, const uint8_t* from, uint32_t bytes)
+{
+    switch (bytes)
+    {
+        case 4: memcpy(to, from, 4); break;
+        case 8: memcpy(to, from, 8); break;
+        case 12: memcpy(to, from, 12); break;
+        case 16: memcpy(to, from, 16); break;
+        case 20: memcpy(to, from, 20); break;
+        case 24: memcpy(to, from, 24); break;
+        default: memcpy(to, from, bytes); break;
+    }
+}
+
+template <bool kNormals, bool kTangents>
+void TransformStrided(uint8_t* destination, const AffineRows& rows, uint32_t vertexCount, uint32_t stride,
+                      const uint8_t* positions, uint32_t positionStride, const uint8_t* normals, uint32_t normalStride,
+                      uint32_t normalAt, const uint8_t* block, uint32_t blockStride, uint32_t blockAt,
+                      uint32_t blockBytes, const uint8_t* tangents, uint32_t tangentStride, uint32_t tangentAt)
+{
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        rows.Point(positions, destination);
+        positions += positionStride;
+        if (kNormals)
+        {
+            rows.Direction(normals, destination + normalAt);
+            normals += normalStride;
+        }
+        if (block != nullptr)
+        {
+            CopyBlock(destination + blockAt, block, blockBytes);
+            block += blockStride;
+        }
+        if (kTangents)
+        {
+            rows.Direction(tangents, destination + tangentAt);
+            memcpy(destination + tangentAt + 12, tangents + 12, 4);
+            tangents += tangentStride;
+        }
+        destination += stride;
+    }
+}
 }
 
 uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, const BatchVertexData& source,
@@ -165,37 +260,19 @@ uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, 
     const uint32_t normalAt = layout.channels[kShaderChannelNormal].offset;
     const uint32_t blockAt = lowBlock >= 0 ? layout.channels[lowBlock].offset : 0;
     const uint32_t tangentAt = layout.channels[kShaderChannelTangent].offset;
-
-    for (uint32_t v = 0; v < vertexCount; ++v)
-    {
-        float in[4];
-        memcpy(in, positions, 12);
-        float out[3];
-        TransformPoint(matrix, in, out);
-        memcpy(destination, out, 12);
-        positions += positionStride;
-        if (normalsIn != nullptr)
-        {
-            memcpy(in, normalsIn, 12);
-            TransformDirection(matrix, in, out);
-            memcpy(destination + normalAt, out, 12);
-            normalsIn += normalStride;
-        }
-        if (block != nullptr)
-        {
-            memcpy(destination + blockAt, block, blockBytes);
-            block += blockStride;
-        }
-        if (tangentsIn != nullptr)
-        {
-            memcpy(in, tangentsIn, 16);
-            TransformDirection(matrix, in, out);
-            memcpy(destination + tangentAt, out, 12);
-            memcpy(destination + tangentAt + 12, in + 3, 4);
-            tangentsIn += tangentStride;
-        }
-        destination += stride;
-    }
+    const AffineRows rows(matrix);
+    auto run = [&](auto transform) {
+        transform(destination, rows, vertexCount, stride, positions, positionStride, normalsIn, normalStride, normalAt,
+                  block, blockStride, blockAt, blockBytes, tangentsIn, tangentStride, tangentAt);
+    };
+    if (normals && tangents)
+        run(TransformStrided<true, true>);
+    else if (normals)
+        run(TransformStrided<true, false>);
+    else if (tangents)
+        run(TransformStrided<false, true>);
+    else
+        run(TransformStrided<false, false>);
     return vertexCount;
 }
 

@@ -231,3 +231,52 @@ TEST(SpriteBatching, VerticesTakeTheColourAndIndicesTheOffset)
     EXPECT_EQ(color, 0xAABBCCDDu);
     EXPECT_EQ(second[7], 1.0f);
 }
+
+TEST(DynamicBatching, TransformWritesEveryChannelAndNothingPastTheVertices)
+{
+    // Position, normal, a colour word, one float2 coordinate, tangent: 56 bytes.
+    struct Source
+    {
+        float position[3], normal[3];
+        uint32_t color;
+        float uv[2];
+        float tangent[4];
+    };
+    Source source[2] = {{{1, 2, 3}, {1, 0, 0}, 0x11223344u, {0.5f, 0.25f}, {0, 1, 0, -1}},
+                        {{4, 5, 6}, {0, 0, 1}, 0x55667788u, {1, 2}, {1, 0, 0, 1}}};
+    BatchVertexData data;
+    data.data = reinterpret_cast<const uint8_t*>(source);
+    data.layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    data.layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
+    data.layout.channels[kShaderChannelColor] = ChannelInfo{0, 24, kChannelFormatColor, 4};
+    data.layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 28, kChannelFormatFloat, 2};
+    data.layout.channels[kShaderChannelTangent] = ChannelInfo{0, 36, kChannelFormatFloat, 4};
+    data.streamStrides[0] = sizeof(Source);
+    data.vertexCount = 2;
+    const uint32_t mask = 0x8F;
+    ASSERT_EQ(BatchVertexStride(data.layout, mask), sizeof(Source));
+
+    // A quarter turn about z, then a move along x.
+    Matrix4x4f matrix;
+    matrix.Get(0, 0) = 0;
+    matrix.Get(0, 1) = -1;
+    matrix.Get(1, 0) = 1;
+    matrix.Get(1, 1) = 0;
+    matrix.Get(0, 3) = 10;
+    uint8_t out[2 * sizeof(Source) + 8];
+    memset(out, 0xEE, sizeof(out));
+    EXPECT_EQ(TransformBatchVertices(out, matrix, data, 0, 2, mask, 0), 2u);
+    Source result[2];
+    memcpy(result, out, sizeof(result));
+    EXPECT_EQ(result[0].position[0], 8.0f);   // -y + 10
+    EXPECT_EQ(result[0].position[1], 1.0f);   // x
+    EXPECT_EQ(result[0].position[2], 3.0f);
+    EXPECT_EQ(result[0].normal[1], 1.0f);     // the x axis turned to y, not moved
+    EXPECT_EQ(result[0].normal[0], 0.0f);
+    EXPECT_EQ(result[1].color, 0x55667788u);
+    EXPECT_EQ(result[1].uv[1], 2.0f);
+    EXPECT_EQ(result[0].tangent[0], -1.0f);   // y turned to -x
+    EXPECT_EQ(result[0].tangent[3], -1.0f);   // the handedness stays
+    for (size_t i = 2 * sizeof(Source); i < sizeof(out); ++i)
+        EXPECT_EQ(out[i], 0xEE) << i;
+}

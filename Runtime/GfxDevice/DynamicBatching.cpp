@@ -109,7 +109,12 @@ uint32_t FillChannelGap(uint32_t mask)
 
 int CountChannels(uint32_t mask)
 {
-    return __builtin_popcount(mask & 0xFFu);
+    // Eight bits: a short loop beats the library call a generic popcount
+    // becomes without the instruction.
+    int count = 0;
+    for (uint32_t bits = mask & 0xFFu; bits != 0; bits &= bits - 1)
+        ++count;
+    return count;
 }
 
 uint32_t BatchVertexStride(const VertexChannelsLayout& layout, uint32_t channelMask)
@@ -463,6 +468,8 @@ VertexDeclaration* DeclarationFor(GfxDevice& device, const VertexChannelsLayout&
 
 bool SameBlockFormats(const BatchMesh& a, const BatchMesh& b, uint32_t usedMask)
 {
+    if (&a == &b)
+        return true;
     for (int c = kShaderChannelColor; c <= kShaderChannelTexCoord3; ++c)
     {
         if ((usedMask & (1u << c)) == 0)

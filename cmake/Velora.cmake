@@ -32,12 +32,20 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra -mcx16)
-# The sanitized test build runs at -O1: fast enough for the heavier tests,
-# still precise in its reports. -g1 keeps the line tables (file and line in
+# The sanitized test build is compiled without optimisation: most of its
+# compile time went to optimising instrumented code that runs once, and the
+# tests stay fast enough. The ThreadSanitizer and fuzz builds keep -O1, for
+# the speed of what they run. -g1 keeps the line tables (file and line in
 # every frame of a sanitizer report or a debugger backtrace) and drops the
 # type and variable descriptions, half of the object size.
-set(CMAKE_C_FLAGS_DEBUG "-g1 -O1")
-set(CMAKE_CXX_FLAGS_DEBUG "-g1 -O1")
+if(VELORA_SANITIZE AND NOT VELORA_FUZZ)
+  set(default_optimization -O0)
+else()
+  set(default_optimization -O1)
+endif()
+set(VELORA_DEBUG_OPTIMIZATION ${default_optimization} CACHE STRING "Optimisation of the Debug builds")
+set(CMAKE_C_FLAGS_DEBUG "-g1 ${VELORA_DEBUG_OPTIMIZATION}")
+set(CMAKE_CXX_FLAGS_DEBUG "-g1 ${VELORA_DEBUG_OPTIMIZATION}")
 
 # mold (or lld) links the sanitized executables several times faster than
 # the default linker.
@@ -57,6 +65,7 @@ endif()
 # clash with another file's) sets SKIP_UNITY_BUILD_INCLUSION.
 set(VELORA_UNITY_BATCH 8 CACHE STRING "Source files per unity batch (0 turns unity builds off)")
 option(VELORA_TEST_PCH "Test executables share one precompiled header of GoogleTest/GoogleMock" ON)
+option(VELORA_LIBRARY_PCH "Libraries share one precompiled header of the common standard headers" ON)
 
 if(VELORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
@@ -93,6 +102,30 @@ function(_velora_unity target)
   endif()
 endfunction()
 
+# The standard headers most library files include, compiled once into a
+# precompiled header that every library reuses. Only standard headers: a
+# header of ours in it would make every library depend on it.
+set(VELORA_COMMON_STD_HEADERS
+    <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstring> <functional> <map> <memory>
+    <mutex> <optional> <string> <string_view> <vector>)
+function(_velora_library_pch target)
+  if(NOT VELORA_LIBRARY_PCH OR VELORA_FUZZ)
+    return()
+  endif()
+  if(NOT TARGET velora_library_pch)
+    add_library(velora_library_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/LibraryPrecompiledHeaderHost.cpp)
+    target_compile_options(velora_library_pch PRIVATE -Wno-subobject-linkage)
+    # C++ headers for C++ files only; a C file would not compile them.
+    set(headers "")
+    foreach(h ${VELORA_COMMON_STD_HEADERS})
+      string(REPLACE ">" "$<ANGLE-R>" h "${h}")
+      list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+    endforeach()
+    target_precompile_headers(velora_library_pch PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM velora_library_pch)
+endfunction()
+
 # GoogleTest, GoogleMock and the standard headers most tests use, compiled
 # once into a precompiled header that every test executable reuses: the
 # host is a test-shaped program so that its flags are the tests' flags.
@@ -104,9 +137,7 @@ function(_velora_test_pch target)
     add_executable(velora_test_pch ${CMAKE_SOURCE_DIR}/cmake/TestPrecompiledHeaderHost.cpp)
     target_link_libraries(velora_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
     target_precompile_headers(velora_test_pch PRIVATE
-      <gmock/gmock.h> <gtest/gtest.h>
-      <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory> <mutex> <optional>
-      <string> <string_view> <vector>)
+      <gmock/gmock.h> <gtest/gtest.h> ${VELORA_COMMON_STD_HEADERS})
   endif()
   target_precompile_headers(${target} REUSE_FROM velora_test_pch)
 endfunction()
@@ -122,6 +153,7 @@ function(velora_add_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
     _velora_unity(${name})
+    _velora_library_pch(${name})
   else()
     # A room whose code is all in headers, or not written yet.
     add_library(${name} INTERFACE)

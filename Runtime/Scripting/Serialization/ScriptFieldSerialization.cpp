@@ -433,7 +433,23 @@ void ValueElementsCommand(const SerializationCommandArgs& args, SerializationCom
         const V* first = static_cast<const V*>(scripting_array_element_ptr(ref.array, 0, sizeof(V)));
         values.assign(first, first + ref.count);
     }
-    transfer.Transfer(values, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
+    if constexpr (kIsTypeTree<T> && std::is_same_v<V, uint8_t>)
+    {
+        // Byte arrays align after their "Array" too (which pads nothing more
+        // in a stream).
+        int32_t size = 0;
+        V element{};
+        transfer.BeginTransfer(args.accessor.name, "vector", nullptr, static_cast<uint32_t>(args.accessor.metaFlags));
+        transfer.BeginArrayTransfer("Array", "Array", &size, 0);
+        transfer.Transfer(element, "data");
+        transfer.EndArrayTransfer();
+        transfer.Align();
+        transfer.EndTransfer();
+    }
+    else
+    {
+        transfer.Transfer(values, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
+    }
     if constexpr (kAlign)
         transfer.Align();
     if constexpr (Kind<T>::kReads)
@@ -584,7 +600,7 @@ uint32_t ReadRecordCount(T& transfer, const SerializationCommandCursor& nested)
     // Every element takes at least a byte, so a count the rest of the data
     // cannot hold is refused (reported by the reader) before anything is made.
     const uint64_t element = std::max<uint64_t>(1, MinimumRecordBytes(nested));
-    if (count > uint32_t(INT32_MAX) || !transfer.GetCachedReader().CheckAvailable(uint64_t(count) * element))
+    if (!transfer.GetCachedReader().CheckAvailable(uint64_t(count) * element) || count > uint32_t(INT32_MAX))
         return 0;
     return count;
 }

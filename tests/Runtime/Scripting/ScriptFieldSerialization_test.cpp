@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/Serialization/MonoScriptCacheStandin.h"
 #include "Runtime/Scripting/Serialization/ScriptObjectWrapperStandin.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/SafeReadTables.h"
 #include "platform/zarvik/ClassDef.h"
 #include "tests/Runtime/Serialize/LogCapture.h"
 #include "tests/Runtime/Serialize/TypeTreeTestSupport.h"
@@ -47,6 +48,7 @@ struct SfItem : ZarvikObject
     int32_t count;
     ZarvikString* label;
     SfTexture* icon;
+    SfItem* next;
     static inline ZarvikClass* zarvik_class;
 };
 struct SfList : ZarvikObject
@@ -123,6 +125,28 @@ struct SfCycleHolder : SfBehaviour
     static inline ZarvikClass* zarvik_class;
 };
 
+// A class with a few roles whose bytes the tests spell out.
+struct SfSmall : SfBehaviour
+{
+    int16_t s;
+    int32_t i;
+    ZarvikString* text;
+    ZarvikArray* ints;
+    SfPoint point;
+    ZarvikArray* points;
+    static inline ZarvikClass* zarvik_class;
+};
+// An older layout of SfSmall: fields reordered, renamed, of another type.
+struct SfSmallOld : SfBehaviour
+{
+    SfPoint point;
+    int32_t s;
+    int32_t gone;
+    int16_t i;
+    ZarvikString* oldText;
+    static inline ZarvikClass* zarvik_class;
+};
+
 void sf_before(SfShapes* self, const ZarvikMethod*) { ++self->beforeCalls; }
 void sf_after(SfShapes* self, const ZarvikMethod*) { ++self->afterCalls; }
 
@@ -142,13 +166,15 @@ std::map<int32_t, ZarvikObject*>& Registry()
 struct SfImage
 {
     ZarvikClass *engineObject, *behaviour, *texture, *point, *item, *list, *everything, *shapes, *cycleHolder;
-    ZarvikClass *mood, *small, *wide;
+    ZarvikClass *mood, *small, *wide, *smallNew, *smallOld;
 };
 
 const SfImage& Image()
 {
     static SfImage image = [] {
         zarvik_init("Script Field Test Domain");
+        RegisterSafeReadConversions();
+        RegisterAllowNameConversion("Script", "oldText", "text");
         const zarvik::Corlib& core = zarvik::corlib();
         ZarvikImage* engine = zarvik::register_image("SfKovexEngine.dll");
         ZarvikImage* game = zarvik::register_image("SfGame.dll");
@@ -175,6 +201,7 @@ const SfImage& Image()
                         .field("count", &SfItem::count)
                         .field("label", &SfItem::label)
                         .field("icon", &SfItem::icon)
+                        .field("next", &SfItem::next)
                         .flags(kSerializableClass)
                         .done();
         made.list = zarvik::ClassDef<SfList>(zarvik_get_corlib(), "System.Collections.Generic", "List`1")
@@ -245,6 +272,25 @@ const SfImage& Image()
         shapesDef.implements(receiver, {before, after});
         made.shapes = shapesDef.done();
         Retype(made.shapes, "wide", made.wide);
+        Retype(made.shapes, "callback", zarvik_class_from_name(zarvik_get_corlib(), "System", "MulticastDelegate"));
+
+        made.smallNew = zarvik::ClassDef<SfSmall>(game, "Game", "Small", made.behaviour)
+                            .field("s", &SfSmall::s)
+                            .field("i", &SfSmall::i)
+                            .field("text", &SfSmall::text)
+                            .field("ints", &SfSmall::ints)
+                            .field("point", &SfSmall::point)
+                            .field("points", &SfSmall::points)
+                            .done();
+        Retype(made.smallNew, "ints", ArrayOf(core.int32));
+        Retype(made.smallNew, "points", ArrayOf(made.point));
+        made.smallOld = zarvik::ClassDef<SfSmallOld>(game, "Game", "SmallOld", made.behaviour)
+                            .field("point", &SfSmallOld::point)
+                            .field("s", &SfSmallOld::s)
+                            .field("gone", &SfSmallOld::gone)
+                            .field("i", &SfSmallOld::i)
+                            .field("oldText", &SfSmallOld::oldText)
+                            .done();
 
         ZarvikClass* cycleA = zarvik::ClassDef<SfCycleA>(game, "Game", "CycleA").flags(kSerializableClass).done();
         ZarvikClass* cycleB = zarvik::ClassDef<SfCycleB>(game, "Game", "CycleB")
@@ -295,7 +341,7 @@ struct Managed
     ScriptingObjectPtr object;
     ScriptingClassPtr klass;
     MonoScriptCache* cache = nullptr;
-    static const char* GetTypeString() { return "Everything"; }
+    static const char* GetTypeString() { return "Script"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -468,4 +514,333 @@ TEST(ScriptFieldSerialization, StreamLayoutOfSmallFields)
     ASSERT_GE(v.size(), 28u);
     EXPECT_EQ(std::vector<uint8_t>(v.begin(), v.begin() + 4), (std::vector<uint8_t>{1, 0, 0, 0}));
     EXPECT_EQ(std::vector<uint8_t>(v.begin() + 24, v.begin() + 28), (std::vector<uint8_t>{4, 3, 2, 1}));
+}
+
+
+// One command per line: its shape, field name and nested count.
+std::vector<std::string> Shape(ZarvikClass* klass, SerializationCommandKey key)
+{
+    SerializationCommandList list;
+    BuildSerializationCommandsForKey(klass, key, list);
+    std::vector<std::string> lines;
+    static const char* const kShapes[] = {"field", "array", "record", "records", "hook"};
+    for (const SerializationCommand& command : list.commands)
+    {
+        std::string line = kShapes[command.args.shape];
+        if (command.args.shape == kCommandHook)
+            line += command.args.hookBefore ? " before" : " after";
+        else
+            line += std::string(" ") + command.args.accessor.name;
+        if (command.args.shape == kCommandRecordArray || command.args.shape == kCommandNestedRecord)
+            line += "/" + std::to_string(command.args.nestedCount);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(ScriptFieldSerialization, CommandListShapes)
+{
+    const SfImage& image = Image();
+    struct Case
+    {
+        ZarvikClass* klass;
+        SerializationCommandKey key;
+        std::vector<std::string> shape;
+    };
+    // Base-class fields first; private fields only with SerializeField; no
+    // static, readonly, dotted, delegate or self-typed fields; an enum over
+    // a 64-bit integer is refused; the references-only list keeps only what
+    // can hold a reference, records included.
+    // A field typed as its own class is kept only as an object reference.
+    const std::vector<std::string> shapes = {"hook before", "field baseValue", "field value", "field kept",
+                                             "field self", "hook after"};
+    const Case cases[] = {
+        {image.shapes, 0x0003, shapes},
+        {image.shapes, 0x0001, shapes},
+        {image.shapes, 0x0002, shapes},
+        {image.shapes, 0x0005, shapes},
+        {image.shapes, 0x0006, shapes},
+        {image.shapes, 0x0107, {"hook before", "field self", "hook after"}},
+        {image.everything, 0x0107,
+         {"record item/1", "field icon", "records items/1", "field icon", "field texture", "array textures"}},
+        {image.smallNew, 0x0003,
+         {"field s", "field i", "field text", "array ints", "record point/2", "field x", "field y",
+          "records points/2", "field x", "field y"}},
+        {image.smallNew, 0x0107, {}},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+        EXPECT_EQ(Shape(c.klass, c.key), c.shape) << scripting_class_get_name(c.klass) << " key " << c.key;
+    EXPECT_EQ(log.Count("Unsupported enum type 'Game.Wide' used for field 'wide' in class 'Shapes'"), 6u);
+}
+
+TEST(ScriptFieldSerialization, DepthLimitIsReportedOncePerCacheAndTheDeepFieldIsLeftOut)
+{
+    const SfImage& image = Image();
+    const char* const kMessage = "Serialization depth limit exceeded at 'Game::CycleB'.";
+    {
+        LogCapture log;
+        MonoScriptCache cache(image.cycleHolder);
+        bool reported = false;
+        const SerializationCommandList* write = GetSerializationCommands(&cache, 0x0003, reported);
+        ASSERT_NE(write, nullptr);
+        EXPECT_TRUE(reported);
+        EXPECT_EQ(log.Count(kMessage), 1u);
+        // CycleB at depths 2, 4, 6 and 8 keeps its tail; the 'a' at depth 8 is gone.
+        size_t tails = 0, records = 0;
+        for (const SerializationCommand& command : write->commands)
+        {
+            tails += std::string(command.args.accessor.name) == "tail";
+            records += command.args.shape == kCommandNestedRecord;
+        }
+        EXPECT_EQ(tails, 4u);
+        EXPECT_EQ(records, 8u);
+        EXPECT_EQ(GetSerializationCommands(&cache, 0x0003, reported), write);  // built once
+        EXPECT_EQ(GetSerializationCommands(&cache, 0x0002, reported), nullptr);  // never cached
+        EXPECT_EQ(log.Count(kMessage), 1u);
+    }
+    {
+        // Without a cache every transfer builds its list and reports again.
+        LogCapture log;
+        auto* holder = reinterpret_cast<SfCycleHolder*>(zarvik_object_new(image.cycleHolder));
+        WriteManaged(holder, image.cycleHolder);
+        WriteManaged(holder, image.cycleHolder);
+        EXPECT_EQ(log.Count(kMessage), 2u);
+        // The write filled the null records down to the limit.
+        EXPECT_NE(holder->a, nullptr);
+        EXPECT_NE(holder->a->b, nullptr);
+    }
+}
+
+TEST(ScriptFieldSerialization, CallbacksRunForTheirKinds)
+{
+    const SfImage& image = Image();
+    MonoScriptCache cache(image.shapes);
+    auto* shapes = reinterpret_cast<SfShapes*>(zarvik_object_new(image.shapes));
+    shapes->baseValue = 1;
+    shapes->value = 2;
+    shapes->kept = 3;
+    shapes->hidden = 4;
+    LogCapture log;
+    const dynamic_array<uint8_t> bytes = WriteManaged(shapes, image.shapes, &cache);
+    EXPECT_EQ(ToVector(bytes), (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,  // the three ints
+                                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // a null self
+    EXPECT_EQ(shapes->beforeCalls, 1);
+    EXPECT_EQ(shapes->afterCalls, 0);
+
+    auto* back = reinterpret_cast<SfShapes*>(zarvik_object_new(image.shapes));
+    Managed into{back, image.shapes, &cache};
+    ReadStream(into, bytes);
+    EXPECT_EQ(back->beforeCalls, 0);
+    EXPECT_EQ(back->afterCalls, 1);
+    EXPECT_EQ(back->kept, 3);
+    EXPECT_EQ(back->hidden, 0);
+    TypeTree tree;
+    BuildTypeTree(into, tree);
+    EXPECT_EQ(back->afterCalls, 1);
+}
+
+TEST(ScriptFieldSerialization, GoldenTypeTreeNodesPerRole)
+{
+    const SfImage& image = Image();
+    TypeTree tree;
+    Managed describe{NewEverything(), image.everything};
+    BuildTypeTree(describe, tree);
+    struct Case
+    {
+        const char* field;
+        std::vector<TypeTreeRow> rows;
+    };
+    const Case cases[] = {
+        {"flag", {{0, "UInt8", "flag", 1, 0x4900}}},
+        {"letter", {{0, "UInt16", "letter", 2, 0x2004800}}},
+        {"i64", {{0, "SInt64", "i64", 8, 0x800}}},
+        {"mood", {{0, "int", "mood", 4, 0x800}}},
+        {"small", {{0, "UInt8", "small", 1, 0x4800}}},
+        {"text",
+         {{0, "string", "text", -1, 0x8800},
+          {1, "Array", "Array", -1, 0x4801, 1},
+          {2, "int", "size", 4, 0x801},
+          {2, "char", "data", 1, 0x801}}},
+        {"ints",
+         {{0, "vector", "ints", -1, 0x800},
+          {1, "Array", "Array", -1, 0x800, 1},
+          {2, "int", "size", 4, 0x800},
+          {2, "int", "data", 4, 0x800}}},
+        {"bytes",
+         {{0, "vector", "bytes", -1, 0xC800},
+          {1, "Array", "Array", -1, 0x4800, 1},
+          {2, "int", "size", 4, 0x800},
+          {2, "UInt8", "data", 1, 0x800}}},
+        {"point", {{0, "Point", "point", 8, 0x800}, {1, "int", "x", 4, 0x800}, {1, "float", "y", 4, 0x800}}},
+        {"points",
+         {{0, "Point", "points", -1, 0x800},
+          {1, "Array", "Array", -1, 0x800, 1},
+          {2, "int", "size", 4, 0x800},
+          {2, "Generic Mono", "data", 8, 0x800},
+          {3, "int", "x", 4, 0x800},
+          {3, "float", "y", 4, 0x800}}},
+        {"texture",
+         {{0, "PPtr<$Texture>", "texture", 12, 0x800},
+          {1, "int", "m_FileID", 4, 0x801},
+          {1, "SInt64", "m_PathID", 8, 0x801}}},
+        {"list",
+         {{0, "vector", "list", -1, 0x800},
+          {1, "Array", "Array", -1, 0x800, 1},
+          {2, "int", "size", 4, 0x800},
+          {2, "int", "data", 4, 0x800}}},
+    };
+    for (const Case& c : cases)
+    {
+        TypeTreeIterator node = tree.Root().Children();
+        while (!node.IsNull() && std::string(node.Name()) != c.field)
+            node = node.Next();
+        ASSERT_FALSE(node.IsNull()) << c.field;
+        EXPECT_EQ(DescribeSubtree(node), c.rows) << c.field;
+    }
+}
+
+TEST(ScriptFieldSerialization, SafeReadAcrossAChangedClass)
+{
+    const SfImage& image = Image();
+    auto* old = reinterpret_cast<SfSmallOld*>(zarvik_object_new(image.smallOld));
+    old->point = SfPoint{7, 2.5f};
+    old->s = 300;      // stored as int, read as short
+    old->gone = 99;    // no longer a field
+    old->i = 41;       // stored as SInt16, read as int
+    old->oldText = scripting_string_new("kept");  // read under its current name
+    Managed stored{old, image.smallOld};
+    const dynamic_array<uint8_t> bytes = WriteStream(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+
+    auto* now = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
+    now->ints = MakeArray<int32_t>(zarvik::corlib().int32, {1, 2});
+    Managed into{now, image.smallNew};
+    LogCapture log;
+    SafeRead(into, tree, bytes);
+    EXPECT_EQ(now->point.x, 7);
+    EXPECT_EQ(now->point.y, 2.5f);
+    EXPECT_EQ(now->s, 300);
+    EXPECT_EQ(now->i, 41);
+    EXPECT_EQ(Text(now->text), "kept");
+    // Missing from the stored layout: left as they were.
+    EXPECT_EQ(Elements<int32_t>(now->ints), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(now->points, nullptr);
+}
+
+namespace
+{
+// SfSmall {s = 0x1234, i = 0x01020304, text "ab", ints {1, 2}, point {5, 1.0},
+// points {{6, 2.0}}}, in big-endian order.
+std::vector<uint8_t> BigEndianSmall(uint32_t intsCount = 2, uint32_t pointsCount = 1)
+{
+    std::vector<uint8_t> bytes = {0x12, 0x34, 0, 0, 1, 2, 3, 4, 0, 0, 0, 2, 'a', 'b', 0, 0};
+    const auto word = [&bytes](uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    word(intsCount);
+    word(1);
+    word(2);
+    word(5);
+    word(0x3F800000);
+    word(pointsCount);
+    word(6);
+    word(0x40000000);
+    return bytes;
+}
+}  // namespace
+
+TEST(ScriptFieldSerialization, BigEndianDataThroughTheSwappedRead)
+{
+    const SfImage& image = Image();
+    auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
+    Managed into{read, image.smallNew};
+    const dynamic_array<uint8_t> bytes = ToBytes(BigEndianSmall());
+    EXPECT_EQ(ReadStreamSwapped(into, bytes), bytes.size());
+    EXPECT_EQ(read->s, 0x1234);
+    EXPECT_EQ(read->i, 0x01020304);
+    EXPECT_EQ(Text(read->text), "ab");
+    EXPECT_EQ(Elements<int32_t>(read->ints), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(read->point.x, 5);
+    EXPECT_EQ(read->point.y, 1.0f);
+    ASSERT_EQ(scripting_array_length(read->points), 1u);
+    EXPECT_EQ(Elements<SfPoint>(read->points)[0].x, 6);
+    EXPECT_EQ(Elements<SfPoint>(read->points)[0].y, 2.0f);
+}
+
+TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)
+{
+    const SfImage& image = Image();
+    struct Case
+    {
+        const char* what;
+        uint32_t intsCount, pointsCount;
+    };
+    const Case cases[] = {
+        {"value array", 0x7FFFFFFF, 1},
+        {"value array, negative", 0xFFFFFFFF, 1},
+        {"record array", 2, 0x7FFFFFFF},
+        {"record array, negative", 2, 0x80000000},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
+        Managed into{read, image.smallNew};
+        ReadStreamSwapped(into, ToBytes(BigEndianSmall(c.intsCount, c.pointsCount)));
+        EXPECT_GE(log.Count("[Position out of bounds!]"), 1u) << c.what;
+        EXPECT_LE(read->ints ? scripting_array_length(read->ints) : 0u, 2u) << c.what;
+        EXPECT_LE(read->points ? scripting_array_length(read->points) : 0u, 1u) << c.what;
+    }
+
+    // The safe read bounds a stored count by its stored elements' sizes.
+    auto* small = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
+    small->points = MakeArray<SfPoint>(image.point, {{1, 1.0f}});
+    Managed stored{small, image.smallNew};
+    dynamic_array<uint8_t> bytes = WriteStream(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    const uint32_t huge = 0x10000000;
+    std::memcpy(bytes.data() + bytes.size() - 12, &huge, 4);  // the points count
+    LogCapture log;
+    auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
+    Managed into{read, image.smallNew};
+    SafeRead(into, tree, bytes);
+    EXPECT_GE(log.Count("[Position out of bounds!]"), 1u);
+    EXPECT_EQ(read->points ? scripting_array_length(read->points) : 0u, 0u);
+}
+
+namespace
+{
+class RecordingFunctor : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override
+    {
+        seen.push_back(instanceID);
+        return instanceID == 0 ? 0 : instanceID + 100;
+    }
+    std::vector<int32_t> seen;
+};
+}  // namespace
+
+TEST(ScriptFieldSerialization, RemapVisitsEveryReference)
+{
+    const SfImage& image = Image();
+    SfEverything* o = FilledEverything();
+    ZarvikObject* moved[] = {Texture(121), Texture(122), Texture(123)};
+    for (bool writeBack : {false, true})
+    {
+        RecordingFunctor functor;
+        PPtrRemapTransfer remap(0, &functor, writeBack);
+        Managed walked{o, image.everything};
+        walked.Transfer(remap);
+        // item.icon, both items' icons, texture, both textures.
+        EXPECT_EQ(functor.seen, (std::vector<int32_t>{21, 0, 0, 22, 0, 23}));
+        EXPECT_EQ(o->texture == reinterpret_cast<SfTexture*>(moved[1]), writeBack);
+    }
+    EXPECT_EQ(o->item->icon, reinterpret_cast<SfTexture*>(moved[0]));
+    EXPECT_EQ(scripting_array_get_element(o->textures, 1), moved[2]);
 }

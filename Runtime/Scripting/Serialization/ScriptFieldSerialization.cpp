@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/Serialization/ScriptObjectWrapperStandin.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SafeReadTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
@@ -730,6 +731,18 @@ BodyChoice SelectBody(ScriptingClassPtr klass, int32_t typeCode, const Scripting
     }
     if (klass == nullptr)
         return BodyChoice{};
+    const CoreScriptingClasses& core = *info.core;
+    // Compared by identity; the managed values have the native layouts.
+    if (klass == core.vector3) return Value<T, Vector3f, false, kElements>();
+    if (klass == core.vector2) return Value<T, Vector2f, false, kElements>();
+    if (klass == core.vector4) return Value<T, Vector4f, false, kElements>();
+    if (klass == core.rect) return Value<T, Rectf, false, kElements>();
+    if (klass == core.quaternion) return Value<T, Quaternionf, false, kElements>();
+    if (klass == core.matrix4x4) return Value<T, Matrix4x4f, false, kElements>();
+    if (klass == core.bounds) return Value<T, AABB, false, kElements>();
+    if (klass == core.color) return Value<T, ColorRGBAf, false, kElements>();
+    if (klass == core.color32) return Value<T, ColorRGBA32, false, kElements>();
+    if (klass == core.layerMask) return Value<T, BitField, false, kElements>();
     if (scripting_class_is_enum(klass))
     {
         switch (TypeCodeOfClass(scripting_class_enum_basetype(klass)))
@@ -741,7 +754,6 @@ BodyChoice SelectBody(ScriptingClassPtr klass, int32_t typeCode, const Scripting
                 return BodyChoice{};
         }
     }
-    const CoreScriptingClasses& core = *info.core;
     if (typeCode == kTypeClass && core.engineObject != nullptr && scripting_class_has_parent(klass, core.engineObject))
     {
         referenceTypeName = InternTypeName(std::string("PPtr<$") + scripting_class_get_name(klass) + ">");

@@ -50,6 +50,10 @@ struct CoreScriptingClasses
     ScriptingMethodPtr onBeforeSerialize = nullptr;
     ScriptingMethodPtr onAfterDeserialize = nullptr;
     ScriptingClassPtr multicastDelegate = nullptr;  // System.MulticastDelegate
+    // The engine's value types, transferred as their native counterparts.
+    ScriptingClassPtr vector3 = nullptr, vector2 = nullptr, vector4 = nullptr, rect = nullptr,
+                      quaternion = nullptr, matrix4x4 = nullptr, bounds = nullptr, color = nullptr,
+                      color32 = nullptr, layerMask = nullptr;
 };
 void SetCoreScriptingClasses(const CoreScriptingClasses& classes);
 const CoreScriptingClasses& GetCoreScriptingClasses();

@@ -37,6 +37,16 @@ struct SfTexture : SfEngineObject
 {
     static inline ZarvikClass* zarvik_class;
 };
+struct SfVector3
+{
+    float x, y, z;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfColor32
+{
+    uint8_t r, g, b, a;
+    static inline ZarvikClass* zarvik_class;
+};
 struct SfPoint
 {
     int32_t x;
@@ -85,6 +95,9 @@ struct SfEverything : SfBehaviour
     SfTexture* texture;
     ZarvikArray* textures;
     SfList* list;
+    SfVector3 position;
+    ZarvikArray* positions;
+    SfColor32 tint;
     static inline ZarvikClass* zarvik_class;
 };
 // Fields the selection rule must leave out, beside a base class's.
@@ -191,6 +204,17 @@ const SfImage& Image()
         const ZarvikMethod* onAfter = receiverDef.last_method();
         ZarvikClass* receiver = receiverDef.done();
 
+        ZarvikClass* vector3 = zarvik::ClassDef<SfVector3>(engine, "KovexEngine", "Vector3")
+                                   .field("x", &SfVector3::x)
+                                   .field("y", &SfVector3::y)
+                                   .field("z", &SfVector3::z)
+                                   .done();
+        ZarvikClass* color32 = zarvik::ClassDef<SfColor32>(engine, "KovexEngine", "Color32")
+                                   .field("r", &SfColor32::r)
+                                   .field("g", &SfColor32::g)
+                                   .field("b", &SfColor32::b)
+                                   .field("a", &SfColor32::a)
+                                   .done();
         made.texture = zarvik::ClassDef<SfTexture>(game, "", "Texture", made.engineObject).done();
         made.point = zarvik::ClassDef<SfPoint>(game, "Game", "Point")
                          .field("x", &SfPoint::x)
@@ -240,7 +264,11 @@ const SfImage& Image()
                               .field("texture", &SfEverything::texture)
                               .field("textures", &SfEverything::textures)
                               .field("list", &SfEverything::list)
+                              .field("position", &SfEverything::position)
+                              .field("positions", &SfEverything::positions)
+                              .field("tint", &SfEverything::tint)
                               .done();
+        Retype(made.everything, "positions", ArrayOf(vector3));
         Retype(made.everything, "mood", made.mood);
         Retype(made.everything, "small", made.small);
         Retype(made.everything, "ints", ArrayOf(core.int32));
@@ -309,6 +337,8 @@ const SfImage& Image()
         classes.serializationCallbackReceiver = receiver;
         classes.onBeforeSerialize = onBefore;
         classes.onAfterDeserialize = onAfter;
+        classes.vector3 = vector3;
+        classes.color32 = color32;
         classes.multicastDelegate = zarvik_class_from_name(zarvik_get_corlib(), "System", "MulticastDelegate");
         SetCoreScriptingClasses(classes);
 
@@ -325,6 +355,8 @@ const SfImage& Image()
     }();
     return image;
 }
+
+ZarvikClass* vector3Class() { return SfVector3::zarvik_class; }
 
 SfTexture* Texture(int32_t id)
 {
@@ -413,6 +445,9 @@ SfEverything* FilledEverything()
     o->list = reinterpret_cast<SfList*>(zarvik_object_new(image.list));
     o->list->_items = MakeArray<int32_t>(core.int32, {5, 6, 7, 0, 0, 0, 0, 0});
     o->list->_size = 3;
+    o->position = SfVector3{1.0f, 2.0f, 3.0f};
+    o->positions = MakeArray<SfVector3>(vector3Class(), {{4.0f, 5.0f, 6.0f}});
+    o->tint = SfColor32{10, 20, 30, 40};
     return o;
 }
 
@@ -459,6 +494,10 @@ void ExpectEverythingEqual(SfEverything* a, SfEverything* b, bool nullsFilled)
     EXPECT_EQ(scripting_array_get_element(b->textures, 1), scripting_array_get_element(a->textures, 1));
     ASSERT_NE(b->list, nullptr);
     EXPECT_EQ(b->list->_size, 3);
+    EXPECT_EQ(b->position.z, 3.0f);
+    ASSERT_EQ(scripting_array_length(b->positions), 1u);
+    EXPECT_EQ(Elements<SfVector3>(b->positions)[0].y, 5.0f);
+    EXPECT_EQ(b->tint.a, 40);
     std::vector<int32_t> listed = Elements<int32_t>(b->list->_items);
     listed.resize(3);
     EXPECT_EQ(listed, (std::vector<int32_t>{5, 6, 7}));
@@ -684,6 +723,12 @@ TEST(ScriptFieldSerialization, GoldenTypeTreeNodesPerRole)
          {{0, "PPtr<$Texture>", "texture", 12, 0x800},
           {1, "int", "m_FileID", 4, 0x801},
           {1, "SInt64", "m_PathID", 8, 0x801}}},
+        {"position",
+         {{0, "Vector3f", "position", 12, 0x200800},
+          {1, "float", "x", 4, 0x200800},
+          {1, "float", "y", 4, 0x200800},
+          {1, "float", "z", 4, 0x200800}}},
+        {"tint", {{0, "ColorRGBA", "tint", 4, 0x800, 0, 2}, {1, "unsigned int", "rgba", 4, 0x801}}},
         {"list",
          {{0, "vector", "list", -1, 0x800},
           {1, "Array", "Array", -1, 0x800, 1},

@@ -42,6 +42,7 @@ public:
     void SetGenerateIDFunctor(GenerateIDFunctor* functor) { m_Functor = functor; }
     GenerateIDFunctor* GetGenerateIDFunctor() const { return m_Functor; }
     uint32_t GetMetaFlags() const { return m_CurrentMetaFlags; }
+    bool GetWriteBack() const { return m_WriteBack; }
 
     template <class T>
     void Transfer(T& data, const char*, uint32_t metaFlags = kNoTransferMetaFlags)

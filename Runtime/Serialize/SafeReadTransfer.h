@@ -62,6 +62,10 @@ public:
     // Whether the last field's transfer found it.
     bool DidReadLastField() const { return m_DidReadLastField; }
 
+    // The element count of the array just begun (BeginArrayTransfer), checked against the bytes
+    // the stored elements need (reported and 0 when they do not fit).
+    uint32_t CheckedElementCount(int32_t count);
+
     void SetVersion(int version);
     void SetCurrentTypeName(const char* type);
     bool IsCurrentVersion() const;
@@ -181,9 +185,6 @@ private:
         EndTransfer();
     }
 
-    // The element count of the array just begun, checked against the bytes
-    // the stored elements need (reported and 0 when they do not fit).
-    uint32_t CheckedElementCount(int32_t count);
     // Moves the fixed-size element record to element i.
     void SelectFixedElement(uint64_t firstElement, int32_t elementSize, size_t i);
 

@@ -1,0 +1,1065 @@
+// Building and running the command lists of script fields, and the command
+// bodies of every transfer kind. The bodies lean on the transfers' own
+// templates for values, strings and containers, so a script field has
+// exactly the layout, type tree and safe-read rules of the same engine field.
+#include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/Serialization/MonoScriptCacheStandin.h"
+#include "Runtime/Scripting/Serialization/ScriptObjectWrapperStandin.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/SafeReadTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
+
+namespace
+{
+constexpr int32_t kTypeBoolean = 2, kTypeChar = 3, kTypeI1 = 4, kTypeU1 = 5, kTypeI2 = 6, kTypeU2 = 7, kTypeI4 = 8,
+                  kTypeU4 = 9, kTypeI8 = 10, kTypeU8 = 11, kTypeR4 = 12, kTypeR8 = 13, kTypeString = 14,
+                  kTypeValueType = 17, kTypeClass = 18, kTypeSzArray = 29;
+constexpr int32_t kHeaderSize = 16;
+constexpr int32_t kMaxDepth = 8;
+constexpr uint32_t kFieldStatic = 0x10, kFieldInitOnly = 0x20, kFieldNotSerialized = 0x80;
+constexpr uint32_t kClassSerializable = 0x2000;
+constexpr int32_t kMetaSelected = 0x800, kMetaBool = 0x100, kMetaChar = 0x2000000;
+
+CoreScriptingClasses g_CoreClasses;
+ScriptObjectWrapperStandin g_Wrappers;
+
+// Type names built while lists are built live as long as the process, like
+// the runtime metadata the other argument pointers lead to.
+const char* InternTypeName(const std::string& name)
+{
+    static std::mutex mutex;
+    static std::unordered_set<std::string> names;
+    std::lock_guard<std::mutex> lock(mutex);
+    return names.insert(name).first->c_str();
+}
+
+int32_t TypeCodeOfClass(ScriptingClassPtr klass)
+{
+    return klass ? scripting_type_get_type(scripting_class_get_type(klass)) : 0;
+}
+
+uint8_t* FieldAddress(const ScriptingInstance& instance, int32_t offset)
+{
+    if (instance.data == nullptr)
+        return nullptr;
+    return static_cast<uint8_t*>(instance.data) + offset - (instance.isObject ? 0 : kHeaderSize);
+}
+
+ScriptingObjectPtr NewConstructedObject(ScriptingClassPtr klass)
+{
+    ScriptingObjectPtr object = scripting_object_new(klass);
+    // A class without generated constructor code keeps its zeroed fields.
+    if (klass->default_ctor == nullptr)
+        return object;
+    ScriptingExceptionPtr exception = nullptr;
+    zarvik_runtime_object_init_exception(object, &exception);
+    if (exception != nullptr)
+    {
+        const std::string message =
+            std::string("The default constructor of '") + scripting_class_get_name(klass) + "' threw an exception";
+        ReportDebugMessage(message.c_str(), 0, "", 0, 1, 0);
+    }
+    return object;
+}
+
+// An object reference as the transfers see it.
+struct ScriptObjectReference
+{
+    int32_t instanceID = 0;
+    int32_t GetInstanceID() const { return instanceID; }
+    void SetInstanceID(int32_t id) { instanceID = id; }
+    static const char* GetTypeString() { return "PPtr<$Object>"; }
+};
+}  // namespace
+
+template <>
+struct SerializeTraits<ScriptObjectReference> : SerializeTraitsPPtr<ScriptObjectReference>
+{
+};
+
+void SetCoreScriptingClasses(const CoreScriptingClasses& classes) { g_CoreClasses = classes; }
+const CoreScriptingClasses& GetCoreScriptingClasses() { return g_CoreClasses; }
+
+void SetScriptObjectWrapperStandin(const ScriptObjectWrapperStandin& standin) { g_Wrappers = standin; }
+int32_t ScriptingWrapperGetInstanceID(ScriptingObjectPtr object)
+{
+    return object != nullptr && g_Wrappers.instanceIDOf != nullptr ? g_Wrappers.instanceIDOf(object) : 0;
+}
+ScriptingObjectPtr InstanceIDToScriptingObject(int32_t instanceID, ScriptingClassPtr expected, uint32_t flags)
+{
+    return instanceID != 0 && g_Wrappers.objectOf != nullptr ? g_Wrappers.objectOf(instanceID, expected, flags) : nullptr;
+}
+
+const SerializationCommandList* SerializationCommandCache::Find(SerializationCommandKey key) const
+{
+    for (uint32_t i = 0; i < used; ++i)
+        if (slots[i].key == key)
+            return &slots[i].list;
+    return nullptr;
+}
+
+// ---- helpers over managed memory ----
+
+namespace
+{
+// The list's item array: its first instance field of an array type; the
+// 32-bit count follows it in memory.
+ScriptingFieldPtr ListItemsField(ScriptingClassPtr list)
+{
+    std::vector<ScriptingFieldPtr> fields;
+    scripting_class_get_fields(list, fields);
+    for (ScriptingFieldPtr field : fields)
+        if ((scripting_field_get_flags(field) & kFieldStatic) == 0 &&
+            scripting_type_get_type(scripting_field_get_type(field)) == kTypeSzArray)
+            return field;
+    return nullptr;
+}
+
+bool IsListClass(ScriptingClassPtr klass) { return IsGenericListClass(klass) && ListItemsField(klass) != nullptr; }
+
+ScriptingInstance GetOrCreateFieldInstance(ScriptingFieldPtr field, const ScriptingInstance& instance, bool store)
+{
+    uint8_t* address = FieldAddress(instance, scripting_field_get_offset(field));
+    if (address == nullptr)
+        return ScriptingInstance{};
+    ScriptingClassPtr klass = scripting_class_from_type(scripting_field_get_type(field));
+    ScriptingObjectPtr& slot = *reinterpret_cast<ScriptingObjectPtr*>(address);
+    ScriptingObjectPtr object = slot;
+    if (object == nullptr)
+    {
+        object = NewConstructedObject(klass);
+        if (store)
+            slot = object;
+    }
+    return ScriptingInstance{true, object, klass};
+}
+
+// An array field, or a list field seen through its item array and count.
+class ScriptingArrayAccessor
+{
+public:
+    ScriptingArrayAccessor(const ScriptingInstance& instance, ScriptingFieldPtr field)
+    {
+        ScriptingClassPtr fieldClass = scripting_class_from_type(scripting_field_get_type(field));
+        m_IsArray = TypeCodeOfClass(fieldClass) == kTypeSzArray;
+        if (m_IsArray)
+        {
+            m_ItemField = field;
+            m_Holder = instance;
+        }
+        else
+        {
+            m_ItemField = ListItemsField(fieldClass);
+            m_ListField = field;
+            m_Owner = instance;
+            if (instance.data != nullptr)
+                m_Holder = GetOrCreateFieldInstance(field, instance, false);
+        }
+        ScriptingClassPtr arrayClass = scripting_class_from_type(scripting_field_get_type(m_ItemField));
+        m_ElementClass = arrayClass != nullptr ? arrayClass->element_class : nullptr;
+    }
+
+    ScriptingClassPtr GetElementClass() const { return m_ElementClass; }
+
+    ScriptingArrayRef Get() const
+    {
+        uint8_t* address = FieldAddress(m_Holder, scripting_field_get_offset(m_ItemField));
+        ScriptingArrayPtr array = address ? *reinterpret_cast<ScriptingArrayPtr*>(address) : nullptr;
+        if (array == nullptr)
+            return ScriptingArrayRef{};
+        if (m_IsArray)
+            return ScriptingArrayRef{array, static_cast<int32_t>(scripting_array_length(array))};
+        int32_t size;
+        std::memcpy(&size, address + sizeof(ScriptingArrayPtr), sizeof(size));
+        // A size the item array cannot hold is treated as the array's length.
+        const int32_t length = static_cast<int32_t>(scripting_array_length(array));
+        return ScriptingArrayRef{array, size < 0 || size > length ? length : size};
+    }
+
+    void Set(const ScriptingArrayRef& ref)
+    {
+        uint8_t* address = FieldAddress(m_Holder, scripting_field_get_offset(m_ItemField));
+        if (address == nullptr)
+            return;
+        *reinterpret_cast<ScriptingArrayPtr*>(address) = ref.array;
+        if (m_IsArray)
+            return;
+        std::memcpy(address + sizeof(ScriptingArrayPtr), &ref.count, sizeof(ref.count));
+        if (uint8_t* list = FieldAddress(m_Owner, scripting_field_get_offset(m_ListField)))
+            *reinterpret_cast<ScriptingObjectPtr*>(list) = static_cast<ScriptingObjectPtr>(m_Holder.data);
+    }
+
+private:
+    ScriptingFieldPtr m_ItemField = nullptr;
+    ScriptingInstance m_Holder;
+    ScriptingClassPtr m_ElementClass = nullptr;
+    bool m_IsArray = true;
+    ScriptingFieldPtr m_ListField = nullptr;
+    ScriptingInstance m_Owner;
+};
+
+ScriptingArrayPtr NewScriptingArray(ScriptingClassPtr elementClass, int32_t count)
+{
+    ScriptingClassPtr arrayClass = scripting_array_class_get(elementClass, 1);
+    return scripting_array_new(elementClass, scripting_array_element_size(arrayClass), static_cast<uint32_t>(count));
+}
+
+int32_t ElementSize(ScriptingArrayPtr array)
+{
+    return scripting_array_element_size(scripting_object_get_class(reinterpret_cast<ScriptingObjectPtr>(array)));
+}
+
+void ResizeScriptingArrayRef(ScriptingArrayRef& ref, ScriptingClassPtr elementClass, int32_t count)
+{
+    if (ref.count == count)
+        return;
+    ref.array = NewScriptingArray(elementClass, count);
+    ref.count = count;
+}
+
+// ---- per-kind facts ----
+
+template <class T> struct Kind;
+template <> struct Kind<StreamReadTransfer>
+{
+    static constexpr uint8_t kCode = kScriptTransferStreamRead;
+    static constexpr bool kReads = true, kStream = true;
+};
+template <> struct Kind<StreamReadSwappedTransfer>
+{
+    static constexpr uint8_t kCode = kScriptTransferStreamReadSwapped;
+    static constexpr bool kReads = true, kStream = true;
+};
+template <> struct Kind<StreamWriteTransfer>
+{
+    static constexpr uint8_t kCode = kScriptTransferStreamWrite;
+    static constexpr bool kReads = false, kStream = true;
+};
+template <> struct Kind<SafeReadTransfer>
+{
+    static constexpr uint8_t kCode = kScriptTransferSafeRead;
+    static constexpr bool kReads = true, kStream = false;
+};
+template <> struct Kind<TypeTreeTransfer>
+{
+    static constexpr uint8_t kCode = kScriptTransferTypeTree;
+    static constexpr bool kReads = false, kStream = false;
+};
+template <> struct Kind<PPtrRemapTransfer>
+{
+    static constexpr uint8_t kCode = kScriptTransferPPtrRemap;
+    static constexpr bool kReads = false, kStream = false;
+};
+template <class T>
+constexpr SerializationCommandKey kKeyOf =
+    MakeSerializationCommandKey(Kind<T>::kCode, Kind<T>::kCode == kScriptTransferPPtrRemap);
+
+template <class T> constexpr bool kIsRemap = std::is_same_v<T, PPtrRemapTransfer>;
+template <class T> constexpr bool kIsTypeTree = std::is_same_v<T, TypeTreeTransfer>;
+template <class T> constexpr bool kIsSafeRead = std::is_same_v<T, SafeReadTransfer>;
+
+// Whether a reading kind found the value it asked for.
+template <class T> bool ValueWasRead(T& transfer)
+{
+    if constexpr (kIsSafeRead<T>)
+        return transfer.DidReadLastField();
+    else
+        return Kind<T>::kReads;
+}
+
+template <class T> bool WritesBack(T& transfer)
+{
+    if constexpr (kIsRemap<T>)
+        return transfer.GetWriteBack();
+    else
+        return Kind<T>::kReads;
+}
+
+// ---- running ----
+
+void RunCursor(SerializationCommandCursor& cursor, void* transfer, const ScriptingInstance& instance)
+{
+    SerializationCommandContext context{instance, &cursor, transfer, nullptr};
+    while (cursor.next != cursor.end)
+    {
+        const SerializationCommand* command = cursor.next;
+        cursor.next = command + 1;
+        cursor.remaining = static_cast<int32_t>(cursor.end - cursor.next);
+        command->body(command->args, context);
+    }
+}
+
+void RunList(const SerializationCommandList& list, void* transfer, const ScriptingInstance& instance)
+{
+    const SerializationCommand* first = list.commands.data();
+    const int32_t count = static_cast<int32_t>(list.commands.size());
+    SerializationCommandCursor cursor{first, first, first + count, count, count};
+    RunCursor(cursor, transfer, instance);
+}
+
+// The commands of a nested record: taken off the outer run, which goes on
+// behind them.
+SerializationCommandCursor TakeNested(SerializationCommandContext& context, int32_t count)
+{
+    SerializationCommandCursor& outer = *context.cursor;
+    const SerializationCommand* first = outer.next;
+    outer.next += count;
+    outer.remaining = static_cast<int32_t>(outer.end - outer.next);
+    return SerializationCommandCursor{first, first, first + count, count, count};
+}
+
+void RunNested(SerializationCommandCursor& nested, void* transfer, const ScriptingInstance& instance)
+{
+    nested.next = nested.begin;
+    nested.remaining = nested.count;
+    RunCursor(nested, transfer, instance);
+}
+
+// The fewest stream bytes one record of these commands takes; elements of
+// record arrays count nothing, their arrays only the count.
+uint64_t MinimumRecordBytes(const SerializationCommandCursor& nested)
+{
+    uint64_t bytes = 0;
+    for (const SerializationCommand* command = nested.begin; command < nested.end; ++command)
+    {
+        bytes += command->args.minStreamBytes;
+        if (command->args.shape == kCommandRecordArray)
+            command += command->args.nestedCount;
+    }
+    return bytes;
+}
+
+// ---- bodies ----
+
+template <class T, class V, bool kAlign>
+void ValueFieldCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
+{
+    T& transfer = *static_cast<T*>(context.transfer);
+    V temporary{};
+    V* value = reinterpret_cast<V*>(FieldAddress(context.instance, args.accessor.offset));
+    transfer.Transfer(value != nullptr ? *value : temporary, args.accessor.name,
+                      static_cast<uint32_t>(args.accessor.metaFlags));
+    if constexpr (kAlign)
+        transfer.Align();
+}
+
+EngineString CutAtZero(const EngineString& text) { return EngineString(text.c_str()); }
+
+template <class T>
+void StringFieldCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
+{
+    T& transfer = *static_cast<T*>(context.transfer);
+    auto* slot = reinterpret_cast<ScriptingStringPtr*>(FieldAddress(context.instance, args.accessor.offset));
+    EngineString text;
+    if constexpr (!Kind<T>::kReads)
+        if (slot != nullptr && *slot != nullptr)
+            text = CutAtZero(ScriptingStringToUTF8(*slot));
+    transfer.Transfer(text, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
+    if constexpr (Kind<T>::kReads)
+        if (slot != nullptr && ValueWasRead(transfer))
+            *slot = scripting_string_new(text.c_str());
+}
+
+template <class T>
+void ReferenceFieldCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
+{
+    T& transfer = *static_cast<T*>(context.transfer);
+    auto* slot = reinterpret_cast<ScriptingObjectPtr*>(FieldAddress(context.instance, args.accessor.offset));
+    ScriptObjectReference reference;
+    if (slot != nullptr)
+        reference.instanceID = ScriptingWrapperGetInstanceID(*slot);
+    const int32_t before = reference.instanceID;
+    transfer.TransferWithTypeString(reference, args.accessor.name, args.referenceTypeName,
+                                    static_cast<uint32_t>(args.accessor.metaFlags));
+    if (slot == nullptr || !WritesBack(transfer))
+        return;
+    if constexpr (kIsRemap<T>)
+    {
+        if (reference.instanceID != before)
+            *slot = InstanceIDToScriptingObject(reference.instanceID, args.accessor.fieldClass, transfer.GetFlags());
+    }
+    else if (ValueWasRead(transfer))
+    {
+        *slot = InstanceIDToScriptingObject(reference.instanceID, args.accessor.fieldClass, transfer.GetFlags());
+    }
+}
+
+template <class T>
+void ArrayFieldCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
+{
+    T& transfer = *static_cast<T*>(context.transfer);
+    ScriptingArrayAccessor accessor(context.instance, args.accessor.field);
+    ScriptingArrayRef ref;
+    if (context.instance.data != nullptr)
+        ref = accessor.Get();
+    if constexpr (std::is_same_v<T, StreamWriteTransfer> || kIsRemap<T>)
+        if (ref.count == -1)
+            ref = ScriptingArrayRef{NewScriptingArray(args.accessor.valueClass, 0), 0};
+    SerializationCommandContext inner = context;
+    inner.arrayRef = &ref;
+    args.elementBody(args, inner);
+    if (ref.count != -1 && context.instance.data != nullptr && WritesBack(transfer))
+        accessor.Set(ref);
+}
+
+template <class V>
+void CopyVectorToScriptingArray(const dynamic_array<V>& values, ScriptingArrayRef& ref, ScriptingClassPtr elementClass)
+{
+    const int32_t count = static_cast<int32_t>(values.size());
+    if (ref.count != count || ref.array == nullptr)
+        ref = ScriptingArrayRef{NewScriptingArray(elementClass, count), count};
+    if (count > 0)
+        std::memcpy(scripting_array_element_ptr(ref.array, 0, sizeof(V)), values.data(), sizeof(V) * count);
+}
+
+template <class T, class V, bool kAlign>
+void ValueElementsCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
+{
+    T& transfer = *static_cast<T*>(context.transfer);
+    ScriptingArrayRef& ref = *context.arrayRef;
+    dynamic_array<V> values(MemLabel::TempAlloc);
+    if (!Kind<T>::kReads && ref.count > 0)
+    {
+        const V* first = static_cast<const V*>(scripting_array_element_ptr(ref.array, 0, sizeof(V)));
+        values.assign(first, first + ref.count);
+    }
+    if constexpr (kIsTypeTree<T> && std::is_same_v<V, uint8_t>)
+    {
+        // Byte arrays align after their "Array" too (which pads nothing more
+        // in a stream).
+        int32_t size = 0;
+        V element{};
+        transfer.BeginTransfer(args.accessor.name, "vector", nullptr, static_cast<uint32_t>(args.accessor.metaFlags));
+        transfer.BeginArrayTransfer("Array", "Array", &size, 0);
+        transfer.Transfer(element, "data");
+        transfer.EndArrayTransfer();
+        transfer.Align();
+        transfer.EndTransfer();
+    }
+    else
+    {
+        transfer.Transfer(values, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
+    }
+    if constexpr (kAlign)
+        transfer.Align();
+    if constexpr (Kind<T>::kReads)
+        if (ValueWasRead(transfer))
+            CopyVectorToScriptingArray(values, ref, args.accessor.valueClass);
+}
+
+template <class T>
+void StringElementsCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
+{
+    T& transfer = *static_cast<T*>(context.transfer);
+    ScriptingArrayRef& ref = *context.arrayRef;
+    dynamic_array<EngineString> values(MemLabel::TempAlloc);
+    if (!Kind<T>::kReads && ref.count > 0)
+    {
+        values.resize_initialized(ref.count);
+        for (int32_t i = 0; i < ref.count; ++i)
+            if (auto string = reinterpret_cast<ScriptingStringPtr>(scripting_array_get_element(ref.array, i)))
+                values[i] = CutAtZero(ScriptingStringToUTF8(string));
+    }
+    transfer.Transfer(values, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
+    if constexpr (Kind<T>::kReads)
+    {
+        if (!ValueWasRead(transfer))
+            return;
+        const int32_t count = static_cast<int32_t>(values.size());
+        if (ref.count != count || ref.array == nullptr)
+            ref = ScriptingArrayRef{NewScriptingArray(args.accessor.valueClass, count), count};
+        for (int32_t i = 0; i < count; ++i)
+            scripting_array_set_element(ref.array, i,
+                                        reinterpret_cast<ScriptingObjectPtr>(scripting_string_new(values[i].c_str())));
+    }
+}
+
+template <class T>
+void ReferenceElementsCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
+{
+    T& transfer = *static_cast<T*>(context.transfer);
+    ScriptingArrayRef& ref = *context.arrayRef;
+    const uint32_t metaFlags = static_cast<uint32_t>(args.accessor.metaFlags);
+    if constexpr (kIsTypeTree<T>)
+    {
+        // The element node is typed after the element class.
+        int32_t size = 0;
+        ScriptObjectReference element;
+        transfer.BeginTransfer(args.accessor.name, "vector", nullptr, metaFlags);
+        transfer.BeginArrayTransfer("Array", "Array", &size, 0);
+        transfer.TransferWithTypeString(element, "data", args.referenceTypeName);
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+        return;
+    }
+    else
+    {
+        dynamic_array<ScriptObjectReference> values(MemLabel::TempAlloc);
+        if (!Kind<T>::kReads && ref.count > 0)
+        {
+            values.resize_initialized(ref.count);
+            for (int32_t i = 0; i < ref.count; ++i)
+                values[i].instanceID = ScriptingWrapperGetInstanceID(scripting_array_get_element(ref.array, i));
+        }
+        if constexpr (kIsRemap<T>)
+            transfer.TransferPPtrArray(values, args.accessor.name, metaFlags);
+        else
+            transfer.Transfer(values, args.accessor.name, metaFlags);
+        const bool store = kIsRemap<T> ? WritesBack(transfer) : Kind<T>::kReads && ValueWasRead(transfer);
+        if (!store)
+            return;
+        const int32_t count = static_cast<int32_t>(values.size());
+        if (ref.count != count || ref.array == nullptr)
+            ref = ScriptingArrayRef{NewScriptingArray(args.accessor.valueClass, count), count};
+        for (int32_t i = 0; i < count; ++i)
+            scripting_array_set_element(
+                ref.array, i,
+                InstanceIDToScriptingObject(values[i].instanceID, args.accessor.valueClass, transfer.GetFlags()));
+    }
+}
+
+// The record a nested-record command runs on.
+ScriptingInstance GetRecordInstance(const SerializationCommandArgs& args, const SerializationCommandContext& context)
+{
+    ScriptingClassPtr klass = args.accessor.fieldClass;
+    if (args.accessor.typeCode == kTypeValueType)
+        return ScriptingInstance{false, FieldAddress(context.instance, args.accessor.offset), klass};
+    if (context.instance.data == nullptr)
+        return ScriptingInstance{true, scripting_object_new(klass), klass};
+    return GetOrCreateFieldInstance(args.accessor.field, context.instance, true);
+}
+
+template <class T>
+void NestedRecordCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
+{
+    T& transfer = *static_cast<T*>(context.transfer);
+    SerializationCommandCursor nested = TakeNested(context, args.nestedCount);
+    const uint32_t metaFlags = static_cast<uint32_t>(args.accessor.metaFlags);
+    if constexpr (kIsTypeTree<T>)
+    {
+        ScriptingInstance record = args.accessor.typeCode == kTypeValueType
+                                       ? ScriptingInstance{false, nullptr, args.accessor.fieldClass}
+                                       : GetRecordInstance(args, context);
+        transfer.BeginTransfer(args.accessor.name, args.accessor.className, nullptr, metaFlags);
+        RunNested(nested, context.transfer, record);
+        transfer.EndTransfer();
+    }
+    else if constexpr (kIsSafeRead<T>)
+    {
+        ConversionFunction* conversion = nullptr;
+        const int match = transfer.BeginTransfer(args.accessor.name, args.accessor.className, &conversion, true);
+        if (match == 0)
+            return;
+        if (match > 0)
+            RunNested(nested, context.transfer, GetRecordInstance(args, context));
+        transfer.EndTransfer();
+    }
+    else if constexpr (kIsRemap<T>)
+    {
+        transfer.PushMetaFlag(metaFlags);
+        RunNested(nested, context.transfer, GetRecordInstance(args, context));
+        transfer.PopMetaFlag();
+    }
+    else
+    {
+        RunNested(nested, context.transfer, GetRecordInstance(args, context));
+    }
+}
+
+// Element i of an array of records as an instance; a null class element
+// is filled with a new constructed object first.
+ScriptingInstance SelectRecordElement(const ScriptingArrayRef& ref, ScriptingClassPtr elementClass, int32_t index)
+{
+    if (scripting_class_is_valuetype(elementClass))
+        return ScriptingInstance{false, scripting_array_element_ptr(ref.array, index, ElementSize(ref.array)),
+                                 elementClass};
+    ScriptingObjectPtr element = scripting_array_get_element(ref.array, index);
+    if (element == nullptr)
+    {
+        element = NewConstructedObject(elementClass);
+        scripting_array_set_element(ref.array, index, element);
+    }
+    return ScriptingInstance{true, element, elementClass};
+}
+
+template <class T>
+uint32_t ReadRecordCount(T& transfer, const SerializationCommandCursor& nested)
+{
+    uint32_t count = 0;
+    transfer.TransferBasicData(count);
+    // Every element takes at least a byte, so a count the rest of the data
+    // cannot hold is refused (reported by the reader) before anything is made.
+    const uint64_t element = std::max<uint64_t>(1, MinimumRecordBytes(nested));
+    if (!transfer.GetCachedReader().CheckAvailable(uint64_t(count) * element) || count > uint32_t(INT32_MAX))
+        return 0;
+    return count;
+}
+
+template <class T>
+void RecordArrayElementsCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
+{
+    T& transfer = *static_cast<T*>(context.transfer);
+    ScriptingArrayRef& ref = *context.arrayRef;
+    ScriptingClassPtr elementClass = args.accessor.valueClass;
+    SerializationCommandCursor nested = TakeNested(context, args.nestedCount);
+    const uint32_t metaFlags = static_cast<uint32_t>(args.accessor.metaFlags);
+    if constexpr (kIsTypeTree<T>)
+    {
+        int32_t size = 0;
+        transfer.BeginTransfer(args.accessor.name, args.elementClassName, nullptr, metaFlags);
+        transfer.BeginArrayTransfer("Array", "Array", &size, 0);
+        transfer.BeginTransfer("data", "Generic Mono", nullptr, 0);
+        RunNested(nested, context.transfer, ScriptingInstance{});
+        transfer.EndTransfer();
+        transfer.EndArrayTransfer();
+        transfer.EndTransfer();
+    }
+    else if constexpr (kIsSafeRead<T>)
+    {
+        ConversionFunction* conversion = nullptr;
+        if (transfer.BeginTransfer(args.accessor.name, args.elementClassName, &conversion, true) == 0)
+            return;
+        int32_t stored = 0;
+        if (transfer.BeginArrayTransfer("Array", "Array", stored))
+        {
+            const int32_t count = static_cast<int32_t>(transfer.CheckedElementCount(stored));
+            ResizeScriptingArrayRef(ref, elementClass, count);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const int match = transfer.BeginTransfer("data", "Generic Mono", &conversion, true);
+                if (match == 0)
+                    continue;
+                if (match > 0)
+                    RunNested(nested, context.transfer, SelectRecordElement(ref, elementClass, i));
+                transfer.EndTransfer();
+            }
+            transfer.EndArrayTransfer();
+        }
+        transfer.EndTransfer();
+    }
+    else if constexpr (Kind<T>::kReads)
+    {
+        const int32_t count = static_cast<int32_t>(ReadRecordCount(transfer, nested));
+        ResizeScriptingArrayRef(ref, elementClass, count);
+        for (int32_t i = 0; i < count; ++i)
+            RunNested(nested, context.transfer, SelectRecordElement(ref, elementClass, i));
+    }
+    else
+    {
+        if constexpr (kIsRemap<T>)
+            transfer.PushMetaFlag(metaFlags);
+        else
+            transfer.TransferBasicData(ref.count);
+        for (int32_t i = 0; i < ref.count; ++i)
+            RunNested(nested, context.transfer, SelectRecordElement(ref, elementClass, i));
+        if constexpr (kIsRemap<T>)
+            transfer.PopMetaFlag();
+    }
+}
+
+template <class T>
+void HookCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
+{
+    bool runs = false;
+    if constexpr (std::is_same_v<T, StreamWriteTransfer>)
+        runs = args.hookBefore;
+    else if constexpr (kIsRemap<T>)
+        runs = args.hookBefore || static_cast<T*>(context.transfer)->GetWriteBack();
+    else if constexpr (Kind<T>::kReads)
+        runs = args.hookAfter;
+    if (!runs || context.instance.data == nullptr)
+        return;
+    // A value-type record's data sits where a boxed copy would keep it.
+    auto* target = static_cast<uint8_t*>(context.instance.data) - (context.instance.isObject ? 0 : kHeaderSize);
+    ScriptingExceptionPtr exception = nullptr;
+    scripting_method_invoke(args.hookMethod, reinterpret_cast<ScriptingObjectPtr>(target), nullptr, &exception);
+    if (exception != nullptr)
+        ReportDebugMessage("A serialization callback threw an exception", 0, "", 0, 1, 0);
+}
+
+// ---- building ----
+
+struct BodyChoice
+{
+    SerializationCommandBody body = nullptr;
+    uint16_t minBytes = 0;
+    bool holdsReferences = false;
+};
+
+template <class T, class V, bool kAlign, bool kElements>
+BodyChoice Value()
+{
+    if constexpr (kElements)
+        return BodyChoice{&ValueElementsCommand<T, V, kAlign>, 4, false};
+    else
+        return BodyChoice{&ValueFieldCommand<T, V, kAlign>, sizeof(V), false};
+}
+
+// The field switch (kElements false) and the element switch (true).
+template <class T, bool kElements>
+BodyChoice SelectBody(ScriptingClassPtr klass, int32_t typeCode, const ScriptingFieldInfo& info, int32_t& metaFlags,
+                      const char*& referenceTypeName)
+{
+    switch (typeCode)
+    {
+        case kTypeBoolean: metaFlags |= kMetaBool; return Value<T, uint8_t, true, kElements>();
+        case kTypeChar: metaFlags |= kMetaChar; return Value<T, uint16_t, true, kElements>();
+        case kTypeI1: return Value<T, int8_t, true, kElements>();
+        case kTypeU1: return Value<T, uint8_t, true, kElements>();
+        case kTypeI2: return Value<T, int16_t, true, kElements>();
+        case kTypeU2: return Value<T, uint16_t, true, kElements>();
+        case kTypeI4: return Value<T, int32_t, false, kElements>();
+        case kTypeU4: return Value<T, uint32_t, false, kElements>();
+        case kTypeI8: return Value<T, int64_t, false, kElements>();
+        case kTypeU8: return Value<T, uint64_t, false, kElements>();
+        case kTypeR4: return Value<T, float, false, kElements>();
+        case kTypeR8: return Value<T, double, false, kElements>();
+        case kTypeString:
+            return BodyChoice{kElements ? &StringElementsCommand<T> : &StringFieldCommand<T>, 4, false};
+        default: break;
+    }
+    if (klass == nullptr)
+        return BodyChoice{};
+    const CoreScriptingClasses& core = *info.core;
+    // Compared by identity; the managed values have the native layouts.
+    if (klass == core.vector3) return Value<T, Vector3f, false, kElements>();
+    if (klass == core.vector2) return Value<T, Vector2f, false, kElements>();
+    if (klass == core.vector4) return Value<T, Vector4f, false, kElements>();
+    if (klass == core.rect) return Value<T, Rectf, false, kElements>();
+    if (klass == core.quaternion) return Value<T, Quaternionf, false, kElements>();
+    if (klass == core.matrix4x4) return Value<T, Matrix4x4f, false, kElements>();
+    if (klass == core.bounds) return Value<T, AABB, false, kElements>();
+    if (klass == core.color) return Value<T, ColorRGBAf, false, kElements>();
+    if (klass == core.color32) return Value<T, ColorRGBA32, false, kElements>();
+    if (klass == core.layerMask) return Value<T, BitField, false, kElements>();
+    if (scripting_class_is_enum(klass))
+    {
+        switch (TypeCodeOfClass(scripting_class_enum_basetype(klass)))
+        {
+            case kTypeI4: return Value<T, int32_t, false, kElements>();
+            case kTypeU1: return Value<T, uint8_t, true, kElements>();
+            default:
+                ReportDebugMessage(FormatUnsupportedEnumFieldMessage(info.field).c_str(), 0, "", 195, 1, 0);
+                return BodyChoice{};
+        }
+    }
+    if (typeCode == kTypeClass && core.engineObject != nullptr && scripting_class_has_parent(klass, core.engineObject))
+    {
+        referenceTypeName = InternTypeName(std::string("PPtr<$") + scripting_class_get_name(klass) + ">");
+        return BodyChoice{kElements ? &ReferenceElementsCommand<T> : &ReferenceFieldCommand<T>, kElements ? 4 : 12,
+                          true};
+    }
+    return BodyChoice{};
+}
+
+template <class T>
+void BuildCommands(const SerializationCommandBuilder& builder, SerializationCommandList& list, bool isBaseClass);
+
+template <class T>
+void AppendNested(SerializationCommandList& list, SerializationCommand command, const SerializationCommandList& nested)
+{
+    command.args.nestedCount = static_cast<int32_t>(nested.commands.size());
+    list.commands.push_back(command);
+    for (const SerializationCommand& inner : nested.commands)
+        list.commands.push_back(inner);
+}
+
+template <class T>
+void AddRecordArrayCommands(ScriptingFieldInfo& info, SerializationCommand command, SerializationCommandList& list)
+{
+    ScriptingClassPtr element = info.elementClass;
+    if (!IsSerializableRecordClass(element))
+        return;
+    // Each list built for an array of records keeps its depth flag to itself.
+    SerializationCommandList nested;
+    BuildCommands<T>(SerializationCommandBuilder{element, element, info.core, info.depth, info.key}, nested, false);
+    if ((info.key & 0x100) != 0 && nested.commands.empty())
+        return;
+    command.args.elementBody = &RecordArrayElementsCommand<T>;
+    command.args.elementClassName = scripting_class_get_name(element);
+    command.args.shape = kCommandRecordArray;
+    AppendNested<T>(list, command, nested);
+}
+
+template <class T>
+void AddFieldCommands(ScriptingFieldInfo& info, SerializationCommandList& list)
+{
+    const bool referencesOnly = (info.key & 0x100) != 0;
+    SerializationCommand command{};
+    ScriptingFieldAccessor& accessor = command.args.accessor;
+    accessor.field = info.field;
+    accessor.name = info.name;
+    accessor.className = info.fieldClass ? scripting_class_get_name(info.fieldClass) : "";
+    accessor.fieldClass = info.fieldClass;
+    accessor.typeCode = info.typeCode;
+    accessor.offset = scripting_field_get_offset(info.field);
+    accessor.metaFlags = info.metaFlags;
+    accessor.valueClass = info.fieldClass;
+    accessor.valueTypeCode = info.typeCode;
+
+    if (IsArrayOrListClass(info.fieldClass))
+    {
+        ScriptingFieldInfo element = info;
+        ScriptingArrayAccessor probe(ScriptingInstance{}, info.field);
+        element.depth += 1;
+        element.elementClass = probe.GetElementClass();
+        element.elementTypeCode = TypeCodeOfClass(element.elementClass);
+        accessor.valueClass = element.elementClass;
+        accessor.valueTypeCode = element.elementTypeCode;
+        command.body = &ArrayFieldCommand<T>;
+        command.args.shape = kCommandArray;
+        command.args.minStreamBytes = 4;
+        BodyChoice choice = SelectBody<T, true>(element.elementClass, element.elementTypeCode, info, accessor.metaFlags,
+                                                command.args.referenceTypeName);
+        if (choice.body != nullptr)
+        {
+            if (!referencesOnly || choice.holdsReferences)
+            {
+                command.args.elementBody = choice.body;
+                list.commands.push_back(command);
+            }
+            return;
+        }
+        if (element.elementTypeCode == kTypeValueType || element.elementTypeCode == kTypeClass)
+            AddRecordArrayCommands<T>(element, command, list);
+        return;
+    }
+
+    BodyChoice choice =
+        SelectBody<T, false>(info.fieldClass, info.typeCode, info, accessor.metaFlags, command.args.referenceTypeName);
+    if (choice.body != nullptr)
+    {
+        if (!referencesOnly || choice.holdsReferences)
+        {
+            command.body = choice.body;
+            command.args.minStreamBytes = choice.minBytes;
+            command.args.shape = kCommandField;
+            list.commands.push_back(command);
+        }
+        return;
+    }
+    if ((info.typeCode == kTypeValueType || info.typeCode == kTypeClass) && IsSerializableRecordClass(info.fieldClass))
+    {
+        SerializationCommandList nested;
+        nested.depthLimitReported = list.depthLimitReported;
+        BuildCommands<T>(SerializationCommandBuilder{info.fieldClass, info.fieldClass, info.core, info.depth + 1, info.key},
+                         nested, false);
+        if (!referencesOnly || !nested.commands.empty())
+        {
+            command.body = &NestedRecordCommand<T>;
+            command.args.shape = kCommandNestedRecord;
+            AppendNested<T>(list, command, nested);
+        }
+        list.depthLimitReported = list.depthLimitReported || nested.depthLimitReported;
+    }
+}
+
+template <class T>
+void AddSerializationCallbackCommand(ScriptingMethodPtr interfaceMethod, ScriptingClassPtr klass,
+                                     SerializationCommandList& list, bool after, bool before)
+{
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    if (core.serializationCallbackReceiver == nullptr || interfaceMethod == nullptr ||
+        !scripting_class_is_subclass_of(klass, core.serializationCallbackReceiver))
+        return;
+    ScriptingMethodPtr method = scripting_object_get_virtual_method(scripting_object_new(klass), interfaceMethod);
+    if (method == nullptr)
+        return;
+    SerializationCommand command{};
+    command.body = &HookCommand<T>;
+    command.args.shape = kCommandHook;
+    command.args.hookMethod = method;
+    command.args.hookAfter = after ? 1 : 0;
+    command.args.hookBefore = before ? 1 : 0;
+    list.commands.push_back(command);
+}
+
+bool IsEngineBaseClass(ScriptingClassPtr klass, const CoreScriptingClasses& core)
+{
+    return klass == core.monoBehaviour || klass == core.scriptableObject || klass == core.engineObject;
+}
+
+template <class T>
+void BuildCommands(const SerializationCommandBuilder& builder, SerializationCommandList& list, bool isBaseClass)
+{
+    const CoreScriptingClasses& core = *builder.core;
+    if (!isBaseClass)
+        AddSerializationCallbackCommand<T>(core.onBeforeSerialize, builder.enumeratedClass, list, false, true);
+    ScriptingClassPtr parent = scripting_class_get_parent(builder.enumeratedClass);
+    if (parent != nullptr && !IsEngineBaseClass(parent, core))
+    {
+        SerializationCommandBuilder base = builder;
+        base.enumeratedClass = parent;
+        BuildCommands<T>(base, list, true);
+    }
+    std::vector<ScriptingFieldPtr> fields;
+    scripting_class_get_fields(builder.enumeratedClass, fields);
+    for (ScriptingFieldPtr field : fields)
+    {
+        ScriptingFieldInfo info{};
+        info.field = field;
+        info.type = scripting_field_get_type(field);
+        info.typeCode = scripting_type_get_type(info.type);
+        info.fieldClass = scripting_class_from_type(info.type);
+        info.attributeFlags = static_cast<int32_t>(scripting_field_get_flags(field));
+        info.name = scripting_field_get_name(field);
+        info.key = builder.key;
+        info.depth = builder.depth;
+        info.core = &core;
+        if (ShouldSerializeScriptingField(list, builder.enumeratedClass, builder.depth, info, core))
+            AddFieldCommands<T>(info, list);
+    }
+    if (!isBaseClass)
+        AddSerializationCallbackCommand<T>(core.onAfterDeserialize, builder.enumeratedClass, list, true, false);
+}
+
+template <class T>
+void BuildTopLevel(ScriptingClassPtr klass, SerializationCommandList& list)
+{
+    BuildCommands<T>(SerializationCommandBuilder{klass, klass, &GetCoreScriptingClasses(), 0, kKeyOf<T>}, list, false);
+}
+
+void BuildForKey(ScriptingClassPtr klass, SerializationCommandKey key, SerializationCommandList& list)
+{
+    switch (key & 0xFF)
+    {
+        case kScriptTransferStreamRead: BuildTopLevel<StreamReadTransfer>(klass, list); break;
+        case kScriptTransferStreamReadSwapped: BuildTopLevel<StreamReadSwappedTransfer>(klass, list); break;
+        case kScriptTransferStreamWrite: BuildTopLevel<StreamWriteTransfer>(klass, list); break;
+        case kScriptTransferSafeRead: BuildTopLevel<SafeReadTransfer>(klass, list); break;
+        case kScriptTransferTypeTree: BuildTopLevel<TypeTreeTransfer>(klass, list); break;
+        case kScriptTransferPPtrRemap: BuildTopLevel<PPtrRemapTransfer>(klass, list); break;
+        default: break;
+    }
+}
+}  // namespace
+
+bool IsArrayOrListClass(ScriptingClassPtr klass)
+{
+    return klass != nullptr && (TypeCodeOfClass(klass) == kTypeSzArray || IsListClass(klass));
+}
+
+bool IsSerializableRecordClass(ScriptingClassPtr klass)
+{
+    return klass != nullptr && (scripting_class_get_flags(klass) & kClassSerializable) != 0 &&
+           !scripting_class_is_abstract(klass) && !scripting_class_is_interface(klass) &&
+           scripting_class_get_image(klass) != scripting_get_corlib();
+}
+
+bool ShouldSerializeScriptingField(SerializationCommandList& list, ScriptingClassPtr enumeratedClass, int32_t depth,
+                                   ScriptingFieldInfo& info, const CoreScriptingClasses& core)
+{
+    info.metaFlags = kMetaSelected;
+    const uint32_t flags = static_cast<uint32_t>(info.attributeFlags);
+    if ((flags & (kFieldStatic | kFieldInitOnly | kFieldNotSerialized)) != 0)
+        return false;
+    if (info.typeCode == kTypeClass)
+    {
+        if (core.multicastDelegate != nullptr && scripting_class_has_parent(info.fieldClass, core.multicastDelegate))
+            return false;
+        if (info.fieldClass == enumeratedClass &&
+            (core.engineObject == nullptr || !scripting_class_has_parent(enumeratedClass, core.engineObject)))
+            return false;
+    }
+    if (depth >= kMaxDepth && (info.typeCode == kTypeClass || IsArrayOrListClass(info.fieldClass)))
+    {
+        if (!list.depthLimitReported)
+        {
+            const char* nameSpace = scripting_class_get_namespace(enumeratedClass);
+            std::string where = nameSpace != nullptr && *nameSpace != 0
+                                    ? std::string(nameSpace) + "::" + scripting_class_get_name(enumeratedClass)
+                                    : std::string(scripting_class_get_name(enumeratedClass));
+            const std::string message = "Serialization depth limit exceeded at '" + where +
+                                        "'. There may be an object composition cycle in one or more of your "
+                                        "serialized classes.";
+            ReportDebugMessage(message.c_str(), 0, "", 65, 1, 0);
+            list.depthLimitReported = true;
+        }
+        return false;
+    }
+    if (std::strchr(info.name, '.') != nullptr)
+        return false;
+    if ((flags & 0xF) == 6)
+        return true;
+    if (core.serializePrivateVariables != nullptr &&
+        scripting_class_has_attribute(enumeratedClass, core.serializePrivateVariables))
+        return true;
+    return core.serializeField != nullptr &&
+           scripting_field_has_attribute(enumeratedClass, info.field, core.serializeField);
+}
+
+void BuildSerializationCommandsForKey(ScriptingClassPtr klass, SerializationCommandKey key, SerializationCommandList& list)
+{
+    BuildForKey(klass, key, list);
+}
+
+SerializationCommandCache* BuildSerializationCommandCache(ScriptingClassPtr klass, bool& depthLimitReported)
+{
+    static const SerializationCommandKey kKeys[] = {0x0001, 0x0003, 0x0006, 0x0107, 0x0005};
+    auto* cache = new SerializationCommandCache();
+    for (SerializationCommandKey key : kKeys)
+    {
+        SerializationCommandCache::Slot& slot = cache->slots[cache->used++];
+        slot.key = key;
+        slot.list.depthLimitReported = depthLimitReported;
+        BuildForKey(klass, key, slot.list);
+        depthLimitReported = depthLimitReported || slot.list.depthLimitReported;
+    }
+    return cache;
+}
+
+void DestroySerializationCommandCache(SerializationCommandCache* cache) { delete cache; }
+
+const SerializationCommandList* GetSerializationCommands(MonoScriptCache* record, SerializationCommandKey key,
+                                                         bool& depthLimitReported)
+{
+    if (record == nullptr)
+        return nullptr;
+    SerializationCommandCache* cache = record->serializationCommands.load(std::memory_order_acquire);
+    while (cache == nullptr)
+    {
+        SerializationCommandCache* built = BuildSerializationCommandCache(record->klass, depthLimitReported);
+        SerializationCommandCache* expected = nullptr;
+        if (record->serializationCommands.compare_exchange_strong(expected, built, std::memory_order_seq_cst))
+            cache = built;
+        else
+        {
+            DestroySerializationCommandCache(built);
+            cache = record->serializationCommands.load(std::memory_order_acquire);
+        }
+    }
+    return cache->Find(key);
+}
+
+template <class T>
+void TransferScriptingFields(T& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass, MonoScriptCache* cache)
+{
+    bool depthLimitReported = false;
+    const SerializationCommandList* list = GetSerializationCommands(cache, kKeyOf<T>, depthLimitReported);
+    SerializationCommandList temporary;
+    if (list == nullptr)
+    {
+        BuildTopLevel<T>(klass, temporary);
+        list = &temporary;
+    }
+    RunList(*list, &transfer, ScriptingInstance{true, object, klass});
+}
+
+template void TransferScriptingFields(StreamReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
+template void TransferScriptingFields(StreamReadSwappedTransfer&, ScriptingObjectPtr, ScriptingClassPtr,
+                                      MonoScriptCache*);
+template void TransferScriptingFields(StreamWriteTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
+template void TransferScriptingFields(SafeReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
+template void TransferScriptingFields(TypeTreeTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
+template void TransferScriptingFields(PPtrRemapTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);

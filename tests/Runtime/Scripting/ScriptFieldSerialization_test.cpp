@@ -1,0 +1,891 @@
+// Script fields through every transfer kind: a managed class declared here
+// with a field of each role is written, read back natively, swapped and by
+// name against stored trees, described as a type tree and walked for
+// references; the command lists themselves are checked from one table.
+#include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/Serialization/MonoScriptCacheStandin.h"
+#include "Runtime/Scripting/Serialization/ScriptObjectWrapperStandin.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/SafeReadTables.h"
+#include "platform/zarvik/ClassDef.h"
+#include "tests/Runtime/Serialize/LogCapture.h"
+#include "tests/Runtime/Serialize/TypeTreeTestSupport.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
+
+namespace
+{
+constexpr uint32_t kSerializableClass = 0x2000;
+
+struct SfEngineObject : ZarvikObject
+{
+    int32_t m_InstanceID;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfBehaviour : SfEngineObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfTexture : SfEngineObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfVector3
+{
+    float x, y, z;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfColor32
+{
+    uint8_t r, g, b, a;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfPoint
+{
+    int32_t x;
+    float y;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfItem : ZarvikObject
+{
+    int32_t count;
+    ZarvikString* label;
+    SfTexture* icon;
+    SfItem* next;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfList : ZarvikObject
+{
+    ZarvikArray* _items;
+    int32_t _size;
+    int32_t _version;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfEverything : SfBehaviour
+{
+    bool flag;
+    char16_t letter;
+    int8_t s8;
+    uint8_t u8;
+    int16_t s16;
+    uint16_t u16;
+    int32_t i32;
+    uint32_t u32;
+    int64_t i64;
+    uint64_t u64;
+    float f;
+    double d;
+    ZarvikString* text;
+    int32_t mood;
+    uint8_t small;
+    ZarvikArray* ints;
+    ZarvikArray* bytes;
+    ZarvikArray* strings;
+    SfPoint point;
+    SfItem* item;
+    ZarvikArray* points;
+    ZarvikArray* items;
+    SfTexture* texture;
+    ZarvikArray* textures;
+    SfList* list;
+    SfVector3 position;
+    ZarvikArray* positions;
+    SfColor32 tint;
+    static inline ZarvikClass* zarvik_class;
+};
+// Fields the selection rule must leave out, beside a base class's.
+struct SfShapesBase : SfBehaviour
+{
+    int32_t baseValue;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfShapes : SfShapesBase
+{
+    int32_t value;
+    int32_t hidden;
+    int32_t kept;
+    int32_t dotted;
+    int32_t frozen;
+    int64_t wide;
+    SfShapes* self;
+    ZarvikDelegate* callback;
+    int32_t beforeCalls;
+    int32_t afterCalls;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfCycleB;
+struct SfCycleA : ZarvikObject
+{
+    SfCycleB* b;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfCycleB : ZarvikObject
+{
+    SfCycleA* a;
+    int32_t tail;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfCycleHolder : SfBehaviour
+{
+    SfCycleA* a;
+    static inline ZarvikClass* zarvik_class;
+};
+
+// A class with a few roles whose bytes the tests spell out.
+struct SfSmall : SfBehaviour
+{
+    int16_t s;
+    int32_t i;
+    ZarvikString* text;
+    ZarvikArray* ints;
+    SfPoint point;
+    ZarvikArray* points;
+    static inline ZarvikClass* zarvik_class;
+};
+// An older layout of SfSmall: fields reordered, renamed, of another type.
+struct SfSmallOld : SfBehaviour
+{
+    SfPoint point;
+    int32_t s;
+    int32_t gone;
+    int16_t i;
+    ZarvikString* oldText;
+    static inline ZarvikClass* zarvik_class;
+};
+
+void sf_before(SfShapes* self, const ZarvikMethod*) { ++self->beforeCalls; }
+void sf_after(SfShapes* self, const ZarvikMethod*) { ++self->afterCalls; }
+
+// Gives a field declared through its C++ stand-in type its managed type.
+void Retype(ZarvikClass* klass, const char* name, ZarvikClass* type)
+{
+    zarvik_class_get_field_from_name(klass, name)->type = &type->byval_arg;
+}
+ZarvikClass* ArrayOf(ZarvikClass* element) { return zarvik_array_class_get(element, 1); }
+
+std::map<int32_t, ZarvikObject*>& Registry()
+{
+    static std::map<int32_t, ZarvikObject*> objects;
+    return objects;
+}
+
+struct SfImage
+{
+    ZarvikClass *engineObject, *behaviour, *texture, *point, *item, *list, *everything, *shapes, *cycleHolder;
+    ZarvikClass *mood, *small, *wide, *smallNew, *smallOld;
+};
+
+const SfImage& Image()
+{
+    static SfImage image = [] {
+        zarvik_init("Script Field Test Domain");
+        RegisterSafeReadConversions();
+        RegisterAllowNameConversion("Script", "oldText", "text");
+        const zarvik::Corlib& core = zarvik::corlib();
+        ZarvikImage* engine = zarvik::register_image("SfKovexEngine.dll");
+        ZarvikImage* game = zarvik::register_image("SfGame.dll");
+        SfImage made{};
+        made.engineObject =
+            zarvik::ClassDef<SfEngineObject>(engine, "KovexEngine", "Object").field("m_InstanceID", &SfEngineObject::m_InstanceID, 1).done();
+        made.behaviour = zarvik::ClassDef<SfBehaviour>(engine, "KovexEngine", "MonoBehaviour", made.engineObject).done();
+        ZarvikClass* serializeField = zarvik::ClassDef<ZarvikObject>(engine, "KovexEngine", "SerializeField").done();
+        zarvik::ClassDef<ZarvikObject> receiverDef(engine, "KovexEngine", "ISerializationCallbackReceiver");
+        receiverDef.flags(kZarvikClassInterface | kZarvikClassAbstract);
+        receiverDef.method_without_code("OnBeforeSerialize", kZarvikMethodVirtual);
+        const ZarvikMethod* onBefore = receiverDef.last_method();
+        receiverDef.method_without_code("OnAfterDeserialize", kZarvikMethodVirtual);
+        const ZarvikMethod* onAfter = receiverDef.last_method();
+        ZarvikClass* receiver = receiverDef.done();
+
+        ZarvikClass* vector3 = zarvik::ClassDef<SfVector3>(engine, "KovexEngine", "Vector3")
+                                   .field("x", &SfVector3::x)
+                                   .field("y", &SfVector3::y)
+                                   .field("z", &SfVector3::z)
+                                   .done();
+        ZarvikClass* color32 = zarvik::ClassDef<SfColor32>(engine, "KovexEngine", "Color32")
+                                   .field("r", &SfColor32::r)
+                                   .field("g", &SfColor32::g)
+                                   .field("b", &SfColor32::b)
+                                   .field("a", &SfColor32::a)
+                                   .done();
+        made.texture = zarvik::ClassDef<SfTexture>(game, "", "Texture", made.engineObject).done();
+        made.point = zarvik::ClassDef<SfPoint>(game, "Game", "Point")
+                         .field("x", &SfPoint::x)
+                         .field("y", &SfPoint::y)
+                         .flags(kSerializableClass)
+                         .done();
+        made.item = zarvik::ClassDef<SfItem>(game, "Game", "Item")
+                        .field("count", &SfItem::count)
+                        .field("label", &SfItem::label)
+                        .field("icon", &SfItem::icon)
+                        .field("next", &SfItem::next)
+                        .flags(kSerializableClass)
+                        .done();
+        made.list = zarvik::ClassDef<SfList>(zarvik_get_corlib(), "System.Collections.Generic", "List`1")
+                        .field("_items", &SfList::_items, 1)
+                        .field("_size", &SfList::_size, 1)
+                        .field("_version", &SfList::_version, 1)
+                        .done();
+        Retype(made.list, "_items", ArrayOf(core.int32));
+        made.mood = zarvik::register_enum(game, "Game", "Mood", core.int32);
+        made.small = zarvik::register_enum(game, "Game", "Small", core.byte);
+        made.wide = zarvik::register_enum(game, "Game", "Wide", core.int64);
+
+        made.everything = zarvik::ClassDef<SfEverything>(game, "Game", "Everything", made.behaviour)
+                              .field("flag", &SfEverything::flag)
+                              .field("letter", &SfEverything::letter)
+                              .field("s8", &SfEverything::s8)
+                              .field("u8", &SfEverything::u8)
+                              .field("s16", &SfEverything::s16)
+                              .field("u16", &SfEverything::u16)
+                              .field("i32", &SfEverything::i32)
+                              .field("u32", &SfEverything::u32)
+                              .field("i64", &SfEverything::i64)
+                              .field("u64", &SfEverything::u64)
+                              .field("f", &SfEverything::f)
+                              .field("d", &SfEverything::d)
+                              .field("text", &SfEverything::text)
+                              .field("mood", &SfEverything::mood)
+                              .field("small", &SfEverything::small)
+                              .field("ints", &SfEverything::ints)
+                              .field("bytes", &SfEverything::bytes)
+                              .field("strings", &SfEverything::strings)
+                              .field("point", &SfEverything::point)
+                              .field("item", &SfEverything::item)
+                              .field("points", &SfEverything::points)
+                              .field("items", &SfEverything::items)
+                              .field("texture", &SfEverything::texture)
+                              .field("textures", &SfEverything::textures)
+                              .field("list", &SfEverything::list)
+                              .field("position", &SfEverything::position)
+                              .field("positions", &SfEverything::positions)
+                              .field("tint", &SfEverything::tint)
+                              .done();
+        Retype(made.everything, "positions", ArrayOf(vector3));
+        Retype(made.everything, "mood", made.mood);
+        Retype(made.everything, "small", made.small);
+        Retype(made.everything, "ints", ArrayOf(core.int32));
+        Retype(made.everything, "bytes", ArrayOf(core.byte));
+        Retype(made.everything, "strings", ArrayOf(core.string));
+        Retype(made.everything, "points", ArrayOf(made.point));
+        Retype(made.everything, "items", ArrayOf(made.item));
+        Retype(made.everything, "textures", ArrayOf(made.texture));
+
+        ZarvikClass* shapesBase = zarvik::ClassDef<SfShapesBase>(game, "Game", "ShapesBase", made.behaviour)
+                                      .field("baseValue", &SfShapesBase::baseValue)
+                                      .done();
+        zarvik::ClassDef<SfShapes> shapesDef(game, "Game", "Shapes", shapesBase);
+        shapesDef.field("value", &SfShapes::value)
+            .field("hidden", &SfShapes::hidden, kZarvikFieldPrivate)
+            .field("kept", &SfShapes::kept, kZarvikFieldPrivate)
+            .field_attribute(serializeField)
+            .field("a.b", &SfShapes::dotted)
+            .field("frozen", &SfShapes::frozen, kZarvikFieldPublic | 0x20)
+            .field("wide", &SfShapes::wide)
+            .field("self", &SfShapes::self)
+            .field("callback", &SfShapes::callback)
+            .field("beforeCalls", &SfShapes::beforeCalls, kZarvikFieldPublic | 0x80)
+            .field("afterCalls", &SfShapes::afterCalls, kZarvikFieldPublic | 0x80);
+        shapesDef.virtual_method<&sf_before>("OnBeforeSerialize");
+        const ZarvikMethod* before = shapesDef.last_method();
+        shapesDef.virtual_method<&sf_after>("OnAfterDeserialize");
+        const ZarvikMethod* after = shapesDef.last_method();
+        shapesDef.implements(receiver, {before, after});
+        made.shapes = shapesDef.done();
+        Retype(made.shapes, "wide", made.wide);
+        Retype(made.shapes, "callback", zarvik_class_from_name(zarvik_get_corlib(), "System", "MulticastDelegate"));
+
+        made.smallNew = zarvik::ClassDef<SfSmall>(game, "Game", "Small", made.behaviour)
+                            .field("s", &SfSmall::s)
+                            .field("i", &SfSmall::i)
+                            .field("text", &SfSmall::text)
+                            .field("ints", &SfSmall::ints)
+                            .field("point", &SfSmall::point)
+                            .field("points", &SfSmall::points)
+                            .done();
+        Retype(made.smallNew, "ints", ArrayOf(core.int32));
+        Retype(made.smallNew, "points", ArrayOf(made.point));
+        made.smallOld = zarvik::ClassDef<SfSmallOld>(game, "Game", "SmallOld", made.behaviour)
+                            .field("point", &SfSmallOld::point)
+                            .field("s", &SfSmallOld::s)
+                            .field("gone", &SfSmallOld::gone)
+                            .field("i", &SfSmallOld::i)
+                            .field("oldText", &SfSmallOld::oldText)
+                            .done();
+
+        ZarvikClass* cycleA = zarvik::ClassDef<SfCycleA>(game, "Game", "CycleA").flags(kSerializableClass).done();
+        ZarvikClass* cycleB = zarvik::ClassDef<SfCycleB>(game, "Game", "CycleB")
+                                  .field("a", &SfCycleB::a)
+                                  .field("tail", &SfCycleB::tail)
+                                  .flags(kSerializableClass)
+                                  .done();
+        zarvik::add_field(cycleA, "b", &cycleB->byval_arg, static_cast<int32_t>(sizeof(ZarvikObject)), kZarvikFieldPublic);
+        made.cycleHolder =
+            zarvik::ClassDef<SfCycleHolder>(game, "", "CycleHolder", made.behaviour).field("a", &SfCycleHolder::a).done();
+
+        CoreScriptingClasses classes;
+        classes.engineObject = made.engineObject;
+        classes.monoBehaviour = made.behaviour;
+        classes.serializeField = serializeField;
+        classes.serializationCallbackReceiver = receiver;
+        classes.onBeforeSerialize = onBefore;
+        classes.onAfterDeserialize = onAfter;
+        classes.vector3 = vector3;
+        classes.color32 = color32;
+        classes.multicastDelegate = zarvik_class_from_name(zarvik_get_corlib(), "System", "MulticastDelegate");
+        SetCoreScriptingClasses(classes);
+
+        ScriptObjectWrapperStandin wrappers;
+        wrappers.instanceIDOf = [](ScriptingObjectPtr object) {
+            return reinterpret_cast<SfEngineObject*>(object)->m_InstanceID;
+        };
+        wrappers.objectOf = [](int32_t id, ScriptingClassPtr, uint32_t) -> ScriptingObjectPtr {
+            auto found = Registry().find(id);
+            return found == Registry().end() ? nullptr : found->second;
+        };
+        SetScriptObjectWrapperStandin(wrappers);
+        return made;
+    }();
+    return image;
+}
+
+ZarvikClass* vector3Class() { return SfVector3::zarvik_class; }
+
+SfTexture* Texture(int32_t id)
+{
+    auto* texture = reinterpret_cast<SfTexture*>(zarvik_object_new(Image().texture));
+    texture->m_InstanceID = id;
+    scripting_gchandle_new(texture);  // the registry lives in native memory
+    Registry()[id] = texture;
+    return texture;
+}
+
+// A managed object seen as a class with a Transfer, for the test helpers.
+struct Managed
+{
+    ScriptingObjectPtr object;
+    ScriptingClassPtr klass;
+    MonoScriptCache* cache = nullptr;
+    static const char* GetTypeString() { return "Script"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferScriptingFields(transfer, object, klass, cache);
+    }
+};
+
+template <class V>
+ZarvikArray* MakeArray(ZarvikClass* element, std::vector<V> values)
+{
+    ZarvikArray* array = scripting_array_new(element, sizeof(V), static_cast<uint32_t>(values.size()));
+    if (!values.empty())
+        std::memcpy(scripting_array_element_ptr(array, 0, sizeof(V)), values.data(), values.size() * sizeof(V));
+    return array;
+}
+template <class V>
+std::vector<V> Elements(ZarvikArray* array)
+{
+    if (array == nullptr)
+        return {};
+    const V* first = static_cast<const V*>(scripting_array_element_ptr(array, 0, sizeof(V)));
+    return std::vector<V>(first, first + scripting_array_length(array));
+}
+std::string Text(ZarvikString* string) { return string ? ScriptingStringToUTF8(string).c_str() : "<null>"; }
+
+SfItem* MakeItem(int32_t count, const char* label, SfTexture* icon)
+{
+    auto* item = reinterpret_cast<SfItem*>(zarvik_object_new(Image().item));
+    item->count = count;
+    item->label = scripting_string_new(label);
+    item->icon = icon;
+    return item;
+}
+
+SfEverything* NewEverything() { return reinterpret_cast<SfEverything*>(zarvik_object_new(Image().everything)); }
+
+SfEverything* FilledEverything()
+{
+    const SfImage& image = Image();
+    const zarvik::Corlib& core = zarvik::corlib();
+    SfEverything* o = NewEverything();
+    o->flag = true;
+    o->letter = u'\u00e9';
+    o->s8 = -5;
+    o->u8 = 200;
+    o->s16 = -3000;
+    o->u16 = 60000;
+    o->i32 = -123456;
+    o->u32 = 4000000000u;
+    o->i64 = -(int64_t(1) << 40);
+    o->u64 = uint64_t(1) << 63;
+    o->f = 1.5f;
+    o->d = -2.25;
+    o->text = scripting_string_new("héllo");
+    o->mood = 3;
+    o->small = 7;
+    o->ints = MakeArray<int32_t>(core.int32, {1, -2, 3});
+    o->bytes = MakeArray<uint8_t>(core.byte, {9, 8, 7, 6, 5});
+    o->strings = scripting_array_new(core.string, 8, 2);
+    scripting_array_set_element(o->strings, 0, reinterpret_cast<ZarvikObject*>(scripting_string_new("a")));
+    o->point = SfPoint{4, 0.5f};
+    o->item = MakeItem(11, "one", Texture(21));
+    o->points = MakeArray<SfPoint>(image.point, {{1, 1.0f}, {2, 2.0f}});
+    o->items = scripting_array_new(image.item, 8, 2);
+    scripting_array_set_element(o->items, 0, MakeItem(12, "two", nullptr));
+    o->texture = Texture(22);
+    o->textures = scripting_array_new(image.texture, 8, 2);
+    scripting_array_set_element(o->textures, 1, Texture(23));
+    o->list = reinterpret_cast<SfList*>(zarvik_object_new(image.list));
+    o->list->_items = MakeArray<int32_t>(core.int32, {5, 6, 7, 0, 0, 0, 0, 0});
+    o->list->_size = 3;
+    o->position = SfVector3{1.0f, 2.0f, 3.0f};
+    o->positions = MakeArray<SfVector3>(vector3Class(), {{4.0f, 5.0f, 6.0f}});
+    o->tint = SfColor32{10, 20, 30, 40};
+    return o;
+}
+
+void ExpectEverythingEqual(SfEverything* a, SfEverything* b, bool nullsFilled)
+{
+    EXPECT_EQ(a->flag, b->flag);
+    EXPECT_EQ(a->letter, b->letter);
+    EXPECT_EQ(a->s8, b->s8);
+    EXPECT_EQ(a->u8, b->u8);
+    EXPECT_EQ(a->s16, b->s16);
+    EXPECT_EQ(a->u16, b->u16);
+    EXPECT_EQ(a->i32, b->i32);
+    EXPECT_EQ(a->u32, b->u32);
+    EXPECT_EQ(a->i64, b->i64);
+    EXPECT_EQ(a->u64, b->u64);
+    EXPECT_EQ(a->f, b->f);
+    EXPECT_EQ(a->d, b->d);
+    EXPECT_EQ(Text(a->text), Text(b->text));
+    EXPECT_EQ(a->mood, b->mood);
+    EXPECT_EQ(a->small, b->small);
+    EXPECT_EQ(Elements<int32_t>(a->ints), Elements<int32_t>(b->ints));
+    EXPECT_EQ(Elements<uint8_t>(a->bytes), Elements<uint8_t>(b->bytes));
+    ASSERT_NE(b->strings, nullptr);
+    ASSERT_EQ(scripting_array_length(b->strings), 2u);
+    EXPECT_EQ(Text(reinterpret_cast<ZarvikString*>(scripting_array_get_element(b->strings, 0))), "a");
+    // A null string is written empty and read as a new empty string.
+    EXPECT_EQ(Text(reinterpret_cast<ZarvikString*>(scripting_array_get_element(b->strings, 1))),
+              nullsFilled ? "" : "<null>");
+    EXPECT_EQ(a->point.x, b->point.x);
+    EXPECT_EQ(a->point.y, b->point.y);
+    ASSERT_NE(b->item, nullptr);
+    EXPECT_EQ(b->item->count, 11);
+    EXPECT_EQ(Text(b->item->label), "one");
+    EXPECT_EQ(b->item->icon, a->item->icon);
+    ASSERT_EQ(scripting_array_length(b->points), 2u);
+    EXPECT_EQ(Elements<SfPoint>(b->points)[1].x, 2);
+    ASSERT_EQ(scripting_array_length(b->items), 2u);
+    auto* second = reinterpret_cast<SfItem*>(scripting_array_get_element(b->items, 1));
+    ASSERT_NE(second, nullptr);  // null elements are filled with constructed objects
+    EXPECT_EQ(reinterpret_cast<SfItem*>(scripting_array_get_element(b->items, 0))->count, 12);
+    EXPECT_EQ(b->texture, a->texture);
+    ASSERT_EQ(scripting_array_length(b->textures), 2u);
+    EXPECT_EQ(scripting_array_get_element(b->textures, 0), nullptr);
+    EXPECT_EQ(scripting_array_get_element(b->textures, 1), scripting_array_get_element(a->textures, 1));
+    ASSERT_NE(b->list, nullptr);
+    EXPECT_EQ(b->list->_size, 3);
+    EXPECT_EQ(b->position.z, 3.0f);
+    ASSERT_EQ(scripting_array_length(b->positions), 1u);
+    EXPECT_EQ(Elements<SfVector3>(b->positions)[0].y, 5.0f);
+    EXPECT_EQ(b->tint.a, 40);
+    std::vector<int32_t> listed = Elements<int32_t>(b->list->_items);
+    listed.resize(3);
+    EXPECT_EQ(listed, (std::vector<int32_t>{5, 6, 7}));
+}
+
+dynamic_array<uint8_t> WriteManaged(ZarvikObject* object, ZarvikClass* klass, MonoScriptCache* cache = nullptr)
+{
+    Managed managed{object, klass, cache};
+    return WriteStream(managed);
+}
+}  // namespace
+
+TEST(ScriptFieldSerialization, EveryRoleRoundTripsThroughStreamAndSafeReads)
+{
+    const SfImage& image = Image();
+    SfEverything* written = FilledEverything();
+    MonoScriptCache cache(image.everything);
+    const dynamic_array<uint8_t> bytes = WriteManaged(written, image.everything, &cache);
+    // The write filled the null element of the record array.
+    EXPECT_NE(scripting_array_get_element(written->items, 1), nullptr);
+
+    SfEverything* streamed = NewEverything();
+    Managed into{streamed, image.everything, &cache};
+    EXPECT_EQ(ReadStream(into, bytes), bytes.size());
+    ExpectEverythingEqual(written, streamed, true);
+
+    // A second read into the same object reuses arrays of the stored length.
+    ZarvikArray* ints = streamed->ints;
+    ZarvikArray* listItems = streamed->list->_items;
+    ReadStream(into, bytes);
+    EXPECT_EQ(streamed->ints, ints);
+    EXPECT_EQ(streamed->list->_items, listItems);
+
+    TypeTree tree;
+    Managed describe{written, image.everything, &cache};
+    BuildTypeTree(describe, tree);
+    SfEverything* safe = NewEverything();
+    Managed safeInto{safe, image.everything, nullptr};
+    EXPECT_EQ(SafeRead(safeInto, tree, bytes), bytes.size());
+    ExpectEverythingEqual(written, safe, true);
+}
+
+TEST(ScriptFieldSerialization, StreamLayoutOfSmallFields)
+{
+    const SfImage& image = Image();
+    SfEverything* o = NewEverything();
+    o->flag = true;
+    o->i32 = 0x01020304;
+    o->text = scripting_string_new("ab\0c");
+    const dynamic_array<uint8_t> bytes = WriteManaged(o, image.everything);
+    const std::vector<uint8_t> v = ToVector(bytes);
+    // flag pads to 4; letter, s8, u8, s16, u16 likewise; then i32 in place.
+    ASSERT_GE(v.size(), 28u);
+    EXPECT_EQ(std::vector<uint8_t>(v.begin(), v.begin() + 4), (std::vector<uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(v.begin() + 24, v.begin() + 28), (std::vector<uint8_t>{4, 3, 2, 1}));
+}
+
+
+// One command per line: its shape, field name and nested count.
+std::vector<std::string> Shape(ZarvikClass* klass, SerializationCommandKey key)
+{
+    SerializationCommandList list;
+    BuildSerializationCommandsForKey(klass, key, list);
+    std::vector<std::string> lines;
+    static const char* const kShapes[] = {"field", "array", "record", "records", "hook"};
+    for (const SerializationCommand& command : list.commands)
+    {
+        std::string line = kShapes[command.args.shape];
+        if (command.args.shape == kCommandHook)
+            line += command.args.hookBefore ? " before" : " after";
+        else
+            line += std::string(" ") + command.args.accessor.name;
+        if (command.args.shape == kCommandRecordArray || command.args.shape == kCommandNestedRecord)
+            line += "/" + std::to_string(command.args.nestedCount);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(ScriptFieldSerialization, CommandListShapes)
+{
+    const SfImage& image = Image();
+    struct Case
+    {
+        ZarvikClass* klass;
+        SerializationCommandKey key;
+        std::vector<std::string> shape;
+    };
+    // Base-class fields first; private fields only with SerializeField; no
+    // static, readonly, dotted, delegate or self-typed fields; an enum over
+    // a 64-bit integer is refused; the references-only list keeps only what
+    // can hold a reference, records included.
+    // A field typed as its own class is kept only as an object reference.
+    const std::vector<std::string> shapes = {"hook before", "field baseValue", "field value", "field kept",
+                                             "field self", "hook after"};
+    const Case cases[] = {
+        {image.shapes, 0x0003, shapes},
+        {image.shapes, 0x0001, shapes},
+        {image.shapes, 0x0002, shapes},
+        {image.shapes, 0x0005, shapes},
+        {image.shapes, 0x0006, shapes},
+        {image.shapes, 0x0107, {"hook before", "field self", "hook after"}},
+        {image.everything, 0x0107,
+         {"record item/1", "field icon", "records items/1", "field icon", "field texture", "array textures"}},
+        {image.smallNew, 0x0003,
+         {"field s", "field i", "field text", "array ints", "record point/2", "field x", "field y",
+          "records points/2", "field x", "field y"}},
+        {image.smallNew, 0x0107, {}},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+        EXPECT_EQ(Shape(c.klass, c.key), c.shape) << scripting_class_get_name(c.klass) << " key " << c.key;
+    EXPECT_EQ(log.Count("Unsupported enum type 'Game.Wide' used for field 'wide' in class 'Shapes'"), 6u);
+}
+
+TEST(ScriptFieldSerialization, DepthLimitIsReportedOncePerCacheAndTheDeepFieldIsLeftOut)
+{
+    const SfImage& image = Image();
+    const char* const kMessage = "Serialization depth limit exceeded at 'Game::CycleB'.";
+    {
+        LogCapture log;
+        MonoScriptCache cache(image.cycleHolder);
+        bool reported = false;
+        const SerializationCommandList* write = GetSerializationCommands(&cache, 0x0003, reported);
+        ASSERT_NE(write, nullptr);
+        EXPECT_TRUE(reported);
+        EXPECT_EQ(log.Count(kMessage), 1u);
+        // CycleB at depths 2, 4, 6 and 8 keeps its tail; the 'a' at depth 8 is gone.
+        size_t tails = 0, records = 0;
+        for (const SerializationCommand& command : write->commands)
+        {
+            tails += std::string(command.args.accessor.name) == "tail";
+            records += command.args.shape == kCommandNestedRecord;
+        }
+        EXPECT_EQ(tails, 4u);
+        EXPECT_EQ(records, 8u);
+        EXPECT_EQ(GetSerializationCommands(&cache, 0x0003, reported), write);  // built once
+        EXPECT_EQ(GetSerializationCommands(&cache, 0x0002, reported), nullptr);  // never cached
+        EXPECT_EQ(log.Count(kMessage), 1u);
+    }
+    {
+        // Without a cache every transfer builds its list and reports again.
+        LogCapture log;
+        auto* holder = reinterpret_cast<SfCycleHolder*>(zarvik_object_new(image.cycleHolder));
+        WriteManaged(holder, image.cycleHolder);
+        WriteManaged(holder, image.cycleHolder);
+        EXPECT_EQ(log.Count(kMessage), 2u);
+        // The write filled the null records down to the limit.
+        EXPECT_NE(holder->a, nullptr);
+        EXPECT_NE(holder->a->b, nullptr);
+    }
+}
+
+TEST(ScriptFieldSerialization, CallbacksRunForTheirKinds)
+{
+    const SfImage& image = Image();
+    MonoScriptCache cache(image.shapes);
+    auto* shapes = reinterpret_cast<SfShapes*>(zarvik_object_new(image.shapes));
+    shapes->baseValue = 1;
+    shapes->value = 2;
+    shapes->kept = 3;
+    shapes->hidden = 4;
+    LogCapture log;
+    const dynamic_array<uint8_t> bytes = WriteManaged(shapes, image.shapes, &cache);
+    EXPECT_EQ(ToVector(bytes), (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,  // the three ints
+                                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // a null self
+    EXPECT_EQ(shapes->beforeCalls, 1);
+    EXPECT_EQ(shapes->afterCalls, 0);
+
+    auto* back = reinterpret_cast<SfShapes*>(zarvik_object_new(image.shapes));
+    Managed into{back, image.shapes, &cache};
+    ReadStream(into, bytes);
+    EXPECT_EQ(back->beforeCalls, 0);
+    EXPECT_EQ(back->afterCalls, 1);
+    EXPECT_EQ(back->kept, 3);
+    EXPECT_EQ(back->hidden, 0);
+    TypeTree tree;
+    BuildTypeTree(into, tree);
+    EXPECT_EQ(back->afterCalls, 1);
+}
+
+TEST(ScriptFieldSerialization, GoldenTypeTreeNodesPerRole)
+{
+    const SfImage& image = Image();
+    TypeTree tree;
+    Managed describe{NewEverything(), image.everything};
+    BuildTypeTree(describe, tree);
+    struct Case
+    {
+        const char* field;
+        std::vector<TypeTreeRow> rows;
+    };
+    const Case cases[] = {
+        {"flag", {{0, "UInt8", "flag", 1, 0x4900}}},
+        {"letter", {{0, "UInt16", "letter", 2, 0x2004800}}},
+        {"i64", {{0, "SInt64", "i64", 8, 0x800}}},
+        {"mood", {{0, "int", "mood", 4, 0x800}}},
+        {"small", {{0, "UInt8", "small", 1, 0x4800}}},
+        {"text",
+         {{0, "string", "text", -1, 0x8800},
+          {1, "Array", "Array", -1, 0x4801, 1},
+          {2, "int", "size", 4, 0x801},
+          {2, "char", "data", 1, 0x801}}},
+        {"ints",
+         {{0, "vector", "ints", -1, 0x800},
+          {1, "Array", "Array", -1, 0x800, 1},
+          {2, "int", "size", 4, 0x800},
+          {2, "int", "data", 4, 0x800}}},
+        {"bytes",
+         {{0, "vector", "bytes", -1, 0xC800},
+          {1, "Array", "Array", -1, 0x4800, 1},
+          {2, "int", "size", 4, 0x800},
+          {2, "UInt8", "data", 1, 0x800}}},
+        {"point", {{0, "Point", "point", 8, 0x800}, {1, "int", "x", 4, 0x800}, {1, "float", "y", 4, 0x800}}},
+        {"points",
+         {{0, "Point", "points", -1, 0x800},
+          {1, "Array", "Array", -1, 0x800, 1},
+          {2, "int", "size", 4, 0x800},
+          {2, "Generic Mono", "data", 8, 0x800},
+          {3, "int", "x", 4, 0x800},
+          {3, "float", "y", 4, 0x800}}},
+        {"texture",
+         {{0, "PPtr<$Texture>", "texture", 12, 0x800},
+          {1, "int", "m_FileID", 4, 0x801},
+          {1, "SInt64", "m_PathID", 8, 0x801}}},
+        {"position",
+         {{0, "Vector3f", "position", 12, 0x200800},
+          {1, "float", "x", 4, 0x200800},
+          {1, "float", "y", 4, 0x200800},
+          {1, "float", "z", 4, 0x200800}}},
+        {"tint", {{0, "ColorRGBA", "tint", 4, 0x800, 0, 2}, {1, "unsigned int", "rgba", 4, 0x801}}},
+        {"list",
+         {{0, "vector", "list", -1, 0x800},
+          {1, "Array", "Array", -1, 0x800, 1},
+          {2, "int", "size", 4, 0x800},
+          {2, "int", "data", 4, 0x800}}},
+    };
+    for (const Case& c : cases)
+    {
+        TypeTreeIterator node = tree.Root().Children();
+        while (!node.IsNull() && std::string(node.Name()) != c.field)
+            node = node.Next();
+        ASSERT_FALSE(node.IsNull()) << c.field;
+        EXPECT_EQ(DescribeSubtree(node), c.rows) << c.field;
+    }
+}
+
+TEST(ScriptFieldSerialization, SafeReadAcrossAChangedClass)
+{
+    const SfImage& image = Image();
+    auto* old = reinterpret_cast<SfSmallOld*>(zarvik_object_new(image.smallOld));
+    old->point = SfPoint{7, 2.5f};
+    old->s = 300;      // stored as int, read as short
+    old->gone = 99;    // no longer a field
+    old->i = 41;       // stored as SInt16, read as int
+    old->oldText = scripting_string_new("kept");  // read under its current name
+    Managed stored{old, image.smallOld};
+    const dynamic_array<uint8_t> bytes = WriteStream(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+
+    auto* now = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
+    now->ints = MakeArray<int32_t>(zarvik::corlib().int32, {1, 2});
+    Managed into{now, image.smallNew};
+    LogCapture log;
+    SafeRead(into, tree, bytes);
+    EXPECT_EQ(now->point.x, 7);
+    EXPECT_EQ(now->point.y, 2.5f);
+    EXPECT_EQ(now->s, 300);
+    EXPECT_EQ(now->i, 41);
+    EXPECT_EQ(Text(now->text), "kept");
+    // Missing from the stored layout: left as they were.
+    EXPECT_EQ(Elements<int32_t>(now->ints), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(now->points, nullptr);
+}
+
+namespace
+{
+// SfSmall {s = 0x1234, i = 0x01020304, text "ab", ints {1, 2}, point {5, 1.0},
+// points {{6, 2.0}}}, in big-endian order.
+std::vector<uint8_t> BigEndianSmall(uint32_t intsCount = 2, uint32_t pointsCount = 1)
+{
+    std::vector<uint8_t> bytes = {0x12, 0x34, 0, 0, 1, 2, 3, 4, 0, 0, 0, 2, 'a', 'b', 0, 0};
+    const auto word = [&bytes](uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    word(intsCount);
+    word(1);
+    word(2);
+    word(5);
+    word(0x3F800000);
+    word(pointsCount);
+    word(6);
+    word(0x40000000);
+    return bytes;
+}
+}  // namespace
+
+TEST(ScriptFieldSerialization, BigEndianDataThroughTheSwappedRead)
+{
+    const SfImage& image = Image();
+    auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
+    Managed into{read, image.smallNew};
+    const dynamic_array<uint8_t> bytes = ToBytes(BigEndianSmall());
+    EXPECT_EQ(ReadStreamSwapped(into, bytes), bytes.size());
+    EXPECT_EQ(read->s, 0x1234);
+    EXPECT_EQ(read->i, 0x01020304);
+    EXPECT_EQ(Text(read->text), "ab");
+    EXPECT_EQ(Elements<int32_t>(read->ints), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(read->point.x, 5);
+    EXPECT_EQ(read->point.y, 1.0f);
+    ASSERT_EQ(scripting_array_length(read->points), 1u);
+    EXPECT_EQ(Elements<SfPoint>(read->points)[0].x, 6);
+    EXPECT_EQ(Elements<SfPoint>(read->points)[0].y, 2.0f);
+}
+
+TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)
+{
+    const SfImage& image = Image();
+    struct Case
+    {
+        const char* what;
+        uint32_t intsCount, pointsCount;
+    };
+    const Case cases[] = {
+        {"value array", 0x7FFFFFFF, 1},
+        {"value array, negative", 0xFFFFFFFF, 1},
+        {"record array", 2, 0x7FFFFFFF},
+        {"record array, negative", 2, 0x80000000},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
+        Managed into{read, image.smallNew};
+        ReadStreamSwapped(into, ToBytes(BigEndianSmall(c.intsCount, c.pointsCount)));
+        EXPECT_GE(log.Count("[Position out of bounds!]"), 1u) << c.what;
+        EXPECT_LE(read->ints ? scripting_array_length(read->ints) : 0u, 2u) << c.what;
+        EXPECT_LE(read->points ? scripting_array_length(read->points) : 0u, 1u) << c.what;
+    }
+
+    // The safe read bounds a stored count by its stored elements' sizes.
+    auto* small = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
+    small->points = MakeArray<SfPoint>(image.point, {{1, 1.0f}});
+    Managed stored{small, image.smallNew};
+    dynamic_array<uint8_t> bytes = WriteStream(stored);
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    const uint32_t huge = 0x10000000;
+    std::memcpy(bytes.data() + bytes.size() - 12, &huge, 4);  // the points count
+    LogCapture log;
+    auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
+    Managed into{read, image.smallNew};
+    SafeRead(into, tree, bytes);
+    EXPECT_GE(log.Count("[Position out of bounds!]"), 1u);
+    EXPECT_EQ(read->points ? scripting_array_length(read->points) : 0u, 0u);
+}
+
+namespace
+{
+class RecordingFunctor : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override
+    {
+        seen.push_back(instanceID);
+        return instanceID == 0 ? 0 : instanceID + 100;
+    }
+    std::vector<int32_t> seen;
+};
+}  // namespace
+
+TEST(ScriptFieldSerialization, RemapVisitsEveryReference)
+{
+    const SfImage& image = Image();
+    SfEverything* o = FilledEverything();
+    ZarvikObject* moved[] = {Texture(121), Texture(122), Texture(123)};
+    for (bool writeBack : {false, true})
+    {
+        RecordingFunctor functor;
+        PPtrRemapTransfer remap(0, &functor, writeBack);
+        Managed walked{o, image.everything};
+        walked.Transfer(remap);
+        // item.icon, both items' icons, texture, both textures.
+        EXPECT_EQ(functor.seen, (std::vector<int32_t>{21, 0, 0, 22, 0, 23}));
+        EXPECT_EQ(o->texture == reinterpret_cast<SfTexture*>(moved[1]), writeBack);
+    }
+    EXPECT_EQ(o->item->icon, reinterpret_cast<SfTexture*>(moved[0]));
+    EXPECT_EQ(scripting_array_get_element(o->textures, 1), moved[2]);
+}

@@ -5,6 +5,7 @@
 #include "platform/zarvik/Zarvik.h"
 
 #include <cstring>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <string_view>

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/FileSystemTypes.h"
 
 FileCacherRead::FileCacherRead(const char* path, size_t blockSize) : m_BlockSize(blockSize)
 {
@@ -19,33 +20,35 @@ FileCacherRead::FileCacherRead(const char* path, size_t blockSize) : m_BlockSize
 FileCacherRead::~FileCacherRead()
 {
     for (Slot& slot : m_Slots)
-    {
-        AsyncReadManager::WaitForRequest(slot.request);
         KOVEX_FREE(MemLabel::File, slot.buffer);
-    }
-    AsyncReadManager::CloseFile(m_Path.c_str());
 }
 
-void FileCacherRead::IssueRead(Slot& slot, size_t block)
+bool FileCacherRead::ReadAt(void* destination, uint64_t offset, uint64_t size)
+{
+    if (!m_File.IsOpen() && !m_File.Open(m_Path.c_str(), kFileOpenRead, 0))
+    {
+        ReportDebugMessage(FormatString("Could not open file %s for read", m_Path.c_str()).c_str(), 0, "", __LINE__,
+                           kLogError, 0);
+        return false;
+    }
+    return m_File.Read(offset, destination, size) == size;
+}
+
+void FileCacherRead::ReadBlock(Slot& slot, size_t block)
 {
     const uint64_t offset = uint64_t(block) * m_BlockSize;
     if (offset >= m_FileSize || slot.buffer == nullptr)
         return;
     const uint64_t left = m_FileSize - offset;
-    slot.request.path = m_Path;
-    slot.request.buffer = slot.buffer;
-    slot.request.size = left < m_BlockSize ? left : m_BlockSize;
-    slot.request.offset = offset;
-    slot.request.operation = kAsyncReadOperationRead;
+    slot.size = left < m_BlockSize ? left : m_BlockSize;
     slot.block = static_cast<int64_t>(block);
-    AsyncReadManager::Request(slot.request);
+    slot.complete = ReadAt(slot.buffer, offset, slot.size);
 }
 
-void FileCacherRead::ReportFailedRead(const AsyncReadCommand& request) const
+void FileCacherRead::ReportFailedRead(uint64_t size, uint64_t offset) const
 {
-    const EngineString message =
-        FormatString("Failed to read %llu bytes at offset %llu of the file '%s'", (unsigned long long)request.size,
-                     (unsigned long long)request.offset, m_Path.c_str());
+    const EngineString message = FormatString("Failed to read %llu bytes at offset %llu of the file '%s'",
+                                              (unsigned long long)size, (unsigned long long)offset, m_Path.c_str());
     ReportDebugMessage(message.c_str(), 0, "", __LINE__, kLogError, 0);
 }
 
@@ -53,43 +56,37 @@ bool FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
 {
     *begin = *end = nullptr;
     // A block at or past the end holds nothing: answering the slot's last
-    // request would hand out bytes of another block.
+    // read would hand out bytes of another block.
     if (uint64_t(block) * m_BlockSize >= m_FileSize)
         return true;
 
+    // The slot that holds the block, else the last one (no read is ever
+    // left pending, so the last slot is always free to take).
     int chosen = -1;
     for (int i = 0; i < kSlotCount && chosen < 0; ++i)
         if (m_Slots[i].block == static_cast<int64_t>(block))
             chosen = i;
     if (chosen < 0)
     {
-        for (int i = kSlotCount - 1; i >= 0 && chosen < 0; --i)
-            if (!IsPending(m_Slots[i]))
-                chosen = i;
-        if (chosen < 0)
-        {
-            AsyncReadManager::WaitForRequest(m_Slots[0].request);
-            chosen = 0;
-        }
-        IssueRead(m_Slots[chosen], block);
+        chosen = kSlotCount - 1;
+        ReadBlock(m_Slots[chosen], block);
     }
 
     // Read ahead into the other slot.
     Slot& other = m_Slots[1 - chosen];
-    if (!IsPending(other) && other.block != static_cast<int64_t>(block) + 1)
-        IssueRead(other, block + 1);
+    if (other.block != static_cast<int64_t>(block) + 1)
+        ReadBlock(other, block + 1);
 
     Slot& slot = m_Slots[chosen];
-    AsyncReadManager::WaitForRequest(slot.request);
-    if (slot.buffer == nullptr || slot.request.status != kAsyncReadComplete)
+    if (slot.buffer == nullptr || !slot.complete)
     {
-        ReportFailedRead(slot.request);
+        ReportFailedRead(slot.size, uint64_t(block) * m_BlockSize);
         slot.block = -1;  // nothing of it is kept for a later lock
         return false;
     }
     slot.locked = true;
     *begin = slot.buffer;
-    *end = slot.buffer + slot.request.size;
+    *end = slot.buffer + slot.size;
     return true;
 }
 
@@ -104,16 +101,9 @@ bool FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
 {
     if (position > m_FileSize || m_FileSize - position < size)
         ReportDebugMessage("m_FileSize - position < size", 0, "", __LINE__, kLogSeriousError, 0);
-    m_DirectRequest.path = m_Path;
-    m_DirectRequest.buffer = destination;
-    m_DirectRequest.size = size;
-    m_DirectRequest.offset = position;
-    m_DirectRequest.operation = kAsyncReadOperationRead;
-    AsyncReadManager::Request(m_DirectRequest);
-    AsyncReadManager::WaitForRequest(m_DirectRequest);
-    if (m_DirectRequest.status != kAsyncReadComplete)
+    if (!ReadAt(destination, position, size))
     {
-        ReportFailedRead(m_DirectRequest);
+        ReportFailedRead(size, position);
         return false;
     }
     return true;

@@ -1,17 +1,22 @@
-// The block source of serialized files: a file read through the
-// asynchronous read manager into two block-sized slots, so that while one
-// block is being transferred the next one is already being read.
+// The block source of serialized files: a file read into two block-sized
+// slots, the block asked for and the one after it, so that a reader moving
+// forward finds its next block already there.
 //
-// A read the manager could not complete (the file vanished or came up
-// short) makes LockCacheBlock answer false after reporting it, so the
-// CachedReader stops rather than feed the slot's old bytes to a transfer.
+// The reads are made on the calling thread: a block of a file the system
+// has cached is read in a few microseconds, far less than handing each one
+// to the background read thread and waiting for it to come back (a wait
+// that grows with every other thread competing for the processor).
+//
+// A read that could not be completed (the file vanished or came up short)
+// makes LockCacheBlock answer false after reporting it, so the CachedReader
+// stops rather than feed the slot's old bytes to a transfer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Core/Strings/EngineString.h"
-#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/Utilities/File.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 
 class FileCacherRead : public CacheReaderBase
@@ -42,17 +47,18 @@ private:
         uint8_t* buffer = nullptr;
         int64_t block = -1;
         bool locked = false;
-        AsyncReadCommand request;
+        bool complete = false;  // the last read into it delivered every byte
+        uint64_t size = 0;      // of the last read into it
     };
     static constexpr int kSlotCount = 2;
 
-    bool IsPending(const Slot& slot) const { return slot.request.status == kAsyncReadPending; }
-    void IssueRead(Slot& slot, size_t block);
-    void ReportFailedRead(const AsyncReadCommand& request) const;
+    void ReadBlock(Slot& slot, size_t block);
+    bool ReadAt(void* destination, uint64_t offset, uint64_t size);
+    void ReportFailedRead(uint64_t size, uint64_t offset) const;
 
     EngineString m_Path;
     size_t m_BlockSize;
     size_t m_FileSize = 0;
     Slot m_Slots[kSlotCount];
-    AsyncReadCommand m_DirectRequest;
+    File m_File;  // opened at the first read
 };

@@ -63,6 +63,30 @@ std::string FormatUnknownLoadErrorMessage(const char* path)
 // ---------------------------------------------------------------------------
 // Instance IDs
 
+InstanceIDRemapper::InstanceIDRemapper()
+{
+    m_Reverse.set_empty_key(-1);
+    m_Reverse.set_deleted_key(-2);
+}
+
+InstanceIDRemapper::FileIDs* InstanceIDRemapper::FileTable(int32_t fileIndex, bool create)
+{
+    const size_t index = static_cast<size_t>(fileIndex);
+    if (index >= m_Forward.size())
+    {
+        if (!create)
+            return nullptr;
+        m_Forward.resize(index + 1);
+    }
+    if (m_Forward[index] == nullptr && create)
+    {
+        m_Forward[index] = std::make_unique<FileIDs>();
+        m_Forward[index]->set_empty_key(INT64_MIN);
+        m_Forward[index]->set_deleted_key(INT64_MIN + 1);
+    }
+    return m_Forward[index].get();
+}
+
 int32_t InstanceIDRemapper::FileLocalToInstanceID(int32_t fileIndex, int64_t identifier)
 {
     if (fileIndex == -1)
@@ -70,12 +94,20 @@ int32_t InstanceIDRemapper::FileLocalToInstanceID(int32_t fileIndex, int64_t ide
     if (m_RangeFile != -1 && fileIndex == m_RangeFile)
         return static_cast<int32_t>(static_cast<uint32_t>(m_RangeBase) + 2u * static_cast<uint32_t>(identifier));
     const GlobalObjectID key{fileIndex, identifier};
-    auto found = m_Forward.find(key);
-    if (found != m_Forward.end())
-        return found->second;
+    if (IsFlatKey(fileIndex, identifier))
+    {
+        auto inserted = FileTable(fileIndex, true)->insert({identifier, m_HighestID + 2});
+        if (!inserted.second)
+            return inserted.first->second;
+    }
+    else
+    {
+        auto inserted = m_ForwardOther.emplace(key, m_HighestID + 2);
+        if (!inserted.second)
+            return inserted.first->second;
+    }
     m_HighestID += 2;
-    m_Forward.emplace(key, m_HighestID);
-    m_Reverse.emplace(m_HighestID, key);
+    m_Reverse[m_HighestID] = key;
     return m_HighestID;
 }
 
@@ -86,7 +118,7 @@ bool InstanceIDRemapper::InstanceIDToFileLocal(int32_t instanceID, GlobalObjectI
         out = {m_RangeFile, (instanceID - m_RangeBase) / 2};
         return true;
     }
-    auto found = m_Reverse.find(instanceID);
+    auto found = instanceID == -1 || instanceID == -2 ? m_Reverse.end() : m_Reverse.find(instanceID);
     if (found == m_Reverse.end())
     {
         out = {-1, 0};
@@ -98,31 +130,52 @@ bool InstanceIDRemapper::InstanceIDToFileLocal(int32_t instanceID, GlobalObjectI
 
 void InstanceIDRemapper::RemoveInstanceID(int32_t instanceID)
 {
+    if (instanceID == -1 || instanceID == -2)
+        return;
     auto found = m_Reverse.find(instanceID);
     if (found == m_Reverse.end())
         return;
-    m_Forward.erase(found->second);
+    const GlobalObjectID key = found->second;
+    if (!IsFlatKey(key.serializedFileIndex, key.pathID))
+        m_ForwardOther.erase(key);
+    else if (FileIDs* table = FileTable(key.serializedFileIndex, false))
+        table->erase(key.pathID);
     m_Reverse.erase(found);
+}
+
+// In ascending identifier order, as callers have always seen them.
+void InstanceIDRemapper::CollectSorted(int32_t fileIndex, dynamic_array<int32_t>& instanceIDs) const
+{
+    std::vector<std::pair<int64_t, int32_t>> found;
+    for (auto at = m_ForwardOther.lower_bound(GlobalObjectID{fileIndex, INT64_MIN});
+         at != m_ForwardOther.end() && at->first.serializedFileIndex == fileIndex; ++at)
+        found.emplace_back(at->first.pathID, at->second);
+    if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_Forward.size() && m_Forward[size_t(fileIndex)] != nullptr)
+        for (const auto& entry : *m_Forward[size_t(fileIndex)])
+            found.emplace_back(entry.first, entry.second);
+    std::sort(found.begin(), found.end());
+    for (const auto& entry : found)
+        instanceIDs.push_back(entry.second);
 }
 
 void InstanceIDRemapper::CollectFile(int32_t fileIndex, dynamic_array<int32_t>& instanceIDs) const
 {
-    for (auto at = m_Forward.lower_bound(GlobalObjectID{fileIndex, INT64_MIN});
-         at != m_Forward.end() && at->first.serializedFileIndex == fileIndex; ++at)
-        instanceIDs.push_back(at->second);
+    CollectSorted(fileIndex, instanceIDs);
 }
 
 void InstanceIDRemapper::RemoveFile(int32_t fileIndex, dynamic_array<int32_t>* removedIDs)
 {
-    auto first = m_Forward.lower_bound(GlobalObjectID{fileIndex, INT64_MIN});
-    auto last = first;
-    for (; last != m_Forward.end() && last->first.serializedFileIndex == fileIndex; ++last)
-    {
-        m_Reverse.erase(last->second);
-        if (removedIDs != nullptr)
-            removedIDs->push_back(last->second);
-    }
-    m_Forward.erase(first, last);
+    dynamic_array<int32_t> removed(MemLabel::TempAlloc);
+    CollectSorted(fileIndex, removed);
+    for (int32_t instanceID : removed)
+        m_Reverse.erase(instanceID);
+    m_ForwardOther.erase(m_ForwardOther.lower_bound(GlobalObjectID{fileIndex, INT64_MIN}),
+                         m_ForwardOther.lower_bound(GlobalObjectID{fileIndex + 1, INT64_MIN}));
+    if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_Forward.size())
+        m_Forward[size_t(fileIndex)].reset();
+    if (removedIDs != nullptr)
+        for (int32_t instanceID : removed)
+            removedIDs->push_back(instanceID);
 }
 
 // The range's end is checked in 64 bits: a file whose identifiers would
@@ -477,6 +530,18 @@ bool PersistentManager::CanLoadObject(int32_t instanceID)
 
 void PersistentManager::GetLoadableObjectIDs(const char* path, dynamic_array<int64_t>& identifiers)
 {
+    CollectLoadableObjects(path, identifiers, nullptr);
+}
+
+void PersistentManager::GetLoadableObjectIDsAndClasses(const char* path, dynamic_array<int64_t>& identifiers,
+                                                       dynamic_array<int32_t>& classIDs)
+{
+    CollectLoadableObjects(path, identifiers, &classIDs);
+}
+
+void PersistentManager::CollectLoadableObjects(const char* path, dynamic_array<int64_t>& identifiers,
+                                               dynamic_array<int32_t>* classIDs)
+{
     Mutex::AutoLock lock(m_MainMutex);
     const int32_t index = InsertPathName(path, true);
     FileSlot* slot = GetSerializedFileForIndex(index);
@@ -492,6 +557,8 @@ void PersistentManager::GetLoadableObjectIDs(const char* path, dynamic_array<int
                 slot->destroyedObjects->end())
             continue;
         identifiers.push_back(identifier);
+        if (classIDs != nullptr)
+            classIDs->push_back(record.classID);
     }
 }
 

@@ -71,9 +71,37 @@ public:
             m_HighestID = floor;
     }
 
+    InstanceIDRemapper();
+
 private:
-    std::map<GlobalObjectID, int32_t> m_Forward;
-    std::map<int32_t, GlobalObjectID> m_Reverse;
+    struct IdentifierHash
+    {
+        size_t operator()(int64_t identifier) const
+        {
+            return static_cast<size_t>((static_cast<uint64_t>(identifier) * 0x9E3779B97F4A7C15ull) >> 17);
+        }
+    };
+    // Identifier -> instance ID of one file. Flat tables on the engine's
+    // heap: a whole file maps thousands of identifiers in one go.
+    typedef google::dense_hash_map<int64_t, int32_t, IdentifierHash, std::equal_to<int64_t>,
+                                   LabelAllocator<std::pair<const int64_t, int32_t>, MemLabel::Serialization>>
+        FileIDs;
+    typedef google::dense_hash_map<int32_t, GlobalObjectID, InstanceIDHash, std::equal_to<int32_t>,
+                                   LabelAllocator<std::pair<const int32_t, GlobalObjectID>, MemLabel::Serialization>>
+        ReverseIDs;
+
+    FileIDs* FileTable(int32_t fileIndex, bool create);
+    // The two identifiers the flat tables keep for themselves, and files
+    // with a negative index, go to the ordered map.
+    static bool IsFlatKey(int32_t fileIndex, int64_t identifier)
+    {
+        return fileIndex >= 0 && identifier > INT64_MIN + 1;
+    }
+    void CollectSorted(int32_t fileIndex, dynamic_array<int32_t>& instanceIDs) const;
+
+    std::vector<std::unique_ptr<FileIDs>> m_Forward;  // by file index
+    std::map<GlobalObjectID, int32_t> m_ForwardOther;
+    ReverseIDs m_Reverse;
     int32_t m_HighestID = 0;
     int32_t m_RangeBase = 0;
     int32_t m_RangeEnd = 0;
@@ -148,6 +176,9 @@ public:
     int GetSerializedClassIDAtPath(const char* path, int64_t identifier);
     bool CanLoadObject(int32_t instanceID) override;
     void GetLoadableObjectIDs(const char* path, dynamic_array<int64_t>& identifiers);
+    // The same objects with their class IDs, pair by pair.
+    void GetLoadableObjectIDsAndClasses(const char* path, dynamic_array<int64_t>& identifiers,
+                                        dynamic_array<int32_t>& classIDs);
     void CollectLoadedIDsOfPath(const char* path, std::set<int32_t>& instanceIDs);
     bool RemoveInstanceIDsOfFile(const char* path);
     void MakeObjectUnpersistent(int32_t instanceID, int mode) override;
@@ -189,9 +220,15 @@ protected:
     void AddFileIndex(int32_t fileIndex);
 
 private:
-    typedef google::dense_hash_map<int32_t, PendingObject, InstanceIDHash> ThreadedTable;
+    // On the engine's heap, which keeps the pages of a freed table for the
+    // next load instead of handing them back to the system.
+    typedef google::dense_hash_map<int32_t, PendingObject, InstanceIDHash, std::equal_to<int32_t>,
+                                   LabelAllocator<std::pair<const int32_t, PendingObject>, MemLabel::Serialization>>
+        ThreadedTable;
 
     void BuildReferenceTables(int32_t fileIndex, SerializedFile& file);
+    void CollectLoadableObjects(const char* path, dynamic_array<int64_t>& identifiers,
+                                dynamic_array<int32_t>* classIDs);
     void ReleaseStream(int32_t fileIndex, bool dropDestroyedList);
     SerializedFile* GetFileHoldingObject(int32_t fileIndex, int64_t identifier);
     PendingObject* CreateThreadedEntry(SerializedFile& file, int32_t fileIndex, int64_t identifier,

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
@@ -185,6 +187,46 @@ TEST_F(PersistentFilesTest, PreallocatedRangesMapBothWaysAndRefuseToWrap)
     EXPECT_EQ(GetPersistentManager().GetThreadedObjectCount(), 0u);
 }
 
+// Any 64-bit identifier maps both ways, including the extremes; a file's
+// IDs are collected and removed in ascending identifier order.
+TEST(InstanceIDRemapper, EveryIdentifierMapsBothWaysAndFilesComeOutInOrder)
+{
+    InstanceIDRemapper remapper;
+    const int64_t identifiers[] = {INT64_MAX, 5, INT64_MIN + 1, -3, INT64_MIN, 1};
+    std::map<int64_t, int32_t> expected;
+    for (int64_t identifier : identifiers)
+        expected[identifier] = remapper.FileLocalToInstanceID(2, identifier);
+    EXPECT_EQ(remapper.FileLocalToInstanceID(7, 5), 14);  // another file, its own ID
+    for (const auto& [identifier, instanceID] : expected)
+    {
+        EXPECT_EQ(remapper.FileLocalToInstanceID(2, identifier), instanceID) << identifier;
+        GlobalObjectID id;
+        ASSERT_TRUE(remapper.InstanceIDToFileLocal(instanceID, id)) << identifier;
+        EXPECT_EQ(id.serializedFileIndex, 2);
+        EXPECT_EQ(id.pathID, identifier);
+    }
+    std::vector<int32_t> inOrder;
+    for (const auto& entry : expected)
+        inOrder.push_back(entry.second);
+    dynamic_array<int32_t> collected;
+    remapper.CollectFile(2, collected);
+    EXPECT_EQ(std::vector<int32_t>(collected.begin(), collected.end()), inOrder);
+
+    remapper.RemoveInstanceID(expected[INT64_MIN]);
+    remapper.RemoveInstanceID(expected[5]);
+    inOrder.erase(std::find(inOrder.begin(), inOrder.end(), expected[5]));
+    inOrder.erase(inOrder.begin());
+    dynamic_array<int32_t> removed;
+    remapper.RemoveFile(2, &removed);
+    EXPECT_EQ(std::vector<int32_t>(removed.begin(), removed.end()), inOrder);
+    GlobalObjectID id;
+    for (const auto& entry : expected)
+        EXPECT_FALSE(remapper.InstanceIDToFileLocal(entry.second, id)) << entry.first;
+    EXPECT_TRUE(remapper.InstanceIDToFileLocal(14, id));
+    // Identifiers of a removed file get new IDs.
+    EXPECT_EQ(remapper.FileLocalToInstanceID(2, 5), 16);
+}
+
 TEST_F(PersistentFilesTest, ReferencesReadFromAFileResolveThroughItsExternals)
 {
     SerializedFileWriter writer;
@@ -317,4 +359,31 @@ TEST(LoadedObjectQueue, BehavioursAwakeByExecutionOrderThenDescendingID)
     EXPECT_EQ(order, (std::vector<int32_t>{102, 104, 100}));
     for (Object* object : made)
         DestroySingleObject(object);
+}
+
+// Scene loading sorts a file's objects by class before it reads them:
+// the pairs come in table order, without objects of classes this build
+// cannot produce and without destroyed ones.
+TEST_F(PersistentFilesTest, LoadableObjectsComeWithTheirClasses)
+{
+    constexpr int16_t kUnknownClass = 31999;
+    SerializedFileWriter writer;
+    AddComponent(writer, 1);
+    const uint8_t unknownData[8] = {};
+    writer.AddType(kUnknownClass, nullptr);
+    ASSERT_TRUE(writer.AddObject(2, kUnknownClass, kUnknownClass, unknownData, sizeof(unknownData)));
+    AddAsset(writer, 3, "kept");
+    AddAsset(writer, 7, "destroyed");
+    const std::string path = Write("classes.assets", writer);
+    PersistentManager& manager = GetPersistentManager();
+    Object* destroyed = PPtrToObject(manager.GetInstanceIDFromPathAndLocalID(path.c_str(), 7));
+    ASSERT_NE(destroyed, nullptr);
+    UnloadAndDestroyObject(destroyed);
+
+    dynamic_array<int64_t> identifiers;
+    dynamic_array<int32_t> classIDs;
+    manager.GetLoadableObjectIDsAndClasses(path.c_str(), identifiers, classIDs);
+    EXPECT_EQ(std::vector<int64_t>(identifiers.begin(), identifiers.end()), (std::vector<int64_t>{1, 3}));
+    EXPECT_EQ(std::vector<int32_t>(classIDs.begin(), classIDs.end()),
+              (std::vector<int32_t>{kClassPersistentTestComponent, kClassPersistentTestAsset}));
 }

@@ -1,5 +1,6 @@
 #include "app/frame/AppDelegate.h"
 
+#include "app/frame/AccountScreens.h"
 #include "app/frame/CustomNavigationController.h"
 #include "app/frame/CustomTabBarController.h"
 #include "app/frame/DefaultViewController.h"
@@ -86,8 +87,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& applic
     };
     auto recommend = navigationFor(std::make_shared<RecommendRootVC>());
     auto chanel = navigationFor(chanelVC());
-    mineVc_ = std::make_shared<MineRootVC>();
-    auto mine = navigationFor(mineVc_);
+    mineVc_ = AccountScreens::makeMineRoot();
+    auto mine = navigationFor(mineVc_ ? std::shared_ptr<UIViewController>(mineVc_) : std::make_shared<BaseViewController>());
 
     tabbarVC_ = std::make_shared<CustomTabBarController>();
     tabbarVC_->setViewControllers({recommend, chanel, mine});

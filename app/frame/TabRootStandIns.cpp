@@ -50,11 +50,6 @@ void ChanelRootVC::viewDidLoad() {
     setTitle("频道");
 }
 
-void MineRootVC::viewDidLoad() {
-    TabRootStandIn::viewDidLoad();
-    setTitle("我的");
-}
-
 void DownSingleController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setTitle("");

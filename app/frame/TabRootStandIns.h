@@ -1,5 +1,5 @@
-// Stand-ins for the screens of the browsing and account rooms that the
-// frame builds at start-up: the three tab roots and the download list.
+// Stand-ins for the screens of the browsing room and the downloads that the
+// frame builds at start-up: two tab roots and the download list.
 // Each is an empty base screen with the name the frame uses.
 #pragma once
 
@@ -44,19 +44,6 @@ public:
 private:
     Value titleArr_ = Value::array();
     long scrolledTo_ = -1;
-};
-
-class MineRootVC : public TabRootStandIn {
-public:
-    MineRootVC() : TabRootStandIn("mine", 22) {}
-    void viewDidLoad() override;
-    void setHasNewNessage(bool hasNew) { hasNewMessage_ = hasNew; ++messageMarks_; }
-    bool hasNewMessage() const { return hasNewMessage_; }
-    long messageMarks() const { return messageMarks_; }
-
-private:
-    bool hasNewMessage_ = false;
-    long messageMarks_ = 0;
 };
 
 class DownSingleController : public BaseViewController {

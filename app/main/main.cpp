@@ -7,6 +7,7 @@
 //
 // Signals are taken by one thread with sigwait, so that stopping the run loop
 // happens in ordinary code rather than in a signal handler.
+#include "app/account/AccountInstall.h"
 #include "app/frame/AppDelegate.h"
 #include "app/main/ScreenSnapshots.h"
 #include "app/service/NetWorkUtil.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
         const std::string folder = options.snapshotFolder;
         dispatch_async(dispatch_get_main_queue(), [folder] { startScreenSnapshots(folder); });
     }
+    installAccountScreens();
     std::fprintf(stderr, "velora: started\n");
     const int status = UIApplicationMain(argc, argv, [] { return std::make_shared<AppDelegate>(); });
     // Requests still under way are let finish (briefly), so the transport's

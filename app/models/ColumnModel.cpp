@@ -1,4 +1,4 @@
-#include "app/service/ColumnModel.h"
+#include "app/models/ColumnModel.h"
 
 #include "app/service/ModelMapping.h"
 

@@ -1,4 +1,4 @@
-#include "app/service/RecommendModel.h"
+#include "app/models/RecommendModel.h"
 
 #include "app/service/ModelMapping.h"
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/frame/BaseViewController.h"
+#include "app/models/SmallRecords.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 
@@ -18,11 +19,6 @@
 
 class UIImageView;
 class UILabel;
-
-// Whether a row is open or checked.
-struct Item {
-    bool isChecked = false;
-};
 
 struct messageModel {
     std::string msgcontent, msgid, pushtime;

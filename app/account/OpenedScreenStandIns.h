@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/frame/BaseViewController.h"
-#include "app/service/ColumnModel.h"
+#include "app/models/ColumnModel.h"
 
 #include <memory>
 #include <string>

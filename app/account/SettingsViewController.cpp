@@ -134,7 +134,7 @@ const std::shared_ptr<FooterView>& SettingsViewController::footerV() {
 }
 
 std::string SettingsViewController::filePath() {
-    const double bytes = static_cast<double>(Utils::folderSizeAtPath1(ImageCache::defaultDiskCachePath()));
+    const double bytes = static_cast<double>(Utils::folderSizeAtPath1(ImageCache::sharedImageCache()->diskCachePath()));
     return NSString::stringWithFormat("%.2fM", bytes / 1024.0 / 1024.0);
 }
 

@@ -24,13 +24,19 @@
 
 namespace accounttest {
 
-// The wall clock follows the virtual one, from a fixed day.
-inline double virtualWallClock() { return 1.7e9 + DispatchClock::now(); }
+// The wall clock follows the virtual one, from a fixed day, plus the time
+// the application spent suspended (when no timer of its own runs).
+inline double& suspendedSeconds() {
+    static double seconds = 0;
+    return seconds;
+}
+inline double virtualWallClock() { return 1.7e9 + DispatchClock::now() + suspendedSeconds(); }
 
 class AccountTest : public frametest::FrameBootTest {
 protected:
     void SetUp() override {
         FrameBootTest::SetUp();
+        suspendedSeconds() = 0;
         NSDate::setClock(&virtualWallClock);
         UIAlertView::resetAlertRecords();
         delegate_ = boot();

@@ -12,6 +12,8 @@
 #include "app/service/ServiceActions.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWindow.h"
@@ -89,6 +91,19 @@ protected:
         }
         field->insertText(text);
         clock_->settle();
+    }
+    // A swipe on the row, then a tap on the delete button it shows.
+    void swipeDelete(const std::shared_ptr<UITableView>& table, const NSIndexPath& path) {
+        ASSERT_TRUE(table->swipeToDeleteRowAtIndexPath(path));
+        clock_->settle();
+        auto cell = table->cellForRowAtIndexPath(path);
+        ASSERT_TRUE(cell);
+        std::shared_ptr<UIButton> button;
+        for (const auto& subview : cell->subviews())
+            if (auto b = std::dynamic_pointer_cast<UIButton>(subview)) button = b;
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->currentTitle(), "删除");
+        tap(button);
     }
     void answerAlert(long button) {
         auto alert = UIAlertView::frontmostAlert();

@@ -6,7 +6,7 @@ GENERATOR := -G Ninja
 export CCACHE_BASEDIR := $(ROOT)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: setup release run test test-heavy tsan bench fuzz clean
+.PHONY: setup release run test test-heavy screens tsan bench fuzz clean
 
 setup:
 	@tools/setup
@@ -27,6 +27,14 @@ test-heavy: setup
 	@cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 	@cd build/test && ctest --output-on-failure -j $(JOBS) -L heavy
+
+# The screens drawn against the stand-in service, one PNG per screen in
+# build/screens/<screen>.png (VELORA_SCREENS_DIR elsewhere); the programs
+# carry the ctest label "screens".
+screens: setup
+	@cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_SANITIZE=ON >/dev/null
+	@cmake --build build/test -j $(JOBS)
+	@cd build/test && ctest --output-on-failure -j $(JOBS) -L screens
 
 # ThreadSanitizer run of the threaded tests (label "threads"); not part of `make test`.
 tsan: setup

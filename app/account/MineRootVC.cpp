@@ -2,14 +2,13 @@
 
 #include "app/account/InputFields.h"
 #include "app/account/MessagesScreen.h"
-#include "app/account/OpenedScreenStandIns.h"
 #include "app/account/PersonalLists.h"
 #include "app/account/RegisterLoginRootViewController.h"
 #include "app/account/SettingsViewController.h"
 #include "app/account/VIPVC.h"
+#include "app/browse/WebViewers.h"
 #include "app/frame/AppDelegate.h"
 #include "app/frame/CustomTabBarController.h"
-#include "app/frame/SpriteButton.h"
 #include "app/frame/TabRootStandIns.h"
 #include "app/service/MRUserInfo.h"
 #include "app/service/UIKitCategories.h"
@@ -184,22 +183,9 @@ NewMsgNotifiView::NewMsgNotifiView(CGRect frame) : UIView(frame) {
 MineRootVC::~MineRootVC() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
 
 void MineRootVC::viewDidLoad() {
-    BaseViewController::viewDidLoad();
+    // The tab root's menu button (key "mine") and AR button.
+    MineTabRoot::viewDidLoad();
     setTitle("我的");
-    auto menu = SpriteButton::button();
-    menu->setFrame(CGRectMake(0, 0, 22, 29));
-    menu->setKey("mine");
-    menuItem_ = std::make_shared<UIBarButtonItem>(menu);
-    navigationItem().setLeftBarButtonItem(menuItem_);
-
-    auto ar = UIButton::buttonWithType(UIButtonTypeCustom);
-    ar->setFrame(CGRectMake(0, 0, 30, 30));
-    auto arImage = UIImage::imageNamed("VR_san_img.jpg");
-    ar->setImageForState(arImage ? arImage : UIImage::imageNamed("nav_ar"), UIControlStateNormal);
-    ar->addTargetActionForControlEvents(sharedAs<BaseViewController>(), &BaseViewController::downLoadWonder,
-                                        UIControlEventTouchUpInside);
-    arItem_ = std::make_shared<UIBarButtonItem>(ar);
-    navigationItem().setRightBarButtonItem(arItem_);
 
     const CGFloat W = UIScreen::mainScreen()->bounds().size.width;
     myTabeleV_ = std::make_shared<UITableView>(CGRectMake(0, 0, W, view()->bounds().size.height - 49 - 64));
@@ -223,9 +209,8 @@ void MineRootVC::viewDidLoad() {
 }
 
 void MineRootVC::viewWillAppear(bool animated) {
-    BaseViewController::viewWillAppear(animated);
-    auto delegate = appDelegate();
-    if (delegate && delegate->sideViewController()) delegate->sideViewController()->setNeedSwipeShowMenu(true);
+    // With the side menu's swipe enabled.
+    MineTabRoot::viewWillAppear(animated);
     NSNotificationCenter::defaultCenter()->postNotificationName(kShowTabbarNotification, nullptr);
     auto header = personageV();
     auto user = MRUserInfo::sharedMRUserInfo();
@@ -367,7 +352,7 @@ void MineRootVC::tableViewDidSelectRowAtIndexPath(UITableView& tableView, const 
         else if (title == nameArray_[2]) next = std::make_shared<DownSingleController>();
         else if (title == nameArray_[3]) next = std::make_shared<HostoryVC>();
         else if (title == nameArray_[4]) next = std::make_shared<GuanzhuVC>();
-        else if (title == nameArray_[5]) next = std::make_shared<TitledScreenStandIn>("shop");
+        else if (title == nameArray_[5]) next = std::make_shared<TaobaoViewController>();
         else if (title == nameArray_[6]) next = std::make_shared<NewsViewController>();
         if (next) {
             if (title != nameArray_[6]) next->setTitle(title);

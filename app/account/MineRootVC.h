@@ -92,7 +92,6 @@ private:
     std::shared_ptr<UIView> badgeView_;
     std::shared_ptr<UITableView> myTabeleV_;
     std::shared_ptr<PersonageView> personageV_;
-    std::shared_ptr<UIBarButtonItem> menuItem_, arItem_;
 };
 
 // The sign-in alert of the mine and settings screens.

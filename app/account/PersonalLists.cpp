@@ -2,7 +2,8 @@
 
 #include "app/account/InputFields.h"
 #include "app/account/MessagesScreen.h"
-#include "app/account/OpenedScreenStandIns.h"
+#include "app/browse/BrowseStandIns.h"
+#include "app/browse/SuperStar.h"
 #include "app/frame/OrientationsManeger.h"
 #include "app/models/ColumnModel.h"
 #include "app/service/NetWorkUtil.h"
@@ -66,46 +67,6 @@ void DownloadTableCellStandIn::setDownloadModel(const DownloadModel& model) {
     model_ = model;
     title_->setText(model.videoName);
     setImageWithURLPlaceholderImage(picture_, model.videoimg, placeholderPicture());
-}
-
-// StarRowCellStandIn
-
-StarRowCellStandIn::StarRowCellStandIn(std::string reuseIdentifier)
-    : UITableViewCell(UITableViewCellStyleDefault, std::move(reuseIdentifier)) {
-    const CGFloat W = UIScreen::mainScreen()->bounds().size.width;
-    avatar_ = std::make_shared<UIImageView>(CGRectMake(15, 12, 66, 66));
-    avatar_->setBackgroundColor(UIColor::lightGrayColor());
-    avatar_->layer()->setCornerRadius(33);
-    avatar_->layer()->setMasksToBounds(true);
-    contentView()->addSubview(avatar_);
-    nameLabel_ = std::make_shared<UILabel>(CGRectMake(95, 14, W - 180, 20));
-    nameLabel_->setFont(UIFont::boldSystemFontOfSize(15));
-    fansLabel_ = std::make_shared<UILabel>(CGRectMake(95, 38, W - 180, 16));
-    countryLabel_ = std::make_shared<UILabel>(CGRectMake(95, 58, W - 180, 16));
-    viewLabel_ = std::make_shared<UILabel>(CGRectMake(W - 80, 38, 70, 16));
-    guanzhuLabel_ = std::make_shared<UILabel>(CGRectMake(W - 80, 58, 70, 16));
-    for (const auto& label : {fansLabel_, countryLabel_, viewLabel_, guanzhuLabel_}) {
-        label->setFont(UIFont::systemFontOfSize(12));
-        label->setTextColor(UIColor::grayColor());
-    }
-    eyeImgView_ = std::make_shared<UIImageView>(CGRectMake(W - 100, 38, 16, 16));
-    followBtn_ = UIButton::buttonWithType(UIButtonTypeCustom);
-    followBtn_->setFrame(CGRectMake(W - 80, 14, 60, 22));
-    followBtn_->setTitleForState("关注", UIControlStateNormal);
-    for (const auto& view : {std::static_pointer_cast<UIView>(nameLabel_), std::static_pointer_cast<UIView>(fansLabel_),
-                             std::static_pointer_cast<UIView>(countryLabel_), std::static_pointer_cast<UIView>(viewLabel_),
-                             std::static_pointer_cast<UIView>(guanzhuLabel_), std::static_pointer_cast<UIView>(eyeImgView_),
-                             std::static_pointer_cast<UIView>(followBtn_)})
-        contentView()->addSubview(view);
-}
-
-void StarRowCellStandIn::setModel(const std::shared_ptr<ColumnModel>& model) {
-    model_ = model;
-    if (!model) return;
-    nameLabel_->setText(model->columnname);
-    fansLabel_->setText("粉丝 " + model->likestotal);
-    viewLabel_->setText(model->newscount);
-    setImageWithURLPlaceholderImage(avatar_, model->videoimg, placeholderPicture());
 }
 
 // VideoRecordList
@@ -179,8 +140,9 @@ void VideoRecordList::openVideo(const DownloadModel& record, bool isFavorite) {
     model->columnname = record.videoName;
     model->colid = record.videocode;
     model->isfavorite = isFavorite;
-    if (auto navigation = navigationController())
-        navigation->pushViewControllerAnimated(std::make_shared<VideoScreenStandIn>(model), true);
+    auto detail = std::make_shared<DetailScreenStandIn>("VideoViewController");
+    detail->columnModel = model;
+    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(detail, true);
 }
 
 void VideoRecordList::tableViewDidSelectRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) {
@@ -432,10 +394,11 @@ CGFloat GuanzhuVC::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexP
 
 std::shared_ptr<UITableViewCell> GuanzhuVC::tableViewCellForRowAtIndexPath(UITableView& tableView,
                                                                            const NSIndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<StarRowCellStandIn>(tableView.dequeueReusableCellWithIdentifier("SuperStarCell"));
-    if (!cell) cell = std::make_shared<StarRowCellStandIn>("SuperStarCell");
+    auto cell = std::dynamic_pointer_cast<SuperStarTableCell>(
+        tableView.dequeueReusableCellWithIdentifier(SuperStarTableCell::kReuseIdentifier));
+    if (!cell) cell = SuperStarTableCell::cellWithWidth(tableView.bounds().size.width);
     const Value& star = arrayList_[indexPath.row()];
-    cell->setModel(starOfFollow(star, false));
+    cell->setColumnModel(starOfFollow(star, false));
     cell->followBtn()->setHidden(true);
     cell->eyeImgView()->setHidden(true);
     cell->guanzhuLabel()->setHidden(true);
@@ -447,9 +410,9 @@ std::shared_ptr<UITableViewCell> GuanzhuVC::tableViewCellForRowAtIndexPath(UITab
 void GuanzhuVC::tableViewDidSelectRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) {
     tableView.deselectRowAtIndexPathAnimated(indexPath, true);
     if (indexPath.row() >= static_cast<long>(arrayList_.count())) return;
-    if (auto navigation = navigationController())
-        navigation->pushViewControllerAnimated(
-            std::make_shared<StarPageStandIn>(starOfFollow(arrayList_[indexPath.row()], true)), true);
+    auto star = std::make_shared<SuperStarVC>();
+    star->setColumnModel(starOfFollow(arrayList_[indexPath.row()], true));
+    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(star, true);
 }
 
 // HoldlookVC
@@ -536,7 +499,9 @@ void HoldlookVC::alertViewClickedButtonAtIndex(UIAlertView& alertView, long butt
 
 void HoldlookVC::allPlay() {
     OrientationsManeger::getInstance()->setOrientation(true);
-    presentViewControllerAnimatedCompletion(std::make_shared<VRPlayerStandIn>(videoUrlArray_), true);
+    auto player = std::make_shared<DetailScreenStandIn>("OrionPlayerViewController");
+    player->urlStrArr = videoUrlArray_;
+    presentViewControllerAnimatedCompletion(player, true);
 }
 
 void HoldlookVC::removeRecords(const std::vector<DownloadModel>&, std::function<void(bool)> done) { done(true); }

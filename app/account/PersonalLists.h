@@ -48,29 +48,6 @@ private:
     std::shared_ptr<UIView> progressBar_;
 };
 
-// Stand-in for the star row of the browsing room: avatar, name, district,
-// fan count, the follow button and the view count.
-class StarRowCellStandIn : public UITableViewCell {
-public:
-    explicit StarRowCellStandIn(std::string reuseIdentifier);
-    void setModel(const std::shared_ptr<ColumnModel>& model);
-    const std::shared_ptr<ColumnModel>& model() const { return model_; }
-    const std::shared_ptr<UIImageView>& avatar() const { return avatar_; }
-    const std::shared_ptr<UILabel>& nameLabel() const { return nameLabel_; }
-    const std::shared_ptr<UILabel>& fansLabel() const { return fansLabel_; }
-    const std::shared_ptr<UILabel>& countryLabel() const { return countryLabel_; }
-    const std::shared_ptr<UILabel>& viewLabel() const { return viewLabel_; }
-    const std::shared_ptr<UILabel>& guanzhuLabel() const { return guanzhuLabel_; }
-    const std::shared_ptr<UIImageView>& eyeImgView() const { return eyeImgView_; }
-    const std::shared_ptr<UIButton>& followBtn() const { return followBtn_; }
-
-private:
-    std::shared_ptr<ColumnModel> model_;
-    std::shared_ptr<UIImageView> avatar_, eyeImgView_;
-    std::shared_ptr<UILabel> nameLabel_, fansLabel_, countryLabel_, viewLabel_, guanzhuLabel_;
-    std::shared_ptr<UIButton> followBtn_;
-};
-
 // A list of videos as download records in rows of 99 points that open the
 // video's screen.
 class VideoRecordList : public BaseViewController, public UITableViewDataSource, public UITableViewDelegate {

@@ -3,7 +3,7 @@
 #include "app/account/FeedbackVC.h"
 #include "app/account/InputFields.h"
 #include "app/account/MineRootVC.h"
-#include "app/account/OpenedScreenStandIns.h"
+#include "app/browse/CommomViewController.h"
 #include "app/account/PasswordScreens.h"
 #include "app/frame/DownloadManagerStandIn.h"
 #include "app/frame/KovexLeadView.h"
@@ -196,9 +196,7 @@ void SettingsViewController::tableViewDidSelectRowAtIndexPath(UITableView&, cons
     } else if (title == nameArray_[3]) {
         presentViewControllerAnimatedCompletion(std::make_shared<GuideVC>(), true);
     } else if (title == nameArray_[4]) {
-        auto help = std::make_shared<TitledScreenStandIn>("help");
-        help->setTitle("常见问题");
-        if (navigation) navigation->pushViewControllerAnimated(help, true);
+        if (navigation) navigation->pushViewControllerAnimated(std::make_shared<CommomViewController>(), true);
     }
 }
 

@@ -5,14 +5,16 @@
 // (installAccountScreens of app/account) before the application launches.
 #pragma once
 
-#include "app/frame/BaseViewController.h"
+#include "app/frame/TabRootStandIns.h"
 
 #include <functional>
 #include <memory>
 
-// What the delegate needs of the mine tab's root.
-class MineTabRoot : public BaseViewController {
+// What the delegate needs of the mine tab's root: a tab root with the
+// animated menu button and the AR button.
+class MineTabRoot : public TabRootViewController {
 public:
+    MineTabRoot() : TabRootViewController("mine", 22) {}
     virtual bool hasNewNessage() const = 0;
     // Without a reload: the red dot follows at the table's next reload.
     virtual void setHasNewNessage(bool hasNew) = 0;

@@ -44,8 +44,22 @@ unsigned long AppDelegate::orientationMask(bool isKeyWindow, bool orientation, b
     return isWebView ? 26 : 24;
 }
 
-std::shared_ptr<ChanelRootVC> AppDelegate::chanelVC() {
-    if (!chanelVC_) chanelVC_ = std::make_shared<ChanelRootVC>();
+namespace {
+
+TabRootMakers& tabRootMakers() {
+    static TabRootMakers makers;
+    return makers;
+}
+
+}  // namespace
+
+void AppDelegate::setTabRootMakers(TabRootMakers makers) { tabRootMakers() = std::move(makers); }
+
+std::shared_ptr<ChanelRootHost> AppDelegate::chanelVC() {
+    if (!chanelVC_) {
+        const auto& make = tabRootMakers().chanel;
+        chanelVC_ = make ? make() : std::make_shared<ChanelRootStandIn>();
+    }
     return chanelVC_;
 }
 
@@ -85,7 +99,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& applic
                                                                      UIBarMetricsDefault);
         return navigation;
     };
-    auto recommend = navigationFor(std::make_shared<RecommendRootVC>());
+    const auto& makeRecommend = tabRootMakers().recommend;
+    auto recommend = navigationFor(makeRecommend ? makeRecommend() : std::make_shared<RecommendRootStandIn>());
     auto chanel = navigationFor(chanelVC());
     mineVc_ = AccountScreens::makeMineRoot();
     auto mine = navigationFor(mineVc_ ? std::shared_ptr<UIViewController>(mineVc_) : std::make_shared<BaseViewController>());

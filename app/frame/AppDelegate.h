@@ -13,7 +13,9 @@
 #include "platform/uikit/UIApplication.h"
 
 class CustomTabBarController;
-class ChanelRootVC;
+class ChanelRootHost;
+class TabRootViewController;
+struct TabRootMakers;
 class MineTabRoot;
 class UINavigationController;
 class UIView;
@@ -30,7 +32,7 @@ public:
     const std::shared_ptr<CustomTabBarController>& tabbarVC() const { return tabbarVC_; }
     const std::shared_ptr<SideMenuController>& sideViewController() const { return sideViewController_; }
     // Made on first request.
-    std::shared_ptr<ChanelRootVC> chanelVC();
+    std::shared_ptr<ChanelRootHost> chanelVC();
     const std::shared_ptr<MineTabRoot>& mineVc() const { return mineVc_; }
     std::shared_ptr<UINavigationController> downSingleController();
     const std::shared_ptr<UIView>& badgeView() const { return badgeView_; }
@@ -69,6 +71,10 @@ public:
     void registerUmengPushWithLanchOptions(const Value& launchOptions);
     void onlineConfigCallBack(const NSNotification& notification);
 
+    // The makers of the recommend and channel tabs' roots, installed by the
+    // application before it starts; unset ones give the stand-ins.
+    static void setTabRootMakers(TabRootMakers makers);
+
     // The side menu's opened width for a screen width.
     static CGFloat sideMenuWidthForScreenWidth(CGFloat width);
     // The orientation rule, for the key window or another.
@@ -82,7 +88,7 @@ private:
     std::shared_ptr<KovexAppController> kovexController_;
     std::shared_ptr<CustomTabBarController> tabbarVC_;
     std::shared_ptr<SideMenuController> sideViewController_;
-    std::shared_ptr<ChanelRootVC> chanelVC_;
+    std::shared_ptr<ChanelRootHost> chanelVC_;
     std::shared_ptr<MineTabRoot> mineVc_;
     std::shared_ptr<UINavigationController> downSingleController_;
     std::shared_ptr<UIView> badgeView_;

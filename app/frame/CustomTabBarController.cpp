@@ -127,13 +127,11 @@ void CustomTabBarController::setSelectedIndex(std::uint64_t index) {
     auto root = view();  // loads the bar on the first selection
     const CGRect bounds = root->bounds();
     const auto& next = viewControllers_[index];
-    // The tab that goes disappears and the tab that comes appears, as the
-    // device told them when the bar was on screen.
-    const bool onScreen = isVisible();
-    std::shared_ptr<UIViewController> leaving =
-        selectedIndex_ < viewControllers_.size() ? viewControllers_[selectedIndex_] : nullptr;
+    // On screen, the tabs' screens are told they appear and disappear as
+    // they are switched (their roots enable the side menu's swipe then).
+    const bool onScreen = root->window() != nullptr;
+    const auto leaving = selectedIndex_ < viewControllers_.size() ? viewControllers_[selectedIndex_] : nullptr;
     if (onScreen && leaving) leaving->beginAppearanceTransition(false, false);
-    if (onScreen) next->beginAppearanceTransition(true, false);
     addChildViewController(next);
     next->view()->setFrame(CGRectMake(0, 0, bounds.size.width, bounds.size.height - kBarHeight));
     next->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
@@ -151,8 +149,11 @@ void CustomTabBarController::setSelectedIndex(std::uint64_t index) {
         }
     }
     selectedIndex_ = index;
-    if (onScreen && leaving) leaving->endAppearanceTransition();
-    if (onScreen) next->endAppearanceTransition();
+    if (onScreen) {
+        next->beginAppearanceTransition(true, false);
+        if (leaving) leaving->endAppearanceTransition();
+        next->endAppearanceTransition();
+    }
     if (index >= barButtonArray_.size()) return;
     const CGFloat centerX = barButtonArray_[index]->center().x;
     std::weak_ptr<CustomTabBarController> weak = sharedAs<CustomTabBarController>();

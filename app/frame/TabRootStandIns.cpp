@@ -17,7 +17,7 @@ std::shared_ptr<UIImage> arButtonImage() {
 
 }  // namespace
 
-void TabRootStandIn::viewDidLoad() {
+void TabRootViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     auto menu = SpriteButton::button();
     menu->setFrame(CGRectMake(0, 0, menuWidth_, 29));
@@ -34,19 +34,19 @@ void TabRootStandIn::viewDidLoad() {
     navigationItem().setRightBarButtonItem(arItem_);
 }
 
-void TabRootStandIn::viewWillAppear(bool animated) {
+void TabRootViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
     auto delegate = std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
     if (delegate && delegate->sideViewController()) delegate->sideViewController()->setNeedSwipeShowMenu(true);
 }
 
-void RecommendRootVC::viewDidLoad() {
-    TabRootStandIn::viewDidLoad();
+void RecommendRootStandIn::viewDidLoad() {
+    TabRootViewController::viewDidLoad();
     setTitle("推荐");
 }
 
-void ChanelRootVC::viewDidLoad() {
-    TabRootStandIn::viewDidLoad();
+void ChanelRootStandIn::viewDidLoad() {
+    ChanelRootHost::viewDidLoad();
     setTitle("频道");
 }
 

@@ -1,19 +1,25 @@
-// Stand-ins for the screens of the browsing room and the downloads that the
-// frame builds at start-up: two tab roots and the download list.
-// Each is an empty base screen with the name the frame uses.
+// The tab roots the frame builds at start-up, and their stand-ins.
+//
+// The browsing and account rooms build the real roots on top of the frame,
+// so the frame cannot name them: the application installs makers for them
+// (AppDelegate::setTabRootMakers for the browsing tabs, AccountScreens for
+// the mine tab) before it starts, and a browsing tab without a maker gets
+// the empty stand-in below, which is what the frame's own tests run with.
 #pragma once
 
 #include "app/frame/BaseViewController.h"
 
 #include "platform/foundation/Value.h"
 
+#include <functional>
+
 class SpriteButton;
 
 // The three tab roots: the animated menu button as the left bar item, the
 // AR button as the right one, and the side menu's swipe on when they appear.
-class TabRootStandIn : public BaseViewController {
+class TabRootViewController : public BaseViewController {
 public:
-    TabRootStandIn(std::string spriteKey, CGFloat menuWidth)
+    TabRootViewController(std::string spriteKey, CGFloat menuWidth)
         : spriteKey_(std::move(spriteKey)), menuWidth_(menuWidth) {}
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -26,19 +32,31 @@ private:
     std::shared_ptr<UIBarButtonItem> menuItem_, arItem_;
 };
 
-class RecommendRootVC : public TabRootStandIn {
+// What the side menu needs of the channel tab's root: the channel list it
+// shows and fills, and the selection of a channel.
+class ChanelRootHost : public TabRootViewController {
 public:
-    RecommendRootVC() : TabRootStandIn("remommend", 17) {}
+    ChanelRootHost() : TabRootViewController("chanel", 17) {}
+    virtual Value& titleArr() = 0;
+    virtual void scrollToIndex(long index) = 0;
+};
+
+struct TabRootMakers {
+    std::function<std::shared_ptr<TabRootViewController>()> recommend;
+    std::function<std::shared_ptr<ChanelRootHost>()> chanel;
+};
+
+class RecommendRootStandIn : public TabRootViewController {
+public:
+    RecommendRootStandIn() : TabRootViewController("remommend", 17) {}
     void viewDidLoad() override;
 };
 
-class ChanelRootVC : public TabRootStandIn {
+class ChanelRootStandIn : public ChanelRootHost {
 public:
-    ChanelRootVC() : TabRootStandIn("chanel", 17) {}
     void viewDidLoad() override;
-    // The channel list the side menu shows and fills.
-    Value& titleArr() { return titleArr_; }
-    void scrollToIndex(long index) { scrolledTo_ = index; }
+    Value& titleArr() override { return titleArr_; }
+    void scrollToIndex(long index) override { scrolledTo_ = index; }
     long scrolledTo() const { return scrolledTo_; }
 
 private:

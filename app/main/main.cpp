@@ -8,6 +8,7 @@
 // Signals are taken by one thread with sigwait, so that stopping the run loop
 // happens in ordinary code rather than in a signal handler.
 #include "app/account/AccountInstall.h"
+#include "app/browse/BrowseScreens.h"
 #include "app/frame/AppDelegate.h"
 #include "app/main/ScreenSnapshots.h"
 #include "app/service/NetWorkUtil.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
         dispatch_async(dispatch_get_main_queue(), [folder] { startScreenSnapshots(folder); });
     }
     installAccountScreens();
+    installBrowseScreens();
     std::fprintf(stderr, "velora: started\n");
     const int status = UIApplicationMain(argc, argv, [] { return std::make_shared<AppDelegate>(); });
     // Requests still under way are let finish (briefly), so the transport's

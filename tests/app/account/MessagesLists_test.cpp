@@ -3,7 +3,9 @@
 // history's local removal, the followed stars, and the watch-later archive
 // with its order and write-back.
 #include "app/account/MessagesScreen.h"
-#include "app/account/OpenedScreenStandIns.h"
+#include "app/browse/BrowseStandIns.h"
+#include "app/browse/SuperStar.h"
+#include "app/models/ColumnModel.h"
 #include "app/account/PersonalLists.h"
 #include "app/frame/OrientationsManeger.h"
 #include "app/service/Utils.h"
@@ -164,25 +166,26 @@ TEST_F(ListsTest, HistoryRemovesLocallyAndFollowsOpenTheStarPage) {
     EXPECT_EQ(history->arrayList().size(), 2u);
     history->table_view()->tapRowAtIndexPath(row(1));
     settleTransitions();
-    auto video = std::dynamic_pointer_cast<VideoScreenStandIn>(mineNavigation()->topViewController());
-    ASSERT_TRUE(video);
-    EXPECT_EQ(video->model()->colid, history->arrayList()[1].videocode);
+    auto video = std::dynamic_pointer_cast<DetailScreenStandIn>(mineNavigation()->topViewController());
+    ASSERT_TRUE(video && video->columnModel);
+    EXPECT_EQ(video->screenName(), "VideoViewController");
+    EXPECT_EQ(video->columnModel->colid, history->arrayList()[1].videocode);
     mineNavigation()->popToRootViewControllerAnimated(false);
     settleTransitions();
 
     post(ServiceActions::Follow, Value::dict({{"artisterid", "101"}}));
     auto follows = push(std::make_shared<GuanzhuVC>());
     ASSERT_EQ(follows->arrayList().count(), 1u);
-    auto cell = std::dynamic_pointer_cast<StarRowCellStandIn>(follows->table_view()->cellForRowAtIndexPath(row(0)));
+    auto cell = std::dynamic_pointer_cast<SuperStarTableCell>(follows->table_view()->cellForRowAtIndexPath(row(0)));
     ASSERT_TRUE(cell);
     EXPECT_TRUE(cell->followBtn()->isHidden());
     EXPECT_EQ(cell->countryLabel()->text(), "来自 : " + follows->arrayList()[0]["district"].stringValue());
     follows->table_view()->tapRowAtIndexPath(row(0));
     settleTransitions();
-    auto star = std::dynamic_pointer_cast<StarPageStandIn>(mineNavigation()->topViewController());
+    auto star = std::dynamic_pointer_cast<SuperStarVC>(mineNavigation()->topViewController());
     ASSERT_TRUE(star);
-    EXPECT_EQ(star->model()->colid, "101");
-    EXPECT_EQ(star->model()->coverimg, follows->arrayList()[0]["photo"].stringValue());
+    EXPECT_EQ(star->columnModel()->colid, "101");
+    EXPECT_EQ(star->columnModel()->columnname, follows->arrayList()[0]["artistname"].stringValue());
 }
 
 TEST_F(ListsTest, WatchLaterOrderWriteBackAndPlayAll) {
@@ -210,12 +213,13 @@ TEST_F(ListsTest, WatchLaterOrderWriteBackAndPlayAll) {
     NetworkReachability::setStatusSource(std::make_shared<FixedNetworkStatusSource>(NetworkStatus::wiFi()));
     later->allSee();
     settleTransitions();
-    auto player = std::dynamic_pointer_cast<VRPlayerStandIn>(later->presentedViewController());
+    auto player = std::dynamic_pointer_cast<DetailScreenStandIn>(later->presentedViewController());
     NetworkReachability::setStatusSource(nullptr);
     ASSERT_TRUE(player);
-    ASSERT_EQ(player->urlStrArr().size(), 4u);
-    EXPECT_EQ(player->urlStrArr()[0], "file://" + folder + "/B.mp4");
-    EXPECT_EQ(player->urlStrArr()[1], record("A").videoUrl);
+    EXPECT_EQ(player->screenName(), "OrionPlayerViewController");
+    ASSERT_EQ(player->urlStrArr.size(), 4u);
+    EXPECT_EQ(player->urlStrArr[0], "file://" + folder + "/B.mp4");
+    EXPECT_EQ(player->urlStrArr[1], record("A").videoUrl);
     player->dismissViewControllerAnimatedCompletion(false);
     OrientationsManeger::getInstance()->setOrientation(false);
     settleTransitions();

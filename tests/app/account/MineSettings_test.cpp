@@ -2,7 +2,6 @@
 // sign-in gate, the header, the red dot of the messages row, the photo
 // change, the cache size and its clearing, and the log-out.
 #include "app/account/MineRootVC.h"
-#include "app/account/OpenedScreenStandIns.h"
 #include "app/account/PersonalLists.h"
 #include "app/account/RegisterLoginRootViewController.h"
 #include "app/account/SettingsViewController.h"
@@ -173,6 +172,10 @@ TEST_F(MineTest, SignedInRowsOpenTheirScreensAndThePhotoUploads) {
 
 TEST_F(MineTest, SettingsShowAndClearTheCacheSize) {
     const std::string folder = ImageCache::sharedImageCache()->diskCachePath();
+    // Only this file: the pictures the tabs loaded are written first, then removed.
+    waitForReplies();
+    ImageCache::sharedImageCache()->getSize();
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/picture", std::ios::binary) << std::string(12950000, 'x');
     auto settings = push(std::make_shared<SettingsViewController>());

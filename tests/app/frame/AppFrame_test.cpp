@@ -158,7 +158,7 @@ TEST_F(FrameTest, SocialURLRoutingAnswersWhetherOneAccepted) {
 TEST_F(FrameTest, ARButtonPromptsDownloadsAndStartsTheEngineOnce) {
     auto delegate = boot();
     auto navigation = std::dynamic_pointer_cast<UINavigationController>(delegate->tabbarVC()->viewControllers()[0]);
-    auto screen = std::dynamic_pointer_cast<RecommendRootVC>(navigation->viewControllers()[0]);
+    auto screen = std::dynamic_pointer_cast<RecommendRootStandIn>(navigation->viewControllers()[0]);
     ASSERT_TRUE(screen);
     screen->downLoadWonder();
     auto alert = UIAlertView::visibleAlerts().empty() ? nullptr : UIAlertView::visibleAlerts().back();

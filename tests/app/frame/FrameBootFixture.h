@@ -30,8 +30,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace frametest {
 
@@ -71,6 +74,10 @@ protected:
         velora::service::ServiceOptions options;
         options.port = 0;
         options.dataDir = dataDir;
+        options.log = [this](std::string_view line) {
+            std::lock_guard lock(serviceLogMutex_);
+            serviceLog_.emplace_back(line);
+        };
         service_ = std::make_unique<velora::service::WebService>(options);
         std::string error;
         ASSERT_TRUE(service_->start(error)) << error;
@@ -144,10 +151,20 @@ protected:
         ASSERT_TRUE(http.Post("/_control/reset", "", "application/x-www-form-urlencoded"));
     }
     std::string documents() const { return Sandbox::documentsPath(); }
+    // How many requests the service answered for the action ("Channel").
+    long requestsFor(const std::string& action) {
+        std::lock_guard lock(serviceLogMutex_);
+        long count = 0;
+        for (const auto& line : serviceLog_)
+            if (line.find("/" + action + " -> ") != std::string::npos) ++count;
+        return count;
+    }
 
     std::optional<VirtualClock> clock_;
     TemporaryFolder folder_{"velora-frame"};
     std::unique_ptr<velora::service::WebService> service_;
+    std::mutex serviceLogMutex_;
+    std::vector<std::string> serviceLog_;
 };
 
 }  // namespace frametest

@@ -159,9 +159,9 @@ TEST_F(LeftControllerTest, RowTapOpensTheChannelTabThenScrollsToItASecondLater) 
     left->tableViewDidSelectRowAtIndexPath(*left->table_view(), NSIndexPath::indexPathForRowInSection(2, 1));
     EXPECT_EQ(delegate_->tabbarVC()->selectedIndex(), 1u);
     clock_->advance(0.9);
-    EXPECT_EQ(delegate_->chanelVC()->scrolledTo(), -1);
+    EXPECT_EQ(std::dynamic_pointer_cast<ChanelRootStandIn>(delegate_->chanelVC())->scrolledTo(), -1);
     clock_->advance(0.2);
-    EXPECT_EQ(delegate_->chanelVC()->scrolledTo(), 2);
+    EXPECT_EQ(std::dynamic_pointer_cast<ChanelRootStandIn>(delegate_->chanelVC())->scrolledTo(), 2);
     EXPECT_FALSE(delegate_->sideViewController()->isLeftViewShown());
 }
 

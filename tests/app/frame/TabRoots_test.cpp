@@ -50,8 +50,8 @@ protected:
         clock_->settle();
         return std::dynamic_pointer_cast<UINavigationController>(delegate_->tabbarVC()->viewControllers()[index]);
     }
-    static std::shared_ptr<TabRootStandIn> rootOf(const std::shared_ptr<UINavigationController>& navigation) {
-        return std::dynamic_pointer_cast<TabRootStandIn>(navigation->viewControllers().front());
+    static std::shared_ptr<TabRootViewController> rootOf(const std::shared_ptr<UINavigationController>& navigation) {
+        return std::dynamic_pointer_cast<TabRootViewController>(navigation->viewControllers().front());
     }
     static long countOf(const std::shared_ptr<UIView>& parent, const std::shared_ptr<UIView>& child) {
         return std::count(parent->subviews().begin(), parent->subviews().end(), child);

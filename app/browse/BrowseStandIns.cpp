@@ -1,0 +1,7 @@
+#include "app/browse/BrowseStandIns.h"
+
+void DetailScreenStandIn::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    setTitle("");
+    setCloseBtn("nav_back");
+}

@@ -1,0 +1,64 @@
+#include "app/browse/ItemRouting.h"
+
+#include "app/browse/BrowseStandIns.h"
+#include "app/browse/WebViewers.h"
+#include "app/models/ColumnModel.h"
+#include "app/models/ItemKind.h"
+#include "app/models/RecommendModel.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/uikit/UINavigationController.h"
+
+namespace {
+
+// The fields of either record the screens read.
+struct RoutedItem {
+    ItemKind kind;
+    const std::string& title;
+    const std::string& code;
+    const std::string& url;
+};
+
+std::shared_ptr<UIViewController> openItem(const std::shared_ptr<UIViewController>& listScreen,
+                                           const std::shared_ptr<VideoViewDelegate>& delegate, const RoutedItem& item,
+                                           const std::function<void(DetailScreenStandIn&)>& giveRecord) {
+    auto navigation = listScreen ? listScreen->navigationController() : nullptr;
+    if (!navigation) return nullptr;
+    std::shared_ptr<UIViewController> screen;
+    if (item.kind == ItemKind::WebPage) {
+        if (item.url.empty()) return nullptr;
+        auto viewer = std::make_shared<interViewController>();
+        viewer->setTitle(item.title);
+        viewer->setURLStr(item.url);
+        screen = viewer;
+    } else {
+        if (item.code.empty()) return nullptr;
+        auto detail = std::make_shared<DetailScreenStandIn>(detailScreenNameForKind(item.kind));
+        detail->delegate = delegate;
+        if (item.kind == ItemKind::PictureText) detail->infoId = item.code;
+        giveRecord(*detail);
+        screen = detail;
+    }
+    navigation->pushViewControllerAnimated(screen, true);
+    NSNotificationCenter::defaultCenter()->postNotificationName(kHideTabbarNotification, listScreen);
+    return screen;
+}
+
+}  // namespace
+
+std::shared_ptr<UIViewController> openRecommendItem(const std::shared_ptr<UIViewController>& listScreen,
+                                                    const std::shared_ptr<VideoViewDelegate>& delegate,
+                                                    const std::shared_ptr<RecommendModel>& model) {
+    if (!model) return nullptr;
+    return openItem(listScreen, delegate,
+                    {itemKindOf(model->infotype), model->videoname, model->videocode, model->videourl},
+                    [&](DetailScreenStandIn& screen) { screen.recommendModel = model; });
+}
+
+std::shared_ptr<UIViewController> openColumnItem(const std::shared_ptr<UIViewController>& listScreen,
+                                                 const std::shared_ptr<VideoViewDelegate>& delegate,
+                                                 const std::shared_ptr<ColumnModel>& model) {
+    if (!model) return nullptr;
+    return openItem(listScreen, delegate,
+                    {itemKindOf(model->infotype), model->columnname, model->colid, model->videourl},
+                    [&](DetailScreenStandIn& screen) { screen.columnModel = model; });
+}

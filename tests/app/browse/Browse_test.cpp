@@ -1,0 +1,241 @@
+// Item routing, the recommend tab (paging, footer, cache, the first-start
+// guide) and the web-page viewer.
+#include "app/browse/BrowseStandIns.h"
+#include "app/browse/ItemRouting.h"
+#include "app/browse/ListCells.h"
+#include "app/browse/WebViewers.h"
+#include "app/frame/DefaultViewController.h"
+#include "app/frame/OrientationsManeger.h"
+#include "app/models/ColumnModel.h"
+#include "app/models/RecommendModel.h"
+#include "app/service/ServiceActions.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/uikit/ProgressHUD.h"
+#include "platform/uikit/RefreshControls.h"
+#include "tests/app/browse/BrowseFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using browsetest::BrowseTest;
+
+struct RecordingDelegate : VideoViewDelegate {
+    void hasZanRefresh() override {}
+};
+
+TEST(ItemRouting, EachKindOpensItsScreenWithTheRecordsFields) {
+    struct Case {
+        bool column;       // a column entry, else a recommend item
+        Value item;
+        const char* screen;  // nullptr: nothing opens
+        const char* title;   // the web viewer's
+        const char* infoId;  // the picture-and-text screen's
+    };
+    const Case cases[] = {
+        {false, Value::dict({{"videocode", "1"}}), "DWContentPlayerViewController", "", ""},
+        {true, Value::dict({{"colid", "2"}, {"infotype", "x"}}), "DWContentPlayerViewController", "", ""},
+        {false, Value::dict({{"videocode", "3"}, {"infotype", 1}}), "VideoViewController", "", ""},
+        {true, Value::dict({{"colid", "4"}, {"infotype", 4}}), "VideoViewController", "", ""},
+        {false, Value::dict({{"videoname", "页"}, {"videourl", "http://a/p"}, {"infotype", 2}}), "interViewController", "页", ""},
+        {true, Value::dict({{"columnname", "栏"}, {"videoname", "x"}, {"videourl", "http://a/q"}, {"infotype", "2"}}),
+         "interViewController", "栏", ""},
+        {false, Value::dict({{"videocode", "7"}, {"infotype", 3}}), "DWContentAndPicViewController", "", "7"},
+        {true, Value::dict({{"colid", "8"}, {"videocode", "x"}, {"infotype", 3}}), "DWContentAndPicViewController", "", "8"},
+        // Without what their screens need, items open nothing.
+        {false, Value::dict({{"videoname", "页"}, {"infotype", 2}}), nullptr, "", ""},
+        {true, Value::dict({{"columnname", "v"}, {"infotype", 1}}), nullptr, "", ""},
+        {false, Value::dict({{"infotype", 3}}), nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item.description());
+        auto list = std::make_shared<UIViewController>();
+        auto navigation = UINavigationController::initWithRootViewController(list);
+        auto delegate = std::make_shared<RecordingDelegate>();
+        long hides = 0;
+        const void* poster = nullptr;
+        auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
+            kHideTabbarNotification, nullptr, [&](const NSNotification& n) {
+                ++hides;
+                poster = n.object.get();
+            });
+        auto opened = c.column ? openColumnItem(list, delegate, ColumnModel::objectWithKeyValues(c.item))
+                               : openRecommendItem(list, delegate, RecommendModel::objectWithKeyValues(c.item));
+        NSNotificationCenter::defaultCenter()->removeObserver(token);
+        UIViewController::finishRunningTransitions();
+        if (!c.screen) {
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(navigation->viewControllers().size(), 1u);
+            EXPECT_EQ(hides, 0);
+            continue;
+        }
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(navigation->viewControllers().back(), opened);
+        EXPECT_EQ(hides, 1);
+        EXPECT_EQ(poster, list.get());
+        if (auto viewer = std::dynamic_pointer_cast<interViewController>(opened)) {
+            EXPECT_STREQ(c.screen, "interViewController");
+            EXPECT_EQ(viewer->title(), c.title);
+            EXPECT_EQ(viewer->URLStr(), c.item["videourl"].stringValue());
+            continue;
+        }
+        auto detail = std::dynamic_pointer_cast<DetailScreenStandIn>(opened);
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(detail->screenName(), c.screen);
+        EXPECT_EQ(detail->infoId, c.infoId);
+        EXPECT_EQ(detail->delegate.lock(), delegate);
+        EXPECT_EQ(static_cast<bool>(detail->columnModel), c.column);
+        EXPECT_EQ(static_cast<bool>(detail->recommendModel), !c.column);
+    }
+}
+
+TEST(RecommendPaging, LoadMoreAsksForHeldOverPageSizePlusOne) {
+    struct Case { std::size_t held; std::int32_t pagesize; long page; };
+    const Case cases[] = {{0, 50, 1}, {50, 50, 2}, {73, 50, 2}, {100, 50, 3}, {5, 0, 1}, {5, -3, 1}, {24, 10, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RecommendRootVC::loadMorePage(c.held, c.pagesize), c.page) << c.held << "/" << c.pagesize;
+}
+
+TEST_F(BrowseTest, RecommendPagesWithoutShowingAnItemTwice) {
+    bootToTabs();
+    auto screen = recommend();
+    ASSERT_TRUE(screen);
+    auto footer = refreshFooter(screen->collection_view());
+    ASSERT_EQ(screen->arrayList().size(), 10u);  // the service's page of 10
+    EXPECT_EQ(screen->pagesize(), 10);
+    EXPECT_FALSE(footer->isHidden());            // exactly a page: more may follow
+    EXPECT_FALSE(refreshHeader(screen->collection_view())->isRefreshing());
+
+    const std::size_t expected[] = {20, 24, 24};  // page 2, page 3 (partial), page 3 again
+    for (std::size_t held : expected) {
+        screen->loadMoreData();
+        waitForReplies();
+        EXPECT_EQ(screen->arrayList().size(), held);
+        EXPECT_FALSE(footer->isRefreshing());
+    }
+    EXPECT_EQ(requestsFor("Recommend"), 4);
+    std::set<std::string> codes;
+    for (const auto& model : screen->arrayList()) codes.insert(model->videocode);
+    EXPECT_EQ(codes.size(), 24u);
+    EXPECT_EQ(screen->collection_view()->numberOfItemsInSection(0), 24);
+
+    // A page smaller than the reply's page size hides the footer.
+    reshapeReply("Recommend", "pagesize", "30");
+    screen->refreshData();
+    waitForReplies();
+    EXPECT_EQ(screen->arrayList().size(), 10u);
+    EXPECT_TRUE(footer->isHidden());
+}
+
+TEST_F(BrowseTest, RecommendFallsBackOnItsCacheWhenTheServiceFails) {
+    bootToTabs();
+    auto screen = recommend();
+    const std::string cache = documents() + "/recommend.plist";
+    ASSERT_EQ(dictionaryWithContentsOfFile(cache)["data"].count(), 10u);
+    screen->loadMoreData();
+    waitForReplies();
+    ASSERT_EQ(screen->arrayList().size(), 20u);
+
+    for (const char* fault : {"status-500", "wrong-code"}) {
+        SCOPED_TRACE(fault);
+        setFault("Recommend", fault);
+        screen->refreshData();
+        waitForReplies();
+        EXPECT_EQ(screen->arrayList().size(), 10u);  // page 1 as cached
+        EXPECT_EQ(screen->arrayList()[0]->videocode, "1001");
+        EXPECT_FALSE(refreshHeader(screen->collection_view())->isRefreshing());
+        resetFaults();
+    }
+    // No cache: the list empties.
+    std::remove(cache.c_str());
+    setFault("Recommend", "status-500");
+    screen->refreshData();
+    waitForReplies();
+    EXPECT_TRUE(screen->arrayList().empty());
+}
+
+TEST_F(BrowseTest, TheFirstStartShowsTheGuideAndTheNextTheLaunchScreen) {
+    delegate_ = boot();
+    waitForReplies();
+    EXPECT_EQ(delegate_->window()->rootViewController(), delegate_->sideViewController());
+    auto guide = std::dynamic_pointer_cast<GuideVC>(recommend()->presentedViewController());
+    ASSERT_TRUE(guide);
+    EXPECT_FALSE(Utils::loadDataFrom(kGuideArchive).isNull());
+    guide->getIn();
+    clock_->advance(2);
+    EXPECT_FALSE(recommend()->presentedViewController());
+    delegate_.reset();
+    UIApplication::resetSharedApplication();
+
+    delegate_ = boot();
+    EXPECT_TRUE(std::dynamic_pointer_cast<DefaultViewController>(delegate_->window()->rootViewController()));
+    clock_->advance(10);
+    waitForReplies();
+    EXPECT_EQ(delegate_->window()->rootViewController(), delegate_->sideViewController());
+    EXPECT_FALSE(recommend()->presentedViewController());
+    EXPECT_EQ(recommend()->arrayList().size(), 10u);
+}
+
+TEST_F(BrowseTest, RecommendCellsOpenTheirItemsAndCloseTheirPanelsOnScroll) {
+    bootToTabs();
+    auto screen = recommend();
+    screen->view()->layoutIfNeeded();
+    auto cells = screen->collection_view()->visibleCells();
+    ASSERT_FALSE(cells.empty());
+    auto cell = std::dynamic_pointer_cast<ChanelCollectionCell>(cells.front());
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->recommendModel()->videocode, "1001");  // a VR video: the "more" button shows
+    EXPECT_FALSE(cell->moreBtn()->isHidden());
+    cell->moreBtn()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    EXPECT_FALSE(cell->moreView()->isHidden());
+    screen->collection_view()->setContentOffset(CGPointMake(0, 1));
+    EXPECT_TRUE(cell->moreView()->isHidden());
+
+    cell->cellButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    UIViewController::finishRunningTransitions();
+    auto detail = std::dynamic_pointer_cast<DetailScreenStandIn>(tab(0)->viewControllers().back());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->screenName(), "VideoViewController");
+    EXPECT_EQ(detail->recommendModel, screen->arrayList()[0]);
+}
+
+TEST_F(BrowseTest, WebViewerFollowsItsPageWithTheBarAndTheOrientation) {
+    bootToTabs();
+    auto viewer = std::make_shared<interViewController>();
+    viewer->setURLStr("http://127.0.0.1/item.html");
+    push(0, viewer);
+    auto navigation = tab(0);
+    auto orientation = OrientationsManeger::getInstance();
+    ASSERT_TRUE(viewer->webView());
+    EXPECT_EQ(viewer->webView()->requestedURLs(), std::vector<std::string>{"http://127.0.0.1/item.html"});
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    viewer->tapDetected(viewer->tapGr());  // on the item's own page a tap does nothing
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+
+    struct Step { const char* url; const char* mainDocument; bool followed; };
+    const Step steps[] = {
+        {"http://127.0.0.1/other.html", "", true},
+        {"http://127.0.0.1/item.html", "", false},
+        {"http://127.0.0.1/frame.html", "http://127.0.0.1/item.html", false},  // a frame of the item's page
+        {"http://127.0.0.1/item.html?r=1", "", true},                          // a redirect
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.url);
+        auto request = NSURLRequest::requestWithURL(s.url);
+        if (*s.mainDocument) request.setMainDocumentURL(s.mainDocument);
+        EXPECT_TRUE(viewer->webView()->navigateToRequest(request, UIWebViewNavigationTypeLinkClicked));
+        EXPECT_EQ(navigation->isNavigationBarHidden(), s.followed);
+        EXPECT_EQ(orientation->orientation(), s.followed);
+        EXPECT_EQ(orientation->isWebView(), s.followed);
+    }
+    viewer->tapDetected(viewer->tapGr());
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    viewer->tapDetected(viewer->tapGr());
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    viewer->closePage();
+    UIViewController::finishRunningTransitions();
+    EXPECT_FALSE(orientation->orientation());
+    EXPECT_FALSE(orientation->isWebView());
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// The browsing screens on a 375 x 667 screen against the stand-in service,
+// each written as build/screens/<screen>.png (or into VELORA_SCREENS_DIR).
+#include "app/browse/CommomViewController.h"
+#include "app/browse/ItemRouting.h"
+#include "app/browse/SearchRootVC.h"
+#include "app/browse/SuperStar.h"
+#include "app/models/ColumnModel.h"
+#include "app/models/RecommendModel.h"
+#include "platform/uikit/Drawing.h"
+#include "tests/app/browse/BrowseFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+class ScreenShots : public browsetest::BrowseTest {
+protected:
+    void SetUp() override {
+        BrowseTest::SetUp();
+        bootToTabs();
+    }
+    static std::filesystem::path folder() {
+        const char* dir = std::getenv("VELORA_SCREENS_DIR");
+        return dir && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
+    }
+    void shoot(const std::string& name) {
+        clock_->advance(2);  // fades and transitions end
+        waitForReplies();
+        UIViewController::finishRunningTransitions();
+        std::filesystem::create_directories(folder());
+        const std::string path = (folder() / (name + ".png")).string();
+        std::string error;
+        ASSERT_TRUE(snapshotWindowToPNG(delegate_->window(), path, &error)) << error;
+        std::printf("screen %s\n", path.c_str());
+    }
+};
+
+TEST_F(ScreenShots, Recommend) { shoot("recommend"); }
+
+TEST_F(ScreenShots, ChannelWithColumns) {
+    auto screen = chanel();
+    waitForReplies();
+    screen->titleView()->scrollToIndex(1);
+    waitForReplies();
+    shoot("channel");
+}
+
+TEST_F(ScreenShots, StarPage) {
+    auto star = std::make_shared<SuperStarVC>();
+    star->setColumnModel(ColumnModel::objectWithKeyValues(
+        Value::dict({{"colid", "101"}, {"columnname", "林夏"}, {"likestotal", "128000"}})));
+    push(1, star);
+    shoot("star");
+}
+
+TEST_F(ScreenShots, SearchWithResults) {
+    auto search = push(0, std::make_shared<SearchRootVC>());
+    search->search_bar()->setText("林夏");
+    search->search_bar()->textFieldShouldReturn(*search->search_bar()->textField());
+    search->resultView()->titleView()->scrollToIndex(2);
+    shoot("search");
+}
+
+TEST_F(ScreenShots, HelpWithOneAnswerOpen) {
+    auto help = push(0, std::make_shared<CommomViewController>());
+    help->tableVC()->layoutIfNeeded();
+    auto header = help->tableVC()->headerViewForSection(1);
+    ASSERT_TRUE(header);
+    std::dynamic_pointer_cast<UIButton>(header->viewWithTag(501))->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    shoot("help");
+}
+
+TEST_F(ScreenShots, WebViewer) {
+    auto screen = recommend();
+    std::shared_ptr<RecommendModel> page;
+    for (const auto& model : screen->arrayList())
+        if (model->infotype == "2") page = model;
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(openRecommendItem(screen, screen, page));
+    shoot("webviewer");
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
@@ -21,6 +22,19 @@
 
 std::shared_ptr<UIColor> accountRGB(int red, int green, int blue) {
     return UIColor::colorWithRedGreenBlueAlpha(red / 255.0, green / 255.0, blue / 255.0, 1);
+}
+
+void placeRowIconAndTitle(UIImageView& icon, UIView& title, CGFloat s) {
+    if (icon.image()) {
+        CGRect f = icon.frame();
+        f.size = icon.image()->size();
+        icon.setFrame(f);
+    }
+    if (UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad) {
+        icon.setFrame(CGRectMake(15, 20, 25, 25));
+        title.setFrame(CGRectMake(15 + 25 + 10, 11, 100 * s, 30));
+    }
+    icon.setCenter(CGPointMake(icon.center().x, 22 * s));
 }
 
 bool isAccountText(const std::string& text) {

@@ -96,5 +96,9 @@ private:
 
 // The colours the account screens share.
 std::shared_ptr<UIColor> accountRGB(int red, int green, int blue);
+// The icon and title of a list row: the icon at its image's size (25 x 25
+// on an iPad, the title then 100·s wide), both centred on the row's
+// middle at 22·s.
+void placeRowIconAndTitle(UIImageView& icon, UIView& title, CGFloat s);
 // Whether the text names an account: a mobile number or an e-mail address.
 bool isAccountText(const std::string& text);

@@ -154,16 +154,7 @@ MineCell::MineCell(UITableViewCellStyle style, std::string reuseIdentifier)
 
 void MineCell::set() {
     const CGFloat s = screenScale();
-    if (iconImg_->image()) {
-        CGRect f = iconImg_->frame();
-        f.size = iconImg_->image()->size();
-        iconImg_->setFrame(f);
-    }
-    if (UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad) {
-        iconImg_->setFrame(CGRectMake(15, 20, 25, 25));
-        designationL_->setFrame(CGRectMake(15 + 25 + 10, 11, 100 * s, 30));
-    }
-    setCentreY(iconImg_, 22 * s);
+    placeRowIconAndTitle(*iconImg_, *designationL_, s);
     designationL_->sizeToFit();
     setCentreY(designationL_, 22 * s);
 }

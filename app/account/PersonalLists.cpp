@@ -95,6 +95,22 @@ void VideoRecordList::endRefreshing() {
     if (auto header = refreshHeader(table_view_)) header->endRefreshing();
 }
 
+void VideoRecordList::loadVideoList(const ServiceAction& action) {
+    Value parameters = NetWorkUtil::defaultMD5TokenDictionary();
+    parameters.setObjectForKey("1", "page");
+    std::weak_ptr<VideoRecordList> weak = sharedAs<VideoRecordList>();
+    NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(
+        serviceActionAddress(action), parameters,
+        [weak](const Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->arrayList_ = recordsOfVideoList(reply["videolist"]);
+            self->table_view_->reloadData();
+            self->endRefreshing();
+        },
+        [] {}, false, sharedAs<VideoRecordList>());
+}
+
 std::vector<DownloadModel> VideoRecordList::recordsOfVideoList(const Value& videolist) {
     std::vector<DownloadModel> records;
     for (const Value& entry : videolist.arrayValue()) {
@@ -274,21 +290,7 @@ void FavoriteVC::viewDidLoad() {
     addRefreshHeader();
 }
 
-void FavoriteVC::refreshData() {
-    Value parameters = NetWorkUtil::defaultMD5TokenDictionary();
-    parameters.setObjectForKey("1", "page");
-    std::weak_ptr<FavoriteVC> weak = sharedAs<FavoriteVC>();
-    NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(
-        serviceActionAddress(ServiceActions::MyCollection), parameters,
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->arrayList_ = recordsOfVideoList(reply["videolist"]);
-            self->table_view_->reloadData();
-            self->endRefreshing();
-        },
-        [] {}, false, sharedAs<FavoriteVC>());
-}
+void FavoriteVC::refreshData() { loadVideoList(ServiceActions::MyCollection); }
 
 std::string FavoriteVC::joinedVideoCodes(const std::vector<DownloadModel>& records) {
     std::string joined;
@@ -314,21 +316,7 @@ void HostoryVC::viewDidLoad() {
     addRefreshHeader();
 }
 
-void HostoryVC::refreshData() {
-    Value parameters = NetWorkUtil::defaultMD5TokenDictionary();
-    parameters.setObjectForKey("1", "page");
-    std::weak_ptr<HostoryVC> weak = sharedAs<HostoryVC>();
-    NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(
-        serviceActionAddress(ServiceActions::MyPlay), parameters,
-        [weak](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->arrayList_ = recordsOfVideoList(reply["videolist"]);
-            self->table_view_->reloadData();
-            self->endRefreshing();
-        },
-        [] {}, false, sharedAs<HostoryVC>());
-}
+void HostoryVC::refreshData() { loadVideoList(ServiceActions::MyPlay); }
 
 void HostoryVC::tableViewCommitEditingStyleForRowAtIndexPath(UITableView& tableView, UITableViewCellEditingStyle style,
                                                              const NSIndexPath& indexPath) {

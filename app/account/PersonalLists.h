@@ -14,6 +14,7 @@
 
 #include "app/frame/BaseViewController.h"
 #include "app/frame/DownloadManagerStandIn.h"
+#include "app/service/ServiceActions.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITableView.h"
@@ -74,6 +75,8 @@ protected:
     void addRefreshHeader();
     void endRefreshing();
     virtual void refreshData() {}
+    // Page 1 of the action's "videolist" replaces the list.
+    void loadVideoList(const ServiceAction& action);
 
     std::vector<DownloadModel> arrayList_;
     std::shared_ptr<UITableView> table_view_;

@@ -52,18 +52,9 @@ SettingCell::SettingCell(UITableViewCellStyle style, std::string reuseIdentifier
 
 void SettingCell::set() {
     const CGFloat s = settingScale();
-    if (iconImg_->image()) {
-        CGRect f = iconImg_->frame();
-        f.size = iconImg_->image()->size();
-        iconImg_->setFrame(f);
-    }
-    if (UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad) {
-        iconImg_->setFrame(CGRectMake(15, 20, 25, 25));
-        designationL_->setFrame(CGRectMake(15 + 25 + 10, 11, 100 * s, 30));
-    }
+    placeRowIconAndTitle(*iconImg_, *designationL_, s);
     for (const std::shared_ptr<UIView>& view :
-         {std::static_pointer_cast<UIView>(iconImg_), std::static_pointer_cast<UIView>(designationL_),
-          std::static_pointer_cast<UIView>(omenLabel_)})
+         {std::static_pointer_cast<UIView>(designationL_), std::static_pointer_cast<UIView>(omenLabel_)})
         view->setCenter(CGPointMake(view->center().x, 22 * s));
 }
 

@@ -80,6 +80,13 @@ TEST_F(ChannelsTest, FirstShowAsksTwiceAndLoadsPagesOnceWhenFirstShown) {
     waitForReplies();
     EXPECT_EQ(pages->listAtIndex(4).count(), 16u);
     EXPECT_TRUE(footerHidden(pages, 4));
+
+    // The side menu's selection moves the bar and the pages.
+    delegate_->chanelVC()->scrollToIndex(3);
+    waitForReplies();
+    EXPECT_EQ(pages->currentIndex(), 3);
+    EXPECT_TRUE(screen->titleView()->btnArray()[3]->isSelected());
+    EXPECT_EQ(pages->listAtIndex(3).count(), 9u);  // 综艺, with the video of an unknown kind
 }
 
 TEST_F(ChannelsTest, RowsAreStarsOnTheFirstPageAndItemsElsewhere) {

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/InstanceIDMap.h"
-#include "Runtime/Objects/Standins/PersistentManagerStandin.h"
+#include "Runtime/Objects/PersistentObjectProvider.h"
 
 namespace
 {
@@ -290,7 +290,19 @@ Object* InstanceIDToObject(int32_t instanceID, bool threaded)
 {
     if (!threaded)
         return PPtrToObject(instanceID);
-    return GetPersistentManager().ReadObjectThreaded(instanceID);
+    Object* live = nullptr;
+    {
+        Mutex::AutoLock lock(ObjectMutex());
+        live = FindInstanceIDInMap(instanceID);
+    }
+    // The registry lock is released before the persistent manager takes its
+    // own: its order is integration mutex, then registry lock. A reference
+    // read on the loading thread resolves to the object its read produced,
+    // which may not be read itself yet.
+    PersistentObjectProvider* persistent = GetPersistentObjectProvider();
+    if (live == nullptr && persistent != nullptr && instanceID > 0)
+        live = persistent->FindThreadedObject(instanceID);
+    return live;
 }
 
 Object* InstanceIDToObjectThreadSafe(int32_t instanceID, uint32_t flags)
@@ -308,21 +320,24 @@ Object* InstanceIDToObjectThreadSafe(int32_t instanceID, uint32_t flags)
                 return found->second;
         }
     }
-    return GetPersistentManager().GetLoadedThreadedObject(instanceID);
+    PersistentObjectProvider* persistent = GetPersistentObjectProvider();
+    return persistent != nullptr && instanceID > 0 ? persistent->FindCompletedThreadedObject(instanceID) : nullptr;
 }
 
 Object* LoadPersistentObject(int32_t instanceID)
 {
     if (instanceID <= 0)
         return nullptr;
-    return GetPersistentManager().LoadObject(instanceID);
+    PersistentObjectProvider* persistent = GetPersistentObjectProvider();
+    return persistent != nullptr ? persistent->LoadObject(instanceID) : nullptr;
 }
 
 bool IsObjectAvailable(int32_t instanceID)
 {
     if (FindInstanceIDInMap(instanceID) != nullptr)
         return true;
-    return GetPersistentManager().IsObjectAvailable(instanceID);
+    PersistentObjectProvider* persistent = GetPersistentObjectProvider();
+    return persistent != nullptr && persistent->CanLoadObject(instanceID);
 }
 
 void ClearAlreadyLoadedInstanceIDs(int32_t* instanceIDs, int count)
@@ -399,13 +414,15 @@ void UnloadAndDestroyObject(Object* object)
     if (object == nullptr)
         return;
     if (object->IsPersistent())
-        GetPersistentManager().MakeObjectUnpersistent(object->GetInstanceID(), 1);
+        if (PersistentObjectProvider* persistent = GetPersistentObjectProvider())
+            persistent->MakeObjectUnpersistent(object->GetInstanceID(), 1);
     DestroySingleObject(object);
 }
 
 void DestroyObjectWithInstanceID(int32_t instanceID)
 {
-    GetPersistentManager().MakeObjectUnpersistent(instanceID, 0);
+    if (PersistentObjectProvider* persistent = GetPersistentObjectProvider())
+        persistent->MakeObjectUnpersistent(instanceID, 0);
     if (Object* object = FindInstanceIDInMap(instanceID))
         DestroySingleObject(object);
 }

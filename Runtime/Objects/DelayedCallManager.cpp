@@ -2,12 +2,7 @@
 
 #include <cfloat>
 
-#include "Runtime/Objects/Standins/TimeManagerStandin.h"
-
-TimeManager* GetTimeManager()
-{
-    return dynamic_cast<TimeManager*>(GetGlobalManager(kTimeManager));
-}
+#include "Runtime/Player/TimeManager.h"
 
 DelayedCallManager* GetDelayedCallManager()
 {

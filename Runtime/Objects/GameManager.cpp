@@ -6,7 +6,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Objects/Standins/PersistentManagerStandin.h"
+#include "Runtime/Objects/PersistentObjectProvider.h"
 #include "Runtime/Objects/Standins/PreloadDataStandin.h"
 
 namespace
@@ -23,7 +23,9 @@ const char* const kSlotClassNames[kManagerCount] = {
 
 Object* LoadFromFile(const std::string& path, int64_t localID)
 {
-    return PPtrToObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID(path, localID));
+    PersistentObjectProvider* persistent = GetPersistentObjectProvider();
+    return persistent != nullptr ? PPtrToObject(persistent->GetInstanceIDFromPathAndLocalID(path.c_str(), localID))
+                                 : nullptr;
 }
 }
 
@@ -108,12 +110,11 @@ std::string LoadGlobalManagers(const std::string& managersPath, const std::strin
     dynamic_array<int32_t> ids(MemLabel::TempAlloc);
     for (size_t i = 0; i < preload->m_Assets.size(); ++i)
         ids.push_back(preload->m_Assets[i].GetInstanceID());
-    PersistentManager& persistent = GetPersistentManager();
-    persistent.LoadObjectsThreaded(ids.data(), static_cast<int>(ids.size()));
-    if (persistent.LoadFileCompletely(assetsPath) != 0)
+    PersistentObjectProvider* persistent = GetPersistentObjectProvider();
+    persistent->LoadObjectsAndIntegrate(ids.data(), static_cast<int>(ids.size()));
+    if (persistent->LoadWholeFile(assetsPath.c_str()) != 0)
         return "PlayerInitEngineGraphics: Loading game manager assets failed";
 
-    persistent.RaisePersistentInstanceIDFloor();
-    SkipReservedRuntimeInstanceIDs();
+    persistent->ReserveLowInstanceIDs();
     return std::string();
 }

@@ -12,7 +12,6 @@
 
 struct MessageIdentifier;
 struct MessageData;
-class LoadedObjectQueue;
 
 // Sits between Object and GameObject, Component and NamedObject; adds nothing.
 class EditorExtension : public Object
@@ -137,7 +136,7 @@ public:
     void ActivateHierarchy(int mode);
     void ReapplyActivation();
     bool IsActivating() const { return m_IsActivating; }
-    static void ApplyActivationChange(GameObject& gameObject, int mode, LoadedObjectQueue& queue);
+    static void ApplyActivationChange(GameObject& gameObject, int mode, dynamic_array<Object*>& queue);
 
     // Consistency (GameObjectConsistency.cpp).
     bool EnsureSingleTransform(bool preferLater, bool force);

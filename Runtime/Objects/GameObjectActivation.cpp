@@ -3,7 +3,7 @@
 // and what became active is awoken only once the subtree is recomputed.
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/Standins/LoadedObjectQueueStandin.h"
+#include "Runtime/Objects/PersistentObjectProvider.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 
 namespace Kovex
@@ -59,9 +59,9 @@ void GameObject::Deactivate(int mode)
 
 void GameObject::ActivateHierarchy(int mode)
 {
-    LoadedObjectQueue queue(MemLabel::TempAlloc, false);
-    ApplyActivationChange(*this, mode, queue);
-    queue.AwakeAll(kActivateAwakeMode, false);
+    dynamic_array<Object*> group(MemLabel::TempAlloc);
+    ApplyActivationChange(*this, mode, group);
+    AwakeObjectGroup(group, kActivateAwakeMode, true);
 }
 
 void GameObject::ReapplyActivation()
@@ -70,7 +70,7 @@ void GameObject::ReapplyActivation()
         ActivateHierarchy(0);
 }
 
-void GameObject::ApplyActivationChange(GameObject& gameObject, int mode, LoadedObjectQueue& queue)
+void GameObject::ApplyActivationChange(GameObject& gameObject, int mode, dynamic_array<Object*>& queue)
 {
     if (gameObject.m_IsActivating)
     {
@@ -110,7 +110,7 @@ void GameObject::ApplyActivationChange(GameObject& gameObject, int mode, LoadedO
                 if (Component* component = gameObject.m_Components[i].component)
                 {
                     component->SetGameObjectInternal(&gameObject);
-                    queue.Add(*component);
+                    queue.push_back(component);
                 }
             gameObject.UpdateActiveListMembership();
         }

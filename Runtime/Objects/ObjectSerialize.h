@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Objects/Standins/PPtrRemapTransferStandin.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/CommonStringTable.h"
 #include "Runtime/Serialize/SafeReadTransfer.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"

@@ -13,9 +13,13 @@
 #include "Runtime/Objects/Standins/PreloadDataStandin.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Objects/Standins/StandinManagers.h"
-#include "Runtime/Objects/Standins/TimeManagerStandin.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Player/TimeManager.h"
 
 namespace
 {
@@ -87,7 +91,7 @@ constexpr ClassEntry kClasses[] = {
     GlobalStandin<30>("GraphicsSettings"),
     Built<MeshFilter>(33, 2, "MeshFilter"),
     Built<Mesh>(43, 130, "Mesh"),
-    GlobalStandin<47>("QualitySettings"),
+    Built<QualitySettings>(47, 6, "QualitySettings"),
     Listed(48, 49, "Shader"),
     Listed(49, 130, "TextAsset"),
     Abstract(53, 8, "Collider2D"),
@@ -117,9 +121,9 @@ constexpr ClassEntry kClasses[] = {
     Listed(117, 27, "Texture3D"),
     Listed(124, 8, "FlareLayer"),
     Listed(128, 130, "Font"),
-    GlobalStandin<129>("PlayerSettings"),
+    Built<PlayerSettings>(129, 6, "PlayerSettings"),
     Abstract(130, 18, "NamedObject", sizeof(NamedObject)),
-    GlobalStandin<141>("BuildSettings"),
+    Built<BuildSettings>(141, 6, "BuildSettings"),
     Listed(142, 130, "AssetBundle"),
     GlobalStandin<147>("ResourceManager"),
     Listed(148, 8, "NetworkView"),
@@ -137,7 +141,7 @@ constexpr ClassEntry kClasses[] = {
     Built<UI::RectTransform>(224, 4, "RectTransform"),
     Listed(225, 8, "CanvasGroup"),
     Listed(271, 130, "SampleClip"),
-    GlobalStandin<300>("RuntimeInitializeOnLoadManager"),
+    Built<RuntimeInitializeOnLoadManager>(300, 6, "RuntimeInitializeOnLoadManager"),
     Abstract(320, 8, "DirectorPlayer"),
 };
 
@@ -199,6 +203,15 @@ void RegisterCallbacksFor(int classID, ClassCallback registerClass)
     {
         initialize = &UI::RectTransform::InitializeClass;
         cleanup = &UI::RectTransform::CleanupClass;
+    }
+    else if (classID == kClassPlayerSettings)
+    {
+        initialize = &PlayerSettings::InitializeClass;
+    }
+    else if (classID == kClassRuntimeInitializeOnLoadManager)
+    {
+        initialize = &RuntimeInitializeOnLoadManager::InitializeClass;
+        cleanup = &RuntimeInitializeOnLoadManager::CleanupClass;
     }
     RegisterClassCallbacks(classID, registerClass, initialize, nullptr, cleanup);
 }

@@ -43,6 +43,8 @@ public:
     void AppendExternalReference(const ExternalReference& external) { m_Tables.externals.push_back(external); }
 
     const std::map<int32_t, TypeRecord>& GetTypes() const { return m_Tables.types; }
+    // The type of key, created empty (layout not yet compared) on first use.
+    TypeRecord& GetOrCreateType(int32_t key) { return m_Tables.types[key]; }
     const dynamic_array<FileRelativeID>& GetScriptTypes() const { return m_Tables.scriptTypes; }
     static bool IsScriptTypeKey(int32_t key) { return key < 0; }
     bool HasTypeTrees() const { return m_Tables.hasTypeTrees; }

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Hash/Hash128.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeLayout.h"
 
 constexpr uint32_t kSerializedFileHeaderSize = 20;
 constexpr uint32_t kCurrentSerializedFileVersion = 15;
@@ -79,6 +80,9 @@ struct TypeRecord
     std::unique_ptr<TypeTree> tree;
     // -1 not compared yet, 0 the stored layout is the class's own, 1 it differs.
     int32_t layoutMatch = -1;
+    // Built on the first safe read of an object of this type and shared by
+    // all later ones.
+    std::unique_ptr<TypeTreeLayout> layout;
 };
 
 struct ObjectRecord

@@ -122,7 +122,7 @@ bool ReadRecord(RecordReader& reader, Prismel::ParserSubProgram& out)
         int32_t source, target;
         if (!reader.SignedWord(source) || !reader.SignedWord(target))
             return false;
-        out.channels.BindChecked(source, target, false, nullptr);
+        BindChannelChecked(out.channels, source, target, false, nullptr);
     }
 
     if (!reader.Count(count, 12))

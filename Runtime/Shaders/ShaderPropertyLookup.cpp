@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Shaders/StandIns/GfxDeviceStandIn.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
+#include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/StandIns/PlayerStandIn.h"
 #include "Runtime/Shaders/StandIns/TextureStandIn.h"
 

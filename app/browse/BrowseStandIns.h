@@ -7,7 +7,7 @@
 
 #include "app/browse/VideoViewDelegate.h"
 #include "app/frame/BaseViewController.h"
-#include "app/frame/DownloadManagerStandIn.h"
+#include "app/download/DownloadModel.h"
 #include "platform/uikit/UIButton.h"
 
 #include <functional>
@@ -43,7 +43,7 @@ class CellButtonStandIn : public UIButton {
 public:
     using UIButton::UIButton;
     std::string videocode;
-    DownloadModel downloadModel;
+    std::shared_ptr<DownloadModel> downloadModel;
     std::string video2kUrl;
     std::string shareContent;
     // The like button's completion, with the new like total.

@@ -4,7 +4,7 @@
 #include "app/browse/ItemRouting.h"
 #include "app/browse/ListCells.h"
 #include "app/browse/SearchRootVC.h"
-#include "app/frame/DownloadManagerStandIn.h"
+#include "app/download/ZipLoadManager.h"
 #include "app/models/ColumnModel.h"
 #include "app/service/NetWorkUtil.h"
 #include "app/service/ServiceActions.h"

@@ -128,11 +128,11 @@ void ItemCellViews::fill(const Fill& f, std::function<void(const std::string& to
     moreBtn->setHidden(!showsMoreButtonForKind(kind));
     favoriteBtn->videocode = f.code;
     favoriteBtn->setSelected(f.favourite);
-    DownloadModel download;
-    download.videoName = f.title;
-    download.videoimg = f.image;
-    download.videocode = f.code;
-    download.videoUrl = f.url4k;
+    auto download = std::make_shared<DownloadModel>();
+    download->setVideoName(f.title);
+    download->setVideoimg(f.image);
+    download->setVideocode(f.code);
+    download->setVideoUrl(f.url4k);
     for (const auto& b : {shareBtn, holdButton, downBtn}) b->downloadModel = download;
     shareBtn->shareContent = f.share;
     downBtn->video2kUrl = f.url2k;

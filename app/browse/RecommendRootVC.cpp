@@ -1,4 +1,5 @@
 #include "app/browse/RecommendRootVC.h"
+#include "app/download/ZipLoadManager.h"
 
 #include "app/browse/ItemRouting.h"
 #include "app/browse/ListCells.h"

@@ -4,6 +4,7 @@
 #include "app/browse/BrowseStandIns.h"
 #include "app/browse/ItemRouting.h"
 #include "app/browse/ListCells.h"
+#include "app/download/DownloadManager.h"
 #include "app/frame/AppDelegate.h"
 #include "app/frame/CustomTabBarController.h"
 #include "app/frame/OrientationsManeger.h"
@@ -16,6 +17,7 @@
 #include "app/service/ServiceActions.h"
 #include "app/service/UIKitCategories.h"
 #include "app/service/Utils.h"
+#include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/StringFormat.h"
@@ -389,24 +391,28 @@ void SuperStarVC::queueAll(bool overMobile) {
 }
 
 void SuperStarVC::downloadVideoAtIndex(const Value& item, long index, bool overMobile) {
-    DownloadModel model;
-    model.videoName = item["videoname"].stringValue();
-    model.videoimg = item["videoimg"].stringValue();
-    model.videocode = item["videocode"].stringValue();
-    model.videoUrl = item["videourl4k"].stringValue();
-    Value known = Utils::loadDataFrom("downloadFinish");
-    if (!known.isDictionary()) known = Value::dict();
-    const Value downloading = Utils::loadDataFrom("download");
-    if (downloading.isDictionary())
-        for (const auto& [code, record] : downloading.dictionaryValue()) known.setObjectForKey(record, code);
-    if (known.containsKey(model.videocode)) return;
-    if (!downloadedFile(model.videoUrl).empty()) return;
+    auto model = std::make_shared<DownloadModel>();
+    model->setVideoName(item["videoname"].stringValue());
+    model->setVideoimg(item["videoimg"].stringValue());
+    model->setVideocode(item["videocode"].stringValue());
+    model->setVideoUrl(item["videourl4k"].stringValue());
+    // Skipped when already downloading ("download") or downloaded ("downloadFinish").
+    auto manager = DownloadManager::sharedDownloadManager();
+    const auto recorded = [&](const DownloadManager::DownDic& records) {
+        for (const auto& [code, record] : records)
+            if (code == model->videocode()) return true;
+        return false;
+    };
+    if (recorded(manager->downDic()) ||
+        recorded(NSKeyedUnarchiver::decodeDictionaryOfClass<DownloadModel>(Utils::loadDataFrom("downloadFinish"))))
+        return;
+    if (!downloadedFile(model->videoUrl()).empty()) return;
     if (index == 0)
         if (auto window = UIApplication::sharedApplication()->keyWindow())
             GLT::showPlainToast(window, "开始下载,请在我的下载查看");
-    model.startTime = NSString::stringWithFormat("%.f", NSDate::date().timeIntervalSince1970());
-    if (overMobile) model.wwanDown = "yes";
-    DownloadManager::sharedDownloadManager()->downLoadNewVideo(model);
+    model->setStartTime(NSString::stringWithFormat("%.f", NSDate::date().timeIntervalSince1970()));
+    if (overMobile) model->setWwanDown("yes");
+    manager->downLoadNewVideo(model);
 }
 
 void SuperStarVC::touchEvent(const std::shared_ptr<UIButton>& sender) {

@@ -4,7 +4,7 @@
 #include "app/frame/CustomNavigationController.h"
 #include "app/frame/CustomTabBarController.h"
 #include "app/frame/DefaultViewController.h"
-#include "app/frame/DownloadManagerStandIn.h"
+#include "app/download/ZipLoadManager.h"
 #include "app/frame/LeftController.h"
 #include "app/frame/OrientationsManeger.h"
 #include "app/frame/TabRootStandIns.h"

@@ -2,7 +2,7 @@
 
 #include "app/frame/AccountScreens.h"
 #include "app/frame/AppDelegate.h"
-#include "app/frame/FrameToast.h"
+#include "app/service/KeyWindowToast.h"
 #include "app/frame/KovexLeadView.h"
 #include "app/service/Utils.h"
 #include "app/frame/OrientationsManeger.h"
@@ -152,16 +152,14 @@ bool BaseViewController::arPackFinished() {
 }
 
 std::string BaseViewController::arPackFilePath() const {
-    const std::string& url = model_.videoUrl;
-    const std::string last = url.substr(url.find_last_of('/') + 1);
-    return DownloadManager::sharedDownloadManager()->zipPath() + "/" + NSString::stringWithFormat("downLoad/%@", last);
+    return DownloadManager::sharedDownloadManager()->downloadedFilePath(model_);
 }
 
 void BaseViewController::downLoadWonder() {
-    model_ = DownloadModel();
-    model_.videoUrl = serviceStaticFileAddress(kServiceARPack);
-    model_.videocode = kARResourceVideoCode;
-    model_.startTime = NSString::stringWithFormat("%.f", static_cast<double>(std::time(nullptr)));
+    model_ = std::make_shared<DownloadModel>();
+    model_->setVideoUrl(serviceStaticFileAddress(kServiceARPack));
+    model_->setVideocode(kARResourceVideoCode);
+    model_->setStartTime(NSString::stringWithFormat("%.f", static_cast<double>(std::time(nullptr))));
     if (arPackFinished() || NSFileManager::defaultManager()->fileExistsAtPath(arPackFilePath())) {
         showKovex();
         return;

@@ -4,7 +4,8 @@
 // shared indicator, the first start of the engine).
 #pragma once
 
-#include "app/frame/DownloadManagerStandIn.h"
+#include "app/download/DownloadManager.h"
+#include "app/frame/DownloadIndicatorStandIn.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIViewController.h"
@@ -38,7 +39,7 @@ public:
     void updateVideoDownloadProgress(const NSNotification& notification);
     void kDownloadFinish(const NSNotification& notification);
 
-    const DownloadModel& model() const { return model_; }
+    const std::shared_ptr<DownloadModel>& model() const { return model_; }
     bool isWlan() const { return isWlan_; }
     bool needrestart() const { return needrestart_; }
     const std::shared_ptr<DownloadIndicatorView>& indicator() const { return indicator_; }
@@ -57,7 +58,7 @@ private:
 
     std::shared_ptr<UIButton> closeBtn_;
     std::shared_ptr<DownloadIndicatorView> indicator_;
-    DownloadModel model_;
+    std::shared_ptr<DownloadModel> model_ = std::make_shared<DownloadModel>();
     bool isWlan_ = false;
     bool needrestart_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include "app/frame/AppDelegate.h"
 #include "app/frame/CustomTabBarController.h"
-#include "app/frame/DownloadManagerStandIn.h"
+#include "app/download/ZipLoadManager.h"
 #include "app/frame/TabRootStandIns.h"
 #include "app/service/NetWorkUtil.h"
 #include "app/service/ServiceActions.h"

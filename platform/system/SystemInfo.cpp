@@ -38,4 +38,13 @@ namespace systeminfo
         s_Cached.store(count, std::memory_order_relaxed);
         return count;
     }
+
+    int32_t GetPhysicalMemoryMB()
+    {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGE_SIZE);
+        if (pages <= 0 || pageSize <= 0)
+            return 0;
+        return static_cast<int32_t>(static_cast<int64_t>(pages) * pageSize / (1024 * 1024));
+    }
 }

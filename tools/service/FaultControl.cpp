@@ -80,6 +80,37 @@ std::optional<Json> FaultControl::apply(const Form& form) {
 void FaultControl::reset() {
     std::lock_guard lock(mutex_);
     faults_.clear();
+    fileFaults_.clear();
+}
+
+std::optional<Json> FaultControl::applyFileFault(const Form& form) {
+    const std::string path = form.value("path");
+    if (path.empty() || path.size() > 128) return errorReply(kCodeBadParameter, "path: a static file's path");
+    const std::string kind = form.value("kind");
+    std::lock_guard lock(mutex_);
+    if (kind == "none") {
+        fileFaults_.erase(path);
+        return std::nullopt;
+    }
+    FileFault fault;
+    if (kind == "status-500") {
+        fault.kind = FileFaultKind::Status500;
+    } else if (kind == "cut") {
+        const auto bytes = integer(form.value("bytes"));
+        if (!bytes || *bytes < 0) return errorReply(kCodeBadParameter, "bytes: a count of bytes");
+        fault.kind = FileFaultKind::Cut;
+        fault.bytes = static_cast<std::size_t>(*bytes);
+    } else {
+        return errorReply(kCodeBadParameter, "kind: cut, status-500 or none");
+    }
+    fileFaults_[path] = fault;
+    return std::nullopt;
+}
+
+std::optional<FileFault> FaultControl::fileFaultFor(std::string_view path) const {
+    std::lock_guard lock(mutex_);
+    if (const auto it = fileFaults_.find(path); it != fileFaults_.end()) return it->second;
+    return std::nullopt;
 }
 
 std::optional<Fault> FaultControl::faultFor(std::string_view handler, std::string_view action) const {

@@ -6,7 +6,13 @@
 // "no-code", "html", "status-500", "delay", "reshape" or "none"; "code" and
 // "message" for "wrong-code"; "ms" for "delay"; "key" and "json" (a JSON
 // value) for "reshape"), cleared by POST "/_control/reset".
-// A fault stays until it is replaced, cleared or reset. With curl:
+// A fault stays until it is replaced, cleared or reset.
+//
+// The static files ("apps/gs61.zip", "media/<name>.mp4") take their own
+// faults through POST "/_control/file-fault" (form fields "path" = the file's
+// path without the leading "/"; "kind" = "cut", which ends the body after
+// "bytes" bytes and drops the connection, "status-500", or "none"); the
+// reset clears them too. With curl:
 //   curl -d 'action=Recommend&kind=status-500' http://127.0.0.1:PORT/_control/fault
 //   curl -d '' http://127.0.0.1:PORT/_control/reset   (a POST needs a body, even empty)
 #pragma once
@@ -42,11 +48,24 @@ struct Fault {
     Json value;
 };
 
+enum class FileFaultKind {
+    Cut,       // the answer's head promises the whole body; the connection drops after `bytes`
+    Status500, // HTTP status 500
+};
+
+struct FileFault {
+    FileFaultKind kind = FileFaultKind::Cut;
+    std::size_t bytes = 0;
+};
+
 class FaultControl {
 public:
     // Reads a control form; the refusal when it makes no sense.
     std::optional<Json> apply(const Form& form);
     void reset();
+
+    std::optional<Json> applyFileFault(const Form& form);
+    std::optional<FileFault> fileFaultFor(std::string_view path) const;
 
     // The fault for the action: its own, else the one set for every action.
     std::optional<Fault> faultFor(std::string_view handler, std::string_view action) const;
@@ -60,6 +79,7 @@ private:
     std::condition_variable wake_;
     bool shuttingDown_ = false;
     std::map<std::string, Fault, std::less<>> faults_; // by "action", "Handler/action" or "*"
+    std::map<std::string, FileFault, std::less<>> fileFaults_; // by path
 };
 
 } // namespace velora::service

@@ -17,6 +17,9 @@ struct ServiceOptions {
     std::filesystem::path statePath;    // SQLite state; empty means a temporary database
     // Videos served at media/<name>.mp4 (with ranges); empty serves none.
     std::filesystem::path mediaDir;
+    // A zip served as the AR pack instead of the one the service makes, read
+    // at each download (so a test can swap it); empty serves the made one.
+    std::filesystem::path arPackFile;
     std::string appId = kDefaultAppId;
     std::string signKey = kDefaultSignKey;
     // One line per request (method, address, answer), one call at a time

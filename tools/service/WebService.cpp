@@ -73,7 +73,30 @@ struct WebService::Impl {
     void servePicture(const httplib::Request& request, httplib::Response& response);
     void servePhoto(const httplib::Request& request, httplib::Response& response);
     void serveMedia(const httplib::Request& request, httplib::Response& response);
+    void serveStatic(const httplib::Request& request, httplib::Response& response, const std::string& bytes,
+                     const char* contentType);
 };
+
+// A static file, with the fault set for its path played.
+void WebService::Impl::serveStatic(const httplib::Request& request, httplib::Response& response,
+                                   const std::string& bytes, const char* contentType) {
+    const std::optional<FileFault> fault = faults.fileFaultFor(std::string_view(request.path).substr(1));
+    if (fault && fault->kind == FileFaultKind::Status500) {
+        response.status = 500;
+        return;
+    }
+    serveBytes(request, response, bytes, contentType);
+    if (!fault || fault->bytes >= response.body.size()) return;
+    // The head promises the whole body; the provider gives up after the cut.
+    auto body = std::make_shared<std::string>(std::move(response.body));
+    const std::size_t cut = fault->bytes;
+    response.body.clear();
+    response.set_content_provider(body->size(), contentType,
+                                  [body, cut](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      if (offset >= cut) return false;
+                                      return sink.write(body->data() + offset, cut - offset);
+                                  });
+}
 
 bool WebService::Impl::listen(std::string& error) {
     server.set_payload_max_length(kLargestRequest);
@@ -125,6 +148,16 @@ bool WebService::Impl::prepare(std::string& error) {
 }
 
 void WebService::Impl::serveArPack(const httplib::Request& request, httplib::Response& response) {
+    if (!options.arPackFile.empty()) {
+        std::ifstream in(options.arPackFile, std::ios::binary);
+        if (!in) {
+            response.status = 404;
+            return;
+        }
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        serveStatic(request, response, bytes, "application/zip");
+        return;
+    }
     const std::string* pack = nullptr;
     {
         std::lock_guard lock(arPackMutex);
@@ -139,7 +172,7 @@ void WebService::Impl::serveArPack(const httplib::Request& request, httplib::Res
         }
         pack = &*arPack; // never replaced once made
     }
-    serveBytes(request, response, *pack, "application/zip");
+    serveStatic(request, response, *pack, "application/zip");
 }
 
 void WebService::Impl::servePicture(const httplib::Request& request, httplib::Response& response) {
@@ -187,7 +220,7 @@ void WebService::Impl::serveMedia(const httplib::Request& request, httplib::Resp
         return;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    serveBytes(request, response, bytes, "video/mp4");
+    serveStatic(request, response, bytes, "video/mp4");
 }
 
 void WebService::Impl::routes() {
@@ -215,6 +248,13 @@ void WebService::Impl::routes() {
 
     server.Post("/_control/fault", [this](const httplib::Request& q, httplib::Response& r) {
         if (auto refusal = faults.apply(controlForm(q))) {
+            answerJson(r, 400, *refusal);
+        } else {
+            answerJson(r, 200, okReply());
+        }
+    });
+    server.Post("/_control/file-fault", [this](const httplib::Request& q, httplib::Response& r) {
+        if (auto refusal = faults.applyFileFault(controlForm(q))) {
             answerJson(r, 400, *refusal);
         } else {
             answerJson(r, 200, okReply());

@@ -7,7 +7,8 @@
 //   GET  apps/index.html, apps/gs61.zip            share page, AR pack (ranges)
 //   GET  images/<name>.jpg, photos/<id>.jpg        generated and uploaded pictures
 //   GET  media/<name>.mp4                          videos of the media folder, if given (ranges)
-//   POST _control/fault, _control/reset            failures to play (FaultControl.h)
+//   POST _control/fault, _control/file-fault, _control/reset
+//                                                  failures to play (FaultControl.h)
 //   GET  _control/outbox?useraccounts=...          the last verification code sent
 //
 // It serves on its own threads from start() to stop(); tests run it

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Objects/Standins/PersistentManagerStandin.h"
+#include "Runtime/Objects/PersistentObjectProvider.h"
 
 namespace
 {
@@ -120,7 +120,8 @@ BatchDelete BeginBatchDelete(uint32_t count)
 void AddToBatchDelete(Object* object, BatchDelete& batch)
 {
     if (object != nullptr && object->IsPersistent())
-        GetPersistentManager().MakeObjectUnpersistent(object->GetInstanceID(), 1);
+        if (PersistentObjectProvider* persistent = GetPersistentObjectProvider())
+            persistent->MakeObjectUnpersistent(object->GetInstanceID(), 1);
     if (batch.objectCount == batch.reservedCount)
     {
         CommitBatchDelete(batch);

@@ -9,7 +9,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/Lifecycle/CloneBlockMemoryCacheWriter.h"
-#include "Runtime/Objects/Standins/LoadedObjectQueueStandin.h"
+#include "Runtime/Objects/PersistentObjectProvider.h"
 #include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -238,15 +238,15 @@ Object* InstantiateObject(Object* source, const Vector3f& position, const Quater
 
 void AwakeClonedObjects(const TempRemapTable& table)
 {
-    LoadedObjectQueue queue(MemLabel::TempAlloc, false);
-    queue.Reserve(table.size());
+    dynamic_array<Object*> queue(MemLabel::TempAlloc);
+    queue.reserve(table.size());
     for (size_t i = 0; i < table.size(); ++i)
     {
         Object* copy = FindInstanceIDInMap(table[i].second);
         if (copy == nullptr)
             continue;
         copy->SetHideFlags(0);
-        queue.Add(*copy);
+        queue.push_back(copy);
     }
-    queue.AwakeAll(kClonedAwakeMode, false);
+    AwakeObjectGroup(queue, kClonedAwakeMode, false);
 }

@@ -15,7 +15,7 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Objects/Standins/PPtrRemapTransferStandin.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 
 class Object;
 

@@ -15,7 +15,7 @@
 #include "Runtime/Core/Startup/CallbackArray.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/LabelAllocator.h"
-#include "Runtime/Objects/Standins/PPtrRemapTransferStandin.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Objects/Standins/ScriptingStandin.h"
 
 class Object;

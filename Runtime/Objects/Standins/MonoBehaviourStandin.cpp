@@ -64,6 +64,12 @@ void MonoBehaviour::SetScript(MonoScript* script)
     m_Class = script != nullptr ? script->GetClass() : nullptr;
 }
 
+void MonoBehaviour::BindScript(int32_t scriptInstanceID, MonoScript* script)
+{
+    m_Script.SetInstanceID(scriptInstanceID);
+    m_Class = script != nullptr ? script->GetClass() : nullptr;
+}
+
 std::string GetScriptClassName(const MonoBehaviour& behaviour)
 {
     ScriptingClassPtr klass = behaviour.GetClass();

@@ -58,9 +58,13 @@ public:
 
     void SetClass(ScriptingClassPtr klass) { m_Class = klass; }
     ScriptingClassPtr GetClass() const { return m_Class; }
+    // The script's place in the order behaviours of a group are awoken.
+    int GetExecutionOrder() const { return m_ExecutionOrder; }
+    void SetExecutionOrder(int order) { m_ExecutionOrder = order; }
 
 private:
     ScriptingClassPtr m_Class = nullptr;
+    int m_ExecutionOrder = 0;
 };
 
 class MonoBehaviour : public Behaviour
@@ -76,6 +80,9 @@ public:
     void RemoveFromManager() override {}
 
     void SetScript(MonoScript* script);
+    // The script by instance ID, which need not be loaded yet; its class
+    // when it is at hand.
+    void BindScript(int32_t scriptInstanceID, MonoScript* script);
     MonoScript* GetScript() const { return m_Script; }
     // The class of the behaviour's managed object (null without a script).
     ScriptingClassPtr GetClass() const { return m_Class; }

@@ -2,11 +2,6 @@
 
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 
-namespace
-{
-IPhysics* g_Physics;
-}
-
 void Collider::Reset()
 {
     Kovex::Component::Reset();
@@ -16,14 +11,4 @@ void Collider::Reset()
         return;
     if (MeshFilter* filter = dynamic_cast<MeshFilter*>(gameObject->QueryComponentDerivedFrom(kClassMeshFilter)))
         m_FittedMesh = filter->GetSharedMeshInstanceID();
-}
-
-IPhysics* GetIPhysics()
-{
-    return g_Physics;
-}
-
-void SetIPhysics(IPhysics* physics)
-{
-    g_Physics = physics;
 }

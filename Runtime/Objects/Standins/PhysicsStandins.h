@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/EngineModuleInterfaces.h"
 
 class Collider : public Kovex::Component
 {
@@ -43,14 +44,11 @@ public:
     static const char* GetClassStringStatic() { return "MeshCollider"; }
 };
 
-// What the physics module offers the rest of the engine.
+// What the physics module offers the rest of the engine, reached through
+// its module slot (GetIPhysics).
 class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
     virtual void SetCapsuleColliderHeight(Kovex::Component& capsuleCollider, float height) = 0;
 };
-
-// Null while no physics module is present.
-IPhysics* GetIPhysics();
-void SetIPhysics(IPhysics* physics);

@@ -5,7 +5,8 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Shaders/Prismel/PrismelParser.h"
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
-#include "Runtime/Shaders/StandIns/GfxDeviceStandIn.h"
+#include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 
 namespace Prismel
 {
@@ -58,7 +59,7 @@ bool IsSubProgramPlatformSkipped(int platformCode, const char* platformName)
         case kGfxRendererOpenGLES3x:
         case kGfxRendererOpenGLCore:
         {
-            const ShaderCapsStandIn& caps = GetShaderCaps();
+            const GraphicsCaps& caps = GetGraphicsCaps();
             for (int i = 0; i < caps.shaderVariantNameCount; ++i)
                 if (caps.shaderVariantNames[i] != nullptr && strstr(platformName, caps.shaderVariantNames[i]) != nullptr)
                     return false;

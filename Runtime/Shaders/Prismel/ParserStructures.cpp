@@ -17,28 +17,20 @@ bool CheckChannelBinding(int sourceChannel, int target, ShaderErrors* errors)
     return valid;
 }
 
-void ChannelAssigns::BindChecked(int sourceChannel, int target, bool check, ShaderErrors* errors)
+void BindChannelChecked(ChannelAssigns& assigns, int sourceChannel, int target, bool check, ShaderErrors* errors)
 {
     if (check && !CheckChannelBinding(sourceChannel, target, errors))
         return;
-    if (target >= 0 && target < kShaderVertexInputCount)
-    {
-        source[target] = sourceChannel;
-        targetMask |= 1u << target;
-    }
-    sourceMask |= sourceChannel >= 0 && sourceChannel < 31 ? 1u << sourceChannel : 1u << 31;
+    assigns.Bind(sourceChannel, target);
 }
 
-void ChannelAssigns::Merge(const ChannelAssigns& other)
+void MergeChannelAssigns(ChannelAssigns& assigns, const ChannelAssigns& other)
 {
     for (int i = 0; i < kShaderVertexInputCount; ++i)
     {
-        const int32_t channel = other.source[i];
-        if (channel == -1)
-            continue;
-        source[i] = channel;
-        targetMask |= 1u << i;
-        sourceMask |= channel >= 0 && channel < 31 ? 1u << channel : 1u << 31;
+        const int channel = other.channels[i];
+        if (channel != -1)
+            assigns.Bind(channel, i);
     }
 }
 

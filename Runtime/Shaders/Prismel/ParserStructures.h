@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/GfxDevice/Base/ShaderChannels.h"
 #include "Runtime/Objects/LabelAllocator.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -49,24 +50,11 @@ struct ColorOrProperty
 
 const int kShaderVertexInputCount = 28;
 
-// Shader vertex inputs bound to mesh source channels.
-struct ChannelAssigns
-{
-    int32_t source[kShaderVertexInputCount];
-    uint32_t targetMask = 0;
-    uint32_t sourceMask = 0;
-
-    ChannelAssigns()
-    {
-        for (int32_t& s : source)
-            s = -1;
-    }
-    bool IsEmpty() const { return targetMask == 0; }
-    // Binds input target to source channel; with check, an invalid pair is
-    // reported and not bound.
-    void BindChecked(int sourceChannel, int target, bool check, ShaderErrors* errors);
-    void Merge(const ChannelAssigns& other);
-};
+// Shader vertex inputs bound to mesh source channels (the device's record).
+// With check, an invalid pair is reported and not bound.
+void BindChannelChecked(ChannelAssigns& assigns, int sourceChannel, int target, bool check, ShaderErrors* errors);
+// Takes every bound input of other, overriding this one's.
+void MergeChannelAssigns(ChannelAssigns& assigns, const ChannelAssigns& other);
 
 // Whether a source channel may feed a shader input; reports the pair when not.
 bool CheckChannelBinding(int sourceChannel, int target, ShaderErrors* errors);

@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/Prismel/PrismelLexer.h"
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/StandIns/GfxDeviceStandIn.h"
+#include "Runtime/GfxDevice/Base/ShaderChannels.h"
 
 // Every parse step answers false once the parse has failed; the failure
 // then unwinds to the entry.
@@ -677,10 +677,10 @@ private:
             PARSE(ExpectValue(kTokString, name));
             PARSE(Expect(','));
             PARSE(ExpectValue(kTokChannel, channel));
-            binds.BindChecked(GetShaderChannelFromName(Text(name.text)), channel.number, true, &m_Errors);
+            BindChannelChecked(binds, GetShaderChannelFromName(Text(name.text)), channel.number, true, &m_Errors);
         }
         PARSE(Expect('}'));
-        state.channels.Merge(binds);
+        MergeChannelAssigns(state.channels, binds);
         return true;
     }
 
@@ -1105,7 +1105,7 @@ private:
                     PARSE(ExpectValue(kTokString, name));
                     PARSE(ExpectValue(kTokChannel, channel));
                     if (body != nullptr)
-                        body->channels.BindChecked(GetShaderChannelFromName(Text(name.text)), channel.number, false,
+                        BindChannelChecked(body->channels, GetShaderChannelFromName(Text(name.text)), channel.number, false,
                                                    nullptr);
                     break;
                 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Shaders/StandIns/GfxDeviceStandIn.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 
 enum TextureDimension : int
 {

@@ -22,7 +22,8 @@
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/StandIns/GfxDeviceStandIn.h"
+#include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "bench/support/RatioReporter.h"
 
 namespace
@@ -90,8 +91,8 @@ void SetUpEngine()
     RunInitCallbacks();
     ShaderKeywordMap::Initialize();
     InitShaderTags();
-    GetShaderCaps().shaderVariantNames[0] = "gles ";
-    GetShaderCaps().shaderVariantNameCount = 1;
+    GetGraphicsCaps().shaderVariantNames[0] = "gles ";
+    GetGraphicsCaps().shaderVariantNameCount = 1;
 }
 
 void ShaderText_ours_parse(benchmark::State& state)

@@ -18,7 +18,8 @@
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/StandIns/GfxDeviceStandIn.h"
+#include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 
 namespace
 {
@@ -50,8 +51,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RunInitCallbacks();
     ShaderKeywordMap::Initialize();
     InitShaderTags();
-    GetShaderCaps().shaderVariantNames[0] = "gles ";
-    GetShaderCaps().shaderVariantNameCount = 1;
+    GetGraphicsCaps().shaderVariantNames[0] = "gles ";
+    GetGraphicsCaps().shaderVariantNameCount = 1;
     return 0;
 }
 

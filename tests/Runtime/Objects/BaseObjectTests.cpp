@@ -3,7 +3,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Objects/Standins/PersistentManagerStandin.h"
+#include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 
 namespace
@@ -104,7 +104,7 @@ TEST(ObjectPPtr, MissingObjectsDereferenceToNull)
 
 TEST(ObjectPPtr, PositiveIDNotInMapIsLoaded)
 {
-    const int32_t id = GetPersistentManager().AddStoredObject("pptr-test.assets", 5, kClassTestComponent);
+    const int32_t id = GetStoredObjects().AddStoredObject("pptr-test.assets", 5, kClassTestComponent);
     EXPECT_EQ(FindInstanceIDInMap(id), nullptr);
     EXPECT_TRUE(IsObjectAvailable(id));
     PPtr<TestComponent> reference;
@@ -174,7 +174,7 @@ TEST(ObjectBits, HideFlagsKeepSixBitsAndLeaveTheRest)
 
 TEST(ObjectQueries, FindObjectsOfTypeSortedByInstanceID)
 {
-    const int32_t persistentID = GetPersistentManager().AddStoredObject("find-test.assets", 1, kClassTestDerivedComponent);
+    const int32_t persistentID = GetStoredObjects().AddStoredObject("find-test.assets", 1, kClassTestDerivedComponent);
     Object* persistent = PPtrToObject(persistentID);
     Object* older = MakeObject<TestComponent>();
     Object* newer = MakeObject<TestDerivedComponent>();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/DelayedCallManager.h"
-#include "Runtime/Objects/Standins/TimeManagerStandin.h"
+#include "Runtime/Player/TimeManager.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 
 namespace
@@ -43,8 +43,9 @@ struct DelayedCallFixture : ::testing::Test
     }
     void NextFrame(double frameTime)
     {
-        time->m_FrameTime = frameTime;
-        time->m_FixedTime = frameTime;
+        time->m_DynamicTime.m_CurFrameTime = frameTime;
+        time->m_FixedTime.m_CurFrameTime = frameTime;
+        time->m_ActiveTime.m_CurFrameTime = frameTime;
         ++time->m_FrameCount;
     }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/GameManager.h"
-#include "Runtime/Objects/Standins/PersistentManagerStandin.h"
+#include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "Runtime/Objects/Standins/PreloadDataStandin.h"
-#include "Runtime/Objects/Standins/TimeManagerStandin.h"
+#include "Runtime/Player/TimeManager.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 
 namespace
@@ -16,7 +16,7 @@ void StoreManagers(const std::string& path, int overriddenSlot = -1, int overrid
     {
         const int classID = slot == overriddenSlot ? overrideClass : GetGlobalManagerContext().classIDs[slot];
         if (classID != -1)
-            GetPersistentManager().AddStoredObject(path, slot + 1, classID);
+            GetStoredObjects().AddStoredObject(path, slot + 1, classID);
     }
 }
 
@@ -58,8 +58,8 @@ TEST(GlobalManagers, LoadHonoursMaskAndMovesInstanceIDsPastReserved)
     EXPECT_EQ(LoadGlobalManagers(managers, assets, ~0u), "PreloadData is missing. It should always be there.");
     DestroyLoadedManagers();
 
-    const int32_t assetID = GetPersistentManager().AddStoredObject(assets, 2, kClassTestComponent);
-    GetPersistentManager().AddStoredObject(assets, 1, kClassPreloadData, [assetID](Object& object) {
+    const int32_t assetID = GetStoredObjects().AddStoredObject(assets, 2, kClassTestComponent);
+    GetStoredObjects().AddStoredObject(assets, 1, kClassPreloadData, [assetID](Object& object) {
         PPtr<Object> asset;
         asset.SetInstanceID(assetID);
         static_cast<PreloadData&>(object).m_Assets.push_back(asset);
@@ -70,7 +70,7 @@ TEST(GlobalManagers, LoadHonoursMaskAndMovesInstanceIDsPastReserved)
     EXPECT_TRUE(HasGlobalManager(kTagManager));
     EXPECT_NE(FindInstanceIDInMap(assetID), nullptr);
     EXPECT_LE(PeekNextRuntimeInstanceID(), -10002);
-    EXPECT_GE(GetPersistentManager().PeekNextPersistentInstanceID(), 10000);
+    EXPECT_GE(GetStoredObjects().PeekNextPersistentInstanceID(), 10000);
 
     // Runtime IDs continue below the reserved range.
     Object* runtime = MakeObject<TestComponent>();
@@ -78,7 +78,7 @@ TEST(GlobalManagers, LoadHonoursMaskAndMovesInstanceIDsPastReserved)
     DestroySingleObject(runtime);
 
     UnloadAndDestroyObject(FindInstanceIDInMap(assetID));
-    UnloadAndDestroyObject(PPtrToObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID(assets, 1)));
+    UnloadAndDestroyObject(PPtrToObject(GetStoredObjects().GetInstanceIDFromPathAndLocalID(assets.c_str(), 1)));
     DestroyLoadedManagers();
 }
 

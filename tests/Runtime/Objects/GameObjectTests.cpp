@@ -247,7 +247,7 @@ TEST(GameObjectSerialization, SafeReadThroughStoredTree)
 }
 }
 
-#include "Runtime/Objects/Standins/PPtrRemapTransferStandin.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 
 namespace
 {

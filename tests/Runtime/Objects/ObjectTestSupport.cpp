@@ -10,6 +10,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "tests/Runtime/Objects/StoredObjectProvider.h"
 
 std::atomic<int> TestTransformListener::destroyed{0};
 
@@ -187,9 +188,14 @@ public:
         hooks.registerClasses = &EnterTestClassRegistration;
         hooks.registerMessages = &RegisterTestMessages;
         InitializeObjectModel(hooks);
+        SetPersistentObjectProvider(&GetStoredObjects());
         startupMessages = capture.Messages();
     }
-    void TearDown() override { CleanupObjectModel(); }
+    void TearDown() override
+    {
+        SetPersistentObjectProvider(nullptr);
+        CleanupObjectModel();
+    }
 
     static std::vector<std::string> startupMessages;
 };

@@ -9,7 +9,7 @@
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
-#include "Runtime/Objects/Standins/TimeManagerStandin.h"
+#include "Runtime/Player/TimeManager.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 
 namespace
@@ -300,12 +300,12 @@ TEST(ScriptedCreation, DelayedDestroyRunsWhenDue)
     ScheduleDelayedDestroy(doomed, 2.0f);
     ScheduleDelayedDestroy(nullptr, 0.0f);  // nothing to destroy: dropped when due
 
-    time->m_FrameTime = 1.0;
+    time->m_DynamicTime.m_CurFrameTime = time->m_ActiveTime.m_CurFrameTime = 1.0;
     ++time->m_FrameCount;
     manager->Update(kRunDynamicFrameRate);
     EXPECT_EQ(FindInstanceIDInMap(doomedID), doomed);
 
-    time->m_FrameTime = 2.5;
+    time->m_DynamicTime.m_CurFrameTime = time->m_ActiveTime.m_CurFrameTime = 2.5;
     ++time->m_FrameCount;
     manager->Update(kRunDynamicFrameRate);
     EXPECT_EQ(FindInstanceIDInMap(doomedID), nullptr);

@@ -16,7 +16,7 @@
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
-#include "Runtime/Objects/Standins/PersistentManagerStandin.h"
+#include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "Runtime/Objects/Standins/PreloadDataStandin.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Objects/Standins/ScriptingLivenessStandin.h"
@@ -307,7 +307,7 @@ TEST_F(UnloadUnusedAssetsTest, NothingUnusedReportsZeroAndTheLoadedCount)
 TEST_F(UnloadUnusedAssetsTest, UnloadedPersistentAssetCanBeLoadedAgain)
 {
     const int32_t instanceID =
-        GetPersistentManager().AddStoredObject("unload-tests.assets", 7, kClassUnloadAsset,
+        GetStoredObjects().AddStoredObject("unload-tests.assets", 7, kClassUnloadAsset,
                                                [](Object& object) { object.SetName("Stored"); });
     ASSERT_NE(LoadPersistentObject(instanceID), nullptr);
 
@@ -338,7 +338,7 @@ TEST_F(UnloadUnusedAssetsTest, RegisteredCallbacksMarkAndLoadingDuringACollectio
 {
     UnloadAsset* marked = MakeAsset("Marked", MakeAsset("MarkedToo"));
     g_MarkedByCallback = marked->GetInstanceID();
-    g_LoadedByCallback = GetPersistentManager().AddStoredObject("unload-tests.assets", 8, kClassUnloadAsset);
+    g_LoadedByCallback = GetStoredObjects().AddStoredObject("unload-tests.assets", 8, kClassUnloadAsset);
     g_CallbackCalls = 0;
     ASSERT_TRUE(GetUnloadUnusedAssetsCallbacks().Register(&MarkFromCallback));
 

@@ -5,7 +5,7 @@
 
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
-#include "Runtime/Shaders/StandIns/GfxDeviceStandIn.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 #include "Runtime/Shaders/StandIns/PlayerStandIn.h"
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
 

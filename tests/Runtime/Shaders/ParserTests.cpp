@@ -6,7 +6,8 @@
 #include "Runtime/Shaders/Prismel/PrismelParser.h"
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Shaders/StandIns/GfxDeviceStandIn.h"
+#include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
 
 namespace
@@ -19,13 +20,13 @@ class PrismelParserTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GetShaderCaps().shaderVariantNames[0] = "gles ";
-        GetShaderCaps().shaderVariantNameCount = 1;
+        GetGraphicsCaps().shaderVariantNames[0] = "gles ";
+        GetGraphicsCaps().shaderVariantNameCount = 1;
     }
     void TearDown() override
     {
         DestroyParserShader(shader);
-        GetShaderCaps() = ShaderCapsStandIn();
+        GetGraphicsCaps() = GraphicsCaps();
     }
     ParserShader* Parse(const std::string& text, int platform = kGfxRendererOpenGLES20)
     {
@@ -240,12 +241,12 @@ TEST_F(PrismelParserTest, GrabUseAndBoundPasses)
     const ParserShaderState& state = NormalPass(0, 3).state;
     EXPECT_EQ(state.name, "FORWARD");
     EXPECT_EQ(state.gpuProgramID, 12);
-    EXPECT_EQ(state.channels.source[0], 0);
-    EXPECT_EQ(state.channels.source[2], 1);
-    EXPECT_EQ(state.channels.source[4], 3);
-    EXPECT_EQ(state.channels.source[12], 7);
-    EXPECT_EQ(state.channels.source[1], 2);
-    EXPECT_EQ(state.channels.targetMask, (1u << 0) | (1u << 1) | (1u << 2) | (1u << 4) | (1u << 12));
+    EXPECT_EQ(state.channels.channels[0], 0);
+    EXPECT_EQ(state.channels.channels[2], 1);
+    EXPECT_EQ(state.channels.channels[4], 3);
+    EXPECT_EQ(state.channels.channels[12], 7);
+    EXPECT_EQ(state.channels.channels[1], 2);
+    EXPECT_EQ(state.channels.targetMap, (1u << 0) | (1u << 1) | (1u << 2) | (1u << 4) | (1u << 12));
 }
 
 TEST_F(PrismelParserTest, ProgramBlocksKeepTheMatchingPlatforms)
@@ -263,8 +264,8 @@ TEST_F(PrismelParserTest, ProgramBlocksKeepTheMatchingPlatforms)
     EXPECT_TRUE(gles.keywords.IsEnabled(5));
     EXPECT_TRUE(gles.keywords.IsEnabled(ShaderKeywordMap::Create("TEST_CUSTOM_KEYWORD")));
     EXPECT_EQ(gles.keywords.Count(), 3);
-    EXPECT_EQ(gles.channels.source[0], 0);
-    EXPECT_EQ(gles.channels.source[4], 3);
+    EXPECT_EQ(gles.channels.channels[0], 0);
+    EXPECT_EQ(gles.channels.channels[4], 3);
     ASSERT_EQ(gles.matrixParams.size(), 1u);
     EXPECT_EQ(gles.matrixParams[0].rows, 4);
     ASSERT_EQ(gles.vectorParams.size(), 3u);

@@ -38,9 +38,9 @@ TEST(CompiledSubProgramRecord, ReadsWhatTheBuilderWrites)
     EXPECT_EQ(record->source.size(), 5u);
     EXPECT_EQ(memcmp(record->source.data(), "abcde", 5), 0);
     EXPECT_EQ(record->programFlags, 3u);
-    EXPECT_EQ(record->channels.source[4], 3);
-    EXPECT_EQ(record->channels.targetMask, 0x11u);
-    EXPECT_EQ(record->channels.sourceMask, 0x89u);
+    EXPECT_EQ(record->channels.channels[4], 3);
+    EXPECT_EQ(record->channels.targetMap, 0x11u);
+    EXPECT_EQ(record->channels.sourceMap, 0x89u);
     ASSERT_EQ(record->vectorParams.size(), 1u);
     EXPECT_EQ(record->vectorParams[0].dimension, 4);
     ASSERT_EQ(record->matrixParams.size(), 1u);

@@ -3,7 +3,9 @@
 #include "app/browse/CommomViewController.h"
 #include "app/browse/SearchRootVC.h"
 #include "app/browse/SuperStar.h"
+#include "app/download/DownloadManager.h"
 #include "app/models/ColumnModel.h"
+#include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/RefreshControls.h"
@@ -19,6 +21,10 @@
 
 namespace {
 
+// Videos of these tests are never served: a closed port on the loopback
+// refuses at once the transfers that download-all starts.
+const std::string kVideoRoot = "http://127.0.0.1:9/";
+
 using BrowseScreensTest = browsetest::BrowseTest;
 
 class StarTest : public browsetest::BrowseTest {
@@ -32,8 +38,8 @@ protected:
     static Value item(const std::string& code, long infotype, bool needsLogin = false) {
         return Value::dict({{"videocode", code},
                             {"videoname", "v" + code},
-                            {"videourl", "http://h/" + code + "-2k.mp4"},
-                            {"videourl4k", "http://h/" + code + "-4k.mp4"},
+                            {"videourl", kVideoRoot + code + "-2k.mp4"},
+                            {"videourl4k", kVideoRoot + code + "-4k.mp4"},
                             {"infotype", infotype},
                             {"isneedlogin", needsLogin}});
     }
@@ -86,9 +92,9 @@ TEST_F(StarTest, PlayAllBuildsItsListAfterTheSignInAndNetworkChecks) {
     const std::string file = "file://" + folder + "/b-4k.mp4";
     const Case cases[] = {
         {"kinds", {item("a", 1), item("b", 1), item("w", 2), item("t", 3)}, NetworkStatus::wiFi(), -1,
-         {"http://h/a-2k.mp4", file, "http://h/t-2k.mp4"}},
+         {kVideoRoot + std::string("a-2k.mp4"), file, kVideoRoot + std::string("t-2k.mp4")}},
         {"sign-in stops", {item("a", 1), item("n", 1, true)}, NetworkStatus::wiFi(), 100, {}},
-        {"mobile asks", {item("a", 0)}, NetworkStatus::cellular("CTRadioAccessTechnologyLTE"), 200, {"http://h/a-2k.mp4"}},
+        {"mobile asks", {item("a", 0)}, NetworkStatus::cellular("CTRadioAccessTechnologyLTE"), 200, {kVideoRoot + std::string("a-2k.mp4")}},
         {"no network", {item("a", 1)}, NetworkStatus::none(), -1, {}},
         {"nothing to play", {item("w", 2)}, NetworkStatus::wiFi(), 10, {}},
     };
@@ -120,13 +126,15 @@ TEST_F(StarTest, DownloadAllQueuesEachVideoOnceAndSkipsWebPages) {
     auto star = openStar("106");
     auto manager = DownloadManager::sharedDownloadManager();
     star->arrayList() = Value::array({item("a", 1), item("w", 2), item("a", 1), item("done", 1), item("b", 3)});
-    Utils::saveDataTo(Value::dict({{"done", DownloadModel{}.toValue()}}), "downloadFinish");
+    DownloadManager::DownDic finished{{"done", std::make_shared<DownloadModel>()}};
+    Utils::saveDataTo(NSKeyedArchiver::encodeDictionary(finished), "downloadFinish");
+    const auto queued = [&] { return manager->model_array_list(); };
 
     star->downloadAllVideo();   // signed out
     ASSERT_TRUE(frontAlert());
     EXPECT_EQ(frontAlert()->message(), "请先登录才能操作哦");
     dismissAlerts();
-    EXPECT_TRUE(manager->queued().empty());
+    EXPECT_TRUE(queued().empty());
 
     MRUserInfo::sharedMRUserInfo()->setIsAreadyLoggin(true);
     for (NetworkStatus status : {NetworkStatus::none(), NetworkStatus::cellular("CTRadioAccessTechnologyLTE")}) {
@@ -138,16 +146,16 @@ TEST_F(StarTest, DownloadAllQueuesEachVideoOnceAndSkipsWebPages) {
         EXPECT_EQ(frontAlert()->message(), "您现在使用的是移动网络，继续下载可能产生超额流量费用。");
         dismissAlerts();
     }
-    EXPECT_TRUE(manager->queued().empty());
+    EXPECT_TRUE(queued().empty());
 
     ProgressHUD::resetRecords();
     setNetwork(NetworkStatus::wiFi());
     star->downloadAllVideo();
-    ASSERT_EQ(manager->queued().size(), 2u);
-    EXPECT_EQ(manager->queued()[0].videocode, "a");
-    EXPECT_EQ(manager->queued()[0].videoUrl, "http://h/a-4k.mp4");
-    EXPECT_EQ(manager->queued()[0].wwanDown, "");
-    EXPECT_EQ(manager->queued()[1].videocode, "b");
+    ASSERT_EQ(queued().size(), 2u);
+    EXPECT_EQ(queued()[0]->videocode(), "a");
+    EXPECT_EQ(queued()[0]->videoUrl(), kVideoRoot + std::string("a-4k.mp4"));
+    EXPECT_EQ(queued()[0]->wwanDown(), "");
+    EXPECT_EQ(queued()[1]->videocode(), "b");
     EXPECT_EQ(ProgressHUD::shownTexts(), std::vector<std::string>{"开始下载,请在我的下载查看"});
 
     // Again over the mobile network with consent: all known now, nothing queued.
@@ -155,9 +163,9 @@ TEST_F(StarTest, DownloadAllQueuesEachVideoOnceAndSkipsWebPages) {
     star->arrayList().addObject(item("c", 0));
     star->downloadAllVideo();
     frontAlert()->clickButtonAtIndex(1);
-    ASSERT_EQ(manager->queued().size(), 3u);
-    EXPECT_EQ(manager->queued()[2].videocode, "c");
-    EXPECT_EQ(manager->queued()[2].wwanDown, "yes");
+    ASSERT_EQ(queued().size(), 3u);
+    EXPECT_EQ(queued()[2]->videocode(), "c");
+    EXPECT_EQ(queued()[2]->wwanDown(), "yes");
 }
 
 TEST_F(StarTest, StarRowFollowsOnceAtATimeAndReportsItsRow) {

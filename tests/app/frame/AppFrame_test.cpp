@@ -16,6 +16,7 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/StringFormat.h"
 #include "platform/uikit/DeviceServicesCamera.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
@@ -164,21 +165,38 @@ TEST_F(FrameTest, ARButtonPromptsDownloadsAndStartsTheEngineOnce) {
     auto alert = UIAlertView::visibleAlerts().empty() ? nullptr : UIAlertView::visibleAlerts().back();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->tag(), 1);
-    alert->clickButtonAtIndex(1);
-    auto manager = DownloadManager::sharedDownloadManager();
-    ASSERT_EQ(manager->queued().size(), 1u);
-    EXPECT_EQ(manager->queued()[0].videoUrl, service_->root() + "apps/gs61.zip");
-    EXPECT_FALSE(screen->arItem()->isEnabled());
-
-    manager->postStatus("ARRESOURCE", "download", 0.5);
+    // The real download of the pack from the service, its progress shown
+    // on the indicator, then unzipped before the button comes back.
+    std::vector<double> progress;
+    auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
+        kDownloadTaskStatusChangeNotification, nullptr, [&](const NSNotification& n) {
+            if (n.userInfo["status"].stringValue() == "download") progress.push_back(n.userInfo["progress"].doubleValue());
+        });
+    // The indicator only moves forward.
+    const auto post = [](double p) {
+        NSNotificationCenter::defaultCenter()->postNotificationName(
+            kDownloadTaskStatusChangeNotification, nullptr,
+            Value::dict({{"videoID", "ARRESOURCE"}, {"status", "download"}, {"progress", NSString::stringWithFormat("%f", p)}}));
+    };
+    post(0.5);
     clock_->advance(1.1);
     EXPECT_TRUE(screen->indicator()->isBegun());
-    manager->postStatus("ARRESOURCE", "download", 0.25);
+    post(0.25);
     EXPECT_DOUBLE_EQ(screen->indicator()->progress(), 0.5);
-    manager->finish(manager->queued()[0]);
-    clock_->advance(1.1);
+    progress.clear();
+
+    alert->clickButtonAtIndex(1);
+    auto manager = DownloadManager::sharedDownloadManager();
+    EXPECT_EQ(manager->downloadedFilePath(screen->model()), Sandbox::cachesPath() + "/downLoad/gs61.zip");
+    EXPECT_FALSE(screen->arItem()->isEnabled());
+    for (int i = 0; i < 200 && !screen->arItem()->isEnabled(); ++i) clock_->advance(0.2);
+    NSNotificationCenter::defaultCenter()->removeObserver(token);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
     EXPECT_FALSE(screen->indicator()->isBegun());
     EXPECT_TRUE(screen->arItem()->isEnabled());
+    EXPECT_TRUE(std::filesystem::is_directory(documents() + "/DownVRZip.app/gs6"));
+    EXPECT_TRUE(Utils::loadDataFrom("downloadFinish").containsKey("ARRESOURCE"));
 
     AVCaptureDevice::setAuthorizationStatusForMediaType(AVMediaTypeVideo, AVAuthorizationStatusAuthorized);
     screen->downLoadWonder();

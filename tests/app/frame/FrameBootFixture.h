@@ -5,7 +5,8 @@
 
 #include "app/account/AccountInstall.h"
 #include "app/frame/AppDelegate.h"
-#include "app/frame/DownloadManagerStandIn.h"
+#include "app/download/DownloadManager.h"
+#include "app/frame/DownloadIndicatorStandIn.h"
 #include "app/frame/XYSpriteView.h"
 #include "app/service/AppSettings.h"
 #include "app/service/NetWorkUtil.h"
@@ -15,6 +16,7 @@
 #include "platform/net/HTTPClient.h"
 #include "platform/net/HTTPReplyHold.h"
 #include "platform/net/ImageDownloader.h"
+#include "platform/net/SCNetworkReachability.h"
 #include "platform/uikit/DeviceServicesCamera.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/UIAlertView.h"
@@ -48,11 +50,13 @@ protected:
         UIScreen::setMainScreenKind(UIScreenKind::iPhone6);
         DownloadManager::resetShared();
         DownloadIndicatorView::resetShared();
+        NetworkReachability::setStatusSource(std::make_shared<FixedNetworkStatusSource>(NetworkStatus::wiFi()));
         AVCaptureDevice::resetAuthorization();
         startService({});
     }
     void TearDown() override {
         HTTPReplyHold::clear();
+        DownloadManager::resetShared();
         waitForReplies();
         clock_->advance(5);
         UIApplication::resetSharedApplication();
@@ -65,6 +69,7 @@ protected:
         UIAlertView::resetAlertRecords();
         ProgressHUD::resetRecords();
         Sandbox::setRootPath("");
+        NetworkReachability::setStatusSource(nullptr);
         clock_.reset();
     }
 

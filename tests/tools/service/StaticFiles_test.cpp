@@ -120,5 +120,46 @@ TEST_F(StaticFileTest, MediaFolderServesItsVideosWithRangesAndNothingOutsideIt) 
     std::filesystem::remove_all(folder);
 }
 
+// A static file can be cut short (the head still promises the whole body)
+// or fail, until the fault is cleared; ranges are cut the same way.
+TEST_F(StaticFileTest, FileFaultsCutOrFailATransfer) {
+    const std::string pack = wholePack();
+    ASSERT_TRUE(control("/_control/file-fault", {{"path", "apps/gs61.zip"}, {"kind", "cut"}, {"bytes", "100"}}));
+    httplib::Client raw("127.0.0.1", service_->port());
+    std::string body;
+    const auto cut = raw.Get("/apps/gs61.zip", [&](const char* data, std::size_t n) {
+        body.append(data, n);
+        return true;
+    });
+    EXPECT_FALSE(cut && cut->status == 200 && body.size() == pack.size());  // the connection dropped
+    EXPECT_EQ(body, pack.substr(0, body.size()));
+    EXPECT_LE(body.size(), 100u);
+
+    struct Case {
+        Params form;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{{"path", "apps/gs61.zip"}, {"kind", "status-500"}}, 500},
+        {{{"path", "apps/gs61.zip"}, {"kind", "none"}}, 200},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(control("/_control/file-fault", c.form));
+        const auto answer = get("/apps/gs61.zip");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, c.status);
+    }
+    for (const Params& refused : {Params{{"path", "apps/gs61.zip"}, {"kind", "slow"}},
+                                  Params{{"path", ""}, {"kind", "cut"}, {"bytes", "1"}},
+                                  Params{{"path", "apps/gs61.zip"}, {"kind", "cut"}, {"bytes", "-4"}}}) {
+        const auto answer = control("/_control/file-fault", refused);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 400);
+    }
+    ASSERT_TRUE(control("/_control/file-fault", {{"path", "apps/gs61.zip"}, {"kind", "status-500"}}));
+    ASSERT_TRUE(control("/_control/reset"));
+    EXPECT_EQ(get("/apps/gs61.zip")->status, 200);
+}
+
 } // namespace
 } // namespace velora::service::testing

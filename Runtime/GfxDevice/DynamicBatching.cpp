@@ -1,0 +1,665 @@
+#include "Runtime/GfxDevice/DynamicBatching.h"
+
+#include <cstring>
+#include <xmmintrin.h>
+
+#include "Runtime/Core/Pools/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "platform/system/MonotonicClock.h"
+
+namespace
+{
+const uint32_t kBlockChannelsMask = 0x7Cu;  // channels 2-6
+
+int LowestBlockChannel(uint32_t mask)
+{
+    for (int c = kShaderChannelColor; c <= kShaderChannelTexCoord3; ++c)
+        if ((mask & (1u << c)) != 0)
+            return c;
+    return -1;
+}
+
+int HighestBlockChannel(uint32_t mask)
+{
+    for (int c = kShaderChannelTexCoord3; c >= kShaderChannelColor; --c)
+        if ((mask & (1u << c)) != 0)
+            return c;
+    return -1;
+}
+
+uint32_t ChannelBytes(const ChannelInfo& channel)
+{
+    return static_cast<uint32_t>(VertexChannelFormatSize(channel.format)) * channel.dimension;
+}
+
+uint32_t BlockBytes(const VertexChannelsLayout& layout, uint32_t mask)
+{
+    uint32_t bytes = 0;
+    for (int c = kShaderChannelColor; c <= kShaderChannelTexCoord3; ++c)
+        if ((mask & (1u << c)) != 0)
+            bytes += ChannelBytes(layout.channels[c]);
+    return bytes;
+}
+
+const uint8_t* ChannelStart(const BatchVertexData& source, int channel, uint32_t firstVertex, uint32_t* stride)
+{
+    const ChannelInfo& info = source.layout.channels[channel];
+    const uint32_t stream = info.stream < 4 ? info.stream : 0;
+    *stride = source.streamStrides[stream];
+    return source.data + source.streamOffsets[stream] + info.offset + static_cast<size_t>(*stride) * firstVertex;
+}
+
+// The destination layout of a batch: position, normal, the block of
+// channels 2-6, tangent, all in one stream.
+VertexChannelsLayout BatchLayout(const VertexChannelsLayout& source, uint32_t mask, uint32_t* strideOut)
+{
+    VertexChannelsLayout layout;
+    uint32_t offset = 12;
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    if ((mask & (1u << kShaderChannelNormal)) != 0)
+    {
+        layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
+        offset += 12;
+    }
+    for (int c = kShaderChannelColor; c <= kShaderChannelTexCoord3; ++c)
+        if ((mask & (1u << c)) != 0)
+        {
+            layout.channels[c] = source.channels[c];
+            layout.channels[c].stream = 0;
+            layout.channels[c].offset = static_cast<uint8_t>(offset);
+            offset += ChannelBytes(source.channels[c]);
+        }
+    if ((mask & (1u << kShaderChannelTangent)) != 0)
+    {
+        layout.channels[kShaderChannelTangent] = ChannelInfo{0, static_cast<uint8_t>(offset), kChannelFormatFloat, 4};
+        offset += 16;
+    }
+    if (strideOut != nullptr)
+        *strideOut = offset;
+    return layout;
+}
+
+void TransformPoint(const Matrix4x4f& m, const float* in, float* out)
+{
+    const float* d = m.GetPtr();
+    out[0] = d[0] * in[0] + d[4] * in[1] + d[8] * in[2] + d[12];
+    out[1] = d[1] * in[0] + d[5] * in[1] + d[9] * in[2] + d[13];
+    out[2] = d[2] * in[0] + d[6] * in[1] + d[10] * in[2] + d[14];
+}
+
+void TransformDirection(const Matrix4x4f& m, const float* in, float* out)
+{
+    const float* d = m.GetPtr();
+    out[0] = d[0] * in[0] + d[4] * in[1] + d[8] * in[2];
+    out[1] = d[1] * in[0] + d[5] * in[1] + d[9] * in[2];
+    out[2] = d[2] * in[0] + d[6] * in[1] + d[10] * in[2];
+}
+}
+
+uint32_t FillChannelGap(uint32_t mask)
+{
+    const int low = LowestBlockChannel(mask);
+    const int high = HighestBlockChannel(mask);
+    if (low < 0)
+        return mask;
+    for (int c = low; c <= high; ++c)
+        mask |= 1u << c;
+    return mask;
+}
+
+int CountChannels(uint32_t mask)
+{
+    // Eight bits: a short loop beats the library call a generic popcount
+    // becomes without the instruction.
+    int count = 0;
+    for (uint32_t bits = mask & 0xFFu; bits != 0; bits &= bits - 1)
+        ++count;
+    return count;
+}
+
+uint32_t BatchVertexStride(const VertexChannelsLayout& layout, uint32_t channelMask)
+{
+    uint32_t stride = 0;
+    BatchLayout(layout, channelMask, &stride);
+    return stride;
+}
+
+uint32_t CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, uint32_t sourceByteOffset,
+                               uint32_t indexCount, uint32_t firstVertex, uint32_t baseVertex, bool isStrip)
+{
+    const uint16_t* from = source + sourceByteOffset / 2;
+    const uint16_t offset = static_cast<uint16_t>(baseVertex - firstVertex);
+    uint32_t written = 0;
+    if (indexCount == 0)
+        return 0;
+    if (isStrip && baseVertex != 0)
+    {
+        destination[0] = destination[-1];
+        destination[1] = static_cast<uint16_t>(from[0] + offset);
+        written = 2;
+    }
+    uint16_t* __restrict out = destination + written;
+    const uint16_t* __restrict in = from;
+    for (uint32_t i = 0; i < indexCount; ++i)
+        out[i] = static_cast<uint16_t>(in[i] + offset);
+    written += indexCount;
+    if (isStrip && (indexCount & 1u) != 0)
+    {
+        destination[written] = destination[written - 1];
+        ++written;
+    }
+    return written;
+}
+
+namespace
+{
+// The matrix's columns in SSE registers: one multiply-add chain per
+// point or direction, stored as its three floats (never past them: the last
+// vertex of a chunk may end there).
+struct AffineRows
+{
+    __m128 c0, c1, c2, c3;
+    explicit AffineRows(const Matrix4x4f& matrix)
+    {
+        const float* d = matrix.GetPtr();
+        c0 = _mm_loadu_ps(d);
+        c1 = _mm_loadu_ps(d + 4);
+        c2 = _mm_loadu_ps(d + 8);
+        c3 = _mm_loadu_ps(d + 12);
+    }
+    static void Load3(const uint8_t* at, float* x, float* y, float* z)
+    {
+        memcpy(x, at, 4);
+        memcpy(y, at + 4, 4);
+        memcpy(z, at + 8, 4);
+    }
+    static void Store3(uint8_t* at, __m128 v)
+    {
+        _mm_storel_pi(reinterpret_cast<__m64*>(at), v);
+        _mm_store_ss(reinterpret_cast<float*>(at + 8), _mm_movehl_ps(v, v));
+    }
+    void Point(const uint8_t* in, uint8_t* out) const
+    {
+        float x, y, z;
+        Load3(in, &x, &y, &z);
+        const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(x)), _mm_mul_ps(c1, _mm_set1_ps(y))),
+                                    _mm_add_ps(_mm_mul_ps(c2, _mm_set1_ps(z)), c3));
+        Store3(out, r);
+    }
+    void Direction(const uint8_t* in, uint8_t* out) const
+    {
+        float x, y, z;
+        Load3(in, &x, &y, &z);
+        const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(x)), _mm_mul_ps(c1, _mm_set1_ps(y))),
+                                    _mm_mul_ps(c2, _mm_set1_ps(z)));
+        Store3(out, r);
+    }
+};
+
+// Copies the block of colour and texture-coordinate channels; the common
+// sizes are fixed copies.
+inline void CopyBlock(uint8_t* to, const uint8_t* from, uint32_t bytes)
+{
+    switch (bytes)
+    {
+        case 4: memcpy(to, from, 4); break;
+        case 8: memcpy(to, from, 8); break;
+        case 12: memcpy(to, from, 12); break;
+        case 16: memcpy(to, from, 16); break;
+        case 20: memcpy(to, from, 20); break;
+        case 24: memcpy(to, from, 24); break;
+        default: memcpy(to, from, bytes); break;
+    }
+}
+
+template <bool kNormals, bool kTangents>
+void TransformStrided(uint8_t* destination, const AffineRows& rows, uint32_t vertexCount, uint32_t stride,
+                      const uint8_t* positions, uint32_t positionStride, const uint8_t* normals, uint32_t normalStride,
+                      uint32_t normalAt, const uint8_t* block, uint32_t blockStride, uint32_t blockAt,
+                      uint32_t blockBytes, const uint8_t* tangents, uint32_t tangentStride, uint32_t tangentAt)
+{
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        rows.Point(positions, destination);
+        positions += positionStride;
+        if (kNormals)
+        {
+            rows.Direction(normals, destination + normalAt);
+            normals += normalStride;
+        }
+        if (block != nullptr)
+        {
+            CopyBlock(destination + blockAt, block, blockBytes);
+            block += blockStride;
+        }
+        if (kTangents)
+        {
+            rows.Direction(tangents, destination + tangentAt);
+            memcpy(destination + tangentAt + 12, tangents + 12, 4);
+            tangents += tangentStride;
+        }
+        destination += stride;
+    }
+}
+}
+
+uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, const BatchVertexData& source,
+                                uint32_t firstVertex, uint32_t vertexCount, uint32_t channelMask,
+                                uint32_t transformFlags)
+{
+    (void)transformFlags;
+    uint32_t stride = 0;
+    const VertexChannelsLayout layout = BatchLayout(source.layout, channelMask, &stride);
+    const bool normals = (channelMask & (1u << kShaderChannelNormal)) != 0;
+    const bool tangents = (channelMask & (1u << kShaderChannelTangent)) != 0;
+    const int lowBlock = LowestBlockChannel(channelMask);
+    const uint32_t blockBytes = BlockBytes(source.layout, channelMask);
+
+    uint32_t positionStride = 0, normalStride = 0, tangentStride = 0, blockStride = 0;
+    const uint8_t* positions = ChannelStart(source, kShaderChannelVertex, firstVertex, &positionStride);
+    const uint8_t* normalsIn = normals ? ChannelStart(source, kShaderChannelNormal, firstVertex, &normalStride) : nullptr;
+    const uint8_t* tangentsIn =
+        tangents ? ChannelStart(source, kShaderChannelTangent, firstVertex, &tangentStride) : nullptr;
+    const uint8_t* block = lowBlock >= 0 && blockBytes != 0 ? ChannelStart(source, lowBlock, firstVertex, &blockStride)
+                                                            : nullptr;
+    const uint32_t normalAt = layout.channels[kShaderChannelNormal].offset;
+    const uint32_t blockAt = lowBlock >= 0 ? layout.channels[lowBlock].offset : 0;
+    const uint32_t tangentAt = layout.channels[kShaderChannelTangent].offset;
+    const AffineRows rows(matrix);
+    auto run = [&](auto transform) {
+        transform(destination, rows, vertexCount, stride, positions, positionStride, normalsIn, normalStride, normalAt,
+                  block, blockStride, blockAt, blockBytes, tangentsIn, tangentStride, tangentAt);
+    };
+    if (normals && tangents)
+        run(TransformStrided<true, true>);
+    else if (normals)
+        run(TransformStrided<true, false>);
+    else if (tangents)
+        run(TransformStrided<false, true>);
+    else
+        run(TransformStrided<false, false>);
+    return vertexCount;
+}
+
+uint32_t SpriteBatchStride(uint32_t channelFlags)
+{
+    const bool normal = (channelFlags & (1u << 1)) != 0;
+    const bool tangent = normal && (channelFlags & (1u << 7)) != 0;
+    return 12 + (normal ? 12 : 0) + (tangent ? 16 : 0) + 4 + 8;
+}
+
+void TransformAndCopySpriteBatch(uint8_t*& vertexWrite, uint16_t*& indexWrite, uint32_t channelFlags,
+                                 const Matrix4x4f& matrix, const uint8_t* sourceVertices, uint32_t vertexCount,
+                                 const uint16_t* sourceIndices, uint32_t indexCount, uint32_t color,
+                                 uint16_t indexOffset)
+{
+    const bool normal = (channelFlags & (1u << 1)) != 0;
+    const bool tangent = normal && (channelFlags & (1u << 7)) != 0;
+    const uint32_t stride = SpriteBatchStride(channelFlags);
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        const uint8_t* in = sourceVertices + static_cast<size_t>(stride) * v;
+        uint8_t* out = vertexWrite;
+        float value[4];
+        float result[3];
+        memcpy(value, in, 12);
+        TransformPoint(matrix, value, result);
+        memcpy(out, result, 12);
+        uint32_t at = 12;
+        if (normal)
+        {
+            memcpy(value, in + at, 12);
+            TransformDirection(matrix, value, result);
+            memcpy(out + at, result, 12);
+            at += 12;
+        }
+        if (tangent)
+        {
+            memcpy(value, in + at, 16);
+            TransformDirection(matrix, value, result);
+            memcpy(out + at, result, 12);
+            memcpy(out + at + 12, value + 3, 4);
+            at += 16;
+        }
+        memcpy(out + at, &color, 4);
+        memcpy(out + at + 4, in + at + 4, 8);
+        vertexWrite += stride;
+    }
+    if (indexOffset == 0)
+        memcpy(indexWrite, sourceIndices, indexCount * sizeof(uint16_t));
+    else
+        for (uint32_t i = 0; i < indexCount; ++i)
+            indexWrite[i] = static_cast<uint16_t>(sourceIndices[i] + indexOffset);
+    indexWrite += indexCount;
+}
+
+void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
+                                     VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
+                                     int topology)
+{
+    batching.startTime = GetAbsoluteTimeTicks();
+    batching.channels = channels;
+    batching.channelMask = channelMask;
+    batching.stride = stride;
+    batching.declaration = declaration;
+    batching.maxVertices = maxVertices;
+    batching.maxIndices = topology == kPrimitiveQuads ? maxIndices / 4 * 6 : maxIndices;
+    batching.topology = topology;
+    batching.vertexCount = 0;
+    batching.indexCount = 0;
+    batching.meshCount = 0;
+    batching.chunk = DynamicVBOChunkHandle();
+    const int chunkTopology = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
+    batching.active = GetDynamicVBO().GetChunk(stride, maxVertices, batching.maxIndices, chunkTopology,
+                                               &batching.chunk);
+    batching.vertexWrite = batching.active ? static_cast<uint8_t*>(batching.chunk.vertexPointer) : nullptr;
+    batching.indexWrite = batching.active ? static_cast<uint16_t*>(batching.chunk.indexPointer) : nullptr;
+    if (!batching.active)
+        batching.chunk = DynamicVBOChunkHandle();
+}
+
+void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVertexData& vertices, uint32_t firstVertex,
+                                 uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                 uint32_t transformFlags)
+{
+    if (!batching.active)
+        return;
+    // Never past what the chunk was granted for.
+    if (batching.vertexCount + vertexCount > batching.maxVertices)
+        return;
+    uint32_t written;
+    if (batching.topology == kPrimitiveQuads)
+    {
+        const uint32_t quads = indexCount / 4;
+        if (batching.indexCount + quads * 6 > batching.maxIndices)
+            return;
+        const uint16_t offset = static_cast<uint16_t>(batching.vertexCount - firstVertex);
+        for (uint32_t q = 0; q < quads; ++q)
+        {
+            const uint16_t* quad = indices + 4 * q;
+            const uint16_t triangles[6] = {quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]};
+            for (int k = 0; k < 6; ++k)
+                batching.indexWrite[6 * q + k] = static_cast<uint16_t>(triangles[k] + offset);
+        }
+        written = quads * 6;
+    }
+    else
+    {
+        const bool strip = batching.topology == kPrimitiveTriangleStrip;
+        if (batching.indexCount + indexCount + (strip ? 3 : 0) > batching.maxIndices)
+            return;
+        written = CopyIndicesWithOffset(batching.indexWrite, indices, 0, indexCount, firstVertex,
+                                        batching.vertexCount, strip);
+    }
+    TransformBatchVertices(batching.vertexWrite, matrix, vertices, firstVertex, vertexCount, batching.channelMask,
+                           transformFlags);
+    batching.vertexWrite += static_cast<size_t>(batching.stride) * vertexCount;
+    batching.indexWrite += written;
+    batching.vertexCount += vertexCount;
+    batching.indexCount += written;
+    ++batching.meshCount;
+}
+
+void GfxDevice::EndDynamicBatching(int transformType)
+{
+    if (!batching.active)
+        return;
+    DynamicVBO& vbo = GetDynamicVBO();
+    vbo.ReleaseChunk(batching.chunk, batching.vertexCount, batching.indexCount);
+    SetWorldMatrixAndType(Matrix4x4f::identity, transformType);
+    vbo.DrawChunk(batching.chunk, batching.channels, batching.channelMask, batching.declaration, nullptr);
+    batching.chunk = DynamicVBOChunkHandle();
+    stats.counters.dynamicBatchingTime += GetAbsoluteTimeTicks() - batching.startTime;
+    // Quads went in as six indices each, so they count as triangles.
+    const int topology = batching.topology == kPrimitiveQuads ? kPrimitiveTriangles : batching.topology;
+    stats.counters.drawCalls.Add(1, batching.meshCount, PrimitiveCountOf(topology, batching.indexCount),
+                                 batching.vertexCount);
+    batching.active = false;
+}
+
+namespace
+{
+const BatchSubMesh* ClampedSubMesh(const BatchMesh& mesh, int index)
+{
+    if (mesh.subMeshCount <= 0 || mesh.subMeshes == nullptr)
+        return nullptr;
+    if (index < 0)
+        index = 0;
+    if (index >= mesh.subMeshCount)
+        index = mesh.subMeshCount - 1;
+    return &mesh.subMeshes[index];
+}
+
+bool TessellationActive(GfxDevice& device)
+{
+    return device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
+}
+
+DrawBuffersRange RangeOf(const BatchSubMesh& sub, bool tessellation)
+{
+    DrawBuffersRange range;
+    range.topology = sub.topology;
+    range.firstIndex = sub.firstIndex;
+    range.indexCount = sub.indexCount;
+    range.firstVertex = sub.firstVertex;
+    range.vertexCount = sub.vertexCount;
+    if ((tessellation && sub.topology == kPrimitiveTriangleStrip) || (!tessellation && sub.topology == kPrimitiveQuads))
+    {
+        range.topology = kPrimitiveTriangles;
+        range.firstIndex = sub.triangleFirstIndex;
+        range.indexCount = sub.triangleIndexCount;
+    }
+    return range;
+}
+
+uint32_t BatchIndexCost(const BatchSubMesh& sub, bool first)
+{
+    return sub.indexCount + (sub.topology == kPrimitiveTriangleStrip && !first ? 3 : 0);
+}
+
+VertexDeclaration* DeclarationFor(GfxDevice& device, const VertexChannelsLayout& layout, uint32_t mask)
+{
+    VertexChannelsLayout used = layout;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        if ((mask & (1u << c)) == 0)
+            used.channels[c] = ChannelInfo();
+    return device.GetVertexDeclaration(used);
+}
+
+bool SameBlockFormats(const BatchMesh& a, const BatchMesh& b, uint32_t usedMask)
+{
+    if (&a == &b)
+        return true;
+    for (int c = kShaderChannelColor; c <= kShaderChannelTexCoord3; ++c)
+    {
+        if ((usedMask & (1u << c)) == 0)
+            continue;
+        const ChannelInfo& x = a.vertices.layout.channels[c];
+        const ChannelInfo& y = b.vertices.layout.channels[c];
+        if (x.format != y.format || x.dimension != y.dimension)
+            return false;
+    }
+    return true;
+}
+
+void ApplyNodeProperties(GfxDevice& device, const BatchPass& pass, const BatchNode& node)
+{
+    if (node.properties == nullptr)
+        return;
+    if (pass.sharedProperties)
+        device.ApplySharedPropertySheet(*node.properties);
+    else
+        device.ApplyPropertySheet(*node.properties);
+}
+}
+
+bool IsDynamicBatchEligible(const BatchNode& node, uint32_t usedChannelMask)
+{
+    if (node.mesh == nullptr || node.mesh->vertices.data == nullptr)
+        return false;
+    const uint32_t vertices = node.mesh->vertices.vertexCount;
+    if (vertices > kDynamicBatchMaxVertices ||
+        vertices * static_cast<uint32_t>(CountChannels(usedChannelMask)) > kDynamicBatchMaxChannelVertices)
+        return false;
+    const BatchSubMesh* sub = ClampedSubMesh(*node.mesh, node.subMeshIndex);
+    if (sub == nullptr || sub->topology == kPrimitiveLineStrip)
+        return false;
+    const uint32_t indexCount = sub->indexCount + (sub->topology == kPrimitiveTriangleStrip ? 1 : 0);
+    if (indexCount > kDynamicBatchSingleMaxIndices)
+        return false;
+    return (node.transformFlags & kTransformNoDynamicBatching) == 0 && !node.hasAdditionalStreams;
+}
+
+void DrawBatchMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const BatchMesh& mesh, int subMeshIndex)
+{
+    if (mesh.vertexBuffer == nullptr)
+        return;
+    BatchSubMesh fallback;
+    const BatchSubMesh* sub = ClampedSubMesh(mesh, subMeshIndex);
+    if (sub == nullptr)
+        sub = &fallback;
+    DrawBuffersRange range;
+    range.topology = sub->topology;
+    range.firstIndex = sub->firstIndex;
+    range.indexCount = sub->indexCount;
+    range.firstVertex = sub->firstVertex;
+    range.vertexCount = sub->vertexCount;
+    if (range.indexCount == 0 && range.vertexCount == 0)
+        return;
+    VertexStreamSource stream;
+    stream.buffer = mesh.vertexBuffer;
+    stream.stride = mesh.vertices.streamStrides[0];
+    device.DrawBuffers(mesh.indexBuffer, &stream, 1, &range, 1,
+                       DeclarationFor(device, mesh.vertices.layout, channels.sourceMap), channels);
+}
+
+void DrawBatchedNodes(GfxDevice& device, const BatchPass& pass, const BatchNode* nodes, int count)
+{
+    if (count <= 0)
+        return;
+    ApplyNodeProperties(device, pass, nodes[0]);
+    const uint32_t usedMask = FillChannelGap(pass.shaderChannelMask);
+    const bool tessellation = TessellationActive(device);
+    int i = 0;
+    while (i < count)
+    {
+        const BatchNode& head = nodes[i];
+        if (head.mesh == nullptr || !head.mesh->buffersReady)
+        {
+            ++i;
+            continue;
+        }
+        const BatchMesh& headMesh = *head.mesh;
+        const BatchSubMesh* headSub = ClampedSubMesh(headMesh, head.subMeshIndex);
+        const uint32_t headChannels = headMesh.channelMask & usedMask;
+
+        if (head.staticBatchIndex != 0 && headSub != nullptr)
+        {
+            dynamic_array<DrawBuffersRange> ranges(MemLabel::TempAlloc);
+            uint32_t accumulated = BatchIndexCost(*headSub, true);
+            int primitives = 0;
+            int vertices = 0;
+            int end = i;
+            while (end < count)
+            {
+                const BatchNode& node = nodes[end];
+                if (end > i)
+                {
+                    if (node.staticBatchIndex != head.staticBatchIndex || node.mesh == nullptr)
+                        break;
+                    const BatchSubMesh* sub = ClampedSubMesh(*node.mesh, node.subMeshIndex);
+                    if (sub == nullptr || sub->topology != headSub->topology ||
+                        node.mesh->vertexBuffer != headMesh.vertexBuffer ||
+                        (node.mesh->channelMask & usedMask) != headChannels ||
+                        accumulated + BatchIndexCost(*sub, false) > kStaticBatchMaxIndices)
+                        break;
+                    accumulated += BatchIndexCost(*sub, false);
+                }
+                const BatchSubMesh& sub = *ClampedSubMesh(*node.mesh, node.subMeshIndex);
+                const DrawBuffersRange range = RangeOf(sub, tessellation);
+                ranges.push_back(range);
+                primitives += PrimitiveCountOf(range.topology, range.indexCount);
+                vertices += static_cast<int>(sub.vertexCount);
+                ++end;
+            }
+            device.SetWorldMatrixAndType(head.worldMatrix, static_cast<int>(head.transformFlags));
+            VertexStreamSource stream;
+            stream.buffer = headMesh.vertexBuffer;
+            stream.stride = headMesh.vertices.streamStrides[0];
+            const int rangeCount = static_cast<int>(ranges.size());
+            device.DrawBuffers(headMesh.indexBuffer, &stream, 1, ranges.data(), rangeCount,
+                               DeclarationFor(device, headMesh.vertices.layout, pass.channels.sourceMap),
+                               pass.channels);
+            device.AddStaticBatchStats(primitives, vertices, rangeCount);
+            i = end;
+            continue;
+        }
+
+        if (pass.dynamicBatching && head.staticBatchIndex == 0 && IsDynamicBatchEligible(head, usedMask))
+        {
+            uint32_t totalVertices = headSub->vertexCount;
+            uint32_t totalIndices = headSub->indexCount;
+            int end = i + 1;
+            while (end < count)
+            {
+                const BatchNode& node = nodes[end];
+                if ((node.transformFlags & kTransformNoDynamicBatching) != 0 || node.staticBatchIndex != 0 ||
+                    node.mesh == nullptr || node.hasAdditionalStreams || !IsDynamicBatchEligible(node, usedMask))
+                    break;
+                const BatchSubMesh* sub = ClampedSubMesh(*node.mesh, node.subMeshIndex);
+                if (sub->topology != headSub->topology || !node.mesh->buffersReady ||
+                    !SameBlockFormats(headMesh, *node.mesh, usedMask) ||
+                    (node.mesh->channelMask & usedMask) != headChannels)
+                    break;
+                const uint32_t indexCost = BatchIndexCost(*sub, false);
+                if (totalVertices + sub->vertexCount > kDynamicBatchMaxTotalVertices ||
+                    totalIndices + indexCost > kDynamicBatchMaxIndexCount)
+                    break;
+                totalVertices += sub->vertexCount;
+                totalIndices += indexCost;
+                ++end;
+            }
+            if (end - i >= 2)
+            {
+                uint32_t stride = 0;
+                const VertexChannelsLayout layout = BatchLayout(headMesh.vertices.layout, headChannels, &stride);
+                device.BeginDynamicBatching(pass.channels, headChannels, stride,
+                                            DeclarationFor(device, layout, headChannels), totalVertices, totalIndices,
+                                            headSub->topology);
+                for (int n = i; n < end; ++n)
+                {
+                    const BatchNode& node = nodes[n];
+                    const BatchSubMesh* sub = ClampedSubMesh(*node.mesh, node.subMeshIndex);
+                    if (sub->vertexCount == 0 || sub->indexCount == 0 || node.mesh->indices == nullptr)
+                        continue;
+                    const uint32_t missing = pass.shaderChannelMask & ~node.mesh->channelMask;
+                    uint32_t flags = node.transformFlags & (1u << 4);
+                    if (missing & (1u << kShaderChannelNormal))
+                        flags |= 1u << 0;
+                    if (missing & (1u << kShaderChannelColor))
+                        flags |= 1u << 1;
+                    if (missing & (1u << kShaderChannelTexCoord0))
+                        flags |= 1u << 2;
+                    if (missing & (1u << kShaderChannelTangent))
+                        flags |= 1u << 3;
+                    device.DynamicBatchMesh(node.worldMatrix, node.mesh->vertices, sub->firstVertex, sub->vertexCount,
+                                            node.mesh->indices + sub->firstIndex, sub->indexCount, flags);
+                    if (node.mesh->sharedData != nullptr)
+                    {
+                        node.mesh->sharedData->AddRef();
+                        device.ReleaseSharedMeshData(node.mesh->sharedData);
+                    }
+                }
+                device.EndDynamicBatching(0);
+                i = end;
+                continue;
+            }
+        }
+
+        if (i > 0)
+            ApplyNodeProperties(device, pass, head);
+        device.SetWorldMatrixAndType(head.worldMatrix, static_cast<int>(head.transformFlags));
+        DrawBatchMeshRaw(device, pass.channels, headMesh, head.subMeshIndex);
+        ++i;
+    }
+}

@@ -1,0 +1,125 @@
+#include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
+
+#include <algorithm>
+
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
+
+namespace
+{
+constexpr int kClassID50 = 50;
+constexpr int kClassID156 = 156;
+}
+
+LoadedObjectQueue::LoadedObjectQueue(MemLabel label)
+{
+    for (dynamic_array<Entry>& bucket : m_Buckets)
+        bucket.set_memory_label(label);
+}
+
+int LoadedObjectQueue::BucketOfClass(int classID)
+{
+    if (classID == kClassAnimator)
+        return 8;
+    if (classID == kClassMonoBehaviour)
+        return 9;
+    if (classID == kClassID156)
+        return 1;
+    if (classID == kClassID50 || classID == kClassRigidbody)
+        return 5;
+    if (IsDerivedFrom(classID, kClassCollider2D))
+        return 6;
+    if (classID == kClassGameObject)
+        return 7;
+    if (classID == kClassCanvas)
+        return 3;
+    if (classID == kClassRectTransform)
+        return 4;
+    if (IsDerivedFrom(classID, kClassComponent))
+        return 7;
+    if (IsDerivedFrom(classID, kClassGameManager))
+        return 0;
+    return 2;
+}
+
+void LoadedObjectQueue::Reserve(size_t count)
+{
+    for (int i = 1; i < kBucketCount; ++i)
+        m_Buckets[i].reserve(count);
+}
+
+void LoadedObjectQueue::Add(Object& object)
+{
+    const int classID = object.GetClassID();
+    m_Buckets[BucketOfClass(classID)].push_back(Entry{&object, object.GetInstanceID(), classID});
+}
+
+void LoadedObjectQueue::RegisterAllObjects()
+{
+    LockObjectCreation();
+    for (dynamic_array<Entry>& bucket : m_Buckets)
+        for (const Entry& entry : bucket)
+            RegisterLoadedObject(entry.object);
+    UnlockObjectCreation();
+}
+
+void LoadedObjectQueue::AwakeAllObjects(int mode)
+{
+    for (dynamic_array<Entry>& bucket : m_Buckets)
+    {
+        std::sort(bucket.begin(), bucket.end(),
+                  [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
+        for (const Entry& entry : bucket)
+            if (Object* object = PPtrToObject(entry.instanceID))
+                object->AwakeAfterLoad(mode);
+    }
+}
+
+int LoadedObjectQueue::GetScriptExecutionOrder(int32_t instanceID)
+{
+    Object* object = PPtrToObject(instanceID);
+    MonoBehaviour* behaviour = object != nullptr && object->IsDerivedFromClassID(kClassMonoBehaviour)
+                                   ? static_cast<MonoBehaviour*>(object)
+                                   : nullptr;
+    MonoScript* script = behaviour != nullptr ? behaviour->GetScript() : nullptr;
+    return script != nullptr ? script->GetExecutionOrder() : 0;
+}
+
+void LoadedObjectQueue::AwakeAllWithExecutionOrder(int mode, bool checkConsistency)
+{
+    for (int i = 0; i < kBucketCount; ++i)
+    {
+        dynamic_array<Entry>& bucket = m_Buckets[i];
+        if (i == kBucketCount - 1)
+        {
+            dynamic_array<std::pair<int, Entry>> ordered(MemLabel::TempAlloc);
+            ordered.reserve(bucket.size());
+            for (const Entry& entry : bucket)
+                ordered.push_back({GetScriptExecutionOrder(entry.instanceID), entry});
+            std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first < b.first : a.second.instanceID > b.second.instanceID;
+            });
+            for (size_t k = 0; k < ordered.size(); ++k)
+                bucket[k] = ordered[k].second;
+        }
+        if (checkConsistency)
+            for (const Entry& entry : bucket)
+                if (Object* object = PPtrToObject(entry.instanceID))
+                    object->CheckConsistency();
+        for (const Entry& entry : bucket)
+            if (Object* object = PPtrToObject(entry.instanceID))
+                object->AwakeAfterLoad(mode);
+    }
+}
+
+void LoadedObjectQueue::ClearBucket(int bucket)
+{
+    m_Buckets[bucket].clear();
+}
+
+void LoadedObjectQueue::Clear()
+{
+    for (int i = 0; i < kBucketCount; ++i)
+        ClearBucket(i);
+}

@@ -1,0 +1,190 @@
+// Loading a whole serialized file of 10,000 small objects through the
+// persistent manager (open, read the tables, produce each object by class,
+// stream-read it, register and awake the group) beside the floor of any
+// loader of those bytes: pread of the file and a memcpy of each object's
+// data. Prints objects per second of both and the ratio; the target is
+// within 5x of the raw read (a printed ratio of at least 0.2).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/SafeReadTables.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "bench/support/RatioReporter.h"
+
+namespace
+{
+constexpr int kObjectCount = 10000;
+constexpr int kClassBenchObject = 262;
+
+// A small asset: a name, a transform and a few flags.
+class BenchObject : public NamedObject
+{
+public:
+    static constexpr int kClassID = kClassBenchObject;
+    explicit BenchObject(MemLabel label) : NamedObject(label) {}
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "BenchObject"; }
+    DECLARE_OBJECT_SERIALIZE()
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        NamedObject::Transfer(transfer);
+        TRANSFER(m_Position);
+        TRANSFER(m_Rotation);
+        TRANSFER(m_Scale);
+        TRANSFER(m_Layer);
+        TRANSFER(m_Enabled);
+        transfer.Align();
+    }
+
+    Vector3f m_Position;
+    Quaternionf m_Rotation;
+    float m_Scale = 1;
+    uint8_t m_Layer = 0;
+    bool m_Enabled = false;
+};
+IMPLEMENT_OBJECT_SERIALIZE(BenchObject)
+
+Object* ProduceBenchObject(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(BenchObject, label)(label);
+}
+
+void RegisterBenchClasses()
+{
+    Object::RegisterClass(kClassBenchObject, kClassNamedObject, "BenchObject", sizeof(BenchObject),
+                          &ProduceBenchObject, false);
+}
+
+void EnterBenchClasses()
+{
+    RegisterClassCallbacks(kClassBenchObject, &RegisterBenchClasses, nullptr, nullptr, nullptr);
+}
+
+struct Environment
+{
+    std::string folder;
+    std::string path;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;  // each object's data
+
+    Environment()
+    {
+        Thread::SetMainThreadID();
+        GetMemoryManager().ThreadInitialize();
+        RegisterSafeReadConversions();
+        ObjectModelStartupHooks hooks;
+        hooks.registerClasses = &EnterBenchClasses;
+        InitializeObjectModel(hooks);
+        CreateFileSystem();
+        AsyncReadManager::Initialize();
+
+        std::string pattern = "/tmp/kovex_bench_XXXXXX";
+        folder = ::mkdtemp(pattern.data());
+        path = folder + "/sharedassets0.assets";
+        SerializedFileWriter writer;
+        BenchObject* object = static_cast<BenchObject*>(ProduceBenchObject(MemLabel::BaseObject, kCreateObjectDefault));
+        for (int i = 1; i <= kObjectCount; ++i)
+        {
+            object->SetName(("object " + std::to_string(i)).c_str());
+            object->m_Position = Vector3f(float(i), 1, 2);
+            object->m_Layer = uint8_t(i);
+            object->m_Enabled = (i & 1) != 0;
+            writer.WriteObject(i, kClassBenchObject, *object, "BenchObject", 0);
+        }
+        KOVEX_DELETE(object, MemLabel::BaseObject);
+        writer.WriteToFile(path.c_str());
+
+        SerializedFile* file = new SerializedFile();
+        file->OpenForReading(path.c_str(), 7168, 2, 0);
+        for (const auto& entry : file->GetObjects())
+            ranges.push_back({entry.second.dataStart, entry.second.dataSize});
+        file->Release();
+    }
+};
+
+Environment& GetEnvironment()
+{
+    static Environment environment;
+    return environment;
+}
+
+void SetObjectRate(benchmark::State& state)
+{
+    state.counters["objects/s"] =
+        benchmark::Counter(double(kObjectCount), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void LoadWholeFile(benchmark::State& state)
+{
+    Environment& environment = GetEnvironment();
+    for (auto _ : state)
+    {
+        InitPersistentManager();
+        if (GetPersistentManager().LoadWholeFile(environment.path.c_str()) != 0)
+            state.SkipWithError("the file did not load");
+        state.PauseTiming();
+        dynamic_array<Object*> loaded(MemLabel::TempAlloc);
+        Object::FindObjectsOfType(kClassBenchObject, loaded);
+        if (loaded.size() != size_t(kObjectCount))
+            state.SkipWithError("not every object loaded");
+        for (Object* object : loaded)
+            DestroySingleObject(object);
+        CleanupPersistentManager();
+        state.ResumeTiming();
+    }
+    SetObjectRate(state);
+}
+
+struct RawObject
+{
+    uint8_t bytes[64];
+};
+
+void PreadAndCopy(benchmark::State& state)
+{
+    Environment& environment = GetEnvironment();
+    std::vector<uint8_t> buffer;
+    std::vector<RawObject> objects(kObjectCount);
+    for (auto _ : state)
+    {
+        const int fd = ::open(environment.path.c_str(), O_RDONLY);
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        buffer.resize(size_t(size));
+        if (::pread(fd, buffer.data(), buffer.size(), 0) != size)
+            state.SkipWithError("short read");
+        ::close(fd);
+        for (size_t i = 0; i < environment.ranges.size(); ++i)
+        {
+            const auto& [start, length] = environment.ranges[i];
+            std::memcpy(objects[i].bytes, buffer.data() + start, std::min<size_t>(length, sizeof(RawObject)));
+        }
+        benchmark::DoNotOptimize(objects.data());
+        benchmark::ClobberMemory();
+    }
+    SetObjectRate(state);
+}
+}
+
+BENCHMARK(LoadWholeFile)->Name("Load/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(PreadAndCopy)->Name("Load/pread_memcpy")->Unit(benchmark::kMillisecond);
+
+BENCH_MAIN_WITH_RATIOS()

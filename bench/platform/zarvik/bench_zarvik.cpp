@@ -1,0 +1,120 @@
+// Allocating a million small managed objects (a collection after every
+// 64 MiB, as a steady script heap would see) beside plain GC_malloc of the
+// same sizes; an internal call through its cache cell beside a direct call.
+#define GC_THREADS
+#define GC_NO_THREAD_REDIRECTS
+#include <gc/gc.h>
+
+#include "bench/support/RatioReporter.h"
+
+#include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/Generated.h"
+
+namespace
+{
+constexpr int kObjects = 1000000;
+constexpr size_t kCollectEvery = size_t(64) << 20;
+
+struct BenchNode : ZarvikObject
+{
+    int32_t value;
+    BenchNode* next;
+    static inline ZarvikClass* zarvik_class;
+};
+
+ZarvikClass* BenchNodeClass()
+{
+    static ZarvikClass* klass = [] {
+        zarvik_init("Bench Domain");
+        ZarvikClass* made = zarvik::ClassDef<BenchNode>(zarvik::register_image("Bench.dll"), "Bench", "Node")
+                                .field("value", &BenchNode::value)
+                                .field("next", &BenchNode::next)
+                                .done();
+        // Grow the heap to its working size first, so that neither side
+        // pays for the growth the other then uses.
+        for (size_t bytes = 0; bytes < 2 * kCollectEvery; bytes += 32)
+            benchmark::DoNotOptimize(GC_MALLOC(32));
+        GC_gcollect();
+        return made;
+    }();
+    return klass;
+}
+
+void AllocOurs(benchmark::State& state)
+{
+    ZarvikClass* klass = BenchNodeClass();
+    const size_t size = size_t(klass->instance_size);
+    for (auto _ : state)
+    {
+        size_t since = 0;
+        for (int i = 0; i < kObjects; ++i)
+        {
+            benchmark::DoNotOptimize(zarvik_object_new(klass));
+            if ((since += size) >= kCollectEvery)
+            {
+                zarvik_gc_collect();
+                since = 0;
+            }
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+}
+
+void AllocGCMalloc(benchmark::State& state)
+{
+    const size_t size = size_t(BenchNodeClass()->instance_size);
+    for (auto _ : state)
+    {
+        size_t since = 0;
+        for (int i = 0; i < kObjects; ++i)
+        {
+            void* p = GC_MALLOC(size);
+            static_cast<ZarvikObject*>(p)->klass = nullptr;
+            benchmark::DoNotOptimize(p);
+            if ((since += size) >= kCollectEvery)
+            {
+                GC_gcollect();
+                since = 0;
+            }
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+}
+
+__attribute__((noinline)) int32_t BenchNativeTwice(int32_t x)
+{
+    benchmark::ClobberMemory();
+    return x * 2;
+}
+
+zarvik::ICallCell g_BenchCell;
+
+// The shape of a binding wrapper: load the cell, call through it.
+__attribute__((noinline)) int32_t BenchWrapper(ZarvikObject*, int32_t x, const ZarvikMethod*)
+{
+    return zarvik::ResolveICall<int32_t (*)(int32_t)>(g_BenchCell, "Bench.Native::Twice(System.Int32)")(x);
+}
+
+void ICallOurs(benchmark::State& state)
+{
+    BenchNodeClass();
+    zarvik_add_internal_call("Bench.Native::Twice", reinterpret_cast<const void*>(&BenchNativeTwice));
+    int32_t x = 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(x = BenchWrapper(nullptr, x, nullptr) & 0xFFFF);
+}
+
+void ICallDirect(benchmark::State& state)
+{
+    int32_t x = 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(x = BenchNativeTwice(x) & 0xFFFF);
+}
+}  // namespace
+
+BENCHMARK(AllocOurs)->Name("Alloc/ours/1M")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(AllocGCMalloc)->Name("Alloc/gc_malloc/1M")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ICallOurs)->Name("ICall/ours/call")->Repetitions(5);
+BENCHMARK(ICallDirect)->Name("ICall/direct/call")->Repetitions(5);
+
+BENCH_MAIN_WITH_RATIOS()

@@ -1,0 +1,29 @@
+// The managed heap over the conservative collector: allocation, the static
+// field blocks, handles, finalisers and the threads the collector knows.
+// Only this room includes the collector's header.
+#pragma once
+
+#include "platform/zarvik/Metadata.h"
+
+#include <cstddef>
+
+namespace zarvik {
+
+void heap_start();  // once per process; the calling thread is registered
+bool heap_started();
+void heap_stop();   // stops the finaliser thread; the heap stays
+
+// Zeroed memory; scanned by the collector when it may hold references.
+// Null when the heap is exhausted.
+void* heap_allocate(size_t size, bool scanned);
+// A zeroed instance with its class set and its finaliser registered.
+// Raises OutOfMemoryException when the heap is exhausted.
+ZarvikObject* allocate_instance(ZarvikClass* klass, size_t size);
+void allocate_static_block(ZarvikClass* klass);
+
+// Registers the calling thread with the collector (its stack becomes a root).
+void register_current_thread();
+void unregister_current_thread();
+bool on_finalizer_thread();
+
+}  // namespace zarvik

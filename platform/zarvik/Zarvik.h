@@ -1,0 +1,207 @@
+// The managed-code runtime's C interface: what the engine and the generated
+// script code call. Lookups that find nothing return null and never raise;
+// the raising entries say so. A managed exception unwinds as a C++ exception
+// (zarvik::ManagedException) through generated code only: zarvik_runtime_invoke
+// and zarvik_runtime_object_init_exception catch it and hand it back.
+#pragma once
+
+#include "platform/zarvik/Metadata.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+// Life. Before init: directories, command line and the unhandled-exception
+// policy; init starts the collector and the finaliser thread and attaches the
+// calling thread.
+void zarvik_set_config_dir(const char* path);
+void zarvik_set_data_dir(const char* path);
+void zarvik_set_commandline_arguments(int argc, const char* const* argv, const char* basedir);
+void zarvik_runtime_unhandled_exception_policy_set(int policy);
+ZarvikDomain* zarvik_init(const char* domain_name);
+void zarvik_shutdown();
+bool zarvik_is_initialized();
+
+// Internal calls, by managed name. A later registration of a name wins.
+void zarvik_add_internal_call(const char* name, const void* function);
+// The function registered for the key, else for the key cut at its first
+// "(", else null.
+void* zarvik_resolve_icall(const char* key);
+
+// Domain, assemblies and images.
+ZarvikDomain* zarvik_domain_get();
+ZarvikAssembly* zarvik_domain_assembly_open(ZarvikDomain* domain, const char* file_name);
+ZarvikImage* zarvik_assembly_get_image(const ZarvikAssembly* assembly);
+ZarvikImage* zarvik_get_corlib();
+const char* zarvik_image_get_name(const ZarvikImage* image);
+
+// Classes.
+ZarvikClass* zarvik_class_from_name(const ZarvikImage* image, const char* name_space, const char* name);
+ZarvikClass* zarvik_class_get_parent(const ZarvikClass* klass);
+ZarvikClass* zarvik_class_get_declaring_type(const ZarvikClass* klass);
+const char* zarvik_class_get_name(const ZarvikClass* klass);
+const char* zarvik_class_get_namespace(const ZarvikClass* klass);
+ZarvikImage* zarvik_class_get_image(const ZarvikClass* klass);
+const char* zarvik_class_get_assemblyname(const ZarvikClass* klass);
+uint32_t zarvik_class_get_flags(const ZarvikClass* klass);
+int32_t zarvik_class_instance_size(const ZarvikClass* klass);
+int32_t zarvik_class_array_element_size(const ZarvikClass* klass);
+bool zarvik_class_is_valuetype(const ZarvikClass* klass);
+bool zarvik_class_is_enum(const ZarvikClass* klass);
+ZarvikClass* zarvik_class_enum_basetype(const ZarvikClass* klass);
+bool zarvik_class_is_abstract(const ZarvikClass* klass);
+bool zarvik_class_is_interface(const ZarvikClass* klass);
+bool zarvik_class_is_generic(const ZarvikClass* klass);
+bool zarvik_class_is_inflated(const ZarvikClass* klass);
+bool zarvik_class_has_parent(const ZarvikClass* klass, const ZarvikClass* parent);
+// True when klass is parent or derives from it; interfaces too when asked.
+bool zarvik_class_is_subclass_of(const ZarvikClass* klass, const ZarvikClass* parent, bool check_interfaces);
+bool zarvik_class_is_assignable_from(const ZarvikClass* to, const ZarvikClass* from);
+bool zarvik_class_has_attribute(const ZarvikClass* klass, const ZarvikClass* attribute);
+ZarvikType* zarvik_class_get_type(ZarvikClass* klass);
+ZarvikClass* zarvik_class_from_type(const ZarvikType* type);
+// Opaque cursor: start with a null *iter, stop at the first null result.
+const ZarvikMethod* zarvik_class_get_methods(const ZarvikClass* klass, void** iter);
+ZarvikField* zarvik_class_get_fields(const ZarvikClass* klass, void** iter);
+ZarvikField* zarvik_class_get_field_from_name(const ZarvikClass* klass, const char* name);
+// Searches the class and then its bases; param_count -1 matches any.
+const ZarvikMethod* zarvik_class_get_method_from_name(const ZarvikClass* klass, const char* name, int param_count);
+ZarvikClass* zarvik_class_from_index(int32_t index);
+ZarvikType* zarvik_type_from_index(int32_t index);
+const ZarvikMethod* zarvik_method_from_index(int32_t index);
+void zarvik_runtime_class_init(ZarvikClass* klass);  // raises TypeInitializationException
+
+// Methods.
+const char* zarvik_method_get_name(const ZarvikMethod* method);
+ZarvikClass* zarvik_method_get_class(const ZarvikMethod* method);
+bool zarvik_method_is_instance(const ZarvikMethod* method);
+uint32_t zarvik_method_get_param_count(const ZarvikMethod* method);
+ZarvikType* zarvik_method_get_param(const ZarvikMethod* method, uint32_t index);
+ZarvikType* zarvik_method_get_return_type(const ZarvikMethod* method);
+bool zarvik_method_has_attribute(const ZarvikMethod* method, const ZarvikClass* attribute);
+const ZarvikMethod* zarvik_object_get_virtual_method(ZarvikObject* object, const ZarvikMethod* method);
+// By slot (or interface and slot); raise ExecutionEngineException when the
+// method found has no code.
+const ZarvikMethod* zarvik_virtual_method(int32_t slot, ZarvikObject* object);
+const ZarvikMethod* zarvik_interface_method(const ZarvikClass* interface_class, int32_t slot, ZarvikObject* object);
+
+// Fields and types.
+const char* zarvik_field_get_name(const ZarvikField* field);
+uint32_t zarvik_field_get_flags(const ZarvikField* field);
+ZarvikClass* zarvik_field_get_parent(const ZarvikField* field);
+int32_t zarvik_field_get_offset(const ZarvikField* field);
+ZarvikType* zarvik_field_get_type(const ZarvikField* field);
+bool zarvik_field_has_attribute(const ZarvikField* field, const ZarvikClass* attribute);
+void zarvik_field_static_get_value(const ZarvikField* field, void* value);
+void zarvik_field_static_set_value(const ZarvikField* field, const void* value);
+int zarvik_type_get_type(const ZarvikType* type);  // element kind, see TypeKinds.h
+ZarvikClass* zarvik_type_get_class_or_element_class(const ZarvikType* type);
+char* zarvik_type_get_name(const ZarvikType* type);  // free with zarvik_free
+void zarvik_free(void* memory);
+ZarvikObject* zarvik_type_get_object(const ZarvikType* type);  // System.Type
+ZarvikClass* zarvik_class_from_system_type(ZarvikObject* type_object);
+
+// Objects.
+ZarvikObject* zarvik_object_new(ZarvikClass* klass);  // zeroed, no constructor
+ZarvikObject* zarvik_object_new_of_class(ZarvikClass* klass);
+ZarvikClass* zarvik_object_get_class(const ZarvikObject* object);
+void zarvik_runtime_object_init(ZarvikObject* object);  // raises
+void zarvik_runtime_object_init_exception(ZarvikObject* object, ZarvikException** exception);
+ZarvikObject* zarvik_value_box(ZarvikClass* klass, const void* value);
+void* zarvik_object_unbox(ZarvikObject* object);
+ZarvikObject* zarvik_isinst(ZarvikObject* object, const ZarvikClass* klass);
+ZarvikObject* zarvik_castclass(ZarvikObject* object, const ZarvikClass* klass);  // raises
+char* zarvik_cast_message(const ZarvikObject* object, const ZarvikClass* target);  // zarvik_free
+void zarvik_gc_suppress_finalize(ZarvikObject* object);
+
+// Invocation: a managed exception lands in *exception and the result is null.
+ZarvikObject* zarvik_runtime_invoke(const ZarvikMethod* method, void* target, void** args, ZarvikException** exception);
+
+// Exceptions.
+ZarvikException* zarvik_exception_from_name_msg(const ZarvikImage* image, const char* name_space, const char* name, const char* message);
+[[noreturn]] void zarvik_raise_exception(ZarvikException* exception);
+ZarvikException* zarvik_get_exception_null_reference();
+ZarvikException* zarvik_get_exception_index_out_of_range();
+ZarvikException* zarvik_get_exception_array_type_mismatch();
+ZarvikException* zarvik_get_exception_overflow();
+ZarvikException* zarvik_get_exception_invalid_cast(const char* message);
+ZarvikException* zarvik_get_exception_missing_method(const char* message);
+ZarvikException* zarvik_get_exception_not_supported(const char* message);
+ZarvikException* zarvik_get_exception_argument(const char* message);
+ZarvikException* zarvik_get_exception_execution_engine(const char* message);
+
+// Strings.
+ZarvikString* zarvik_string_new(const char* utf8);
+ZarvikString* zarvik_string_new_len(const char* utf8, uint32_t byte_count);
+ZarvikString* zarvik_string_new_utf16(const char16_t* units, int32_t count);
+int32_t zarvik_string_length(const ZarvikString* string);
+char16_t* zarvik_string_chars(ZarvikString* string);
+ZarvikString* zarvik_string_intern(ZarvikString* string);
+ZarvikString* zarvik_string_is_interned(ZarvikString* string);
+ZarvikString* zarvik_string_literal_from_index(int32_t index);
+char* zarvik_string_to_utf8(const ZarvikString* string);  // zarvik_free_utf8
+void zarvik_free_utf8(char* text);
+
+// Arrays.
+ZarvikClass* zarvik_array_class_get(ZarvikClass* element_class, uint32_t rank);
+ZarvikArray* zarvik_array_new(ZarvikClass* element_class, uintptr_t length);
+ZarvikArray* zarvik_array_new_specific(ZarvikClass* array_class, intptr_t length);  // raises
+uint32_t zarvik_array_length(const ZarvikArray* array);
+int32_t zarvik_array_element_size(const ZarvikClass* array_class);
+
+// Delegates.
+ZarvikDelegate* zarvik_delegate_combine(ZarvikDelegate* a, ZarvikDelegate* b);
+ZarvikDelegate* zarvik_delegate_remove(ZarvikDelegate* source, ZarvikDelegate* value);
+
+// Collector and handles. Handles are 32-bit; 0 is none.
+uint32_t zarvik_gchandle_new(ZarvikObject* object, bool pinned);
+uint32_t zarvik_gchandle_new_weakref(ZarvikObject* object, bool track_resurrection);
+ZarvikObject* zarvik_gchandle_get_target(uint32_t handle);
+void zarvik_gchandle_free(uint32_t handle);
+int64_t zarvik_gc_get_heap_size();
+void zarvik_gc_collect();
+// Runs every finaliser that is due, on the finaliser thread, and returns
+// when they have run (bounded by the timeout).
+bool zarvik_gc_wait_for_pending_finalizers(int timeout_ms);
+
+// Threads. thread_current is null on a thread that was never attached.
+ZarvikThread* zarvik_thread_current();
+ZarvikThread* zarvik_thread_attach(ZarvikDomain* domain);
+void zarvik_thread_detach(ZarvikThread* thread);
+bool zarvik_thread_is_finalizer();
+
+// Heap walk from roots over the runtime's own metadata: every reachable
+// instance of the filter class (or a class derived from it; every object for
+// a null filter) is reported in batches to the callback, up to max_objects.
+// The world-stop and world-start callbacks bracket the walk.
+typedef void (*zarvik_liveness_report_callback)(ZarvikObject** objects, size_t count, void* user_data);
+typedef void (*zarvik_liveness_world_callback)();
+void* zarvik_liveness_calculation_begin(ZarvikClass* filter, int32_t max_objects,
+                                        zarvik_liveness_report_callback report, void* user_data,
+                                        zarvik_liveness_world_callback on_world_stop,
+                                        zarvik_liveness_world_callback on_world_start);
+void zarvik_liveness_calculation_from_root(ZarvikObject* root, void* state);
+void zarvik_liveness_calculation_from_statics(void* state);
+void zarvik_liveness_calculation_end(void* state);
+
+}  // extern "C"
+
+namespace zarvik {
+
+// How a managed exception travels through generated code. The exception
+// object is held through a handle while the C++ exception is in flight: the
+// collector does not scan the C++ exception's own storage.
+class ManagedException {
+ public:
+  explicit ManagedException(ZarvikException* exception);
+  ManagedException(const ManagedException& other);
+  ManagedException& operator=(const ManagedException&) = delete;
+  ~ManagedException();
+  ZarvikException* exception() const;
+
+ private:
+  uint32_t handle_;
+};
+
+}  // namespace zarvik

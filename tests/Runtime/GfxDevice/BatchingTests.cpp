@@ -1,0 +1,282 @@
+// Run-building of mesh renderers and the device's dynamic batching.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "Runtime/GfxDevice/DynamicBatching.h"
+#include "tests/support/GfxDevice/RecordingGfxDevice.h"
+
+namespace
+{
+// Positions (float3) and one texture coordinate (float2) in one stream.
+struct TestMesh
+{
+    std::vector<float> vertexData;
+    std::vector<uint16_t> indices;
+    BatchSubMesh sub;
+    BatchMesh mesh;
+    VertexBuffer* buffer = nullptr;
+};
+
+const uint32_t kTestMeshChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
+
+std::unique_ptr<TestMesh> MakeMesh(RecordingGfxDevice& device, uint32_t vertexCount, int topology,
+                                   uint32_t indexCount, VertexBuffer* sharedBuffer = nullptr)
+{
+    auto m = std::make_unique<TestMesh>();
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        for (float f : {static_cast<float>(v), 0.0f, 0.0f, 0.5f, 0.25f})
+            m->vertexData.push_back(f);
+    for (uint32_t i = 0; i < indexCount; ++i)
+        m->indices.push_back(static_cast<uint16_t>(i % (vertexCount ? vertexCount : 1)));
+    m->sub.topology = topology;
+    m->sub.indexCount = indexCount;
+    m->sub.vertexCount = vertexCount;
+    m->mesh.vertices.data = reinterpret_cast<const uint8_t*>(m->vertexData.data());
+    m->mesh.vertices.layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    m->mesh.vertices.layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 12, kChannelFormatFloat, 2};
+    m->mesh.vertices.streamStrides[0] = 20;
+    m->mesh.vertices.vertexCount = vertexCount;
+    m->mesh.indices = m->indices.data();
+    m->mesh.subMeshes = &m->sub;
+    m->mesh.subMeshCount = 1;
+    m->mesh.channelMask = kTestMeshChannels;
+    m->buffer = sharedBuffer != nullptr ? sharedBuffer : device.CreateVertexBuffer();
+    m->mesh.vertexBuffer = m->buffer;
+    return m;
+}
+
+BatchNode NodeOf(const TestMesh& mesh, float x = 0, int staticBatch = 0)
+{
+    BatchNode node;
+    node.mesh = &mesh.mesh;
+    node.worldMatrix.SetTranslate(Vector3f(x, 0, 0));
+    node.staticBatchIndex = staticBatch;
+    return node;
+}
+
+BatchPass PassUsing(uint32_t channels)
+{
+    BatchPass pass;
+    pass.shaderChannelMask = channels;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        if (channels & (1u << c))
+            pass.channels.Bind(c, c);
+    return pass;
+}
+}
+
+TEST(DynamicBatching, EligibilityByVertexAndChannelCounts)
+{
+    RecordingGfxDevice device;
+    const struct
+    {
+        uint32_t vertices;
+        uint32_t channels;
+        int topology;
+        uint32_t flags;
+        bool eligible;
+    } cases[] = {
+        {300, 0x0B, kPrimitiveTriangles, 0, true},    // 3 channels: 900
+        {301, 0x01, kPrimitiveTriangles, 0, false},
+        {200, 0x1F, kPrimitiveTriangles, 0, false},   // 5 channels: 1000
+        {100, 0x09, kPrimitiveLineStrip, 0, false},
+        {100, 0x09, kPrimitiveTriangles, kTransformNoDynamicBatching, false},
+    };
+    for (const auto& c : cases)
+    {
+        auto mesh = MakeMesh(device, c.vertices, c.topology, 30);
+        BatchNode node = NodeOf(*mesh);
+        node.transformFlags = c.flags;
+        EXPECT_EQ(IsDynamicBatchEligible(node, c.channels), c.eligible) << c.vertices << " " << c.channels;
+        device.DeleteBuffer(mesh->buffer);
+    }
+    auto big = MakeMesh(device, 100, kPrimitiveTriangleStrip, 31999);
+    EXPECT_FALSE(IsDynamicBatchEligible(NodeOf(*big), 0x09));  // 31999 + 1 for a strip
+    device.DeleteBuffer(big->buffer);
+    EXPECT_EQ(FillChannelGap(0x01 | 0x04 | 0x20), 0x01u | 0x04 | 0x08 | 0x10 | 0x20);
+}
+
+TEST(DynamicBatching, SmallMeshesAreTransformedIntoOneChunk)
+{
+    RecordingGfxDevice device;
+    auto a = MakeMesh(device, 3, kPrimitiveTriangles, 3);
+    auto b = MakeMesh(device, 3, kPrimitiveTriangles, 3);
+    BatchNode nodes[] = {NodeOf(*a, 10), NodeOf(*b, 20)};
+    DrawBatchedNodes(device, PassUsing(kTestMeshChannels), nodes, 2);
+
+    ASSERT_EQ(device.Draws().size(), 1u);
+    const RecordedDraw& draw = device.Draws()[0];
+    EXPECT_TRUE(draw.fromDynamicVBO);
+    EXPECT_EQ(draw.stride, 20u);
+    EXPECT_EQ(draw.indices, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5}));
+    float x[6];
+    for (int v = 0; v < 6; ++v)
+        memcpy(&x[v], draw.vertices.data() + 20 * v, 4);
+    EXPECT_EQ(x[0], 10.0f);
+    EXPECT_EQ(x[2], 12.0f);
+    EXPECT_EQ(x[3], 20.0f);
+    float uv[2];
+    memcpy(uv, draw.vertices.data() + 20 * 4 + 12, 8);
+    EXPECT_EQ(uv[0], 0.5f);
+    EXPECT_EQ(uv[1], 0.25f);
+    const GfxFrameCounters& stats = device.GetFrameStats().counters;
+    EXPECT_EQ(stats.drawCalls.calls, 1u);
+    EXPECT_EQ(stats.drawCalls.batchedObjects, 2u);
+    EXPECT_EQ(stats.drawCalls.primitives, 2u);
+    EXPECT_EQ(stats.drawCalls.vertices, 6u);
+    EXPECT_FALSE(device.IsDynamicBatchingActive());
+    device.DeleteBuffer(a->buffer);
+    device.DeleteBuffer(b->buffer);
+}
+
+TEST(DynamicBatching, StripsAreJoinedWithDegenerateIndices)
+{
+    uint16_t out[16] = {};
+    const uint16_t first[] = {0, 1, 2};
+    const uint16_t second[] = {5, 6, 7, 8};
+    uint32_t n = CopyIndicesWithOffset(out, first, 0, 3, 0, 0, true);
+    EXPECT_EQ(n, 4u);  // odd: the last index repeats
+    n += CopyIndicesWithOffset(out + n, second, 0, 4, 5, 3, true);
+    EXPECT_EQ(std::vector<uint16_t>(out, out + n), (std::vector<uint16_t>{0, 1, 2, 2, 2, 3, 3, 4, 5, 6}));
+    uint16_t lists[4];
+    const uint16_t triangles[] = {9, 9, 4, 5, 6};
+    EXPECT_EQ(CopyIndicesWithOffset(lists, triangles, 4, 3, 4, 10, false), 3u);
+    EXPECT_EQ(std::vector<uint16_t>(lists, lists + 3), (std::vector<uint16_t>{10, 11, 12}));
+}
+
+TEST(DynamicBatching, RunsBreakAtTheLimitsAndSingleNodesDrawAlone)
+{
+    RecordingGfxDevice device;
+    std::vector<std::unique_ptr<TestMesh>> meshes;
+    // 219 meshes of 300 vertices fill 65700 > 65535: the run stops at 218.
+    std::vector<BatchNode> nodes;
+    for (int i = 0; i < 219; ++i)
+    {
+        meshes.push_back(MakeMesh(device, 300, kPrimitiveTriangles, 3));
+        nodes.push_back(NodeOf(*meshes.back()));
+    }
+    DrawBatchedNodes(device, PassUsing(kTestMeshChannels), nodes.data(), static_cast<int>(nodes.size()));
+    ASSERT_EQ(device.Draws().size(), 2u);
+    EXPECT_TRUE(device.Draws()[0].fromDynamicVBO);
+    EXPECT_EQ(device.Draws()[0].ranges[0].vertexCount, 218u * 300);
+    EXPECT_FALSE(device.Draws()[1].fromDynamicVBO);  // the last node alone: drawn normally
+    EXPECT_EQ(device.CallsNamed("GetChunk").size(), 1u);
+
+    // A node that must not be batched breaks the run and is drawn alone.
+    device.ClearDraws();
+    BatchNode flagged[] = {nodes[0], nodes[1], nodes[2], nodes[3]};
+    flagged[2].transformFlags = kTransformNoDynamicBatching;
+    DrawBatchedNodes(device, PassUsing(kTestMeshChannels), flagged, 4);
+    ASSERT_EQ(device.Draws().size(), 3u);
+    EXPECT_TRUE(device.Draws()[0].fromDynamicVBO);
+    EXPECT_FALSE(device.Draws()[1].fromDynamicVBO);
+    EXPECT_FALSE(device.Draws()[2].fromDynamicVBO);
+    for (auto& m : meshes)
+        device.DeleteBuffer(m->buffer);
+}
+
+TEST(StaticBatching, RunsShareOneDrawAndSplitAtATopologyChange)
+{
+    RecordingGfxDevice device;
+    VertexBuffer* combined = device.CreateVertexBuffer();
+    auto a = MakeMesh(device, 400, kPrimitiveTriangles, 300, combined);
+    auto b = MakeMesh(device, 400, kPrimitiveTriangles, 600, combined);
+    auto c = MakeMesh(device, 400, kPrimitiveTriangleStrip, 90, combined);
+    auto d = MakeMesh(device, 400, kPrimitiveQuads, 40, combined);
+    d->sub.triangleIndexCount = 60;
+    d->sub.triangleFirstIndex = 1000;
+    BatchNode nodes[] = {NodeOf(*a, 0, 1), NodeOf(*b, 5, 1), NodeOf(*c, 0, 1), NodeOf(*d, 0, 1)};
+    DrawBatchedNodes(device, PassUsing(kTestMeshChannels), nodes, 4);
+    EXPECT_EQ(device.CallsNamed("DrawBuffers"),
+              (std::vector<std::string>{
+                  "DrawBuffers streams=1 indexed=0 [topology=0 first=0 indices=300 vertices=400] [topology=0 "
+                  "first=0 indices=600 vertices=400]",
+                  "DrawBuffers streams=1 indexed=0 [topology=1 first=0 indices=90 vertices=400]",
+                  "DrawBuffers streams=1 indexed=0 [topology=0 first=1000 indices=60 vertices=400]"}));
+    const GfxFrameCounters& stats = device.GetFrameStats().counters;
+    EXPECT_EQ(stats.staticBatches.calls, 3u);
+    EXPECT_EQ(stats.staticBatches.batchedObjects, 4u);
+    EXPECT_EQ(stats.staticBatches.primitives, 100u + 200 + 88 + 20);
+    device.DeleteBuffer(combined);
+}
+
+TEST(SpriteBatching, VerticesTakeTheColourAndIndicesTheOffset)
+{
+    // Position, normal, colour word, texture coordinate: 36 bytes.
+    const uint32_t flags = 1u << 1;
+    ASSERT_EQ(SpriteBatchStride(flags), 36u);
+    ASSERT_EQ(SpriteBatchStride(0), 24u);
+    ASSERT_EQ(SpriteBatchStride(flags | (1u << 7)), 52u);
+    float source[2][9] = {{1, 2, 3, 0, 0, 1, 0, 0.5f, 0.75f}, {4, 5, 6, 0, 1, 0, 0, 1, 1}};
+    const uint16_t indices[] = {0, 1, 1};
+    uint8_t vertices[72];
+    uint16_t out[3];
+    uint8_t* vertexWrite = vertices;
+    uint16_t* indexWrite = out;
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(10, 0, 0));
+    TransformAndCopySpriteBatch(vertexWrite, indexWrite, flags, matrix, reinterpret_cast<const uint8_t*>(source), 2,
+                                indices, 3, 0xAABBCCDDu, 40);
+    EXPECT_EQ(vertexWrite, vertices + 72);
+    EXPECT_EQ(indexWrite, out + 3);
+    EXPECT_EQ(std::vector<uint16_t>(out, out + 3), (std::vector<uint16_t>{40, 41, 41}));
+    float second[9];
+    memcpy(second, vertices + 36, 36);
+    EXPECT_EQ(second[0], 14.0f);
+    EXPECT_EQ(second[4], 1.0f);  // the normal is not moved by the translation
+    uint32_t color;
+    memcpy(&color, vertices + 24, 4);
+    EXPECT_EQ(color, 0xAABBCCDDu);
+    EXPECT_EQ(second[7], 1.0f);
+}
+
+TEST(DynamicBatching, TransformWritesEveryChannelAndNothingPastTheVertices)
+{
+    // Position, normal, a colour word, one float2 coordinate, tangent: 56 bytes.
+    struct Source
+    {
+        float position[3], normal[3];
+        uint32_t color;
+        float uv[2];
+        float tangent[4];
+    };
+    Source source[2] = {{{1, 2, 3}, {1, 0, 0}, 0x11223344u, {0.5f, 0.25f}, {0, 1, 0, -1}},
+                        {{4, 5, 6}, {0, 0, 1}, 0x55667788u, {1, 2}, {1, 0, 0, 1}}};
+    BatchVertexData data;
+    data.data = reinterpret_cast<const uint8_t*>(source);
+    data.layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    data.layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
+    data.layout.channels[kShaderChannelColor] = ChannelInfo{0, 24, kChannelFormatColor, 4};
+    data.layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 28, kChannelFormatFloat, 2};
+    data.layout.channels[kShaderChannelTangent] = ChannelInfo{0, 36, kChannelFormatFloat, 4};
+    data.streamStrides[0] = sizeof(Source);
+    data.vertexCount = 2;
+    const uint32_t mask = 0x8F;
+    ASSERT_EQ(BatchVertexStride(data.layout, mask), sizeof(Source));
+
+    // A quarter turn about z, then a move along x.
+    Matrix4x4f matrix;
+    matrix.Get(0, 0) = 0;
+    matrix.Get(0, 1) = -1;
+    matrix.Get(1, 0) = 1;
+    matrix.Get(1, 1) = 0;
+    matrix.Get(0, 3) = 10;
+    uint8_t out[2 * sizeof(Source) + 8];
+    memset(out, 0xEE, sizeof(out));
+    EXPECT_EQ(TransformBatchVertices(out, matrix, data, 0, 2, mask, 0), 2u);
+    Source result[2];
+    memcpy(result, out, sizeof(result));
+    EXPECT_EQ(result[0].position[0], 8.0f);   // -y + 10
+    EXPECT_EQ(result[0].position[1], 1.0f);   // x
+    EXPECT_EQ(result[0].position[2], 3.0f);
+    EXPECT_EQ(result[0].normal[1], 1.0f);     // the x axis turned to y, not moved
+    EXPECT_EQ(result[0].normal[0], 0.0f);
+    EXPECT_EQ(result[1].color, 0x55667788u);
+    EXPECT_EQ(result[1].uv[1], 2.0f);
+    EXPECT_EQ(result[0].tangent[0], -1.0f);   // y turned to -x
+    EXPECT_EQ(result[0].tangent[3], -1.0f);   // the handedness stays
+    for (size_t i = 2 * sizeof(Source); i < sizeof(out); ++i)
+        EXPECT_EQ(out[i], 0xEE) << i;
+}

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <set>
+
+#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
+#include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "tests/Runtime/Serialize/LogCapture.h"
+#include "tests/Runtime/Serialize/Persistent/PersistentTestSupport.h"
+
+namespace
+{
+std::vector<std::string> AwakeNames()
+{
+    std::vector<std::string> names;
+    for (const AwakeRecord& record : AwakeLog())
+        names.push_back(record.name);
+    return names;
+}
+
+std::string& ConsoleText()
+{
+    static std::string text;
+    return text;
+}
+
+int CaptureConsole(int, const char* format, va_list args)
+{
+    char line[256];
+    std::vsnprintf(line, sizeof(line), format, args);
+    ConsoleText() += line;
+    return 0;
+}
+}
+
+// Following one reference reads everything it reaches, across files and
+// through a cycle, before anything is awoken; the group is then awoken by
+// class bucket (assets before components) and not by instance ID.
+TEST_F(PersistentFilesTest, OneDereferenceLoadsTheWholeClosureBeforeAnyAwake)
+{
+    const std::string second = PathOf("closure-b.assets");
+    SerializedFileWriter first;
+    ExternalReference external;
+    external.pathName = second.c_str();
+    const int32_t toSecond = first.AddExternal(external);
+    AddAsset(first, 1, "a1", {0, 2}, {toSecond, 6});
+    AddAsset(first, 2, "a2", {toSecond, 5});
+    AddAsset(first, 3, "a3 unreferenced");
+    const std::string firstPath = Write("closure-a.assets", first);
+
+    SerializedFileWriter other;
+    ExternalReference back;
+    back.pathName = firstPath.c_str();
+    const int32_t toFirst = other.AddExternal(back);
+    AddComponent(other, 5, {toFirst, 1});
+    AddAsset(other, 6, "b6 weakly referenced");
+    Write("closure-b.assets", other);
+
+    PersistentManager& manager = GetPersistentManager();
+    // The component gets the lowest ID, yet is awoken last.
+    const int32_t componentID = manager.GetInstanceIDFromPathAndLocalID(second.c_str(), 5);
+    const int32_t rootID = manager.GetInstanceIDFromPathAndLocalID(firstPath.c_str(), 1);
+    PPtr<PersistentTestAsset> root;
+    root.SetInstanceID(rootID);
+    LogCapture log;
+    PersistentTestAsset* loaded = root;
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(log.Size(), 0u) << log.All()[0];
+    EXPECT_TRUE(loaded->IsPersistent());
+
+    // A weak reference is still read: every reference met produces its object.
+    EXPECT_EQ(AwakeNames(), (std::vector<std::string>{"a1", "a2", "b6 weakly referenced", "component"}));
+    for (const AwakeRecord& record : AwakeLog())
+        EXPECT_TRUE(record.referencesRegistered) << record.name;
+    EXPECT_EQ(AwakeLog().back().instanceID, componentID);
+    EXPECT_EQ(manager.GetThreadedObjectCount(), 0u);
+    EXPECT_EQ(FindInstanceIDInMap(manager.GetInstanceIDFromPathAndLocalID(firstPath.c_str(), 3)), nullptr);
+
+    // The component's reference back into the first file is the root itself.
+    auto* component = dynamic_cast<PersistentTestComponent*>(FindInstanceIDInMap(componentID));
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->m_Strong.GetInstanceID(), rootID);
+    EXPECT_EQ(loaded->m_Weak.GetInstanceID(), manager.GetInstanceIDFromPathAndLocalID(second.c_str(), 6));
+}
+
+// No read nests inside another: a dereference while an object is read gets
+// null and the message, and the object is still completed.
+TEST_F(PersistentFilesTest, DereferencingWhileReadingIsRefusedAndTheReadGoesOn)
+{
+    SerializedFileWriter writer;
+    AddAsset(writer, 1, "reader", {0, 2}, {}, 17);
+    AddAsset(writer, 2, "referenced");
+    const std::string path = Write("recursive.assets", writer);
+    PersistentTestAsset::s_DereferenceWhileReading = true;
+    LogCapture log;
+    Object* object = PPtrToObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), 1));
+    PersistentTestAsset::s_DereferenceWhileReading = false;
+    auto* reader = dynamic_cast<PersistentTestAsset*>(object);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->m_DereferencedWhileReading, nullptr);
+    EXPECT_EQ(reader->m_Value, 17);
+    EXPECT_GE(log.Count("Recursive Serialization is not supported. You can't dereference a PPtr while loading."), 1u);
+    EXPECT_EQ(AwakeNames(), (std::vector<std::string>{"reader", "referenced"}));
+}
+
+TEST_F(PersistentFilesTest, InstanceIDsFollowTheirRules)
+{
+    PersistentManager& manager = GetPersistentManager();
+    EXPECT_EQ(manager.GetInstanceIDFromPathAndLocalID("Assets/Foo.asset", 1), 2);
+    EXPECT_EQ(manager.GetInstanceIDFromPathAndLocalID("assets/foo.asset", 2), 4);
+    EXPECT_EQ(manager.GetInstanceIDFromPathAndLocalID("ASSETS/FOO.ASSET", 1), 2);
+    EXPECT_EQ(manager.FileIndexToPathName(manager.InsertPathName("assets/FOO.asset", false)), "Assets/Foo.asset");
+    GlobalObjectID id;
+    ASSERT_TRUE(manager.InstanceIDToFileLocal(4, id));
+    EXPECT_EQ(id.pathID, 2);
+    EXPECT_FALSE(manager.InstanceIDToFileLocal(6, id));
+    EXPECT_FALSE(manager.InstanceIDToFileLocal(-4, id));
+
+    manager.ReserveLowInstanceIDs();
+    EXPECT_EQ(manager.GetInstanceIDFromPathAndLocalID("Assets/Foo.asset", 3), 10002);
+    EXPECT_LE(PeekNextRuntimeInstanceID(), -10000);
+
+    // A scene's objects get one block above everything handed out before,
+    // without map entries, and are not persistent.
+    SerializedFileWriter scene;
+    for (int64_t identifier : {1, 2, 10})
+        AddAsset(scene, identifier, ("scene " + std::to_string(identifier)).c_str());
+    const std::string path = Write("level0", scene);
+    ProgressRecord progress;
+    float reported = 0.0f;
+    progress.output = &reported;
+    ASSERT_EQ(manager.LoadFileObjectsThreaded(path.c_str(), nullptr, nullptr, -1, true, progress), 0);
+    manager.IntegrateThreadedObjects();
+    EXPECT_FLOAT_EQ(reported, 1.0f);
+    const std::pair<const char*, int32_t> expected[] = {{"scene 1", 10006}, {"scene 2", 10008}, {"scene 10", 10024}};
+    ASSERT_EQ(AwakeLog().size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(AwakeLog()[i].name, expected[i].first);
+        EXPECT_EQ(AwakeLog()[i].instanceID, expected[i].second);
+        Object* object = FindInstanceIDInMap(expected[i].second);
+        ASSERT_NE(object, nullptr);
+        EXPECT_FALSE(object->IsPersistent());
+    }
+    EXPECT_EQ(manager.GetRemapper().GetHighestID(), 10024);
+    EXPECT_FALSE(manager.InstanceIDToFileLocal(10006, id));
+    EXPECT_EQ(manager.GetInstanceIDFromPathAndLocalID("Assets/Foo.asset", 4), 10026);
+}
+
+TEST_F(PersistentFilesTest, PreallocatedRangesMapBothWaysAndRefuseToWrap)
+{
+    InstanceIDRemapper remapper;
+    remapper.RaiseHighestID(4998);
+    ASSERT_TRUE(remapper.OpenPreallocatedRange(3, 20));
+    EXPECT_EQ(remapper.GetPreallocatedBase(), 5000);
+    EXPECT_EQ(remapper.FileLocalToInstanceID(3, 7), 5014);
+    GlobalObjectID id;
+    ASSERT_TRUE(remapper.InstanceIDToFileLocal(5014, id));
+    EXPECT_EQ(id.serializedFileIndex, 3);
+    EXPECT_EQ(id.pathID, 7);
+    // Other files keep their own counter, past the range.
+    EXPECT_EQ(remapper.FileLocalToInstanceID(4, 1), 5042);
+    remapper.ClosePreallocatedRange();
+    EXPECT_FALSE(remapper.InstanceIDToFileLocal(5014, id));
+
+    // Identifiers whose IDs would pass 32 bits open no range at all.
+    const int64_t tooLarge[] = {int64_t(1) << 30, int64_t(1) << 40, INT64_MAX};
+    for (int64_t identifier : tooLarge)
+    {
+        EXPECT_FALSE(remapper.OpenPreallocatedRange(5, identifier)) << identifier;
+        EXPECT_EQ(remapper.GetHighestID(), 5042);
+    }
+    EXPECT_EQ(remapper.FileLocalToInstanceID(5, 1), 5044);
+
+    // The manager refuses such a file instead of loading it with wrapped IDs.
+    SerializedFileWriter scene;
+    AddAsset(scene, int64_t(1) << 31, "far");
+    const std::string path = Write("level1", scene);
+    LogCapture log;
+    ProgressRecord progress;
+    EXPECT_EQ(GetPersistentManager().LoadFileObjectsThreaded(path.c_str(), nullptr, nullptr, -1, true, progress), 1);
+    EXPECT_EQ(log.Count("instance IDs beyond 32 bits"), 1u);
+    EXPECT_EQ(GetPersistentManager().GetThreadedObjectCount(), 0u);
+}
+
+TEST_F(PersistentFilesTest, ReferencesReadFromAFileResolveThroughItsExternals)
+{
+    SerializedFileWriter writer;
+    ExternalReference a, b;
+    a.pathName = "other-a.assets";
+    b.pathName = "other-b.assets";
+    writer.AddExternal(a);
+    writer.AddExternal(b);
+    AddAsset(writer, 9, "nine");
+    const std::string path = Write("refs.assets", writer);
+    PersistentManager& manager = GetPersistentManager();
+    manager.Lock();
+    ASSERT_NE(manager.GetFileOfPath(path.c_str()), nullptr);
+    const int32_t index = manager.InsertPathName(path.c_str(), false);
+    EXPECT_EQ(manager.FileRelativeIDToInstanceID(index, 3, 9), 0);
+    EXPECT_EQ(manager.FileRelativeIDToInstanceID(index, 1, 0), 0);
+    EXPECT_EQ(manager.FileRelativeIDToInstanceID(index, 0, 9), manager.GetInstanceIDFromPathAndLocalID(path.c_str(), 9));
+    EXPECT_EQ(manager.FileRelativeIDToInstanceID(index, 2, 4),
+              manager.GetInstanceIDFromPathAndLocalID("OTHER-B.assets", 4));
+    manager.Unlock();
+}
+
+TEST_F(PersistentFilesTest, UnloadNonDirtyStreamsKeepsExternalStreamsAndFilesWithDestroyedObjects)
+{
+    std::vector<std::string> paths;
+    for (const char* name : {"plain.assets", "bundle.assets", "dirty.assets"})
+    {
+        SerializedFileWriter writer;
+        AddAsset(writer, 1, name);
+        paths.push_back(Write(name, writer));
+    }
+    PersistentManager& manager = GetPersistentManager();
+    manager.Lock();
+    ASSERT_NE(manager.GetFileOfPath(paths[0].c_str()), nullptr);
+    manager.Unlock();
+    ASSERT_TRUE(manager.LoadExternalStream(paths[1].c_str(), paths[1].c_str(), 0x100));
+    EXPECT_TRUE(manager.IsExternalStreamLoaded(paths[1].c_str()));
+    {
+        LogCapture log;
+        EXPECT_FALSE(manager.LoadExternalStream(paths[1].c_str(), paths[1].c_str(), 0x100));
+        EXPECT_EQ(log.Count("Tryng to load a stream which is already loaded."), 1u);
+    }
+    const int32_t dirtyID = manager.GetInstanceIDFromPathAndLocalID(paths[2].c_str(), 1);
+    Object* dirty = PPtrToObject(dirtyID);
+    ASSERT_NE(dirty, nullptr);
+    EXPECT_TRUE(manager.CanLoadObject(dirtyID));
+    UnloadAndDestroyObject(dirty);
+    EXPECT_EQ(manager.GetSerializedClassID(dirtyID), -1);
+    dynamic_array<int64_t> loadable;
+    manager.GetLoadableObjectIDs(paths[2].c_str(), loadable);
+    EXPECT_TRUE(loadable.empty());
+
+    ConsoleText().clear();
+    SetConsoleHook(&CaptureConsole);
+    EXPECT_EQ(manager.UnloadNonDirtyStreams(), 1);
+    SetConsoleHook(nullptr);
+    EXPECT_EQ(ConsoleText(), "Unloading 1 Unused Serialized files (Serialized files now loaded: 2)\n");
+    EXPECT_FALSE(manager.IsFileOpen(paths[0].c_str()));
+    EXPECT_TRUE(manager.IsFileOpen(paths[1].c_str()));
+    EXPECT_TRUE(manager.IsFileOpen(paths[2].c_str()));
+    // The unloaded file's objects keep their IDs and load again.
+    const int32_t plainID = manager.GetInstanceIDFromPathAndLocalID(paths[0].c_str(), 1);
+    std::set<int32_t> loaded;
+    manager.CollectLoadedIDsOfPath(paths[0].c_str(), loaded);
+    EXPECT_TRUE(loaded.empty());
+    EXPECT_NE(PPtrToObject(plainID), nullptr);
+    manager.CollectLoadedIDsOfPath(paths[0].c_str(), loaded);
+    EXPECT_EQ(loaded, std::set<int32_t>{plainID});
+    // Collecting maps nothing new.
+    EXPECT_EQ(manager.GetInstanceIDFromPathAndLocalID("next.assets", 1), plainID + 2);
+}
+
+TEST_F(PersistentFilesTest, FilesThatDoNotLoadLeaveTheirReason)
+{
+    SerializedFileWriter writer;
+    AddAsset(writer, 1, "newer");
+    const std::string newer = Write("newer.assets", writer);
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(writer.WriteToBytes(bytes));
+    bytes[11] = 16;  // the version word
+    WriteFile("newer.assets", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    WriteFile("broken.assets", std::vector<uint8_t>(10, 0));
+    const std::string broken = PathOf("broken.assets");
+
+    PersistentManager& manager = GetPersistentManager();
+    EXPECT_EQ(manager.LoadWholeFile(newer.c_str()), 1);
+    EXPECT_EQ(manager.LoadFileCompletelyError(newer.c_str()), FormatNewerVersionMessage(newer.c_str()));
+    EXPECT_EQ(manager.LoadWholeFile(broken.c_str()), 1);
+    EXPECT_EQ(manager.LoadFileCompletelyError(broken.c_str()),
+              "Unknown error occurred while loading '" + broken + "'.");
+    // A missing file is no error at this level.
+    EXPECT_EQ(manager.LoadWholeFile(PathOf("missing.assets").c_str()), 1);
+    EXPECT_EQ(manager.LoadFileCompletelyError(PathOf("missing.assets").c_str()), "");
+    EXPECT_EQ(PPtrToObject(manager.GetInstanceIDFromPathAndLocalID(newer.c_str(), 1)), nullptr);
+}
+
+TEST(LoadedObjectQueue, ClassesGoToTheirBuckets)
+{
+    const std::pair<int, int> cases[] = {
+        {kClassAnimator, 8},  {kClassMonoBehaviour, 9}, {156, 1},           {50, 5},
+        {kClassRigidbody, 5}, {kClassGameObject, 7},    {kClassCanvas, 3},  {kClassRectTransform, 4},
+        {kClassTransform, 7}, {kClassTagManager, 0},    {kClassTexture2D, 2}, {kClassPersistentTestAsset, 2},
+        {kClassPersistentTestComponent, 7},
+    };
+    for (const auto& [classID, bucket] : cases)
+        EXPECT_EQ(LoadedObjectQueue::BucketOfClass(classID), bucket) << classID;
+}
+
+TEST(LoadedObjectQueue, BehavioursAwakeByExecutionOrderThenDescendingID)
+{
+    const std::pair<int32_t, int> behaviours[] = {{100, 10}, {102, -5}, {104, 10}};
+    LoadedObjectQueue queue(MemLabel::TempAlloc);
+    std::vector<Object*> made;
+    for (const auto& [id, order] : behaviours)
+    {
+        auto* script = static_cast<MonoScript*>(Object::Produce(kClassMonoScript, 0, MemLabel::BaseObject,
+                                                                kCreateObjectDefault));
+        script->SetExecutionOrder(order);
+        auto* behaviour = static_cast<MonoBehaviour*>(
+            Object::Produce(kClassMonoBehaviour, id, MemLabel::BaseObject, kCreateObjectDefault));
+        behaviour->BindScript(script->GetInstanceID(), script);
+        queue.Add(*behaviour);
+        made.push_back(script);
+        made.push_back(behaviour);
+    }
+    queue.AwakeAllWithExecutionOrder(3, true);
+    std::vector<int32_t> order;
+    for (const LoadedObjectQueue::Entry& entry : queue.GetBucket(9))
+        order.push_back(entry.instanceID);
+    EXPECT_EQ(order, (std::vector<int32_t>{102, 104, 100}));
+    for (Object* object : made)
+        DestroySingleObject(object);
+}

@@ -1,0 +1,264 @@
+#include "app/media/CustomVideoPlayerPlugin.h"
+
+#include "platform/dispatch/VirtualClock.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/gles/GLESReadback.h"
+#include "tests/support/media/TestMedia.h"
+#include "tests/support/sandbox/TemporarySandbox.h"
+#include "tools/service/WebService.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr int kFramesPerSecond = 25;
+
+// A bundle whose "Data/Raw" holds the pattern video (4 s, 25 fps, 160x90).
+struct PluginMedia {
+    TemporaryFolder folder{"velora-plugin"};
+    std::string made;
+    PluginMedia() {
+        std::filesystem::create_directories(folder / "bundle/Data/Raw");
+        std::string error;
+        if (!makeTestVideo(folder / "bundle/Data/Raw/pattern.mp4", TestVideoSpec{}, &error))
+            made = error.empty() ? "the test video could not be made" : error;
+    }
+    static const PluginMedia& shared() {
+        static PluginMedia media;
+        return media;
+    }
+    std::string bundle() const { return folder / "bundle"; }
+    std::string raw() const { return folder / "bundle/Data/Raw"; }
+};
+
+// The frame number a texture carries, read back through a framebuffer.
+int textureFrameNumber(std::intptr_t texture, int width, int height) {
+    if (texture == 0) return -1;
+    const RGBAImage image = gles::readTextureRGBA(static_cast<GLuint>(texture), width, height);
+    if (image.width != width || image.height != height) return -2;
+    CVPixelBufferRef buffer;
+    if (CVPixelBufferCreate(nullptr, width, height, kCVPixelFormatType_32BGRA, nullptr, &buffer) != kCVReturnSuccess)
+        return -3;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto rgba = image.pixel(x, y);
+            std::uint8_t* p = buffer->data() + y * buffer->bytesPerRow() + x * 4;
+            p[0] = rgba[2];
+            p[1] = rgba[1];
+            p[2] = rgba[0];
+            p[3] = rgba[3];
+        }
+    return patternFrameNumber(buffer);
+}
+
+class PluginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PluginMedia::shared().made.empty()) << PluginMedia::shared().made;
+        NSBundle::setMainBundlePath(PluginMedia::shared().bundle());
+        context = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES3);
+        ASSERT_TRUE(context);
+        ASSERT_TRUE(EAGLContext::setCurrentContext(context));
+        KovexSelectRenderingAPIForStandIn(3);
+    }
+    void TearDown() override {
+        for (int slot = 0; slot < 8; ++slot) CustomVideoPlayerDestroy(slot);
+        clock.settle();
+        EAGLContext::setCurrentContext(nullptr);
+        NSBundle::setMainBundlePath("");
+        if (service) service->stop();
+    }
+    // Loads the path into a new slot and waits until it is ready.
+    int loadReady(const char* path) {
+        const int slot = CustomVideoPlayerCreate();
+        EXPECT_GE(slot, 0);
+        CustomVideoPlayerLoad(slot, path);
+        for (int i = 0; i < 50 && !CustomVideoPlayerIsReady(slot); ++i) clock.settle();
+        EXPECT_TRUE(CustomVideoPlayerIsReady(slot)) << path;
+        return slot;
+    }
+    int frameOf(int slot) {
+        int width = 0, height = 0;
+        CustomVideoPlayerGetVideoSize(slot, &width, &height);
+        return textureFrameNumber(CustomVideoPlayerGetCurrentFrameTexture(slot), width, height);
+    }
+    std::string startService() {
+        velora::service::ServiceOptions options;
+        options.port = 0;
+        options.mediaDir = PluginMedia::shared().raw();
+        service = std::make_unique<velora::service::WebService>(options);
+        std::string error;
+        EXPECT_TRUE(service->start(error)) << error;
+        return service->root();
+    }
+
+    VirtualClock clock;
+    std::shared_ptr<EAGLContext> context;
+    std::unique_ptr<velora::service::WebService> service;
+};
+
+TEST_F(PluginTest, SlotsAreEightAndQueriesOnAFreeSlotLeaveItFree) {
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(CustomVideoPlayerCreate(), i);
+    EXPECT_EQ(CustomVideoPlayerCreate(), -1);
+    CustomVideoPlayerDestroy(3);
+    EXPECT_EQ(CustomVideoPlayerCreate(), 3);
+    for (int slot = 0; slot < 8; ++slot) CustomVideoPlayerDestroy(slot);
+
+    // Queries answer their empty value, and write nothing, on free and
+    // out-of-range numbers alike; none of them takes the slot.
+    for (const int slot : {0, 5, 8, -1}) {
+        int width = 7, height = 9;
+        CustomVideoPlayerGetVideoSize(slot, &width, &height);
+        EXPECT_EQ(width, 7) << slot;
+        EXPECT_EQ(height, 9) << slot;
+        EXPECT_FALSE(CustomVideoPlayerIsReady(slot));
+        EXPECT_FALSE(CustomVideoPlayerIsPlaying(slot));
+        EXPECT_FALSE(CustomVideoPlayerIsFinished(slot));
+        EXPECT_EQ(CustomVideoPlayerGetDuration(slot), 0.0f);
+        EXPECT_EQ(CustomVideoPlayerGetCurrentTime(slot), 0.0f);
+        EXPECT_EQ(CustomVideoPlayerGetCurrentFrameTexture(slot), 0);
+        CustomVideoPlayerPlay(8);  // ignored
+    }
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(CustomVideoPlayerCreate(), i);
+}
+
+TEST_F(PluginTest, PathsMapToTheBundlesRawFolderOrStandAsURLs) {
+    const std::string raw = "file://" + PluginMedia::shared().raw();
+    struct Case {
+        const char* path;
+        std::string url;  // empty: refused
+    };
+    const Case cases[] = {
+        {"pattern.mp4", raw + "/pattern.mp4"},
+        {"clips/a.mp4", raw + "/clips/a.mp4"},
+        {"http://127.0.0.1/media/a.mp4", "http://127.0.0.1/media/a.mp4"},
+        {"../secret.mp4", ""},
+        {"clips/../../x.mp4", ""},
+        {"/etc/passwd", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const auto url = CustomVideoPlayerMakeURL(c.path);
+        EXPECT_EQ(url ? url->absoluteString() : std::string(), c.url) << c.path;
+        EXPECT_TRUE(CustomVideoPlayerCanPlayToTexture(c.path));
+    }
+    // A refused path never becomes ready.
+    const int slot = CustomVideoPlayerCreate();
+    CustomVideoPlayerLoad(slot, "../pattern.mp4");
+    clock.settle();
+    EXPECT_FALSE(CustomVideoPlayerIsReady(slot));
+}
+
+struct TextureCase {
+    int api;
+};
+
+class PluginTextureTest : public PluginTest, public ::testing::WithParamInterface<TextureCase> {};
+
+// A file plays to a texture whose frame follows the player's clock: the
+// first frame later than the player's time.
+TEST_P(PluginTextureTest, FileVideoPlaysToATextureInStepWithTheClock) {
+    KovexSelectRenderingAPIForStandIn(GetParam().api);
+    const int slot = loadReady("pattern.mp4");
+    EXPECT_NEAR(CustomVideoPlayerGetDuration(slot), 4.0f, 0.05f);
+    int width = 0, height = 0;
+    CustomVideoPlayerGetVideoSize(slot, &width, &height);
+    EXPECT_EQ(width, 160);
+    EXPECT_EQ(height, 90);
+    CustomVideoPlayerPlay(slot);
+    EXPECT_TRUE(CustomVideoPlayerIsPlaying(slot));
+    EXPECT_EQ(CustomVideoPlayerGetCurrentTime(slot), 0.0f);  // no fetch yet
+
+    double t = 0;
+    for (const double step : {0.5, 0.02, 0.5, 1.0}) {
+        clock.advance(step);
+        t += step;
+        EXPECT_EQ(frameOf(slot), static_cast<int>(std::floor(t * kFramesPerSecond + 1e-6)) + 1) << t;
+        EXPECT_NEAR(CustomVideoPlayerGetCurrentTime(slot), t, 1e-3);
+    }
+    // The time has not moved: the same texture, no new frame.
+    const std::intptr_t texture = CustomVideoPlayerGetCurrentFrameTexture(slot);
+    EXPECT_EQ(CustomVideoPlayerGetCurrentFrameTexture(slot), texture);
+
+    CustomVideoPlayerSeekTo(slot, 2.7f);
+    clock.advance(0.001);
+    EXPECT_EQ(frameOf(slot), 51);  // 2 s, then the first frame after it
+    EXPECT_NEAR(CustomVideoPlayerGetCurrentTime(slot), 2.001, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Apis, PluginTextureTest, ::testing::Values(TextureCase{2}, TextureCase{3}),
+                         [](const auto& info) { return "GLES" + std::to_string(info.param.api); });
+
+// A network video through the stand-in service: the frame at or before the
+// player's time, on both upload paths.
+TEST_P(PluginTextureTest, NetworkVideoPlaysTheSameFrames) {
+    KovexSelectRenderingAPIForStandIn(GetParam().api);
+    const std::string url = startService() + "media/pattern.mp4";
+    const int slot = loadReady(url.c_str());
+    CustomVideoPlayerPlay(slot);
+    double t = 0;
+    for (const double step : {0.5, 0.03, 1.0}) {
+        clock.advance(step);
+        t += step;
+        EXPECT_EQ(frameOf(slot), static_cast<int>(std::floor(t * kFramesPerSecond + 1e-6))) << t;
+    }
+    CustomVideoPlayerSeekTo(slot, 3.5f);
+    clock.advance(0.001);
+    EXPECT_EQ(frameOf(slot), 75);
+}
+
+TEST_F(PluginTest, EndsFinishOrLoopAndPauseVRvideoLeavesNothingReady) {
+    const int once = loadReady("pattern.mp4");
+    const int looping = loadReady("pattern.mp4");
+    CustomVideoPlayerSetLoop(looping, true);
+    CustomVideoPlayerPlay(once);
+    CustomVideoPlayerPlay(looping);
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(0.5);
+        CustomVideoPlayerGetCurrentFrameTexture(once);
+        CustomVideoPlayerGetCurrentFrameTexture(looping);
+    }
+    EXPECT_TRUE(CustomVideoPlayerIsFinished(once));
+    EXPECT_FALSE(CustomVideoPlayerIsPlaying(once));
+    EXPECT_FALSE(CustomVideoPlayerIsFinished(looping));
+    EXPECT_TRUE(CustomVideoPlayerIsPlaying(looping));
+    // Played again: no longer finished.
+    CustomVideoPlayerSeekTo(once, 0);
+    CustomVideoPlayerPlay(once);
+    EXPECT_FALSE(CustomVideoPlayerIsFinished(once));
+
+    NSNotificationCenter::defaultCenter()->postNotificationName(kPauseVRvideoNotification, nullptr);
+    for (const int slot : {once, looping}) {
+        EXPECT_FALSE(CustomVideoPlayerIsPlaying(slot));
+        EXPECT_FALSE(CustomVideoPlayerIsReady(slot));  // the player is gone
+    }
+    CustomVideoPlayerResume(looping);
+    EXPECT_FALSE(CustomVideoPlayerIsPlaying(looping));
+    // Loading again brings it back.
+    CustomVideoPlayerLoad(looping, "pattern.mp4");
+    for (int i = 0; i < 50 && !CustomVideoPlayerIsReady(looping); ++i) clock.settle();
+    EXPECT_TRUE(CustomVideoPlayerIsReady(looping));
+    CustomVideoPlayerPlay(looping);
+    EXPECT_TRUE(CustomVideoPlayerIsPlaying(looping));
+}
+
+TEST_F(PluginTest, VolumeNeedsAReadyPlayerAndMixesEveryAudioTrack) {
+    auto player = CustomVideoPlayer::create();
+    EXPECT_FALSE(player->setAudioVolume(0.5f));
+    EXPECT_FALSE(player->loadVideo(NSURL::URLWithString("ftp://127.0.0.1/x.mp4")));
+    EXPECT_FALSE(player->readyToPlay());
+    ASSERT_TRUE(player->loadVideo(NSURL::fileURLWithPath(PluginMedia::shared().raw() + "/pattern.mp4")));
+    for (int i = 0; i < 50 && !player->readyToPlay(); ++i) clock.settle();
+    ASSERT_TRUE(player->setAudioVolume(0.25f));
+    const auto& mix = player->playerItem()->audioMix();
+    ASSERT_TRUE(mix);
+    const auto audio = player->playerItem()->asset()->tracksWithMediaType(AVMediaTypeAudio);
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_FLOAT_EQ(mix->volumeOfTrackAtTime(audio[0]->trackID(), kCMTimeZero), 0.25f);
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include "tools/make-engine-data/EngineDataWriter.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Objects/Standins/PreloadDataStandin.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+
+namespace
+{
+struct DestroyObject
+{
+    void operator()(Object* object) const { DestroySingleObject(object); }
+};
+typedef std::unique_ptr<Object, DestroyObject> ObjectOwner;
+
+// A fresh object of the class with its defaults; null when the class has no
+// factory (its subsystem is not built yet).
+ObjectOwner MakeDefaultObject(int classID)
+{
+    const RTTI* rtti = Object::ClassIDToRTTI(classID);
+    if (rtti == nullptr || rtti->factory == nullptr || rtti->isAbstract)
+        return ObjectOwner();
+    ObjectOwner object(Object::Produce(classID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    if (object)
+        object->Reset();
+    return object;
+}
+
+bool AddEngineObject(SerializedFileWriter& writer, int64_t pathID, Object& object)
+{
+    dynamic_array<uint8_t> data(MemLabel::TempAlloc);
+    MemoryCacheWriter sink(data);
+    StreamWriteTransfer transfer(kTransferPPtrsAsFileIDs);
+    transfer.GetCachedWriter().InitWrite(sink);
+    object.VirtualRedirectTransfer(transfer);
+    if (!transfer.GetCachedWriter().CompleteWriting())
+        return false;
+    const int classID = object.GetClassID();
+    if (!writer.HasType(classID))
+    {
+        TypeTree tree(MemLabel::TempAlloc);
+        TypeTreeTransfer treeTransfer(tree, kTransferPPtrsAsFileIDs);
+        object.VirtualRedirectTransfer(treeTransfer);
+        writer.AddType(classID, &tree);
+    }
+    return writer.AddObject(pathID, classID, static_cast<int16_t>(classID), data.data(), data.size());
+}
+
+void Describe(Object& manager, const EngineDataDescription& description)
+{
+    if (PlayerSettings* player = dynamic_cast<PlayerSettings*>(&manager))
+    {
+        player->companyName = EngineString(description.companyName.c_str());
+        player->productName = EngineString(description.productName.c_str());
+        player->bundleIdentifier = EngineString(description.bundleIdentifier.c_str());
+        player->bundleVersion = EngineString(description.bundleVersion.c_str());
+        player->allowedAutorotateToLandscapeLeft = description.allowLandscape;
+        player->allowedAutorotateToLandscapeRight = description.allowLandscape;
+    }
+    else if (BuildSettings* build = dynamic_cast<BuildSettings*>(&manager))
+    {
+        build->scenes.clear();
+        for (const std::string& scene : description.scenes)
+            build->scenes.push_back(EngineString(scene.c_str()));
+        build->m_GraphicsAPIs.assign(description.graphicsAPIs.begin(), description.graphicsAPIs.end());
+        build->m_Version = EngineString(kSupportedEngineVersion);
+        build->isDebugBuild = false;
+    }
+}
+
+bool Finish(SerializedFileWriter& writer, const char* name, EngineDataFiles& files, std::string& error)
+{
+    dynamic_array<uint8_t> bytes(MemLabel::Serialization);
+    if (!writer.WriteToBytes(bytes))
+    {
+        error = std::string("could not lay out ") + name;
+        return false;
+    }
+    files[name] = std::move(bytes);
+    return true;
+}
+
+bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, EngineDataFiles& files, std::string& error)
+{
+    SerializedFileWriter writer;
+    int64_t pathID = 1;
+    for (int classID : classIDs)
+    {
+        ObjectOwner object = MakeDefaultObject(classID);
+        if (object && !AddEngineObject(writer, pathID++, *object))
+        {
+            error = std::string("could not write class ") + std::to_string(classID) + " into " + name;
+            return false;
+        }
+    }
+    return Finish(writer, name, files, error);
+}
+}
+
+bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFiles& files, std::string& error)
+{
+    files.clear();
+    SerializedFileWriter managers;
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+    {
+        ObjectOwner manager = MakeDefaultObject(Object::StringToClassID(GetGlobalManagerSlotClassName(slot)));
+        if (!manager)
+            continue;
+        Describe(*manager, description);
+        if (!AddEngineObject(managers, slot + 1, *manager))
+        {
+            error = std::string("could not write ") + GetGlobalManagerSlotClassName(slot);
+            return false;
+        }
+    }
+    if (!Finish(managers, "globalgamemanagers", files, error))
+        return false;
+
+    // The scene's level managers; scenes of later subsystems add their
+    // objects here.
+    return WriteObjectsFile("globalgamemanagers.assets", {kClassPreloadData}, files, error) &&
+           WriteObjectsFile("level0", {kClassRenderSettings, kClassLightmapSettings}, files, error) &&
+           WriteObjectsFile("sharedassets0.assets", {}, files, error) &&
+           WriteObjectsFile("kovex default resources", {}, files, error) &&
+           WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);
+}
+
+bool WriteEngineDataFolder(const std::string& folder, const EngineDataDescription& description, std::string& error)
+{
+    EngineDataFiles files;
+    if (!BuildEngineDataFiles(description, files, error))
+        return false;
+    for (const auto& [name, bytes] : files)
+    {
+        const std::filesystem::path path = std::filesystem::path(folder) / name;
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        // Written beside and renamed, so a reader never sees half a file.
+        const std::filesystem::path partial = path.string() + ".partial";
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        std::error_code renamed;
+        if (!out || (std::filesystem::rename(partial, path, renamed), renamed))
+        {
+            error = "could not write " + path.string();
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,39 @@
+// Writes the engine's data folder: "globalgamemanagers" (every global
+// manager whose class exists, under local ID slot + 1),
+// "globalgamemanagers.assets" (the PreloadData under local ID 1), "level0"
+// with "sharedassets0.assets", and the built-in resource files "kovex
+// default resources" and "Resources/kovex_builtin_extra". Every object goes
+// through its class's stream write and type tree, and every file through
+// the engine's serialized-file writer, so the player reads exactly what the
+// engine writes. The object model must be running (the managers are made by
+// their factories).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Containers/dynamic_array.h"
+
+// What the data says about the build; everything else takes the managers'
+// defaults.
+struct EngineDataDescription
+{
+    std::string companyName = "Velora";
+    std::string productName = "Velora";
+    std::string bundleIdentifier = "com.velora.app";
+    std::string bundleVersion = "1.0";
+    // Portrait and upside down only.
+    bool allowLandscape = false;
+    std::vector<std::string> scenes = {"Assets/Scenes/Main.scene"};
+    // OpenGL ES 3, then OpenGL ES 2.
+    std::vector<int> graphicsAPIs = {11, 8};
+};
+
+// File name (relative to the data folder) -> the file's bytes.
+typedef std::map<std::string, dynamic_array<uint8_t>> EngineDataFiles;
+
+// False with error set when an object or a file could not be written.
+bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFiles& files, std::string& error);
+// Writes the files under folder, making the folders they need.
+bool WriteEngineDataFolder(const std::string& folder, const EngineDataDescription& description, std::string& error);

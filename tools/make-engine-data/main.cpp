@@ -1,0 +1,28 @@
+// make-engine-data FOLDER: writes the engine's data folder (the bundle's
+// "Data") from the description in code.
+#include <cstdio>
+#include <string>
+
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "tools/make-engine-data/EngineDataWriter.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: make-engine-data FOLDER\n");
+        return 2;
+    }
+    Thread::SetMainThreadID();
+    InitializeObjectModel();
+    std::string error;
+    const bool written = WriteEngineDataFolder(argv[1], EngineDataDescription(), error);
+    CleanupObjectModel();
+    if (!written)
+    {
+        std::fprintf(stderr, "make-engine-data: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

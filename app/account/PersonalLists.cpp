@@ -4,12 +4,14 @@
 #include "app/account/MessagesScreen.h"
 #include "app/browse/BrowseStandIns.h"
 #include "app/browse/SuperStar.h"
+#include "app/download/DownloadManager.h"
 #include "app/frame/OrientationsManeger.h"
 #include "app/models/ColumnModel.h"
 #include "app/service/NetWorkUtil.h"
 #include "app/models/RecommendModel.h"
 #include "app/service/ServiceActions.h"
 #include "app/service/Utils.h"
+#include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/StringFormat.h"
@@ -26,7 +28,6 @@
 #include "platform/uikit/UIScreen.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 namespace {
@@ -36,7 +37,9 @@ constexpr long kMobilePromptTag = 200;
 
 std::shared_ptr<UIImage> placeholderPicture() { return UIImage::imageNamed("logo_big"); }
 
-bool sameRecord(const DownloadModel& a, const DownloadModel& b) { return a.videocode == b.videocode; }
+bool sameRecord(const std::shared_ptr<DownloadModel>& a, const std::shared_ptr<DownloadModel>& b) {
+    return a->videocode() == b->videocode();
+}
 
 }  // namespace
 
@@ -63,10 +66,10 @@ DownloadTableCellStandIn::DownloadTableCellStandIn(std::string reuseIdentifier)
         contentView()->addSubview(view);
 }
 
-void DownloadTableCellStandIn::setDownloadModel(const DownloadModel& model) {
+void DownloadTableCellStandIn::setDownloadModel(const std::shared_ptr<DownloadModel>& model) {
     model_ = model;
-    title_->setText(model.videoName);
-    setImageWithURLPlaceholderImage(picture_, model.videoimg, placeholderPicture());
+    title_->setText(model ? model->videoName() : std::string());
+    setImageWithURLPlaceholderImage(picture_, model ? model->videoimg() : std::string(), placeholderPicture());
 }
 
 // VideoRecordList
@@ -111,15 +114,15 @@ void VideoRecordList::loadVideoList(const ServiceAction& action) {
         [] {}, false, sharedAs<VideoRecordList>());
 }
 
-std::vector<DownloadModel> VideoRecordList::recordsOfVideoList(const Value& videolist) {
-    std::vector<DownloadModel> records;
+DownloadRecords VideoRecordList::recordsOfVideoList(const Value& videolist) {
+    DownloadRecords records;
     for (const Value& entry : videolist.arrayValue()) {
         auto item = RecommendModel::objectWithKeyValues(entry);
-        DownloadModel record;
-        record.videoName = item->videoname;
-        record.videoimg = item->videoimg;
-        record.videocode = item->videocode;
-        record.videoUrl = item->videourl;
+        auto record = std::make_shared<DownloadModel>();
+        record->setVideoName(item->videoname);
+        record->setVideoimg(item->videoimg);
+        record->setVideocode(item->videocode);
+        record->setVideoUrl(item->videourl);
         records.push_back(std::move(record));
     }
     return records;
@@ -149,12 +152,12 @@ std::shared_ptr<UITableViewCell> VideoRecordList::tableViewCellForRowAtIndexPath
     return cell;
 }
 
-void VideoRecordList::openVideo(const DownloadModel& record, bool isFavorite) {
+void VideoRecordList::openVideo(const std::shared_ptr<DownloadModel>& record, bool isFavorite) {
     auto model = std::make_shared<ColumnModel>();
-    model->videoimg = record.videoimg;
-    model->videourl = record.videoUrl;
-    model->columnname = record.videoName;
-    model->colid = record.videocode;
+    model->videoimg = record->videoimg();
+    model->videourl = record->videoUrl();
+    model->columnname = record->videoName();
+    model->colid = record->videocode();
     model->isfavorite = isFavorite;
     auto detail = std::make_shared<DetailScreenStandIn>("VideoViewController");
     detail->columnModel = model;
@@ -226,14 +229,14 @@ void EditableRecordList::tableViewDidSelectRowAtIndexPath(UITableView& tableView
 
 void EditableRecordList::tableViewDidDeselectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) {
     if (static_cast<std::size_t>(indexPath.row()) >= arrayList_.size()) return;
-    const DownloadModel& record = arrayList_[indexPath.row()];
-    std::erase_if(deleteArray_, [&](const DownloadModel& chosen) { return sameRecord(chosen, record); });
+    const auto& record = arrayList_[indexPath.row()];
+    std::erase_if(deleteArray_, [&](const std::shared_ptr<DownloadModel>& chosen) { return sameRecord(chosen, record); });
     if (deleteArray_.empty()) deleteBtn_->setSelected(false);
 }
 
-void EditableRecordList::dropFromList(const std::vector<DownloadModel>& records) {
-    std::erase_if(arrayList_, [&](const DownloadModel& held) {
-        return std::any_of(records.begin(), records.end(), [&](const DownloadModel& r) { return sameRecord(r, held); });
+void EditableRecordList::dropFromList(const DownloadRecords& records) {
+    std::erase_if(arrayList_, [&](const std::shared_ptr<DownloadModel>& held) {
+        return std::any_of(records.begin(), records.end(), [&](const std::shared_ptr<DownloadModel>& r) { return sameRecord(r, held); });
     });
 }
 
@@ -241,13 +244,13 @@ void EditableRecordList::tableViewCommitEditingStyleForRowAtIndexPath(UITableVie
                                                                       const NSIndexPath& indexPath) {
     if (style != UITableViewCellEditingStyleDelete || static_cast<std::size_t>(indexPath.row()) >= arrayList_.size())
         return;
-    const DownloadModel record = arrayList_[indexPath.row()];
+    const std::shared_ptr<DownloadModel> record = arrayList_[indexPath.row()];
     std::weak_ptr<EditableRecordList> weak = sharedAs<EditableRecordList>();
     removeRecords({record}, [weak, record](bool removed) {
         auto self = weak.lock();
         if (!self || !removed) return;
         const auto at = std::find_if(self->arrayList_.begin(), self->arrayList_.end(),
-                                     [&](const DownloadModel& held) { return sameRecord(held, record); });
+                                     [&](const std::shared_ptr<DownloadModel>& held) { return sameRecord(held, record); });
         if (at == self->arrayList_.end()) return;
         const long row = static_cast<long>(at - self->arrayList_.begin());
         self->arrayList_.erase(at);
@@ -258,7 +261,7 @@ void EditableRecordList::tableViewCommitEditingStyleForRowAtIndexPath(UITableVie
 
 void EditableRecordList::deleteEvent() {
     if (!deleteBtn_->isSelected()) return;
-    const std::vector<DownloadModel> chosen = deleteArray_;
+    const DownloadRecords chosen = deleteArray_;
     std::weak_ptr<EditableRecordList> weak = sharedAs<EditableRecordList>();
     removeRecords(chosen, [weak, chosen](bool removed) {
         auto self = weak.lock();
@@ -270,7 +273,7 @@ void EditableRecordList::deleteEvent() {
 }
 
 void EditableRecordList::deleteAll() {
-    const std::vector<DownloadModel> all = arrayList_;
+    const DownloadRecords all = arrayList_;
     std::weak_ptr<EditableRecordList> weak = sharedAs<EditableRecordList>();
     removeRecords(all, [weak, all](bool removed) {
         auto self = weak.lock();
@@ -292,16 +295,16 @@ void FavoriteVC::viewDidLoad() {
 
 void FavoriteVC::refreshData() { loadVideoList(ServiceActions::MyCollection); }
 
-std::string FavoriteVC::joinedVideoCodes(const std::vector<DownloadModel>& records) {
+std::string FavoriteVC::joinedVideoCodes(const DownloadRecords& records) {
     std::string joined;
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (i > 0) joined += ',';
-        joined += records[i].videocode;
+        joined += records[i]->videocode();
     }
     return joined;
 }
 
-void FavoriteVC::removeRecords(const std::vector<DownloadModel>& records, std::function<void(bool)> done) {
+void FavoriteVC::removeRecords(const DownloadRecords& records, std::function<void(bool)> done) {
     Value parameters = NetWorkUtil::defaultMD5TokenDictionary();
     parameters.setObjectForKey(joinedVideoCodes(records), "videocode");
     NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(
@@ -432,9 +435,14 @@ std::vector<std::string> keysInListOrder(const Value& dictionary) {
 void HoldlookVC::reloadLoadingTableView() {
     const Value stored = Utils::loadDataFrom(kHoldlookArchiveName);
     downloadDic_ = stored.isDictionary() ? stored : Value::dict();
-    array_ = keysInListOrder(downloadDic_);
+    // Entries that are not download records are not shown (nor written back).
+    array_.clear();
     arrayList_.clear();
-    for (const std::string& key : array_) arrayList_.push_back(DownloadModel::fromValue(downloadDic_[key]));
+    for (const std::string& key : keysInListOrder(downloadDic_))
+        if (auto record = NSKeyedUnarchiver::decodeObjectOfClass<DownloadModel>(downloadDic_[key])) {
+            array_.push_back(key);
+            arrayList_.push_back(std::move(record));
+        }
     table_view_->reloadData();
 }
 
@@ -455,14 +463,14 @@ std::shared_ptr<UIView> HoldlookVC::tableViewViewForHeaderInSection(UITableView&
 void HoldlookVC::allSee() {
     videoUrlArray_.clear();
     auto files = NSFileManager::defaultManager();
-    const std::string folder = DownloadManager::sharedDownloadManager()->zipPath();
-    for (const DownloadModel& record : arrayList_) {
-        const std::string downloaded =
-            folder + "/" + NSString::stringWithFormat("downLoad/%@", std::filesystem::path(record.videoUrl).filename().string());
-        if (!record.videoUrl.empty() && files->fileExistsAtPath(downloaded))
+    auto manager = DownloadManager::sharedDownloadManager();
+    for (const auto& record : arrayList_) {
+        // Where the downloads room puts the finished file of this record.
+        const std::string downloaded = manager->downloadedFilePath(record);
+        if (!record->videoUrl().empty() && files->fileExistsAtPath(downloaded))
             videoUrlArray_.push_back(NSString::stringWithFormat("file://%@", downloaded));
         else
-            videoUrlArray_.push_back(record.videoUrl);
+            videoUrlArray_.push_back(record->videoUrl());
     }
     const int kind = Utils::isConnectionAvailable();
     if (kind == kNetworkKindNone) return;
@@ -492,23 +500,21 @@ void HoldlookVC::allPlay() {
     presentViewControllerAnimatedCompletion(player, true);
 }
 
-void HoldlookVC::removeRecords(const std::vector<DownloadModel>&, std::function<void(bool)> done) { done(true); }
+void HoldlookVC::removeRecords(const DownloadRecords&, std::function<void(bool)> done) { done(true); }
 
 Value HoldlookVC::writtenBackArchive() const {
     Value archive = Value::dict();
     const std::size_t n = arrayList_.size();
     for (std::size_t i = 0; i < n; ++i)
-        archive.setObjectForKey(arrayList_[i].toValue(), std::to_string(n - 1 - i));
+        archive.setObjectForKey(NSKeyedArchiver::encodeObject(*arrayList_[i]), std::to_string(n - 1 - i));
     // What the watch-later button added while this screen was open.
     std::set<std::string> seen;
-    for (const std::string& key : downloadDic_.allKeys()) seen.insert(DownloadModel::fromValue(downloadDic_[key]).videocode);
+    for (const auto& [key, record] : NSKeyedUnarchiver::decodeDictionaryOfClass<DownloadModel>(downloadDic_))
+        seen.insert(record->videocode());
     const Value now = Utils::loadDataFrom(kHoldlookArchiveName);
-    if (now.isDictionary()) {
-        for (const std::string& key : now.allKeys()) {
-            const DownloadModel added = DownloadModel::fromValue(now[key]);
-            if (seen.count(added.videocode) || archive.containsKey(key)) continue;
-            archive.setObjectForKey(now[key], key);
-        }
+    for (const auto& [key, added] : NSKeyedUnarchiver::decodeDictionaryOfClass<DownloadModel>(now)) {
+        if (seen.count(added->videocode()) || archive.containsKey(key)) continue;
+        archive.setObjectForKey(now[key], key);
     }
     return archive;
 }

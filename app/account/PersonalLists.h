@@ -1,7 +1,8 @@
 // The signed-in user's lists: favourites (FavoriteVC) and play history
 // (HostoryVC) and followed stars (GuanzhuVC), kept by the service, and the
 // watch-later list (HoldlookVC), kept on the device in the "holdlook"
-// archive.
+// archive: a keyed archive of download records by key, the form the
+// downloads room and the detail screens' watch-later button write.
 //
 // The favourites and the watch-later list share one edit mode: the edit
 // button shows the toolbar ("全部删除", "删除"), rows are chosen and
@@ -13,7 +14,7 @@
 #pragma once
 
 #include "app/frame/BaseViewController.h"
-#include "app/frame/DownloadManagerStandIn.h"
+#include "app/download/DownloadModel.h"
 #include "app/service/ServiceActions.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIButton.h"
@@ -26,6 +27,9 @@
 #include <vector>
 
 class ColumnModel;
+
+// Rows of the lists: download records, shared with the cells showing them.
+using DownloadRecords = std::vector<std::shared_ptr<DownloadModel>>;
 class UIImageView;
 class UILabel;
 
@@ -34,8 +38,8 @@ class UILabel;
 class DownloadTableCellStandIn : public UITableViewCell {
 public:
     explicit DownloadTableCellStandIn(std::string reuseIdentifier);
-    void setDownloadModel(const DownloadModel& model);
-    const DownloadModel& downloadModel() const { return model_; }
+    void setDownloadModel(const std::shared_ptr<DownloadModel>& model);
+    const std::shared_ptr<DownloadModel>& downloadModel() const { return model_; }
     const std::shared_ptr<UIImageView>& picture() const { return picture_; }
     const std::shared_ptr<UILabel>& titleText() const { return title_; }
     const std::shared_ptr<UILabel>& speedLabel() const { return speedLabel_; }
@@ -43,7 +47,7 @@ public:
     const std::shared_ptr<UIView>& progressBar() const { return progressBar_; }
 
 private:
-    DownloadModel model_;
+    std::shared_ptr<DownloadModel> model_;
     std::shared_ptr<UIImageView> picture_;
     std::shared_ptr<UILabel> title_, speedLabel_, totalLabel_;
     std::shared_ptr<UIView> progressBar_;
@@ -54,7 +58,7 @@ private:
 class VideoRecordList : public BaseViewController, public UITableViewDataSource, public UITableViewDelegate {
 public:
     void viewDidLoad() override;
-    const std::vector<DownloadModel>& arrayList() const { return arrayList_; }
+    const DownloadRecords& arrayList() const { return arrayList_; }
     const std::shared_ptr<UITableView>& table_view() const { return table_view_; }
 
     long tableViewNumberOfRowsInSection(UITableView& tableView, long section) override;
@@ -66,10 +70,10 @@ public:
     void tableViewDidSelectRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
 
     // The records of a "videolist" reply.
-    static std::vector<DownloadModel> recordsOfVideoList(const Value& videolist);
+    static DownloadRecords recordsOfVideoList(const Value& videolist);
 
 protected:
-    void openVideo(const DownloadModel& record, bool isFavorite);
+    void openVideo(const std::shared_ptr<DownloadModel>& record, bool isFavorite);
     virtual bool opensAsFavourite() const { return false; }
     // A pull-to-refresh header that starts at once and calls refreshData.
     void addRefreshHeader();
@@ -78,7 +82,7 @@ protected:
     // Page 1 of the action's "videolist" replaces the list.
     void loadVideoList(const ServiceAction& action);
 
-    std::vector<DownloadModel> arrayList_;
+    DownloadRecords arrayList_;
     std::shared_ptr<UITableView> table_view_;
 };
 
@@ -93,7 +97,7 @@ public:
     void deleteAll();
 
     bool isEditingList() const { return rigthBtn_ && rigthBtn_->isSelected(); }
-    const std::vector<DownloadModel>& deleteArray() const { return deleteArray_; }
+    const DownloadRecords& deleteArray() const { return deleteArray_; }
     const std::shared_ptr<UIButton>& rigthBtn() const { return rigthBtn_; }
     const std::shared_ptr<UIButton>& deleteBtn() const { return deleteBtn_; }
     const std::shared_ptr<UIButton>& deleteAllBtn() const { return deleteAllBtn_; }
@@ -106,10 +110,10 @@ public:
 protected:
     // Takes the records out (the service first, where it keeps them) and
     // calls done with whether they went.
-    virtual void removeRecords(const std::vector<DownloadModel>& records, std::function<void(bool)> done) = 0;
-    void dropFromList(const std::vector<DownloadModel>& records);
+    virtual void removeRecords(const DownloadRecords& records, std::function<void(bool)> done) = 0;
+    void dropFromList(const DownloadRecords& records);
 
-    std::vector<DownloadModel> deleteArray_;
+    DownloadRecords deleteArray_;
     std::shared_ptr<UIButton> rigthBtn_, deleteBtn_, deleteAllBtn_;
 };
 
@@ -118,11 +122,11 @@ public:
     void viewDidLoad() override;
     void refreshData() override;
     // The "videocode" of "CancelCollection": the codes joined with ",".
-    static std::string joinedVideoCodes(const std::vector<DownloadModel>& records);
+    static std::string joinedVideoCodes(const DownloadRecords& records);
 
 protected:
     bool opensAsFavourite() const override { return true; }
-    void removeRecords(const std::vector<DownloadModel>& records, std::function<void(bool)> done) override;
+    void removeRecords(const DownloadRecords& records, std::function<void(bool)> done) override;
 };
 
 class HostoryVC : public VideoRecordList {
@@ -168,6 +172,7 @@ public:
     Value writtenBackArchive() const;
 
     const std::vector<std::string>& videoUrlArray() const { return videoUrlArray_; }
+    // The archive as read when the list was loaded (encoded records by key).
     const Value& downloadDic() const { return downloadDic_; }
 
     CGFloat tableViewHeightForHeaderInSection(UITableView& tableView, long section) override;
@@ -175,7 +180,7 @@ public:
     void alertViewClickedButtonAtIndex(UIAlertView& alertView, long buttonIndex) override;
 
 protected:
-    void removeRecords(const std::vector<DownloadModel>& records, std::function<void(bool)> done) override;
+    void removeRecords(const DownloadRecords& records, std::function<void(bool)> done) override;
 
 private:
     Value downloadDic_ = Value::dict();

@@ -2,7 +2,7 @@
 
 #include "app/account/AccountToast.h"
 #include "app/account/PasswordScreens.h"
-#include "app/frame/DownloadManagerStandIn.h"
+#include "app/download/DownloadManager.h"
 #include "app/frame/VornNavitationBar.h"
 #include "app/service/MRUserInfo.h"
 #include "app/service/MRUserInfoManager.h"

@@ -5,7 +5,7 @@
 #include "app/account/MineRootVC.h"
 #include "app/browse/CommomViewController.h"
 #include "app/account/PasswordScreens.h"
-#include "app/frame/DownloadManagerStandIn.h"
+#include "app/download/DownloadManager.h"
 #include "app/frame/KovexLeadView.h"
 #include "app/service/AppSettings.h"
 #include "app/service/MRUserInfo.h"
@@ -80,7 +80,7 @@ const std::shared_ptr<UIButton>& FooterView::exitBton() {
 void FooterView::loginoutEvent() {
     auto manager = DownloadManager::sharedDownloadManager();
     manager->cancelAllRequest();
-    manager->downDic().removeAllObjects();
+    manager->downDic().clear();
     manager->setDownDic(std::nullopt);
     // The download list on screen is the signed-out user's from now on.
     manager->model_array_list().clear();

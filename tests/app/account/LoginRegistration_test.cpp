@@ -4,7 +4,7 @@
 // password, and a sign-in that stores the session and rebuilds the
 // download list.
 #include "app/account/RegisterLoginRootViewController.h"
-#include "app/frame/DownloadManagerStandIn.h"
+#include "app/download/DownloadManager.h"
 #include "app/frame/VornNavitationBar.h"
 #include "app/service/Utils.h"
 #include "platform/foundation/Sandbox.h"
@@ -118,9 +118,9 @@ TEST_F(LoginTest, RegistrationThenSignInAsAUserDoesIt) {
     // Signed out again, then in through the login form: first a wrong
     // password (the service's message; the container stays), then the right one.
     MRUserInfoManager::sharedMRUserInfoManager()->userLogout();
-    DownloadModel stale;
-    stale.videoName = "stale";
-    stale.videocode = "s1";
+    auto stale = std::make_shared<DownloadModel>();
+    stale->setVideoName("stale");
+    stale->setVideocode("s1");
     DownloadManager::sharedDownloadManager()->model_array_list().push_back(stale);
     auto login = open(0);
     auto loginForm = login->loginOrQuickLoginContentView();
@@ -142,8 +142,8 @@ TEST_F(LoginTest, RegistrationThenSignInAsAUserDoesIt) {
     EXPECT_FALSE(Utils::loadDataFrom(kUserInfoArchiveName).isNull());
     EXPECT_FALSE(delegate_->tabbarVC()->presentedViewController());
     // The download list was rebuilt for the signed-in account.
-    for (const DownloadModel& m : DownloadManager::sharedDownloadManager()->model_array_list())
-        EXPECT_NE(m.videocode, "s1");
+    for (const auto& m : DownloadManager::sharedDownloadManager()->model_array_list())
+        EXPECT_NE(m->videocode(), "s1");
     // The password is kept nowhere on the device.
     EXPECT_TRUE(filesHolding(password).empty());
 }

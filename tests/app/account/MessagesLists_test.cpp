@@ -9,6 +9,7 @@
 #include "app/account/PersonalLists.h"
 #include "app/frame/OrientationsManeger.h"
 #include "app/service/Utils.h"
+#include "platform/foundation/KeyedArchive.h"
 #include "platform/net/NetworkStatusSource.h"
 #include "platform/net/SCNetworkReachability.h"
 #include "platform/uikit/UILabel.h"
@@ -29,22 +30,25 @@ protected:
         AccountTest::SetUp();
         signUp("13544445555", "lists-pass");
     }
-    std::vector<std::string> codesOf(const std::vector<DownloadModel>& records) {
+    std::vector<std::string> codesOf(const DownloadRecords& records) {
         std::vector<std::string> codes;
-        for (const auto& r : records) codes.push_back(r.videocode);
+        for (const auto& r : records) codes.push_back(r->videocode());
         return codes;
     }
     std::vector<std::string> serviceFavourites() {
         const Value reply = post(ServiceActions::MyCollection, Value::dict({{"page", "1"}}));
         return codesOf(VideoRecordList::recordsOfVideoList(reply["videolist"]));
     }
-    static DownloadModel record(const std::string& code) {
-        DownloadModel m;
-        m.videocode = code;
-        m.videoName = "video " + code;
-        m.videoUrl = "http://127.0.0.1/videos/" + code + ".mp4";
+    // Videos of these lists are never served: a closed loopback port.
+    static std::shared_ptr<DownloadModel> record(const std::string& code) {
+        auto m = std::make_shared<DownloadModel>();
+        m->setVideocode(code);
+        m->setVideoName("video " + code);
+        m->setVideoUrl("http://127.0.0.1:9/videos/" + code + ".mp4");
         return m;
     }
+    // Watch-later entries as the detail screens' button archives them.
+    static Value archived(const std::string& code) { return NSKeyedArchiver::encodeObject(*record(code)); }
 };
 
 TEST_F(ListsTest, MessagesCheckedAndDeletedOnTheService) {
@@ -169,7 +173,7 @@ TEST_F(ListsTest, HistoryRemovesLocallyAndFollowsOpenTheStarPage) {
     auto video = std::dynamic_pointer_cast<DetailScreenStandIn>(mineNavigation()->topViewController());
     ASSERT_TRUE(video && video->columnModel);
     EXPECT_EQ(video->screenName(), "VideoViewController");
-    EXPECT_EQ(video->columnModel->colid, history->arrayList()[1].videocode);
+    EXPECT_EQ(video->columnModel->colid, history->arrayList()[1]->videocode());
     mineNavigation()->popToRootViewControllerAnimated(false);
     settleTransitions();
 
@@ -190,10 +194,10 @@ TEST_F(ListsTest, HistoryRemovesLocallyAndFollowsOpenTheStarPage) {
 
 TEST_F(ListsTest, WatchLaterOrderWriteBackAndPlayAll) {
     Value archive = Value::dict();
-    archive.setObjectForKey(record("A").toValue(), "1700000000");
-    archive.setObjectForKey(record("C").toValue(), "1");
-    archive.setObjectForKey(record("B").toValue(), "1700000100");
-    archive.setObjectForKey(record("D").toValue(), "0");
+    archive.setObjectForKey(archived("A"), "1700000000");
+    archive.setObjectForKey(archived("C"), "1");
+    archive.setObjectForKey(archived("B"), "1700000100");
+    archive.setObjectForKey(archived("D"), "0");
     Utils::saveDataTo(archive, kHoldlookArchiveName);
 
     auto later = push(std::make_shared<HoldlookVC>());
@@ -219,7 +223,7 @@ TEST_F(ListsTest, WatchLaterOrderWriteBackAndPlayAll) {
     EXPECT_EQ(player->screenName(), "OrionPlayerViewController");
     ASSERT_EQ(player->urlStrArr.size(), 4u);
     EXPECT_EQ(player->urlStrArr[0], "file://" + folder + "/B.mp4");
-    EXPECT_EQ(player->urlStrArr[1], record("A").videoUrl);
+    EXPECT_EQ(player->urlStrArr[1], record("A")->videoUrl());
     player->dismissViewControllerAnimatedCompletion(false);
     OrientationsManeger::getInstance()->setOrientation(false);
     settleTransitions();
@@ -228,7 +232,7 @@ TEST_F(ListsTest, WatchLaterOrderWriteBackAndPlayAll) {
     swipeDelete(later->table_view(), row(1));
     clock_->settle();
     Value now = Utils::loadDataFrom(kHoldlookArchiveName);
-    now.setObjectForKey(record("E").toValue(), "1700000200");
+    now.setObjectForKey(archived("E"), "1700000200");
     Utils::saveDataTo(now, kHoldlookArchiveName);
     tap(later->closeBtn());
     settleTransitions();

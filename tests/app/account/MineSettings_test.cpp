@@ -6,7 +6,7 @@
 #include "app/account/RegisterLoginRootViewController.h"
 #include "app/account/SettingsViewController.h"
 #include "app/account/VIPVC.h"
-#include "app/frame/DownloadManagerStandIn.h"
+#include "app/download/DownloadManager.h"
 #include "app/service/UIKitCategories.h"
 #include "platform/net/ImageCache.h"
 #include "platform/uikit/DeviceServicesImagePicker.h"
@@ -218,17 +218,19 @@ TEST_F(MineTest, SettingsGateSignedOutAndLogOutSignedIn) {
 
     signUp("13622223333", "logout-pass");
     auto manager = DownloadManager::sharedDownloadManager();
-    DownloadModel running;
-    running.videocode = "1001";
-    running.videoName = "running";
+    // A download under way (its video is never served: a closed loopback port).
+    auto running = std::make_shared<DownloadModel>();
+    running->setVideocode("1001");
+    running->setVideoName("running");
+    running->setVideoUrl("http://127.0.0.1:9/1001.mp4");
     manager->downLoadNewVideo(running);
-    manager->model_array_list().push_back(running);
-    const long cancels = manager->cancelCount();
+    ASSERT_EQ(manager->requestCount(), 1u);
+    ASSERT_EQ(manager->model_array_list().size(), 1u);
     settings = push(std::make_shared<SettingsViewController>());
     ASSERT_EQ(settings->settingsTV()->tableFooterView(), settings->footerV());
     tap(settings->footerV()->exitBton());
     settleTransitions();
-    EXPECT_EQ(manager->cancelCount(), cancels + 1);
+    EXPECT_EQ(manager->requestCount(), 0u);
     EXPECT_TRUE(manager->model_array_list().empty());
     EXPECT_FALSE(MRUserInfo::sharedMRUserInfo()->isAreadyLoggin());
     auto screen = mine();

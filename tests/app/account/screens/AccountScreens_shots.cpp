@@ -9,6 +9,7 @@
 #include "app/account/SettingsViewController.h"
 #include "app/account/VIPVC.h"
 #include "app/service/Utils.h"
+#include "platform/foundation/KeyedArchive.h"
 #include "platform/uikit/Drawing.h"
 #include "tests/app/account/AccountFixture.h"
 
@@ -148,8 +149,8 @@ TEST_F(AccountShots, WatchLater) {
     const Value favourites = post(ServiceActions::MyCollection, Value::dict({{"page", "1"}}));
     Value archive = Value::dict();
     long key = 1700000000;
-    for (const DownloadModel& record : VideoRecordList::recordsOfVideoList(favourites["videolist"]))
-        archive.setObjectForKey(record.toValue(), std::to_string(key++));
+    for (const auto& record : VideoRecordList::recordsOfVideoList(favourites["videolist"]))
+        archive.setObjectForKey(NSKeyedArchiver::encodeObject(*record), std::to_string(key++));
     Utils::saveDataTo(archive, kHoldlookArchiveName);
     push(std::make_shared<HoldlookVC>());
     shoot("watch-later");

@@ -8,7 +8,7 @@
 #include "app/frame/AppDelegate.h"
 #include "app/frame/CustomTabBarController.h"
 #include "app/frame/OrientationsManeger.h"
-#include "app/frame/RegisterLoginStandIn.h"
+#include "app/frame/AccountScreens.h"
 #include "app/models/ColumnModel.h"
 #include "app/models/ItemKind.h"
 #include "app/service/GLT.h"
@@ -80,9 +80,8 @@ void showStarSignInPrompt(const std::shared_ptr<UIAlertViewDelegate>& delegate, 
 }
 
 void presentStarLogin(const std::shared_ptr<UIViewController>& host) {
-    if (host)
-        host->presentViewControllerAnimatedCompletion(RegisterLoginRootViewController::registerLoginRootViewControllerType(0),
-                                                      true);
+    if (!host) return;
+    if (auto signIn = AccountScreens::makeSignIn(0)) host->presentViewControllerAnimatedCompletion(signIn, true);
 }
 
 // The header.

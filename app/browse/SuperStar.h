@@ -77,6 +77,8 @@ public:
     const std::shared_ptr<UILabel>& viewLabel() const { return viewLabel_; }
     const std::shared_ptr<UILabel>& guanzhuLabel() const { return guanzhuLabel_; }
     const std::shared_ptr<UIButton>& followBtn() const { return followBtn_; }
+    const std::shared_ptr<UIImageView>& eyeImgView() const { return eyeImgView_; }
+    const std::shared_ptr<UILabel>& countryLabel() const { return countryLabel_; }
     const std::shared_ptr<ColumnModel>& columnModel() const { return columnModel_; }
     void setColumnModel(const std::shared_ptr<ColumnModel>& model);
     void setDelegate(const std::shared_ptr<SuperStarCellDelegate>& delegate) { delegate_ = delegate; }

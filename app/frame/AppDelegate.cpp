@@ -1,5 +1,6 @@
 #include "app/frame/AppDelegate.h"
 
+#include "app/frame/AccountScreens.h"
 #include "app/frame/CustomNavigationController.h"
 #include "app/frame/CustomTabBarController.h"
 #include "app/frame/DefaultViewController.h"
@@ -101,8 +102,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& applic
     const auto& makeRecommend = tabRootMakers().recommend;
     auto recommend = navigationFor(makeRecommend ? makeRecommend() : std::make_shared<RecommendRootStandIn>());
     auto chanel = navigationFor(chanelVC());
-    mineVc_ = std::make_shared<MineRootVC>();
-    auto mine = navigationFor(mineVc_);
+    mineVc_ = AccountScreens::makeMineRoot();
+    auto mine = navigationFor(mineVc_ ? std::shared_ptr<UIViewController>(mineVc_) : std::make_shared<BaseViewController>());
 
     tabbarVC_ = std::make_shared<CustomTabBarController>();
     tabbarVC_->setViewControllers({recommend, chanel, mine});

@@ -16,7 +16,7 @@ class CustomTabBarController;
 class ChanelRootHost;
 class TabRootViewController;
 struct TabRootMakers;
-class MineRootVC;
+class MineTabRoot;
 class UINavigationController;
 class UIView;
 
@@ -33,7 +33,7 @@ public:
     const std::shared_ptr<SideMenuController>& sideViewController() const { return sideViewController_; }
     // Made on first request.
     std::shared_ptr<ChanelRootHost> chanelVC();
-    const std::shared_ptr<MineRootVC>& mineVc() const { return mineVc_; }
+    const std::shared_ptr<MineTabRoot>& mineVc() const { return mineVc_; }
     std::shared_ptr<UINavigationController> downSingleController();
     const std::shared_ptr<UIView>& badgeView() const { return badgeView_; }
     bool isHasNewMsg() const { return isHasNewMsg_; }
@@ -89,7 +89,7 @@ private:
     std::shared_ptr<CustomTabBarController> tabbarVC_;
     std::shared_ptr<SideMenuController> sideViewController_;
     std::shared_ptr<ChanelRootHost> chanelVC_;
-    std::shared_ptr<MineRootVC> mineVc_;
+    std::shared_ptr<MineTabRoot> mineVc_;
     std::shared_ptr<UINavigationController> downSingleController_;
     std::shared_ptr<UIView> badgeView_;
     bool isHasNewMsg_ = false;

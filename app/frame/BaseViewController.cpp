@@ -1,11 +1,11 @@
 #include "app/frame/BaseViewController.h"
 
+#include "app/frame/AccountScreens.h"
 #include "app/frame/AppDelegate.h"
 #include "app/service/KeyWindowToast.h"
 #include "app/frame/KovexLeadView.h"
 #include "app/service/Utils.h"
 #include "app/frame/OrientationsManeger.h"
-#include "app/frame/RegisterLoginStandIn.h"
 #include "app/service/AppSettings.h"
 #include "app/service/ServiceActions.h"
 #include "platform/dispatch/Dispatch.h"
@@ -174,9 +174,9 @@ void BaseViewController::downLoadWonder() {
 
 void BaseViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, long buttonIndex) {
     if (buttonIndex != 1) return;
-    if (alertView.tag() == 0)
-        presentViewControllerAnimatedCompletion(RegisterLoginRootViewController::registerLoginRootViewControllerType(0),
-                                                true);
+    if (alertView.tag() == 0) {
+        if (auto signIn = AccountScreens::makeSignIn(0)) presentViewControllerAnimatedCompletion(signIn, true);
+    }
     else if (alertView.tag() == 1)
         downLoadResource();
 }

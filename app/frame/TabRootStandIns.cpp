@@ -50,11 +50,6 @@ void ChanelRootStandIn::viewDidLoad() {
     setTitle("频道");
 }
 
-void MineRootVC::viewDidLoad() {
-    TabRootViewController::viewDidLoad();
-    setTitle("我的");
-}
-
 void DownSingleController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setTitle("");

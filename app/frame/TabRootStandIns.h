@@ -2,9 +2,9 @@
 //
 // The browsing and account rooms build the real roots on top of the frame,
 // so the frame cannot name them: the application installs makers for them
-// (AppDelegate::setTabRootMakers) before it starts, and a tab without a
-// maker gets the empty stand-in below, which is what the frame's own tests
-// run with.
+// (AppDelegate::setTabRootMakers for the browsing tabs, AccountScreens for
+// the mine tab) before it starts, and a browsing tab without a maker gets
+// the empty stand-in below, which is what the frame's own tests run with.
 #pragma once
 
 #include "app/frame/BaseViewController.h"
@@ -62,19 +62,6 @@ public:
 private:
     Value titleArr_ = Value::array();
     long scrolledTo_ = -1;
-};
-
-class MineRootVC : public TabRootViewController {
-public:
-    MineRootVC() : TabRootViewController("mine", 22) {}
-    void viewDidLoad() override;
-    void setHasNewNessage(bool hasNew) { hasNewMessage_ = hasNew; ++messageMarks_; }
-    bool hasNewMessage() const { return hasNewMessage_; }
-    long messageMarks() const { return messageMarks_; }
-
-private:
-    bool hasNewMessage_ = false;
-    long messageMarks_ = 0;
 };
 
 class DownSingleController : public BaseViewController {

@@ -7,6 +7,7 @@
 //
 // Signals are taken by one thread with sigwait, so that stopping the run loop
 // happens in ordinary code rather than in a signal handler.
+#include "app/account/AccountInstall.h"
 #include "app/browse/BrowseScreens.h"
 #include "app/frame/AppDelegate.h"
 #include "app/main/ScreenSnapshots.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
         const std::string folder = options.snapshotFolder;
         dispatch_async(dispatch_get_main_queue(), [folder] { startScreenSnapshots(folder); });
     }
+    installAccountScreens();
     installBrowseScreens();
     std::fprintf(stderr, "velora: started\n");
     const int status = UIApplicationMain(argc, argv, [] { return std::make_shared<AppDelegate>(); });

@@ -13,9 +13,10 @@ namespace {
 
 constexpr int kPersonalPageSize = 20;
 
-// "DeleteMsg" sends the chosen ids written one after another with nothing
-// between them, so every id has the same width: 100000 + the row id, six
-// digits for the first 899999 messages.
+// Message ids are six digits, 100000 + the row id, for the first 899999
+// messages. "DeleteMsg" takes them joined with ",", as the client sends
+// them; ids written one after another with nothing between them (older
+// clients) still read unambiguously since every id has the same width.
 constexpr std::int64_t kMessageIdBase = 100000;
 constexpr std::size_t kMessageIdWidth = 6;
 
@@ -42,12 +43,24 @@ Json myMessage(ServiceContext& ctx, const ActionRequest& r) {
 
 Json deleteMsg(ServiceContext& ctx, const ActionRequest& r) {
     const std::string ids = r.form.value("msgid");
-    const bool digits = std::all_of(ids.begin(), ids.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!digits || ids.size() % kMessageIdWidth != 0) return errorReply(kCodeBadParameter, "参数错误：msgid");
-    for (std::size_t at = 0; at < ids.size(); at += kMessageIdWidth) {
-        const std::int64_t rowId = std::stoll(ids.substr(at, kMessageIdWidth)) - kMessageIdBase;
-        if (rowId > 0) ctx.state.deleteMessage(r.user->id, rowId);
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= ids.size()) {
+        std::size_t end = ids.find(',', start);
+        if (end == std::string::npos) end = ids.size();
+        parts.push_back(ids.substr(start, end - start));
+        start = end + 1;
     }
+    std::vector<std::int64_t> rows;
+    for (const std::string& part : parts) {
+        const bool digits = std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || part.size() % kMessageIdWidth != 0 || (part.empty() && parts.size() > 1))
+            return errorReply(kCodeBadParameter, "参数错误：msgid");
+        for (std::size_t at = 0; at < part.size(); at += kMessageIdWidth)
+            rows.push_back(std::stoll(part.substr(at, kMessageIdWidth)) - kMessageIdBase);
+    }
+    for (const std::int64_t rowId : rows)
+        if (rowId > 0) ctx.state.deleteMessage(r.user->id, rowId);
     return okReply("删除成功");
 }
 

@@ -1,5 +1,6 @@
 // The application frame booted headless on the virtual clock against the
 // in-process stand-in service.
+#include "app/frame/AccountScreens.h"
 #include "app/frame/AppDelegate.h"
 #include "app/frame/BaseViewController.h"
 #include "app/frame/CustomTabBarController.h"
@@ -142,7 +143,7 @@ TEST_F(FrameTest, TwoPositiveMessageChecksMakeOneDot) {
     EXPECT_EQ(delegate->badgeView()->frame(), CGRectMake(375.0 / 6 + 8, 8, 10, 10));
     delegate->newMessageReply(Value::dict({{"code", 200}, {"ok", false}}));
     EXPECT_TRUE(delegate->badgeView());
-    EXPECT_FALSE(delegate->mineVc()->hasNewMessage());
+    EXPECT_FALSE(delegate->mineVc()->hasNewNessage());
     NSNotificationCenter::defaultCenter()->postNotificationName(kNoNewMessageNotification, nullptr);
     EXPECT_FALSE(delegate->badgeView());
 }

@@ -3,6 +3,7 @@
 // to fail an action or be restarted with other adverts.
 #pragma once
 
+#include "app/account/AccountInstall.h"
 #include "app/frame/AppDelegate.h"
 #include "app/download/DownloadManager.h"
 #include "app/frame/DownloadIndicatorStandIn.h"
@@ -43,6 +44,7 @@ class FrameBootTest : public ::testing::Test {
 protected:
     void SetUp() override {
         clock_.emplace();
+        installAccountScreens();
         Sandbox::setRootPath(folder_ / "sandbox");
         NSUserDefaults::resetStandardUserDefaults();
         UIScreen::setMainScreenKind(UIScreenKind::iPhone6);

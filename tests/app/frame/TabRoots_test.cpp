@@ -2,7 +2,7 @@
 // sign-in alert, on the virtual clock against the in-process stand-in service.
 #include "app/frame/AppDelegate.h"
 #include "app/frame/CustomTabBarController.h"
-#include "app/frame/RegisterLoginStandIn.h"
+#include "app/account/RegisterLoginRootViewController.h"
 #include "app/frame/SpriteButton.h"
 #include "app/frame/TabRootStandIns.h"
 #include "app/frame/VornNavitationBar.h"
@@ -73,14 +73,21 @@ TEST_F(TabRootsTest, BarItemsStayPutOverRepeatedLayouts) {
         SCOPED_TRACE(c.title);
         auto navigation = showTab(i);
         ASSERT_TRUE(navigation);
-        auto root = rootOf(navigation);
+        // The mine tab's root is the account room's screen, not a stand-in:
+        // its items are read from the navigation item.
+        auto root = std::dynamic_pointer_cast<BaseViewController>(navigation->viewControllers().front());
         ASSERT_TRUE(root);
-        EXPECT_EQ(root->navigationItem().leftBarButtonItem(), root->menuItem());
-        EXPECT_EQ(root->navigationItem().rightBarButtonItem(), root->arItem());
-        auto menu = std::dynamic_pointer_cast<SpriteButton>(root->menuItem()->customView());
+        auto menuItem = root->navigationItem().leftBarButtonItem();
+        auto arItem = root->navigationItem().rightBarButtonItem();
+        ASSERT_TRUE(menuItem && arItem);
+        if (auto standIn = rootOf(navigation)) {
+            EXPECT_EQ(menuItem, standIn->menuItem());
+            EXPECT_EQ(arItem, standIn->arItem());
+        }
+        auto menu = std::dynamic_pointer_cast<SpriteButton>(menuItem->customView());
         ASSERT_TRUE(menu);
         EXPECT_EQ(menu->key(), c.key);
-        auto ar = std::dynamic_pointer_cast<UIButton>(root->arItem()->customView());
+        auto ar = std::dynamic_pointer_cast<UIButton>(arItem->customView());
         ASSERT_TRUE(ar);
         EXPECT_TRUE(ar->imageForState(UIControlStateNormal));
 

@@ -149,6 +149,15 @@ TEST_F(AccountTest, MessagesOfANewAccount) {
     EXPECT_EQ(left[0].value("msgid", ""), list[1].value("msgid", ""));
     EXPECT_EQ(member("DeleteMsg", {{"msgid", ""}}, user).value("code", 0), 200);
     EXPECT_EQ(member("DeleteMsg", {{"msgid", "12345"}}, user).value("code", 0), 400);
+
+    // Today's client joins them with ",": each part is one id (or, from an
+    // older client, several of the same width); an empty part is refused.
+    const std::string last = left[0].value("msgid", "");
+    for (const std::string& bad : {last + ",", "," + last, last + ",,1", last + ",12"})
+        EXPECT_EQ(member("DeleteMsg", {{"msgid", bad}}, user).value("code", 0), 400) << bad;
+    EXPECT_EQ(member("MyMessage", {{"page", "1"}}, user).at("msglist").size(), 1u);
+    EXPECT_EQ(member("DeleteMsg", {{"msgid", list[0].value("msgid", "") + "," + last}}, user).value("code", 0), 200);
+    EXPECT_TRUE(member("MyMessage", {{"page", "1"}}, user).at("msglist").empty());
 }
 
 TEST_F(AccountTest, ProfilePhotoAndComments) {

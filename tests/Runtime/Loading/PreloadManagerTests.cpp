@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
+
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -109,11 +112,14 @@ public:
 
 bool WaitForStatus(PreloadManagerOperation& operation, int status)
 {
-    for (int spin = 0; spin < 2000000; ++spin)
+    // Bounded in real time: the loading thread does not follow the
+    // virtual clock.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit)
     {
         if (operation.GetStatus() == status)
             return true;
-        Thread::Sleep(0);
+        std::this_thread::yield();
     }
     return false;
 }

@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "tests/Runtime/Loading/LiveObjects.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/Runtime/Serialize/FileSystemFolderTest.h"
@@ -26,16 +27,6 @@
 
 namespace
 {
-std::set<std::string> LiveGameObjectNames()
-{
-    dynamic_array<Object*> objects(MemLabel::TempAlloc);
-    Object::FindObjectsOfType(kClassGameObject, objects);
-    std::set<std::string> names;
-    for (Object* object : objects)
-        names.insert(object->GetName());
-    return names;
-}
-
 void DestroyEveryGameObject()
 {
     dynamic_array<int32_t> ids(MemLabel::TempAlloc);

@@ -117,8 +117,11 @@ bool InitializeEngineNoGraphics()
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
+    // Paths below it are joined with exactly one '/'.
     g_DataFolder = dataFolder;
-    GetFileSystem()->SetCurrentDirectory(dataFolder.c_str());
+    while (g_DataFolder.size() > 1 && g_DataFolder.back() == '/')
+        g_DataFolder.pop_back();
+    GetFileSystem()->SetCurrentDirectory(g_DataFolder.c_str());
     InitPersistentManager();
     RegisterBuiltinResourceFiles(applicationFolder);
     if (!InitializeEngineNoGraphics())
@@ -128,7 +131,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     }
     const std::string archive = InDataFolder("data.kovex3d");
     if (IsFileCreated(archive.c_str()))
-        GetFileSystem()->MountPlayerDataArchive(dataFolder.c_str(), archive.c_str());
+        GetFileSystem()->MountPlayerDataArchive(g_DataFolder.c_str(), archive.c_str());
     if (!IsFileCreated(InDataFolder("globalgamemanagers").c_str()))
     {
         std::printf("No GlobalGameManagers file was found, quitting player!\n");

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Loading/PreloadManager.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/Runtime/Loading/LiveObjects.h"
+#include "tests/support/Archive/ArchiveBuilder.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
@@ -69,51 +71,97 @@ protected:
 };
 }
 
+namespace
+{
+// The root game objects' names in the first level's root order.
+std::vector<std::string> RootNames(const Scene& scene)
+{
+    std::vector<std::string> names;
+    for (int32_t id : scene.GetRoots())
+        if (auto* transform = dynamic_cast<Kovex::Component*>(InstanceIDToObject(id)))
+            names.push_back(transform->GetGameObject().GetName());
+    return names;
+}
+
+// Packs every file of the data folder into "data.kovex3d" and removes the
+// loose files.
+void PackDataFolder(const std::string& data)
+{
+    std::vector<ArchiveBuildNode> nodes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        nodes.push_back({std::filesystem::relative(entry.path(), data).string(),
+                         std::string(std::istreambuf_iterator<char>(in), {}), 4});
+    }
+    for (const ArchiveBuildNode& node : nodes)
+        std::filesystem::remove(data + "/" + node.path);
+    const std::vector<uint8_t> bytes = BuildArchive(nodes, ArchiveBuildOptions()).bytes;
+    std::ofstream(data + "/data.kovex3d", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+}
+
 TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEveryThreadJoined)
 {
-    const int threadsBefore = ThreadCount();
-    testing::internal::CaptureStdout();
-    PlayerInitRuntime(0, nullptr);
-    PlayerInitRuntime(0, nullptr);
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data(""), m_App));
-    ASSERT_TRUE(PlayerInitEngineGraphics());
-    EXPECT_TRUE(InitializeEngineGraphics());
-    PlayerLoadFirstLevelOrVR();
-    const std::string printed = testing::internal::GetCapturedStdout();
-    const std::string banner = std::string("Initialize engine version: ") + GetEngineVersionBanner() + "\n";
-    EXPECT_EQ(printed.find(banner), printed.rfind(banner)) << printed;
-    EXPECT_NE(printed.find(banner), std::string::npos) << printed;
+    std::vector<std::string> firstRoots;
+    for (bool packed : {false, true})
+    {
+        SCOPED_TRACE(packed ? "from data.kovex3d" : "from the data folder");
+        if (packed)
+            PackDataFolder(Data(""));
+        const int threadsBefore = ThreadCount();
+        testing::internal::CaptureStdout();
+        PlayerInitRuntime(0, nullptr);
+        PlayerInitRuntime(0, nullptr);
+        const bool started = PlayerInitEngineNoGraphics(Data(""), m_App) && PlayerInitEngineGraphics();
+        const bool again = InitializeEngineGraphics();
+        if (started)
+            PlayerLoadFirstLevelOrVR();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(started && again) << printed;
+        EXPECT_EQ(GetFileSystem()->GetPlayerDataArchive() != nullptr, packed);
+        const std::string banner = std::string("Initialize engine version: ") + GetEngineVersionBanner() + "\n";
+        EXPECT_NE(printed.find(banner), std::string::npos) << printed;
+        EXPECT_EQ(printed.find(banner), printed.rfind(banner)) << "printed once: " << printed;
 
-    RuntimeSceneManager& scenes = GetRuntimeSceneManager();
-    ASSERT_EQ(scenes.GetScenes().size(), 1u) << "the initial empty scene went with the old world";
-    Scene* level = scenes.GetActiveScene();
-    ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->GetName(), "Main");
-    EXPECT_EQ(level->GetBuildIndex(), 0);
-    EXPECT_EQ(level->GetLoadState(), Scene::kLoaded);
-    EXPECT_EQ(level->GetRoots().size(), 3u);
-    EXPECT_EQ(LiveGameObjectNames(), (std::set<std::string>{"Object 0", "Object 1", "Object 2"}));
-    EXPECT_NE(GetGlobalManager(kRenderSettings), nullptr);
-    EXPECT_NE(GetTimeManager(), nullptr);
-    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
-    EXPECT_TRUE(GetPreloadManager().IsThreadRunning());
-    EXPECT_GT(ThreadCount(), threadsBefore);
+        RuntimeSceneManager& scenes = GetRuntimeSceneManager();
+        ASSERT_EQ(scenes.GetScenes().size(), 1u) << "the initial empty scene went with the old world";
+        Scene* level = scenes.GetActiveScene();
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->GetName(), "Main");
+        EXPECT_EQ(level->GetBuildIndex(), 0);
+        EXPECT_EQ(level->GetLoadState(), Scene::kLoaded);
+        EXPECT_EQ(LiveGameObjectNames(), (std::set<std::string>{"Object 0", "Object 1", "Object 2"}));
+        if (packed)
+            EXPECT_EQ(RootNames(*level), firstRoots) << "the same objects in the same order";
+        else
+            firstRoots = RootNames(*level);
+        EXPECT_EQ(firstRoots.size(), 3u);
+        EXPECT_NE(GetGlobalManager(kRenderSettings), nullptr);
+        EXPECT_NE(GetTimeManager(), nullptr);
+        EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+        EXPECT_TRUE(GetPreloadManager().IsThreadRunning());
+        EXPECT_GT(ThreadCount(), threadsBefore);
 
-    // Pause: a second pause changes nothing, run in background resumes.
-    SetPlayerPause(2, true);
-    EXPECT_EQ(GetPlayerPause(), 2);
-    SetPlayerPause(1, true);
-    EXPECT_EQ(GetPlayerPause(), 2) << "a quiet pause does not lift a full one";
-    SetRunInBackground(true);
-    EXPECT_EQ(GetPlayerPause(), 0);
+        // Pause: a quiet pause does not lift a full one; running in the
+        // background resumes.
+        SetPlayerPause(2, true);
+        SetPlayerPause(1, true);
+        EXPECT_EQ(GetPlayerPause(), 2);
+        SetRunInBackground(true);
+        EXPECT_EQ(GetPlayerPause(), 0);
 
-    EXPECT_TRUE(PlayerCleanup(true));
-    EXPECT_FALSE(HasPreloadManager());
-    EXPECT_FALSE(HasRuntimeSceneManager());
-    PlayerFinalCleanup();
-    PlayerFinalCleanup();
-    EXPECT_EQ(ThreadCount(), threadsBefore) << "every engine thread is joined";
-    GetPlayerState() = PlayerState();
+        EXPECT_TRUE(PlayerCleanup(true));
+        EXPECT_FALSE(HasPreloadManager());
+        EXPECT_FALSE(HasRuntimeSceneManager());
+        PlayerFinalCleanup();
+        PlayerFinalCleanup();
+        EXPECT_EQ(ThreadCount(), threadsBefore) << "every engine thread is joined";
+        GetPlayerState() = PlayerState();
+    }
 }
 
 TEST_F(PlayerStartupTest, AMissingManagersFileOrManagerStopsStartUpWithItsText)

@@ -250,3 +250,36 @@ TEST_F(SceneLoadFixture, ScenesAreResolvedByNameOrIndexAndUnknownOnesRefused)
         EXPECT_EQ(capture.Messages(), expected) << entry.name << " " << entry.index;
     }
 }
+
+TEST_F(SceneLoadFixture, AnAdditiveLoadKeepsTheWorldAndASecondSceneCanBeUnloaded)
+{
+    RuntimeSceneManager& scenes = GetRuntimeSceneManager();
+    scenes.CreateEmptyScene();
+    Scene* first = scenes.LoadScene("Assets/Scenes/Main.scene", Data("level0"), Data("sharedassets0.assets"), 0,
+                                    LoadSceneOperation::kLoadFirstLevel);
+    GameManager* firstRenderSettings = GetGlobalManager(kRenderSettings);
+    Kovex::GameObject* extra = CreateGameObject("Extra", {"Transform"});
+    const int32_t extraID = extra->GetInstanceID();
+
+    Scene* added = scenes.LoadScene("Assets/Scenes/Main.scene", Data("level0"), Data("sharedassets0.assets"), 0,
+                                    LoadSceneOperation::kLoadAdditive);
+    EXPECT_EQ(scenes.GetScenes(), (std::vector<Scene*>{first, added}));
+    EXPECT_EQ(scenes.GetActiveScene(), first) << "an additive scene does not become active";
+    EXPECT_EQ(GetGlobalManager(kRenderSettings), firstRenderSettings) << "nor installs its managers";
+    EXPECT_NE(InstanceIDToObject(extraID), nullptr);
+    EXPECT_EQ(added->GetRoots().size(), 3u);
+    dynamic_array<Object*> gameObjects(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(kClassGameObject, gameObjects);
+    EXPECT_EQ(gameObjects.size(), 7u) << "three of each scene and the extra one";
+
+    // Unloading the active one of two makes the other active and destroys
+    // its roots.
+    EXPECT_TRUE(scenes.UnloadScene(*first));
+    EXPECT_EQ(first->GetLoadState(), Scene::kNotLoaded);
+    EXPECT_EQ(scenes.GetActiveScene(), added);
+    gameObjects.clear();
+    Object::FindObjectsOfType(kClassGameObject, gameObjects);
+    EXPECT_EQ(gameObjects.size(), 4u);
+    EXPECT_TRUE(scenes.RemoveScene(*first));
+    EXPECT_EQ(scenes.GetScenes(), std::vector<Scene*>{added});
+}

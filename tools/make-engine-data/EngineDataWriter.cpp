@@ -5,11 +5,15 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Objects/Standins/PreloadDataStandin.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/PPtrTransferHooks.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 
 namespace
@@ -53,6 +57,40 @@ bool AddEngineObject(SerializedFileWriter& writer, int64_t pathID, Object& objec
     return writer.AddObject(pathID, classID, static_cast<int16_t>(classID), data.data(), data.size());
 }
 
+// The path IDs of the objects being added, read by the write hook.
+const std::map<int32_t, int64_t>* g_LocalPathIDs = nullptr;
+
+SerializedObjectIdentifier LocalReferenceOf(int32_t instanceID)
+{
+    SerializedObjectIdentifier identifier;
+    auto found = g_LocalPathIDs->find(instanceID);
+    if (found != g_LocalPathIDs->end())
+        identifier.pathID = found->second;
+    return identifier;
+}
+}
+
+bool AddObjectsWithLocalReferences(SerializedFileWriter& writer, int64_t firstPathID,
+                                   const std::vector<Object*>& objects)
+{
+    std::map<int32_t, int64_t> pathIDs;
+    for (size_t i = 0; i < objects.size(); ++i)
+        pathIDs[objects[i]->GetInstanceID()] = firstPathID + static_cast<int64_t>(i);
+    const PPtrTransferHooks saved = GetPPtrTransferHooks();
+    PPtrTransferHooks local = saved;
+    local.instanceIDToFileAndLocalID = &LocalReferenceOf;
+    g_LocalPathIDs = &pathIDs;
+    SetPPtrTransferHooks(local);
+    bool added = true;
+    for (size_t i = 0; i < objects.size() && added; ++i)
+        added = AddEngineObject(writer, firstPathID + static_cast<int64_t>(i), *objects[i]);
+    SetPPtrTransferHooks(saved);
+    g_LocalPathIDs = nullptr;
+    return added;
+}
+
+namespace
+{
 void Describe(Object& manager, const EngineDataDescription& description)
 {
     if (PlayerSettings* player = dynamic_cast<PlayerSettings*>(&manager))
@@ -87,10 +125,33 @@ bool Finish(SerializedFileWriter& writer, const char* name, EngineDataFiles& fil
     return true;
 }
 
-bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, EngineDataFiles& files, std::string& error)
+bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, EngineDataFiles& files, std::string& error,
+                      int gameObjects = 0)
 {
     SerializedFileWriter writer;
     int64_t pathID = 1;
+    if (gameObjects > 0)
+    {
+        std::vector<Object*> objects;
+        std::vector<Kovex::GameObject*> roots;
+        for (int i = 0; i < gameObjects; ++i)
+        {
+            Kovex::GameObject* gameObject = CreateGameObject(("Object " + std::to_string(i)).c_str(), {"Transform"});
+            roots.push_back(gameObject);
+            objects.push_back(gameObject);
+            for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+                objects.push_back(&gameObject->GetComponentAtIndex(c));
+        }
+        const bool added = AddObjectsWithLocalReferences(writer, pathID, objects);
+        for (Kovex::GameObject* root : roots)
+            DestroyObjectImmediateChecked(root, true);
+        if (!added)
+        {
+            error = std::string("could not write the game objects of ") + name;
+            return false;
+        }
+        pathID += static_cast<int64_t>(objects.size());
+    }
     for (int classID : classIDs)
     {
         ObjectOwner object = MakeDefaultObject(classID);
@@ -126,7 +187,8 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
     // The scene's level managers; scenes of later subsystems add their
     // objects here.
     return WriteObjectsFile("globalgamemanagers.assets", {kClassPreloadData}, files, error) &&
-           WriteObjectsFile("level0", {kClassRenderSettings, kClassLightmapSettings}, files, error) &&
+           WriteObjectsFile("level0", {kClassRenderSettings, kClassLightmapSettings}, files, error,
+                            description.firstLevelGameObjects) &&
            WriteObjectsFile("sharedassets0.assets", {}, files, error) &&
            WriteObjectsFile("kovex default resources", {}, files, error) &&
            WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);

@@ -28,7 +28,19 @@ struct EngineDataDescription
     std::vector<std::string> scenes = {"Assets/Scenes/Main.scene"};
     // OpenGL ES 3, then OpenGL ES 2.
     std::vector<int> graphicsAPIs = {11, 8};
+    // Root game objects "Object 0", "Object 1", ... (each with a Transform)
+    // that the first level holds besides its level managers.
+    int firstLevelGameObjects = 0;
 };
+
+class Object;
+class SerializedFileWriter;
+
+// Adds objects that exist in memory to a file being written, under path
+// IDs firstPathID, firstPathID + 1, ... in the order given; references
+// among them become references within the file, any other reference none.
+bool AddObjectsWithLocalReferences(SerializedFileWriter& writer, int64_t firstPathID,
+                                   const std::vector<Object*>& objects);
 
 // File name (relative to the data folder) -> the file's bytes.
 typedef std::map<std::string, dynamic_array<uint8_t>> EngineDataFiles;

@@ -1,0 +1,250 @@
+#include "Runtime/Loading/AssetBundle.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+
+namespace
+{
+std::string LastComponent(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The text after the last '.' of the last component, or empty.
+bool HasExtension(const std::string& path)
+{
+    return LastComponent(path).find('.') != std::string::npos;
+}
+
+std::string WithoutExtension(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot);
+}
+
+bool BeginsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+}
+
+AssetBundle::AssetBundle(MemLabel label) : NamedObject(label), m_PreloadTable(MemLabel::DynamicArray)
+{
+    // Bundles are hidden and never saved.
+    SetHideFlags(61);
+}
+
+AssetBundle::Range AssetBundle::GetPathRange(const std::string& path) const
+{
+    std::string name = path;
+    for (char& c : name)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (c == '\\')
+            c = '/';
+    }
+    if (name.find('/') == std::string::npos)
+    {
+        const bool withExtension = HasExtension(name);
+        for (const auto& entry : m_Container)
+        {
+            const std::string key = withExtension ? entry.first : WithoutExtension(entry.first);
+            if (LastComponent(key) == name)
+            {
+                name = entry.first;
+                break;
+            }
+        }
+    }
+    return m_Container.equal_range(name);
+}
+
+bool AssetBundle::CollectPreloadForAsset(int32_t instanceID, dynamic_array<int32_t>& output) const
+{
+    bool found = false;
+    for (const auto& entry : m_Container)
+    {
+        if (entry.second.asset.GetInstanceID() != instanceID)
+            continue;
+        found = true;
+        // Ranges outside the table (a damaged bundle) are cut to it.
+        const int64_t begin = std::max<int64_t>(entry.second.preloadIndex, 0);
+        const int64_t end = std::min<int64_t>(begin + std::max(entry.second.preloadSize, 0),
+                                              static_cast<int64_t>(m_PreloadTable.size()));
+        for (int64_t i = begin; i < end; ++i)
+            output.push_back(m_PreloadTable[static_cast<size_t>(i)].GetInstanceID());
+    }
+    return found;
+}
+
+void AssetBundle::GetSceneNames(std::vector<std::string>& names) const
+{
+    if (!m_IsStreamedSceneAssetBundle)
+        return;
+    for (const auto& entry : m_Container)
+        names.push_back(WithoutExtension(LastComponent(entry.first)));
+}
+
+void AssetBundleManager::RegisterAssetBundle(AssetBundle& bundle)
+{
+    if (!bundle.m_AssetBundleName.empty())
+    {
+        auto place = std::lower_bound(m_NameToBundle.begin(), m_NameToBundle.end(), bundle.m_AssetBundleName,
+                                      [](const auto& entry, const std::string& name) {
+                                          return std::strcmp(entry.first.c_str(), name.c_str()) < 0;
+                                      });
+        if (place == m_NameToBundle.end() || place->first != bundle.m_AssetBundleName)
+            place = m_NameToBundle.insert(place, {bundle.m_AssetBundleName, &bundle});
+        place->second = &bundle;
+    }
+    std::vector<std::string> scenes;
+    bundle.GetSceneNames(scenes);
+    for (const std::string& scene : scenes)
+        if (!m_LevelToBundle.emplace(scene, &bundle).second)
+            KOVEX_REPORT(FormatString("Level '%s' is already registered with another AssetBundle", scene.c_str()),
+                         kLogWarning, 0);
+}
+
+void AssetBundleManager::UnregisterAssetBundle(AssetBundle& bundle)
+{
+    m_NameToBundle.erase(std::remove_if(m_NameToBundle.begin(), m_NameToBundle.end(),
+                                        [&](const auto& entry) { return entry.first == bundle.m_AssetBundleName; }),
+                         m_NameToBundle.end());
+    std::vector<std::string> scenes;
+    bundle.GetSceneNames(scenes);
+    for (const std::string& scene : scenes)
+    {
+        auto found = m_LevelToBundle.find(scene);
+        if (found != m_LevelToBundle.end() && found->second == &bundle)
+            m_LevelToBundle.erase(found);
+    }
+}
+
+AssetBundle* AssetBundleManager::FindAssetBundleByName(const std::string& name) const
+{
+    auto place = std::lower_bound(
+        m_NameToBundle.begin(), m_NameToBundle.end(), name,
+        [](const auto& entry, const std::string& wanted) { return std::strcmp(entry.first.c_str(), wanted.c_str()) < 0; });
+    return place != m_NameToBundle.end() && place->first == name ? place->second : nullptr;
+}
+
+std::string AssetBundleManager::GetLevelPath(const std::string& sceneName) const
+{
+    auto found = m_LevelToBundle.find(sceneName);
+    if (found == m_LevelToBundle.end())
+        return std::string();
+    const ArchiveStorageReader* reader = found->second->m_ArchiveReader;
+    if (reader == nullptr || !reader->directoryRead || reader->directory.empty())
+        return std::string();
+    std::string prefix = GetAssetBundleMountPrefix(reader->directory[0].path.c_str());
+    if (prefix.empty() || prefix.back() != '/')
+        prefix += '/';
+    return prefix + "BuildPlayer-" + sceneName;
+}
+
+void AssetBundleManager::CollectRecursive(const std::vector<std::string>& dependencies,
+                                          const dynamic_array<int32_t>& ids, std::map<int32_t, bool>& collected) const
+{
+    for (int32_t id : ids)
+    {
+        if (!collected.emplace(id, true).second)
+            continue;
+        for (const std::string& name : dependencies)
+        {
+            AssetBundle* bundle = FindAssetBundleByName(name);
+            if (bundle == nullptr)
+                continue;
+            dynamic_array<int32_t> more(MemLabel::TempAlloc);
+            if (bundle->CollectPreloadForAsset(id, more))
+            {
+                CollectRecursive(bundle->m_Dependencies, more, collected);
+                break;
+            }
+        }
+    }
+}
+
+void AssetBundleManager::CollectPreloadData(const std::vector<std::string>& dependencies, dynamic_array<int32_t>& ids,
+                                            bool scriptsOnly) const
+{
+    struct Record
+    {
+        int32_t instanceID;
+        int32_t fileIndex;
+        int64_t localID;
+        int32_t scriptKey;
+    };
+    std::vector<int32_t> order;
+    if (dependencies.empty())
+        order.assign(ids.begin(), ids.end());
+    else
+    {
+        std::map<int32_t, bool> collected;
+        CollectRecursive(dependencies, ids, collected);
+        for (const auto& entry : collected)
+            order.push_back(entry.first);
+    }
+    PersistentManager* manager = HasPersistentManager() ? &GetPersistentManager() : nullptr;
+    std::vector<Record> records;
+    for (int32_t id : order)
+    {
+        const bool script = manager != nullptr && manager->GetSerializedClassID(id) == kClassMonoScript;
+        if (scriptsOnly && !script)
+            continue;
+        GlobalObjectID file;
+        Record record{id, 0, 0, script ? -1 : 0};
+        if (manager != nullptr && manager->InstanceIDToFileLocal(id, file))
+        {
+            record.fileIndex = file.serializedFileIndex;
+            record.localID = file.pathID;
+        }
+        records.push_back(record);
+    }
+    std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        if (a.scriptKey != b.scriptKey)
+            return a.scriptKey < b.scriptKey;
+        if (a.fileIndex != b.fileIndex)
+            return a.fileIndex < b.fileIndex;
+        return a.localID < b.localID;
+    });
+    ids.clear();
+    for (const Record& record : records)
+        ids.push_back(record.instanceID);
+}
+
+AssetBundleManager& GetAssetBundleManager()
+{
+    static AssetBundleManager manager;
+    return manager;
+}
+
+std::string GetAssetBundleArchiveName(const std::string& firstNodePath)
+{
+    if (BeginsWith(firstNodePath, "CustomAssetBundle") || BeginsWith(firstNodePath, "CAB"))
+        return firstNodePath + "/";
+    if (BeginsWith(firstNodePath, "BuildPlayer"))
+        return WithoutExtension(LastComponent(firstNodePath)) + "/";
+    return std::string();
+}
+
+std::string GetAssetBundleMountPrefix(const std::string& firstNodePath)
+{
+    return "archive:/" + GetAssetBundleArchiveName(firstNodePath);
+}
+
+bool HasSerializedFileExtension(const std::string& path)
+{
+    const std::string last = LastComponent(path);
+    const size_t dot = last.rfind('.');
+    if (dot == std::string::npos)
+        return true;
+    const std::string extension = last.substr(dot + 1);
+    return extension == "assets" || extension == "sharedAssets";
+}

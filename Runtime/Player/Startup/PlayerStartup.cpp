@@ -1,0 +1,243 @@
+#include "Runtime/Player/Startup/PlayerStartup.h"
+
+#include <cstdio>
+
+#include "Runtime/Core/Startup/InitCleanup.h"
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Files/Utilities/FileUtilities.h"
+#include "Runtime/Loading/LoadSceneOperation.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/Lifecycle/BatchDelete.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+
+#ifndef KOVEX_BUILD_CHANGESET
+#define KOVEX_BUILD_CHANGESET "velora"
+#endif
+
+namespace
+{
+bool g_RuntimeStarted = false;
+bool g_GraphicsInitialized = false;
+bool g_EngineStarted = false;
+bool g_QuitRequestedStandin = false;
+std::string g_DataFolder;
+
+// Stand-in for the shell's screen manager until the shell exists: the
+// base behaviour over a screen of no size.
+class ScreenManagerStandin final : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 0; }
+    int GetHeight() const override { return 0; }
+};
+
+std::string InDataFolder(const char* name) { return g_DataFolder + "/" + name; }
+
+// Every object not persistent and not marked first, then what is left
+// but the managers, then the managers from the last slot down, then the
+// rest.
+void DestroyAllObjects()
+{
+    auto destroyWhere = [](auto keep) {
+        dynamic_array<int32_t> ids(MemLabel::TempAlloc);
+        Object::FindAllDerivedObjects(kClassObject, ids);
+        for (int32_t id : ids)
+        {
+            Object* object = FindInstanceIDInMap(id);
+            if (object != nullptr && !keep(*object))
+                DestroySingleObject(object);
+        }
+    };
+    auto isManager = [](const Object& object) { return dynamic_cast<const GameManager*>(&object) != nullptr; };
+    destroyWhere([](const Object& object) { return object.IsPersistent() || (object.GetHideFlags() & 4) != 0; });
+    destroyWhere([](const Object& object) { return object.IsPersistent(); });
+    destroyWhere([&](const Object& object) { return isManager(object) || (object.GetHideFlags() & 4) != 0; });
+    destroyWhere(isManager);
+    for (int slot = kManagerCount - 1; slot >= 0; --slot)
+        if (GameManager* manager = GetGlobalManager(slot))
+        {
+            SetGlobalManager(slot, nullptr);
+            DestroySingleObject(manager);
+        }
+    destroyWhere([](const Object&) { return false; });
+}
+}
+
+PlayerState& GetPlayerState()
+{
+    static PlayerState state;
+    return state;
+}
+
+const char* GetEngineVersionBanner() { return "5.3.1f1 (" KOVEX_BUILD_CHANGESET ")"; }
+
+void SetQuitRequestedStandin(bool requested) { g_QuitRequestedStandin = requested; }
+bool GetQuitRequestedStandin() { return g_QuitRequestedStandin; }
+
+void PlayerInitRuntime(int, char**)
+{
+    if (g_RuntimeStarted)
+        return;
+    Thread::SetMainThreadID();
+    g_RuntimeStarted = true;
+    CreateFileSystem();
+    RunInitCallbacks();
+}
+
+void RegisterBuiltinResourceFiles(const std::string& applicationFolder)
+{
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap("library/kovex default resources", (applicationFolder + "/Data/kovex default resources").c_str());
+    manager.SetPathRemap("resources/kovex_builtin_extra", "Resources/kovex_builtin_extra");
+}
+
+bool InitializeEngineNoGraphics()
+{
+    Thread::SetMainThreadID();
+    InitializeObjectModel();
+    StartBatchDeleteThread();
+    AsyncReadManager::Initialize();
+    InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
+    GetModuleLifecycleCallbacks().create.Invoke();
+    SetScreenManager(new ScreenManagerStandin);
+    g_EngineStarted = true;
+    return true;
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+{
+    // Paths below it are joined with exactly one '/'.
+    g_DataFolder = dataFolder;
+    while (g_DataFolder.size() > 1 && g_DataFolder.back() == '/')
+        g_DataFolder.pop_back();
+    GetFileSystem()->SetCurrentDirectory(g_DataFolder.c_str());
+    InitPersistentManager();
+    RegisterBuiltinResourceFiles(applicationFolder);
+    if (!InitializeEngineNoGraphics())
+    {
+        std::printf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    const std::string archive = InDataFolder("data.kovex3d");
+    if (IsFileCreated(archive.c_str()))
+        GetFileSystem()->MountPlayerDataArchive(g_DataFolder.c_str(), archive.c_str());
+    if (!IsFileCreated(InDataFolder("globalgamemanagers").c_str()))
+    {
+        std::printf("No GlobalGameManagers file was found, quitting player!\n");
+        return false;
+    }
+    const std::string error = PreloadGlobalManagers(InDataFolder("globalgamemanagers"));
+    if (!error.empty())
+    {
+        std::printf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (g_GraphicsInitialized)
+        return true;
+    std::printf("Initialize engine version: %s\n", GetEngineVersionBanner());
+    g_GraphicsInitialized = true;
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        std::printf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    // Without a graphics device there is no GPU to refuse.
+    const std::string error = LoadGlobalManagers(InDataFolder("globalgamemanagers"),
+                                                 InDataFolder("globalgamemanagers.assets"), ~0u);
+    if (!error.empty())
+    {
+        std::printf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void PlayerLoadFirstLevelOrVR()
+{
+    GetRuntimeSceneManager().CreateEmptyScene();
+    PlayerLoadFirstLevel();
+}
+
+void PlayerLoadFirstLevel()
+{
+    RuntimeSceneManager& scenes = GetRuntimeSceneManager();
+    scenes.ClearKeptObjects();
+    if (TimeManager* time = GetTimeManager())
+        time->ResetTime();
+    BuildSettings* settings = dynamic_cast<BuildSettings*>(GetGlobalManager(kBuildSettings));
+    const std::string path = settings != nullptr && !settings->scenes.empty() ? settings->scenes[0].c_str() : "";
+    scenes.LoadScene(path, InDataFolder("level0"), InDataFolder("sharedassets0.assets"), 0,
+                     LoadSceneOperation::kLoadFirstLevel);
+}
+
+bool PlayerCleanup(bool forced)
+{
+    PlayerState& state = GetPlayerState();
+    state.pause = 2;
+    if (GetGlobalManager(kPlayerSettings) != nullptr)
+    {
+        g_QuitRequestedStandin = true;
+        MessageData data;
+        SendMessageToEveryActiveGameObject(kOnApplicationQuit, data);
+        if (!forced && !g_QuitRequestedStandin)
+        {
+            state.pause = 0;
+            return false;
+        }
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->SetCursorInsideScreen(false);
+            screen->SetCursorLock(false);
+        }
+        if (HasPreloadManager())
+            GetPreloadManager().Stop();
+    }
+    DeletePreloadManager();
+    if (g_EngineStarted)
+    {
+        DeleteRuntimeSceneManager();
+        DestroyAllObjects();
+        GetModuleLifecycleCallbacks().cleanup.Invoke();
+        g_GraphicsInitialized = false;
+        StopBatchDeleteThread();
+        CleanupObjectModel();
+        ScreenManager* screen = GetScreenManagerPtr();
+        SetScreenManager(nullptr);
+        delete screen;
+        g_EngineStarted = false;
+    }
+    if (HasPersistentManager())
+        CleanupPersistentManager();
+    AsyncReadManager::Cleanup();
+    return true;
+}
+
+void PlayerFinalCleanup()
+{
+    if (!g_RuntimeStarted)
+        return;
+    g_RuntimeStarted = false;
+    RunCleanupCallbacks();
+    DestroyFileSystem();
+}

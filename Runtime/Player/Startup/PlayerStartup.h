@@ -1,0 +1,42 @@
+// Bringing the player up from its data folder and taking it down again:
+// the runtime, the engine without graphics (managers that need no device),
+// the graphics half, the first level through the loading thread, and the
+// two clean-ups. Everything runs on the main thread.
+#pragma once
+
+#include <string>
+
+// The player's state shared by start-up and pause.
+struct PlayerState
+{
+    int pause = 0;  // 0 running, 1 pausing quietly, 2 paused
+    bool focusMessagesComputed = false;
+    bool sendFocusMessages = false;
+};
+PlayerState& GetPlayerState();
+
+void PlayerInitRuntime(int argc, char** argv);
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
+bool PlayerInitEngineGraphics();
+void PlayerLoadFirstLevelOrVR();
+void PlayerLoadFirstLevel();
+bool PlayerCleanup(bool forced);
+void PlayerFinalCleanup();
+
+bool InitializeEngineNoGraphics();
+bool InitializeEngineGraphics();
+void RegisterBuiltinResourceFiles(const std::string& applicationFolder);
+
+// The engine version the banner names, and the build's changeset.
+const char* GetEngineVersionBanner();
+
+// Stand-in for the input manager's quit-requested flag, which scripts
+// clear to cancel a quit; the input manager holds it once it exists.
+void SetQuitRequestedStandin(bool requested);
+bool GetQuitRequestedStandin();
+
+// Pause, focus and running in the background.
+void SetPlayerPause(int state, bool notify);
+int GetPlayerPause();
+void SetPlayerFocus(bool focused);
+void SetRunInBackground(bool value);

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Loading/AssetBundle.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "tests/Runtime/Objects/ObjectTestSupport.h"
+#include "tests/Runtime/Objects/StoredObjectProvider.h"
+
+namespace
+{
+PPtr<Object> Reference(int32_t instanceID)
+{
+    PPtr<Object> pointer;
+    pointer.SetInstanceID(instanceID);
+    return pointer;
+}
+
+std::unique_ptr<AssetBundle> MakeBundle(const std::string& name, bool scenes = false)
+{
+    auto bundle = std::make_unique<AssetBundle>(MemLabel::BaseObject);
+    bundle->m_AssetBundleName = name;
+    bundle->m_IsStreamedSceneAssetBundle = scenes;
+    return bundle;
+}
+
+// An entry whose preload range is the given instance IDs, appended to the
+// table.
+void AddEntry(AssetBundle& bundle, const std::string& path, int32_t asset, std::vector<int32_t> preload = {})
+{
+    AssetInfo info;
+    info.preloadIndex = static_cast<int32_t>(bundle.m_PreloadTable.size());
+    info.preloadSize = static_cast<int32_t>(preload.size());
+    info.asset = Reference(asset);
+    for (int32_t id : preload)
+        bundle.m_PreloadTable.push_back(Reference(id));
+    bundle.m_Container.emplace(path, info);
+}
+
+std::vector<int32_t> AssetsOf(const AssetBundle::Range& range)
+{
+    std::vector<int32_t> ids;
+    for (auto it = range.first; it != range.second; ++it)
+        ids.push_back(it->second.asset.GetInstanceID());
+    return ids;
+}
+}
+
+TEST(AssetBundleLookup, PathsAreNormalisedAndBareNamesCompletedFromTheFirstMatchingKey)
+{
+    std::unique_ptr<AssetBundle> bundle = MakeBundle("ui");
+    AddEntry(*bundle, "assets/ui/hero.png", 10);
+    AddEntry(*bundle, "textures/hero.png", 20);
+    AddEntry(*bundle, "textures/hero.png", 21);
+    AddEntry(*bundle, "z/hero.txt", 30);
+    EXPECT_EQ(bundle->GetHideFlags(), 61u);
+    EXPECT_EQ(bundle->m_RuntimeCompatibility, 1u);
+    const struct
+    {
+        const char* query;
+        std::vector<int32_t> assets;
+    } cases[] = {
+        {"Textures\\Hero.PNG", {20, 21}},  // lower-cased, '\' made '/', duplicates kept in order
+        {"hero", {10}},                    // first key in order whose name without extension matches
+        {"hero.txt", {30}},                // with an extension the whole last component is compared
+        {"HERO.PNG", {10}},
+        {"a/hero", {}},                    // a path is never completed
+        {"unknown", {}},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(AssetsOf(bundle->GetPathRange(entry.query)), entry.assets) << entry.query;
+}
+
+TEST(AssetBundleLookup, PreloadSetsFollowDependenciesAndAreOrderedByFileAndIdentifier)
+{
+    InitPersistentManager();
+    PersistentManager& manager = GetPersistentManager();
+    // File indices in the order the paths are first met.
+    const int32_t a5 = manager.GetInstanceIDFromPathAndLocalID("a.assets", 5);
+    const int32_t b2 = manager.GetInstanceIDFromPathAndLocalID("b.assets", 2);
+    const int32_t a9 = manager.GetInstanceIDFromPathAndLocalID("a.assets", 9);
+    const int32_t a1 = manager.GetInstanceIDFromPathAndLocalID("a.assets", 1);
+    const int32_t b1 = manager.GetInstanceIDFromPathAndLocalID("b.assets", 1);
+    {
+        AssetBundleManager bundles;
+        std::unique_ptr<AssetBundle> textures = MakeBundle("textures");
+        std::unique_ptr<AssetBundle> shaders = MakeBundle("shaders");
+        AddEntry(*textures, "hero.png", b2, {a9, b1});
+        textures->m_Dependencies = {"shaders"};
+        AddEntry(*shaders, "hero.shader", b1, {a1});
+        bundles.RegisterAssetBundle(*textures);
+        bundles.RegisterAssetBundle(*shaders);
+
+        dynamic_array<int32_t> ids(MemLabel::TempAlloc);
+        ids.push_back(b2);
+        ids.push_back(a5);
+        bundles.CollectPreloadData({"not loaded", "textures"}, ids, false);
+        EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.end()), (std::vector<int32_t>{a1, a5, a9, b1, b2}));
+
+        // Without dependencies the list itself is ordered.
+        ids.clear();
+        for (int32_t id : {b1, a9, a1})
+            ids.push_back(id);
+        bundles.CollectPreloadData({}, ids, false);
+        EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.end()), (std::vector<int32_t>{a1, a9, b1}));
+        // None of them is a script.
+        bundles.CollectPreloadData({}, ids, true);
+        EXPECT_TRUE(ids.empty());
+        bundles.UnregisterAssetBundle(*textures);
+        bundles.UnregisterAssetBundle(*shaders);
+    }
+    CleanupPersistentManager();
+    SetPersistentObjectProvider(&GetStoredObjects());
+}
+
+TEST(AssetBundleLookup, ScenesRegisterOnceNamesAreReplacedAndUnregisteredWhateverTheyPointAt)
+{
+    AssetBundleManager bundles;
+    ArchiveStorageReader firstReader;
+    firstReader.directoryRead = true;
+    StorageNode node;
+    node.path = "CAB-1f2e";
+    firstReader.directory.push_back(node);
+    std::unique_ptr<AssetBundle> first = MakeBundle("levels", true);
+    std::unique_ptr<AssetBundle> second = MakeBundle("levels", true);
+    first->m_ArchiveReader = &firstReader;
+    for (AssetBundle* bundle : {first.get(), second.get()})
+    {
+        AddEntry(*bundle, "assets/scenes/level1.unity", 0);
+        AddEntry(*bundle, "assets/scenes/level2.unity", 0);
+    }
+    std::vector<std::string> names;
+    first->GetSceneNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"level1", "level2"}));
+
+    bundles.RegisterAssetBundle(*first);
+    LogCapture capture;
+    bundles.RegisterAssetBundle(*second);
+    EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"Level 'level1' is already registered with another AssetBundle",
+                                                            "Level 'level2' is already registered with another AssetBundle"}));
+    EXPECT_EQ(bundles.GetLevelPath("level1"), "archive:/CAB-1f2e/BuildPlayer-level1");
+    EXPECT_EQ(bundles.GetLevelPath("Level1"), "") << "scene names are case-sensitive";
+    EXPECT_EQ(bundles.FindAssetBundleByName("levels"), second.get()) << "the later bundle takes the name";
+
+    bundles.UnregisterAssetBundle(*first);
+    EXPECT_EQ(bundles.FindAssetBundleByName("levels"), nullptr);
+    EXPECT_EQ(bundles.GetLevelPath("level1"), "");
+    first->m_ArchiveReader = nullptr;
+}
+
+TEST(AssetBundleLookup, MountNamesAndSerializedFileExtensions)
+{
+    const char* const names[][3] = {
+        {"CAB-1f2e", "CAB-1f2e/", "archive:/CAB-1f2e/"},
+        {"CustomAssetBundle-9", "CustomAssetBundle-9/", "archive:/CustomAssetBundle-9/"},
+        {"BuildPlayer-Level1.sharedAssets", "BuildPlayer-Level1/", "archive:/BuildPlayer-Level1/"},
+        {"cab-lower", "", "archive:/"},
+    };
+    for (const auto& entry : names)
+    {
+        EXPECT_EQ(GetAssetBundleArchiveName(entry[0]), entry[1]) << entry[0];
+        EXPECT_EQ(GetAssetBundleMountPrefix(entry[0]), entry[2]) << entry[0];
+    }
+    const std::pair<const char*, bool> extensions[] = {
+        {"a/b", true}, {"x.assets", true}, {"x.sharedAssets", true}, {"x.ASSETS", false}, {"x.resS", false}};
+    for (const auto& [path, serialized] : extensions)
+        EXPECT_EQ(HasSerializedFileExtension(path), serialized) << path;
+}

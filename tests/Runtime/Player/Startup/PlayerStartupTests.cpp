@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "tests/Runtime/Loading/LiveObjects.h"
+#include "tests/support/Archive/ArchiveBuilder.h"
+#include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
+#include "tools/make-engine-data/EngineDataWriter.h"
+
+namespace
+{
+int ThreadCount()
+{
+    int count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task"))
+    {
+        while (dirent* entry = ::readdir(tasks))
+            count += entry->d_name[0] != '.';
+        ::closedir(tasks);
+    }
+    return count;
+}
+
+// An application folder whose "Data" the data writer fills (it needs the
+// object model for a moment).
+class PlayerStartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kovex_player_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_App = pattern;
+        NSUserDefaults::resetStandardUserDefaults();
+        Thread::SetMainThreadID();
+        InitializeObjectModel();
+        EngineDataDescription description;
+        description.firstLevelGameObjects = 3;
+        std::string error;
+        const bool written = WriteEngineDataFolder(Data(""), description, error);
+        CleanupObjectModel();
+        ASSERT_TRUE(written) << error;
+        PreloadManager::SetWaitSleepSeconds(0);
+    }
+    void TearDown() override
+    {
+        PreloadManager::SetWaitSleepSeconds(0.010);
+        NSUserDefaults::resetStandardUserDefaults();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_App, ignored);
+    }
+    std::string Data(const char* name) const { return m_App + "/Data/" + name; }
+
+    std::string m_App;
+};
+}
+
+namespace
+{
+// The root game objects' names in the first level's root order.
+std::vector<std::string> RootNames(const Scene& scene)
+{
+    std::vector<std::string> names;
+    for (int32_t id : scene.GetRoots())
+        if (auto* transform = dynamic_cast<Kovex::Component*>(InstanceIDToObject(id)))
+            names.push_back(transform->GetGameObject().GetName());
+    return names;
+}
+
+// Packs every file of the data folder into "data.kovex3d" and removes the
+// loose files.
+void PackDataFolder(const std::string& data)
+{
+    std::vector<ArchiveBuildNode> nodes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        nodes.push_back({std::filesystem::relative(entry.path(), data).string(),
+                         std::string(std::istreambuf_iterator<char>(in), {}), 4});
+    }
+    for (const ArchiveBuildNode& node : nodes)
+        std::filesystem::remove(data + "/" + node.path);
+    const std::vector<uint8_t> bytes = BuildArchive(nodes, ArchiveBuildOptions()).bytes;
+    std::ofstream(data + "/data.kovex3d", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+}
+
+TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEveryThreadJoined)
+{
+    std::vector<std::string> firstRoots;
+    for (bool packed : {false, true})
+    {
+        SCOPED_TRACE(packed ? "from data.kovex3d" : "from the data folder");
+        if (packed)
+            PackDataFolder(Data(""));
+        const int threadsBefore = ThreadCount();
+        testing::internal::CaptureStdout();
+        PlayerInitRuntime(0, nullptr);
+        PlayerInitRuntime(0, nullptr);
+        const bool started = PlayerInitEngineNoGraphics(Data(""), m_App) && PlayerInitEngineGraphics();
+        const bool again = InitializeEngineGraphics();
+        if (started)
+            PlayerLoadFirstLevelOrVR();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(started && again) << printed;
+        EXPECT_EQ(GetFileSystem()->GetPlayerDataArchive() != nullptr, packed);
+        const std::string banner = std::string("Initialize engine version: ") + GetEngineVersionBanner() + "\n";
+        EXPECT_NE(printed.find(banner), std::string::npos) << printed;
+        EXPECT_EQ(printed.find(banner), printed.rfind(banner)) << "printed once: " << printed;
+
+        RuntimeSceneManager& scenes = GetRuntimeSceneManager();
+        ASSERT_EQ(scenes.GetScenes().size(), 1u) << "the initial empty scene went with the old world";
+        Scene* level = scenes.GetActiveScene();
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->GetName(), "Main");
+        EXPECT_EQ(level->GetBuildIndex(), 0);
+        EXPECT_EQ(level->GetLoadState(), Scene::kLoaded);
+        EXPECT_EQ(LiveGameObjectNames(), (std::set<std::string>{"Object 0", "Object 1", "Object 2"}));
+        if (packed)
+            EXPECT_EQ(RootNames(*level), firstRoots) << "the same objects in the same order";
+        else
+            firstRoots = RootNames(*level);
+        EXPECT_EQ(firstRoots.size(), 3u);
+        EXPECT_NE(GetGlobalManager(kRenderSettings), nullptr);
+        EXPECT_NE(GetTimeManager(), nullptr);
+        EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+        EXPECT_TRUE(GetPreloadManager().IsThreadRunning());
+        EXPECT_GT(ThreadCount(), threadsBefore);
+
+        // Pause: a quiet pause does not lift a full one; running in the
+        // background resumes.
+        SetPlayerPause(2, true);
+        SetPlayerPause(1, true);
+        EXPECT_EQ(GetPlayerPause(), 2);
+        SetRunInBackground(true);
+        EXPECT_EQ(GetPlayerPause(), 0);
+
+        EXPECT_TRUE(PlayerCleanup(true));
+        EXPECT_FALSE(HasPreloadManager());
+        EXPECT_FALSE(HasRuntimeSceneManager());
+        PlayerFinalCleanup();
+        PlayerFinalCleanup();
+        EXPECT_EQ(ThreadCount(), threadsBefore) << "every engine thread is joined";
+        GetPlayerState() = PlayerState();
+    }
+}
+
+TEST_F(PlayerStartupTest, AMissingManagersFileOrManagerStopsStartUpWithItsText)
+{
+    // The managers file without local ID 11 (the build settings, slot 10,
+    // third in the start-up order).
+    const std::string managers = Data("globalgamemanagers");
+    std::string written;
+    {
+        std::ifstream in(managers, std::ios::binary);
+        written.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    OpenedSerializedFile opened = OpenSerializedFileInMemory(std::vector<uint8_t>(written.begin(), written.end()));
+    ASSERT_EQ(opened.result, kSerializedFileOpened);
+    SerializedFileWriter withoutBuild;
+    for (const auto& [pathID, record] : opened.file->GetObjects())
+    {
+        if (pathID == kBuildSettings + 1)
+            continue;
+        withoutBuild.AddType(record.typeKey, opened.file->GetTypes().at(record.typeKey).tree.get());
+        ASSERT_TRUE(withoutBuild.AddObject(pathID, record.typeKey, record.classID, written.data() + record.dataStart,
+                                           record.dataSize));
+    }
+    const std::string partial = m_App + "/Partial";
+    std::filesystem::create_directories(partial);
+    CreateFileSystem();
+    const bool writtenPartial = withoutBuild.WriteToFile((partial + "/globalgamemanagers").c_str());
+    DestroyFileSystem();
+    ASSERT_TRUE(writtenPartial);
+
+    struct Case
+    {
+        std::string dataFolder;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {m_App + "/Empty", "No GlobalGameManagers file was found, quitting player!\n"},
+        {partial, "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #10   i=2\n"},
+    };
+    std::filesystem::create_directories(m_App + "/Empty");
+    const int threadsBefore = ThreadCount();
+    for (const Case& entry : cases)
+    {
+        PlayerInitRuntime(0, nullptr);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(PlayerInitEngineNoGraphics(entry.dataFolder, m_App));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), entry.printed);
+        EXPECT_TRUE(PlayerCleanup(true));
+        PlayerFinalCleanup();
+        EXPECT_EQ(ThreadCount(), threadsBefore) << entry.dataFolder;
+    }
+    GetPlayerState() = PlayerState();
+}

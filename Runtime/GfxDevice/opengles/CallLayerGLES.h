@@ -1,0 +1,159 @@
+// CallLayerGLES: the one object through which the OpenGL ES back end makes
+// every GL call. It holds the entry points (resolved by name when the layer
+// is initialised), the enum tables of the context's GL level, and the GL
+// state it has set, so that a call which would change nothing is skipped.
+//
+// GL levels: 1 ES 2.0, 2 ES 3.0, 3 and 4 ES 3.1, 6 to 13 desktop core 3.2 to
+// 4.5. The layer is used on the thread that owns the context only.
+#pragma once
+
+#include "Runtime/GfxDevice/opengles/EntryPointNames.h"
+#include "Runtime/GfxDevice/opengles/EnumTablesGLES.h"
+
+#include <GLES3/gl32.h>
+#include <GLES2/gl2ext.h>
+
+#include <cstdint>
+#include <memory>
+#include <pthread.h>
+#include <string>
+
+class EAGLContext;
+
+// A name no GL object has; delete operations leave it in the caller's name.
+constexpr GLuint kGLNoName = 0xFFFFFFFFu;
+inline bool IsGLName(GLuint name) { return name != 0 && name != kGLNoName; }
+
+// One slot per entry point; a slot is null when its name does not resolve.
+struct GLESEntryPoints {
+#define KOVEX_GLES_SLOT(name) decltype(&::name) name = nullptr;
+    KOVEX_GLES_CORE_ENTRY_POINTS(KOVEX_GLES_SLOT)
+#undef KOVEX_GLES_SLOT
+    void (GL_APIENTRYP glQueryCounter)(GLuint id, GLenum target) = nullptr;
+    void (GL_APIENTRYP glGetQueryObjectui64v)(GLuint id, GLenum pname, GLuint64* value) = nullptr;
+    void (GL_APIENTRYP glDrawBuffer)(GLenum buffer) = nullptr;
+    void (GL_APIENTRYP glPolygonMode)(GLenum face, GLenum mode) = nullptr;
+    void (GL_APIENTRYP glClearDepth)(double depth) = nullptr;
+    void (GL_APIENTRYP glClearBufferData)(GLenum target, GLenum internalFormat, GLenum format,
+                                          GLenum type, const void* data) = nullptr;
+    void (GL_APIENTRYP glClearBufferSubData)(GLenum target, GLenum internalFormat, GLintptr offset,
+                                             GLsizeiptr size, GLenum format, GLenum type,
+                                             const void* data) = nullptr;
+    // Slots filled from suffixed names only.
+    void (GL_APIENTRYP glPatchParameterfv)(GLenum pname, const GLfloat* values) = nullptr;
+    PFNGLBUFFERSTORAGEEXTPROC glBufferStorage = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DMULTISAMPLEEXTPROC glFramebufferTexture2DMultisample = nullptr;
+    PFNGLLABELOBJECTEXTPROC glLabelObjectEXT = nullptr;
+    PFNGLGETOBJECTLABELEXTPROC glGetObjectLabelEXT = nullptr;
+};
+
+// The single resolver: the process image first (core names), then the EGL
+// lookup for suffixed names. Null when neither knows the name.
+void* LoadGLFunction(const char* name);
+
+class CallLayerGLES {
+public:
+    CallLayerGLES();
+    ~CallLayerGLES();
+    CallLayerGLES(const CallLayerGLES&) = delete;
+    CallLayerGLES& operator=(const CallLayerGLES&) = delete;
+
+    // Makes this the current layer, resolves the entry points, reads the
+    // extensions of the current context and fills the enum tables for the
+    // level. The level is the requested GL level.
+    void Init(EAGLContext* context, int& level);
+    void LoadEntryPoints(int level);
+
+    // Whether the context lists the extension as a whole entry. Always
+    // false with "no-extensions" on the command line.
+    bool QueryExtension(const char* name) const;
+    // The extensions, each preceded by a space.
+    std::string GetExtensionString() const;
+    // 0 vendor, 1 renderer, 2 version, 3 extensions.
+    const char* GetDriverString(int which) const;
+    // 0 glFlush, 1 glFinish, anything else nothing.
+    void Submit(int kind);
+    void SetObjectLabel(int kind, GLuint object, GLsizei length, const char* text);
+    void GetObjectLabel(int kind, GLuint object, GLsizei bufferSize, GLsizei* length, char* text);
+
+    int Level() const { return level_; }
+    bool IsDesktopLevel() const { return level_ >= 6; }
+    bool HasDebugLabel() const { return hasDebugLabel_; }
+    const EnumTablesGLES& Tables() const { return *tables_; }
+
+    // Shaders and programs. Checks report failures through the engine's
+    // error report, delete the object and leave kGLNoName in the name.
+    GLuint CompileShader(int stage, const char* source);
+    bool CheckShader(GLuint& shader);
+    void DeleteShader(GLuint& shader);
+    GLuint CreateProgram(GLuint vertex, GLuint hull, GLuint domain, GLuint geometry, GLuint fragment);
+    GLuint CreateComputeProgram(GLuint compute);
+    void LinkProgram(GLuint program);
+    bool CheckProgram(GLuint& program);
+    void DeleteProgram(GLuint& program);
+    void UseProgram(GLuint program, bool tessellation);
+    GLuint CurrentProgram() const { return program_; }
+    bool CurrentProgramHasTessellation() const { return programTessellation_; }
+
+    // Cached capabilities by the capability index of the enum tables.
+    void Enable(int capability);
+    void Disable(int capability);
+    bool IsCapabilityCached(int capability) const { return (capabilities_ >> capability) & 1; }
+
+    // Framebuffer bindings: 0 draw, 1 read. Compared with the cached entry
+    // whether or not the cache is valid.
+    void BindFramebuffer(int which, GLuint name);
+    GLuint CurrentFramebuffer(int which) const { return framebuffers_[which & 1]; }
+
+    // Texture units.
+    void ActivateTextureUnit(int unit);
+    void BindTexture(GLuint name, int dimension);
+    void BindTextureOnUnit(int unit, GLuint name, int dimension);
+    void DeleteTexture(GLuint& name);
+    int ActiveTextureUnit() const { return activeUnit_; }
+
+    // Cull mode: 0 off, 1 front faces, 2 back faces.
+    void SetCullMode(int mode);
+
+    // Draws; indices are 16-bit.
+    void DrawArrays(int topology, GLint first, GLsizei count, GLsizei instances);
+    void DrawElements(int topology, std::uintptr_t byteOffset, GLsizei count, GLint baseVertex,
+                      GLsizei instances);
+    void Clear(GLbitfield mask, const float color[4], float depth, int stencil);
+
+    // Puts the GL state and the cache in their known start state; until it
+    // has run every cached operation makes its GL call. defaultFramebuffer
+    // is the context's own.
+    void ResetState(GLuint defaultFramebuffer, GLuint defaultVertexArray);
+    bool IsCacheValid() const { return cacheValid_; }
+
+    // Every call goes through this table; tests may wrap its slots.
+    GLESEntryPoints gl;
+
+private:
+    std::unique_ptr<EnumTablesGLES> tables_;
+    int level_ = 2;
+    bool hasDebugLabel_ = false;
+    bool noExtensions_ = false;
+    bool hasInstancing_ = false;
+    bool hasBaseVertex_ = false;
+    int textureUnitCount_ = 8;
+
+    bool cacheValid_ = false;
+    std::uint64_t capabilities_ = 0;
+    GLuint framebuffers_[2] = {kGLNoName, kGLNoName};
+    GLuint program_ = 0;
+    bool programTessellation_ = false;
+    int activeUnit_ = 0;
+    GLuint unitTextures_[32] = {};
+    int unitDimensions_[32] = {};
+    int cullMode_ = 0;
+    GLuint defaultVertexArray_ = 0;
+
+    EAGLContext* context_ = nullptr;
+    pthread_t thread_{};
+};
+
+// The layer in use, for the parts of the back end that have none at hand.
+CallLayerGLES* GetCurrentGLLayer();
+void SetCurrentGLLayer(CallLayerGLES* layer);

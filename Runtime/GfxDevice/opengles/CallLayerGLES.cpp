@@ -41,6 +41,7 @@ void SetCurrentGLLayer(CallLayerGLES* layer) { gCurrentGLLayer = layer; }
 
 CallLayerGLES::CallLayerGLES() : tables_(std::make_unique<EnumTablesGLES>()) {
     tables_->Init(level_);
+    BuildFormatRowsGLES(formatFeatures_, formatRows_);
     for (int& dimension : unitDimensions_) dimension = 2;
     auto current = EAGLContext::currentContext();
     context_ = current.get();
@@ -62,6 +63,12 @@ void CallLayerGLES::Init(EAGLContext* context, int& level) {
     hasInstancing_ = level >= 2;
     hasBaseVertex_ = level >= 6 || QueryExtension("GL_OES_draw_elements_base_vertex") ||
                      QueryExtension("GL_EXT_draw_elements_base_vertex");
+    DetectFormatFeatures();
+    BuildFormatRowsGLES(formatFeatures_, formatRows_);
+    const bool clamped = HasCommandLineArgument("force-clamped");
+    hasFramebufferBlit_ = level >= 2;
+    hasBlitScaled_ = !clamped && QueryExtension("GL_EXT_framebuffer_multisample_blit_scaled");
+    hasMultisample_ = level >= 2;
     GLint units = 8;
     if (gl.glGetIntegerv) gl.glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
     textureUnitCount_ = std::clamp(units, 1, 32);

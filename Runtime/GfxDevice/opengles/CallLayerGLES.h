@@ -9,6 +9,7 @@
 
 #include "Runtime/GfxDevice/opengles/EntryPointNames.h"
 #include "Runtime/GfxDevice/opengles/EnumTablesGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
 
 #include <GLES3/gl32.h>
 #include <GLES2/gl2ext.h>
@@ -112,6 +113,32 @@ public:
     void DeleteTexture(GLuint& name);
     int ActiveTextureUnit() const { return activeUnit_; }
 
+    // Texture objects (dimension: 2 2D, 3 3D, 4 cube; row: a format row).
+    const FormatRowGLES& FormatRow(int row) const { return formatRows_[row]; }
+    const FormatFeaturesGLES& FormatFeatures() const { return formatFeatures_; }
+    GLuint CreateTexture(int dimension, int row, int mipCount, int width, int height, int depth,
+                         bool generateMipmaps);
+    // The number of mip levels allocated.
+    int SetupTextureStorage(GLuint name, int dimension, int row, int mipCount, int width, int height,
+                            int depth, bool generateMipmaps);
+    // Into the texture bound on the active unit; face -1 for all but cube faces.
+    void UploadTextureLevel(int face, int dimension, int row, int level, int width, int height, int depth,
+                            GLsizei imageSize, const void* data);
+    void SetTextureSwizzle(int dimension, int swizzle);
+
+    // Framebuffer objects and renderbuffers.
+    GLuint GenerateFramebuffer();
+    // Whether the framebuffer is complete; the draw binding is left as it was.
+    bool CheckFramebuffer(GLuint name);
+    GLuint CreateRenderbuffer(int samples, int row, int width, int height);
+    void DeleteRenderbuffer(GLuint& name);
+    // Rectangles are x, y, width, height. readBuffer: 0 none, 1 leave as
+    // is, 2 back, 3 to 10 colour attachments 0 to 7. mask: 0 colour,
+    // 1 depth, 2 stencil, 3 colour and depth.
+    void Blit(GLuint source, int readBuffer, GLuint destination, GLuint intermediate, const int sourceRect[4],
+              const int destinationRect[4], int mask);
+    void BlitWhole(GLuint source, int readBuffer, GLuint destination, int width, int height, int mask);
+
     // Cull mode: 0 off, 1 front faces, 2 back faces.
     void SetCullMode(int mode);
 
@@ -131,7 +158,14 @@ public:
     GLESEntryPoints gl;
 
 private:
+    void DetectFormatFeatures();
+
     std::unique_ptr<EnumTablesGLES> tables_;
+    FormatFeaturesGLES formatFeatures_;
+    FormatRowGLES formatRows_[kGLFormatRowCount];
+    bool hasFramebufferBlit_ = false;
+    bool hasBlitScaled_ = false;
+    bool hasMultisample_ = false;
     int level_ = 2;
     bool hasDebugLabel_ = false;
     bool noExtensions_ = false;

@@ -50,6 +50,14 @@ void EnumTablesGLES::Init(int level) {
                                GL_FRAMEBUFFER};
     for (int i = 0; i < 11; ++i) labelKind[i] = labels[i];
 
+    drawReadBuffer[0] = GL_NONE;
+    drawReadBuffer[1] = kGLNoEnum;
+    drawReadBuffer[2] = GL_BACK;
+    for (int i = 0; i < 8; ++i) drawReadBuffer[3 + i] = GL_COLOR_ATTACHMENT0 + i;
+    const GLbitfield masks[4] = {GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT,
+                                 GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT};
+    for (int i = 0; i < 4; ++i) blitMask[i] = masks[i];
+
     framebufferTarget[0] = es2 ? GL_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER;
     framebufferTarget[1] = es2 ? GL_FRAMEBUFFER : GL_READ_FRAMEBUFFER;
 }

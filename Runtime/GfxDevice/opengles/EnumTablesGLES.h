@@ -27,4 +27,6 @@ struct EnumTablesGLES {
     // Draw and read framebuffer targets; both GL_FRAMEBUFFER without
     // separate targets.
     GLenum framebufferTarget[2];
+    GLenum drawReadBuffer[11];
+    GLbitfield blitMask[4];
 };

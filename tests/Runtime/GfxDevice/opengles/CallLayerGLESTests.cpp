@@ -12,7 +12,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <vector>
 #include <string>
 
 namespace {
@@ -292,6 +294,187 @@ TEST_P(CallLayerGLESTest, CacheNeverSkipsANeededChange) {
     }
     layer_.DeleteProgram(red);
     layer_.DeleteProgram(green);
+}
+
+// Each format row filled with one texel value, sampled by texelFetch into a
+// float target after the row's swizzle, and compared with what it holds.
+TEST_P(CallLayerGLESTest, FormatRowsUploadAndSampleTheirTexels) {
+    if (es2()) GTEST_SKIP() << "the sampled read-back needs a float target and texelFetch";
+    ASSERT_TRUE(layer_.QueryExtension("GL_EXT_color_buffer_float"));
+    layer_.gl.glGenRenderbuffers(1, &colour_);
+    layer_.gl.glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+    layer_.gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32F, 4, 4);
+    framebuffer_ = layer_.GenerateFramebuffer();
+    layer_.ResetState(framebuffer_, 0);
+    layer_.BindFramebuffer(1, framebuffer_);
+    layer_.gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    ASSERT_TRUE(layer_.CheckFramebuffer(framebuffer_));
+    layer_.gl.glViewport(0, 0, 4, 4);
+    layer_.SetCullMode(0);
+    GLuint program = buildProgram(kVertexSource,
+                                  "#version 300 es\nprecision highp float; uniform highp sampler2D t; out vec4 c;\n"
+                                  "void main() { c = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n");
+    ASSERT_TRUE(IsGLName(program));
+
+    using Bytes = std::vector<std::uint8_t>;
+    auto u16 = [](std::initializer_list<std::uint16_t> v) {
+        Bytes b;
+        for (std::uint16_t x : v) b.insert(b.end(), {std::uint8_t(x), std::uint8_t(x >> 8)});
+        return b;
+    };
+    auto f32 = [](std::initializer_list<float> v) {
+        Bytes b(v.size() * 4);
+        std::memcpy(b.data(), std::data(v), b.size());
+        return b;
+    };
+    const float s = 128 / 255.0f, q = 64 / 255.0f, srgb128 = 0.2158f;
+    struct Case {
+        int row;
+        Bytes texel;  // one texel, or one 4x4 block for compressed rows
+        std::array<float, 4> expected;
+    };
+    const Case cases[] = {
+        {1, {255, 0, 128}, {1, 0, s, 1}},
+        {2, {255, 0, 128}, {1, 0, srgb128, 1}},
+        {3, {255, 0, 128, 64}, {1, 0, s, q}},
+        {4, {255, 0, 128, 64}, {1, 0, srgb128, q}},
+        {5, {255, 0, 128}, {s, 0, 1, 1}},
+        {6, {255, 0, 128}, {srgb128, 0, 1, 1}},
+        {7, {255, 0, 128, 64}, {s, 0, 1, q}},
+        {8, {255, 0, 128, 64}, {srgb128, 0, 1, q}},
+        {9, {255, 0, 128, 64}, {q, 1, 0, s}},
+        {10, {255, 0, 128, 64}, {q, 1, 0, srgb128}},
+        {11, {0xFF, 0x03, 0x00, 0xE0}, {1, 0, 512 / 1023.0f, 1}},  // r 1023, g 0, b 512, a 3
+        {12, {128}, {s, 0, 0, 1}},
+        {13, {128}, {0, 0, 0, s}},
+        {14, u16({32768}), {0, 0, 0, 32768 / 65535.0f}},
+        {15, u16({0xF81F}), {1, 0, 1, 1}},
+        {16, u16({0xF801}), {1, 0, 0, 1}},
+        {17, u16({0xF008}), {1, 0, 0, 8 / 15.0f}},
+        {18, u16({0xF008}), {0, 0, 1, 8 / 15.0f}},
+        {19, u16({0x3800}), {0.5f, 0, 0, 1}},
+        {20, u16({0x3800, 0x3C00}), {0.5f, 1, 0, 1}},
+        {21, u16({0x3800, 0x3C00, 0x0000, 0x3400}), {0.5f, 1, 0, 0.25f}},
+        {22, f32({0.25f}), {0.25f, 0, 0, 1}},
+        {23, f32({0.25f, 0.75f}), {0.25f, 0.75f, 0, 1}},
+        {24, f32({0.25f, 0.75f, 0.5f}), {0.25f, 0.75f, 0.5f, 1}},
+        {25, f32({0.25f, 0.75f, 0.5f, 0.125f}), {0.25f, 0.75f, 0.5f, 0.125f}},
+        // DXT1: both end points pure red, every index 0.
+        {33, {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}, {1, 0, 0, 1}},
+        {34, {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}, {1, 0, 0, 1}},
+        // DXT5: alpha end points 255 and 0, index 0 everywhere; colour as above.
+        {37, {255, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}, {1, 0, 0, 1}},
+        // ETC2 individual mode: red 15, green and blue 0, table 0, index 0 (+2).
+        {51, {0xFF, 0x00, 0x00, 0x00, 0, 0, 0, 0}, {1, 2 / 255.0f, 2 / 255.0f, 1}},
+        // ASTC 4x4 constant-colour block: opaque red.
+        {61, {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF}, {1, 0, 0, 1}},
+    };
+    static const GLfloat fullScreen[] = {-1, -1, 3, -1, -1, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row));
+        const FormatRowGLES& row = layer_.FormatRow(c.row);
+        const bool compressed = row.flags & kGLFormatCompressed;
+        Bytes data;
+        for (int i = 0; i < (compressed ? 1 : 16); ++i) data.insert(data.end(), c.texel.begin(), c.texel.end());
+        GLuint texture = layer_.CreateTexture(2, c.row, 1, 4, 4, 1, false);
+        EXPECT_EQ(layer_.gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        layer_.BindTextureOnUnit(0, texture, 2);
+        layer_.UploadTextureLevel(-1, 2, c.row, 0, 4, 4, 1, GLsizei(data.size()), data.data());
+        layer_.SetTextureSwizzle(2, int(row.swizzle));
+        EXPECT_EQ(layer_.gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        layer_.UseProgram(program, false);
+        layer_.gl.glEnableVertexAttribArray(0);
+        layer_.gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, fullScreen);
+        layer_.DrawArrays(0, 0, 3, 1);
+        std::array<float, 16 * 4> texels{};
+        layer_.gl.glReadPixels(0, 0, 4, 4, GL_RGBA, GL_FLOAT, texels.data());
+        for (int i = 0; i < 16; ++i)
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(texels[i * 4 + k], c.expected[k], 2.5f / 255) << "channel " << k;
+        layer_.DeleteTexture(texture);
+    }
+    layer_.DeleteProgram(program);
+}
+
+// Integer rows are read back from a framebuffer they are attached to.
+TEST_P(CallLayerGLESTest, IntegerRowsReadBackTheirValues) {
+    if (es2()) GTEST_SKIP() << "integer textures need ES 3";
+    const GLint value[4] = {-7, 12, 0, 1 << 20};
+    const int channels[] = {1, 2, 0, 4};
+    for (int row : {26, 27, 28}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        const int n = channels[row - 26];
+        std::vector<GLint> data;
+        for (int i = 0; i < 16; ++i) data.insert(data.end(), value, value + n);
+        GLuint texture = layer_.CreateTexture(2, row, 1, 4, 4, 1, false);
+        layer_.BindTextureOnUnit(0, texture, 2);
+        layer_.UploadTextureLevel(-1, 2, row, 0, 4, 4, 1, 0, data.data());
+        GLuint fbo = layer_.GenerateFramebuffer();
+        layer_.BindFramebuffer(1, fbo);
+        layer_.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        std::array<GLint, 4> out{};
+        layer_.gl.glReadPixels(1, 2, 1, 1, GL_RGBA_INTEGER, GL_INT, out.data());
+        for (int k = 0; k < n; ++k) EXPECT_EQ(out[k], value[k]);
+        layer_.BindFramebuffer(1, 0);
+        layer_.gl.glDeleteFramebuffers(1, &fbo);
+        layer_.DeleteTexture(texture);
+    }
+}
+
+TEST_P(CallLayerGLESTest, FramebufferChecksLeaveTheDrawBindingAlone) {
+    makeTarget(8, 8);
+    GLuint empty = layer_.GenerateFramebuffer();
+    EXPECT_FALSE(layer_.CheckFramebuffer(empty));
+    EXPECT_TRUE(layer_.CheckFramebuffer(framebuffer_));
+    EXPECT_EQ(layer_.CurrentFramebuffer(0), framebuffer_);
+    GLint bound = -1;
+    layer_.gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(GLuint(bound), framebuffer_);
+    layer_.gl.glDeleteFramebuffers(1, &empty);
+}
+
+// A triangle drawn into a source is blitted into a half-size target: from a
+// single-sample source in one step, from a 4-sample one through the
+// intermediate framebuffer (no scaled resolve on this driver).
+TEST_P(CallLayerGLESTest, BlitsCopyPixelsAndRestoreTheBindings) {
+    if (es2()) GTEST_SKIP() << "blits need ES 3";
+    makeTarget(32, 32);  // the destination
+    const GLuint destination = framebuffer_;
+    GLuint red = buildProgram(kVertexSource, fragmentSource("1.0, 0.0, 0.0, 1.0"));
+    layer_.SetCullMode(0);
+    for (int samples : {1, 4}) {
+        SCOPED_TRACE(std::to_string(samples) + " samples");
+        GLuint sourceColour = layer_.CreateRenderbuffer(samples, 3, 64, 64);
+        GLuint source = layer_.GenerateFramebuffer();
+        layer_.BindFramebuffer(0, source);
+        layer_.gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sourceColour);
+        ASSERT_TRUE(layer_.CheckFramebuffer(source));
+        GLuint middleColour = layer_.CreateRenderbuffer(1, 3, 64, 64);
+        GLuint middle = layer_.GenerateFramebuffer();
+        layer_.BindFramebuffer(0, middle);
+        layer_.gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, middleColour);
+        layer_.BindFramebuffer(0, source);
+        layer_.gl.glViewport(0, 0, 64, 64);
+        const float blue[4] = {0, 0, 1, 1};
+        layer_.Clear(GL_COLOR_BUFFER_BIT, blue, 1.0f, 0);
+        drawTriangle(red);
+        layer_.BindFramebuffer(0, destination);
+        layer_.BindFramebuffer(1, destination);
+        const float black[4] = {0, 0, 0, 1};
+        layer_.Clear(GL_COLOR_BUFFER_BIT, black, 1.0f, 0);
+        const int from[4] = {0, 0, 64, 64}, to[4] = {0, 0, 32, 32};
+        layer_.Blit(source, 3, destination, middle, from, to, 0);
+        EXPECT_EQ(layer_.gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(layer_.CurrentFramebuffer(0), destination);
+        EXPECT_EQ(layer_.CurrentFramebuffer(1), destination);
+        EXPECT_EQ(pixel(16, 12), kRed);
+        EXPECT_EQ(pixel(1, 30), kBlue);
+        layer_.gl.glDeleteFramebuffers(1, &source);
+        layer_.gl.glDeleteFramebuffers(1, &middle);
+        layer_.DeleteRenderbuffer(sourceColour);
+        layer_.DeleteRenderbuffer(middleColour);
+        EXPECT_EQ(sourceColour, kGLNoName);
+    }
+    layer_.DeleteProgram(red);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CallLayerGLESTest,

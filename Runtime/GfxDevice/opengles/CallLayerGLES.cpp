@@ -43,6 +43,7 @@ CallLayerGLES::CallLayerGLES() : tables_(std::make_unique<EnumTablesGLES>()) {
     tables_->Init(level_);
     BuildFormatRowsGLES(formatFeatures_, formatRows_);
     for (int& dimension : unitDimensions_) dimension = 2;
+    for (GLuint& buffer : buffers_) buffer = kGLNoName;
     auto current = EAGLContext::currentContext();
     context_ = current.get();
     thread_ = pthread_self();
@@ -69,6 +70,9 @@ void CallLayerGLES::Init(EAGLContext* context, int& level) {
     hasFramebufferBlit_ = level >= 2;
     hasBlitScaled_ = !clamped && QueryExtension("GL_EXT_framebuffer_multisample_blit_scaled");
     hasMultisample_ = level >= 2;
+    hasCopyBuffer_ = level >= 2;
+    // Only one driver family needs each buffer bound at its own target.
+    buffersKeepTarget_ = false;
     GLint units = 8;
     if (gl.glGetIntegerv) gl.glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
     textureUnitCount_ = std::clamp(units, 1, 32);
@@ -400,8 +404,15 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     gl.glStencilMask(255);
     SetCullMode(2);
     gl.glFrontFace(GL_CW);
+    for (GLuint& buffer : buffers_) buffer = kGLNoName;
+    buffers_[0] = buffers_[1] = 0;
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (hasCopyBuffer_) {
+        buffers_[2] = buffers_[3] = 0;
+        gl.glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        gl.glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    }
     program_ = 0;
     programTessellation_ = false;
     gl.glUseProgram(0);

@@ -139,6 +139,21 @@ public:
               const int destinationRect[4], int mask);
     void BlitWhole(GLuint source, int readBuffer, GLuint destination, int width, int height, int mask);
 
+    // Buffers; target is a buffer-target index (0 element array, 1 array,
+    // 2 copy write, 3 copy read, ...). Unless buffers keep their own target
+    // every binding for creation, upload and mapping goes to the generic
+    // upload target.
+    GLenum BindBuffer(GLuint name, int target);
+    void UnbindBuffer(int target);
+    void BindElementBuffer(GLuint name);
+    GLuint CreateBuffer(int target, GLsizeiptr size, const void* data, GLenum usage);
+    void DeleteBuffer(GLuint& name);
+    void BufferData(GLuint name, int target, GLsizeiptr size, const void* data, GLenum usage);
+    void BufferSubData(GLuint name, int target, GLintptr offset, GLsizeiptr size, const void* data);
+    void* MapBufferRange(GLuint name, int target, GLintptr offset, GLsizeiptr length, GLbitfield access);
+    void UnmapBuffer(GLuint name, int target);
+    GLuint CachedBuffer(int target) const { return buffers_[target]; }
+
     // Cull mode: 0 off, 1 front faces, 2 back faces.
     void SetCullMode(int mode);
 
@@ -160,7 +175,12 @@ public:
 private:
     void DetectFormatFeatures();
 
+    int TargetFor(int target) const;
+
     std::unique_ptr<EnumTablesGLES> tables_;
+    bool buffersKeepTarget_ = false;
+    bool hasCopyBuffer_ = false;
+    GLuint buffers_[kGLBufferTargetCount];
     FormatFeaturesGLES formatFeatures_;
     FormatRowGLES formatRows_[kGLFormatRowCount];
     bool hasFramebufferBlit_ = false;

@@ -58,6 +58,13 @@ void EnumTablesGLES::Init(int level) {
                                  GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT};
     for (int i = 0; i < 4; ++i) blitMask[i] = masks[i];
 
+    const GLenum buffers[kGLBufferTargetCount] = {
+        GL_ELEMENT_ARRAY_BUFFER, GL_ARRAY_BUFFER, GL_COPY_WRITE_BUFFER, GL_COPY_READ_BUFFER,
+        GL_PIXEL_PACK_BUFFER, GL_PIXEL_UNPACK_BUFFER, GL_DISPATCH_INDIRECT_BUFFER, GL_DRAW_INDIRECT_BUFFER,
+        0x80EE /* parameter buffer */, 0x9192 /* query buffer */, GL_UNIFORM_BUFFER,
+        GL_TRANSFORM_FEEDBACK_BUFFER, GL_SHADER_STORAGE_BUFFER, GL_ATOMIC_COUNTER_BUFFER};
+    for (int i = 0; i < kGLBufferTargetCount; ++i) bufferTarget[i] = buffers[i];
+
     framebufferTarget[0] = es2 ? GL_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER;
     framebufferTarget[1] = es2 ? GL_FRAMEBUFFER : GL_READ_FRAMEBUFFER;
 }

@@ -8,7 +8,8 @@
 constexpr GLenum kGLNoEnum = 0xBEEFBEEFu;
 
 enum { kGLCapabilityCount = 27, kGLTopologyCount = 6, kGLShaderStageCount = 6,
-       kGLTextureDimensionCount = 7, kGLVertexComponentCount = 5 };
+       kGLTextureDimensionCount = 7, kGLVertexComponentCount = 5,
+       kGLBufferTargetCount = 14 };
 
 struct EnumTablesGLES {
     // Fills every table for the level; GL enums the level lacks stay kGLNoEnum.
@@ -28,5 +29,6 @@ struct EnumTablesGLES {
     // separate targets.
     GLenum framebufferTarget[2];
     GLenum drawReadBuffer[11];
+    GLenum bufferTarget[kGLBufferTargetCount];
     GLbitfield blitMask[4];
 };

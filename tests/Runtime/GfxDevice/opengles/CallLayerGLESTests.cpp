@@ -2,6 +2,7 @@
 // compilation with its failure reports, the state cache, and draws read back
 // as pixels.
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -35,6 +36,10 @@ decltype(&::glUseProgram) gRealUseProgram;
 decltype(&::glEnable) gRealEnable;
 decltype(&::glBindTexture) gRealBindTexture;
 decltype(&::glActiveTexture) gRealActiveTexture;
+decltype(&::glBufferData) gRealBufferData;
+decltype(&::glBufferSubData) gRealBufferSubData;
+decltype(&::glBindBuffer) gRealBindBuffer;
+std::vector<std::pair<GLenum, GLuint>> gBufferBinds;
 
 void countCalls(CallLayerGLES& layer) {
     gCalls.clear();
@@ -46,6 +51,22 @@ void countCalls(CallLayerGLES& layer) {
     layer.gl.glEnable = [](GLenum c) { ++gCalls["glEnable"]; gRealEnable(c); };
     layer.gl.glBindTexture = [](GLenum t, GLuint n) { ++gCalls["glBindTexture"]; gRealBindTexture(t, n); };
     layer.gl.glActiveTexture = [](GLenum u) { ++gCalls["glActiveTexture"]; gRealActiveTexture(u); };
+    gRealBufferData = layer.gl.glBufferData;
+    gRealBufferSubData = layer.gl.glBufferSubData;
+    gRealBindBuffer = layer.gl.glBindBuffer;
+    gBufferBinds.clear();
+    layer.gl.glBufferData = [](GLenum t, GLsizeiptr n, const void* d, GLenum u) {
+        ++gCalls["glBufferData"];
+        gRealBufferData(t, n, d, u);
+    };
+    layer.gl.glBufferSubData = [](GLenum t, GLintptr o, GLsizeiptr n, const void* d) {
+        ++gCalls["glBufferSubData"];
+        gRealBufferSubData(t, o, n, d);
+    };
+    layer.gl.glBindBuffer = [](GLenum t, GLuint n) {
+        gBufferBinds.emplace_back(t, n);
+        gRealBindBuffer(t, n);
+    };
 }
 
 const char* const kVertexSource =
@@ -475,6 +496,102 @@ TEST_P(CallLayerGLESTest, BlitsCopyPixelsAndRestoreTheBindings) {
         EXPECT_EQ(sourceColour, kGLNoName);
     }
     layer_.DeleteProgram(red);
+}
+
+TEST_P(CallLayerGLESTest, PooledVertexBufferFeedsADraw) {
+    if (es2()) GTEST_SKIP() << "copy buffers need ES 3";
+    makeTarget(32, 32);
+    countCalls(layer_);
+    GLuint green = buildProgram(kVertexSource, fragmentSource("0.0, 1.0, 0.0, 1.0"));
+    BufferPoolGLES& pool = BufferPoolGLES::Get();
+    DataBufferGLES* vertices = pool.Acquire(24, 1, false);
+    const GLfloat points[] = {-0.8f, -0.8f, 0.8f, -0.8f, 0.0f, 0.8f};
+    gBufferBinds.clear();
+    vertices->Upload(0, sizeof(points), points);
+    // The whole buffer at offset 0: one allocation with the data, bound at
+    // the generic upload target, the array binding untouched.
+    EXPECT_EQ(gCalls["glBufferData"], 1);
+    EXPECT_EQ(gCalls["glBufferSubData"], 0);
+    ASSERT_EQ(gBufferBinds.size(), 1u);
+    EXPECT_EQ(gBufferBinds[0].first, static_cast<GLenum>(GL_COPY_WRITE_BUFFER));
+    EXPECT_EQ(layer_.CachedBuffer(1), 0u);
+
+    layer_.SetCullMode(0);
+    const float blue[4] = {0, 0, 1, 1};
+    layer_.Clear(GL_COLOR_BUFFER_BIT, blue, 1.0f, 0);
+    layer_.UseProgram(green, false);
+    layer_.gl.glBindBuffer(GL_ARRAY_BUFFER, vertices->Name());
+    layer_.gl.glEnableVertexAttribArray(0);
+    layer_.gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    layer_.DrawArrays(0, 0, 3, 1);
+    layer_.gl.glDisableVertexAttribArray(0);
+    layer_.gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    vertices->MarkUsed();
+    EXPECT_EQ(pixel(16, 12), kGreen);
+    EXPECT_EQ(pixel(1, 30), kBlue);
+
+    // Deleting a buffer the cache holds unbinds it before it goes.
+    GLuint name = vertices->Name();
+    layer_.BindBuffer(name, 2);
+    gBufferBinds.clear();
+    layer_.DeleteBuffer(name);
+    EXPECT_EQ(name, kGLNoName);
+    EXPECT_EQ(layer_.CachedBuffer(2), 0u);
+    EXPECT_FALSE(gBufferBinds.empty());
+    delete vertices;  // its name is already gone
+    layer_.DeleteProgram(green);
+    BufferPoolGLES::Destroy();
+}
+
+TEST_P(CallLayerGLESTest, PoolRecyclesOnlyBuffersOutOfFlightAndCloseInSize) {
+    BufferPoolGLES::Destroy();
+    BufferPoolGLES& pool = BufferPoolGLES::Get();
+    auto make = [&](int size) {
+        DataBufferGLES* b = pool.Acquire(size, 8, false);
+        b->EnsureSize(size);
+        b->MarkUsed();
+        return b;
+    };
+    DataBufferGLES* b150 = make(150);
+    DataBufferGLES* b300 = make(300);
+    pool.Release(b150);
+    pool.Release(b300);
+    // Used in this frame: pending until the difference reaches 4.
+    for (int frame = 1; frame <= 3; ++frame) {
+        pool.AdvanceFrame();
+        EXPECT_EQ(pool.PendingCount(), 2u) << "frame " << frame;
+    }
+    pool.AdvanceFrame();
+    EXPECT_EQ(pool.PendingCount(), 0u);
+    EXPECT_EQ(pool.FreeCount(8), 2u);
+    // The first free buffer at least as large and less than twice the size.
+    EXPECT_EQ(pool.Acquire(100, 8, false), b150);
+    DataBufferGLES* fresh = pool.Acquire(100, 8, false);
+    EXPECT_NE(fresh, b300);
+    EXPECT_NE(pool.Acquire(250, 9, false), b300);  // another usage's list is not searched
+    delete fresh;
+    delete b150;
+    BufferPoolGLES::Destroy();
+
+    // Trimming on every tenth frame: unused for 58 frames a 12,000-byte
+    // buffer goes, for 55 frames it stays, and so does a small one.
+    BufferPoolGLES& trimmed = BufferPoolGLES::Get();
+    auto usedAt = [&](std::uint32_t frame, int size) {
+        while (trimmed.Frame() < frame) trimmed.AdvanceFrame();
+        DataBufferGLES* b = trimmed.Acquire(size, 8, false);
+        b->EnsureSize(size);
+        b->MarkUsed();
+        return b;
+    };
+    DataBufferGLES* old = usedAt(2, 12000);
+    DataBufferGLES* recent = usedAt(5, 12000);
+    DataBufferGLES* small = usedAt(5, 100);
+    for (DataBufferGLES* b : {old, recent, small}) trimmed.Release(b);
+    while (trimmed.Frame() < 60) trimmed.AdvanceFrame();
+    EXPECT_EQ(trimmed.FreeCount(8), 2u);
+    EXPECT_EQ(trimmed.Acquire(12000, 8, false), recent);
+    delete recent;
+    BufferPoolGLES::Destroy();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CallLayerGLESTest,

@@ -76,6 +76,9 @@ void CallLayerGLES::Init(EAGLContext* context, int& level) {
     GLint units = 8;
     if (gl.glGetIntegerv) gl.glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
     textureUnitCount_ = std::clamp(units, 1, 32);
+    GLint attributes = 11;
+    if (gl.glGetIntegerv) gl.glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    attributeCount_ = std::clamp(attributes, 1, 11);
 }
 
 void CallLayerGLES::LoadEntryPoints(int level) {
@@ -340,6 +343,36 @@ void CallLayerGLES::DeleteTexture(GLuint& name) {
     name = kGLNoName;
 }
 
+void CallLayerGLES::SetVertexAttribute(int index, GLuint buffer, int kind, int components, int componentType,
+                                       GLsizei stride, std::uintptr_t offset) {
+    if (index < 0 || index >= 11) return;
+    const std::uint32_t bit = 1u << index;
+    if (!cacheValid_ || !(enabledAttributes_ & bit)) {
+        gl.glEnableVertexAttribArray(index);
+        enabledAttributes_ |= bit;
+    }
+    const VertexAttributeRecord record{offset, std::uint32_t(stride), buffer,
+                                       std::uint8_t((kind & 3) << 6 | (components & 7) << 3 | (componentType & 7))};
+    if (cacheValid_ && attributes_[index] == record) return;
+    attributes_[index] = record;
+    if (!cacheValid_ || buffers_[1] != buffer) {
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        buffers_[1] = buffer;
+    }
+    const GLenum type = tables_->vertexComponent[std::clamp(componentType, 0, kGLVertexComponentCount - 1)];
+    const void* pointer = reinterpret_cast<const void*>(offset);
+    if (kind == 2) gl.glVertexAttribIPointer(index, components, type, stride, pointer);
+    else gl.glVertexAttribPointer(index, components, type, kind == 1 ? GL_TRUE : GL_FALSE, stride, pointer);
+}
+
+void CallLayerGLES::DisableVertexAttribute(int index) {
+    if (index < 0 || index >= 11) return;
+    const std::uint32_t bit = 1u << index;
+    if (cacheValid_ && !(enabledAttributes_ & bit)) return;
+    enabledAttributes_ &= ~bit;
+    gl.glDisableVertexAttribArray(index);
+}
+
 void CallLayerGLES::SetCullMode(int mode) {
     if (cacheValid_ && cullMode_ == mode) return;
     cullMode_ = mode;
@@ -429,5 +462,8 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     framebuffers_[1] = kGLNoName;
     BindFramebuffer(1, 0);
     defaultVertexArray_ = defaultVertexArray;
+    for (int i = 0; i < attributeCount_; ++i) gl.glDisableVertexAttribArray(i);
+    enabledAttributes_ = 0;
+    for (VertexAttributeRecord& record : attributes_) record = {};
     cacheValid_ = true;
 }

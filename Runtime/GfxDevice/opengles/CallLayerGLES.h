@@ -154,6 +154,13 @@ public:
     void UnmapBuffer(GLuint name, int target);
     GLuint CachedBuffer(int target) const { return buffers_[target]; }
 
+    // Vertex attributes: kind 0 float, 1 normalized, 2 pure integer;
+    // component type by the vertex component table. An attribute whose
+    // record is unchanged makes no call.
+    void SetVertexAttribute(int index, GLuint buffer, int kind, int components, int componentType,
+                            GLsizei stride, std::uintptr_t offset);
+    void DisableVertexAttribute(int index);
+
     // Cull mode: 0 off, 1 front faces, 2 back faces.
     void SetCullMode(int mode);
 
@@ -203,6 +210,16 @@ private:
     int unitDimensions_[32] = {};
     int cullMode_ = 0;
     GLuint defaultVertexArray_ = 0;
+    struct VertexAttributeRecord {
+        std::uint64_t offset = 0;
+        std::uint32_t stride = 0;
+        GLuint buffer = 0;
+        std::uint8_t key = 0;
+        bool operator==(const VertexAttributeRecord&) const = default;
+    };
+    std::uint32_t enabledAttributes_ = 0;
+    VertexAttributeRecord attributes_[11];
+    int attributeCount_ = 11;
 
     EAGLContext* context_ = nullptr;
     pthread_t thread_{};

@@ -2,6 +2,7 @@
 // compilation with its failure reports, the state cache, and draws read back
 // as pixels.
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -592,6 +593,59 @@ TEST_P(CallLayerGLESTest, PoolRecyclesOnlyBuffersOutOfFlightAndCloseInSize) {
     EXPECT_EQ(trimmed.Acquire(12000, 8, false), recent);
     delete recent;
     BufferPoolGLES::Destroy();
+}
+
+// The internal blit program on both levels (its prologue differs): a 2x2
+// texture copied into a 2x2 target texel for texel, alpha by the mode.
+TEST_P(CallLayerGLESTest, BlitProgramCopiesATextureOverTheViewport) {
+    makeTarget(2, 2);
+    layer_.SetCullMode(0);
+    // Alphas that the 4-bit target of the ES 2.0 context keeps exactly.
+    const std::uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 136, 0, 0, 255, 68, 255, 255, 255, 0};
+    GLuint texture = layer_.CreateTexture(2, 3, 1, 2, 2, 1, false);
+    layer_.BindTextureOnUnit(0, texture, 2);
+    layer_.UploadTextureLevel(-1, 2, 3, 0, 2, 2, 1, sizeof(texels), texels);
+    for (int alphaMode : {0, 1}) {
+        SCOPED_TRACE("alpha mode " + std::to_string(alphaMode));
+        GfxLogCapture log;
+        BlitProgramGLES blit;
+        ASSERT_TRUE(blit.Create(layer_, alphaMode, 0));
+        EXPECT_TRUE(log.Messages().empty());
+        blit.Blit(layer_, texture);
+        EXPECT_EQ(layer_.CachedBuffer(0), 0u);
+        for (int i = 0; i < 4; ++i) {
+            Colour expected{texels[i * 4], texels[i * 4 + 1], texels[i * 4 + 2], alphaMode ? texels[i * 4 + 3] : 255};
+            EXPECT_EQ(pixel(i % 2, i / 2), expected) << "texel " << i;
+        }
+        blit.Destroy(layer_);
+        EXPECT_EQ(blit.Program(), 0u);
+    }
+    layer_.DeleteTexture(texture);
+}
+
+TEST_P(CallLayerGLESTest, UnchangedVertexAttributeMakesNoCall) {
+    layer_.ResetState(0, 0);
+    GLuint a = layer_.CreateBuffer(1, 64, nullptr, GL_STATIC_DRAW);
+    GLuint b = layer_.CreateBuffer(1, 64, nullptr, GL_STATIC_DRAW);
+    countCalls(layer_);
+    static int pointers;
+    pointers = 0;
+    static decltype(&::glVertexAttribPointer) realPointer;
+    realPointer = layer_.gl.glVertexAttribPointer;
+    layer_.gl.glVertexAttribPointer = [](GLuint i, GLint n, GLenum t, GLboolean z, GLsizei s, const void* p) {
+        ++pointers;
+        realPointer(i, n, t, z, s, p);
+    };
+    layer_.SetVertexAttribute(0, a, 0, 4, 0, 16, 0);
+    layer_.SetVertexAttribute(1, b, 1, 4, 2, 4, 0);  // another attribute's buffer in between
+    layer_.SetVertexAttribute(0, a, 0, 4, 0, 16, 0);
+    EXPECT_EQ(pointers, 2);
+    layer_.SetVertexAttribute(0, a, 0, 4, 0, 16, 8);  // a new offset is a change
+    EXPECT_EQ(pointers, 3);
+    layer_.DisableVertexAttribute(0);
+    layer_.DisableVertexAttribute(1);
+    layer_.DeleteBuffer(a);
+    layer_.DeleteBuffer(b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CallLayerGLESTest,

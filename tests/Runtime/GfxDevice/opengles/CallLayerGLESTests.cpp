@@ -648,6 +648,25 @@ TEST_P(CallLayerGLESTest, UnchangedVertexAttributeMakesNoCall) {
     layer_.DeleteBuffer(b);
 }
 
+// Without separate targets (ES 2.0) a draw binding is a read binding too.
+TEST_P(CallLayerGLESTest, FramebufferBindingsFollowTheContextsTargets) {
+    GLuint names[2] = {};
+    layer_.gl.glGenFramebuffers(2, names);
+    layer_.BindFramebuffer(0, names[0]);
+    EXPECT_EQ(layer_.CurrentFramebuffer(0), names[0]);
+    EXPECT_EQ(layer_.CurrentFramebuffer(1), es2() ? names[0] : kGLNoName);
+    layer_.BindFramebuffer(1, names[1]);
+    EXPECT_EQ(layer_.CurrentFramebuffer(0), es2() ? names[1] : names[0]);
+    GLint draw = -1, read = -1;
+    layer_.gl.glGetIntegerv(es2() ? GL_FRAMEBUFFER_BINDING : GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    layer_.gl.glGetIntegerv(es2() ? GL_FRAMEBUFFER_BINDING : GL_READ_FRAMEBUFFER_BINDING, &read);
+    EXPECT_EQ(GLuint(draw), layer_.CurrentFramebuffer(0));
+    EXPECT_EQ(GLuint(read), layer_.CurrentFramebuffer(1));
+    layer_.BindFramebuffer(0, 0);
+    layer_.BindFramebuffer(1, 0);
+    layer_.gl.glDeleteFramebuffers(2, names);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, CallLayerGLESTest,
                          ::testing::Values(kEAGLRenderingAPIOpenGLES2, kEAGLRenderingAPIOpenGLES3),
                          [](const auto& info) { return info.param == kEAGLRenderingAPIOpenGLES2 ? "ES2" : "ES3"; });

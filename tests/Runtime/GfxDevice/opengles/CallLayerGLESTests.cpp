@@ -569,7 +569,9 @@ TEST_P(CallLayerGLESTest, PoolRecyclesOnlyBuffersOutOfFlightAndCloseInSize) {
     EXPECT_EQ(pool.Acquire(100, 8, false), b150);
     DataBufferGLES* fresh = pool.Acquire(100, 8, false);
     EXPECT_NE(fresh, b300);
-    EXPECT_NE(pool.Acquire(250, 9, false), b300);  // another usage's list is not searched
+    DataBufferGLES* otherUsage = pool.Acquire(250, 9, false);
+    EXPECT_NE(otherUsage, b300);  // another usage's list is not searched
+    delete otherUsage;
     delete fresh;
     delete b150;
     BufferPoolGLES::Destroy();

@@ -1,0 +1,81 @@
+// GL buffers with their frame stamps, and the process-wide pool that hands a
+// released buffer out again only once the GPU can no longer be reading it
+// (4 frames after its last use).
+#pragma once
+
+#include <GLES3/gl32.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class BufferPoolGLES;
+
+// Usage 0-2 vertex data (static, dynamic, streamed), 3 vertex data written
+// by the GPU, 4-6 index data, 7 unused, 8 constants and bones, 9 compute
+// data, 10 counters.
+enum { kGLBufferUsageCount = 11 };
+
+// The GL usage hint and buffer-target index of a usage; an invalid usage
+// is reported and takes GL_DYNAMIC_DRAW and the target 0xDEADDEAD.
+GLenum BufferUsageHintGLES(int usage);
+int BufferUsageTargetGLES(int usage);
+
+class DataBufferGLES {
+public:
+    DataBufferGLES(BufferPoolGLES& pool, int size, int usage, bool clear);
+    ~DataBufferGLES();
+    DataBufferGLES(const DataBufferGLES&) = delete;
+    DataBufferGLES& operator=(const DataBufferGLES&) = delete;
+
+    void Allocate(int size, const void* data);
+    void EnsureSize(int size);
+    void Upload(int offset, int size, const void* data);
+    void MarkWritten();
+    void* Map(int offset, int length, GLbitfield access);
+    void Unmap();
+    void MarkUsed();
+    bool InFlight() const;
+    // Hands the buffer to the pool, which owns it from then on.
+    void Release();
+
+    GLuint Name() const { return name_; }
+    int Size() const { return size_; }
+    int Usage() const { return usage_; }
+    bool Allocated() const { return allocated_; }
+    std::uint32_t LastUseFrame() const { return lastUse_; }
+
+private:
+    int Target() const;
+
+    BufferPoolGLES& pool_;
+    GLuint name_ = 0;
+    int size_;
+    int usage_;
+    GLenum hint_;
+    bool allocated_ = false;
+    bool mappedReadOnly_ = false;
+    std::uint32_t allocationFrame_ = 0, lastWrite_ = 0, lastUse_ = 0;
+};
+
+class BufferPoolGLES {
+public:
+    static BufferPoolGLES& Get();
+    static void Destroy();
+    ~BufferPoolGLES();
+
+    DataBufferGLES* Acquire(int size, int usage, bool clear);
+    void Release(DataBufferGLES* buffer);
+    void AdvanceFrame();
+
+    std::uint32_t Frame() const { return frame_; }
+    std::size_t PendingCount() const { return pending_.size(); }
+    std::size_t FreeCount(int usage) const { return free_[usage].size(); }
+
+private:
+    void AddFree(DataBufferGLES* buffer);
+
+    std::uint32_t frame_ = 0;
+    std::vector<DataBufferGLES*> pending_;
+    std::multimap<int, DataBufferGLES*> free_[kGLBufferUsageCount];
+};

@@ -1,0 +1,230 @@
+// CallLayerGLES: the one object through which the OpenGL ES back end makes
+// every GL call. It holds the entry points (resolved by name when the layer
+// is initialised), the enum tables of the context's GL level, and the GL
+// state it has set, so that a call which would change nothing is skipped.
+//
+// GL levels: 1 ES 2.0, 2 ES 3.0, 3 and 4 ES 3.1, 6 to 13 desktop core 3.2 to
+// 4.5. The layer is used on the thread that owns the context only.
+#pragma once
+
+#include "Runtime/GfxDevice/opengles/EntryPointNames.h"
+#include "Runtime/GfxDevice/opengles/EnumTablesGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
+
+#include <GLES3/gl32.h>
+#include <GLES2/gl2ext.h>
+
+#include <cstdint>
+#include <memory>
+#include <pthread.h>
+#include <string>
+
+class EAGLContext;
+
+// A name no GL object has; delete operations leave it in the caller's name.
+constexpr GLuint kGLNoName = 0xFFFFFFFFu;
+inline bool IsGLName(GLuint name) { return name != 0 && name != kGLNoName; }
+
+// One slot per entry point; a slot is null when its name does not resolve.
+struct GLESEntryPoints {
+#define KOVEX_GLES_SLOT(name) decltype(&::name) name = nullptr;
+    KOVEX_GLES_CORE_ENTRY_POINTS(KOVEX_GLES_SLOT)
+#undef KOVEX_GLES_SLOT
+    void (GL_APIENTRYP glQueryCounter)(GLuint id, GLenum target) = nullptr;
+    void (GL_APIENTRYP glGetQueryObjectui64v)(GLuint id, GLenum pname, GLuint64* value) = nullptr;
+    void (GL_APIENTRYP glDrawBuffer)(GLenum buffer) = nullptr;
+    void (GL_APIENTRYP glPolygonMode)(GLenum face, GLenum mode) = nullptr;
+    void (GL_APIENTRYP glClearDepth)(double depth) = nullptr;
+    void (GL_APIENTRYP glClearBufferData)(GLenum target, GLenum internalFormat, GLenum format,
+                                          GLenum type, const void* data) = nullptr;
+    void (GL_APIENTRYP glClearBufferSubData)(GLenum target, GLenum internalFormat, GLintptr offset,
+                                             GLsizeiptr size, GLenum format, GLenum type,
+                                             const void* data) = nullptr;
+    // Slots filled from suffixed names only.
+    void (GL_APIENTRYP glPatchParameterfv)(GLenum pname, const GLfloat* values) = nullptr;
+    PFNGLBUFFERSTORAGEEXTPROC glBufferStorage = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DMULTISAMPLEEXTPROC glFramebufferTexture2DMultisample = nullptr;
+    PFNGLLABELOBJECTEXTPROC glLabelObjectEXT = nullptr;
+    PFNGLGETOBJECTLABELEXTPROC glGetObjectLabelEXT = nullptr;
+};
+
+// The single resolver: the process image first (core names), then the EGL
+// lookup for suffixed names. Null when neither knows the name.
+void* LoadGLFunction(const char* name);
+
+class CallLayerGLES {
+public:
+    CallLayerGLES();
+    ~CallLayerGLES();
+    CallLayerGLES(const CallLayerGLES&) = delete;
+    CallLayerGLES& operator=(const CallLayerGLES&) = delete;
+
+    // Makes this the current layer, resolves the entry points, reads the
+    // extensions of the current context and fills the enum tables for the
+    // level. The level is the requested GL level.
+    void Init(EAGLContext* context, int& level);
+    void LoadEntryPoints(int level);
+
+    // Whether the context lists the extension as a whole entry. Always
+    // false with "no-extensions" on the command line.
+    bool QueryExtension(const char* name) const;
+    // The extensions, each preceded by a space.
+    std::string GetExtensionString() const;
+    // 0 vendor, 1 renderer, 2 version, 3 extensions.
+    const char* GetDriverString(int which) const;
+    // 0 glFlush, 1 glFinish, anything else nothing.
+    void Submit(int kind);
+    void SetObjectLabel(int kind, GLuint object, GLsizei length, const char* text);
+    void GetObjectLabel(int kind, GLuint object, GLsizei bufferSize, GLsizei* length, char* text);
+
+    int Level() const { return level_; }
+    bool IsDesktopLevel() const { return level_ >= 6; }
+    bool HasDebugLabel() const { return hasDebugLabel_; }
+    const EnumTablesGLES& Tables() const { return *tables_; }
+
+    // Shaders and programs. Checks report failures through the engine's
+    // error report, delete the object and leave kGLNoName in the name.
+    GLuint CompileShader(int stage, const char* source);
+    bool CheckShader(GLuint& shader);
+    void DeleteShader(GLuint& shader);
+    GLuint CreateProgram(GLuint vertex, GLuint hull, GLuint domain, GLuint geometry, GLuint fragment);
+    GLuint CreateComputeProgram(GLuint compute);
+    void LinkProgram(GLuint program);
+    bool CheckProgram(GLuint& program);
+    void DeleteProgram(GLuint& program);
+    void UseProgram(GLuint program, bool tessellation);
+    GLuint CurrentProgram() const { return program_; }
+    bool CurrentProgramHasTessellation() const { return programTessellation_; }
+
+    // Cached capabilities by the capability index of the enum tables.
+    void Enable(int capability);
+    void Disable(int capability);
+    bool IsCapabilityCached(int capability) const { return (capabilities_ >> capability) & 1; }
+
+    // Framebuffer bindings: 0 draw, 1 read. Compared with the cached entry
+    // whether or not the cache is valid.
+    void BindFramebuffer(int which, GLuint name);
+    GLuint CurrentFramebuffer(int which) const { return framebuffers_[which & 1]; }
+
+    // Texture units.
+    void ActivateTextureUnit(int unit);
+    void BindTexture(GLuint name, int dimension);
+    void BindTextureOnUnit(int unit, GLuint name, int dimension);
+    void DeleteTexture(GLuint& name);
+    int ActiveTextureUnit() const { return activeUnit_; }
+
+    // Texture objects (dimension: 2 2D, 3 3D, 4 cube; row: a format row).
+    const FormatRowGLES& FormatRow(int row) const { return formatRows_[row]; }
+    const FormatFeaturesGLES& FormatFeatures() const { return formatFeatures_; }
+    GLuint CreateTexture(int dimension, int row, int mipCount, int width, int height, int depth,
+                         bool generateMipmaps);
+    // The number of mip levels allocated.
+    int SetupTextureStorage(GLuint name, int dimension, int row, int mipCount, int width, int height,
+                            int depth, bool generateMipmaps);
+    // Into the texture bound on the active unit; face -1 for all but cube faces.
+    void UploadTextureLevel(int face, int dimension, int row, int level, int width, int height, int depth,
+                            GLsizei imageSize, const void* data);
+    void SetTextureSwizzle(int dimension, int swizzle);
+
+    // Framebuffer objects and renderbuffers.
+    GLuint GenerateFramebuffer();
+    // Whether the framebuffer is complete; the draw binding is left as it was.
+    bool CheckFramebuffer(GLuint name);
+    GLuint CreateRenderbuffer(int samples, int row, int width, int height);
+    void DeleteRenderbuffer(GLuint& name);
+    // Rectangles are x, y, width, height. readBuffer: 0 none, 1 leave as
+    // is, 2 back, 3 to 10 colour attachments 0 to 7. mask: 0 colour,
+    // 1 depth, 2 stencil, 3 colour and depth.
+    void Blit(GLuint source, int readBuffer, GLuint destination, GLuint intermediate, const int sourceRect[4],
+              const int destinationRect[4], int mask);
+    void BlitWhole(GLuint source, int readBuffer, GLuint destination, int width, int height, int mask);
+
+    // Buffers; target is a buffer-target index (0 element array, 1 array,
+    // 2 copy write, 3 copy read, ...). Unless buffers keep their own target
+    // every binding for creation, upload and mapping goes to the generic
+    // upload target.
+    GLenum BindBuffer(GLuint name, int target);
+    void UnbindBuffer(int target);
+    void BindElementBuffer(GLuint name);
+    GLuint CreateBuffer(int target, GLsizeiptr size, const void* data, GLenum usage);
+    void DeleteBuffer(GLuint& name);
+    void BufferData(GLuint name, int target, GLsizeiptr size, const void* data, GLenum usage);
+    void BufferSubData(GLuint name, int target, GLintptr offset, GLsizeiptr size, const void* data);
+    void* MapBufferRange(GLuint name, int target, GLintptr offset, GLsizeiptr length, GLbitfield access);
+    void UnmapBuffer(GLuint name, int target);
+    GLuint CachedBuffer(int target) const { return buffers_[target]; }
+
+    // Vertex attributes: kind 0 float, 1 normalized, 2 pure integer;
+    // component type by the vertex component table. An attribute whose
+    // record is unchanged makes no call.
+    void SetVertexAttribute(int index, GLuint buffer, int kind, int components, int componentType,
+                            GLsizei stride, std::uintptr_t offset);
+    void DisableVertexAttribute(int index);
+
+    // Cull mode: 0 off, 1 front faces, 2 back faces.
+    void SetCullMode(int mode);
+
+    // Draws; indices are 16-bit.
+    void DrawArrays(int topology, GLint first, GLsizei count, GLsizei instances);
+    void DrawElements(int topology, std::uintptr_t byteOffset, GLsizei count, GLint baseVertex,
+                      GLsizei instances);
+    void Clear(GLbitfield mask, const float color[4], float depth, int stencil);
+
+    // Puts the GL state and the cache in their known start state; until it
+    // has run every cached operation makes its GL call. defaultFramebuffer
+    // is the context's own.
+    void ResetState(GLuint defaultFramebuffer, GLuint defaultVertexArray);
+    bool IsCacheValid() const { return cacheValid_; }
+
+    // Every call goes through this table; tests may wrap its slots.
+    GLESEntryPoints gl;
+
+private:
+    void DetectFormatFeatures();
+
+    int TargetFor(int target) const;
+
+    std::unique_ptr<EnumTablesGLES> tables_;
+    bool buffersKeepTarget_ = false;
+    bool hasCopyBuffer_ = false;
+    GLuint buffers_[kGLBufferTargetCount];
+    FormatFeaturesGLES formatFeatures_;
+    FormatRowGLES formatRows_[kGLFormatRowCount];
+    bool hasFramebufferBlit_ = false;
+    bool hasBlitScaled_ = false;
+    bool hasMultisample_ = false;
+    int level_ = 2;
+    bool hasDebugLabel_ = false;
+    bool noExtensions_ = false;
+    bool hasInstancing_ = false;
+    bool hasBaseVertex_ = false;
+    int textureUnitCount_ = 8;
+
+    bool cacheValid_ = false;
+    std::uint64_t capabilities_ = 0;
+    GLuint framebuffers_[2] = {kGLNoName, kGLNoName};
+    GLuint program_ = 0;
+    bool programTessellation_ = false;
+    int activeUnit_ = 0;
+    GLuint unitTextures_[32] = {};
+    int unitDimensions_[32] = {};
+    int cullMode_ = 0;
+    GLuint defaultVertexArray_ = 0;
+    struct VertexAttributeRecord {
+        std::uint64_t offset = 0;
+        std::uint32_t stride = 0;
+        GLuint buffer = 0;
+        std::uint8_t key = 0;
+        bool operator==(const VertexAttributeRecord&) const = default;
+    };
+    std::uint32_t enabledAttributes_ = 0;
+    VertexAttributeRecord attributes_[11];
+    int attributeCount_ = 11;
+
+    EAGLContext* context_ = nullptr;
+    pthread_t thread_{};
+};
+
+// The layer in use, for the parts of the back end that have none at hand.
+CallLayerGLES* GetCurrentGLLayer();
+void SetCurrentGLLayer(CallLayerGLES* layer);

@@ -1,0 +1,226 @@
+// Texture objects, framebuffer objects, renderbuffers and blits of the call
+// layer, and what the context offers that the format rows depend on.
+#include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+
+#include "Runtime/Core/CommandLine/CommandLine.h"
+
+#include <algorithm>
+#include <GLES2/gl2ext.h>
+
+namespace {
+// GL_EXT_framebuffer_multisample_blit_scaled; the ES headers lack it.
+constexpr GLenum kGLScaledResolveNicest = 0x90BB;
+
+// floor(log2(largest)) + 1
+int mipMapCountOf(int width, int height, int depth) {
+    int largest = std::max({width, height, depth, 1});
+    int count = 1;
+    while (largest > 1) {
+        largest >>= 1;
+        ++count;
+    }
+    return count;
+}
+} // namespace
+
+void CallLayerGLES::DetectFormatFeatures() {
+    const bool clamped = HasCommandLineArgument("force-clamped");
+    const bool es3 = level_ >= 2 && level_ <= 4;
+    FormatFeaturesGLES f;
+    f.level = level_;
+    if (level_ >= 10) f.textureStorage = true;
+    else if (es3 || clamped) f.textureStorage = es3;
+    else if (QueryExtension("GL_ARB_texture_storage")) f.textureStorage = true;
+    else if (!QueryExtension("GL_EXT_texture_storage")) f.textureStorage = false;
+    else f.textureStorage = !(level_ == 1 && !QueryExtension("GL_APPLE_texture_max_level"));
+    f.sRGB = IsDesktopLevel() || es3 ||
+             (!clamped && (QueryExtension("GL_EXT_sRGB") || QueryExtension("GL_EXT_texture_sRGB")));
+    f.sRGBDXT = (IsDesktopLevel() && QueryExtension("GL_EXT_texture_compression_s3tc")) ||
+                QueryExtension("GL_NV_sRGB_formats");
+    f.sRGBPVRTC = level_ <= 4 && QueryExtension("GL_EXT_pvrtc_sRGB");
+    if (es3 || (level_ >= 7 && level_ <= 13) ||
+        (!clamped && (QueryExtension("GL_ARB_texture_swizzle") || QueryExtension("GL_EXT_texture_swizzle"))))
+        f.swizzleMode = 2;
+    else if (level_ == 6 || QueryExtension("GL_APPLE_texture_format_BGRA8888") ||
+             QueryExtension("GL_EXT_texture_format_BGRA8888") || QueryExtension("GL_IMG_texture_format_BGRA8888"))
+        f.swizzleMode = 1;
+    f.packedDepthStencil = level_ != 1 || QueryExtension("GL_OES_packed_depth_stencil") ||
+                           QueryExtension("GL_EXT_packed_depth_stencil");
+    f.depth24 = level_ != 1 || QueryExtension("GL_OES_depth24");
+    f.nonLinearDepth = QueryExtension("GL_NV_depth_nonlinear");
+    formatFeatures_ = f;
+}
+
+GLuint CallLayerGLES::CreateTexture(int dimension, int row, int mipCount, int width, int height, int depth,
+                                    bool generateMipmaps) {
+    GLuint name = 0;
+    gl.glGenTextures(1, &name);
+    SetupTextureStorage(name, dimension, row, mipCount, width, height, depth, generateMipmaps);
+    return name;
+}
+
+int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int mipCount, int width,
+                                       int height, int depth, bool generateMipmaps) {
+    const FormatRowGLES& r = formatRows_[row];
+    int levels = mipCount;
+    if (mipCount >= 2) {
+        int smallest = 1;
+        if (row == 39 || row == 40 || row == 43 || row == 44) smallest = 16;
+        else if (row == 41 || row == 42 || row == 45 || row == 46) smallest = dimension == 2 ? 8 : 16;
+        else if (r.flags & kGLFormatMin4x4) smallest = 4;
+        const int k = mipMapCountOf(smallest, smallest, depth);
+        levels = mipCount < k ? 1 : mipCount - k + 1;
+    }
+    const int unit = std::clamp(activeUnit_, 0, 31);
+    const GLuint previous = unitTextures_[unit];
+    const int previousDimension = unitDimensions_[unit];
+    BindTexture(name, dimension);
+    const GLenum target = tables_->textureTarget[dimension];
+    if (formatFeatures_.textureStorage) {
+        GLint immutable = 0;
+        gl.glGetTexParameteriv(target, GL_TEXTURE_IMMUTABLE_FORMAT, &immutable);
+        if (immutable == 1) {
+            BindTexture(previous, previousDimension);
+            return levels;
+        }
+    }
+    gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (level_ != 1) {
+        gl.glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+        gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    }
+    const GLenum internal = level_ == 1 ? r.format : r.internalFormat;
+    if (r.flags & kGLFormatStorage) {
+        if (dimension == 3) gl.glTexStorage3D(target, levels, r.internalFormat, width, height, depth);
+        else gl.glTexStorage2D(target, levels, r.internalFormat, width, height);
+    } else if (r.flags & kGLFormatCompressed) {
+        if (dimension == 2)
+            gl.glCompressedTexImage2D(target, 0, r.internalFormat, width, height, 0, 0, nullptr);
+        else if (dimension == 4)
+            for (int face = 0; face < 6; ++face)
+                gl.glCompressedTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, r.internalFormat, width, height,
+                                          0, 0, nullptr);
+    } else if (dimension == 3) {
+        gl.glTexImage3D(target, 0, internal, width, height, depth, 0, r.format, r.type, nullptr);
+    } else if (dimension == 4) {
+        for (int face = 0; face < 6; ++face)
+            gl.glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, internal, width, height, 0, r.format, r.type,
+                            nullptr);
+    } else {
+        gl.glTexImage2D(target, 0, internal, width, height, 0, r.format, r.type, nullptr);
+    }
+    if (generateMipmaps || (levels > 1 && !(r.flags & kGLFormatStorage))) gl.glGenerateMipmap(target);
+    BindTexture(previous, previousDimension);
+    return levels;
+}
+
+void CallLayerGLES::UploadTextureLevel(int face, int dimension, int row, int level, int width, int height,
+                                       int depth, GLsizei imageSize, const void* data) {
+    const FormatRowGLES& r = formatRows_[row];
+    const GLenum target = face >= 0 && face <= 5 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face)
+                                                 : tables_->textureTarget[dimension];
+    const bool compressed = r.flags & kGLFormatCompressed;
+    if (r.flags & kGLFormatStorage) {
+        if (compressed)
+            gl.glCompressedTexSubImage2D(target, level, 0, 0, width, height, r.internalFormat, imageSize, data);
+        else if (dimension == 3)
+            gl.glTexSubImage3D(target, level, 0, 0, 0, width, height, depth, r.format, r.type, data);
+        else
+            gl.glTexSubImage2D(target, level, 0, 0, width, height, r.format, r.type, data);
+        return;
+    }
+    if (compressed) {
+        gl.glCompressedTexImage2D(target, level, r.internalFormat, width, height, 0, imageSize, data);
+        return;
+    }
+    const GLenum internal = level_ == 1 ? r.format : r.internalFormat;
+    if (dimension == 3)
+        gl.glTexImage3D(target, level, internal, width, height, depth, 0, r.format, r.type, data);
+    else
+        gl.glTexImage2D(target, level, internal, width, height, 0, r.format, r.type, data);
+}
+
+void CallLayerGLES::SetTextureSwizzle(int dimension, int swizzle) {
+    const GLenum target = tables_->textureTarget[dimension];
+    const GLenum names[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
+                             GL_TEXTURE_SWIZZLE_A};
+    for (int i = 0; i < 4; ++i) gl.glTexParameteri(target, names[i], GLint(kGLSwizzles[swizzle][i]));
+}
+
+// Framebuffers ------------------------------------------------------------
+
+GLuint CallLayerGLES::GenerateFramebuffer() {
+    GLuint name = 0;
+    gl.glGenFramebuffers(1, &name);
+    return name;
+}
+
+bool CallLayerGLES::CheckFramebuffer(GLuint name) {
+    const GLuint previous = framebuffers_[0];
+    BindFramebuffer(0, name);
+    const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    BindFramebuffer(0, previous);
+    return status == GL_FRAMEBUFFER_COMPLETE;
+}
+
+GLuint CallLayerGLES::CreateRenderbuffer(int samples, int row, int width, int height) {
+    GLuint name = 0;
+    gl.glGenRenderbuffers(1, &name);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, name);
+    const GLenum internal = formatRows_[row].internalFormat;
+    if (samples > 1 && hasMultisample_ && gl.glRenderbufferStorageMultisample)
+        gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internal, width, height);
+    else
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, internal, width, height);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return name;
+}
+
+void CallLayerGLES::DeleteRenderbuffer(GLuint& name) {
+    if (!IsGLName(name)) return;
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    gl.glDeleteRenderbuffers(1, &name);
+    name = kGLNoName;
+}
+
+void CallLayerGLES::Blit(GLuint source, int readBuffer, GLuint destination, GLuint intermediate,
+                         const int s[4], const int d[4], int mask) {
+    const GLuint previousRead = framebuffers_[1], previousDraw = framebuffers_[0];
+    BindFramebuffer(0, source);
+    GLint samples = 0;
+    gl.glGetIntegerv(GL_SAMPLES, &samples);
+    const bool scaled = s[2] != d[2] || s[3] != d[3];
+    const bool multisampled = samples != 0;
+    const GLenum filter = scaled && multisampled ? kGLScaledResolveNicest : scaled ? GL_LINEAR : GL_NEAREST;
+    const bool twoStep = scaled && multisampled && !hasBlitScaled_;
+    const GLbitfield glMask = tables_->blitMask[std::clamp(mask, 0, 3)];
+    GLint previousReadBuffer = GL_BACK;
+    gl.glGetIntegerv(GL_READ_BUFFER, &previousReadBuffer);
+    BindFramebuffer(1, source);
+    if (readBuffer != 1)
+        gl.glReadBuffer(tables_->drawReadBuffer[source == 0 ? 2 : std::clamp(readBuffer, 0, 10)]);
+    if (twoStep) {
+        BindFramebuffer(0, intermediate);
+        gl.glBlitFramebuffer(s[0], s[1], s[0] + s[2], s[1] + s[3], s[0], s[1], s[0] + s[2], s[1] + s[3], glMask,
+                             GL_NEAREST);
+        BindFramebuffer(1, intermediate);
+        BindFramebuffer(0, destination);
+        gl.glBlitFramebuffer(s[0], s[1], s[0] + s[2], s[1] + s[3], d[0], d[1], d[0] + d[2], d[1] + d[3], glMask,
+                             GL_LINEAR);
+    } else {
+        BindFramebuffer(0, destination);
+        gl.glBlitFramebuffer(s[0], s[1], s[0] + s[2], s[1] + s[3], d[0], d[1], d[0] + d[2], d[1] + d[3], glMask,
+                             filter);
+    }
+    BindFramebuffer(1, previousRead);
+    if (readBuffer != 1) gl.glReadBuffer(GLenum(previousReadBuffer));
+    BindFramebuffer(0, previousDraw);
+}
+
+void CallLayerGLES::BlitWhole(GLuint source, int readBuffer, GLuint destination, int width, int height,
+                              int mask) {
+    if (!hasFramebufferBlit_) return;
+    const int rect[4] = {0, 0, width, height};
+    Blit(source, readBuffer, destination, 0, rect, rect, mask);
+}

@@ -1,10 +1,11 @@
+#include "app/download/ZipLoadManager.h"
 #include "app/browse/ChanelRootVC.h"
 
 #include "app/browse/BrowseLayout.h"
 #include "app/browse/ItemRouting.h"
 #include "app/browse/ListCells.h"
 #include "app/browse/SearchRootVC.h"
-#include "app/frame/DownloadManagerStandIn.h"
+#include "app/download/DownloadManager.h"
 #include "app/models/ColumnModel.h"
 #include "app/service/NetWorkUtil.h"
 #include "app/service/ServiceActions.h"

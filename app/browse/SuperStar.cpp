@@ -1,7 +1,8 @@
 #include "app/browse/SuperStar.h"
 
 #include "app/browse/BrowseLayout.h"
-#include "app/browse/BrowseStandIns.h"
+#include "app/media/screens/VRPlayerViewController.h"
+#include "app/media/screens/VideoViewController.h"
 #include "app/browse/ItemRouting.h"
 #include "app/browse/ListCells.h"
 #include "app/frame/AppDelegate.h"
@@ -364,8 +365,8 @@ void SuperStarVC::play() {
         return;
     }
     OrientationsManeger::getInstance()->setOrientation(true);
-    auto player = std::make_shared<DetailScreenStandIn>("OrionPlayerViewController");
-    player->urlStrArr = videoUrlArray_;
+    auto player = std::make_shared<VRPlayerViewController>();
+    player->setUrlStr_Arr(videoUrlArray_);
     presentViewControllerAnimatedCompletion(player, true);
 }
 
@@ -390,23 +391,23 @@ void SuperStarVC::queueAll(bool overMobile) {
 }
 
 void SuperStarVC::downloadVideoAtIndex(const Value& item, long index, bool overMobile) {
-    DownloadModel model;
-    model.videoName = item["videoname"].stringValue();
-    model.videoimg = item["videoimg"].stringValue();
-    model.videocode = item["videocode"].stringValue();
-    model.videoUrl = item["videourl4k"].stringValue();
+    auto model = std::make_shared<DownloadModel>();
+    model->setVideoName(item["videoname"].stringValue());
+    model->setVideoimg(item["videoimg"].stringValue());
+    model->setVideocode(item["videocode"].stringValue());
+    model->setVideoUrl(item["videourl4k"].stringValue());
     Value known = Utils::loadDataFrom("downloadFinish");
     if (!known.isDictionary()) known = Value::dict();
     const Value downloading = Utils::loadDataFrom("download");
     if (downloading.isDictionary())
         for (const auto& [code, record] : downloading.dictionaryValue()) known.setObjectForKey(record, code);
-    if (known.containsKey(model.videocode)) return;
-    if (!downloadedFile(model.videoUrl).empty()) return;
+    if (known.containsKey(model->videocode())) return;
+    if (!downloadedFile(model->videoUrl()).empty()) return;
     if (index == 0)
         if (auto window = UIApplication::sharedApplication()->keyWindow())
             GLT::showPlainToast(window, "开始下载,请在我的下载查看");
-    model.startTime = NSString::stringWithFormat("%.f", NSDate::date().timeIntervalSince1970());
-    if (overMobile) model.wwanDown = "yes";
+    model->setStartTime(NSString::stringWithFormat("%.f", NSDate::date().timeIntervalSince1970()));
+    if (overMobile) model->setWwanDown("yes");
     DownloadManager::sharedDownloadManager()->downLoadNewVideo(model);
 }
 
@@ -480,7 +481,7 @@ void SuperStarVC::tableViewDidSelectRowAtIndexPath(UITableView& tableView, const
     auto model = columnModelForItem(arrayList_.objectAtIndex(static_cast<std::size_t>(indexPath.row())));
     auto navigation = navigationController();
     if (!navigation || model->colid.empty()) return;
-    auto detail = std::make_shared<DetailScreenStandIn>("VideoViewController");
+    auto detail = std::make_shared<VideoViewController>();
     detail->delegate = sharedAs<SuperStarVC>();
     detail->columnModel = model;
     navigation->pushViewControllerAnimated(detail, true);

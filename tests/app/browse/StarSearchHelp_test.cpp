@@ -1,4 +1,5 @@
 // The star page (play-all, download-all, follow), search and help.
+#include "app/media/screens/VRPlayerViewController.h"
 #include "app/browse/BrowseStandIns.h"
 #include "app/browse/CommomViewController.h"
 #include "app/browse/SearchRootVC.h"
@@ -44,9 +45,9 @@ protected:
     static void dismissAlerts() {
         for (const auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndexAnimated(0, false);
     }
-    std::shared_ptr<DetailScreenStandIn> presentedPlayer(const std::shared_ptr<SuperStarVC>& star) {
+    std::shared_ptr<VRPlayerViewController> presentedPlayer(const std::shared_ptr<SuperStarVC>& star) {
         UIViewController::finishRunningTransitions();
-        return std::dynamic_pointer_cast<DetailScreenStandIn>(star->presentedViewController());
+        return std::dynamic_pointer_cast<VRPlayerViewController>(star->presentedViewController());
     }
 };
 
@@ -107,8 +108,7 @@ TEST_F(StarTest, PlayAllBuildsItsListAfterTheSignInAndNetworkChecks) {
             EXPECT_FALSE(player);
         } else {
             ASSERT_TRUE(player);
-            EXPECT_EQ(player->screenName(), "OrionPlayerViewController");
-            EXPECT_EQ(player->urlStrArr, c.played);
+            EXPECT_EQ(player->urlStr_Arr(), c.played);
             star->dismissViewControllerAnimatedCompletion(false);
             UIViewController::finishRunningTransitions();
         }
@@ -120,13 +120,13 @@ TEST_F(StarTest, DownloadAllQueuesEachVideoOnceAndSkipsWebPages) {
     auto star = openStar("106");
     auto manager = DownloadManager::sharedDownloadManager();
     star->arrayList() = Value::array({item("a", 1), item("w", 2), item("a", 1), item("done", 1), item("b", 3)});
-    Utils::saveDataTo(Value::dict({{"done", DownloadModel{}.toValue()}}), "downloadFinish");
+    Utils::saveDataTo(Value::dict({{"done", Value::dict()}}), "downloadFinish");
 
     star->downloadAllVideo();   // signed out
     ASSERT_TRUE(frontAlert());
     EXPECT_EQ(frontAlert()->message(), "请先登录才能操作哦");
     dismissAlerts();
-    EXPECT_TRUE(manager->queued().empty());
+    EXPECT_TRUE(manager->model_array_list().empty());
 
     MRUserInfo::sharedMRUserInfo()->setIsAreadyLoggin(true);
     for (NetworkStatus status : {NetworkStatus::none(), NetworkStatus::cellular("CTRadioAccessTechnologyLTE")}) {
@@ -138,16 +138,16 @@ TEST_F(StarTest, DownloadAllQueuesEachVideoOnceAndSkipsWebPages) {
         EXPECT_EQ(frontAlert()->message(), "您现在使用的是移动网络，继续下载可能产生超额流量费用。");
         dismissAlerts();
     }
-    EXPECT_TRUE(manager->queued().empty());
+    EXPECT_TRUE(manager->model_array_list().empty());
 
     ProgressHUD::resetRecords();
     setNetwork(NetworkStatus::wiFi());
     star->downloadAllVideo();
-    ASSERT_EQ(manager->queued().size(), 2u);
-    EXPECT_EQ(manager->queued()[0].videocode, "a");
-    EXPECT_EQ(manager->queued()[0].videoUrl, "http://h/a-4k.mp4");
-    EXPECT_EQ(manager->queued()[0].wwanDown, "");
-    EXPECT_EQ(manager->queued()[1].videocode, "b");
+    ASSERT_EQ(manager->model_array_list().size(), 2u);
+    EXPECT_EQ(manager->model_array_list()[0]->videocode(), "a");
+    EXPECT_EQ(manager->model_array_list()[0]->videoUrl(), "http://h/a-4k.mp4");
+    EXPECT_EQ(manager->model_array_list()[0]->wwanDown(), "");
+    EXPECT_EQ(manager->model_array_list()[1]->videocode(), "b");
     EXPECT_EQ(ProgressHUD::shownTexts(), std::vector<std::string>{"开始下载,请在我的下载查看"});
 
     // Again over the mobile network with consent: all known now, nothing queued.
@@ -155,9 +155,9 @@ TEST_F(StarTest, DownloadAllQueuesEachVideoOnceAndSkipsWebPages) {
     star->arrayList().addObject(item("c", 0));
     star->downloadAllVideo();
     frontAlert()->clickButtonAtIndex(1);
-    ASSERT_EQ(manager->queued().size(), 3u);
-    EXPECT_EQ(manager->queued()[2].videocode, "c");
-    EXPECT_EQ(manager->queued()[2].wwanDown, "yes");
+    ASSERT_EQ(manager->model_array_list().size(), 3u);
+    EXPECT_EQ(manager->model_array_list()[2]->videocode(), "c");
+    EXPECT_EQ(manager->model_array_list()[2]->wwanDown(), "yes");
 }
 
 TEST_F(StarTest, StarRowFollowsOnceAtATimeAndReportsItsRow) {

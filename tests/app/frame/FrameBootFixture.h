@@ -77,6 +77,7 @@ protected:
         velora::service::ServiceOptions options;
         options.port = 0;
         options.dataDir = dataDir;
+        options.mediaDir = mediaDir_;
         options.log = [this](std::string_view line) {
             std::lock_guard lock(serviceLogMutex_);
             serviceLog_.emplace_back(line);
@@ -116,6 +117,9 @@ protected:
         writeFile((data / "adverts.json").string(), advertsJson);
         startService(data);
     }
+
+    // Where the service finds the videos it serves (none when empty).
+    std::filesystem::path mediaDir_;
 
     std::shared_ptr<AppDelegate> boot() {
         UIApplicationBoot([] { return std::make_shared<AppDelegate>(); });

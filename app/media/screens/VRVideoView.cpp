@@ -6,8 +6,11 @@
 #include "platform/media/AVPlayer.h"
 #include "platform/media/AVPlayerItem.h"
 #include "platform/media/CMTime.h"
+#include "platform/uikit/UIColor.h"
 
-VRVideoView::VRVideoView(CGRect frame) : UIView(frame) {}
+VRVideoView::VRVideoView(CGRect frame) : UIView(frame) {
+    setBackgroundColor(UIColor::blackColor());  // the sphere before its first frame
+}
 
 VRVideoView::~VRVideoView() { close(); }
 

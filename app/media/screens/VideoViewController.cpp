@@ -141,6 +141,7 @@ void VideoViewController::viewDidLoad() {
 }
 
 void VideoViewController::buildBarButtons(const DetailItem& item) {
+    downBtn_ = DownButton::buttonWithFile(item);
     loveBtn_ = FavoriteButton::buttonWithFile(item);
     historyBtn_ = WaitButton::buttonWithFile(item);
     shareBtn_ = ShareButton::buttonWithFile(item);
@@ -150,7 +151,7 @@ void VideoViewController::setBarItems() {
     std::vector<std::shared_ptr<UIBarButtonItem>> items;
     if (loveBtn_) {
         auto spacer = std::make_shared<UIBarButtonItem>(spacerButton());
-        items = {std::make_shared<UIBarButtonItem>(shareBtn_), spacer,
+        items = {std::make_shared<UIBarButtonItem>(downBtn_), spacer, std::make_shared<UIBarButtonItem>(shareBtn_), spacer,
                  std::make_shared<UIBarButtonItem>(historyBtn_), spacer,
                  std::make_shared<UIBarButtonItem>(loveBtn_), spacer};
     }

@@ -7,6 +7,7 @@
 
 #include "app/frame/BaseViewController.h"
 #include "app/media/screens/DetailButtons.h"
+#include "app/media/screens/DownButton.h"
 #include "app/media/screens/VideoDetailCells.h"
 #include "app/media/screens/VideoViewDelegate.h"
 #include "app/service/DWContentPicModel.h"
@@ -50,6 +51,7 @@ public:
     const std::shared_ptr<UIImageView>& videoImgView() const { return videoImgView_; }
     const std::shared_ptr<UILabel>& videoTimeLabel() const { return videoTimeLabel_; }
     const std::shared_ptr<UIView>& shadowView() const { return shadowView_; }
+    const std::shared_ptr<DownButton>& downBtn() const { return downBtn_; }
     const std::shared_ptr<ZanButton>& zanBtn() const { return zanBtn_; }
     const std::shared_ptr<FavoriteButton>& loveBtn() const { return loveBtn_; }
     const std::shared_ptr<WaitButton>& historyBtn() const { return historyBtn_; }
@@ -81,6 +83,7 @@ private:
 
     std::string coverimg_, videocode_, videoname_, des_;
     std::shared_ptr<UIView> shadowView_;
+    std::shared_ptr<DownButton> downBtn_;
     std::shared_ptr<ZanButton> zanBtn_;
     std::shared_ptr<FavoriteButton> loveBtn_;
     std::shared_ptr<WaitButton> historyBtn_;

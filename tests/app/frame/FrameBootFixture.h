@@ -5,7 +5,7 @@
 
 #include "app/frame/AppDelegate.h"
 #include "app/download/DownloadManager.h"
-#include "app/frame/DownloadIndicatorStandIn.h"
+#include "app/download/DownloadIndicatorView.h"
 #include "app/frame/XYSpriteView.h"
 #include "app/service/AppSettings.h"
 #include "app/service/NetWorkUtil.h"

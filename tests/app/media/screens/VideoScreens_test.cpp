@@ -119,7 +119,7 @@ TEST_F(VideoScreensTest, DetailShowsCommentsPagesOnAndPutsASubmittedCommentAtRow
     ASSERT_EQ(screen->arrayList().size(), 10u);  // 13 comments, 10 a page
     EXPECT_EQ(screen->table_view()->numberOfRowsInSection(0), 13);
     EXPECT_FALSE(refreshFooter(screen->table_view())->isHidden());
-    EXPECT_EQ(screen->navigationItem().rightBarButtonItems().size(), 7u);  // share, watch later, favourite, like, spacers
+    EXPECT_EQ(screen->navigationItem().rightBarButtonItems().size(), 9u);  // download, share, watch later, favourite, like, spacers
 
     screen->loadMoreData();  // page 2: the last three
     waitForReplies();

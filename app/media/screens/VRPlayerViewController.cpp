@@ -17,6 +17,16 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The screen is landscape only: its bounds as they are once it has turned.
+CGRect landscapeBounds(CGRect bounds) {
+    return CGRectMake(0, 0, std::max(bounds.size.width, bounds.size.height),
+                      std::min(bounds.size.width, bounds.size.height));
+}
+
+}  // namespace
+
 void PlayerSlider::setValue(float value) { value_ = std::clamp(value, min_, std::max(min_, max_)); }
 
 std::string playerTimeText(long s, long t) {
@@ -41,7 +51,7 @@ void VRPlayerViewController::viewDidAppear(bool animated) {
     AVAudioSession::sharedInstance().setActiveError(true);
     UIApplication::sharedApplication()->setIdleTimerDisabled(true);
     if (vrView_) return;  // appearing again after a presented screen
-    vrView_ = std::make_shared<VRVideoView>(view()->bounds());
+    vrView_ = std::make_shared<VRVideoView>(landscapeBounds(view()->bounds()));
     vrView_->setDelegate(sharedAs<VRPlayerViewController>());
     vrView_->setOverrideSilentSwitch(true);
     // The screen turns to landscape as it is presented: the picture and the bar follow.
@@ -64,7 +74,7 @@ void VRPlayerViewController::viewWillDisappear(bool animated) {
 
 void VRPlayerViewController::prepareView() {
     auto self = sharedAs<VRPlayerViewController>();
-    const CGRect bounds = view()->bounds();
+    const CGRect bounds = landscapeBounds(view()->bounds());
 
     backBtn_ = UIButton::buttonWithType(UIButtonTypeCustom);
     backBtn_->setFrame(CGRectMake(20, 10, 60, 40));

@@ -1,6 +1,6 @@
 #include "app/browse/BrowseStandIns.h"
 
-void DetailScreenStandIn::viewDidLoad() {
+void ContentDetailStandIn::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setTitle("");
     setCloseBtn("nav_back");

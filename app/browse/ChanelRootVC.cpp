@@ -4,6 +4,7 @@
 #include "app/browse/ItemRouting.h"
 #include "app/browse/ListCells.h"
 #include "app/browse/SearchRootVC.h"
+#include "app/download/DownloadManager.h"
 #include "app/download/ZipLoadManager.h"
 #include "app/models/ColumnModel.h"
 #include "app/service/NetWorkUtil.h"

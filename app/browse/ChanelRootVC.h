@@ -10,7 +10,7 @@
 #include "app/browse/CategoryTableVIew.h"
 #include "app/browse/SuperStar.h"
 #include "app/browse/TitleView.h"
-#include "app/browse/VideoViewDelegate.h"
+#include "app/media/screens/VideoViewDelegate.h"
 #include "app/frame/TabRootStandIns.h"
 
 class ChanelRootVC : public ChanelRootHost,

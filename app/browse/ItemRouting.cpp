@@ -2,6 +2,7 @@
 
 #include "app/browse/BrowseStandIns.h"
 #include "app/browse/WebViewers.h"
+#include "app/media/screens/VideoViewController.h"
 #include "app/models/ColumnModel.h"
 #include "app/models/ItemKind.h"
 #include "app/models/RecommendModel.h"
@@ -9,6 +10,10 @@
 #include "platform/uikit/UINavigationController.h"
 
 namespace {
+
+// Hands the list record to the screen's record fields.
+using RecordGiver =
+    std::function<void(std::shared_ptr<RecommendModel>& recommend, std::shared_ptr<ColumnModel>& column)>;
 
 // The fields of either record the screens read.
 struct RoutedItem {
@@ -20,7 +25,7 @@ struct RoutedItem {
 
 std::shared_ptr<UIViewController> openItem(const std::shared_ptr<UIViewController>& listScreen,
                                            const std::shared_ptr<VideoViewDelegate>& delegate, const RoutedItem& item,
-                                           const std::function<void(DetailScreenStandIn&)>& giveRecord) {
+                                           const RecordGiver& giveRecord) {
     auto navigation = listScreen ? listScreen->navigationController() : nullptr;
     if (!navigation) return nullptr;
     std::shared_ptr<UIViewController> screen;
@@ -30,12 +35,18 @@ std::shared_ptr<UIViewController> openItem(const std::shared_ptr<UIViewControlle
         viewer->setTitle(item.title);
         viewer->setURLStr(item.url);
         screen = viewer;
+    } else if (item.code.empty()) {
+        return nullptr;
+    } else if (const std::string name = detailScreenNameForKind(item.kind); name == "VideoViewController") {
+        auto detail = std::make_shared<VideoViewController>();
+        detail->delegate = delegate;
+        giveRecord(detail->recommendModel, detail->columnModel);
+        screen = detail;
     } else {
-        if (item.code.empty()) return nullptr;
-        auto detail = std::make_shared<DetailScreenStandIn>(detailScreenNameForKind(item.kind));
+        auto detail = std::make_shared<ContentDetailStandIn>(name);
         detail->delegate = delegate;
         if (item.kind == ItemKind::PictureText) detail->infoId = item.code;
-        giveRecord(*detail);
+        giveRecord(detail->recommendModel, detail->columnModel);
         screen = detail;
     }
     navigation->pushViewControllerAnimated(screen, true);
@@ -51,7 +62,7 @@ std::shared_ptr<UIViewController> openRecommendItem(const std::shared_ptr<UIView
     if (!model) return nullptr;
     return openItem(listScreen, delegate,
                     {itemKindOf(model->infotype), model->videoname, model->videocode, model->videourl},
-                    [&](DetailScreenStandIn& screen) { screen.recommendModel = model; });
+                    [&](auto& recommend, auto&) { recommend = model; });
 }
 
 std::shared_ptr<UIViewController> openColumnItem(const std::shared_ptr<UIViewController>& listScreen,
@@ -60,5 +71,5 @@ std::shared_ptr<UIViewController> openColumnItem(const std::shared_ptr<UIViewCon
     if (!model) return nullptr;
     return openItem(listScreen, delegate,
                     {itemKindOf(model->infotype), model->columnname, model->colid, model->videourl},
-                    [&](DetailScreenStandIn& screen) { screen.columnModel = model; });
+                    [&](auto&, auto& column) { column = model; });
 }

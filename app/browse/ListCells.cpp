@@ -31,10 +31,14 @@ std::shared_ptr<UILabel> label(CGRect frame, CGFloat size, const std::shared_ptr
     return l;
 }
 
-std::shared_ptr<CellButtonStandIn> iconButton(const char* normal, const char* selected, CGRect frame) {
-    auto button = std::make_shared<CellButtonStandIn>(frame);
+// A panel button as the cell's layout makes it; awakeFromNib gives it its action.
+template <typename Button>
+std::shared_ptr<Button> iconButton(const char* normal, const char* selected, CGRect frame) {
+    auto button = std::make_shared<Button>(frame);
     button->setImageForState(UIImage::imageNamed(normal), UIControlStateNormal);
     button->setImageForState(UIImage::imageNamed(selected), UIControlStateSelected);
+    button->awakeFromNib();
+    button->setFrame(frame);
     return button;
 }
 
@@ -79,7 +83,7 @@ void ItemCellViews::build(const std::shared_ptr<UIView>& contentView, CGSize siz
     contentView->addSubview(eyeImgView);
     readLabel = label(CGRectMake(32, picture + 33, 120, 18), 10, rgb(140, 140, 140));
     contentView->addSubview(readLabel);
-    zanBtn = iconButton("icon_zan", "icon_zan_selected", CGRectMake(w - 100, picture + 31, 22, 22));
+    zanBtn = iconButton<ZanButton>("icon_zan", "icon_zan_selected", CGRectMake(w - 100, picture + 31, 22, 22));
     contentView->addSubview(zanBtn);
     favouriteLabel = label(CGRectMake(w - 74, picture + 33, 64, 18), 10, rgb(140, 140, 140));
     contentView->addSubview(favouriteLabel);
@@ -97,11 +101,11 @@ void ItemCellViews::build(const std::shared_ptr<UIView>& contentView, CGSize siz
     moreView->setClipsToBounds(true);
     moreView->setHidden(true);
     contentView->addSubview(moreView);
-    favoriteBtn = iconButton("icon_favorite", "icon_favorite_selected", panelButtonFrame(h, 0));
-    holdButton = iconButton("icon_hold", "icon_hold", panelButtonFrame(h, 1));
-    shareBtn = iconButton("icon_share", "icon_share", panelButtonFrame(h, 2));
-    downBtn = iconButton("icon_down", "icon_down", panelButtonFrame(h, 3));
-    for (const auto& b : {favoriteBtn, holdButton, shareBtn, downBtn}) {
+    favoriteBtn = iconButton<FavoriteButton>("icon_favorite", "icon_favorite_selected", panelButtonFrame(h, 0));
+    holdButton = iconButton<WaitButton>("icon_hold", "icon_hold", panelButtonFrame(h, 1));
+    shareBtn = iconButton<ShareButton>("icon_share", "icon_share", panelButtonFrame(h, 2));
+    downBtn = iconButton<DownButton>("icon_down", "icon_down", panelButtonFrame(h, 3));
+    for (const std::shared_ptr<UIButton>& b : std::initializer_list<std::shared_ptr<UIButton>>{favoriteBtn, holdButton, shareBtn, downBtn}) {
         CGPoint c = b->center();
         c.x = 55;  // out of the panel until it slides in
         b->setCenter(c);
@@ -121,24 +125,29 @@ void ItemCellViews::fill(const Fill& f, std::function<void(const std::string& to
     readLabel->setText(f.views);
     zanBtn->setSelected(f.praised);
     zanBtn->videocode = f.code;
-    zanBtn->completion = std::move(liked);
+    zanBtn->zanComplete = [liked = std::move(liked)](const Value& total) { liked(total.stringValue()); };
     const ItemKind kind = itemKindOf(f.infotype);
     const std::string badge = badgeImageNameForKind(kind);
     badgeImgView->setImage(badge.empty() ? nullptr : UIImage::imageNamed(badge));
     moreBtn->setHidden(!showsMoreButtonForKind(kind));
     favoriteBtn->videocode = f.code;
     favoriteBtn->setSelected(f.favourite);
-    auto download = std::make_shared<DownloadModel>();
-    download->setVideoName(f.title);
-    download->setVideoimg(f.image);
-    download->setVideocode(f.code);
-    download->setVideoUrl(f.url4k);
-    for (const auto& b : {shareBtn, holdButton, downBtn}) b->downloadModel = download;
-    shareBtn->shareContent = f.share;
+    auto download = [&f] {
+        auto model = std::make_shared<DownloadModel>();
+        model->setVideoName(f.title);
+        model->setVideoimg(f.image);
+        model->setVideocode(f.code);
+        model->setVideoUrl(f.url4k);
+        return model;
+    };
+    shareBtn->downloadModel = download();
+    shareBtn->sharecontent = f.share;
+    holdButton->setDownloadModel(download());
     downBtn->video2kUrl = f.url2k;
+    downBtn->setDownloadModel(download());
     if (onPad())
         for (int i = 0; i < 4; ++i) {
-            const std::shared_ptr<CellButtonStandIn> b[] = {favoriteBtn, holdButton, shareBtn, downBtn};
+            const std::shared_ptr<UIButton> b[] = {favoriteBtn, holdButton, shareBtn, downBtn};
             b[i]->setFrame(panelButtonFrame(moreView->frame().size.height + kInfoHeight, i));
         }
 }

@@ -6,7 +6,8 @@
 // at once on "HideMoreViewNotification" (posted by any scrolling list).
 #pragma once
 
-#include "app/browse/BrowseStandIns.h"
+#include "app/media/screens/DetailButtons.h"
+#include "app/media/screens/DownButton.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UICollectionViewCell.h"
 #include "platform/uikit/UITableViewCell.h"
@@ -26,7 +27,11 @@ inline constexpr const char* kHideMoreViewNotification = "HideMoreViewNotificati
 struct ItemCellViews {
     std::shared_ptr<UIImageView> imageView, badgeImgView, eyeImgView;
     std::shared_ptr<UILabel> titleLabel, readLabel, favouriteLabel;
-    std::shared_ptr<CellButtonStandIn> zanBtn, favoriteBtn, holdButton, shareBtn, downBtn;
+    std::shared_ptr<ZanButton> zanBtn;
+    std::shared_ptr<FavoriteButton> favoriteBtn;
+    std::shared_ptr<WaitButton> holdButton;
+    std::shared_ptr<ShareButton> shareBtn;
+    std::shared_ptr<DownButton> downBtn;
     std::shared_ptr<UIButton> cellButton, moreBtn;
     std::shared_ptr<UIView> moreView, line;
 
@@ -85,7 +90,7 @@ public:
     const std::shared_ptr<UIButton>& cellButton() const { return views_.cellButton; }
     const std::shared_ptr<UIButton>& moreButton() const { return views_.moreBtn; }
     const std::shared_ptr<UIView>& moreView() const { return views_.moreView; }
-    const std::shared_ptr<CellButtonStandIn>& shareBtn() const { return views_.shareBtn; }
+    const std::shared_ptr<ShareButton>& shareBtn() const { return views_.shareBtn; }
     void moreEvent(const std::shared_ptr<UIButton>& sender);
     void hideMore() { views_.hideMore(); }
     void awakeFromNib();

@@ -1,3 +1,4 @@
+#include "app/download/ZipLoadManager.h"
 #include "app/browse/RecommendRootVC.h"
 #include "app/download/ZipLoadManager.h"
 

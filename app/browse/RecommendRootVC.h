@@ -9,7 +9,7 @@
 // asks for the same page again; the items already shown are not shown twice.
 #pragma once
 
-#include "app/browse/VideoViewDelegate.h"
+#include "app/media/screens/VideoViewDelegate.h"
 #include "app/frame/TabRootStandIns.h"
 #include "platform/uikit/UICollectionView.h"
 

@@ -1,7 +1,8 @@
 #include "app/browse/SuperStar.h"
 
 #include "app/browse/BrowseLayout.h"
-#include "app/browse/BrowseStandIns.h"
+#include "app/media/screens/VRPlayerViewController.h"
+#include "app/media/screens/VideoViewController.h"
 #include "app/browse/ItemRouting.h"
 #include "app/browse/ListCells.h"
 #include "app/download/DownloadManager.h"
@@ -365,8 +366,8 @@ void SuperStarVC::play() {
         return;
     }
     OrientationsManeger::getInstance()->setOrientation(true);
-    auto player = std::make_shared<DetailScreenStandIn>("OrionPlayerViewController");
-    player->urlStrArr = videoUrlArray_;
+    auto player = std::make_shared<VRPlayerViewController>();
+    player->setUrlStr_Arr(videoUrlArray_);
     presentViewControllerAnimatedCompletion(player, true);
 }
 
@@ -485,7 +486,7 @@ void SuperStarVC::tableViewDidSelectRowAtIndexPath(UITableView& tableView, const
     auto model = columnModelForItem(arrayList_.objectAtIndex(static_cast<std::size_t>(indexPath.row())));
     auto navigation = navigationController();
     if (!navigation || model->colid.empty()) return;
-    auto detail = std::make_shared<DetailScreenStandIn>("VideoViewController");
+    auto detail = std::make_shared<VideoViewController>();
     detail->delegate = sharedAs<SuperStarVC>();
     detail->columnModel = model;
     navigation->pushViewControllerAnimated(detail, true);

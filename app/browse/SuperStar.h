@@ -4,7 +4,7 @@
 // the header and the row both follow and unfollow the star.
 #pragma once
 
-#include "app/browse/VideoViewDelegate.h"
+#include "app/media/screens/VideoViewDelegate.h"
 #include "app/frame/BaseViewController.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIAlertView.h"

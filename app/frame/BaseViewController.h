@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/download/DownloadManager.h"
-#include "app/frame/DownloadIndicatorStandIn.h"
+#include "app/download/DownloadIndicatorView.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIViewController.h"

@@ -18,3 +18,10 @@ public:
     double springBounciness = 4;  // 0...20 is the usual range; bouncier above
     double springSpeed = 12;
 };
+
+class UIView;
+
+// How the share and download panels bring their card in: a spring of its
+// vertical position to centreY (bounciness 10, "positionAnimation") and of
+// its scale from (1.2, 1.4) (bounciness 20, "scaleAnimation").
+void springCardIn(UIView& card, double centreY);

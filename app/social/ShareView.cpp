@@ -70,17 +70,7 @@ void ShareView::initMyView() {
 
     // The card springs to the middle of the screen and settles from a
     // stretched scale; the headless layer takes the end values at once.
-    const auto& layer = card_->layer();
-    auto position = SpringAnimation::animationWithKeyPath("position.y");
-    position->toValue = static_cast<double>(center().y);
-    position->springBounciness = 10;
-    layer->setPosition(CGPointMake(layer->position().x, center().y));
-    layer->addAnimationForKey(position, "positionAnimation");
-    auto scale = SpringAnimation::animationWithKeyPath("transform.scale");
-    scale->fromValue = CGSizeMake(1.2, 1.4);
-    scale->toValue = CGSizeMake(1, 1);
-    scale->springBounciness = 20;
-    layer->addAnimationForKey(scale, "scaleAnimation");
+    springCardIn(*card_, center().y);
 }
 
 void ShareView::shareEvent(const std::shared_ptr<UIButton>& button) {

@@ -245,6 +245,9 @@ void WebService::Impl::routes() {
 
     server.Get(R"(/media/([A-Za-z0-9_-]{1,64})\.mp4)",
                [this](const httplib::Request& q, httplib::Response& r) { serveMedia(q, r); });
+    // The fixture videos' own addresses, from the same folder.
+    server.Get(R"(/videos/([A-Za-z0-9_-]{1,64})\.mp4)",
+               [this](const httplib::Request& q, httplib::Response& r) { serveMedia(q, r); });
 
     server.Post("/_control/fault", [this](const httplib::Request& q, httplib::Response& r) {
         if (auto refusal = faults.apply(controlForm(q))) {

@@ -1,5 +1,6 @@
 // Item routing, the recommend tab (paging, footer, cache, the first-start
 // guide) and the web-page viewer.
+#include "app/media/screens/VideoViewController.h"
 #include "app/browse/BrowseStandIns.h"
 #include "app/browse/ItemRouting.h"
 #include "app/browse/ListCells.h"
@@ -79,7 +80,14 @@ TEST(ItemRouting, EachKindOpensItsScreenWithTheRecordsFields) {
             EXPECT_EQ(viewer->URLStr(), c.item["videourl"].stringValue());
             continue;
         }
-        auto detail = std::dynamic_pointer_cast<DetailScreenStandIn>(opened);
+        if (auto video = std::dynamic_pointer_cast<VideoViewController>(opened)) {
+            EXPECT_STREQ(c.screen, "VideoViewController");
+            EXPECT_EQ(video->delegate.lock(), delegate);
+            EXPECT_EQ(static_cast<bool>(video->columnModel), c.column);
+            EXPECT_EQ(static_cast<bool>(video->recommendModel), !c.column);
+            continue;
+        }
+        auto detail = std::dynamic_pointer_cast<ContentDetailStandIn>(opened);
         ASSERT_TRUE(detail);
         EXPECT_EQ(detail->screenName(), c.screen);
         EXPECT_EQ(detail->infoId, c.infoId);
@@ -193,9 +201,8 @@ TEST_F(BrowseTest, RecommendCellsOpenTheirItemsAndCloseTheirPanelsOnScroll) {
 
     cell->cellButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
     UIViewController::finishRunningTransitions();
-    auto detail = std::dynamic_pointer_cast<DetailScreenStandIn>(tab(0)->viewControllers().back());
+    auto detail = std::dynamic_pointer_cast<VideoViewController>(tab(0)->viewControllers().back());
     ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->screenName(), "VideoViewController");
     EXPECT_EQ(detail->recommendModel, screen->arrayList()[0]);
 }
 

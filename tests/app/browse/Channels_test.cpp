@@ -1,6 +1,7 @@
 // The channel tab: its double first request, the pages' first loads and
 // footers, the 20-second end, typed replies, late replies and the caches;
 // the title bar's layout.
+#include "app/media/screens/VideoViewController.h"
 #include "app/browse/CategoryTableVIew.h"
 #include "app/browse/ListCells.h"
 #include "app/browse/SuperStar.h"
@@ -123,7 +124,7 @@ TEST_F(ChannelsTest, RowsAreStarsOnTheFirstPageAndItemsElsewhere) {
     cell->cellButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
     UIViewController::finishRunningTransitions();
     ASSERT_EQ(tab(1)->viewControllers().size(), 2u);
-    EXPECT_TRUE(std::dynamic_pointer_cast<DetailScreenStandIn>(tab(1)->viewControllers().back()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<VideoViewController>(tab(1)->viewControllers().back()));
 }
 
 TEST_F(ChannelsTest, ALateReplyEndsOnlyItsOwnPagesHeader) {

@@ -1,4 +1,5 @@
 // The star page (play-all, download-all, follow), search and help.
+#include "app/media/screens/VRPlayerViewController.h"
 #include "app/browse/BrowseStandIns.h"
 #include "app/browse/CommomViewController.h"
 #include "app/browse/SearchRootVC.h"
@@ -50,9 +51,9 @@ protected:
     static void dismissAlerts() {
         for (const auto& alert : UIAlertView::visibleAlerts()) alert->dismissWithClickedButtonIndexAnimated(0, false);
     }
-    std::shared_ptr<DetailScreenStandIn> presentedPlayer(const std::shared_ptr<SuperStarVC>& star) {
+    std::shared_ptr<VRPlayerViewController> presentedPlayer(const std::shared_ptr<SuperStarVC>& star) {
         UIViewController::finishRunningTransitions();
-        return std::dynamic_pointer_cast<DetailScreenStandIn>(star->presentedViewController());
+        return std::dynamic_pointer_cast<VRPlayerViewController>(star->presentedViewController());
     }
 };
 
@@ -113,8 +114,7 @@ TEST_F(StarTest, PlayAllBuildsItsListAfterTheSignInAndNetworkChecks) {
             EXPECT_FALSE(player);
         } else {
             ASSERT_TRUE(player);
-            EXPECT_EQ(player->screenName(), "OrionPlayerViewController");
-            EXPECT_EQ(player->urlStrArr, c.played);
+            EXPECT_EQ(player->urlStr_Arr(), c.played);
             star->dismissViewControllerAnimatedCompletion(false);
             UIViewController::finishRunningTransitions();
         }

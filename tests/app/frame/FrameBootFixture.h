@@ -6,7 +6,7 @@
 #include "app/account/AccountInstall.h"
 #include "app/frame/AppDelegate.h"
 #include "app/download/DownloadManager.h"
-#include "app/frame/DownloadIndicatorStandIn.h"
+#include "app/download/DownloadIndicatorView.h"
 #include "app/frame/XYSpriteView.h"
 #include "app/service/AppSettings.h"
 #include "app/service/NetWorkUtil.h"
@@ -79,6 +79,7 @@ protected:
         velora::service::ServiceOptions options;
         options.port = 0;
         options.dataDir = dataDir;
+        options.mediaDir = mediaDir_;
         options.log = [this](std::string_view line) {
             std::lock_guard lock(serviceLogMutex_);
             serviceLog_.emplace_back(line);
@@ -118,6 +119,9 @@ protected:
         writeFile((data / "adverts.json").string(), advertsJson);
         startService(data);
     }
+
+    // Where the service finds the videos it serves (none when empty).
+    std::filesystem::path mediaDir_;
 
     std::shared_ptr<AppDelegate> boot() {
         UIApplicationBoot([] { return std::make_shared<AppDelegate>(); });

@@ -1,4 +1,4 @@
-#include "app/frame/DownloadIndicatorStandIn.h"
+#include "app/download/DownloadIndicatorView.h"
 
 #include "platform/uikit/UIColor.h"
 
@@ -13,6 +13,10 @@ std::shared_ptr<DownloadIndicatorView>& indicatorSlot() {
 
 DownloadIndicatorView::DownloadIndicatorView(CGRect frame, long type) : UIView(frame), type_(type) {
     setBackgroundColor(UIColor::whiteColor());
+    // The application's blue for the ring, its fill and its closed background.
+    fillColor_ = UIColor::colorWithRedGreenBlueAlpha(0.13, 0.76, 0.99, 1);
+    strokeColor_ = fillColor_;
+    closedStrokeColor_ = fillColor_;
 }
 
 std::shared_ptr<DownloadIndicatorView> DownloadIndicatorView::shareWithFrameType(CGRect frame, long type) {

@@ -1,10 +1,12 @@
-// Stand-in for the shared circular download indicator until the download
-// buttons and their indicator are built.
+// The shared circular download indicator the base screens put into their
+// bar while the AR pack downloads: a ring filled by the share downloaded.
 #pragma once
 
 #include "platform/uikit/UIView.h"
 
 #include <memory>
+
+class UIColor;
 
 // The one circular download indicator shared by every base screen.
 class DownloadIndicatorView : public UIView {
@@ -23,10 +25,16 @@ public:
     void loadIndicator() {}
     void updateWithTotalBytesDownloadedBytes(double total, double done);
     double drawnFraction() const { return drawn_; }
+    const std::shared_ptr<UIColor>& fillColor() const { return fillColor_; }
+    const std::shared_ptr<UIColor>& strokeColor() const { return strokeColor_; }
+    const std::shared_ptr<UIColor>& closedIndicatorBackgroundStrokeColor() const { return closedStrokeColor_; }
+    double radiusPercent() const { return radiusPercent_; }
 
 private:
     long type_;
     bool begun_ = false;
     double progress_ = 0;
     double drawn_ = 0;
+    std::shared_ptr<UIColor> fillColor_, strokeColor_, closedStrokeColor_;
+    double radiusPercent_ = 0.5;
 };

@@ -2,10 +2,11 @@
 
 #include "app/account/InputFields.h"
 #include "app/account/MessagesScreen.h"
-#include "app/browse/BrowseStandIns.h"
 #include "app/browse/SuperStar.h"
 #include "app/download/DownloadManager.h"
 #include "app/frame/OrientationsManeger.h"
+#include "app/media/screens/VRPlayerViewController.h"
+#include "app/media/screens/VideoViewController.h"
 #include "app/models/ColumnModel.h"
 #include "app/service/NetWorkUtil.h"
 #include "app/models/RecommendModel.h"
@@ -159,7 +160,7 @@ void VideoRecordList::openVideo(const std::shared_ptr<DownloadModel>& record, bo
     model->columnname = record->videoName();
     model->colid = record->videocode();
     model->isfavorite = isFavorite;
-    auto detail = std::make_shared<DetailScreenStandIn>("VideoViewController");
+    auto detail = std::make_shared<VideoViewController>();
     detail->columnModel = model;
     if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(detail, true);
 }
@@ -495,8 +496,8 @@ void HoldlookVC::alertViewClickedButtonAtIndex(UIAlertView& alertView, long butt
 
 void HoldlookVC::allPlay() {
     OrientationsManeger::getInstance()->setOrientation(true);
-    auto player = std::make_shared<DetailScreenStandIn>("OrionPlayerViewController");
-    player->urlStrArr = videoUrlArray_;
+    auto player = std::make_shared<VRPlayerViewController>();
+    player->setUrlStr_Arr(videoUrlArray_);
     presentViewControllerAnimatedCompletion(player, true);
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/frame/AppDelegate.h"
 #include "app/frame/CustomTabBarController.h"
-#include "app/frame/RegisterLoginStandIn.h"
+#include "app/frame/AccountScreens.h"
 #include "app/media/screens/Video.h"
 #include "app/service/GLT.h"
 #include "app/service/VideoCode.h"
@@ -83,7 +83,7 @@ void SignInButton::alertViewClickedButtonAtIndex(UIAlertView&, long buttonIndex)
     if (buttonIndex != 1) return;
     if (auto host = tabbarController())
         host->presentViewControllerAnimatedCompletion(
-            RegisterLoginRootViewController::registerLoginRootViewControllerType(0), true);
+            AccountScreens::makeSignIn(0), true);
 }
 
 bool SignInButton::signedInOrPrompt() {

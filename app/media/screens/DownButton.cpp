@@ -3,7 +3,7 @@
 #include "app/download/DownloadManager.h"
 #include "app/frame/AppDelegate.h"
 #include "app/frame/CustomTabBarController.h"
-#include "app/frame/RegisterLoginStandIn.h"
+#include "app/frame/AccountScreens.h"
 #include "app/service/KeyWindowToast.h"
 #include "app/service/MRUserInfo.h"
 #include "app/service/SpringAnimation.h"
@@ -149,7 +149,7 @@ void DownLoadView::alertViewClickedButtonAtIndex(UIAlertView& alertView, long bu
     if (alertView.tag() == 0) {
         if (auto host = tabbarHostOfApp())
             host->presentViewControllerAnimatedCompletion(
-                RegisterLoginRootViewController::registerLoginRootViewControllerType(0), true);
+                AccountScreens::makeSignIn(0), true);
         return;
     }
     downloadModel->setWwanDown("yes");

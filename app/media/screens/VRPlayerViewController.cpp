@@ -55,7 +55,6 @@ void VRPlayerViewController::viewDidAppear(bool animated) {
     vrView_->setDelegate(sharedAs<VRPlayerViewController>());
     vrView_->setOverrideSilentSwitch(true);
     // The screen turns to landscape as it is presented: the picture and the bar follow.
-    vrView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     view()->addSubview(vrView_);
     if (!urlStr_Arr_.empty())
         Video::getInstance()->setUrl(urlStr_Arr_[static_cast<std::size_t>(videoNumber_) % urlStr_Arr_.size()]);
@@ -86,7 +85,6 @@ void VRPlayerViewController::prepareView() {
 
     bottomBar_ = std::make_shared<UIView>(CGRectMake(0, bounds.size.height - 68, bounds.size.width, 68));
     bottomBar_->setBackgroundColor(UIColor::clearColor());
-    bottomBar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
     const CGFloat w = bottomBar_->frame().size.width;
 
     playPauseButton_ = UIButton::buttonWithType(UIButtonTypeCustom);

@@ -2,7 +2,7 @@
 
 #include "app/frame/AppDelegate.h"
 #include "app/frame/CustomTabBarController.h"
-#include "app/frame/RegisterLoginStandIn.h"
+#include "app/frame/AccountScreens.h"
 #include "app/service/MRUserInfo.h"
 #include "app/service/NetWorkUtil.h"
 #include "app/service/ServiceActions.h"
@@ -191,5 +191,5 @@ void ForumTableViewCell::alertViewClickedButtonAtIndex(UIAlertView&, long button
     auto app = std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
     if (app && app->tabbarVC())
         app->tabbarVC()->presentViewControllerAnimatedCompletion(
-            RegisterLoginRootViewController::registerLoginRootViewControllerType(0), true);
+            AccountScreens::makeSignIn(0), true);
 }

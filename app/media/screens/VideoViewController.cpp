@@ -2,7 +2,7 @@
 
 #include "app/download/DownloadManager.h"
 #include "app/frame/OrientationsManeger.h"
-#include "app/frame/RegisterLoginStandIn.h"
+#include "app/frame/AccountScreens.h"
 #include "app/media/screens/VRPlayerViewController.h"
 #include "app/media/screens/Video.h"
 #include "app/service/MRUserInfo.h"
@@ -340,7 +340,7 @@ void VideoViewController::playEvent() {
 void VideoViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, long buttonIndex) {
     if (buttonIndex != 1) return;
     if (alertView.tag() == kAlertSignIn) {
-        presentViewControllerAnimatedCompletion(RegisterLoginRootViewController::registerLoginRootViewControllerType(0), true);
+        presentViewControllerAnimatedCompletion(AccountScreens::makeSignIn(0), true);
     } else if (alertView.tag() == kAlertMobile) {
         play();
     }

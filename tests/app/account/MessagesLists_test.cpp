@@ -3,7 +3,8 @@
 // history's local removal, the followed stars, and the watch-later archive
 // with its order and write-back.
 #include "app/account/MessagesScreen.h"
-#include "app/browse/BrowseStandIns.h"
+#include "app/media/screens/VRPlayerViewController.h"
+#include "app/media/screens/VideoViewController.h"
 #include "app/browse/SuperStar.h"
 #include "app/models/ColumnModel.h"
 #include "app/account/PersonalLists.h"
@@ -170,9 +171,8 @@ TEST_F(ListsTest, HistoryRemovesLocallyAndFollowsOpenTheStarPage) {
     EXPECT_EQ(history->arrayList().size(), 2u);
     history->table_view()->tapRowAtIndexPath(row(1));
     settleTransitions();
-    auto video = std::dynamic_pointer_cast<DetailScreenStandIn>(mineNavigation()->topViewController());
+    auto video = std::dynamic_pointer_cast<VideoViewController>(mineNavigation()->topViewController());
     ASSERT_TRUE(video && video->columnModel);
-    EXPECT_EQ(video->screenName(), "VideoViewController");
     EXPECT_EQ(video->columnModel->colid, history->arrayList()[1]->videocode());
     mineNavigation()->popToRootViewControllerAnimated(false);
     settleTransitions();
@@ -217,13 +217,12 @@ TEST_F(ListsTest, WatchLaterOrderWriteBackAndPlayAll) {
     NetworkReachability::setStatusSource(std::make_shared<FixedNetworkStatusSource>(NetworkStatus::wiFi()));
     later->allSee();
     settleTransitions();
-    auto player = std::dynamic_pointer_cast<DetailScreenStandIn>(later->presentedViewController());
+    auto player = std::dynamic_pointer_cast<VRPlayerViewController>(later->presentedViewController());
     NetworkReachability::setStatusSource(nullptr);
     ASSERT_TRUE(player);
-    EXPECT_EQ(player->screenName(), "OrionPlayerViewController");
-    ASSERT_EQ(player->urlStrArr.size(), 4u);
-    EXPECT_EQ(player->urlStrArr[0], "file://" + folder + "/B.mp4");
-    EXPECT_EQ(player->urlStrArr[1], record("A")->videoUrl());
+    ASSERT_EQ(player->urlStr_Arr().size(), 4u);
+    EXPECT_EQ(player->urlStr_Arr()[0], "file://" + folder + "/B.mp4");
+    EXPECT_EQ(player->urlStr_Arr()[1], record("A")->videoUrl());
     player->dismissViewControllerAnimatedCompletion(false);
     OrientationsManeger::getInstance()->setOrientation(false);
     settleTransitions();

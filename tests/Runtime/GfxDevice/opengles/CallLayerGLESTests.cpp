@@ -162,6 +162,10 @@ protected:
 using Colour = std::array<int, 4>;
 const Colour kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
 
+// What only ES 3 has: float render targets with texelFetch, integer
+// textures, framebuffer blits and buffer copies.
+class CallLayerGLES3Test : public CallLayerGLESTest {};
+
 TEST_P(CallLayerGLESTest, ResolvesEntryPointsAndReportsTheDriverAndItsExtensions) {
     EXPECT_EQ(GetCurrentGLLayer(), &layer_);
     for (auto slot : {reinterpret_cast<void*>(layer_.gl.glDrawArrays), reinterpret_cast<void*>(layer_.gl.glUseProgram),
@@ -320,8 +324,7 @@ TEST_P(CallLayerGLESTest, CacheNeverSkipsANeededChange) {
 
 // Each format row filled with one texel value, sampled by texelFetch into a
 // float target after the row's swizzle, and compared with what it holds.
-TEST_P(CallLayerGLESTest, FormatRowsUploadAndSampleTheirTexels) {
-    if (es2()) GTEST_SKIP() << "the sampled read-back needs a float target and texelFetch";
+TEST_P(CallLayerGLES3Test, FormatRowsUploadAndSampleTheirTexels) {
     ASSERT_TRUE(layer_.QueryExtension("GL_EXT_color_buffer_float"));
     layer_.gl.glGenRenderbuffers(1, &colour_);
     layer_.gl.glBindRenderbuffer(GL_RENDERBUFFER, colour_);
@@ -418,8 +421,7 @@ TEST_P(CallLayerGLESTest, FormatRowsUploadAndSampleTheirTexels) {
 }
 
 // Integer rows are read back from a framebuffer they are attached to.
-TEST_P(CallLayerGLESTest, IntegerRowsReadBackTheirValues) {
-    if (es2()) GTEST_SKIP() << "integer textures need ES 3";
+TEST_P(CallLayerGLES3Test, IntegerRowsReadBackTheirValues) {
     const GLint value[4] = {-7, 12, 0, 1 << 20};
     const int channels[] = {1, 2, 0, 4};
     for (int row : {26, 27, 28}) {
@@ -457,8 +459,7 @@ TEST_P(CallLayerGLESTest, FramebufferChecksLeaveTheDrawBindingAlone) {
 // A triangle drawn into a source is blitted into a half-size target: from a
 // single-sample source in one step, from a 4-sample one through the
 // intermediate framebuffer (no scaled resolve on this driver).
-TEST_P(CallLayerGLESTest, BlitsCopyPixelsAndRestoreTheBindings) {
-    if (es2()) GTEST_SKIP() << "blits need ES 3";
+TEST_P(CallLayerGLES3Test, BlitsCopyPixelsAndRestoreTheBindings) {
     makeTarget(32, 32);  // the destination
     const GLuint destination = framebuffer_;
     GLuint red = buildProgram(kVertexSource, fragmentSource("1.0, 0.0, 0.0, 1.0"));
@@ -499,8 +500,7 @@ TEST_P(CallLayerGLESTest, BlitsCopyPixelsAndRestoreTheBindings) {
     layer_.DeleteProgram(red);
 }
 
-TEST_P(CallLayerGLESTest, PooledVertexBufferFeedsADraw) {
-    if (es2()) GTEST_SKIP() << "copy buffers need ES 3";
+TEST_P(CallLayerGLES3Test, PooledVertexBufferFeedsADraw) {
     makeTarget(32, 32);
     countCalls(layer_);
     GLuint green = buildProgram(kVertexSource, fragmentSource("0.0, 1.0, 0.0, 1.0"));
@@ -668,6 +668,9 @@ TEST_P(CallLayerGLESTest, FramebufferBindingsFollowTheContextsTargets) {
     layer_.BindFramebuffer(1, 0);
     layer_.gl.glDeleteFramebuffers(2, names);
 }
+
+INSTANTIATE_TEST_SUITE_P(ES3, CallLayerGLES3Test, ::testing::Values(kEAGLRenderingAPIOpenGLES3),
+                         [](const auto&) { return "ES3"; });
 
 INSTANTIATE_TEST_SUITE_P(Levels, CallLayerGLESTest,
                          ::testing::Values(kEAGLRenderingAPIOpenGLES2, kEAGLRenderingAPIOpenGLES3),

@@ -14,6 +14,7 @@
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PPtrTransferHooks.h"
+#include "Runtime/Serialize/Persistent/SerializedObjectWriter.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 
 namespace
@@ -35,26 +36,6 @@ ObjectOwner MakeDefaultObject(int classID)
     if (object)
         object->Reset();
     return object;
-}
-
-bool AddEngineObject(SerializedFileWriter& writer, int64_t pathID, Object& object)
-{
-    dynamic_array<uint8_t> data(MemLabel::TempAlloc);
-    MemoryCacheWriter sink(data);
-    StreamWriteTransfer transfer(kTransferPPtrsAsFileIDs);
-    transfer.GetCachedWriter().InitWrite(sink);
-    object.VirtualRedirectTransfer(transfer);
-    if (!transfer.GetCachedWriter().CompleteWriting())
-        return false;
-    const int classID = object.GetClassID();
-    if (!writer.HasType(classID))
-    {
-        TypeTree tree(MemLabel::TempAlloc);
-        TypeTreeTransfer treeTransfer(tree, kTransferPPtrsAsFileIDs);
-        object.VirtualRedirectTransfer(treeTransfer);
-        writer.AddType(classID, &tree);
-    }
-    return writer.AddObject(pathID, classID, static_cast<int16_t>(classID), data.data(), data.size());
 }
 
 // The path IDs of the objects being added, read by the write hook.
@@ -83,7 +64,7 @@ bool AddObjectsWithLocalReferences(SerializedFileWriter& writer, int64_t firstPa
     SetPPtrTransferHooks(local);
     bool added = true;
     for (size_t i = 0; i < objects.size() && added; ++i)
-        added = AddEngineObject(writer, firstPathID + static_cast<int64_t>(i), *objects[i]);
+        added = AddObjectToSerializedFile(writer, firstPathID + static_cast<int64_t>(i), *objects[i]);
     SetPPtrTransferHooks(saved);
     g_LocalPathIDs = nullptr;
     return added;
@@ -155,7 +136,7 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
     for (int classID : classIDs)
     {
         ObjectOwner object = MakeDefaultObject(classID);
-        if (object && !AddEngineObject(writer, pathID++, *object))
+        if (object && !AddObjectToSerializedFile(writer, pathID++, *object))
         {
             error = std::string("could not write class ") + std::to_string(classID) + " into " + name;
             return false;
@@ -175,7 +156,7 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
         if (!manager)
             continue;
         Describe(*manager, description);
-        if (!AddEngineObject(managers, slot + 1, *manager))
+        if (!AddObjectToSerializedFile(managers, slot + 1, *manager))
         {
             error = std::string("could not write ") + GetGlobalManagerSlotClassName(slot);
             return false;

@@ -10,11 +10,15 @@
 #include <unordered_set>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/Player/EngineModuleInterfaces.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/Serialization/MonoScriptCacheStandin.h"
 #include "Runtime/Scripting/Serialization/ScriptObjectWrapperStandin.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SafeReadTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsCurves.h"
+#include "Runtime/Serialize/SerializeTraitsGUIStyle.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
@@ -688,6 +692,8 @@ void HookCommand(const SerializationCommandArgs& args, SerializationCommandConte
         ReportDebugMessage("A serialization callback threw an exception", 0, "", 0, 1, 0);
 }
 
+#include "Runtime/Scripting/Serialization/WrappedEngineTypeCommands.inc"
+
 // ---- building ----
 
 struct BodyChoice
@@ -704,6 +710,15 @@ BodyChoice Value()
         return BodyChoice{&ValueElementsCommand<T, V, kAlign>, 4, false};
     else
         return BodyChoice{&ValueFieldCommand<T, V, kAlign>, sizeof(V), false};
+}
+
+template <class T, class V, bool kElements>
+BodyChoice Wrapped(bool holdsReferences)
+{
+    if constexpr (kElements)
+        return BodyChoice{&WrappedElementsCommand<T, V>, 4, holdsReferences};
+    else
+        return BodyChoice{&WrappedFieldCommand<T, V>, static_cast<uint16_t>(SerializeTraits<V>::kMinStreamSize), holdsReferences};
 }
 
 // The field switch (kElements false) and the element switch (true).
@@ -754,6 +769,11 @@ BodyChoice SelectBody(ScriptingClassPtr klass, int32_t typeCode, const Scripting
                 return BodyChoice{};
         }
     }
+    if (klass == core.animationCurve) return Wrapped<T, AnimationCurve, kElements>(false);
+    if (klass == core.gradient) return Wrapped<T, Gradient, kElements>(false);
+    if (klass == core.rectOffset) return Wrapped<T, RectOffset, kElements>(false);
+    if (IIMGUI* imgui = GetIIMGUI(); imgui != nullptr && klass == imgui->GetGUIStyleClass())
+        return Wrapped<T, GUIStyle, kElements>(true);
     if (typeCode == kTypeClass && core.engineObject != nullptr && scripting_class_has_parent(klass, core.engineObject))
     {
         referenceTypeName = InternTypeName(std::string("PPtr<$") + scripting_class_get_name(klass) + ">");

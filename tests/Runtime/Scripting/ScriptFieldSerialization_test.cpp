@@ -514,9 +514,16 @@ TEST(ScriptFieldSerialization, EveryRoleRoundTripsThroughStreamAndSafeReads)
     // A second read into the same object reuses arrays of the stored length.
     ZarvikArray* ints = streamed->ints;
     ZarvikArray* listItems = streamed->list->_items;
+    ZarvikObject* sameText = scripting_array_get_element(streamed->strings, 0);
+    streamed->text = scripting_string_new("changed");
+    ZarvikString* changedText = streamed->text;
     ReadStream(into, bytes);
     EXPECT_EQ(streamed->ints, ints);
     EXPECT_EQ(streamed->list->_items, listItems);
+    // A string equal to the stored one is kept; another is replaced.
+    EXPECT_EQ(scripting_array_get_element(streamed->strings, 0), sameText);
+    EXPECT_NE(streamed->text, changedText);
+    EXPECT_EQ(Text(streamed->text), "héllo");
 
     TypeTree tree;
     Managed describe{written, image.everything, &cache};

@@ -391,7 +391,11 @@ TEST_F(ScriptFieldWrappedTypes, EveryWrappedRoleRoundTripsThroughStreamAndSafeRe
     EXPECT_EQ(g_AfterDeserializeCalls, 3);
 
     // Script fields store exactly what the native records store.
-    WtNativeMirror mirror{CurveWithKeys({0.0f, 1.0f, 2.5f}), gradient, RectOffset{9, 8, 7, 6}, SampleStyle()};
+    WtNativeMirror mirror;
+    mirror.curve = CurveWithKeys({0.0f, 1.0f, 2.5f});
+    mirror.gradient = gradient;
+    mirror.offset = RectOffset{9, 8, 7, 6};
+    mirror.style = SampleStyle();
     mirror.curves.push_back(CurveWithKeys({1.0f}));
     mirror.curves.push_back(AnimationCurve());
     mirror.offsets.push_back(RectOffset());

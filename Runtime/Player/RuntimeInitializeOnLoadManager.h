@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 
 struct RuntimeInitializeClassInfo
 {

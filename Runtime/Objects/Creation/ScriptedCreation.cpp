@@ -50,7 +50,7 @@ ScriptingObjectPtr AddComponentByScriptingType(Kovex::GameObject& gameObject, Sc
     const int32_t gameObjectID = gameObject.GetInstanceID();
     std::string error;
     Kovex::Component* component = nullptr;
-    if (scripting_class_is_subclass_of(klass, GetCoreScriptingClasses().monoBehaviour))
+    if (scripting_class_is_subclass_of(klass, GetCoreScriptingClassesStandin().monoBehaviour))
     {
         component = AddScriptBehaviour(gameObject, klass, error);
     }

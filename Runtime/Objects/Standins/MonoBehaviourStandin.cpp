@@ -52,9 +52,9 @@ bool scripting_class_is_subclass_of(ScriptingClassPtr klass, ScriptingClassPtr b
     return false;
 }
 
-const CoreScriptingClasses& GetCoreScriptingClasses()
+const CoreScriptingClassesStandin& GetCoreScriptingClassesStandin()
 {
-    static const CoreScriptingClasses classes{AsScriptingClass(&kManagedMonoBehaviour)};
+    static const CoreScriptingClassesStandin classes{AsScriptingClass(&kManagedMonoBehaviour)};
     return classes;
 }
 

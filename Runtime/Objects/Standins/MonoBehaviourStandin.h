@@ -41,12 +41,12 @@ const char* scripting_class_get_namespace(ScriptingClassPtr klass);
 // True when klass is base or derives from it.
 bool scripting_class_is_subclass_of(ScriptingClassPtr klass, ScriptingClassPtr base);
 
-struct CoreScriptingClasses
+struct CoreScriptingClassesStandin
 {
     // The managed KovexEngine.MonoBehaviour.
     ScriptingClassPtr monoBehaviour;
 };
-const CoreScriptingClasses& GetCoreScriptingClasses();
+const CoreScriptingClassesStandin& GetCoreScriptingClassesStandin();
 
 class MonoScript : public NamedObject
 {

@@ -10,11 +10,15 @@
 #include <unordered_set>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/Player/EngineModuleInterfaces.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/Serialization/MonoScriptCacheStandin.h"
 #include "Runtime/Scripting/Serialization/ScriptObjectWrapperStandin.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SafeReadTransfer.h"
+#include "Runtime/Serialize/SerializeTraitsCurves.h"
+#include "Runtime/Serialize/SerializeTraitsGUIStyle.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
@@ -234,32 +238,32 @@ template <class T> struct Kind;
 template <> struct Kind<StreamReadTransfer>
 {
     static constexpr uint8_t kCode = kScriptTransferStreamRead;
-    static constexpr bool kReads = true, kStream = true;
+    static constexpr bool kReads = true;
 };
 template <> struct Kind<StreamReadSwappedTransfer>
 {
     static constexpr uint8_t kCode = kScriptTransferStreamReadSwapped;
-    static constexpr bool kReads = true, kStream = true;
+    static constexpr bool kReads = true;
 };
 template <> struct Kind<StreamWriteTransfer>
 {
     static constexpr uint8_t kCode = kScriptTransferStreamWrite;
-    static constexpr bool kReads = false, kStream = true;
+    static constexpr bool kReads = false;
 };
 template <> struct Kind<SafeReadTransfer>
 {
     static constexpr uint8_t kCode = kScriptTransferSafeRead;
-    static constexpr bool kReads = true, kStream = false;
+    static constexpr bool kReads = true;
 };
 template <> struct Kind<TypeTreeTransfer>
 {
     static constexpr uint8_t kCode = kScriptTransferTypeTree;
-    static constexpr bool kReads = false, kStream = false;
+    static constexpr bool kReads = false;
 };
 template <> struct Kind<PPtrRemapTransfer>
 {
     static constexpr uint8_t kCode = kScriptTransferPPtrRemap;
-    static constexpr bool kReads = false, kStream = false;
+    static constexpr bool kReads = false;
 };
 template <class T>
 constexpr SerializationCommandKey kKeyOf =
@@ -356,19 +360,55 @@ void ValueFieldCommand(const SerializationCommandArgs& args, SerializationComman
 
 EngineString CutAtZero(const EngineString& text) { return EngineString(text.c_str()); }
 
+// Whether a managed string holds exactly these bytes; decided only for
+// ASCII text, which has one UTF-16 unit per byte (anything else answers no).
+bool ManagedStringEquals(ScriptingStringPtr managed, const char* bytes, size_t size)
+{
+    if (managed == nullptr || zarvik_string_length(managed) != static_cast<int32_t>(size))
+        return false;
+    const char16_t* units = zarvik_string_chars(managed);
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x80 || units[i] != byte)
+            return false;
+    }
+    return true;
+}
+
+// The managed string for text read from a stream (cut at its first zero,
+// as the managed side cannot hold more). A slot that already holds the
+// same text keeps its string: strings are immutable, so a reload into a
+// live object allocates only what changed.
+ScriptingStringPtr ManagedStringForRead(ScriptingStringPtr current, const EngineString& text)
+{
+    const size_t size = strnlen(text.c_str(), text.size());
+    if (ManagedStringEquals(current, text.c_str(), size))
+        return current;
+    return scripting_string_new_len(text.c_str(), static_cast<uint32_t>(size));
+}
+
 template <class T>
 void StringFieldCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
 {
     T& transfer = *static_cast<T*>(context.transfer);
     auto* slot = reinterpret_cast<ScriptingStringPtr*>(FieldAddress(context.instance, args.accessor.offset));
-    EngineString text;
-    if constexpr (!Kind<T>::kReads)
+    if constexpr (Kind<T>::kReads)
+    {
+        // One buffer per thread: its capacity outlives the call, so reading
+        // a string allocates nothing on the engine side.
+        static thread_local EngineString text;
+        transfer.Transfer(text, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
+        if (slot != nullptr && ValueWasRead(transfer))
+            *slot = ManagedStringForRead(*slot, text);
+    }
+    else
+    {
+        EngineString text;
         if (slot != nullptr && *slot != nullptr)
             text = CutAtZero(ScriptingStringToUTF8(*slot));
-    transfer.Transfer(text, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
-    if constexpr (Kind<T>::kReads)
-        if (slot != nullptr && ValueWasRead(transfer))
-            *slot = scripting_string_new(text.c_str());
+        transfer.Transfer(text, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
+    }
 }
 
 template <class T>
@@ -428,7 +468,11 @@ void ValueElementsCommand(const SerializationCommandArgs& args, SerializationCom
 {
     T& transfer = *static_cast<T*>(context.transfer);
     ScriptingArrayRef& ref = *context.arrayRef;
-    dynamic_array<V> values(MemLabel::TempAlloc);
+    // One scratch array per thread and element type: its capacity outlives
+    // the call, so most arrays cost no engine allocation. (Value elements
+    // hold nothing that could run another command on this thread meanwhile.)
+    static thread_local dynamic_array<V> values(MemLabel::DynamicArray);
+    values.clear();
     if (!Kind<T>::kReads && ref.count > 0)
     {
         const V* first = static_cast<const V*>(scripting_array_element_ptr(ref.array, 0, sizeof(V)));
@@ -480,8 +524,11 @@ void StringElementsCommand(const SerializationCommandArgs& args, SerializationCo
         if (ref.count != count || ref.array == nullptr)
             ref = ScriptingArrayRef{NewScriptingArray(args.accessor.valueClass, count), count};
         for (int32_t i = 0; i < count; ++i)
+        {
+            auto current = reinterpret_cast<ScriptingStringPtr>(scripting_array_get_element(ref.array, i));
             scripting_array_set_element(ref.array, i,
-                                        reinterpret_cast<ScriptingObjectPtr>(scripting_string_new(values[i].c_str())));
+                                        reinterpret_cast<ScriptingObjectPtr>(ManagedStringForRead(current, values[i])));
+        }
     }
 }
 
@@ -688,6 +735,8 @@ void HookCommand(const SerializationCommandArgs& args, SerializationCommandConte
         ReportDebugMessage("A serialization callback threw an exception", 0, "", 0, 1, 0);
 }
 
+#include "Runtime/Scripting/Serialization/WrappedEngineTypeCommands.inc"
+
 // ---- building ----
 
 struct BodyChoice
@@ -704,6 +753,15 @@ BodyChoice Value()
         return BodyChoice{&ValueElementsCommand<T, V, kAlign>, 4, false};
     else
         return BodyChoice{&ValueFieldCommand<T, V, kAlign>, sizeof(V), false};
+}
+
+template <class T, class V, bool kElements>
+BodyChoice Wrapped(bool holdsReferences)
+{
+    if constexpr (kElements)
+        return BodyChoice{&WrappedElementsCommand<T, V>, 4, holdsReferences};
+    else
+        return BodyChoice{&WrappedFieldCommand<T, V>, static_cast<uint16_t>(SerializeTraits<V>::kMinStreamSize), holdsReferences};
 }
 
 // The field switch (kElements false) and the element switch (true).
@@ -754,6 +812,11 @@ BodyChoice SelectBody(ScriptingClassPtr klass, int32_t typeCode, const Scripting
                 return BodyChoice{};
         }
     }
+    if (klass == core.animationCurve) return Wrapped<T, AnimationCurve, kElements>(false);
+    if (klass == core.gradient) return Wrapped<T, Gradient, kElements>(false);
+    if (klass == core.rectOffset) return Wrapped<T, RectOffset, kElements>(false);
+    if (IIMGUI* imgui = GetIIMGUI(); imgui != nullptr && klass == imgui->GetGUIStyleClass())
+        return Wrapped<T, GUIStyle, kElements>(true);
     if (typeCode == kTypeClass && core.engineObject != nullptr && scripting_class_has_parent(klass, core.engineObject))
     {
         referenceTypeName = InternTypeName(std::string("PPtr<$") + scripting_class_get_name(klass) + ">");

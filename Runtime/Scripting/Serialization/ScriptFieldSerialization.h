@@ -54,6 +54,8 @@ struct CoreScriptingClasses
     ScriptingClassPtr vector3 = nullptr, vector2 = nullptr, vector4 = nullptr, rect = nullptr,
                       quaternion = nullptr, matrix4x4 = nullptr, bounds = nullptr, color = nullptr,
                       color32 = nullptr, layerMask = nullptr;
+    // Wrappers of native records, transferred as those records.
+    ScriptingClassPtr animationCurve = nullptr, gradient = nullptr, rectOffset = nullptr;
 };
 void SetCoreScriptingClasses(const CoreScriptingClasses& classes);
 const CoreScriptingClasses& GetCoreScriptingClasses();

@@ -23,7 +23,7 @@ T* AppendAs(GameObject& gameObject, int classID)
 
 const ScriptingClassStandin* ManagedMonoBehaviour()
 {
-    return static_cast<const ScriptingClassStandin*>(GetCoreScriptingClasses().monoBehaviour);
+    return static_cast<const ScriptingClassStandin*>(GetCoreScriptingClassesStandin().monoBehaviour);
 }
 
 MonoScript* MakeScript(const ScriptingClassStandin& klass)

@@ -208,7 +208,7 @@ struct AddByTypeFixture : ::testing::Test
     }
     static const ScriptingClassStandin* ManagedMonoBehaviour()
     {
-        return static_cast<const ScriptingClassStandin*>(GetCoreScriptingClasses().monoBehaviour);
+        return static_cast<const ScriptingClassStandin*>(GetCoreScriptingClassesStandin().monoBehaviour);
     }
 
     GameObject* gameObject = nullptr;

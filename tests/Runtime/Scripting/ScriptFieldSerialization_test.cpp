@@ -16,12 +16,18 @@
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "platform/zarvik/ClassDef.h"
+#include "tests/Runtime/Scripting/ScriptFieldTestSupport.h"
 #include "tests/Runtime/Serialize/LogCapture.h"
 #include "tests/Runtime/Serialize/TypeTreeTestSupport.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
 {
+using script_field_test::ArrayOf;
+using script_field_test::Managed;
+using script_field_test::RecordingFunctor;
+using script_field_test::Retype;
+
 constexpr uint32_t kSerializableClass = 0x2000;
 
 struct SfEngineObject : ZarvikObject
@@ -163,12 +169,6 @@ struct SfSmallOld : SfBehaviour
 void sf_before(SfShapes* self, const ZarvikMethod*) { ++self->beforeCalls; }
 void sf_after(SfShapes* self, const ZarvikMethod*) { ++self->afterCalls; }
 
-// Gives a field declared through its C++ stand-in type its managed type.
-void Retype(ZarvikClass* klass, const char* name, ZarvikClass* type)
-{
-    zarvik_class_get_field_from_name(klass, name)->type = &type->byval_arg;
-}
-ZarvikClass* ArrayOf(ZarvikClass* element) { return zarvik_array_class_get(element, 1); }
 
 std::map<int32_t, ZarvikObject*>& Registry()
 {
@@ -367,19 +367,6 @@ SfTexture* Texture(int32_t id)
     return texture;
 }
 
-// A managed object seen as a class with a Transfer, for the test helpers.
-struct Managed
-{
-    ScriptingObjectPtr object;
-    ScriptingClassPtr klass;
-    MonoScriptCache* cache = nullptr;
-    static const char* GetTypeString() { return "Script"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TransferScriptingFields(transfer, object, klass, cache);
-    }
-};
 
 template <class V>
 ZarvikArray* MakeArray(ZarvikClass* element, std::vector<V> values)
@@ -527,9 +514,16 @@ TEST(ScriptFieldSerialization, EveryRoleRoundTripsThroughStreamAndSafeReads)
     // A second read into the same object reuses arrays of the stored length.
     ZarvikArray* ints = streamed->ints;
     ZarvikArray* listItems = streamed->list->_items;
+    ZarvikObject* sameText = scripting_array_get_element(streamed->strings, 0);
+    streamed->text = scripting_string_new("changed");
+    ZarvikString* changedText = streamed->text;
     ReadStream(into, bytes);
     EXPECT_EQ(streamed->ints, ints);
     EXPECT_EQ(streamed->list->_items, listItems);
+    // A string equal to the stored one is kept; another is replaced.
+    EXPECT_EQ(scripting_array_get_element(streamed->strings, 0), sameText);
+    EXPECT_NE(streamed->text, changedText);
+    EXPECT_EQ(Text(streamed->text), "héllo");
 
     TypeTree tree;
     Managed describe{written, image.everything, &cache};
@@ -859,16 +853,6 @@ TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)
 
 namespace
 {
-class RecordingFunctor : public GenerateIDFunctor
-{
-public:
-    int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override
-    {
-        seen.push_back(instanceID);
-        return instanceID == 0 ? 0 : instanceID + 100;
-    }
-    std::vector<int32_t> seen;
-};
 }  // namespace
 
 TEST(ScriptFieldSerialization, RemapVisitsEveryReference)
@@ -878,7 +862,7 @@ TEST(ScriptFieldSerialization, RemapVisitsEveryReference)
     ZarvikObject* moved[] = {Texture(121), Texture(122), Texture(123)};
     for (bool writeBack : {false, true})
     {
-        RecordingFunctor functor;
+        RecordingFunctor functor(100);
         PPtrRemapTransfer remap(0, &functor, writeBack);
         Managed walked{o, image.everything};
         walked.Transfer(remap);

@@ -1,0 +1,240 @@
+// 10,000 objects of a class with 20 mixed fields (eight int32, four float,
+// two double, two bool, two strings, an int array and a Vector3), stream-
+// read from one buffer: as a script class through its cached command list
+// into managed objects ("ours"), and as an engine class through its
+// compiled Transfer into native objects ("engine"). Both read the same
+// bytes; the target is ours within twice the engine's time.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/Serialization/MonoScriptCacheStandin.h"
+#include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "bench/support/RatioReporter.h"
+#include "platform/zarvik/ClassDef.h"
+#include "tests/Runtime/Scripting/ScriptFieldTestSupport.h"
+
+namespace
+{
+using script_field_test::ArrayOf;
+using script_field_test::Managed;
+using script_field_test::Retype;
+
+constexpr int kObjectCount = 10000;
+
+struct BenchVector3
+{
+    float x, y, z;
+    static inline ZarvikClass* zarvik_class;
+};
+struct BenchScript : ZarvikObject
+{
+    int32_t a0, a1, a2, a3, a4, a5, a6, a7;
+    float f0, f1, f2, f3;
+    double d0, d1;
+    bool b0, b1;
+    ZarvikString* s0;
+    ZarvikString* s1;
+    ZarvikArray* ints;
+    BenchVector3 position;
+    static inline ZarvikClass* zarvik_class;
+};
+
+// The engine class: the same fields in the same stream layout (the script
+// serializer aligns after every bool).
+struct EngineObject
+{
+    int32_t a0 = 0, a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0;
+    float f0 = 0, f1 = 0, f2 = 0, f3 = 0;
+    double d0 = 0, d1 = 0;
+    bool b0 = false, b1 = false;
+    EngineString s0, s1;
+    dynamic_array<int32_t> ints;
+    Vector3f position;
+
+    static const char* GetTypeString() { return "EngineObject"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(a0);
+        TRANSFER(a1);
+        TRANSFER(a2);
+        TRANSFER(a3);
+        TRANSFER(a4);
+        TRANSFER(a5);
+        TRANSFER(a6);
+        TRANSFER(a7);
+        TRANSFER(f0);
+        TRANSFER(f1);
+        TRANSFER(f2);
+        TRANSFER(f3);
+        TRANSFER(d0);
+        TRANSFER(d1);
+        TRANSFER(b0);
+        transfer.Align();
+        TRANSFER(b1);
+        transfer.Align();
+        TRANSFER(s0);
+        TRANSFER(s1);
+        TRANSFER(ints);
+        TRANSFER(position);
+    }
+};
+
+ZarvikClass* ScriptClass()
+{
+    static ZarvikClass* klass = [] {
+        zarvik_init("Script Field Bench Domain");
+        ZarvikImage* image = zarvik::register_image("BenchGame.dll");
+        ZarvikClass* vector3 = zarvik::ClassDef<BenchVector3>(image, "KovexEngine", "Vector3")
+                                   .field("x", &BenchVector3::x)
+                                   .field("y", &BenchVector3::y)
+                                   .field("z", &BenchVector3::z)
+                                   .done();
+        ZarvikClass* script = zarvik::ClassDef<BenchScript>(image, "Game", "Script")
+                                  .field("a0", &BenchScript::a0)
+                                  .field("a1", &BenchScript::a1)
+                                  .field("a2", &BenchScript::a2)
+                                  .field("a3", &BenchScript::a3)
+                                  .field("a4", &BenchScript::a4)
+                                  .field("a5", &BenchScript::a5)
+                                  .field("a6", &BenchScript::a6)
+                                  .field("a7", &BenchScript::a7)
+                                  .field("f0", &BenchScript::f0)
+                                  .field("f1", &BenchScript::f1)
+                                  .field("f2", &BenchScript::f2)
+                                  .field("f3", &BenchScript::f3)
+                                  .field("d0", &BenchScript::d0)
+                                  .field("d1", &BenchScript::d1)
+                                  .field("b0", &BenchScript::b0)
+                                  .field("b1", &BenchScript::b1)
+                                  .field("s0", &BenchScript::s0)
+                                  .field("s1", &BenchScript::s1)
+                                  .field("ints", &BenchScript::ints)
+                                  .field("position", &BenchScript::position)
+                                  .done();
+        Retype(script, "ints", ArrayOf(zarvik::corlib().int32));
+        CoreScriptingClasses classes;
+        classes.vector3 = vector3;
+        SetCoreScriptingClasses(classes);
+        return script;
+    }();
+    return klass;
+}
+
+const dynamic_array<uint8_t>& Stream()
+{
+    static const dynamic_array<uint8_t> bytes = [] {
+        dynamic_array<uint8_t> out;
+        MemoryCacheWriter sink(out);
+        StreamWriteTransfer writer;
+        writer.GetCachedWriter().InitWrite(sink);
+        for (int i = 0; i < kObjectCount; ++i)
+        {
+            EngineObject object;
+            object.a0 = i;
+            object.a7 = -i;
+            object.f2 = float(i) * 0.5f;
+            object.d1 = double(i) / 3;
+            object.b1 = (i & 1) != 0;
+            object.s0 = "name";
+            object.s1 = "a somewhat longer label";
+            const int32_t ints[] = {i, i + 1, i + 2};
+            object.ints.assign(ints, ints + 3);
+            object.position = Vector3f(float(i), 1, 2);
+            writer.Transfer(object, "Base");
+        }
+        writer.GetCachedWriter().CompleteWriting();
+        return out;
+    }();
+    return bytes;
+}
+
+MonoScriptCache& Cache()
+{
+    static MonoScriptCache cache(ScriptClass());
+    return cache;
+}
+
+// The script class must read and write exactly the engine class's bytes,
+// or the comparison means nothing.
+void CheckSameLayout()
+{
+    EngineObject first;
+    {
+        MemoryCacheReader source(Stream());
+        StreamReadTransfer reader;
+        reader.GetCachedReader().InitRead(source, 0, Stream().size());
+        reader.Transfer(first, "Base");
+    }
+    auto* script = reinterpret_cast<BenchScript*>(zarvik_object_new(ScriptClass()));
+    Managed managed{script, ScriptClass(), &Cache()};
+    MemoryCacheReader source(Stream());
+    StreamReadTransfer reader;
+    reader.GetCachedReader().InitRead(source, 0, Stream().size());
+    reader.Transfer(managed, "Base");
+    const size_t scriptEnd = reader.GetCachedReader().End();
+    dynamic_array<uint8_t> rewritten;
+    MemoryCacheWriter sink(rewritten);
+    StreamWriteTransfer writer;
+    writer.GetCachedWriter().InitWrite(sink);
+    writer.Transfer(first, "Base");
+    writer.GetCachedWriter().CompleteWriting();
+    if (scriptEnd != rewritten.size() || script->a0 != 0 || script->position.x != 0 || script->ints == nullptr ||
+        scripting_array_length(script->ints) != 3)
+        abort();
+}
+
+void ScriptRead(benchmark::State& state)
+{
+    CheckSameLayout();
+    const dynamic_array<uint8_t>& bytes = Stream();
+    std::vector<Managed> objects;
+    std::vector<ScriptingGCHandle> pins;  // native memory is not scanned by the collector
+    for (int i = 0; i < kObjectCount; ++i)
+    {
+        objects.push_back(Managed{zarvik_object_new(ScriptClass()), ScriptClass(), &Cache()});
+        pins.push_back(scripting_gchandle_new(objects.back().object));
+    }
+    for (auto _ : state)
+    {
+        MemoryCacheReader source(bytes);
+        StreamReadTransfer reader;
+        reader.GetCachedReader().InitRead(source, 0, bytes.size());
+        for (Managed& object : objects)
+            reader.Transfer(object, "Base");
+        benchmark::DoNotOptimize(reader.GetCachedReader().End());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+    for (ScriptingGCHandle pin : pins)
+        scripting_gchandle_free(pin);
+}
+
+void EngineRead(benchmark::State& state)
+{
+    const dynamic_array<uint8_t>& bytes = Stream();
+    std::vector<EngineObject> objects(kObjectCount);
+    for (auto _ : state)
+    {
+        MemoryCacheReader source(bytes);
+        StreamReadTransfer reader;
+        reader.GetCachedReader().InitRead(source, 0, bytes.size());
+        for (EngineObject& object : objects)
+            reader.Transfer(object, "Base");
+        benchmark::DoNotOptimize(reader.GetCachedReader().End());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+}
+}  // namespace
+
+BENCHMARK(ScriptRead)->Name("StreamRead10k/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineRead)->Name("StreamRead10k/engine")->Unit(benchmark::kMillisecond);
+
+BENCH_MAIN_WITH_RATIOS_INTERLEAVED()

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "platform/gles/EAGLContext.h"
 #include "platform/gles/GLESEntryPoints.h"
 
@@ -59,26 +60,32 @@ void CallLayerGLES::Init(EAGLContext* context, int& level) {
     level_ = level;
     noExtensions_ = HasCommandLineArgument("no-extensions");
     LoadEntryPoints(level);
+    InitWithEntryPoints(level);
+}
+
+void CallLayerGLES::InitWithEntryPoints(int& level) {
+    SetCurrentGLLayer(this);
+    level_ = level;
+    noExtensions_ = HasCommandLineArgument("no-extensions");
+    GraphicsCaps& caps = GetGraphicsCaps();
+    DetectCapsGLES(*this, caps, level);
+    level_ = level;
     tables_->Init(level);
-    hasDebugLabel_ = QueryExtension("GL_EXT_debug_label") && gl.glLabelObjectEXT;
-    hasInstancing_ = level >= 2;
-    hasBaseVertex_ = level >= 6 || QueryExtension("GL_OES_draw_elements_base_vertex") ||
-                     QueryExtension("GL_EXT_draw_elements_base_vertex");
+    const GraphicsCapsGLES& gles = caps.gles;
+    hasDebugLabel_ = gles.hasDebugLabel && gl.glLabelObjectEXT;
+    hasInstancing_ = caps.hasInstancing;
+    hasBaseVertex_ = gles.hasBaseVertex;
+    hasFramebufferBlit_ = gles.hasFramebufferBlit;
+    hasBlitScaled_ = gles.hasBlitScaled;
+    hasMultisample_ = caps.hasMultiSample;
+    hasCoverageSample_ = gles.hasNVCoverageSample;
+    hasCopyBuffer_ = gles.hasCopyBuffer;
+    buffersKeepTarget_ = gles.isMaliCopy;
+    textureUnitCount_ = std::clamp(caps.maxTexUnits, 1, 32);
+    attributeCount_ = std::clamp(gles.maxVertexAttributes, 0, 11);
     DetectFormatFeatures();
     BuildFormatRowsGLES(formatFeatures_, formatRows_);
-    const bool clamped = HasCommandLineArgument("force-clamped");
-    hasFramebufferBlit_ = level >= 2;
-    hasBlitScaled_ = !clamped && QueryExtension("GL_EXT_framebuffer_multisample_blit_scaled");
-    hasMultisample_ = level >= 2;
-    hasCopyBuffer_ = level >= 2;
-    // Only one driver family needs each buffer bound at its own target.
-    buffersKeepTarget_ = false;
-    GLint units = 8;
-    if (gl.glGetIntegerv) gl.glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
-    textureUnitCount_ = std::clamp(units, 1, 32);
-    GLint attributes = 11;
-    if (gl.glGetIntegerv) gl.glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
-    attributeCount_ = std::clamp(attributes, 1, 11);
+    DetectRenderTextureFormatsGLES(*this, caps);
 }
 
 void CallLayerGLES::LoadEntryPoints(int level) {
@@ -126,6 +133,8 @@ void CallLayerGLES::LoadEntryPoints(int level) {
     loadIfEmpty(gl.glDrawElementsInstancedBaseVertex, "glDrawElementsInstancedBaseVertexEXT");
     loadIfEmpty(gl.glLabelObjectEXT, "glLabelObjectEXT");
     loadIfEmpty(gl.glGetObjectLabelEXT, "glGetObjectLabelEXT");
+    if (QueryExtension("GL_ARB_sparse_texture")) loadIfEmpty(gl.glTexPageCommitment, "glTexPageCommitmentARB");
+    else if (QueryExtension("GL_EXT_sparse_texture")) loadIfEmpty(gl.glTexPageCommitment, "glTexPageCommitmentEXT");
 }
 
 bool CallLayerGLES::QueryExtension(const char* name) const {

@@ -21,6 +21,10 @@
 
 class EAGLContext;
 
+struct FramebufferBitDepthsGLES {
+    GLint bits[10] = {};
+};
+
 // A name no GL object has; delete operations leave it in the caller's name.
 constexpr GLuint kGLNoName = 0xFFFFFFFFu;
 inline bool IsGLName(GLuint name) { return name != 0 && name != kGLNoName; }
@@ -46,6 +50,9 @@ struct GLESEntryPoints {
     PFNGLFRAMEBUFFERTEXTURE2DMULTISAMPLEEXTPROC glFramebufferTexture2DMultisample = nullptr;
     PFNGLLABELOBJECTEXTPROC glLabelObjectEXT = nullptr;
     PFNGLGETOBJECTLABELEXTPROC glGetObjectLabelEXT = nullptr;
+    // Sparse textures: the ARB or EXT page commitment.
+    void (GL_APIENTRYP glTexPageCommitment)(GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei width,
+                                            GLsizei height, GLsizei depth, GLboolean commit) = nullptr;
 };
 
 // The single resolver: the process image first (core names), then the EGL
@@ -223,6 +230,23 @@ private:
 
     EAGLContext* context_ = nullptr;
     pthread_t thread_{};
+
+public:
+    // What Init does once the entry points are resolved, on the slots
+    // already in gl: capability detection into GetGraphicsCaps(), the
+    // tables and format rows of the detected level, the render-texture
+    // probes. Tests call it on a recording table.
+    void InitWithEntryPoints(int& level);
+
+    // Red, green, blue, alpha, depth, stencil bits, samples, sample
+    // buffers, coverage samples, coverage buffers of the bound framebuffer.
+    FramebufferBitDepthsGLES QueryFramebufferBitDepths() const;
+    // Names 0 and kGLNoName are ignored. Bindings of the name move to the
+    // replacement (0 when the replacement is the name itself).
+    void DeleteFramebuffer(GLuint& name, GLuint replacement);
+
+private:
+    bool hasCoverageSample_ = false;
 };
 
 // The layer in use, for the parts of the back end that have none at hand.

@@ -432,8 +432,13 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     thread_ = pthread_self();
     cacheValid_ = false;
     capabilities_ = 0;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCapsGLES& gles = caps.gles;
     for (int capability : {6, 0, 24, 11, 23}) Disable(capability);
+    if (gles.hasSRGBWriteControl) Disable(8);
     Enable(7);
+    if (IsDesktopLevel() && caps.hasMultiSample) Enable(10);
+    if (gles.forceDesktopContext) Enable(25);
     gl.glDepthFunc(GL_NEVER);
     gl.glDepthMask(GL_FALSE);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -446,15 +451,28 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     gl.glStencilMask(255);
     SetCullMode(2);
     gl.glFrontFace(GL_CW);
+    if (gles.isDesktopCopy) SetWireframe(false);
+    for (GLuint& sampler : samplers_) sampler = kGLNoName;
+    if (gles.hasSamplerObjects)
+        for (int unit = 0; unit < textureUnitCount_; ++unit) BindSampler(unit, 0);
     for (GLuint& buffer : buffers_) buffer = kGLNoName;
     buffers_[0] = buffers_[1] = 0;
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    const bool others[3] = {gles.hasQueryBufferObject, gles.hasIndirectParameters, gles.hasDrawIndirect};
+    const int otherTargets[3] = {9, 8, 7};
+    for (int i = 0; i < 3; ++i)
+        if (others[i]) {
+            buffers_[otherTargets[i]] = 0;
+            gl.glBindBuffer(tables_->bufferTarget[otherTargets[i]], 0);
+        }
     if (hasCopyBuffer_) {
         buffers_[2] = buffers_[3] = 0;
         gl.glBindBuffer(GL_COPY_READ_BUFFER, 0);
         gl.glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     }
+    patchVertices_ = -1;
+    ResetIndexedBuffers();
     program_ = 0;
     programTessellation_ = false;
     gl.glUseProgram(0);
@@ -471,6 +489,10 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     framebuffers_[1] = kGLNoName;
     BindFramebuffer(1, 0);
     defaultVertexArray_ = defaultVertexArray;
+    if (gles.isDesktopOrES31) {
+        vertexArray_ = kGLNoName;
+        BindVertexArray(defaultVertexArray);
+    }
     for (int i = 0; i < attributeCount_; ++i) gl.glDisableVertexAttribArray(i);
     enabledAttributes_ = 0;
     for (VertexAttributeRecord& record : attributes_) record = {};

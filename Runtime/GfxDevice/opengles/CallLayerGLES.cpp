@@ -72,6 +72,7 @@ void CallLayerGLES::InitWithEntryPoints(int& level) {
     level_ = level;
     tables_->Init(level);
     const GraphicsCapsGLES& gles = caps.gles;
+    tables_->FollowCapabilities(gles.hasFramebufferBlit, caps.has3DTextures);
     hasDebugLabel_ = gles.hasDebugLabel && gl.glLabelObjectEXT;
     hasInstancing_ = caps.hasInstancing;
     hasBaseVertex_ = gles.hasBaseVertex;
@@ -126,6 +127,21 @@ void CallLayerGLES::LoadEntryPoints(int level) {
         if (QueryExtension("GL_EXT_discard_framebuffer"))
             loadIfEmpty(gl.glInvalidateFramebuffer, "glDiscardFramebufferEXT");
         if (QueryExtension("GL_EXT_draw_buffers")) loadIfEmpty(gl.glDrawBuffers, "glDrawBuffersEXT");
+        else if (QueryExtension("GL_NV_draw_buffers")) loadIfEmpty(gl.glDrawBuffers, "glDrawBuffersNV");
+        if (QueryExtension("GL_OES_texture_3D")) {
+            loadIfEmpty(gl.glTexImage3D, "glTexImage3DOES");
+            loadIfEmpty(gl.glTexSubImage3D, "glTexSubImage3DOES");
+        }
+        if (QueryExtension("GL_NV_read_buffer")) loadIfEmpty(gl.glReadBuffer, "glReadBufferNV");
+        if (QueryExtension("GL_NV_framebuffer_blit")) loadIfEmpty(gl.glBlitFramebuffer, "glBlitFramebufferNV");
+        if (QueryExtension("GL_OES_get_program_binary")) {
+            loadIfEmpty(gl.glGetProgramBinary, "glGetProgramBinaryOES");
+            loadIfEmpty(gl.glProgramBinary, "glProgramBinaryOES");
+        }
+        if (QueryExtension("GL_EXT_texture_storage")) {
+            loadIfEmpty(gl.glTexStorage2D, "glTexStorage2DEXT");
+            loadIfEmpty(gl.glTexStorage3D, "glTexStorage3DEXT");
+        }
     }
     loadIfEmpty(gl.glDrawElementsBaseVertex, "glDrawElementsBaseVertexOES");
     loadIfEmpty(gl.glDrawElementsBaseVertex, "glDrawElementsBaseVertexEXT");

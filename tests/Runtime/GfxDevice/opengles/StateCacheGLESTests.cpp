@@ -121,6 +121,29 @@ TEST_F(RecordedStateTest, BlendFormsTranslateFactorsEquationsAndKind) {
     EXPECT_EQ(GLMinFilter(1, false), GLenum(GL_LINEAR));
 }
 
+// Separate framebuffer targets come with framebuffer blits, the 3D target
+// with 3D textures, whatever the level.
+TEST_F(RecordedStateTest, TablesFollowTheDetectedCapabilities) {
+    struct Case {
+        int level;
+        std::vector<std::string> extensions;
+        GLenum draw, read, texture3D;
+    };
+    const Case cases[] = {
+        {1, {}, GL_FRAMEBUFFER, GL_FRAMEBUFFER, kGLNoEnum},
+        {1, {"GL_NV_framebuffer_blit", "GL_NV_read_buffer", "GL_OES_texture_3D"}, GL_DRAW_FRAMEBUFFER,
+         GL_READ_FRAMEBUFFER, GL_TEXTURE_3D},
+        {2, {}, GL_DRAW_FRAMEBUFFER, GL_READ_FRAMEBUFFER, GL_TEXTURE_3D},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extensions.size());
+        Start(c.level, c.extensions);
+        EXPECT_EQ(layer_->Tables().framebufferTarget[0], c.draw);
+        EXPECT_EQ(layer_->Tables().framebufferTarget[1], c.read);
+        EXPECT_EQ(layer_->Tables().textureTarget[3], c.texture3D);
+    }
+}
+
 TEST_F(RecordedStateTest, ShaderStageReverseLookup) {
     Start(2);
     EXPECT_EQ(ShaderStageOfGLType(layer_->Tables(), GL_FRAGMENT_SHADER), 4u);

@@ -39,7 +39,103 @@ struct GraphicsCapsGL
     bool supportsES31Programs = false;
     int32_t majorVersion = 0;
     int32_t minorVersion = 0;
+
+    // What the OpenGL ES back end detects of its context and driver: limits,
+    // the driver family, optional features and the workarounds they switch
+    // on. The level above is the detected GL level; the program flags above
+    // say whether desktop contexts run ES 2, ES 3 and ES 3.1 programs.
+    bool clamped = false;  // started with "force-clamped": extensions of the clamped rows count as absent
+    int32_t maxVertexAttributes = 0;
+    int32_t maxSamples = 0;
+    int32_t hasVertexTextures = 0;
+    int32_t maxUniformBufferBindings = 0;
+    int32_t transformFeedbackBuffers = 0;
+    int32_t maxStorageBufferBindings = 0;
+    int32_t maxAtomicCounterBufferBindings = 0;
+    int32_t maxUniformBlockSize = 0;
+    int32_t maxVertexUniformComponents = 0;
+    int32_t esMajorVersion = 0;
+    // 4 (RGB565) for a 5-6-5 default framebuffer on OpenGL ES, else 0.
+    int32_t backBufferFormat = 0;
+    // 2 with copy buffers, else 1.
+    int32_t copyBufferMode = 0;
+    bool isPowerVR = false;
+    bool isMali = false;
+    bool isAdreno = false;
+    bool isTegra = false;
+    bool isIntel = false;
+    bool isAMD = false;
+    bool isVivante = false;
+    bool isNVIDIA = false;
+    // The Adreno family: framebuffers are invalidated after resolves.
+    bool isAdrenoCopy = false;
+    // Clears the framebuffer where the load action does not care.
+    bool isPowerVROrMali = false;
+    bool hasSRGB = false;
+    bool hasSRGBDecode = false;
+    bool hasSRGBCompressed = false;
+    bool hasPVRTCSRGB = false;
+    bool hasGeometryShaders = false;
+    bool hasTessellationShaders = false;
+    bool hasUniformBuffers = false;
+    bool hasBufferStorage = false;
+    bool useUniformBuffers = false;
+    bool hasDebugLabel = false;
+    // Separate draw and read framebuffers with glBlitFramebuffer.
+    bool hasFramebufferBlit = false;
+    bool hasMSAAResolve = false;
+    bool hasSRGBWriteControl = false;
+    bool hasBlitScaled = false;
+    bool hasInvalidateFramebuffer = false;
+    bool hasMRT = false;
+    bool desktopNeedsES2Emulation = false;
+    bool hasDepth24 = false;
+    // 0 neither, 1 BGRA upload formats, 2 texture swizzle.
+    int32_t bgraSupport = 0;
+    bool hasTextureStorage = false;
+    bool isES = false;
+    bool hasHalfFloatLinear = false;
+    bool hasFloatLinear = false;
+    bool hasTextureMultisample = false;
+    // Textures take a base level.
+    bool isNotLevel1 = false;
+    // Seamless cube maps are enabled at the state reset.
+    bool forceDesktopContext = false;
+    bool hasES2TextureStorage = false;
+    bool hasSamplerObjects = false;
+    bool hasMapBuffer = false;
+    bool hasMapBufferRange = false;
+    bool hasQueryBufferObject = false;
+    bool hasCopyBuffer = false;
+    bool hasIndirectParameters = false;
+    bool hasClearBuffer = false;
+    // The dynamic vertex buffer maps ranges of large buffers.
+    bool hasMapBufferRangeCopy = false;
+    // Vertex array objects are bound by the state reset.
+    bool isDesktopOrES31 = false;
+    bool hasDrawIndirect = false;
+    bool hasMultiDrawIndirect = false;
+    bool hasBaseVertex = false;
+    bool hasPackedDepthStencil = false;
+    bool hasStencilTexturing = false;
+    bool amdGL45 = false;
+    bool useHighpDefaultPrecision = false;
+    bool hasShaderTextureLod = false;
+    // The Mali family: buffers are bound at their own target for creation,
+    // upload and mapping instead of the generic upload target.
+    bool isMaliCopy = false;
+    // Wireframe through the polygon mode.
+    bool isDesktopCopy = false;
+    bool hasDisjointTimerQuery = false;
+    bool hasImplementationColorRead = false;
+    bool hasInternalFormatQuery2 = false;
+    bool hasDirectStateAccess = false;
+    bool hasNVDepthNonlinear = false;
+    bool hasNVCoverageSample = false;
 };
+
+// The GLES back end's name for its part of the record.
+using GraphicsCapsGLES = GraphicsCapsGL;
 
 struct GraphicsCaps
 {
@@ -116,6 +212,18 @@ struct GraphicsCaps
     // unknown); supportsDeferredShading is always cleared.
     void InitRenderingPathSupport();
     void InitRenderingPathSupport(int physicalMemoryMB);
+
+    // Set by the OpenGL ES detection besides the fields above.
+    bool hasMultisampledRenderToTexture = false;
+    bool hasRandomWrite3D = false;
+    bool hasS3TC = false;
+    bool isDesktopGL = false;
+    bool hasBlendMinMax = false;
+    bool hasAdvancedBlend = false;
+    bool hasAdvancedBlendCoherent = false;
+    // Copies of maxTexUnits the texture binding reads.
+    int32_t maxTexImageUnits = 1;
+    int32_t maxTexImageUnitsCombined = 1;
 };
 
 GraphicsCaps& GetGraphicsCaps();

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 
 #include <algorithm>
@@ -52,11 +53,20 @@ void CallLayerGLES::DeleteBuffer(GLuint& name) {
         buffers_[0] = 0;
         gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    if (hasCopyBuffer_)
-        for (int target : {2, 3})
-            if (buffers_[target] == name) {
-                buffers_[target] = 0;
-                gl.glBindBuffer(tables_->bufferTarget[target], 0);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool present[kGLBufferTargetCount] = {false, false, hasCopyBuffer_, hasCopyBuffer_, false, false,
+                                                caps.hasComputeShaders, caps.gles.hasDrawIndirect,
+                                                caps.gles.hasIndirectParameters, caps.gles.hasQueryBufferObject};
+    for (int target : {9, 8, 3, 2, 6, 7})
+        if (present[target] && buffers_[target] == name) {
+            buffers_[target] = 0;
+            gl.glBindBuffer(tables_->bufferTarget[target], 0);
+        }
+    for (int kind = 0; kind < 4; ++kind)
+        for (int i = 0; i < 64; ++i)
+            if (indexedBuffers_[kind][i] == name) {
+                indexedBuffers_[kind][i] = 0;
+                gl.glBindBufferBase(tables_->bufferTarget[10 + kind], GLuint(i), 0);
             }
     gl.glDeleteBuffers(1, &name);
     name = kGLNoName;
@@ -89,13 +99,6 @@ const GLenum kUsageHints[kGLBufferUsageCount] = {
 
 BufferPoolGLES* gBufferPool = nullptr;
 
-// Zeroes a range through a mapping; the rest of the buffer is left intact.
-void clearBufferRange(CallLayerGLES& layer, GLuint name, int target, int offset, int size) {
-    void* mapped = layer.MapBufferRange(name, target, offset, size, GL_MAP_WRITE_BIT);
-    if (!mapped) return;
-    if (size >= 4) std::memset(mapped, 0, static_cast<std::size_t>(size / 4) * 4);
-    layer.UnmapBuffer(name, target);
-}
 } // namespace
 
 GLenum BufferUsageHintGLES(int usage) {
@@ -119,7 +122,7 @@ DataBufferGLES::DataBufferGLES(BufferPoolGLES& pool, int size, int usage, bool c
     : pool_(pool), size_(size), usage_(usage), hint_(BufferUsageHintGLES(usage)) {
     if (clear) {
         Allocate(size, nullptr);
-        clearBufferRange(*GetCurrentGLLayer(), name_, Target(), 0, size);
+        GetCurrentGLLayer()->ClearBufferRange(name_, Target(), 0, size);
     }
 }
 
@@ -168,6 +171,16 @@ void DataBufferGLES::Unmap() {
     if (!mappedReadOnly_) lastWrite_ = pool_.Frame();
 }
 
+void DataBufferGLES::FlushMapped(int offset, int length) {
+    if (GetGraphicsCaps().gles.hasMapBufferRange) GetCurrentGLLayer()->FlushMappedBufferRange(name_, Target(), offset, length);
+}
+
+void DataBufferGLES::CopyFrom(const DataBufferGLES& source, int sourceOffset, int destinationOffset, int size) {
+    if (!allocated_) Allocate(size_, nullptr);
+    GetCurrentGLLayer()->CopyBuffer(source.Name(), name_, sourceOffset, destinationOffset, size);
+    lastWrite_ = pool_.Frame();
+}
+
 void DataBufferGLES::MarkUsed() { lastUse_ = pool_.Frame(); }
 
 bool DataBufferGLES::InFlight() const { return pool_.Frame() - lastUse_ < 4; }
@@ -200,8 +213,7 @@ DataBufferGLES* BufferPoolGLES::Acquire(int size, int usage, bool clear) {
             DataBufferGLES* buffer = it->second;
             list.erase(it);
             if (clear)
-                clearBufferRange(*GetCurrentGLLayer(), buffer->Name(), BufferUsageTargetGLES(usage), 0,
-                                 buffer->Size());
+                GetCurrentGLLayer()->ClearBufferRange(buffer->Name(), BufferUsageTargetGLES(usage), 0, buffer->Size());
             return buffer;
         }
     }

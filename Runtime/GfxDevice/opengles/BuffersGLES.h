@@ -56,6 +56,11 @@ private:
     bool allocated_ = false;
     bool mappedReadOnly_ = false;
     std::uint32_t allocationFrame_ = 0, lastWrite_ = 0, lastUse_ = 0;
+
+public:
+    // Only with mapped ranges.
+    void FlushMapped(int offset, int length);
+    void CopyFrom(const DataBufferGLES& source, int sourceOffset, int destinationOffset, int size);
 };
 
 class BufferPoolGLES {

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "platform/gles/EAGLContext.h"
 #include "platform/gles/GLESEntryPoints.h"
 
@@ -59,26 +60,33 @@ void CallLayerGLES::Init(EAGLContext* context, int& level) {
     level_ = level;
     noExtensions_ = HasCommandLineArgument("no-extensions");
     LoadEntryPoints(level);
+    InitWithEntryPoints(level);
+}
+
+void CallLayerGLES::InitWithEntryPoints(int& level) {
+    SetCurrentGLLayer(this);
+    level_ = level;
+    noExtensions_ = HasCommandLineArgument("no-extensions");
+    GraphicsCaps& caps = GetGraphicsCaps();
+    DetectCapsGLES(*this, caps, level);
+    level_ = level;
     tables_->Init(level);
-    hasDebugLabel_ = QueryExtension("GL_EXT_debug_label") && gl.glLabelObjectEXT;
-    hasInstancing_ = level >= 2;
-    hasBaseVertex_ = level >= 6 || QueryExtension("GL_OES_draw_elements_base_vertex") ||
-                     QueryExtension("GL_EXT_draw_elements_base_vertex");
+    const GraphicsCapsGLES& gles = caps.gles;
+    tables_->FollowCapabilities(gles.hasFramebufferBlit, caps.has3DTextures);
+    hasDebugLabel_ = gles.hasDebugLabel && gl.glLabelObjectEXT;
+    hasInstancing_ = caps.hasInstancing;
+    hasBaseVertex_ = gles.hasBaseVertex;
+    hasFramebufferBlit_ = gles.hasFramebufferBlit;
+    hasBlitScaled_ = gles.hasBlitScaled;
+    hasMultisample_ = caps.hasMultiSample;
+    hasCoverageSample_ = gles.hasNVCoverageSample;
+    hasCopyBuffer_ = gles.hasCopyBuffer;
+    buffersKeepTarget_ = gles.isMaliCopy;
+    textureUnitCount_ = std::clamp(caps.maxTexUnits, 1, 32);
+    attributeCount_ = std::clamp(gles.maxVertexAttributes, 0, 11);
     DetectFormatFeatures();
     BuildFormatRowsGLES(formatFeatures_, formatRows_);
-    const bool clamped = HasCommandLineArgument("force-clamped");
-    hasFramebufferBlit_ = level >= 2;
-    hasBlitScaled_ = !clamped && QueryExtension("GL_EXT_framebuffer_multisample_blit_scaled");
-    hasMultisample_ = level >= 2;
-    hasCopyBuffer_ = level >= 2;
-    // Only one driver family needs each buffer bound at its own target.
-    buffersKeepTarget_ = false;
-    GLint units = 8;
-    if (gl.glGetIntegerv) gl.glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
-    textureUnitCount_ = std::clamp(units, 1, 32);
-    GLint attributes = 11;
-    if (gl.glGetIntegerv) gl.glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
-    attributeCount_ = std::clamp(attributes, 1, 11);
+    DetectRenderTextureFormatsGLES(*this, caps);
 }
 
 void CallLayerGLES::LoadEntryPoints(int level) {
@@ -119,6 +127,21 @@ void CallLayerGLES::LoadEntryPoints(int level) {
         if (QueryExtension("GL_EXT_discard_framebuffer"))
             loadIfEmpty(gl.glInvalidateFramebuffer, "glDiscardFramebufferEXT");
         if (QueryExtension("GL_EXT_draw_buffers")) loadIfEmpty(gl.glDrawBuffers, "glDrawBuffersEXT");
+        else if (QueryExtension("GL_NV_draw_buffers")) loadIfEmpty(gl.glDrawBuffers, "glDrawBuffersNV");
+        if (QueryExtension("GL_OES_texture_3D")) {
+            loadIfEmpty(gl.glTexImage3D, "glTexImage3DOES");
+            loadIfEmpty(gl.glTexSubImage3D, "glTexSubImage3DOES");
+        }
+        if (QueryExtension("GL_NV_read_buffer")) loadIfEmpty(gl.glReadBuffer, "glReadBufferNV");
+        if (QueryExtension("GL_NV_framebuffer_blit")) loadIfEmpty(gl.glBlitFramebuffer, "glBlitFramebufferNV");
+        if (QueryExtension("GL_OES_get_program_binary")) {
+            loadIfEmpty(gl.glGetProgramBinary, "glGetProgramBinaryOES");
+            loadIfEmpty(gl.glProgramBinary, "glProgramBinaryOES");
+        }
+        if (QueryExtension("GL_EXT_texture_storage")) {
+            loadIfEmpty(gl.glTexStorage2D, "glTexStorage2DEXT");
+            loadIfEmpty(gl.glTexStorage3D, "glTexStorage3DEXT");
+        }
     }
     loadIfEmpty(gl.glDrawElementsBaseVertex, "glDrawElementsBaseVertexOES");
     loadIfEmpty(gl.glDrawElementsBaseVertex, "glDrawElementsBaseVertexEXT");
@@ -126,6 +149,8 @@ void CallLayerGLES::LoadEntryPoints(int level) {
     loadIfEmpty(gl.glDrawElementsInstancedBaseVertex, "glDrawElementsInstancedBaseVertexEXT");
     loadIfEmpty(gl.glLabelObjectEXT, "glLabelObjectEXT");
     loadIfEmpty(gl.glGetObjectLabelEXT, "glGetObjectLabelEXT");
+    if (QueryExtension("GL_ARB_sparse_texture")) loadIfEmpty(gl.glTexPageCommitment, "glTexPageCommitmentARB");
+    else if (QueryExtension("GL_EXT_sparse_texture")) loadIfEmpty(gl.glTexPageCommitment, "glTexPageCommitmentEXT");
 }
 
 bool CallLayerGLES::QueryExtension(const char* name) const {
@@ -423,8 +448,13 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     thread_ = pthread_self();
     cacheValid_ = false;
     capabilities_ = 0;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCapsGLES& gles = caps.gles;
     for (int capability : {6, 0, 24, 11, 23}) Disable(capability);
+    if (gles.hasSRGBWriteControl) Disable(8);
     Enable(7);
+    if (IsDesktopLevel() && caps.hasMultiSample) Enable(10);
+    if (gles.forceDesktopContext) Enable(25);
     gl.glDepthFunc(GL_NEVER);
     gl.glDepthMask(GL_FALSE);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -437,15 +467,28 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     gl.glStencilMask(255);
     SetCullMode(2);
     gl.glFrontFace(GL_CW);
+    if (gles.isDesktopCopy) SetWireframe(false);
+    for (GLuint& sampler : samplers_) sampler = kGLNoName;
+    if (gles.hasSamplerObjects)
+        for (int unit = 0; unit < textureUnitCount_; ++unit) BindSampler(unit, 0);
     for (GLuint& buffer : buffers_) buffer = kGLNoName;
     buffers_[0] = buffers_[1] = 0;
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    const bool others[3] = {gles.hasQueryBufferObject, gles.hasIndirectParameters, gles.hasDrawIndirect};
+    const int otherTargets[3] = {9, 8, 7};
+    for (int i = 0; i < 3; ++i)
+        if (others[i]) {
+            buffers_[otherTargets[i]] = 0;
+            gl.glBindBuffer(tables_->bufferTarget[otherTargets[i]], 0);
+        }
     if (hasCopyBuffer_) {
         buffers_[2] = buffers_[3] = 0;
         gl.glBindBuffer(GL_COPY_READ_BUFFER, 0);
         gl.glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     }
+    patchVertices_ = -1;
+    ResetIndexedBuffers();
     program_ = 0;
     programTessellation_ = false;
     gl.glUseProgram(0);
@@ -462,6 +505,10 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     framebuffers_[1] = kGLNoName;
     BindFramebuffer(1, 0);
     defaultVertexArray_ = defaultVertexArray;
+    if (gles.isDesktopOrES31) {
+        vertexArray_ = kGLNoName;
+        BindVertexArray(defaultVertexArray);
+    }
     for (int i = 0; i < attributeCount_; ++i) gl.glDisableVertexAttribArray(i);
     enabledAttributes_ = 0;
     for (VertexAttributeRecord& record : attributes_) record = {};

@@ -20,6 +20,11 @@
 #include <string>
 
 class EAGLContext;
+struct StencilStateGLES;
+
+struct FramebufferBitDepthsGLES {
+    GLint bits[10] = {};
+};
 
 // A name no GL object has; delete operations leave it in the caller's name.
 constexpr GLuint kGLNoName = 0xFFFFFFFFu;
@@ -46,6 +51,9 @@ struct GLESEntryPoints {
     PFNGLFRAMEBUFFERTEXTURE2DMULTISAMPLEEXTPROC glFramebufferTexture2DMultisample = nullptr;
     PFNGLLABELOBJECTEXTPROC glLabelObjectEXT = nullptr;
     PFNGLGETOBJECTLABELEXTPROC glGetObjectLabelEXT = nullptr;
+    // Sparse textures: the ARB or EXT page commitment.
+    void (GL_APIENTRYP glTexPageCommitment)(GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei width,
+                                            GLsizei height, GLsizei depth, GLboolean commit) = nullptr;
 };
 
 // The single resolver: the process image first (core names), then the EGL
@@ -223,6 +231,93 @@ private:
 
     EAGLContext* context_ = nullptr;
     pthread_t thread_{};
+
+public:
+    // What Init does once the entry points are resolved, on the slots
+    // already in gl: capability detection into GetGraphicsCaps(), the
+    // tables and format rows of the detected level, the render-texture
+    // probes. Tests call it on a recording table.
+    void InitWithEntryPoints(int& level);
+
+    // Red, green, blue, alpha, depth, stencil bits, samples, sample
+    // buffers, coverage samples, coverage buffers of the bound framebuffer.
+    FramebufferBitDepthsGLES QueryFramebufferBitDepths() const;
+    // Names 0 and kGLNoName are ignored. Bindings of the name move to the
+    // replacement (0 when the replacement is the name itself).
+    void DeleteFramebuffer(GLuint& name, GLuint replacement);
+
+    // Incomplete-framebuffer report with bit 0 of the flags: the status
+    // and the attachments, sent to the error report and kept for reading.
+    bool CheckFramebuffer(GLuint name, int flags);
+    const std::string& FramebufferReport() const { return framebufferReport_; }
+
+    // Draw buffers: GL attachment values.
+    void SetDrawBuffers(int count, const GLenum* buffers);
+
+    // Vertex array objects; the binding is cached.
+    GLuint GenerateVertexArray();
+    void DeleteVertexArray(GLuint& name);
+    void BindVertexArray(GLuint name);
+    bool IsVertexArray(GLuint name);
+    GLuint CurrentVertexArray() const { return vertexArray_; }
+
+    // Tessellation patches: cached, -1 after the full reset.
+    void SetPatchVertices(int count);
+    // Stencil record and reference, compared by identity whether or not the
+    // cache is valid; the full reset leaves them.
+    void SetStencil(const StencilStateGLES* state, int reference);
+    // Wireframe through the polygon mode (desktop levels only).
+    void SetWireframe(bool on);
+
+    void DrawWithTransformFeedback(int topology, GLsizei count);
+    void DrawArraysIndirect(int topology, std::uintptr_t byteOffset);
+
+    // Texture objects beyond storage: sub-regions, mipmaps, sampling.
+    // filter: 0 point, 1 bilinear, 2 trilinear; wrap: 0 repeat, 1 clamp.
+    void UploadTextureSubRegion(GLuint name, int dimension, int row, int level, int x, int y, int z, int width,
+                                int height, int depth, GLsizei imageSize, const void* data);
+    void GenerateMipmaps(GLuint name, int dimension);
+    // On the texture bound by the caller. compareMode: 0 depth compare,
+    // 1 none, else unchanged; sRGBDecode: 0 decode, 1 skip, else unchanged.
+    void SetSamplerState(int dimension, int filter, int wrap, int anisotropy, bool hasMipmaps, int compareMode,
+                         float mipBias, int sRGBDecode);
+    GLuint CreateSamplerObject(int filter, int wrap, int anisotropy);
+    void DeleteSamplerObject(GLuint& name);
+    void BindSampler(int unit, GLuint sampler);
+    // Sparse textures (bound by the caller): false with the error reported
+    // when the size is not a multiple of the format's tile.
+    bool CreateSparseTexture(int dimension, int row, int mipCount, int width, int height, int& tileWidth,
+                             int& tileHeight, int& sparseLevels);
+    void CommitSparseRegion(int dimension, int level, int x, int y, int z, int width, int height, int depth,
+                            bool commit);
+
+    // Indexed and further buffer bindings, cached.
+    void BindDrawIndirectBuffer(GLuint name);
+    void BindUniformBuffer(int index, GLuint name);
+    void BindTransformFeedbackBuffer(int index, GLuint name);
+    void BindShaderStorageBuffer(int index, GLuint name);
+    void BindAtomicCounterBuffer(int index, GLuint name);
+    GLuint CachedIndexedBuffer(int kind, int index) const { return indexedBuffers_[kind][index]; }
+    void FlushMappedBufferRange(GLuint name, int target, GLintptr offset, GLsizeiptr length);
+    void ClearBuffer(GLuint name, int target);
+    // Zeroes the range; the rest of the buffer is left as it is.
+    void ClearBufferRange(GLuint name, int target, GLintptr offset, GLsizeiptr size);
+    void CopyBuffer(GLuint source, GLuint destination, GLintptr sourceOffset, GLintptr destinationOffset,
+                    GLsizeiptr size);
+
+private:
+    void ResetIndexedBuffers();
+
+    bool hasCoverageSample_ = false;
+    std::string framebufferReport_;
+    GLuint vertexArray_ = 0;
+    int patchVertices_ = -1;
+    bool wireframe_ = false;
+    const StencilStateGLES* stencil_ = nullptr;
+    int stencilReference_ = 0;
+    GLuint samplers_[32] = {};
+    // Uniform, transform-feedback, shader-storage and atomic-counter bindings.
+    GLuint indexedBuffers_[4][64] = {};
 };
 
 // The layer in use, for the parts of the back end that have none at hand.

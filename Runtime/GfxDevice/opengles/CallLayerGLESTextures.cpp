@@ -2,7 +2,7 @@
 // layer, and what the context offers that the format rows depend on.
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 
-#include "Runtime/Core/CommandLine/CommandLine.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 
 #include <algorithm>
 #include <GLES2/gl2ext.h>
@@ -24,30 +24,17 @@ int mipMapCountOf(int width, int height, int depth) {
 } // namespace
 
 void CallLayerGLES::DetectFormatFeatures() {
-    const bool clamped = HasCommandLineArgument("force-clamped");
-    const bool es3 = level_ >= 2 && level_ <= 4;
+    const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     FormatFeaturesGLES f;
     f.level = level_;
-    if (level_ >= 10) f.textureStorage = true;
-    else if (es3 || clamped) f.textureStorage = es3;
-    else if (QueryExtension("GL_ARB_texture_storage")) f.textureStorage = true;
-    else if (!QueryExtension("GL_EXT_texture_storage")) f.textureStorage = false;
-    else f.textureStorage = !(level_ == 1 && !QueryExtension("GL_APPLE_texture_max_level"));
-    f.sRGB = IsDesktopLevel() || es3 ||
-             (!clamped && (QueryExtension("GL_EXT_sRGB") || QueryExtension("GL_EXT_texture_sRGB")));
-    f.sRGBDXT = (IsDesktopLevel() && QueryExtension("GL_EXT_texture_compression_s3tc")) ||
-                QueryExtension("GL_NV_sRGB_formats");
-    f.sRGBPVRTC = level_ <= 4 && QueryExtension("GL_EXT_pvrtc_sRGB");
-    if (es3 || (level_ >= 7 && level_ <= 13) ||
-        (!clamped && (QueryExtension("GL_ARB_texture_swizzle") || QueryExtension("GL_EXT_texture_swizzle"))))
-        f.swizzleMode = 2;
-    else if (level_ == 6 || QueryExtension("GL_APPLE_texture_format_BGRA8888") ||
-             QueryExtension("GL_EXT_texture_format_BGRA8888") || QueryExtension("GL_IMG_texture_format_BGRA8888"))
-        f.swizzleMode = 1;
-    f.packedDepthStencil = level_ != 1 || QueryExtension("GL_OES_packed_depth_stencil") ||
-                           QueryExtension("GL_EXT_packed_depth_stencil");
-    f.depth24 = level_ != 1 || QueryExtension("GL_OES_depth24");
-    f.nonLinearDepth = QueryExtension("GL_NV_depth_nonlinear");
+    f.textureStorage = gles.hasTextureStorage;
+    f.sRGB = gles.hasSRGB;
+    f.sRGBDXT = gles.hasSRGBCompressed;
+    f.sRGBPVRTC = gles.hasPVRTCSRGB;
+    f.swizzleMode = gles.bgraSupport;
+    f.packedDepthStencil = gles.hasPackedDepthStencil;
+    f.depth24 = gles.hasDepth24;
+    f.nonLinearDepth = gles.hasNVDepthNonlinear;
     formatFeatures_ = f;
 }
 
@@ -86,10 +73,9 @@ int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int 
     }
     gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    if (level_ != 1) {
-        gl.glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
-        gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
-    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.gles.isNotLevel1) gl.glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+    if (caps.hasMipMaxLevel) gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
     const GLenum internal = level_ == 1 ? r.format : r.internalFormat;
     if (r.flags & kGLFormatStorage) {
         if (dimension == 3) gl.glTexStorage3D(target, levels, r.internalFormat, width, height, depth);
@@ -223,4 +209,29 @@ void CallLayerGLES::BlitWhole(GLuint source, int readBuffer, GLuint destination,
     if (!hasFramebufferBlit_) return;
     const int rect[4] = {0, 0, width, height};
     Blit(source, readBuffer, destination, 0, rect, rect, mask);
+}
+
+FramebufferBitDepthsGLES CallLayerGLES::QueryFramebufferBitDepths() const {
+    FramebufferBitDepthsGLES depths;
+    if (!gl.glGetIntegerv) return depths;
+    const GLenum names[6] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS, GL_DEPTH_BITS, GL_STENCIL_BITS};
+    for (int i = 0; i < 6; ++i) gl.glGetIntegerv(names[i], &depths.bits[i]);
+    if (hasMultisample_) {
+        gl.glGetIntegerv(GL_SAMPLES, &depths.bits[6]);
+        gl.glGetIntegerv(GL_SAMPLE_BUFFERS, &depths.bits[7]);
+    }
+    if (hasCoverageSample_) {
+        gl.glGetIntegerv(GL_COVERAGE_SAMPLES_NV, &depths.bits[8]);
+        gl.glGetIntegerv(GL_COVERAGE_BUFFERS_NV, &depths.bits[9]);
+    }
+    return depths;
+}
+
+void CallLayerGLES::DeleteFramebuffer(GLuint& name, GLuint replacement) {
+    if (!IsGLName(name)) return;
+    if (replacement == name) replacement = 0;
+    if (framebuffers_[0] == name) BindFramebuffer(0, replacement);
+    if (framebuffers_[1] == name) BindFramebuffer(1, replacement);
+    gl.glDeleteFramebuffers(1, &name);
+    name = kGLNoName;
 }

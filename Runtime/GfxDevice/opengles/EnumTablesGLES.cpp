@@ -68,3 +68,9 @@ void EnumTablesGLES::Init(int level) {
     framebufferTarget[0] = es2 ? GL_FRAMEBUFFER : GL_DRAW_FRAMEBUFFER;
     framebufferTarget[1] = es2 ? GL_FRAMEBUFFER : GL_READ_FRAMEBUFFER;
 }
+
+void EnumTablesGLES::FollowCapabilities(bool separateFramebuffers, bool has3DTextures) {
+    framebufferTarget[0] = separateFramebuffers ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
+    framebufferTarget[1] = separateFramebuffers ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER;
+    textureTarget[3] = has3DTextures ? GLenum(GL_TEXTURE_3D) : kGLNoEnum;
+}

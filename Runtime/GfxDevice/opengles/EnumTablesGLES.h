@@ -31,4 +31,8 @@ struct EnumTablesGLES {
     GLenum drawReadBuffer[11];
     GLenum bufferTarget[kGLBufferTargetCount];
     GLbitfield blitMask[4];
+
+    // What the detected capabilities change: separate draw and read
+    // framebuffers (with framebuffer blits) and the 3D texture target.
+    void FollowCapabilities(bool separateFramebuffers, bool has3DTextures);
 };

@@ -200,7 +200,9 @@ TEST_P(CallLayerGLESTest, EnumTablesFollowTheContextsLevel) {
     EXPECT_EQ(es3Tables->framebufferTarget[1], static_cast<GLenum>(GL_READ_FRAMEBUFFER));
     EXPECT_EQ(es2Tables->vertexComponent[1], static_cast<GLenum>(GL_HALF_FLOAT_OES));
     EXPECT_EQ(es3Tables->vertexComponent[1], static_cast<GLenum>(GL_HALF_FLOAT));
-    EXPECT_EQ(es2Tables->textureTarget[3], kGLNoEnum);
+    // The 3D target follows the capability: llvmpipe's ES 2.0 offers it
+    // through GL_OES_texture_3D.
+    EXPECT_EQ(es2Tables->textureTarget[3], static_cast<GLenum>(GL_TEXTURE_3D));
     EXPECT_EQ(es3Tables->textureTarget[3], static_cast<GLenum>(GL_TEXTURE_3D));
     SetCurrentGLLayer(&layer_);
     ASSERT_TRUE(EAGLContext::setCurrentContext(context_));

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/SendMessageQueue.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/TimeManager.h"
@@ -216,6 +217,7 @@ void PlayerLoopGuarded(bool performRendering)
         StageTimer timer(g_Stats.skinningTicks);
         Step(steps.updateSkinnedMeshes);
     }
+    DeliverQueuedSendMessages(GetSendMessageQueue());
     GetUpdateManager().Update();
     if (DeviceValid(device))
     {

@@ -2,8 +2,8 @@
 // the input manager, the renderer scene and render loops, temporary render
 // textures, the audio module, procedural textures, skinning, the legacy
 // network managers, the shell's application events and Game Center replies,
-// shader reloads, the streaming bundle downloads and the managed mouse-event
-// dispatch. Each entry is called by the player loop at its place when set
+// shader reloads, the streaming bundle downloads, the managed mouse-event
+// dispatch, and the camera and texture settings screen capture changes. Each entry is called by the player loop at its place when set
 // and skipped when null. When one of those parts lands, its real call
 // replaces the entry here.
 #pragma once
@@ -37,6 +37,16 @@ struct PlayerLoopStepsStandin
     void (*renderTextureCameras)() = nullptr;         // cameras that render into textures
     void (*activateBackBuffer)() = nullptr;           // RenderTexture::SetActive(none)
     void (*renderCameras)(int display) = nullptr;     // RenderManager::RenderCameras
+
+    // Screen capture at a super-size factor.
+    // Every camera's projection offset by sub-pixel amounts (x, y).
+    void (*offsetCameraProjections)(float x, float y) = nullptr;
+    // Projections back through their viewport rectangles.
+    void (*restoreCameraProjections)() = nullptr;
+    // Mip-map bias of mip-mapped 2D textures lowered by 1 + log2(factor),
+    // anisotropy limits (16, 16); and everything put back.
+    void (*sharpenTextures)(int factor) = nullptr;
+    void (*restoreTextures)() = nullptr;
 
     // End of frame.
     void (*clearIntermediateRenderers)() = nullptr;

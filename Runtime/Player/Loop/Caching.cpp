@@ -13,6 +13,7 @@
 #include "Runtime/Core/Paths/StandardFolders.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/FileSystemHandler.h"
 #include "Runtime/Files/Utilities/FileCopyMove.h"
 #include "Runtime/Files/Utilities/FileUtilities.h"
 #include "Runtime/Player/Loop/SendMessageQueue.h"
@@ -395,8 +396,15 @@ int64_t Caching::GetFolderSize(const std::string& path)
     GetFolderContentsAtPath(path.c_str(), contents);
     int64_t total = 0;
     for (const EngineString& item : contents)
+    {
+        // Links are not followed: a folder holding a link to itself would
+        // be walked without end.
+        FileSystemEntry entry(item.c_str());
+        if (entry.handler != nullptr && entry.handler->IsSymLink(entry))
+            continue;
         total += IsDirectoryCreated(item.c_str()) ? GetFolderSize(item.c_str())
                                                    : static_cast<int64_t>(GetFileLength(item.c_str()));
+    }
     return total;
 }
 

@@ -97,7 +97,8 @@ TEST_F(CachingTest, TheIndexReadsVersionsAndSizesAndDeletesExpiredEntries)
     const int64_t now = CacheNow();
     const int64_t delay = kDefaultCacheExpirationDelay;
     const int64_t after2038 = (int64_t(1) << 32) + 5;
-    Entry("bundle@7", 10, now - 100);
+    const std::string linked = Entry("bundle@7", 10, now - 100);
+    std::filesystem::create_directory_symlink(linked, linked + "/self");  // not followed
     Entry("bundle", 5, 0);  // no "__info": never used, not expired
     Entry("two@at@12", 3, now - 50);
     const std::string expired = Entry("old@3", 1000, now - delay - 60);

@@ -3,13 +3,13 @@
 #include <set>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
-#include "Runtime/Objects/Standins/PreloadDataStandin.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Standins/SceneLoadCallbacksStandin.h"
 #include "Runtime/Player/TimeManager.h"

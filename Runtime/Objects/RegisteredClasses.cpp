@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Loading/Objects/AssetBundle.h"
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCallManager.h"
@@ -10,11 +12,10 @@
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
 #include "Runtime/Objects/Standins/PhysicsStandins.h"
-#include "Runtime/Objects/Standins/PreloadDataStandin.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Objects/Standins/StandinManagers.h"
-#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
@@ -124,7 +125,7 @@ constexpr ClassEntry kClasses[] = {
     Built<PlayerSettings>(129, 6, "PlayerSettings"),
     Abstract(130, 18, "NamedObject", sizeof(NamedObject)),
     Built<BuildSettings>(141, 6, "BuildSettings"),
-    Listed(142, 130, "AssetBundle"),
+    Built<AssetBundle>(142, 130, "AssetBundle"),
     GlobalStandin<147>("ResourceManager"),
     Listed(148, 8, "NetworkView"),
     GlobalStandin<149>("NetworkManager"),

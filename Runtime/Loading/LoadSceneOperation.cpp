@@ -148,6 +148,7 @@ void LoadSceneOperation::IntegrateMainThread()
     LoadOperation::IntegrateMainThread();
     Activate();
     scenes.EndIntegration();
+    CleanupAfterSceneLoad();
     m_LoadedObjects.Clear();
     SetProgress(1.0f);
 }

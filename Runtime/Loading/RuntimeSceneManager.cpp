@@ -11,11 +11,13 @@
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
 #include "Runtime/Serialize/Persistent/ObjectCopy.h"
 
@@ -381,4 +383,15 @@ void DestroyWorldBeforeSingleSceneLoad()
     GetRuntimeSceneManager().UnloadAllScenes();
     const float milliseconds = static_cast<float>(TicksToNanoseconds(GetAbsoluteTimeTicks() - start) * 1e-9) * 1000.0f;
     ConsolePrint("UnloadTime: %f ms\n", milliseconds);
+}
+
+void CleanupAfterSceneLoad()
+{
+    ClearReportOnceSet();
+    if (GameManager* physics = GetGlobalManager(kPhysicsManager))
+        physics->AwakeAfterLoad(0);
+    if (DelayedCallManager* delayed = GetDelayedCallManager())
+        delayed->Update(kAfterLoadingCompleted);
+    if (QualitySettings* quality = GetQualitySettingsIfLoaded())
+        quality->ApplySettings(-1, false);
 }

@@ -116,3 +116,7 @@ void DeleteRuntimeSceneManager();
 // Destroys the world before a single-scene load: every game object that is
 // neither persistent nor kept, roots first, then the loaded scenes.
 void DestroyWorldBeforeSingleSceneLoad();
+// After every scene integration: the after-load callbacks, the log's
+// reported-once table cleared, the physics settings' awake step, the
+// delayed calls of the scene-load mask, the quality level re-applied.
+void CleanupAfterSceneLoad();

@@ -19,6 +19,7 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/ResourceManager.h"
 #include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -126,7 +127,7 @@ constexpr ClassEntry kClasses[] = {
     Abstract(130, 18, "NamedObject", sizeof(NamedObject)),
     Built<BuildSettings>(141, 6, "BuildSettings"),
     Built<AssetBundle>(142, 130, "AssetBundle"),
-    GlobalStandin<147>("ResourceManager"),
+    Built<ResourceManager>(147, 6, "ResourceManager"),
     Listed(148, 8, "NetworkView"),
     GlobalStandin<149>("NetworkManager"),
     Built<PreloadData>(150, 130, "PreloadData"),

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
@@ -151,6 +152,7 @@ bool InitializeEngineGraphics()
     if (g_GraphicsInitialized)
         return true;
     std::printf("Initialize engine version: %s\n", GetEngineVersionBanner());
+    GetBuiltinResourceManager().InitializeResources();
     g_GraphicsInitialized = true;
     return true;
 }
@@ -219,6 +221,8 @@ bool PlayerCleanup(bool forced)
         DeleteRuntimeSceneManager();
         DestroyAllObjects();
         GetModuleLifecycleCallbacks().cleanup.Invoke();
+        if (g_GraphicsInitialized)
+            GetBuiltinResourceManager().DestroyAllResources();
         g_GraphicsInitialized = false;
         StopBatchDeleteThread();
         CleanupObjectModel();

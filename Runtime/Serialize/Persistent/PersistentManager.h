@@ -172,7 +172,7 @@ public:
     // Identifiers.
     int32_t GetInstanceIDFromPathAndLocalID(const char* path, int64_t identifier) override;
     bool InstanceIDToFileLocal(int32_t instanceID, GlobalObjectID& out);
-    int GetSerializedClassID(int32_t instanceID);
+    int GetSerializedClassID(int32_t instanceID) override;
     int GetSerializedClassIDAtPath(const char* path, int64_t identifier);
     bool CanLoadObject(int32_t instanceID) override;
     void GetLoadableObjectIDs(const char* path, dynamic_array<int64_t>& identifiers);

@@ -281,8 +281,10 @@ private:
     std::vector<std::string> m_Paths;          // as first spelled
 };
 
-// Creates the player's manager (two cache blocks per file) and installs it
-// for the object model and the reference reads.
+// Creates the player's manager (two cache blocks per file), installs it
+// for the object model and the reference reads and fills the safe-read
+// conversions. Cleanup empties them again and releases the asynchronous
+// read service.
 void InitPersistentManager();
 PersistentManager& GetPersistentManager();
 bool HasPersistentManager();

@@ -13,8 +13,10 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/SafeReadTables.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -145,6 +147,10 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
         EXPECT_TRUE(GetPreloadManager().IsThreadRunning());
         EXPECT_GT(ThreadCount(), threadsBefore);
+        // The persistent manager brought the safe-read conversions, graphics
+        // the built-in resource table; both go at clean-up.
+        EXPECT_NE(FindConversionFunction("int", "float"), nullptr);
+        EXPECT_EQ(GetBuiltinResourceManager().GetResources().size(), 70u);
 
         // Pause: a quiet pause does not lift a full one; running in the
         // background resumes.
@@ -157,6 +163,8 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         EXPECT_TRUE(PlayerCleanup(true));
         EXPECT_FALSE(HasPreloadManager());
         EXPECT_FALSE(HasRuntimeSceneManager());
+        EXPECT_EQ(FindConversionFunction("int", "float"), nullptr);
+        EXPECT_TRUE(GetBuiltinResourceManager().GetResources().empty());
         PlayerFinalCleanup();
         PlayerFinalCleanup();
         EXPECT_EQ(ThreadCount(), threadsBefore) << "every engine thread is joined";

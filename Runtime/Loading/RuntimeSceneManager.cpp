@@ -43,16 +43,34 @@ void DestroyRootGameObjects(const std::vector<int32_t>& roots)
 }
 }
 
+Scene::~Scene() { UnlinkAllRoots(); }
+
+std::vector<int32_t> Scene::GetRoots() const
+{
+    std::vector<int32_t> roots;
+    for (const SceneRootListNode* node = m_RootList.head; node != nullptr; node = node->next)
+        roots.push_back(node->owner->GetInstanceID());
+    return roots;
+}
+
 void Scene::AddRootTransform(Transform& transform)
 {
-    const int32_t id = transform.GetInstanceID();
-    if (std::find(m_Roots.begin(), m_Roots.end(), id) == m_Roots.end())
-        m_Roots.push_back(id);
+    if (transform.IsInSceneRootList() && transform.GetScene() == this)
+        return;
+    SceneRootListUnlink(transform);
+    SceneRootListLink(*this, transform);
 }
 
 void Scene::RemoveRootTransform(Transform& transform)
 {
-    m_Roots.erase(std::remove(m_Roots.begin(), m_Roots.end(), transform.GetInstanceID()), m_Roots.end());
+    if (transform.IsInSceneRootList() && transform.GetScene() == this)
+        SceneRootListUnlink(transform);
+}
+
+void Scene::UnlinkAllRoots()
+{
+    while (m_RootList.head != nullptr)
+        SceneRootListUnlink(*m_RootList.head->owner);
 }
 
 void Scene::LoadLevelManagers(const LoadedObjectQueue* loaded)
@@ -111,10 +129,14 @@ void Scene::DestroyLevelManagers()
     }
 }
 
+RuntimeSceneManager::RuntimeSceneManager() { SetSceneRootProvider(this); }
+
 RuntimeSceneManager::~RuntimeSceneManager()
 {
     for (Scene* scene : m_Scenes)
         delete scene;
+    if (GetSceneRootProvider() == this)
+        SetSceneRootProvider(nullptr);
 }
 
 Scene* RuntimeSceneManager::GetSceneByHandle(int32_t handle)
@@ -127,19 +149,15 @@ Scene* RuntimeSceneManager::GetSceneByHandle(int32_t handle)
 
 bool RuntimeSceneManager::MergeScenes(Scene& source, Scene& destination)
 {
-    for (int32_t id : source.m_Roots)
-        if (std::find(destination.m_Roots.begin(), destination.m_Roots.end(), id) == destination.m_Roots.end())
-            destination.m_Roots.push_back(id);
-    source.m_Roots.clear();
+    while (source.m_RootList.head != nullptr)
+        destination.AddRootTransform(*source.m_RootList.head->owner);
     return RemoveScene(source);
 }
 
 Scene* RuntimeSceneManager::FindSceneOfRoot(int32_t transformID) const
 {
-    for (Scene* scene : m_Scenes)
-        if (std::find(scene->m_Roots.begin(), scene->m_Roots.end(), transformID) != scene->m_Roots.end())
-            return scene;
-    return nullptr;
+    const auto* transform = dynamic_cast<const Transform*>(FindInstanceIDInMap(transformID));
+    return transform != nullptr && transform->IsInSceneRootList() ? transform->GetScene() : nullptr;
 }
 
 bool RuntimeSceneManager::ResolveScene(const std::string& name, int buildIndex, ResolvedScene& out)
@@ -266,8 +284,8 @@ bool RuntimeSceneManager::UnloadScene(Scene& scene)
         m_Active = nullptr;
         SetActiveScene(otherLoaded);
     }
-    std::vector<int32_t> roots;
-    roots.swap(scene.m_Roots);
+    const std::vector<int32_t> roots = scene.GetRoots();
+    scene.UnlinkAllRoots();
     DestroyRootGameObjects(roots);
     scene.DestroyLevelManagers();
     scene.m_LoadState = Scene::kNotLoaded;
@@ -298,7 +316,6 @@ void RuntimeSceneManager::UnloadAllScenes()
         if (scene->m_LoadState == Scene::kLoaded)
         {
             scene->DestroyLevelManagers();
-            scene->m_Roots.clear();
         }
         delete scene;
     }
@@ -319,8 +336,7 @@ bool RuntimeSceneManager::DontDestroyOnLoad(Object& object)
     if (std::find(m_KeptObjects.begin(), m_KeptObjects.end(), id) == m_KeptObjects.end())
         m_KeptObjects.push_back(id);
     if (transform != nullptr)
-        for (Scene* scene : m_Scenes)
-            scene->RemoveRootTransform(*transform);
+        SceneRootListUnlink(*transform);
     return true;
 }
 

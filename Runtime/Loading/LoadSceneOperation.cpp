@@ -11,7 +11,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Player/Standins/SceneLoadCallbacksStandin.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
@@ -163,9 +163,9 @@ void LoadSceneOperation::Attach()
     m_Scene.LoadLevelManagers(&m_LoadedObjects);
     if (m_LoadMode != kLoadAdditive)
         m_Scene.InstallLevelManagers();
-    GetSceneLoadCallbacks().beforeSceneObjectsAwake.Invoke(m_Scene.GetHandle(), &m_LoadedObjects, m_LoadMode);
+    GetGlobalCallbacks().beforeSceneObjectsAwake.Invoke(m_Scene.GetHandle(), &m_LoadedObjects, m_LoadMode);
     m_LoadedObjects.AwakeAllObjects();
-    GetSceneLoadCallbacks().afterSceneObjectsAwake.Invoke(m_Scene.GetHandle(), &m_LoadedObjects, m_LoadMode);
+    GetGlobalCallbacks().afterSceneObjectsAwake.Invoke(m_Scene.GetHandle(), &m_LoadedObjects, m_LoadMode);
 }
 
 void LoadSceneOperation::Activate()

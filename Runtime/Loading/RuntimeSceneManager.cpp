@@ -18,6 +18,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
 #include "Runtime/Serialize/Persistent/ObjectCopy.h"
 
@@ -244,8 +245,10 @@ bool RuntimeSceneManager::SetActiveScene(Scene* scene)
 {
     if (scene == nullptr || scene->m_LoadState != Scene::kLoaded || scene == m_Active)
         return false;
+    Scene* previous = m_Active;
     m_Active = scene;
     scene->InstallLevelManagers();
+    GetGlobalCallbacks().activeSceneChanged.Invoke(previous != nullptr ? previous->m_Handle : 0, scene->m_Handle);
     return true;
 }
 
@@ -287,6 +290,7 @@ bool RuntimeSceneManager::UnloadScene(Scene& scene)
     const std::vector<int32_t> roots = scene.GetRoots();
     scene.UnlinkAllRoots();
     DestroyRootGameObjects(roots);
+    GetGlobalCallbacks().sceneUnloaded.Invoke(scene.m_Handle);
     scene.DestroyLevelManagers();
     scene.m_LoadState = Scene::kNotLoaded;
     return true;
@@ -397,6 +401,7 @@ void DestroyWorldBeforeSingleSceneLoad()
         if (Object* object = InstanceIDToObject(id))
             DestroyObjectImmediateChecked(object, true);
     GetRuntimeSceneManager().UnloadAllScenes();
+    GetGlobalCallbacks().worldDestroyed.Invoke();
     const float milliseconds = static_cast<float>(TicksToNanoseconds(GetAbsoluteTimeTicks() - start) * 1e-9) * 1000.0f;
     ConsolePrint("UnloadTime: %f ms\n", milliseconds);
 }

@@ -19,6 +19,7 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
@@ -144,6 +145,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         std::printf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
+    GetGlobalCallbacks().globalManagersLoaded.Invoke();
     return true;
 }
 
@@ -154,6 +156,7 @@ bool InitializeEngineGraphics()
     std::printf("Initialize engine version: %s\n", GetEngineVersionBanner());
     GetBuiltinResourceManager().InitializeResources();
     g_GraphicsInitialized = true;
+    GetGlobalCallbacks().graphicsInitialized.Invoke();
     return true;
 }
 
@@ -215,10 +218,12 @@ bool PlayerCleanup(bool forced)
         if (HasPreloadManager())
             GetPreloadManager().Stop();
     }
+    GetGlobalCallbacks().playerQuit.Invoke();
     DeletePreloadManager();
     if (g_EngineStarted)
     {
         DeleteRuntimeSceneManager();
+        GetGlobalCallbacks().beforeObjectsDestroyed.Invoke();
         DestroyAllObjects();
         GetModuleLifecycleCallbacks().cleanup.Invoke();
         if (g_GraphicsInitialized)

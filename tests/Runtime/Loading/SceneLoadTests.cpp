@@ -16,6 +16,7 @@
 #include "Runtime/Objects/Lifecycle/CloneObject.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -277,7 +278,13 @@ TEST_F(SceneLoadFixture, AnAdditiveLoadKeepsTheWorldAndASecondSceneCanBeUnloaded
 
     // Unloading the active one of two makes the other active and destroys
     // its roots, the extra one among them.
+    static int unloadedHandle;
+    unloadedHandle = 0;
+    SceneUnloadedCallback recordUnload = [](int handle) { unloadedHandle = handle; };
+    GetGlobalCallbacks().sceneUnloaded.Register(recordUnload);
     EXPECT_TRUE(scenes.UnloadScene(*first));
+    GetGlobalCallbacks().sceneUnloaded.Unregister(recordUnload);
+    EXPECT_EQ(unloadedHandle, first->GetHandle());
     EXPECT_EQ(first->GetLoadState(), Scene::kNotLoaded);
     EXPECT_EQ(scenes.GetActiveScene(), added);
     gameObjects.clear();

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Loading/AssetBundleManager.h"
 #include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -57,8 +58,12 @@ void LoadSceneOperation::CollectPreloadSet(dynamic_array<int32_t>& preload)
     PreloadData* preloadData = dynamic_cast<PreloadData*>(object);
     if (preloadData == nullptr)
         return;
-    for (const PPtr<Object>& asset : preloadData->m_Assets)
-        preload.push_back(asset.GetInstanceID());
+    // Scripts first, then in file order, through the bundles it names.
+    dynamic_array<int32_t> assets(MemLabel::TempAlloc);
+    preloadData->GetAssets(assets);
+    GetAssetBundleManager().CollectPreloadData(preloadData->m_Dependencies, assets, false);
+    for (int32_t id : assets)
+        preload.push_back(id);
 }
 
 void LoadSceneOperation::Perform()

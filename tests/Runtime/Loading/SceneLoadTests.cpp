@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Objects/GameManager.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/Runtime/Loading/LiveObjects.h"
@@ -332,11 +334,44 @@ TEST_F(SceneLoadFixture, OnlyRootsAreListedInAScene)
     EXPECT_EQ(other->GetRoots().size(), otherRoots - 1) << "a destroyed root leaves the list";
 
     // Scenes that go take their list with them; the transforms stay sound.
-    DeleteRuntimeSceneManager();
+    scenes.UnloadAllScenes();
     EXPECT_FALSE(parentTransform->IsInSceneRootList());
     ASSERT_TRUE(childTransform->SetParent(nullptr));
-    EXPECT_FALSE(childTransform->IsInSceneRootList()) << "no scene list, no scene";
+    EXPECT_FALSE(childTransform->IsInSceneRootList()) << "no scene left to join";
     DestroyObjectImmediateChecked(parent, true);
     DestroyObjectImmediateChecked(child, true);
-    CreateRuntimeSceneManager();
+}
+
+TEST_F(SceneLoadFixture, TheCompanionFilesPreloadDataIsLoadedWithTheScene)
+{
+    // The companion file: its preload data (local ID 1) lists a material
+    // and a mesh stored beside it.
+    PreloadData* preload = MakeObject<PreloadData>();
+    Object* mesh = MakeObject<Object>(kClassMesh);
+    Object* material = MakeObject<Object>(kClassMaterial);
+    for (Object* asset : {material, mesh})
+    {
+        PPtr<Object> reference;
+        reference.SetInstanceID(asset->GetInstanceID());
+        preload->m_Assets.push_back(reference);
+    }
+    SerializedFileWriter writer;
+    ASSERT_TRUE(AddObjectsWithLocalReferences(writer, 1, {preload, mesh, material}));
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(writer.WriteToBytes(bytes));
+    for (Object* object : {static_cast<Object*>(preload), mesh, material})
+        DestroySingleObject(object);
+    WriteFile("Data/sharedassets0.assets", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+
+    GetRuntimeSceneManager().CreateEmptyScene();
+    GetRuntimeSceneManager().LoadScene("Assets/Scenes/Main.scene", Data("level0"), Data("sharedassets0.assets"), 0,
+                                       LoadSceneOperation::kLoadFirstLevel);
+    PersistentManager& manager = GetPersistentManager();
+    for (int64_t localID : {2, 3})
+    {
+        const int32_t id = manager.GetInstanceIDFromPathAndLocalID(Data("sharedassets0.assets").c_str(), localID);
+        Object* loaded = FindInstanceIDInMap(id);
+        ASSERT_NE(loaded, nullptr) << localID;
+        EXPECT_EQ(loaded->GetClassID(), localID == 2 ? kClassMesh : kClassMaterial);
+    }
 }

@@ -3,15 +3,16 @@
 #include <set>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Loading/AssetBundleManager.h"
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
-#include "Runtime/Objects/Standins/PreloadDataStandin.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Player/Standins/SceneLoadCallbacksStandin.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
@@ -57,8 +58,12 @@ void LoadSceneOperation::CollectPreloadSet(dynamic_array<int32_t>& preload)
     PreloadData* preloadData = dynamic_cast<PreloadData*>(object);
     if (preloadData == nullptr)
         return;
-    for (const PPtr<Object>& asset : preloadData->m_Assets)
-        preload.push_back(asset.GetInstanceID());
+    // Scripts first, then in file order, through the bundles it names.
+    dynamic_array<int32_t> assets(MemLabel::TempAlloc);
+    preloadData->GetAssets(assets);
+    GetAssetBundleManager().CollectPreloadData(preloadData->m_Dependencies, assets, false);
+    for (int32_t id : assets)
+        preload.push_back(id);
 }
 
 void LoadSceneOperation::Perform()
@@ -148,6 +153,7 @@ void LoadSceneOperation::IntegrateMainThread()
     LoadOperation::IntegrateMainThread();
     Activate();
     scenes.EndIntegration();
+    CleanupAfterSceneLoad();
     m_LoadedObjects.Clear();
     SetProgress(1.0f);
 }
@@ -162,9 +168,9 @@ void LoadSceneOperation::Attach()
     m_Scene.LoadLevelManagers(&m_LoadedObjects);
     if (m_LoadMode != kLoadAdditive)
         m_Scene.InstallLevelManagers();
-    GetSceneLoadCallbacks().beforeSceneObjectsAwake.Invoke(m_Scene.GetHandle(), &m_LoadedObjects, m_LoadMode);
+    GetGlobalCallbacks().beforeSceneObjectsAwake.Invoke(m_Scene.GetHandle(), &m_LoadedObjects, m_LoadMode);
     m_LoadedObjects.AwakeAllObjects();
-    GetSceneLoadCallbacks().afterSceneObjectsAwake.Invoke(m_Scene.GetHandle(), &m_LoadedObjects, m_LoadMode);
+    GetGlobalCallbacks().afterSceneObjectsAwake.Invoke(m_Scene.GetHandle(), &m_LoadedObjects, m_LoadMode);
 }
 
 void LoadSceneOperation::Activate()

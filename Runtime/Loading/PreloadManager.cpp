@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "platform/dispatch/DispatchClock.h"
 
 void AsyncOperation::SetCompletionCallback(CompletionCallback completion, int32_t owner, void* userData,
@@ -101,6 +102,7 @@ void PreloadManager::Run()
     for (;;)
     {
         m_StartSemaphore.WaitForSignal();
+        GetGlobalCallbacks().loadingThreadWakeUp.Invoke();
         if (m_Quit.load(std::memory_order_seq_cst))
             return;
         ProcessSingleOperation();

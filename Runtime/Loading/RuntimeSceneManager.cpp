@@ -11,11 +11,14 @@
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
 #include "Runtime/Serialize/Persistent/ObjectCopy.h"
 
@@ -41,16 +44,34 @@ void DestroyRootGameObjects(const std::vector<int32_t>& roots)
 }
 }
 
+Scene::~Scene() { UnlinkAllRoots(); }
+
+std::vector<int32_t> Scene::GetRoots() const
+{
+    std::vector<int32_t> roots;
+    for (const SceneRootListNode* node = m_RootList.head; node != nullptr; node = node->next)
+        roots.push_back(node->owner->GetInstanceID());
+    return roots;
+}
+
 void Scene::AddRootTransform(Transform& transform)
 {
-    const int32_t id = transform.GetInstanceID();
-    if (std::find(m_Roots.begin(), m_Roots.end(), id) == m_Roots.end())
-        m_Roots.push_back(id);
+    if (transform.IsInSceneRootList() && transform.GetScene() == this)
+        return;
+    SceneRootListUnlink(transform);
+    SceneRootListLink(*this, transform);
 }
 
 void Scene::RemoveRootTransform(Transform& transform)
 {
-    m_Roots.erase(std::remove(m_Roots.begin(), m_Roots.end(), transform.GetInstanceID()), m_Roots.end());
+    if (transform.IsInSceneRootList() && transform.GetScene() == this)
+        SceneRootListUnlink(transform);
+}
+
+void Scene::UnlinkAllRoots()
+{
+    while (m_RootList.head != nullptr)
+        SceneRootListUnlink(*m_RootList.head->owner);
 }
 
 void Scene::LoadLevelManagers(const LoadedObjectQueue* loaded)
@@ -109,10 +130,14 @@ void Scene::DestroyLevelManagers()
     }
 }
 
+RuntimeSceneManager::RuntimeSceneManager() { SetSceneRootProvider(this); }
+
 RuntimeSceneManager::~RuntimeSceneManager()
 {
     for (Scene* scene : m_Scenes)
         delete scene;
+    if (GetSceneRootProvider() == this)
+        SetSceneRootProvider(nullptr);
 }
 
 Scene* RuntimeSceneManager::GetSceneByHandle(int32_t handle)
@@ -125,19 +150,15 @@ Scene* RuntimeSceneManager::GetSceneByHandle(int32_t handle)
 
 bool RuntimeSceneManager::MergeScenes(Scene& source, Scene& destination)
 {
-    for (int32_t id : source.m_Roots)
-        if (std::find(destination.m_Roots.begin(), destination.m_Roots.end(), id) == destination.m_Roots.end())
-            destination.m_Roots.push_back(id);
-    source.m_Roots.clear();
+    while (source.m_RootList.head != nullptr)
+        destination.AddRootTransform(*source.m_RootList.head->owner);
     return RemoveScene(source);
 }
 
 Scene* RuntimeSceneManager::FindSceneOfRoot(int32_t transformID) const
 {
-    for (Scene* scene : m_Scenes)
-        if (std::find(scene->m_Roots.begin(), scene->m_Roots.end(), transformID) != scene->m_Roots.end())
-            return scene;
-    return nullptr;
+    const auto* transform = dynamic_cast<const Transform*>(FindInstanceIDInMap(transformID));
+    return transform != nullptr && transform->IsInSceneRootList() ? transform->GetScene() : nullptr;
 }
 
 bool RuntimeSceneManager::ResolveScene(const std::string& name, int buildIndex, ResolvedScene& out)
@@ -224,8 +245,10 @@ bool RuntimeSceneManager::SetActiveScene(Scene* scene)
 {
     if (scene == nullptr || scene->m_LoadState != Scene::kLoaded || scene == m_Active)
         return false;
+    Scene* previous = m_Active;
     m_Active = scene;
     scene->InstallLevelManagers();
+    GetGlobalCallbacks().activeSceneChanged.Invoke(previous != nullptr ? previous->m_Handle : 0, scene->m_Handle);
     return true;
 }
 
@@ -264,9 +287,10 @@ bool RuntimeSceneManager::UnloadScene(Scene& scene)
         m_Active = nullptr;
         SetActiveScene(otherLoaded);
     }
-    std::vector<int32_t> roots;
-    roots.swap(scene.m_Roots);
+    const std::vector<int32_t> roots = scene.GetRoots();
+    scene.UnlinkAllRoots();
     DestroyRootGameObjects(roots);
+    GetGlobalCallbacks().sceneUnloaded.Invoke(scene.m_Handle);
     scene.DestroyLevelManagers();
     scene.m_LoadState = Scene::kNotLoaded;
     return true;
@@ -296,7 +320,6 @@ void RuntimeSceneManager::UnloadAllScenes()
         if (scene->m_LoadState == Scene::kLoaded)
         {
             scene->DestroyLevelManagers();
-            scene->m_Roots.clear();
         }
         delete scene;
     }
@@ -317,8 +340,7 @@ bool RuntimeSceneManager::DontDestroyOnLoad(Object& object)
     if (std::find(m_KeptObjects.begin(), m_KeptObjects.end(), id) == m_KeptObjects.end())
         m_KeptObjects.push_back(id);
     if (transform != nullptr)
-        for (Scene* scene : m_Scenes)
-            scene->RemoveRootTransform(*transform);
+        SceneRootListUnlink(*transform);
     return true;
 }
 
@@ -379,6 +401,18 @@ void DestroyWorldBeforeSingleSceneLoad()
         if (Object* object = InstanceIDToObject(id))
             DestroyObjectImmediateChecked(object, true);
     GetRuntimeSceneManager().UnloadAllScenes();
+    GetGlobalCallbacks().worldDestroyed.Invoke();
     const float milliseconds = static_cast<float>(TicksToNanoseconds(GetAbsoluteTimeTicks() - start) * 1e-9) * 1000.0f;
     ConsolePrint("UnloadTime: %f ms\n", milliseconds);
+}
+
+void CleanupAfterSceneLoad()
+{
+    ClearReportOnceSet();
+    if (GameManager* physics = GetGlobalManager(kPhysicsManager))
+        physics->AwakeAfterLoad(0);
+    if (DelayedCallManager* delayed = GetDelayedCallManager())
+        delayed->Update(kAfterLoadingCompleted);
+    if (QualitySettings* quality = GetQualitySettingsIfLoaded())
+        quality->ApplySettings(-1, false);
 }

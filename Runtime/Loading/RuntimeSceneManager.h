@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Objects/Transform/Transform.h"
 
 class LoadedObjectQueue;
 class LoadSceneOperation;
 class Object;
-class Transform;
 
 class Scene
 {
@@ -36,10 +36,18 @@ public:
     void SetLoadState(int state) { m_LoadState = state; }
     const int32_t* GetLevelManagerIDs() const { return m_LevelManagers; }
 
-    // Root transforms by instance ID, in the order they became roots.
-    const std::vector<int32_t>& GetRoots() const { return m_Roots; }
+    Scene() = default;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    // Roots still listed leave the list first.
+    ~Scene();
+
+    // Root transforms by instance ID, the latest to become a root first.
+    std::vector<int32_t> GetRoots() const;
+    // Moves the transform into this scene's roots.
     void AddRootTransform(Transform& transform);
     void RemoveRootTransform(Transform& transform);
+    void UnlinkAllRoots();
 
     // Finds the four managers among the objects just loaded; missing ones
     // are created with their defaults.
@@ -57,7 +65,7 @@ private:
     int m_BuildIndex = -1;
     int m_LoadState = kNotLoaded;
     int32_t m_LevelManagers[kLevelManagerCount] = {};
-    std::vector<int32_t> m_Roots;
+    SceneRootList m_RootList;
 };
 
 struct ResolvedScene
@@ -68,11 +76,14 @@ struct ResolvedScene
     int buildIndex = -1;
 };
 
-class RuntimeSceneManager
+// Installs itself as the hierarchy's scene-root provider while it exists.
+class RuntimeSceneManager : public SceneRootProvider
 {
 public:
-    RuntimeSceneManager() = default;
-    virtual ~RuntimeSceneManager();
+    RuntimeSceneManager();
+    ~RuntimeSceneManager() override;
+    Scene* GetLastLoadedScene() const override { return m_Scenes.empty() ? nullptr : m_Scenes.back(); }
+    SceneRootList& GetSceneRootList(Scene& scene) override { return scene.m_RootList; }
     virtual Scene* GetSceneByHandle(int32_t handle);
     virtual bool MergeScenes(Scene& source, Scene& destination);
 
@@ -85,7 +96,7 @@ public:
     Scene* LoadScene(const std::string& path, const std::string& levelFile, const std::string& sharedAssetsPath,
                      int buildIndex, int loadMode);
     Scene* CreateEmptyScene();
-    Scene* GetActiveScene() const;
+    Scene* GetActiveScene() const override;
     bool SetActiveScene(Scene* scene);
     bool UnloadScene(Scene& scene);
     bool RemoveScene(Scene& scene);
@@ -116,3 +127,7 @@ void DeleteRuntimeSceneManager();
 // Destroys the world before a single-scene load: every game object that is
 // neither persistent nor kept, roots first, then the loaded scenes.
 void DestroyWorldBeforeSingleSceneLoad();
+// After every scene integration: the after-load callbacks, the log's
+// reported-once table cleared, the physics settings' awake step, the
+// delayed calls of the scene-load mask, the quality level re-applied.
+void CleanupAfterSceneLoad();

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/PersistentObjectProvider.h"
-#include "Runtime/Objects/Standins/PreloadDataStandin.h"
 
 namespace
 {
@@ -108,8 +108,7 @@ std::string LoadGlobalManagers(const std::string& managersPath, const std::strin
     if (preload == nullptr)
         return "PreloadData is missing. It should always be there.";
     dynamic_array<int32_t> ids(MemLabel::TempAlloc);
-    for (size_t i = 0; i < preload->m_Assets.size(); ++i)
-        ids.push_back(preload->m_Assets[i].GetInstanceID());
+    preload->GetAssets(ids);
     PersistentObjectProvider* persistent = GetPersistentObjectProvider();
     persistent->LoadObjectsAndIntegrate(ids.data(), static_cast<int>(ids.size()));
     if (persistent->LoadWholeFile(assetsPath.c_str()) != 0)

@@ -27,6 +27,8 @@ public:
     virtual bool CanLoadObject(int32_t instanceID) = 0;
     virtual void MakeObjectUnpersistent(int32_t instanceID, int mode) = 0;
     virtual int32_t GetInstanceIDFromPathAndLocalID(const char* path, int64_t localID) = 0;
+    // The class a stored object will have when read; -1 when it is not stored.
+    virtual int GetSerializedClassID(int32_t /*instanceID*/) { return -1; }
     // Reads the listed objects and integrates everything read.
     virtual void LoadObjectsAndIntegrate(const int32_t* instanceIDs, int count) = 0;
     // 0 when the file loaded.

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Loading/Objects/AssetBundle.h"
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCallManager.h"
@@ -10,14 +12,14 @@
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
 #include "Runtime/Objects/Standins/PhysicsStandins.h"
-#include "Runtime/Objects/Standins/PreloadDataStandin.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Objects/Standins/StandinManagers.h"
-#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/ResourceManager.h"
 #include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -124,8 +126,8 @@ constexpr ClassEntry kClasses[] = {
     Built<PlayerSettings>(129, 6, "PlayerSettings"),
     Abstract(130, 18, "NamedObject", sizeof(NamedObject)),
     Built<BuildSettings>(141, 6, "BuildSettings"),
-    Listed(142, 130, "AssetBundle"),
-    GlobalStandin<147>("ResourceManager"),
+    Built<AssetBundle>(142, 130, "AssetBundle"),
+    Built<ResourceManager>(147, 6, "ResourceManager"),
     Listed(148, 8, "NetworkView"),
     GlobalStandin<149>("NetworkManager"),
     Built<PreloadData>(150, 130, "PreloadData"),

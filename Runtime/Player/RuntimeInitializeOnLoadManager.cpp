@@ -1,7 +1,7 @@
 #include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
 
 #include "Runtime/Objects/ObjectSerialize.h"
-#include "Runtime/Player/Standins/SceneLoadCallbacksStandin.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/Standins/ScriptingInvocationStandin.h"
 
 namespace
@@ -27,14 +27,14 @@ RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManager()
 
 void RuntimeInitializeOnLoadManager::InitializeClass()
 {
-    GetSceneLoadCallbacks().beforeSceneObjectsAwake.Register(&OnBeforeSceneObjectsAwake);
-    GetSceneLoadCallbacks().afterSceneObjectsAwake.Register(&OnAfterSceneObjectsAwake);
+    GetGlobalCallbacks().beforeSceneObjectsAwake.Register(&OnBeforeSceneObjectsAwake);
+    GetGlobalCallbacks().afterSceneObjectsAwake.Register(&OnAfterSceneObjectsAwake);
 }
 
 void RuntimeInitializeOnLoadManager::CleanupClass()
 {
-    GetSceneLoadCallbacks().beforeSceneObjectsAwake.Unregister(&OnBeforeSceneObjectsAwake);
-    GetSceneLoadCallbacks().afterSceneObjectsAwake.Unregister(&OnAfterSceneObjectsAwake);
+    GetGlobalCallbacks().beforeSceneObjectsAwake.Unregister(&OnBeforeSceneObjectsAwake);
+    GetGlobalCallbacks().afterSceneObjectsAwake.Unregister(&OnAfterSceneObjectsAwake);
 }
 
 void RuntimeInitializeOnLoadManager::OnBeforeSceneObjectsAwake(int, void*, int loadMode)

@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/ObjectSerialize.h"
-#include "Runtime/Objects/Standins/PreloadDataStandin.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -166,11 +166,11 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
         return false;
 
     // The scene's level managers; scenes of later subsystems add their
-    // objects here.
+    // objects here. The scene's companion file holds what it preloads.
     return WriteObjectsFile("globalgamemanagers.assets", {kClassPreloadData}, files, error) &&
            WriteObjectsFile("level0", {kClassRenderSettings, kClassLightmapSettings}, files, error,
                             description.firstLevelGameObjects) &&
-           WriteObjectsFile("sharedassets0.assets", {}, files, error) &&
+           WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error) &&
            WriteObjectsFile("kovex default resources", {}, files, error) &&
            WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);
 }

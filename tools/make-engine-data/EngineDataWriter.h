@@ -1,8 +1,9 @@
 // Writes the engine's data folder: "globalgamemanagers" (every global
 // manager whose class exists, under local ID slot + 1),
 // "globalgamemanagers.assets" (the PreloadData under local ID 1), "level0"
-// with "sharedassets0.assets", and the built-in resource files "kovex
-// default resources" and "Resources/kovex_builtin_extra". Every object goes
+// with "sharedassets0.assets" (its PreloadData under local ID 1), and the
+// built-in resource files "kovex default resources" and
+// "Resources/kovex_builtin_extra". Every object goes
 // through its class's stream write and type tree, and every file through
 // the engine's serialized-file writer, so the player reads exactly what the
 // engine writes. The object model must be running (the managers are made by

@@ -4,6 +4,7 @@
 #include "Runtime/Objects/ObjectUtilities.h"
 #include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 
 namespace
 {

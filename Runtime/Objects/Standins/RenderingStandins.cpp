@@ -25,23 +25,3 @@ int32_t Renderer::GetMaterialInstanceID(int index) const
 {
     return index >= 0 && index < GetMaterialCount() ? m_Materials[index] : 0;
 }
-
-Object* BuiltinResourceManager::GetResource(int classID, const std::string& name) const
-{
-    auto found = m_Resources.find({classID, name});
-    if (found == m_Resources.end())
-        return nullptr;
-    Object* object = InstanceIDToObject(found->second);
-    return object != nullptr && object->IsDerivedFromClassID(classID) ? object : nullptr;
-}
-
-void BuiltinResourceManager::RegisterResource(int classID, const std::string& name, int32_t instanceID)
-{
-    m_Resources[{classID, name}] = instanceID;
-}
-
-BuiltinResourceManager& GetBuiltinResourceManager()
-{
-    static BuiltinResourceManager manager;
-    return manager;
-}

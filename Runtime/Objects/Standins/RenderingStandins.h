@@ -1,14 +1,11 @@
 // Stand-ins for the mesh, material and renderer classes of the rendering
-// subsystems and for the built-in resources of the player: only the fields
-// and calls that object creation uses (a mesh filter's mesh, a renderer's
-// material list, the default material, built-in objects by class and
-// name). The real classes replace this file.
+// subsystems: only the fields and calls that object creation uses (a mesh
+// filter's mesh, a renderer's material list, the default material). The
+// real classes replace this file.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Objects/NamedObject.h"
@@ -77,18 +74,3 @@ public:
     int GetClassID() const override { return kClassID; }
     static const char* GetClassStringStatic() { return "MeshRenderer"; }
 };
-
-// The objects of the built-in resources file, by class and name.
-class BuiltinResourceManager
-{
-public:
-    Object* GetResource(int classID, const std::string& name) const;
-    // Stand-in only: what the built-in resources file would hold.
-    void RegisterResource(int classID, const std::string& name, int32_t instanceID);
-    void Clear() { m_Resources.clear(); }
-
-private:
-    std::map<std::pair<int, std::string>, int32_t> m_Resources;
-};
-
-BuiltinResourceManager& GetBuiltinResourceManager();

@@ -36,6 +36,45 @@ enum SetParentFlags : unsigned
     kDisableTransformMessage = 8,
 };
 
+class Scene;
+class Transform;
+
+// A root transform's place in its scene's list of roots: linked at the
+// head, unlinked when the transform gains a parent or is destroyed.
+struct SceneRootListNode
+{
+    SceneRootListNode* next = nullptr;
+    SceneRootListNode** previousLink = nullptr;
+    Transform* owner = nullptr;
+};
+
+struct SceneRootList
+{
+    SceneRootListNode* head = nullptr;
+};
+
+// What the hierarchy asks of the scene list: where a new root goes and
+// each scene's list of roots. The scene list installs itself; without one
+// a root belongs to no scene.
+class SceneRootProvider
+{
+public:
+    virtual ~SceneRootProvider() = default;
+    virtual Scene* GetActiveScene() const = 0;
+    // The most recently loaded scene, or null.
+    virtual Scene* GetLastLoadedScene() const = 0;
+    virtual SceneRootList& GetSceneRootList(Scene& scene) = 0;
+};
+
+void SetSceneRootProvider(SceneRootProvider* provider);
+SceneRootProvider* GetSceneRootProvider();
+
+// Links the transform at the head of the scene's roots and records the
+// scene; nothing when it is already linked.
+void SceneRootListLink(Scene& scene, Transform& transform);
+// Unlinks it when linked; the recorded scene stays.
+void SceneRootListUnlink(Transform& transform);
+
 class Transform : public Kovex::Component
 {
 public:
@@ -69,6 +108,10 @@ public:
     void SetParentInternal(Transform* father) { m_Father = father; }
     Transform& GetRoot();
     int GetDepth() const;
+    // The scene whose root list the transform was last linked into.
+    Scene* GetScene() const { return m_Scene; }
+    bool IsInSceneRootList() const { return m_SceneRootLink.previousLink != nullptr; }
+    const SceneRootListNode& GetSceneRootLink() const { return m_SceneRootLink; }
     std::string GetPathRelativeTo(const Transform* ancestor) const;
     Transform* FindByPath(const char* path, bool activeOnly);
 
@@ -154,8 +197,15 @@ protected:
     uint8_t m_ScaleKind = 0;
 
 private:
+    friend void SceneRootListLink(Scene& scene, Transform& transform);
+    friend void SceneRootListUnlink(Transform& transform);
+    // A root joins the scene being loaded, else the active one.
+    void LinkIntoSceneOnAwake();
+
     Transform* m_Father = nullptr;
     dynamic_array<Transform*> m_Children;
+    SceneRootListNode m_SceneRootLink;
+    Scene* m_Scene = nullptr;
 
 protected:
     mutable Matrix4x4f m_WorldMatrixCache;

@@ -49,6 +49,52 @@ struct FindDepthGuard
 
 Transform::Transform(MemLabel label) : Kovex::Component(label), m_Children(label)
 {
+    m_SceneRootLink.owner = this;
+}
+
+namespace
+{
+SceneRootProvider* g_SceneRootProvider = nullptr;
+}
+
+void SetSceneRootProvider(SceneRootProvider* provider) { g_SceneRootProvider = provider; }
+SceneRootProvider* GetSceneRootProvider() { return g_SceneRootProvider; }
+
+void SceneRootListLink(Scene& scene, Transform& transform)
+{
+    if (transform.IsInSceneRootList() || g_SceneRootProvider == nullptr)
+        return;
+    SceneRootList& list = g_SceneRootProvider->GetSceneRootList(scene);
+    SceneRootListNode& node = transform.m_SceneRootLink;
+    node.next = list.head;
+    if (list.head != nullptr)
+        list.head->previousLink = &node.next;
+    node.previousLink = &list.head;
+    list.head = &node;
+    transform.m_Scene = &scene;
+}
+
+void SceneRootListUnlink(Transform& transform)
+{
+    SceneRootListNode& node = transform.m_SceneRootLink;
+    if (node.previousLink == nullptr)
+        return;
+    *node.previousLink = node.next;
+    if (node.next != nullptr)
+        node.next->previousLink = node.previousLink;
+    node.next = nullptr;
+    node.previousLink = nullptr;
+}
+
+void Transform::LinkIntoSceneOnAwake()
+{
+    if (IsInSceneRootList() || m_Father != nullptr || g_SceneRootProvider == nullptr)
+        return;
+    Scene* scene = g_SceneRootProvider->GetLastLoadedScene();
+    if (scene == nullptr)
+        scene = g_SceneRootProvider->GetActiveScene();
+    if (scene != nullptr)
+        SceneRootListLink(*scene, *this);
 }
 
 Transform::~Transform()
@@ -68,8 +114,7 @@ void Transform::CleanupBeforeDestroy()
         if (m_Children[i] != nullptr && m_Children[i]->m_Father == this)
             m_Children[i]->m_Father = nullptr;
     m_Children.clear();
-    // Roots would also leave their scene's root list here; scenes are not
-    // kept by this runtime yet.
+    SceneRootListUnlink(*this);
 }
 
 uint32_t Transform::GetSupportedMessages()
@@ -139,6 +184,13 @@ bool Transform::SetParent(Transform* newParent, unsigned flags)
         SendToGameObject(oldParent, kOnTransformChildrenChanged);
         SendToGameObject(newParent, kOnTransformChildrenChanged);
     }
+
+    // Only roots are listed in a scene; a new root joins the active scene.
+    if (oldParent == nullptr)
+        SceneRootListUnlink(*this);
+    else if (m_Father == nullptr && g_SceneRootProvider != nullptr)
+        if (Scene* active = g_SceneRootProvider->GetActiveScene())
+            SceneRootListLink(*active, *this);
 
     MarkSubtreeChanged();
     return true;

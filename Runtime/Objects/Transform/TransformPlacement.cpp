@@ -173,6 +173,7 @@ void Transform::AwakeAfterLoad(int mode)
         RecalculateScaleKind();
         SendTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged | kRefreshChange);
     }
+    LinkIntoSceneOnAwake();
 }
 
 Vector3f Transform::GetLocalEulerAngles(RotationOrder order) const

@@ -3,12 +3,12 @@
 #include <tuple>
 
 #include "Runtime/Core/Log/Log.h"
-#include "Runtime/Player/Standins/SceneLoadCallbacksStandin.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/Standins/ScriptingInvocationStandin.h"
 
-SceneLoadCallbacks& GetSceneLoadCallbacks()
+GlobalCallbacks& GetGlobalCallbacks()
 {
-    static SceneLoadCallbacks callbacks;
+    static GlobalCallbacks callbacks;
     return callbacks;
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -27,7 +28,8 @@ void SetPlayerPause(int state, bool notify)
             screen->SetCursorLock(false);
         }
     player.pause = state;
-    (void)notify;  // the registry's pause list has no entries in this system
+    if (notify && state != 1)
+        GetGlobalCallbacks().playerPause.Invoke(state == 2);
 }
 
 void SetPlayerFocus(bool focused)

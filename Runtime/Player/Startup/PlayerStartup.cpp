@@ -17,7 +17,9 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
@@ -143,6 +145,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         std::printf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
+    GetGlobalCallbacks().globalManagersLoaded.Invoke();
     return true;
 }
 
@@ -151,7 +154,9 @@ bool InitializeEngineGraphics()
     if (g_GraphicsInitialized)
         return true;
     std::printf("Initialize engine version: %s\n", GetEngineVersionBanner());
+    GetBuiltinResourceManager().InitializeResources();
     g_GraphicsInitialized = true;
+    GetGlobalCallbacks().graphicsInitialized.Invoke();
     return true;
 }
 
@@ -213,12 +218,16 @@ bool PlayerCleanup(bool forced)
         if (HasPreloadManager())
             GetPreloadManager().Stop();
     }
+    GetGlobalCallbacks().playerQuit.Invoke();
     DeletePreloadManager();
     if (g_EngineStarted)
     {
         DeleteRuntimeSceneManager();
+        GetGlobalCallbacks().beforeObjectsDestroyed.Invoke();
         DestroyAllObjects();
         GetModuleLifecycleCallbacks().cleanup.Invoke();
+        if (g_GraphicsInitialized)
+            GetBuiltinResourceManager().DestroyAllResources();
         g_GraphicsInitialized = false;
         StopBatchDeleteThread();
         CleanupObjectModel();

@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/Utilities/FileUtilities.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
 #include "Runtime/Serialize/Persistent/SerializedObjectReader.h"
+#include "Runtime/Serialize/SafeReadTables.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
 namespace
@@ -255,6 +257,8 @@ void InitPersistentManager()
     if (g_PersistentManager != nullptr)
         return;
     g_PersistentManager = new PathNamePersistentManager(2);
+    // Safe reads convert stored scalars of another type while the manager exists.
+    RegisterSafeReadConversions();
     SetPersistentObjectProvider(g_PersistentManager);
     PPtrTransferHooks hooks;
     hooks.fileAndLocalIDToInstanceID = [](int32_t fileID, int64_t pathID) {
@@ -291,6 +295,8 @@ void CleanupPersistentManager()
     SetPPtrTransferHooks(PPtrTransferHooks());
     delete g_PersistentManager;
     g_PersistentManager = nullptr;
+    ClearConversionFunctions();
+    AsyncReadManager::Cleanup();
 }
 
 // ---------------------------------------------------------------------------

@@ -172,7 +172,7 @@ public:
     // Identifiers.
     int32_t GetInstanceIDFromPathAndLocalID(const char* path, int64_t identifier) override;
     bool InstanceIDToFileLocal(int32_t instanceID, GlobalObjectID& out);
-    int GetSerializedClassID(int32_t instanceID);
+    int GetSerializedClassID(int32_t instanceID) override;
     int GetSerializedClassIDAtPath(const char* path, int64_t identifier);
     bool CanLoadObject(int32_t instanceID) override;
     void GetLoadableObjectIDs(const char* path, dynamic_array<int64_t>& identifiers);
@@ -281,8 +281,10 @@ private:
     std::vector<std::string> m_Paths;          // as first spelled
 };
 
-// Creates the player's manager (two cache blocks per file) and installs it
-// for the object model and the reference reads.
+// Creates the player's manager (two cache blocks per file), installs it
+// for the object model and the reference reads and fills the safe-read
+// conversions. Cleanup empties them again and releases the asynchronous
+// read service.
 void InitPersistentManager();
 PersistentManager& GetPersistentManager();
 bool HasPersistentManager();

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
-#include "Runtime/Loading/AssetBundle.h"
+#include "Runtime/Loading/AssetBundleManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"

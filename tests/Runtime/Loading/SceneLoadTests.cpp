@@ -8,14 +8,18 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Objects/Lifecycle/CloneObject.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/Runtime/Loading/LiveObjects.h"
@@ -260,6 +264,8 @@ TEST_F(SceneLoadFixture, AnAdditiveLoadKeepsTheWorldAndASecondSceneCanBeUnloaded
     GameManager* firstRenderSettings = GetGlobalManager(kRenderSettings);
     Kovex::GameObject* extra = CreateGameObject("Extra", {"Transform"});
     const int32_t extraID = extra->GetInstanceID();
+    // A root made at run time joins the latest scene.
+    EXPECT_EQ(scenes.FindSceneOfRoot(extra->GetTransform()->GetInstanceID()), first);
 
     Scene* added = scenes.LoadScene("Assets/Scenes/Main.scene", Data("level0"), Data("sharedassets0.assets"), 0,
                                     LoadSceneOperation::kLoadAdditive);
@@ -273,13 +279,99 @@ TEST_F(SceneLoadFixture, AnAdditiveLoadKeepsTheWorldAndASecondSceneCanBeUnloaded
     EXPECT_EQ(gameObjects.size(), 7u) << "three of each scene and the extra one";
 
     // Unloading the active one of two makes the other active and destroys
-    // its roots.
+    // its roots, the extra one among them.
+    static int unloadedHandle;
+    unloadedHandle = 0;
+    SceneUnloadedCallback recordUnload = [](int handle) { unloadedHandle = handle; };
+    GetGlobalCallbacks().sceneUnloaded.Register(recordUnload);
     EXPECT_TRUE(scenes.UnloadScene(*first));
+    GetGlobalCallbacks().sceneUnloaded.Unregister(recordUnload);
+    EXPECT_EQ(unloadedHandle, first->GetHandle());
     EXPECT_EQ(first->GetLoadState(), Scene::kNotLoaded);
     EXPECT_EQ(scenes.GetActiveScene(), added);
     gameObjects.clear();
     Object::FindObjectsOfType(kClassGameObject, gameObjects);
-    EXPECT_EQ(gameObjects.size(), 4u);
+    EXPECT_EQ(gameObjects.size(), 3u);
+    EXPECT_EQ(InstanceIDToObject(extraID), nullptr);
     EXPECT_TRUE(scenes.RemoveScene(*first));
     EXPECT_EQ(scenes.GetScenes(), std::vector<Scene*>{added});
+}
+
+TEST_F(SceneLoadFixture, OnlyRootsAreListedInAScene)
+{
+    RuntimeSceneManager& scenes = GetRuntimeSceneManager();
+    Scene* scene = scenes.CreateEmptyScene();
+    Kovex::GameObject* parent = CreateGameObject("Parent", {"Transform"});
+    Kovex::GameObject* child = CreateGameObject("Child", {"Transform"});
+    Transform* parentTransform = dynamic_cast<Transform*>(parent->GetTransform());
+    Transform* childTransform = dynamic_cast<Transform*>(child->GetTransform());
+    auto rootsOf = [](const Scene& of) {
+        std::set<int32_t> roots;
+        for (int32_t id : of.GetRoots())
+            roots.insert(id);
+        return roots;
+    };
+    EXPECT_EQ(rootsOf(*scene), (std::set<int32_t>{parentTransform->GetInstanceID(), childTransform->GetInstanceID()}));
+
+    // Gaining a parent leaves the list, losing it joins the active scene.
+    ASSERT_TRUE(childTransform->SetParent(parentTransform));
+    EXPECT_FALSE(childTransform->IsInSceneRootList());
+    EXPECT_EQ(rootsOf(*scene), std::set<int32_t>{parentTransform->GetInstanceID()});
+    Scene* other = scenes.LoadScene("Assets/Scenes/Stage.scene", Data("level0"), Data("sharedassets0.assets"), 1,
+                                    LoadSceneOperation::kLoadAdditive);
+    ASSERT_TRUE(childTransform->SetParent(nullptr));
+    EXPECT_EQ(childTransform->GetScene(), scene) << "the active scene, not the latest";
+    ASSERT_TRUE(childTransform->SetParent(parentTransform));
+
+    // A copy of a child is a root, listed by its awake in the latest scene.
+    Object* copy = CloneObject(child);
+    ASSERT_NE(copy, nullptr);
+    Transform* copyTransform = dynamic_cast<Transform*>(dynamic_cast<Kovex::GameObject*>(copy)->GetTransform());
+    EXPECT_EQ(copyTransform->GetParent(), nullptr);
+    EXPECT_EQ(scenes.FindSceneOfRoot(copyTransform->GetInstanceID()), other);
+    const size_t otherRoots = other->GetRoots().size();
+    DestroyObjectImmediateChecked(copy, true);
+    EXPECT_EQ(other->GetRoots().size(), otherRoots - 1) << "a destroyed root leaves the list";
+
+    // Scenes that go take their list with them; the transforms stay sound.
+    scenes.UnloadAllScenes();
+    EXPECT_FALSE(parentTransform->IsInSceneRootList());
+    ASSERT_TRUE(childTransform->SetParent(nullptr));
+    EXPECT_FALSE(childTransform->IsInSceneRootList()) << "no scene left to join";
+    DestroyObjectImmediateChecked(parent, true);
+    DestroyObjectImmediateChecked(child, true);
+}
+
+TEST_F(SceneLoadFixture, TheCompanionFilesPreloadDataIsLoadedWithTheScene)
+{
+    // The companion file: its preload data (local ID 1) lists a material
+    // and a mesh stored beside it.
+    PreloadData* preload = MakeObject<PreloadData>();
+    Object* mesh = MakeObject<Object>(kClassMesh);
+    Object* material = MakeObject<Object>(kClassMaterial);
+    for (Object* asset : {material, mesh})
+    {
+        PPtr<Object> reference;
+        reference.SetInstanceID(asset->GetInstanceID());
+        preload->m_Assets.push_back(reference);
+    }
+    SerializedFileWriter writer;
+    ASSERT_TRUE(AddObjectsWithLocalReferences(writer, 1, {preload, mesh, material}));
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(writer.WriteToBytes(bytes));
+    for (Object* object : {static_cast<Object*>(preload), mesh, material})
+        DestroySingleObject(object);
+    WriteFile("Data/sharedassets0.assets", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+
+    GetRuntimeSceneManager().CreateEmptyScene();
+    GetRuntimeSceneManager().LoadScene("Assets/Scenes/Main.scene", Data("level0"), Data("sharedassets0.assets"), 0,
+                                       LoadSceneOperation::kLoadFirstLevel);
+    PersistentManager& manager = GetPersistentManager();
+    for (int64_t localID : {2, 3})
+    {
+        const int32_t id = manager.GetInstanceIDFromPathAndLocalID(Data("sharedassets0.assets").c_str(), localID);
+        Object* loaded = FindInstanceIDInMap(id);
+        ASSERT_NE(loaded, nullptr) << localID;
+        EXPECT_EQ(loaded->GetClassID(), localID == 2 ? kClassMesh : kClassMaterial);
+    }
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Objects/GameManager.h"
-#include "tests/Runtime/Objects/StoredObjectProvider.h"
-#include "Runtime/Objects/Standins/PreloadDataStandin.h"
 #include "Runtime/Player/TimeManager.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
+#include "tests/Runtime/Objects/StoredObjectProvider.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Objects/ConstantString.h"
-#include "Runtime/Objects/Standins/PreloadDataStandin.h"
 #include "Runtime/Serialize/CommonStringTable.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
@@ -125,7 +125,8 @@ TEST(NamedObject, NamesAndTransfers)
 
     object->SetName("From File");
     const dynamic_array<uint8_t> bytes = WriteObject(*object);
-    ASSERT_EQ(bytes.size(), 4u + 12u);
+    // The name, then the preload data's two empty lists.
+    ASSERT_EQ(bytes.size(), 4u + 12u + 4u + 4u);
     PreloadData* read = MakeObject<PreloadData>();
     ReadObject(*read, bytes);
     EXPECT_STREQ(read->GetName(), "From File");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Objects/Creation/Primitives.h"
@@ -9,8 +10,10 @@
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
+#include "tests/Runtime/Objects/StoredObjectProvider.h"
 
 namespace
 {
@@ -37,14 +40,18 @@ struct PrimitiveFixture : ::testing::Test
 {
     void SetUp() override
     {
-        for (const char* name : {"New-Sphere.fbx", "New-Capsule.fbx", "New-Cylinder.fbx", "Cube.fbx", "New-Plane.fbx",
-                                 "Quad.fbx"})
-        {
-            Mesh* mesh = MakeObject<Mesh>();
-            mesh->SetName(name);
-            GetBuiltinResourceManager().RegisterResource(kClassMesh, name, mesh->GetInstanceID());
-            meshes.push_back(mesh);
-        }
+        // The meshes are stored objects of the built-in resource file,
+        // loaded (and named) when first asked for.
+        BuiltinResourceManager& resources = GetBuiltinResourceManager();
+        const std::pair<const char*, int64_t> builtinMeshes[] = {{"New-Sphere.fbx", 10207}, {"New-Capsule.fbx", 10208},
+                                                                 {"New-Cylinder.fbx", 10206}, {"Cube.fbx", 10202},
+                                                                 {"New-Plane.fbx", 10209}, {"Quad.fbx", 10210}};
+        for (auto [name, localID] : builtinMeshes)
+            GetStoredObjects().AddStoredObject(resources.GetResourcePath(), localID, kClassMesh,
+                                               [name = name](Object& mesh) { mesh.SetName(name); });
+        resources.InitializeResources();
+        for (auto [name, localID] : builtinMeshes)
+            meshes.push_back(dynamic_cast<Mesh*>(resources.GetResource(kClassMesh, name)));
         material = MakeObject<Material>();
         Material::SetDefaultMaterial(material);
         SetIPhysics(&physics);
@@ -53,11 +60,10 @@ struct PrimitiveFixture : ::testing::Test
     {
         SetIPhysics(nullptr);
         Material::SetDefaultMaterial(nullptr);
-        GetBuiltinResourceManager().Clear();
         for (GameObject* gameObject : made)
             DestroyObjectImmediateChecked(gameObject, false);
-        for (Mesh* mesh : meshes)
-            DestroySingleObject(mesh);
+        // Unloads the meshes.
+        GetBuiltinResourceManager().DestroyAllResources();
         DestroySingleObject(material);
     }
     GameObject* Primitive(int type)
@@ -166,7 +172,7 @@ TEST_F(PrimitiveFixture, OutOfRangeTypesCreateNothing)
 
 TEST_F(PrimitiveFixture, MissingMeshAndMaterialLeaveEmptyReferences)
 {
-    GetBuiltinResourceManager().Clear();
+    GetBuiltinResourceManager().DestroyAllResources();
     Material::SetDefaultMaterial(nullptr);
     GameObject* quad = Primitive(kPrimitiveQuad);
     ASSERT_NE(quad, nullptr);

@@ -38,6 +38,12 @@ int32_t StoredObjectProvider::GetInstanceIDFromPathAndLocalID(const char* path, 
     return id;
 }
 
+int StoredObjectProvider::GetSerializedClassID(int32_t instanceID)
+{
+    auto stored = m_Stored.find(instanceID);
+    return stored != m_Stored.end() ? stored->second.classID : -1;
+}
+
 bool StoredObjectProvider::CanLoadObject(int32_t instanceID)
 {
     auto stored = m_Stored.find(instanceID);

@@ -21,6 +21,7 @@ public:
     Object* FindCompletedThreadedObject(int32_t) override { return nullptr; }
     Object* FindThreadedObject(int32_t) override { return nullptr; }
     bool CanLoadObject(int32_t instanceID) override;
+    int GetSerializedClassID(int32_t instanceID) override;
     void MakeObjectUnpersistent(int32_t instanceID, int mode) override;
     int32_t GetInstanceIDFromPathAndLocalID(const char* path, int64_t localID) override;
     void LoadObjectsAndIntegrate(const int32_t* instanceIDs, int count) override;

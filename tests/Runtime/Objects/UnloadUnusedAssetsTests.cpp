@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
@@ -16,11 +17,10 @@
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
-#include "tests/Runtime/Objects/StoredObjectProvider.h"
-#include "Runtime/Objects/Standins/PreloadDataStandin.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Objects/Standins/ScriptingLivenessStandin.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
+#include "tests/Runtime/Objects/StoredObjectProvider.h"
 
 using Kovex::Component;
 using Kovex::GameObject;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
-#include "Runtime/Player/Standins/SceneLoadCallbacksStandin.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/Standins/ScriptingInvocationStandin.h"
 #include "tests/Runtime/Player/PlayerTestSupport.h"
 
@@ -60,9 +60,9 @@ struct InitializeOnLoadFixture : ::testing::Test
 
     void Load(int loadMode)
     {
-        GetSceneLoadCallbacks().beforeSceneObjectsAwake.Invoke(1, nullptr, loadMode);
+        GetGlobalCallbacks().beforeSceneObjectsAwake.Invoke(1, nullptr, loadMode);
         calls.push_back("awake");
-        GetSceneLoadCallbacks().afterSceneObjectsAwake.Invoke(1, nullptr, loadMode);
+        GetGlobalCallbacks().afterSceneObjectsAwake.Invoke(1, nullptr, loadMode);
     }
 
     ObjectHandle<RuntimeInitializeOnLoadManager> manager;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +14,11 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/SafeReadTables.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -145,6 +149,10 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
         EXPECT_TRUE(GetPreloadManager().IsThreadRunning());
         EXPECT_GT(ThreadCount(), threadsBefore);
+        // The persistent manager brought the safe-read conversions, graphics
+        // the built-in resource table; both go at clean-up.
+        EXPECT_NE(FindConversionFunction("int", "float"), nullptr);
+        EXPECT_EQ(GetBuiltinResourceManager().GetResources().size(), 70u);
 
         // Pause: a quiet pause does not lift a full one; running in the
         // background resumes.
@@ -157,6 +165,8 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         EXPECT_TRUE(PlayerCleanup(true));
         EXPECT_FALSE(HasPreloadManager());
         EXPECT_FALSE(HasRuntimeSceneManager());
+        EXPECT_EQ(FindConversionFunction("int", "float"), nullptr);
+        EXPECT_TRUE(GetBuiltinResourceManager().GetResources().empty());
         PlayerFinalCleanup();
         PlayerFinalCleanup();
         EXPECT_EQ(ThreadCount(), threadsBefore) << "every engine thread is joined";
@@ -214,4 +224,91 @@ TEST_F(PlayerStartupTest, AMissingManagersFileOrManagerStopsStartUpWithItsText)
         EXPECT_EQ(ThreadCount(), threadsBefore) << entry.dataFolder;
     }
     GetPlayerState() = PlayerState();
+}
+
+namespace
+{
+std::vector<std::string>* g_StartupEvents = nullptr;
+
+void RecordStartupEvent(const std::string& event)
+{
+    if (g_StartupEvents != nullptr)
+        g_StartupEvents->push_back(event);
+}
+
+void OnManagersLoaded() { RecordStartupEvent("managers loaded"); }
+void OnGraphicsInitialized() { RecordStartupEvent("graphics initialised"); }
+void OnPlayerQuit() { RecordStartupEvent("player quit"); }
+void OnPlayerPause(bool paused) { RecordStartupEvent(paused ? "paused" : "resumed"); }
+void OnBeforeObjectsDestroyed() { RecordStartupEvent("before objects destroyed"); }
+void OnWorldDestroyed() { RecordStartupEvent("world destroyed"); }
+void OnActiveSceneChanged(int previous, int next) { RecordStartupEvent(previous == 0 && next != 0 ? "first scene active" : "scene active"); }
+std::atomic<int> g_LoadingThreadWakeUps{0};
+void OnLoadingThreadWakeUp() { g_LoadingThreadWakeUps.fetch_add(1); }
+
+template <class List, class Function>
+void Enlist(List& list, Function function, bool registering)
+{
+    if (registering)
+        list.Register(function);
+    else
+        list.Unregister(function);
+}
+
+void EnlistStartupRecorders(bool registering)
+{
+    GlobalCallbacks& lists = GetGlobalCallbacks();
+    Enlist(lists.globalManagersLoaded, &OnManagersLoaded, registering);
+    Enlist(lists.graphicsInitialized, &OnGraphicsInitialized, registering);
+    Enlist(lists.playerQuit, &OnPlayerQuit, registering);
+    Enlist(lists.playerPause, &OnPlayerPause, registering);
+    Enlist(lists.beforeObjectsDestroyed, &OnBeforeObjectsDestroyed, registering);
+    Enlist(lists.worldDestroyed, &OnWorldDestroyed, registering);
+    Enlist(lists.activeSceneChanged, &OnActiveSceneChanged, registering);
+    Enlist(lists.loadingThreadWakeUp, &OnLoadingThreadWakeUp, registering);
+}
+
+// Every list the start-up and shut-down run, registered for one test.
+struct StartupEventRecorder
+{
+    explicit StartupEventRecorder(std::vector<std::string>& events)
+    {
+        g_StartupEvents = &events;
+        EnlistStartupRecorders(true);
+    }
+    ~StartupEventRecorder()
+    {
+        EnlistStartupRecorders(false);
+        g_StartupEvents = nullptr;
+    }
+};
+}
+
+TEST_F(PlayerStartupTest, TheGlobalCallbackListsRunAtTheirEventsInStartUpOrder)
+{
+    std::vector<std::string> events;
+    StartupEventRecorder recorder(events);
+    g_LoadingThreadWakeUps = 0;
+    PlayerInitRuntime(0, nullptr);
+    testing::internal::CaptureStdout();
+    const bool started = PlayerInitEngineNoGraphics(Data(""), m_App) && PlayerInitEngineGraphics();
+    if (started)
+        PlayerLoadFirstLevelOrVR();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started) << printed;
+    SetPlayerPause(2, true);
+    SetPlayerPause(0, false);  // not announced
+    SetPlayerPause(2, true);
+    SetPlayerPause(0, true);
+    EXPECT_TRUE(PlayerCleanup(true));
+    PlayerFinalCleanup();
+    GetPlayerState() = PlayerState();
+
+    // The initial empty scene becomes active, then the first level replaces
+    // the world and becomes active in its turn; the clean-up's own pause is
+    // not announced.
+    EXPECT_EQ(events, (std::vector<std::string>{"managers loaded", "graphics initialised", "first scene active",
+                                                "world destroyed", "first scene active", "paused", "paused",
+                                                "resumed", "player quit", "before objects destroyed"}));
+    EXPECT_GE(g_LoadingThreadWakeUps.load(), 1) << "the first level went through the loading thread";
 }

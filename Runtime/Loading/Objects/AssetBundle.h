@@ -1,7 +1,7 @@
 // The table of contents of a bundle: asset paths to objects, the objects
 // each asset needs loaded first, the bundles it depends on, whether it
-// holds scenes; and the process-wide registry of loaded bundles by name
-// and by scene.
+// holds scenes. At run time it also owns the archive its files are read
+// through and the folder holding a converted archive.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
-#include "Runtime/Objects/ConstantString.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 
 class ArchiveStorageReader;
 
@@ -22,6 +22,15 @@ struct AssetInfo
     int32_t preloadIndex = 0;
     int32_t preloadSize = 0;
     PPtr<Object> asset;
+
+    static const char* GetTypeString() { return "AssetInfo"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(preloadIndex);
+        TRANSFER(preloadSize);
+        TRANSFER(asset);
+    }
 };
 
 // Paths ordered bytewise, the shorter first on a common prefix.
@@ -34,12 +43,18 @@ class AssetBundle : public NamedObject
 {
 public:
     static constexpr int kClassID = 142;
+    // Equal paths are kept, in the order they were inserted.
     typedef std::multimap<std::string, AssetInfo, BytewiseLess> Container;
     typedef std::pair<Container::const_iterator, Container::const_iterator> Range;
 
     explicit AssetBundle(MemLabel label);
     int GetClassID() const override { return kClassID; }
     static const char* GetClassStringStatic() { return "AssetBundle"; }
+    bool IsExcludedFromDependencyTracking() const override { return true; }
+
+    DECLARE_OBJECT_SERIALIZE()
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     // The entries under the path: lower-cased, '\' made '/', and a bare
     // file name completed from the first key whose last component matches.
@@ -51,35 +66,17 @@ public:
     AssetInfo m_MainAsset;
     dynamic_array<PPtr<Object>> m_PreloadTable;
     Container m_Container;
+    // Released by the bundle unload, never by the destructor.
     ArchiveStorageReader* m_ArchiveReader = nullptr;
     std::string m_TemporaryFolder;
     std::string m_AssetBundleName;
     std::vector<std::string> m_Dependencies;
     bool m_IsStreamedSceneAssetBundle = false;
-};
-
-class AssetBundleManager
-{
-public:
-    void RegisterAssetBundle(AssetBundle& bundle);
-    void UnregisterAssetBundle(AssetBundle& bundle);
-    AssetBundle* FindAssetBundleByName(const std::string& name) const;
-    std::string GetLevelPath(const std::string& sceneName) const;
-    // Replaces ids with the ordered preload set: scripts first, then by
-    // file and local identifier; through the dependencies' bundles when
-    // there are any.
-    void CollectPreloadData(const std::vector<std::string>& dependencies, dynamic_array<int32_t>& ids,
-                            bool scriptsOnly) const;
 
 private:
-    void CollectRecursive(const std::vector<std::string>& dependencies, const dynamic_array<int32_t>& ids,
-                          std::map<int32_t, bool>& collected) const;
-    std::vector<std::pair<std::string, AssetBundle*>> m_NameToBundle;  // sorted by strcmp
-    std::map<std::string, AssetBundle*, BytewiseLess> m_LevelToBundle;
+    template <class TransferFunction>
+    void TransferContainer(TransferFunction& transfer);
+    template <class TransferFunction>
+    void TransferNames(TransferFunction& transfer);
+    void SafeReadOldLayout(SafeReadTransfer& transfer);
 };
-
-AssetBundleManager& GetAssetBundleManager();
-
-std::string GetAssetBundleArchiveName(const std::string& firstNodePath);
-std::string GetAssetBundleMountPrefix(const std::string& firstNodePath);
-bool HasSerializedFileExtension(const std::string& path);

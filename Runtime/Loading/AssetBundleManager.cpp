@@ -1,4 +1,4 @@
-#include "Runtime/Loading/AssetBundle.h"
+#include "Runtime/Loading/AssetBundleManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,89 +7,13 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Loading/Objects/BundlePaths.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
 namespace
 {
-std::string LastComponent(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The text after the last '.' of the last component, or empty.
-bool HasExtension(const std::string& path)
-{
-    return LastComponent(path).find('.') != std::string::npos;
-}
-
-std::string WithoutExtension(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot);
-}
-
 bool BeginsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-}
-
-AssetBundle::AssetBundle(MemLabel label) : NamedObject(label), m_PreloadTable(MemLabel::DynamicArray)
-{
-    // Bundles are hidden and never saved.
-    SetHideFlags(61);
-}
-
-AssetBundle::Range AssetBundle::GetPathRange(const std::string& path) const
-{
-    std::string name = path;
-    for (char& c : name)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        else if (c == '\\')
-            c = '/';
-    }
-    if (name.find('/') == std::string::npos)
-    {
-        const bool withExtension = HasExtension(name);
-        for (const auto& entry : m_Container)
-        {
-            const std::string key = withExtension ? entry.first : WithoutExtension(entry.first);
-            if (LastComponent(key) == name)
-            {
-                name = entry.first;
-                break;
-            }
-        }
-    }
-    return m_Container.equal_range(name);
-}
-
-bool AssetBundle::CollectPreloadForAsset(int32_t instanceID, dynamic_array<int32_t>& output) const
-{
-    bool found = false;
-    for (const auto& entry : m_Container)
-    {
-        if (entry.second.asset.GetInstanceID() != instanceID)
-            continue;
-        found = true;
-        // Ranges outside the table (a damaged bundle) are cut to it.
-        const int64_t begin = std::max<int64_t>(entry.second.preloadIndex, 0);
-        const int64_t end = std::min<int64_t>(begin + std::max(entry.second.preloadSize, 0),
-                                              static_cast<int64_t>(m_PreloadTable.size()));
-        for (int64_t i = begin; i < end; ++i)
-            output.push_back(m_PreloadTable[static_cast<size_t>(i)].GetInstanceID());
-    }
-    return found;
-}
-
-void AssetBundle::GetSceneNames(std::vector<std::string>& names) const
-{
-    if (!m_IsStreamedSceneAssetBundle)
-        return;
-    for (const auto& entry : m_Container)
-        names.push_back(WithoutExtension(LastComponent(entry.first)));
 }
 
 void AssetBundleManager::RegisterAssetBundle(AssetBundle& bundle)
@@ -230,7 +154,7 @@ std::string GetAssetBundleArchiveName(const std::string& firstNodePath)
     if (BeginsWith(firstNodePath, "CustomAssetBundle") || BeginsWith(firstNodePath, "CAB"))
         return firstNodePath + "/";
     if (BeginsWith(firstNodePath, "BuildPlayer"))
-        return WithoutExtension(LastComponent(firstNodePath)) + "/";
+        return WithoutFileExtension(LastPathComponent(firstNodePath)) + "/";
     return std::string();
 }
 
@@ -241,7 +165,7 @@ std::string GetAssetBundleMountPrefix(const std::string& firstNodePath)
 
 bool HasSerializedFileExtension(const std::string& path)
 {
-    const std::string last = LastComponent(path);
+    const std::string last = LastPathComponent(path);
     const size_t dot = last.rfind('.');
     if (dot == std::string::npos)
         return true;

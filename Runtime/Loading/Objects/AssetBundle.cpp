@@ -1,0 +1,156 @@
+#include "Runtime/Loading/Objects/AssetBundle.h"
+
+#include <algorithm>
+
+#include "Runtime/Loading/Objects/BundlePaths.h"
+#include "Runtime/Loading/Objects/NameListTransfer.h"
+#include "Runtime/Objects/ObjectSerialize.h"
+
+namespace
+{
+EngineString ToEngineString(const std::string& text) { return EngineString(text.data(), text.size()); }
+std::string ToStdString(const EngineString& text) { return std::string(text.c_str(), text.size()); }
+}
+
+AssetBundle::AssetBundle(MemLabel label) : NamedObject(label), m_PreloadTable(MemLabel::DynamicArray)
+{
+    // Bundles are hidden and never saved.
+    SetHideFlags(61);
+}
+
+// The container is stored as a "map": pairs of path and entry, in key
+// order, equal keys one after the other.
+template <class TransferFunction>
+void AssetBundle::TransferContainer(TransferFunction& transfer)
+{
+    std::vector<std::pair<EngineString, AssetInfo>> entries;
+    entries.reserve(m_Container.size());
+    for (const auto& [path, info] : m_Container)
+        entries.emplace_back(ToEngineString(path), info);
+    transfer.TransferWithTypeString(entries, "m_Container", KOVEX_COMMON_STRING("map"));
+    if constexpr (TransferFunction::kIsReading)
+    {
+        m_Container.clear();
+        for (const auto& [path, info] : entries)
+            m_Container.emplace(ToStdString(path), info);
+    }
+}
+
+template <class TransferFunction>
+void AssetBundle::TransferNames(TransferFunction& transfer)
+{
+    TransferName(transfer, m_AssetBundleName, "m_AssetBundleName");
+    TransferNameList(transfer, m_Dependencies, "m_Dependencies");
+}
+
+// Bundles of the first layout map paths to bare references and have a bare
+// main asset; every other field keeps its default.
+void AssetBundle::SafeReadOldLayout(SafeReadTransfer& transfer)
+{
+    std::vector<std::pair<EngineString, PPtr<Object>>> entries;
+    transfer.TransferWithTypeString(entries, "m_Container", KOVEX_COMMON_STRING("map"));
+    PPtr<Object> mainAsset = m_MainAsset.asset;
+    transfer.Transfer(mainAsset, "m_MainAsset");
+
+    std::multimap<std::string, PPtr<Object>, BytewiseLess> byPath;
+    for (const auto& [path, asset] : entries)
+        byPath.emplace(ToStdString(path), asset);
+    m_Container.clear();
+    for (const auto& [path, asset] : byPath)
+    {
+        AssetInfo info;
+        info.asset = asset;
+        m_Container.emplace(path, info);
+    }
+    m_MainAsset = AssetInfo();
+    m_MainAsset.asset = mainAsset;
+}
+
+template <class TransferFunction>
+void AssetBundle::Transfer(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    transfer.SetVersion(3);
+    if constexpr (std::is_same_v<TransferFunction, PPtrRemapTransfer>)
+    {
+        TRANSFER(m_PreloadTable);
+        for (auto& entry : m_Container)
+            transfer.Transfer(entry.second.asset, "asset");
+        transfer.Transfer(m_MainAsset.asset, "asset");
+        return;
+    }
+    bool readCompatibility = true;
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+    {
+        // Older bundles were not built for this runtime.
+        m_RuntimeCompatibility = 0;
+        if (transfer.IsOldVersion(1))
+        {
+            SafeReadOldLayout(transfer);
+            return;
+        }
+        readCompatibility = !transfer.IsOldVersion(2);
+    }
+    TRANSFER(m_PreloadTable);
+    TransferContainer(transfer);
+    TRANSFER(m_MainAsset);
+    if (readCompatibility)
+        TRANSFER(m_RuntimeCompatibility);
+    TransferNames(transfer);
+    TRANSFER(m_IsStreamedSceneAssetBundle);
+    transfer.Align();
+}
+
+AssetBundle::Range AssetBundle::GetPathRange(const std::string& path) const
+{
+    std::string name = path;
+    for (char& c : name)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (c == '\\')
+            c = '/';
+    }
+    if (name.find('/') == std::string::npos)
+    {
+        const bool withExtension = HasFileExtension(name);
+        for (const auto& entry : m_Container)
+        {
+            const std::string key = withExtension ? entry.first : WithoutFileExtension(entry.first);
+            if (LastPathComponent(key) == name)
+            {
+                name = entry.first;
+                break;
+            }
+        }
+    }
+    return m_Container.equal_range(name);
+}
+
+bool AssetBundle::CollectPreloadForAsset(int32_t instanceID, dynamic_array<int32_t>& output) const
+{
+    bool found = false;
+    for (const auto& entry : m_Container)
+    {
+        if (entry.second.asset.GetInstanceID() != instanceID)
+            continue;
+        found = true;
+        // Ranges outside the table (a damaged bundle) are cut to it.
+        const int64_t begin = std::max<int64_t>(entry.second.preloadIndex, 0);
+        const int64_t end = std::min<int64_t>(begin + std::max(entry.second.preloadSize, 0),
+                                              static_cast<int64_t>(m_PreloadTable.size()));
+        for (int64_t i = begin; i < end; ++i)
+            output.push_back(m_PreloadTable[static_cast<size_t>(i)].GetInstanceID());
+    }
+    return found;
+}
+
+void AssetBundle::GetSceneNames(std::vector<std::string>& names) const
+{
+    if (!m_IsStreamedSceneAssetBundle)
+        return;
+    for (const auto& entry : m_Container)
+        names.push_back(WithoutFileExtension(LastPathComponent(entry.first)));
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(AssetBundle)

@@ -5,7 +5,9 @@
 #include "app/download/screens/DownloadTableCell.h"
 #include "app/frame/OrientationsManeger.h"
 #include "app/media/screens/DownButton.h"
+#include "app/media/screens/SimplePlayerViewController.h"
 #include "app/media/screens/VRPlayerViewController.h"
+#include "app/media/screens/Video.h"
 #include "app/media/screens/VideoViewController.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/uikit/Drawing.h"
@@ -82,6 +84,16 @@ TEST_F(MediaShots, QualityPanel) {
     ASSERT_TRUE(screen);
     DownButton::buttonWithFile(screen->videoModel())->downloadVideo();
     shoot("quality-panel");
+}
+
+TEST_F(MediaShots, PanoramaPlayer) {
+    Video::getInstance()->setUrl(service_->root() + "videos/1001-sd.mp4");
+    auto player = std::make_shared<SimplePlayerViewController>();
+    delegate_->tabbarVC()->presentViewControllerAnimatedCompletion(player, false);
+    UIViewController::finishRunningTransitions();
+    clock_->settle();
+    player->showControls();  // as a tap on the picture shows them
+    shoot("panorama-player");
 }
 
 TEST_F(MediaShots, UnfinishedDownloads) {

@@ -9,7 +9,7 @@
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/uikit/RefreshControls.h"
 #include "tests/app/browse/BrowseFixture.h"
-#include "tests/support/media/TestMedia.h"
+#include "tests/app/media/screens/ScreenVideos.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +17,7 @@ namespace {
 
 using browsetest::BrowseTest;
 
-// The fixture videos 1001 and 1002 made once for the whole run: 4 seconds each.
-struct ScreenVideos {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("velora-screen-videos-" + std::to_string(::getpid()));
-    ScreenVideos() {
-        std::filesystem::create_directories(folder);
-        TestVideoSpec spec;
-        spec.seconds = 4;
-        for (const char* name : {"1001-sd", "1001-4k", "1002-sd"}) {
-            std::string error;
-            if (!makeTestVideo((folder / (std::string(name) + ".mp4")).string(), spec, &error)) ADD_FAILURE() << error;
-        }
-    }
-    ~ScreenVideos() { std::filesystem::remove_all(folder); }
-    static const ScreenVideos& shared() {
-        static ScreenVideos videos;
-        return videos;
-    }
-};
+using mediascreenstest::ScreenVideos;
 
 class VideoScreensTest : public BrowseTest {
 protected:
@@ -62,18 +45,9 @@ protected:
         clock_->settle();
         return std::dynamic_pointer_cast<VRPlayerViewController>(host->presentedViewController());
     }
-    // Runs the virtual clock in small steps until the condition holds, within a bound.
     template <typename Condition>
     bool runUntil(Condition condition, double virtualSeconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (double t = 0; !condition() && std::chrono::steady_clock::now() < deadline;) {
-            if (t < virtualSeconds) {
-                clock_->advance(0.05);
-                t += 0.05;
-            }
-            clock_->settle();
-        }
-        return condition();
+        return mediascreenstest::runClockUntil(*clock_, condition, virtualSeconds);
     }
     static std::shared_ptr<UIAlertView> frontAlert() {
         auto alerts = UIAlertView::visibleAlerts();

@@ -137,6 +137,36 @@ TEST_F(VideoScreensTest, AVideoWithoutCommentsShowsTheEmptyFooterAndASignedOutUs
     EXPECT_TRUE(screen->shadowView()->isHidden());
 }
 
+TEST_F(VideoScreensTest, ASignedInUsersCommentReachesTheServiceAndShowsAtRowThree) {
+    bootToTabs();
+    signUp("13731313131", "comment-pass");
+    ASSERT_TRUE(MRUserInfo::sharedMRUserInfo()->isAreadyLoggin());
+    auto screen = openFromRecommend();
+    ASSERT_TRUE(screen);
+    const long rows = screen->table_view()->numberOfRowsInSection(0);
+    auto input = std::dynamic_pointer_cast<ForumTableViewCell>(
+        screen->table_view()->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(2, 0)));
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(input->textFieldShouldBeginEditing(*input->askField()));
+    input->askField()->setText("海边的舞台太美了");
+    EXPECT_TRUE(input->textFieldShouldReturn(*input->askField()));
+    waitForReplies();
+
+    EXPECT_EQ(screen->table_view()->numberOfRowsInSection(0), rows + 1);
+    auto row3 = std::dynamic_pointer_cast<ForumTableViewCell>(
+        screen->table_view()->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(3, 0)));
+    ASSERT_TRUE(row3);
+    EXPECT_EQ(row3->contentLabel()->text(), "海边的舞台太美了");
+    EXPECT_EQ(row3->nickLabel()->text(), MRUserInfo::sharedMRUserInfo()->nickname());
+    EXPECT_EQ(row3->agoTimeLabel()->text(), "现在");
+    EXPECT_EQ(input->askField()->text(), "");
+
+    // The service keeps it: the first comment of the first page now.
+    const Value page = post(ServiceActions::GetComments, Value::dict({{"videocode", "1001"}, {"page", "1"}}));
+    ASSERT_GT(page["comments"].count(), 0u);
+    EXPECT_EQ(page["comments"][0]["commentcontent"].stringValue(), "海边的舞台太美了");
+}
+
 TEST_F(VideoScreensTest, AFailedDetailKeepsTheListsSignInRule) {
     bootToTabs();
     setFault("Detail", "status-500");

@@ -1,6 +1,7 @@
 #include "app/account/MessagesScreen.h"
 
 #include "app/account/InputFields.h"
+#include "app/frame/ListEditBar.h"
 #include "app/service/NetWorkUtil.h"
 #include "app/service/ServiceActions.h"
 #include "app/service/UIKitCategories.h"
@@ -16,12 +17,7 @@
 #include "platform/uikit/UIScreen.h"
 
 std::shared_ptr<UIButton> toolbarTextButton(const std::string& title, CGRect frame) {
-    auto button = UIButton::buttonWithType(UIButtonTypeCustom);
-    button->setFrame(frame);
-    button->setBackgroundColor(UIColor::clearColor());
-    button->setTitleForState(title, UIControlStateNormal);
-    button->setTitleColorForState(accountRGB(10, 96, 254), UIControlStateNormal);
-    return button;
+    return listBarTextButton(title, frame);
 }
 
 // NewsCell
@@ -121,13 +117,9 @@ void NewsViewController::viewDidLoad() {
 }
 
 void NewsViewController::createNav() {
-    rigthBtn_ = toolbarTextButton("编辑", CGRectMake(0, 0, 64, 44));
-    rigthBtn_->setTitleForState("取消", UIControlStateSelected);
-    rigthBtn_->titleLabel()->setFont(UIFont::systemFontOfSize(17));
+    rigthBtn_ = makeListEditButton(navigationItem());
     rigthBtn_->addTargetActionForControlEvents(sharedAs<NewsViewController>(), &NewsViewController::toggleEditing,
                                                UIControlEventTouchUpInside);
-    navigationItem().setRightBarButtonItems(
-        {UIBarButtonItem::fixedSpace(-15), std::make_shared<UIBarButtonItem>(rigthBtn_)});
 }
 
 void NewsViewController::makeui() {
@@ -138,10 +130,7 @@ void NewsViewController::makeui() {
     deleteButton_ = toolbarTextButton("删除", CGRectMake(0, 0, 50, 40));
     deleteButton_->addTargetActionForControlEvents(self, &NewsViewController::deleteButtonClick,
                                                    UIControlEventTouchUpInside);
-    std::vector<std::shared_ptr<UIBarButtonItem>> items{std::make_shared<UIBarButtonItem>(allSelectedButton_)};
-    for (int i = 0; i < 6; ++i) items.push_back(UIBarButtonItem::flexibleSpace());
-    items.push_back(std::make_shared<UIBarButtonItem>(deleteButton_));
-    setToolbarItems(items);
+    setToolbarItems(listToolbarItems(allSelectedButton_, deleteButton_));
 }
 
 void NewsViewController::hideBackGroundLines() {

@@ -7,6 +7,7 @@
 #include "app/account/SettingsViewController.h"
 #include "app/account/VIPVC.h"
 #include "app/browse/WebViewers.h"
+#include "app/download/screens/DownloadListScreens.h"
 #include "app/frame/AppDelegate.h"
 #include "app/frame/CustomTabBarController.h"
 #include "app/frame/TabRootStandIns.h"

@@ -4,6 +4,9 @@
 #include "app/account/MessagesScreen.h"
 #include "app/browse/SuperStar.h"
 #include "app/download/DownloadManager.h"
+#include "app/download/screens/DownloadListScreens.h"
+#include "app/download/screens/DownloadTableCell.h"
+#include "app/frame/ListEditBar.h"
 #include "app/frame/OrientationsManeger.h"
 #include "app/media/screens/VRPlayerViewController.h"
 #include "app/media/screens/VideoViewController.h"
@@ -33,45 +36,13 @@
 
 namespace {
 
-constexpr const char* kDownloadCellIdentifier = "DownloadTableCell";
 constexpr long kMobilePromptTag = 200;
-
-std::shared_ptr<UIImage> placeholderPicture() { return UIImage::imageNamed("logo_big"); }
 
 bool sameRecord(const std::shared_ptr<DownloadModel>& a, const std::shared_ptr<DownloadModel>& b) {
     return a->videocode() == b->videocode();
 }
 
 }  // namespace
-
-// DownloadTableCellStandIn
-
-DownloadTableCellStandIn::DownloadTableCellStandIn(std::string reuseIdentifier)
-    : UITableViewCell(UITableViewCellStyleDefault, std::move(reuseIdentifier)) {
-    const CGFloat W = UIScreen::mainScreen()->bounds().size.width;
-    picture_ = std::make_shared<UIImageView>(CGRectMake(10, 10, 140, 79));
-    picture_->setBackgroundColor(UIColor::lightGrayColor());
-    picture_->setContentMode(UIViewContentModeScaleAspectFill);
-    picture_->setClipsToBounds(true);
-    contentView()->addSubview(picture_);
-    title_ = std::make_shared<UILabel>(CGRectMake(160, 10, W - 170, 40));
-    title_->setFont(UIFont::systemFontOfSize(14));
-    title_->setNumberOfLines(2);
-    contentView()->addSubview(title_);
-    speedLabel_ = std::make_shared<UILabel>(CGRectMake(160, 55, 80, 16));
-    totalLabel_ = std::make_shared<UILabel>(CGRectMake(240, 55, W - 250, 16));
-    progressBar_ = std::make_shared<UIView>(CGRectMake(160, 78, W - 170, 2));
-    progressBar_->setBackgroundColor(accountRGB(6, 131, 240));
-    for (const auto& view : {std::static_pointer_cast<UIView>(speedLabel_), std::static_pointer_cast<UIView>(totalLabel_),
-                             progressBar_})
-        contentView()->addSubview(view);
-}
-
-void DownloadTableCellStandIn::setDownloadModel(const std::shared_ptr<DownloadModel>& model) {
-    model_ = model;
-    title_->setText(model ? model->videoName() : std::string());
-    setImageWithURLPlaceholderImage(picture_, model ? model->videoimg() : std::string(), placeholderPicture());
-}
 
 // VideoRecordList
 
@@ -142,14 +113,12 @@ std::string VideoRecordList::tableViewTitleForDeleteConfirmationButtonForRowAtIn
 
 std::shared_ptr<UITableViewCell> VideoRecordList::tableViewCellForRowAtIndexPath(UITableView& tableView,
                                                                                  const NSIndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<DownloadTableCellStandIn>(
-        tableView.dequeueReusableCellWithIdentifier(kDownloadCellIdentifier));
-    if (!cell) cell = std::make_shared<DownloadTableCellStandIn>(kDownloadCellIdentifier);
+    auto cell = std::dynamic_pointer_cast<DownloadTableCell>(
+        tableView.dequeueReusableCellWithIdentifier(DownloadTableCell::kReuseIdentifier));
+    if (!cell) cell = DownloadTableCell::cellFromInterfaceFile();
     if (static_cast<std::size_t>(indexPath.row()) < arrayList_.size())
         cell->setDownloadModel(arrayList_[indexPath.row()]);
-    cell->speedLabel()->setHidden(true);
-    cell->totalLabel()->setHidden(true);
-    cell->progressBar()->setHidden(true);
+    cell->hideDownloadState();
     return cell;
 }
 
@@ -176,24 +145,11 @@ void VideoRecordList::tableViewDidSelectRowAtIndexPath(UITableView& tableView, c
 void EditableRecordList::viewDidLoad() {
     VideoRecordList::viewDidLoad();
     auto self = sharedAs<EditableRecordList>();
-    rigthBtn_ = toolbarTextButton("编辑", CGRectMake(0, 0, 64, 44));
-    rigthBtn_->setTitleForState("取消", UIControlStateSelected);
-    rigthBtn_->titleLabel()->setFont(UIFont::systemFontOfSize(17));
-    rigthBtn_->addTargetActionForControlEvents(self, &EditableRecordList::editButtonClicked,
-                                               UIControlEventTouchUpInside);
-    navigationItem().setRightBarButtonItems(
-        {UIBarButtonItem::fixedSpace(-15), std::make_shared<UIBarButtonItem>(rigthBtn_)});
-
-    deleteAllBtn_ = toolbarTextButton("全部删除", CGRectMake(0, 0, 80, 40));
-    deleteAllBtn_->addTargetActionForControlEvents(self, &EditableRecordList::deleteAll, UIControlEventTouchUpInside);
-    deleteBtn_ = toolbarTextButton("删除", CGRectMake(0, 0, 50, 40));
-    deleteBtn_->setTitleColorForState(UIColor::lightGrayColor(), UIControlStateNormal);
-    deleteBtn_->setTitleColorForState(accountRGB(10, 96, 254), UIControlStateSelected);
-    deleteBtn_->addTargetActionForControlEvents(self, &EditableRecordList::deleteEvent, UIControlEventTouchUpInside);
-    std::vector<std::shared_ptr<UIBarButtonItem>> items{std::make_shared<UIBarButtonItem>(deleteAllBtn_)};
-    for (int i = 0; i < 6; ++i) items.push_back(UIBarButtonItem::flexibleSpace());
-    items.push_back(std::make_shared<UIBarButtonItem>(deleteBtn_));
-    setToolbarItems(items);
+    const auto bar =
+        installListEditBar(self, &EditableRecordList::editButtonClicked, &EditableRecordList::deleteAll, &EditableRecordList::deleteEvent);
+    rigthBtn_ = bar.edit;
+    deleteAllBtn_ = bar.deleteAll;
+    deleteBtn_ = bar.deleteOne;
     table_view_->setAllowsMultipleSelectionDuringEditing(true);
 }
 
@@ -204,16 +160,7 @@ void EditableRecordList::viewWillDisappear(bool animated) {
 }
 
 void EditableRecordList::editButtonClicked() {
-    rigthBtn_->setSelected(!rigthBtn_->isSelected());
-    auto navigation = navigationController();
-    if (rigthBtn_->isSelected()) {
-        table_view_->setEditingAnimated(true, true);
-        if (navigation) navigation->setToolbarHiddenAnimated(false, true);
-    } else {
-        deleteArray_.clear();
-        table_view_->setEditingAnimated(false, true);
-        if (navigation) navigation->setToolbarHiddenAnimated(true, true);
-    }
+    if (!toggleListEditing(*rigthBtn_, *table_view_, navigationController())) deleteArray_.clear();
     deleteBtn_->setSelected(false);
     NSNotificationCenter::defaultCenter()->postNotificationName(kHideTabbarNotification, sharedAs<EditableRecordList>());
 }
@@ -451,12 +398,7 @@ CGFloat HoldlookVC::tableViewHeightForHeaderInSection(UITableView&, long) { retu
 
 std::shared_ptr<UIView> HoldlookVC::tableViewViewForHeaderInSection(UITableView&, long) {
     if (arrayList_.empty()) return nullptr;
-    auto button = UIButton::buttonWithType(UIButtonTypeCustom);
-    button->setFrame(CGRectMake(0, 0, UIScreen::mainScreen()->bounds().size.width, 40));
-    button->setTitleForState("点击观看全部", UIControlStateNormal);
-    button->setTitleColorForState(UIColor::colorWithRedGreenBlueAlpha(0, 122 / 255.0, 1, 1), UIControlStateNormal);
-    button->titleLabel()->setFont(UIFont::systemFontOfSize(16));
-    button->setBackgroundColor(UIColor::whiteColor());
+    auto button = watchAllHeaderButton();
     button->addTargetActionForControlEvents(sharedAs<HoldlookVC>(), &HoldlookVC::allSee, UIControlEventTouchUpInside);
     return button;
 }

@@ -30,29 +30,6 @@ class ColumnModel;
 
 // Rows of the lists: download records, shared with the cells showing them.
 using DownloadRecords = std::vector<std::shared_ptr<DownloadModel>>;
-class UIImageView;
-class UILabel;
-
-// Stand-in for the download row of the downloads room: picture, title, and
-// the speed, total and progress views a list hides.
-class DownloadTableCellStandIn : public UITableViewCell {
-public:
-    explicit DownloadTableCellStandIn(std::string reuseIdentifier);
-    void setDownloadModel(const std::shared_ptr<DownloadModel>& model);
-    const std::shared_ptr<DownloadModel>& downloadModel() const { return model_; }
-    const std::shared_ptr<UIImageView>& picture() const { return picture_; }
-    const std::shared_ptr<UILabel>& titleText() const { return title_; }
-    const std::shared_ptr<UILabel>& speedLabel() const { return speedLabel_; }
-    const std::shared_ptr<UILabel>& totalLabel() const { return totalLabel_; }
-    const std::shared_ptr<UIView>& progressBar() const { return progressBar_; }
-
-private:
-    std::shared_ptr<DownloadModel> model_;
-    std::shared_ptr<UIImageView> picture_;
-    std::shared_ptr<UILabel> title_, speedLabel_, totalLabel_;
-    std::shared_ptr<UIView> progressBar_;
-};
-
 // A list of videos as download records in rows of 99 points that open the
 // video's screen.
 class VideoRecordList : public BaseViewController, public UITableViewDataSource, public UITableViewDelegate {

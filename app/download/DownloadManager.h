@@ -69,6 +69,12 @@ public:
     const std::shared_ptr<DownloadModel>& currentItem() const { return currentItem_; }
     // Requests queued or running.
     std::size_t requestCount() const { return requests_.size(); }
+    // Rewrites the archive "download" from downDic.
+    void saveDownDic();
+    // Deletes the item's temporary file, at once and again when each of its
+    // cancelled requests has let go of it (a transfer may still be writing),
+    // unless the item is queued again by then.
+    void removeTemporaryFile(const std::shared_ptr<DownloadModel>& item);
 
     // Unzips the pack into the folder; false (and "error" logged) when the
     // zip cannot be opened or is refused, the folder then unchanged.
@@ -103,7 +109,7 @@ private:
     };
 
     DownloadManager();
-    void saveDownDic();
+    bool hasLiveRequestFor(const std::string& videocode) const;
     void postPause(const std::shared_ptr<DownloadModel>& item);
     void requestDidReceiveResponseHeaders(const std::shared_ptr<Request>& request, const HTTPResponse& response);
     void requestProgress(const std::shared_ptr<Request>& request, std::int64_t received, std::int64_t expected);

@@ -51,9 +51,18 @@ TabRootMakers& tabRootMakers() {
     return makers;
 }
 
+std::function<std::shared_ptr<UIViewController>()>& downSingleMaker() {
+    static std::function<std::shared_ptr<UIViewController>()> maker;
+    return maker;
+}
+
 }  // namespace
 
 void AppDelegate::setTabRootMakers(TabRootMakers makers) { tabRootMakers() = std::move(makers); }
+
+void AppDelegate::setDownSingleMaker(std::function<std::shared_ptr<UIViewController>()> maker) {
+    downSingleMaker() = std::move(maker);
+}
 
 std::shared_ptr<ChanelRootHost> AppDelegate::chanelVC() {
     if (!chanelVC_) {
@@ -64,8 +73,14 @@ std::shared_ptr<ChanelRootHost> AppDelegate::chanelVC() {
 }
 
 std::shared_ptr<UINavigationController> AppDelegate::downSingleController() {
-    if (!downSingleController_)
-        downSingleController_ = UINavigationController::initWithRootViewController(std::make_shared<DownSingleController>());
+    if (!downSingleController_) {
+        const auto& make = downSingleMaker();
+        if (!make) {
+            DLog("ERR:the download screens are not installed; no download list");
+            return nullptr;
+        }
+        downSingleController_ = UINavigationController::initWithRootViewController(make());
+    }
     return downSingleController_;
 }
 

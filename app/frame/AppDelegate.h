@@ -12,6 +12,8 @@
 #include "platform/uikit/SideMenuController.h"
 #include "platform/uikit/UIApplication.h"
 
+#include <functional>
+
 class CustomTabBarController;
 class ChanelRootHost;
 class TabRootViewController;
@@ -34,6 +36,8 @@ public:
     // Made on first request.
     std::shared_ptr<ChanelRootHost> chanelVC();
     const std::shared_ptr<MineTabRoot>& mineVc() const { return mineVc_; }
+    // Made on first request with the download list as its root; nothing
+    // (and a log line) when the download screens were not installed.
     std::shared_ptr<UINavigationController> downSingleController();
     const std::shared_ptr<UIView>& badgeView() const { return badgeView_; }
     bool isHasNewMsg() const { return isHasNewMsg_; }
@@ -74,6 +78,9 @@ public:
     // The makers of the recommend and channel tabs' roots, installed by the
     // application before it starts; unset ones give the stand-ins.
     static void setTabRootMakers(TabRootMakers makers);
+    // The maker of the download list, installed with the download screens
+    // (which sit above the frame).
+    static void setDownSingleMaker(std::function<std::shared_ptr<UIViewController>()> maker);
 
     // The side menu's opened width for a screen width.
     static CGFloat sideMenuWidthForScreenWidth(CGFloat width);

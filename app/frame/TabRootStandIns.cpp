@@ -49,9 +49,3 @@ void ChanelRootStandIn::viewDidLoad() {
     ChanelRootHost::viewDidLoad();
     setTitle("频道");
 }
-
-void DownSingleController::viewDidLoad() {
-    BaseViewController::viewDidLoad();
-    setTitle("");
-    setCloseBtn("nav_back");
-}

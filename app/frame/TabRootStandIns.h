@@ -63,8 +63,3 @@ private:
     Value titleArr_ = Value::array();
     long scrolledTo_ = -1;
 };
-
-class DownSingleController : public BaseViewController {
-public:
-    void viewDidLoad() override;
-};

@@ -9,6 +9,7 @@
 // happens in ordinary code rather than in a signal handler.
 #include "app/account/AccountInstall.h"
 #include "app/browse/BrowseScreens.h"
+#include "app/download/screens/DownloadListScreens.h"
 #include "app/frame/AppDelegate.h"
 #include "app/main/ScreenSnapshots.h"
 #include "app/service/NetWorkUtil.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     }
     installAccountScreens();
     installBrowseScreens();
+    installDownloadScreens();
     std::fprintf(stderr, "velora: started\n");
     const int status = UIApplicationMain(argc, argv, [] { return std::make_shared<AppDelegate>(); });
     // Requests still under way are let finish (briefly), so the transport's

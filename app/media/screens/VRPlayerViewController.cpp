@@ -27,17 +27,6 @@ CGRect landscapeBounds(CGRect bounds) {
 
 }  // namespace
 
-void PlayerSlider::setValue(float value) { value_ = std::clamp(value, min_, std::max(min_, max_)); }
-
-std::string playerTimeText(long s, long t) {
-    return NSString::stringWithFormat("%d:%02d | %d:%02d", static_cast<int>((s / 60) % 60), static_cast<int>(s % 60),
-                            static_cast<int>((t / 60) % 60), static_cast<int>(t % 60));
-}
-
-std::shared_ptr<NSURL> playerURL(const std::string& address) {
-    return address.find("://") != std::string::npos ? NSURL::URLWithString(address) : NSURL::fileURLWithPath(address);
-}
-
 void VRPlayerViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     isShowing_ = true;
@@ -51,11 +40,8 @@ void VRPlayerViewController::viewDidAppear(bool animated) {
     AVAudioSession::sharedInstance().setActiveError(true);
     UIApplication::sharedApplication()->setIdleTimerDisabled(true);
     if (vrView_) return;  // appearing again after a presented screen
-    vrView_ = std::make_shared<VRVideoView>(landscapeBounds(view()->bounds()));
-    vrView_->setDelegate(sharedAs<VRPlayerViewController>());
-    vrView_->setOverrideSilentSwitch(true);
     // The screen turns to landscape as it is presented: the picture and the bar follow.
-    view()->addSubview(vrView_);
+    addVRView(landscapeBounds(view()->bounds()));
     if (!urlStr_Arr_.empty())
         Video::getInstance()->setUrl(urlStr_Arr_[static_cast<std::size_t>(videoNumber_) % urlStr_Arr_.size()]);
     videoUrl_ = playerURL(Video::getInstance()->url());
@@ -95,31 +81,11 @@ void VRPlayerViewController::prepareView() {
                                                       UIControlEventTouchUpInside);
     bottomBar_->addSubview(playPauseButton_);
 
-    timeLeftLabel_ = std::make_shared<UILabel>(CGRectMake(w - 236, 10, 96, 48));
-    timeLeftLabel_->setText("0:00 | 0:00");
-    timeLeftLabel_->setTextColor(UIColor::whiteColor());
-    timeLeftLabel_->setTextAlignment(NSTextAlignmentCenter);
-    bottomBar_->addSubview(timeLeftLabel_);
-
+    addTimeLabel(*bottomBar_, CGRectMake(w - 236, 10, 96, 48));
     const CGFloat x = std::trunc(CGRectGetMaxX(playPauseButton_->frame()));
-    timeSlider_ = std::make_shared<PlayerSlider>(
-        CGRectMake(x, 10, std::trunc(CGRectGetMinX(timeLeftLabel_->frame()) - x), 48));
-    timeSlider_->setBackgroundColor(UIColor::clearColor());
-    timeSlider_->addTargetActionForControlEvents(self, &VRPlayerViewController::timeSliderDragEnter,
-                                                 UIControlEventTouchDown);
-    timeSlider_->addTargetActionForControlEvents(self, &VRPlayerViewController::timeSliderDragExit,
-                                                 UIControlEventTouchUpInside | UIControlEventTouchUpOutside);
-    timeSlider_->addTargetActionForControlEvents(self, &VRPlayerViewController::timeSliderValueChanged,
-                                                 UIControlEventValueChanged);
-    std::weak_ptr<VRPlayerViewController> weak = self;
-    std::weak_ptr<PlayerSlider> slider = timeSlider_;
-    timeSlider_->addGestureRecognizer(
-        std::make_shared<UITapGestureRecognizer>([weak, slider](const std::shared_ptr<UIGestureRecognizer>& tap) {
-            auto s = weak.lock();
-            auto sl = slider.lock();
-            if (s && sl) s->sliderTapped(tap->locationInView(sl).x);
-        }));
-    bottomBar_->addSubview(timeSlider_);
+    addTimeSlider(*bottomBar_, CGRectMake(x, 10, std::trunc(CGRectGetMinX(timeLeftLabel_->frame()) - x), 48));
+    timeSlider_->setThumbImageForState(UIImage::imageNamed("progress_thumb"), UIControlStateNormal);
+    timeSlider_->setMinimumTrackTintColor(UIColor::colorWithRedGreenBlueAlpha(0.13, 0.76, 0.99, 1));
 
     vrButton_ = UIButton::buttonWithType(UIButtonTypeCustom);
     vrButton_->setFrame(CGRectMake(w - 135, 10, 60, 48));
@@ -136,17 +102,13 @@ void VRPlayerViewController::prepareView() {
     bottomBar_->addSubview(muteButton_);
     view()->addSubview(bottomBar_);
 
+    std::weak_ptr<VRPlayerViewController> weak = self;
     auto tap = std::make_shared<UITapGestureRecognizer>([weak](const std::shared_ptr<UIGestureRecognizer>&) {
         if (auto s = weak.lock()) s->tapDetected();
     });
     view()->addGestureRecognizer(tap);
 
-    bufferIndicator_ = std::make_shared<BufferIndicator>(CGRectMake(0, 0, 37, 37));
-    bufferIndicator_->setCenter(CGPointMake(bounds.size.width / 2, bounds.size.height / 2));
-    bufferIndicator_->setBackgroundColor(UIColor::whiteColor());
-    bufferIndicator_->setAlpha(0.6);
-    bufferIndicator_->startAnimating();
-    view()->addSubview(bufferIndicator_);
+    addBufferIndicator(CGPointMake(bounds.size.width / 2, bounds.size.height / 2));
     scheduleHide(8);
 }
 
@@ -167,18 +129,6 @@ void VRPlayerViewController::videoViewReadyToPlay() {
     backBtn_->setHidden(false);
     vrView_->playFromTime(0);
     timeSlider_->setMaximumValue(static_cast<float>(vrView_->totalDuration()));
-}
-
-void VRPlayerViewController::videoViewProgress(double current, double, double total) {
-    if (timeSlider_->maximumValue() != static_cast<float>(total)) timeSlider_->setMaximumValue(static_cast<float>(total));
-    if (isSeeking_) return;
-    timeSlider_->setValue(static_cast<float>(current));
-    updateTimeLabel(static_cast<long>(current));
-}
-
-void VRPlayerViewController::videoViewBufferingChanged(bool buffering) {
-    if (buffering && !bufferIndicator_->isAnimating()) bufferIndicator_->startAnimating();
-    if (!buffering && bufferIndicator_->isAnimating()) bufferIndicator_->stopAnimating();
 }
 
 void VRPlayerViewController::videoViewReachedEnd() {
@@ -213,31 +163,6 @@ void VRPlayerViewController::mute() {
 void VRPlayerViewController::controlMode() {
     vrView_->setVrMode(!vrView_->vrMode());
     vrButton_->setTitleForState(vrView_->vrMode() ? "单屏模式" : "VR模式", UIControlStateNormal);
-}
-
-void VRPlayerViewController::timeSliderDragEnter() { isSeeking_ = true; }
-
-void VRPlayerViewController::timeSliderValueChanged() { updateTimeLabel(static_cast<long>(timeSlider_->value())); }
-
-void VRPlayerViewController::timeSliderDragExit() {
-    vrView_->seekToTime(timeSlider_->value());
-    isSeeking_ = false;
-}
-
-void VRPlayerViewController::sliderTapped(CGFloat x) {
-    const CGFloat width = timeSlider_->frame().size.width;
-    if (width <= 0) return;
-    const float min = timeSlider_->minimumValue(), max = timeSlider_->maximumValue();
-    const float value = min + static_cast<float>(x / width) * (max - min);
-    timeSlider_->setValueAnimated(value, true);
-    vrView_->seekToTime(value);
-    isSeeking_ = false;
-    updateTimeLabel(static_cast<long>(value));
-}
-
-void VRPlayerViewController::updateTimeLabel(long seconds) {
-    timeLeftLabel_->setFont(UIFont::systemFontOfSize(16));
-    timeLeftLabel_->setText(playerTimeText(seconds, static_cast<long>(timeSlider_->maximumValue())));
 }
 
 void VRPlayerViewController::tapDetected() {

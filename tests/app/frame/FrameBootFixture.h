@@ -4,12 +4,15 @@
 #pragma once
 
 #include "app/account/AccountInstall.h"
+#include "app/download/screens/DownloadListScreens.h"
 #include "app/frame/AppDelegate.h"
 #include "app/download/DownloadManager.h"
 #include "app/download/DownloadIndicatorView.h"
 #include "app/frame/XYSpriteView.h"
 #include "app/service/AppSettings.h"
+#include "app/service/MRUserInfoManager.h"
 #include "app/service/NetWorkUtil.h"
+#include "app/service/ServiceActions.h"
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Sandbox.h"
@@ -21,12 +24,18 @@
 #include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIWindow.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 #include "tools/service/WebService.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdlib>
@@ -45,6 +54,7 @@ protected:
     void SetUp() override {
         clock_.emplace();
         installAccountScreens();
+        installDownloadScreens();
         Sandbox::setRootPath(folder_ / "sandbox");
         NSUserDefaults::resetStandardUserDefaults();
         UIScreen::setMainScreenKind(UIScreenKind::iPhone6);
@@ -160,6 +170,68 @@ protected:
         ASSERT_TRUE(http.Post("/_control/reset", "", "application/x-www-form-urlencoded"));
     }
     std::string documents() const { return Sandbox::documentsPath(); }
+    void tap(const std::shared_ptr<UIView>& view) {
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(view->window()) << "not on screen";
+        const CGRect b = view->bounds();
+        view->window()->tap(view->convertPointToView(CGPointMake(b.size.width / 2, b.size.height / 2), nullptr));
+        clock_->settle();
+    }
+    // Types as the keyboard does: into the focused field, key by key.
+    void type(const std::shared_ptr<UITextField>& field, const std::string& text) {
+        ASSERT_TRUE(field);
+        if (!field->isEditing()) {
+            ASSERT_TRUE(field->becomeFirstResponder());
+        }
+        field->insertText(text);
+        clock_->settle();
+    }
+    // A swipe on the row, then a tap on the delete button it shows.
+    void swipeDelete(const std::shared_ptr<UITableView>& table, const NSIndexPath& path) {
+        ASSERT_TRUE(table->swipeToDeleteRowAtIndexPath(path));
+        clock_->settle();
+        auto cell = table->cellForRowAtIndexPath(path);
+        ASSERT_TRUE(cell);
+        std::shared_ptr<UIButton> button;
+        for (const auto& subview : cell->subviews())
+            if (auto b = std::dynamic_pointer_cast<UIButton>(subview)) button = b;
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->currentTitle(), "删除");
+        tap(button);
+    }
+    // The code the service sent to the account.
+    std::string outboxCode(const std::string& account) {
+        httplib::Client http("127.0.0.1", service_->port());
+        const auto reply = http.Get(("/_control/outbox?useraccounts=" + account).c_str());
+        if (!reply || reply->status != 200) return "";
+        return nlohmann::json::parse(reply->body).value("messagecode", "");
+    }
+    // Posts an action through the client and waits for its answer.
+    Value post(const ServiceAction& action, Value parameters, bool* succeeded = nullptr) {
+        Value answer;
+        bool ok = false;
+        NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(
+            serviceActionAddress(action), parameters,
+            [&](const Value& reply) {
+                answer = reply;
+                ok = true;
+            },
+            [] {}, false);
+        waitForReplies();
+        if (succeeded) *succeeded = ok;
+        return answer;
+    }
+    // A new account, signed in as the registration form would leave it.
+    void signUp(const std::string& account, const std::string& password) {
+        post(ServiceActions::SendMsg, Value::dict({{"useraccounts", account}}));
+        const Value reply = post(ServiceActions::reg, Value::dict({{"useraccounts", account},
+                                                                   {"password", password},
+                                                                   {"mobiletype", "ios"},
+                                                                   {"regip", "127.0.0.1"},
+                                                                   {"messagecode", outboxCode(account)}}));
+        ASSERT_TRUE(reply.containsKey("useraccounts"));
+        MRUserInfoManager::sharedMRUserInfoManager()->setupDefaultUser(reply);
+    }
     // How many requests the service answered for the action ("Channel").
     long requestsFor(const std::string& action) {
         std::lock_guard lock(serviceLogMutex_);

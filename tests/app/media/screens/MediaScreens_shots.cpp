@@ -1,10 +1,15 @@
 // The media screens on a 375 x 667 screen against the stand-in service,
 // each written as build/screens/<screen>.png (or into VELORA_SCREENS_DIR).
 #include "app/browse/ItemRouting.h"
+#include "app/download/screens/DownloadListScreens.h"
+#include "app/download/screens/DownloadTableCell.h"
 #include "app/frame/OrientationsManeger.h"
 #include "app/media/screens/DownButton.h"
+#include "app/media/screens/SimplePlayerViewController.h"
 #include "app/media/screens/VRPlayerViewController.h"
+#include "app/media/screens/Video.h"
 #include "app/media/screens/VideoViewController.h"
+#include "platform/foundation/KeyedArchive.h"
 #include "platform/uikit/Drawing.h"
 #include "tests/app/browse/BrowseFixture.h"
 
@@ -36,6 +41,21 @@ protected:
         ASSERT_TRUE(snapshotWindowToPNG(delegate_->window(), path, &error)) << error;
         std::printf("screen %s\n", path.c_str());
     }
+    // Download records of the first recommended videos, with their covers.
+    std::vector<std::shared_ptr<DownloadModel>> downloadRecords(std::size_t count) {
+        std::vector<std::shared_ptr<DownloadModel>> records;
+        const auto& items = recommend()->arrayList();
+        for (std::size_t i = 0; i < count && i < items.size(); ++i) {
+            auto record = std::make_shared<DownloadModel>();
+            record->setVideoName(items[i]->videoname);
+            record->setVideoimg(items[i]->videoimg);
+            record->setVideocode(std::to_string(i + 1));
+            record->setVideoUrl("http://127.0.0.1:1/videos/" + std::to_string(i + 1) + ".mp4");
+            record->setTotal("182.4");
+            records.push_back(std::move(record));
+        }
+        return records;
+    }
     std::shared_ptr<VideoViewController> openDetail() {
         auto list = recommend();
         auto screen = std::dynamic_pointer_cast<VideoViewController>(openRecommendItem(list, nullptr, list->arrayList()[0]));
@@ -64,6 +84,50 @@ TEST_F(MediaShots, QualityPanel) {
     ASSERT_TRUE(screen);
     DownButton::buttonWithFile(screen->videoModel())->downloadVideo();
     shoot("quality-panel");
+}
+
+TEST_F(MediaShots, PanoramaPlayer) {
+    Video::getInstance()->setUrl(service_->root() + "videos/1001-sd.mp4");
+    auto player = std::make_shared<SimplePlayerViewController>();
+    delegate_->tabbarVC()->presentViewControllerAnimatedCompletion(player, false);
+    UIViewController::finishRunningTransitions();
+    clock_->settle();
+    player->showControls();  // as a tap on the picture shows them
+    shoot("panorama-player");
+}
+
+TEST_F(MediaShots, UnfinishedDownloads) {
+    auto records = downloadRecords(4);
+    ASSERT_EQ(records.size(), 4u);
+    DownloadManager::sharedDownloadManager()->model_array_list() = records;
+    auto list = std::make_shared<DownSingleController>();
+    tab(0)->pushViewControllerAnimated(list, false);
+    UIViewController::finishRunningTransitions();
+    // One running, one waiting for its turn, one paused, one failed.
+    auto rowAt = [&](long row) {
+        return std::dynamic_pointer_cast<DownloadTableCell>(
+            list->table_view()->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(row, 0)));
+    };
+    rowAt(1)->speedLabel()->setText(kDownloadRowWaiting);
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        kDownloadTaskStatusChangeNotification, nullptr,
+        Value::dict({{"videoID", "1"}, {"status", "download"}, {"speed", "820KB/s"}, {"progress", "0.420000"},
+                     {"total", "77M/182M"}}));
+    rowAt(3)->speedLabel()->setText(kDownloadRowFailed);
+    shoot("download-unfinished");
+}
+
+TEST_F(MediaShots, FinishedDownloads) {
+    auto records = downloadRecords(3);
+    DownloadManager::DownDic finished;
+    for (const auto& record : records) finished.emplace_back(record->videocode(), record);
+    Utils::saveDataTo(NSKeyedArchiver::encodeDictionary(finished), "downloadFinish");
+    auto list = std::make_shared<DownSingleController>();
+    tab(0)->pushViewControllerAnimated(list, false);
+    UIViewController::finishRunningTransitions();
+    tab(0)->pushViewControllerAnimated(std::make_shared<DownLoadVC>(), false);
+    UIViewController::finishRunningTransitions();
+    shoot("download-finished");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/uikit/RefreshControls.h"
 #include "tests/app/browse/BrowseFixture.h"
-#include "tests/support/media/TestMedia.h"
+#include "tests/app/media/screens/ScreenVideos.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +17,7 @@ namespace {
 
 using browsetest::BrowseTest;
 
-// The fixture videos 1001 and 1002 made once for the whole run: 4 seconds each.
-struct ScreenVideos {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("velora-screen-videos-" + std::to_string(::getpid()));
-    ScreenVideos() {
-        std::filesystem::create_directories(folder);
-        TestVideoSpec spec;
-        spec.seconds = 4;
-        for (const char* name : {"1001-sd", "1001-4k", "1002-sd"}) {
-            std::string error;
-            if (!makeTestVideo((folder / (std::string(name) + ".mp4")).string(), spec, &error)) ADD_FAILURE() << error;
-        }
-    }
-    ~ScreenVideos() { std::filesystem::remove_all(folder); }
-    static const ScreenVideos& shared() {
-        static ScreenVideos videos;
-        return videos;
-    }
-};
+using mediascreenstest::ScreenVideos;
 
 class VideoScreensTest : public BrowseTest {
 protected:
@@ -62,18 +45,9 @@ protected:
         clock_->settle();
         return std::dynamic_pointer_cast<VRPlayerViewController>(host->presentedViewController());
     }
-    // Runs the virtual clock in small steps until the condition holds, within a bound.
     template <typename Condition>
     bool runUntil(Condition condition, double virtualSeconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (double t = 0; !condition() && std::chrono::steady_clock::now() < deadline;) {
-            if (t < virtualSeconds) {
-                clock_->advance(0.05);
-                t += 0.05;
-            }
-            clock_->settle();
-        }
-        return condition();
+        return mediascreenstest::runClockUntil(*clock_, condition, virtualSeconds);
     }
     static std::shared_ptr<UIAlertView> frontAlert() {
         auto alerts = UIAlertView::visibleAlerts();
@@ -161,6 +135,36 @@ TEST_F(VideoScreensTest, AVideoWithoutCommentsShowsTheEmptyFooterAndASignedOutUs
     EXPECT_TRUE(input->textFieldShouldReturn(*input->askField()));  // nothing posted, the veil goes
     EXPECT_EQ(NetWorkUtil::requestsUnderWay(), 0u);
     EXPECT_TRUE(screen->shadowView()->isHidden());
+}
+
+TEST_F(VideoScreensTest, ASignedInUsersCommentReachesTheServiceAndShowsAtRowThree) {
+    bootToTabs();
+    signUp("13731313131", "comment-pass");
+    ASSERT_TRUE(MRUserInfo::sharedMRUserInfo()->isAreadyLoggin());
+    auto screen = openFromRecommend();
+    ASSERT_TRUE(screen);
+    const long rows = screen->table_view()->numberOfRowsInSection(0);
+    auto input = std::dynamic_pointer_cast<ForumTableViewCell>(
+        screen->table_view()->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(2, 0)));
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(input->textFieldShouldBeginEditing(*input->askField()));
+    input->askField()->setText("海边的舞台太美了");
+    EXPECT_TRUE(input->textFieldShouldReturn(*input->askField()));
+    waitForReplies();
+
+    EXPECT_EQ(screen->table_view()->numberOfRowsInSection(0), rows + 1);
+    auto row3 = std::dynamic_pointer_cast<ForumTableViewCell>(
+        screen->table_view()->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(3, 0)));
+    ASSERT_TRUE(row3);
+    EXPECT_EQ(row3->contentLabel()->text(), "海边的舞台太美了");
+    EXPECT_EQ(row3->nickLabel()->text(), MRUserInfo::sharedMRUserInfo()->nickname());
+    EXPECT_EQ(row3->agoTimeLabel()->text(), "现在");
+    EXPECT_EQ(input->askField()->text(), "");
+
+    // The service keeps it: the first comment of the first page now.
+    const Value page = post(ServiceActions::GetComments, Value::dict({{"videocode", "1001"}, {"page", "1"}}));
+    ASSERT_GT(page["comments"].count(), 0u);
+    EXPECT_EQ(page["comments"][0]["commentcontent"].stringValue(), "海边的舞台太美了");
 }
 
 TEST_F(VideoScreensTest, AFailedDetailKeepsTheListsSignInRule) {

@@ -1,0 +1,52 @@
+// The fixture videos 1001 and 1002 of the media screen tests, made once for
+// the whole run: 4 seconds each, served from the folder by the stand-in
+// service at videos/<name>.mp4.
+#pragma once
+
+#include "platform/dispatch/VirtualClock.h"
+#include "tests/support/media/TestMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace mediascreenstest {
+
+struct ScreenVideos {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("velora-screen-videos-" + std::to_string(::getpid()));
+    ScreenVideos() {
+        std::filesystem::create_directories(folder);
+        TestVideoSpec spec;
+        spec.seconds = 4;
+        for (const char* name : {"1001-sd", "1001-4k", "1002-sd"}) {
+            std::string error;
+            if (!makeTestVideo((folder / (std::string(name) + ".mp4")).string(), spec, &error)) ADD_FAILURE() << error;
+        }
+    }
+    ~ScreenVideos() { std::filesystem::remove_all(folder); }
+    static const ScreenVideos& shared() {
+        static ScreenVideos videos;
+        return videos;
+    }
+};
+
+// Runs the virtual clock in small steps until the condition holds, within a
+// bound of virtual and of real time.
+template <typename Condition>
+bool runClockUntil(VirtualClock& clock, Condition condition, double virtualSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (double t = 0; !condition() && std::chrono::steady_clock::now() < deadline;) {
+        if (t < virtualSeconds) {
+            clock.advance(0.05);
+            t += 0.05;
+        }
+        clock.settle();
+    }
+    return condition();
+}
+
+}  // namespace mediascreenstest

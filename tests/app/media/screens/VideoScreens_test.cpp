@@ -62,19 +62,6 @@ protected:
         clock_->settle();
         return std::dynamic_pointer_cast<VRPlayerViewController>(host->presentedViewController());
     }
-    // Runs the virtual clock in small steps until the condition holds, within a bound.
-    template <typename Condition>
-    bool runUntil(Condition condition, double virtualSeconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (double t = 0; !condition() && std::chrono::steady_clock::now() < deadline;) {
-            if (t < virtualSeconds) {
-                clock_->advance(0.05);
-                t += 0.05;
-            }
-            clock_->settle();
-        }
-        return condition();
-    }
     static std::shared_ptr<UIAlertView> frontAlert() {
         auto alerts = UIAlertView::visibleAlerts();
         return alerts.empty() ? nullptr : alerts.back();

@@ -16,7 +16,7 @@ std::shared_ptr<UIButton> contentSpacerButton() {
 
 ContentBarButtons makeContentBarButtons(const std::string& code, std::shared_ptr<RecommendModel>* recommend,
                                         std::shared_ptr<ColumnModel>* column,
-                                        std::weak_ptr<VideoViewDelegate> delegate, std::weak_ptr<void> screen) {
+                                        std::weak_ptr<VideoViewDelegate>* delegate, std::weak_ptr<void> screen) {
     ContentBarButtons bar;
     bar.like = std::make_shared<ZanButton>(CGRectZero);
     bar.like->awakeFromNib();
@@ -32,7 +32,7 @@ ContentBarButtons makeContentBarButtons(const std::string& code, std::shared_ptr
         const std::string likes = total.stringValue();
         if (*recommend) (*recommend)->ispraises = true, (*recommend)->likestotal = likes;
         if (*column) (*column)->ispraises = true, (*column)->likestotal = likes;
-        if (auto d = delegate.lock()) d->hasZanRefresh();
+        if (auto d = delegate->lock()) d->hasZanRefresh();
     };
     DetailItem item;
     if (*recommend) item = *recommend;

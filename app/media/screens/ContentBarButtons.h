@@ -20,11 +20,11 @@ struct ContentBarButtons {
     std::vector<std::shared_ptr<UIBarButtonItem>> items;  // share, spacer, like
 };
 
-// The records are held by the screen; the like's completion reaches them
-// through the screen's own pointers, so pass the screen's fields.
+// The records and the delegate are the screen's fields: the like's
+// completion reads them when it runs (while the screen lives).
 ContentBarButtons makeContentBarButtons(const std::string& code, std::shared_ptr<RecommendModel>* recommend,
                                         std::shared_ptr<ColumnModel>* column,
-                                        std::weak_ptr<VideoViewDelegate> delegate,
+                                        std::weak_ptr<VideoViewDelegate>* delegate,
                                         std::weak_ptr<void> screen);
 // A custom button with the image "space", half its width: the gap between
 // the bar buttons of every detail screen.

@@ -43,7 +43,7 @@ void DWContentAndPicViewController::viewDidLoad() {
     setTitle("");
     setCloseBtn("nav_back");
     if (recommendModel || columnModel) {
-        bar_ = makeContentBarButtons(infoId, &recommendModel, &columnModel, delegate, weak_from_this());
+        bar_ = makeContentBarButtons(infoId, &recommendModel, &columnModel, &delegate, weak_from_this());
         navigationItem().setRightBarButtonItems(bar_.items);
     }
     loadPictures();

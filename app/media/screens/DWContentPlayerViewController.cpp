@@ -66,7 +66,7 @@ void DWContentPlayerViewController::setNavigationBar() {
         coverimg_ = columnModel->videoimg;
         videocode_ = columnModel->colid;
     }
-    bar_ = makeContentBarButtons(videocode_, &recommendModel, &columnModel, delegate, weak_from_this());
+    bar_ = makeContentBarButtons(videocode_, &recommendModel, &columnModel, &delegate, weak_from_this());
     navigationItem().setRightBarButtonItems(bar_.items);
 }
 

@@ -4,6 +4,7 @@
 #include "app/frame/OrientationsManeger.h"
 #include "app/frame/AccountScreens.h"
 #include "app/media/screens/ContentBarButtons.h"
+#include "app/media/screens/ContentDetailCells.h"
 #include "app/media/screens/VRPlayerViewController.h"
 #include "app/media/screens/Video.h"
 #include "app/service/MRUserInfo.h"
@@ -104,6 +105,7 @@ void VideoViewController::viewDidLoad() {
     table_view_->registerClassForCellReuseIdentifier<DescriptionTableViewCell>("DescriptionCell");
     table_view_->registerClassForCellReuseIdentifier<ForumTableViewCell>("ForumCell");
     table_view_->registerClassForCellReuseIdentifier<ForumTableViewCell>("ASKForumCell");
+    table_view_->registerClassForCellReuseIdentifier<RelatedContentTableViewCell>("RelatedCell");
     auto footer = RefreshFooter::footerWithRefreshingBlock([weak] {
         if (auto self = weak.lock()) self->loadMoreData();
     });

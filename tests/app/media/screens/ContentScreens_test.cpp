@@ -96,10 +96,18 @@ TEST(ContentRows, HeightFollowsPictureAndCaptionWithTheBadgeInTheCorner) {
 }
 
 TEST(SharedPlayer, NewManagerIsStillAndMakesItsPlayerOnFirstUse) {
-    MusicPlayerManager manager;
-    EXPECT_FALSE(manager.isPlaying());
-    EXPECT_FLOAT_EQ(manager.volume(), 0.5f);
-    EXPECT_TRUE(manager.player());
+    auto manager = std::make_shared<MusicPlayerManager>();
+    EXPECT_FALSE(manager->isPlaying());
+    EXPECT_FLOAT_EQ(manager->volume(), 0.5f);
+    EXPECT_TRUE(manager->player());
+    // Two plays in a row leave one position timer.
+    manager->play();
+    auto first = manager->timer();
+    manager->play();
+    EXPECT_FALSE(first->isValid());
+    EXPECT_TRUE(manager->timer()->isValid());
+    manager->pause();
+    EXPECT_FALSE(manager->timer());
 }
 
 // Buffering: the first stall only shows and hides the indicator; later
@@ -227,6 +235,27 @@ TEST_F(ContentScreensTest, AColumnItemAsksForItsColid) {
     EXPECT_EQ(screen->videocode(), "1015");
     ASSERT_TRUE(screen->model());
     EXPECT_EQ(screen->model()->atlas, "1012");
+
+    // A like marks the list record and tells the list.
+    struct Reloads : VideoViewDelegate {
+        int count = 0;
+        void hasZanRefresh() override { ++count; }
+    };
+    auto list = std::make_shared<Reloads>();
+    screen->delegate = list;
+    auto pictures = std::make_shared<DWContentAndPicViewController>();  // the same bar on the picture set
+    pictures->columnModel = item;
+    pictures->delegate = list;
+    pictures->infoId = "1012";
+    push(0, pictures);
+    for (const auto& bar : {screen->barButtons(), pictures->barButtons()}) {
+        ASSERT_TRUE(bar.like);
+        EXPECT_EQ(bar.items.size(), 3u);
+        bar.like->zanComplete(Value("7"));
+    }
+    EXPECT_TRUE(item->ispraises);
+    EXPECT_EQ(item->likestotal, "7");
+    EXPECT_EQ(list->count, 2);
 }
 
 TEST_F(ContentScreensTest, OnAMobileNetworkTheWarningComesBeforeAnyPlaying) {

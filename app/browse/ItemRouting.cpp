@@ -1,7 +1,8 @@
 #include "app/browse/ItemRouting.h"
 
-#include "app/browse/BrowseStandIns.h"
 #include "app/browse/WebViewers.h"
+#include "app/media/screens/DWContentAndPicViewController.h"
+#include "app/media/screens/DWContentPlayerViewController.h"
 #include "app/media/screens/VideoViewController.h"
 #include "app/models/ColumnModel.h"
 #include "app/models/ItemKind.h"
@@ -42,12 +43,17 @@ std::shared_ptr<UIViewController> openItem(const std::shared_ptr<UIViewControlle
         detail->delegate = delegate;
         giveRecord(detail->recommendModel, detail->columnModel);
         screen = detail;
+    } else if (item.kind == ItemKind::PictureText) {
+        auto pictures = std::make_shared<DWContentAndPicViewController>();
+        pictures->delegate = delegate;
+        pictures->infoId = item.code;
+        giveRecord(pictures->recommendModel, pictures->columnModel);
+        screen = pictures;
     } else {
-        auto detail = std::make_shared<ContentDetailStandIn>(name);
-        detail->delegate = delegate;
-        if (item.kind == ItemKind::PictureText) detail->infoId = item.code;
-        giveRecord(detail->recommendModel, detail->columnModel);
-        screen = detail;
+        auto content = std::make_shared<DWContentPlayerViewController>();
+        content->delegate = delegate;
+        giveRecord(content->recommendModel, content->columnModel);
+        screen = content;
     }
     navigation->pushViewControllerAnimated(screen, true);
     NSNotificationCenter::defaultCenter()->postNotificationName(kHideTabbarNotification, listScreen);

@@ -5,6 +5,7 @@
 // the first synchronous read of a property.
 #pragma once
 
+#include "platform/foundation/AVMediaTypes.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/foundation/Value.h"
@@ -17,9 +18,6 @@
 #include <string>
 #include <vector>
 
-using AVMediaTypeString = const char*;
-inline constexpr AVMediaTypeString AVMediaTypeVideo = "vide";
-inline constexpr AVMediaTypeString AVMediaTypeAudio = "soun";
 
 enum AVKeyValueStatus : long {
     AVKeyValueStatusUnknown = 0,

@@ -6,6 +6,8 @@
 // on the main thread afterwards (the device used a queue of its own).
 #pragma once
 
+#include "platform/foundation/AVMediaTypes.h"
+
 #include <functional>
 #include <string>
 
@@ -16,8 +18,6 @@ enum AVAuthorizationStatus : long {
     AVAuthorizationStatusAuthorized = 3,
 };
 
-inline constexpr const char* AVMediaTypeVideo = "vide";
-inline constexpr const char* AVMediaTypeAudio = "soun";
 
 class AVCaptureDevice {
 public:

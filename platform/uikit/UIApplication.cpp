@@ -245,6 +245,9 @@ void UIApplication::updateInterfaceOrientation() {
             }
     }
     if (target == UIInterfaceOrientationUnknown || target == orientation_) return;
+    constexpr double kRotationSeconds = 0.3;
+    const UIInterfaceOrientation from = orientation_;
+    if (top) top->willRotateToInterfaceOrientationDuration(target, kRotationSeconds);
     auto screen = UIScreen::mainScreen();
     CGRect oldBounds = screen->bounds();
     orientation_ = target;
@@ -253,6 +256,7 @@ void UIApplication::updateInterfaceOrientation() {
     // Full-screen windows turn with the screen.
     for (const auto& w : windows_)
         if (w->frame() == oldBounds) w->setFrame(newBounds);
+    if (top) top->didRotateFromInterfaceOrientation(from);
     post(UIApplicationDidChangeStatusBarOrientationNotification);
 }
 

@@ -335,6 +335,18 @@ unsigned long UIViewController::supportedInterfaceOrientations() const {
                                            : UIInterfaceOrientationMaskAllButUpsideDown;
 }
 
+void UIViewController::willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration) {
+    auto children = children_;
+    for (const auto& child : children)
+        if (child->isViewLoaded() && child->view()->window()) child->willRotateToInterfaceOrientationDuration(to, duration);
+}
+
+void UIViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
+    auto children = children_;
+    for (const auto& child : children)
+        if (child->isViewLoaded() && child->view()->window()) child->didRotateFromInterfaceOrientation(from);
+}
+
 UIInterfaceOrientation UIViewController::interfaceOrientation() const {
     return UIApplication::sharedApplication()->statusBarOrientation();
 }

@@ -159,6 +159,11 @@ public:
         return UIInterfaceOrientationPortrait;
     }
     UIInterfaceOrientation interfaceOrientation() const;
+    // Told before the interface turns (the screen's bounds and
+    // interfaceOrientation still the old ones) and after it has turned. A
+    // controller passes both on to its children whose views are in a window.
+    virtual void willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration);
+    virtual void didRotateFromInterfaceOrientation(UIInterfaceOrientation from);
 
     // Layout hints.
     unsigned edgesForExtendedLayout() const { return edgesForExtendedLayout_; }

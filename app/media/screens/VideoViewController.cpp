@@ -3,6 +3,8 @@
 #include "app/download/DownloadManager.h"
 #include "app/frame/OrientationsManeger.h"
 #include "app/frame/AccountScreens.h"
+#include "app/media/screens/ContentBarButtons.h"
+#include "app/media/screens/ContentDetailCells.h"
 #include "app/media/screens/VRPlayerViewController.h"
 #include "app/media/screens/Video.h"
 #include "app/service/MRUserInfo.h"
@@ -28,15 +30,6 @@ constexpr long kFixedRows = 3;  // title, description, comment input
 CGSize screenSize() { return UIScreen::mainScreen()->bounds().size; }
 
 bool userSignedIn() { return MRUserInfo::sharedMRUserInfo()->isAreadyLoggin(); }
-
-std::shared_ptr<UIButton> spacerButton() {
-    auto spacer = UIButton::buttonWithType(UIButtonTypeCustom);
-    auto image = UIImage::imageNamed("space");
-    spacer->setImageForState(image, UIControlStateNormal);
-    const CGSize size = image ? image->size() : CGSizeMake(0, 0);
-    spacer->setFrame(CGRectMake(0, 0, size.width / 2, size.height));
-    return spacer;
-}
 
 }  // namespace
 
@@ -112,6 +105,7 @@ void VideoViewController::viewDidLoad() {
     table_view_->registerClassForCellReuseIdentifier<DescriptionTableViewCell>("DescriptionCell");
     table_view_->registerClassForCellReuseIdentifier<ForumTableViewCell>("ForumCell");
     table_view_->registerClassForCellReuseIdentifier<ForumTableViewCell>("ASKForumCell");
+    table_view_->registerClassForCellReuseIdentifier<RelatedContentTableViewCell>("RelatedCell");
     auto footer = RefreshFooter::footerWithRefreshingBlock([weak] {
         if (auto self = weak.lock()) self->loadMoreData();
     });
@@ -150,7 +144,7 @@ void VideoViewController::buildBarButtons(const DetailItem& item) {
 void VideoViewController::setBarItems() {
     std::vector<std::shared_ptr<UIBarButtonItem>> items;
     if (loveBtn_) {
-        auto spacer = std::make_shared<UIBarButtonItem>(spacerButton());
+        auto spacer = std::make_shared<UIBarButtonItem>(contentSpacerButton());
         items = {std::make_shared<UIBarButtonItem>(downBtn_), spacer, std::make_shared<UIBarButtonItem>(shareBtn_), spacer,
                  std::make_shared<UIBarButtonItem>(historyBtn_), spacer,
                  std::make_shared<UIBarButtonItem>(loveBtn_), spacer};

@@ -21,6 +21,8 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/app/frame/FrameBootFixture.h"
 
+#include <chrono>
+
 namespace browsetest {
 
 class BrowseTest : public frametest::FrameBootTest {
@@ -67,6 +69,21 @@ protected:
         clock_->settle();
         waitForReplies();
         return screen;
+    }
+
+    // Runs the virtual clock in small steps until the condition holds, within
+    // a bound of virtual and of real time (players decode on real threads).
+    template <typename Condition>
+    bool runUntil(Condition condition, double virtualSeconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (double t = 0; !condition() && std::chrono::steady_clock::now() < deadline;) {
+            if (t < virtualSeconds) {
+                clock_->advance(0.05);
+                t += 0.05;
+            }
+            clock_->settle();
+        }
+        return condition();
     }
 
     std::shared_ptr<AppDelegate> delegate_;

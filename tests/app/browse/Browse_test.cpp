@@ -1,7 +1,8 @@
 // Item routing, the recommend tab (paging, footer, cache, the first-start
 // guide) and the web-page viewer.
 #include "app/media/screens/VideoViewController.h"
-#include "app/browse/BrowseStandIns.h"
+#include "app/media/screens/DWContentAndPicViewController.h"
+#include "app/media/screens/DWContentPlayerViewController.h"
 #include "app/browse/ItemRouting.h"
 #include "app/browse/ListCells.h"
 #include "app/browse/WebViewers.h"
@@ -87,13 +88,20 @@ TEST(ItemRouting, EachKindOpensItsScreenWithTheRecordsFields) {
             EXPECT_EQ(static_cast<bool>(video->recommendModel), !c.column);
             continue;
         }
-        auto detail = std::dynamic_pointer_cast<ContentDetailStandIn>(opened);
-        ASSERT_TRUE(detail);
-        EXPECT_EQ(detail->screenName(), c.screen);
-        EXPECT_EQ(detail->infoId, c.infoId);
-        EXPECT_EQ(detail->delegate.lock(), delegate);
-        EXPECT_EQ(static_cast<bool>(detail->columnModel), c.column);
-        EXPECT_EQ(static_cast<bool>(detail->recommendModel), !c.column);
+        if (auto pictures = std::dynamic_pointer_cast<DWContentAndPicViewController>(opened)) {
+            EXPECT_STREQ(c.screen, "DWContentAndPicViewController");
+            EXPECT_EQ(pictures->infoId, c.infoId);
+            EXPECT_EQ(pictures->delegate.lock(), delegate);
+            EXPECT_EQ(static_cast<bool>(pictures->columnModel), c.column);
+            EXPECT_EQ(static_cast<bool>(pictures->recommendModel), !c.column);
+            continue;
+        }
+        auto content = std::dynamic_pointer_cast<DWContentPlayerViewController>(opened);
+        ASSERT_TRUE(content);
+        EXPECT_STREQ(c.screen, "DWContentPlayerViewController");
+        EXPECT_EQ(content->delegate.lock(), delegate);
+        EXPECT_EQ(static_cast<bool>(content->columnModel), c.column);
+        EXPECT_EQ(static_cast<bool>(content->recommendModel), !c.column);
     }
 }
 

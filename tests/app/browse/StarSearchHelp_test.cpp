@@ -1,6 +1,5 @@
 // The star page (play-all, download-all, follow), search and help.
 #include "app/media/screens/VRPlayerViewController.h"
-#include "app/browse/BrowseStandIns.h"
 #include "app/browse/CommomViewController.h"
 #include "app/browse/SearchRootVC.h"
 #include "app/browse/SuperStar.h"

@@ -11,7 +11,11 @@
 #include "app/media/screens/VideoViewController.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/uikit/Drawing.h"
+#include "platform/uikit/UIDevice.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/media/uikit/AVPlayerLayer.h"
 #include "tests/app/browse/BrowseFixture.h"
+#include "tests/app/media/screens/ContentScreensFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +27,11 @@ namespace {
 class MediaShots : public browsetest::BrowseTest {
 protected:
     void SetUp() override {
+        mediaDir_ = contenttest::ContentVideos::shared().folder;  // the content item's video
         BrowseTest::SetUp();
         OrientationsManeger::getInstance()->setOrientation(false);  // a player shot leaves it on
+        UIDevice::currentDevice()->reset();                         // and the device and screen turned
+        UIScreen::mainScreen()->setLandscape(false);
         bootToTabs();
     }
     static std::filesystem::path folder() {
@@ -61,6 +68,23 @@ protected:
         auto screen = std::dynamic_pointer_cast<VideoViewController>(openRecommendItem(list, nullptr, list->arrayList()[0]));
         UIViewController::finishRunningTransitions();
         waitForReplies();
+        return screen;
+    }
+    // Content item 1003 playing inline on Wi-Fi, a frame of its video in
+    // the player layer and the bar brought back into sight.
+    std::shared_ptr<DWContentPlayerViewController> openPlayingContent() {
+        auto item = std::make_shared<RecommendModel>();
+        item->videocode = "1003";
+        item->videoimg = service_->root() + "images/video-1003.jpg";
+        auto screen = std::make_shared<DWContentPlayerViewController>();
+        screen->recommendModel = item;
+        push(0, screen);
+        UIViewController::finishRunningTransitions();
+        waitForReplies();
+        EXPECT_TRUE(runUntil([&] { return screen->layer() && screen->layer()->isReadyForDisplay() && screen->currentTime() > 1; }, 10))
+            << "no frame of the video";
+        screen->btnPlayAction();  // pause, so the frame shot is the one shown
+        screen->tapAction();      // the bar into sight
         return screen;
     }
 };
@@ -128,6 +152,32 @@ TEST_F(MediaShots, FinishedDownloads) {
     tab(0)->pushViewControllerAnimated(std::make_shared<DownLoadVC>(), false);
     UIViewController::finishRunningTransitions();
     shoot("download-finished");
+}
+
+TEST_F(MediaShots, ContentDetailWithInlinePlayer) {
+    ASSERT_TRUE(openPlayingContent());
+    shoot("content-detail");
+}
+
+TEST_F(MediaShots, ContentFullScreen) {
+    auto screen = openPlayingContent();
+    ASSERT_TRUE(screen);
+    screen->btnFullSCRAction();
+    screen->tapAction();
+    shoot("content-fullscreen");
+    screen->btnFullSCRAction();  // back to portrait for the next shot
+    clock_->settle();
+}
+
+TEST_F(MediaShots, PictureSet) {
+    auto screen = std::make_shared<DWContentAndPicViewController>();
+    screen->infoId = "1008";
+    push(0, screen);
+    UIViewController::finishRunningTransitions();
+    waitForReplies();
+    clock_->settle();
+    waitForReplies();
+    shoot("picture-set");
 }
 
 }  // namespace

@@ -29,10 +29,6 @@ protected:
         clock_->settle();
         return screen;
     }
-    template <typename Condition>
-    bool runUntil(Condition condition, double virtualSeconds) {
-        return mediascreenstest::runClockUntil(*clock_, condition, virtualSeconds);
-    }
 };
 
 TEST_F(PlayerScreensTest, TheStereoPlayerStartsInVRModeAndTwoTapsHideAndShowBothBars) {

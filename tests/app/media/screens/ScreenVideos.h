@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -33,20 +32,5 @@ struct ScreenVideos {
         return videos;
     }
 };
-
-// Runs the virtual clock in small steps until the condition holds, within a
-// bound of virtual and of real time.
-template <typename Condition>
-bool runClockUntil(VirtualClock& clock, Condition condition, double virtualSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (double t = 0; !condition() && std::chrono::steady_clock::now() < deadline;) {
-        if (t < virtualSeconds) {
-            clock.advance(0.05);
-            t += 0.05;
-        }
-        clock.settle();
-    }
-    return condition();
-}
 
 }  // namespace mediascreenstest

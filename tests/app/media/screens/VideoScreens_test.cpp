@@ -45,10 +45,6 @@ protected:
         clock_->settle();
         return std::dynamic_pointer_cast<VRPlayerViewController>(host->presentedViewController());
     }
-    template <typename Condition>
-    bool runUntil(Condition condition, double virtualSeconds) {
-        return mediascreenstest::runClockUntil(*clock_, condition, virtualSeconds);
-    }
     static std::shared_ptr<UIAlertView> frontAlert() {
         auto alerts = UIAlertView::visibleAlerts();
         return alerts.empty() ? nullptr : alerts.back();

@@ -3,7 +3,6 @@
 // service at videos/<name>.mp4.
 #pragma once
 
-#include "platform/dispatch/VirtualClock.h"
 #include "tests/support/media/TestMedia.h"
 
 #include <gtest/gtest.h>

@@ -327,18 +327,8 @@ void GfxDevice::EndFrameStats()
 
 void GfxDevice::InsertCustomMarker(int eventID)
 {
-    GfxDevice* device = GetRealGfxDevice();
-    if (device == nullptr)
-        return;
-    const RenderingPluginList& plugins = GetRenderingPlugins();
-    for (int i = 0; i < plugins.count; ++i)
-    {
-        if (plugins.entries[i].renderEvent == nullptr)
-            continue;
-        device->BeforePluginEvent();
-        plugins.entries[i].renderEvent(eventID);
-        device->AfterPluginEvent();
-    }
+    if (RenderingPluginEventHandler handler = GetRenderingPluginEventHandler())
+        handler(eventID);
 }
 
 void GfxDevice::InsertCustomMarkerCallback(GfxCallbackFunc callback, int eventID)

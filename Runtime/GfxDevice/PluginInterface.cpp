@@ -104,27 +104,17 @@ void SendDeviceEvent(int eventType)
             list.callbacks[i](eventType);
 }
 
-RenderingPluginList& GetRenderingPlugins()
+namespace
 {
-    static RenderingPluginList list = {};
-    return list;
+RenderingPluginEventHandler g_RenderingPluginEventHandler = nullptr;
 }
 
-bool RegisterRenderingPlugin(void (*load)(PluginInterfaceRegistryTable*), void (*renderEvent)(int))
+void SetRenderingPluginEventHandler(RenderingPluginEventHandler handler)
 {
-    RenderingPluginList& list = GetRenderingPlugins();
-    if (list.count >= kMaxRenderingPlugins)
-    {
-        ErrorString("Callback registration failed. Increase kMaxCallback.");
-        return false;
-    }
-    list.entries[list.count++] = RenderingPlugin{load, renderEvent};
-    if (load != nullptr)
-        load(GetPluginInterfaceRegistryTable());
-    return true;
+    g_RenderingPluginEventHandler = handler;
 }
 
-void ClearRenderingPlugins()
+RenderingPluginEventHandler GetRenderingPluginEventHandler()
 {
-    GetRenderingPlugins().count = 0;
+    return g_RenderingPluginEventHandler;
 }

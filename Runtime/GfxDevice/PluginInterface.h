@@ -1,7 +1,7 @@
 // The interface registry native plugins reach the engine through: tables
 // registered under 128-bit GUIDs, and the engine's own graphics table that
 // gives the renderer and takes device-event callbacks. Rendering plugins
-// themselves are listed with their load and render-event callbacks.
+// themselves are listed by the player, which takes the render events.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,6 @@ constexpr PluginInterfaceGUID kPluginGraphicsInterfaceGUID = {0x7CBA0A9CA4DDB544
 enum : int
 {
     kMaxDeviceEventCallbacks = 64,
-    kMaxRenderingPlugins = 64,
 };
 
 // Created at engine start-up before the other start-up registrations run.
@@ -60,17 +59,9 @@ DeviceEventCallbackList& GetDeviceEventCallbacks();
 // Sends a device event to every registered callback in order.
 void SendDeviceEvent(int eventType);
 
-struct RenderingPlugin
-{
-    void (*load)(PluginInterfaceRegistryTable* registry);
-    void (*renderEvent)(int eventID);
-};
-struct RenderingPluginList
-{
-    RenderingPlugin entries[kMaxRenderingPlugins];
-    int count;
-};
-RenderingPluginList& GetRenderingPlugins();
-// Lists the plugin and hands its load callback the registry table.
-bool RegisterRenderingPlugin(void (*load)(PluginInterfaceRegistryTable*), void (*renderEvent)(int));
-void ClearRenderingPlugins();
+// Device slot 161 (InsertCustomMarker) hands its render events to the
+// player's rendering plugins through this slot; null until the player's
+// plugin list exists.
+typedef void (*RenderingPluginEventHandler)(int eventID);
+void SetRenderingPluginEventHandler(RenderingPluginEventHandler handler);
+RenderingPluginEventHandler GetRenderingPluginEventHandler();

@@ -12,7 +12,8 @@ std::unordered_map<std::string, int>& PropertyNames()
 }
 }
 
-void FastPropertyName::Init(const char* name)
+// Weak: in a program that links the shader code, its table wins.
+__attribute__((weak)) void FastPropertyName::Init(const char* name)
 {
     std::unordered_map<std::string, int>& names = PropertyNames();
     const int next = static_cast<int>(names.size());

@@ -5,7 +5,8 @@ namespace
 int g_ColorSpace = 0;
 }
 
-int GetActiveColorSpace()
+// Weak: in a program that links the player, the player's own answer wins.
+__attribute__((weak)) int GetActiveColorSpace()
 {
     return g_ColorSpace;
 }

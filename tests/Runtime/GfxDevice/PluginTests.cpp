@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         DestroyPluginInterfaceRegistry();
-        ClearRenderingPlugins();
+        SetRenderingPluginEventHandler(nullptr);
         GetDeviceEventCallbacks().count = 0;
     }
     PluginGraphicsInterface* graphics = nullptr;
@@ -74,22 +74,18 @@ TEST_F(PluginTest, DeviceEventCallbacksAreLimitedAndRemovedOneAtATime)
     EXPECT_EQ(GetDeviceEventCallbacks().count, kMaxDeviceEventCallbacks);
 }
 
-TEST_F(PluginTest, CustomMarkersCallEveryRenderEventBetweenPluginEvents)
+TEST_F(PluginTest, CustomMarkersGoToThePluginHandlerAndCallbacksRunBetweenPluginEvents)
 {
     RecordingGfxDevice device;
     SetGfxDevice(&device);
-    static PluginInterfaceRegistryTable* s_Loaded = nullptr;
-    RegisterRenderingPlugin([](PluginInterfaceRegistryTable* registry) { s_Loaded = registry; }, PluginCallbackA);
-    RegisterRenderingPlugin(nullptr, nullptr);
-    RegisterRenderingPlugin(nullptr, PluginCallbackB);
-    EXPECT_EQ(s_Loaded, GetPluginInterfaceRegistryTable());
     device.InsertCustomMarker(5);
-    EXPECT_EQ(g_PluginEvents, (std::vector<int>{5, 105}));
-    EXPECT_EQ(device.Calls(), (std::vector<std::string>{"BeforePluginEvent", "AfterPluginEvent", "BeforePluginEvent",
-                                                        "AfterPluginEvent"}));
+    EXPECT_TRUE(g_PluginEvents.empty()) << "no handler: the marker does nothing";
+    SetRenderingPluginEventHandler(PluginCallbackA);
+    device.InsertCustomMarker(5);
+    EXPECT_EQ(g_PluginEvents, (std::vector<int>{5}));
     device.ClearCalls();
     device.InsertCustomMarkerCallback(PluginCallbackB, 7);
     EXPECT_EQ(g_PluginEvents.back(), 107);
-    EXPECT_EQ(device.Calls().size(), 2u);
+    EXPECT_EQ(device.Calls(), (std::vector<std::string>{"BeforePluginEvent", "AfterPluginEvent"}));
     SetGfxDevice(nullptr);
 }

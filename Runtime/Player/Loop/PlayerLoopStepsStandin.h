@@ -1,0 +1,60 @@
+// Stand-in for the frame steps of engine parts that are not in this tree yet:
+// the input manager, the renderer scene and render loops, temporary render
+// textures, the audio module, procedural textures, skinning, the legacy
+// network managers, the shell's application events and Game Center replies,
+// shader reloads, the streaming bundle downloads, the managed mouse-event
+// dispatch, and the camera and texture settings screen capture changes. Each entry is called by the player loop at its place when set
+// and skipped when null. When one of those parts lands, its real call
+// replaces the entry here.
+#pragma once
+
+struct PlayerLoopStepsStandin
+{
+    // Frame start.
+    void (*feedWebStreams)() = nullptr;               // web downloads streaming into bundles
+    void (*updateVisibilityStates)() = nullptr;       // RendererScene::UpdateVisibilityStates
+    void (*collectRenderTextures)(int frames) = nullptr;  // RenderBufferManager::GarbageCollect
+    void (*updateInputAxes)() = nullptr;              // joysticks merged, every axis updated
+    void (*deliverApplicationEvents)() = nullptr;     // DeliverPendingApplicationEvents
+    // The input manager's mouse position; false when there is none.
+    bool (*getMousePosition)(float& x, float& y) = nullptr;
+    // The input manager's GUI flag (false when null).
+    bool (*getGUIFlag)() = nullptr;
+
+    // Audio module.
+    void (*audioFixedUpdate)() = nullptr;
+    void (*audioUpdate)() = nullptr;
+    void (*audioLateUpdate)() = nullptr;
+
+    // Updates.
+    void (*sendMouseEvents)(int argument) = nullptr;  // SendMouseEvents.DoSendMouseEvents
+    void (*updateNetworkManagers)() = nullptr;        // global managers 13 and 14
+    void (*updateProceduralTextures)() = nullptr;     // only while procedural textures exist
+    void (*updateRenderers)() = nullptr;              // the renderers' per-frame update list
+    void (*updateSkinnedMeshes)() = nullptr;          // UpdateAllSkinnedMeshes
+
+    // Rendering.
+    void (*renderTextureCameras)() = nullptr;         // cameras that render into textures
+    void (*activateBackBuffer)() = nullptr;           // RenderTexture::SetActive(none)
+    void (*renderCameras)(int display) = nullptr;     // RenderManager::RenderCameras
+
+    // Screen capture at a super-size factor.
+    // Every camera's projection offset by sub-pixel amounts (x, y).
+    void (*offsetCameraProjections)(float x, float y) = nullptr;
+    // Projections back through their viewport rectangles.
+    void (*restoreCameraProjections)() = nullptr;
+    // Mip-map bias of mip-mapped 2D textures lowered by 1 + log2(factor),
+    // anisotropy limits (16, 16); and everything put back.
+    void (*sharpenTextures)(int factor) = nullptr;
+    void (*restoreTextures)() = nullptr;
+
+    // End of frame.
+    void (*clearIntermediateRenderers)() = nullptr;
+    bool (*resolutionAppliedThisFrame)() = nullptr;
+    void (*endOfFrameInput)() = nullptr;              // key arrays, typed text, GUI event queue
+    void (*processShaderReloads)() = nullptr;
+    void (*resetInputAxes)() = nullptr;
+    void (*deliverGameCenterCallback)() = nullptr;
+};
+
+PlayerLoopStepsStandin& GetPlayerLoopStepsStandin();

@@ -1,0 +1,186 @@
+#include "Runtime/Player/Loop/ScreenCapture.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/ScreenManager.h"
+
+namespace
+{
+struct CaptureRequest
+{
+    bool pending = false;
+    std::string path;
+    int superSize = 0;
+};
+CaptureRequest g_Request;
+
+struct SaveJob
+{
+    std::string path;
+    CapturedImage image;
+};
+
+Thread& SaveThread()
+{
+    static Thread thread;
+    return thread;
+}
+
+void* SaveScreenCapture(void* data)
+{
+    std::unique_ptr<SaveJob> job(static_cast<SaveJob*>(data));
+    if (!WriteCapturedImagePNG(job->image, job->path))
+        ErrorString("Failed to store screen shot");
+    return nullptr;
+}
+
+CapturedImage MakeImage(int width, int height)
+{
+    CapturedImage image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    return image;
+}
+
+void GUIPass(GfxDevice& device)
+{
+    const bool srgb = device.GetSRGBWrite();
+    device.SetSRGBWrite(false);
+    CallPlayerLoopHook(kIMGUIRedrawHook, 0);
+    device.SetSRGBWrite(srgb);
+}
+
+// n x n renders with sub-pixel offsets; tile (row i, column j) fills the
+// pixels (x n + j, y n + i). Column j is the horizontal sub-pixel step and
+// row i the vertical one, so every tile lands where its offset put it.
+bool CaptureSuperSized(GfxDevice& device, const RectInt& rect, int n, CapturedImage& image)
+{
+    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
+    image = MakeImage(rect.width * n, rect.height * n);
+    CapturedImage tile = MakeImage(rect.width, rect.height);
+    const bool srgb = device.GetSRGBWrite();
+    if (steps.sharpenTextures != nullptr)
+        steps.sharpenTextures(n);
+    bool read = true;
+    for (int i = 0; i < n && read; ++i)
+    {
+        for (int j = 0; j < n && read; ++j)
+        {
+            if (steps.offsetCameraProjections != nullptr)
+                steps.offsetCameraProjections((float(j) / n - 0.5f) / (rect.width * 0.5f),
+                                              (float(i) / n - 0.5f) / (rect.height * 0.5f));
+            CallPlayerLoopHook(kUIBatchSyncHook);
+            CallPlayerLoopHook(kUIWillRenderCanvasesHook);
+            CallPlayerLoopHook(kUIBeforeRenderJobsHook);
+            if (steps.renderCameras != nullptr)
+                steps.renderCameras(0);
+            GUIPass(device);
+            CallPlayerLoopHook(kUIDisplayHook, 0);
+            read = device.CaptureScreenshot(rect.x, rect.y, rect.width, rect.height, tile.rgba.data());
+            for (int y = 0; y < tile.height && read; ++y)
+                for (int x = 0; x < tile.width; ++x)
+                {
+                    const size_t from = (static_cast<size_t>(y) * tile.width + x) * 4;
+                    const size_t to = (static_cast<size_t>(y * n + i) * image.width + (x * n + j)) * 4;
+                    std::memcpy(&image.rgba[to], &tile.rgba[from], 4);
+                }
+        }
+    }
+    if (steps.restoreTextures != nullptr)
+        steps.restoreTextures();
+    if (steps.restoreCameraProjections != nullptr)
+        steps.restoreCameraProjections();
+    device.SetSRGBWrite(srgb);
+    return read;
+}
+}
+
+void RequestScreenCapture(const std::string& path, int superSize)
+{
+    g_Request = CaptureRequest{!path.empty(), path, superSize};
+}
+
+bool IsScreenCaptureRequested()
+{
+    return g_Request.pending;
+}
+
+void WaitForScreenCaptureSave()
+{
+    SaveThread().WaitForExit(false);
+}
+
+void CaptureScreenIfRequested()
+{
+    if (!g_Request.pending)
+        return;
+    const CaptureRequest request = g_Request;
+    g_Request = CaptureRequest();
+
+    ScreenManager* screen = GetScreenManagerPtr();
+    GfxDevice* device = GetUncheckedGfxDevice();
+    CapturedImage image;
+    bool captured = false;
+    if (screen != nullptr && device != nullptr && screen->GetWidth() > 0 && screen->GetHeight() > 0)
+    {
+        RectInt rect;
+        rect.x = 0;
+        rect.y = 0;
+        rect.width = static_cast<int>(std::lround(static_cast<float>(screen->GetWidth())));
+        rect.height = static_cast<int>(std::lround(static_cast<float>(screen->GetHeight())));
+        GfxDevice::FlipRectVertically(rect, screen->GetHeight());
+        if (request.superSize < 2)
+        {
+            image = MakeImage(rect.width, rect.height);
+            captured = device->CaptureScreenshot(rect.x, rect.y, rect.width, rect.height, image.rgba.data());
+        }
+        else
+        {
+            captured = CaptureSuperSized(*device, rect, request.superSize, image);
+        }
+    }
+    if (!captured)
+    {
+        ErrorString("Failed to capture screen shot");
+        return;
+    }
+    auto* job = new SaveJob{request.path, std::move(image)};
+    WaitForScreenCaptureSave();
+    SaveThread().Run(&SaveScreenCapture, job);
+}
+
+bool WriteCapturedImagePNG(const CapturedImage& image, const std::string& path)
+{
+    if (image.width <= 0 || image.height <= 0)
+        return false;
+    // RGB24, top row first.
+    const size_t stride = static_cast<size_t>(image.width) * 3;
+    std::vector<uint8_t> rgb(stride * image.height);
+    for (int y = 0; y < image.height; ++y)
+    {
+        const uint8_t* from = &image.rgba[static_cast<size_t>(image.height - 1 - y) * image.width * 4];
+        uint8_t* to = &rgb[static_cast<size_t>(y) * stride];
+        for (int x = 0; x < image.width; ++x)
+            std::memcpy(to + x * 3, from + x * 4, 3);
+    }
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGB;
+    const bool written = png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return written;
+}

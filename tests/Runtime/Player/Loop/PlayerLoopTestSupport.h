@@ -1,0 +1,94 @@
+// A player booted from a written data folder, with a graphics device that
+// writes the calls a frame makes into one trace, beside probes in every hook,
+// every stand-in step and the behaviour managers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/BehaviourManager.h"
+#include "platform/dispatch/VirtualClock.h"
+#include "tests/support/GfxDevice/RecordingGfxDevice.h"
+
+// Every stage the probes saw, in order.
+std::vector<std::string>& FrameTrace();
+
+// Writes its calls into the frame trace; validity and readiness are switches.
+class TraceGfxDevice : public RecordingGfxDevice
+{
+public:
+    bool IsValidState() override { return valid; }
+    bool HandleInvalidState() override
+    {
+        valid = valid || recovers;
+        return recovers;
+    }
+    bool IsReadyToBeginFrame() override { return ready; }
+    void ProcessAsyncUploads(int timeSliceMS, int bufferSizeMB) override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame(int frameInfo) override;
+    void SetFlipProjection(bool flip) override;
+    int SetActiveDisplay(int display) override;
+    void SetSRGBWrite(bool enable) override;
+    void FinishAllGeometryJobs() override;
+    void AdvanceDynamicVBOFrame(uint32_t frame) override;
+    void ResetFrameStats() override;
+
+    bool valid = true;
+    bool recovers = false;
+    bool ready = true;
+    int presents = 0;
+};
+
+// A behaviour outside the object files that reports its three updates and,
+// when it sits in the update manager, that one.
+class ProbeBehaviour : public Behaviour
+{
+public:
+    explicit ProbeBehaviour(std::string name);
+    ~ProbeBehaviour() override;
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void AddToUpdateManager() { GetUpdateManager().AddBehaviour(m_Extra, 0); }
+
+    std::string name;
+    int updates = 0;
+    int fixedUpdates = 0;
+    int lateUpdates = 0;
+
+private:
+    BehaviourListNode m_Update;
+    BehaviourListNode m_Fixed;
+    BehaviourListNode m_Late;
+    BehaviourListNode m_Extra;
+};
+
+// Sets every hook and every stand-in step to a probe that writes its name
+// into the trace; clears them again.
+void InstallTraceProbes();
+void RemoveTraceProbes();
+
+class BootedPlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The instance ID of a live game object of the first level.
+    int32_t LevelObjectID() const;
+
+    // Installed before start-up, so that game time and frames share it.
+    std::unique_ptr<VirtualClock> m_Clock;
+    std::string m_App;
+    TraceGfxDevice m_Device;
+    int m_ThreadsBefore = 0;
+};
+
+int ProcessThreadCount();

@@ -344,12 +344,12 @@ void MonoScriptCache::Release(MonoScriptCache* entry)
         delete entry;
         return;
     }
-    if (entry->refCount.load() >= 2)
+    if (entry->refCount.load() >= 2 || !entry->tableReference.load())
         return;
     ScriptingManager* manager = GetScriptingManagerPtr();
     if (manager != nullptr && manager->HoldsScriptCache(entry))
         manager->ReleaseScriptCache(entry);
-    else
+    else if (entry->tableReference.exchange(false))
         // No table took the first reference (no scripting manager when the
         // entry was retained): it goes with the last holder.
         Release(entry);

@@ -73,6 +73,8 @@ struct MonoScriptCache
     }
 
     std::atomic<int32_t> refCount{1};
+    // The first reference, the table's, has not been given up yet.
+    std::atomic<bool> tableReference{true};
     ScriptingClassPtr klass = nullptr;
     std::vector<ScriptingMethodHandle> methods;
     int32_t scriptType = kScriptTypeNotInitialized;

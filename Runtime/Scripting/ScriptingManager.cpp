@@ -19,7 +19,8 @@ ScriptingManager::~ScriptingManager()
     std::multimap<uint32_t, MonoScriptCache*> caches;
     caches.swap(m_ScriptCaches);
     for (auto& stored : caches)
-        MonoScriptCache::Release(stored.second);
+        if (stored.second->tableReference.exchange(false))
+            MonoScriptCache::Release(stored.second);
 }
 
 ScriptingClassPtr ScriptingManager::ClassIDToScriptingClass(int classID) const
@@ -117,7 +118,8 @@ void ScriptingManager::ReleaseScriptCache(MonoScriptCache* entry)
         if (entry->refCount.load() < 2)
         {
             m_ScriptCaches.erase(it);
-            MonoScriptCache::Release(entry);
+            if (entry->tableReference.exchange(false))
+                MonoScriptCache::Release(entry);
         }
         return;
     }

@@ -222,6 +222,25 @@ TEST_F(ScriptingBridgeTest, CollidingHashesKeepTheirOwnEntries)
     EXPECT_EQ(manager.FindScriptCache(0x5eed, "B.dll::Other"), nullptr);
 }
 
+// Holders keep an entry after the table that held it is gone.
+TEST_F(ScriptingBridgeTest, EntriesOutliveTheirTable)
+{
+    MonoManager* running = GetMonoManagerPtr();
+    MonoManager* table = MakeObject<MonoManager>();
+    MonoScriptCache* entry = new MonoScriptCache();
+    entry->key = "T.dll::Kept";
+    entry->nameHash = 1;
+    MonoScriptCache::Retain(entry);  // a first holder; the table takes the entry
+    MonoScriptCache::Retain(entry);  // a second holder
+    ASSERT_EQ(table->FindScriptCache(1, "T.dll::Kept"), entry);
+    SetGlobalManager(kMonoManager, running);
+    DestroySingleObject(table);
+    EXPECT_EQ(entry->refCount.load(), 2);
+    MonoScriptCache::Release(entry);
+    EXPECT_EQ(entry->refCount.load(), 1) << "the second holder still has it";
+    MonoScriptCache::Release(entry);  // the last: freed (the sanitizers watch)
+}
+
 TEST_F(ScriptingBridgeTest, InternalCallTableRegistersEveryNameOnce)
 {
     size_t count = 0;

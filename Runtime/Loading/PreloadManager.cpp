@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingThreads.h"
 #include "platform/dispatch/DispatchClock.h"
 
 void AsyncOperation::SetCompletionCallback(CompletionCallback completion, int32_t owner, void* userData,
@@ -99,6 +102,11 @@ void* PreloadManager::RunThread(void* self)
 
 void PreloadManager::Run()
 {
+    // Script behaviours read on this thread make their managed instances
+    // here, so the thread is known to the managed runtime while it runs.
+    std::optional<ScriptingThreadScope> scripting;
+    if (zarvik_is_initialized())
+        scripting.emplace(scripting_domain_get());
     for (;;)
     {
         m_StartSemaphore.WaitForSignal();

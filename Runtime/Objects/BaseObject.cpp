@@ -9,6 +9,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/PersistentObjectProvider.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Objects/Standins/ScriptingStandin.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 class Object;
 

@@ -2,8 +2,9 @@
 
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ std::string ObjectToString(Object* object)
         return "null";
     std::string type;
     if (MonoBehaviour* behaviour = IsMonoBehaviour(object))
-        type = GetScriptClassName(*behaviour);
+        type = behaviour->GetScriptFullClassName();
     else
         type = std::string("KovexEngine.") + object->GetClassName();
     return std::string(object->GetName()) + " (" + type + ")";
@@ -94,7 +95,7 @@ Kovex::Component* QueryComponentOfClassOrScript(Kovex::GameObject& gameObject, i
         return gameObject.QueryComponentDerivedFrom(classID);
     if (script == nullptr)
         return nullptr;
-    ScriptingClassPtr scriptClass = script->GetClass();
+    ScriptingClassPtr scriptClass = script->GetScriptClass();
     const dynamic_array<Kovex::ComponentPair>& components = gameObject.GetComponentContainer();
     for (size_t i = 0; i < components.size(); ++i)
     {

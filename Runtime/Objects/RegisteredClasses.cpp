@@ -10,7 +10,6 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NamedObject.h"
-#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
 #include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Objects/Standins/StandinManagers.h"
@@ -22,6 +21,10 @@
 #include "Runtime/Player/ResourceManager.h"
 #include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/TextAsset.h"
 
 namespace
 {
@@ -95,7 +98,7 @@ constexpr ClassEntry kClasses[] = {
     Built<Mesh>(43, 130, "Mesh"),
     Built<QualitySettings>(47, 6, "QualitySettings"),
     Listed(48, 49, "Shader"),
-    Listed(49, 130, "TextAsset"),
+    Built<TextAsset>(49, 130, "TextAsset"),
     Abstract(53, 8, "Collider2D"),
     Listed(54, 2, "Rigidbody"),
     GlobalStandin<55>("PhysicsManager"),
@@ -119,7 +122,7 @@ constexpr ClassEntry kClasses[] = {
     Listed(111, 8, "Animation"),
     Built<MonoBehaviour>(114, 8, "MonoBehaviour"),
     Built<MonoScript>(115, 49, "MonoScript"),
-    GlobalStandin<116>("MonoManager"),
+    Built<MonoManager>(116, 6, "MonoManager"),
     Listed(117, 27, "Texture3D"),
     Listed(124, 8, "FlareLayer"),
     Listed(128, 130, "Font"),

@@ -2,7 +2,9 @@
 
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
-#include "Runtime/Player/Standins/ScriptingInvocationStandin.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 namespace
 {
@@ -77,13 +79,15 @@ void RuntimeInitializeOnLoadManager::RunList(const std::vector<int32_t>& order) 
         const RuntimeInitializeClassInfo& info = m_ClassInfos[method.m_ClassIndex];
         if (!InRange(m_AssemblyNames, info.m_AssemblyNameIndex) || !InRange(m_NamespaceNames, info.m_NamespaceIndex))
             continue;
-        ScriptingClassStandin* klass =
+        ScriptingClassPtr klass =
             FindScriptingClassInAssemblies(m_AssemblyNames[info.m_AssemblyNameIndex].c_str(),
                                            m_NamespaceNames[info.m_NamespaceIndex].c_str(), info.m_ClassName.c_str());
         if (klass == nullptr)
             continue;
-        if (ScriptingMethodStandin* found = scripting_class_get_method_from_name(klass, method.m_MethodName.c_str(), -1))
-            InvokeStaticScriptingMethod(found);
+        // A static method without arguments; an exception it throws is
+        // logged by the invocation and the list goes on.
+        if (ScriptingMethodPtr found = scripting_class_get_method_from_name(klass, method.m_MethodName.c_str(), -1))
+            ScriptingInvocation(found).Invoke();
     }
 }
 

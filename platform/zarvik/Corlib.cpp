@@ -105,6 +105,18 @@ Corlib* build_corlib() {
   c->attribute->flags |= kZarvikClassAbstract;
   finish_class(c->attribute);
 
+  // The two interfaces the engine steps coroutines through.
+  c->ienumerator = corlib_class(image, "System.Collections", "IEnumerator", nullptr, kHeader, kZarvikTypeClass);
+  c->ienumerator->flags |= kZarvikClassInterface | kZarvikClassAbstract;
+  add_method(c->ienumerator, "MoveNext", nullptr, nullptr, &c->boolean->byval_arg, {}, kZarvikMethodAbstract);
+  add_method(c->ienumerator, "get_Current", nullptr, nullptr, &c->object->byval_arg, {}, kZarvikMethodAbstract);
+  add_method(c->ienumerator, "Reset", nullptr, nullptr, void_type, {}, kZarvikMethodAbstract);
+  finish_class(c->ienumerator);
+  c->idisposable = corlib_class(image, "System", "IDisposable", nullptr, kHeader, kZarvikTypeClass);
+  c->idisposable->flags |= kZarvikClassInterface | kZarvikClassAbstract;
+  add_method(c->idisposable, "Dispose", nullptr, nullptr, void_type, {}, kZarvikMethodAbstract);
+  finish_class(c->idisposable);
+
   c->exception = corlib_class(image, "System", "Exception", c->object, sizeof(ZarvikException), kZarvikTypeClass);
   add_field(c->exception, "_message", &c->string->byval_arg, offsetof(ZarvikException, message), kZarvikFieldPrivate);
   add_field(c->exception, "_innerException", &c->exception->byval_arg, offsetof(ZarvikException, inner), kZarvikFieldPrivate);

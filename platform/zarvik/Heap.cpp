@@ -54,7 +54,7 @@ void heap_notify_finalizers() {
 void heap_finalizer_loop(FinalizerThread* f) {
   heap_is_finalizer_thread = true;
   register_current_thread();
-  zarvik_thread_attach(zarvik_domain_get());
+  ZarvikThread* attached = zarvik_thread_attach(zarvik_domain_get());
   std::unique_lock<std::mutex> guard(f->lock);
   while (!f->stop) {
     // The predicate makes spurious and signal-caused wake-ups harmless.
@@ -66,6 +66,9 @@ void heap_finalizer_loop(FinalizerThread* f) {
     f->completed = target;
     f->passed.notify_all();
   }
+  guard.unlock();
+  // A runtime shut down and started again gets a new finaliser thread.
+  zarvik_thread_detach(attached);
 }
 
 void heap_run_finalizer(void* object, void*) {

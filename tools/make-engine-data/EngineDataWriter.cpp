@@ -12,6 +12,9 @@
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/PPtrTransferHooks.h"
 #include "Runtime/Serialize/Persistent/SerializedObjectWriter.h"
@@ -83,6 +86,12 @@ void Describe(Object& manager, const EngineDataDescription& description)
         player->allowedAutorotateToLandscapeLeft = description.allowLandscape;
         player->allowedAutorotateToLandscapeRight = description.allowLandscape;
     }
+    else if (MonoManager* scripting = dynamic_cast<MonoManager*>(&manager))
+    {
+        scripting->GetAssemblyNames().clear();
+        for (const std::string& assembly : description.scriptAssemblies)
+            scripting->GetAssemblyNames().push_back(EngineString(assembly.c_str()));
+    }
     else if (BuildSettings* build = dynamic_cast<BuildSettings*>(&manager))
     {
         build->scenes.clear();
@@ -106,26 +115,48 @@ bool Finish(SerializedFileWriter& writer, const char* name, EngineDataFiles& fil
     return true;
 }
 
+typedef std::vector<EngineDataDescription::ScriptedObject> ScriptedObjects;
+
 bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, EngineDataFiles& files, std::string& error,
-                      int gameObjects = 0)
+                      int gameObjects = 0, const ScriptedObjects& scripted = ScriptedObjects())
 {
     SerializedFileWriter writer;
     int64_t pathID = 1;
-    if (gameObjects > 0)
+    if (gameObjects > 0 || !scripted.empty())
     {
         std::vector<Object*> objects;
         std::vector<Kovex::GameObject*> roots;
-        for (int i = 0; i < gameObjects; ++i)
-        {
-            Kovex::GameObject* gameObject = CreateGameObject(("Object " + std::to_string(i)).c_str(), {"Transform"});
+        std::vector<MonoScript*> scripts;
+        auto addRoot = [&](Kovex::GameObject* gameObject) {
             roots.push_back(gameObject);
             objects.push_back(gameObject);
             for (int c = 0; c < gameObject->GetComponentCount(); ++c)
                 objects.push_back(&gameObject->GetComponentAtIndex(c));
+        };
+        for (int i = 0; i < gameObjects; ++i)
+            addRoot(CreateGameObject(("Object " + std::to_string(i)).c_str(), {"Transform"}));
+        for (const EngineDataDescription::ScriptedObject& entry : scripted)
+        {
+            // The script asset first, so a reader meets it before its users.
+            MonoScript* script = static_cast<MonoScript*>(
+                Object::Produce(kClassMonoScript, 0, MemLabel::BaseObject, kCreateObjectDefault));
+            script->Reset();
+            script->Init(EngineString(), EngineString(entry.className.c_str()),
+                         EngineString(entry.nameSpace.c_str()), EngineString(entry.assembly.c_str()), false);
+            scripts.push_back(script);
+            objects.push_back(script);
+            Kovex::GameObject* gameObject = CreateGameObject(entry.name.c_str(), {"Transform"});
+            std::string refused;
+            if (MonoBehaviour* behaviour =
+                    static_cast<MonoBehaviour*>(AddComponent(*gameObject, kClassMonoBehaviour, nullptr, &refused)))
+                behaviour->SetScriptReference(script->GetInstanceID());
+            addRoot(gameObject);
         }
         const bool added = AddObjectsWithLocalReferences(writer, pathID, objects);
         for (Kovex::GameObject* root : roots)
             DestroyObjectImmediateChecked(root, true);
+        for (MonoScript* script : scripts)
+            DestroySingleObject(script);
         if (!added)
         {
             error = std::string("could not write the game objects of ") + name;
@@ -169,7 +200,7 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
     // objects here. The scene's companion file holds what it preloads.
     return WriteObjectsFile("globalgamemanagers.assets", {kClassPreloadData}, files, error) &&
            WriteObjectsFile("level0", {kClassRenderSettings, kClassLightmapSettings}, files, error,
-                            description.firstLevelGameObjects) &&
+                            description.firstLevelGameObjects, description.firstLevelScripts) &&
            WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error) &&
            WriteObjectsFile("kovex default resources", {}, files, error) &&
            WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);

@@ -32,6 +32,19 @@ struct EngineDataDescription
     // Root game objects "Object 0", "Object 1", ... (each with a Transform)
     // that the first level holds besides its level managers.
     int firstLevelGameObjects = 0;
+    // The script assemblies the scripting manager opens, in load order.
+    std::vector<std::string> scriptAssemblies;
+    // Root game objects of the first level, after the plain ones, each with
+    // a Transform and one script behaviour whose script asset (in the same
+    // file) names the class.
+    struct ScriptedObject
+    {
+        std::string name;
+        std::string nameSpace;
+        std::string className;
+        std::string assembly;
+    };
+    std::vector<ScriptedObject> firstLevelScripts;
 };
 
 class Object;

@@ -93,6 +93,10 @@ void ReportDebugMessageOnce(const char* message, int mode, int instanceID);
 void ClearReportOnceSet();
 
 void SetLogMessageHook(LogMessageHook hook);
+// Sees every entry with its mode and the instance ID of the object it is
+// about (tests and diagnostics; null removes it).
+typedef void (*LogEntryObserver)(const char* message, int mode, int instanceID);
+void SetLogEntryObserver(LogEntryObserver observer);
 void SetStackTraceLogType(int type);
 int GetStackTraceLogType();
 void SetConsoleHook(ConsoleHook hook);

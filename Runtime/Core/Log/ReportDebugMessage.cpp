@@ -11,6 +11,7 @@
 namespace
 {
 std::atomic<LogMessageHook> g_MessageHook{nullptr};
+std::atomic<LogEntryObserver> g_EntryObserver{nullptr};
 std::atomic<int> g_StackTraceLogType{kStackTraceLogScriptOnly};
 
 thread_local bool t_Reporting = false;
@@ -39,7 +40,6 @@ void LogMessageWithStackTrace(const char* message, const char* listenerStackTrac
                               int line, int mode, int instanceID, int64_t identifier,
                               void* reserved)
 {
-    (void)instanceID;
     (void)identifier;
     (void)reserved;
     message = message ? message : "";
@@ -50,6 +50,8 @@ void LogMessageWithStackTrace(const char* message, const char* listenerStackTrac
         return;
     t_Reporting = true;
 
+    if (LogEntryObserver observer = g_EntryObserver.load(std::memory_order_acquire))
+        observer(message, mode, instanceID);
     CallLogListeners(message, listenerStackTrace, LogTypeForMode(mode));
 
     std::string consoleText(message);
@@ -131,4 +133,9 @@ void ReportDebugMessage(const char* message, int errorCode, const char* file, in
     }
     LogMessageWithStackTrace(message, listenerStackTrace.c_str(), consoleStackTrace.c_str(),
                              errorCode, file, line, mode, instanceID, identifier, reserved);
+}
+
+void SetLogEntryObserver(LogEntryObserver observer)
+{
+    g_EntryObserver.store(observer, std::memory_order_release);
 }

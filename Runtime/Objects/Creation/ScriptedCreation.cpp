@@ -9,6 +9,10 @@
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Standins/FastPropertyNameStandin.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 
 namespace
 {
@@ -22,9 +26,12 @@ void DelayedDestroyCallback(Object* object, void*)
 
 Kovex::Component* AddScriptBehaviour(Kovex::GameObject& gameObject, ScriptingClassPtr klass, std::string& error)
 {
-    MonoScript* script = FindMonoScriptForClass(klass);
+    // A behaviour added by class is bound through the script of that class,
+    // made for it when the player has none.
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoScript* script = manager != nullptr ? FindMonoScriptForClass(manager->GetScripts(), klass) : nullptr;
     if (script == nullptr)
-        script = CreateScriptObjectForClass(klass);
+        script = MonoScript::CreateForClass(klass);
     Kovex::Component* component = AddComponent(gameObject, kClassMonoBehaviour, klass, &error);
     if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component))
         behaviour->SetScript(script);
@@ -37,7 +44,7 @@ Kovex::GameObject* CreateGameObjectWithTransform(const char* name)
     return CreateGameObject(name != nullptr ? name : "New Game Object", {"Transform"});
 }
 
-ScriptingObjectPtr AddComponentByScriptingType(Kovex::GameObject& gameObject, ScriptingSystemTypePtr type)
+ScriptingObjectPtr AddComponentByScriptingType(Kovex::GameObject& gameObject, ScriptingObjectPtr type)
 {
     ScriptingClassPtr klass = scripting_class_from_system_type(type);
     if (klass == nullptr)
@@ -50,7 +57,7 @@ ScriptingObjectPtr AddComponentByScriptingType(Kovex::GameObject& gameObject, Sc
     const int32_t gameObjectID = gameObject.GetInstanceID();
     std::string error;
     Kovex::Component* component = nullptr;
-    if (scripting_class_is_subclass_of(klass, GetCoreScriptingClassesStandin().monoBehaviour))
+    if (scripting_class_is_subclass_of(klass, GetCoreScriptingClasses().monoBehaviour))
     {
         component = AddScriptBehaviour(gameObject, klass, error);
     }
@@ -70,7 +77,7 @@ ScriptingObjectPtr AddComponentByScriptingType(Kovex::GameObject& gameObject, Sc
     }
 
     if (component != nullptr)
-        return GetOrCreateScriptingWrapper(*component);
+        return GetOrCreateScriptingWrapper(component);
     const int32_t reportedID = InstanceIDToObject(gameObjectID) != nullptr ? gameObjectID : 0;
     if (!error.empty())
         ReportDebugMessage(error.c_str(), 0, __FILE__, __LINE__, kLogMessage, reportedID);

@@ -5,13 +5,14 @@
 #pragma once
 
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 // A GameObject with only its Transform; "New Game Object" when name is null.
 Kovex::GameObject* CreateGameObjectWithTransform(const char* name);
 
 // The managed object of the new component, or null (warned or logged).
-ScriptingObjectPtr AddComponentByScriptingType(Kovex::GameObject& gameObject, ScriptingSystemTypePtr type);
+// type: a managed System.Type object.
+ScriptingObjectPtr AddComponentByScriptingType(Kovex::GameObject& gameObject, ScriptingObjectPtr type);
 
 // Destroys the object (checked, not forced) once the delay has passed.
 void ScheduleDelayedDestroy(Object* object, float delay);

@@ -9,9 +9,6 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Objects/GameObject.h"
 
-// Managed class of a script behaviour; scripts are not run by this runtime
-// yet, so it is always null here.
-typedef void* ScriptingClassPtr;
 
 struct ComponentPlanEntry
 {

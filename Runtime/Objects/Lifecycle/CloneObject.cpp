@@ -10,11 +10,11 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/Lifecycle/CloneBlockMemoryCacheWriter.h"
 #include "Runtime/Objects/PersistentObjectProvider.h"
-#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 
 using Kovex::Component;
 using Kovex::ComponentPair;
@@ -65,7 +65,7 @@ Transform* ProduceGameObjectClone(GameObject& source, Transform* sourceTransform
             continue;
         // A script behaviour runs its source's script before any data is copied.
         if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component))
-            behaviour->SetScript(static_cast<MonoBehaviour*>(sourceComponent)->GetScript());
+            behaviour->CopyScriptFrom(*static_cast<MonoBehaviour*>(sourceComponent));
         components.push_back(ComponentPair{sourceComponents[i].classID, component});
         component->SetGameObjectInternal(copy);
         table.Append(sourceComponent->GetInstanceID(), component->GetInstanceID());

@@ -9,6 +9,7 @@
 #include "Runtime/Objects/Lifecycle/ComponentRules.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 
 using Kovex::Component;
 using Kovex::GameObject;
@@ -37,6 +38,13 @@ Transform* TransformOf(const GameObject& gameObject)
 void DestroyComponentChecked(Component& component, bool force)
 {
     const int32_t instanceID = component.GetInstanceID();
+    // A script behaviour whose OnDisable or OnDestroy destroys it again.
+    if (const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(&component))
+        if (behaviour->IsDestroying())
+        {
+            LogError(kDestroyedTwice, 0);
+            return;
+        }
     GameObject* gameObject = component.GetGameObjectPtr();
     if (gameObject == nullptr)
     {
@@ -165,6 +173,9 @@ bool CanRemoveComponent(Component& component, std::string* error)
     std::string dependents;
     bool anyDependent = false;
     int sameKind = 0;
+    // Script behaviours are of one kind when they run the same script class.
+    const MonoBehaviour* script = dynamic_cast<const MonoBehaviour*>(&component);
+    ScriptingClassPtr scriptClass = script != nullptr ? script->GetScriptClass() : nullptr;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
         const int other = gameObject->GetComponentClassIDAtIndex(i);
@@ -179,7 +190,13 @@ bool CanRemoveComponent(Component& component, std::string* error)
                 dependents += Object::ClassIDToString(other);
             }
         }
-        if (other == classID)
+        if (script != nullptr)
+        {
+            const MonoBehaviour* otherScript = dynamic_cast<const MonoBehaviour*>(&gameObject->GetComponentAtIndex(i));
+            if (otherScript != nullptr && scriptClass != nullptr && otherScript->GetScriptClass() == scriptClass)
+                ++sameKind;
+        }
+        else if (other == classID)
             ++sameKind;
     }
     if (!anyDependent || sameKind > 1)
@@ -189,8 +206,11 @@ bool CanRemoveComponent(Component& component, std::string* error)
         return true;
     }
     if (error != nullptr)
-        *error = std::string("Can't remove ") + Object::ClassIDToString(classID) + " because " + dependents +
-                 " depends on it";
+    {
+        const std::string kind =
+            script != nullptr ? script->GetScriptClassName() + " (Script)" : Object::ClassIDToString(classID);
+        *error = "Can't remove " + kind + " because " + dependents + " depends on it";
+    }
     return false;
 }
 

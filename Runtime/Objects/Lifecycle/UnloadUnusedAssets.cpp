@@ -8,11 +8,13 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
-#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
 #include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
-#include "Runtime/Objects/Standins/ScriptingLivenessStandin.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Core/Threads/Ticks.h"
 #include "platform/system/MonotonicClock.h"
 
@@ -135,8 +137,8 @@ void DeleteUnmarked(const dynamic_array<UnloadCandidate>& candidates)
     }
     // Their scripts may destroy objects: each is looked up again.
     for (size_t i = 0; i < scriptObjects.size(); ++i)
-        if (Object* scriptObject = FindInstanceIDInMap(scriptObjects[i]))
-            MonoBehaviourWillUnloadScriptableObject(*scriptObject);
+        if (MonoBehaviour* scriptObject = dynamic_cast<MonoBehaviour*>(FindInstanceIDInMap(scriptObjects[i])))
+            scriptObject->WillUnloadScriptableObject();
     BatchDeleteObjectsWithInstanceIDs(unused.data(), static_cast<int>(unused.size()));
 }
 }
@@ -205,7 +207,8 @@ void GenericSlowGarbageCollector::ReportLiveWrappers(ScriptingObjectPtr* wrapper
 void GenericSlowGarbageCollector::BeginScriptingHeapWalk(int budget)
 {
     if (m_WalkScriptingHeap && m_Liveness == nullptr)
-        m_Liveness = scripting_liveness_calculation_begin(nullptr, budget, &ReportLiveWrappers, this, nullptr, nullptr);
+        m_Liveness = scripting_liveness_calculation_begin(GetCoreScriptingClasses().engineObject, budget,
+                                                          &ReportLiveWrappers, this, nullptr, nullptr);
 }
 
 void GenericSlowGarbageCollector::WalkScriptingStatics()
@@ -307,8 +310,13 @@ void GenericSlowGarbageCollector::MarkTraverse(int32_t index)
         {
             if (MonoScript* script = behaviour.GetScript())
                 MarkInstanceID(script->GetInstanceID());
-            // The managed object holds everything the script refers to.
+            // The managed object holds everything the script refers to, and
+            // each running coroutine's enumerator what the coroutine does.
             scripting_liveness_calculation_from_root(object.GetCachedScriptingObject(), m_Liveness);
+            CoroutineList& coroutines = behaviour.GetActiveCoroutines();
+            for (Coroutine* walk = coroutines.head.next; walk != &coroutines.head; walk = walk->next)
+                if (walk->enumerator != nullptr)
+                    scripting_liveness_calculation_from_root(walk->enumerator, m_Liveness);
             return;
         }
         break;

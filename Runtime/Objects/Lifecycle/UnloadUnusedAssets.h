@@ -16,10 +16,9 @@
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/LabelAllocator.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
-#include "Runtime/Objects/Standins/ScriptingStandin.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 class Object;
-struct ScriptingLivenessState;
 
 // One loaded object of a collection: the object and its flag word.
 struct UnloadCandidate
@@ -70,7 +69,7 @@ private:
     UnloadObjectMapping& m_Mapping;
     dynamic_array<int32_t> m_MarkStack;
     PPtrRemapTransfer m_Remap;
-    ScriptingLivenessState* m_Liveness = nullptr;
+    void* m_Liveness = nullptr;
     bool m_WalkScriptingHeap;
 };
 

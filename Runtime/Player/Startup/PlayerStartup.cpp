@@ -21,6 +21,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 
 #ifndef KOVEX_BUILD_CHANGESET
@@ -235,6 +236,8 @@ bool PlayerCleanup(bool forced)
         SetScreenManager(nullptr);
         delete screen;
         g_EngineStarted = false;
+        // The managed runtime goes down after the engine it served.
+        CleanupZarvik();
     }
     if (HasPersistentManager())
         CleanupPersistentManager();

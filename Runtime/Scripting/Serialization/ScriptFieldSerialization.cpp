@@ -13,8 +13,8 @@
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Player/EngineModuleInterfaces.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
-#include "Runtime/Scripting/Serialization/MonoScriptCacheStandin.h"
-#include "Runtime/Scripting/Serialization/ScriptObjectWrapperStandin.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SafeReadTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsCurves.h"
@@ -34,9 +34,6 @@ constexpr int32_t kMaxDepth = 8;
 constexpr uint32_t kFieldStatic = 0x10, kFieldInitOnly = 0x20, kFieldNotSerialized = 0x80;
 constexpr uint32_t kClassSerializable = 0x2000;
 constexpr int32_t kMetaSelected = 0x800, kMetaBool = 0x100, kMetaChar = 0x2000000;
-
-CoreScriptingClasses g_CoreClasses;
-ScriptObjectWrapperStandin g_Wrappers;
 
 // Type names built while lists are built live as long as the process, like
 // the runtime metadata the other argument pointers lead to.
@@ -92,17 +89,14 @@ struct SerializeTraits<ScriptObjectReference> : SerializeTraitsPPtr<ScriptObject
 {
 };
 
-void SetCoreScriptingClasses(const CoreScriptingClasses& classes) { g_CoreClasses = classes; }
-const CoreScriptingClasses& GetCoreScriptingClasses() { return g_CoreClasses; }
-
-void SetScriptObjectWrapperStandin(const ScriptObjectWrapperStandin& standin) { g_Wrappers = standin; }
-int32_t ScriptingWrapperGetInstanceID(ScriptingObjectPtr object)
+// The wrapper of a referenced engine object, when its class fits the field.
+static ScriptingObjectPtr InstanceIDToScriptingObject(int32_t instanceID, ScriptingClassPtr expected, uint32_t flags)
 {
-    return object != nullptr && g_Wrappers.instanceIDOf != nullptr ? g_Wrappers.instanceIDOf(object) : 0;
-}
-ScriptingObjectPtr InstanceIDToScriptingObject(int32_t instanceID, ScriptingClassPtr expected, uint32_t flags)
-{
-    return instanceID != 0 && g_Wrappers.objectOf != nullptr ? g_Wrappers.objectOf(instanceID, expected, flags) : nullptr;
+    ScriptingObjectPtr wrapper = ScriptingWrapperForInstanceIDLoading(instanceID, flags);
+    if (wrapper != nullptr && expected != nullptr &&
+        !scripting_class_is_subclass_of(scripting_object_get_class(wrapper), expected))
+        return nullptr;
+    return wrapper;
 }
 
 const SerializationCommandList* SerializationCommandCache::Find(SerializationCommandKey key) const

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class StreamReadTransfer;
@@ -37,28 +38,6 @@ constexpr SerializationCommandKey MakeSerializationCommandKey(uint8_t code, bool
     return static_cast<SerializationCommandKey>(code | (referencesOnly ? 0x100 : 0));
 }
 
-// The engine's managed classes the selection rule and the field switch
-// compare with. Installed once by whoever registers the engine assembly.
-struct CoreScriptingClasses
-{
-    ScriptingClassPtr engineObject = nullptr;      // KovexEngine.Object
-    ScriptingClassPtr monoBehaviour = nullptr;     // KovexEngine.MonoBehaviour
-    ScriptingClassPtr scriptableObject = nullptr;  // KovexEngine.ScriptableObject
-    ScriptingClassPtr serializeField = nullptr;
-    ScriptingClassPtr serializePrivateVariables = nullptr;
-    ScriptingClassPtr serializationCallbackReceiver = nullptr;
-    ScriptingMethodPtr onBeforeSerialize = nullptr;
-    ScriptingMethodPtr onAfterDeserialize = nullptr;
-    ScriptingClassPtr multicastDelegate = nullptr;  // System.MulticastDelegate
-    // The engine's value types, transferred as their native counterparts.
-    ScriptingClassPtr vector3 = nullptr, vector2 = nullptr, vector4 = nullptr, rect = nullptr,
-                      quaternion = nullptr, matrix4x4 = nullptr, bounds = nullptr, color = nullptr,
-                      color32 = nullptr, layerMask = nullptr;
-    // Wrappers of native records, transferred as those records.
-    ScriptingClassPtr animationCurve = nullptr, gradient = nullptr, rectOffset = nullptr;
-};
-void SetCoreScriptingClasses(const CoreScriptingClasses& classes);
-const CoreScriptingClasses& GetCoreScriptingClasses();
 
 // What one command's body is, for inspection of built lists.
 enum SerializationCommandShape : uint8_t

@@ -4,7 +4,7 @@
 
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Files/Utilities/FileUtilities.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
 #include "Runtime/Serialize/Persistent/SerializedObjectReader.h"
 #include "Runtime/Serialize/SafeReadTables.h"
@@ -694,14 +694,7 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
     m_ActiveFileIndex = -1;
     const int32_t scriptID = FileRelativeIDToInstanceID(fileIndex, script.fileID, script.pathID);
     m_ActiveFileIndex = saved;
-    Object* found = FindThreadedObject(scriptID);
-    if (found == nullptr)
-    {
-        LockObjectCreation();
-        found = FindInstanceIDInMap(scriptID);
-        UnlockObjectCreation();
-    }
-    static_cast<MonoBehaviour*>(object)->BindScript(scriptID, dynamic_cast<MonoScript*>(found));
+    static_cast<MonoBehaviour*>(object)->SetScriptReference(scriptID);
     return object;
 }
 

@@ -7,7 +7,8 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Serialize/SafeReadTransfer.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
@@ -23,10 +24,11 @@ void ReportSizeMismatch(Object& object, size_t consumed, uint32_t expected)
     char text[512];
     if (object.GetClassID() == kClassMonoBehaviour)
     {
-        // The script's class was bound when the behaviour was produced;
-        // dereferencing m_Script here would load while loading.
+        // The class comes from the behaviour's cache entry: dereferencing
+        // m_Script here would load while loading.
         std::string script = "script unknown or not yet loaded";
-        const std::string className = GetScriptClassName(static_cast<MonoBehaviour&>(object));
+        ScriptingClassPtr klass = static_cast<MonoBehaviour&>(object).GetScriptClass();
+        const std::string className = klass != nullptr ? scripting_class_get_name(klass) : "";
         if (!className.empty())
             script = "probably " + className + "?";
         std::snprintf(text, sizeof(text),

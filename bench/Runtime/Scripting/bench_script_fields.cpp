@@ -11,7 +11,7 @@
 
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
-#include "Runtime/Scripting/Serialization/MonoScriptCacheStandin.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"

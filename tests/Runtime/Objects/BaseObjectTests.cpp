@@ -3,8 +3,11 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
+#include "tests/support/Scripting/TestEngineAssembly.h"
 
 namespace
 {
@@ -124,10 +127,9 @@ TEST(ObjectDestruction, EventsRunWhileInMapThenCleanupCannotFindIt)
     object->idBefore = object->GetInstanceID();
     DestroyProbe probe;
     Object::AddEvent(object, &RecordDestroyEvent, &probe);
-    ScriptingWrapperStandin wrapper;
-    wrapper.instanceID = object->GetInstanceID();
-    object->SetCachedScriptingObject(&wrapper);
-    const int handlesBefore = GetLiveScriptingGCHandleCount();
+    StartTestScripting({});
+    ScriptingObjectPtr wrapper = BindScriptingWrapper(zarvik_object_new(GetTestEngineClasses().object), object);
+    ASSERT_EQ(object->GetCachedScriptingObject(), wrapper);
 
     const int32_t id = object->GetInstanceID();
     DestroySingleObject(object);
@@ -136,9 +138,8 @@ TEST(ObjectDestruction, EventsRunWhileInMapThenCleanupCannotFindIt)
     EXPECT_TRUE(probe.inMapDuringEvent);
     EXPECT_FALSE(CleanupProbe::resolvedDuringCleanup);
     EXPECT_EQ(FindInstanceIDInMap(id), nullptr);
-    EXPECT_EQ(wrapper.instanceID, 0);
-    EXPECT_EQ(wrapper.cachedPtr, nullptr);
-    EXPECT_EQ(GetLiveScriptingGCHandleCount(), handlesBefore - 1);
+    EXPECT_EQ(ScriptingWrapperGetInstanceID(wrapper), 0);
+    EXPECT_EQ(ScriptingWrapperGetCachedPtr(wrapper), nullptr);
 }
 
 void DestroyAgainFromEvent(void*, Object* sender, int)

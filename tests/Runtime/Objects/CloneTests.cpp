@@ -10,10 +10,11 @@
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectSerialize.h"
-#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
 #include "Runtime/Serialize/CachedWriter.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "tests/Runtime/Objects/TransformTestSupport.h"
+#include "tests/support/Scripting/TestEngineAssembly.h"
 
 using Kovex::Component;
 using Kovex::GameObject;
@@ -251,7 +252,9 @@ TEST(ObjectCloning, CopiesAwakeAsTheirCopiedStateSays)
 
 TEST(ObjectCloning, ScriptBehaviourCopyRunsTheSourcesScript)
 {
-    MonoScript* script = MakeObject<MonoScript>();
+    static ZarvikClass* const klass = DefineTestScriptClass(zarvik::register_image("CloneTests.dll"), "", "Copied");
+    StartTestScripting({"CloneTests.dll"});
+    MonoScript* script = MonoScript::CreateForClass(klass);
     GameObject* source = MakeGameObject("Scripted");
     MonoBehaviour* behaviour = MakeObject<MonoBehaviour>();
     behaviour->SetScript(script);
@@ -262,6 +265,8 @@ TEST(ObjectCloning, ScriptBehaviourCopyRunsTheSourcesScript)
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, behaviour);
     EXPECT_EQ(copied->GetScript(), script);
+    EXPECT_EQ(copied->GetScriptClass(), klass);
+    EXPECT_NE(copied->GetInstance(), behaviour->GetInstance()) << "an instance of its own";
     Destroy(copy);
     Destroy(source);
     DestroySingleObject(script);

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/ObjectUtilities.h"
-#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
+#include "tests/support/Scripting/TestEngineAssembly.h"
 
 namespace
 {
@@ -21,16 +22,31 @@ T* AppendAs(GameObject& gameObject, int classID)
     return component;
 }
 
-const ScriptingClassStandin* ManagedMonoBehaviour()
+// The script classes of these tests, in an assembly the scripting
+// manager loads.
+struct UtilityScripts
 {
-    return static_cast<const ScriptingClassStandin*>(GetCoreScriptingClassesStandin().monoBehaviour);
+    ZarvikClass *enemyAI, *mover, *enemy, *boss, *other;
+};
+const UtilityScripts& Scripts()
+{
+    static const UtilityScripts scripts = [] {
+        ZarvikImage* image = zarvik::register_image("ObjectUtilities.dll");
+        UtilityScripts made{};
+        made.enemyAI = DefineTestScriptClass(image, "Game.AI", "Enemy");
+        made.mover = DefineTestScriptClass(image, "", "Mover");
+        made.enemy = DefineTestScriptClass(image, "Game", "Enemy");
+        made.boss = DefineTestScriptClass(image, "Game", "Boss", made.enemy);
+        made.other = DefineTestScriptClass(image, "Game", "Other");
+        return made;
+    }();
+    StartTestScripting({"ObjectUtilities.dll"});
+    return scripts;
 }
 
-MonoScript* MakeScript(const ScriptingClassStandin& klass)
+MonoScript* MakeScript(ZarvikClass* klass)
 {
-    MonoScript* script = MakeObject<MonoScript>();
-    script->SetClass(AsScriptingClass(&klass));
-    return script;
+    return MonoScript::CreateForClass(klass);
 }
 
 MonoBehaviour* AddBehaviour(GameObject& gameObject, MonoScript* script)
@@ -54,10 +70,8 @@ TEST(ObjectUtilities, ObjectToStringNamesTheEngineOrScriptType)
     EXPECT_EQ(ObjectToString(player), "Player (KovexEngine.GameObject)");
     EXPECT_EQ(ObjectToString(TransformOf(*player)), "Player (KovexEngine.Transform)");
 
-    const ScriptingClassStandin spaced{"Game.AI", "Enemy", ManagedMonoBehaviour()};
-    const ScriptingClassStandin plain{"", "Mover", ManagedMonoBehaviour()};
-    MonoScript* spacedScript = MakeScript(spaced);
-    MonoScript* plainScript = MakeScript(plain);
+    MonoScript* spacedScript = MakeScript(Scripts().enemyAI);
+    MonoScript* plainScript = MakeScript(Scripts().mover);
     EXPECT_EQ(ObjectToString(AddBehaviour(*player, spacedScript)), "Player (Game.AI.Enemy)");
     EXPECT_EQ(ObjectToString(AddBehaviour(*player, plainScript)), "Player (Mover)");
     DestroyGameObject(player);
@@ -167,12 +181,9 @@ TEST(ObjectUtilities, FindComponentExactInParentsTakesTheExactClassOnly)
 
 TEST(ObjectUtilities, QueryComponentOfClassOrScript)
 {
-    const ScriptingClassStandin enemy{"Game", "Enemy", ManagedMonoBehaviour()};
-    const ScriptingClassStandin boss{"Game", "Boss", &enemy};
-    const ScriptingClassStandin other{"Game", "Other", ManagedMonoBehaviour()};
-    MonoScript* enemyScript = MakeScript(enemy);
-    MonoScript* bossScript = MakeScript(boss);
-    MonoScript* otherScript = MakeScript(other);
+    MonoScript* enemyScript = MakeScript(Scripts().enemy);
+    MonoScript* bossScript = MakeScript(Scripts().boss);
+    MonoScript* otherScript = MakeScript(Scripts().other);
 
     GameObject* gameObject = MakeGameObject("Actor");
     TestDerivedComponent* derived = MakeObject<TestDerivedComponent>();

@@ -12,8 +12,13 @@
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
+#include "tests/support/Scripting/TestEngineAssembly.h"
 
 namespace
 {
@@ -203,62 +208,65 @@ TEST(ScriptedCreation, GameObjectWithTransformOnly)
 
 struct AddByTypeFixture : ::testing::Test
 {
+    static void SetUpTestSuite()
+    {
+        static const bool defined = [] {
+            ZarvikImage* image = zarvik::register_image("AddByType.dll");
+            enemy = DefineTestScriptClass(image, "Game", "Enemy");
+            boss = DefineTestScriptClass(image, "Game", "Boss", enemy);
+            return true;
+        }();
+        (void)defined;
+        StartTestScripting({"AddByType.dll"});
+    }
     void SetUp() override { gameObject = CreateGameObjectWithTransform("Target"); }
     void TearDown() override
     {
         DestroyObjectImmediateChecked(gameObject, false);
-        for (const ScriptingClassStandin* klass : {&enemy, &boss})
-            if (MonoScript* script = FindMonoScriptForClass(AsScriptingClass(klass)))
+        for (ZarvikClass* klass : {enemy, boss})
+            while (MonoScript* script = FindMonoScriptForClass(GetScriptingManager().GetScripts(), klass))
                 DestroySingleObject(script);
-        ClearScriptingManagerScripts();
     }
-    static const ScriptingClassStandin* ManagedMonoBehaviour()
+    static ScriptingObjectPtr TypeOf(const char* nameSpace, const char* name)
     {
-        return static_cast<const ScriptingClassStandin*>(GetCoreScriptingClassesStandin().monoBehaviour);
+        return scripting_class_get_type_object(FindScriptingClassInAssemblies("", nameSpace, name));
     }
 
     GameObject* gameObject = nullptr;
-    ScriptingClassStandin enemy{"Game", "Enemy", ManagedMonoBehaviour()};
-    ScriptingClassStandin boss{"Game", "Boss", &enemy};
+    static inline ZarvikClass* enemy = nullptr;
+    static inline ZarvikClass* boss = nullptr;
 };
 
 TEST_F(AddByTypeFixture, EngineClassesByTheirManagedName)
 {
-    const ScriptingClassStandin boxType{"KovexEngine", "BoxCollider", nullptr};
-    const ScriptingSystemTypeStandin box{&boxType};
+    ScriptingObjectPtr box = TypeOf("KovexEngine", "BoxCollider");
     LogCapture capture;
-    ScriptingObjectPtr first = AddComponentByScriptingType(*gameObject, &box);
+    ScriptingObjectPtr first = AddComponentByScriptingType(*gameObject, box);
     ASSERT_NE(first, nullptr);
-    Object* added = static_cast<Object*>(first->cachedPtr);
+    Object* added = static_cast<Object*>(ScriptingWrapperGetCachedPtr(first));
     EXPECT_EQ(added, gameObject->QueryComponentExactClassID(kClassBoxCollider));
-    EXPECT_EQ(first->instanceID, added->GetInstanceID());
+    EXPECT_EQ(ScriptingWrapperGetInstanceID(first), added->GetInstanceID());
     // The same managed object comes back for the same component.
-    EXPECT_EQ(GetOrCreateScriptingWrapper(*added), first);
-    EXPECT_NE(AddComponentByScriptingType(*gameObject, &box), nullptr);  // several allowed
+    EXPECT_EQ(GetOrCreateScriptingWrapper(added), first);
+    EXPECT_NE(AddComponentByScriptingType(*gameObject, box), nullptr);  // several allowed
     EXPECT_TRUE(capture.Messages().empty());
 }
 
 TEST_F(AddByTypeFixture, InvalidAndForeignTypesAreWarnings)
 {
-    const ScriptingClassStandin vectorType{"KovexEngine", "Vector3", nullptr};
-    const ScriptingSystemTypeStandin vector{&vectorType};
-    const ScriptingSystemTypeStandin empty{nullptr};
     LogCapture capture;
     EXPECT_EQ(AddComponentByScriptingType(*gameObject, nullptr), nullptr);
-    EXPECT_EQ(AddComponentByScriptingType(*gameObject, &empty), nullptr);
-    EXPECT_EQ(AddComponentByScriptingType(*gameObject, &vector), nullptr);
+    EXPECT_EQ(AddComponentByScriptingType(*gameObject, TypeOf("KovexEngine", "Vector3")), nullptr);
     EXPECT_EQ(capture.Messages(),
-              (std::vector<std::string>{"AddComponent asking for invalid type", "AddComponent asking for invalid type",
+              (std::vector<std::string>{"AddComponent asking for invalid type",
                                         "AddComponent asking for \"Vector3\" which is not a Kovex engine type."}));
     EXPECT_EQ(gameObject->GetComponentCount(), 1);
 }
 
 TEST_F(AddByTypeFixture, RefusedAddIsLogged)
 {
-    const ScriptingClassStandin transformType{"KovexEngine", "Transform", nullptr};
-    const ScriptingSystemTypeStandin transform{&transformType};
     LogCapture capture;
-    EXPECT_EQ(AddComponentByScriptingType(*gameObject, &transform), nullptr);
+    EXPECT_EQ(AddComponentByScriptingType(*gameObject, TypeOf("KovexEngine", "Transform")), nullptr);
     EXPECT_EQ(capture.Messages(),
               std::vector<std::string>{"Can't add component 'Transform' to Target because such a component is already "
                                        "added to the game object!"});
@@ -266,21 +274,23 @@ TEST_F(AddByTypeFixture, RefusedAddIsLogged)
 
 TEST_F(AddByTypeFixture, ScriptClassesGetAScriptObjectOnce)
 {
-    const ScriptingSystemTypeStandin bossType{&boss};
-    ScriptingObjectPtr first = AddComponentByScriptingType(*gameObject, &bossType);
+    ScriptingObjectPtr bossType = scripting_class_get_type_object(boss);
+    ScriptingObjectPtr first = AddComponentByScriptingType(*gameObject, bossType);
     ASSERT_NE(first, nullptr);
-    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(static_cast<Object*>(first->cachedPtr));
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(static_cast<Object*>(ScriptingWrapperGetCachedPtr(first)));
     ASSERT_NE(behaviour, nullptr);
     EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(1), kClassMonoBehaviour);
-    EXPECT_EQ(behaviour->GetClass(), AsScriptingClass(&boss));
-    MonoScript* script = FindMonoScriptForClass(AsScriptingClass(&boss));
+    EXPECT_EQ(behaviour->GetScriptClass(), boss);
+    EXPECT_EQ(scripting_object_get_class(first), boss) << "the wrapper is the script's own instance";
+    MonoScript* script = FindMonoScriptForClass(GetScriptingManager().GetScripts(), boss);
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(behaviour->GetScript(), script);
 
-    ScriptingObjectPtr second = AddComponentByScriptingType(*gameObject, &bossType);
+    ScriptingObjectPtr second = AddComponentByScriptingType(*gameObject, bossType);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
-    EXPECT_EQ(dynamic_cast<MonoBehaviour*>(static_cast<Object*>(second->cachedPtr))->GetScript(), script);
+    EXPECT_EQ(dynamic_cast<MonoBehaviour*>(static_cast<Object*>(ScriptingWrapperGetCachedPtr(second)))->GetScript(),
+              script);
     EXPECT_EQ(gameObject->GetComponentCount(), 3);
 }
 

@@ -16,11 +16,12 @@
 #include "Runtime/Objects/Lifecycle/UnloadUnusedAssets.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectSerialize.h"
-#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
-#include "Runtime/Objects/Standins/ScriptingLivenessStandin.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
+#include "tests/support/Scripting/TestEngineAssembly.h"
 
 using Kovex::Component;
 using Kovex::GameObject;
@@ -127,7 +128,6 @@ protected:
     void TearDown() override
     {
         SetConsoleHook(nullptr);
-        ScriptingStandinClearManagedHeap();
         for (int32_t instanceID : m_Protected)
             if (Object* object = FindInstanceIDInMap(instanceID))
                 object->Object::SetHideFlags(object->GetHideFlags() & ~32u);
@@ -259,16 +259,54 @@ TEST_F(UnloadUnusedAssetsTest, LeafListsKeepNothingAndKeepLoadedKeepsWhatItRefer
         DestroySingleObject(object);
 }
 
+// A script object class whose instance refers to another engine object,
+// and a class whose static field holds one such instance.
+struct HoldingScript : TestEngineObject
+{
+    TestEngineObject* held;
+};
+struct HolderStatics
+{
+    TestEngineObject* s_Held;
+};
+void HoldingScript_ctor(HoldingScript*, const ZarvikMethod*) {}
+
+struct UnloadScripts
+{
+    ZarvikClass *holding, *holder;
+};
+const UnloadScripts& Scripts()
+{
+    static const UnloadScripts scripts = [] {
+        ZarvikImage* image = zarvik::register_image("UnloadTests.dll");
+        UnloadScripts made{};
+        made.holding = zarvik::ClassDef<HoldingScript>(image, "", "HoldingScript",
+                                                       GetTestEngineClasses().scriptableObject)
+                           .field("held", &HoldingScript::held)
+                           .method<&HoldingScript_ctor>(".ctor")
+                           .done();
+        made.holder = zarvik::ClassDef<ZarvikObject>(image, "", "Holder")
+                          .static_field("s_Held", &HolderStatics::s_Held)
+                          .done();
+        TestEngineObject::zarvik_class = GetTestEngineClasses().object;
+        return made;
+    }();
+    StartTestScripting({"UnloadTests.dll"});
+    return scripts;
+}
+
 TEST_F(UnloadUnusedAssetsTest, ScriptObjectHeldByAStaticFieldStaysOnlyWithTheHeapWalk)
 {
+    const UnloadScripts& scripts = Scripts();
     MonoBehaviour* scriptObject = MakeObject<MonoBehaviour>();
+    scriptObject->SetClass(scripts.holding);
     UnloadAsset* heldByScript = MakeAsset("HeldByScript");
-    ScriptingWrapperStandin scriptWrapper{scriptObject->GetInstanceID(), scriptObject};
-    ScriptingWrapperStandin assetWrapper{heldByScript->GetInstanceID(), heldByScript};
-    scriptObject->SetCachedScriptingObject(&scriptWrapper);
-    heldByScript->SetCachedScriptingObject(&assetWrapper);
-    ScriptingStandinAddStaticField(&scriptWrapper);
-    ScriptingStandinAddManagedReference(&scriptWrapper, &assetWrapper);
+    ScriptingObjectPtr assetWrapper =
+        BindScriptingWrapper(zarvik_object_new(GetTestEngineClasses().object), heldByScript);
+    auto* instance = reinterpret_cast<HoldingScript*>(scriptObject->GetInstance());
+    ASSERT_NE(instance, nullptr);
+    instance->held = static_cast<TestEngineObject*>(assetWrapper);
+    zarvik::Statics<HolderStatics>(scripts.holder)->s_Held = instance;
     const int32_t scriptID = scriptObject->GetInstanceID();
     const int32_t assetID = heldByScript->GetInstanceID();
 
@@ -279,7 +317,8 @@ TEST_F(UnloadUnusedAssetsTest, ScriptObjectHeldByAStaticFieldStaysOnlyWithTheHea
     UnloadUnusedAssetsImmediate(false);
     EXPECT_FALSE(IsLoaded(scriptID));
     EXPECT_FALSE(IsLoaded(assetID));
-    EXPECT_EQ(scriptWrapper.instanceID, 0) << "the wrapper learns that its object is gone";
+    EXPECT_EQ(ScriptingWrapperGetInstanceID(instance), 0) << "the wrapper learns that its object is gone";
+    zarvik::Statics<HolderStatics>(scripts.holder)->s_Held = nullptr;
 }
 
 TEST_F(UnloadUnusedAssetsTest, NothingUnusedReportsZeroAndTheLoadedCount)

@@ -2,11 +2,43 @@
 
 #include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
-#include "Runtime/Player/Standins/ScriptingInvocationStandin.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "tests/Runtime/Player/PlayerTestSupport.h"
+#include "tests/support/Scripting/TestEngineAssembly.h"
 
 namespace
 {
+std::vector<std::string>* g_Calls = nullptr;
+
+template <const char* kName>
+void Record(ZarvikObject*, const ZarvikMethod*)
+{
+    g_Calls->push_back(kName);
+}
+constexpr char kEarly[] = "Early", kBefore[] = "Before", kAfter[] = "After", kThrows[] = "Throws";
+
+void Throwing(ZarvikObject*, const ZarvikMethod*)
+{
+    g_Calls->push_back("Throws");
+    RaiseTestException("System", "InvalidOperationException", "Boot.Throws failed");
+}
+
+// The methods as a script assembly declares them, loaded once.
+void LoadBootAssembly()
+{
+    static const bool loaded = [] {
+        ZarvikImage* image = zarvik::register_image("Boot.dll");
+        zarvik::ClassDef<ZarvikObject>(image, "", "EngineBoot").static_method<&Record<kEarly>>("Early").done();
+        zarvik::ClassDef<ZarvikObject>(image, "Game", "Boot")
+            .static_method<&Record<kBefore>>("Before")
+            .static_method<&Record<kAfter>>("After")
+            .static_method<&Throwing>("Throws")
+            .done();
+        return true;
+    }();
+    (void)loaded;
+    StartTestScripting({"Boot.dll"});
+}
 struct InitializeOnLoadFixture : ::testing::Test
 {
     void SetUp() override
@@ -37,25 +69,14 @@ struct InitializeOnLoadFixture : ::testing::Test
         manager->m_AfterMethodExecutionOrders = {3, 2};
 
         calls.clear();
-        for (const char* name : {"Before", "After"})
-            RegisterScriptingMethodStandin("Game", "Boot", name, [this, name] {
-                calls.push_back(name);
-                return true;
-            });
-        RegisterScriptingMethodStandin("Game", "Boot", "Throws", [this] {
-            calls.push_back("Throws");
-            return false;
-        });
-        RegisterScriptingMethodStandin("", "EngineBoot", "Early", [this] {
-            calls.push_back("Early");
-            return true;
-        });
+        g_Calls = &calls;
+        LoadBootAssembly();
         SetGlobalManager(kRuntimeInitializeOnLoadManager, manager.get());
     }
     void TearDown() override
     {
         SetGlobalManager(kRuntimeInitializeOnLoadManager, nullptr);
-        ClearScriptingMethodStandins();
+        g_Calls = nullptr;
     }
 
     void Load(int loadMode)
@@ -75,7 +96,7 @@ TEST_F(InitializeOnLoadFixture, EngineListsRunFirstAndBadEntriesAreSkipped)
     Load(2);
     // "Early" is in both before lists: it runs twice, the engine's first.
     EXPECT_EQ(calls, (std::vector<std::string>{"Early", "Before", "Early", "awake", "Throws", "After"}));
-    EXPECT_EQ(capture.Count("Exception in Boot.Throws"), 1);
+    EXPECT_EQ(capture.Count("InvalidOperationException: Boot.Throws failed"), 1);
 }
 
 TEST_F(InitializeOnLoadFixture, OnlyTheFirstLevelKindOfLoadRunsMethods)

@@ -11,13 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Scripting/ScriptingAPI.h"
-#include "Runtime/Scripting/Serialization/MonoScriptCacheStandin.h"
-#include "Runtime/Scripting/Serialization/ScriptObjectWrapperStandin.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "platform/zarvik/ClassDef.h"
 #include "tests/Runtime/Scripting/ScriptFieldTestSupport.h"
-#include "tests/Runtime/Serialize/LogCapture.h"
 #include "tests/Runtime/Serialize/TypeTreeTestSupport.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
@@ -30,9 +31,45 @@ using script_field_test::Retype;
 
 constexpr uint32_t kSerializableClass = 0x2000;
 
+// Counts logged messages that contain a text, keeping the console quiet.
+// (This executable links the object model's capture, which counts whole
+// messages.)
+class FieldLogCapture
+{
+public:
+    FieldLogCapture()
+    {
+        Messages().clear();
+        RegisterLogListener(Capture);
+        SetConsoleHook(Silence);
+    }
+    ~FieldLogCapture()
+    {
+        SetConsoleHook(nullptr);
+        UnregisterLogListener(Capture);
+    }
+    size_t Count(const std::string& text) const
+    {
+        size_t count = 0;
+        for (const std::string& message : Messages())
+            count += message.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+private:
+    static std::vector<std::string>& Messages()
+    {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+    static void Capture(const char* message, const char*, int, bool) { Messages().emplace_back(message); }
+    static int Silence(int, const char*, va_list) { return 0; }
+};
+
 struct SfEngineObject : ZarvikObject
 {
     int32_t m_InstanceID;
+    void* m_CachedPtr;  // the engine object, as every wrapper holds it
     static inline ZarvikClass* zarvik_class;
 };
 struct SfBehaviour : SfEngineObject
@@ -170,16 +207,11 @@ void sf_before(SfShapes* self, const ZarvikMethod*) { ++self->beforeCalls; }
 void sf_after(SfShapes* self, const ZarvikMethod*) { ++self->afterCalls; }
 
 
-std::map<int32_t, ZarvikObject*>& Registry()
-{
-    static std::map<int32_t, ZarvikObject*> objects;
-    return objects;
-}
-
 struct SfImage
 {
     ZarvikClass *engineObject, *behaviour, *texture, *point, *item, *list, *everything, *shapes, *cycleHolder;
     ZarvikClass *mood, *small, *wide, *smallNew, *smallOld;
+    CoreScriptingClasses classes;
 };
 
 const SfImage& Image()
@@ -340,30 +372,27 @@ const SfImage& Image()
         classes.vector3 = vector3;
         classes.color32 = color32;
         classes.multicastDelegate = zarvik_class_from_name(zarvik_get_corlib(), "System", "MulticastDelegate");
-        SetCoreScriptingClasses(classes);
-
-        ScriptObjectWrapperStandin wrappers;
-        wrappers.instanceIDOf = [](ScriptingObjectPtr object) {
-            return reinterpret_cast<SfEngineObject*>(object)->m_InstanceID;
-        };
-        wrappers.objectOf = [](int32_t id, ScriptingClassPtr, uint32_t) -> ScriptingObjectPtr {
-            auto found = Registry().find(id);
-            return found == Registry().end() ? nullptr : found->second;
-        };
-        SetScriptObjectWrapperStandin(wrappers);
+        made.classes = classes;
         return made;
     }();
+    // Other tests of this executable install the engine assembly's record.
+    SetCoreScriptingClasses(image.classes);
     return image;
 }
 
 ZarvikClass* vector3Class() { return SfVector3::zarvik_class; }
 
+// A managed texture wrapping an engine object of that instance ID (made
+// when absent; a texture made earlier for the ID is unbound).
 SfTexture* Texture(int32_t id)
 {
     auto* texture = reinterpret_cast<SfTexture*>(zarvik_object_new(Image().texture));
-    texture->m_InstanceID = id;
-    scripting_gchandle_new(texture);  // the registry lives in native memory
-    Registry()[id] = texture;
+    Object* object = FindInstanceIDInMap(id);
+    if (object == nullptr)
+        object = Object::Produce(kClassMaterial, id, MemLabel::BaseObject, kCreateObjectDefault);
+    if (object->GetCachedScriptingObject() != nullptr)
+        object->SetCachedScriptingObject(nullptr);
+    BindScriptingWrapper(texture, object);
     return texture;
 }
 
@@ -601,7 +630,7 @@ TEST(ScriptFieldSerialization, CommandListShapes)
           "records points/2", "field x", "field y"}},
         {image.smallNew, 0x0107, {}},
     };
-    LogCapture log;
+    FieldLogCapture log;
     for (const Case& c : cases)
         EXPECT_EQ(Shape(c.klass, c.key), c.shape) << scripting_class_get_name(c.klass) << " key " << c.key;
     EXPECT_EQ(log.Count("Unsupported enum type 'Game.Wide' used for field 'wide' in class 'Shapes'"), 6u);
@@ -612,7 +641,7 @@ TEST(ScriptFieldSerialization, DepthLimitIsReportedOncePerCacheAndTheDeepFieldIs
     const SfImage& image = Image();
     const char* const kMessage = "Serialization depth limit exceeded at 'Game::CycleB'.";
     {
-        LogCapture log;
+        FieldLogCapture log;
         MonoScriptCache cache(image.cycleHolder);
         bool reported = false;
         const SerializationCommandList* write = GetSerializationCommands(&cache, 0x0003, reported);
@@ -634,7 +663,7 @@ TEST(ScriptFieldSerialization, DepthLimitIsReportedOncePerCacheAndTheDeepFieldIs
     }
     {
         // Without a cache every transfer builds its list and reports again.
-        LogCapture log;
+        FieldLogCapture log;
         auto* holder = reinterpret_cast<SfCycleHolder*>(zarvik_object_new(image.cycleHolder));
         WriteManaged(holder, image.cycleHolder);
         WriteManaged(holder, image.cycleHolder);
@@ -654,7 +683,7 @@ TEST(ScriptFieldSerialization, CallbacksRunForTheirKinds)
     shapes->value = 2;
     shapes->kept = 3;
     shapes->hidden = 4;
-    LogCapture log;
+    FieldLogCapture log;
     const dynamic_array<uint8_t> bytes = WriteManaged(shapes, image.shapes, &cache);
     EXPECT_EQ(ToVector(bytes), (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,  // the three ints
                                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // a null self
@@ -756,7 +785,7 @@ TEST(ScriptFieldSerialization, SafeReadAcrossAChangedClass)
     auto* now = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
     now->ints = MakeArray<int32_t>(zarvik::corlib().int32, {1, 2});
     Managed into{now, image.smallNew};
-    LogCapture log;
+    FieldLogCapture log;
     SafeRead(into, tree, bytes);
     EXPECT_EQ(now->point.x, 7);
     EXPECT_EQ(now->point.y, 2.5f);
@@ -825,7 +854,7 @@ TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)
     };
     for (const Case& c : cases)
     {
-        LogCapture log;
+        FieldLogCapture log;
         auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
         Managed into{read, image.smallNew};
         ReadStreamSwapped(into, ToBytes(BigEndianSmall(c.intsCount, c.pointsCount)));
@@ -843,7 +872,7 @@ TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)
     BuildTypeTree(stored, tree);
     const uint32_t huge = 0x10000000;
     std::memcpy(bytes.data() + bytes.size() - 12, &huge, 4);  // the points count
-    LogCapture log;
+    FieldLogCapture log;
     auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
     Managed into{read, image.smallNew};
     SafeRead(into, tree, bytes);

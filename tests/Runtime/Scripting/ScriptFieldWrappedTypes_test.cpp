@@ -11,7 +11,7 @@
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Player/EngineModuleInterfaces.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
-#include "Runtime/Scripting/Serialization/MonoScriptCacheStandin.h"
+#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsCurves.h"

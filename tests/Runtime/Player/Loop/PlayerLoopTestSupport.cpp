@@ -195,6 +195,7 @@ void BootedPlayerTest::SetUp()
     InitializeObjectModel();
     EngineDataDescription description;
     description.firstLevelGameObjects = 3;
+    Describe(description);
     std::string error;
     const bool written = WriteEngineDataFolder(m_App + "/Data/", description, error);
     CleanupObjectModel();
@@ -203,6 +204,7 @@ void BootedPlayerTest::SetUp()
 
     m_Clock = std::make_unique<VirtualClock>();
     m_ThreadsBefore = ProcessThreadCount();
+    BeforeEngineStart();
     testing::internal::CaptureStdout();
     PlayerInitRuntime(0, nullptr);
     const bool started = PlayerInitEngineNoGraphics(m_App + "/Data/", m_App) && PlayerInitEngineGraphics();

@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "platform/dispatch/VirtualClock.h"
+#include "tools/make-engine-data/EngineDataWriter.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
 // Every stage the probes saw, in order.
@@ -81,6 +82,10 @@ class BootedPlayerTest : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // What the written data folder holds; before the engine starts (the
+    // shell's own start-up, the managed runtime for one).
+    virtual void Describe(EngineDataDescription&) {}
+    virtual void BeforeEngineStart() {}
     // The instance ID of a live game object of the first level.
     int32_t LevelObjectID() const;
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "Runtime/Objects/Standins/MonoBehaviourStandin.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "tests/Runtime/Serialize/LogCapture.h"
@@ -347,7 +347,7 @@ TEST(LoadedObjectQueue, BehavioursAwakeByExecutionOrderThenDescendingID)
         script->SetExecutionOrder(order);
         auto* behaviour = static_cast<MonoBehaviour*>(
             Object::Produce(kClassMonoBehaviour, id, MemLabel::BaseObject, kCreateObjectDefault));
-        behaviour->BindScript(script->GetInstanceID(), script);
+        behaviour->SetScriptReference(script->GetInstanceID());
         queue.Add(*behaviour);
         made.push_back(script);
         made.push_back(behaviour);

@@ -1,0 +1,74 @@
+// The registration list of the engine's internal calls. One table holds
+// every name with its native body; a name whose body belongs to a part of
+// the engine not built yet is registered to a body that raises a clear
+// managed exception, so a script that reaches it fails loudly instead of
+// finding no function. Each part replaces its own entries with real bodies.
+#include <cstddef>
+#include <utility>
+
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+
+namespace
+{
+const char* const kInternalCallNames[] = {
+#define ICALL(name, body) name,
+#include "Runtime/Scripting/InternalCallNames.inc"
+#undef ICALL
+};
+constexpr const void* BodyAddress(std::nullptr_t) { return nullptr; }
+template <class R, class... A>
+const void* BodyAddress(R (*function)(A...))
+{
+    return reinterpret_cast<const void*>(function);
+}
+const void* const kInternalCallBodies[] = {
+#define ICALL(name, body) BodyAddress(body),
+#include "Runtime/Scripting/InternalCallNames.inc"
+#undef ICALL
+};
+constexpr size_t kInternalCallCount = sizeof(kInternalCallNames) / sizeof(kInternalCallNames[0]);
+
+// Called through the managed side's own signature: it reads no argument
+// and never returns, so any argument list reaches it safely.
+template <size_t Index>
+[[noreturn]] void NotAvailable()
+{
+    RaiseManagedException("System", "NotSupportedException", "%s is not available in this player.",
+                          kInternalCallNames[Index]);
+}
+
+template <size_t... Index>
+void RegisterEach(std::index_sequence<Index...>)
+{
+    (scripting_add_internal_call(kInternalCallNames[Index],
+                                 kInternalCallBodies[Index] != nullptr
+                                     ? kInternalCallBodies[Index]
+                                     : reinterpret_cast<const void*>(&NotAvailable<Index>)),
+     ...);
+}
+
+InternalCallEntry g_Table[kInternalCallCount];
+}
+
+void RegisterAllInternalCalls()
+{
+    RegisterEach(std::make_index_sequence<kInternalCallCount>());
+}
+
+const InternalCallEntry* GetInternalCallTable(size_t& count)
+{
+    for (size_t i = 0; i < kInternalCallCount; ++i)
+        g_Table[i] = {kInternalCallNames[i], kInternalCallBodies[i]};
+    count = kInternalCallCount;
+    return g_Table;
+}
+
+size_t CountImplementedInternalCalls()
+{
+    size_t implemented = 0;
+    for (const void* body : kInternalCallBodies)
+        implemented += body != nullptr ? 1 : 0;
+    return implemented;
+}

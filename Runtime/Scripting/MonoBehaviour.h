@@ -1,0 +1,125 @@
+// The component whose behaviour is a managed script: one native component
+// bound to one managed instance of a script class. It calls the script's
+// event methods through the invocation record, with its instance ID as the
+// context of any exception, owns the script's coroutines and serializes the
+// reference to its script asset. Without a GameObject it is a script object
+// (a managed ScriptableObject).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/BehaviourManager.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Scripting/Coroutine.h"
+#include "Runtime/Scripting/MonoScript.h"
+
+class MonoBehaviour : public Behaviour
+{
+public:
+    static constexpr int kClassID = kClassMonoBehaviour;
+    explicit MonoBehaviour(MemLabel label);
+    ~MonoBehaviour() override;
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "MonoBehaviour"; }
+
+    void CleanupBeforeDestroy() override;
+    void AwakeAfterLoad(int mode) override;
+    void ResetToContextDefaults() override {}
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    bool HasPerInstanceTypeTree() const override { return true; }
+    uint32_t GetSupportedMessages() override;
+    void OnBeforeDestroy() override;
+    void Deactivate(int mode) override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    // Binding.
+    void SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance = nullptr);
+    void SetScript(MonoScript* script) { SetScript(PPtr<MonoScript>(script)); }
+    void SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instance = nullptr);
+    void CopyScriptFrom(MonoBehaviour& source);
+    MonoScript* GetScript() const { return m_Script; }
+    const PPtr<MonoScript>& GetScriptPPtr() const { return m_Script; }
+    // Stores the reference without rebuilding (the loader applies it).
+    void SetScriptReference(int32_t scriptInstanceID) { m_Script.SetInstanceID(scriptInstanceID); }
+    ScriptingClassPtr GetScriptClass() const;
+    ScriptingClassPtr GetClass() const { return GetScriptClass(); }
+    std::string GetScriptClassName() const;
+    std::string GetScriptFullClassName() const;
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    ScriptingObjectPtr GetInstance() const;
+    bool IsInstanceAlive() const;
+    bool DidAwake() const { return m_DidAwake; }
+    bool DidStart() const { return m_DidStart; }
+    bool IsDestroying() const { return m_IsDestroying; }
+    bool IsDormant() const;
+
+    // Calls.
+    ScriptingMethodPtr FindMethod(const char* name) const;
+    bool CallMethodByName(const char* name);
+    ScriptingObjectPtr InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument);
+    void CallStart();
+    bool CallOnDisableForUnload();
+    // Before the unused-asset pass deletes a script object: its disable and
+    // destroy callbacks.
+    void WillUnloadScriptableObject();
+    void ResetAndAwake(bool awake);
+
+    // Coroutines.
+    Coroutine* StartCoroutineByName(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineWithEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutineByName(const char* name);
+    void StopCoroutineByEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutine(Coroutine* record);
+    void StopAllCoroutines();
+    CoroutineList& GetActiveCoroutines() { return m_ActiveCoroutines; }
+    int GetActiveCoroutineCount() const;
+
+    DECLARE_OBJECT_SERIALIZE()
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+private:
+    void MissingScriptCheck();
+    void ApplyScript(const PPtr<MonoScript>& script, MonoScript* resolved, ScriptingObjectPtr instance);
+    // Reading: binds now when the script is at hand on this thread.
+    void ApplyReadScript(const PPtr<MonoScript>& script);
+    void RebuildWithClass(ScriptingClassPtr klass, ScriptingObjectPtr instance);
+    void ReleaseBinding();
+    ScriptingMethodPtr Method(int slot) const;
+    // Awake, setting the did-awake flag first; an exception disables.
+    void CallAwake();
+    bool CallMethodInactive(ScriptingMethodPtr method);
+    void CallUpdateMethod(int slot);
+    void StopCoroutineRecord(Coroutine& record);
+    ScriptingObjectPtr CallMethodWithArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument, bool& threw);
+    bool IsScriptObjectNeedingAwake() const;
+
+    PPtr<MonoScript> m_Script;
+    std::string m_Name;
+    MonoScriptCache* m_ScriptCache = nullptr;
+    const ScriptingMethodHandle* m_Methods = nullptr;
+    CoroutineList m_ActiveCoroutines;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    BehaviourListNode m_GUINode;
+    BehaviourListNode m_RenderObjectNode;
+    int32_t m_GUIDisplayMask = 1;
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
+    bool m_UseGUILayout = true;
+    bool m_IsDestroying = false;
+};
+
+void CallDelayedStart(Object* object, void* userData);

@@ -1,0 +1,50 @@
+// Engine objects as scripts see them: one managed wrapper per engine object
+// (instance ID and cached native pointer after the object header), made on
+// demand, bound once under the global object lock and reused while the
+// object lives.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class Object;
+
+struct ScriptingWrapperLayout
+{
+    ZarvikObject header;
+    int32_t instanceID;
+    void* cachedPtr;
+};
+
+int32_t ScriptingWrapperGetInstanceID(ScriptingObjectPtr wrapper);
+void* ScriptingWrapperGetCachedPtr(ScriptingObjectPtr wrapper);
+void ScriptingWrapperSetInstanceID(ScriptingObjectPtr wrapper, int32_t instanceID);
+void ScriptingWrapperSetCachedPtr(ScriptingObjectPtr wrapper, void* object);
+
+ScriptingObjectPtr CreateScriptingWrapperForClassID(int classID);
+ScriptingObjectPtr GetOrCreateScriptingWrapper(Object* object);
+ScriptingObjectPtr BindScriptingWrapper(ScriptingObjectPtr wrapper, Object* object);
+ScriptingObjectPtr ScriptingWrapperForInstanceID(int32_t instanceID);
+// Flag 0x800000: load the object through the persistent manager when it is
+// not in memory.
+ScriptingObjectPtr ScriptingWrapperForInstanceIDLoading(int32_t instanceID, uint32_t flags);
+int GetEngineClassIDForScriptingClass(ScriptingClassPtr klass);
+
+// A native record whose first field holds a 32-bit handle (0 none).
+struct ScriptingHandleHolder
+{
+    uintptr_t handle;
+};
+ScriptingObjectPtr GetOrCreateManagedObjectWithHandle(ScriptingHandleHolder* holder, ScriptingClassPtr klass);
+
+// The native object behind a wrapper argument of an internal call; raises
+// NullReferenceException when the wrapper is null or its object is gone.
+template <class T>
+T* ScriptingObjectToObject(ScriptingObjectPtr wrapper);
+Object* ScriptingWrapperToObjectChecked(ScriptingObjectPtr wrapper);
+template <class T>
+T* ScriptingObjectToObject(ScriptingObjectPtr wrapper)
+{
+    return dynamic_cast<T*>(ScriptingWrapperToObjectChecked(wrapper));
+}

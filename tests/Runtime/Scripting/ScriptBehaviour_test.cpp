@@ -1,0 +1,228 @@
+// Script behaviours running their events, coroutines and error reports
+// through the bridge, frame by frame on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Objects/BehaviourManager.h"
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Scripting/Coroutine.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "platform/dispatch/VirtualClock.h"
+#include "tests/Runtime/Objects/ObjectTestSupport.h"
+#include "tests/Runtime/Scripting/ScriptingTestSupport.h"
+#include "tests/support/Scripting/TestScripts.h"
+
+namespace
+{
+class ScriptBehaviourTest : public ScriptingFixture
+{
+};
+
+std::vector<std::string> Trimmed(const std::vector<std::string>& trace, const std::string& prefix)
+{
+    std::vector<std::string> kept;
+    for (const std::string& line : trace)
+        if (line.find(prefix) != std::string::npos)
+            kept.push_back(line);
+    return kept;
+}
+
+TEST_F(ScriptBehaviourTest, EventsAndCoroutineStepsFollowTheFrames)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Traced");
+    MonoBehaviour* behaviour = AddScript(*gameObject, GetTestScriptClasses().tracer);
+    ASSERT_NE(behaviour, nullptr);
+    // Each frame lasts 0.02 s with one fixed step (the first, at time 0,
+    // as well); the count is the time manager's frame count. The
+    // WaitForSeconds(0.05) yielded at time 0 is due in frame 4 (time 0.06).
+    for (int frame = 0; frame < 6; ++frame)
+        Frame(frame == 0 ? 0.0 : 0.02);
+
+    const std::vector<std::string> expected = {
+        "0 Tracer.Awake",  // at the add, before the first frame
+        "0 Tracer.OnEnable",
+        "1 Tracer.Start",  // the start call queued at the add runs first
+        "1 routine begins",  // the coroutine's first step runs within Start
+        "1 Tracer.FixedUpdate",
+        "1 Tracer.Update",
+        "1 Tracer.LateUpdate",
+        "2 Tracer.FixedUpdate",
+        "2 Tracer.Update",
+        "2 Tracer.LateUpdate",
+        "3 Tracer.FixedUpdate",
+        "3 Tracer.Update",
+        "3 Tracer.LateUpdate",
+        "4 Tracer.FixedUpdate",
+        "4 Tracer.Update",
+        "4 routine after WaitForSeconds",  // the delayed calls after Update
+        "4 Tracer.LateUpdate",
+        "4 routine after WaitForEndOfFrame",  // after the frame's rendering
+        "4 nested begins",  // the nested coroutine yields null: next frame
+        "5 Tracer.FixedUpdate",
+        "5 Tracer.Update",
+        "5 nested ends",
+        "5 routine after nested",  // the waiting coroutine resumes at once
+        "5 Tracer.LateUpdate",
+        "6 Tracer.FixedUpdate",
+        "6 Tracer.Update",
+        "6 Tracer.LateUpdate",
+    };
+    EXPECT_EQ(ScriptTrace(), expected);
+    EXPECT_EQ(behaviour->GetActiveCoroutineCount(), 0);
+
+    ScriptTrace().clear();
+    DestroyObjectImmediateChecked(gameObject, false);
+    EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"6 Tracer.OnDisable", "6 Tracer.OnDestroy"}));
+}
+
+TEST_F(ScriptBehaviourTest, ExceptionsAreLoggedWithTheBehavioursInstanceID)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Throwing");
+    MonoBehaviour* awake = AddScript(*gameObject, GetTestScriptClasses().awakeThrower);
+    MonoBehaviour* update = AddScript(*gameObject, GetTestScriptClasses().updateThrower);
+    Frame(0.0);
+    Frame(0.02);
+
+    // Awake threw: the behaviour is disabled, OnEnable and Start never run.
+    EXPECT_FALSE(awake->GetEnabled());
+    EXPECT_TRUE(Trimmed(ScriptTrace(), "AwakeThrower.OnEnable").empty());
+    EXPECT_TRUE(Trimmed(ScriptTrace(), "AwakeThrower.Start").empty());
+    // Update throws every frame and keeps running.
+    EXPECT_EQ(Trimmed(ScriptTrace(), "UpdateThrower.Update").size(), 2u);
+    EXPECT_TRUE(update->GetEnabled());
+
+    const std::vector<LoggedEntry> expected = {
+        {"InvalidOperationException: awake failed", kLogManagedExceptionMode, awake->GetInstanceID()},
+        {"KovexException: update failed", kLogManagedExceptionMode, update->GetInstanceID()},
+        {"KovexException: update failed", kLogManagedExceptionMode, update->GetInstanceID()},
+    };
+    EXPECT_EQ(Entries(), expected);
+    DestroyObjectImmediateChecked(gameObject, false);
+}
+
+TEST_F(ScriptBehaviourTest, DisabledBehaviourIsAwokenButNotEnabledOrStarted)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Quiet", false);
+    MonoBehaviour* behaviour = AddScript(*gameObject, GetTestScriptClasses().tracer);
+    behaviour->SetEnabled(false);
+    gameObject->Activate();
+    Frame(0.0);
+    Frame(0.02);
+    EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"0 Tracer.Awake"}));
+
+    ScriptTrace().clear();
+    behaviour->SetEnabled(true);
+    Frame(0.02);
+    EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"2 Tracer.OnEnable", "3 Tracer.Start", "3 routine begins",
+                                                       "3 Tracer.FixedUpdate", "3 Tracer.Update",
+                                                       "3 Tracer.LateUpdate"}));
+    DestroyObjectImmediateChecked(gameObject, false);
+}
+
+TEST_F(ScriptBehaviourTest, StoppingCoroutinesCancelsTheirContinuations)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Stopped");
+    MonoBehaviour* behaviour = AddScript(*gameObject, GetTestScriptClasses().tracer);
+    Frame(0.0);
+    ASSERT_EQ(behaviour->GetActiveCoroutineCount(), 1);
+    const int before = Coroutine::GetLiveCount();
+    behaviour->StopCoroutineByName("Start");
+    EXPECT_EQ(behaviour->GetActiveCoroutineCount(), 0);
+    EXPECT_EQ(Coroutine::GetLiveCount(), before - 1) << "the cancelled continuation released the record";
+    for (int frame = 0; frame < 5; ++frame)
+        Frame(0.02);
+    EXPECT_TRUE(Trimmed(ScriptTrace(), "routine after").empty());
+    DestroyObjectImmediateChecked(gameObject, false);
+}
+
+TEST_F(ScriptBehaviourTest, DestroyingTheOwnerDropsItsCoroutines)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Gone");
+    AddScript(*gameObject, GetTestScriptClasses().tracer);
+    Frame(0.0);
+    const int before = Coroutine::GetLiveCount();
+    DestroyObjectImmediateChecked(gameObject, false);
+    EXPECT_EQ(Coroutine::GetLiveCount(), before - 1);
+    ScriptTrace().clear();
+    for (int frame = 0; frame < 5; ++frame)
+        Frame(0.02);
+    EXPECT_TRUE(ScriptTrace().empty());
+}
+
+TEST_F(ScriptBehaviourTest, MissingAndUnusableScriptsLeaveTheBehaviourWithoutInstance)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Broken");
+    struct Case
+    {
+        ZarvikClass* klass;
+        const char* warning;
+    };
+    const TestScriptClasses& scripts = GetTestScriptClasses();
+    const Case cases[] = {
+        {scripts.abstractScript, "The class named 'AbstractScript' is abstract. The script class can't be abstract!"},
+        {scripts.notAScript,
+         "The class named 'NotAScript' is not derived from MonoBehaviour or ScriptableObject!"},
+    };
+    for (const Case& c : cases)
+    {
+        MonoBehaviour* behaviour = MakeObject<MonoBehaviour>();
+        gameObject->AddComponentInternal(behaviour);
+        LogCapture capture;
+        behaviour->SetClass(c.klass);
+        EXPECT_EQ(capture.Count(c.warning), 1) << c.warning;
+        EXPECT_EQ(behaviour->GetInstance(), nullptr);
+        behaviour->Update();  // nothing to call
+    }
+    MonoBehaviour* missing = MakeObject<MonoBehaviour>();
+    gameObject->AddComponentInternal(missing);
+    LogCapture capture;
+    missing->SetScript(PPtr<MonoScript>());
+    EXPECT_EQ(capture.Count("The referenced script on this Behaviour is missing!"), 1);
+    missing->SetScript(PPtr<MonoScript>());
+    EXPECT_EQ(capture.Count("The referenced script on this Behaviour (Game Object 'Broken') is missing!"), 1);
+    DestroyObjectImmediateChecked(gameObject, false);
+}
+
+TEST_F(ScriptBehaviourTest, WrapperOfABehaviourIsItsScriptInstance)
+{
+    Kovex::GameObject* gameObject = MakeGameObject("Wrapped");
+    MonoBehaviour* unbound = MakeObject<MonoBehaviour>();
+    gameObject->AddComponentInternal(unbound);
+    EXPECT_EQ(GetOrCreateScriptingWrapper(unbound), nullptr) << "made by the script machinery only";
+    MonoBehaviour* behaviour = AddScript(*gameObject, GetTestScriptClasses().spinner);
+    ScriptingObjectPtr instance = GetOrCreateScriptingWrapper(behaviour);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(scripting_object_get_class(instance), GetTestScriptClasses().spinner);
+    EXPECT_EQ(ScriptingWrapperGetInstanceID(instance), behaviour->GetInstanceID());
+    EXPECT_EQ(ScriptingWrapperGetCachedPtr(instance), behaviour);
+    EXPECT_EQ(ScriptingWrapperForInstanceID(behaviour->GetInstanceID()), instance);
+
+    // The engine object's wrapper comes from its class, bound once.
+    ScriptingObjectPtr go = GetOrCreateScriptingWrapper(gameObject);
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(scripting_object_get_class(go), GetTestEngineClasses().gameObject);
+    EXPECT_EQ(GetOrCreateScriptingWrapper(gameObject), go);
+
+    DestroyObjectImmediateChecked(gameObject, false);
+    EXPECT_EQ(ScriptingWrapperGetCachedPtr(instance), nullptr) << "the wrapper learns its object is gone";
+    EXPECT_EQ(ScriptingWrapperGetInstanceID(go), 0);
+}
+
+TEST_F(ScriptBehaviourTest, ScriptObjectGetsAwakeAndOnEnableAtLoad)
+{
+    MonoBehaviour* settings = MakeObject<MonoBehaviour>();
+    settings->SetClass(GetTestScriptClasses().settings);
+    settings->AwakeAfterLoad(4);
+    EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"0 Settings.Awake", "0 Settings.OnEnable"}));
+    DestroySingleObject(settings);
+}
+}

@@ -1,0 +1,178 @@
+#include "tests/support/Scripting/TestEngineAssembly.h"
+
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+
+namespace
+{
+struct TestCoroutineObject : ZarvikObject
+{
+    void* m_Ptr;
+};
+
+struct TestVector3
+{
+    float x, y, z;
+};
+
+// StackTraceUtility.ExtractStringFromExceptionInternal: "Class: message".
+void StackTrace_ExtractString(ZarvikObject*, ZarvikException* exception, ZarvikString** message,
+                              ZarvikString** stackTrace, const ZarvikMethod*)
+{
+    std::string text = exception != nullptr ? zarvik_class_get_name(exception->header.klass) : "";
+    if (exception != nullptr && exception->message != nullptr)
+        text += std::string(": ") + ScriptingStringToUTF8(exception->message).c_str();
+    *message = zarvik_string_new(text.c_str());
+    *stackTrace = zarvik_string_new("");
+}
+ZarvikString* StackTrace_Extract(ZarvikObject*, const ZarvikMethod*) { return zarvik_string_new(""); }
+ZarvikString* StackTrace_Postprocess(ZarvikObject*, ZarvikString* trace, bool, const ZarvikMethod*) { return trace; }
+void StackTrace_SetProjectFolder(ZarvikObject*, ZarvikString*, const ZarvikMethod*) {}
+void Catcher_Register(ZarvikObject*, const ZarvikMethod*) {}
+ZarvikObject* SetupCoroutine_InvokeMember(ZarvikObject*, ZarvikObject*, ZarvikString*, ZarvikObject*,
+                                          const ZarvikMethod*)
+{
+    return nullptr;
+}
+ZarvikArray* AttributeHelper_GetRequired(ZarvikObject*, ZarvikObject*, const ZarvikMethod*) { return nullptr; }
+
+ZarvikClass* Plain(ZarvikImage* image, const char* name, ZarvikClass* parent = nullptr)
+{
+    return zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", name, parent).done();
+}
+
+TestEngineClasses* Build()
+{
+    auto* made = new TestEngineClasses{};
+    ZarvikImage* image = zarvik::register_image("KovexEngine.dll");
+    made->image = image;
+    made->object = zarvik::ClassDef<TestEngineObject>(image, "KovexEngine", "Object")
+                       .field("m_InstanceID", &TestEngineObject::m_InstanceID, kZarvikFieldPrivate)
+                       .field("m_CachedPtr", &TestEngineObject::m_CachedPtr, kZarvikFieldPrivate)
+                       .done();
+    auto derived = [&](const char* name, ZarvikClass* parent) {
+        return zarvik::ClassDef<TestEngineObject>(image, "KovexEngine", name, parent).done();
+    };
+    made->component = derived("Component", made->object);
+    made->behaviour = derived("Behaviour", made->component);
+    made->monoBehaviour = derived("MonoBehaviour", made->behaviour);
+    made->scriptableObject = derived("ScriptableObject", made->object);
+    made->stateMachineBehaviour = derived("StateMachineBehaviour", made->scriptableObject);
+    made->transform = derived("Transform", made->component);
+    made->gameObject = derived("GameObject", made->object);
+    derived("BoxCollider", derived("Collider", made->component));
+    zarvik::ClassDef<TestVector3>(image, "KovexEngine", "Vector3")
+        .field("x", &TestVector3::x)
+        .field("y", &TestVector3::y)
+        .field("z", &TestVector3::z)
+        .done();
+    TestEngineObject::zarvik_class = made->object;
+
+    ZarvikClass* yieldInstruction = Plain(image, "YieldInstruction");
+    made->coroutine = zarvik::ClassDef<TestCoroutineObject>(image, "KovexEngine", "Coroutine", yieldInstruction)
+                          .field("m_Ptr", &TestCoroutineObject::m_Ptr, kZarvikFieldPrivate)
+                          .done();
+    made->waitForSeconds =
+        zarvik::ClassDef<TestWaitForSeconds>(image, "KovexEngine", "WaitForSeconds", yieldInstruction)
+            .field("m_Seconds", &TestWaitForSeconds::m_Seconds)
+            .done();
+    made->waitForFixedUpdate = Plain(image, "WaitForFixedUpdate", yieldInstruction);
+    made->waitForEndOfFrame = Plain(image, "WaitForEndOfFrame", yieldInstruction);
+    Plain(image, "AsyncOperation", yieldInstruction);
+    Plain(image, "RPC", zarvik::corlib().attribute);
+    Plain(image, "SharedBetweenAnimatorsAttribute", zarvik::corlib().attribute);
+    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "ISerializationCallbackReceiver")
+        .flags(kZarvikClassInterface | kZarvikClassAbstract)
+        .done();
+    made->kovexException =
+        zarvik::ClassDef<ZarvikException>(image, "KovexEngine", "KovexException", zarvik::corlib().exception).done();
+    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "StackTraceUtility")
+        .static_method<&StackTrace_Extract>("ExtractStackTrace")
+        .static_method<&StackTrace_Postprocess>("PostprocessStacktrace")
+        .static_method<&StackTrace_ExtractString>("ExtractStringFromExceptionInternal")
+        .static_method<&StackTrace_SetProjectFolder>("SetProjectFolder")
+        .done();
+    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "UnhandledExceptionHandler")
+        .static_method<&Catcher_Register>("RegisterUECatcher")
+        .done();
+    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "SetupCoroutine")
+        .static_method<&SetupCoroutine_InvokeMember>("InvokeMember")
+        .done();
+    zarvik::ClassDef<ZarvikObject>(image, "KovexEngine", "AttributeHelperEngine")
+        .static_method<&AttributeHelper_GetRequired>("GetRequiredComponents")
+        .done();
+    return made;
+}
+}
+
+const TestEngineClasses& GetTestEngineClasses()
+{
+    static const TestEngineClasses* classes = Build();
+    return *classes;
+}
+
+void StartTestScripting(const std::vector<std::string>& assemblies)
+{
+    // Again after a player clean-up shut the runtime down; a test that
+    // started the bare runtime first left the internal calls out.
+    if (!zarvik_is_initialized())
+    {
+        const char* argv[] = {""};
+        InitializeZarvik("", "", 1, argv);
+    }
+    else
+        RegisterAllInternalCalls();
+    GetTestEngineClasses();
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        manager = static_cast<MonoManager*>(
+            Object::Produce(kClassMonoManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    std::vector<EngineString>& names = manager->GetAssemblyNames();
+    names.clear();
+    names.push_back(EngineString("KovexEngine.dll"));
+    for (const std::string& name : assemblies)
+        names.push_back(EngineString(name.c_str()));
+    manager->AwakeFromLoad(0);
+}
+
+namespace
+{
+void TestScript_ctor(TestEngineObject*, const ZarvikMethod*) {}
+}
+
+ZarvikClass* DefineTestScriptClass(ZarvikImage* image, const char* nameSpace, const char* name, ZarvikClass* parent)
+{
+    ZarvikClass* klass =
+        zarvik::ClassDef<TestEngineObject>(image, nameSpace, name,
+                                           parent != nullptr ? parent : GetTestEngineClasses().monoBehaviour)
+            .method<&TestScript_ctor>(".ctor")
+            .done();
+    TestEngineObject::zarvik_class = GetTestEngineClasses().object;
+    return klass;
+}
+
+ZarvikObject* NewWaitForSeconds(float seconds)
+{
+    auto* wait = reinterpret_cast<TestWaitForSeconds*>(zarvik_object_new(GetTestEngineClasses().waitForSeconds));
+    wait->m_Seconds = seconds;
+    return wait;
+}
+
+ZarvikObject* NewWaitForEndOfFrame()
+{
+    return zarvik_object_new(GetTestEngineClasses().waitForEndOfFrame);
+}
+
+ZarvikObject* NewWaitForFixedUpdate()
+{
+    return zarvik_object_new(GetTestEngineClasses().waitForFixedUpdate);
+}
+
+void RaiseTestException(const char* nameSpace, const char* className, const char* message)
+{
+    ZarvikImage* image = std::string(nameSpace) == "KovexEngine" ? GetTestEngineClasses().image : zarvik_get_corlib();
+    ZarvikRaiseException(zarvik_exception_from_name_msg(image, nameSpace, className, message));
+}

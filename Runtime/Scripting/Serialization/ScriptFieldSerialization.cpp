@@ -10,9 +10,12 @@
 #include <unordered_set>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Player/EngineModuleInterfaces.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -1014,6 +1017,18 @@ bool IsSerializableRecordClass(ScriptingClassPtr klass)
            scripting_class_get_image(klass) != scripting_get_corlib();
 }
 
+namespace
+{
+// The depth-limit message points at the class's script, found on the main
+// thread only (the script set belongs to it).
+int32_t DepthLimitContextInstanceID(ScriptingClassPtr klass)
+{
+    ScriptingManager* manager = Thread::IsMainThread() ? GetScriptingManagerPtr() : nullptr;
+    MonoScript* script = manager != nullptr ? FindMonoScriptForClass(manager->GetScripts(), klass) : nullptr;
+    return script != nullptr ? script->GetInstanceID() : 0;
+}
+}  // namespace
+
 bool ShouldSerializeScriptingField(SerializationCommandList& list, ScriptingClassPtr enumeratedClass, int32_t depth,
                                    ScriptingFieldInfo& info, const CoreScriptingClasses& core)
 {
@@ -1040,7 +1055,7 @@ bool ShouldSerializeScriptingField(SerializationCommandList& list, ScriptingClas
             const std::string message = "Serialization depth limit exceeded at '" + where +
                                         "'. There may be an object composition cycle in one or more of your "
                                         "serialized classes.";
-            ReportDebugMessage(message.c_str(), 0, "", 65, 1, 0);
+            ReportDebugMessage(message.c_str(), 0, "", 65, 1, DepthLimitContextInstanceID(enumeratedClass));
             list.depthLimitReported = true;
         }
         return false;

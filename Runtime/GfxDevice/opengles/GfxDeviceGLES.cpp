@@ -109,6 +109,8 @@ bool GfxDeviceGLES::Init(int level)
     caps.isGLES = !layer_.IsDesktopLevel();
     caps.isES2 = layer_.Level() == 1;
     caps.gles.glLevel = layer_.Level();
+    caps.gles.supportsES2Programs = true;
+    caps.gles.supportsES3Programs = layer_.Level() >= 2;
     caps.hasRenderToTexture = true;
     caps.hasMultiSample = layer_.Level() >= 2;
     GLint value = 0;

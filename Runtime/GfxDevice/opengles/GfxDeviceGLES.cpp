@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
+#include "Runtime/GfxDevice/opengles/SkinningGLES.h"
 #include "platform/gles/EAGLContext.h"
 
 #include <cmath>
@@ -68,6 +69,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
 {
     if (mainContext_)
         EAGLContext::setCurrentContext(mainContext_);
+    ReleaseSkinningProgramsGLES();
     ReleaseDynamicVBO();
     DestroyDeviceOwnedResources();
     for (auto& entry : constantBuffers_)
@@ -287,6 +289,7 @@ void GfxDeviceGLES::ReleaseThreadOwnership()
 void GfxDeviceGLES::RecreateDeviceResources()
 {
     BufferPoolGLES::Destroy();
+    ReleaseSkinningProgramsGLES();
     ReleaseDynamicVBO();
     ReloadResourcesAfterContextLoss(kReloadRenderTextures | kReloadShaders | kReloadTextures);
     for (auto& entry : contexts_->contexts)
@@ -297,6 +300,25 @@ void GfxDeviceGLES::RecreateDeviceResources()
     contexts_->currentHandle = nullptr;
     SetActiveContext(reinterpret_cast<void*>(1));
     InvalidateState();
+}
+
+void* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+{
+    if (layer_.Level() < 2)
+        return nullptr;
+    return KOVEX_NEW(TransformFeedbackSkinPoseBuffer, MemLabel::GfxDevice)();
+}
+
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(void* buffer)
+{
+    auto* pose = static_cast<TransformFeedbackSkinPoseBuffer*>(buffer);
+    KOVEX_DELETE(pose, MemLabel::GfxDevice);
+}
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones, int count)
+{
+    if (buffer != nullptr && bones != nullptr)
+        UpdateSkinPoseBufferGLES(*static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), bones, count);
 }
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()

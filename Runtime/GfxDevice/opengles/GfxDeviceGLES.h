@@ -163,6 +163,13 @@ public:
                      const ChannelAssigns& channels) override;
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
 
+    // Transform-feedback skinning (ES 3 levels). The interface's SkinOnGPU
+    // slot carries neither the influence buffer nor the source stride, so
+    // skinning requests come through SkinOnGPUGLES (SkinningGLES.h).
+    void* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(void* buffer) override;
+    void UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones, int count) override;
+
     void SetRenderTargets(const RenderSurfaceSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
     void DiscardContents(RenderSurfaceHandle&) override {}

@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,9 +164,11 @@ protected:
         return {p[0], p[1], p[2], p[3]};
     }
 
-    void buildProgram()
+    void buildProgram(const char* source = nullptr)
     {
-        program_ = device_->CreateGpuProgram(es2() ? 5 : 4, es2() ? kDeviceProgramES2 : kDeviceProgramES3, output_);
+        if (source == nullptr)
+            source = es2() ? kDeviceProgramES2 : kDeviceProgramES3;
+        program_ = device_->CreateGpuProgram(es2() ? 5 : 4, source, output_);
         ASSERT_NE(program_, nullptr);
         ASSERT_TRUE(program_->IsSupported());
     }
@@ -177,6 +180,10 @@ protected:
         ShaderPropertySheet sheet(MemLabel::Default);
         sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")),
                         Vector4f(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f), false);
+        bindProgram(sheet);
+    }
+    void bindProgram(const ShaderPropertySheet& sheet)
+    {
         values_.clear();
         output_.params->WriteValues(&sheet, nullptr, values_, 0, nullptr, nullptr);
         GpuProgram* programs[kShaderTypeCount] = {nullptr, program_, program_, nullptr, nullptr, nullptr};
@@ -499,6 +506,117 @@ TEST_P(GfxDeviceGLES3Test, MultisampledTargetResolvesAndGrabsIntoTextures)
     GfxLogCapture log;
     device_->ResolveColorSurface(depthSurface(size), resolved);
     EXPECT_EQ(log.Count("RenderTexture: Resolving non-color surfaces."), 1);
+}
+
+TEST_P(GfxDeviceGLESTest, StateObjectsAreSharedAndAppliedWithTheirSubstitutions)
+{
+    GfxBlendState alpha;
+    alpha.srcBlend = 5;
+    alpha.dstBlend = 10;
+    DeviceBlendState* blend = device_->CreateBlendState(alpha);
+    EXPECT_EQ(device_->CreateBlendState(alpha), blend);
+    const RenderSurfaceHandle colour = colourSurface(8), depth = depthSurface(8);
+    target(colour, depth);
+    device_->SetBlendState(blend);
+    EXPECT_TRUE(::glIsEnabled(GL_BLEND));
+    // A plugin changes GL behind the device; afterwards the same state is
+    // sent again.
+    ::glDisable(GL_BLEND);
+    device_->AfterPluginEvent();
+    EXPECT_FALSE(device_->CurrentFramebuffer().IsPrepared());
+    device_->SetBlendState(blend);
+    EXPECT_TRUE(::glIsEnabled(GL_BLEND));
+
+    // Global depth bias 1.5 on a raster bias of 1 sends 2 units.
+    device_->SetGlobalDepthBias(0, 1.5f);
+    device_->SetRasterState(device_->CreateRasterState(GfxRasterState{2, 1, 0}));
+    GLfloat units = 0;
+    ::glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+    EXPECT_EQ(units, 2.0f);
+    EXPECT_TRUE(::glIsEnabled(GL_POLYGON_OFFSET_FILL));
+
+    device_->SetUserBackfaceMode(true);
+    device_->SetNegativeScaleFaceFlip(true);
+    GLint face = 0;
+    ::glGetIntegerv(GL_FRONT_FACE, &face);
+    EXPECT_EQ(face, GL_CW);
+
+    // A depth surface without storage turns depth test and writes off.
+    surfaces_.push_back(device_->CreateRenderDepthSurface(0, 8, 8, 1, 2, 0, 0));
+    target(colour, surfaces_.back());
+    device_->SetDepthState(device_->CreateDepthState(GfxDepthState{true, 2}));
+    EXPECT_FALSE(::glIsEnabled(GL_DEPTH_TEST));
+    GLboolean writes = GL_TRUE;
+    ::glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    EXPECT_FALSE(writes);
+    target(colour, depth);
+    device_->SetDepthState(device_->CreateDepthState(GfxDepthState{true, 2}));
+    EXPECT_TRUE(::glIsEnabled(GL_DEPTH_TEST));
+}
+
+TEST_P(GfxDeviceGLESTest, MatricesComputeWorldViewOnDemand)
+{
+    Matrix4x4f view, world, projection;
+    view.SetTranslate(Vector3f(0, 0, -5));
+    world.SetScale(Vector3f(2, 2, 2));
+    projection.SetOrtho(-1, 1, -1, 1, 0.1f, 10);
+    device_->SetProjectionMatrix(projection);
+    device_->SetViewMatrix(view);
+    device_->SetWorldMatrix(world);
+    Matrix4x4f expected = view;
+    expected *= world;
+    EXPECT_TRUE(CompareApproximately(device_->GetWorldViewMatrix(), expected));
+    EXPECT_TRUE(CompareApproximately(device_->GetViewMatrix(), view));
+    EXPECT_EQ(std::memcmp(&device_->GetDeviceProjectionMatrix(), &device_->GetProjectionMatrix(), sizeof(Matrix4x4f)),
+              0);
+    // A view change resets the world matrix.
+    device_->SetViewMatrix(view);
+    EXPECT_TRUE(CompareApproximately(device_->GetWorldMatrix(), Matrix4x4f::identity));
+}
+
+TEST_P(GfxDeviceGLES3Test, UniformBlockValuesAndTexturesReachTheProgram)
+{
+    // The matrix and the tint live in a uniform block; the texture block of
+    // the parameter buffer follows the block's values.
+    buildProgram("#version 300 es\n"
+                 "layout(std140) uniform PerDraw { highp mat4 glstate_matrix_mvp; mediump vec4 _Tint; };\n"
+                 "#ifdef VERTEX\n"
+                 "in highp vec4 in_POSITION0;\n"
+                 "out highp vec2 uv;\n"
+                 "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_POSITION0.xy; }\n"
+                 "#endif\n"
+                 "#ifdef FRAGMENT\n"
+                 "uniform mediump sampler2D _MainTex;\n"
+                 "in highp vec2 uv;\n"
+                 "out mediump vec4 colour;\n"
+                 "void main() { colour = texture(_MainTex, uv) * _Tint; }\n"
+                 "#endif\n");
+    const GpuProgramParameters& parameters = *output_.params;
+    ASSERT_EQ(parameters.constantBuffers.size(), 1u);
+    ASSERT_EQ(parameters.constantBuffers[0].valueParams.size(), 1u);
+    EXPECT_EQ(parameters.constantBuffers[0].valueParams[0].index, 64);  // the tint's byte offset
+    EXPECT_NE(parameters.builtinMatrices[kBuiltinInstanceMatrixMVP].cbInfo, 0);
+    ASSERT_EQ(parameters.textureParams.size(), 1u);
+
+    const TextureID texture = device_->CreateTextureID();
+    const uint8_t texel[4] = {0, 255, 255, 255};
+    device_->UploadTexture2D(texture, 2, texel, sizeof(texel), 1, 1, 4, 1, 0, 0);
+    buildMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    target(colourSurface(8));
+    clear(kDeviceBlack);
+    device_->SetProjectionMatrix(Matrix4x4f::identity);
+    device_->SetViewMatrix(Matrix4x4f::identity);
+    device_->SetRasterState(device_->CreateRasterState(GfxRasterState{0, 0, 0}));
+    ShaderPropertySheet sheet(MemLabel::Default);
+    sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Tint")), Vector4f(1, 0.5f, 1, 1), false);
+    sheet.SetTextureID(FastPropertyName(FastPropertyName::GetID("_MainTex")), texture, 2);
+    bindProgram(sheet);
+    draw({quadRange(0)});
+    const DeviceColour pixel = at(read(8), 4, 4);
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_NEAR(pixel[1], 128, 1);
+    EXPECT_EQ(pixel[2], 255);
+    device_->DeleteTexture(texture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLESTest, ::testing::Values(1, 2),

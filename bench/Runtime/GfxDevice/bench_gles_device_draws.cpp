@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "bench/support/RatioReporter.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "platform/gles/EAGLContext.h"
 
 #include <GLES3/gl3.h>
@@ -21,19 +22,6 @@ namespace {
 
 constexpr int kDraws = 2000;
 constexpr int kSize = 64;
-
-const char* const kProgramText =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform mediump vec4 _Color;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = _Color; }\n"
-    "#endif\n";
 
 const float kQuad[] = {-0.05f, -0.05f, 0, 0.05f, -0.05f, 0, 0.05f, 0.05f, 0, -0.05f, 0.05f, 0};
 const uint16_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
@@ -82,7 +70,7 @@ void DeviceFrame(benchmark::State& state)
     SetGfxDevice(device.get());
     SetRealGfxDevice(device.get());
     CreatedGpuProgramData output;
-    GpuProgram* program = device->CreateGpuProgram(4, kProgramText, output);
+    GpuProgram* program = device->CreateGpuProgram(4, kSolidColourProgramES3, output);
     RenderSurfaceHandle colour =
         device->CreateRenderColorSurface(device->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
     VertexBuffer* vertices = device->CreateVertexBuffer();

@@ -13,6 +13,8 @@
 #include "platform/gles/RGBAImage.h"
 #include "tests/support/GfxDevice/GfxLogCapture.h"
 
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,18 +27,6 @@
 
 namespace {
 
-const char* const kDeviceProgramES3 =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform mediump vec4 _Color;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = _Color; }\n"
-    "#endif\n";
 
 // At ES 2.0 the fragment text names no precision: the device adds it.
 const char* const kDeviceProgramES2 =
@@ -167,7 +157,7 @@ protected:
     void buildProgram(const char* source = nullptr)
     {
         if (source == nullptr)
-            source = es2() ? kDeviceProgramES2 : kDeviceProgramES3;
+            source = es2() ? kDeviceProgramES2 : kSolidColourProgramES3;
         program_ = device_->CreateGpuProgram(es2() ? 5 : 4, source, output_);
         ASSERT_NE(program_, nullptr);
         ASSERT_TRUE(program_->IsSupported());

@@ -75,6 +75,9 @@ GfxDeviceGLES::~GfxDeviceGLES()
     for (auto& entry : constantBuffers_)
         if (IsGLName(entry.second.buffer))
             layer_.DeleteBuffer(entry.second.buffer);
+    for (auto& entry : computeBuffers_)
+        entry.second.buffer->Release();
+    computeBuffers_.clear();
     BufferPoolGLES::Destroy();
     declarations_.clear();
     for (auto& entry : textures_)
@@ -238,7 +241,7 @@ void GfxDeviceGLES::ResetDeviceState()
     blend_ = defaultBlend_;
     depth_ = defaultDepth_;
     stencil_ = defaultStencil_;
-    raster_ = defaultRaster_;
+    raster_ = requestedRaster_ = defaultRaster_;
     stencilRefSent_ = -1;
     negativeScaleFlip_ = false;
     srgbRequested_ = false;
@@ -473,10 +476,13 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int ref)
 
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
 {
+    // The bias and forced cull derive from the state asked for, never from
+    // a state already derived.
     if (state == nullptr)
-        state = raster_;
+        state = requestedRaster_;
     if (state == nullptr)
         return;
+    requestedRaster_ = static_cast<const RasterStateGLES*>(state);
     GfxRasterState description = state->sourceState;
     if (globalDepthBiasUnits != 0 || globalDepthBiasFactor != 0)
     {
@@ -515,9 +521,8 @@ void GfxDeviceGLES::SetForceCullMode(int mode)
     if (mode == forceCullMode)
         return;
     forceCullMode = mode;
-    const RasterStateGLES* current = raster_;
-    raster_ = nullptr;
-    SetRasterState(current != nullptr && current->sourceState.cullMode != mode ? current : current);
+    // The current state is applied again with the new forced mode.
+    SetRasterState(nullptr);
 }
 
 void GfxDeviceGLES::SendFrontFace()
@@ -633,6 +638,11 @@ void GfxDeviceGLES::BeforeDrawCall()
     CurrentFramebuffer().Prepare();
     UploadBuiltinMatrices();
     UploadConstantBuffers();
+    if (HasComputeShaders())
+    {
+        BindRandomWriteTargets();
+        IssuePendingBarriers();
+    }
 }
 
 void GfxDeviceGLES::UploadBuiltinMatrices()
@@ -655,10 +665,10 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
             layer_.gl.glUniformMatrix4fv(p.index, 1, GL_FALSE, matrix.GetPtr());
             return;
         }
-        auto found = constantBuffers_.find(p.cbInfo & 0xFFFF);
-        for (auto& entry : constantBuffers_)
-            if (((entry.first & 0xFFFF) | (static_cast<int>(entry.second.data.size()) << 16)) == p.cbInfo)
-                found = constantBuffers_.find(entry.first);
+        auto found = constantBuffers_.end();
+        for (auto it = constantBuffers_.begin(); it != constantBuffers_.end(); ++it)
+            if (((it->first & 0xFFFF) | (static_cast<int>(it->second.data.size()) << 16)) == p.cbInfo)
+                found = it;
         if (found == constantBuffers_.end())
             return;
         // The slot's index is the byte offset inside the buffer.

@@ -56,6 +56,7 @@ struct RasterStateGLES : DeviceRasterState
 struct TextureGLES
 {
     GLuint name = 0;
+    uint64_t writeSerial = 0;
     int dimension = 2;
     int row = 0;
     int width = 0, height = 0;
@@ -80,6 +81,37 @@ struct DrawBufferStorageGLES
     std::vector<uint8_t> staging;  // between BeginBufferWrite and EndBufferWrite
     size_t writeOffset = 0;
 };
+class DataBufferGLES;
+
+// A compute buffer: its data and the serial of its last GPU write.
+struct ComputeBufferGLES
+{
+    DataBufferGLES* buffer = nullptr;
+    uint64_t count = 0;
+    uint64_t stride = 0;
+    uint32_t flags = 0;
+    uint64_t writeSerial = 0;
+};
+
+// Memory-barrier kinds, by their index in the barrier tables.
+enum BarrierKindGLES : int
+{
+    kBarrierVertexAttribute = 0,
+    kBarrierElementArray = 1,
+    kBarrierUniform = 2,
+    kBarrierTextureFetch = 3,
+    kBarrierImageAccess = 4,
+    kBarrierCommand = 5,
+    kBarrierPixelBuffer = 6,
+    kBarrierTextureUpdate = 7,
+    kBarrierBufferUpdate = 8,
+    kBarrierFramebuffer = 9,
+    kBarrierTransformFeedback = 10,
+    kBarrierAtomicCounter = 11,
+    kBarrierShaderStorage = 12,
+    kBarrierKindCount = 13,
+};
+
 class DeviceVertexBufferGLES : public VertexBuffer
 {
 public:
@@ -214,6 +246,28 @@ public:
     int GetDefaultRTFormat() const override { return 0; }
     DynamicVBO* CreateDynamicVBO() override;
 
+    // Compute (ES 3.1 levels and desktop).
+    void* CreateComputeProgram(const uint8_t* source, size_t size) override;
+    void DestroyComputeProgram(void*& program) override;
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID id) override;
+    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTargets() const override { return highestRandomWrite_ != -1; }
+    void DispatchComputeProgram(void* program, int x, int y, int z) override;
+    // Binds a compute buffer to a storage binding for the next dispatch or
+    // draw (the buffer part of the compute resources); written marks it as
+    // written by the GPU there.
+    void BindComputeBufferGLES(ComputeBufferID id, GLuint binding, bool written);
+    bool HasComputeShaders() const { return layer_.Level() >= 3; }
+    // Issues the barrier of a kind at once when the serial is newer than
+    // its last one.
+    void ImmediateBarrierGLES(int kind, uint64_t serial);
+    uint64_t RunningSerial() const { return serial_; }
+
     int GetFramebufferCounter() const;
 
     CallLayerGLES& Layer() { return layer_; }
@@ -246,6 +300,9 @@ private:
     const DeviceBlendState* BlendWithMask(const DeviceBlendState* state, uint8_t mask);
     void UploadBuiltinMatrices();
     void UploadConstantBuffers();
+    void BindRandomWriteTargets();
+    void IssuePendingBarriers();
+    void RequireBarrier(int kind, uint64_t writeSerial);
 
     std::unique_ptr<ContextTableGLES> contexts_;
     CallLayerGLES layer_;
@@ -263,6 +320,7 @@ private:
     const DepthStateGLES* depth_ = nullptr;
     const StencilStateGLES* stencil_ = nullptr;
     const RasterStateGLES* raster_ = nullptr;
+    const RasterStateGLES* requestedRaster_ = nullptr;
     const DepthStateGLES* defaultDepth_ = nullptr;
     const BlendStateGLES* nullBlend_ = nullptr;
     const BlendStateGLES* defaultBlend_ = nullptr;
@@ -276,6 +334,15 @@ private:
     GlslGpuProgramGLES* activeProgram_ = nullptr;
     const GpuProgramParameters* activeParameters_ = nullptr;
     bool packedDepthStencil_ = true;
+
+    uint64_t lastBarrier_[kBarrierKindCount] = {};
+    uint64_t serial_ = 1;
+    uint32_t pendingBarriers_ = 0;
+    uint32_t allowedBarriers_ = 0x3C2F;
+    TextureID randomWriteTextures_[8] = {};
+    ComputeBufferID randomWriteBuffers_[8] = {};
+    int highestRandomWrite_ = -1;
+    std::map<ComputeBufferID, ComputeBufferGLES> computeBuffers_;
 
     std::unordered_map<TextureID, TextureGLES> textures_;
     std::map<int, ConstantBufferGLES> constantBuffers_;

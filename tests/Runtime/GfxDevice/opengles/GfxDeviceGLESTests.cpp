@@ -524,6 +524,14 @@ TEST_P(GfxDeviceGLESTest, StateObjectsAreSharedAndAppliedWithTheirSubstitutions)
     ::glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
     EXPECT_EQ(units, 2.0f);
     EXPECT_TRUE(::glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    // Forcing a cull mode re-applies the state asked for: the bias is not
+    // added twice, and ending the force restores its own cull mode.
+    device_->SetForceCullMode(0);
+    ::glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+    EXPECT_EQ(units, 2.0f);
+    EXPECT_FALSE(::glIsEnabled(GL_CULL_FACE));
+    device_->SetForceCullMode(-1);
+    EXPECT_TRUE(::glIsEnabled(GL_CULL_FACE));
 
     device_->SetUserBackfaceMode(true);
     device_->SetNegativeScaleFaceFlip(true);

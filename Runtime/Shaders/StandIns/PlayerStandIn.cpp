@@ -1,20 +1,5 @@
 #include "Runtime/Shaders/StandIns/PlayerStandIn.h"
 
-namespace
-{
-int g_ColorSpace = 0;
-}
-
-int GetActiveColorSpace()
-{
-    return g_ColorSpace;
-}
-
-void SetActiveColorSpace(int colorSpace)
-{
-    g_ColorSpace = colorSpace;
-}
-
 ShaderTimeSource& GetShaderTimeSource()
 {
     static ShaderTimeSource source;

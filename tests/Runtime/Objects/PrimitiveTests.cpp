@@ -9,6 +9,7 @@
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Player/TimeManager.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 
@@ -280,11 +281,17 @@ TEST_F(AddByTypeFixture, ScriptClassesGetAScriptObjectOnce)
 
 TEST(ScriptedCreation, PropertyNamesInternOnce)
 {
+    // The shader property-name registry, as engine start-up creates it.
+    const bool created = !FastPropertyName::RegistryExists();
+    if (created)
+        FastPropertyName::InitRegistry();
     const int color = PropertyNameToID("_Color");
     EXPECT_GE(color, 0);
     EXPECT_EQ(PropertyNameToID("_Color"), color);
     EXPECT_NE(PropertyNameToID("_MainTex"), color);
     EXPECT_EQ(PropertyNameToID(nullptr), -1);
+    if (created)
+        FastPropertyName::CleanupRegistry();
 }
 
 TEST(ScriptedCreation, DelayedDestroyRunsWhenDue)

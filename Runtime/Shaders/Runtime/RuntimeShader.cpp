@@ -13,7 +13,6 @@
 
 namespace
 {
-std::string g_CurrentShaderName;
 int g_GlobalMaximumLOD = INT_MAX;
 bool g_GlobalMaximumLODInitialized = false;
 
@@ -56,16 +55,6 @@ bool IsShadowCasterValue(int32_t value)
 }
 }
 
-const char* GetCurrentShaderName()
-{
-    return g_CurrentShaderName.c_str();
-}
-
-void SetCurrentShaderName(const char* name)
-{
-    g_CurrentShaderName = name != nullptr ? name : "";
-}
-
 int GetGlobalMaximumLOD()
 {
     return g_GlobalMaximumLOD;
@@ -86,7 +75,7 @@ void InitGlobalMaximumLOD()
 
 void ResetShaderGlobals()
 {
-    g_CurrentShaderName.clear();
+    SetCurrentShaderName("");
     g_GlobalMaximumLODInitialized = false;
 }
 

@@ -11,6 +11,7 @@
 
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
+#include "Runtime/Shaders/CurrentShaderName.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Prismel/ParserStructures.h"
 #include "Runtime/Shaders/Runtime/ShaderProgram.h"
@@ -38,9 +39,6 @@ ShaderPassContext& GetDefaultPassContext();
 void CreateDefaultPassContext();
 void DestroyDefaultPassContext();
 
-// The name of the shader being built or validated, used in messages.
-const char* GetCurrentShaderName();
-void SetCurrentShaderName(const char* name);
 
 // INT_MAX until set.
 int GetGlobalMaximumLOD();

@@ -32,6 +32,12 @@ public:
     std::vector<float> heights;
 };
 
+int32_t g_DefaultMaterialID = 0;
+int32_t DefaultMaterialID()
+{
+    return g_DefaultMaterialID;
+}
+
 // The built-in meshes and the default material, as the player would have
 // loaded them.
 struct PrimitiveFixture : ::testing::Test
@@ -46,14 +52,18 @@ struct PrimitiveFixture : ::testing::Test
             GetBuiltinResourceManager().RegisterResource(kClassMesh, name, mesh->GetInstanceID());
             meshes.push_back(mesh);
         }
-        material = MakeObject<Material>();
-        Material::SetDefaultMaterial(material);
+        // Object creation only stores the default material's ID; any object
+        // stands for it here.
+        material = MakeObject<Mesh>();
+        material->SetName("Default-Material");
+        g_DefaultMaterialID = material->GetInstanceID();
+        SetDefaultMaterialQuery(&DefaultMaterialID);
         SetIPhysics(&physics);
     }
     void TearDown() override
     {
         SetIPhysics(nullptr);
-        Material::SetDefaultMaterial(nullptr);
+        SetDefaultMaterialQuery(nullptr);
         GetBuiltinResourceManager().Clear();
         for (GameObject* gameObject : made)
             DestroyObjectImmediateChecked(gameObject, false);
@@ -77,7 +87,7 @@ struct PrimitiveFixture : ::testing::Test
     }
 
     std::vector<Mesh*> meshes;
-    Material* material = nullptr;
+    Mesh* material = nullptr;
     RecordingPhysics physics;
     std::vector<GameObject*> made;
 };
@@ -168,7 +178,7 @@ TEST_F(PrimitiveFixture, OutOfRangeTypesCreateNothing)
 TEST_F(PrimitiveFixture, MissingMeshAndMaterialLeaveEmptyReferences)
 {
     GetBuiltinResourceManager().Clear();
-    Material::SetDefaultMaterial(nullptr);
+    SetDefaultMaterialQuery(nullptr);
     GameObject* quad = Primitive(kPrimitiveQuad);
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(dynamic_cast<MeshFilter*>(quad->QueryComponentExactClassID(kClassMeshFilter))->GetSharedMeshInstanceID(),

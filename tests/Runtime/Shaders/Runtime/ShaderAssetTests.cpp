@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/StreamReadTransfer.h"
-#include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Shaders/Runtime/BuildRuntimeShader.h"
 #include "tests/Runtime/Serialize/LogCapture.h"
 #include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
@@ -53,27 +50,6 @@ std::string WithFallback(std::string text, const char* fallback)
     return text;
 }
 
-template <class T>
-dynamic_array<uint8_t> WriteObject(T& object)
-{
-    dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter sink(bytes);
-    StreamWriteTransfer writer;
-    writer.GetCachedWriter().InitWrite(sink);
-    object.VirtualRedirectTransfer(writer);
-    writer.GetCachedWriter().CompleteWriting();
-    return bytes;
-}
-
-template <class T>
-void ReadObject(T& object, const dynamic_array<uint8_t>& bytes)
-{
-    MemoryCacheReader source(bytes);
-    StreamReadTransfer reader(0, MemLabel::DynamicArray);
-    reader.GetCachedReader().InitRead(source, 0, bytes.size());
-    object.VirtualRedirectTransfer(reader);
-    reader.GetCachedReader().End();
-}
 }
 
 class ShaderAssetTest : public ShaderRuntimeTest
@@ -362,15 +338,54 @@ TEST_F(ShaderAssetTest, WritingAndReadingAShaderKeepsItsCompiledPrograms)
     const ShaderAssetBuilder programs = CompiledPrograms();
     Shader* shader = Make(kCompiledText, &programs);
     shader->SetBaked(false);
-    const dynamic_array<uint8_t> bytes = WriteObject(*shader);
+    const dynamic_array<uint8_t> bytes = WriteObjectStream(*shader);
 
     Shader* copy = Make("");
-    ReadObject(*copy, bytes);
+    ReadObjectStream(*copy, bytes);
     EXPECT_EQ(copy->GetScript(), shader->GetScript());
     EXPECT_FALSE(copy->IsBaked());
     ASSERT_EQ(copy->GetDecodedBlob().size(), programs.DecodedSize());
     copy->SetScript(copy->GetScript().c_str());
     EXPECT_TRUE(copy->IsSupported());
-    const dynamic_array<uint8_t> again = WriteObject(*copy);
-    EXPECT_TRUE(std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) << "a second write is identical";
+    EXPECT_TRUE(SameBytes(WriteObjectStream(*copy), bytes)) << "a second write is identical";
+}
+
+TEST_F(ShaderAssetTest, UnsupportedPassesTakeTheirRenderPathOrTheWholeSubShader)
+{
+    // "-" marks a pass without fragment program, which the device cannot run.
+    auto PassText = [](const char* lightMode, bool runs) {
+        std::string pass = std::string(" Pass { Tags { \"LightMode\" = \"") + lightMode + "\" }\n"
+                           "  Program \"vp\" { SubProgram { \"VS\" } }\n";
+        if (runs)
+            pass += "  Program \"fp\" { SubProgram { \"FS\" } }\n";
+        return pass + " }\n";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string passes;
+        int subShaders;
+        int passesLeft;
+    };
+    const Case cases[] = {
+        {"an unsupported forward-add pass takes the forward base pass along",
+         PassText("ForwardBase", true) + PassText("ForwardAdd", false) + PassText("ShadowCaster", true), 2, 1},
+        {"an unsupported vertex-lit pass takes the whole sub-shader",
+         PassText("Vertex", false) + PassText("ShadowCaster", true), 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        ConsoleCapture console;
+        Shader* shader = Make("Shader \"Test/Paths\" {\nSubShader {\n" + c.passes + "}\nSubShader {\n" +
+                              PassText("Always", true) + "}\n}\n");
+        ASSERT_TRUE(shader->IsSupported()) << c.what;
+        Prismel::RuntimeShader& runtime = *shader->GetRuntimeShader();
+        ASSERT_EQ(runtime.GetSubShaderCount(), c.subShaders) << c.what;
+        EXPECT_EQ(runtime.GetSubShader(0).GetPassCount(), c.passesLeft) << c.what;
+        EXPECT_NE(console.Text().find("has no fragment shader"), std::string::npos) << c.what;
+    }
+    // A sub-shader of passes without light mode serves vertex-lit and forward.
+    Shader* always = Make(OnePassShader("Test/Always", "VS", "FS"));
+    EXPECT_EQ(always->GetRuntimeShader()->GetSubShader(0).renderPathMask, 5u);
+    EXPECT_FALSE(always->GetRuntimeShader()->hasLitPasses);
 }

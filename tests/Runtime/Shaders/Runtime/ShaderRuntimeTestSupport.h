@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
@@ -107,6 +111,32 @@ private:
         return 0;
     }
 };
+
+// An object's stream form, and reading one back; the reader's end position.
+inline dynamic_array<uint8_t> WriteObjectStream(Object& object, uint32_t flags = 0)
+{
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter sink(bytes);
+    StreamWriteTransfer writer(flags);
+    writer.GetCachedWriter().InitWrite(sink);
+    object.VirtualRedirectTransfer(writer);
+    writer.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+inline size_t ReadObjectStream(Object& object, const dynamic_array<uint8_t>& bytes, uint32_t flags = 0)
+{
+    MemoryCacheReader source(bytes);
+    StreamReadTransfer reader(flags, MemLabel::DynamicArray);
+    reader.GetCachedReader().InitRead(source, 0, bytes.size());
+    object.VirtualRedirectTransfer(reader);
+    return reader.GetCachedReader().End();
+}
+
+inline bool SameBytes(const dynamic_array<uint8_t>& a, const dynamic_array<uint8_t>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
 
 inline Shader* MakeShader(const char* text, const ShaderAssetBuilder* compiled = nullptr)
 {

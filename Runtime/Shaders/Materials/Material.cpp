@@ -187,7 +187,7 @@ void Material::UnshareMaterialData()
     if (m_SharedData == nullptr || m_SharedData->GetRefCount() == 1)
         return;
     SharedMaterialData* copy = KOVEX_NEW(SharedMaterialData, MemLabel::Material)(*m_SharedData);
-    m_SharedData->Release(MemLabel::Shader);
+    m_SharedData->Release(MemLabel::Material);
     m_SharedData = copy;
 }
 

@@ -8,7 +8,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
-#include "Runtime/Objects/Standins/FastPropertyNameStandin.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {
@@ -90,7 +90,5 @@ int PropertyNameToID(const char* name)
 {
     if (name == nullptr)
         return -1;
-    FastPropertyName property;
-    property.Init(name);
-    return property.index;
+    return FastPropertyName::GetID(name);
 }

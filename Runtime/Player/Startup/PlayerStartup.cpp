@@ -22,6 +22,7 @@
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 #ifndef KOVEX_BUILD_CHANGESET
 #define KOVEX_BUILD_CHANGESET "velora"
@@ -107,7 +108,9 @@ void RegisterBuiltinResourceFiles(const std::string& applicationFolder)
 bool InitializeEngineNoGraphics()
 {
     Thread::SetMainThreadID();
-    InitializeObjectModel();
+    ObjectModelStartupHooks hooks;
+    hooks.registerClasses = &RegisterShaderRuntimeClasses;
+    InitializeObjectModel(hooks);
     StartBatchDeleteThread();
     AsyncReadManager::Initialize();
     InitializeModuleLifecycle(GetModuleLifecycleCallbacks());

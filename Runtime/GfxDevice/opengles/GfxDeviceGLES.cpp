@@ -142,9 +142,9 @@ bool GfxDeviceGLES::Init(int level)
     defaultDepth_ = static_cast<const DepthStateGLES*>(CreateDepthState(GfxDepthState{false, 0}));
     GfxBlendState nothing;
     nothing.renderTargetWriteMask = 0;
-    nullBlend_ = static_cast<const BlendStateGLES*>(CreateBlendState(nothing));
-    defaultBlend_ = static_cast<const BlendStateGLES*>(CreateBlendState(GfxBlendState{}));
-    defaultStencil_ = static_cast<const StencilStateGLES*>(CreateStencilState(GfxStencilState{}));
+    nullBlend_ = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(nothing));
+    defaultBlend_ = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(GfxBlendState{}));
+    defaultStencil_ = static_cast<const DeviceStencilStateGLES*>(CreateStencilState(GfxStencilState{}));
     defaultRaster_ = static_cast<const RasterStateGLES*>(CreateRasterState(GfxRasterState{}));
     InvalidateState();
     globalDepthBiasFactor = globalDepthBiasUnits = 0;
@@ -333,7 +333,7 @@ DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 
 DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& description)
 {
-    return InternState(blendStates_, description, [](BlendStateGLES& s) {
+    return InternState(blendStates_, description, [](DeviceBlendStateGLES& s) {
         const GfxBlendState& d = s.sourceState;
         s.srcColor = LookupGLES(kBlendFactorsGLES, d.srcBlend, GL_ONE);
         s.dstColor = LookupGLES(kBlendFactorsGLES, d.dstBlend, GL_ZERO);
@@ -354,7 +354,7 @@ DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& descripti
 
 DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& description)
 {
-    return InternState(stencilStates_, description, [](StencilStateGLES& s) {
+    return InternState(stencilStates_, description, [](DeviceStencilStateGLES& s) {
         const GfxStencilState& d = s.sourceState;
         s.funcFront = LookupGLES(kCompareGLES, d.stencilFuncFront, GL_ALWAYS);
         s.passFront = LookupGLES(kStencilOpsGLES, d.stencilPassOpFront, GL_KEEP);
@@ -390,14 +390,14 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
         state = BlendWithMask(state, 0);
     else if (state->sourceState.renderTargetWriteMask == 0)
         state = nullBlend_;
-    ApplyBlendState(static_cast<const BlendStateGLES*>(state));
+    ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(state));
 }
 
-void GfxDeviceGLES::ApplyBlendState(const BlendStateGLES* state)
+void GfxDeviceGLES::ApplyBlendState(const DeviceBlendStateGLES* state)
 {
     if (state == blend_)
         return;
-    const BlendStateGLES* previous = blend_;
+    const DeviceBlendStateGLES* previous = blend_;
     blend_ = state;
     const uint8_t mask = state->sourceState.renderTargetWriteMask;
     if (previous == nullptr || previous->sourceState.renderTargetWriteMask != mask)
@@ -458,7 +458,7 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int ref)
 {
     if (state == nullptr || (state == stencil_ && ref == stencilRefSent_))
         return;
-    const auto* s = static_cast<const StencilStateGLES*>(state);
+    const auto* s = static_cast<const DeviceStencilStateGLES*>(state);
     stencil_ = s;
     stencilRefSent_ = ref;
     stencilRef = ref;
@@ -552,7 +552,7 @@ void GfxDeviceGLES::ClearWithState(bool color, bool depth, bool stencil, const f
     GLbitfield bits = 0;
     if (color)
     {
-        ApplyBlendState(static_cast<const BlendStateGLES*>(BlendWithMask(blend_, 15)));
+        ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(BlendWithMask(blend_, 15)));
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (depth)

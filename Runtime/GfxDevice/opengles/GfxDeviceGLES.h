@@ -35,7 +35,7 @@ struct ContextTableGLES
 };
 
 // State objects: the description followed by the GL form.
-struct BlendStateGLES : DeviceBlendState
+struct DeviceBlendStateGLES : DeviceBlendState
 {
     GLenum srcColor, dstColor, srcAlpha, dstAlpha, colorEquation, alphaEquation;
     bool blends;
@@ -44,7 +44,7 @@ struct DepthStateGLES : DeviceDepthState
 {
     GLenum function;
 };
-struct StencilStateGLES : DeviceStencilState
+struct DeviceStencilStateGLES : DeviceStencilState
 {
     GLenum funcFront, passFront, failFront, zfailFront, funcBack, passBack, failBack, zfailBack;
 };
@@ -293,7 +293,7 @@ public:
 
 private:
     void ResetDeviceState();
-    void ApplyBlendState(const BlendStateGLES* state);
+    void ApplyBlendState(const DeviceBlendStateGLES* state);
     void ApplyDepthState(const DepthStateGLES* state);
     void ApplyRasterState(const RasterStateGLES* state);
     void SendFrontFace();
@@ -312,19 +312,19 @@ private:
     Matrix4x4f world_, projection_;
     mutable Matrix4x4f worldView_;
     mutable uint32_t matrixDirty_ = 7;
-    std::vector<std::unique_ptr<BlendStateGLES>> blendStates_;
+    std::vector<std::unique_ptr<DeviceBlendStateGLES>> blendStates_;
     std::vector<std::unique_ptr<DepthStateGLES>> depthStates_;
-    std::vector<std::unique_ptr<StencilStateGLES>> stencilStates_;
+    std::vector<std::unique_ptr<DeviceStencilStateGLES>> stencilStates_;
     std::vector<std::unique_ptr<RasterStateGLES>> rasterStates_;
-    const BlendStateGLES* blend_ = nullptr;
+    const DeviceBlendStateGLES* blend_ = nullptr;
     const DepthStateGLES* depth_ = nullptr;
-    const StencilStateGLES* stencil_ = nullptr;
+    const DeviceStencilStateGLES* stencil_ = nullptr;
     const RasterStateGLES* raster_ = nullptr;
     const RasterStateGLES* requestedRaster_ = nullptr;
     const DepthStateGLES* defaultDepth_ = nullptr;
-    const BlendStateGLES* nullBlend_ = nullptr;
-    const BlendStateGLES* defaultBlend_ = nullptr;
-    const StencilStateGLES* defaultStencil_ = nullptr;
+    const DeviceBlendStateGLES* nullBlend_ = nullptr;
+    const DeviceBlendStateGLES* defaultBlend_ = nullptr;
+    const DeviceStencilStateGLES* defaultStencil_ = nullptr;
     const RasterStateGLES* defaultRaster_ = nullptr;
     int stencilRefSent_ = -1;
     bool negativeScaleFlip_ = false;

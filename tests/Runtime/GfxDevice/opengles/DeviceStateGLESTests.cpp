@@ -1,6 +1,7 @@
 // The device's own state on llvmpipe (ES 3): the device-state reset, the
 // device's program call, its texture-unit records with the sampler objects
-// of the sampler kinds.
+// of the sampler kinds, and the blit program drawing a region of a texture
+// through the device.
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
@@ -221,6 +222,65 @@ TEST_P(DeviceStateGLESTest, UseProgramSkipsTheProgramAlreadyInUse)
     EXPECT_EQ(useCalls, 1);
     EXPECT_EQ(device->Layer().CurrentProgram(), blit.Program());
     EXPECT_EQ(queryInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(blit.Program()));
+}
+
+TEST(BlitRegionGLESTest, TheRegionIsGivenAsOffsetAndScaleInTextureCoordinates)
+{
+    struct Case
+    {
+        int width, height, x, y, w, h;
+        float expected[4];
+    };
+    for (const Case& c : {Case{512, 512, 0, 0, 256, 256, {0, 0, 0.5f, 0.5f}},
+                          Case{200, 100, 100, 50, 25, 75, {0.5f, 0.5f, 0.125f, 0.75f}},
+                          Case{4, 4, 0, 0, 4, 4, {0, 0, 1, 1}}})
+    {
+        float uv[4];
+        RegionUVOffsetAndScaleGLES(c.width, c.height, c.x, c.y, c.w, c.h, uv);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(uv[k], c.expected[k]) << c.width << "x" << c.height << " component " << k;
+    }
+}
+
+TEST_P(DeviceStateGLESTest, ARegionBlitDrawsTheSourceRectangleAndRestoresViewportAndScissor)
+{
+    const TextureID texture = quadrantTexture();
+    ASSERT_TRUE(blit.Create(device->Layer(), 1, 0));
+    for (bool scissorOn : {false, true})
+    {
+        SCOPED_TRACE(scissorOn ? "scissor on" : "scissor off");
+        renderTarget();
+        const RectInt viewport{2, 3, 20, 21}, scissor{1, 1, 5, 5};
+        device->SetViewport(viewport);
+        if (scissorOn)
+            device->SetScissorRect(scissor);
+        else
+            device->DisableScissor();
+        // The top-right quadrant (white) into a 16 x 16 square at (8, 8), the
+        // bottom-right one (green) into the 4 x 4 square at (26, 2).
+        blit.BlitRegion(*device, 4, 4, texture, 2, 2, 2, 2, 8, 8, 16, 16);
+        blit.BlitRegion(*device, 4, 4, texture, 2, 0, 2, 2, 26, 2, 4, 4);
+        EXPECT_EQ(device->GetViewport(), viewport);
+        EXPECT_EQ(device->IsScissorEnabled(), scissorOn);
+        if (scissorOn)
+        {
+            EXPECT_EQ(device->GetScissorRect(), scissor);
+        }
+
+        const std::vector<uint8_t> pixels = readTarget();
+        EXPECT_EQ(pixelAt(pixels, 8, 8), quadrantColour(1, 1));
+        EXPECT_EQ(pixelAt(pixels, 23, 23), quadrantColour(1, 1));
+        EXPECT_EQ(pixelAt(pixels, 26, 2), quadrantColour(1, 0));
+        EXPECT_EQ(pixelAt(pixels, 29, 5), quadrantColour(1, 0));
+        for (auto [x, y] : {std::pair{7, 8}, std::pair{24, 24}, std::pair{25, 2}, std::pair{2, 3}})
+            EXPECT_EQ(pixelAt(pixels, x, y), (StatePixel{0, 0, 0, 255})) << x << "," << y;
+        device->SetRenderTargets(device->CurrentFramebuffer().BackBufferSetup());
+        device->DestroyRenderSurface(target);
+        target = RenderSurfaceHandle();
+    }
+    // The blit leaves its program and the texture on unit 0 in the device's record.
+    EXPECT_EQ(device->Layer().CurrentProgram(), blit.Program());
+    EXPECT_EQ(device->TextureUnits().names[0], device->FindTexture(texture)->name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DeviceStateGLESTest, ::testing::Values(2, 3),

@@ -338,6 +338,8 @@ private:
     const DeviceBlendState* BlendWithMask(const DeviceBlendState* state, uint8_t mask);
     void UploadBuiltinMatrices();
     void UploadConstantBuffers();
+    // A slot holds a texture or a buffer, never both.
+    void SetRandomWriteTarget(int index, TextureID texture, ComputeBufferID buffer);
     void BindRandomWriteTargets();
     void IssuePendingBarriers();
     void RequireBarrier(int kind, uint64_t writeSerial);

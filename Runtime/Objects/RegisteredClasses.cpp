@@ -88,7 +88,7 @@ constexpr ClassEntry kClasses[] = {
     Built<EditorExtension>(18, 0, "EditorExtension"),
     GlobalStandin<19>("Physics2DSettings"),
     Listed(20, 8, "Camera"),
-    Built<Material>(21, 130, "Material"),
+    Listed(21, 130, "Material"),
     Built<MeshRenderer>(23, 25, "MeshRenderer"),
     Abstract(25, 2, "Renderer"),
     Abstract(27, 130, "Texture"),
@@ -150,6 +150,24 @@ constexpr ClassEntry kClasses[] = {
     Abstract(320, 8, "DirectorPlayer"),
 };
 
+struct ProvidedFactory
+{
+    int classID;
+    ObjectFactory factory;
+    int instanceSize;
+};
+// Few: the classes of the libraries above the object model.
+ProvidedFactory g_ProvidedFactories[8];
+int g_ProvidedFactoryCount = 0;
+
+const ProvidedFactory* FindProvidedFactory(int classID)
+{
+    for (int i = 0; i < g_ProvidedFactoryCount; ++i)
+        if (g_ProvidedFactories[i].classID == classID)
+            return &g_ProvidedFactories[i];
+    return nullptr;
+}
+
 const ClassEntry* FindEntry(int classID)
 {
     for (const ClassEntry& entry : kClasses)
@@ -178,8 +196,10 @@ void RegisterEntry(int classID)
         return;
     if (Object::ClassIDToRTTI(entry->baseClassID) == nullptr)
         RegisterEntry(entry->baseClassID);
-    Object::RegisterClass(entry->classID, entry->baseClassID, entry->name, entry->instanceSize, entry->factory,
-                          entry->isAbstract);
+    const ProvidedFactory* provided = FindProvidedFactory(classID);
+    Object::RegisterClass(entry->classID, entry->baseClassID, entry->name,
+                          provided != nullptr ? provided->instanceSize : entry->instanceSize,
+                          provided != nullptr ? provided->factory : entry->factory, entry->isAbstract);
 }
 
 template <int kID>
@@ -226,6 +246,18 @@ void RegisterEveryEntry(std::index_sequence<kIndices...>)
 {
     (RegisterCallbacksFor(kClasses[kIndices].classID, &RegisterTableClass<kClasses[kIndices].classID>), ...);
 }
+}
+
+void ProvideClassFactory(int classID, ObjectFactory factory, int instanceSize)
+{
+    for (int i = 0; i < g_ProvidedFactoryCount; ++i)
+        if (g_ProvidedFactories[i].classID == classID)
+        {
+            g_ProvidedFactories[i] = ProvidedFactory{classID, factory, instanceSize};
+            return;
+        }
+    if (g_ProvidedFactoryCount < static_cast<int>(sizeof(g_ProvidedFactories) / sizeof(g_ProvidedFactories[0])))
+        g_ProvidedFactories[g_ProvidedFactoryCount++] = ProvidedFactory{classID, factory, instanceSize};
 }
 
 void RegisterAllClasses()

@@ -4,4 +4,11 @@
 // table; Object::InitializeAllClasses then runs them.
 #pragma once
 
+#include "Runtime/Objects/BaseObject.h"
+
 void RegisterAllClasses();
+
+// A factory for a class of the list built by a library above the object
+// model (the shaders and materials); called before the classes register,
+// from the start-up hook that registers classes. Replaces the list's own.
+void ProvideClassFactory(int classID, ObjectFactory factory, int instanceSize);

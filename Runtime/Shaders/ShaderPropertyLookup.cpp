@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Player/EngineModuleInterfaces.h"
 #include "Runtime/Shaders/StandIns/PlayerStandIn.h"
 #include "Runtime/Shaders/StandIns/TextureStandIn.h"
 

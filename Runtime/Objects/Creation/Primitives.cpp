@@ -68,8 +68,7 @@ void AssignDefaultMaterial(Kovex::GameObject& gameObject)
         return;
     if (renderer->GetMaterialCount() < 1)
         renderer->SetMaterialCount(1);
-    Material* material = Material::GetDefaultMaterial();
-    renderer->SetMaterial(material != nullptr ? material->GetInstanceID() : 0, 0);
+    renderer->SetMaterial(GetDefaultMaterialInstanceID(), 0);
 }
 }
 

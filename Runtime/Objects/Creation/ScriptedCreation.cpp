@@ -8,11 +8,11 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
-#include "Runtime/Objects/Standins/FastPropertyNameStandin.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {
@@ -97,7 +97,5 @@ int PropertyNameToID(const char* name)
 {
     if (name == nullptr)
         return -1;
-    FastPropertyName property;
-    property.Init(name);
-    return property.index;
+    return FastPropertyName::GetID(name);
 }

@@ -273,10 +273,6 @@ void GenericSlowGarbageCollector::MarkTraverse(int32_t index)
             MarkInstanceID(transform.GetParent()->GetInstanceID());
         return;
     }
-    case kClassMaterial:
-        // The material has no shader or texture properties until the shader
-        // subsystem brings them.
-        return;
     case kClassMeshRenderer:
     {
         MeshRenderer& renderer = static_cast<MeshRenderer&>(object);

@@ -2,17 +2,17 @@
 
 namespace
 {
-int32_t g_DefaultMaterial;
+DefaultMaterialQuery g_DefaultMaterialQuery = nullptr;
 }
 
-Material* Material::GetDefaultMaterial()
+void SetDefaultMaterialQuery(DefaultMaterialQuery query)
 {
-    return dynamic_cast<Material*>(InstanceIDToObject(g_DefaultMaterial));
+    g_DefaultMaterialQuery = query;
 }
 
-void Material::SetDefaultMaterial(Material* material)
+int32_t GetDefaultMaterialInstanceID()
 {
-    g_DefaultMaterial = material != nullptr ? material->GetInstanceID() : 0;
+    return g_DefaultMaterialQuery != nullptr ? g_DefaultMaterialQuery() : 0;
 }
 
 void Renderer::SetMaterial(int32_t materialInstanceID, int index)

@@ -1,7 +1,8 @@
-// Stand-ins for the mesh, material and renderer classes of the rendering
-// subsystems: only the fields and calls that object creation uses (a mesh
-// filter's mesh, a renderer's material list, the default material). The
-// real classes replace this file.
+// Stand-ins for the mesh and renderer classes of the rendering subsystems:
+// only the fields and calls that object creation uses (a mesh filter's
+// mesh, a renderer's material list). The real classes replace this file.
+// Materials are the shader library's; object creation reaches the default
+// material through the query that library installs.
 #pragma once
 
 #include <cstdint>
@@ -19,18 +20,11 @@ public:
     static const char* GetClassStringStatic() { return "Mesh"; }
 };
 
-class Material : public NamedObject
-{
-public:
-    static constexpr int kClassID = kClassMaterial;
-    explicit Material(MemLabel label) : NamedObject(label) {}
-    int GetClassID() const override { return kClassID; }
-    static const char* GetClassStringStatic() { return "Material"; }
-
-    // Null until the shader subsystem makes one.
-    static Material* GetDefaultMaterial();
-    static void SetDefaultMaterial(Material* material);
-};
+// The instance ID of the default material (0 = none); null until the
+// material code installs it.
+typedef int32_t (*DefaultMaterialQuery)();
+void SetDefaultMaterialQuery(DefaultMaterialQuery query);
+int32_t GetDefaultMaterialInstanceID();
 
 class MeshFilter : public Kovex::Component
 {

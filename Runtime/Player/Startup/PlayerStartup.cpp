@@ -23,6 +23,7 @@
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 #ifndef KOVEX_BUILD_CHANGESET
 #define KOVEX_BUILD_CHANGESET "velora"
@@ -108,7 +109,9 @@ void RegisterBuiltinResourceFiles(const std::string& applicationFolder)
 bool InitializeEngineNoGraphics()
 {
     Thread::SetMainThreadID();
-    InitializeObjectModel();
+    ObjectModelStartupHooks hooks;
+    hooks.registerClasses = &RegisterShaderRuntimeClasses;
+    InitializeObjectModel(hooks);
     StartBatchDeleteThread();
     AsyncReadManager::Initialize();
     InitializeModuleLifecycle(GetModuleLifecycleCallbacks());

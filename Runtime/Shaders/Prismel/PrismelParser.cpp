@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Core/Text/StringCompare.h"
+#include "Runtime/Shaders/CurrentShaderName.h"
 #include "Runtime/Shaders/Prismel/ParseShaderText.h"
 #include "Runtime/Shaders/Prismel/PrismelLexer.h"
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
@@ -282,6 +283,7 @@ private:
         PARSE(ExpectValue(kTokString, name));
         m_Shader.name.assign(name.text.data(), name.text.size());
         m_ShaderName = m_Shader.name;
+        SetCurrentShaderName(m_Shader.name.c_str());
         PARSE(Expect('{'));
         PARSE(ParseProperties());
         PARSE(ParseShaderItems());

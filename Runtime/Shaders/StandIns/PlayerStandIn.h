@@ -1,10 +1,7 @@
-// Stand-in for what the shader code needs of the player settings and the time
-// manager until those land: the active colour space (1 linear) and the time
-// values SetBuiltinTimeParams reads. The real player code replaces this file.
+// Stand-in for what the shader code needs of the time manager until it
+// lands: the time values SetBuiltinTimeParams reads. The real time code
+// replaces this file.
 #pragma once
-
-int GetActiveColorSpace();
-void SetActiveColorSpace(int colorSpace);
 
 struct ShaderTimeSource
 {

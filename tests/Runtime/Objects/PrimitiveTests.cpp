@@ -11,6 +11,7 @@
 #include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -39,6 +40,12 @@ public:
     std::vector<float> heights;
 };
 
+int32_t g_DefaultMaterialID = 0;
+int32_t DefaultMaterialID()
+{
+    return g_DefaultMaterialID;
+}
+
 // The built-in meshes and the default material, as the player would have
 // loaded them.
 struct PrimitiveFixture : ::testing::Test
@@ -57,14 +64,18 @@ struct PrimitiveFixture : ::testing::Test
         resources.InitializeResources();
         for (auto [name, localID] : builtinMeshes)
             meshes.push_back(dynamic_cast<Mesh*>(resources.GetResource(kClassMesh, name)));
-        material = MakeObject<Material>();
-        Material::SetDefaultMaterial(material);
+        // Object creation only stores the default material's ID; any object
+        // stands for it here.
+        material = MakeObject<Mesh>();
+        material->SetName("Default-Material");
+        g_DefaultMaterialID = material->GetInstanceID();
+        SetDefaultMaterialQuery(&DefaultMaterialID);
         SetIPhysics(&physics);
     }
     void TearDown() override
     {
         SetIPhysics(nullptr);
-        Material::SetDefaultMaterial(nullptr);
+        SetDefaultMaterialQuery(nullptr);
         for (GameObject* gameObject : made)
             DestroyObjectImmediateChecked(gameObject, false);
         // Unloads the meshes.
@@ -87,7 +98,7 @@ struct PrimitiveFixture : ::testing::Test
     }
 
     std::vector<Mesh*> meshes;
-    Material* material = nullptr;
+    Mesh* material = nullptr;
     RecordingPhysics physics;
     std::vector<GameObject*> made;
 };
@@ -178,7 +189,7 @@ TEST_F(PrimitiveFixture, OutOfRangeTypesCreateNothing)
 TEST_F(PrimitiveFixture, MissingMeshAndMaterialLeaveEmptyReferences)
 {
     GetBuiltinResourceManager().DestroyAllResources();
-    Material::SetDefaultMaterial(nullptr);
+    SetDefaultMaterialQuery(nullptr);
     GameObject* quad = Primitive(kPrimitiveQuad);
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(dynamic_cast<MeshFilter*>(quad->QueryComponentExactClassID(kClassMeshFilter))->GetSharedMeshInstanceID(),
@@ -296,11 +307,17 @@ TEST_F(AddByTypeFixture, ScriptClassesGetAScriptObjectOnce)
 
 TEST(ScriptedCreation, PropertyNamesInternOnce)
 {
+    // The shader property-name registry, as engine start-up creates it.
+    const bool created = !FastPropertyName::RegistryExists();
+    if (created)
+        FastPropertyName::InitRegistry();
     const int color = PropertyNameToID("_Color");
     EXPECT_GE(color, 0);
     EXPECT_EQ(PropertyNameToID("_Color"), color);
     EXPECT_NE(PropertyNameToID("_MainTex"), color);
     EXPECT_EQ(PropertyNameToID(nullptr), -1);
+    if (created)
+        FastPropertyName::CleanupRegistry();
 }
 
 TEST(ScriptedCreation, DelayedDestroyRunsWhenDue)

@@ -8,6 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/EngineModuleInterfaces.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Standins/GraphicsCapsStandin.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Prismel/PrismelLexer.h"
 
@@ -16,6 +21,20 @@ inline FastPropertyName Name(const char* text)
     FastPropertyName name;
     name.Init(text);
     return name;
+}
+
+// The project's colour space as the player reports it: 1 installs player
+// settings that ask for linear rendering on a device that has it, 0 removes
+// them (gamma).
+inline void SetActiveColorSpace(int colorSpace)
+{
+    static PlayerSettings* settings = nullptr;
+    if (settings == nullptr)
+        settings = KOVEX_NEW(PlayerSettings, MemLabel::BaseObject)(MemLabel::BaseObject);
+    settings->m_ActiveColorSpace = colorSpace;
+    SetGraphicsCapsHasLinearRendering(colorSpace == 1);
+    SetGlobalManager(kPlayerSettings, colorSpace == 1 ? settings : nullptr);
+    GetActiveColorSpace();
 }
 
 inline std::string ShaderCorpusPath(const std::string& name)

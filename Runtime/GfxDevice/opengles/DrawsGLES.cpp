@@ -1,0 +1,446 @@
+// Buffers, vertex declarations, draws and textures of the OpenGL ES device.
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/ShaderPropertyLookup.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+DrawBufferStorageGLES* StorageOf(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    if (buffer->kind == kGfxBufferVertex)
+        return &static_cast<DeviceVertexBufferGLES*>(buffer)->storage;
+    return &static_cast<DeviceIndexBufferGLES*>(buffer)->storage;
+}
+
+// Usage of the buffer pool's table for an update mode (0 static, 1 dynamic,
+// 2 streamed) of each kind.
+GLenum UsageHintGLES(const GfxBuffer& buffer, int mode)
+{
+    const int base = buffer.kind == kGfxBufferVertex ? 0 : 4;
+    return BufferUsageHintGLES(base + std::clamp(mode, 0, 2));
+}
+
+int TargetOf(const GfxBuffer& buffer)
+{
+    return buffer.kind == kGfxBufferVertex ? 1 : 0;
+}
+
+int PrimitiveCountGLES(int topology, uint32_t count)
+{
+    switch (topology)
+    {
+        case kPrimitiveTriangles: return static_cast<int>(count / 3);
+        case kPrimitiveTriangleStrip: return count > 2 ? static_cast<int>(count - 2) : 0;
+        case kPrimitiveQuads: return static_cast<int>(count / 4 * 2);
+        case kPrimitiveLines: return static_cast<int>(count / 2);
+        case kPrimitiveLineStrip: return count > 1 ? static_cast<int>(count - 1) : 0;
+        default: return static_cast<int>(count);
+    }
+}
+
+int ComponentsOfGLES(GLenum format)
+{
+    switch (format)
+    {
+        case GL_RED: case GL_ALPHA: case GL_LUMINANCE: case GL_RED_INTEGER: case GL_DEPTH_COMPONENT: return 1;
+        case GL_RG: case GL_RG_INTEGER: case GL_LUMINANCE_ALPHA: return 2;
+        case GL_RGB: case GL_RGB_INTEGER: return 3;
+        default: return 4;
+    }
+}
+
+// Bytes of one mip level of a row; 0 when the row's size is not known.
+size_t LevelSizeGLES(int row, const FormatRowGLES& r, int width, int height)
+{
+    const size_t w = static_cast<size_t>(std::max(width, 1)), h = static_cast<size_t>(std::max(height, 1));
+    if (r.flags & kGLFormatCompressed)
+    {
+        if (row >= 39 && row <= 46)
+        {
+            const bool twoBits = row <= 40 || row == 43 || row == 44;
+            return (twoBits ? std::max<size_t>(w, 16) : std::max<size_t>(w, 8)) * std::max<size_t>(h, 8) *
+                   (twoBits ? 2 : 4) / 8;
+        }
+        size_t block = 4;
+        if (row >= 61 && row <= 72)
+        {
+            static const size_t kASTC[] = {4, 5, 6, 8, 10, 12};
+            block = kASTC[(row - 61) / 2];
+        }
+        const bool eight = (row >= 33 && row <= 34) || row == 47 || (row >= 49 && row <= 54) || row == 57 ||
+                           row == 58;
+        return ((w + block - 1) / block) * ((h + block - 1) / block) * (eight ? 8 : 16);
+    }
+    size_t pixel;
+    switch (r.type)
+    {
+        case GL_UNSIGNED_SHORT_5_6_5: case GL_UNSIGNED_SHORT_4_4_4_4: case GL_UNSIGNED_SHORT_5_5_5_1: pixel = 2; break;
+        case GL_UNSIGNED_INT_2_10_10_10_REV: case GL_UNSIGNED_INT_24_8: pixel = 4; break;
+        case GL_UNSIGNED_SHORT: case GL_HALF_FLOAT: case GL_HALF_FLOAT_OES:
+            pixel = 2 * static_cast<size_t>(ComponentsOfGLES(r.format));
+            break;
+        case GL_FLOAT: case GL_INT: case GL_UNSIGNED_INT: pixel = 4 * static_cast<size_t>(ComponentsOfGLES(r.format)); break;
+        default: pixel = static_cast<size_t>(ComponentsOfGLES(r.format)); break;
+    }
+    return w * h * pixel;
+}
+
+} // namespace
+
+GLuint DrawBufferNameGLES(const GfxBuffer* buffer)
+{
+    DrawBufferStorageGLES* storage = StorageOf(const_cast<GfxBuffer*>(buffer));
+    return storage != nullptr ? storage->name : 0;
+}
+
+// ---- buffers ----
+
+IndexBuffer* GfxDeviceGLES::CreateIndexBuffer()
+{
+    auto* buffer = KOVEX_NEW(DeviceIndexBufferGLES, MemLabel::GfxDevice)();
+    OnCreateBuffer(buffer);
+    return buffer;
+}
+
+VertexBuffer* GfxDeviceGLES::CreateVertexBuffer()
+{
+    auto* buffer = KOVEX_NEW(DeviceVertexBufferGLES, MemLabel::GfxDevice)();
+    OnCreateBuffer(buffer);
+    return buffer;
+}
+
+void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, int usageMode, int, size_t size, const void* data, uint32_t)
+{
+    DrawBufferStorageGLES* storage = StorageOf(buffer);
+    if (storage == nullptr)
+        return;
+    buffer->usageMode = usageMode;
+    buffer->size = size;
+    const GLenum hint = UsageHintGLES(*buffer, usageMode);
+    if (storage->name == 0)
+    {
+        storage->name = layer_.CreateBuffer(TargetOf(*buffer), static_cast<GLsizeiptr>(size), data, hint);
+    }
+    else
+    {
+        // Fresh storage rather than waiting for draws that still read the old.
+        layer_.BufferData(storage->name, TargetOf(*buffer), static_cast<GLsizeiptr>(size), data, hint);
+    }
+    storage->capacity = size;
+    if (buffer->kind == kGfxBufferVertex)
+    {
+        ++stats.counters.vertexBufferUpdates;
+        stats.counters.vertexBufferUpdateBytes += static_cast<uint32_t>(size);
+    }
+    else
+    {
+        ++stats.counters.indexBufferUpdates;
+        stats.counters.indexBufferUpdateBytes += static_cast<uint32_t>(size);
+    }
+}
+
+void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    DrawBufferStorageGLES* storage = StorageOf(buffer);
+    if (storage == nullptr || storage->name == 0 || offset + size > storage->capacity)
+        return nullptr;
+    storage->staging.resize(size);
+    storage->writeOffset = offset;
+    return storage->staging.data();
+}
+
+void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    DrawBufferStorageGLES* storage = StorageOf(buffer);
+    if (storage == nullptr || storage->name == 0)
+        return;
+    const size_t bytes = std::min(bytesWritten, storage->staging.size());
+    if (bytes > 0)
+        layer_.BufferSubData(storage->name, TargetOf(*buffer), static_cast<GLintptr>(storage->writeOffset),
+                             static_cast<GLsizeiptr>(bytes), storage->staging.data());
+    storage->staging.clear();
+}
+
+void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
+{
+    DrawBufferStorageGLES* storage = StorageOf(buffer);
+    if (storage == nullptr)
+        return;
+    if (IsGLName(storage->name))
+        layer_.DeleteBuffer(storage->name);
+    OnDeleteBuffer(buffer);
+    KOVEX_DELETE(buffer, MemLabel::GfxDevice);
+}
+
+VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsLayout& layout)
+{
+    for (auto& declaration : declarations_)
+        if (std::memcmp(&declaration->layout, &layout, sizeof(layout)) == 0)
+            return declaration.get();
+    auto declaration = std::make_unique<VertexDeclaration>();
+    declaration->layout = layout;
+    declarations_.push_back(std::move(declaration));
+    return declarations_.back().get();
+}
+
+// ---- draws ----
+
+void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                                const ChannelAssigns& channels)
+{
+    if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
+        return;
+    BeforeDrawCall();
+    ++stats.counters.drawBuffersCalls;
+    const GLuint indices = DrawBufferNameGLES(indexBuffer);
+    for (int i = 0; i < rangeCount; ++i)
+    {
+        const DrawBuffersRange& range = ranges[i];
+        // Each range reads its vertices from its own base vertex: the
+        // attribute arrays start there, which every GL level can do.
+        const uint32_t first = indexBuffer != nullptr ? range.baseVertex : 0;
+        SetupVertexAttributesGLES(*this, layer_, channels, declaration->layout, streams, first, streamCount,
+                                  range.firstVertex + range.vertexCount);
+        int primitives;
+        if (indexBuffer != nullptr && IsGLName(indices))
+        {
+            layer_.BindElementBuffer(indices);
+            layer_.DrawElements(range.topology, static_cast<std::uintptr_t>(range.firstIndex) * 2,
+                                static_cast<GLsizei>(range.indexCount), 0, 1);
+            primitives = PrimitiveCountGLES(range.topology, range.indexCount);
+        }
+        else
+        {
+            layer_.DrawArrays(range.topology, static_cast<GLint>(range.firstVertex),
+                              static_cast<GLsizei>(range.vertexCount), 1);
+            primitives = PrimitiveCountGLES(range.topology, range.vertexCount);
+        }
+        AddDrawCallStats(primitives, static_cast<int>(range.vertexCount), 1);
+    }
+}
+
+void GfxDeviceGLES::DrawNullGeometry(int topology, int vertexCount, int instanceCount)
+{
+    BeforeDrawCall();
+    for (int location = 0; location < 11; ++location)
+        layer_.DisableVertexAttribute(location);
+    layer_.DrawArrays(topology, 0, vertexCount, instanceCount);
+    AddDrawCallStats(PrimitiveCountGLES(topology, static_cast<uint32_t>(vertexCount)) * std::max(instanceCount, 1),
+                     vertexCount, 1);
+}
+
+// ---- constant buffers ----
+
+void GfxDeviceGLES::WriteConstantBuffer(int nameID, size_t offset, const void* data, size_t size)
+{
+    auto found = constantBuffers_.find(nameID);
+    if (found == constantBuffers_.end())
+        return;
+    std::vector<uint8_t>& bytes = found->second.data;
+    if (offset > bytes.size() || size > bytes.size() - offset)
+        return;
+    if (std::memcmp(&bytes[offset], data, size) == 0)
+        return;
+    std::memcpy(&bytes[offset], data, size);
+    found->second.dirty = true;
+}
+
+// ---- textures ----
+
+TextureGLES& GfxDeviceGLES::TextureRecord(TextureID texture)
+{
+    return textures_[texture];
+}
+
+const TextureGLES* GfxDeviceGLES::FindTexture(TextureID texture) const
+{
+    auto found = textures_.find(texture);
+    return found != textures_.end() ? &found->second : nullptr;
+}
+
+TextureGLES& GfxDeviceGLES::CreateTextureStorage(TextureID texture, int dimension, int row, int mipCount, int width,
+                                                  int height)
+{
+    TextureGLES& record = textures_[texture];
+    if (IsGLName(record.name))
+        layer_.DeleteTexture(record.name);
+    record.name = layer_.CreateTexture(dimension, row, mipCount, width, height, 1, false);
+    record.dimension = dimension;
+    record.row = row;
+    record.width = width;
+    record.height = height;
+    TextureIdMapRegister(texture, static_cast<intptr_t>(record.name));
+    return record;
+}
+
+void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t size, int width,
+                                    int height, int format, int mipCount, uint32_t, int colorSpace)
+{
+    const int row = TextureFormatRowGLES(format, colorSpace == 1);
+    if (row <= 0 || width <= 0 || height <= 0 || data == nullptr)
+    {
+        ErrorString("Texture upload: unsupported format or empty image.");
+        return;
+    }
+    const FormatRowGLES& r = layer_.FormatRow(row);
+    if (r.flags & kGLFormatCompressed)
+    {
+        // A compressed format the context cannot sample is refused: there is
+        // no decoder here, and uploading anything else would show garbage.
+        GLint count = 0;
+        layer_.gl.glGetIntegerv(GL_NUM_COMPRESSED_TEXTURE_FORMATS, &count);
+        std::vector<GLint> formats(static_cast<size_t>(std::max(count, 0)));
+        if (count > 0)
+            layer_.gl.glGetIntegerv(GL_COMPRESSED_TEXTURE_FORMATS, formats.data());
+        if (std::find(formats.begin(), formats.end(), static_cast<GLint>(r.internalFormat)) == formats.end())
+        {
+            ErrorString("Texture upload: the compressed format is not supported by this device and cannot be "
+                        "decompressed.");
+            return;
+        }
+    }
+    // The data must hold every level it claims.
+    size_t needed = 0;
+    const int levels = std::max(mipCount, 1);
+    for (int level = 0; level < levels; ++level)
+        needed += LevelSizeGLES(row, r, width >> level, height >> level);
+    if (needed == 0 || needed > size)
+    {
+        ErrorString("Texture upload: the image data is smaller than its size and mip levels need.");
+        return;
+    }
+    TextureGLES& record = CreateTextureStorage(texture, dimension == 0 ? 2 : dimension, row, levels, width, height);
+    layer_.BindTexture(record.name, record.dimension);
+    size_t offset = 0;
+    for (int level = 0; level < levels; ++level)
+    {
+        const int w = std::max(width >> level, 1), h = std::max(height >> level, 1);
+        const size_t bytes = LevelSizeGLES(row, r, w, h);
+        layer_.UploadTextureLevel(-1, record.dimension, row, level, w, h, 1, static_cast<GLsizei>(bytes),
+                                  data + offset);
+        offset += bytes;
+    }
+    layer_.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+}
+
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x,
+                                           int y, int width, int height, int format, int colorSpace)
+{
+    const TextureGLES* record = FindTexture(texture);
+    const int row = TextureFormatRowGLES(format, colorSpace == 1);
+    if (record == nullptr || !IsGLName(record->name) || row <= 0 || data == nullptr)
+        return;
+    const FormatRowGLES& r = layer_.FormatRow(row);
+    if ((r.flags & kGLFormatCompressed) || LevelSizeGLES(row, r, width, height) > size || x < 0 || y < 0)
+        return;
+    layer_.BindTexture(record->name, 2);
+    layer_.gl.glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, r.format, r.type, data);
+}
+
+void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceDataSize,
+                                      int width, int format, int mipCount, uint32_t, int colorSpace)
+{
+    const int row = TextureFormatRowGLES(format, colorSpace == 1);
+    if (row <= 0 || data == nullptr || width <= 0 || faceDataSize * 6 > size)
+        return;
+    const FormatRowGLES& r = layer_.FormatRow(row);
+    const int levels = std::max(mipCount, 1);
+    size_t needed = 0;
+    for (int level = 0; level < levels; ++level)
+        needed += LevelSizeGLES(row, r, width >> level, width >> level);
+    if (needed == 0 || needed > faceDataSize || (r.flags & kGLFormatCompressed))
+        return;
+    TextureGLES& record = CreateTextureStorage(texture, 4, row, levels, width, width);
+    layer_.BindTexture(record.name, 4);
+    for (int face = 0; face < 6; ++face)
+    {
+        size_t offset = faceDataSize * static_cast<size_t>(face);
+        for (int level = 0; level < levels; ++level)
+        {
+            const int w = std::max(width >> level, 1);
+            const size_t bytes = LevelSizeGLES(row, r, w, w);
+            layer_.UploadTextureLevel(face, 4, row, level, w, w, 1, static_cast<GLsizei>(bytes), data + offset);
+            offset += bytes;
+        }
+    }
+}
+
+void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height,
+                                    int depth, int format, int mipCount, uint32_t)
+{
+    const int row = TextureFormatRowGLES(format, false);
+    if (row <= 0 || data == nullptr || layer_.Level() < 2 || depth <= 0)
+        return;
+    const FormatRowGLES& r = layer_.FormatRow(row);
+    if ((r.flags & kGLFormatCompressed) || LevelSizeGLES(row, r, width, height) * static_cast<size_t>(depth) > size)
+        return;
+    TextureGLES& record = textures_[texture];
+    if (IsGLName(record.name))
+        layer_.DeleteTexture(record.name);
+    record.name = layer_.CreateTexture(3, row, 1, width, height, depth, false);
+    record.dimension = 3;
+    record.row = row;
+    record.width = width;
+    record.height = height;
+    TextureIdMapRegister(texture, static_cast<intptr_t>(record.name));
+    layer_.BindTexture(record.name, 3);
+    layer_.UploadTextureLevel(-1, 3, row, 0, width, height, depth, 0, data);
+    (void)mipCount;
+}
+
+void GfxDeviceGLES::DeleteTexture(TextureID texture)
+{
+    auto found = textures_.find(texture);
+    if (found == textures_.end())
+        return;
+    if (IsGLName(found->second.name))
+        layer_.DeleteTexture(found->second.name);
+    TextureIdMapUnregister(texture);
+    textures_.erase(found);
+}
+
+void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
+{
+    const TextureGLES* record = FindTexture(texture);
+    return record != nullptr ? reinterpret_cast<void*>(static_cast<uintptr_t>(record->name)) : nullptr;
+}
+
+void GfxDeviceGLES::SetTextures(ShaderType, int count, const TextureBinding* bindings)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const TextureGLES* record = FindTexture(bindings[i].texture);
+        if (record == nullptr || bindings[i].unit < 0 || bindings[i].unit >= 32)
+            continue;
+        layer_.BindTextureOnUnit(bindings[i].unit, record->name, record->dimension);
+    }
+}
+
+void GfxDeviceGLES::SetTextureParams(TextureID texture, int, int filter, int wrap, int, float, bool hasMipMap, int)
+{
+    const TextureGLES* record = FindTexture(texture);
+    if (record == nullptr || !IsGLName(record->name))
+        return;
+    const GLenum target = layer_.Tables().textureTarget[record->dimension];
+    layer_.BindTexture(record->name, record->dimension);
+    // Filter 0 point, 1 bilinear, 2 trilinear; wrap 0 repeat, 1 clamp.
+    const GLenum mag = filter == 0 ? GL_NEAREST : GL_LINEAR;
+    GLenum min = mag;
+    if (hasMipMap)
+        min = filter == 0 ? GL_NEAREST_MIPMAP_NEAREST : (filter == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    layer_.gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(mag));
+    layer_.gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
+    const GLint mode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    layer_.gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, mode);
+    layer_.gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, mode);
+}

@@ -1,0 +1,855 @@
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/opengles/BuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
+#include "Runtime/GfxDevice/opengles/SkinningGLES.h"
+#include "platform/gles/EAGLContext.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Capability indices of the call layer's tables.
+enum { kCapBlend = 0, kCapCull = 2, kCapDepthTest = 6, kCapPolygonOffset = 11, kCapScissor = 23, kCapStencil = 24 };
+
+// Engine blend factors 0-10 and operations 0-4.
+const GLenum kBlendFactorsGLES[] = {GL_ZERO,      GL_ONE,         GL_DST_COLOR,           GL_SRC_COLOR,
+                                    GL_ONE_MINUS_DST_COLOR,       GL_SRC_ALPHA,           GL_ONE_MINUS_SRC_COLOR,
+                                    GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
+                                    GL_ONE_MINUS_SRC_ALPHA};
+const GLenum kBlendOpsGLES[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+// Compare functions 0 (off) to 8 (always).
+const GLenum kCompareGLES[] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+                               GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kStencilOpsGLES[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP,
+                                  GL_DECR_WRAP};
+
+template <typename T, size_t N>
+GLenum LookupGLES(const T (&table)[N], int index, GLenum fallback)
+{
+    return index >= 0 && static_cast<size_t>(index) < N ? table[index] : fallback;
+}
+
+// Finds a state of the same description or adds one.
+template <typename State, typename Description, typename Fill>
+State* InternState(std::vector<std::unique_ptr<State>>& set, const Description& description, Fill fill)
+{
+    for (auto& state : set)
+        if (std::memcmp(&state->sourceState, &description, sizeof(Description)) == 0)
+            return state.get();
+    auto state = std::make_unique<State>();
+    std::memset(static_cast<void*>(state.get()), 0, sizeof(State));
+    state->sourceState = description;
+    fill(*state);
+    set.push_back(std::move(state));
+    return set.back().get();
+}
+
+Matrix4x4f MultiplyGLES(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    Matrix4x4f result = a;
+    result *= b;
+    return result;
+}
+
+} // namespace
+
+GfxDeviceGLES::GfxDeviceGLES()
+{
+    renderer = 11;
+}
+
+GfxDeviceGLES::~GfxDeviceGLES()
+{
+    if (mainContext_)
+        EAGLContext::setCurrentContext(mainContext_);
+    ReleaseSkinningProgramsGLES();
+    ReleaseDynamicVBO();
+    DestroyDeviceOwnedResources();
+    for (GLuint& sampler : textureUnits_.samplers)
+        if (sampler != 0)
+            layer_.DeleteSamplerObject(sampler);
+    for (auto& entry : constantBuffers_)
+        if (IsGLName(entry.second.buffer))
+            layer_.DeleteBuffer(entry.second.buffer);
+    for (auto& entry : computeBuffers_)
+        entry.second.buffer->Release();
+    computeBuffers_.clear();
+    BufferPoolGLES::Destroy();
+    declarations_.clear();
+    for (auto& entry : textures_)
+        if (IsGLName(entry.second.name))
+            layer_.DeleteTexture(entry.second.name);
+    if (contexts_)
+        for (auto& entry : contexts_->contexts)
+        {
+            FramebufferGLES& framebuffer = entry.second->framebuffer;
+            framebuffer.DropCache();
+            if (IsGLName(entry.second->defaultVertexArray) && layer_.gl.glDeleteVertexArrays)
+                layer_.gl.glDeleteVertexArrays(1, &entry.second->defaultVertexArray);
+        }
+    contexts_.reset();
+    if (GetCurrentGLLayer() == &layer_)
+        SetCurrentGLLayer(nullptr);
+    if (mainContext_ && EAGLContext::currentContext() == mainContext_)
+        EAGLContext::setCurrentContext(nullptr);
+}
+
+bool GfxDeviceGLES::Init(int level)
+{
+    // The shell's main context: this one is the device's own, made current
+    // on the calling thread.
+    mainContext_ = EAGLContext::initWithAPI(level == 1 ? kEAGLRenderingAPIOpenGLES2 : kEAGLRenderingAPIOpenGLES3);
+    if (!mainContext_ || !EAGLContext::setCurrentContext(mainContext_))
+        return false;
+    contexts_ = std::make_unique<ContextTableGLES>();
+    layer_.Init(mainContext_.get(), level);
+    renderer = layer_.Level() == 1 ? 8 : (layer_.Level() <= 4 ? 11 : 17);
+    packedDepthStencil_ = layer_.FormatFeatures().packedDepthStencil;
+
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.isGLES = !layer_.IsDesktopLevel();
+    caps.isES2 = layer_.Level() == 1;
+    caps.gles.glLevel = layer_.Level();
+    caps.gles.supportsES2Programs = true;
+    caps.gles.supportsES3Programs = layer_.Level() >= 2;
+    caps.hasRenderToTexture = true;
+    caps.hasMultiSample = layer_.Level() >= 2;
+    GLint value = 0;
+    layer_.gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+    caps.maxTextureSize = caps.maxRenderTextureSize = value;
+    layer_.gl.glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &value);
+    caps.maxTexUnits = value > 32 ? 32 : value;
+    const char* version = layer_.GetDriverString(2);
+    int major = 0, minor = 0;
+    if (version != nullptr && std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) == 2)
+    {
+        caps.gles.majorVersion = major;
+        caps.gles.minorVersion = minor;
+    }
+
+    GetGpuProgramFactories().createGLES = CreateGlslGpuProgramGLES;
+    if (!TextureIdMapExists())
+        CreateTextureIdMap();
+
+    SetActiveContext(reinterpret_cast<void*>(1));
+    ConsolePrint("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", layer_.IsDesktopLevel() ? " " : " ES ",
+                 caps.gles.majorVersion, caps.gles.minorVersion);
+
+    defaultDepth_ = static_cast<const DepthStateGLES*>(CreateDepthState(GfxDepthState{false, 0}));
+    GfxBlendState nothing;
+    nothing.renderTargetWriteMask = 0;
+    nullBlend_ = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(nothing));
+    defaultBlend_ = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(GfxBlendState{}));
+    defaultStencil_ = static_cast<const DeviceStencilStateGLES*>(CreateStencilState(GfxStencilState{}));
+    defaultRaster_ = static_cast<const RasterStateGLES*>(CreateRasterState(GfxRasterState{}));
+    InvalidateState();
+    globalDepthBiasFactor = globalDepthBiasUnits = 0;
+    isThreadable = true;
+    return true;
+}
+
+GfxDevice* CreateGfxDeviceGLES(int level)
+{
+    auto* device = new GfxDeviceGLES();
+    if (level == 4)
+    {
+        GfxDeviceEnvironment& environment = GetGfxDeviceEnvironment();
+        const int api = environment.getRenderingAPI != nullptr ? environment.getRenderingAPI() : 0;
+        if (api >= 2 && api <= 5)
+            level = api - 1;
+    }
+    if (!device->Init(level))
+    {
+        delete device;
+        return nullptr;
+    }
+    return device;
+}
+
+FramebufferGLES* GetCurrentFramebufferGLES(GfxDeviceGLES& device)
+{
+    return &device.CurrentFramebuffer();
+}
+
+int GfxDeviceGLES::GetFramebufferCounter() const
+{
+    return contexts_->current->framebuffer.GetFramebufferCounter();
+}
+
+// ---- contexts, frames, invalidation ----
+
+void GfxDeviceGLES::SetActiveContext(void* handle)
+{
+    ContextTableGLES& table = *contexts_;
+    if (handle == reinterpret_cast<void*>(1) && table.master != nullptr)
+    {
+        table.current = table.master;
+        table.currentHandle = table.masterHandle;
+    }
+    else if (handle != table.currentHandle || table.current == nullptr)
+    {
+        auto found = table.contexts.find(handle);
+        if (found == table.contexts.end())
+        {
+            const bool first = table.contexts.empty();
+            auto context = std::make_unique<ContextGLES>(*this, layer_);
+            if (layer_.Level() >= 3 && layer_.gl.glGenVertexArrays)
+            {
+                layer_.gl.glGenVertexArrays(1, &context->defaultVertexArray);
+                layer_.gl.glBindVertexArray(context->defaultVertexArray);
+            }
+            found = table.contexts.emplace(handle, std::move(context)).first;
+            if (first)
+            {
+                table.master = found->second.get();
+                table.masterHandle = handle;
+            }
+        }
+        table.current = found->second.get();
+        table.currentHandle = handle;
+    }
+    FramebufferGLES& framebuffer = table.current->framebuffer;
+    if (framebuffer.DefaultName() == 0 && framebuffer.CacheSize() == 0)
+        framebuffer.SetupDefaultBackBuffer(kGLNoName);
+    ResetDeviceState(true);
+    framebuffer.Forget();
+    framebuffer.ProcessDeferredReleases();
+}
+
+void GfxDeviceGLES::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    matrixDirty_ = 7;
+    if (contexts_ == nullptr || contexts_->current == nullptr)
+        return;
+    ResetDeviceState(true);
+    SendFrontFace();
+    CurrentFramebuffer().Forget();
+}
+
+void DeviceTextureUnitsGLES::Reset()
+{
+    for (int unit = 0; unit < kUnitCount; ++unit)
+    {
+        names[unit] = kGLNoName;
+        samplerKinds[unit] = kNoSampler;
+        dimensions[unit] = 0;
+    }
+    usedUnits = 0;
+    activeUnit = 0;
+}
+
+void GfxDeviceGLES::ResetDeviceState(bool full)
+{
+    textureUnits_.Reset();
+    if (full && contexts_ != nullptr && contexts_->current != nullptr)
+        layer_.ResetState(CurrentFramebuffer().DefaultName(), contexts_->current->defaultVertexArray);
+    // The call layer's reset leaves blending off, depth test off with writes
+    // off, stencil off, back-face culling and no polygon offset: the
+    // defaults below describe exactly that.
+    blend_ = defaultBlend_;
+    depth_ = defaultDepth_;
+    stencil_ = defaultStencil_;
+    raster_ = requestedRaster_ = defaultRaster_;
+    stencilRefSent_ = -1;
+    negativeScaleFlip_ = false;
+    srgbRequested_ = false;
+    activeProgram_ = nullptr;
+    activeParameters_ = nullptr;
+    if (scissorEnabled_)
+        layer_.Disable(kCapScissor);
+    scissorEnabled_ = false;
+    if (layer_.IsCacheValid())
+        layer_.gl.glPolygonOffset(0, 0);
+}
+
+void GfxDeviceGLES::UseProgramGLES(GLuint program, bool tessellation, int patchVertices)
+{
+    if (layer_.CurrentProgram() != program)
+        layer_.UseProgram(program, tessellation);
+    if (tessellation && GetGraphicsCaps().gles.hasTessellationShaders)
+        layer_.SetPatchVertices(patchVertices);
+    // The built-in matrices are per program: send them again.
+    matrixDirty_ |= 7;
+}
+
+void GfxDeviceGLES::SetTextureGLES(int unit, GLuint name, int dimension, int samplerKind)
+{
+    if (unit < 0 || unit >= DeviceTextureUnitsGLES::kUnitCount)
+        return;
+    DeviceTextureUnitsGLES& units = textureUnits_;
+    // Units are activated and textures bound through the layer even when
+    // the record already holds them: uploads and other binds of the layer
+    // change units behind the record, and the layer's own cache drops the
+    // calls that change nothing.
+    layer_.ActivateTextureUnit(unit);
+    units.activeUnit = unit;
+    if (samplerKind != units.samplerKinds[unit] && GetGraphicsCaps().hasComputeShaders)
+    {
+        GLuint sampler = 0;
+        if (samplerKind >= 0 && samplerKind < DeviceTextureUnitsGLES::kNoSampler)
+        {
+            GLuint& made = units.samplers[samplerKind];
+            // Kinds 1 and 3 filter bilinearly, 2 and 3 repeat.
+            if (made == 0)
+                made = layer_.CreateSamplerObject(samplerKind & 1, samplerKind >= 2 ? 0 : 1, 0);
+            sampler = made;
+        }
+        layer_.BindSampler(unit, sampler);
+        units.samplerKinds[unit] = samplerKind;
+    }
+    if (unit >= units.usedUnits)
+        units.usedUnits = unit + 1;
+    layer_.BindTexture(name, dimension);
+    units.names[unit] = name;
+    units.dimensions[unit] = dimension;
+}
+
+const DeviceDepthState* GfxDeviceGLES::CurrentDepthState() const { return depth_; }
+const DeviceBlendState* GfxDeviceGLES::CurrentBlendState() const { return blend_; }
+const DeviceStencilState* GfxDeviceGLES::CurrentStencilState() const { return stencil_; }
+const DeviceRasterState* GfxDeviceGLES::CurrentRasterState() const { return raster_; }
+
+void GfxDeviceGLES::BeforePluginEvent()
+{
+    CurrentFramebuffer().Prepare();
+}
+
+void GfxDeviceGLES::BeginFrame()
+{
+    insideFrame = true;
+    FramebufferGLES& framebuffer = CurrentFramebuffer();
+    framebuffer.SetPending(framebuffer.BackBufferSetup());
+}
+
+void GfxDeviceGLES::EndFrame()
+{
+    BufferPoolGLES::Get().AdvanceFrame();
+    insideFrame = false;
+}
+
+bool GfxDeviceGLES::HandleInvalidState()
+{
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES::AcquireThreadOwnership()
+{
+    EAGLContext::setCurrentContext(mainContext_);
+}
+
+void GfxDeviceGLES::ReleaseThreadOwnership()
+{
+    layer_.Submit(0);
+    EAGLContext::setCurrentContext(nullptr);
+}
+
+void GfxDeviceGLES::RecreateDeviceResources()
+{
+    BufferPoolGLES::Destroy();
+    ReleaseSkinningProgramsGLES();
+    ReleaseDynamicVBO();
+    ReloadResourcesAfterContextLoss(kReloadRenderTextures | kReloadShaders | kReloadTextures);
+    for (auto& entry : contexts_->contexts)
+        entry.second->framebuffer.DropCache();
+    // The current entry is cleared; the master context becomes current again
+    // before the state reset reads the current context.
+    contexts_->current = nullptr;
+    contexts_->currentHandle = nullptr;
+    SetActiveContext(reinterpret_cast<void*>(1));
+    InvalidateState();
+}
+
+void* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+{
+    if (layer_.Level() < 2)
+        return nullptr;
+    return KOVEX_NEW(TransformFeedbackSkinPoseBuffer, MemLabel::GfxDevice)();
+}
+
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(void* buffer)
+{
+    auto* pose = static_cast<TransformFeedbackSkinPoseBuffer*>(buffer);
+    KOVEX_DELETE(pose, MemLabel::GfxDevice);
+}
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones, int count)
+{
+    if (buffer != nullptr && bones != nullptr)
+        UpdateSkinPoseBufferGLES(*static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), bones, count);
+}
+
+DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
+{
+    return KOVEX_NEW(NullDynamicVBO, MemLabel::GfxDevice)();
+}
+
+// ---- state objects ----
+
+DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& description)
+{
+    return InternState(blendStates_, description, [](DeviceBlendStateGLES& s) {
+        const GfxBlendState& d = s.sourceState;
+        s.srcColor = LookupGLES(kBlendFactorsGLES, d.srcBlend, GL_ONE);
+        s.dstColor = LookupGLES(kBlendFactorsGLES, d.dstBlend, GL_ZERO);
+        s.srcAlpha = LookupGLES(kBlendFactorsGLES, d.srcBlendAlpha, GL_ONE);
+        s.dstAlpha = LookupGLES(kBlendFactorsGLES, d.dstBlendAlpha, GL_ZERO);
+        s.colorEquation = LookupGLES(kBlendOpsGLES, d.blendOp, GL_FUNC_ADD);
+        s.alphaEquation = LookupGLES(kBlendOpsGLES, d.blendOpAlpha, GL_FUNC_ADD);
+        s.blends = !(s.srcColor == GL_ONE && s.dstColor == GL_ZERO && s.srcAlpha == GL_ONE && s.dstAlpha == GL_ZERO);
+    });
+}
+
+DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& description)
+{
+    return InternState(depthStates_, description, [](DepthStateGLES& s) {
+        s.function = LookupGLES(kCompareGLES, s.sourceState.depthFunc, GL_ALWAYS);
+    });
+}
+
+DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& description)
+{
+    return InternState(stencilStates_, description, [](DeviceStencilStateGLES& s) {
+        const GfxStencilState& d = s.sourceState;
+        s.funcFront = LookupGLES(kCompareGLES, d.stencilFuncFront, GL_ALWAYS);
+        s.passFront = LookupGLES(kStencilOpsGLES, d.stencilPassOpFront, GL_KEEP);
+        s.failFront = LookupGLES(kStencilOpsGLES, d.stencilFailOpFront, GL_KEEP);
+        s.zfailFront = LookupGLES(kStencilOpsGLES, d.stencilZFailOpFront, GL_KEEP);
+        s.funcBack = LookupGLES(kCompareGLES, d.stencilFuncBack, GL_ALWAYS);
+        s.passBack = LookupGLES(kStencilOpsGLES, d.stencilPassOpBack, GL_KEEP);
+        s.failBack = LookupGLES(kStencilOpsGLES, d.stencilFailOpBack, GL_KEEP);
+        s.zfailBack = LookupGLES(kStencilOpsGLES, d.stencilZFailOpBack, GL_KEEP);
+    });
+}
+
+DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& description)
+{
+    return InternState(rasterStates_, description, [](RasterStateGLES&) {});
+}
+
+const DeviceBlendState* GfxDeviceGLES::BlendWithMask(const DeviceBlendState* state, uint8_t mask)
+{
+    if (state->sourceState.renderTargetWriteMask == mask)
+        return state;
+    GfxBlendState description = state->sourceState;
+    description.renderTargetWriteMask = mask;
+    return CreateBlendState(description);
+}
+
+void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
+{
+    if (state == nullptr)
+        return;
+    const RenderSurfaceHandle color = GetActiveRenderColorSurface(0);
+    if (color.object != nullptr && (color.object->flags & kSurfaceNoStorage))
+        state = BlendWithMask(state, 0);
+    else if (state->sourceState.renderTargetWriteMask == 0)
+        state = nullBlend_;
+    ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(state));
+}
+
+void GfxDeviceGLES::ApplyBlendState(const DeviceBlendStateGLES* state)
+{
+    if (state == blend_)
+        return;
+    const DeviceBlendStateGLES* previous = blend_;
+    blend_ = state;
+    const uint8_t mask = state->sourceState.renderTargetWriteMask;
+    if (previous == nullptr || previous->sourceState.renderTargetWriteMask != mask)
+        layer_.gl.glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
+    const bool wasBlending = previous != nullptr && previous->blends;
+    if (!state->blends)
+    {
+        if (wasBlending)
+            layer_.Disable(kCapBlend);
+        return;
+    }
+    if (!wasBlending)
+        layer_.Enable(kCapBlend);
+    if (!wasBlending || previous->srcColor != state->srcColor || previous->dstColor != state->dstColor ||
+        previous->srcAlpha != state->srcAlpha || previous->dstAlpha != state->dstAlpha)
+        layer_.gl.glBlendFuncSeparate(state->srcColor, state->dstColor, state->srcAlpha, state->dstAlpha);
+    if (!wasBlending || previous->colorEquation != state->colorEquation ||
+        previous->alphaEquation != state->alphaEquation)
+        layer_.gl.glBlendEquationSeparate(state->colorEquation, state->alphaEquation);
+}
+
+void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
+{
+    if (state == nullptr)
+        return;
+    const RenderSurfaceHandle depth = GetActiveRenderDepthSurface();
+    if (depth.object != nullptr && (depth.object->flags & kSurfaceNoStorage))
+        state = defaultDepth_;
+    ApplyDepthState(static_cast<const DepthStateGLES*>(state));
+}
+
+void GfxDeviceGLES::ApplyDepthState(const DepthStateGLES* state)
+{
+    if (state == depth_)
+        return;
+    const DepthStateGLES* previous = depth_;
+    depth_ = state;
+    const int function = state->sourceState.depthFunc;
+    const int previousFunction = previous != nullptr ? previous->sourceState.depthFunc : -1;
+    if (function != previousFunction)
+    {
+        if (function != 0)
+        {
+            if (previousFunction <= 0)
+                layer_.Enable(kCapDepthTest);
+            layer_.gl.glDepthFunc(state->function);
+        }
+        else
+        {
+            layer_.Disable(kCapDepthTest);
+        }
+    }
+    if (previous == nullptr || previous->sourceState.depthWrite != state->sourceState.depthWrite)
+        layer_.gl.glDepthMask(state->sourceState.depthWrite ? GL_TRUE : GL_FALSE);
+}
+
+void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int ref)
+{
+    if (state == nullptr || (state == stencil_ && ref == stencilRefSent_))
+        return;
+    const auto* s = static_cast<const DeviceStencilStateGLES*>(state);
+    stencil_ = s;
+    stencilRefSent_ = ref;
+    stencilRef = ref;
+    const GfxStencilState& d = s->sourceState;
+    if (d.stencilEnable)
+        layer_.Enable(kCapStencil);
+    else
+        layer_.Disable(kCapStencil);
+    layer_.gl.glStencilFuncSeparate(GL_FRONT, s->funcFront, ref, d.readMask);
+    layer_.gl.glStencilOpSeparate(GL_FRONT, s->failFront, s->zfailFront, s->passFront);
+    layer_.gl.glStencilFuncSeparate(GL_BACK, s->funcBack, ref, d.readMask);
+    layer_.gl.glStencilOpSeparate(GL_BACK, s->failBack, s->zfailBack, s->passBack);
+    layer_.gl.glStencilMask(d.writeMask);
+}
+
+void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
+{
+    // The bias and forced cull derive from the state asked for, never from
+    // a state already derived.
+    if (state == nullptr)
+        state = requestedRaster_;
+    if (state == nullptr)
+        return;
+    requestedRaster_ = static_cast<const RasterStateGLES*>(state);
+    GfxRasterState description = state->sourceState;
+    if (globalDepthBiasUnits != 0 || globalDepthBiasFactor != 0)
+    {
+        description.depthBias = static_cast<int32_t>(static_cast<float>(description.depthBias) + globalDepthBiasUnits);
+        description.slopeScaledDepthBias += globalDepthBiasFactor;
+    }
+    if (forceCullMode != -1)
+        description.cullMode = forceCullMode;
+    if (std::memcmp(&description, &state->sourceState, sizeof(description)) != 0)
+        state = CreateRasterState(description);
+    ApplyRasterState(static_cast<const RasterStateGLES*>(state));
+}
+
+void GfxDeviceGLES::ApplyRasterState(const RasterStateGLES* state)
+{
+    if (state == raster_)
+        return;
+    const RasterStateGLES* previous = raster_;
+    raster_ = state;
+    const GfxRasterState& d = state->sourceState;
+    if (previous == nullptr || previous->sourceState.cullMode != d.cullMode)
+        layer_.SetCullMode(d.cullMode);
+    if (previous == nullptr || previous->sourceState.slopeScaledDepthBias != d.slopeScaledDepthBias ||
+        static_cast<float>(previous->sourceState.depthBias) != static_cast<float>(d.depthBias))
+    {
+        layer_.gl.glPolygonOffset(d.slopeScaledDepthBias, static_cast<float>(d.depthBias));
+        if (d.slopeScaledDepthBias != 0 || d.depthBias != 0)
+            layer_.Enable(kCapPolygonOffset);
+        else
+            layer_.Disable(kCapPolygonOffset);
+    }
+}
+
+void GfxDeviceGLES::SetForceCullMode(int mode)
+{
+    if (mode == forceCullMode)
+        return;
+    forceCullMode = mode;
+    // The current state is applied again with the new forced mode.
+    SetRasterState(nullptr);
+}
+
+void GfxDeviceGLES::SendFrontFace()
+{
+    layer_.gl.glFrontFace(userBackfaceMode == negativeScaleFlip_ ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
+{
+    if (enable == userBackfaceMode)
+        return;
+    userBackfaceMode = enable;
+    SendFrontFace();
+}
+
+void GfxDeviceGLES::SetNegativeScaleFaceFlip(bool enable)
+{
+    if (enable == negativeScaleFlip_)
+        return;
+    negativeScaleFlip_ = enable;
+    SendFrontFace();
+}
+
+void GfxDeviceGLES::ClearWithState(bool color, bool depth, bool stencil, const float colorValue[4], float depthValue,
+                                   int stencilValue)
+{
+    GLbitfield bits = 0;
+    if (color)
+    {
+        ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(BlendWithMask(blend_, 15)));
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth)
+    {
+        GfxDepthState description = depth_->sourceState;
+        description.depthWrite = true;
+        ApplyDepthState(static_cast<const DepthStateGLES*>(CreateDepthState(description)));
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (stencil)
+    {
+        GfxStencilState description = stencil_->sourceState;
+        description.writeMask = 255;
+        SetStencilState(CreateStencilState(description), stencilRefSent_ < 0 ? 0 : stencilRefSent_);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (bits != 0)
+        layer_.Clear(bits, colorValue, depthValue, stencilValue);
+}
+
+// ---- matrices, viewport, scissor ----
+
+void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    world_ = matrix;
+    matrixDirty_ |= 1;
+}
+
+void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    matrixDirty_ |= 3;
+    builtinParams.matrices[0] = matrix;
+    builtinParams.matrices[2] = MultiplyGLES(builtinParams.matrices[kBuiltinMatrixProjection], matrix);
+    world_.SetIdentity();
+}
+
+void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    projection_ = matrix;
+    builtinParams.matrices[kBuiltinMatrixProjection] = matrix;
+    matrixDirty_ |= 4;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetViewMatrix() const
+{
+    return builtinParams.matrices[0];
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetWorldViewMatrix() const
+{
+    if (matrixDirty_ & 3)
+    {
+        worldView_ = MultiplyGLES(builtinParams.matrices[0], world_);
+        matrixDirty_ &= ~3u;
+    }
+    return worldView_;
+}
+
+void GfxDeviceGLES::SetViewport(const RectInt& rect)
+{
+    viewport_ = rect;
+    CurrentFramebuffer().SetViewport(rect);
+}
+
+void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
+{
+    if (!scissorEnabled_)
+        layer_.Enable(kCapScissor);
+    scissorEnabled_ = true;
+    scissor_ = rect;
+    CurrentFramebuffer().SetScissor(rect);
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    if (scissorEnabled_)
+        layer_.Disable(kCapScissor);
+    scissorEnabled_ = false;
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    CurrentFramebuffer().Prepare();
+    UploadBuiltinMatrices();
+    UploadConstantBuffers();
+    if (HasComputeShaders())
+    {
+        BindRandomWriteTargets();
+        IssuePendingBarriers();
+    }
+}
+
+void GfxDeviceGLES::UploadBuiltinMatrices()
+{
+    const uint32_t dirty = matrixDirty_;
+    if (dirty & 3)
+    {
+        worldView_ = MultiplyGLES(builtinParams.matrices[0], world_);
+        matrixDirty_ &= ~3u;
+    }
+    if (activeProgram_ == nullptr || activeParameters_ == nullptr)
+        return;
+    const BuiltinMatrixParam* slots = activeParameters_->builtinMatrices;
+    auto send = [&](int slot, const Matrix4x4f& matrix) {
+        const BuiltinMatrixParam& p = slots[slot];
+        if (p.index < 0)
+            return;
+        if (p.cbInfo == 0)
+        {
+            layer_.gl.glUniformMatrix4fv(p.index, 1, GL_FALSE, matrix.GetPtr());
+            return;
+        }
+        auto found = constantBuffers_.end();
+        for (auto it = constantBuffers_.begin(); it != constantBuffers_.end(); ++it)
+            if (((it->first & 0xFFFF) | (static_cast<int>(it->second.data.size()) << 16)) == p.cbInfo)
+                found = it;
+        if (found == constantBuffers_.end())
+            return;
+        // The slot's index is the byte offset inside the buffer.
+        std::vector<uint8_t>& data = found->second.data;
+        if (static_cast<size_t>(p.index) + 64 <= data.size() && std::memcmp(&data[p.index], matrix.GetPtr(), 64) != 0)
+        {
+            std::memcpy(&data[p.index], matrix.GetPtr(), 64);
+            found->second.dirty = true;
+        }
+    };
+    if (dirty & 7)
+        send(kBuiltinInstanceMatrixMVP, MultiplyGLES(projection_, worldView_));
+    if (dirty & 3)
+    {
+        send(kBuiltinInstanceMatrixMV, worldView_);
+        Matrix4x4f transposed = worldView_;
+        transposed.Transpose();
+        send(kBuiltinInstanceMatrixTransposeMV, transposed);
+        Matrix4x4f inverse;
+        Matrix4x4f::InvertAffine(worldView_, inverse);
+        inverse.Transpose();
+        send(kBuiltinInstanceMatrixInverseTransposeMV, inverse);
+    }
+    if (dirty & 1)
+    {
+        send(kBuiltinInstanceMatrixObjectToWorld, world_);
+        Matrix4x4f inverse;
+        Matrix4x4f::InvertAffine(world_, inverse);
+        send(kBuiltinInstanceMatrixWorldToObject, inverse);
+    }
+    matrixDirty_ &= ~7u;
+}
+
+void GfxDeviceGLES::SetConstantBufferInfo(int nameID, int size)
+{
+    ConstantBufferGLES& buffer = constantBuffers_[nameID];
+    if (buffer.data.size() < static_cast<size_t>(size))
+    {
+        buffer.data.resize(static_cast<size_t>(size), 0);
+        buffer.dirty = true;
+    }
+}
+
+void GfxDeviceGLES::UploadConstantBuffers()
+{
+    if (activeParameters_ == nullptr || activeParameters_->constantBuffers.empty() ||
+        layer_.gl.glBindBufferBase == nullptr)
+        return;
+    const auto& layouts = activeParameters_->constantBuffers;
+    for (size_t i = 0; i < layouts.size(); ++i)
+    {
+        auto found = constantBuffers_.find(layouts[i].nameID);
+        if (found == constantBuffers_.end())
+            continue;
+        ConstantBufferGLES& buffer = found->second;
+        if (buffer.buffer == 0)
+            buffer.buffer = layer_.CreateBuffer(8, static_cast<GLsizeiptr>(buffer.data.size()), buffer.data.data(),
+                                                GL_DYNAMIC_DRAW);
+        else if (buffer.dirty)
+            layer_.BufferSubData(buffer.buffer, 8, 0, static_cast<GLsizeiptr>(buffer.data.size()), buffer.data.data());
+        buffer.dirty = false;
+        // Indexed uniform-buffer binding: not in the call layer's cache.
+        layer_.gl.glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(i), buffer.buffer);
+    }
+}
+
+// ---- programs ----
+
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                         const uint8_t* const parameterBuffers[kShaderTypeCount])
+{
+    auto* program = dynamic_cast<GlslGpuProgramGLES*>(programs[kShaderVertex]);
+    if (program == nullptr || program->Program() == 0)
+    {
+        activeProgram_ = nullptr;
+        activeParameters_ = nullptr;
+        return;
+    }
+    // The program knows the parameters it was built with; the buffer is
+    // what those parameters wrote for this draw.
+    const GpuProgramParameters* parameters = program->Parameters();
+    if (program != activeProgram_ || parameters != activeParameters_)
+        matrixDirty_ |= 7;
+    activeProgram_ = program;
+    activeParameters_ = parameters;
+    if (parameters != nullptr && parameterBuffers[kShaderVertex] != nullptr)
+        program->ApplyValues(*this, *parameters, parameterBuffers[kShaderVertex]);
+    else
+        layer_.UseProgram(program->Program(), program->HasTessellation());
+}
+
+void GfxDeviceGLES::ApplyPropertySheet(const ShaderPropertySheet& sheet)
+{
+    if (activeProgram_ == nullptr || activeParameters_ == nullptr)
+        return;
+    sheetValues_.clear();
+    const_cast<GpuProgramParameters*>(activeParameters_)->WriteSheetValues(sheet, sheetValues_);
+    activeProgram_->ApplyValues(*this, *activeParameters_, sheetValues_.data());
+}
+
+bool GfxDeviceGLES::IsShaderActive(ShaderType stage) const
+{
+    return activeProgram_ != nullptr && (stage == kShaderVertex || stage == kShaderFragment);
+}
+
+void GfxDeviceGLES::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
+{
+    if (parameters == activeParameters_)
+        activeParameters_ = nullptr;
+    KOVEX_DELETE(parameters, MemLabel::GfxDevice);
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program == activeProgram_)
+    {
+        activeProgram_ = nullptr;
+        activeParameters_ = nullptr;
+    }
+    GfxDevice::DestroyGpuProgram(program);
+}

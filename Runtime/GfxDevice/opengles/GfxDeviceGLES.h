@@ -1,0 +1,413 @@
+// GfxDeviceGLES: the real graphics device of the OpenGL ES renderers. It
+// keeps a table of the native GL contexts it has rendered with (each with
+// its own framebuffer manager), the GL state it has sent (state objects,
+// matrices, viewport, scissor, texture units, the active program), the
+// device's buffers, vertex declarations and texture records, and draws
+// through the call layer.
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class EAGLContext;
+class GlslGpuProgramGLES;
+
+struct ContextGLES
+{
+    ContextGLES(GfxDeviceGLES& device, CallLayerGLES& layer) : framebuffer(device, layer) {}
+    FramebufferGLES framebuffer;
+    GLuint defaultVertexArray = 0;
+};
+
+struct ContextTableGLES
+{
+    std::map<void*, std::unique_ptr<ContextGLES>> contexts;
+    void* currentHandle = nullptr;
+    ContextGLES* current = nullptr;
+    void* masterHandle = nullptr;
+    ContextGLES* master = nullptr;
+};
+
+// State objects: the description followed by the GL form.
+struct DeviceBlendStateGLES : DeviceBlendState
+{
+    GLenum srcColor, dstColor, srcAlpha, dstAlpha, colorEquation, alphaEquation;
+    bool blends;
+};
+struct DepthStateGLES : DeviceDepthState
+{
+    GLenum function;
+};
+struct DeviceStencilStateGLES : DeviceStencilState
+{
+    GLenum funcFront, passFront, failFront, zfailFront, funcBack, passBack, failBack, zfailBack;
+};
+struct RasterStateGLES : DeviceRasterState
+{
+};
+
+// What the device knows of one texture ID.
+struct TextureGLES
+{
+    GLuint name = 0;
+    uint64_t writeSerial = 0;
+    int dimension = 2;
+    int row = 0;
+    int width = 0, height = 0;
+};
+
+// A constant buffer the programs share by name: a CPU copy, its GL buffer,
+// and whether the copy changed since the last upload.
+struct ConstantBufferGLES
+{
+    std::vector<uint8_t> data;
+    GLuint buffer = 0;
+    bool dirty = true;
+};
+
+// The device's vertex and index buffers: one GL buffer each, given fresh
+// storage on every full update so that a draw still reading the old
+// contents never waits.
+struct DrawBufferStorageGLES
+{
+    GLuint name = 0;
+    size_t capacity = 0;
+    std::vector<uint8_t> staging;  // between BeginBufferWrite and EndBufferWrite
+    size_t writeOffset = 0;
+};
+class DataBufferGLES;
+
+// A compute buffer: its data and the serial of its last GPU write.
+struct ComputeBufferGLES
+{
+    DataBufferGLES* buffer = nullptr;
+    uint64_t count = 0;
+    uint64_t stride = 0;
+    uint32_t flags = 0;
+    uint64_t writeSerial = 0;
+};
+
+// Memory-barrier kinds, by their index in the barrier tables.
+enum BarrierKindGLES : int
+{
+    kBarrierVertexAttribute = 0,
+    kBarrierElementArray = 1,
+    kBarrierUniform = 2,
+    kBarrierTextureFetch = 3,
+    kBarrierImageAccess = 4,
+    kBarrierCommand = 5,
+    kBarrierPixelBuffer = 6,
+    kBarrierTextureUpdate = 7,
+    kBarrierBufferUpdate = 8,
+    kBarrierFramebuffer = 9,
+    kBarrierTransformFeedback = 10,
+    kBarrierAtomicCounter = 11,
+    kBarrierShaderStorage = 12,
+    kBarrierKindCount = 13,
+};
+
+// What the device bound on each texture unit: the GL name, the sampler
+// kind (0 point clamp, 1 bilinear clamp, 2 point repeat, 3 bilinear repeat,
+// 4 none) and the dimension; the count of units in use and the active unit;
+// the sampler objects of the four kinds, made on first use.
+struct DeviceTextureUnitsGLES
+{
+    static constexpr int kUnitCount = 32;
+    static constexpr int kNoSampler = 4;
+    GLuint names[kUnitCount];
+    int samplerKinds[kUnitCount];
+    int dimensions[kUnitCount];
+    int usedUnits = 0;
+    int activeUnit = 0;
+    GLuint samplers[4] = {0, 0, 0, 0};
+
+    DeviceTextureUnitsGLES() { Reset(); }
+    // The start state: no name (0xFFFFFFFF), no sampler, dimension 0.
+    void Reset();
+};
+
+class DeviceVertexBufferGLES : public VertexBuffer
+{
+public:
+    DrawBufferStorageGLES storage;
+};
+class DeviceIndexBufferGLES : public IndexBuffer
+{
+public:
+    DrawBufferStorageGLES storage;
+};
+GLuint DrawBufferNameGLES(const GfxBuffer* buffer);
+
+class GfxDeviceGLES : public GfxThreadableDevice
+{
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    bool Init(int level) override;
+
+    void InvalidateState() override;
+    void BeforePluginEvent() override;
+    void AfterPluginEvent() override { InvalidateState(); }
+    int GetAPILevel() const override { return layer_.Level(); }
+    void Clear(uint32_t clearFlags, const float color[4], float depth, uint32_t stencil) override;
+    void SetFlipProjection(bool) override {}
+    void BlendBarrier() override {}
+
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override { srgbRequested_ = enable; }
+    bool GetSRGBWrite() override { return false; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool) override {}
+    bool GetWireframe() const override { return false; }
+
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix() const override;
+    const Matrix4x4f& GetWorldMatrix() const override { return world_; }
+    const Matrix4x4f& GetViewMatrix() const override;
+    const Matrix4x4f& GetProjectionMatrix() const override { return projection_; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return projection_; }
+    void SetNegativeScaleFaceFlip(bool enable) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override { return viewport_; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return scissorEnabled_; }
+    RectInt GetScissorRect() const override { return scissor_; }
+
+    void SetTextures(ShaderType stage, int count, const TextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias,
+                          bool hasMipMap, int colorSpace) override;
+    void ApplyPropertySheet(const ShaderPropertySheet& sheet) override;
+    bool IsShaderActive(ShaderType stage) const override;
+    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetConstantBufferInfo(int nameID, int size) override;
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                              const uint8_t* const parameterBuffers[kShaderTypeCount]) override;
+
+    IndexBuffer* CreateIndexBuffer() override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int usageMode, int label, size_t size, const void* data,
+                      uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
+    void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+
+    // Transform-feedback skinning (ES 3 levels). The interface's SkinOnGPU
+    // slot carries neither the influence buffer nor the source stride, so
+    // skinning requests come through SkinOnGPUGLES (SkinningGLES.h).
+    void* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(void* buffer) override;
+    void UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones, int count) override;
+
+    void SetRenderTargets(const RenderSurfaceSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle&) override {}
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    size_t GetRenderSurfaceStructSize() const override { return sizeof(RenderSurfaceGLES); }
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SetSurfaceUsageHint(RenderSurfaceHandle, int) override {}
+
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t size, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceDataSize, int width,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int depth,
+                         int format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+
+    bool IsReadyToBeginFrame() override { return true; }
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentToScreen() override {}
+    bool IsValidState() override { return true; }
+    bool HandleInvalidState() override;
+    void FinishRendering() override { layer_.Submit(1); }
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    void BeforeDrawCall() override;
+    void SetActiveContext(void* context) override;
+    void RecreateDeviceResources() override;
+    int GetDefaultRTFormat() const override { return 0; }
+    DynamicVBO* CreateDynamicVBO() override;
+
+    // Compute (ES 3.1 levels and desktop).
+    void* CreateComputeProgram(const uint8_t* source, size_t size) override;
+    void DestroyComputeProgram(void*& program) override;
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID id) override;
+    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTargets() const override { return highestRandomWrite_ != -1; }
+    void DispatchComputeProgram(void* program, int x, int y, int z) override;
+    // Binds a compute buffer to a storage binding for the next dispatch or
+    // draw (the buffer part of the compute resources); written marks it as
+    // written by the GPU there.
+    void BindComputeBufferGLES(ComputeBufferID id, GLuint binding, bool written);
+    bool HasComputeShaders() const { return layer_.Level() >= 3; }
+    // Issues the barrier of a kind at once when the serial is newer than
+    // its last one.
+    void ImmediateBarrierGLES(int kind, uint64_t serial);
+    uint64_t RunningSerial() const { return serial_; }
+
+    int GetFramebufferCounter() const;
+
+    CallLayerGLES& Layer() { return layer_; }
+    FramebufferGLES& CurrentFramebuffer() { return contexts_->current->framebuffer; }
+    const ContextTableGLES& Contexts() const { return *contexts_; }
+    TextureGLES& TextureRecord(TextureID texture);
+    const TextureGLES* FindTexture(TextureID texture) const;
+    // Builds a texture of the row for the ID; replaces any earlier one.
+    TextureGLES& CreateTextureStorage(TextureID texture, int dimension, int row, int mipCount, int width,
+                                      int height);
+    // The device-state reset: the device's records go to their start state,
+    // the call layer's full reset runs when full is set, and the default
+    // depth, blend, stencil and raster states become current with
+    // scissoring off.
+    void ResetDeviceState(bool full);
+    // Makes the program current when the layer has another one, sets the
+    // patch size of tessellating programs, and marks the built-in matrices
+    // to be sent again.
+    void UseProgramGLES(GLuint program, bool tessellation, int patchVertices);
+    // Binds a GL texture on a unit with the sampler object of a kind (see
+    // DeviceTextureUnitsGLES) and records it.
+    void SetTextureGLES(int unit, GLuint name, int dimension, int samplerKind);
+    const DeviceTextureUnitsGLES& TextureUnits() const { return textureUnits_; }
+    // The state objects last made current.
+    const DeviceDepthState* CurrentDepthState() const;
+    const DeviceBlendState* CurrentBlendState() const;
+    const DeviceStencilState* CurrentStencilState() const;
+    const DeviceRasterState* CurrentRasterState() const;
+
+    // The device-state clear: the blend, depth and stencil states a clear
+    // needs are applied and stay current.
+    void ClearWithState(bool color, bool depth, bool stencil, const float colorValue[4], float depthValue,
+                        int stencilValue);
+    // Whether depth surfaces get packed depth-stencil storage (else a
+    // separate stencil renderbuffer). Taken from the context at Init.
+    bool UsesPackedDepthStencil() const { return packedDepthStencil_; }
+    void SetUsesPackedDepthStencil(bool packed) { packedDepthStencil_ = packed; }
+    const std::shared_ptr<EAGLContext>& MainContext() const { return mainContext_; }
+    // Writes into the CPU copy of a registered constant buffer; marks it
+    // dirty only when the bytes change. Writes outside the buffer are dropped.
+    void WriteConstantBuffer(int nameID, size_t offset, const void* data, size_t size);
+
+private:
+    void ApplyBlendState(const DeviceBlendStateGLES* state);
+    void ApplyDepthState(const DepthStateGLES* state);
+    void ApplyRasterState(const RasterStateGLES* state);
+    void SendFrontFace();
+    const DeviceBlendState* BlendWithMask(const DeviceBlendState* state, uint8_t mask);
+    void UploadBuiltinMatrices();
+    void UploadConstantBuffers();
+    // A slot holds a texture or a buffer, never both.
+    void SetRandomWriteTarget(int index, TextureID texture, ComputeBufferID buffer);
+    void BindRandomWriteTargets();
+    void IssuePendingBarriers();
+    void RequireBarrier(int kind, uint64_t writeSerial);
+
+    std::unique_ptr<ContextTableGLES> contexts_;
+    CallLayerGLES layer_;
+    std::shared_ptr<EAGLContext> mainContext_;
+
+    // Device state.
+    Matrix4x4f world_, projection_;
+    mutable Matrix4x4f worldView_;
+    mutable uint32_t matrixDirty_ = 7;
+    std::vector<std::unique_ptr<DeviceBlendStateGLES>> blendStates_;
+    std::vector<std::unique_ptr<DepthStateGLES>> depthStates_;
+    std::vector<std::unique_ptr<DeviceStencilStateGLES>> stencilStates_;
+    std::vector<std::unique_ptr<RasterStateGLES>> rasterStates_;
+    const DeviceBlendStateGLES* blend_ = nullptr;
+    const DepthStateGLES* depth_ = nullptr;
+    const DeviceStencilStateGLES* stencil_ = nullptr;
+    const RasterStateGLES* raster_ = nullptr;
+    const RasterStateGLES* requestedRaster_ = nullptr;
+    const DepthStateGLES* defaultDepth_ = nullptr;
+    const DeviceBlendStateGLES* nullBlend_ = nullptr;
+    const DeviceBlendStateGLES* defaultBlend_ = nullptr;
+    const DeviceStencilStateGLES* defaultStencil_ = nullptr;
+    const RasterStateGLES* defaultRaster_ = nullptr;
+    int stencilRefSent_ = -1;
+    bool negativeScaleFlip_ = false;
+    bool scissorEnabled_ = false;
+    bool srgbRequested_ = false;
+    RectInt viewport_, scissor_;
+    GlslGpuProgramGLES* activeProgram_ = nullptr;
+    const GpuProgramParameters* activeParameters_ = nullptr;
+    bool packedDepthStencil_ = true;
+    DeviceTextureUnitsGLES textureUnits_;
+
+    uint64_t lastBarrier_[kBarrierKindCount] = {};
+    uint64_t serial_ = 1;
+    uint32_t pendingBarriers_ = 0;
+    uint32_t allowedBarriers_ = 0x3C2F;
+    TextureID randomWriteTextures_[8] = {};
+    ComputeBufferID randomWriteBuffers_[8] = {};
+    int highestRandomWrite_ = -1;
+    std::map<ComputeBufferID, ComputeBufferGLES> computeBuffers_;
+
+    std::unordered_map<TextureID, TextureGLES> textures_;
+    std::map<int, ConstantBufferGLES> constantBuffers_;
+    std::vector<std::unique_ptr<VertexDeclaration>> declarations_;
+    dynamic_array<uint8_t> sheetValues_;
+};
+
+// The image GfxDevice::ReadbackImage writes into: rows top to bottom as GL
+// reads them (row 0 is the target's bottom row), in TextureFormat 1
+// (Alpha8), 3 (RGB24) or 4 (RGBA32).
+struct ReadbackImageGLES
+{
+    int width = 0;
+    int height = 0;
+    int rowBytes = 0;
+    int format = 4;
+    uint8_t* pixels = nullptr;
+};
+
+// Gives the surface its GL storage of the format row: a renderbuffer (with
+// a separate stencil one when depth-stencil is not packed) when it has no
+// texture ID, else the texture.
+bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface, int row);
+
+GfxDevice* CreateGfxDeviceGLES(int level);
+// The framebuffer manager of the device's current context.
+FramebufferGLES* GetCurrentFramebufferGLES(GfxDeviceGLES& device);

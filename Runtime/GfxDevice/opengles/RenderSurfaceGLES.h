@@ -1,0 +1,106 @@
+// Render surfaces of the OpenGL ES device and the per-context framebuffer
+// manager that turns render-target setups into cached framebuffer objects,
+// binds them lazily before drawing and carries viewport and scissor to GL.
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
+#include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class GfxDeviceGLES;
+struct ContextGLES;
+
+// Surface flags this back end reads.
+enum : uint32_t
+{
+    kSurfaceHasMips = 2,
+    kSurfaceSRGB = 4,
+    kSurfaceDepthCompare = 8,
+    kSurfaceNoStorage = 0x40,
+};
+
+struct RenderSurfaceGLES : RenderSurfaceBase
+{
+    GLuint renderbuffer;         // storage when the surface has no texture
+    int32_t formatRow;           // row of the format table, 0 none
+    GLuint stencilRenderbuffer;  // depth surfaces without packed depth-stencil
+};
+static_assert(sizeof(RenderSurfaceGLES) == 44, "the device allocates surfaces of this size");
+
+// The cache key of a setup, as the words it is ordered by.
+struct FramebufferKeyGLES
+{
+    std::array<uint32_t, 23> words{};
+    bool operator<(const FramebufferKeyGLES& other) const { return words < other.words; }
+    bool operator==(const FramebufferKeyGLES& other) const { return words == other.words; }
+    bool Uses(uint32_t texture, GLuint renderbuffer, GLuint stencil) const;
+};
+
+class FramebufferGLES
+{
+public:
+    FramebufferGLES(GfxDeviceGLES& device, CallLayerGLES& layer);
+
+    static FramebufferKeyGLES KeyOf(const RenderSurfaceSetup& setup);
+    GLuint GetFramebufferName(const RenderSurfaceSetup& setup);
+    // A setup of only that surface (colour or depth).
+    GLuint GetSurfaceFramebuffer(RenderSurfaceBase* surface);
+
+    void SetupDefaultBackBuffer(GLuint name);
+    void SetBackBufferSurfaces(const RenderSurfaceGLES* color, const RenderSurfaceGLES* depth);
+    void SetPending(const RenderSurfaceSetup& setup);
+    void Prepare();
+    void Forget();
+    void SetViewport(const RectInt& rect);
+    void SetScissor(const RectInt& rect);
+    void Clear(uint32_t flags, const float color[4], float depth, int stencil);
+    // Deletes every cached framebuffer that uses the surface and the
+    // surface's GL storage; queues its names for the other contexts.
+    void ReleaseSurface(RenderSurfaceGLES* surface, const std::vector<FramebufferGLES*>& others);
+    void ProcessDeferredReleases();
+    void DropCache();
+
+    const RenderSurfaceSetup& Pending() const { return pending_; }
+    const RenderSurfaceSetup& Bound() const { return bound_; }
+    const RenderSurfaceSetup& BackBufferSetup() const { return backBuffer_; }
+    GLuint BoundName() const { return boundName_; }
+    GLuint DefaultName() const { return defaultName_; }
+    bool IsPrepared() const { return prepared_; }
+    size_t CacheSize() const { return cache_.size(); }
+    RenderSurfaceGLES* BackBufferColor() { return &backBufferColor_; }
+    RenderSurfaceGLES* BackBufferDepth() { return &backBufferDepth_; }
+    int GetFramebufferCounter() const { return counter_; }
+
+private:
+    void Activate(const RenderSurfaceSetup& setup, GLuint name);
+    void DeleteFramebuffersUsing(uint32_t texture, GLuint renderbuffer, GLuint stencil);
+    void DeleteFramebuffer(GLuint name, const FramebufferKeyGLES& key);
+    void SendViewport();
+    void SendScissor();
+
+    GfxDeviceGLES& device_;
+    CallLayerGLES& layer_;
+    std::map<FramebufferKeyGLES, GLuint> cache_;
+    int counter_ = 0;
+    RenderSurfaceSetup backBuffer_;
+    RenderSurfaceSetup bound_;
+    GLuint boundName_ = 0;
+    RectInt viewportCache_, scissorCache_;
+    RenderSurfaceSetup pending_;
+    GLuint pendingName_ = 0;
+    RectInt pendingViewport_, pendingScissor_;
+    bool prepared_ = false;
+    GLuint defaultName_ = 0;
+    RenderSurfaceGLES backBufferColor_{};
+    RenderSurfaceGLES backBufferDepth_{};
+    std::vector<uint32_t> deferredTextures_;
+    std::vector<GLuint> deferredRenderbuffers_;
+};
+
+// Channel signature of a format row: colour channels and alpha; false when
+// the row's transfer format has none.
+bool GetFormatChannelsGLES(const FormatRowGLES& row, int* channels, bool* alpha);

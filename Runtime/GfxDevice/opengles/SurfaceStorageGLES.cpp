@@ -1,0 +1,313 @@
+// Render-surface storage, render targets, clears, resolves, grabs and
+// read-back of the OpenGL ES device.
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+enum { kDepthStencilRowGLES = 30, kDepthRowGLES = 29, kStencilRowGLES = 31, kRGBA8RowGLES = 3 };
+
+RenderSurfaceGLES* SurfaceGLES(RenderSurfaceBase* surface)
+{
+    return static_cast<RenderSurfaceGLES*>(surface);
+}
+
+// The temporary single-sample copy of a multisampled source.
+struct ResolvedCopyGLES
+{
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+};
+
+ResolvedCopyGLES ResolveToTemporaryGLES(CallLayerGLES& layer, GLuint source, int row, int width, int height)
+{
+    ResolvedCopyGLES copy;
+    copy.texture = layer.CreateTexture(2, row, 1, width, height, 1, false);
+    copy.framebuffer = layer.GenerateFramebuffer();
+    const GLuint previous = layer.CurrentFramebuffer(0);
+    layer.BindFramebuffer(0, copy.framebuffer);
+    layer.gl.glFramebufferTexture2D(layer.Tables().framebufferTarget[0], GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                    copy.texture, 0);
+    layer.BindFramebuffer(0, previous);
+    layer.BlitWhole(source, 3, copy.framebuffer, width, height, 0);
+    return copy;
+}
+
+void DropTemporaryGLES(CallLayerGLES& layer, ResolvedCopyGLES& copy)
+{
+    if (copy.framebuffer != 0)
+    {
+        const GLuint name = copy.framebuffer;
+        if (layer.CurrentFramebuffer(0) == name)
+            layer.BindFramebuffer(0, 0);
+        if (layer.CurrentFramebuffer(1) == name)
+            layer.BindFramebuffer(1, 0);
+        layer.gl.glDeleteFramebuffers(1, &name);
+    }
+    if (copy.texture != 0)
+        layer.DeleteTexture(copy.texture);
+    copy = ResolvedCopyGLES();
+}
+
+} // namespace
+
+// ---- storage ----
+
+bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, int format)
+{
+    RenderSurfaceGLES* surface = SurfaceGLES(base);
+    const int row = RenderTextureFormatRowGLES(format, (surface->flags & kSurfaceSRGB) != 0);
+    if (row <= 0)
+        return false;
+    return CreateSurfaceStorageGLES(*this, *surface, row);
+}
+
+bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, int depthFormat)
+{
+    RenderSurfaceGLES* surface = SurfaceGLES(base);
+    // Depth formats: 0 none, 1 16-bit, 2 24-bit with stencil.
+    if (depthFormat == 0)
+    {
+        surface->flags |= kSurfaceNoStorage;
+        return true;
+    }
+    return CreateSurfaceStorageGLES(*this, *surface, depthFormat == 1 ? kDepthRowGLES : kDepthStencilRowGLES);
+}
+
+bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface, int row)
+{
+    CallLayerGLES& layer = device.Layer();
+    surface.formatRow = row;
+    GLint maxSamples = 1;
+    if (layer.Level() >= 2)
+        layer.gl.glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    surface.samples = std::clamp(surface.samples, 1, std::max(1, static_cast<int>(maxSamples)));
+    if (surface.flags & kSurfaceNoStorage)
+        return true;
+    if (surface.textureID == 0)
+    {
+        if (surface.renderbuffer == 0)
+            surface.renderbuffer = layer.CreateRenderbuffer(surface.samples, row, surface.width, surface.height);
+        const uint32_t depthStencil = kGLFormatDepth | kGLFormatStencil;
+        if (surface.stencilRenderbuffer == 0 && !device.UsesPackedDepthStencil() &&
+            (layer.FormatRow(row).flags & depthStencil) == depthStencil)
+            surface.stencilRenderbuffer =
+                layer.CreateRenderbuffer(surface.samples, kStencilRowGLES, surface.width, surface.height);
+        return IsGLName(surface.renderbuffer);
+    }
+    int mips = 1;
+    if (surface.flags & kSurfaceHasMips)
+        for (int size = std::max(surface.width, surface.height); size > 1; size /= 2)
+            ++mips;
+    TextureGLES& texture = device.CreateTextureStorage(surface.textureID, surface.dimension == 4 ? 4 : 2, row, mips,
+                                                       surface.width, surface.height);
+    if (surface.dimension != 4)
+    {
+        layer.BindTexture(texture.name, 2);
+        layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (!surface.colorSurface && (surface.flags & kSurfaceDepthCompare) && layer.Level() >= 2)
+        {
+            layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+    }
+    return IsGLName(texture.name);
+}
+
+void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
+{
+    std::vector<FramebufferGLES*> others;
+    for (auto& entry : contexts_->contexts)
+        if (entry.second.get() != contexts_->current)
+            others.push_back(&entry.second->framebuffer);
+    CurrentFramebuffer().ReleaseSurface(SurfaceGLES(base), others);
+}
+
+void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    CurrentFramebuffer().SetBackBufferSurfaces(SurfaceGLES(color), SurfaceGLES(depth));
+    GfxDevice::SetBackBufferColorDepthSurface(color, depth);
+}
+
+// ---- targets and clears ----
+
+void GfxDeviceGLES::SetRenderTargets(const RenderSurfaceSetup& setup)
+{
+    FramebufferGLES& framebuffer = CurrentFramebuffer();
+    if (!(setup.flags & 0x10) && FramebufferGLES::KeyOf(setup) == FramebufferGLES::KeyOf(framebuffer.Pending()) &&
+        setup.colorCount == framebuffer.Pending().colorCount)
+        return;
+    ++stats.counters.renderTargetChanges;
+    framebuffer.SetPending(setup);
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index) const
+{
+    const RenderSurfaceSetup& pending = contexts_->current->framebuffer.Pending();
+    return index >= 0 && index < kMaxColorTargets ? pending.color[index] : RenderSurfaceHandle();
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface() const
+{
+    return contexts_->current->framebuffer.Pending().depth;
+}
+
+int GfxDeviceGLES::GetActiveRenderTargetCount() const
+{
+    return contexts_->current->framebuffer.Pending().colorCount;
+}
+
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, uint32_t stencil)
+{
+    CurrentFramebuffer().Clear(clearFlags, color, depth, static_cast<int>(stencil));
+}
+
+// ---- resolve, grab, read-back ----
+
+void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    RenderSurfaceGLES* from = SurfaceGLES(source.object);
+    RenderSurfaceGLES* to = SurfaceGLES(destination.object);
+    if (from == nullptr || to == nullptr || !from->colorSurface || !to->colorSurface)
+    {
+        WarningString("RenderTexture: Resolving non-color surfaces.");
+        return;
+    }
+    const TextureGLES* texture = FindTexture(to->textureID);
+    if (texture == nullptr || !IsGLName(texture->name) || !IsGLName(from->renderbuffer))
+    {
+        WarningString("RenderTexture: Resolving NULL buffers.");
+        return;
+    }
+    FramebufferGLES& framebuffer = CurrentFramebuffer();
+    framebuffer.Prepare();
+    const GLuint read = framebuffer.GetSurfaceFramebuffer(from);
+    const GLuint draw = framebuffer.GetSurfaceFramebuffer(to);
+    const GLuint previousRead = layer_.CurrentFramebuffer(1);
+    layer_.BlitWhole(read, 3, draw, to->width, to->height, 0);
+    layer_.BindFramebuffer(1, previousRead);
+    layer_.BindFramebuffer(0, framebuffer.BoundName());
+}
+
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
+                                          int height)
+{
+    RenderSurfaceGLES* destination = SurfaceGLES(color.object);
+    if (destination == nullptr || destination->backBuffer)
+        return;
+    FramebufferGLES& framebuffer = CurrentFramebuffer();
+    framebuffer.Prepare();
+    const TextureGLES* texture = FindTexture(destination->textureID);
+    if (texture == nullptr || !IsGLName(texture->name))
+        return;
+    const RenderSurfaceGLES* source = SurfaceGLES(framebuffer.Bound().color[0].object);
+    const GLuint previousRead = layer_.CurrentFramebuffer(1), previousDraw = layer_.CurrentFramebuffer(0);
+    GLuint readFrom = framebuffer.BoundName();
+    ResolvedCopyGLES temporary;
+    if (source != nullptr && source->samples > 1)
+    {
+        if (x == 0 && y == 0 && width == source->width && height == source->height &&
+            source->formatRow == destination->formatRow)
+        {
+            // The whole target in the same format: resolve straight into it.
+            layer_.BlitWhole(readFrom, 3, framebuffer.GetSurfaceFramebuffer(destination), width, height, 0);
+            layer_.BindFramebuffer(1, previousRead);
+            layer_.BindFramebuffer(0, previousDraw);
+            return;
+        }
+        temporary = ResolveToTemporaryGLES(layer_, readFrom, source->formatRow, source->width, source->height);
+        readFrom = temporary.framebuffer;
+    }
+    const FormatRowGLES& from = layer_.FormatRow(source != nullptr && source->formatRow != 0 ? source->formatRow
+                                                                                          : kRGBA8RowGLES);
+    const FormatRowGLES& to = layer_.FormatRow(destination->formatRow);
+    int fromChannels = 0, toChannels = 0;
+    bool fromAlpha = false, toAlpha = false;
+    const bool signatures =
+        GetFormatChannelsGLES(from, &fromChannels, &fromAlpha) && GetFormatChannelsGLES(to, &toChannels, &toAlpha);
+    const bool integerMismatch = ((from.flags ^ to.flags) & kGLFormatInteger) != 0;
+    if (source != nullptr && source->formatRow != destination->formatRow &&
+        (integerMismatch || !signatures || fromChannels < toChannels || (toAlpha && !fromAlpha)))
+    {
+        // glCopyTexSubImage cannot make channels the source lacks: blit.
+        const int sourceRect[4] = {x, y, width, height};
+        const int destinationRect[4] = {0, 0, width, height};
+        layer_.Blit(readFrom, 3, framebuffer.GetSurfaceFramebuffer(destination), 0, sourceRect, destinationRect, 0);
+    }
+    else
+    {
+        layer_.BindFramebuffer(1, readFrom);
+        layer_.BindTexture(texture->name, 2);
+        layer_.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    }
+    layer_.BindFramebuffer(1, previousRead);
+    layer_.BindFramebuffer(0, previousDraw);
+    DropTemporaryGLES(layer_, temporary);
+}
+
+bool GfxDeviceGLES::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
+{
+    auto* target = static_cast<ReadbackImageGLES*>(image);
+    if (target == nullptr || target->pixels == nullptr || width <= 0 || height <= 0 || destX < 0 || destY < 0 ||
+        destX + width > target->width || destY + height > target->height)
+        return false;
+    int bytesPerPixel;
+    switch (target->format)
+    {
+        case 1: bytesPerPixel = 1; break;   // Alpha8
+        case 3: bytesPerPixel = 3; break;   // RGB24
+        case 4: bytesPerPixel = 4; break;   // RGBA32
+        default: return false;
+    }
+    FramebufferGLES& framebuffer = CurrentFramebuffer();
+    framebuffer.Prepare();
+    const GLuint previousRead = layer_.CurrentFramebuffer(1);
+    GLuint readFrom = framebuffer.BoundName();
+    const RenderSurfaceGLES* source = SurfaceGLES(framebuffer.Bound().color[0].object);
+    ResolvedCopyGLES temporary;
+    if (source != nullptr && source->samples > 1)
+    {
+        temporary = ResolveToTemporaryGLES(layer_, readFrom, source->formatRow != 0 ? source->formatRow : kRGBA8RowGLES,
+                                           source->width, source->height);
+        readFrom = temporary.framebuffer;
+    }
+    layer_.BindFramebuffer(1, readFrom);
+    // Always RGBA bytes: GL converts from whatever order the storage keeps,
+    // so red and blue never swap (the implementation's preferred read
+    // format may be BGRA).
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    layer_.gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (int row = 0; row < height; ++row)
+    {
+        uint8_t* out = target->pixels + static_cast<size_t>(target->rowBytes) * static_cast<size_t>(destY + row) +
+                       static_cast<size_t>(destX) * static_cast<size_t>(bytesPerPixel);
+        const uint8_t* in = rgba.data() + static_cast<size_t>(row) * static_cast<size_t>(width) * 4;
+        for (int column = 0; column < width; ++column, in += 4, out += bytesPerPixel)
+        {
+            if (bytesPerPixel == 1)
+                out[0] = in[3];
+            else
+                std::memcpy(out, in, static_cast<size_t>(bytesPerPixel));
+        }
+    }
+    layer_.BindFramebuffer(1, previousRead);
+    DropTemporaryGLES(layer_, temporary);
+    return true;
+}
+
+bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
+{
+    if (rgba32 == nullptr || width <= 0 || height <= 0)
+        return false;
+    ReadbackImageGLES image{width, height, width * 4, 4, rgba32};
+    return ReadbackImage(&image, x, y, width, height, 0, 0);
+}

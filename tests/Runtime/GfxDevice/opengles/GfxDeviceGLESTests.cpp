@@ -1,0 +1,625 @@
+// The OpenGL ES device on llvmpipe, through the GfxDevice interface: meshes
+// drawn with compiled GLSL programs and per-draw uniforms read back against
+// a CPU rasterisation, MSAA resolve, grab, read-back, render-texture
+// switching, and the faults the device guards against.
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
+
+#include "Runtime/Core/Startup/InitCleanup.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "platform/gles/EAGLContext.h"
+#include "platform/gles/RGBAImage.h"
+#include "tests/support/GfxDevice/GfxLogCapture.h"
+
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+
+// At ES 2.0 the fragment text names no precision: the device adds it.
+const char* const kDeviceProgramES2 =
+    "#version 100\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "#ifdef VERTEX\n"
+    "attribute highp vec4 _glesVertex;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform vec4 _Color;\n"
+    "void main() { gl_FragColor = _Color; }\n"
+    "#endif\n";
+
+using DeviceColour = std::array<int, 4>;
+
+// A triangle in normalized device coordinates with its colour.
+struct ReferenceTriangle
+{
+    float x[3], y[3];
+    DeviceColour colour;
+};
+
+// The CPU rasterisation: a pixel takes the colour of the last triangle that
+// covers its centre. Rows bottom to top, as GL reads them.
+RGBAImage RasteriseReference(const std::vector<ReferenceTriangle>& triangles, int size, DeviceColour background)
+{
+    RGBAImage image;
+    image.width = image.height = size;
+    image.pixels.resize(static_cast<size_t>(size) * size * 4);
+    for (int py = 0; py < size; ++py)
+        for (int px = 0; px < size; ++px)
+        {
+            DeviceColour c = background;
+            const float x = (px + 0.5f) / size * 2 - 1, y = (py + 0.5f) / size * 2 - 1;
+            for (const ReferenceTriangle& t : triangles)
+            {
+                auto edge = [&](int a, int b) {
+                    return (t.x[b] - t.x[a]) * (y - t.y[a]) - (t.y[b] - t.y[a]) * (x - t.x[a]);
+                };
+                const float e0 = edge(0, 1), e1 = edge(1, 2), e2 = edge(2, 0);
+                if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
+                    c = t.colour;
+            }
+            for (int k = 0; k < 4; ++k)
+                image.pixels[(static_cast<size_t>(py) * size + px) * 4 + k] = static_cast<uint8_t>(c[k]);
+        }
+    return image;
+}
+
+class GfxDeviceGLESTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        // Property names and the other start-up registries, once per run.
+        static const bool initialised = (RunInitCallbacks(), true);
+        (void)initialised;
+        device_ = std::make_unique<GfxDeviceGLES>();
+        ASSERT_TRUE(device_->Init(GetParam()));
+        SetGfxDevice(device_.get());
+        SetRealGfxDevice(device_.get());
+    }
+    void TearDown() override
+    {
+        device_->SetRenderTargets(device_->CurrentFramebuffer().BackBufferSetup());
+        for (RenderSurfaceHandle& surface : surfaces_)
+            device_->DestroyRenderSurface(surface);
+        for (GfxBuffer* buffer : buffers_)
+            device_->DeleteBuffer(buffer);
+        if (program_ != nullptr)
+            device_->DestroyGpuProgram(program_);
+        if (output_.params != nullptr)
+        {
+            device_->DestroyGpuProgramParameters(output_.params);
+            output_.params = nullptr;
+        }
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        device_.reset();
+    }
+    bool es2() const { return GetParam() == 1; }
+
+    // A colour render texture (samples > 1: a multisampled renderbuffer
+    // without texture) and a depth surface of the size.
+    RenderSurfaceHandle colourSurface(int size, int samples = 1)
+    {
+        const TextureID texture = samples > 1 ? 0 : device_->CreateTextureID();
+        surfaces_.push_back(device_->CreateRenderColorSurface(texture, size, size, samples, 1, 2, 0, 0));
+        return surfaces_.back();
+    }
+    RenderSurfaceHandle depthSurface(int size, int samples = 1)
+    {
+        surfaces_.push_back(device_->CreateRenderDepthSurface(0, size, size, samples, 2, 2, 0));
+        return surfaces_.back();
+    }
+    void target(RenderSurfaceHandle colour, RenderSurfaceHandle depth = RenderSurfaceHandle())
+    {
+        RenderSurfaceSetup setup;
+        setup.color[0] = colour;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        setup.cubeFace = -1;
+        device_->SetRenderTargets(setup);
+        device_->SetViewport(RectInt{0, 0, colour.object->width, colour.object->height});
+    }
+    void clear(DeviceColour c)
+    {
+        const float colour[4] = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
+        device_->Clear(7, colour, 1.0f, 0);
+    }
+    RGBAImage read(int size)
+    {
+        RGBAImage image;
+        image.width = image.height = size;
+        image.pixels.resize(static_cast<size_t>(size) * size * 4);
+        ReadbackImageGLES out{size, size, size * 4, 4, image.pixels.data()};
+        EXPECT_TRUE(device_->ReadbackImage(&out, 0, 0, size, size, 0, 0));
+        return image;
+    }
+    // (x, y) from the bottom-left corner.
+    static DeviceColour at(const RGBAImage& image, int x, int y)
+    {
+        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    void buildProgram(const char* source = nullptr)
+    {
+        if (source == nullptr)
+            source = es2() ? kDeviceProgramES2 : kSolidColourProgramES3;
+        program_ = device_->CreateGpuProgram(es2() ? 5 : 4, source, output_);
+        ASSERT_NE(program_, nullptr);
+        ASSERT_TRUE(program_->IsSupported());
+    }
+
+    // The program with this draw's colour, through the threadable path: the
+    // parameters write the draw's buffer, the device applies it.
+    void bindProgram(DeviceColour c)
+    {
+        ShaderPropertySheet sheet(MemLabel::Default);
+        sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")),
+                        Vector4f(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f), false);
+        bindProgram(sheet);
+    }
+    void bindProgram(const ShaderPropertySheet& sheet)
+    {
+        values_.clear();
+        output_.params->WriteValues(&sheet, nullptr, values_, 0, nullptr, nullptr);
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, program_, program_, nullptr, nullptr, nullptr};
+        const uint8_t* buffers[kShaderTypeCount] = {nullptr, values_.data(), values_.data(), nullptr, nullptr, nullptr};
+        device_->SetShadersThreadable(programs, buffers);
+    }
+
+    // Two quads in one vertex buffer (vertices 0-3 and 4-7) and the six
+    // indices of one quad.
+    void buildMesh(const std::vector<float>& positions)
+    {
+        vertices_ = device_->CreateVertexBuffer();
+        device_->UpdateBuffer(vertices_, 0, 0, positions.size() * 4, positions.data(), 0);
+        const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+        indices_ = device_->CreateIndexBuffer();
+        device_->UpdateBuffer(indices_, 0, 0, sizeof(quad), quad, 0);
+        buffers_.push_back(vertices_);
+        buffers_.push_back(indices_);
+        VertexChannelsLayout layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        declaration_ = device_->GetVertexDeclaration(layout);
+    }
+    void draw(const std::vector<DrawBuffersRange>& ranges, bool indexed = true)
+    {
+        VertexStreamSource stream;
+        stream.buffer = vertices_;
+        stream.stride = 12;
+        device_->DrawBuffers(indexed ? indices_ : nullptr, &stream, 1, ranges.data(), static_cast<int>(ranges.size()),
+                             declaration_, output_.GetChannels());
+    }
+    static DrawBuffersRange quadRange(uint32_t baseVertex)
+    {
+        DrawBuffersRange range;
+        range.indexCount = 6;
+        range.baseVertex = baseVertex;
+        range.vertexCount = 4;
+        return range;
+    }
+
+    std::unique_ptr<GfxDeviceGLES> device_;
+    std::vector<RenderSurfaceHandle> surfaces_;
+    std::vector<GfxBuffer*> buffers_;
+    GpuProgram* program_ = nullptr;
+    CreatedGpuProgramData output_;
+    dynamic_array<uint8_t> values_;
+    VertexBuffer* vertices_ = nullptr;
+    IndexBuffer* indices_ = nullptr;
+    VertexDeclaration* declaration_ = nullptr;
+};
+
+// Only ES 3 has multisampled renderbuffers and framebuffer blits.
+class GfxDeviceGLES3Test : public GfxDeviceGLESTest
+{
+};
+
+const DeviceColour kDeviceBlack{0, 0, 0, 255}, kDeviceRed{255, 0, 0, 255}, kDeviceGreen{0, 255, 0, 255},
+    kDeviceBlue{0, 0, 255, 255};
+
+TEST_P(GfxDeviceGLESTest, CreationReportsTheLevelAndRenderer)
+{
+    EXPECT_EQ(device_->GetAPILevel(), GetParam());
+    EXPECT_EQ(device_->GetRenderer(), es2() ? 8 : 11);
+    EXPECT_TRUE(device_->IsThreadable());
+    EXPECT_EQ(GetCurrentGLLayer(), &device_->Layer());
+    // The first context is both current and master; handle 1 returns to it.
+    const ContextTableGLES& contexts = device_->Contexts();
+    ASSERT_EQ(contexts.contexts.size(), 1u);
+    EXPECT_EQ(contexts.current, contexts.master);
+    device_->SetActiveContext(reinterpret_cast<void*>(0x1234));
+    EXPECT_EQ(contexts.contexts.size(), 2u);
+    EXPECT_NE(contexts.current, contexts.master);
+    device_->SetActiveContext(reinterpret_cast<void*>(1));
+    EXPECT_EQ(contexts.current, contexts.master);
+}
+
+TEST_P(GfxDeviceGLESTest, MeshWithPerDrawUniformsMatchesTheCPURasterisation)
+{
+    const int size = 64;
+    buildProgram();
+    // Quad A on the left, quad B on the right; one DrawBuffers call draws
+    // both from the same six indices, each range from its own base vertex.
+    buildMesh({-0.9f, -0.9f, 0, -0.1f, -0.9f, 0, -0.1f, -0.1f, 0, -0.9f, -0.1f, 0,
+               0.1f,  0.1f,  0, 0.9f,  0.1f,  0, 0.9f,  0.9f,  0, 0.1f,  0.9f,  0});
+    target(colourSurface(size), depthSurface(size));
+    clear(kDeviceBlack);
+    device_->SetRasterState(device_->CreateRasterState(GfxRasterState{0, 0, 0}));
+    device_->SetProjectionMatrix(Matrix4x4f::identity);
+    device_->SetViewMatrix(Matrix4x4f::identity);
+
+    bindProgram(kDeviceRed);
+    draw({quadRange(0), quadRange(4)});
+    // The second draw: quad A again, moved by its world matrix, in green.
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(0.5f, 1.0f, 0));
+    device_->SetWorldMatrix(world);
+    bindProgram(kDeviceGreen);
+    draw({quadRange(0)});
+
+    const RGBAImage actual = read(size);
+    auto quad = [](float x0, float y0, float x1, float y1, DeviceColour c) {
+        return std::vector<ReferenceTriangle>{{{x0, x1, x1}, {y0, y0, y1}, c}, {{x0, x1, x0}, {y0, y1, y1}, c}};
+    };
+    std::vector<ReferenceTriangle> triangles = quad(-0.9f, -0.9f, -0.1f, -0.1f, kDeviceRed);
+    for (auto list : {quad(0.1f, 0.1f, 0.9f, 0.9f, kDeviceRed), quad(-0.4f, 0.1f, 0.4f, 0.9f, kDeviceGreen)})
+        triangles.insert(triangles.end(), list.begin(), list.end());
+    const RGBAImage reference = RasteriseReference(triangles, size, kDeviceBlack);
+
+    const std::string directory = ::testing::TempDir();
+    const std::string suffix = es2() ? "es2" : "es3";
+    std::string error;
+    EXPECT_TRUE(writeRGBAImagePNG(reference, directory + "device_reference_" + suffix + ".png", &error)) << error;
+    EXPECT_TRUE(writeRGBAImagePNG(actual, directory + "device_actual_" + suffix + ".png", &error)) << error;
+
+    // Pixels may differ only where an edge runs through them.
+    int differing = 0;
+    for (size_t i = 0; i < actual.pixels.size(); i += 4)
+        for (int k = 0; k < 4; ++k)
+            if (std::abs(actual.pixels[i + k] - reference.pixels[i + k]) > 2)
+            {
+                ++differing;
+                break;
+            }
+    EXPECT_LE(differing, size * size / 100) << "see " << directory;
+    // Interiors: each quad in its colour, red and blue in their places.
+    EXPECT_EQ(at(actual, 16, 16), kDeviceRed);
+    EXPECT_EQ(at(actual, 56, 40), kDeviceRed);
+    EXPECT_EQ(at(actual, 32, 48), kDeviceGreen);
+    EXPECT_EQ(at(actual, 60, 4), kDeviceBlack);
+}
+
+TEST_P(GfxDeviceGLESTest, ReflectionAndUploadSkipUnchangedValues)
+{
+    buildProgram();
+    const GpuProgramParameters& parameters = *output_.params;
+    // The built-in matrix is kept apart; _Color is a four-column value.
+    EXPECT_GE(parameters.builtinMatrices[kBuiltinInstanceMatrixMVP].index, 0);
+    ASSERT_EQ(parameters.valueParams.size(), 1u);
+    EXPECT_EQ(parameters.valueParams[0].nameID, FastPropertyName::GetID("_Color"));
+    EXPECT_EQ(parameters.valueParams[0].colCount, 4);
+
+    static int uniformCalls;
+    static decltype(device_->Layer().gl.glUniform4fv) realUniform4fv;
+    uniformCalls = 0;
+    realUniform4fv = device_->Layer().gl.glUniform4fv;
+    device_->Layer().gl.glUniform4fv = [](GLint location, GLsizei count, const GLfloat* v) {
+        ++uniformCalls;
+        realUniform4fv(location, count, v);
+    };
+    bindProgram(kDeviceBlack);  // the first value is always sent, even zeros
+    bindProgram(kDeviceBlack);
+    bindProgram(kDeviceRed);
+    EXPECT_EQ(uniformCalls, 2);
+    device_->Layer().gl.glUniform4fv = realUniform4fv;
+}
+
+TEST_P(GfxDeviceGLESTest, RenderTextureSwitchingKeepsEachTargetsContents)
+{
+    const int size = 16;
+    RenderSurfaceHandle a = colourSurface(size), b = colourSurface(size);
+    target(a);
+    clear(kDeviceRed);
+    target(b);
+    clear(kDeviceBlue);
+    const size_t cached = device_->CurrentFramebuffer().CacheSize();
+    target(a);
+    EXPECT_EQ(at(read(size), 5, 5), kDeviceRed);
+    target(b);
+    EXPECT_EQ(at(read(size), 5, 5), kDeviceBlue);
+    // Setups seen before reuse their framebuffer objects.
+    EXPECT_EQ(device_->CurrentFramebuffer().CacheSize(), cached);
+    EXPECT_EQ(device_->GetActiveRenderColorSurface(0).object, b.object);
+    EXPECT_EQ(device_->GetActiveRenderTargetCount(), 1);
+
+    // Destroying the pending target falls back to the back buffer.
+    GfxLogCapture log;
+    device_->DestroyRenderSurface(surfaces_[1]);
+    EXPECT_EQ(log.Count("Destroying active render texture"), 1);
+    EXPECT_TRUE(device_->GetActiveRenderColorSurface(0).object->backBuffer);
+}
+
+TEST_P(GfxDeviceGLESTest, GrabCopiesARegionOfTheCurrentTarget)
+{
+    const int size = 32;
+    RenderSurfaceHandle source = colourSurface(size), destination = colourSurface(16);
+    target(source);
+    clear(kDeviceRed);
+    device_->SetScissorRect(RectInt{16, 16, 16, 16});
+    clear(kDeviceGreen);
+    device_->DisableScissor();
+    // The top-right quarter is green; the grab starts 8 pixels left of it.
+    device_->GrabIntoRenderTexture(destination, RenderSurfaceHandle(), 8, 16, 16, 16);
+    target(destination);
+    const RGBAImage grabbed = read(16);
+    EXPECT_EQ(at(grabbed, 2, 8), kDeviceRed);
+    EXPECT_EQ(at(grabbed, 12, 8), kDeviceGreen);
+}
+
+TEST_P(GfxDeviceGLESTest, ReadbackKeepsChannelOrderInEveryImageFormat)
+{
+    const int size = 8;
+    target(colourSurface(size));
+    clear(DeviceColour{255, 128, 0, 64});
+    struct Case
+    {
+        int format;
+        std::vector<uint8_t> expected;
+    };
+    for (const Case& c : {Case{4, {255, 128, 0, 64}}, Case{3, {255, 128, 0}}, Case{1, {64}}})
+    {
+        std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4, 7);
+        const int bytes = static_cast<int>(c.expected.size());
+        ReadbackImageGLES image{size, size, size * bytes, c.format, pixels.data()};
+        ASSERT_TRUE(device_->ReadbackImage(&image, 2, 2, 4, 4, 1, 1)) << c.format;
+        // Inside the destination rectangle the pixel, outside untouched.
+        for (int k = 0; k < bytes; ++k)
+        {
+            EXPECT_NEAR(pixels[static_cast<size_t>(size * bytes + bytes + k)], c.expected[k], 1) << c.format;
+            EXPECT_EQ(pixels[static_cast<size_t>(k)], 7) << c.format;
+        }
+    }
+    std::vector<uint8_t> pixels(16);
+    ReadbackImageGLES unsupported{2, 2, 8, 13, pixels.data()};
+    EXPECT_FALSE(device_->ReadbackImage(&unsupported, 0, 0, 2, 2, 0, 0));
+    ReadbackImageGLES outside{2, 2, 8, 4, pixels.data()};
+    EXPECT_FALSE(device_->ReadbackImage(&outside, 0, 0, 2, 2, 1, 0));
+}
+
+TEST_P(GfxDeviceGLESTest, SeparateStencilRenderbufferIsDeletedWithItsSurface)
+{
+    device_->SetUsesPackedDepthStencil(false);
+    RenderSurfaceHandle depth = depthSurface(16);
+    const GLuint stencil = static_cast<RenderSurfaceGLES*>(depth.object)->stencilRenderbuffer;
+    const GLuint storage = static_cast<RenderSurfaceGLES*>(depth.object)->renderbuffer;
+    ASSERT_TRUE(IsGLName(stencil));
+    EXPECT_TRUE(::glIsRenderbuffer(stencil));
+    // Drawn with once, so a cached framebuffer holds both.
+    target(colourSurface(16), depth);
+    clear(kDeviceBlack);
+    device_->DestroyRenderSurface(surfaces_[0]);
+    EXPECT_FALSE(::glIsRenderbuffer(stencil));
+    EXPECT_FALSE(::glIsRenderbuffer(storage));
+}
+
+TEST_P(GfxDeviceGLESTest, TextureUploadRefusesDataItCannotUploadSoundly)
+{
+    struct Case
+    {
+        const char* what;
+        int format;
+        size_t size;
+        bool uploaded;
+    };
+    // 35: an ATC format, which this device cannot sample and has no decoder
+    // for; 4: RGBA32 of 8x8 needs 256 bytes.
+    const std::vector<Case> cases = {
+        {"undecodable compressed", 35, 64, false},
+        {"short data", 4, 255, false},
+        {"whole data", 4, 256, true},
+    };
+    std::vector<uint8_t> data(256, 200);
+    for (const Case& c : cases)
+    {
+        GfxLogCapture log;
+        const TextureID texture = device_->CreateTextureID();
+        device_->UploadTexture2D(texture, 2, data.data(), c.size, 8, 8, c.format, 1, 0, 0);
+        EXPECT_EQ(device_->GetNativeTexturePointer(texture) != nullptr, c.uploaded) << c.what;
+        EXPECT_EQ(log.Count("Texture upload"), c.uploaded ? 0 : 1) << c.what;
+        device_->DeleteTexture(texture);
+    }
+}
+
+TEST_P(GfxDeviceGLESTest, RecreatingResourcesKeepsAUsableCurrentContext)
+{
+    device_->SetActiveContext(reinterpret_cast<void*>(0x55));
+    GfxLogCapture log;
+    device_->RecreateDeviceResources();
+    EXPECT_EQ(log.Count("Cannot reload shaders on this platform"), 1);
+    EXPECT_EQ(device_->Contexts().current, device_->Contexts().master);
+    target(colourSurface(8));
+    clear(kDeviceGreen);
+    EXPECT_EQ(at(read(8), 3, 3), kDeviceGreen);
+}
+
+TEST_P(GfxDeviceGLES3Test, MultisampledTargetResolvesAndGrabsIntoTextures)
+{
+    const int size = 32;
+    buildProgram();
+    buildMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    RenderSurfaceHandle msaa = colourSurface(size, 4), resolved = colourSurface(size), grabbed = colourSurface(size);
+    ASSERT_EQ(msaa.object->samples, 4);
+    device_->SetProjectionMatrix(Matrix4x4f::identity);
+    device_->SetViewMatrix(Matrix4x4f::identity);
+    target(msaa);
+    clear(kDeviceBlack);
+    device_->SetRasterState(device_->CreateRasterState(GfxRasterState{0, 0, 0}));
+    // A diagonal edge through the target: only multisampling gives its
+    // pixels intermediate values.
+    DrawBuffersRange triangle;
+    triangle.indexCount = 3;
+    triangle.vertexCount = 4;
+    bindProgram(kDeviceRed);
+    draw({triangle});
+    device_->GrabIntoRenderTexture(grabbed, RenderSurfaceHandle(), 0, 0, size, size);
+    device_->ResolveColorSurface(msaa, resolved);
+    for (RenderSurfaceHandle copy : {resolved, grabbed})
+    {
+        target(copy);
+        const RGBAImage image = read(size);
+        EXPECT_EQ(at(image, 28, 4), kDeviceRed);
+        EXPECT_EQ(at(image, 4, 28), kDeviceBlack);
+        int partial = 0;
+        for (int i = 0; i < size; ++i)
+        {
+            const int red = at(image, i, i)[0];
+            partial += red > 10 && red < 245;
+        }
+        EXPECT_GT(partial, size / 2);
+    }
+    // Resolving from a depth surface is refused with a warning.
+    GfxLogCapture log;
+    device_->ResolveColorSurface(depthSurface(size), resolved);
+    EXPECT_EQ(log.Count("RenderTexture: Resolving non-color surfaces."), 1);
+}
+
+TEST_P(GfxDeviceGLESTest, StateObjectsAreSharedAndAppliedWithTheirSubstitutions)
+{
+    GfxBlendState alpha;
+    alpha.srcBlend = 5;
+    alpha.dstBlend = 10;
+    DeviceBlendState* blend = device_->CreateBlendState(alpha);
+    EXPECT_EQ(device_->CreateBlendState(alpha), blend);
+    const RenderSurfaceHandle colour = colourSurface(8), depth = depthSurface(8);
+    target(colour, depth);
+    device_->SetBlendState(blend);
+    EXPECT_TRUE(::glIsEnabled(GL_BLEND));
+    // A plugin changes GL behind the device; afterwards the same state is
+    // sent again.
+    ::glDisable(GL_BLEND);
+    device_->AfterPluginEvent();
+    EXPECT_FALSE(device_->CurrentFramebuffer().IsPrepared());
+    device_->SetBlendState(blend);
+    EXPECT_TRUE(::glIsEnabled(GL_BLEND));
+
+    // Global depth bias 1.5 on a raster bias of 1 sends 2 units.
+    device_->SetGlobalDepthBias(0, 1.5f);
+    device_->SetRasterState(device_->CreateRasterState(GfxRasterState{2, 1, 0}));
+    GLfloat units = 0;
+    ::glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+    EXPECT_EQ(units, 2.0f);
+    EXPECT_TRUE(::glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    // Forcing a cull mode re-applies the state asked for: the bias is not
+    // added twice, and ending the force restores its own cull mode.
+    device_->SetForceCullMode(0);
+    ::glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+    EXPECT_EQ(units, 2.0f);
+    EXPECT_FALSE(::glIsEnabled(GL_CULL_FACE));
+    device_->SetForceCullMode(-1);
+    EXPECT_TRUE(::glIsEnabled(GL_CULL_FACE));
+
+    device_->SetUserBackfaceMode(true);
+    device_->SetNegativeScaleFaceFlip(true);
+    GLint face = 0;
+    ::glGetIntegerv(GL_FRONT_FACE, &face);
+    EXPECT_EQ(face, GL_CW);
+
+    // A depth surface without storage turns depth test and writes off.
+    surfaces_.push_back(device_->CreateRenderDepthSurface(0, 8, 8, 1, 2, 0, 0));
+    target(colour, surfaces_.back());
+    device_->SetDepthState(device_->CreateDepthState(GfxDepthState{true, 2}));
+    EXPECT_FALSE(::glIsEnabled(GL_DEPTH_TEST));
+    GLboolean writes = GL_TRUE;
+    ::glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    EXPECT_FALSE(writes);
+    target(colour, depth);
+    device_->SetDepthState(device_->CreateDepthState(GfxDepthState{true, 2}));
+    EXPECT_TRUE(::glIsEnabled(GL_DEPTH_TEST));
+}
+
+TEST_P(GfxDeviceGLESTest, MatricesComputeWorldViewOnDemand)
+{
+    Matrix4x4f view, world, projection;
+    view.SetTranslate(Vector3f(0, 0, -5));
+    world.SetScale(Vector3f(2, 2, 2));
+    projection.SetOrtho(-1, 1, -1, 1, 0.1f, 10);
+    device_->SetProjectionMatrix(projection);
+    device_->SetViewMatrix(view);
+    device_->SetWorldMatrix(world);
+    Matrix4x4f expected = view;
+    expected *= world;
+    EXPECT_TRUE(CompareApproximately(device_->GetWorldViewMatrix(), expected));
+    EXPECT_TRUE(CompareApproximately(device_->GetViewMatrix(), view));
+    EXPECT_EQ(std::memcmp(&device_->GetDeviceProjectionMatrix(), &device_->GetProjectionMatrix(), sizeof(Matrix4x4f)),
+              0);
+    // A view change resets the world matrix.
+    device_->SetViewMatrix(view);
+    EXPECT_TRUE(CompareApproximately(device_->GetWorldMatrix(), Matrix4x4f::identity));
+}
+
+TEST_P(GfxDeviceGLES3Test, UniformBlockValuesAndTexturesReachTheProgram)
+{
+    // The matrix and the tint live in a uniform block; the texture block of
+    // the parameter buffer follows the block's values.
+    buildProgram("#version 300 es\n"
+                 "layout(std140) uniform PerDraw { highp mat4 glstate_matrix_mvp; mediump vec4 _Tint; };\n"
+                 "#ifdef VERTEX\n"
+                 "in highp vec4 in_POSITION0;\n"
+                 "out highp vec2 uv;\n"
+                 "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_POSITION0.xy; }\n"
+                 "#endif\n"
+                 "#ifdef FRAGMENT\n"
+                 "uniform mediump sampler2D _MainTex;\n"
+                 "in highp vec2 uv;\n"
+                 "out mediump vec4 colour;\n"
+                 "void main() { colour = texture(_MainTex, uv) * _Tint; }\n"
+                 "#endif\n");
+    const GpuProgramParameters& parameters = *output_.params;
+    ASSERT_EQ(parameters.constantBuffers.size(), 1u);
+    ASSERT_EQ(parameters.constantBuffers[0].valueParams.size(), 1u);
+    EXPECT_EQ(parameters.constantBuffers[0].valueParams[0].index, 64);  // the tint's byte offset
+    EXPECT_NE(parameters.builtinMatrices[kBuiltinInstanceMatrixMVP].cbInfo, 0);
+    ASSERT_EQ(parameters.textureParams.size(), 1u);
+
+    const TextureID texture = device_->CreateTextureID();
+    const uint8_t texel[4] = {0, 255, 255, 255};
+    device_->UploadTexture2D(texture, 2, texel, sizeof(texel), 1, 1, 4, 1, 0, 0);
+    buildMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    target(colourSurface(8));
+    clear(kDeviceBlack);
+    device_->SetProjectionMatrix(Matrix4x4f::identity);
+    device_->SetViewMatrix(Matrix4x4f::identity);
+    device_->SetRasterState(device_->CreateRasterState(GfxRasterState{0, 0, 0}));
+    ShaderPropertySheet sheet(MemLabel::Default);
+    sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Tint")), Vector4f(1, 0.5f, 1, 1), false);
+    sheet.SetTextureID(FastPropertyName(FastPropertyName::GetID("_MainTex")), texture, 2);
+    bindProgram(sheet);
+    draw({quadRange(0)});
+    const DeviceColour pixel = at(read(8), 4, 4);
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_NEAR(pixel[1], 128, 1);
+    EXPECT_EQ(pixel[2], 255);
+    device_->DeleteTexture(texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLESTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "ES2" : "ES3"; });
+INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLES3Test, ::testing::Values(2),
+                         [](const ::testing::TestParamInfo<int>&) { return std::string("ES3"); });
+
+} // namespace

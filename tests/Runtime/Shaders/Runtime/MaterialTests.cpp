@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Runtime/Shaders/ShaderTags.h"
+#include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
+#include "tests/Runtime/Shaders/ShaderTestSupport.h"
+
+using Kovex::Material;
+
+namespace
+{
+const char* const kLitText = R"(Shader "Test/Lit" {
+Properties {
+ _Color ("Color", Color) = (1, 0.5, 0.25, 1)
+ _Glossiness ("Gloss", Range(0, 1)) = 0.5
+ _SrcBlend ("Src", Float) = 1
+ _MainTex ("Base", 2D) = "white" {}
+}
+SubShader {
+ Tags { "Queue" = "AlphaTest" }
+ Pass { Name "BASE" Blend [_SrcBlend] Zero
+  Program "vp" { SubProgram { Keywords { "FANCY_ON" } "VS_FANCY" } SubProgram { "VS_PLAIN" } }
+  Program "fp" { SubProgram { "FS_PLAIN" } } }
+}
+Fallback Off
+})";
+
+FastPropertyName Property(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property;
+}
+
+}
+
+class MaterialTest : public ShaderRuntimeTest
+{
+protected:
+    Material* MakeMaterial()
+    {
+        Material* material = Material::CreateMaterial(*lit, 0);
+        made.push_back(material);
+        return material;
+    }
+    Material* MakeBlank()
+    {
+        Material* material =
+            dynamic_cast<Material*>(Object::Produce(kClassMaterial, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.push_back(material);
+        return material;
+    }
+    void SetUp() override
+    {
+        ShaderRuntimeTest::SetUp();
+        lit = Make(kLitText);
+        ASSERT_TRUE(lit->IsSupported());
+    }
+    Shader* lit = nullptr;
+};
+
+TEST_F(MaterialTest, PropertiesComeFromTheShaderAndSettersReachTheRuntimeSheet)
+{
+    Material* material = MakeMaterial();
+    EXPECT_STREQ(material->NamedObject::GetName(), "Test/Lit");
+    EXPECT_FLOAT_EQ(material->GetFloat(Property("_Glossiness")), 0.5f);
+    EXPECT_FLOAT_EQ(material->GetVector(Property("_Color")).y, 0.5f);
+    EXPECT_EQ(material->GetTextureScaleAndOffset(Property("_MainTex")), Vector4f(1, 1, 0, 0));
+    EXPECT_EQ(material->GetTextureInstanceID(Property("_MainTex")), 0) << "declared, never set";
+    EXPECT_EQ(material->GetSavedProperties().m_TexEnvs.count(Property("_MainTex")), 1u);
+
+    material->SetFloat(Property("_Glossiness"), 0.25f);
+    material->SetColor(Property("_Color"), ColorRGBAf(0, 1, 0, 1));
+    material->SetColorIndexed(Property("_Color"), 2, 0.75f);
+    material->SetTextureScaleAndOffset(Property("_MainTex"), Vector2f(2, 3), Vector2f(0.5f, 0));
+    material->SetTextureScaleAndOffsetIndexed(Property("_MainTex"), 3, 0.25f);
+    EXPECT_FLOAT_EQ(material->GetFloat(Property("_Glossiness")), 0.25f);
+    EXPECT_EQ(material->GetVector(Property("_Color")), Vector4f(0, 1, 0.75f, 1));
+    EXPECT_EQ(material->GetTextureScaleAndOffset(Property("_MainTex")), Vector4f(2, 3, 0.5f, 0.25f));
+    EXPECT_FLOAT_EQ(material->GetSavedProperties().m_Colors.at(Property("_Color")).b, 0.75f);
+
+    // A name the shader does not declare reaches the runtime sheet only.
+    material->SetFloat(Property("_Other"), 7);
+    EXPECT_TRUE(material->HasProperty(Property("_Other")));
+    EXPECT_FLOAT_EQ(material->GetFloat(Property("_Other")), 7);
+    EXPECT_EQ(material->GetSavedProperties().m_Floats.count(Property("_Other")), 0u);
+    material->AwakeAfterLoad(0);
+    EXPECT_FALSE(material->HasProperty(Property("_Other")));
+    EXPECT_FLOAT_EQ(material->GetFloat(Property("_Glossiness")), 0.25f) << "saved values survive a reload";
+
+    // Missing properties read as defaults, without a message.
+    EXPECT_EQ(material->GetVector(Property("_Nothing")), Vector4f(0, 0, 0, 0));
+    EXPECT_EQ(material->GetTextureScaleAndOffset(Property("_Nothing")), Vector4f(1, 1, 0, 0));
+}
+
+TEST_F(MaterialTest, KeywordsQueueAndShaderChanges)
+{
+    Material* material = MakeMaterial();
+    material->EnableKeyword("FANCY_ON");
+    material->EnableKeyword("ALPHA_ON");
+    EXPECT_EQ(material->GetShaderKeywords(), "ALPHA_ON FANCY_ON");
+    material->UpdateHashes();
+    material->EnableKeyword("FANCY_ON");
+    EXPECT_FALSE(material->GetSharedMaterialData().AreHashesStale()) << "enabling an enabled keyword changes nothing";
+    material->DisableKeyword("ALPHA_ON");
+    EXPECT_EQ(material->GetShaderKeywords(), "FANCY_ON");
+    EXPECT_TRUE(material->GetSharedMaterialData().AreHashesStale());
+
+    EXPECT_EQ(material->GetActualRenderQueue(), 2450);
+    material->SetShader(lit);
+    lit->GetRuntimeShader()->queue = 1000;
+    EXPECT_EQ(material->GetActualRenderQueue(), 2450) << "SetShader copied the queue of that moment";
+    lit->GetRuntimeShader()->queue = 2450;
+
+    material->SetShader(nullptr);
+    EXPECT_EQ(material->GetShader(), Shader::GetErrorShader());
+    EXPECT_EQ(material->GetPassCount(), 1);
+    EXPECT_FLOAT_EQ(material->GetFloat(Property("_Glossiness")), 0.5f) << "the values stay";
+
+    material->SetShader(lit);
+    material->Reset();
+    EXPECT_EQ(material->GetShaderInstanceID(), lit->GetInstanceID());
+    EXPECT_EQ(material->GetShaderKeywords(), "FANCY_ON");
+    EXPECT_EQ(material->GetCustomRenderQueue(), -1);
+}
+
+TEST_F(MaterialTest, HeldDataKeepsItsValuesWhileTheMaterialChanges)
+{
+    Material* material = MakeMaterial();
+    SharedMaterialData* held = material->AcquireSharedMaterialData();
+    EXPECT_EQ(held->GetRefCount(), 2);
+    const int32_t key = held->stateKey;
+
+    // A float no render state reads leaves the key alone.
+    material->SetFloat(Property("_Glossiness"), 0.125f);
+    EXPECT_NE(&material->GetSharedMaterialData(), held);
+    EXPECT_EQ(material->GetSharedMaterialData().GetRefCount(), 1);
+    EXPECT_EQ(held->GetRefCount(), 1);
+    EXPECT_FALSE(material->GetSharedMaterialData().AreHashesStale());
+    const int index = held->properties.FindFloatOffset(Property("_Glossiness"));
+    float heldValue = 0;
+    memcpy(&heldValue, held->properties.GetValueBuffer() + index, sizeof(float));
+    EXPECT_FLOAT_EQ(heldValue, 0.5f);
+
+    // One a blend state reads marks the key stale and a new one follows.
+    material->SetFloat(Property("_SrcBlend"), 5);
+    EXPECT_TRUE(material->GetSharedMaterialData().AreHashesStale());
+    material->UpdateHashes();
+    EXPECT_NE(material->GetSharedMaterialData().stateKey, key);
+
+    // The material goes; the holder's data stays valid.
+    made.erase(std::find(made.begin(), made.end(), material));
+    DestroySingleObject(material);
+    EXPECT_EQ(held->shader, lit);
+    held->Release(MemLabel::Material);
+
+    // Without a shader of its own the material builds from the error shader.
+    Material* blank = MakeBlank();
+    SharedMaterialData* none = blank->AcquireSharedMaterialData();
+    EXPECT_EQ(none->shader, Shader::GetErrorShader());
+    EXPECT_EQ(none->GetRefCount(), 2);
+    none->Release(MemLabel::Material);
+}
+
+TEST_F(MaterialTest, SetPassDrawsTheMaterialsVariantWithItsStatesAndRestoresTheContext)
+{
+    Material* material = MakeMaterial();
+    ShaderPassContext& context = GetDefaultPassContext();
+    context.keywords.Enable(ShaderKeywordMap::Create("OUTER_KEYWORD"));
+    const ShaderKeywordSet before = context.keywords;
+
+    device.ClearCalls();
+    EXPECT_NE(material->SetPass(0, context, 0), nullptr);
+    EXPECT_EQ(device.CallsNamed("SetShaders")[0], "SetShaders vs=VS_PLAIN fs=FS_PLAIN");
+    EXPECT_EQ(device.CallsNamed("SetBlendState")[0], "SetBlendState src=1 dst=0 mask=15 op=0");
+
+    material->EnableKeyword("FANCY_ON");
+    material->SetFloat(Property("_SrcBlend"), 5);
+    device.ClearCalls();
+    material->SetPass(0, context, 0);
+    EXPECT_EQ(device.CallsNamed("SetShaders")[0], "SetShaders vs=VS_FANCY fs=FS_PLAIN");
+    EXPECT_EQ(device.CallsNamed("SetBlendState")[0], "SetBlendState src=5 dst=0 mask=15 op=0");
+    EXPECT_EQ(context.keywords, before);
+}
+
+TEST_F(MaterialTest, AWriteThenReadGivesTheSameMaterialAndTheSameBytes)
+{
+    Material* material = MakeMaterial();
+    material->SetFloat(Property("_Glossiness"), 0.75f);
+    material->SetColor(Property("_Color"), ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+    material->GetSavedProperties().m_Colors[Property("_Undeclared")] = ColorRGBAf(1, 2, 3, 4);
+    material->EnableKeyword("FANCY_ON");
+    material->SetCustomRenderQueue(3100);
+    material->SetLightmapFlags(2);
+    material->SetTag(GetShaderTagID("RenderType"), GetShaderTagID("Opaque"));
+    const dynamic_array<uint8_t> bytes = WriteObjectStream(*material);
+
+    Material* copy = MakeBlank();
+    ReadObjectStream(*copy, bytes);
+    copy->AwakeAfterLoad(0);
+    EXPECT_EQ(copy->GetShaderInstanceID(), lit->GetInstanceID());
+    EXPECT_EQ(copy->GetShaderKeywords(), "FANCY_ON");
+    EXPECT_EQ(copy->GetCustomRenderQueue(), 3100);
+    EXPECT_EQ(copy->GetLightmapFlags(), 2u);
+    EXPECT_EQ(copy->GetTags(), material->GetTags());
+    EXPECT_FLOAT_EQ(copy->GetFloat(Property("_Glossiness")), 0.75f);
+    EXPECT_FLOAT_EQ(copy->GetSavedProperties().m_Colors.at(Property("_Undeclared")).g, 2);
+    EXPECT_FALSE(copy->HasProperty(Property("_Undeclared"))) << "kept and saved, never applied";
+    EXPECT_TRUE(SameBytes(WriteObjectStream(*copy), bytes));
+}
+
+TEST_F(MaterialTest, PropertiesAreWrittenInNameOrderWhateverTheirIdentifiers)
+{
+    // "_Zeta" gets its identifier before "_Alpha".
+    Material* first = MakeBlank();
+    first->GetSavedProperties().m_Floats[Property("_Zeta")] = 1;
+    first->GetSavedProperties().m_Floats[Property("_Alpha")] = 2;
+    Material* second = MakeBlank();
+    second->GetSavedProperties().m_Floats[Property("_Alpha")] = 2;
+    second->GetSavedProperties().m_Floats[Property("_Zeta")] = 1;
+    const dynamic_array<uint8_t> bytes = WriteObjectStream(*first);
+    EXPECT_TRUE(SameBytes(bytes, WriteObjectStream(*second)));
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_LT(text.find("_Alpha"), text.find("_Zeta"));
+}
+
+TEST_F(MaterialTest, AnUnusedMaterialStoresEveryPropertyItsShaderDeclares)
+{
+    Material* material = MakeBlank();
+    material->SetShader(lit);
+    material->ClearProperties();
+    material->GetSavedProperties() = KovexPropertySheet();
+    WriteObjectStream(*material);
+    EXPECT_EQ(material->GetSavedProperties().m_Floats.size(), 2u);
+    EXPECT_EQ(material->GetSavedProperties().m_Colors.size(), 1u) << "texture companions are not colours";
+    EXPECT_EQ(material->GetSavedProperties().m_TexEnvs.size(), 1u);
+}
+
+TEST_F(MaterialTest, TagKeysThatDifferOnlyInCaseBecomeOneEntry)
+{
+    Material* material = MakeBlank();
+    const dynamic_array<uint8_t> bytes = WriteObjectStream(*material);
+    // Rewrite the tag map by hand: {"RENDERTYPE": "A", "RenderType": "B"}.
+    dynamic_array<uint8_t> edited;
+    Material* source = MakeBlank();
+    source->SetTag(GetShaderTagID("TagCaseOne"), GetShaderTagID("A"));
+    source->SetTag(GetShaderTagID("tagcasetwo"), GetShaderTagID("B"));
+    edited = WriteObjectStream(*source);
+    std::string text(edited.begin(), edited.end());
+    const size_t at = text.find("tagcasetwo");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 10, "tAGCASEONE");
+    edited.assign(text.begin(), text.end());
+    Material* read = MakeBlank();
+    ReadObjectStream(*read, edited);
+    ASSERT_EQ(read->GetTags().size(), 1u);
+    EXPECT_STREQ(GetShaderTagName(read->GetTags().begin()->second), "B") << "the key sorting later wins";
+    EXPECT_FALSE(bytes.empty());
+}

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Runtime/Shaders/Runtime/BuildRuntimeShader.h"
+#include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
+
+namespace
+{
+const uint32_t kPreloadOption = 0x02000000u;
+
+}
+
+class ScriptMapperTest : public ShaderRuntimeTest
+{
+protected:
+    Shader* Named(const char* name)
+    {
+        Shader* shader = Make(OnePassShader(name, "VS", "FS"));
+        return Register(shader);
+    }
+};
+
+TEST_F(ScriptMapperTest, LegacyNamesFindTheirCurrentShaders)
+{
+    Shader* diffuse = Named("Legacy Shaders/Diffuse");
+    Shader* specular = Named("Legacy Shaders/Specular");
+    Shader* skybox = Named("Skybox/Cubemap");
+    struct Case
+    {
+        const char* name;
+        Shader* found;
+    };
+    const Case cases[] = {
+        {"Diffuse", diffuse},       {"diffuse", nullptr},     {" Glossy", specular},
+        {"Glossy", nullptr},        {"RenderFX/Skybox Cubed", skybox}, {"Legacy Shaders/Diffuse", diffuse},
+        {"Nowhere", nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mapper->FindShader(c.name), c.found) << c.name;
+    EXPECT_STREQ(GetLegacyShaderAlias("Transparent/Cutout/Bumped Diffuse"),
+                 "Legacy Shaders/Transparent/Cutout/Bumped Diffuse");
+    EXPECT_STREQ(GetLegacyShaderAlias("Diffuse Fast"), "Legacy Shaders/Diffuse Fast");
+    EXPECT_STREQ(GetLegacyShaderAlias("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass"),
+                 "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass");
+}
+
+TEST_F(ScriptMapperTest, AmongEqualNamesTheLastVisibleOneWins)
+{
+    Shader* a = Named("Test/Same");
+    Shader* b = Named("Test/Same");
+    // Equal names stand in ascending instance-ID order.
+    Shader* low = a->GetInstanceID() < b->GetInstanceID() ? a : b;
+    Shader* high = low == a ? b : a;
+    EXPECT_EQ(mapper->FindShader("Test/Same"), high);
+    high->SetHideFlags(61);
+    EXPECT_EQ(mapper->FindShader("Test/Same"), low);
+    low->SetHideFlags(61);
+    EXPECT_EQ(mapper->FindShader("Test/Same"), low) << "a hidden one only when it comes first";
+}
+
+TEST_F(ScriptMapperTest, DependencyLookupsUseTheListOrTheTableAndAppendOnce)
+{
+    Shader* diffuse = Named("Legacy Shaders/Diffuse");
+    ShaderDependencyList list;
+    EXPECT_EQ(FindDependencyShader("Diffuse", list, false), diffuse);
+    EXPECT_EQ(FindDependencyShader("Diffuse", list, false), diffuse);
+    ASSERT_EQ(list.size(), 1u);
+
+    ShaderDependencyList only{PPtr<Shader>(Make(OnePassShader("Legacy Shaders/Diffuse", "VS", "FS")))};
+    Shader* listed = only[0];
+    EXPECT_EQ(FindDependencyShader("Diffuse", only, true), listed) << "the alias matches the declared name";
+    EXPECT_EQ(FindDependencyShader("Test/NotListed", only, true), nullptr);
+    EXPECT_EQ(only.size(), 1u);
+}
+
+TEST_F(ScriptMapperTest, TheReaderReadsWhatTheWriterWrote)
+{
+    Shader* shader = Named("Test/Stored");
+    for (bool preload : {false, true})
+        for (uint32_t flags : {0u, kPreloadOption})
+        {
+            mapper->m_PreloadShaders = preload;
+            const dynamic_array<uint8_t> bytes = WriteObjectStream(*mapper, flags);
+            ScriptMapper* fresh = dynamic_cast<ScriptMapper*>(
+                Object::Produce(kClassScriptMapper, 0, MemLabel::BaseObject, kCreateObjectDefault));
+            EXPECT_EQ(ReadObjectStream(*fresh, bytes, flags), bytes.size()) << preload << " " << flags;
+            EXPECT_EQ(fresh->m_PreloadShaders, preload);
+            EXPECT_EQ(fresh->FindShader("Test/Stored"), shader);
+            DestroySingleObject(fresh);
+        }
+}

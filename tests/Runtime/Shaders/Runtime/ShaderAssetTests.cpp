@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Runtime/Shaders/Runtime/BuildRuntimeShader.h"
+#include "tests/Runtime/Serialize/LogCapture.h"
+#include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
+
+namespace
+{
+SubProgramRecordBuilder GlslRecord(const char* code, std::vector<const char*> keywords = {})
+{
+    SubProgramRecordBuilder record;
+    record.programType = 4;
+    record.Code(code);
+    for (const char* keyword : keywords)
+        record.keywords.push_back(EngineString(keyword));
+    record.blocks[0].parameters.push_back({EngineString("_Color"), 0, 1, 4, 0, 0});
+    return record;
+}
+
+const char* const kCompiledText = R"(Shader "Test/Compiled" {
+Properties { _Color ("Color", Color) = (1, 0, 0, 1) }
+SubShader {
+ LOD 300
+ Pass { Name "HIGH"
+  Program "vp" { SubProgram { GpuProgramIndex 0 } }
+  Program "fp" { SubProgram { GpuProgramIndex 1 } } }
+}
+SubShader {
+ LOD 100
+ Tags { "Queue" = "Transparent+1" }
+ Pass { Name "LOW"
+  Program "vp" { SubProgram { Keywords { "FANCY_ON" } GpuProgramIndex 2 } SubProgram { GpuProgramIndex 0 } }
+  Program "fp" { SubProgram { GpuProgramIndex 1 } } }
+}
+Fallback Off
+})";
+
+ShaderAssetBuilder CompiledPrograms()
+{
+    ShaderAssetBuilder builder;
+    builder.Add(GlslRecord("VS_PLAIN")).Add(GlslRecord("FS_PLAIN")).Add(GlslRecord("VS_FANCY", {"FANCY_ON"}));
+    return builder;
+}
+
+std::string WithFallback(std::string text, const char* fallback)
+{
+    text.replace(text.rfind('}'), 1, std::string("Fallback \"") + fallback + "\"\n}");
+    return text;
+}
+
+}
+
+class ShaderAssetTest : public ShaderRuntimeTest
+{
+};
+
+TEST_F(ShaderAssetTest, CompiledProgramsLoadByIndexAndTheLevelOfDetailPicksTheSubShader)
+{
+    const ShaderAssetBuilder programs = CompiledPrograms();
+    Shader* shader = Make(kCompiledText, &programs);
+    ASSERT_TRUE(shader->IsSupported());
+    EXPECT_STREQ(shader->GetName(), "Test/Compiled");
+    Prismel::RuntimeShader& runtime = *shader->GetRuntimeShader();
+    ASSERT_EQ(runtime.GetSubShaderCount(), 2);
+    EXPECT_EQ(shader->GetActiveSubShaderIndex(), 0);
+    EXPECT_EQ(runtime.queue, 2000);
+    // The first variant of each program is created at once, from its record.
+    EXPECT_EQ(device.CallsNamed("CreateGpuProgram").size(), 4u);
+    EXPECT_TRUE(shader->GetDecodedBlob().empty()) << "the decoded block is consumed by the parse";
+
+    runtime.maximumLOD = 200;
+    shader->PostLoadRuntimeShader();
+    EXPECT_EQ(shader->GetActiveSubShaderIndex(), 1);
+    EXPECT_EQ(runtime.queue, 3001);
+
+    runtime.maximumLOD = -1;
+    Shader::SetGlobalMaximumLOD(50);
+    EXPECT_EQ(shader->GetActiveSubShaderIndex(), 0) << "nothing eligible: the first";
+    Shader::SetGlobalMaximumLOD(100);
+    EXPECT_EQ(shader->GetActiveSubShaderIndex(), 1);
+}
+
+TEST_F(ShaderAssetTest, TheBestVariantIsDrawnAndABrokenOneIsRetiredToTheErrorShader)
+{
+    ShaderAssetBuilder programs = CompiledPrograms();
+    programs.records[0] = GlslRecord("VS_PLAIN_BROKEN").Write();
+    Shader* shader = Make(kCompiledText, &programs);
+    ASSERT_TRUE(shader->IsSupported());
+    Shader::SetGlobalMaximumLOD(100);
+    Prismel::Pass& pass = *shader->GetRuntimeShader()->GetActiveSubShader().GetPass(0);
+    ShaderPassContext context;
+
+    context.keywords.Enable(ShaderKeywordMap::Create("FANCY_ON"));
+    device.ClearCalls();
+    pass.ApplyPass(0, &shader->GetRuntimeShader()->GetDefaultProperties(), context, shader, 0);
+    ASSERT_EQ(device.CallsNamed("SetShaders").size(), 1u);
+    EXPECT_EQ(device.CallsNamed("SetShaders")[0], "SetShaders vs=VS_FANCY fs=FS_PLAIN");
+
+    // Without the keyword only the broken plain variant fits: it is retired
+    // and this draw uses the error shader's programs.
+    context.keywords.Reset();
+    device.ClearCalls();
+    pass.ApplyPass(0, &shader->GetRuntimeShader()->GetDefaultProperties(), context, shader, 0);
+    ASSERT_EQ(device.CallsNamed("SetShaders").size(), 1u);
+    EXPECT_EQ(device.CallsNamed("SetShaders")[0], "SetShaders vs=ERROR_VS fs=ERROR_FS");
+    EXPECT_EQ(pass.state.programs[Prismel::kGpuProgramVertex]->GetSubProgramCount(), 1);
+    // The broken set ({}) is retired from every stage of the pass, which
+    // leaves the fragment stage without variants: the shader is trimmed at
+    // the next safe point and, with no sub-shader left, falls back.
+    EXPECT_TRUE(shader->IsSupported());
+    Shader::ProcessScheduled();
+    EXPECT_FALSE(shader->IsSupported());
+}
+
+TEST_F(ShaderAssetTest, AShaderWhoseProgramsCannotRunPointsAtTheErrorShader)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* console;
+    };
+    const Case cases[] = {
+        {"text that does not parse", "Shader \"Test/Bad\" { SubShader { Pass { ZTest Sideways } } }",
+         "Unsupported: 'Test/Bad' - Setting to default shader."},
+        {"a pass without fragment program",
+         "Shader \"Test/NoFragment\" { SubShader { Pass { Program \"vp\" { SubProgram { \"VS\" } } } } }",
+         "Pass '' has no fragment shader"},
+    };
+    for (const Case& c : cases)
+    {
+        ConsoleCapture console;
+        Shader* shader = Make(c.text);
+        EXPECT_FALSE(shader->IsSupported()) << c.what;
+        EXPECT_EQ(shader->GetRuntimeShader(), Shader::GetDefaultRuntimeShader()) << c.what;
+        EXPECT_NE(console.Text().find(c.console), std::string::npos) << c.what << ": " << console.Text();
+    }
+    EXPECT_FALSE(Shader::GetErrorShader()->IsSupported()) << "the error shader is the default itself";
+}
+
+TEST_F(ShaderAssetTest, FallbacksAppendTheirSubShadersInChainOrder)
+{
+    Register(Make(OnePassShader("Test/C", "VS_C", "FS_C")));
+    Register(Make(WithFallback(OnePassShader("Test/B", "VS_B", "FS_B"), "Test/C")));
+    Shader* shader = Make(WithFallback(OnePassShader("Test/A", "VS_A", "FS_A"), "Test/B"));
+    Prismel::RuntimeShader& runtime = *shader->GetRuntimeShader();
+    ASSERT_EQ(runtime.GetSubShaderCount(), 3);
+    const char* expected[] = {"VS_A", "VS_B", "VS_C"};
+    for (int i = 0; i < 3; ++i)
+    {
+        Prismel::Program* vertex = runtime.GetSubShader(i).GetPass(0)->state.programs[Prismel::kGpuProgramVertex];
+        EXPECT_EQ(ShaderTestDevice::Text(vertex->GetSubProgram(0)->GetGpuProgram()), std::string(expected[i]));
+    }
+    ASSERT_EQ(shader->GetDependencies().size(), 1u);
+
+    ConsoleCapture console;
+    Shader* alone = Make(WithFallback(OnePassShader("Test/D", "VS_D", "FS_D"), "Test/Nowhere"));
+    EXPECT_EQ(alone->GetRuntimeShader()->GetSubShaderCount(), 1);
+    EXPECT_NE(console.Text().find("Shader 'Test/D': fallback shader 'Test/Nowhere' not found"), std::string::npos);
+}
+
+TEST_F(ShaderAssetTest, UsePassTakesTheNamedPassesOfAnotherShader)
+{
+    Register(Make(OnePassShader("Test/Base", "VS_BASE", "FS_BASE", "  Name \"Base\"\n")));
+    struct Case
+    {
+        const char* reference;
+        int subShaders;
+    };
+    const std::string longName(300, 'x');
+    const Case cases[] = {
+        {"Test/Base/BASE", 1},       // pass names are stored upper-cased
+        {"Test/Base/Base", 0},       // and compared exactly
+        {"Test/Nowhere/BASE", 0},
+        {"NoSlash", 0},
+    };
+    for (const Case& c : cases)
+    {
+        Shader* shader = Make(std::string("Shader \"Test/User\" { SubShader { UsePass \"") + c.reference +
+                              "\" } Fallback Off }");
+        const int count = shader->IsSupported() ? shader->GetRuntimeShader()->GetSubShaderCount() : 0;
+        EXPECT_EQ(count, c.subShaders) << c.reference;
+        if (c.subShaders == 1)
+        {
+            Prismel::Pass* pass = shader->GetRuntimeShader()->GetSubShader(0).GetPass(0);
+            EXPECT_EQ(pass->GetRefCount(), 2) << "shared with the shader it came from";
+        }
+    }
+    // A shader name longer than the UsePass name buffer is refused, not copied.
+    Register(Make(OnePassShader(longName.c_str(), "VS_LONG", "FS_LONG", "  Name \"P\"\n")));
+    Shader* shader = Make("Shader \"Test/LongUser\" { SubShader { UsePass \"" + longName + "/P\" } Fallback Off }");
+    EXPECT_FALSE(shader->IsSupported());
+}
+
+TEST_F(ShaderAssetTest, StateBlocksClampTheirValuesAndFollowMaterialProperties)
+{
+    Shader* shader = Make(OnePassShader("Test/States", "VS", "FS",
+                                        "  Blend [_Src] [_Dst]\n  ZTest [_Undeclared]\n  Cull Front\n"));
+    Prismel::Pass& pass = *shader->GetRuntimeShader()->GetActiveSubShader().GetPass(0);
+    ShaderPassContext context;
+    ShaderPropertySheet sheet(MemLabel::Shader);
+    FastPropertyName src, dst, undeclared;
+    src.Init("_Src");
+    dst.Init("_Dst");
+    undeclared.Init("_Undeclared");
+    struct Case
+    {
+        float src, dst, ztest;
+        const char* blend;
+        const char* depth;
+    };
+    const Case cases[] = {
+        {5, 10, 4, "SetBlendState src=5 dst=10 mask=15 op=0", "SetDepthState write=1 func=4"},
+        {11.7f, -3, 9, "SetBlendState src=10 dst=0 mask=15 op=0", "SetDepthState write=1 func=8"},
+    };
+    for (const Case& c : cases)
+    {
+        sheet.SetFloat(src, c.src, false);
+        sheet.SetFloat(dst, c.dst, false);
+        sheet.SetFloat(undeclared, c.ztest, false);
+        device.ClearCalls();
+        // A state naming an undeclared property recomputes its key on every draw.
+        pass.ApplyPass(0, &sheet, context, shader, 0);
+        EXPECT_EQ(device.CallsNamed("SetBlendState")[0], c.blend);
+        EXPECT_EQ(device.CallsNamed("SetDepthState")[0], c.depth);
+        EXPECT_EQ(device.CallsNamed("SetRasterState")[0], "SetRasterState cull=1");
+    }
+    EXPECT_TRUE(pass.state.usesUndeclaredProperties);
+    EXPECT_EQ(pass.state.stateBlocks.size(), 3u) << "the build's block and one per distinct value set";
+}
+
+TEST_F(ShaderAssetTest, StencilFacesFollowTheCullMode)
+{
+    Shader* shader = Make(OnePassShader("Test/Stencil", "VS", "FS",
+                                        "  Cull Off\n  Stencil { Ref 3 Comp Equal Pass Replace }\n"));
+    Prismel::PassState& state = shader->GetRuntimeShader()->GetActiveSubShader().GetPass(0)->state;
+    ASSERT_FALSE(state.stateBlocks.empty());
+    const GfxStencilState& stencil = state.stateBlocks[0].stencil->sourceState;
+    EXPECT_TRUE(stencil.stencilEnable);
+    EXPECT_EQ(stencil.stencilFuncFront, 3);
+    EXPECT_EQ(stencil.stencilFuncBack, 3) << "cull off: both faces use the both-faces group";
+
+    Shader* culled = Make(OnePassShader("Test/Stencil2", "VS", "FS",
+                                        "  Cull Back\n  Stencil { Ref 3 Comp Equal Pass Replace }\n"));
+    const GfxStencilState& back = culled->GetRuntimeShader()->GetActiveSubShader().GetPass(0)->state.stateBlocks[0]
+                                      .stencil->sourceState;
+    EXPECT_EQ(back.stencilFuncFront, 3);
+    EXPECT_EQ(back.stencilFuncBack, 8) << "cull back: the back face keeps the unset back group";
+}
+
+TEST(QueueNames, NamesWithOffsets)
+{
+    struct Case
+    {
+        const char* text;
+        bool parses;
+        int queue;
+    };
+    const Case cases[] = {
+        {"Geometry", true, 2000},  {"geometry-1", true, 1999}, {"Geometry+1abc", true, 2001},
+        {"Transparent-10", true, 2990}, {"Overlay", true, 4000}, {"3000", false, 0},
+        {"Geometry+", false, 0},   {"5000", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        int queue = 0;
+        EXPECT_EQ(ParseQueueName(c.text, queue), c.parses) << c.text;
+        if (c.parses)
+        {
+            EXPECT_EQ(queue, c.queue) << c.text;
+        }
+    }
+}
+
+TEST_F(ShaderAssetTest, CompiledBlockLookupsStayInsideTheBlock)
+{
+    ShaderAssetBuilder programs = CompiledPrograms();
+    Shader* shader = Make("");
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    EXPECT_FALSE(shader->GetSubProgramData(0, data, size)) << "an empty block finds nothing";
+
+    shader->SetCompiledBlob(programs.Compressed(), programs.DecodedSize());
+    EXPECT_TRUE(shader->GetSubProgramData(2, data, size));
+    EXPECT_EQ(size, programs.records[2].size());
+    EXPECT_FALSE(shader->GetSubProgramData(3, data, size));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> words;
+    };
+    const Case bad[] = {
+        {"a count whose table runs past the block", {1000}},
+        {"a record offset past the end", {1, 400, 4}},
+        {"a record size past the end", {1, 12, 0xFFFFFFF0u}},
+    };
+    for (const Case& c : bad)
+    {
+        dynamic_array<uint8_t> decoded;
+        const uint8_t* head = reinterpret_cast<const uint8_t*>(c.words.data());
+        decoded.assign(head, head + c.words.size() * 4);
+        decoded.push_back(0);
+        shader->SetCompiledBlob(ShaderAssetBuilder::Compress(decoded), static_cast<uint32_t>(decoded.size()));
+        EXPECT_FALSE(shader->GetSubProgramData(0, data, size)) << c.what;
+    }
+}
+
+TEST_F(ShaderAssetTest, ABlockThatDoesNotDecodeToItsSizeIsNotUsed)
+{
+    const ShaderAssetBuilder programs = CompiledPrograms();
+    Shader* shader = Make("");
+    LogCapture log;
+    struct Case
+    {
+        const char* what;
+        dynamic_array<uint8_t> compressed;
+        uint32_t size;
+    };
+    dynamic_array<uint8_t> corrupt = programs.Compressed();
+    corrupt.resize_uninitialized(corrupt.size() / 2);
+    const Case cases[] = {
+        {"cut short", corrupt, programs.DecodedSize()},
+        {"a stated size larger than the data", programs.Compressed(), programs.DecodedSize() + 100},
+    };
+    for (const Case& c : cases)
+    {
+        shader->SetCompiledBlob(c.compressed, c.size);
+        EXPECT_TRUE(shader->GetDecodedBlob().empty()) << c.what;
+    }
+    EXPECT_EQ(log.Count("compiled programs could not be decoded"), 2u);
+}
+
+TEST_F(ShaderAssetTest, WritingAndReadingAShaderKeepsItsCompiledPrograms)
+{
+    const ShaderAssetBuilder programs = CompiledPrograms();
+    Shader* shader = Make(kCompiledText, &programs);
+    shader->SetBaked(false);
+    const dynamic_array<uint8_t> bytes = WriteObjectStream(*shader);
+
+    Shader* copy = Make("");
+    ReadObjectStream(*copy, bytes);
+    EXPECT_EQ(copy->GetScript(), shader->GetScript());
+    EXPECT_FALSE(copy->IsBaked());
+    ASSERT_EQ(copy->GetDecodedBlob().size(), programs.DecodedSize());
+    copy->SetScript(copy->GetScript().c_str());
+    EXPECT_TRUE(copy->IsSupported());
+    EXPECT_TRUE(SameBytes(WriteObjectStream(*copy), bytes)) << "a second write is identical";
+}
+
+TEST_F(ShaderAssetTest, UnsupportedPassesTakeTheirRenderPathOrTheWholeSubShader)
+{
+    // "-" marks a pass without fragment program, which the device cannot run.
+    auto PassText = [](const char* lightMode, bool runs) {
+        std::string pass = std::string(" Pass { Tags { \"LightMode\" = \"") + lightMode + "\" }\n"
+                           "  Program \"vp\" { SubProgram { \"VS\" } }\n";
+        if (runs)
+            pass += "  Program \"fp\" { SubProgram { \"FS\" } }\n";
+        return pass + " }\n";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string passes;
+        int subShaders;
+        int passesLeft;
+    };
+    const Case cases[] = {
+        {"an unsupported forward-add pass takes the forward base pass along",
+         PassText("ForwardBase", true) + PassText("ForwardAdd", false) + PassText("ShadowCaster", true), 2, 1},
+        {"an unsupported vertex-lit pass takes the whole sub-shader",
+         PassText("Vertex", false) + PassText("ShadowCaster", true), 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        ConsoleCapture console;
+        Shader* shader = Make("Shader \"Test/Paths\" {\nSubShader {\n" + c.passes + "}\nSubShader {\n" +
+                              PassText("Always", true) + "}\n}\n");
+        ASSERT_TRUE(shader->IsSupported()) << c.what;
+        Prismel::RuntimeShader& runtime = *shader->GetRuntimeShader();
+        ASSERT_EQ(runtime.GetSubShaderCount(), c.subShaders) << c.what;
+        EXPECT_EQ(runtime.GetSubShader(0).GetPassCount(), c.passesLeft) << c.what;
+        EXPECT_NE(console.Text().find("has no fragment shader"), std::string::npos) << c.what;
+    }
+    // A sub-shader of passes without light mode serves vertex-lit and forward.
+    Shader* always = Make(OnePassShader("Test/Always", "VS", "FS"));
+    EXPECT_EQ(always->GetRuntimeShader()->GetSubShader(0).renderPathMask, 5u);
+    EXPECT_FALSE(always->GetRuntimeShader()->hasLitPasses);
+}

@@ -1,0 +1,42 @@
+// The runtime shader tests start the engine's pieces they stand on: memory,
+// the start-up callbacks (property names), the keyword and tag registries
+// and the object model with the shader and material classes.
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/InitCleanup.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+namespace
+{
+class ShaderRuntimeEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Thread::SetMainThreadID();
+        GetMemoryManager().ThreadInitialize();
+        RunInitCallbacks();
+        ShaderKeywordMap::Initialize();
+        InitShaderTags();
+        ObjectModelStartupHooks hooks;
+        hooks.registerClasses = &RegisterShaderRuntimeClasses;
+        InitializeObjectModel(hooks);
+    }
+    void TearDown() override
+    {
+        Kovex::Material::CleanupClass();
+        DestroyDefaultPassContext();
+        CleanupObjectModel();
+        CleanupShaderTags();
+        ShaderKeywordMap::Cleanup();
+        RunCleanupCallbacks();
+    }
+};
+
+::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvironment(new ShaderRuntimeEnvironment);
+}

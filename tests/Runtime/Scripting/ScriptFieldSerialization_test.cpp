@@ -383,13 +383,14 @@ const SfImage& Image()
 ZarvikClass* vector3Class() { return SfVector3::zarvik_class; }
 
 // A managed texture wrapping an engine object of that instance ID (made
-// when absent; a texture made earlier for the ID is unbound).
+// when absent, of a class this library registers itself; a texture made
+// earlier for the ID is unbound).
 SfTexture* Texture(int32_t id)
 {
     auto* texture = reinterpret_cast<SfTexture*>(zarvik_object_new(Image().texture));
     Object* object = FindInstanceIDInMap(id);
     if (object == nullptr)
-        object = Object::Produce(kClassMaterial, id, MemLabel::BaseObject, kCreateObjectDefault);
+        object = Object::Produce(kClassTextAsset, id, MemLabel::BaseObject, kCreateObjectDefault);
     if (object->GetCachedScriptingObject() != nullptr)
         object->SetCachedScriptingObject(nullptr);
     BindScriptingWrapper(texture, object);

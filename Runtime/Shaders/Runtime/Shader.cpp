@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Prismel/ParseShaderText.h"
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
 #include "Runtime/Shaders/Runtime/BuildRuntimeShader.h"

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -327,6 +328,14 @@ void OnClearIntermediateRenderers() { RecordStartupEvent("intermediate renderers
 // The device factory of a machine without OpenGL ES.
 GfxDevice* NoGLESDevice(int, bool) { return nullptr; }
 int NoRenderingAPI() { return 0; }
+// A device whose driver reports OpenGL ES 2.0 although ES 3 was asked for.
+GfxDevice* OldDriverGLESDevice(int level, bool)
+{
+    GfxDevice* device = CreateGfxDeviceGLES(level);
+    GetGraphicsCaps().gles.majorVersion = 2;
+    GetGraphicsCaps().gles.minorVersion = 0;
+    return device;
+}
 }
 
 TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleasesTheDeviceAtCleanup)
@@ -414,5 +423,28 @@ TEST_F(PlayerStartupTest, ADeviceThatCannotBeMadeIsReportedAndTheEngineStillShut
         PlayerFinalCleanup();
         GetPlayerState() = PlayerState();
     }
+    GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
+}
+
+TEST_F(PlayerStartupTest, AnUnsupportedGPUStopsGraphicsStartUpWithTheCapsTextAndTheDeviceIsStillReleased)
+{
+    GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
+    GetGfxDeviceEnvironment().createGLESDevice = &OldDriverGLESDevice;
+    PlayerInitRuntime(0, nullptr);
+    testing::internal::CaptureStdout();
+    const bool managers = PlayerInitEngineNoGraphics(Data(""), m_App);
+    const bool graphics = managers && PlayerInitApplicationGraphics();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(managers) << printed;
+    EXPECT_FALSE(graphics);
+    const std::string refused = "PlayerInitEngineGraphics: GPU not supported; OpenGL ES 3.0 is required.";
+    ASSERT_NE(printed.find(refused), std::string::npos) << printed;
+    EXPECT_TRUE(printed.ends_with("only supports OpenGL 2.0\ngfx intialization failed\n")) << printed;
+    EXPECT_TRUE(IsGfxDevice());
+    EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_FALSE(IsGfxDevice());
+    EXPECT_EQ(GetRealGfxDevice(), nullptr);
+    PlayerFinalCleanup();
+    GetPlayerState() = PlayerState();
     GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
 }

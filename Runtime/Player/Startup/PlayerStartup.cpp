@@ -55,7 +55,8 @@ void ClearIntermediateRenderersOnExitPlayMode()
         clear();
 }
 
-// The device goes after every object that held device resources.
+// The device goes after every object that held device resources, the
+// batch deletes included.
 void ReleaseStartupDevice()
 {
     if (g_StartupDevice == nullptr)
@@ -310,7 +311,6 @@ bool PlayerCleanup(bool forced)
             GetGlobalCallbacks().exitPlayMode.Unregister(&ClearIntermediateRenderersOnExitPlayMode);
         }
         g_GraphicsInitialized = false;
-        ReleaseStartupDevice();
         StopBatchDeleteThread();
         DestroyJobQueue();
         CleanupObjectModel();
@@ -319,6 +319,7 @@ bool PlayerCleanup(bool forced)
         delete screen;
         g_EngineStarted = false;
     }
+    ReleaseStartupDevice();
     if (HasPersistentManager())
         CleanupPersistentManager();
     AsyncReadManager::Cleanup();

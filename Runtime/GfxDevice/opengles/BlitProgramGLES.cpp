@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include <cstdio>
 #include <vector>
@@ -85,6 +86,10 @@ void BlitProgramGLES::Destroy(CallLayerGLES& layer) {
     layer.DeleteBuffer(indexBuffer_);
     program_ = vertexBuffer_ = indexBuffer_ = 0;
     texLocation_ = uvLocation_ = -1;
+    depthState_ = nullptr;
+    stencilState_ = nullptr;
+    blendState_ = nullptr;
+    rasterState_ = nullptr;
 }
 
 void BlitProgramGLES::Blit(CallLayerGLES& layer, GLuint texture) {
@@ -102,4 +107,63 @@ void BlitProgramGLES::Blit(CallLayerGLES& layer, GLuint texture, const float uvO
     layer.gl.glUniform4fv(uvLocation_, 1, uvOffsetAndScale);
     layer.DrawElements(0, 0, 3, 0, 1);
     layer.BindElementBuffer(0);
+}
+
+void BlitProgramGLES::Blit(GfxDeviceGLES& device, TextureID texture, const float uvOffsetAndScale[4]) {
+    const TextureGLES* record = device.FindTexture(texture);
+    if (program_ == 0 || record == nullptr) return;
+    if (depthState_ == nullptr) {
+        // Interned by the device: every blit program of the device shares them.
+        depthState_ = device.CreateDepthState(GfxDepthState{false, 0});
+        stencilState_ = device.CreateStencilState(GfxStencilState{});
+        blendState_ = device.CreateBlendState(GfxBlendState{});
+        rasterState_ = device.CreateRasterState(GfxRasterState{0, 0, 0});
+    }
+    CallLayerGLES& layer = device.Layer();
+    device.UseProgramGLES(program_, false, 0);
+    layer.SetVertexAttribute(0, vertexBuffer_, 0, 4, 0, 0, 0);
+    layer.BindElementBuffer(indexBuffer_);
+    device.SetTextureGLES(0, record->name, 2, DeviceTextureUnitsGLES::kNoSampler);
+    layer.gl.glUniform1i(texLocation_, 0);
+    layer.gl.glUniform4fv(uvLocation_, 1, uvOffsetAndScale);
+    device.SetBlendState(blendState_);
+    device.SetDepthState(depthState_);
+    device.SetStencilState(stencilState_, 0);
+    device.SetRasterState(rasterState_);
+    layer.DrawElements(0, 0, 3, 0, 1);
+    layer.BindElementBuffer(0);
+}
+
+void RegionUVOffsetAndScaleGLES(int textureWidth, int textureHeight, int x, int y, int width, int height,
+                                float out[4]) {
+    const float u = 1.0f / static_cast<float>(textureWidth);
+    const float v = 1.0f / static_cast<float>(textureHeight);
+    out[0] = static_cast<float>(x) * u;
+    out[1] = static_cast<float>(y) * v;
+    out[2] = static_cast<float>(width) * u;
+    out[3] = static_cast<float>(height) * v;
+}
+
+void BlitProgramGLES::BlitRegion(GfxDeviceGLES& device, int textureWidth, int textureHeight, TextureID texture,
+                                 int sourceX, int sourceY, int sourceWidth, int sourceHeight, int destX, int destY,
+                                 int destWidth, int destHeight) {
+    // A texture without size has no region to take.
+    if (textureWidth <= 0 || textureHeight <= 0) return;
+    float uvOffsetAndScale[4];
+    RegionUVOffsetAndScaleGLES(textureWidth, textureHeight, sourceX, sourceY, sourceWidth, sourceHeight,
+                               uvOffsetAndScale);
+    // The caller's viewport and scissor come back however the blit is left.
+    struct Restore {
+        GfxDeviceGLES& device;
+        bool scissor;
+        RectInt scissorRect;
+        RectInt viewport;
+        ~Restore() {
+            device.SetViewport(viewport);
+            if (scissor) device.SetScissorRect(scissorRect);
+        }
+    } restore{device, device.IsScissorEnabled(), device.GetScissorRect(), device.GetViewport()};
+    device.SetViewport(RectInt{destX, destY, destWidth, destHeight});
+    device.DisableScissor();
+    Blit(device, texture, uvOffsetAndScale);
 }

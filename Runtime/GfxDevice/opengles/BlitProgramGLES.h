@@ -7,7 +7,14 @@
 
 #include <string>
 
+#include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
+
 class CallLayerGLES;
+class GfxDeviceGLES;
+struct DeviceBlendState;
+struct DeviceDepthState;
+struct DeviceRasterState;
+struct DeviceStencilState;
 
 // The vertex and fragment texts for a level; alpha mode 0 writes opaque
 // alpha, 1 keeps the texture's; sRGB mode 1 converts linear to sRGB.
@@ -22,6 +29,15 @@ public:
     // The whole texture (a 2D GL name) with uvOffsetAndScale (0, 0, 1, 1).
     void Blit(CallLayerGLES& layer, GLuint texture);
     void Blit(CallLayerGLES& layer, GLuint texture, const float uvOffsetAndScale[4]);
+    // Through the device: its program call, the texture of the ID on unit 0
+    // and the blit's own states (no depth, stencil, blending or culling).
+    // Nothing when the device does not know the texture.
+    void Blit(GfxDeviceGLES& device, TextureID texture, const float uvOffsetAndScale[4]);
+    // A rectangle of a width x height texture (in texels) into a rectangle
+    // of the target; the viewport and scissor are as before afterwards.
+    void BlitRegion(GfxDeviceGLES& device, int textureWidth, int textureHeight, TextureID texture, int sourceX,
+                    int sourceY, int sourceWidth, int sourceHeight, int destX, int destY, int destWidth,
+                    int destHeight);
 
     GLuint Program() const { return program_; }
 
@@ -31,4 +47,13 @@ private:
     GLuint indexBuffer_ = 0;
     GLint texLocation_ = -1;
     GLint uvLocation_ = -1;
+    const DeviceDepthState* depthState_ = nullptr;
+    const DeviceStencilState* stencilState_ = nullptr;
+    const DeviceBlendState* blendState_ = nullptr;
+    const DeviceRasterState* rasterState_ = nullptr;
 };
+
+// The region's (u offset, v offset, u scale, v scale) in a width x height
+// texture.
+void RegionUVOffsetAndScaleGLES(int textureWidth, int textureHeight, int x, int y, int width, int height,
+                                float out[4]);

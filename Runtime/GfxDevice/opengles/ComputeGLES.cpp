@@ -158,7 +158,7 @@ void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, 
     record.buffer->Unmap();
 }
 
-void GfxDeviceGLES::SetRandomWriteTargetTexture(int index, TextureID texture)
+void GfxDeviceGLES::SetRandomWriteTarget(int index, TextureID texture, ComputeBufferID buffer)
 {
     if (static_cast<unsigned>(index) > 7)
     {
@@ -167,19 +167,17 @@ void GfxDeviceGLES::SetRandomWriteTargetTexture(int index, TextureID texture)
     }
     highestRandomWrite_ = std::max(highestRandomWrite_, index);
     randomWriteTextures_[index] = texture;
-    randomWriteBuffers_[index] = 0;
+    randomWriteBuffers_[index] = buffer;
+}
+
+void GfxDeviceGLES::SetRandomWriteTargetTexture(int index, TextureID texture)
+{
+    SetRandomWriteTarget(index, texture, 0);
 }
 
 void GfxDeviceGLES::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer)
 {
-    if (static_cast<unsigned>(index) > 7)
-    {
-        WarningString("Random write target index out of bounds");
-        return;
-    }
-    highestRandomWrite_ = std::max(highestRandomWrite_, index);
-    randomWriteBuffers_[index] = buffer;
-    randomWriteTextures_[index] = 0;
+    SetRandomWriteTarget(index, 0, buffer);
 }
 
 void GfxDeviceGLES::ClearRandomWriteTargets()

@@ -72,6 +72,9 @@ GfxDeviceGLES::~GfxDeviceGLES()
     ReleaseSkinningProgramsGLES();
     ReleaseDynamicVBO();
     DestroyDeviceOwnedResources();
+    for (GLuint& sampler : textureUnits_.samplers)
+        if (sampler != 0)
+            layer_.DeleteSamplerObject(sampler);
     for (auto& entry : constantBuffers_)
         if (IsGLName(entry.second.buffer))
             layer_.DeleteBuffer(entry.second.buffer);
@@ -142,9 +145,9 @@ bool GfxDeviceGLES::Init(int level)
     defaultDepth_ = static_cast<const DepthStateGLES*>(CreateDepthState(GfxDepthState{false, 0}));
     GfxBlendState nothing;
     nothing.renderTargetWriteMask = 0;
-    nullBlend_ = static_cast<const BlendStateGLES*>(CreateBlendState(nothing));
-    defaultBlend_ = static_cast<const BlendStateGLES*>(CreateBlendState(GfxBlendState{}));
-    defaultStencil_ = static_cast<const StencilStateGLES*>(CreateStencilState(GfxStencilState{}));
+    nullBlend_ = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(nothing));
+    defaultBlend_ = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(GfxBlendState{}));
+    defaultStencil_ = static_cast<const DeviceStencilStateGLES*>(CreateStencilState(GfxStencilState{}));
     defaultRaster_ = static_cast<const RasterStateGLES*>(CreateRasterState(GfxRasterState{}));
     InvalidateState();
     globalDepthBiasFactor = globalDepthBiasUnits = 0;
@@ -215,8 +218,7 @@ void GfxDeviceGLES::SetActiveContext(void* handle)
     FramebufferGLES& framebuffer = table.current->framebuffer;
     if (framebuffer.DefaultName() == 0 && framebuffer.CacheSize() == 0)
         framebuffer.SetupDefaultBackBuffer(kGLNoName);
-    layer_.ResetState(framebuffer.DefaultName(), table.current->defaultVertexArray);
-    ResetDeviceState();
+    ResetDeviceState(true);
     framebuffer.Forget();
     framebuffer.ProcessDeferredReleases();
 }
@@ -227,14 +229,28 @@ void GfxDeviceGLES::InvalidateState()
     matrixDirty_ = 7;
     if (contexts_ == nullptr || contexts_->current == nullptr)
         return;
-    layer_.ResetState(CurrentFramebuffer().DefaultName(), contexts_->current->defaultVertexArray);
-    ResetDeviceState();
+    ResetDeviceState(true);
     SendFrontFace();
     CurrentFramebuffer().Forget();
 }
 
-void GfxDeviceGLES::ResetDeviceState()
+void DeviceTextureUnitsGLES::Reset()
 {
+    for (int unit = 0; unit < kUnitCount; ++unit)
+    {
+        names[unit] = kGLNoName;
+        samplerKinds[unit] = kNoSampler;
+        dimensions[unit] = 0;
+    }
+    usedUnits = 0;
+    activeUnit = 0;
+}
+
+void GfxDeviceGLES::ResetDeviceState(bool full)
+{
+    textureUnits_.Reset();
+    if (full && contexts_ != nullptr && contexts_->current != nullptr)
+        layer_.ResetState(CurrentFramebuffer().DefaultName(), contexts_->current->defaultVertexArray);
     // The call layer's reset leaves blending off, depth test off with writes
     // off, stencil off, back-face culling and no polygon offset: the
     // defaults below describe exactly that.
@@ -253,6 +269,53 @@ void GfxDeviceGLES::ResetDeviceState()
     if (layer_.IsCacheValid())
         layer_.gl.glPolygonOffset(0, 0);
 }
+
+void GfxDeviceGLES::UseProgramGLES(GLuint program, bool tessellation, int patchVertices)
+{
+    if (layer_.CurrentProgram() != program)
+        layer_.UseProgram(program, tessellation);
+    if (tessellation && GetGraphicsCaps().gles.hasTessellationShaders)
+        layer_.SetPatchVertices(patchVertices);
+    // The built-in matrices are per program: send them again.
+    matrixDirty_ |= 7;
+}
+
+void GfxDeviceGLES::SetTextureGLES(int unit, GLuint name, int dimension, int samplerKind)
+{
+    if (unit < 0 || unit >= DeviceTextureUnitsGLES::kUnitCount)
+        return;
+    DeviceTextureUnitsGLES& units = textureUnits_;
+    // Units are activated and textures bound through the layer even when
+    // the record already holds them: uploads and other binds of the layer
+    // change units behind the record, and the layer's own cache drops the
+    // calls that change nothing.
+    layer_.ActivateTextureUnit(unit);
+    units.activeUnit = unit;
+    if (samplerKind != units.samplerKinds[unit] && GetGraphicsCaps().hasComputeShaders)
+    {
+        GLuint sampler = 0;
+        if (samplerKind >= 0 && samplerKind < DeviceTextureUnitsGLES::kNoSampler)
+        {
+            GLuint& made = units.samplers[samplerKind];
+            // Kinds 1 and 3 filter bilinearly, 2 and 3 repeat.
+            if (made == 0)
+                made = layer_.CreateSamplerObject(samplerKind & 1, samplerKind >= 2 ? 0 : 1, 0);
+            sampler = made;
+        }
+        layer_.BindSampler(unit, sampler);
+        units.samplerKinds[unit] = samplerKind;
+    }
+    if (unit >= units.usedUnits)
+        units.usedUnits = unit + 1;
+    layer_.BindTexture(name, dimension);
+    units.names[unit] = name;
+    units.dimensions[unit] = dimension;
+}
+
+const DeviceDepthState* GfxDeviceGLES::CurrentDepthState() const { return depth_; }
+const DeviceBlendState* GfxDeviceGLES::CurrentBlendState() const { return blend_; }
+const DeviceStencilState* GfxDeviceGLES::CurrentStencilState() const { return stencil_; }
+const DeviceRasterState* GfxDeviceGLES::CurrentRasterState() const { return raster_; }
 
 void GfxDeviceGLES::BeforePluginEvent()
 {
@@ -333,7 +396,7 @@ DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 
 DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& description)
 {
-    return InternState(blendStates_, description, [](BlendStateGLES& s) {
+    return InternState(blendStates_, description, [](DeviceBlendStateGLES& s) {
         const GfxBlendState& d = s.sourceState;
         s.srcColor = LookupGLES(kBlendFactorsGLES, d.srcBlend, GL_ONE);
         s.dstColor = LookupGLES(kBlendFactorsGLES, d.dstBlend, GL_ZERO);
@@ -354,7 +417,7 @@ DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& descripti
 
 DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& description)
 {
-    return InternState(stencilStates_, description, [](StencilStateGLES& s) {
+    return InternState(stencilStates_, description, [](DeviceStencilStateGLES& s) {
         const GfxStencilState& d = s.sourceState;
         s.funcFront = LookupGLES(kCompareGLES, d.stencilFuncFront, GL_ALWAYS);
         s.passFront = LookupGLES(kStencilOpsGLES, d.stencilPassOpFront, GL_KEEP);
@@ -390,14 +453,14 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
         state = BlendWithMask(state, 0);
     else if (state->sourceState.renderTargetWriteMask == 0)
         state = nullBlend_;
-    ApplyBlendState(static_cast<const BlendStateGLES*>(state));
+    ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(state));
 }
 
-void GfxDeviceGLES::ApplyBlendState(const BlendStateGLES* state)
+void GfxDeviceGLES::ApplyBlendState(const DeviceBlendStateGLES* state)
 {
     if (state == blend_)
         return;
-    const BlendStateGLES* previous = blend_;
+    const DeviceBlendStateGLES* previous = blend_;
     blend_ = state;
     const uint8_t mask = state->sourceState.renderTargetWriteMask;
     if (previous == nullptr || previous->sourceState.renderTargetWriteMask != mask)
@@ -458,7 +521,7 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int ref)
 {
     if (state == nullptr || (state == stencil_ && ref == stencilRefSent_))
         return;
-    const auto* s = static_cast<const StencilStateGLES*>(state);
+    const auto* s = static_cast<const DeviceStencilStateGLES*>(state);
     stencil_ = s;
     stencilRefSent_ = ref;
     stencilRef = ref;
@@ -552,7 +615,7 @@ void GfxDeviceGLES::ClearWithState(bool color, bool depth, bool stencil, const f
     GLbitfield bits = 0;
     if (color)
     {
-        ApplyBlendState(static_cast<const BlendStateGLES*>(BlendWithMask(blend_, 15)));
+        ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(BlendWithMask(blend_, 15)));
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (depth)

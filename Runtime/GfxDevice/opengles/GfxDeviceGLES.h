@@ -35,7 +35,7 @@ struct ContextTableGLES
 };
 
 // State objects: the description followed by the GL form.
-struct BlendStateGLES : DeviceBlendState
+struct DeviceBlendStateGLES : DeviceBlendState
 {
     GLenum srcColor, dstColor, srcAlpha, dstAlpha, colorEquation, alphaEquation;
     bool blends;
@@ -44,7 +44,7 @@ struct DepthStateGLES : DeviceDepthState
 {
     GLenum function;
 };
-struct StencilStateGLES : DeviceStencilState
+struct DeviceStencilStateGLES : DeviceStencilState
 {
     GLenum funcFront, passFront, failFront, zfailFront, funcBack, passBack, failBack, zfailBack;
 };
@@ -110,6 +110,26 @@ enum BarrierKindGLES : int
     kBarrierAtomicCounter = 11,
     kBarrierShaderStorage = 12,
     kBarrierKindCount = 13,
+};
+
+// What the device bound on each texture unit: the GL name, the sampler
+// kind (0 point clamp, 1 bilinear clamp, 2 point repeat, 3 bilinear repeat,
+// 4 none) and the dimension; the count of units in use and the active unit;
+// the sampler objects of the four kinds, made on first use.
+struct DeviceTextureUnitsGLES
+{
+    static constexpr int kUnitCount = 32;
+    static constexpr int kNoSampler = 4;
+    GLuint names[kUnitCount];
+    int samplerKinds[kUnitCount];
+    int dimensions[kUnitCount];
+    int usedUnits = 0;
+    int activeUnit = 0;
+    GLuint samplers[4] = {0, 0, 0, 0};
+
+    DeviceTextureUnitsGLES() { Reset(); }
+    // The start state: no name (0xFFFFFFFF), no sampler, dimension 0.
+    void Reset();
 };
 
 class DeviceVertexBufferGLES : public VertexBuffer
@@ -278,6 +298,25 @@ public:
     // Builds a texture of the row for the ID; replaces any earlier one.
     TextureGLES& CreateTextureStorage(TextureID texture, int dimension, int row, int mipCount, int width,
                                       int height);
+    // The device-state reset: the device's records go to their start state,
+    // the call layer's full reset runs when full is set, and the default
+    // depth, blend, stencil and raster states become current with
+    // scissoring off.
+    void ResetDeviceState(bool full);
+    // Makes the program current when the layer has another one, sets the
+    // patch size of tessellating programs, and marks the built-in matrices
+    // to be sent again.
+    void UseProgramGLES(GLuint program, bool tessellation, int patchVertices);
+    // Binds a GL texture on a unit with the sampler object of a kind (see
+    // DeviceTextureUnitsGLES) and records it.
+    void SetTextureGLES(int unit, GLuint name, int dimension, int samplerKind);
+    const DeviceTextureUnitsGLES& TextureUnits() const { return textureUnits_; }
+    // The state objects last made current.
+    const DeviceDepthState* CurrentDepthState() const;
+    const DeviceBlendState* CurrentBlendState() const;
+    const DeviceStencilState* CurrentStencilState() const;
+    const DeviceRasterState* CurrentRasterState() const;
+
     // The device-state clear: the blend, depth and stencil states a clear
     // needs are applied and stay current.
     void ClearWithState(bool color, bool depth, bool stencil, const float colorValue[4], float depthValue,
@@ -292,14 +331,15 @@ public:
     void WriteConstantBuffer(int nameID, size_t offset, const void* data, size_t size);
 
 private:
-    void ResetDeviceState();
-    void ApplyBlendState(const BlendStateGLES* state);
+    void ApplyBlendState(const DeviceBlendStateGLES* state);
     void ApplyDepthState(const DepthStateGLES* state);
     void ApplyRasterState(const RasterStateGLES* state);
     void SendFrontFace();
     const DeviceBlendState* BlendWithMask(const DeviceBlendState* state, uint8_t mask);
     void UploadBuiltinMatrices();
     void UploadConstantBuffers();
+    // A slot holds a texture or a buffer, never both.
+    void SetRandomWriteTarget(int index, TextureID texture, ComputeBufferID buffer);
     void BindRandomWriteTargets();
     void IssuePendingBarriers();
     void RequireBarrier(int kind, uint64_t writeSerial);
@@ -312,19 +352,19 @@ private:
     Matrix4x4f world_, projection_;
     mutable Matrix4x4f worldView_;
     mutable uint32_t matrixDirty_ = 7;
-    std::vector<std::unique_ptr<BlendStateGLES>> blendStates_;
+    std::vector<std::unique_ptr<DeviceBlendStateGLES>> blendStates_;
     std::vector<std::unique_ptr<DepthStateGLES>> depthStates_;
-    std::vector<std::unique_ptr<StencilStateGLES>> stencilStates_;
+    std::vector<std::unique_ptr<DeviceStencilStateGLES>> stencilStates_;
     std::vector<std::unique_ptr<RasterStateGLES>> rasterStates_;
-    const BlendStateGLES* blend_ = nullptr;
+    const DeviceBlendStateGLES* blend_ = nullptr;
     const DepthStateGLES* depth_ = nullptr;
-    const StencilStateGLES* stencil_ = nullptr;
+    const DeviceStencilStateGLES* stencil_ = nullptr;
     const RasterStateGLES* raster_ = nullptr;
     const RasterStateGLES* requestedRaster_ = nullptr;
     const DepthStateGLES* defaultDepth_ = nullptr;
-    const BlendStateGLES* nullBlend_ = nullptr;
-    const BlendStateGLES* defaultBlend_ = nullptr;
-    const StencilStateGLES* defaultStencil_ = nullptr;
+    const DeviceBlendStateGLES* nullBlend_ = nullptr;
+    const DeviceBlendStateGLES* defaultBlend_ = nullptr;
+    const DeviceStencilStateGLES* defaultStencil_ = nullptr;
     const RasterStateGLES* defaultRaster_ = nullptr;
     int stencilRefSent_ = -1;
     bool negativeScaleFlip_ = false;
@@ -334,6 +374,7 @@ private:
     GlslGpuProgramGLES* activeProgram_ = nullptr;
     const GpuProgramParameters* activeParameters_ = nullptr;
     bool packedDepthStencil_ = true;
+    DeviceTextureUnitsGLES textureUnits_;
 
     uint64_t lastBarrier_[kBarrierKindCount] = {};
     uint64_t serial_ = 1;

@@ -56,16 +56,13 @@ void SubProgram::EnsureGpuProgram()
         device.SetGpuProgramName(m_GpuProgram, m_Name.c_str());
     if (output.params != nullptr && output.params != m_Parameters)
     {
-        GpuProgramParameters& params = *m_Parameters;
-        const GpuProgramParameters& from = *output.params;
-        params.valueParams = from.valueParams;
-        params.nameIndex = from.nameIndex;
-        params.textureParams = from.textureParams;
-        params.bufferParams = from.bufferParams;
-        params.constantBuffers = from.constantBuffers;
-        for (int i = 0; i < kBuiltinInstanceMatrixCount; ++i)
-            params.builtinMatrices[i] = from.builtinMatrices[i];
-        params.status = from.status;
+        // A device that reflects its programs keeps the parameters it made:
+        // the sub-program takes them over instead of copying them, so that
+        // the values written for a draw and the device's program read one
+        // object that lives as long as the program.
+        device.DestroyGpuProgramParameters(m_Parameters);
+        m_Parameters = output.params;
+        output.params = nullptr;
     }
     if (output.channels != nullptr)
         m_Channels = *output.channels;

@@ -344,22 +344,22 @@ TEST_F(SceneLoadFixture, OnlyRootsAreListedInAScene)
 
 TEST_F(SceneLoadFixture, TheCompanionFilesPreloadDataIsLoadedWithTheScene)
 {
-    // The companion file: its preload data (local ID 1) lists a material
+    // The companion file: its preload data (local ID 1) lists a script
     // and a mesh stored beside it.
     PreloadData* preload = MakeObject<PreloadData>();
     Object* mesh = MakeObject<Object>(kClassMesh);
-    Object* material = MakeObject<Object>(kClassMaterial);
-    for (Object* asset : {material, mesh})
+    Object* script = MakeObject<Object>(kClassMonoScript);
+    for (Object* asset : {script, mesh})
     {
         PPtr<Object> reference;
         reference.SetInstanceID(asset->GetInstanceID());
         preload->m_Assets.push_back(reference);
     }
     SerializedFileWriter writer;
-    ASSERT_TRUE(AddObjectsWithLocalReferences(writer, 1, {preload, mesh, material}));
+    ASSERT_TRUE(AddObjectsWithLocalReferences(writer, 1, {preload, mesh, script}));
     dynamic_array<uint8_t> bytes;
     ASSERT_TRUE(writer.WriteToBytes(bytes));
-    for (Object* object : {static_cast<Object*>(preload), mesh, material})
+    for (Object* object : {static_cast<Object*>(preload), mesh, script})
         DestroySingleObject(object);
     WriteFile("Data/sharedassets0.assets", std::vector<uint8_t>(bytes.begin(), bytes.end()));
 
@@ -372,6 +372,6 @@ TEST_F(SceneLoadFixture, TheCompanionFilesPreloadDataIsLoadedWithTheScene)
         const int32_t id = manager.GetInstanceIDFromPathAndLocalID(Data("sharedassets0.assets").c_str(), localID);
         Object* loaded = FindInstanceIDInMap(id);
         ASSERT_NE(loaded, nullptr) << localID;
-        EXPECT_EQ(loaded->GetClassID(), localID == 2 ? kClassMesh : kClassMaterial);
+        EXPECT_EQ(loaded->GetClassID(), localID == 2 ? kClassMesh : kClassMonoScript);
     }
 }

@@ -29,8 +29,8 @@ int CountResourceErrors(const LogCapture& log)
     return count;
 }
 
-// A data folder whose built-in resource file holds a material as the
-// font's material, a mesh as the cube, and a mesh where the sprite
+// A data folder whose built-in resource file holds a script as the
+// developer console's, a mesh as the cube, and a mesh where the sprite
 // material should be.
 class BuiltinResourceFixture : public FileSystemFolderTest
 {
@@ -41,7 +41,7 @@ protected:
         std::string error;
         ASSERT_TRUE(WriteEngineDataFolder(Data(""), EngineDataDescription(), error)) << error;
         SerializedFileWriter writer;
-        for (auto [localID, classID] : {std::pair<int64_t, int>{10100, kClassMaterial}, {10202, kClassMesh},
+        for (auto [localID, classID] : {std::pair<int64_t, int>{11998, kClassMonoScript}, {10202, kClassMesh},
                                         {10754, kClassMesh}})
         {
             Object* object = MakeObject<Object>(classID);
@@ -87,9 +87,9 @@ TEST_F(BuiltinResourceFixture, ResourcesAreFoundByNameAndClassOnceTheTableIsFill
     }
 
     LogCapture log;
-    Object* fontMaterial = resources.GetResource(kClassMaterial, "Arial.ttf");
-    ASSERT_NE(fontMaterial, nullptr);
-    EXPECT_EQ(fontMaterial->GetClassID(), kClassMaterial);
+    Object* console = resources.GetResource(kClassMonoScript, "DeveloperConsole");
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->GetClassID(), kClassMonoScript);
     Object* cube = resources.GetResource(kClassMesh, "Cube.fbx");
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(resources.GetResource(kClassMesh, "Cube.fbx"), cube);
@@ -111,11 +111,11 @@ TEST_F(BuiltinResourceFixture, ResourcesAreFoundByNameAndClassOnceTheTableIsFill
     }
 
     const int32_t cubeID = cube->GetInstanceID();
-    const int32_t materialID = fontMaterial->GetInstanceID();
+    const int32_t consoleID = console->GetInstanceID();
     resources.DestroyAllResources();
     EXPECT_TRUE(resources.GetResources().empty());
     EXPECT_EQ(FindInstanceIDInMap(cubeID), nullptr);
-    EXPECT_EQ(FindInstanceIDInMap(materialID), nullptr);
+    EXPECT_EQ(FindInstanceIDInMap(consoleID), nullptr);
 }
 
 TEST(ResourceManager, PathsInAnyCaseFindTheirEntriesAndDependenciesAreSortedAfterReading)
@@ -154,7 +154,7 @@ TEST(ResourceManager, DependenciesLoadScriptsFirstAndACycleIsWalkedOncePerPass)
         return GetStoredObjects().AddStoredObject("resources.assets", localID, classID,
                                                   [&loaded, name](Object&) { loaded.push_back(name); });
     };
-    const int32_t resource = store("resource", 1, kClassMaterial);
+    const int32_t resource = store("resource", 1, kClassMesh);
     const int32_t texture = store("texture", 2, kClassMesh);
     const int32_t script = store("script", 3, kClassMonoScript);
     const int32_t script2 = store("Script2", 4, kClassMonoScript);

@@ -19,13 +19,16 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/PersistentObjectProvider.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
+#include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Shaders/ShaderAssetBuilder.h"
 
@@ -149,6 +152,9 @@ inline Shader* MakeShader(const char* text, const ShaderAssetBuilder* compiled =
 }
 
 // One pass whose vertex and fragment programs are the given texts.
+// The error shader's local ID in the built-in resource file.
+constexpr int64_t kErrorShaderLocalID = 17;
+
 inline std::string OnePassShader(const char* name, const char* vertex, const char* fragment,
                                  const char* extra = "")
 {
@@ -172,10 +178,19 @@ protected:
         if (Shader::GetDefaultRuntimeShader() == nullptr)
         {
             Shader::CleanupClass();
-            errorShader = MakeShader(OnePassShader("Hidden/InternalErrorShader", "ERROR_VS", "ERROR_FS").c_str());
-            GetBuiltinResourceManager().RegisterResource(kClassShader, "Internal-ErrorShader.shader",
-                                                         errorShader->GetInstanceID());
-            ASSERT_EQ(Shader::GetErrorShader(), errorShader);
+            // The error shader comes from the built-in resource file, here a
+            // stored object at its local ID that reads the shader's text.
+            SetPersistentObjectProvider(&GetStoredObjects());
+            GetStoredObjects().AddStoredObject(GetBuiltinResourceManager().GetResourcePath(), kErrorShaderLocalID,
+                                               kClassShader, [](Object& object) {
+                                                   static_cast<Shader&>(object).SetScript(
+                                                       OnePassShader("Hidden/InternalErrorShader", "ERROR_VS",
+                                                                     "ERROR_FS")
+                                                           .c_str());
+                                               });
+            GetBuiltinResourceManager().InitializeResources();
+            errorShader = Shader::GetErrorShader();
+            ASSERT_NE(errorShader, nullptr);
         }
         device.ClearCalls();
     }
@@ -191,10 +206,8 @@ protected:
         // The device goes with the fixture: programs and state objects made
         // through it must not outlive it, so the error shader goes too.
         Shader::CleanupClass();
-        if (errorShader != nullptr)
-            DestroySingleObject(errorShader);
+        GetBuiltinResourceManager().DestroyAllResources();
         errorShader = nullptr;
-        GetBuiltinResourceManager().Clear();
         SetRealGfxDevice(nullptr);
         SetGfxDevice(nullptr);
     }

@@ -1,0 +1,287 @@
+// The device's own state on llvmpipe (ES 3): the device-state reset, the
+// device's program call, its texture-unit records with the sampler objects
+// of the sampler kinds, and the blit program drawing a region of a texture
+// through the device.
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include "Runtime/Core/Startup/InitCleanup.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using StatePixel = std::array<int, 4>;
+
+// At ES 3.0 (level 2) and ES 3.1 (level 3, with compute and so with the
+// device's sampler objects).
+class DeviceStateGLESTest : public ::testing::TestWithParam<int>
+{
+protected:
+    static constexpr int kTargetSize = 32;
+
+    void SetUp() override
+    {
+        static const bool initialised = (RunInitCallbacks(), true);
+        (void)initialised;
+        device = std::make_unique<GfxDeviceGLES>();
+        ASSERT_TRUE(device->Init(GetParam()));
+        SetGfxDevice(device.get());
+        SetRealGfxDevice(device.get());
+    }
+    void TearDown() override
+    {
+        blit.Destroy(device->Layer());
+        device->SetRenderTargets(device->CurrentFramebuffer().BackBufferSetup());
+        if (target.object != nullptr)
+            device->DestroyRenderSurface(target);
+        for (TextureID texture : textures)
+            device->DeleteTexture(texture);
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        device.reset();
+    }
+
+    // A 4 x 4 RGBA texture whose 2 x 2 quadrants are red (bottom left),
+    // green (bottom right), blue (top left) and white, sampled by points.
+    TextureID quadrantTexture()
+    {
+        std::vector<uint8_t> texels(4 * 4 * 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                const StatePixel c = quadrantColour(x / 2, y / 2);
+                for (int k = 0; k < 4; ++k)
+                    texels[(y * 4 + x) * 4 + k] = static_cast<uint8_t>(c[k]);
+            }
+        const TextureID texture = device->CreateTextureID();
+        device->UploadTexture2D(texture, 2, texels.data(), texels.size(), 4, 4, 4, 1, 0, 0);
+        device->SetTextureParams(texture, 2, 0, 1, 0, 0, false, 0);
+        textures.push_back(texture);
+        return texture;
+    }
+    static StatePixel quadrantColour(int qx, int qy)
+    {
+        static const StatePixel colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+        return colours[qy * 2 + qx];
+    }
+    void renderTarget()
+    {
+        target = BindColourTargetGLES(*device, kTargetSize);
+        const float black[4] = {0, 0, 0, 1};
+        device->Clear(7, black, 1.0f, 0);
+    }
+    std::vector<uint8_t> readTarget()
+    {
+        bool read = false;
+        std::vector<uint8_t> pixels = ReadColourTargetGLES(*device, kTargetSize, &read);
+        EXPECT_TRUE(read);
+        return pixels;
+    }
+    // (x, y) from the bottom-left corner.
+    static StatePixel pixelAt(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kTargetSize + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    GLint queryInteger(GLenum what)
+    {
+        GLint value = -1;
+        device->Layer().gl.glGetIntegerv(what, &value);
+        return value;
+    }
+
+    std::unique_ptr<GfxDeviceGLES> device;
+    BlitProgramGLES blit;
+    RenderSurfaceHandle target;
+    std::vector<TextureID> textures;
+};
+
+}  // namespace
+
+TEST_P(DeviceStateGLESTest, TheDeviceStateResetReturnsToTheDefaultStatesAndEmptyUnits)
+{
+    const TextureID texture = quadrantTexture();
+    GfxBlendState additive;
+    additive.srcBlend = additive.dstBlend = 1;
+    device->SetBlendState(device->CreateBlendState(additive));
+    device->SetDepthState(device->CreateDepthState(GfxDepthState{true, 2}));
+    GfxStencilState stencil;
+    stencil.stencilEnable = true;
+    device->SetStencilState(device->CreateStencilState(stencil), 3);
+    device->SetRasterState(device->CreateRasterState(GfxRasterState{0, 4, 1.0f}));
+    device->SetScissorRect(RectInt{1, 1, 4, 4});
+    device->SetTextureGLES(5, device->FindTexture(texture)->name, 2, 1);
+    ASSERT_EQ(device->TextureUnits().usedUnits, 6);
+
+    for (bool full : {false, true})
+    {
+        SCOPED_TRACE(full ? "full" : "device only");
+        device->ResetDeviceState(full);
+        const DeviceTextureUnitsGLES& units = device->TextureUnits();
+        EXPECT_EQ(units.usedUnits, 0);
+        for (int unit = 0; unit < DeviceTextureUnitsGLES::kUnitCount; ++unit)
+        {
+            EXPECT_EQ(units.names[unit], kGLNoName);
+            EXPECT_EQ(units.samplerKinds[unit], DeviceTextureUnitsGLES::kNoSampler);
+            EXPECT_EQ(units.dimensions[unit], 0);
+        }
+        const GfxBlendState& blend = device->CurrentBlendState()->sourceState;
+        EXPECT_EQ(blend.renderTargetWriteMask, 15);
+        EXPECT_EQ(blend.srcBlend, 1);
+        EXPECT_EQ(blend.dstBlend, 0);
+        EXPECT_EQ(blend.srcBlendAlpha, 1);
+        EXPECT_EQ(blend.dstBlendAlpha, 0);
+        EXPECT_FALSE(device->CurrentDepthState()->sourceState.depthWrite);
+        EXPECT_EQ(device->CurrentDepthState()->sourceState.depthFunc, 0);
+        const GfxStencilState& stencilNow = device->CurrentStencilState()->sourceState;
+        EXPECT_FALSE(stencilNow.stencilEnable);
+        EXPECT_EQ(stencilNow.readMask, 255);
+        EXPECT_EQ(stencilNow.writeMask, 255);
+        EXPECT_EQ(stencilNow.stencilFuncFront, 8);
+        EXPECT_EQ(stencilNow.stencilFuncBack, 8);
+        EXPECT_EQ(device->CurrentRasterState()->sourceState.cullMode, 2);
+        EXPECT_EQ(device->CurrentRasterState()->sourceState.depthBias, 0);
+        EXPECT_FALSE(device->IsScissorEnabled());
+    }
+    // The full reset also put GL back: unit 0 active, no program, no scissor.
+    EXPECT_EQ(queryInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(queryInteger(GL_CURRENT_PROGRAM), 0);
+    EXPECT_FALSE(device->Layer().gl.glIsEnabled(GL_SCISSOR_TEST));
+}
+
+TEST_P(DeviceStateGLESTest, TextureBindingsRecordUnitsAndBindTheSamplerOfTheirKind)
+{
+    const GLuint first = device->FindTexture(quadrantTexture())->name;
+    const GLuint second = device->FindTexture(quadrantTexture())->name;
+
+    device->SetTextureGLES(2, first, 2, 1);
+    const DeviceTextureUnitsGLES& units = device->TextureUnits();
+    EXPECT_EQ(units.usedUnits, 3);
+    EXPECT_EQ(units.names[2], first);
+    EXPECT_EQ(units.dimensions[2], 2);
+    EXPECT_EQ(queryInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
+    EXPECT_EQ(queryInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(first));
+    if (!GetGraphicsCaps().hasComputeShaders)
+    {
+        // Without compute the kind is not kept and no sampler is made.
+        EXPECT_EQ(units.samplerKinds[2], DeviceTextureUnitsGLES::kNoSampler);
+        EXPECT_EQ(units.samplers[1], 0u);
+        EXPECT_EQ(queryInteger(GL_SAMPLER_BINDING), 0);
+        return;
+    }
+    EXPECT_EQ(units.samplerKinds[2], 1);
+    // Kind 1: bilinear and clamped, made once and shared by the units of the kind.
+    const GLuint bilinearClamp = units.samplers[1];
+    ASSERT_NE(bilinearClamp, 0u);
+    EXPECT_EQ(queryInteger(GL_SAMPLER_BINDING), static_cast<GLint>(bilinearClamp));
+    device->SetTextureGLES(4, second, 2, 1);
+    EXPECT_EQ(units.samplers[1], bilinearClamp);
+    EXPECT_EQ(queryInteger(GL_SAMPLER_BINDING), static_cast<GLint>(bilinearClamp));
+    // Another kind has a sampler of its own.
+    device->SetTextureGLES(3, second, 2, 2);
+    EXPECT_NE(units.samplers[2], 0u);
+    EXPECT_NE(units.samplers[2], bilinearClamp);
+    EXPECT_EQ(queryInteger(GL_SAMPLER_BINDING), static_cast<GLint>(units.samplers[2]));
+
+    // A lower unit leaves the count alone; kind 4 binds no sampler.
+    device->SetTextureGLES(0, second, 2, DeviceTextureUnitsGLES::kNoSampler);
+    EXPECT_EQ(units.usedUnits, 5);
+    EXPECT_EQ(queryInteger(GL_SAMPLER_BINDING), 0);
+
+    // A bind made through the layer behind the record is put right by the
+    // next bind of the recorded texture.
+    device->Layer().BindTextureOnUnit(2, second, 2);
+    device->SetTextureGLES(2, first, 2, 1);
+    EXPECT_EQ(queryInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
+    EXPECT_EQ(queryInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(first));
+}
+
+TEST_P(DeviceStateGLESTest, UseProgramSkipsTheProgramAlreadyInUse)
+{
+    ASSERT_TRUE(blit.Create(device->Layer(), 1, 0));
+    static int useCalls;
+    static decltype(device->Layer().gl.glUseProgram) realUseProgram;
+    useCalls = 0;
+    realUseProgram = device->Layer().gl.glUseProgram;
+    device->Layer().gl.glUseProgram = [](GLuint program) {
+        ++useCalls;
+        realUseProgram(program);
+    };
+    device->UseProgramGLES(blit.Program(), false, 0);
+    device->UseProgramGLES(blit.Program(), false, 0);
+    device->Layer().gl.glUseProgram = realUseProgram;
+    EXPECT_EQ(useCalls, 1);
+    EXPECT_EQ(device->Layer().CurrentProgram(), blit.Program());
+    EXPECT_EQ(queryInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(blit.Program()));
+}
+
+TEST(BlitRegionGLESTest, TheRegionIsGivenAsOffsetAndScaleInTextureCoordinates)
+{
+    struct Case
+    {
+        int width, height, x, y, w, h;
+        float expected[4];
+    };
+    for (const Case& c : {Case{512, 512, 0, 0, 256, 256, {0, 0, 0.5f, 0.5f}},
+                          Case{200, 100, 100, 50, 25, 75, {0.5f, 0.5f, 0.125f, 0.75f}},
+                          Case{4, 4, 0, 0, 4, 4, {0, 0, 1, 1}}})
+    {
+        float uv[4];
+        RegionUVOffsetAndScaleGLES(c.width, c.height, c.x, c.y, c.w, c.h, uv);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(uv[k], c.expected[k]) << c.width << "x" << c.height << " component " << k;
+    }
+}
+
+TEST_P(DeviceStateGLESTest, ARegionBlitDrawsTheSourceRectangleAndRestoresViewportAndScissor)
+{
+    const TextureID texture = quadrantTexture();
+    ASSERT_TRUE(blit.Create(device->Layer(), 1, 0));
+    for (bool scissorOn : {false, true})
+    {
+        SCOPED_TRACE(scissorOn ? "scissor on" : "scissor off");
+        renderTarget();
+        const RectInt viewport{2, 3, 20, 21}, scissor{1, 1, 5, 5};
+        device->SetViewport(viewport);
+        if (scissorOn)
+            device->SetScissorRect(scissor);
+        else
+            device->DisableScissor();
+        // The top-right quadrant (white) into a 16 x 16 square at (8, 8), the
+        // bottom-right one (green) into the 4 x 4 square at (26, 2).
+        blit.BlitRegion(*device, 4, 4, texture, 2, 2, 2, 2, 8, 8, 16, 16);
+        blit.BlitRegion(*device, 4, 4, texture, 2, 0, 2, 2, 26, 2, 4, 4);
+        EXPECT_EQ(device->GetViewport(), viewport);
+        EXPECT_EQ(device->IsScissorEnabled(), scissorOn);
+        if (scissorOn)
+        {
+            EXPECT_EQ(device->GetScissorRect(), scissor);
+        }
+
+        const std::vector<uint8_t> pixels = readTarget();
+        EXPECT_EQ(pixelAt(pixels, 8, 8), quadrantColour(1, 1));
+        EXPECT_EQ(pixelAt(pixels, 23, 23), quadrantColour(1, 1));
+        EXPECT_EQ(pixelAt(pixels, 26, 2), quadrantColour(1, 0));
+        EXPECT_EQ(pixelAt(pixels, 29, 5), quadrantColour(1, 0));
+        for (auto [x, y] : {std::pair{7, 8}, std::pair{24, 24}, std::pair{25, 2}, std::pair{2, 3}})
+            EXPECT_EQ(pixelAt(pixels, x, y), (StatePixel{0, 0, 0, 255})) << x << "," << y;
+        device->SetRenderTargets(device->CurrentFramebuffer().BackBufferSetup());
+        device->DestroyRenderSurface(target);
+        target = RenderSurfaceHandle();
+    }
+    // The blit leaves its program and the texture on unit 0 in the device's record.
+    EXPECT_EQ(device->Layer().CurrentProgram(), blit.Program());
+    EXPECT_EQ(device->TextureUnits().names[0], device->FindTexture(texture)->name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DeviceStateGLESTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 2 ? "ES30" : "ES31"; });

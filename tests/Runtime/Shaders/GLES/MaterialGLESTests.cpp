@@ -1,0 +1,145 @@
+// A material drawn for real: a shader asset from the shader corpus whose
+// compiled block holds GLSL programs, set through Material::SetPass on the
+// OpenGL ES device (llvmpipe), a full-target quad, and its pixels read back.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
+#include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
+#include "tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
+#include "tests/support/Shaders/ShaderAssetBuilder.h"
+
+namespace
+{
+using Kovex::Material;
+using Pixel = std::array<int, 4>;
+
+// The GLSL text of both stages goes into each stage's record; the device
+// cuts out the stage it compiles.
+ShaderAssetBuilder SolidColourPrograms()
+{
+    ShaderAssetBuilder builder;
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        SubProgramRecordBuilder record;
+        record.programType = 4;  // GLSL ES 3
+        record.Code(kSolidColourProgramES3);
+        record.blocks[0].parameters.push_back({EngineString("_Color"), 0, 1, 4, 0, 0});
+        builder.Add(record);
+    }
+    return builder;
+}
+
+class MaterialOnGLESTest : public ::testing::Test
+{
+protected:
+    static constexpr int kSize = 32;
+
+    void SetUp() override
+    {
+        device = std::make_unique<GfxDeviceGLES>();
+        ASSERT_TRUE(device->Init(2));
+        SetGfxDevice(device.get());
+        SetRealGfxDevice(device.get());
+
+        const ShaderAssetBuilder programs = SolidColourPrograms();
+        shader = MakeShader(ReadShaderCorpus("compiled_color.shader").c_str(), &programs);
+        ASSERT_NE(shader, nullptr);
+        material = Material::CreateMaterial(*shader, 0);
+
+        colour = BindColourTargetGLES(*device, kSize);
+        device->SetWorldMatrix(Matrix4x4f::identity);
+        device->SetViewMatrix(Matrix4x4f::identity);
+        device->SetProjectionMatrix(Matrix4x4f::identity);
+
+        const float quad[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+        vertices = device->CreateVertexBuffer();
+        device->UpdateBuffer(vertices, 0, 0, sizeof(quad), quad, 0);
+        const uint16_t indexData[6] = {0, 1, 2, 0, 2, 3};
+        indices = device->CreateIndexBuffer();
+        device->UpdateBuffer(indices, 0, 0, sizeof(indexData), indexData, 0);
+        VertexChannelsLayout layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        declaration = device->GetVertexDeclaration(layout);
+    }
+    void TearDown() override
+    {
+        if (material != nullptr)
+            DestroySingleObject(material);
+        if (shader != nullptr)
+            DestroySingleObject(shader);
+        Shader::ProcessScheduled();
+        Shader::CleanupClass();
+        device->SetRenderTargets(device->CurrentFramebuffer().BackBufferSetup());
+        device->DestroyRenderSurface(colour);
+        device->DeleteBuffer(vertices);
+        device->DeleteBuffer(indices);
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        device.reset();
+    }
+
+    // Clears to black, sets the material's first pass and draws the quad;
+    // the pixel at the target's centre.
+    Pixel DrawQuad()
+    {
+        const float black[4] = {0, 0, 0, 1};
+        device->Clear(7, black, 1.0f, 0);
+        const ChannelAssigns* channels = material->SetPass(0, GetDefaultPassContext(), 0);
+        EXPECT_NE(channels, nullptr);
+        if (channels == nullptr)
+            return {};
+        VertexStreamSource stream;
+        stream.buffer = vertices;
+        stream.stride = 12;
+        DrawBuffersRange range;
+        range.indexCount = 6;
+        range.vertexCount = 4;
+        device->DrawBuffers(indices, &stream, 1, &range, 1, declaration, *channels);
+
+        bool read = false;
+        const std::vector<uint8_t> pixels = ReadColourTargetGLES(*device, kSize, &read);
+        EXPECT_TRUE(read);
+        // Every pixel is covered: the corners equal the centre.
+        const uint8_t* centre = &pixels[(kSize / 2 * kSize + kSize / 2) * 4];
+        for (size_t corner : {size_t{0}, pixels.size() - 4})
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(pixels[corner + k], centre[k]) << "corner byte " << corner + k;
+        return {centre[0], centre[1], centre[2], centre[3]};
+    }
+
+    static void ExpectNear(const Pixel& actual, const Pixel& expected)
+    {
+        for (int k = 0; k < 4; ++k)
+            EXPECT_LE(std::abs(actual[k] - expected[k]), 1) << "channel " << k;
+    }
+
+    std::unique_ptr<GfxDeviceGLES> device;
+    Shader* shader = nullptr;
+    Material* material = nullptr;
+    RenderSurfaceHandle colour;
+    VertexBuffer* vertices = nullptr;
+    IndexBuffer* indices = nullptr;
+    VertexDeclaration* declaration = nullptr;
+};
+}
+
+TEST_F(MaterialOnGLESTest, TheQuadTakesTheColourTheMaterialsPropertiesSet)
+{
+    // The shader's default colour, then the material's own values.
+    ExpectNear(DrawQuad(), {255, 0, 0, 255});
+    const FastPropertyName color(FastPropertyName::GetID("_Color"));
+    material->SetColor(color, ColorRGBAf(0, 1, 0, 1));
+    ExpectNear(DrawQuad(), {0, 255, 0, 255});
+    material->SetColor(color, ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
+    ExpectNear(DrawQuad(), {64, 128, 191, 255});
+}

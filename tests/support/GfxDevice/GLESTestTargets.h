@@ -1,0 +1,33 @@
+// A colour render texture for tests that draw through the OpenGL ES device
+// and read the pixels back.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+// A size x size colour target, bound with a viewport over all of it.
+inline RenderSurfaceHandle BindColourTargetGLES(GfxDeviceGLES& device, int size)
+{
+    const RenderSurfaceHandle colour =
+        device.CreateRenderColorSurface(device.CreateTextureID(), size, size, 1, 1, 2, 0, 0);
+    RenderSurfaceSetup setup;
+    setup.color[0] = colour;
+    setup.colorCount = 1;
+    setup.cubeFace = -1;
+    device.SetRenderTargets(setup);
+    device.SetViewport(RectInt{0, 0, size, size});
+    return colour;
+}
+
+// The RGBA bytes of the bound size x size target, the bottom row first.
+inline std::vector<uint8_t> ReadColourTargetGLES(GfxDeviceGLES& device, int size, bool* read = nullptr)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+    ReadbackImageGLES image{size, size, size * 4, 4, pixels.data()};
+    const bool ok = device.ReadbackImage(&image, 0, 0, size, size, 0, 0);
+    if (read != nullptr)
+        *read = ok;
+    return pixels;
+}

@@ -17,6 +17,8 @@ struct GlobalCallbacks
 {
     CallbackArrayOf<GlobalEventCallback> globalManagersLoaded;
     CallbackArrayOf<GlobalEventCallback> graphicsInitialized;
+    // When play ends: what was queued for this frame only is dropped.
+    CallbackArrayOf<GlobalEventCallback> exitPlayMode;
     CallbackArrayOf<GlobalEventCallback> playerQuit;
     CallbackArrayOf<PlayerPauseCallback> playerPause;
     CallbackArrayOf<GlobalEventCallback> beforeObjectsDestroyed;

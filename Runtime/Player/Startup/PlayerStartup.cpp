@@ -2,12 +2,17 @@
 
 #include <cstdio>
 
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Utilities/FileUtilities.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
@@ -18,12 +23,15 @@
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
+#include "Runtime/Shaders/ShaderPropertyLookup.h"
 
 #ifndef KOVEX_BUILD_CHANGESET
 #define KOVEX_BUILD_CHANGESET "velora"
@@ -36,6 +44,32 @@ bool g_GraphicsInitialized = false;
 bool g_EngineStarted = false;
 bool g_QuitRequestedStandin = false;
 std::string g_DataFolder;
+// The device start-up made, released with the engine.
+GfxDevice* g_StartupDevice = nullptr;
+
+// This platform renders through OpenGL ES 3 on the headless EGL layer.
+int StartupRenderingAPI() { return 3; }
+
+void ClearIntermediateRenderersOnExitPlayMode()
+{
+    if (void (*clear)() = GetPlayerLoopStepsStandin().clearIntermediateRenderers)
+        clear();
+}
+
+// The device goes after every object that held device resources, the
+// batch deletes included.
+void ReleaseStartupDevice()
+{
+    if (g_StartupDevice == nullptr)
+        return;
+    if (GetUncheckedGfxDevice() == g_StartupDevice)
+        SetGfxDevice(nullptr);
+    if (GetRealGfxDevice() == g_StartupDevice)
+        SetRealGfxDevice(nullptr);
+    DestroyTextureIdMap();
+    delete g_StartupDevice;
+    g_StartupDevice = nullptr;
+}
 
 // Stand-in for the shell's screen manager until the shell exists: the
 // base behaviour over a screen of no size.
@@ -158,7 +192,11 @@ bool InitializeEngineGraphics()
     if (g_GraphicsInitialized)
         return true;
     std::printf("Initialize engine version: %s\n", GetEngineVersionBanner());
+    CreateJobQueue("Kovex Job System", "Worker Thread");
     GetBuiltinResourceManager().InitializeResources();
+    // Null while the built-in file holds no error shader.
+    Shader::GetErrorShader();
+    GetGlobalCallbacks().exitPlayMode.Register(&ClearIntermediateRenderersOnExitPlayMode);
     g_GraphicsInitialized = true;
     GetGlobalCallbacks().graphicsInitialized.Invoke();
     return true;
@@ -172,11 +210,46 @@ bool PlayerInitEngineGraphics()
         return false;
     }
     // Without a graphics device there is no GPU to refuse.
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+    {
+        const std::string unsupported = GetGraphicsCaps().CheckGPUSupported(device->GetRenderer());
+        if (!unsupported.empty())
+        {
+            std::printf("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+            return false;
+        }
+    }
     const std::string error = LoadGlobalManagers(InDataFolder("globalgamemanagers"),
                                                  InDataFolder("globalgamemanagers.assets"), ~0u);
     if (!error.empty())
     {
         std::printf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    SetBuiltinTimeParams(-1);
+    return true;
+}
+
+bool PlayerInitApplicationGraphics()
+{
+    GfxDeviceEnvironment& environment = GetGfxDeviceEnvironment();
+    if (environment.getRenderingAPI == nullptr)
+        environment.getRenderingAPI = &StartupRenderingAPI;
+    if (environment.createGLESDevice == nullptr)
+        environment.createGLESDevice = [](int level, bool) { return CreateGfxDeviceGLES(level); };
+    if (g_StartupDevice == nullptr)
+    {
+        g_StartupDevice = InitializeGfxDevice(0);
+        if (g_StartupDevice == nullptr)
+        {
+            std::printf("gfx device intialization failed\n");
+            return false;
+        }
+        SetRealGfxDevice(g_StartupDevice);
+    }
+    if (!PlayerInitEngineGraphics())
+    {
+        std::printf("gfx intialization failed\n");
         return false;
     }
     return true;
@@ -226,14 +299,21 @@ bool PlayerCleanup(bool forced)
     DeletePreloadManager();
     if (g_EngineStarted)
     {
+        if (GfxDevice* device = GetUncheckedGfxDevice())
+            device->FinishRendering();
         DeleteRuntimeSceneManager();
         GetGlobalCallbacks().beforeObjectsDestroyed.Invoke();
         DestroyAllObjects();
         GetModuleLifecycleCallbacks().cleanup.Invoke();
         if (g_GraphicsInitialized)
+        {
+            Shader::CleanupClass();
             GetBuiltinResourceManager().DestroyAllResources();
+            GetGlobalCallbacks().exitPlayMode.Unregister(&ClearIntermediateRenderersOnExitPlayMode);
+        }
         g_GraphicsInitialized = false;
         StopBatchDeleteThread();
+        DestroyJobQueue();
         CleanupObjectModel();
         ScreenManager* screen = GetScreenManagerPtr();
         SetScreenManager(nullptr);
@@ -242,6 +322,7 @@ bool PlayerCleanup(bool forced)
         // The managed runtime goes down after the engine it served.
         CleanupZarvik();
     }
+    ReleaseStartupDevice();
     if (HasPersistentManager())
         CleanupPersistentManager();
     AsyncReadManager::Cleanup();

@@ -18,6 +18,10 @@ PlayerState& GetPlayerState();
 void PlayerInitRuntime(int argc, char** argv);
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
 bool PlayerInitEngineGraphics();
+// The shell's graphics step: the OpenGL ES device on the headless EGL
+// layer (made once), then PlayerInitEngineGraphics. A failure prints the
+// shell's text and returns false; the caller ends the process.
+bool PlayerInitApplicationGraphics();
 void PlayerLoadFirstLevelOrVR();
 void PlayerLoadFirstLevel();
 bool PlayerCleanup(bool forced);

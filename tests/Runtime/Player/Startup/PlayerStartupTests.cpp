@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Files/FileSystem.h"
+#include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Objects/GameManager.h"
@@ -311,4 +318,133 @@ TEST_F(PlayerStartupTest, TheGlobalCallbackListsRunAtTheirEventsInStartUpOrder)
                                                 "world destroyed", "first scene active", "paused", "paused",
                                                 "resumed", "player quit", "before objects destroyed"}));
     EXPECT_GE(g_LoadingThreadWakeUps.load(), 1) << "the first level went through the loading thread";
+}
+
+namespace
+{
+void OnGraphicsStartup() { RecordStartupEvent("graphics start-up"); }
+void OnClearIntermediateRenderers() { RecordStartupEvent("intermediate renderers cleared"); }
+
+// The device factory of a machine without OpenGL ES.
+GfxDevice* NoGLESDevice(int, bool) { return nullptr; }
+int NoRenderingAPI() { return 0; }
+// A device whose driver reports OpenGL ES 2.0 although ES 3 was asked for.
+GfxDevice* OldDriverGLESDevice(int level, bool)
+{
+    GfxDevice* device = CreateGfxDeviceGLES(level);
+    GetGraphicsCaps().gles.majorVersion = 2;
+    GetGraphicsCaps().gles.minorVersion = 0;
+    return device;
+}
+}
+
+TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleasesTheDeviceAtCleanup)
+{
+    std::vector<std::string> events;
+    StartupEventRecorder recorder(events);
+    ASSERT_TRUE(RegisterGraphicsStartupCallback(&OnGraphicsStartup));
+    GetPlayerLoopStepsStandin().clearIntermediateRenderers = &OnClearIntermediateRenderers;
+    // The EGL display and its rasteriser threads live as long as the
+    // process: a device made and deleted first opens them.
+    delete CreateGfxDeviceGLES(3);
+    const int threadsBefore = ThreadCount();
+    PlayerInitRuntime(0, nullptr);
+    testing::internal::CaptureStdout();
+    const bool started = PlayerInitEngineNoGraphics(Data(""), m_App) && PlayerInitApplicationGraphics();
+    if (started)
+        PlayerLoadFirstLevelOrVR();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started) << printed;
+    EXPECT_EQ(printed.find("intialization failed"), std::string::npos) << printed;
+
+    ASSERT_TRUE(IsGfxDevice());
+    EXPECT_EQ(GetRealGfxDevice(), &GetGfxDevice());
+    EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES3x);
+    EXPECT_TRUE(TextureIdMapExists());
+    EXPECT_NE(GetJobQueue(), nullptr);
+    EXPECT_EQ(GetBuiltinResourceManager().GetResources().size(), 70u);
+    Scene* level = GetRuntimeSceneManager().GetActiveScene();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetBuildIndex(), 0);
+    EXPECT_EQ(level->GetLoadState(), Scene::kLoaded);
+    EXPECT_EQ(LiveGameObjectNames(), (std::set<std::string>{"Object 0", "Object 1", "Object 2"}));
+    // Leaving play drops the renderers queued for one frame.
+    GetGlobalCallbacks().exitPlayMode.Invoke();
+
+    EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_FALSE(IsGfxDevice());
+    EXPECT_EQ(GetRealGfxDevice(), nullptr);
+    EXPECT_FALSE(TextureIdMapExists());
+    EXPECT_EQ(GetJobQueue(), nullptr);
+    // The list for leaving play is emptied with graphics.
+    GetGlobalCallbacks().exitPlayMode.Invoke();
+    PlayerFinalCleanup();
+    GetPlayerState() = PlayerState();
+    ClearGraphicsStartupCallbacks();
+    GetPlayerLoopStepsStandin().clearIntermediateRenderers = nullptr;
+    GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
+    EXPECT_EQ(ThreadCount(), threadsBefore) << "every engine thread is joined";
+
+    EXPECT_EQ(events, (std::vector<std::string>{"managers loaded", "graphics start-up", "graphics initialised",
+                                                "first scene active", "world destroyed", "first scene active",
+                                                "intermediate renderers cleared", "player quit",
+                                                "before objects destroyed"}));
+}
+
+TEST_F(PlayerStartupTest, ADeviceThatCannotBeMadeIsReportedAndTheEngineStillShutsDown)
+{
+    struct Case
+    {
+        const char* what;
+        int (*api)();
+        GfxDevice* (*factory)(int, bool);
+    };
+    const Case cases[] = {
+        {"no rendering API", &NoRenderingAPI, nullptr},
+        {"the OpenGL ES device fails", nullptr, &NoGLESDevice},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.what);
+        GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
+        GetGfxDeviceEnvironment().getRenderingAPI = entry.api;
+        GetGfxDeviceEnvironment().createGLESDevice = entry.factory;
+        PlayerInitRuntime(0, nullptr);
+        testing::internal::CaptureStdout();
+        const bool managers = PlayerInitEngineNoGraphics(Data(""), m_App);
+        const bool graphics = managers && PlayerInitApplicationGraphics();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(managers) << printed;
+        EXPECT_FALSE(graphics);
+        EXPECT_EQ(printed, "gfx device intialization failed\n");
+        EXPECT_FALSE(IsGfxDevice());
+        EXPECT_TRUE(GetBuiltinResourceManager().GetResources().empty()) << "graphics never started";
+        EXPECT_TRUE(PlayerCleanup(true));
+        PlayerFinalCleanup();
+        GetPlayerState() = PlayerState();
+    }
+    GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
+}
+
+TEST_F(PlayerStartupTest, AnUnsupportedGPUStopsGraphicsStartUpWithTheCapsTextAndTheDeviceIsStillReleased)
+{
+    GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
+    GetGfxDeviceEnvironment().createGLESDevice = &OldDriverGLESDevice;
+    PlayerInitRuntime(0, nullptr);
+    testing::internal::CaptureStdout();
+    const bool managers = PlayerInitEngineNoGraphics(Data(""), m_App);
+    const bool graphics = managers && PlayerInitApplicationGraphics();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(managers) << printed;
+    EXPECT_FALSE(graphics);
+    const std::string refused = "PlayerInitEngineGraphics: GPU not supported; OpenGL ES 3.0 is required.";
+    ASSERT_NE(printed.find(refused), std::string::npos) << printed;
+    EXPECT_TRUE(printed.ends_with("only supports OpenGL 2.0\ngfx intialization failed\n")) << printed;
+    EXPECT_TRUE(IsGfxDevice());
+    EXPECT_TRUE(PlayerCleanup(true));
+    EXPECT_FALSE(IsGfxDevice());
+    EXPECT_EQ(GetRealGfxDevice(), nullptr);
+    PlayerFinalCleanup();
+    GetPlayerState() = PlayerState();
+    GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
 }

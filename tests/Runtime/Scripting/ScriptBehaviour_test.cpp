@@ -47,36 +47,7 @@ TEST_F(ScriptBehaviourTest, EventsAndCoroutineStepsFollowTheFrames)
     for (int frame = 0; frame < 6; ++frame)
         Frame(frame == 0 ? 0.0 : 0.02);
 
-    const std::vector<std::string> expected = {
-        "0 Tracer.Awake",  // at the add, before the first frame
-        "0 Tracer.OnEnable",
-        "1 Tracer.Start",  // the start call queued at the add runs first
-        "1 routine begins",  // the coroutine's first step runs within Start
-        "1 Tracer.FixedUpdate",
-        "1 Tracer.Update",
-        "1 Tracer.LateUpdate",
-        "2 Tracer.FixedUpdate",
-        "2 Tracer.Update",
-        "2 Tracer.LateUpdate",
-        "3 Tracer.FixedUpdate",
-        "3 Tracer.Update",
-        "3 Tracer.LateUpdate",
-        "4 Tracer.FixedUpdate",
-        "4 Tracer.Update",
-        "4 routine after WaitForSeconds",  // the delayed calls after Update
-        "4 Tracer.LateUpdate",
-        "4 routine after WaitForEndOfFrame",  // after the frame's rendering
-        "4 nested begins",  // the nested coroutine yields null: next frame
-        "5 Tracer.FixedUpdate",
-        "5 Tracer.Update",
-        "5 nested ends",
-        "5 routine after nested",  // the waiting coroutine resumes at once
-        "5 Tracer.LateUpdate",
-        "6 Tracer.FixedUpdate",
-        "6 Tracer.Update",
-        "6 Tracer.LateUpdate",
-    };
-    EXPECT_EQ(ScriptTrace(), expected);
+    EXPECT_EQ(ScriptTrace(), ExpectedTracerFrames());
     EXPECT_EQ(behaviour->GetActiveCoroutineCount(), 0);
 
     ScriptTrace().clear();

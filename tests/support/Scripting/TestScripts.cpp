@@ -215,3 +215,37 @@ std::vector<std::string>& ScriptTrace()
     static std::vector<std::string> trace;
     return trace;
 }
+
+const std::vector<std::string>& ExpectedTracerFrames()
+{
+    static const std::vector<std::string> frames = {
+        "0 Tracer.Awake",  // before the first frame
+        "0 Tracer.OnEnable",
+        "1 Tracer.Start",    // the start call queued at the awake runs first
+        "1 routine begins",  // the coroutine's first step runs within Start
+        "1 Tracer.FixedUpdate",
+        "1 Tracer.Update",
+        "1 Tracer.LateUpdate",
+        "2 Tracer.FixedUpdate",
+        "2 Tracer.Update",
+        "2 Tracer.LateUpdate",
+        "3 Tracer.FixedUpdate",
+        "3 Tracer.Update",
+        "3 Tracer.LateUpdate",
+        "4 Tracer.FixedUpdate",
+        "4 Tracer.Update",
+        "4 routine after WaitForSeconds",  // the delayed calls after Update
+        "4 Tracer.LateUpdate",
+        "4 routine after WaitForEndOfFrame",  // after the frame's rendering
+        "4 nested begins",                    // the nested coroutine yields null: next frame
+        "5 Tracer.FixedUpdate",
+        "5 Tracer.Update",
+        "5 nested ends",
+        "5 routine after nested",  // the waiting coroutine resumes at once
+        "5 Tracer.LateUpdate",
+        "6 Tracer.FixedUpdate",
+        "6 Tracer.Update",
+        "6 Tracer.LateUpdate",
+    };
+    return frames;
+}

@@ -34,3 +34,8 @@ struct TestScriptClasses
 const TestScriptClasses& GetTestScriptClasses();
 
 std::vector<std::string>& ScriptTrace();
+
+// What a tracer's messages and its coroutine (WaitForSeconds(0.05), end of
+// frame, a nested coroutine) trace over frames 0 to 6 on the virtual clock
+// at the default fixed step, frame numbers first, whoever adds or loads it.
+const std::vector<std::string>& ExpectedTracerFrames();

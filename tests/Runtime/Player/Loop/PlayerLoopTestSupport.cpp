@@ -1,6 +1,5 @@
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -173,17 +172,6 @@ void RemoveTraceProbes()
     FrameTrace().clear();
 }
 
-int ProcessThreadCount()
-{
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task"))
-    {
-        while (dirent* entry = ::readdir(tasks))
-            count += entry->d_name[0] != '.';
-        ::closedir(tasks);
-    }
-    return count;
-}
 
 void BootedPlayerTest::SetUp()
 {

@@ -14,6 +14,7 @@
 #include "platform/dispatch/VirtualClock.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/ProcessThreads.h"
 
 // Every stage the probes saw, in order.
 std::vector<std::string>& FrameTrace();
@@ -96,4 +97,3 @@ protected:
     int m_ThreadsBefore = 0;
 };
 
-int ProcessThreadCount();

@@ -69,39 +69,10 @@ TEST_F(ScriptedLevelTest, EventsAndCoroutineStepsFollowTheLoopsStages)
 {
     Frames(6);
     // The WaitForSeconds(0.05) yielded at time 0 is due in frame 4 (0.06).
-    const std::vector<std::string> expected = {
-        "0 Tracer.Awake",  // the level's awake, before the first frame
-        "0 Tracer.OnEnable",
-        "1 Tracer.Start",    // the start-up delayed calls before the fixed steps
-        "1 routine begins",  // the coroutine's first step runs within Start
-        "1 Tracer.FixedUpdate",
-        "1 Tracer.Update",
-        "1 Tracer.LateUpdate",
-        "2 Tracer.FixedUpdate",
-        "2 Tracer.Update",
-        "2 Tracer.LateUpdate",
-        "3 Tracer.FixedUpdate",
-        "3 Tracer.Update",
-        "3 Tracer.LateUpdate",
-        "4 Tracer.FixedUpdate",
-        "4 Tracer.Update",
-        "4 routine after WaitForSeconds",  // the delayed calls after Update
-        "4 Tracer.LateUpdate",
-        "4 routine after WaitForEndOfFrame",  // after rendering
-        "4 nested begins",                    // the nested coroutine yields null: next frame
-        "5 Tracer.FixedUpdate",
-        "5 Tracer.Update",
-        "5 nested ends",
-        "5 routine after nested",  // the waiting coroutine resumes at once
-        "5 Tracer.LateUpdate",
-        "6 Tracer.FixedUpdate",
-        "6 Tracer.Update",
-        "6 Tracer.LateUpdate",
-    };
     std::vector<std::string> traced;
     for (const std::string& line : ScriptTrace())
         if (line.find("Spinner") == std::string::npos)
             traced.push_back(line);
-    EXPECT_EQ(traced, expected);
+    EXPECT_EQ(traced, ExpectedTracerFrames());
 }
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -33,21 +32,10 @@
 #include "tests/support/Archive/ArchiveBuilder.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
+#include "tests/support/ProcessThreads.h"
 
 namespace
 {
-int ThreadCount()
-{
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task"))
-    {
-        while (dirent* entry = ::readdir(tasks))
-            count += entry->d_name[0] != '.';
-        ::closedir(tasks);
-    }
-    return count;
-}
-
 // An application folder whose "Data" the data writer fills (it needs the
 // object model for a moment).
 class PlayerStartupTest : public ::testing::Test
@@ -123,7 +111,7 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         SCOPED_TRACE(packed ? "from data.kovex3d" : "from the data folder");
         if (packed)
             PackDataFolder(Data(""));
-        const int threadsBefore = ThreadCount();
+        const int threadsBefore = ProcessThreadCount();
         testing::internal::CaptureStdout();
         PlayerInitRuntime(0, nullptr);
         PlayerInitRuntime(0, nullptr);
@@ -155,7 +143,7 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         EXPECT_NE(GetTimeManager(), nullptr);
         EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
         EXPECT_TRUE(GetPreloadManager().IsThreadRunning());
-        EXPECT_GT(ThreadCount(), threadsBefore);
+        EXPECT_GT(ProcessThreadCount(), threadsBefore);
         // The persistent manager brought the safe-read conversions, graphics
         // the built-in resource table; both go at clean-up.
         EXPECT_NE(FindConversionFunction("int", "float"), nullptr);
@@ -176,7 +164,7 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         EXPECT_TRUE(GetBuiltinResourceManager().GetResources().empty());
         PlayerFinalCleanup();
         PlayerFinalCleanup();
-        EXPECT_EQ(ThreadCount(), threadsBefore) << "every engine thread is joined";
+        EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "every engine thread is joined";
         GetPlayerState() = PlayerState();
     }
 }
@@ -219,7 +207,7 @@ TEST_F(PlayerStartupTest, AMissingManagersFileOrManagerStopsStartUpWithItsText)
         {partial, "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #10   i=2\n"},
     };
     std::filesystem::create_directories(m_App + "/Empty");
-    const int threadsBefore = ThreadCount();
+    const int threadsBefore = ProcessThreadCount();
     for (const Case& entry : cases)
     {
         PlayerInitRuntime(0, nullptr);
@@ -228,7 +216,7 @@ TEST_F(PlayerStartupTest, AMissingManagersFileOrManagerStopsStartUpWithItsText)
         EXPECT_EQ(testing::internal::GetCapturedStdout(), entry.printed);
         EXPECT_TRUE(PlayerCleanup(true));
         PlayerFinalCleanup();
-        EXPECT_EQ(ThreadCount(), threadsBefore) << entry.dataFolder;
+        EXPECT_EQ(ProcessThreadCount(), threadsBefore) << entry.dataFolder;
     }
     GetPlayerState() = PlayerState();
 }
@@ -347,7 +335,7 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
     // The EGL display and its rasteriser threads live as long as the
     // process: a device made and deleted first opens them.
     delete CreateGfxDeviceGLES(3);
-    const int threadsBefore = ThreadCount();
+    const int threadsBefore = ProcessThreadCount();
     PlayerInitRuntime(0, nullptr);
     testing::internal::CaptureStdout();
     const bool started = PlayerInitEngineNoGraphics(Data(""), m_App) && PlayerInitApplicationGraphics();
@@ -383,7 +371,7 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
     ClearGraphicsStartupCallbacks();
     GetPlayerLoopStepsStandin().clearIntermediateRenderers = nullptr;
     GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
-    EXPECT_EQ(ThreadCount(), threadsBefore) << "every engine thread is joined";
+    EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "every engine thread is joined";
 
     EXPECT_EQ(events, (std::vector<std::string>{"managers loaded", "graphics start-up", "graphics initialised",
                                                 "first scene active", "world destroyed", "first scene active",

@@ -8,69 +8,6 @@
 
 #include <algorithm>
 
-ConsoleSlider::ConsoleSlider(CGRect frame) : UIControl(frame) {
-    track_ = std::make_shared<UIView>(CGRectZero);
-    track_->setBackgroundColor(UIColor::colorWithWhiteAlpha(1, 0.35));
-    track_->setUserInteractionEnabled(false);
-    addSubview(track_);
-    filled_ = std::make_shared<UIView>(CGRectZero);
-    filled_->setUserInteractionEnabled(false);
-    addSubview(filled_);
-    thumbView_ = std::make_shared<UIImageView>(CGRectZero);
-    addSubview(thumbView_);
-    place();
-}
-
-void ConsoleSlider::setValue(float value) {
-    value_ = std::clamp(value, min_, std::max(min_, max_));
-    place();
-}
-
-void ConsoleSlider::setMinimumValue(float v) {
-    min_ = v;
-    setValue(value_);
-}
-
-void ConsoleSlider::setMaximumValue(float v) {
-    max_ = v;
-    setValue(value_);
-}
-
-void ConsoleSlider::setThumbImageForState(std::shared_ptr<UIImage> image, unsigned long) {
-    thumb_ = std::move(image);
-    thumbView_->setImage(thumb_);
-    place();
-}
-
-void ConsoleSlider::setMinimumTrackTintColor(std::shared_ptr<UIColor> color) {
-    minimumTint_ = std::move(color);
-    filled_->setBackgroundColor(minimumTint_);
-}
-
-void ConsoleSlider::setFrame(CGRect frame) {
-    UIControl::setFrame(frame);
-    place();
-}
-
-void ConsoleSlider::slideTo(CGFloat x) {
-    const CGFloat width = bounds().size.width;
-    const double fraction = width > 0 ? std::clamp(x / width, 0.0, 1.0) : 0.0;
-    setValue(static_cast<float>(min_ + fraction * (max_ - min_)));
-    sendActionsForControlEvents(UIControlEventValueChanged);
-}
-
-void ConsoleSlider::place() {
-    const CGSize size = bounds().size;
-    const CGSize thumb = thumb_ ? thumb_->size() : CGSizeMake(0, 0);
-    const double span = max_ > min_ ? max_ - min_ : 0;
-    const double fraction = span > 0 ? (value_ - min_) / span : 0;
-    const CGFloat usable = std::max<CGFloat>(0, size.width - thumb.width);
-    const CGFloat thumbX = usable * fraction;
-    track_->setFrame(CGRectMake(0, size.height / 2 - 1, size.width, 2));
-    filled_->setFrame(CGRectMake(0, size.height / 2 - 1, thumbX + thumb.width / 2, 2));
-    thumbView_->setFrame(CGRectMake(thumbX, (size.height - thumb.height) / 2, thumb.width, thumb.height));
-}
-
 DWContentPlayerConsoleV::DWContentPlayerConsoleV() : UIView(CGRectZero) { addAllViews(); }
 
 void DWContentPlayerConsoleV::addAllViews() {
@@ -85,7 +22,7 @@ void DWContentPlayerConsoleV::addAllViews() {
     addSubview(btnVR);
     btnFullScreen = UIButton::buttonWithType(UIButtonTypeSystem);
     addSubview(btnFullScreen);
-    sldV = std::make_shared<ConsoleSlider>();
+    sldV = std::make_shared<PlayerSlider>();
     sldV->setThumbImageForState(UIImage::imageNamed("progress_thumb"), UIControlStateNormal);
     sldV->setMinimumTrackTintColor(UIColor::colorWithRedGreenBlueAlpha(0.13, 0.76, 0.99, 1));
     addSubview(sldV);

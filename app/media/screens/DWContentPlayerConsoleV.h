@@ -5,45 +5,14 @@
 // are squares as high as the bar less its margins.
 #pragma once
 
-#include "platform/uikit/UIControl.h"
+#include "app/media/screens/PlayerSlider.h"
 #include "platform/uikit/UIView.h"
 
 #include <memory>
 
 class UIButton;
-class UIColor;
 class UIImage;
 class UIImageView;
-
-// A position slider: a value between a minimum and a maximum, drawn as a
-// track with the part up to the value in the tint colour and a thumb.
-class ConsoleSlider : public UIControl {
-public:
-    explicit ConsoleSlider(CGRect frame = CGRectZero);
-    float value() const { return value_; }
-    void setValue(float value);
-    float minimumValue() const { return min_; }
-    void setMinimumValue(float v);
-    float maximumValue() const { return max_; }
-    void setMaximumValue(float v);
-    void setThumbImageForState(std::shared_ptr<UIImage> image, unsigned long state);
-    const std::shared_ptr<UIImage>& thumbImage() const { return thumb_; }
-    void setMinimumTrackTintColor(std::shared_ptr<UIColor> color);
-    const std::shared_ptr<UIColor>& minimumTrackTintColor() const { return minimumTint_; }
-    void setFrame(CGRect frame) override;
-    // The user moves the thumb to x (the slider's own points): the value
-    // follows and value-changed actions run.
-    void slideTo(CGFloat x);
-
-private:
-    void place();
-
-    float value_ = 0, min_ = 0, max_ = 1;
-    std::shared_ptr<UIImage> thumb_;
-    std::shared_ptr<UIColor> minimumTint_;
-    std::shared_ptr<UIView> track_, filled_;
-    std::shared_ptr<UIImageView> thumbView_;
-};
 
 class DWContentPlayerConsoleV : public UIView {
 public:
@@ -53,7 +22,7 @@ public:
     std::shared_ptr<UIButton> btnVR;
     std::shared_ptr<UIButton> btnPlay;
     std::shared_ptr<UIButton> btnFullScreen;
-    std::shared_ptr<ConsoleSlider> sldV;
+    std::shared_ptr<PlayerSlider> sldV;
     std::shared_ptr<UIImageView> btnFullImgV;
 
 private:

@@ -5,8 +5,8 @@
 // slider unless the user holds it.
 #pragma once
 
+#include "app/media/screens/PlayerSlider.h"
 #include "app/media/screens/VRVideoView.h"
-#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIViewController.h"
 
 #include <memory>
@@ -16,32 +16,6 @@ class UIButton;
 class UIImage;
 class UIImageView;
 class UILabel;
-
-// The progress slider: a value between a minimum and a maximum, drawn as a
-// track filled up to the value with the thumb on it.
-class PlayerSlider : public UIControl {
-public:
-    explicit PlayerSlider(CGRect frame);
-    float value() const { return value_; }
-    void setValue(float value);
-    void setValueAnimated(float value, bool) { setValue(value); }
-    float minimumValue() const { return min_; }
-    void setMinimumValue(float v);
-    float maximumValue() const { return max_; }
-    void setMaximumValue(float v);
-    bool isContinuous() const { return continuous_; }
-    void setContinuous(bool continuous) { continuous_ = continuous; }
-    void setThumbImageForState(std::shared_ptr<UIImage> image, unsigned long state);
-    void setMinimumTrackTintColor(std::shared_ptr<UIColor> color);
-
-    void layoutSubviews() override;
-
-private:
-    float value_ = 0, min_ = 0, max_ = 0;
-    bool continuous_ = true;
-    std::shared_ptr<UIView> track_, fill_;
-    std::shared_ptr<UIImageView> thumb_;
-};
 
 // The spinning buffering indicator.
 class BufferIndicator : public UIView {

@@ -231,37 +231,15 @@ void ResizeScriptingArrayRef(ScriptingArrayRef& ref, ScriptingClassPtr elementCl
 
 // ---- per-kind facts ----
 
+// The command code of each transfer kind; whether a kind reads is the
+// transfer's own kIsReading.
 template <class T> struct Kind;
-template <> struct Kind<StreamReadTransfer>
-{
-    static constexpr uint8_t kCode = kScriptTransferStreamRead;
-    static constexpr bool kReads = true;
-};
-template <> struct Kind<StreamReadSwappedTransfer>
-{
-    static constexpr uint8_t kCode = kScriptTransferStreamReadSwapped;
-    static constexpr bool kReads = true;
-};
-template <> struct Kind<StreamWriteTransfer>
-{
-    static constexpr uint8_t kCode = kScriptTransferStreamWrite;
-    static constexpr bool kReads = false;
-};
-template <> struct Kind<SafeReadTransfer>
-{
-    static constexpr uint8_t kCode = kScriptTransferSafeRead;
-    static constexpr bool kReads = true;
-};
-template <> struct Kind<TypeTreeTransfer>
-{
-    static constexpr uint8_t kCode = kScriptTransferTypeTree;
-    static constexpr bool kReads = false;
-};
-template <> struct Kind<PPtrRemapTransfer>
-{
-    static constexpr uint8_t kCode = kScriptTransferPPtrRemap;
-    static constexpr bool kReads = false;
-};
+template <> struct Kind<StreamReadTransfer> { static constexpr uint8_t kCode = kScriptTransferStreamRead; };
+template <> struct Kind<StreamReadSwappedTransfer> { static constexpr uint8_t kCode = kScriptTransferStreamReadSwapped; };
+template <> struct Kind<StreamWriteTransfer> { static constexpr uint8_t kCode = kScriptTransferStreamWrite; };
+template <> struct Kind<SafeReadTransfer> { static constexpr uint8_t kCode = kScriptTransferSafeRead; };
+template <> struct Kind<TypeTreeTransfer> { static constexpr uint8_t kCode = kScriptTransferTypeTree; };
+template <> struct Kind<PPtrRemapTransfer> { static constexpr uint8_t kCode = kScriptTransferPPtrRemap; };
 template <class T>
 constexpr SerializationCommandKey kKeyOf =
     MakeSerializationCommandKey(Kind<T>::kCode, Kind<T>::kCode == kScriptTransferPPtrRemap);
@@ -276,7 +254,7 @@ template <class T> bool ValueWasRead(T& transfer)
     if constexpr (kIsSafeRead<T>)
         return transfer.DidReadLastField();
     else
-        return Kind<T>::kReads;
+        return T::kIsReading;
 }
 
 template <class T> bool WritesBack(T& transfer)
@@ -284,7 +262,7 @@ template <class T> bool WritesBack(T& transfer)
     if constexpr (kIsRemap<T>)
         return transfer.GetWriteBack();
     else
-        return Kind<T>::kReads;
+        return T::kIsReading;
 }
 
 // ---- running ----
@@ -390,7 +368,7 @@ void StringFieldCommand(const SerializationCommandArgs& args, SerializationComma
 {
     T& transfer = *static_cast<T*>(context.transfer);
     auto* slot = reinterpret_cast<ScriptingStringPtr*>(FieldAddress(context.instance, args.accessor.offset));
-    if constexpr (Kind<T>::kReads)
+    if constexpr (T::kIsReading)
     {
         // One buffer per thread: its capacity outlives the call, so reading
         // a string allocates nothing on the engine side.
@@ -470,7 +448,7 @@ void ValueElementsCommand(const SerializationCommandArgs& args, SerializationCom
     // hold nothing that could run another command on this thread meanwhile.)
     static thread_local dynamic_array<V> values(MemLabel::DynamicArray);
     values.clear();
-    if (!Kind<T>::kReads && ref.count > 0)
+    if (!T::kIsReading && ref.count > 0)
     {
         const V* first = static_cast<const V*>(scripting_array_element_ptr(ref.array, 0, sizeof(V)));
         values.assign(first, first + ref.count);
@@ -494,7 +472,7 @@ void ValueElementsCommand(const SerializationCommandArgs& args, SerializationCom
     }
     if constexpr (kAlign)
         transfer.Align();
-    if constexpr (Kind<T>::kReads)
+    if constexpr (T::kIsReading)
         if (ValueWasRead(transfer))
             CopyVectorToScriptingArray(values, ref, args.accessor.valueClass);
 }
@@ -505,7 +483,7 @@ void StringElementsCommand(const SerializationCommandArgs& args, SerializationCo
     T& transfer = *static_cast<T*>(context.transfer);
     ScriptingArrayRef& ref = *context.arrayRef;
     dynamic_array<EngineString> values(MemLabel::TempAlloc);
-    if (!Kind<T>::kReads && ref.count > 0)
+    if (!T::kIsReading && ref.count > 0)
     {
         values.resize_initialized(ref.count);
         for (int32_t i = 0; i < ref.count; ++i)
@@ -513,7 +491,7 @@ void StringElementsCommand(const SerializationCommandArgs& args, SerializationCo
                 values[i] = CutAtZero(ScriptingStringToUTF8(string));
     }
     transfer.Transfer(values, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
-    if constexpr (Kind<T>::kReads)
+    if constexpr (T::kIsReading)
     {
         if (!ValueWasRead(transfer))
             return;
@@ -550,7 +528,7 @@ void ReferenceElementsCommand(const SerializationCommandArgs& args, Serializatio
     else
     {
         dynamic_array<ScriptObjectReference> values(MemLabel::TempAlloc);
-        if (!Kind<T>::kReads && ref.count > 0)
+        if (!T::kIsReading && ref.count > 0)
         {
             values.resize_initialized(ref.count);
             for (int32_t i = 0; i < ref.count; ++i)
@@ -560,7 +538,7 @@ void ReferenceElementsCommand(const SerializationCommandArgs& args, Serializatio
             transfer.TransferPPtrArray(values, args.accessor.name, metaFlags);
         else
             transfer.Transfer(values, args.accessor.name, metaFlags);
-        const bool store = kIsRemap<T> ? WritesBack(transfer) : Kind<T>::kReads && ValueWasRead(transfer);
+        const bool store = kIsRemap<T> ? WritesBack(transfer) : T::kIsReading && ValueWasRead(transfer);
         if (!store)
             return;
         const int32_t count = static_cast<int32_t>(values.size());
@@ -692,7 +670,7 @@ void RecordArrayElementsCommand(const SerializationCommandArgs& args, Serializat
         }
         transfer.EndTransfer();
     }
-    else if constexpr (Kind<T>::kReads)
+    else if constexpr (T::kIsReading)
     {
         const int32_t count = static_cast<int32_t>(ReadRecordCount(transfer, nested));
         ResizeScriptingArrayRef(ref, elementClass, count);
@@ -720,7 +698,7 @@ void HookCommand(const SerializationCommandArgs& args, SerializationCommandConte
         runs = args.hookBefore;
     else if constexpr (kIsRemap<T>)
         runs = args.hookBefore || static_cast<T*>(context.transfer)->GetWriteBack();
-    else if constexpr (Kind<T>::kReads)
+    else if constexpr (T::kIsReading)
         runs = args.hookAfter;
     if (!runs || context.instance.data == nullptr)
         return;

@@ -151,7 +151,9 @@ void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, int usageMode, int, size_t s
 void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
 {
     DrawBufferStorageGLES* storage = StorageOf(buffer);
-    if (storage == nullptr || storage->name == 0 || offset + size > storage->capacity)
+    // Checked without adding, so that a huge size cannot wrap past the end.
+    if (storage == nullptr || storage->name == 0 || offset > storage->capacity ||
+        size > storage->capacity - offset)
         return nullptr;
     storage->staging.resize(size);
     storage->writeOffset = offset;

@@ -36,21 +36,6 @@ GLenum LookupGLES(const T (&table)[N], int index, GLenum fallback)
     return index >= 0 && static_cast<size_t>(index) < N ? table[index] : fallback;
 }
 
-// Finds a state of the same description or adds one.
-template <typename State, typename Description, typename Fill>
-State* InternState(std::vector<std::unique_ptr<State>>& set, const Description& description, Fill fill)
-{
-    for (auto& state : set)
-        if (std::memcmp(&state->sourceState, &description, sizeof(Description)) == 0)
-            return state.get();
-    auto state = std::make_unique<State>();
-    std::memset(static_cast<void*>(state.get()), 0, sizeof(State));
-    state->sourceState = description;
-    fill(*state);
-    set.push_back(std::move(state));
-    return set.back().get();
-}
-
 Matrix4x4f MultiplyGLES(const Matrix4x4f& a, const Matrix4x4f& b)
 {
     Matrix4x4f result = a;
@@ -113,26 +98,9 @@ bool GfxDeviceGLES::Init(int level)
     renderer = layer_.Level() == 1 ? 8 : (layer_.Level() <= 4 ? 11 : 17);
     packedDepthStencil_ = layer_.FormatFeatures().packedDepthStencil;
 
-    GraphicsCaps& caps = GetGraphicsCaps();
-    caps.isGLES = !layer_.IsDesktopLevel();
-    caps.isES2 = layer_.Level() == 1;
-    caps.gles.glLevel = layer_.Level();
-    caps.gles.supportsES2Programs = true;
-    caps.gles.supportsES3Programs = layer_.Level() >= 2;
-    caps.hasRenderToTexture = true;
-    caps.hasMultiSample = layer_.Level() >= 2;
-    GLint value = 0;
-    layer_.gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
-    caps.maxTextureSize = caps.maxRenderTextureSize = value;
-    layer_.gl.glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &value);
-    caps.maxTexUnits = value > 32 ? 32 : value;
-    const char* version = layer_.GetDriverString(2);
-    int major = 0, minor = 0;
-    if (version != nullptr && std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) == 2)
-    {
-        caps.gles.majorVersion = major;
-        caps.gles.minorVersion = minor;
-    }
+    // The call layer's detection has filled the capabilities: they are read,
+    // never set again here.
+    const GraphicsCaps& caps = GetGraphicsCaps();
 
     GetGpuProgramFactories().createGLES = CreateGlslGpuProgramGLES;
     if (!TextureIdMapExists())
@@ -291,7 +259,7 @@ void GfxDeviceGLES::SetTextureGLES(int unit, GLuint name, int dimension, int sam
     // calls that change nothing.
     layer_.ActivateTextureUnit(unit);
     units.activeUnit = unit;
-    if (samplerKind != units.samplerKinds[unit] && GetGraphicsCaps().hasComputeShaders)
+    if (samplerKind != units.samplerKinds[unit] && GetGraphicsCaps().gles.hasSamplerObjects)
     {
         GLuint sampler = 0;
         if (samplerKind >= 0 && samplerKind < DeviceTextureUnitsGLES::kNoSampler)
@@ -555,8 +523,22 @@ void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
     if (forceCullMode != -1)
         description.cullMode = forceCullMode;
     if (std::memcmp(&description, &state->sourceState, sizeof(description)) != 0)
-        state = CreateRasterState(description);
+        state = DeriveRasterState(description);
     ApplyRasterState(static_cast<const RasterStateGLES*>(state));
+}
+
+const RasterStateGLES* GfxDeviceGLES::DeriveRasterState(const GfxRasterState& description)
+{
+    // A state the engine made for the description serves as it is.
+    if (const RasterStateGLES* made = rasterStates_.Find(description))
+        return made;
+    return derivedRasterStates_.Get(description, raster_, [](RasterStateGLES&) {});
+}
+
+size_t GfxDeviceGLES::StateObjectCount() const
+{
+    return blendStates_.Size() + depthStates_.Size() + stencilStates_.Size() + rasterStates_.Size() +
+           derivedRasterStates_.Size();
 }
 
 void GfxDeviceGLES::ApplyRasterState(const RasterStateGLES* state)

@@ -185,13 +185,13 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
 
 VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
-    for (auto& declaration : declarations_)
-        if (std::memcmp(&declaration->layout, &layout, sizeof(layout)) == 0)
-            return declaration.get();
-    auto declaration = std::make_unique<VertexDeclaration>();
-    declaration->layout = layout;
-    declarations_.push_back(std::move(declaration));
-    return declarations_.back().get();
+    std::unique_ptr<VertexDeclaration>& declaration = declarations_[ByteKeyGLES<VertexChannelsLayout>(layout)];
+    if (declaration == nullptr)
+    {
+        declaration = std::make_unique<VertexDeclaration>();
+        declaration->layout = layout;
+    }
+    return declaration.get();
 }
 
 // ---- draws ----

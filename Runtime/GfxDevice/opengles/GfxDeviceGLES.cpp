@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -710,18 +711,15 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
             layer_.gl.glUniformMatrix4fv(p.index, 1, GL_FALSE, matrix.GetPtr());
             return;
         }
-        auto found = constantBuffers_.end();
-        for (auto it = constantBuffers_.begin(); it != constantBuffers_.end(); ++it)
-            if (((it->first & 0xFFFF) | (static_cast<int>(it->second.data.size()) << 16)) == p.cbInfo)
-                found = it;
-        if (found == constantBuffers_.end())
+        ConstantBufferGLES* buffer = BuiltinMatrixBuffer(slot);
+        if (buffer == nullptr)
             return;
         // The slot's index is the byte offset inside the buffer.
-        std::vector<uint8_t>& data = found->second.data;
+        std::vector<uint8_t>& data = buffer->data;
         if (static_cast<size_t>(p.index) + 64 <= data.size() && std::memcmp(&data[p.index], matrix.GetPtr(), 64) != 0)
         {
             std::memcpy(&data[p.index], matrix.GetPtr(), 64);
-            found->second.dirty = true;
+            buffer->dirty = true;
         }
     };
     if (dirty & 7)
@@ -747,9 +745,30 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
     matrixDirty_ &= ~7u;
 }
 
+ConstantBufferGLES* GfxDeviceGLES::BuiltinMatrixBuffer(int slot)
+{
+    // Found again only when the parameters or the registered buffers
+    // changed: the search walks every buffer.
+    if (builtinBuffersFor_ != activeParameters_ || builtinBuffersGeneration_ != constantBufferGeneration_)
+    {
+        builtinBuffersFor_ = activeParameters_;
+        builtinBuffersGeneration_ = constantBufferGeneration_;
+        for (int i = 0; i < kBuiltinInstanceMatrixCount; ++i)
+        {
+            builtinBuffers_[i] = nullptr;
+            const int key = activeParameters_->builtinMatrices[i].cbInfo;
+            for (auto& [nameID, buffer] : constantBuffers_)
+                if (key != 0 && ((nameID & 0xFFFF) | (static_cast<int>(buffer.data.size()) << 16)) == key)
+                    builtinBuffers_[i] = &buffer;
+        }
+    }
+    return builtinBuffers_[slot];
+}
+
 void GfxDeviceGLES::SetConstantBufferInfo(int nameID, int size)
 {
     ConstantBufferGLES& buffer = constantBuffers_[nameID];
+    ++constantBufferGeneration_;
     if (buffer.data.size() < static_cast<size_t>(size))
     {
         buffer.data.resize(static_cast<size_t>(size), 0);
@@ -785,7 +804,12 @@ void GfxDeviceGLES::UploadConstantBuffers()
 void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                                          const uint8_t* const parameterBuffers[kShaderTypeCount])
 {
-    auto* program = dynamic_cast<GlslGpuProgramGLES*>(programs[kShaderVertex]);
+    // The programs this device makes are all GlslGpuProgramGLES: the exact
+    // type check costs less per draw than a cast that searches the bases.
+    GpuProgram* vertex = programs[kShaderVertex];
+    auto* program = vertex != nullptr && typeid(*vertex) == typeid(GlslGpuProgramGLES)
+                        ? static_cast<GlslGpuProgramGLES*>(vertex)
+                        : nullptr;
     if (program == nullptr || program->Program() == 0)
     {
         activeProgram_ = nullptr;
@@ -823,11 +847,15 @@ void GfxDeviceGLES::DestroyGpuProgramParameters(GpuProgramParameters* parameters
 {
     if (parameters == activeParameters_)
         activeParameters_ = nullptr;
+    if (parameters == builtinBuffersFor_)
+        builtinBuffersFor_ = nullptr;
     KOVEX_DELETE(parameters, MemLabel::GfxDevice);
 }
 
 void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
 {
+    // The parameters it owned may go with it.
+    builtinBuffersFor_ = nullptr;
     if (program == activeProgram_)
     {
         activeProgram_ = nullptr;

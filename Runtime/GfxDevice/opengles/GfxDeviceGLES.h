@@ -343,6 +343,9 @@ private:
     const DeviceBlendState* BlendWithMask(const DeviceBlendState* state, uint8_t mask);
     const RasterStateGLES* DeriveRasterState(const GfxRasterState& description);
     void UploadBuiltinMatrices();
+    // The constant buffer a built-in matrix slot of the active parameters
+    // writes into, or null.
+    ConstantBufferGLES* BuiltinMatrixBuffer(int slot);
     void UploadConstantBuffers();
     // A slot holds a texture or a buffer, never both.
     void SetRandomWriteTarget(int index, TextureID texture, ComputeBufferID buffer);
@@ -396,7 +399,13 @@ private:
 
     std::unordered_map<TextureID, TextureGLES> textures_;
     std::map<int, ConstantBufferGLES> constantBuffers_;
-    std::vector<std::unique_ptr<VertexDeclaration>> declarations_;
+    uint32_t constantBufferGeneration_ = 0;
+    const GpuProgramParameters* builtinBuffersFor_ = nullptr;
+    uint32_t builtinBuffersGeneration_ = 0;
+    ConstantBufferGLES* builtinBuffers_[kBuiltinInstanceMatrixCount] = {};
+    std::unordered_map<ByteKeyGLES<VertexChannelsLayout>, std::unique_ptr<VertexDeclaration>,
+                       ByteKeyGLES<VertexChannelsLayout>::Hash>
+        declarations_;
     dynamic_array<uint8_t> sheetValues_;
 };
 

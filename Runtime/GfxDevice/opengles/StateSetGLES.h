@@ -14,16 +14,17 @@
 #include <string_view>
 #include <unordered_map>
 
+// A record's bytes as a hash key.
 template <typename Description>
-struct StateKeyGLES
+struct ByteKeyGLES
 {
     std::array<unsigned char, sizeof(Description)> bytes;
 
-    explicit StateKeyGLES(const Description& description) { std::memcpy(bytes.data(), &description, bytes.size()); }
-    bool operator==(const StateKeyGLES& other) const { return bytes == other.bytes; }
+    explicit ByteKeyGLES(const Description& description) { std::memcpy(bytes.data(), &description, bytes.size()); }
+    bool operator==(const ByteKeyGLES& other) const { return bytes == other.bytes; }
     struct Hash
     {
-        size_t operator()(const StateKeyGLES& key) const
+        size_t operator()(const ByteKeyGLES& key) const
         {
             return std::hash<std::string_view>()(
                 std::string_view(reinterpret_cast<const char*>(key.bytes.data()), key.bytes.size()));
@@ -38,18 +39,18 @@ class StateSetGLES
 public:
     State* Find(const Description& description) const
     {
-        auto found = states_.find(StateKeyGLES<Description>(description));
+        auto found = states_.find(ByteKeyGLES<Description>(description));
         return found != states_.end() ? found->second.get() : nullptr;
     }
     State* Insert(std::unique_ptr<State> state)
     {
-        const StateKeyGLES<Description> key(state->sourceState);
+        const ByteKeyGLES<Description> key(state->sourceState);
         return states_.emplace(key, std::move(state)).first->second.get();
     }
     size_t Size() const { return states_.size(); }
 
 private:
-    std::unordered_map<StateKeyGLES<Description>, std::unique_ptr<State>, typename StateKeyGLES<Description>::Hash>
+    std::unordered_map<ByteKeyGLES<Description>, std::unique_ptr<State>, typename ByteKeyGLES<Description>::Hash>
         states_;
 };
 
@@ -85,7 +86,7 @@ public:
     template <typename Fill>
     const State* Get(const Description& description, const State* keep, Fill fill)
     {
-        const StateKeyGLES<Description> key(description);
+        const ByteKeyGLES<Description> key(description);
         auto found = index_.find(key);
         if (found != index_.end())
         {
@@ -107,7 +108,7 @@ private:
         {
             if (it->get() != keep)
             {
-                index_.erase(StateKeyGLES<Description>((*it)->sourceState));
+                index_.erase(ByteKeyGLES<Description>((*it)->sourceState));
                 order_.erase(it);
                 return;
             }
@@ -118,7 +119,7 @@ private:
 
     size_t capacity_;
     std::list<std::unique_ptr<State>> order_;
-    std::unordered_map<StateKeyGLES<Description>, typename std::list<std::unique_ptr<State>>::iterator,
-                       typename StateKeyGLES<Description>::Hash>
+    std::unordered_map<ByteKeyGLES<Description>, typename std::list<std::unique_ptr<State>>::iterator,
+                       typename ByteKeyGLES<Description>::Hash>
         index_;
 };

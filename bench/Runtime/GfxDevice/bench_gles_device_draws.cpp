@@ -169,19 +169,6 @@ private:
     RenderSurfaceSetup setup_;
 };
 
-void DeviceFrame(benchmark::State& state)
-{
-    DeviceScene scene;
-    if (!scene.Start())
-    {
-        state.SkipWithError("no ES 3 context");
-        return;
-    }
-    for (auto _ : state)
-        scene.Frame();
-    state.SetItemsProcessed(state.iterations() * kDraws);
-}
-
 GLuint CompileStage(GLenum stage, const char* text)
 {
     const GLuint shader = glCreateShader(stage);
@@ -279,9 +266,11 @@ private:
     std::vector<DrawInput> draws_;
 };
 
-void HandWrittenFrame(benchmark::State& state)
+// Frames of one side, made once.
+template <typename Scene>
+void Frames(benchmark::State& state)
 {
-    HandWrittenScene scene;
+    Scene scene;
     if (!scene.Start())
     {
         state.SkipWithError("no ES 3 context");
@@ -323,8 +312,8 @@ bool BothSidesDrawTheSamePixels()
 
 } // namespace
 
-BENCHMARK(DeviceFrame)->Name("GLESFrame2000Draws/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(HandWrittenFrame)->Name("GLESFrame2000Draws/handwritten")->Unit(benchmark::kMillisecond);
+BENCHMARK(Frames<DeviceScene>)->Name("GLESFrame2000Draws/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Frames<HandWrittenScene>)->Name("GLESFrame2000Draws/handwritten")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

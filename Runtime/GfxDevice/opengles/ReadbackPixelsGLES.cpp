@@ -246,6 +246,13 @@ void ConvertReadPixelsGLES(const uint8_t* in, GLenum format, GLenum type, uint8_
         EncodePixelGLES(DecodePixelGLES(in, format, type), out, textureFormat);
 }
 
+void DiscardPendingErrorsGLES(CallLayerGLES& layer)
+{
+    for (int i = 0; i < 16 && layer.gl.glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
+}
+
 bool ReadPixelsIntoImageGLES(CallLayerGLES& layer, ReadbackImageGLES& image, int x, int y, int width, int height,
                              int destX, int destY)
 {
@@ -253,9 +260,7 @@ bool ReadPixelsIntoImageGLES(CallLayerGLES& layer, ReadbackImageGLES& image, int
     const int bytesPerPixel = ReadbackImageBytesPerPixelGLES(image.format);
     if (bytesPerPixel == 0)
         return false;
-    while (gl.glGetError() != GL_NO_ERROR)
-    {
-    }
+    DiscardPendingErrorsGLES(layer);
     GLenum format = GL_RGBA;
     GLenum type = IsFloatImageGLES(image.format) ? (layer.Level() == 1 ? GL_HALF_FLOAT_OES : GL_HALF_FLOAT)
                                                  : GL_UNSIGNED_BYTE;

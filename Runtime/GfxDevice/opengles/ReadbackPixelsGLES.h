@@ -23,6 +23,10 @@ int ReadPixelBytesGLES(GLenum format, GLenum type);
 void ConvertReadPixelsGLES(const uint8_t* in, GLenum format, GLenum type, uint8_t* out, int textureFormat,
                            int count);
 
+// Takes the errors earlier calls left, so that the next glGetError tells of
+// the calls after it; bounded, as a lost context may keep reporting.
+void DiscardPendingErrorsGLES(CallLayerGLES& layer);
+
 // Reads the rectangle of the bound read framebuffer into the image at
 // (destX, destY): in the implementation's colour-read format and type when
 // the context reports one, else in RGBA of bytes (half floats for float

@@ -96,9 +96,7 @@ bool CreateCheckedSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& s
         return false;
     }
     CallLayerGLES& layer = device.Layer();
-    while (layer.gl.glGetError() != GL_NO_ERROR)
-    {
-    }
+    DiscardPendingErrorsGLES(layer);
     const bool made = CreateSurfaceStorageGLES(device, surface, row);
     const GLenum error = layer.gl.glGetError();
     if (made && error == GL_NO_ERROR)

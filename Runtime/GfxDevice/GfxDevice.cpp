@@ -256,7 +256,7 @@ void GfxDevice::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const Rend
 bool GfxDevice::IsValidRenderTextureSize(int width, int height) const
 {
     const int limit = GetGraphicsCaps().maxRenderTextureSize;
-    return width <= limit && height <= limit;
+    return width >= 1 && height >= 1 && width <= limit && height <= limit;
 }
 
 TextureID GfxDevice::CreateTextureID()

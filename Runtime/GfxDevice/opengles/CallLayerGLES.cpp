@@ -451,7 +451,9 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GraphicsCapsGLES& gles = caps.gles;
     for (int capability : {6, 0, 24, 11, 23}) Disable(capability);
-    if (gles.hasSRGBWriteControl) Disable(8);
+    // sRGB attachments always encode, as on the devices without the write
+    // switch: the switch is turned on, never off.
+    if (gles.hasSRGBWriteControl) Enable(8);
     Enable(7);
     if (IsDesktopLevel() && caps.hasMultiSample) Enable(10);
     if (gles.forceDesktopContext) Enable(25);

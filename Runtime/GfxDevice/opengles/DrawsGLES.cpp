@@ -151,7 +151,9 @@ void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, int usageMode, int, size_t s
 void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
 {
     DrawBufferStorageGLES* storage = StorageOf(buffer);
-    if (storage == nullptr || storage->name == 0 || offset + size > storage->capacity)
+    // Checked without adding, so that a huge size cannot wrap past the end.
+    if (storage == nullptr || storage->name == 0 || offset > storage->capacity ||
+        size > storage->capacity - offset)
         return nullptr;
     storage->staging.resize(size);
     storage->writeOffset = offset;
@@ -183,13 +185,13 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
 
 VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
-    for (auto& declaration : declarations_)
-        if (std::memcmp(&declaration->layout, &layout, sizeof(layout)) == 0)
-            return declaration.get();
-    auto declaration = std::make_unique<VertexDeclaration>();
-    declaration->layout = layout;
-    declarations_.push_back(std::move(declaration));
-    return declarations_.back().get();
+    std::unique_ptr<VertexDeclaration>& declaration = declarations_[ByteKeyGLES<VertexChannelsLayout>(layout)];
+    if (declaration == nullptr)
+    {
+        declaration = std::make_unique<VertexDeclaration>();
+        declaration->layout = layout;
+    }
+    return declaration.get();
 }
 
 // ---- draws ----

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -34,21 +35,6 @@ template <typename T, size_t N>
 GLenum LookupGLES(const T (&table)[N], int index, GLenum fallback)
 {
     return index >= 0 && static_cast<size_t>(index) < N ? table[index] : fallback;
-}
-
-// Finds a state of the same description or adds one.
-template <typename State, typename Description, typename Fill>
-State* InternState(std::vector<std::unique_ptr<State>>& set, const Description& description, Fill fill)
-{
-    for (auto& state : set)
-        if (std::memcmp(&state->sourceState, &description, sizeof(Description)) == 0)
-            return state.get();
-    auto state = std::make_unique<State>();
-    std::memset(static_cast<void*>(state.get()), 0, sizeof(State));
-    state->sourceState = description;
-    fill(*state);
-    set.push_back(std::move(state));
-    return set.back().get();
 }
 
 Matrix4x4f MultiplyGLES(const Matrix4x4f& a, const Matrix4x4f& b)
@@ -113,26 +99,9 @@ bool GfxDeviceGLES::Init(int level)
     renderer = layer_.Level() == 1 ? 8 : (layer_.Level() <= 4 ? 11 : 17);
     packedDepthStencil_ = layer_.FormatFeatures().packedDepthStencil;
 
-    GraphicsCaps& caps = GetGraphicsCaps();
-    caps.isGLES = !layer_.IsDesktopLevel();
-    caps.isES2 = layer_.Level() == 1;
-    caps.gles.glLevel = layer_.Level();
-    caps.gles.supportsES2Programs = true;
-    caps.gles.supportsES3Programs = layer_.Level() >= 2;
-    caps.hasRenderToTexture = true;
-    caps.hasMultiSample = layer_.Level() >= 2;
-    GLint value = 0;
-    layer_.gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
-    caps.maxTextureSize = caps.maxRenderTextureSize = value;
-    layer_.gl.glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &value);
-    caps.maxTexUnits = value > 32 ? 32 : value;
-    const char* version = layer_.GetDriverString(2);
-    int major = 0, minor = 0;
-    if (version != nullptr && std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) == 2)
-    {
-        caps.gles.majorVersion = major;
-        caps.gles.minorVersion = minor;
-    }
+    // The call layer's detection has filled the capabilities: they are read,
+    // never set again here.
+    const GraphicsCaps& caps = GetGraphicsCaps();
 
     GetGpuProgramFactories().createGLES = CreateGlslGpuProgramGLES;
     if (!TextureIdMapExists())
@@ -291,7 +260,7 @@ void GfxDeviceGLES::SetTextureGLES(int unit, GLuint name, int dimension, int sam
     // calls that change nothing.
     layer_.ActivateTextureUnit(unit);
     units.activeUnit = unit;
-    if (samplerKind != units.samplerKinds[unit] && GetGraphicsCaps().hasComputeShaders)
+    if (samplerKind != units.samplerKinds[unit] && GetGraphicsCaps().gles.hasSamplerObjects)
     {
         GLuint sampler = 0;
         if (samplerKind >= 0 && samplerKind < DeviceTextureUnitsGLES::kNoSampler)
@@ -555,8 +524,22 @@ void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
     if (forceCullMode != -1)
         description.cullMode = forceCullMode;
     if (std::memcmp(&description, &state->sourceState, sizeof(description)) != 0)
-        state = CreateRasterState(description);
+        state = DeriveRasterState(description);
     ApplyRasterState(static_cast<const RasterStateGLES*>(state));
+}
+
+const RasterStateGLES* GfxDeviceGLES::DeriveRasterState(const GfxRasterState& description)
+{
+    // A state the engine made for the description serves as it is.
+    if (const RasterStateGLES* made = rasterStates_.Find(description))
+        return made;
+    return derivedRasterStates_.Get(description, raster_, [](RasterStateGLES&) {});
+}
+
+size_t GfxDeviceGLES::StateObjectCount() const
+{
+    return blendStates_.Size() + depthStates_.Size() + stencilStates_.Size() + rasterStates_.Size() +
+           derivedRasterStates_.Size();
 }
 
 void GfxDeviceGLES::ApplyRasterState(const RasterStateGLES* state)
@@ -728,18 +711,15 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
             layer_.gl.glUniformMatrix4fv(p.index, 1, GL_FALSE, matrix.GetPtr());
             return;
         }
-        auto found = constantBuffers_.end();
-        for (auto it = constantBuffers_.begin(); it != constantBuffers_.end(); ++it)
-            if (((it->first & 0xFFFF) | (static_cast<int>(it->second.data.size()) << 16)) == p.cbInfo)
-                found = it;
-        if (found == constantBuffers_.end())
+        ConstantBufferGLES* buffer = BuiltinMatrixBuffer(slot);
+        if (buffer == nullptr)
             return;
         // The slot's index is the byte offset inside the buffer.
-        std::vector<uint8_t>& data = found->second.data;
+        std::vector<uint8_t>& data = buffer->data;
         if (static_cast<size_t>(p.index) + 64 <= data.size() && std::memcmp(&data[p.index], matrix.GetPtr(), 64) != 0)
         {
             std::memcpy(&data[p.index], matrix.GetPtr(), 64);
-            found->second.dirty = true;
+            buffer->dirty = true;
         }
     };
     if (dirty & 7)
@@ -765,9 +745,30 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
     matrixDirty_ &= ~7u;
 }
 
+ConstantBufferGLES* GfxDeviceGLES::BuiltinMatrixBuffer(int slot)
+{
+    // Found again only when the parameters or the registered buffers
+    // changed: the search walks every buffer.
+    if (builtinBuffersFor_ != activeParameters_ || builtinBuffersGeneration_ != constantBufferGeneration_)
+    {
+        builtinBuffersFor_ = activeParameters_;
+        builtinBuffersGeneration_ = constantBufferGeneration_;
+        for (int i = 0; i < kBuiltinInstanceMatrixCount; ++i)
+        {
+            builtinBuffers_[i] = nullptr;
+            const int key = activeParameters_->builtinMatrices[i].cbInfo;
+            for (auto& [nameID, buffer] : constantBuffers_)
+                if (key != 0 && ((nameID & 0xFFFF) | (static_cast<int>(buffer.data.size()) << 16)) == key)
+                    builtinBuffers_[i] = &buffer;
+        }
+    }
+    return builtinBuffers_[slot];
+}
+
 void GfxDeviceGLES::SetConstantBufferInfo(int nameID, int size)
 {
     ConstantBufferGLES& buffer = constantBuffers_[nameID];
+    ++constantBufferGeneration_;
     if (buffer.data.size() < static_cast<size_t>(size))
     {
         buffer.data.resize(static_cast<size_t>(size), 0);
@@ -803,7 +804,12 @@ void GfxDeviceGLES::UploadConstantBuffers()
 void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
                                          const uint8_t* const parameterBuffers[kShaderTypeCount])
 {
-    auto* program = dynamic_cast<GlslGpuProgramGLES*>(programs[kShaderVertex]);
+    // The programs this device makes are all GlslGpuProgramGLES: the exact
+    // type check costs less per draw than a cast that searches the bases.
+    GpuProgram* vertex = programs[kShaderVertex];
+    auto* program = vertex != nullptr && typeid(*vertex) == typeid(GlslGpuProgramGLES)
+                        ? static_cast<GlslGpuProgramGLES*>(vertex)
+                        : nullptr;
     if (program == nullptr || program->Program() == 0)
     {
         activeProgram_ = nullptr;
@@ -841,11 +847,15 @@ void GfxDeviceGLES::DestroyGpuProgramParameters(GpuProgramParameters* parameters
 {
     if (parameters == activeParameters_)
         activeParameters_ = nullptr;
+    if (parameters == builtinBuffersFor_)
+        builtinBuffersFor_ = nullptr;
     KOVEX_DELETE(parameters, MemLabel::GfxDevice);
 }
 
 void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
 {
+    // The parameters it owned may go with it.
+    builtinBuffersFor_ = nullptr;
     if (program == activeProgram_)
     {
         activeProgram_ = nullptr;

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/StateSetGLES.h"
 
 #include <map>
 #include <memory>
@@ -311,6 +312,10 @@ public:
     // DeviceTextureUnitsGLES) and records it.
     void SetTextureGLES(int unit, GLuint name, int dimension, int samplerKind);
     const DeviceTextureUnitsGLES& TextureUnits() const { return textureUnits_; }
+    // State objects the device holds: those the engine made and those it
+    // derived, at most kDerivedRasterStateCapacity of the latter.
+    size_t StateObjectCount() const;
+    static constexpr size_t kDerivedRasterStateCapacity = 256;
     // The state objects last made current.
     const DeviceDepthState* CurrentDepthState() const;
     const DeviceBlendState* CurrentBlendState() const;
@@ -336,7 +341,11 @@ private:
     void ApplyRasterState(const RasterStateGLES* state);
     void SendFrontFace();
     const DeviceBlendState* BlendWithMask(const DeviceBlendState* state, uint8_t mask);
+    const RasterStateGLES* DeriveRasterState(const GfxRasterState& description);
     void UploadBuiltinMatrices();
+    // The constant buffer a built-in matrix slot of the active parameters
+    // writes into, or null.
+    ConstantBufferGLES* BuiltinMatrixBuffer(int slot);
     void UploadConstantBuffers();
     // A slot holds a texture or a buffer, never both.
     void SetRandomWriteTarget(int index, TextureID texture, ComputeBufferID buffer);
@@ -352,10 +361,13 @@ private:
     Matrix4x4f world_, projection_;
     mutable Matrix4x4f worldView_;
     mutable uint32_t matrixDirty_ = 7;
-    std::vector<std::unique_ptr<DeviceBlendStateGLES>> blendStates_;
-    std::vector<std::unique_ptr<DepthStateGLES>> depthStates_;
-    std::vector<std::unique_ptr<DeviceStencilStateGLES>> stencilStates_;
-    std::vector<std::unique_ptr<RasterStateGLES>> rasterStates_;
+    StateSetGLES<DeviceBlendStateGLES, GfxBlendState> blendStates_;
+    StateSetGLES<DepthStateGLES, GfxDepthState> depthStates_;
+    StateSetGLES<DeviceStencilStateGLES, GfxStencilState> stencilStates_;
+    StateSetGLES<RasterStateGLES, GfxRasterState> rasterStates_;
+    // Raster states with the global depth bias or forced cull mode applied:
+    // as many as the bias values a frame uses, so bounded.
+    BoundedStateCacheGLES<RasterStateGLES, GfxRasterState> derivedRasterStates_{kDerivedRasterStateCapacity};
     const DeviceBlendStateGLES* blend_ = nullptr;
     const DepthStateGLES* depth_ = nullptr;
     const DeviceStencilStateGLES* stencil_ = nullptr;
@@ -387,13 +399,20 @@ private:
 
     std::unordered_map<TextureID, TextureGLES> textures_;
     std::map<int, ConstantBufferGLES> constantBuffers_;
-    std::vector<std::unique_ptr<VertexDeclaration>> declarations_;
+    uint32_t constantBufferGeneration_ = 0;
+    const GpuProgramParameters* builtinBuffersFor_ = nullptr;
+    uint32_t builtinBuffersGeneration_ = 0;
+    ConstantBufferGLES* builtinBuffers_[kBuiltinInstanceMatrixCount] = {};
+    std::unordered_map<ByteKeyGLES<VertexChannelsLayout>, std::unique_ptr<VertexDeclaration>,
+                       ByteKeyGLES<VertexChannelsLayout>::Hash>
+        declarations_;
     dynamic_array<uint8_t> sheetValues_;
 };
 
-// The image GfxDevice::ReadbackImage writes into: rows top to bottom as GL
+// The image GfxDevice::ReadbackImage writes into: rows in the order GL
 // reads them (row 0 is the target's bottom row), in TextureFormat 1
-// (Alpha8), 3 (RGB24) or 4 (RGBA32).
+// (Alpha8), 3 (RGB24), 4 (RGBA32), 5 (ARGB32), 6 (ARGBFloat), 7 (RGB565),
+// 17 (RGBAHalf) or 20 (RGBAFloat).
 struct ReadbackImageGLES
 {
     int width = 0;
@@ -407,6 +426,10 @@ struct ReadbackImageGLES
 // a separate stencil one when depth-stencil is not packed) when it has no
 // texture ID, else the texture.
 bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface, int row);
+// The same for a surface the engine asked for: a size outside 1 to the
+// maximum render-texture size, or storage GL refused, is reported and
+// fails (the caller then marks the surface failed).
+bool CreateCheckedSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface, int row);
 
 GfxDevice* CreateGfxDeviceGLES(int level);
 // The framebuffer manager of the device's current context.

@@ -3,7 +3,10 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/ReadbackPixelsGLES.h"
 
 #include <algorithm>
 #include <cstring>
@@ -65,7 +68,7 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, in
     const int row = RenderTextureFormatRowGLES(format, (surface->flags & kSurfaceSRGB) != 0);
     if (row <= 0)
         return false;
-    return CreateSurfaceStorageGLES(*this, *surface, row);
+    return CreateCheckedSurfaceStorageGLES(*this, *surface, row);
 }
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, int depthFormat)
@@ -77,7 +80,30 @@ bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, in
         surface->flags |= kSurfaceNoStorage;
         return true;
     }
-    return CreateSurfaceStorageGLES(*this, *surface, depthFormat == 1 ? kDepthRowGLES : kDepthStencilRowGLES);
+    return CreateCheckedSurfaceStorageGLES(*this, *surface, depthFormat == 1 ? kDepthRowGLES : kDepthStencilRowGLES);
+}
+
+bool CreateCheckedSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface, int row)
+{
+    if (surface.flags & kSurfaceNoStorage)
+        return CreateSurfaceStorageGLES(device, surface, row);
+    // GL would make storage of none of these sizes, and a framebuffer of
+    // such a surface is never complete.
+    if (!device.IsValidRenderTextureSize(surface.width, surface.height))
+    {
+        ErrorString(FormatString("RenderTexture: cannot create a %dx%d render surface: the size must be 1 to %d",
+                                 surface.width, surface.height, GetGraphicsCaps().maxRenderTextureSize));
+        return false;
+    }
+    CallLayerGLES& layer = device.Layer();
+    DiscardPendingErrorsGLES(layer);
+    const bool made = CreateSurfaceStorageGLES(device, surface, row);
+    const GLenum error = layer.gl.glGetError();
+    if (made && error == GL_NO_ERROR)
+        return true;
+    ErrorString(FormatString("RenderTexture: creating the storage of a %dx%d render surface failed (GL error 0x%04X)",
+                             surface.width, surface.height, error));
+    return false;
 }
 
 bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface, int row)
@@ -257,22 +283,19 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
 bool GfxDeviceGLES::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
 {
     auto* target = static_cast<ReadbackImageGLES*>(image);
-    if (target == nullptr || target->pixels == nullptr || width <= 0 || height <= 0 || destX < 0 || destY < 0 ||
-        destX + width > target->width || destY + height > target->height)
+    const int bytesPerPixel = target != nullptr ? ReadbackImageBytesPerPixelGLES(target->format) : 0;
+    if (bytesPerPixel == 0 || target->pixels == nullptr || width <= 0 || height <= 0 || destX < 0 || destY < 0 ||
+        destX > target->width - width || destY > target->height - height ||
+        target->rowBytes < target->width * bytesPerPixel)
         return false;
-    int bytesPerPixel;
-    switch (target->format)
-    {
-        case 1: bytesPerPixel = 1; break;   // Alpha8
-        case 3: bytesPerPixel = 3; break;   // RGB24
-        case 4: bytesPerPixel = 4; break;   // RGBA32
-        default: return false;
-    }
     FramebufferGLES& framebuffer = CurrentFramebuffer();
     framebuffer.Prepare();
+    const RenderSurfaceGLES* source = SurfaceGLES(framebuffer.Bound().color[0].object);
+    // A surface that failed (or was made without storage) holds no pixels.
+    if (source != nullptr && !source->backBuffer && (source->flags & kSurfaceNoStorage))
+        return false;
     const GLuint previousRead = layer_.CurrentFramebuffer(1);
     GLuint readFrom = framebuffer.BoundName();
-    const RenderSurfaceGLES* source = SurfaceGLES(framebuffer.Bound().color[0].object);
     ResolvedCopyGLES temporary;
     if (source != nullptr && source->samples > 1)
     {
@@ -281,27 +304,10 @@ bool GfxDeviceGLES::ReadbackImage(void* image, int x, int y, int width, int heig
         readFrom = temporary.framebuffer;
     }
     layer_.BindFramebuffer(1, readFrom);
-    // Always RGBA bytes: GL converts from whatever order the storage keeps,
-    // so red and blue never swap (the implementation's preferred read
-    // format may be BGRA).
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    layer_.gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (int row = 0; row < height; ++row)
-    {
-        uint8_t* out = target->pixels + static_cast<size_t>(target->rowBytes) * static_cast<size_t>(destY + row) +
-                       static_cast<size_t>(destX) * static_cast<size_t>(bytesPerPixel);
-        const uint8_t* in = rgba.data() + static_cast<size_t>(row) * static_cast<size_t>(width) * 4;
-        for (int column = 0; column < width; ++column, in += 4, out += bytesPerPixel)
-        {
-            if (bytesPerPixel == 1)
-                out[0] = in[3];
-            else
-                std::memcpy(out, in, static_cast<size_t>(bytesPerPixel));
-        }
-    }
+    const bool read = ReadPixelsIntoImageGLES(layer_, *target, x, y, width, height, destX, destY);
     layer_.BindFramebuffer(1, previousRead);
     DropTemporaryGLES(layer_, temporary);
-    return true;
+    return read;
 }
 
 bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)

@@ -74,7 +74,7 @@ ParserProgram::~ParserProgram()
         KOVEX_DELETE(subProgram, MemLabel::Shader);
 }
 
-ParserPass::~ParserPass()
+ParserPassBody::~ParserPassBody()
 {
     for (ParserProgram*& program : programs)
     {
@@ -83,10 +83,33 @@ ParserPass::~ParserPass()
     }
 }
 
+ParserPass::ParserPass(ParserPassBody* body)
+    : ParserBasePass(kParserPassNormal), m_State(&body->ownState), m_Body(body)
+{
+}
+
+ParserPass::ParserPass(const ParserShaderState* inherited)
+    : ParserBasePass(kParserPassNormal), m_State(inherited), m_Body(nullptr)
+{
+}
+
+ParserPass::~ParserPass()
+{
+    KOVEX_DELETE(m_Body, MemLabel::Shader);
+}
+
+const dynamic_array<ParserTextureStage>& ParserPass::TextureStages() const
+{
+    static const dynamic_array<ParserTextureStage> none(MemLabel::Shader);
+    return m_Body != nullptr ? m_Body->textureStages : none;
+}
+
 ParserSubShader::~ParserSubShader()
 {
     for (ParserBasePass* pass : passes)
         KOVEX_DELETE(pass, MemLabel::Shader);
+    for (ParserShaderState* state : inheritedStates)
+        KOVEX_DELETE(state, MemLabel::Shader);
 }
 
 ParserShader::~ParserShader()

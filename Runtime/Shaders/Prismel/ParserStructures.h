@@ -217,15 +217,41 @@ private:
     ParserPassKind m_Kind;
 };
 
+// What a pass holds when it has any content: its own state, texture stages
+// and programs.
+struct ParserPassBody
+{
+    explicit ParserPassBody(const ParserShaderState& state) : ownState(state) {}
+    ParserPassBody(const ParserPassBody&) = delete;
+    ParserPassBody& operator=(const ParserPassBody&) = delete;
+    ~ParserPassBody();
+
+    ParserShaderState ownState;
+    dynamic_array<ParserTextureStage> textureStages{MemLabel::Shader};
+    ParserProgram* programs[kGpuProgramSlotCount] = {};
+};
+
+// An empty pass ("Pass { }") has no body: its state is the one it
+// inherited, kept once by its sub-shader for a run of such passes, so that
+// a text of empty passes costs a small multiple of its size.
 class ParserPass : public ParserBasePass
 {
 public:
-    ParserPass() : ParserBasePass(kParserPassNormal) {}
+    // A pass of its own state, stages and programs.
+    explicit ParserPass(ParserPassBody* body);
+    // A pass with nothing of its own.
+    explicit ParserPass(const ParserShaderState* inherited);
+    ParserPass(const ParserPass&) = delete;
+    ParserPass& operator=(const ParserPass&) = delete;
     ~ParserPass() override;
 
-    ParserShaderState state;
-    dynamic_array<ParserTextureStage> textureStages{MemLabel::Shader};
-    ParserProgram* programs[kGpuProgramSlotCount] = {};
+    const ParserShaderState& State() const { return *m_State; }
+    const dynamic_array<ParserTextureStage>& TextureStages() const;
+    ParserProgram* Program(int slot) const { return m_Body != nullptr ? m_Body->programs[slot] : nullptr; }
+
+private:
+    const ParserShaderState* m_State;
+    ParserPassBody* m_Body;
 };
 
 class ParserUsePass : public ParserBasePass
@@ -247,6 +273,9 @@ public:
 struct ParserSubShader
 {
     dynamic_array<ParserBasePass*> passes{MemLabel::Shader};
+    // The states its empty passes share, one per state the sub-shader had
+    // when such passes followed.
+    dynamic_array<ParserShaderState*> inheritedStates{MemLabel::Shader};
     ShaderTagMap tags;
     int32_t lod = 0;
 

@@ -102,6 +102,7 @@ private:
     {
         Peek();
         m_HaveToken = false;
+        ++m_TokensTaken;
         return m_Value;
     }
     bool Accept(int token)
@@ -109,6 +110,7 @@ private:
         if (Peek() != token)
             return false;
         m_HaveToken = false;
+        ++m_TokensTaken;
         return true;
     }
     bool Expect(int token)
@@ -364,11 +366,18 @@ private:
             return Fail(kParseExhausted, "memory exhausted");
         // Owned by the shader at once, so a failure below frees it with the shader.
         m_Shader.subShaders.push_back(subShader);
+        // The copy of this level's state that empty passes share;
+        // a state command between passes makes the next such pass take a
+        // new one.
+        const ParserShaderState* inherited = nullptr;
         do
         {
+            const uint64_t before = m_TokensTaken;
             PARSE(ParseStateCommands());
+            if (m_TokensTaken != before)
+                inherited = nullptr;
             ParserBasePass* pass = nullptr;
-            PARSE(ParsePass(pass));
+            PARSE(ParsePass(pass, *subShader, inherited));
             subShader->passes.push_back(pass);
         } while (Peek() != '}');
         Take();
@@ -379,11 +388,11 @@ private:
         return true;
     }
 
-    bool ParsePass(ParserBasePass*& out)
+    bool ParsePass(ParserBasePass*& out, ParserSubShader& owner, const ParserShaderState*& inherited)
     {
         switch (Peek())
         {
-            case kTokPass: return ParseNormalPass(out);
+            case kTokPass: return ParseNormalPass(out, owner, inherited);
             case kTokUsePass:
             {
                 Take();
@@ -452,33 +461,60 @@ private:
         return upper;
     }
 
-    bool ParseNormalPass(ParserBasePass*& out)
+    bool ParseNormalPass(ParserBasePass*& out, ParserSubShader& owner, const ParserShaderState*& inherited)
     {
         Take();
         PARSE(Expect('{'));
-        PARSE(PushState());
         for (ParserProgram*& program : m_Pending)
         {
             KOVEX_DELETE(program, MemLabel::Shader);
             program = nullptr;
         }
+        if (Accept('}'))
+            return MakeEmptyPass(out, owner, inherited);
+        PARSE(PushState());
         PARSE(ParseStateCommands());
         dynamic_array<ParserTextureStage> stages(MemLabel::Shader);
         while (Peek() == kTokSetTexture)
             PARSE(ParseTextureStage(stages));
         PARSE(Expect('}'));
         PARSE(ChargeCopy(Top()));
-        ParserPass* pass = KOVEX_NEW(ParserPass, MemLabel::Shader)();
-        if (pass == nullptr)
+        ParserPassBody* body = KOVEX_NEW(ParserPassBody, MemLabel::Shader)(Top());
+        if (body == nullptr)
             return Fail(kParseExhausted, "memory exhausted");
-        pass->state = Top();
         for (int i = 0; i < kGpuProgramSlotCount; ++i)
         {
-            pass->programs[i] = m_Pending[i];
+            body->programs[i] = m_Pending[i];
             m_Pending[i] = nullptr;
         }
-        pass->textureStages.swap(stages);
+        body->textureStages.swap(stages);
+        ParserPass* pass = KOVEX_NEW(ParserPass, MemLabel::Shader)(body);
+        if (pass == nullptr)
+        {
+            KOVEX_DELETE(body, MemLabel::Shader);
+            return Fail(kParseExhausted, "memory exhausted");
+        }
         PopState();
+        out = pass;
+        return true;
+    }
+
+    // A pass of nothing takes the sub-shader's current state, copied once
+    // for the run of such passes.
+    bool MakeEmptyPass(ParserBasePass*& out, ParserSubShader& owner, const ParserShaderState*& inherited)
+    {
+        if (inherited == nullptr)
+        {
+            PARSE(ChargeCopy(Top()));
+            ParserShaderState* copy = KOVEX_NEW(ParserShaderState, MemLabel::Shader)(Top());
+            if (copy == nullptr)
+                return Fail(kParseExhausted, "memory exhausted");
+            owner.inheritedStates.push_back(copy);
+            inherited = copy;
+        }
+        ParserPass* pass = KOVEX_NEW(ParserPass, MemLabel::Shader)(inherited);
+        if (pass == nullptr)
+            return Fail(kParseExhausted, "memory exhausted");
         out = pass;
         return true;
     }
@@ -1365,6 +1401,8 @@ private:
     int m_Token = 0;
     TokenValue m_Value;
     bool m_HaveToken = false;
+    // Tokens consumed so far: tells whether a stretch of text set anything.
+    uint64_t m_TokensTaken = 0;
     int m_Result = kParseOK;
     int64_t m_CopyBudget;
 };

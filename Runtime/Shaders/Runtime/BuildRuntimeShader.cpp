@@ -129,20 +129,20 @@ void AddProgramParams(GpuProgramParameters& params, const dynamic_array<Prismel:
 Prismel::Pass* BuildRuntimePass(const Prismel::ParserPass& parsed, Shader* shaderObject)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (!caps.supportsDeferredShading && HasLightMode(parsed.state.tags, GetShaderTagID("Deferred")))
+    if (!caps.supportsDeferredShading && HasLightMode(parsed.State().tags, GetShaderTagID("Deferred")))
         return nullptr;
     Prismel::Pass* pass = KOVEX_NEW(Prismel::Pass, MemLabel::Shader)(Prismel::kPassNormal);
-    MergeShaderTags(pass->tags, parsed.state.tags);
-    if (parsed.state.lighting != 0 && pass->tags.find(kShaderTagLightMode) == pass->tags.end())
+    MergeShaderTags(pass->tags, parsed.State().tags);
+    if (parsed.State().lighting != 0 && pass->tags.find(kShaderTagLightMode) == pass->tags.end())
         pass->tags[kShaderTagLightMode] = kShaderTagVertex;
-    ConvertPassState(pass->state, parsed.state, pass->tags);
-    pass->name = parsed.state.name.c_str();
+    ConvertPassState(pass->state, parsed.State(), pass->tags);
+    pass->name = parsed.State().name.c_str();
     for (int slot = 0; slot < Prismel::kGpuProgramSlotCount; ++slot)
     {
-        if (parsed.programs[slot] == nullptr)
+        if (parsed.Program(slot) == nullptr)
             continue;
         Prismel::Program* program =
-            BuildProgram(*parsed.programs[slot], slot, parsed.state.gpuProgramID, pass->state.referencedNames,
+            BuildProgram(*parsed.Program(slot), slot, parsed.State().gpuProgramID, pass->state.referencedNames,
                          shaderObject);
         pass->state.SetProgram(slot, program);
         program->Release();

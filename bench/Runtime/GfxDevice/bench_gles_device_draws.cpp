@@ -2,6 +2,9 @@
 // matrix) into a 64x64 render texture on llvmpipe: through GfxDeviceGLES
 // (state objects, matrices, parameter buffers, DrawBuffers) beside a
 // hand-written GLES loop that makes the same GL calls a careful author would.
+// Both sides draw the quads with culling off; before anything is timed each
+// side renders one frame and the two read-backs must be the same pixels,
+// with quads lit, or the program stops without a ratio.
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -15,6 +18,9 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -58,81 +64,110 @@ void StartEngine()
     (void)started;
 }
 
-void DeviceFrame(benchmark::State& state)
+// The device side: everything made once, a frame drawn per call.
+class DeviceScene
 {
-    StartEngine();
-    auto device = std::make_unique<GfxDeviceGLES>();
-    if (!device->Init(2))
+public:
+    bool Start()
     {
-        state.SkipWithError("no ES 3 context");
-        return;
-    }
-    SetGfxDevice(device.get());
-    SetRealGfxDevice(device.get());
-    CreatedGpuProgramData output;
-    GpuProgram* program = device->CreateGpuProgram(4, kSolidColourProgramES3, output);
-    RenderSurfaceHandle colour =
-        device->CreateRenderColorSurface(device->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-    VertexBuffer* vertices = device->CreateVertexBuffer();
-    device->UpdateBuffer(vertices, 0, 0, sizeof(kQuad), kQuad, 0);
-    IndexBuffer* indices = device->CreateIndexBuffer();
-    device->UpdateBuffer(indices, 0, 0, sizeof(kQuadIndices), kQuadIndices, 0);
-    VertexChannelsLayout layout;
-    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-    VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
-    VertexStreamSource stream;
-    stream.buffer = vertices;
-    stream.stride = 12;
-    DrawBuffersRange range;
-    range.indexCount = 6;
-    range.vertexCount = 4;
+        StartEngine();
+        device_ = std::make_unique<GfxDeviceGLES>();
+        if (!device_->Init(2))
+            return false;
+        SetGfxDevice(device_.get());
+        SetRealGfxDevice(device_.get());
+        program_ = device_->CreateGpuProgram(4, kSolidColourProgramES3, output_);
+        colour_ = device_->CreateRenderColorSurface(device_->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
+        vertices_ = device_->CreateVertexBuffer();
+        device_->UpdateBuffer(vertices_, 0, 0, sizeof(kQuad), kQuad, 0);
+        indices_ = device_->CreateIndexBuffer();
+        device_->UpdateBuffer(indices_, 0, 0, sizeof(kQuadIndices), kQuadIndices, 0);
+        VertexChannelsLayout layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        declaration_ = device_->GetVertexDeclaration(layout);
+        stream_.buffer = vertices_;
+        stream_.stride = 12;
+        range_.indexCount = 6;
+        range_.vertexCount = 4;
+        // The hand-written side turns culling off; so does this one.
+        noCull_ = device_->CreateRasterState(GfxRasterState{0, 0, 0});
 
-    // The shader system's per-draw parameter buffers, written once.
-    const std::vector<DrawInput> draws = MakeDraws();
-    std::vector<dynamic_array<uint8_t>> buffers(kDraws);
-    for (int i = 0; i < kDraws; ++i)
-    {
-        ShaderPropertySheet sheet(MemLabel::Default);
-        sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")),
-                        Vector4f(draws[i].colour[0], draws[i].colour[1], draws[i].colour[2], 1), false);
-        output.params->WriteValues(&sheet, nullptr, buffers[i], 0, nullptr, nullptr);
-    }
-    RenderSurfaceSetup setup;
-    setup.color[0] = colour;
-    setup.colorCount = 1;
-    setup.cubeFace = -1;
-    const float black[4] = {0, 0, 0, 1};
-    GpuProgram* programs[kShaderTypeCount] = {nullptr, program, program, nullptr, nullptr, nullptr};
-    for (auto _ : state)
-    {
-        device->BeginFrame();
-        device->SetRenderTargets(setup);
-        device->SetViewport(RectInt{0, 0, kSize, kSize});
-        device->Clear(1, black, 1, 0);
-        device->SetProjectionMatrix(Matrix4x4f::identity);
-        device->SetViewMatrix(Matrix4x4f::identity);
+        // The shader system's per-draw parameter buffers, written once.
+        draws_ = MakeDraws();
+        buffers_.resize(kDraws);
         for (int i = 0; i < kDraws; ++i)
         {
-            device->SetWorldMatrix(draws[i].world);
-            const uint8_t* parameterBuffers[kShaderTypeCount] = {nullptr, buffers[i].data(), buffers[i].data(),
-                                                                 nullptr, nullptr, nullptr};
-            device->SetShadersThreadable(programs, parameterBuffers);
-            device->DrawBuffers(indices, &stream, 1, &range, 1, declaration, output.GetChannels());
+            ShaderPropertySheet sheet(MemLabel::Default);
+            sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")),
+                            Vector4f(draws_[i].colour[0], draws_[i].colour[1], draws_[i].colour[2], 1), false);
+            output_.params->WriteValues(&sheet, nullptr, buffers_[i], 0, nullptr, nullptr);
         }
-        device->EndFrame();
-        device->FinishRendering();
+        setup_.color[0] = colour_;
+        setup_.colorCount = 1;
+        setup_.cubeFace = -1;
+        return program_ != nullptr;
     }
-    state.SetItemsProcessed(state.iterations() * kDraws);
-    device->SetRenderTargets(device->CurrentFramebuffer().BackBufferSetup());
-    device->DestroyRenderSurface(colour);
-    device->DeleteBuffer(vertices);
-    device->DeleteBuffer(indices);
-    device->DestroyGpuProgram(program);
-    device->DestroyGpuProgramParameters(output.params);
-    output.params = nullptr;
-    SetGfxDevice(nullptr);
-    SetRealGfxDevice(nullptr);
-}
+    void Frame()
+    {
+        const float black[4] = {0, 0, 0, 1};
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, program_, program_, nullptr, nullptr, nullptr};
+        device_->BeginFrame();
+        device_->SetRenderTargets(setup_);
+        device_->SetViewport(RectInt{0, 0, kSize, kSize});
+        device_->Clear(1, black, 1, 0);
+        device_->SetRasterState(noCull_);
+        device_->SetProjectionMatrix(Matrix4x4f::identity);
+        device_->SetViewMatrix(Matrix4x4f::identity);
+        for (int i = 0; i < kDraws; ++i)
+        {
+            device_->SetWorldMatrix(draws_[i].world);
+            const uint8_t* parameterBuffers[kShaderTypeCount] = {nullptr, buffers_[i].data(), buffers_[i].data(),
+                                                                 nullptr, nullptr, nullptr};
+            device_->SetShadersThreadable(programs, parameterBuffers);
+            device_->DrawBuffers(indices_, &stream_, 1, &range_, 1, declaration_, output_.GetChannels());
+        }
+        device_->EndFrame();
+        device_->FinishRendering();
+    }
+    std::vector<uint8_t> Pixels()
+    {
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        ReadbackImageGLES image{kSize, kSize, kSize * 4, 4, pixels.data()};
+        if (!device_->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0))
+            pixels.clear();
+        return pixels;
+    }
+    ~DeviceScene()
+    {
+        if (!device_)
+            return;
+        device_->SetRenderTargets(device_->CurrentFramebuffer().BackBufferSetup());
+        device_->DestroyRenderSurface(colour_);
+        device_->DeleteBuffer(vertices_);
+        device_->DeleteBuffer(indices_);
+        if (program_ != nullptr)
+            device_->DestroyGpuProgram(program_);
+        device_->DestroyGpuProgramParameters(output_.params);
+        output_.params = nullptr;
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+    }
+
+private:
+    std::unique_ptr<GfxDeviceGLES> device_;
+    CreatedGpuProgramData output_;
+    GpuProgram* program_ = nullptr;
+    RenderSurfaceHandle colour_;
+    VertexBuffer* vertices_ = nullptr;
+    IndexBuffer* indices_ = nullptr;
+    VertexDeclaration* declaration_ = nullptr;
+    VertexStreamSource stream_;
+    DrawBuffersRange range_;
+    const DeviceRasterState* noCull_ = nullptr;
+    std::vector<DrawInput> draws_;
+    std::vector<dynamic_array<uint8_t>> buffers_;
+    RenderSurfaceSetup setup_;
+};
 
 GLuint CompileStage(GLenum stage, const char* text)
 {
@@ -142,48 +177,50 @@ GLuint CompileStage(GLenum stage, const char* text)
     return shader;
 }
 
-void HandWrittenFrame(benchmark::State& state)
+// The hand-written side: the same quads, matrices and colours in plain GL.
+class HandWrittenScene
 {
-    StartEngine();
-    auto context = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES3);
-    if (!context || !EAGLContext::setCurrentContext(context))
+public:
+    bool Start()
     {
-        state.SkipWithError("no ES 3 context");
-        return;
+        StartEngine();
+        context_ = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES3);
+        if (!context_ || !EAGLContext::setCurrentContext(context_))
+            return false;
+        vs_ = CompileStage(GL_VERTEX_SHADER, "#version 300 es\nuniform highp mat4 mvp;\nin highp vec4 p;\n"
+                                             "void main() { gl_Position = mvp * p; }\n");
+        fs_ = CompileStage(GL_FRAGMENT_SHADER, "#version 300 es\nuniform mediump vec4 colour;\n"
+                                               "out mediump vec4 c;\nvoid main() { c = colour; }\n");
+        program_ = glCreateProgram();
+        glAttachShader(program_, vs_);
+        glAttachShader(program_, fs_);
+        glBindAttribLocation(program_, 0, "p");
+        glLinkProgram(program_);
+        mvpLocation_ = glGetUniformLocation(program_, "mvp");
+        colourLocation_ = glGetUniformLocation(program_, "colour");
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, kSize, kSize);
+        glGenFramebuffers(1, &framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+        glGenVertexArrays(1, &vertexArray_);
+        glBindVertexArray(vertexArray_);
+        glGenBuffers(2, buffers_);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kQuadIndices), kQuadIndices, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        glUseProgram(program_);
+        glDisable(GL_CULL_FACE);
+        draws_ = MakeDraws();
+        return true;
     }
-    const GLuint vs = CompileStage(GL_VERTEX_SHADER, "#version 300 es\nuniform highp mat4 mvp;\nin highp vec4 p;\n"
-                                                     "void main() { gl_Position = mvp * p; }\n");
-    const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, "#version 300 es\nuniform mediump vec4 colour;\n"
-                                                       "out mediump vec4 c;\nvoid main() { c = colour; }\n");
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, 0, "p");
-    glLinkProgram(program);
-    const GLint mvpLocation = glGetUniformLocation(program, "mvp");
-    const GLint colourLocation = glGetUniformLocation(program, "colour");
-    GLuint texture, framebuffer, buffers[2], vertexArray;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, kSize, kSize);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    glGenVertexArrays(1, &vertexArray);
-    glBindVertexArray(vertexArray);
-    glGenBuffers(2, buffers);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kQuadIndices), kQuadIndices, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-    glUseProgram(program);
-    glDisable(GL_CULL_FACE);
-    const std::vector<DrawInput> draws = MakeDraws();
-    for (auto _ : state)
+    void Frame()
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         glViewport(0, 0, kSize, kSize);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -191,27 +228,103 @@ void HandWrittenFrame(benchmark::State& state)
         for (int i = 0; i < kDraws; ++i)
         {
             Matrix4x4f mvp = viewProjection;
-            mvp *= draws[i].world;
-            glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, mvp.GetPtr());
-            glUniform4fv(colourLocation, 1, draws[i].colour);
+            mvp *= draws_[i].world;
+            glUniformMatrix4fv(mvpLocation_, 1, GL_FALSE, mvp.GetPtr());
+            glUniform4fv(colourLocation_, 1, draws_[i].colour);
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         }
         glFinish();
     }
+    std::vector<uint8_t> Pixels()
+    {
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        if (glGetError() != GL_NO_ERROR)
+            pixels.clear();
+        return pixels;
+    }
+    ~HandWrittenScene()
+    {
+        if (!context_)
+            return;
+        glDeleteBuffers(2, buffers_);
+        glDeleteVertexArrays(1, &vertexArray_);
+        glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteTextures(1, &texture_);
+        glDeleteProgram(program_);
+        glDeleteShader(vs_);
+        glDeleteShader(fs_);
+        EAGLContext::setCurrentContext(nullptr);
+    }
+
+private:
+    std::shared_ptr<EAGLContext> context_;
+    GLuint vs_ = 0, fs_ = 0, program_ = 0;
+    GLint mvpLocation_ = -1, colourLocation_ = -1;
+    GLuint texture_ = 0, framebuffer_ = 0, buffers_[2] = {}, vertexArray_ = 0;
+    std::vector<DrawInput> draws_;
+};
+
+// Frames of one side, made once.
+template <typename Scene>
+void Frames(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Start())
+    {
+        state.SkipWithError("no ES 3 context");
+        return;
+    }
+    for (auto _ : state)
+        scene.Frame();
     state.SetItemsProcessed(state.iterations() * kDraws);
-    glDeleteBuffers(2, buffers);
-    glDeleteVertexArrays(1, &vertexArray);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteTextures(1, &texture);
-    glDeleteProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    EAGLContext::setCurrentContext(nullptr);
+}
+
+// One frame of each side, read back: the same pixels, quads lit.
+bool BothSidesDrawTheSamePixels()
+{
+    std::vector<uint8_t> ours, theirs;
+    {
+        DeviceScene scene;
+        if (!scene.Start())
+            return false;
+        scene.Frame();
+        ours = scene.Pixels();
+    }
+    {
+        HandWrittenScene scene;
+        if (!scene.Start())
+            return false;
+        scene.Frame();
+        theirs = scene.Pixels();
+    }
+    size_t lit = 0, differing = 0;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); i += 4)
+    {
+        lit += ours[i] != 0 || ours[i + 1] != 0 || ours[i + 2] != 0;
+        differing += std::memcmp(&ours[i], &theirs[i], 4) != 0;
+    }
+    std::printf("check: %zu of %d pixels lit on our side, %zu differ from the hand-written side's\n", lit,
+                kSize * kSize, differing);
+    return !ours.empty() && ours.size() == theirs.size() && lit > 0 && differing == 0;
 }
 
 } // namespace
 
-BENCHMARK(DeviceFrame)->Name("GLESFrame2000Draws/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(HandWrittenFrame)->Name("GLESFrame2000Draws/handwritten")->Unit(benchmark::kMillisecond);
+BENCHMARK(Frames<DeviceScene>)->Name("GLESFrame2000Draws/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Frames<HandWrittenScene>)->Name("GLESFrame2000Draws/handwritten")->Unit(benchmark::kMillisecond);
 
-BENCH_MAIN_WITH_RATIOS();
+int main(int argc, char** argv)
+{
+    if (!BothSidesDrawTheSamePixels())
+    {
+        std::fprintf(stderr, "the two sides do not draw the same pixels: no ratio\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

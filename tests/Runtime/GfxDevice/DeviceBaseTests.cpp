@@ -259,6 +259,11 @@ TEST(GfxDeviceBase, RenderTextureSizesAreCheckedAgainstTheCapabilities)
     EXPECT_TRUE(device.IsValidRenderTextureSize(limit, limit));
     EXPECT_FALSE(device.IsValidRenderTextureSize(limit + 1, 1));
     EXPECT_FALSE(device.IsValidRenderTextureSize(1, limit + 1));
+    // No storage can be made of no size.
+    EXPECT_TRUE(device.IsValidRenderTextureSize(1, 1));
+    EXPECT_FALSE(device.IsValidRenderTextureSize(0, 0));
+    EXPECT_FALSE(device.IsValidRenderTextureSize(-4, 8));
+    EXPECT_FALSE(device.IsValidRenderTextureSize(8, 0));
 }
 
 TEST(GfxDeviceBase, WaitForAsyncUploadReturnsAtOnceForACompletedRequest)

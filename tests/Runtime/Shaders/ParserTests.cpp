@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 
 namespace
 {
@@ -108,7 +109,7 @@ TEST_F(PrismelParserTest, PropertiesAndTheirDefaults)
 TEST_F(PrismelParserTest, RenderStatesOfPasses)
 {
     ASSERT_NE(ParseCorpus("blend_states.shader"), nullptr) << Messages();
-    const ParserShaderState& a = NormalPass(0, 0).state;
+    const ParserShaderState& a = NormalPass(0, 0).State();
     EXPECT_EQ(a.srcBlend.val, 5);
     EXPECT_EQ(a.destBlend.val, 10);
     EXPECT_EQ(a.srcBlendAlpha.val, 5);
@@ -118,7 +119,7 @@ TEST_F(PrismelParserTest, RenderStatesOfPasses)
     EXPECT_FLOAT_EQ(a.alphaTestRef.val, 0.5f);
     EXPECT_EQ(a.offsetFactor.val, -1);
     EXPECT_EQ(a.zTest.val, 4);
-    const ParserShaderState& b = NormalPass(0, 1).state;
+    const ParserShaderState& b = NormalPass(0, 1).State();
     EXPECT_TRUE(b.srcBlend.IsProperty());
     EXPECT_STREQ(b.srcBlend.name.GetName(), "_SrcBlend");
     EXPECT_EQ(b.srcBlendAlpha.val, 1);
@@ -129,7 +130,7 @@ TEST_F(PrismelParserTest, RenderStatesOfPasses)
     EXPECT_EQ(b.zTest.val, 0);
     EXPECT_EQ(b.cull.val, 0);
     EXPECT_EQ(b.alphaToMask.val, 1);
-    const ParserShaderState& c = NormalPass(0, 2).state;
+    const ParserShaderState& c = NormalPass(0, 2).State();
     EXPECT_EQ(c.srcBlend.val, 1);
     EXPECT_EQ(c.destBlend.val, 0);
     EXPECT_EQ(c.colorMask.val, 0);
@@ -149,42 +150,42 @@ TEST_F(PrismelParserTest, FixedFunctionBlocksAndCombiners)
 {
     ASSERT_NE(ParseCorpus("fixed_function.shader"), nullptr) << Messages();
     const ParserPass& pass = NormalPass(0, 0);
-    EXPECT_STREQ(pass.state.matDiffuse.name.GetName(), "_Color");
-    EXPECT_FLOAT_EQ(pass.state.matAmbient.x.val, 0.2f);
-    EXPECT_FLOAT_EQ(pass.state.matSpecular.w.val, 1);
-    EXPECT_FLOAT_EQ(pass.state.shininess.val, 0.7f);
-    EXPECT_EQ(pass.state.colorMaterial, 2);
-    EXPECT_EQ(pass.state.separateSpecular, 1);
-    EXPECT_EQ(pass.state.fogMode, 1);
-    EXPECT_FLOAT_EQ(pass.state.fogStart.val, 10);
-    EXPECT_FALSE(pass.state.fogStart.IsProperty());
-    EXPECT_FLOAT_EQ(pass.state.fogEnd.val, 100);
-    EXPECT_FLOAT_EQ(pass.state.fogDensity.val, 0.1f);
-    ASSERT_EQ(pass.textureStages.size(), 4u);
-    EXPECT_EQ(pass.textureStages[0].colorCombiner, 0x01010103u);
-    EXPECT_EQ(pass.textureStages[0].alphaCombiner, 0x01050004u);
-    EXPECT_EQ(pass.textureStages[1].colorCombiner, 0x02008201u);
-    EXPECT_EQ(pass.textureStages[1].constantColorSet, 1);
-    EXPECT_EQ(pass.textureStages[2].colorCombiner, 0x04090200u);
-    EXPECT_EQ(pass.textureStages[3].colorCombiner, 0x0100A102u);
-    EXPECT_EQ(pass.textureStages[3].lightmapMatrix, 1);
-    EXPECT_STREQ(pass.textureStages[3].texture.GetName(), "_MainTex");
+    EXPECT_STREQ(pass.State().matDiffuse.name.GetName(), "_Color");
+    EXPECT_FLOAT_EQ(pass.State().matAmbient.x.val, 0.2f);
+    EXPECT_FLOAT_EQ(pass.State().matSpecular.w.val, 1);
+    EXPECT_FLOAT_EQ(pass.State().shininess.val, 0.7f);
+    EXPECT_EQ(pass.State().colorMaterial, 2);
+    EXPECT_EQ(pass.State().separateSpecular, 1);
+    EXPECT_EQ(pass.State().fogMode, 1);
+    EXPECT_FLOAT_EQ(pass.State().fogStart.val, 10);
+    EXPECT_FALSE(pass.State().fogStart.IsProperty());
+    EXPECT_FLOAT_EQ(pass.State().fogEnd.val, 100);
+    EXPECT_FLOAT_EQ(pass.State().fogDensity.val, 0.1f);
+    ASSERT_EQ(pass.TextureStages().size(), 4u);
+    EXPECT_EQ(pass.TextureStages()[0].colorCombiner, 0x01010103u);
+    EXPECT_EQ(pass.TextureStages()[0].alphaCombiner, 0x01050004u);
+    EXPECT_EQ(pass.TextureStages()[1].colorCombiner, 0x02008201u);
+    EXPECT_EQ(pass.TextureStages()[1].constantColorSet, 1);
+    EXPECT_EQ(pass.TextureStages()[2].colorCombiner, 0x04090200u);
+    EXPECT_EQ(pass.TextureStages()[3].colorCombiner, 0x0100A102u);
+    EXPECT_EQ(pass.TextureStages()[3].lightmapMatrix, 1);
+    EXPECT_STREQ(pass.TextureStages()[3].texture.GetName(), "_MainTex");
 
     ASSERT_NE(ParseCorpus("texture_combiners.shader"), nullptr) << Messages();
     const ParserPass& combiners = NormalPass(0, 0);
-    ASSERT_EQ(combiners.textureStages.size(), 5u);
-    EXPECT_EQ(combiners.textureStages[0].colorCombiner, 0x01010000u);
-    EXPECT_EQ(combiners.textureStages[1].colorCombiner, 0x01010200u);
-    EXPECT_EQ(combiners.textureStages[1].alphaCombiner, 0x01040004u);
-    EXPECT_EQ(combiners.textureStages[2].colorCombiner, 0x01000401u);
-    EXPECT_EQ(combiners.textureStages[3].colorCombiner, 0x02010107u);
-    EXPECT_EQ(combiners.textureStages[4].colorCombiner, 0x01010000u);
+    ASSERT_EQ(combiners.TextureStages().size(), 5u);
+    EXPECT_EQ(combiners.TextureStages()[0].colorCombiner, 0x01010000u);
+    EXPECT_EQ(combiners.TextureStages()[1].colorCombiner, 0x01010200u);
+    EXPECT_EQ(combiners.TextureStages()[1].alphaCombiner, 0x01040004u);
+    EXPECT_EQ(combiners.TextureStages()[2].colorCombiner, 0x01000401u);
+    EXPECT_EQ(combiners.TextureStages()[3].colorCombiner, 0x02010107u);
+    EXPECT_EQ(combiners.TextureStages()[4].colorCombiner, 0x01010000u);
 }
 
 TEST_F(PrismelParserTest, StencilBlock)
 {
     ASSERT_NE(ParseCorpus("stencil_mask.shader"), nullptr) << Messages();
-    const ParserShaderState& s = NormalPass(0, 0).state;
+    const ParserShaderState& s = NormalPass(0, 0).State();
     EXPECT_EQ(s.stencilRef.val, 2);
     EXPECT_STREQ(s.stencilWriteMask.name.GetName(), "_StencilWrite");
     EXPECT_EQ(s.stencil.comp.val, 8);
@@ -206,13 +207,13 @@ TEST_F(PrismelParserTest, CategoriesTagsFallbackAndDependencies)
     EXPECT_EQ(inner.tags.at(kShaderTagQueue), GetShaderTagID("transparent"));
     EXPECT_EQ(inner.tags.at(GetShaderTagID("previewtype")), GetShaderTagID("Plane"));
     EXPECT_EQ(inner.tags.at(kShaderTagIgnoreProjector), kShaderTagTrue);
-    const ParserShaderState& state = NormalPass(0, 0).state;
+    const ParserShaderState& state = NormalPass(0, 0).State();
     EXPECT_EQ(state.zWrite.val, 0);
     EXPECT_EQ(state.srcBlend.val, 5);
     EXPECT_EQ(state.destBlend.val, 1);
     EXPECT_EQ(state.cull.val, 0);
     EXPECT_EQ(shader->subShaders[1]->lod, 100);
-    EXPECT_EQ(NormalPass(1, 0).state.zWrite.val, 1);
+    EXPECT_EQ(NormalPass(1, 0).State().zWrite.val, 1);
     EXPECT_EQ(shader->fallback, "Test/Unlit Color");
     EXPECT_EQ(shader->customEditor, "TestShaderGUI");
     ASSERT_EQ(shader->dependencies.size(), 1u);
@@ -222,8 +223,8 @@ TEST_F(PrismelParserTest, CategoriesTagsFallbackAndDependencies)
     ASSERT_NE(ParseCorpus("unlit_color.shader"), nullptr);
     EXPECT_EQ(shader->fallbackOff, 1);
     EXPECT_EQ(shader->name, "Test/Unlit Color");
-    EXPECT_EQ(NormalPass(0, 0).state.name, "BASE");
-    EXPECT_STREQ(NormalPass(0, 0).state.fixedColor.name.GetName(), "_Color");
+    EXPECT_EQ(NormalPass(0, 0).State().name, "BASE");
+    EXPECT_STREQ(NormalPass(0, 0).State().fixedColor.name.GetName(), "_Color");
 }
 
 TEST_F(PrismelParserTest, GrabUseAndBoundPasses)
@@ -238,7 +239,7 @@ TEST_F(PrismelParserTest, GrabUseAndBoundPasses)
     EXPECT_EQ(grab->tags.at(kShaderTagLightMode), GetShaderTagID("Always"));
     ASSERT_EQ(passes[2]->GetKind(), kParserPassUse);
     EXPECT_EQ(static_cast<const ParserUsePass*>(passes[2])->reference, "Test/Unlit Color/BASE");
-    const ParserShaderState& state = NormalPass(0, 3).state;
+    const ParserShaderState& state = NormalPass(0, 3).State();
     EXPECT_EQ(state.name, "FORWARD");
     EXPECT_EQ(state.gpuProgramID, 12);
     EXPECT_EQ(state.channels.channels[0], 0);
@@ -253,11 +254,11 @@ TEST_F(PrismelParserTest, ProgramBlocksKeepTheMatchingPlatforms)
 {
     ASSERT_NE(ParseCorpus("programs_gles.shader"), nullptr) << Messages();
     const ParserPass& pass = NormalPass(0, 0);
-    ASSERT_NE(pass.programs[kGpuProgramVertex], nullptr);
-    ASSERT_NE(pass.programs[kGpuProgramFragment], nullptr);
-    EXPECT_EQ(pass.programs[kGpuProgramGeometry], nullptr);
+    ASSERT_NE(pass.Program(kGpuProgramVertex), nullptr);
+    ASSERT_NE(pass.Program(kGpuProgramFragment), nullptr);
+    EXPECT_EQ(pass.Program(kGpuProgramGeometry), nullptr);
     // "gles " and the block without a platform; "gles3 " and "metal " are not this device's.
-    const auto& vertex = pass.programs[kGpuProgramVertex]->subPrograms;
+    const auto& vertex = pass.Program(kGpuProgramVertex)->subPrograms;
     ASSERT_EQ(vertex.size(), 2u);
     const ParserSubProgram& gles = *vertex[0];
     EXPECT_TRUE(gles.keywords.IsEnabled(1));
@@ -279,7 +280,7 @@ TEST_F(PrismelParserTest, ProgramBlocksKeepTheMatchingPlatforms)
 
     // On the Metal renderer every block is kept.
     ASSERT_NE(Parse(ReadShaderCorpus("programs_gles.shader"), kGfxRendererMetal), nullptr);
-    const auto& all = NormalPass(0, 0).programs[kGpuProgramVertex]->subPrograms;
+    const auto& all = NormalPass(0, 0).Program(kGpuProgramVertex)->subPrograms;
     ASSERT_EQ(all.size(), 4u);
     const ParserSubProgram& metal = *all[2];
     ASSERT_EQ(metal.constantBuffers.size(), 1u);
@@ -358,21 +359,21 @@ TEST_F(PrismelParserTest, ErrorsCarryTheirLineNumbers)
     // The duplicate program keeps the second block.
     ASSERT_NE(Parse("Shader \"a\" { SubShader { Pass { Program \"vp\" { } Program \"vp\" { SubProgram { } } } } }"),
               nullptr);
-    EXPECT_EQ(NormalPass(0, 0).programs[kGpuProgramVertex]->subPrograms.size(), 1u);
+    EXPECT_EQ(NormalPass(0, 0).Program(kGpuProgramVertex)->subPrograms.size(), 1u);
 }
 
 TEST_F(PrismelParserTest, ByteOrderMarkAndEdgeStatements)
 {
     ASSERT_NE(Parse("\xEF\xBB\xBFShader \"bom\" { SubShader { Pass { ZTest On AlphaTest On 0.5 } } }"), nullptr);
     EXPECT_EQ(shader->name, "bom");
-    EXPECT_EQ(NormalPass(0, 0).state.zTest.val, 4);
-    EXPECT_EQ(NormalPass(0, 0).state.alphaTest, 4);
+    EXPECT_EQ(NormalPass(0, 0).State().zTest.val, 4);
+    EXPECT_EQ(NormalPass(0, 0).State().alphaTest, 4);
     ASSERT_NE(Parse("Shader \"w\" { SubShader { Pass { ColorMask Off ZTest Off } } }"), nullptr);
-    EXPECT_EQ(NormalPass(0, 0).state.colorMask.val, 0);
-    EXPECT_EQ(NormalPass(0, 0).state.zTest.val, 0);
+    EXPECT_EQ(NormalPass(0, 0).State().colorMask.val, 0);
+    EXPECT_EQ(NormalPass(0, 0).State().zTest.val, 0);
     // A Program outside any pass is dropped by the next pass start.
     ASSERT_NE(Parse("Shader \"p\" { SubShader { Program \"vp\" { SubProgram { } } Pass { } } }"), nullptr);
-    EXPECT_EQ(NormalPass(0, 0).programs[kGpuProgramVertex], nullptr);
+    EXPECT_EQ(NormalPass(0, 0).Program(kGpuProgramVertex), nullptr);
     EXPECT_EQ(Parse("\xEF\xBB"), nullptr);
 }
 
@@ -401,10 +402,56 @@ TEST_F(PrismelParserTest, InheritedStateCopiesAreBoundedByTheText)
     for (int i = 0; i < 4000; ++i)
         text += " \"k" + std::to_string(i) + "\"=\"v\"";
     text += " } SubShader {";
+    std::string own = text, empty = text;
     for (int i = 0; i < 20000; ++i)
-        text += " Pass{}";
-    text += " } } }";
-    EXPECT_EQ(Parse(text), nullptr);
+    {
+        own += " Pass{ZWrite Off}";
+        empty += " Pass{}";
+    }
+    own += " } } }";
+    empty += " } } }";
+    EXPECT_EQ(Parse(own), nullptr);
     EXPECT_NE(Messages().find("Parse error: memory exhausted"), std::string::npos);
+    // Passes that set nothing share one copy, so those parse.
+    ASSERT_NE(Parse(empty), nullptr) << Messages();
+    EXPECT_EQ(shader->subShaders[0]->inheritedStates.size(), 1u);
+    EXPECT_EQ(NormalPass(0, 19999).State().tags.size(), 4000u);
+}
+
+TEST_F(PrismelParserTest, EmptyPassesShareTheStateTheyInherit)
+{
+    ASSERT_NE(Parse("Shader \"s\" { SubShader { ZWrite Off Pass { } Pass { } ZTest Less Pass { } "
+                    "Pass { Cull Off } Pass { } } }"),
+              nullptr)
+        << Messages();
+    const ParserSubShader& subShader = *shader->subShaders[0];
+    ASSERT_EQ(subShader.passes.size(), 5u);
+    // The first two share; a state command between passes starts a new copy.
+    EXPECT_EQ(&NormalPass(0, 0).State(), &NormalPass(0, 1).State());
+    EXPECT_NE(&NormalPass(0, 2).State(), &NormalPass(0, 1).State());
+    EXPECT_EQ(&NormalPass(0, 4).State(), &NormalPass(0, 2).State());
+    EXPECT_EQ(subShader.inheritedStates.size(), 2u);
+    EXPECT_EQ(NormalPass(0, 1).State().zWrite.val, 0);
+    EXPECT_EQ(NormalPass(0, 2).State().zTest.val, NormalPass(0, 3).State().zTest.val);
+    EXPECT_NE(NormalPass(0, 2).State().zTest.val, NormalPass(0, 1).State().zTest.val);
+    // A pass of its own keeps what it inherited and what it set.
+    EXPECT_EQ(NormalPass(0, 3).State().cull.val, 0);
+    EXPECT_EQ(NormalPass(0, 3).State().zWrite.val, 0);
+    EXPECT_NE(NormalPass(0, 4).State().cull.val, 0);
+}
+
+TEST_F(PrismelParserTest, EmptyPassesCostASmallMultipleOfTheirText)
+{
+    std::string text = "Shader \"m\" { SubShader {";
+    while (text.size() < (1u << 20))
+        text += " Pass { }";
+    text += " } }";
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(MemLabel::Shader);
+    ASSERT_NE(allocator, nullptr);
+    const size_t before = allocator->GetAllocatedMemorySize();
+    ASSERT_NE(Parse(text), nullptr) << Messages();
+    const size_t used = allocator->GetAllocatedMemorySize() - before;
+    EXPECT_LT(used, 10 * text.size()) << used << " bytes for " << text.size();
+    EXPECT_GT(shader->subShaders[0]->passes.size(), 100000u);
 }
 }

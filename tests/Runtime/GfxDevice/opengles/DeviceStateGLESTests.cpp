@@ -170,14 +170,8 @@ TEST_P(DeviceStateGLESTest, TextureBindingsRecordUnitsAndBindTheSamplerOfTheirKi
     EXPECT_EQ(units.dimensions[2], 2);
     EXPECT_EQ(queryInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
     EXPECT_EQ(queryInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(first));
-    if (!GetGraphicsCaps().hasComputeShaders)
-    {
-        // Without compute the kind is not kept and no sampler is made.
-        EXPECT_EQ(units.samplerKinds[2], DeviceTextureUnitsGLES::kNoSampler);
-        EXPECT_EQ(units.samplers[1], 0u);
-        EXPECT_EQ(queryInteger(GL_SAMPLER_BINDING), 0);
-        return;
-    }
+    // ES 3.0 has sampler objects, compute or not: both levels make them.
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasSamplerObjects);
     EXPECT_EQ(units.samplerKinds[2], 1);
     // Kind 1: bilinear and clamped, made once and shared by the units of the kind.
     const GLuint bilinearClamp = units.samplers[1];

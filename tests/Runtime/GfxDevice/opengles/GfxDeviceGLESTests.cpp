@@ -7,6 +7,9 @@
 
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Core/Math/HalfConverter.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "platform/gles/EAGLContext.h"
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,10 +116,14 @@ protected:
 
     // A colour render texture (samples > 1: a multisampled renderbuffer
     // without texture) and a depth surface of the size.
-    RenderSurfaceHandle colourSurface(int size, int samples = 1)
+    RenderSurfaceHandle colourSurface(int size, int samples = 1, int format = 0, uint32_t flags = 0)
+    {
+        return colourSurface(size, size, samples, format, flags);
+    }
+    RenderSurfaceHandle colourSurface(int width, int height, int samples, int format, uint32_t flags)
     {
         const TextureID texture = samples > 1 ? 0 : device_->CreateTextureID();
-        surfaces_.push_back(device_->CreateRenderColorSurface(texture, size, size, samples, 1, 2, 0, 0));
+        surfaces_.push_back(device_->CreateRenderColorSurface(texture, width, height, samples, 1, 2, format, flags));
         return surfaces_.back();
     }
     RenderSurfaceHandle depthSurface(int size, int samples = 1)
@@ -455,6 +463,182 @@ TEST_P(GfxDeviceGLESTest, RecreatingResourcesKeepsAUsableCurrentContext)
     target(colourSurface(8));
     clear(kDeviceGreen);
     EXPECT_EQ(at(read(8), 3, 3), kDeviceGreen);
+}
+
+TEST_P(GfxDeviceGLESTest, InitKeepsTheCapabilitiesDetectionFound)
+{
+    // Detection again on the same context gives what the device left.
+    const GraphicsCaps kept = GetGraphicsCaps();
+    GraphicsCaps detected;
+    int level = GetParam();
+    {
+        GfxLogCapture quiet;
+        DetectCapsGLES(device_->Layer(), detected, level);
+    }
+    EXPECT_EQ(kept.maxRenderTextureSize, detected.maxRenderTextureSize);
+    EXPECT_EQ(kept.maxTextureSize, detected.maxTextureSize);
+    EXPECT_EQ(kept.maxTexUnits, detected.maxTexUnits);
+    EXPECT_EQ(kept.hasMultiSample, detected.hasMultiSample);
+    EXPECT_EQ(kept.gles.majorVersion, detected.gles.majorVersion);
+    EXPECT_EQ(kept.gles.minorVersion, detected.gles.minorVersion);
+    EXPECT_EQ(kept.gles.supportsES2Programs, detected.gles.supportsES2Programs);
+    EXPECT_EQ(kept.gles.supportsES3Programs, detected.gles.supportsES3Programs);
+    GLint renderbufferSize = 0;
+    ::glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferSize);
+    EXPECT_EQ(kept.maxRenderTextureSize, renderbufferSize);
+}
+
+TEST_P(GfxDeviceGLESTest, InvalidSurfaceSizesFailWithAMessageAndTakeNoPixels)
+{
+    const int limit = GetGraphicsCaps().maxRenderTextureSize;
+    struct Case
+    {
+        int width, height;
+    };
+    for (const Case& c : {Case{0, 0}, Case{-4, 8}, Case{8, 0}, Case{limit + 1, 8}})
+    {
+        GfxLogCapture log;
+        const RenderSurfaceHandle failed = colourSurface(c.width, c.height, 1, 0, 0);
+        EXPECT_EQ(failed.object->flags & kSurfaceCreateFailed, kSurfaceCreateFailed) << c.width << "x" << c.height;
+        EXPECT_EQ(log.Count("RenderTexture: cannot create a"), 1) << c.width << "x" << c.height;
+        EXPECT_FALSE(device_->IsValidRenderTextureSize(c.width, c.height));
+        // Nothing is drawn into it, and read-back says so.
+        RenderSurfaceSetup setup;
+        setup.color[0] = failed;
+        setup.colorCount = 1;
+        setup.cubeFace = -1;
+        device_->SetRenderTargets(setup);
+        device_->SetViewport(RectInt{0, 0, 4, 4});
+        clear(kDeviceRed);
+        std::vector<uint8_t> pixels(16, 7);
+        ReadbackImageGLES image{2, 2, 8, 4, pixels.data()};
+        EXPECT_FALSE(device_->ReadbackImage(&image, 0, 0, 2, 2, 0, 0));
+        EXPECT_EQ(pixels, std::vector<uint8_t>(16, 7));
+    }
+    // A depth surface of no size fails the same way.
+    GfxLogCapture log;
+    surfaces_.push_back(device_->CreateRenderDepthSurface(0, 0, 16, 1, 2, 2, 0));
+    EXPECT_EQ(surfaces_.back().object->flags & kSurfaceCreateFailed, kSurfaceCreateFailed);
+    EXPECT_EQ(log.Count("RenderTexture: cannot create a"), 1);
+    // A valid surface after them still draws.
+    target(colourSurface(4));
+    clear(kDeviceGreen);
+    EXPECT_EQ(at(read(4), 1, 1), kDeviceGreen);
+}
+
+TEST_P(GfxDeviceGLESTest, ReadbackOfTheSurfacelessBackBufferFails)
+{
+    // The headless context has no drawable: GL refuses the read.
+    device_->SetRenderTargets(device_->CurrentFramebuffer().BackBufferSetup());
+    std::vector<uint8_t> pixels(16, 7);
+    ReadbackImageGLES image{2, 2, 8, 4, pixels.data()};
+    EXPECT_FALSE(device_->ReadbackImage(&image, 0, 0, 2, 2, 0, 0));
+    EXPECT_EQ(pixels, std::vector<uint8_t>(16, 7));
+    EXPECT_FALSE(device_->CaptureScreenshot(0, 0, 2, 2, pixels.data()));
+}
+
+TEST_P(GfxDeviceGLESTest, DerivedRasterStatesStayBounded)
+{
+    const DeviceRasterState* state = device_->CreateRasterState(GfxRasterState{2, 1, 0});
+    const size_t before = device_->StateObjectCount();
+    for (int i = 1; i <= 40000; ++i)
+    {
+        device_->SetGlobalDepthBias(static_cast<float>(i) / 64.0f, 0);
+        device_->SetRasterState(state);
+    }
+    EXPECT_LE(device_->StateObjectCount(), before + GfxDeviceGLES::kDerivedRasterStateCapacity);
+    // The last slope is the one GL has; an early slope comes back right too.
+    GLfloat factor = 0;
+    ::glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    EXPECT_EQ(factor, 40000.0f / 64.0f);
+    device_->SetGlobalDepthBias(1.0f / 64.0f, 0);
+    device_->SetRasterState(state);
+    ::glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    EXPECT_EQ(factor, 1.0f / 64.0f);
+    EXPECT_EQ(device_->CurrentRasterState()->sourceState.depthBias, 1);
+    device_->SetGlobalDepthBias(0, 0);
+    device_->SetRasterState(state);
+    EXPECT_EQ(device_->CurrentRasterState(), state);
+}
+
+TEST_P(GfxDeviceGLESTest, BufferWritesOutsideTheBufferAreRefused)
+{
+    VertexBuffer* buffer = device_->CreateVertexBuffer();
+    buffers_.push_back(buffer);
+    const std::vector<uint8_t> zeros(64, 0);
+    device_->UpdateBuffer(buffer, 0, 0, zeros.size(), zeros.data(), 0);
+    const size_t huge = std::numeric_limits<size_t>::max();
+    struct Case
+    {
+        size_t offset, size;
+        bool mapped;
+    };
+    for (const Case& c : {Case{16, huge - 8, false}, Case{huge, 2, false}, Case{65, 0, false}, Case{60, 8, false},
+                          Case{16, 48, true}, Case{64, 0, true}})
+    {
+        void* memory = device_->BeginBufferWrite(buffer, c.offset, c.size);
+        EXPECT_EQ(memory != nullptr, c.mapped) << c.offset << " + " << c.size;
+        if (memory != nullptr)
+            device_->EndBufferWrite(buffer, 0);
+    }
+}
+
+TEST_P(GfxDeviceGLES3Test, FloatTargetsReadBackTheDrawnValues)
+{
+    const int size = 4;
+    const float drawn[4] = {0.25f, 0.5f, 1.0f, 0.75f};
+    // Render-texture formats 2 (half) and 11 (float), each read into every
+    // image format the device supports.
+    for (const int format : {2, 11})
+    {
+        target(colourSurface(size, 1, format, 0));
+        device_->Clear(1, drawn, 1.0f, 0);
+        struct Case
+        {
+            int imageFormat;
+            std::vector<uint8_t> expected;
+        };
+        auto bytesOf = [](const void* data, size_t count) {
+            const auto* p = static_cast<const uint8_t*>(data);
+            return std::vector<uint8_t>(p, p + count);
+        };
+        const float argb[4] = {0.75f, 0.25f, 0.5f, 1.0f};
+        const uint16_t halves[4] = {HalfConverter::FloatToHalf(0.25f), HalfConverter::FloatToHalf(0.5f),
+                                    HalfConverter::FloatToHalf(1.0f), HalfConverter::FloatToHalf(0.75f)};
+        const uint16_t rgb565 = static_cast<uint16_t>(8 << 11 | 32 << 5 | 31);
+        const std::vector<Case> cases = {
+            {4, {64, 128, 255, 191}}, {5, {191, 64, 128, 255}}, {3, {64, 128, 255}}, {1, {191}},
+            {20, bytesOf(drawn, 16)}, {6, bytesOf(argb, 16)},   {17, bytesOf(halves, 8)}, {7, bytesOf(&rgb565, 2)},
+        };
+        for (const Case& c : cases)
+        {
+            const int bytes = static_cast<int>(c.expected.size());
+            std::vector<uint8_t> pixels(static_cast<size_t>(size * size * bytes), 7);
+            ReadbackImageGLES image{size, size, size * bytes, c.imageFormat, pixels.data()};
+            ASSERT_TRUE(device_->ReadbackImage(&image, 0, 0, size, size, 0, 0)) << format << " " << c.imageFormat;
+            const std::vector<uint8_t> last(pixels.end() - bytes, pixels.end());
+            for (int k = 0; k < bytes; ++k)
+                EXPECT_NEAR(last[k], c.expected[k], 1) << "format " << format << " image " << c.imageFormat << " byte " << k;
+        }
+    }
+}
+
+TEST_P(GfxDeviceGLES3Test, SRGBTargetsStoreEncodedValues)
+{
+    target(colourSurface(4, 1, 0, kSurfaceSRGB));
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    device_->Clear(1, grey, 1.0f, 0);
+    const DeviceColour pixel = at(read(4), 2, 2);
+    // GL's sRGB encoding of 0.5 is 188; alpha is stored linear.
+    EXPECT_NEAR(pixel[0], 188, 1);
+    EXPECT_NEAR(pixel[1], 188, 1);
+    EXPECT_NEAR(pixel[2], 188, 1);
+    EXPECT_NEAR(pixel[3], 128, 1);
+    // The same after a plugin event resets the state.
+    device_->AfterPluginEvent();
+    target(colourSurface(4, 1, 0, kSurfaceSRGB));
+    device_->Clear(1, grey, 1.0f, 0);
+    EXPECT_NEAR(at(read(4), 1, 1)[0], 188, 1);
 }
 
 TEST_P(GfxDeviceGLES3Test, MultisampledTargetResolvesAndGrabsIntoTextures)

@@ -2,6 +2,7 @@
 // textures, indexed buffer bindings, uniform buffer sets and framebuffer
 // reports: call sequences on the recording table, results on the real
 // contexts.
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/GfxDevice/opengles/EnumConstantsGLES.h"
 #include "Runtime/GfxDevice/opengles/StateFormsGLES.h"

@@ -4,6 +4,9 @@
 #include "app/browse/ItemRouting.h"
 #include "app/browse/SearchRootVC.h"
 #include "app/browse/SuperStar.h"
+#include "app/frame/AppDelegate.h"
+#include "app/frame/KovexLeadView.h"
+#include "platform/uikit/SideMenuController.h"
 #include "app/models/ColumnModel.h"
 #include "app/models/RecommendModel.h"
 #include "platform/uikit/Drawing.h"
@@ -81,6 +84,20 @@ TEST_F(ScreenShots, WebViewer) {
     ASSERT_TRUE(page);
     ASSERT_TRUE(openRecommendItem(screen, screen, page));
     shoot("webviewer");
+}
+
+TEST_F(ScreenShots, SideMenu) {
+    delegate_->sideViewController()->showLeftViewControllerAnimated(false);
+    shoot("side-menu");
+}
+
+// The first-run guide: its first page, and the last with its way-in button.
+TEST_F(ScreenShots, GuideFirstAndLastPage) {
+    auto guide = std::make_shared<GuideVC>();
+    delegate_->window()->rootViewController()->presentViewControllerAnimatedCompletion(guide, false, nullptr);
+    shoot("guide-first");
+    guide->scroll_view()->setContentOffset(CGPointMake(2 * UIScreen::mainScreen()->bounds().size.width, 0));
+    shoot("guide-last");
 }
 
 }  // namespace

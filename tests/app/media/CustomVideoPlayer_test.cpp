@@ -186,8 +186,8 @@ TEST_P(PluginTextureTest, FileVideoPlaysToATextureInStepWithTheClock) {
 
     CustomVideoPlayerSeekTo(slot, 2.7f);
     clock.advance(0.001);
-    EXPECT_EQ(frameOf(slot), 51);  // 2 s, then the first frame after it
-    EXPECT_NEAR(CustomVideoPlayerGetCurrentTime(slot), 2.001, 1e-3);
+    EXPECT_EQ(frameOf(slot), 76);  // the nearest second, 3 s, then the first frame after it
+    EXPECT_NEAR(CustomVideoPlayerGetCurrentTime(slot), 3.001, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Apis, PluginTextureTest, ::testing::Values(TextureCase{2}, TextureCase{3}),

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
@@ -219,4 +220,32 @@ TEST_F(ScreenCaptureTest, AFailedReadOrWriteIsReported)
     CaptureScreenIfRequested();
     WaitForScreenCaptureSave();
     EXPECT_EQ(log.Count("Failed to store screen shot"), 1);
+}
+
+// The super-sized image must fit the device's largest texture on each side;
+// a factor past that is refused before anything is allocated or rendered.
+TEST_F(ScreenCaptureTest, ASuperSizeBeyondTheLargestTextureIsRefused)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int previousLimit = caps.maxTextureSize;
+    caps.maxTextureSize = 16;  // the 4 x 3 screen: factors up to 4
+    GfxLogCapture log;
+    for (int factor : {5, 60000, 2147483647})
+    {
+        SCOPED_TRACE(factor);
+        const std::string path = m_Folder / ("huge" + std::to_string(factor) + ".png");
+        RequestScreenCapture(path, factor);
+        CaptureScreenIfRequested();
+        WaitForScreenCaptureSave();
+        EXPECT_FALSE(IsScreenCaptureRequested());
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    EXPECT_TRUE(g_CaptureTrace.empty()) << "nothing read back";
+    EXPECT_EQ(log.Count("is too large"), 3);
+    EXPECT_EQ(log.Count("Failed to capture screen shot"), 3);
+
+    const PNGPixels fits = Capture(4);
+    EXPECT_EQ(fits.width, 16);
+    EXPECT_EQ(fits.height, 12);
+    caps.maxTextureSize = previousLimit;
 }

@@ -315,12 +315,62 @@ bool probeMedia(const std::string& url, MediaInfo& info, std::string& error, con
     return firstPacketReadable(format.get(), format->streams[info.tracks.front().trackID - 1], error);
 }
 
+// The BGRA conversion of frames of one size and format, on slice threads
+// (one per core): on one thread it would be the slowest step of a decode
+// whose frames come from several.
+class BGRAConverter {
+public:
+    ~BGRAConverter() { sws_freeContext(context_); }
+
+    bool convert(const AVFrame* frame, const CVPixelBufferRef& pixels) {
+        if (!prepare(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format))) return false;
+        FramePtr target(av_frame_alloc());
+        if (!target) return false;
+        target->width = frame->width;
+        target->height = frame->height;
+        target->format = AV_PIX_FMT_BGRA;
+        target->data[0] = pixels->data();
+        target->linesize[0] = static_cast<int>(pixels->bytesPerRow());
+        // The scaler wants the target's memory as a buffer; the pixel
+        // buffer keeps owning it.
+        target->buf[0] = av_buffer_create(pixels->data(), pixels->bytesPerRow() * pixels->height(),
+                                          [](void*, std::uint8_t*) {}, nullptr, 0);
+        return target->buf[0] && sws_scale_frame(context_, target.get(), frame) >= 0;
+    }
+
+private:
+    bool prepare(int width, int height, AVPixelFormat format) {
+        if (context_ && width == width_ && height == height_ && format == format_) return true;
+        sws_freeContext(context_);
+        context_ = sws_alloc_context();
+        if (!context_) return false;
+        av_opt_set_int(context_, "srcw", width, 0);
+        av_opt_set_int(context_, "srch", height, 0);
+        av_opt_set_int(context_, "src_format", format, 0);
+        av_opt_set_int(context_, "dstw", width, 0);
+        av_opt_set_int(context_, "dsth", height, 0);
+        av_opt_set_int(context_, "dst_format", AV_PIX_FMT_BGRA, 0);
+        av_opt_set_int(context_, "sws_flags", SWS_BILINEAR, 0);
+        av_opt_set_int(context_, "threads", 0, 0);
+        if (sws_init_context(context_, nullptr, nullptr) < 0) {
+            sws_freeContext(context_);
+            context_ = nullptr;
+            return false;
+        }
+        width_ = width, height_ = height, format_ = format;
+        return true;
+    }
+
+    SwsContext* context_ = nullptr;
+    int width_ = 0, height_ = 0;
+    AVPixelFormat format_ = AV_PIX_FMT_NONE;
+};
+
 struct VideoDecoder::State {
     StreamDecoder decoder;
-    SwsContext* scaler = nullptr;
+    BGRAConverter converter;
     double start = 0;
     double frameDuration = 0;
-    ~State() { sws_freeContext(scaler); }
 };
 
 VideoDecoder::VideoDecoder() = default;
@@ -366,17 +416,11 @@ DecodeResult VideoDecoder::next(CMSampleBufferRef& out, std::string& error) {
             error = "The video frame has no usable size";
             return DecodeResult::Error;
         }
-        state_->scaler = sws_getCachedContext(state_->scaler, width, height,
-                                              static_cast<AVPixelFormat>(d.frame->format), width, height,
-                                              AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!state_->scaler) {
+        if (!state_->converter.convert(d.frame.get(), pixels)) {
             av_frame_unref(d.frame.get());
             error = "The video frame cannot be converted to BGRA";
             return DecodeResult::Error;
         }
-        std::uint8_t* planes[4] = {pixels->data(), nullptr, nullptr, nullptr};
-        int strides[4] = {static_cast<int>(pixels->bytesPerRow()), 0, 0, 0};
-        sws_scale(state_->scaler, d.frame->data, d.frame->linesize, 0, height, planes, strides);
         av_frame_unref(d.frame.get());
         auto sample = std::make_shared<CMSampleBuffer>();
         sample->presentationTimeStamp = exactTime(ticks, d.stream->time_base);

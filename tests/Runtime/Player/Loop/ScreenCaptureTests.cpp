@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -208,12 +209,21 @@ TEST_F(ScreenCaptureTest, AFailedReadOrWriteIsReported)
     CaptureScreenIfRequested();
     EXPECT_TRUE(g_CaptureTrace.empty()) << "no request, no read";
 
+    // A read-back the device reports as failed (no drawable behind the
+    // back buffer) stores nothing, at the screen's size and super-sized.
     m_Device.fail = true;
-    RequestScreenCapture(m_Folder / "never.png", 1);
-    CaptureScreenIfRequested();
-    EXPECT_EQ(log.Count("Failed to capture screen shot"), 1);
-    EXPECT_FALSE(IsScreenCaptureRequested());
-    EXPECT_FALSE(std::filesystem::exists(m_Folder / "never.png"));
+    for (int factor : {1, 2})
+    {
+        SCOPED_TRACE(factor);
+        RequestScreenCapture(m_Folder / "never.png", factor);
+        CaptureScreenIfRequested();
+        WaitForScreenCaptureSave();
+        EXPECT_FALSE(IsScreenCaptureRequested());
+        EXPECT_FALSE(std::filesystem::exists(m_Folder / "never.png"));
+    }
+    EXPECT_EQ(log.Count("Failed to capture screen shot"), 2);
+    EXPECT_EQ(std::count(g_CaptureTrace.begin(), g_CaptureTrace.end(), "read 0 0 4 3"), 2)
+        << "the super-sized capture stops at its first failed tile";
 
     m_Device.fail = false;
     RequestScreenCapture(m_Folder / "missing/folder/shot.png", 1);

@@ -137,7 +137,7 @@ void CustomVideoPlayer::observeItem(const Value& change, void* context) {
         if (status == AVPlayerItemStatusReadyToPlay) {
             if (!playerItem_) return;
             const auto tracks = playerItem_->asset()->tracksWithMediaType(AVMediaTypeVideo);
-            if (!tracks.empty()) videoSize_ = tracks.front()->naturalSize();
+            if (!tracks.empty()) takeVideoTrack(*tracks.front());
             duration_ = playerItem_->duration();
             assetReady_ = true;
             becomeReadyIfBoth();
@@ -199,7 +199,7 @@ void CustomVideoPlayer::prepareReader() {
     if (!isFileAsset()) {
         videoOutput_ = AVPlayerItemVideoOutput::initWithPixelBufferAttributes(bgraAttributes());
         const auto tracks = asset->tracksWithMediaType(AVMediaTypeVideo);
-        if (!tracks.empty()) videoSize_ = tracks.front()->naturalSize();
+        if (!tracks.empty()) takeVideoTrack(*tracks.front());
         std::printf("\nprepareReader %d %d\n", static_cast<int>(videoSize_.width), static_cast<int>(videoSize_.height));
         duration_ = asset->duration();
         const auto audio = asset->tracksWithMediaType(AVMediaTypeAudio);
@@ -242,6 +242,21 @@ void CustomVideoPlayer::resume() {
     if (playerReady_ && player_ && player_->rate() == 0) player_->play();
 }
 
+void CustomVideoPlayer::takeVideoTrack(const AVAssetTrack& track) {
+    videoTransform_ = track.preferredTransform();
+    videoSize_ = track.naturalSize();
+    // A quarter turn shows the stored rows as columns.
+    if (transformReorients(videoTransform_) && videoTransform_.a == 0)
+        videoSize_ = {videoSize_.height, videoSize_.width};
+}
+
+CMSampleBufferRef CustomVideoPlayer::orientedSample(const CMSampleBufferRef& sample) const {
+    if (!sample || !transformReorients(videoTransform_)) return sample;
+    auto oriented = std::make_shared<CMSampleBuffer>(*sample);
+    oriented->imageBuffer = CVPixelBufferOrientedForDisplay(sample->imageBuffer, videoTransform_);
+    return oriented;
+}
+
 std::intptr_t CustomVideoPlayer::curFrameTexture() {
     return isFileAsset() ? fileFrameTexture() : networkFrameTexture();
 }
@@ -261,7 +276,7 @@ std::intptr_t CustomVideoPlayer::fileFrameTexture() {
     if (lastFrameTimestamp_ < curFrameTimestamp_) {
         lastFrameTimestamp_ = curFrameTimestamp_;
         int width = 0, height = 0;
-        result = VideoSamplingTextureFromBuffer(&videoSampling_, cmSampleBuffer_, &width, &height);
+        result = VideoSamplingTextureFromBuffer(&videoSampling_, orientedSample(cmSampleBuffer_), &width, &height);
         videoSize_ = {double(width), double(height)};
     }
     return result;
@@ -273,8 +288,9 @@ std::intptr_t CustomVideoPlayer::networkFrameTexture() {
     if (now == curTime_) return result;
     curTime_ = now;
     if (!videoOutput_ || !player_ || !player_->currentItem()) return result;
-    CVPixelBufferRef buffer =
-        videoOutput_->copyPixelBufferForItemTimeItemTimeForDisplay(player_->currentItem()->currentTime(), nullptr);
+    CVPixelBufferRef buffer = CVPixelBufferOrientedForDisplay(
+        videoOutput_->copyPixelBufferForItemTimeItemTimeForDisplay(player_->currentItem()->currentTime(), nullptr),
+        videoTransform_);
     if (!buffer) return result;
     CVPixelBufferLockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly);
     const auto* base = static_cast<const std::uint8_t*>(CVPixelBufferGetBaseAddress(buffer));

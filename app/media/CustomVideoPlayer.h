@@ -74,6 +74,8 @@ public:
     const std::shared_ptr<AVAssetReader>& reader() const { return reader_; }
 
 private:
+    void takeVideoTrack(const AVAssetTrack& track);
+    CMSampleBufferRef orientedSample(const CMSampleBufferRef& sample) const;
     CustomVideoPlayer();
 
     void prepareAsset(const std::shared_ptr<AVAsset>& asset);
@@ -102,6 +104,8 @@ private:
     CMTime curFrameTimestamp_ = kCMTimeZero;
     CMTime lastFrameTimestamp_ = kCMTimeZero;
     CGSizeValue videoSize_;
+    // The video track's; frames become textures upright.
+    CGAffineTransformValue videoTransform_;
     bool playerReady_ = false;
     std::int64_t textureID_ = 0;
     bool assetReady_ = false;

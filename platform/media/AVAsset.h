@@ -11,6 +11,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/media/CMTime.h"
 #include "platform/media/MediaDecoding.h"
+#include "platform/media/PreferredTransform.h"
 
 #include <functional>
 #include <memory>
@@ -45,8 +46,15 @@ public:
     AVAssetTrack(std::weak_ptr<AVAsset> asset, media_internal::TrackInfo info) : asset_(std::move(asset)), info_(info) {}
     int trackID() const { return info_.trackID; }
     AVMediaTypeString mediaType() const { return info_.video ? AVMediaTypeVideo : AVMediaTypeAudio; }
-    // Pixels of a video track; zero for audio.
+    // Pixels of a video track as they are stored (before the preferred
+    // transform); zero for audio.
     CGSizeValue naturalSize() const { return {double(info_.width), double(info_.height)}; }
+    // The track's display matrix as the file gives it; the identity when
+    // it gives none.
+    CGAffineTransformValue preferredTransform() const {
+        const double* t = info_.transform;
+        return {t[0], t[1], t[2], t[3], t[4], t[5]};
+    }
     float nominalFrameRate() const { return static_cast<float>(info_.frameRate); }
     std::shared_ptr<AVAsset> asset() const { return asset_.lock(); }
 

@@ -30,7 +30,8 @@ CMTime CMTimeMake(CMTimeValue value, CMTimeScale timescale) {
 CMTime CMTimeMakeWithSeconds(double seconds, CMTimeScale preferredTimescale) {
     if (std::isnan(seconds) || preferredTimescale <= 0) return kCMTimeInvalid;
     if (std::isinf(seconds)) return seconds > 0 ? kCMTimePositiveInfinity : kCMTimeInvalid;
-    const double ticks = std::trunc(seconds * preferredTimescale);
+    // To the nearest tick, as the device does: 2.7 s at timescale 1 is 3 s.
+    const double ticks = std::round(seconds * preferredTimescale);
     const double limit = static_cast<double>(std::numeric_limits<CMTimeValue>::max());
     if (std::fabs(ticks) >= limit) return kCMTimeInvalid;
     return CMTimeMake(static_cast<CMTimeValue>(ticks), preferredTimescale);

@@ -13,6 +13,8 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
+#include "platform/media/MediaLog.h"
+
 namespace media_internal {
 namespace {
 
@@ -57,6 +59,7 @@ bool describedByHeader(const AVStream* stream) {
 // probe), otherwise only when a stream's header leaves something open.
 FormatPtr openFormat(const std::string& url, std::string& error, const std::atomic<bool>* stop,
                      bool analyse = true) {
+    routeFFmpegLogToMediaLog();
     AVFormatContext* context = avformat_alloc_context();
     if (!context) {
         error = "out of memory";
@@ -95,6 +98,10 @@ CodecPtr openCodec(AVStream* stream, std::string& error) {
         return nullptr;
     }
     context->pkt_timebase = stream->time_base;
+    // As many frame and slice threads as FFmpeg's own tools use (one per
+    // core and one more); a decoder that has neither ignores it.
+    context->thread_count = 0;
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     const int opened = avcodec_open2(context.get(), codec, nullptr);
     if (opened < 0) {
         error = "The decoder could not be opened (" + describe(opened) + ")";
@@ -104,6 +111,54 @@ CodecPtr openCodec(AVStream* stream, std::string& error) {
 }
 
 double seconds(std::int64_t ticks, AVRational base) { return static_cast<double>(ticks) * av_q2d(base); }
+
+// Whether the stream's index (a file's sample table) points past the end
+// of the bytes there are: a file cut short, or a table overwritten. A
+// stream without an index, or a source of unknown size, passes.
+bool indexPastEnd(AVFormatContext* format, AVStream* stream) {
+    const std::int64_t size = format->pb ? avio_size(format->pb) : -1;
+    if (size <= 0) return false;
+    const int count = avformat_index_get_entries_count(stream);
+    for (int i = count - 1; i >= 0; --i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        if (entry && entry->pos >= 0 && entry->pos + entry->size > size) return true;
+    }
+    return false;
+}
+
+const char* const kDamagedMedia = "The media is damaged";
+
+// The first packet of the stream, read and checked; false with the reason.
+bool firstPacketReadable(AVFormatContext* format, const AVStream* stream, std::string& error) {
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) {
+        error = "out of memory";
+        return false;
+    }
+    for (;;) {
+        const int read = av_read_frame(format, packet.get());
+        if (read < 0) {
+            error = std::string(kDamagedMedia) + " (" + (read == AVERROR_EOF ? "no packets" : describe(read)) + ")";
+            return false;
+        }
+        const bool ours = packet->stream_index == stream->index;
+        const bool corrupt = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
+        av_packet_unref(packet.get());
+        if (!ours) continue;
+        if (corrupt) error = std::string(kDamagedMedia) + " (a corrupt packet)";
+        return !corrupt;
+    }
+}
+
+void readDisplayMatrix(const AVStream* stream, TrackInfo& track) {
+    std::size_t size = 0;
+    const auto* matrix = reinterpret_cast<const std::int32_t*>(
+        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+    if (!matrix || size < 9 * sizeof(std::int32_t)) return;
+    // 16.16 fixed point, the translation as well.
+    const int at[6] = {0, 1, 3, 4, 6, 7};
+    for (int i = 0; i < 6; ++i) track.transform[i] = matrix[at[i]] / 65536.0;
+}
 
 // Stream ticks as a time, exactly when the base is 1/n (as in MP4 files).
 CMTime exactTime(std::int64_t ticks, AVRational base) {
@@ -157,6 +212,10 @@ struct StreamDecoder {
             if (draining) return DecodeResult::End;
             const int read = av_read_frame(format.get(), packet.get());
             if (read == AVERROR_EOF) {
+                if (indexPastEnd(format.get(), stream)) {
+                    error = std::string(kDamagedMedia) + " (it ends before its last sample)";
+                    return DecodeResult::Error;
+                }
                 draining = true;
                 avcodec_send_packet(codec.get(), nullptr);
                 continue;
@@ -166,8 +225,13 @@ struct StreamDecoder {
                 return DecodeResult::Error;
             }
             if (packet->stream_index == stream->index) {
+                if (packet->flags & AV_PKT_FLAG_CORRUPT) {
+                    av_packet_unref(packet.get());
+                    error = std::string(kDamagedMedia) + " (a corrupt packet)";
+                    return DecodeResult::Error;
+                }
                 const int sent = avcodec_send_packet(codec.get(), packet.get());
-                if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
+                if (sent < 0 && sent != AVERROR(EAGAIN)) {
                     av_packet_unref(packet.get());
                     error = "The media could not be decoded (" + describe(sent) + ")";
                     return DecodeResult::Error;
@@ -230,6 +294,7 @@ bool probeMedia(const std::string& url, MediaInfo& info, std::string& error, con
             track.height = p->height;
             const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
             track.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+            readDisplayMatrix(stream, track);
         }
         if (avcodec_find_decoder(p->codec_id)) info.playable = true;
         info.tracks.push_back(track);
@@ -240,15 +305,71 @@ bool probeMedia(const std::string& url, MediaInfo& info, std::string& error, con
         error = "The media has no audio or video track";
         return false;
     }
-    return true;
+    for (const TrackInfo& track : info.tracks) {
+        if (indexPastEnd(format.get(), format->streams[track.trackID - 1])) {
+            error = std::string(kDamagedMedia) + " (its index points past its end)";
+            return false;
+        }
+    }
+    return firstPacketReadable(format.get(), format->streams[info.tracks.front().trackID - 1], error);
 }
+
+// The BGRA conversion of frames of one size and format, on slice threads
+// (one per core): on one thread it would be the slowest step of a decode
+// whose frames come from several.
+class BGRAConverter {
+public:
+    ~BGRAConverter() { sws_freeContext(context_); }
+
+    bool convert(const AVFrame* frame, const CVPixelBufferRef& pixels) {
+        if (!prepare(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format))) return false;
+        FramePtr target(av_frame_alloc());
+        if (!target) return false;
+        target->width = frame->width;
+        target->height = frame->height;
+        target->format = AV_PIX_FMT_BGRA;
+        target->data[0] = pixels->data();
+        target->linesize[0] = static_cast<int>(pixels->bytesPerRow());
+        // The scaler wants the target's memory as a buffer; the pixel
+        // buffer keeps owning it.
+        target->buf[0] = av_buffer_create(pixels->data(), pixels->bytesPerRow() * pixels->height(),
+                                          [](void*, std::uint8_t*) {}, nullptr, 0);
+        return target->buf[0] && sws_scale_frame(context_, target.get(), frame) >= 0;
+    }
+
+private:
+    bool prepare(int width, int height, AVPixelFormat format) {
+        if (context_ && width == width_ && height == height_ && format == format_) return true;
+        sws_freeContext(context_);
+        context_ = sws_alloc_context();
+        if (!context_) return false;
+        av_opt_set_int(context_, "srcw", width, 0);
+        av_opt_set_int(context_, "srch", height, 0);
+        av_opt_set_int(context_, "src_format", format, 0);
+        av_opt_set_int(context_, "dstw", width, 0);
+        av_opt_set_int(context_, "dsth", height, 0);
+        av_opt_set_int(context_, "dst_format", AV_PIX_FMT_BGRA, 0);
+        av_opt_set_int(context_, "sws_flags", SWS_BILINEAR, 0);
+        av_opt_set_int(context_, "threads", 0, 0);
+        if (sws_init_context(context_, nullptr, nullptr) < 0) {
+            sws_freeContext(context_);
+            context_ = nullptr;
+            return false;
+        }
+        width_ = width, height_ = height, format_ = format;
+        return true;
+    }
+
+    SwsContext* context_ = nullptr;
+    int width_ = 0, height_ = 0;
+    AVPixelFormat format_ = AV_PIX_FMT_NONE;
+};
 
 struct VideoDecoder::State {
     StreamDecoder decoder;
-    SwsContext* scaler = nullptr;
+    BGRAConverter converter;
     double start = 0;
     double frameDuration = 0;
-    ~State() { sws_freeContext(scaler); }
 };
 
 VideoDecoder::VideoDecoder() = default;
@@ -278,8 +399,10 @@ DecodeResult VideoDecoder::next(CMSampleBufferRef& out, std::string& error) {
         if (result != DecodeResult::Frame) return result;
         const std::int64_t ticks = d.frameTicks();
         const double pts = seconds(ticks, d.stream->time_base);
+        // Read before the frame is let go below.
+        const std::int64_t durationTicks = d.frame->pkt_duration;
         double duration = state_->frameDuration;
-        if (d.frame->pkt_duration > 0) duration = seconds(d.frame->pkt_duration, d.stream->time_base);
+        if (durationTicks > 0) duration = seconds(durationTicks, d.stream->time_base);
         if (pts + duration <= state_->start + 1e-9) {  // before the start: not converted
             av_frame_unref(d.frame.get());
             continue;
@@ -292,21 +415,15 @@ DecodeResult VideoDecoder::next(CMSampleBufferRef& out, std::string& error) {
             error = "The video frame has no usable size";
             return DecodeResult::Error;
         }
-        state_->scaler = sws_getCachedContext(state_->scaler, width, height,
-                                              static_cast<AVPixelFormat>(d.frame->format), width, height,
-                                              AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!state_->scaler) {
+        if (!state_->converter.convert(d.frame.get(), pixels)) {
             av_frame_unref(d.frame.get());
             error = "The video frame cannot be converted to BGRA";
             return DecodeResult::Error;
         }
-        std::uint8_t* planes[4] = {pixels->data(), nullptr, nullptr, nullptr};
-        int strides[4] = {static_cast<int>(pixels->bytesPerRow()), 0, 0, 0};
-        sws_scale(state_->scaler, d.frame->data, d.frame->linesize, 0, height, planes, strides);
         av_frame_unref(d.frame.get());
         auto sample = std::make_shared<CMSampleBuffer>();
         sample->presentationTimeStamp = exactTime(ticks, d.stream->time_base);
-        sample->duration = d.frame->pkt_duration > 0 ? exactTime(d.frame->pkt_duration, d.stream->time_base)
+        sample->duration = durationTicks > 0 ? exactTime(durationTicks, d.stream->time_base)
                                                      : CMTimeMake(std::llround(duration * 1e9), 1000000000);
         sample->imageBuffer = std::move(pixels);
         out = std::move(sample);

@@ -24,6 +24,9 @@ struct TrackInfo {
     bool video = false;
     int width = 0, height = 0;  // video only
     double frameRate = 0;       // video only; 0 when unknown
+    // The track's display matrix (a b c d tx ty, applied as
+    // x' = a x + c y + tx, y' = b x + d y + ty); identity when it has none.
+    double transform[6] = {1, 0, 0, 1, 0, 0};
 };
 
 struct MediaInfo {
@@ -37,7 +40,9 @@ struct MediaInfo {
 std::string ffmpegLocation(const std::string& url);
 
 // Opens the URL and reads its streams. False, with a sentence in error, for
-// a URL that cannot be opened or media without streams.
+// a URL that cannot be opened, media without streams, or media whose
+// packets cannot be read (an index pointing past the end of the file, a
+// first packet that is damaged).
 bool probeMedia(const std::string& url, MediaInfo& info, std::string& error,
                 const std::atomic<bool>* stop = nullptr);
 

@@ -1,7 +1,12 @@
 #include "tools/make-engine-data/EngineDataWriter.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -206,27 +211,108 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
            WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);
 }
 
-bool WriteEngineDataFolder(const std::string& folder, const EngineDataDescription& description, std::string& error)
+namespace
+{
+std::string DataFolderErrno(const std::string& what, int code)
+{
+    return what + ": " + std::strerror(code);
+}
+
+// Writes the whole file, or says why not (the errno text).
+bool WriteDataFile(const std::filesystem::path& path, const dynamic_array<uint8_t>& bytes, std::string& error)
+{
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (file < 0)
+    {
+        error = DataFolderErrno("could not write " + path.string(), errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t wrote = ::write(file, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+        {
+            error = DataFolderErrno("could not write " + path.string(), wrote < 0 ? errno : ENOSPC);
+            ::close(file);
+            return false;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    if (::fsync(file) != 0 || ::close(file) != 0)
+    {
+        error = DataFolderErrno("could not write " + path.string(), errno);
+        return false;
+    }
+    return true;
+}
+
+// Puts the fresh folder where the old one (if any) was in one step; the
+// old one ends at the fresh one's name, for the caller to remove.
+bool SwapDataFolderIn(const std::filesystem::path& fresh, const std::filesystem::path& folder, std::string& error)
+{
+    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno == ENOENT && ::rename(fresh.c_str(), folder.c_str()) == 0)
+        return true;
+    error = DataFolderErrno("could not put " + folder.string() + " in place", errno);
+    return false;
+}
+}
+
+bool WriteEngineDataFolder(const std::string& folderText, const EngineDataDescription& description, std::string& error)
 {
     EngineDataFiles files;
     if (!BuildEngineDataFiles(description, files, error))
         return false;
+    // Every file goes into a new folder beside the data folder, which then
+    // replaces it whole: a failed write (a full disk, a folder where a file
+    // goes) leaves the old folder as it was and no half-written files.
+    std::filesystem::path folder = std::filesystem::path(folderText).lexically_normal();
+    if (!folder.has_filename())
+        folder = folder.parent_path();
+    std::error_code failure;
+    std::filesystem::create_directories(folder.parent_path(), failure);
+    if (failure)
+    {
+        error = "could not make " + folder.parent_path().string() + ": " + failure.message();
+        return false;
+    }
+    if (std::filesystem::exists(folder, failure) && !std::filesystem::is_directory(folder, failure))
+    {
+        error = DataFolderErrno("could not write " + folder.string(), ENOTDIR);
+        return false;
+    }
+    std::string pattern = (folder.parent_path() / ("." + folder.filename().string() + ".partial-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+    {
+        error = DataFolderErrno("could not write " + folder.string(), errno);
+        return false;
+    }
+    const std::filesystem::path fresh = pattern;
+    bool written = true;
     for (const auto& [name, bytes] : files)
     {
-        const std::filesystem::path path = std::filesystem::path(folder) / name;
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        // Written beside and renamed, so a reader never sees half a file.
-        const std::filesystem::path partial = path.string() + ".partial";
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        std::error_code renamed;
-        if (!out || (std::filesystem::rename(partial, path, renamed), renamed))
+        const std::filesystem::path path = fresh / name;
+        std::filesystem::create_directories(path.parent_path(), failure);
+        if (failure)
         {
-            error = "could not write " + path.string();
-            return false;
+            error = "could not write " + (folder / name).string() + ": " + failure.message();
+            written = false;
+            break;
+        }
+        if (!WriteDataFile(path, bytes, error))
+        {
+            // Name the file where it was meant to go, not the temporary one.
+            error.replace(error.find(path.string()), path.string().size(), (folder / name).string());
+            written = false;
+            break;
         }
     }
-    return true;
+    if (written)
+        written = SwapDataFolderIn(fresh, folder, error);
+    std::filesystem::remove_all(fresh, failure);
+    return written;
 }

@@ -61,5 +61,7 @@ typedef std::map<std::string, dynamic_array<uint8_t>> EngineDataFiles;
 
 // False with error set when an object or a file could not be written.
 bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFiles& files, std::string& error);
-// Writes the files under folder, making the folders they need.
+// Writes the files into a new folder beside folder and swaps it in whole,
+// making the parent folders it needs. On failure folder stays as it was,
+// nothing half-written is left, and error names the file and the reason.
 bool WriteEngineDataFolder(const std::string& folder, const EngineDataDescription& description, std::string& error);

@@ -146,6 +146,17 @@ void Cache::AddEntry(const std::string& folder, int64_t size)
         return;
     }
     Mutex::AutoLock lock(m_Mutex);
+    // A folder indexed again (rewritten by a download, or met by the index
+    // thread after the loader added it) replaces its record: counted twice,
+    // it would fill the quota with bytes that are not there, and evicting
+    // the stale record would delete the new contents.
+    auto known = std::find_if(m_Entries.begin(), m_Entries.end(),
+                              [&](const Entry& entry) { return entry.path == folder; });
+    if (known != m_Entries.end())
+    {
+        m_BytesUsed -= known->size;
+        m_Entries.erase(known);
+    }
     m_BytesUsed += size;
     InsertByTime(Entry{folder, size, VersionOfFolder(folder), time});
 }
@@ -165,6 +176,9 @@ void Cache::TouchEntry(const std::string& folder, int64_t time)
 
 bool Cache::FreeSpace(int64_t needed)
 {
+    // Answered from the whole index: while it is being read, the bytes
+    // used are only those of the entries met so far.
+    WaitForIndex();
     Mutex::AutoLock lock(m_Mutex);
     for (auto it = m_Entries.begin(); m_MaximumBytes - m_BytesUsed < needed && it != m_Entries.end();)
     {

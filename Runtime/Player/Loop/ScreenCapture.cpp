@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
@@ -51,6 +53,20 @@ CapturedImage MakeImage(int width, int height)
     image.height = height;
     image.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
     return image;
+}
+
+// The super-sized image must fit the device's largest texture on each side;
+// the sides are multiplied in 64 bits, so a huge factor cannot wrap into a
+// small allocation or ask for terabytes.
+bool SuperSizeFits(const RectInt& rect, int n)
+{
+    const int64_t limit = GetGraphicsCaps().maxTextureSize;
+    if (n <= limit && int64_t(rect.width) * n <= limit && int64_t(rect.height) * n <= limit)
+        return true;
+    ErrorString(FormatString("Screen shot super-size %d is too large: %d x %d pixels times %d exceeds the largest texture "
+                       "(%d pixels a side)",
+                       n, rect.width, rect.height, n, static_cast<int>(limit)));
+    return false;
 }
 
 void GUIPass(GfxDevice& device)
@@ -145,7 +161,7 @@ void CaptureScreenIfRequested()
             image = MakeImage(rect.width, rect.height);
             captured = device->CaptureScreenshot(rect.x, rect.y, rect.width, rect.height, image.rgba.data());
         }
-        else
+        else if (SuperSizeFits(rect, request.superSize))
         {
             captured = CaptureSuperSized(*device, rect, request.superSize, image);
         }

@@ -24,6 +24,7 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/TimeManager.h"
@@ -304,6 +305,8 @@ bool PlayerCleanup(bool forced)
         DeleteRuntimeSceneManager();
         GetGlobalCallbacks().beforeObjectsDestroyed.Invoke();
         DestroyAllObjects();
+        // A capture taken just before is still being written.
+        WaitForScreenCaptureSave();
         GetModuleLifecycleCallbacks().cleanup.Invoke();
         if (g_GraphicsInitialized)
         {

@@ -1,7 +1,10 @@
 // Frames per second of decoding a generated 1280x720 H.264 clip to BGRA:
 // the asset reader (decoding on its worker) beside FFmpeg's own decode loop
-// written plainly (send packet, receive frame, sws_scale to BGRA). The
-// reader joins its worker when it goes, so the runs can be interleaved.
+// written plainly (send packet, receive frame, sws_scale to BGRA) with the
+// frame and slice threads FFmpeg's tools use, and beside the ffmpeg command
+// line decoding into its null output (`ffmpeg -benchmark ... -f null -`,
+// its own "rtime": no BGRA conversion, no process start). The reader joins
+// its worker when it goes, so the runs can be interleaved.
 #include "bench/support/RatioReporter.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/media/AVAssetReader.h"
@@ -14,9 +17,17 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -27,7 +38,7 @@ const std::string& clip() {
         TestVideoSpec spec;
         spec.width = 1280;
         spec.height = 720;
-        spec.seconds = 4;
+        spec.seconds = 8;
         spec.tone = false;
         std::string error;
         if (!makeTestVideo(p, spec, &error)) {
@@ -39,10 +50,22 @@ const std::string& clip() {
     return path;
 }
 
+// Made before the first run, so no run's time holds the encoding.
+const bool g_ClipMade = !clip().empty();
+
+// Every frame of the clip, counted: each side must decode them all.
+constexpr std::int64_t kClipFrames = 8 * 25;
+
+void checkFrames(benchmark::State& state, std::int64_t frames) {
+    if (frames != kClipFrames * static_cast<std::int64_t>(state.iterations()))
+        state.SkipWithError("not every frame was decoded");
+}
+
 void ours(benchmark::State& state) {
     auto url = NSURL::fileURLWithPath(clip());
     std::int64_t frames = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         auto asset = AVURLAsset::URLAssetWithURLOptions(url);
         auto reader = AVAssetReader::assetReaderWithAssetError(asset, nullptr);
         auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrackOutputSettings(
@@ -54,13 +77,16 @@ void ours(benchmark::State& state) {
             benchmark::DoNotOptimize(sample->imageBuffer->data());
             ++frames;
         }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    checkFrames(state, frames);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
 void ffmpeg(benchmark::State& state) {
     std::int64_t frames = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         AVFormatContext* format = nullptr;
         avformat_open_input(&format, clip().c_str(), nullptr, nullptr);
         avformat_find_stream_info(format, nullptr);
@@ -68,6 +94,8 @@ void ffmpeg(benchmark::State& state) {
         const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
         AVCodecContext* context = avcodec_alloc_context3(codec);
         avcodec_parameters_to_context(context, format->streams[index]->codecpar);
+        context->thread_count = 0;  // as the ffmpeg tools: one thread per core and one more
+        context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         avcodec_open2(context, codec, nullptr);
         AVPacket* packet = av_packet_alloc();
         AVFrame* frame = av_frame_alloc();
@@ -99,12 +127,80 @@ void ffmpeg(benchmark::State& state) {
         av_packet_free(&packet);
         avcodec_free_context(&context);
         avformat_close_input(&format);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    checkFrames(state, frames);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(ours)->Name("Decode720p/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ffmpeg)->Name("Decode720p/ffmpeg")->Unit(benchmark::kMillisecond)->UseRealTime();
+// The command line's own measure of its decoding ("rtime=" of -benchmark),
+// and the frames it wrote ("frame=" of -stats on the last progress line).
+bool runFFmpegNull(bool bgra, double& seconds, std::int64_t& frames) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    const std::string input = clip();
+    std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-hide_banner", "-benchmark", "-i", input};
+    if (bgra) arguments.insert(arguments.end(), {"-pix_fmt", "bgra"});
+    arguments.insert(arguments.end(), {"-f", "null", "-"});
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const bool spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (spawned)
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    const std::size_t rtime = output.rfind("rtime=");
+    const std::size_t frame = output.rfind("frame=");
+    if (!spawned || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || rtime == std::string::npos ||
+        frame == std::string::npos)
+        return false;
+    seconds = std::atof(output.c_str() + rtime + 6);
+    frames = std::atoll(output.c_str() + output.find_first_not_of(' ', frame + 6));
+    return true;
+}
+
+// range(0): 1 to have the command line convert to BGRA as well.
+void ffmpegNull(benchmark::State& state) {
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        std::int64_t written = 0;
+        if (!runFFmpegNull(state.range(0) != 0, seconds, written)) {
+            state.SkipWithError("ffmpeg did not run");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        frames += written;
+    }
+    checkFrames(state, frames);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
+// Every side times its own iterations, as the command line does.
+BENCHMARK(ours)->Name("Decode720p/ours")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(ffmpeg)->Name("Decode720p/ffmpeg")->Unit(benchmark::kMillisecond)->UseManualTime();
+// The same reader again, paired with the command line.
+BENCHMARK(ours)->Name("Decode720pNull/ours")->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(ffmpegNull)->Name("Decode720pNull/ffmpegCLI")->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+// And with the command line converting to BGRA too: the same work on both sides.
+BENCHMARK(ours)->Name("Decode720pNullBGRA/ours")->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(ffmpegNull)->Name("Decode720pNullBGRA/ffmpegCLI")->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

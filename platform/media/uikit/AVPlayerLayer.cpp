@@ -3,6 +3,7 @@
 #include "platform/dispatch/NSTimer.h"
 #include "platform/media/AVPlayer.h"
 #include "platform/media/AVPlayerItemVideoOutput.h"
+#include "platform/media/PreferredTransform.h"
 #include "platform/uikit/UIImage.h"
 
 #include <cstring>
@@ -65,6 +66,9 @@ bool AVPlayerLayer::displayCurrentFrame() {
     if (!output_->hasNewPixelBufferForItemTime(now)) return false;
     CVPixelBufferRef frame = output_->copyPixelBufferForItemTimeItemTimeForDisplay(now, nullptr);
     if (!frame || frame->pixelFormat() != kCVPixelFormatType_32BGRA) return false;
+    // Shown upright: the track's matrix says how its rows were recorded.
+    const auto tracks = item->asset()->tracksWithMediaType(AVMediaTypeVideo);
+    if (!tracks.empty()) frame = CVPixelBufferOrientedForDisplay(frame, tracks.front()->preferredTransform());
     // BGRA bytes are the native ARGB words of a little-endian machine; the
     // frames are opaque, so they are already premultiplied.
     const std::size_t w = frame->width(), h = frame->height();

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -125,6 +131,79 @@ TEST(EngineDataFolder, WritingIntoAFolderThatCannotBeMadeFails)
 {
     std::string error;
     EXPECT_FALSE(WriteEngineDataFolder("/proc/no-such-folder", EngineDataDescription(), error));
-    EXPECT_NE(error.find("could not write"), std::string::npos);
+    EXPECT_NE(error.find("could not write /proc/no-such-folder: "), std::string::npos) << error;
+}
+
+// Every file of the data folder and its bytes.
+std::map<std::string, std::string> DataFolderFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        const std::string name = std::filesystem::relative(entry.path(), folder).string();
+        if (!entry.is_regular_file())
+        {
+            files[name + "/"] = "";
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// The folder is replaced whole: what an older write left (a folder where a
+// file now goes, a file no longer written) does not stay behind.
+TEST(EngineDataFolder, ARewriteReplacesTheWholeFolder)
+{
+    TemporaryFolder app("kovex-engine-data");
+    const std::string data = app / "Data";
+    std::filesystem::create_directories(data + "/level0");
+    std::ofstream(data + "/stale") << "old";
+    std::string error;
+    ASSERT_TRUE(WriteEngineDataFolder(data + "/", EngineDataDescription(), error)) << error;
+    const std::map<std::string, std::string> files = DataFolderFiles(data);
+    EXPECT_TRUE(std::filesystem::is_regular_file(data + "/level0"));
+    EXPECT_EQ(files.count("stale"), 0u);
+    EXPECT_EQ(files.count("globalgamemanagers"), 1u);
+    EXPECT_EQ(std::vector<std::string>{"Data"}, [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(app.path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }()) << "nothing beside it";
+}
+
+// A write that fails part-way (here the file-size limit, as a full disk
+// would) leaves the old folder exactly as it was, nothing half-written
+// beside it, and says why.
+TEST(EngineDataFolder, AFailedWriteLeavesTheOldFolderAndNamesTheReason)
+{
+    TemporaryFolder app("kovex-engine-data");
+    const std::string data = app / "Data";
+    std::string error;
+    EngineDataDescription older;
+    older.productName = "Older";
+    ASSERT_TRUE(WriteEngineDataFolder(data, older, error)) << error;
+    const std::map<std::string, std::string> before = DataFolderFiles(data);
+
+    struct rlimit limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = limit;
+    small.rlim_cur = 2048;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteEngineDataFolder(data, EngineDataDescription(), error);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("could not write " + data + "/"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+    EXPECT_EQ(DataFolderFiles(data), before);
+    size_t beside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(app.path()))
+        beside += entry.path().filename() != "Data";
+    EXPECT_EQ(beside, 0u) << "no temporary folder or partial file left";
 }
 }

@@ -3,6 +3,7 @@
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/gles/GLESReadback.h"
+#include "platform/media/PreferredTransform.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 #include "tools/service/WebService.h"
@@ -17,14 +18,19 @@ namespace {
 
 constexpr int kFramesPerSecond = 25;
 
-// A bundle whose "Data/Raw" holds the pattern video (4 s, 25 fps, 160x90).
+// A bundle whose "Data/Raw" holds the pattern video (4 s, 25 fps, 160x90)
+// and a second of it whose track matrix turns it upright (-90 degrees).
 struct PluginMedia {
     TemporaryFolder folder{"velora-plugin"};
     std::string made;
     PluginMedia() {
         std::filesystem::create_directories(folder / "bundle/Data/Raw");
         std::string error;
-        if (!makeTestVideo(folder / "bundle/Data/Raw/pattern.mp4", TestVideoSpec{}, &error))
+        TestVideoSpec upright;  // recorded by a phone held upright
+        upright.rotation = -90;
+        upright.seconds = 1;
+        if (!makeTestVideo(folder / "bundle/Data/Raw/pattern.mp4", TestVideoSpec{}, &error) ||
+            !makeTestVideo(folder / "bundle/Data/Raw/rotated.mp4", upright, &error))
             made = error.empty() ? "the test video could not be made" : error;
     }
     static const PluginMedia& shared() {
@@ -35,14 +41,15 @@ struct PluginMedia {
     std::string raw() const { return folder / "bundle/Data/Raw"; }
 };
 
-// The frame number a texture carries, read back through a framebuffer.
-int textureFrameNumber(std::intptr_t texture, int width, int height) {
-    if (texture == 0) return -1;
+// A texture read back through a framebuffer into a BGRA buffer; nullptr
+// when there is none of that size.
+CVPixelBufferRef textureBGRA(std::intptr_t texture, int width, int height) {
+    if (texture == 0) return nullptr;
     const RGBAImage image = gles::readTextureRGBA(static_cast<GLuint>(texture), width, height);
-    if (image.width != width || image.height != height) return -2;
+    if (image.width != width || image.height != height) return nullptr;
     CVPixelBufferRef buffer;
     if (CVPixelBufferCreate(nullptr, width, height, kCVPixelFormatType_32BGRA, nullptr, &buffer) != kCVReturnSuccess)
-        return -3;
+        return nullptr;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const auto rgba = image.pixel(x, y);
@@ -52,7 +59,12 @@ int textureFrameNumber(std::intptr_t texture, int width, int height) {
             p[2] = rgba[0];
             p[3] = rgba[3];
         }
-    return patternFrameNumber(buffer);
+    return buffer;
+}
+
+// The frame number a texture carries.
+int textureFrameNumber(std::intptr_t texture, int width, int height) {
+    return texture == 0 ? -1 : patternFrameNumber(textureBGRA(texture, width, height));
 }
 
 class PluginTest : public ::testing::Test {
@@ -186,8 +198,8 @@ TEST_P(PluginTextureTest, FileVideoPlaysToATextureInStepWithTheClock) {
 
     CustomVideoPlayerSeekTo(slot, 2.7f);
     clock.advance(0.001);
-    EXPECT_EQ(frameOf(slot), 51);  // 2 s, then the first frame after it
-    EXPECT_NEAR(CustomVideoPlayerGetCurrentTime(slot), 2.001, 1e-3);
+    EXPECT_EQ(frameOf(slot), 76);  // the nearest second, 3 s, then the first frame after it
+    EXPECT_NEAR(CustomVideoPlayerGetCurrentTime(slot), 3.001, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Apis, PluginTextureTest, ::testing::Values(TextureCase{2}, TextureCase{3}),
@@ -206,9 +218,36 @@ TEST_P(PluginTextureTest, NetworkVideoPlaysTheSameFrames) {
         t += step;
         EXPECT_EQ(frameOf(slot), static_cast<int>(std::floor(t * kFramesPerSecond + 1e-6))) << t;
     }
-    CustomVideoPlayerSeekTo(slot, 3.5f);
+    CustomVideoPlayerSeekTo(slot, 2.6f);  // the nearest second, 3 s
     clock.advance(0.001);
     EXPECT_EQ(frameOf(slot), 75);
+}
+
+// A video whose track matrix turns it upright gives upright textures of
+// the turned size, from a file and from the network alike.
+TEST_P(PluginTextureTest, ARotatedVideoBecomesAnUprightTexture) {
+    KovexSelectRenderingAPIForStandIn(GetParam().api);
+    const std::string url = startService() + "media/rotated.mp4";
+    for (const std::string& path : {std::string("rotated.mp4"), url}) {
+        SCOPED_TRACE(path);
+        const int slot = loadReady(path.c_str());
+        int width = 0, height = 0;
+        CustomVideoPlayerGetVideoSize(slot, &width, &height);
+        EXPECT_EQ(width, 90);
+        EXPECT_EQ(height, 160);
+        CustomVideoPlayerPlay(slot);
+        clock.advance(0.5);
+        const std::intptr_t texture = CustomVideoPlayerGetCurrentFrameTexture(slot);
+        CustomVideoPlayerGetVideoSize(slot, &width, &height);
+        ASSERT_EQ(width, 90);
+        ASSERT_EQ(height, 160);
+        const CVPixelBufferRef shown = textureBGRA(texture, width, height);
+        ASSERT_TRUE(shown);
+        // Turned back the other way, the frame's bands read again.
+        const CVPixelBufferRef stored = CVPixelBufferOrientedForDisplay(shown, {0, -1, 1, 0, 0, 0});
+        EXPECT_GE(patternFrameNumber(stored), 11);
+        CustomVideoPlayerDestroy(slot);
+    }
 }
 
 TEST_F(PluginTest, EndsFinishOrLoopAndPauseVRvideoLeavesNothingReady) {

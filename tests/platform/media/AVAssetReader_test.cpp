@@ -1,8 +1,11 @@
 #include "MediaTestFiles.h"
 
 #include "platform/media/AVAssetReader.h"
+#include "platform/media/MediaDecoding.h"
+#include "tests/support/ProcessThreads.h"
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -51,7 +54,8 @@ TEST(AVAssetReader, DeliversEveryFrameInOrderWithItsPattern) {
 
 TEST(AVAssetReader, TimeRangeStartsAtTheFrameOfItsStart) {
     REQUIRE_TEST_MEDIA();
-    expectFramesFrom(2.7, 50, 99);  // whole seconds: the range starts at 2 s
+    expectFramesFrom(2.7, 75, 99);  // whole seconds: the range starts at 3 s
+    expectFramesFrom(2.4, 50, 99);  // and at 2 s
 }
 
 TEST(AVAssetReader, RangeEndStopsTheReading) {
@@ -102,6 +106,39 @@ TEST(AVAssetReader, CancelledReaderGivesNothingMore) {
     reader->cancelReading();
     EXPECT_EQ(reader->status(), AVAssetReaderStatusCancelled);
     EXPECT_EQ(output->copyNextSampleBuffer(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A frame's duration comes from its packet, in the stream's own timescale
+// (12800 for 25 frames a second in MP4), not a rounded nanosecond guess.
+TEST(MediaDecoding, SampleDurationsAreExactTicksOfTheStream) {
+    REQUIRE_TEST_MEDIA();
+    media_internal::VideoDecoder decoder;
+    std::string error;
+    ASSERT_TRUE(decoder.open(fileURL(MediaTestFiles::shared().pattern)->absoluteString(), 0, error)) << error;
+    for (int i = 0; i < 3; ++i) {
+        CMSampleBufferRef sample;
+        ASSERT_EQ(decoder.next(sample, error), media_internal::DecodeResult::Frame) << error;
+        EXPECT_EQ(sample->duration.timescale, sample->presentationTimeStamp.timescale);
+        EXPECT_NE(sample->duration.timescale, 1000000000);
+        EXPECT_DOUBLE_EQ(CMTimeGetSeconds(sample->duration), 0.04);
+    }
+}
+
+// The decoder uses FFmpeg's frame and slice threads as its own tools do.
+TEST(MediaDecoding, TheVideoDecoderRunsOnSeveralThreads) {
+    REQUIRE_TEST_MEDIA();
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: FFmpeg starts no threads";
+    const int before = ProcessThreadCount();
+    media_internal::VideoDecoder decoder;
+    std::string error;
+    ASSERT_TRUE(decoder.open(fileURL(MediaTestFiles::shared().pattern)->absoluteString(), 0, error)) << error;
+    CMSampleBufferRef sample;
+    ASSERT_EQ(decoder.next(sample, error), media_internal::DecodeResult::Frame) << error;
+    EXPECT_GT(ProcessThreadCount(), before + 1);
 }
 
 } // namespace

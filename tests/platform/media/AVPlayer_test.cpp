@@ -65,9 +65,9 @@ TEST_F(AVPlayerTest, SeekToWholeSecondsAndReadFromThere) {
     clock.settle();
     player->play();
     clock.advance(0.5);
-    // What a caller seeking to 2.7 s at timescale 1 asks for: 2 s.
+    // What a caller seeking to 2.7 s at timescale 1 asks for: the nearest second, 3 s.
     player->seekToTime(CMTimeMakeWithSeconds(2.7, 1));
-    EXPECT_DOUBLE_EQ(now(), 2.0);
+    EXPECT_DOUBLE_EQ(now(), 3.0);
     auto reader = AVAssetReader::assetReaderWithAssetError(item->asset(), nullptr);
     ASSERT_TRUE(reader);
     reader->setTimeRange(CMTimeRangeMake(player->currentTime(), item->duration()));
@@ -83,7 +83,7 @@ TEST_F(AVPlayerTest, SeekToWholeSecondsAndReadFromThere) {
         if (CMSampleBufferGetPresentationTimeStamp(next) > player->currentTime()) break;
     }
     ASSERT_TRUE(latest);
-    EXPECT_EQ(patternFrameNumber(CMSampleBufferGetImageBuffer(latest)), 61);  // the first after 2.4 s
+    EXPECT_EQ(patternFrameNumber(CMSampleBufferGetImageBuffer(latest)), 86);  // the first after 3.4 s
 }
 
 TEST_F(AVPlayerTest, OvertakenSeekCompletesUnfinishedAndOnlyTheLastResumes) {

@@ -6,12 +6,12 @@
 
 namespace {
 
-TEST(CMTime, SecondsAreCutToWholeTicksOfTheTimescale) {
+TEST(CMTime, SecondsAreRoundedToTheNearestTickOfTheTimescale) {
     struct Case {
         double seconds;
         CMTimeScale scale;
         CMTimeValue value;
-    } cases[] = {{2.7, 1, 2}, {2.0, 1, 2}, {0.999, 1, 0}, {1.5, 600, 900}, {-1.5, 1, -1}, {0.04, 25, 1}};
+    } cases[] = {{2.7, 1, 3}, {2.0, 1, 2}, {0.999, 1, 1}, {2.4, 1, 2}, {1.5, 600, 900}, {-1.5, 1, -2}, {-0.4, 1, 0}, {0.04, 25, 1}};
     for (const Case& c : cases) {
         const CMTime t = CMTimeMakeWithSeconds(c.seconds, c.scale);
         EXPECT_TRUE(CMTIME_IS_VALID(t)) << c.seconds;

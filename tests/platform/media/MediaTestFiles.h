@@ -16,6 +16,7 @@ struct MediaTestFiles {
     TemporaryFolder folder{"velora-media"};
     std::string pattern;    // 160x90, 25 fps, 4 s, tone, index first
     std::string truncated;  // the same with the index last, cut in half
+    std::string rotated;    // the pattern with a track matrix of -90 degrees (held upright)
     std::string made;       // empty, or why making them failed
 
     static const MediaTestFiles& shared() {
@@ -27,11 +28,15 @@ private:
     MediaTestFiles() {
         pattern = folder / "pattern.mp4";
         truncated = folder / "truncated.mp4";
+        rotated = folder / "rotated.mp4";
         TestVideoSpec indexLast;
         indexLast.faststart = false;
+        TestVideoSpec upright;
+        upright.rotation = -90;
+        upright.seconds = 1;
         std::string error;
         if (!makeTestVideo(pattern, TestVideoSpec{}, &error) || !makeTestVideo(truncated, indexLast, &error) ||
-            !truncateFile(truncated, 0.5))
+            !truncateFile(truncated, 0.5) || !makeTestVideo(rotated, upright, &error))
             made = error.empty() ? "the test videos could not be made" : error;
     }
 };

@@ -1,6 +1,8 @@
 #include "tests/support/media/TestMedia.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
@@ -40,8 +42,16 @@ bool makeTestVideo(const std::string& path, const TestVideoSpec& spec, std::stri
                              std::to_string(spec.framesPerSecond), "-pix_fmt", "yuv420p"});
     if (spec.tone) args.insert(args.end(), {"-c:a", "aac", "-shortest"});
     if (spec.faststart) args.insert(args.end(), {"-movflags", "+faststart"});
-    args.push_back(path);
-    const int exit = run(args);
+    // The rotation is a tag the muxer writes only when it copies the stream.
+    const std::string encoded = spec.rotation != 0 ? path + ".unrotated.mp4" : path;
+    args.push_back(encoded);
+    int exit = run(args);
+    if (exit == 0 && spec.rotation != 0) {
+        exit = run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", encoded, "-c", "copy", "-metadata:s:v:0",
+                    "rotate=" + std::to_string(spec.rotation), path});
+        std::error_code ignored;
+        std::filesystem::remove(encoded, ignored);
+    }
     if (exit != 0 && error) *error = "ffmpeg ended with " + std::to_string(exit);
     return exit == 0;
 }
@@ -52,6 +62,28 @@ bool truncateFile(const std::string& path, double fraction) {
     if (e) return false;
     std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size * fraction), e);
     return !e;
+}
+
+bool overwriteSampleSizes(const std::string& path, std::uint32_t size) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    if (!file) return false;
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // size, "stsz", version and flags, the common size (0: a table follows), the count.
+    const std::size_t at = bytes.find("stsz");
+    if (at == std::string::npos || at + 16 > bytes.size()) return false;
+    auto word = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 24 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 8 |
+               static_cast<unsigned char>(bytes[i + 3]);
+    };
+    const std::uint32_t count = word(at + 12);
+    if (word(at + 8) != 0 || at + 16 + std::size_t(count) * 4 > bytes.size()) return false;
+    const char entry[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    for (std::uint32_t i = 0; i < count; ++i) bytes.replace(at + 16 + std::size_t(i) * 4, 4, entry, 4);
+    file.seekp(0);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
 }
 
 int patternFrameNumber(const CVPixelBufferRef& frame) {

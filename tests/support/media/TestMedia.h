@@ -9,6 +9,7 @@
 
 #include "platform/media/CVPixelBuffer.h"
 
+#include <cstdint>
 #include <string>
 
 struct TestVideoSpec {
@@ -18,12 +19,16 @@ struct TestVideoSpec {
     double seconds = 4;
     bool tone = true;       // a 440 Hz sine at amplitude 1/8
     bool faststart = true;  // index before the data, as streamed files are
+    int rotation = 0;       // degrees of the video track's display matrix, as ffmpeg's "rotate" tag says
 };
 
 // Writes the video to path; false, with ffmpeg's exit in error, on failure.
 bool makeTestVideo(const std::string& path, const TestVideoSpec& spec, std::string* error = nullptr);
 // Keeps the first fraction of the file's bytes.
 bool truncateFile(const std::string& path, double fraction);
+// Overwrites every entry of the file's first sample-size table ("stsz")
+// with the size: the header still reads, the samples no longer do.
+bool overwriteSampleSizes(const std::string& path, std::uint32_t size);
 
 // The frame number a BGRA frame carries; -1 for a buffer without the pattern.
 int patternFrameNumber(const CVPixelBufferRef& frame);

@@ -327,3 +327,43 @@ TEST_F(CachingTest, WithoutALibraryFolderThereIsNoCacheFolder)
     EXPECT_EQ(log.Count("Failed to get Caching Temp directory!"), 1);
     EXPECT_TRUE(caching.GetCompression());
 }
+
+// Asked while the index is still being read, FreeSpace answers from the
+// whole index: 400 entries against a quota of 100 end within the quota.
+TEST_F(CachingTest, FreeSpaceWaitsForTheWholeIndex)
+{
+    const int64_t now = CacheNow();
+    for (int i = 0; i < 400; ++i)
+        Entry("e" + std::to_string(i), 100, now - 1000 + i);
+    const int64_t entryBytes = Caching::GetFolderSize(m_Shared + "/e0");
+    Caching caching;
+    caching.OpenCache("Shared", 100 * entryBytes);
+    Cache& cache = caching.GetCurrentCache();
+    EXPECT_TRUE(cache.FreeSpace(entryBytes));
+    cache.WaitForIndex();
+    EXPECT_LE(cache.GetBytesUsed(), 99 * entryBytes);
+    EXPECT_EQ(cache.GetEntries().size(), 99u);
+    EXPECT_FALSE(std::filesystem::exists(m_Shared + "/e0")) << "the oldest went";
+    EXPECT_TRUE(std::filesystem::exists(m_Shared + "/e399"));
+}
+
+// A folder indexed again (a download rewrote it) replaces its record, so
+// eviction later subtracts what is really there.
+TEST_F(CachingTest, AddingAnIndexedFolderAgainReplacesItsRecord)
+{
+    const int64_t now = CacheNow();
+    Cache& cache = Open();
+    const std::string entry = Entry("bundle@2", 100, now - 10);
+    cache.AddEntry(entry, 100);
+    writeFile(entry + "/__data", std::string(300, 'n'));
+    cache.AddEntry(entry, 300);
+    ASSERT_EQ(cache.GetEntries().size(), 1u);
+    EXPECT_EQ(cache.GetEntries()[0].size, 300);
+    EXPECT_EQ(cache.GetBytesUsed(), 300);
+
+    cache.SetMaximumBytes(300);
+    EXPECT_TRUE(cache.FreeSpace(1));
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    EXPECT_EQ(cache.GetBytesUsed(), 0);
+    EXPECT_TRUE(cache.GetEntries().empty());
+}

@@ -4,9 +4,11 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
@@ -207,16 +209,53 @@ TEST_F(ScreenCaptureTest, AFailedReadOrWriteIsReported)
     CaptureScreenIfRequested();
     EXPECT_TRUE(g_CaptureTrace.empty()) << "no request, no read";
 
+    // A read-back the device reports as failed (no drawable behind the
+    // back buffer) stores nothing, at the screen's size and super-sized.
     m_Device.fail = true;
-    RequestScreenCapture(m_Folder / "never.png", 1);
-    CaptureScreenIfRequested();
-    EXPECT_EQ(log.Count("Failed to capture screen shot"), 1);
-    EXPECT_FALSE(IsScreenCaptureRequested());
-    EXPECT_FALSE(std::filesystem::exists(m_Folder / "never.png"));
+    for (int factor : {1, 2})
+    {
+        SCOPED_TRACE(factor);
+        RequestScreenCapture(m_Folder / "never.png", factor);
+        CaptureScreenIfRequested();
+        WaitForScreenCaptureSave();
+        EXPECT_FALSE(IsScreenCaptureRequested());
+        EXPECT_FALSE(std::filesystem::exists(m_Folder / "never.png"));
+    }
+    EXPECT_EQ(log.Count("Failed to capture screen shot"), 2);
+    EXPECT_EQ(std::count(g_CaptureTrace.begin(), g_CaptureTrace.end(), "read 0 0 4 3"), 2)
+        << "the super-sized capture stops at its first failed tile";
 
     m_Device.fail = false;
     RequestScreenCapture(m_Folder / "missing/folder/shot.png", 1);
     CaptureScreenIfRequested();
     WaitForScreenCaptureSave();
     EXPECT_EQ(log.Count("Failed to store screen shot"), 1);
+}
+
+// The super-sized image must fit the device's largest texture on each side;
+// a factor past that is refused before anything is allocated or rendered.
+TEST_F(ScreenCaptureTest, ASuperSizeBeyondTheLargestTextureIsRefused)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int previousLimit = caps.maxTextureSize;
+    caps.maxTextureSize = 16;  // the 4 x 3 screen: factors up to 4
+    GfxLogCapture log;
+    for (int factor : {5, 60000, 2147483647})
+    {
+        SCOPED_TRACE(factor);
+        const std::string path = m_Folder / ("huge" + std::to_string(factor) + ".png");
+        RequestScreenCapture(path, factor);
+        CaptureScreenIfRequested();
+        WaitForScreenCaptureSave();
+        EXPECT_FALSE(IsScreenCaptureRequested());
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    EXPECT_TRUE(g_CaptureTrace.empty()) << "nothing read back";
+    EXPECT_EQ(log.Count("is too large"), 3);
+    EXPECT_EQ(log.Count("Failed to capture screen shot"), 3);
+
+    const PNGPixels fits = Capture(4);
+    EXPECT_EQ(fits.width, 16);
+    EXPECT_EQ(fits.height, 12);
+    caps.maxTextureSize = previousLimit;
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,6 +18,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/ScreenCapture.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Objects/GameManager.h"
@@ -33,6 +38,7 @@
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tests/support/ProcessThreads.h"
+#include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
 namespace
 {
@@ -435,4 +441,78 @@ TEST_F(PlayerStartupTest, AnUnsupportedGPUStopsGraphicsStartUpWithTheCapsTextAnd
     PlayerFinalCleanup();
     GetPlayerState() = PlayerState();
     GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
+}
+
+namespace
+{
+// A screen of a size whose PNG takes a while to encode, read back as noise
+// (which does not compress), so that a save not waited for is still busy
+// when clean-up would return.
+class BigNoiseScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 2048; }
+    int GetHeight() const override { return 1536; }
+};
+
+class NoiseDevice : public RecordingGfxDevice
+{
+public:
+    bool CaptureScreenshot(int, int, int width, int height, uint8_t* rgba32) override
+    {
+        uint32_t state = 12345;
+        for (size_t i = 0; i < static_cast<size_t>(width) * height * 4; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            rgba32[i] = static_cast<uint8_t>(state >> 24);
+        }
+        return true;
+    }
+};
+
+std::string* g_CapturePath = nullptr;
+
+// A capture taken as the objects go, just before the rest of clean-up.
+void CaptureAsObjectsAreDestroyed()
+{
+    BigNoiseScreen screen;
+    NoiseDevice device;
+    ScreenManager* previousScreen = GetScreenManagerPtr();
+    GfxDevice* previousDevice = GetUncheckedGfxDevice();
+    SetScreenManager(&screen);
+    SetGfxDevice(&device);
+    RequestScreenCapture(*g_CapturePath, 1);
+    CaptureScreenIfRequested();
+    SetGfxDevice(previousDevice);
+    SetScreenManager(previousScreen);
+}
+}
+
+TEST_F(PlayerStartupTest, CleanupWaitsForTheCaptureBeingSaved)
+{
+    std::string path = m_App + "/shot.png";
+    g_CapturePath = &path;
+    GetGlobalCallbacks().beforeObjectsDestroyed.Register(&CaptureAsObjectsAreDestroyed);
+    PlayerInitRuntime(0, nullptr);
+    testing::internal::CaptureStdout();
+    const bool started = PlayerInitEngineNoGraphics(Data(""), m_App);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started) << printed;
+    EXPECT_TRUE(PlayerCleanup(true));
+    GetGlobalCallbacks().beforeObjectsDestroyed.Unregister(&CaptureAsObjectsAreDestroyed);
+
+    // The whole file is there the moment clean-up returns.
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << "no complete PNG header";
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << "the PNG was cut short";
+    EXPECT_EQ(image.width, 2048u);
+    EXPECT_EQ(image.height, 1536u);
+    WaitForScreenCaptureSave();
+    PlayerFinalCleanup();
+    GetPlayerState() = PlayerState();
+    g_CapturePath = nullptr;
 }

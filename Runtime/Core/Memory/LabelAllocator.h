@@ -1,5 +1,5 @@
 // A standard-library allocator that allocates under a fixed memory label, so
-// the object model's maps and tables show up under their owners' labels.
+// the engine's maps, sets and tables count under their owners' labels.
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Threads/Ticks.h"
 #include "platform/system/ThreadName.h"
 #include "tests/Runtime/Core/Threads/LogCapture.h"
-#include "tests/Runtime/Core/Threads/WaitFor.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 

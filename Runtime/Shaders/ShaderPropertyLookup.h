@@ -62,6 +62,15 @@ struct TextureBinding
 void ResolveTextureBinding(const BuiltinTextureEntry& record, int32_t unit, int32_t samplerUnit,
                            TextureBinding& binding);
 
+// The clocks the built-in time entries follow: the time manager's, passed in
+// by the player above this library.
+struct BuiltinTimeClocks
+{
+    double timeSinceLevelLoad = 0.0;
+    float deltaTime = 0.0f;
+    float smoothDeltaTime = 0.0f;
+};
+
 // Writes the time and colour-space entries of the built-in block; a negative
-// (or not-a-number) time is taken from the time manager.
-void SetBuiltinTimeParams(float time);
+// (or not-a-number) time is the clocks' time since level load.
+void SetBuiltinTimeParams(float time, const BuiltinTimeClocks& clocks);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"

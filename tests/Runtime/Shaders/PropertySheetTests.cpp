@@ -6,7 +6,6 @@
 
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/StandIns/PlayerStandIn.h"
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "tests/Runtime/Serialize/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Objects/Creation/Primitives.h"
+#include "Runtime/Player/Primitives.h"
 
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/ObjectUtilities.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Objects/RegisteredClasses.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
 
 #include <utility>
 
@@ -10,6 +10,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Objects/Standins/StandinManagers.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Shaders/Runtime/ScriptMapper.h"
 
 namespace
 {
@@ -114,7 +116,7 @@ constexpr ClassEntry kClasses[] = {
     Listed(89, 28, "Cubemap"),
     Listed(92, 8, "GUILayer"),
     Abstract(93, 130, "RuntimeAnimatorController"),
-    GlobalStandin<94>("ScriptMapper"),
+    Built<ScriptMapper>(94, 6, "ScriptMapper"),
     Listed(95, 320, "Animator"),
     Built<DelayedCallManager>(98, 6, "DelayedCallManager"),
     LevelStandin<104>("RenderSettings"),
@@ -150,24 +152,6 @@ constexpr ClassEntry kClasses[] = {
     Abstract(320, 8, "DirectorPlayer"),
 };
 
-struct ProvidedFactory
-{
-    int classID;
-    ObjectFactory factory;
-    int instanceSize;
-};
-// Few: the classes of the libraries above the object model.
-ProvidedFactory g_ProvidedFactories[8];
-int g_ProvidedFactoryCount = 0;
-
-const ProvidedFactory* FindProvidedFactory(int classID)
-{
-    for (int i = 0; i < g_ProvidedFactoryCount; ++i)
-        if (g_ProvidedFactories[i].classID == classID)
-            return &g_ProvidedFactories[i];
-    return nullptr;
-}
-
 const ClassEntry* FindEntry(int classID)
 {
     for (const ClassEntry& entry : kClasses)
@@ -196,7 +180,7 @@ void RegisterEntry(int classID)
         return;
     if (Object::ClassIDToRTTI(entry->baseClassID) == nullptr)
         RegisterEntry(entry->baseClassID);
-    const ProvidedFactory* provided = FindProvidedFactory(classID);
+    const ProvidedClassFactory* provided = FindProvidedClassFactory(classID);
     Object::RegisterClass(entry->classID, entry->baseClassID, entry->name,
                           provided != nullptr ? provided->instanceSize : entry->instanceSize,
                           provided != nullptr ? provided->factory : entry->factory, entry->isAbstract);
@@ -233,6 +217,11 @@ void RegisterCallbacksFor(int classID, ClassCallback registerClass)
     {
         initialize = &PlayerSettings::InitializeClass;
     }
+    else if (classID == kClassTimeManager)
+    {
+        initialize = &TimeManager::InitializeClass;
+        cleanup = &TimeManager::CleanupClass;
+    }
     else if (classID == kClassRuntimeInitializeOnLoadManager)
     {
         initialize = &RuntimeInitializeOnLoadManager::InitializeClass;
@@ -248,19 +237,14 @@ void RegisterEveryEntry(std::index_sequence<kIndices...>)
 }
 }
 
-void ProvideClassFactory(int classID, ObjectFactory factory, int instanceSize)
-{
-    for (int i = 0; i < g_ProvidedFactoryCount; ++i)
-        if (g_ProvidedFactories[i].classID == classID)
-        {
-            g_ProvidedFactories[i] = ProvidedFactory{classID, factory, instanceSize};
-            return;
-        }
-    if (g_ProvidedFactoryCount < static_cast<int>(sizeof(g_ProvidedFactories) / sizeof(g_ProvidedFactories[0])))
-        g_ProvidedFactories[g_ProvidedFactoryCount++] = ProvidedFactory{classID, factory, instanceSize};
-}
-
 void RegisterAllClasses()
 {
     RegisterEveryEntry(std::make_index_sequence<sizeof(kClasses) / sizeof(kClasses[0])>());
+}
+
+ObjectModelStartupHooks EngineClassListHooks()
+{
+    ObjectModelStartupHooks hooks;
+    hooks.registerClassList = &RegisterAllClasses;
+    return hooks;
 }

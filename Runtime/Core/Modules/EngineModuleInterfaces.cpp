@@ -1,6 +1,4 @@
-#include "Runtime/Player/EngineModuleInterfaces.h"
-
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 
 namespace
 {
@@ -14,6 +12,7 @@ IEnlighten* g_Enlighten = nullptr;
 TextRendering::ITextRendering* g_TextRendering = nullptr;
 IIMGUI* g_IMGUI = nullptr;
 int32_t g_CachedColorSpace = 0;
+int32_t (*g_ColorSpaceSource)() = nullptr;
 }
 
 #define KOVEX_MODULE_SLOT(Type, Getter, Setter, slot) \
@@ -33,10 +32,14 @@ KOVEX_MODULE_SLOT(IIMGUI, GetIIMGUI, SetIIMGUI, g_IMGUI)
 
 #undef KOVEX_MODULE_SLOT
 
+void SetActiveColorSpaceSource(int32_t (*source)())
+{
+    g_ColorSpaceSource = source;
+}
+
 int32_t GetActiveColorSpace()
 {
-    PlayerSettings* settings = GetPlayerSettingsPtr();
-    g_CachedColorSpace = settings != nullptr ? settings->GetDesiredColorSpace() : -1;
+    g_CachedColorSpace = g_ColorSpaceSource != nullptr ? g_ColorSpaceSource() : -1;
     return g_CachedColorSpace;
 }
 

@@ -55,8 +55,10 @@ inline IFramePacing* GetIFramePacing() { return nullptr; }
 inline IFrameWorker* GetIFrameWorker() { return nullptr; }
 
 // -1 without player settings, else their desired colour space; the result
-// is cached for the many rendering places that ask.
+// is cached for the many rendering places that ask. The player settings,
+// above this, publish the source when their class initialises.
 int32_t GetActiveColorSpace();
+void SetActiveColorSpaceSource(int32_t (*source)());
 // 0 (gamma) until GetActiveColorSpace has run once.
 int32_t GetCachedActiveColorSpace();
 

@@ -14,7 +14,7 @@
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Shaders/NameCompare.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 
 namespace
 {

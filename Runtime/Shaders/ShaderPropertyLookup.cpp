@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Shaders/StandIns/TextureStandIn.h"
 

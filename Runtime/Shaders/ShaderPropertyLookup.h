@@ -52,12 +52,6 @@ const BuiltinTextureEntry* GetBuiltinTextureEntry(FastPropertyName name, int dim
 // left as the caller initialised it.
 void MakeDefaultTextureRecord(BuiltinTextureEntry& record, const char* defaultTextureName, int dimension);
 
-struct TextureBinding
-{
-    int32_t unit;
-    int32_t samplerUnit;
-    TextureID texture;
-};
 // The record's texture, or the device's default texture of its dimension.
 void ResolveTextureBinding(const BuiltinTextureEntry& record, int32_t unit, int32_t samplerUnit,
                            TextureBinding& binding);

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Shaders/ShaderPropertyLookup.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 
 #include <algorithm>
 #include <cstring>

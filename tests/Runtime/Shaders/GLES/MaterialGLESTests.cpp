@@ -29,12 +29,7 @@ using Pixel = std::array<int, 4>;
 // The colour of the built-in time vector (t / 20, t, 2t, 3t), scaled into
 // the 0-1 range for a time of 12.5 seconds.
 const char* const kTimeColourProgramES3 =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
+    KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform highp vec4 _Time;\n"
     "out mediump vec4 fragColor;\n"

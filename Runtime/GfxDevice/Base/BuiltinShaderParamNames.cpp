@@ -1,6 +1,6 @@
 // The built-in parameter name tables. Their order fixes the identifiers
 // of the built-in names, so entries are only ever appended.
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 
 #include <cstring>
 

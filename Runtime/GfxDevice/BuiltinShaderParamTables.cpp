@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
-#include "Runtime/Objects/LabelAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 
 class VertexDeclarationCache
 {

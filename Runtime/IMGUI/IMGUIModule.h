@@ -2,12 +2,13 @@
 // (GetIIMGUI): the module publishes an implementation at start-up.
 #pragma once
 
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "platform/zarvik/Zarvik.h"
 
 class IIMGUI
 {
 public:
     virtual ~IIMGUI() = default;
-    // KovexEngine.GUIStyle as the module found it; null when it has none.
-    virtual ScriptingClassPtr GetGUIStyleClass() = 0;
+    // KovexEngine.GUIStyle as the module found it (a scripting class
+    // handle); null when it has none.
+    virtual ZarvikClass* GetGUIStyleClass() = 0;
 };

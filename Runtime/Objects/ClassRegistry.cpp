@@ -7,7 +7,7 @@
 #include <map>
 
 #include "Runtime/Core/Log/Log.h"
-#include "Runtime/Objects/LabelAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 
 uint32_t g_ClassDerivationMatrix[kClassDerivationMatrixWords];
 

@@ -2,7 +2,6 @@
 
 #include <cfloat>
 
-#include "Runtime/Player/TimeManager.h"
 
 DelayedCallManager* GetDelayedCallManager()
 {
@@ -11,26 +10,17 @@ DelayedCallManager* GetDelayedCallManager()
 
 namespace
 {
-struct Clocks
-{
-    double fixedTime = 0.0;
-    double frameTime = 0.0;
-    double curTime = 0.0;
-    int frameCount = 0;
-};
+DelayedCallClockSource* g_ClockSource = nullptr;
 
-Clocks ReadClocks()
+DelayedCallClocks ReadClocks()
 {
-    Clocks clocks;
-    if (TimeManager* time = GetTimeManager())
-    {
-        clocks.fixedTime = time->GetFixedTime();
-        clocks.frameTime = time->GetFrameTime();
-        clocks.curTime = time->GetCurTime();
-        clocks.frameCount = time->GetFrameCount();
-    }
-    return clocks;
+    return g_ClockSource != nullptr ? g_ClockSource() : DelayedCallClocks();
 }
+}
+
+void SetDelayedCallClockSource(DelayedCallClockSource* source)
+{
+    g_ClockSource = source;
 }
 
 DelayedCallManager::DelayedCallManager(MemLabel label) : GlobalGameManager(label), m_NextIterator(m_Calls.end()) {}
@@ -40,7 +30,7 @@ DelayedCallManager::~DelayedCallManager() = default;
 void DelayedCallManager::CallDelayed(DelayedCallback* callback, int32_t instanceID, void* userData,
                                      CleanupUserData* cleanup, int mode, float delay, float repeatRate)
 {
-    const Clocks clocks = ReadClocks();
+    const DelayedCallClocks clocks = ReadClocks();
     double clock = DBL_MAX;
     if (mode & kRunFixedFrameRate)
         clock = clocks.fixedTime;
@@ -120,7 +110,7 @@ bool DelayedCallManager::HasDelayedCall(int32_t instanceID, DelayedCallback* cal
 
 void DelayedCallManager::Update(int modeMask)
 {
-    const Clocks clocks = ReadClocks();
+    const DelayedCallClocks clocks = ReadClocks();
     const double now = clocks.curTime;
     const int frame = clocks.frameCount;
     ++m_PassCounter;

@@ -22,6 +22,19 @@ typedef void DelayedCallback(Object* object, void* userData);
 typedef void CleanupUserData(void* userData);
 typedef bool ShouldCancelCall(void* userData, void* predicateData);
 
+// The clocks calls are scheduled and run on. The time manager, above the
+// object model, publishes their reader when its class initialises; without
+// it every clock reads 0.
+struct DelayedCallClocks
+{
+    double fixedTime = 0.0;
+    double frameTime = 0.0;
+    double curTime = 0.0;
+    int frameCount = 0;
+};
+typedef DelayedCallClocks DelayedCallClockSource();
+void SetDelayedCallClockSource(DelayedCallClockSource* source);
+
 class DelayedCallManager : public GlobalGameManager
 {
 public:

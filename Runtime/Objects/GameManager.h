@@ -96,5 +96,3 @@ void SetGlobalManager(int slot, GameManager* manager);
 const char* GetGlobalManagerSlotClassName(int slot);
 void InitializeGlobalManagerClassIDs();
 
-std::string PreloadGlobalManagers(const std::string& managersPath);
-std::string LoadGlobalManagers(const std::string& managersPath, const std::string& assetsPath, uint32_t slotMask);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <sparsehash/dense_hash_map>
 
-#include "Runtime/Objects/LabelAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 
 class Object;
 

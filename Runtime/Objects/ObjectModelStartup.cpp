@@ -3,12 +3,12 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageHandler.h"
-#include "Runtime/Objects/RegisteredClasses.h"
 
 void InitializeObjectModel(const ObjectModelStartupHooks& hooks)
 {
     CreateObjectModelStatics();
-    RegisterAllClasses();
+    if (hooks.registerClassList != nullptr)
+        hooks.registerClassList();
     if (hooks.registerClasses != nullptr)
         hooks.registerClasses();
     Object::InitializeAllClasses();

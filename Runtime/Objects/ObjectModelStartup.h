@@ -7,6 +7,10 @@
 
 struct ObjectModelStartupHooks
 {
+    // Enters the register functions of the engine's class list
+    // (RegisterAllClasses of player start-up); without it only the classes
+    // the other hook enters exist.
+    void (*registerClassList)() = nullptr;
     // Before Object::InitializeAllClasses: enters more register functions
     // (RegisterClassCallbacks), which then run in class-ID order.
     void (*registerClasses)() = nullptr;

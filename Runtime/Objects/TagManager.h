@@ -10,7 +10,7 @@
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Objects/GameManager.h"
-#include "Runtime/Objects/LabelAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 
 struct SortingLayerEntry
 {

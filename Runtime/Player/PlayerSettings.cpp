@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/Objects/ObjectSerialize.h"
-#include "Runtime/Player/Standins/GraphicsCapsStandin.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
@@ -14,8 +15,15 @@ PlayerSettings::PlayerSettings(MemLabel label) : GlobalGameManager(label)
     bundleVersion = EngineString("1.0");
 }
 
+int32_t ReadPlayerColorSpace()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetDesiredColorSpace() : -1;
+}
+
 void PlayerSettings::InitializeClass()
 {
+    SetActiveColorSpaceSource(&ReadPlayerColorSpace);
     static const char* const kRenames[][2] = {
         {"defaultWebScreenWidth", "defaultScreenWidthWeb"},
         {"defaultWebScreenHeight", "defaultScreenHeightWeb"},
@@ -75,7 +83,7 @@ bool PlayerSettings::GetAutorotationAllowed(int orientation) const
 
 int PlayerSettings::GetDesiredColorSpace() const
 {
-    return GetGraphicsCapsHasLinearRendering() ? m_ActiveColorSpace : 0;
+    return GetGraphicsCaps().hasLinearRendering ? m_ActiveColorSpace : 0;
 }
 
 template <class TransferFunction>

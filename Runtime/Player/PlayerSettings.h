@@ -176,4 +176,7 @@ public:
 PlayerSettings& GetPlayerSettings();
 // Null before the global managers are loaded.
 PlayerSettings* GetPlayerSettingsPtr();
+// The desired colour space of the player settings in their slot, -1 without
+// them: the engine's colour-space source, published when the class initialises.
+int32_t ReadPlayerColorSpace();
 int GetPlayerSettingsMobileRenderingPath();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "platform/dispatch/DispatchClock.h"
 
@@ -14,6 +15,29 @@ double WallClock()
 {
     return DispatchClock::now();
 }
+
+DelayedCallClocks ReadTimeManagerClocks()
+{
+    DelayedCallClocks clocks;
+    if (TimeManager* time = GetTimeManager())
+    {
+        clocks.fixedTime = time->GetFixedTime();
+        clocks.frameTime = time->GetFrameTime();
+        clocks.curTime = time->GetCurTime();
+        clocks.frameCount = time->GetFrameCount();
+    }
+    return clocks;
+}
+}
+
+void TimeManager::InitializeClass()
+{
+    SetDelayedCallClockSource(&ReadTimeManagerClocks);
+}
+
+void TimeManager::CleanupClass()
+{
+    SetDelayedCallClockSource(nullptr);
 }
 
 TimeManager* GetTimeManager()

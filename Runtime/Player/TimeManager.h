@@ -27,6 +27,10 @@ public:
     explicit TimeManager(MemLabel label);
     int GetClassID() const override { return kClassID; }
     static const char* GetClassStringStatic() { return "TimeManager"; }
+    // Publishes the time manager's clocks to the delayed calls of the object
+    // model; clean-up takes them back.
+    static void InitializeClass();
+    static void CleanupClass();
 
     void AwakeAfterLoad(int mode) override;
     void CheckConsistency() override;

@@ -6,14 +6,14 @@
 
 #include "Runtime/Core/Startup/RuntimeStatic.h"
 #include "Runtime/Core/Strings/EngineString.h"
-#include "Runtime/Files/FileSystemAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 
 namespace
 {
 typedef BasicEngineString<MemLabel::Serialization> TableString;
 template <class Key, class Value>
-using TableMap = std::map<Key, Value, std::less<>, LabelledAllocator<std::pair<const Key, Value>, MemLabel::Serialization>>;
-typedef std::set<TableString, std::less<>, LabelledAllocator<TableString, MemLabel::Serialization>> NameSet;
+using TableMap = std::map<Key, Value, std::less<>, LabelAllocator<std::pair<const Key, Value>, MemLabel::Serialization>>;
+typedef std::set<TableString, std::less<>, LabelAllocator<TableString, MemLabel::Serialization>> NameSet;
 
 // The fields the engine's classes renamed: (enclosing type, older, current).
 struct FieldRename

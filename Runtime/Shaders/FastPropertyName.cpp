@@ -12,9 +12,9 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
-#include "Runtime/Objects/LabelAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Shaders/NameCompare.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 
 namespace
 {

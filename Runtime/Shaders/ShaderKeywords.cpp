@@ -7,7 +7,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Text/FormatString.h"
-#include "Runtime/Objects/LabelAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Shaders/NameCompare.h"
 
 namespace

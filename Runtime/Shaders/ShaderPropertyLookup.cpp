@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
-#include "Runtime/Player/EngineModuleInterfaces.h"
-#include "Runtime/Shaders/StandIns/PlayerStandIn.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Shaders/StandIns/TextureStandIn.h"
 
 namespace
@@ -220,13 +219,12 @@ void ResolveTextureBinding(const BuiltinTextureEntry& record, int32_t unit, int3
     binding.texture = record.texture != 0 ? record.texture : GetBuiltinDefaultTextureID(record.dimension);
 }
 
-void SetBuiltinTimeParams(float time)
+void SetBuiltinTimeParams(float time, const BuiltinTimeClocks& clocks)
 {
-    ShaderTimeSource& source = GetShaderTimeSource();
     if (time < 0.0f || std::isnan(time))
-        time = static_cast<float>(source.currentTime + source.levelLoadOffset);
-    const float dt = fminf(fmaxf(source.deltaTime, 0.005f), 0.2f);
-    const float sdt = fminf(fmaxf(source.smoothDeltaTime, 0.005f), 0.2f);
+        time = static_cast<float>(clocks.timeSinceLevelLoad);
+    const float dt = fminf(fmaxf(clocks.deltaTime, 0.005f), 0.2f);
+    const float sdt = fminf(fmaxf(clocks.smoothDeltaTime, 0.005f), 0.2f);
     Vector4f* v = GetBuiltinShaderParamValues().vectors;
     v[kBuiltinVectorTime] = Vector4f(time * 0.05f, time, time * 2.0f, time * 3.0f);
     float s[4], c[4];

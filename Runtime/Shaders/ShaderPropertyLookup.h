@@ -52,16 +52,19 @@ const BuiltinTextureEntry* GetBuiltinTextureEntry(FastPropertyName name, int dim
 // left as the caller initialised it.
 void MakeDefaultTextureRecord(BuiltinTextureEntry& record, const char* defaultTextureName, int dimension);
 
-struct TextureBinding
-{
-    int32_t unit;
-    int32_t samplerUnit;
-    TextureID texture;
-};
 // The record's texture, or the device's default texture of its dimension.
 void ResolveTextureBinding(const BuiltinTextureEntry& record, int32_t unit, int32_t samplerUnit,
                            TextureBinding& binding);
 
+// The clocks the built-in time entries follow: the time manager's, passed in
+// by the player above this library.
+struct BuiltinTimeClocks
+{
+    double timeSinceLevelLoad = 0.0;
+    float deltaTime = 0.0f;
+    float smoothDeltaTime = 0.0f;
+};
+
 // Writes the time and colour-space entries of the built-in block; a negative
-// (or not-a-number) time is taken from the time manager.
-void SetBuiltinTimeParams(float time);
+// (or not-a-number) time is the clocks' time since level load.
+void SetBuiltinTimeParams(float time, const BuiltinTimeClocks& clocks);

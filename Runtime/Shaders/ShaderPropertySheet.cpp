@@ -7,7 +7,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
-#include "Runtime/Player/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Core/Text/StringCompare.h"
-#include "Runtime/Objects/LabelAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 
 namespace
 {

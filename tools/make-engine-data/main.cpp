@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 int main(int argc, char** argv)
@@ -15,7 +16,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Thread::SetMainThreadID();
-    InitializeObjectModel();
+    InitializeObjectModel(EngineClassListHooks());
     std::string error;
     const bool written = WriteEngineDataFolder(argv[1], EngineDataDescription(), error);
     CleanupObjectModel();

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Files/FileSystemAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Files/FileSystemHandler.h"
 
 #include <functional>
@@ -92,7 +92,7 @@ private:
         const StorageNode* node;
     };
     typedef std::map<EngineString, IndexedNode, std::less<EngineString>,
-                     LabelledAllocator<std::pair<const EngineString, IndexedNode>, MemLabel::File>>
+                     LabelAllocator<std::pair<const EngineString, IndexedNode>, MemLabel::File>>
         FileIndex;
     // Empty key the empty text, deleted key "<>".
     typedef google::dense_hash_map<std::string, ArchiveStorageReader*> MountedPaths;

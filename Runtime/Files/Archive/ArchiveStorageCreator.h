@@ -10,7 +10,7 @@
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Files/Archive/ArchiveStorageFormat.h"
 #include "Runtime/Files/FileAccessor.h"
-#include "Runtime/Files/FileSystemAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 
 #include <map>
 
@@ -48,7 +48,7 @@ private:
     void CloseStream();
     void Report(const char* format);
 
-    typedef LabelledAllocator<std::pair<const EngineString, size_t>, MemLabel::File> NodeNameAllocator;
+    typedef LabelAllocator<std::pair<const EngineString, size_t>, MemLabel::File> NodeNameAllocator;
 
     EngineString m_Path;
     FileAccessor m_File;

@@ -11,7 +11,7 @@
 
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Files/FileSystemAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Files/FileSystemHandler.h"
 
 #include <functional>
@@ -92,7 +92,7 @@ public:
 
 private:
     typedef std::map<EngineString, MemoryFileNode*, std::less<EngineString>,
-                     LabelledAllocator<std::pair<const EngineString, MemoryFileNode*>, MemLabel::File>>
+                     LabelAllocator<std::pair<const EngineString, MemoryFileNode*>, MemLabel::File>>
         NodeMap;
 
     MemoryFileNode* FindLocked(const EngineString& key);

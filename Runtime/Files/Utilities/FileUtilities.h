@@ -7,14 +7,14 @@
 #pragma once
 
 #include "Runtime/Core/Strings/EngineString.h"
-#include "Runtime/Files/FileSystemAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 
 #include <cstdint>
 #include <functional>
 #include <set>
 
 // Item paths of one folder, sorted; duplicates merge.
-typedef std::set<EngineString, std::less<EngineString>, LabelledAllocator<EngineString, MemLabel::File>>
+typedef std::set<EngineString, std::less<EngineString>, LabelAllocator<EngineString, MemLabel::File>>
     FolderContents;
 
 // The absolute path's entry is a folder and exists.

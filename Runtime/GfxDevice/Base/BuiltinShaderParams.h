@@ -36,6 +36,14 @@ struct BuiltinTextureEntry
     int32_t defaultTexture;
 };
 
+// A texture on a unit (and the unit of its sampler), as the device binds it.
+struct TextureBinding
+{
+    int32_t unit;
+    int32_t samplerUnit;
+    TextureID texture;
+};
+
 struct BuiltinShaderParamValues
 {
     Vector4f vectors[kBuiltinVectorCount];

@@ -221,6 +221,8 @@ struct GraphicsCaps
     bool hasBlendMinMax = false;
     bool hasAdvancedBlend = false;
     bool hasAdvancedBlendCoherent = false;
+    // sRGB textures and framebuffers: the player may render in linear colour space.
+    bool hasLinearRendering = false;
     // Copies of maxTexUnits the texture binding reads.
     int32_t maxTexImageUnits = 1;
     int32_t maxTexImageUnitsCombined = 1;

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Shaders/ShaderPropertyLookup.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 
 #include <algorithm>
 #include <cstring>
@@ -428,21 +428,15 @@ void GfxDeviceGLES::SetTextures(ShaderType, int count, const TextureBinding* bin
     }
 }
 
-void GfxDeviceGLES::SetTextureParams(TextureID texture, int, int filter, int wrap, int, float, bool hasMipMap, int)
+void GfxDeviceGLES::SetTextureParams(TextureID texture, int, int filter, int wrap, int anisoLevel, float mipBias,
+                                     bool hasMipMap, int)
 {
     const TextureGLES* record = FindTexture(texture);
     if (record == nullptr || !IsGLName(record->name))
         return;
-    const GLenum target = layer_.Tables().textureTarget[record->dimension];
-    layer_.BindTexture(record->name, record->dimension);
-    // Filter 0 point, 1 bilinear, 2 trilinear; wrap 0 repeat, 1 clamp.
-    const GLenum mag = filter == 0 ? GL_NEAREST : GL_LINEAR;
-    GLenum min = mag;
-    if (hasMipMap)
-        min = filter == 0 ? GL_NEAREST_MIPMAP_NEAREST : (filter == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
-    layer_.gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(mag));
-    layer_.gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
-    const GLint mode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    layer_.gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, mode);
-    layer_.gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, mode);
+    layer_.BindTextureOnUnit(0, record->name, record->dimension);
+    // Trilinear filtering needs mip maps; compare and sRGB-decode modes stay.
+    if (filter == 2 && !hasMipMap)
+        filter = 1;
+    layer_.SetSamplerState(record->dimension, filter, wrap, anisoLevel, hasMipMap, -1, mipBias, -1);
 }

@@ -8,8 +8,11 @@
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
 #include "Runtime/GfxDevice/opengles/SkinningGLES.h"
+#include "Runtime/GfxDevice/opengles/StateFormsGLES.h"
+#include "Runtime/GfxDevice/opengles/EnumConstantsGLES.h"
 #include "platform/gles/EAGLContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
@@ -18,24 +21,6 @@ namespace {
 
 // Capability indices of the call layer's tables.
 enum { kCapBlend = 0, kCapCull = 2, kCapDepthTest = 6, kCapPolygonOffset = 11, kCapScissor = 23, kCapStencil = 24 };
-
-// Engine blend factors 0-10 and operations 0-4.
-const GLenum kBlendFactorsGLES[] = {GL_ZERO,      GL_ONE,         GL_DST_COLOR,           GL_SRC_COLOR,
-                                    GL_ONE_MINUS_DST_COLOR,       GL_SRC_ALPHA,           GL_ONE_MINUS_SRC_COLOR,
-                                    GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
-                                    GL_ONE_MINUS_SRC_ALPHA};
-const GLenum kBlendOpsGLES[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
-// Compare functions 0 (off) to 8 (always).
-const GLenum kCompareGLES[] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
-                               GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-const GLenum kStencilOpsGLES[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP,
-                                  GL_DECR_WRAP};
-
-template <typename T, size_t N>
-GLenum LookupGLES(const T (&table)[N], int index, GLenum fallback)
-{
-    return index >= 0 && static_cast<size_t>(index) < N ? table[index] : fallback;
-}
 
 Matrix4x4f MultiplyGLES(const Matrix4x4f& a, const Matrix4x4f& b)
 {
@@ -365,37 +350,48 @@ DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 
 DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& description)
 {
-    return InternState(blendStates_, description, [](DeviceBlendStateGLES& s) {
-        const GfxBlendState& d = s.sourceState;
-        s.srcColor = LookupGLES(kBlendFactorsGLES, d.srcBlend, GL_ONE);
-        s.dstColor = LookupGLES(kBlendFactorsGLES, d.dstBlend, GL_ZERO);
-        s.srcAlpha = LookupGLES(kBlendFactorsGLES, d.srcBlendAlpha, GL_ONE);
-        s.dstAlpha = LookupGLES(kBlendFactorsGLES, d.dstBlendAlpha, GL_ZERO);
-        s.colorEquation = LookupGLES(kBlendOpsGLES, d.blendOp, GL_FUNC_ADD);
-        s.alphaEquation = LookupGLES(kBlendOpsGLES, d.blendOpAlpha, GL_FUNC_ADD);
-        s.blends = !(s.srcColor == GL_ONE && s.dstColor == GL_ZERO && s.srcAlpha == GL_ONE && s.dstAlpha == GL_ZERO);
+    // The back end's forms: an operation with no GL equation here (the
+    // logical ones, or an advanced one the context lacks) adds.
+    const bool advancedBlend = GetGraphicsCaps().hasAdvancedBlend;
+    return InternState(blendStates_, description, [advancedBlend](DeviceBlendStateGLES& s) {
+        const BlendStateGLES form = MakeBlendStateGLES(s.sourceState);
+        s.srcColor = form.factors[0];
+        s.dstColor = form.factors[1];
+        s.srcAlpha = form.factors[2];
+        s.dstAlpha = form.factors[3];
+        s.advanced = (form.kind & 2) != 0 && advancedBlend;
+        // The form's 16-bit equations cannot hold kGLNoEnum: ask the table.
+        const bool usable = (form.kind & 2) == 0 || advancedBlend;
+        auto equation = [usable](int op, GLenum formed) {
+            return usable && kGLBlendOperations[std::min(op, 35)] != kGLNoEnum ? formed : GLenum(GL_FUNC_ADD);
+        };
+        s.colorEquation = equation(s.sourceState.blendOp, form.equations[0]);
+        s.alphaEquation = equation(s.sourceState.blendOpAlpha, form.equations[1]);
+        s.blends = !(s.srcColor == GL_ONE && s.dstColor == GL_ZERO && s.srcAlpha == GL_ONE && s.dstAlpha == GL_ZERO &&
+                     s.colorEquation == GL_FUNC_ADD && s.alphaEquation == GL_FUNC_ADD);
     });
 }
 
 DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& description)
 {
     return InternState(depthStates_, description, [](DepthStateGLES& s) {
-        s.function = LookupGLES(kCompareGLES, s.sourceState.depthFunc, GL_ALWAYS);
+        const int function = s.sourceState.depthFunc;
+        s.function = function >= 0 && function <= 8 ? kGLCompareFunctions[function] : GL_ALWAYS;
     });
 }
 
 DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& description)
 {
     return InternState(stencilStates_, description, [](DeviceStencilStateGLES& s) {
-        const GfxStencilState& d = s.sourceState;
-        s.funcFront = LookupGLES(kCompareGLES, d.stencilFuncFront, GL_ALWAYS);
-        s.passFront = LookupGLES(kStencilOpsGLES, d.stencilPassOpFront, GL_KEEP);
-        s.failFront = LookupGLES(kStencilOpsGLES, d.stencilFailOpFront, GL_KEEP);
-        s.zfailFront = LookupGLES(kStencilOpsGLES, d.stencilZFailOpFront, GL_KEEP);
-        s.funcBack = LookupGLES(kCompareGLES, d.stencilFuncBack, GL_ALWAYS);
-        s.passBack = LookupGLES(kStencilOpsGLES, d.stencilPassOpBack, GL_KEEP);
-        s.failBack = LookupGLES(kStencilOpsGLES, d.stencilFailOpBack, GL_KEEP);
-        s.zfailBack = LookupGLES(kStencilOpsGLES, d.stencilZFailOpBack, GL_KEEP);
+        const StencilStateGLES form = MakeStencilStateGLES(s.sourceState);
+        s.funcFront = form.front[0];
+        s.passFront = form.front[1];
+        s.failFront = form.front[2];
+        s.zfailFront = form.front[3];
+        s.funcBack = form.back[0];
+        s.passBack = form.back[1];
+        s.failBack = form.back[2];
+        s.zfailBack = form.back[3];
     });
 }
 
@@ -446,9 +442,16 @@ void GfxDeviceGLES::ApplyBlendState(const DeviceBlendStateGLES* state)
     if (!wasBlending || previous->srcColor != state->srcColor || previous->dstColor != state->dstColor ||
         previous->srcAlpha != state->srcAlpha || previous->dstAlpha != state->dstAlpha)
         layer_.gl.glBlendFuncSeparate(state->srcColor, state->dstColor, state->srcAlpha, state->dstAlpha);
+    // An advanced equation is one for colour and alpha, and only
+    // glBlendEquation takes it.
     if (!wasBlending || previous->colorEquation != state->colorEquation ||
-        previous->alphaEquation != state->alphaEquation)
-        layer_.gl.glBlendEquationSeparate(state->colorEquation, state->alphaEquation);
+        previous->alphaEquation != state->alphaEquation || previous->advanced != state->advanced)
+    {
+        if (state->advanced)
+            layer_.gl.glBlendEquation(state->colorEquation);
+        else
+            layer_.gl.glBlendEquationSeparate(state->colorEquation, state->alphaEquation);
+    }
 }
 
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)

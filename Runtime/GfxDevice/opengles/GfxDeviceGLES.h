@@ -40,6 +40,8 @@ struct DeviceBlendStateGLES : DeviceBlendState
 {
     GLenum srcColor, dstColor, srcAlpha, dstAlpha, colorEquation, alphaEquation;
     bool blends;
+    // colorEquation is an advanced equation, set with glBlendEquation.
+    bool advanced;
 };
 struct DepthStateGLES : DeviceDepthState
 {

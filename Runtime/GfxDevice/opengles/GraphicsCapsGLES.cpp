@@ -327,6 +327,7 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
 
     // Textures.
     gles.hasSRGB = desktop || es3 || q.Unclamped({"GL_EXT_sRGB", "GL_EXT_texture_sRGB"});
+    caps.hasLinearRendering = gles.hasSRGB;
     gles.hasSRGBDecode = q.Unclamped({"GL_EXT_texture_sRGB_decode"});
     caps.hasS3TC = HasS3TC(layer, clamped);
     gles.hasSRGBCompressed = (desktop && caps.hasS3TC) || q.Ext({"GL_NV_sRGB_formats"});

@@ -14,7 +14,7 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Startup/CallbackArray.h"
 #include "Runtime/Objects/InstanceIDMap.h"
-#include "Runtime/Objects/LabelAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Player/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 
 class Collider : public Kovex::Component
 {

@@ -16,6 +16,7 @@
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -23,10 +24,12 @@
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Player/Startup/BuiltinTimeParams.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
@@ -145,6 +148,7 @@ bool InitializeEngineNoGraphics()
 {
     Thread::SetMainThreadID();
     ObjectModelStartupHooks hooks;
+    hooks.registerClassList = &RegisterAllClasses;
     hooks.registerClasses = &RegisterShaderRuntimeClasses;
     InitializeObjectModel(hooks);
     StartBatchDeleteThread();
@@ -227,7 +231,7 @@ bool PlayerInitEngineGraphics()
         std::printf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    SetBuiltinTimeParams(-1);
+    SetBuiltinTimeParamsFromTimeManager();
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ObjectSerialize.h"
-#include "Runtime/Objects/RegisteredClasses.h"
+#include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -112,11 +112,6 @@ Object* ProduceShader(MemLabel label, ObjectCreationMode mode)
     return KOVEX_NEW(Shader, label)(label, mode);
 }
 
-Object* ProduceScriptMapper(MemLabel label, ObjectCreationMode)
-{
-    return KOVEX_NEW(ScriptMapper, label)(label);
-}
-
 int32_t DefaultMaterialInstanceID()
 {
     Kovex::Material* material = Kovex::Material::GetDefaultMaterial();
@@ -137,7 +132,6 @@ void RegisterShaderRuntimeClasses()
 {
     ProvideClassFactory(kClassMaterial, &ProduceMaterial, static_cast<int>(sizeof(Kovex::Material)));
     ProvideClassFactory(kClassShader, &ProduceShader, static_cast<int>(sizeof(Shader)));
-    ProvideClassFactory(kClassScriptMapper, &ProduceScriptMapper, static_cast<int>(sizeof(ScriptMapper)));
     SetDefaultMaterialQuery(&DefaultMaterialInstanceID);
 }
 

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
-#include "Runtime/Objects/LabelAllocator.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 

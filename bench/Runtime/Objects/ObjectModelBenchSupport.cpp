@@ -2,11 +2,12 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
 
 void StartObjectModelForBench()
 {
     Thread::SetMainThreadID();
-    InitializeObjectModel();
+    InitializeObjectModel(EngineClassListHooks());
 }
 
 void StopObjectModelForBench()

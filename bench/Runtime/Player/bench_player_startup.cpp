@@ -18,6 +18,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 namespace
@@ -28,7 +29,7 @@ const std::string& ApplicationFolder()
         char pattern[] = "/tmp/kovex_startup_bench_XXXXXX";
         std::string made = ::mkdtemp(pattern) != nullptr ? pattern : "/tmp";
         Thread::SetMainThreadID();
-        InitializeObjectModel();
+        InitializeObjectModel(EngineClassListHooks());
         EngineDataDescription description;
         description.firstLevelGameObjects = 5000;
         std::string error;

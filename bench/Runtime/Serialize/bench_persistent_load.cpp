@@ -23,6 +23,7 @@
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -92,6 +93,7 @@ struct Environment
         GetMemoryManager().ThreadInitialize();
         RegisterSafeReadConversions();
         ObjectModelStartupHooks hooks;
+        hooks.registerClassList = &RegisterAllClasses;
         hooks.registerClasses = &EnterBenchClasses;
         InitializeObjectModel(hooks);
         CreateFileSystem();

@@ -3,7 +3,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "tests/Runtime/Files/Support/FaultyMemoryHandler.h"
 #include "tests/Runtime/Files/Support/FileSystemFixture.h"
-#include "tests/Runtime/Files/Support/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include "Runtime/Files/Utilities/FileUtilities.h"
 #include "tests/Runtime/Files/Support/FaultyMemoryHandler.h"
 #include "tests/Runtime/Files/Support/FileSystemFixture.h"
-#include "tests/Runtime/Files/Support/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <string>
 #include <sys/stat.h>

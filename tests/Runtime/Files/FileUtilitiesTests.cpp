@@ -6,7 +6,7 @@
 #include "Runtime/Files/Utilities/FileUtilities.h"
 #include "tests/Runtime/Files/Support/FaultyMemoryHandler.h"
 #include "tests/Runtime/Files/Support/FileSystemFixture.h"
-#include "tests/Runtime/Files/Support/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <cstring>
 #include <string>
@@ -190,7 +190,7 @@ TEST_F(FileUtilitiesTest, AFailedCloseIsReportedWithThePath)
     m_Faulty.failClose = true;
     LogCapture capture;
     EXPECT_FALSE(file.Close());
-    EXPECT_TRUE(capture.ContainsMessage("Closing file fake:/x.bin"));
+    EXPECT_TRUE(capture.Contains("Closing file fake:/x.bin"));
     EXPECT_FALSE(file.IsOpen());
     m_Faulty.failClose = false;
 

@@ -7,7 +7,7 @@
 #include "Runtime/Files/Utilities/FileCopyMove.h"
 #include "Runtime/Files/Utilities/FileUtilities.h"
 #include "tests/Runtime/Files/Support/FileSystemFixture.h"
-#include "tests/Runtime/Files/Support/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <algorithm>
 #include <cstdlib>

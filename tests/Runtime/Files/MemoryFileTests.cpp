@@ -6,7 +6,7 @@
 #include "Runtime/Files/Memory/MultiBlocksMemoryFileData.h"
 #include "Runtime/Files/Memory/RingBufferMemoryFileData.h"
 #include "Runtime/Files/Memory/SingleBlockMemoryFileData.h"
-#include "tests/Runtime/Files/Support/WaitFor.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 

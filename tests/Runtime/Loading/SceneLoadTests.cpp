@@ -11,6 +11,7 @@
 #include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
+#include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"

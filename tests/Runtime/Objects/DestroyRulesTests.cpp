@@ -4,7 +4,7 @@
 
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
-#include "tests/Runtime/Core/Threads/WaitFor.h"
+#include "tests/support/WaitFor.h"
 #include "tests/Runtime/Objects/TransformTestSupport.h"
 
 using Kovex::GameObject;

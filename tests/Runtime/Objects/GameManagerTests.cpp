@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Loading/Objects/PreloadData.h"
+#include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"

@@ -10,6 +10,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
 
 std::atomic<int> TestTransformListener::destroyed{0};
@@ -185,6 +186,7 @@ public:
         Thread::SetMainThreadID();
         LogCapture capture;
         ObjectModelStartupHooks hooks;
+        hooks.registerClassList = &RegisterAllClasses;
         hooks.registerClasses = &EnterTestClassRegistration;
         hooks.registerMessages = &RegisterTestMessages;
         InitializeObjectModel(hooks);

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Objects/Creation/Primitives.h"
+#include "Runtime/Player/Primitives.h"
 #include "Runtime/Objects/Creation/ScriptedCreation.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"

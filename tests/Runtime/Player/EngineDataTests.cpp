@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 
+#include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Player/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/PlayerSettings.h"
-#include "Runtime/Player/Standins/GraphicsCapsStandin.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "tests/Runtime/Player/PlayerTestSupport.h"
 
 namespace
@@ -94,10 +94,10 @@ TEST(PlayerSettings, AutorotationAndColourSpaceQueries)
     settings->m_ActiveColorSpace = 1;
     SetGlobalManager(kPlayerSettings, settings.get());
     EXPECT_EQ(GetActiveColorSpace(), 0);  // the device renders gamma only
-    SetGraphicsCapsHasLinearRendering(true);
+    GetGraphicsCaps().hasLinearRendering = true;
     EXPECT_EQ(GetActiveColorSpace(), 1);
     EXPECT_EQ(GetCachedActiveColorSpace(), 1);
-    SetGraphicsCapsHasLinearRendering(false);
+    GetGraphicsCaps().hasLinearRendering = false;
     SetGlobalManager(kPlayerSettings, nullptr);
     GetActiveColorSpace();
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Player/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "tests/Runtime/Player/PlayerTestSupport.h"

@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/IMGUI/IMGUIModule.h"
-#include "Runtime/Player/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Serialization/ScriptFieldSerialization.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsCurves.h"
-#include "Runtime/Serialize/SerializeTraitsGUIStyle.h"
+#include "Runtime/IMGUI/SerializeTraitsGUIStyle.h"
 #include "platform/zarvik/ClassDef.h"
 #include "tests/Runtime/Scripting/ScriptFieldTestSupport.h"
 #include "tests/Runtime/Serialize/TypeTreeTestSupport.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/TypeTreeLayout.h"
 #include "tests/support/Serialize/AdversarialTrees.h"

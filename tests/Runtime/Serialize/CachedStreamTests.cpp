@@ -4,7 +4,8 @@
 #include <numeric>
 #include <vector>
 
-#include "LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/CachedWriter.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"

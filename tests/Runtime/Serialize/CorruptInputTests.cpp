@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/Serialize/SerializeTestObjects.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FileSystemFolderTest.h"
-#include "LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Serialize/FileCacherRead.h"

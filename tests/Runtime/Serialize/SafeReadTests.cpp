@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "Runtime/Serialize/PPtrTransferHooks.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "tests/support/Serialize/SerializeTestObjects.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Serialize/FileCacherRead.h"
@@ -398,7 +398,7 @@ TEST(SerializedFileRefusals, EachDamagedFieldRefusesTheFile)
         if (damage.message != nullptr)
         {
             ASSERT_EQ(log.Size(), 1u);
-            EXPECT_EQ(log.All()[0], damage.message);
+            EXPECT_EQ(log.Messages()[0], damage.message);
         }
         else
         {
@@ -445,7 +445,7 @@ TEST(SerializedFileRefusals, TheEngineVersionIsCheckedOnlyForFilesReadWithoutThe
         if (c.result == kSerializedFileFailed)
         {
             ASSERT_EQ(log.Size(), 1u);
-            EXPECT_EQ(log.All()[0], std::string("Invalid serialized file version. File: \"MemoryStream\". Expected "
+            EXPECT_EQ(log.Messages()[0], std::string("Invalid serialized file version. File: \"MemoryStream\". Expected "
                                                 "version: 5.3.1f1. Actual version: ") +
                                         c.engineVersion + ".");
         }

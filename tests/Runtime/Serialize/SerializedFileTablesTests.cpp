@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "SerializedFileTestSupport.h"
@@ -130,7 +130,7 @@ TEST(SerializedFileScriptTypes, ABehaviourWhoseScriptCannotBeLocatedRefusesTheFi
         OpenedSerializedFile opened = OpenSerializedFileInMemory(builder.Build());
         EXPECT_EQ(opened.result, kSerializedFileFailed);
         ASSERT_EQ(log.Size(), 1u);
-        EXPECT_EQ(log.All()[0], "Script extraction failure");
+        EXPECT_EQ(log.Messages()[0], "Script extraction failure");
         EXPECT_TRUE(opened.file->GetObjects().empty());
     }
 }

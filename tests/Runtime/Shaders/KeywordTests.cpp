@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Shaders/ShaderKeywordSetMap.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "tests/Runtime/Serialize/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ TEST_F(ShaderKeywordsTest, KeywordsBeyondTheLimitAreRefusedWithOneMessage)
     EXPECT_EQ(ShaderKeywordMap::Create("ONE_TOO_MANY"), kInvalidShaderKeyword);
     EXPECT_EQ(ShaderKeywordMap::Count(), kMaxShaderKeywords);
     ASSERT_EQ(log.Size(), 1u);
-    const std::string& message = log.All()[0];
+    const std::string message = log.Messages()[0];
     EXPECT_EQ(message.rfind("Maximum number (128) of shader keywords exceeded, keyword ONE_TOO_MANY will be ignored.\n"
                             "You will have to delete some shaders or make them use less keywords.\n"
                             "Keywords used in project now: DIRECTIONAL DIRECTIONAL_COOKIE",

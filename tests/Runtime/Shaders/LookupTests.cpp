@@ -6,7 +6,6 @@
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
-#include "Runtime/Shaders/StandIns/PlayerStandIn.h"
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
 
 namespace
@@ -17,7 +16,6 @@ protected:
     void TearDown() override
     {
         GetBuiltinShaderParamValues() = BuiltinShaderParamValues();
-        GetShaderTimeSource() = ShaderTimeSource();
         SetActiveColorSpace(0);
     }
     ShaderPropertySheet material{MemLabel::Material};
@@ -98,9 +96,10 @@ TEST_F(ShaderLookupTest, ABufferHandleOfZeroIsAbsent)
 
 TEST_F(ShaderLookupTest, TimeParametersAndTheirClamps)
 {
-    GetShaderTimeSource().deltaTime = 0;
-    GetShaderTimeSource().smoothDeltaTime = 1;
-    SetBuiltinTimeParams(10);
+    BuiltinTimeClocks clocks;
+    clocks.deltaTime = 0;
+    clocks.smoothDeltaTime = 1;
+    SetBuiltinTimeParams(10, clocks);
     const Vector4f* v = GetBuiltinShaderParamValues().vectors;
     EXPECT_FLOAT_EQ(v[70].x, 0.5f);
     EXPECT_FLOAT_EQ(v[70].w, 30);
@@ -113,10 +112,9 @@ TEST_F(ShaderLookupTest, TimeParametersAndTheirClamps)
     EXPECT_FLOAT_EQ(v[74].w, 5);
     EXPECT_EQ(v[84].x, 0.5f);
 
-    GetShaderTimeSource().currentTime = 3;
-    GetShaderTimeSource().levelLoadOffset = -1;
+    clocks.timeSinceLevelLoad = 2;
     SetActiveColorSpace(1);
-    SetBuiltinTimeParams(-1);
+    SetBuiltinTimeParams(-1, clocks);
     EXPECT_FLOAT_EQ(v[70].y, 2);
     uint32_t bits;
     memcpy(&bits, &v[97].x, 4);

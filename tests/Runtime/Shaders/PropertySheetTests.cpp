@@ -6,9 +6,8 @@
 
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/StandIns/PlayerStandIn.h"
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
-#include "tests/Runtime/Serialize/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -258,7 +257,7 @@ TEST_F(ShaderPropertySheetTest, DimensionMismatchIsReportedAndTheTextureStays)
     LogCapture log;
     sheet.SetTexture(tex, &cube);
     ASSERT_EQ(log.Size(), 1u);
-    EXPECT_EQ(log.All()[0],
+    EXPECT_EQ(log.Messages()[0],
               "Error assigning cubemap texture to 2D texture property '_Declared2D': Dimensions must match");
     EXPECT_EQ(sheet.GetTextureRecordAt(sheet.FindTextureProperty(tex)).texture, 9);
 }

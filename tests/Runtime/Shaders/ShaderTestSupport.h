@@ -10,9 +10,9 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/GameManager.h"
-#include "Runtime/Player/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/PlayerSettings.h"
-#include "Runtime/Player/Standins/GraphicsCapsStandin.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Prismel/PrismelLexer.h"
 
@@ -32,7 +32,8 @@ inline void SetActiveColorSpace(int colorSpace)
     if (settings == nullptr)
         settings = KOVEX_NEW(PlayerSettings, MemLabel::BaseObject)(MemLabel::BaseObject);
     settings->m_ActiveColorSpace = colorSpace;
-    SetGraphicsCapsHasLinearRendering(colorSpace == 1);
+    GetGraphicsCaps().hasLinearRendering = colorSpace == 1;
+    SetActiveColorSpaceSource(&ReadPlayerColorSpace);
     SetGlobalManager(kPlayerSettings, colorSpace == 1 ? settings : nullptr);
     GetActiveColorSpace();
 }

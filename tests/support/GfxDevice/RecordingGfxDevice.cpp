@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
-#include "Runtime/Shaders/ShaderPropertyLookup.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 
 namespace
 {

@@ -16,6 +16,9 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/support/Serialize/StreamWriteSwappedTransfer.h"
 
+// What a cached reader reports when a read runs past its data.
+inline const char* const kCorruptedMessage = "[Position out of bounds!]";
+
 inline dynamic_array<uint8_t> ToBytes(const std::vector<uint8_t>& bytes)
 {
     dynamic_array<uint8_t> out;

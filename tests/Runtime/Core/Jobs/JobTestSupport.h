@@ -5,7 +5,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Threads/Thread.h"
 
-#include "tests/Runtime/Core/Threads/WaitFor.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Ticks.h"
 #include "platform/system/ThreadName.h"
-#include "tests/Runtime/Core/Threads/LogCapture.h"
-#include "tests/Runtime/Core/Threads/WaitFor.h"
+#include "tests/support/Log/LogCapture.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
 
 #include "tests/Runtime/Core/Threads/HangWatchdog.h"
-#include "tests/Runtime/Core/Threads/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/Local/LocalFileSystemiPhone.h"
 #include "tests/Runtime/Files/Archive/ArchiveTestSupport.h"
-#include "tests/Runtime/Files/Support/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +181,7 @@ TEST_F(ArchiveCorruptionTest, EachDamagedFieldIsRefusedOrFailsItsRead)
         if (damage.damage == Damage::kOpenFails)
         {
             EXPECT_NE(result, 0);
-            EXPECT_TRUE(log.ContainsMessage(path)) << "no message names the archive";
+            EXPECT_TRUE(log.Contains(path)) << "no message names the archive";
         }
         else
         {

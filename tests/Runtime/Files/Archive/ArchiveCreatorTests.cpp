@@ -3,7 +3,7 @@
 #include "Runtime/Files/Archive/ArchiveReadFile.h"
 #include "Runtime/Files/Archive/ArchiveStorageCreator.h"
 #include "tests/Runtime/Files/Archive/ArchiveTestSupport.h"
-#include "tests/Runtime/Files/Support/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +153,7 @@ TEST_F(ArchiveCreatorTest, RefusalsReportTheirReason)
         EXPECT_FALSE(refusal.act(creator));
         if (refusal.message != nullptr)
         {
-            EXPECT_TRUE(log.ContainsMessage(refusal.message));
+            EXPECT_TRUE(log.Contains(refusal.message));
         }
     }
 
@@ -166,6 +166,6 @@ TEST_F(ArchiveCreatorTest, RefusalsReportTheirReason)
     LogCapture log;
     ArchiveStorageCreator unopened;
     EXPECT_FALSE(unopened.Open(Child("missing/folder/x.kovex3d").c_str(), false, false));
-    EXPECT_TRUE(log.ContainsMessage("Unable to open archive file for writing"));
+    EXPECT_TRUE(log.Contains("Unable to open archive file for writing"));
 }
 }

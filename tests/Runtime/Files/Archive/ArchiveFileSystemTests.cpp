@@ -7,7 +7,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemEntry.h"
 #include "tests/Runtime/Files/Archive/ArchiveTestSupport.h"
-#include "tests/Runtime/Files/Support/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -216,6 +219,79 @@ TEST_P(DeviceStateGLESTest, UseProgramSkipsTheProgramAlreadyInUse)
     EXPECT_EQ(useCalls, 1);
     EXPECT_EQ(device->Layer().CurrentProgram(), blit.Program());
     EXPECT_EQ(queryInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(blit.Program()));
+}
+
+// Blend and stencil records reach GL through the back end's tables: a
+// disabled stencil compare passes every fragment, min and max blend even
+// with the one/zero factors, and an advanced equation goes to GL as itself
+// where the context has it (and adds where it has not).
+TEST_P(DeviceStateGLESTest, BlendAndStencilRecordsReachGLAsTheBackEndTranslatesThem)
+{
+    GfxStencilState stencil;
+    stencil.stencilEnable = true;
+    stencil.stencilFuncFront = 0;  // disabled
+    stencil.stencilFuncBack = 3;   // equal
+    stencil.stencilPassOpFront = 2;
+    device->SetStencilState(device->CreateStencilState(stencil), 1);
+    EXPECT_EQ(queryInteger(GL_STENCIL_FUNC), GL_ALWAYS);
+    EXPECT_EQ(queryInteger(GL_STENCIL_BACK_FUNC), GL_EQUAL);
+    EXPECT_EQ(queryInteger(GL_STENCIL_PASS_DEPTH_PASS), GL_REPLACE);
+
+    const bool advanced = GetGraphicsCaps().hasAdvancedBlend;
+    struct Case
+    {
+        uint8_t colorOp, alphaOp;
+        GLint colorEquation, alphaEquation;
+    };
+    const Case cases[] = {
+        {3, 4, GL_MIN, GL_MAX},
+        {21, 21, advanced ? GL_MULTIPLY_KHR : GL_FUNC_ADD, advanced ? GL_MULTIPLY_KHR : GL_FUNC_ADD},
+        {35, 35, advanced ? GL_HSL_LUMINOSITY_KHR : GL_FUNC_ADD, advanced ? GL_HSL_LUMINOSITY_KHR : GL_FUNC_ADD},
+        {5, 1, GL_FUNC_ADD, GL_FUNC_SUBTRACT},  // no logical operations here
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.colorOp));
+        GfxBlendState blend;  // one/zero factors
+        blend.blendOp = c.colorOp;
+        blend.blendOpAlpha = c.alphaOp;
+        device->SetBlendState(device->CreateBlendState(blend));
+        EXPECT_TRUE(device->Layer().gl.glIsEnabled(GL_BLEND));
+        EXPECT_EQ(queryInteger(GL_BLEND_EQUATION_RGB), c.colorEquation);
+        EXPECT_EQ(queryInteger(GL_BLEND_EQUATION_ALPHA), c.alphaEquation);
+        EXPECT_EQ(device->Layer().gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    device->SetBlendState(device->CreateBlendState(GfxBlendState()));
+    EXPECT_FALSE(device->Layer().gl.glIsEnabled(GL_BLEND));
+}
+
+// Texture parameters are the call layer's sampler state: anisotropy where
+// the context filters anisotropically, trilinear lowered to bilinear
+// without mip maps, wrap and magnification as asked.
+TEST_P(DeviceStateGLESTest, TextureParametersAreTheCallLayersSamplerState)
+{
+    const TextureID texture = quadrantTexture();
+    device->SetTextureParams(texture, 2, 2, 0, 4, 0.5f, false, 0);
+    EXPECT_EQ(queryInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(queryInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(device->FindTexture(texture)->name));
+    GLint value = 0;
+    device->Layer().gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR);
+    device->Layer().gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR);
+    device->Layer().gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
+    EXPECT_EQ(value, GL_REPEAT);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.hasAnisoFilter)
+    {
+        device->Layer().gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &value);
+        EXPECT_EQ(value, std::min(4, caps.maxAnisoLevel));
+    }
+    device->SetTextureParams(texture, 2, 2, 1, 0, 0, true, 0);
+    device->Layer().gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR_MIPMAP_LINEAR);
+    device->Layer().gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+    EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
 }
 
 TEST(BlitRegionGLESTest, TheRegionIsGivenAsOffsetAndScaleInTextureCoordinates)

@@ -13,6 +13,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
@@ -180,7 +181,7 @@ void BootedPlayerTest::SetUp()
     m_App = pattern;
     NSUserDefaults::resetStandardUserDefaults();
     Thread::SetMainThreadID();
-    InitializeObjectModel();
+    InitializeObjectModel(EngineClassListHooks());
     EngineDataDescription description;
     description.firstLevelGameObjects = 3;
     Describe(description);

@@ -28,6 +28,7 @@
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -54,7 +55,7 @@ protected:
         m_App = pattern;
         NSUserDefaults::resetStandardUserDefaults();
         Thread::SetMainThreadID();
-        InitializeObjectModel();
+        InitializeObjectModel(EngineClassListHooks());
         EngineDataDescription description;
         description.firstLevelGameObjects = 3;
         std::string error;

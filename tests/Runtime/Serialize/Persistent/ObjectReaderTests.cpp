@@ -3,7 +3,7 @@
 #include "Runtime/Serialize/Persistent/SerializedObjectReader.h"
 #include "Runtime/Serialize/Persistent/SerializedObjectWriter.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "tests/Runtime/Serialize/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/Runtime/Serialize/Persistent/PersistentTestSupport.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
@@ -113,7 +113,7 @@ TEST_F(PersistentFilesTest, AStreamReadThatLeavesBytesOverIsReported)
     ASSERT_NE(asset, nullptr);
     EXPECT_STREQ(asset->GetName(), "short");
     ASSERT_EQ(log.Size(), 1u);
-    EXPECT_EQ(log.All()[0], "Mismatched serialization in the builtin class 'PersistentTestAsset'. (Read " +
+    EXPECT_EQ(log.Messages()[0], "Mismatched serialization in the builtin class 'PersistentTestAsset'. (Read " +
                                 std::to_string(consumed) + " bytes but expected " + std::to_string(consumed + 4) +
                                 " bytes)");
 }
@@ -137,7 +137,7 @@ TEST_F(PersistentFilesTest, BuiltinResourceFilesAreReadWhateverTheirVersionAndHi
 
     EXPECT_EQ(Loaded(path, 1), nullptr);
     ASSERT_EQ(log.Size(), 1u);
-    EXPECT_EQ(log.All()[0], "Invalid serialized file version. File: \"" + path +
+    EXPECT_EQ(log.Messages()[0], "Invalid serialized file version. File: \"" + path +
                                 "\". Expected version: 5.3.1f1. Actual version: 5.3.0f4.");
 }
 

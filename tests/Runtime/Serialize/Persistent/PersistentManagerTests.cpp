@@ -6,10 +6,11 @@
 #include <map>
 #include <set>
 
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "tests/Runtime/Serialize/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/Runtime/Serialize/Persistent/PersistentTestSupport.h"
 
 namespace
@@ -69,7 +70,7 @@ TEST_F(PersistentFilesTest, OneDereferenceLoadsTheWholeClosureBeforeAnyAwake)
     LogCapture log;
     PersistentTestAsset* loaded = root;
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(log.Size(), 0u) << log.All()[0];
+    EXPECT_EQ(log.Size(), 0u) << log.Messages()[0];
     EXPECT_TRUE(loaded->IsPersistent());
 
     // A weak reference is still read: every reference met produces its object.

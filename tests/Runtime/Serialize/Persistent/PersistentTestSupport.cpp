@@ -5,6 +5,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 
 std::vector<AwakeRecord>& AwakeLog()
@@ -49,6 +50,7 @@ public:
         GetMemoryManager().ThreadInitialize();
         RegisterSafeReadConversions();
         ObjectModelStartupHooks hooks;
+        hooks.registerClassList = &RegisterAllClasses;
         hooks.registerClasses = &EnterPersistentTestClasses;
         InitializeObjectModel(hooks);
     }

@@ -4,7 +4,7 @@
 
 #include "Runtime/Serialize/Persistent/IDCollectorFunctor.h"
 #include "Runtime/Serialize/Persistent/ObjectCopy.h"
-#include "tests/Runtime/Serialize/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/Runtime/Serialize/Persistent/PersistentTestSupport.h"
 
 namespace
@@ -114,7 +114,7 @@ TEST_F(ReferenceWalkTest, CopyTakesTheDataOfTheSameClassOnly)
     LogCapture log;
     CopyObjectData(*source, *component);
     ASSERT_EQ(log.Size(), 1u);
-    EXPECT_EQ(log.All()[0], "Source and Destination Types do not match");
+    EXPECT_EQ(log.Messages()[0], "Source and Destination Types do not match");
     EXPECT_EQ(component->m_Strong.GetInstanceID(), 0);
     DestroySingleObject(component);
 }

@@ -10,6 +10,9 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/Startup/BuiltinTimeParams.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
@@ -23,17 +26,27 @@ namespace
 using Kovex::Material;
 using Pixel = std::array<int, 4>;
 
+// The colour of the built-in time vector (t / 20, t, 2t, 3t), scaled into
+// the 0-1 range for a time of 12.5 seconds.
+const char* const kTimeColourProgramES3 =
+    KOVEX_TEST_VERTEX_STAGE_ES3
+    "#ifdef FRAGMENT\n"
+    "uniform highp vec4 _Time;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() { fragColor = vec4(_Time.x, _Time.y / 25.0, _Time.z / 100.0, 1.0); }\n"
+    "#endif\n";
+
 // The GLSL text of both stages goes into each stage's record; the device
 // cuts out the stage it compiles.
-ShaderAssetBuilder SolidColourPrograms()
+ShaderAssetBuilder ProgramsReading(const char* code, const char* vectorName)
 {
     ShaderAssetBuilder builder;
     for (int stage = 0; stage < 2; ++stage)
     {
         SubProgramRecordBuilder record;
         record.programType = 4;  // GLSL ES 3
-        record.Code(kSolidColourProgramES3);
-        record.blocks[0].parameters.push_back({EngineString("_Color"), 0, 1, 4, 0, 0});
+        record.Code(code);
+        record.blocks[0].parameters.push_back({EngineString(vectorName), 0, 1, 4, 0, 0});
         builder.Add(record);
     }
     return builder;
@@ -51,10 +64,7 @@ protected:
         SetGfxDevice(device.get());
         SetRealGfxDevice(device.get());
 
-        const ShaderAssetBuilder programs = SolidColourPrograms();
-        shader = MakeShader(ReadShaderCorpus("compiled_color.shader").c_str(), &programs);
-        ASSERT_NE(shader, nullptr);
-        material = Material::CreateMaterial(*shader, 0);
+        UseMaterialOf(ProgramsReading(kSolidColourProgramES3, "_Color"));
 
         colour = BindColourTargetGLES(*device, kSize);
         device->SetWorldMatrix(Matrix4x4f::identity);
@@ -73,11 +83,9 @@ protected:
     }
     void TearDown() override
     {
-        if (material != nullptr)
-            DestroySingleObject(material);
-        if (shader != nullptr)
-            DestroySingleObject(shader);
-        Shader::ProcessScheduled();
+        DestroyMaterial();
+        if (time != nullptr)
+            DestroySingleObject(time);
         Shader::CleanupClass();
         device->SetRenderTargets(device->CurrentFramebuffer().BackBufferSetup());
         device->DestroyRenderSurface(colour);
@@ -86,6 +94,24 @@ protected:
         SetGfxDevice(nullptr);
         SetRealGfxDevice(nullptr);
         device.reset();
+    }
+
+    void UseMaterialOf(const ShaderAssetBuilder& programs)
+    {
+        DestroyMaterial();
+        shader = MakeShader(ReadShaderCorpus("compiled_color.shader").c_str(), &programs);
+        ASSERT_NE(shader, nullptr);
+        material = Material::CreateMaterial(*shader, 0);
+    }
+    void DestroyMaterial()
+    {
+        if (material != nullptr)
+            DestroySingleObject(material);
+        if (shader != nullptr)
+            DestroySingleObject(shader);
+        material = nullptr;
+        shader = nullptr;
+        Shader::ProcessScheduled();
     }
 
     // Clears to black, sets the material's first pass and draws the quad;
@@ -126,6 +152,7 @@ protected:
     std::unique_ptr<GfxDeviceGLES> device;
     Shader* shader = nullptr;
     Material* material = nullptr;
+    TimeManager* time = nullptr;
     RenderSurfaceHandle colour;
     VertexBuffer* vertices = nullptr;
     IndexBuffer* indices = nullptr;
@@ -142,4 +169,15 @@ TEST_F(MaterialOnGLESTest, TheQuadTakesTheColourTheMaterialsPropertiesSet)
     ExpectNear(DrawQuad(), {0, 255, 0, 255});
     material->SetColor(color, ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
     ExpectNear(DrawQuad(), {64, 128, 191, 255});
+}
+
+TEST_F(MaterialOnGLESTest, TheBuiltinTimeFollowsTheTimeManager)
+{
+    time = KOVEX_NEW(TimeManager, MemLabel::BaseObject)(MemLabel::BaseObject);
+    Object::AssignRuntimeInstanceID(time);
+    SetGlobalManager(kTimeManager, time);
+    time->m_ActiveTime.m_CurFrameTime = 12.5;
+    SetBuiltinTimeParamsFromTimeManager();
+    UseMaterialOf(ProgramsReading(kTimeColourProgramES3, "_Time"));
+    ExpectNear(DrawQuad(), {159, 128, 64, 255});
 }

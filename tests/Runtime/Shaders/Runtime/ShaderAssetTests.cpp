@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Shaders/Runtime/BuildRuntimeShader.h"
-#include "tests/Runtime/Serialize/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
 
 namespace

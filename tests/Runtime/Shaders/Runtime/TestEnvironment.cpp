@@ -7,6 +7,7 @@
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -24,6 +25,7 @@ public:
         ShaderKeywordMap::Initialize();
         InitShaderTags();
         ObjectModelStartupHooks hooks;
+        hooks.registerClassList = &RegisterAllClasses;
         hooks.registerClasses = &RegisterShaderRuntimeClasses;
         InitializeObjectModel(hooks);
     }

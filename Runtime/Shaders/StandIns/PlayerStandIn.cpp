@@ -1,7 +1,0 @@
-#include "Runtime/Shaders/StandIns/PlayerStandIn.h"
-
-ShaderTimeSource& GetShaderTimeSource()
-{
-    static ShaderTimeSource source;
-    return source;
-}

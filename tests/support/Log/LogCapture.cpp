@@ -1,0 +1,89 @@
+#include "tests/support/Log/LogCapture.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "Runtime/Core/Log/Log.h"
+
+namespace
+{
+std::mutex g_CaptureLock;
+std::vector<std::string> g_CapturedMessages;
+std::vector<std::string> g_CapturedConsole;
+
+void ListenToLog(const char* message, const char*, int, bool)
+{
+    std::lock_guard<std::mutex> lock(g_CaptureLock);
+    g_CapturedMessages.emplace_back(message != nullptr ? message : "");
+}
+
+int RecordConsole(int, const char* format, va_list args)
+{
+    char line[4096];
+    vsnprintf(line, sizeof(line), format, args);
+    std::lock_guard<std::mutex> lock(g_CaptureLock);
+    g_CapturedConsole.emplace_back(line);
+    return 0;
+}
+}
+
+LogCapture::LogCapture()
+{
+    Clear();
+    RegisterLogListener(&ListenToLog);
+    SetConsoleHook(&RecordConsole);
+}
+
+LogCapture::~LogCapture()
+{
+    SetConsoleHook(nullptr);
+    UnregisterLogListener(&ListenToLog);
+}
+
+std::vector<std::string> LogCapture::Messages() const
+{
+    std::lock_guard<std::mutex> lock(g_CaptureLock);
+    return g_CapturedMessages;
+}
+
+std::vector<std::string> LogCapture::ConsoleLines() const
+{
+    std::lock_guard<std::mutex> lock(g_CaptureLock);
+    return g_CapturedConsole;
+}
+
+size_t LogCapture::Count(const std::string& part) const
+{
+    std::lock_guard<std::mutex> lock(g_CaptureLock);
+    size_t count = 0;
+    for (const std::string& message : g_CapturedMessages)
+        count += message.find(part) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+bool LogCapture::Contains(const std::string& part) const
+{
+    return Count(part) != 0;
+}
+
+size_t LogCapture::Size() const
+{
+    std::lock_guard<std::mutex> lock(g_CaptureLock);
+    return g_CapturedMessages.size();
+}
+
+std::vector<std::string> LogCapture::Take()
+{
+    std::lock_guard<std::mutex> lock(g_CaptureLock);
+    std::vector<std::string> taken;
+    taken.swap(g_CapturedMessages);
+    return taken;
+}
+
+void LogCapture::Clear()
+{
+    std::lock_guard<std::mutex> lock(g_CaptureLock);
+    g_CapturedMessages.clear();
+    g_CapturedConsole.clear();
+}

@@ -166,9 +166,12 @@ bool ArchiveStorageReader::DecodeBlockInto(uint32_t index, uint8_t* destination)
 bool ArchiveStorageReader::IsDirectDecode(uint32_t index)
 {
     const StorageBlock& block = blocksInfo.blocks[index];
-    return block.GetCompression() != kCompressionNone && !block.IsStreamed() &&
-           block.compressedSize != block.uncompressedSize && !IsKnownDamaged(index, 1) &&
-           FindCachedNonStreamed(index) == nullptr;
+    if (block.GetCompression() == kCompressionNone || block.IsStreamed() ||
+        block.compressedSize == block.uncompressedSize)
+        return false;
+    // Recursive: one lock for both questions.
+    Mutex::AutoLock lock(m_CacheMutex);
+    return !IsKnownDamaged(index, 1) && FindCachedNonStreamed(index) == nullptr;
 }
 
 bool ArchiveStorageReader::DecodeBlockRunInto(uint32_t first, uint32_t count, uint64_t compressedBytes,
@@ -277,35 +280,27 @@ BlockCacheEntry* ArchiveStorageReader::ChooseEntryToFill(uint32_t index)
 {
     // Under m_CacheMutex. An idle entry that holds nothing is taken first;
     // then, while the budget has room, a new one; past it, the idle entry
-    // used least recently. All entries busy: a new one all the same.
+    // used least recently. All entries busy: a new one all the same. Only
+    // threads holding the mutex take an entry, so one seen idle here stays
+    // idle until it is taken below.
     const StorageBlock& block = blocksInfo.blocks[index];
     BlockCacheEntry* candidate = nullptr;
     for (BlockCacheEntry* entry : m_Cache)
     {
-        if (entry->users.load() != 0 || !entry->TryOwn())
+        if (entry->users.load() != 0 || entry->busy.load() != 0)
             continue;
-        const bool better = candidate == nullptr ||
-                            (entry->blockIndex == BlockCacheEntry::kNoBlock) >
-                                (candidate->blockIndex == BlockCacheEntry::kNoBlock) ||
-                            ((entry->blockIndex == BlockCacheEntry::kNoBlock) ==
-                                 (candidate->blockIndex == BlockCacheEntry::kNoBlock) &&
-                             entry->lastUse.load() < candidate->lastUse.load());
-        if (!better)
-        {
-            entry->Disown();
-            continue;
-        }
-        if (candidate != nullptr)
-            candidate->Disown();
-        candidate = entry;
+        const bool empty = entry->blockIndex == BlockCacheEntry::kNoBlock;
+        const bool candidateEmpty = candidate != nullptr && candidate->blockIndex == BlockCacheEntry::kNoBlock;
+        if (candidate == nullptr || (empty && !candidateEmpty) ||
+            (empty == candidateEmpty && entry->lastUse.load() < candidate->lastUse.load()))
+            candidate = entry;
     }
     const uint64_t needed = block.IsStreamed() ? 2ull * kStreamWindowSize : block.uncompressedSize;
     const bool roomForAnother = m_CacheBytes + needed <= kCacheBudgetBytes;
     if (candidate != nullptr && candidate->blockIndex != BlockCacheEntry::kNoBlock && roomForAnother)
-    {
-        candidate->Disown();
         candidate = nullptr;
-    }
+    if (candidate != nullptr && !candidate->TryOwn())
+        candidate = nullptr;
     if (candidate == nullptr)
     {
         candidate = KOVEX_NEW(BlockCacheEntry, MemLabel::File)();

@@ -59,7 +59,7 @@ public:
     // Decoded bytes the cache keeps before a new block takes the place of
     // the one used least recently: random reads over a large archive reuse
     // warm buffers instead of growing the cache by every block touched.
-    static constexpr uint64_t kCacheBudgetBytes = 8ull << 20;
+    static constexpr uint64_t kCacheBudgetBytes = 16ull << 20;
     // How often a legacy directory was parsed; for the tests.
     uint64_t GetDirectoryParseCount() const { return m_DirectoryParses; }
 

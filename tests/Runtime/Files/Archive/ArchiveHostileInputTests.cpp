@@ -202,7 +202,7 @@ TEST_F(ArchiveHostileInputTest, ADataBlockClaimingGigabytesFailsItsReadWithoutTh
 TEST_F(ArchiveHostileInputTest, TheBlockCacheKeepsItsBudgetAndDropsTheLeastRecentlyUsedBlock)
 {
     constexpr uint32_t kBlock = 64 * 1024;
-    const size_t blockCount = 3 * ArchiveStorageReader::kCacheBudgetBytes / kBlock;
+    const size_t blockCount = 2 * ArchiveStorageReader::kCacheBudgetBytes / kBlock;
     ArchiveBuildOptions options;
     options.blockSize = kBlock;
     const BuiltArchive built = BuildArchive({{"stream", MakeTestBytes(blockCount * kBlock, 11)}}, options);

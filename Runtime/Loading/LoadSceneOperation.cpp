@@ -66,15 +66,22 @@ void LoadSceneOperation::CollectPreloadSet(dynamic_array<int32_t>& preload)
         preload.push_back(id);
 }
 
+void LoadSceneOperation::ReportSceneFileError(PersistentManager& manager)
+{
+    std::string error = manager.LoadFileCompletelyError(m_ScenePath.c_str());
+    // A file that does not exist leaves no load result; it is an error all
+    // the same, or the scene would come up empty without a word.
+    if (error.empty() && !manager.IsFileOpen(m_ScenePath.c_str()))
+        error = "Failed to load '" + m_ScenePath + "' because the file does not exist.";
+    if (!error.empty())
+        ErrorString(error.c_str());
+}
+
 void LoadSceneOperation::Perform()
 {
     PersistentManager& manager = GetPersistentManager();
     dynamic_array<int32_t> preload(MemLabel::TempAlloc);
     CollectPreloadSet(preload);
-
-    const std::string error = manager.LoadFileCompletelyError(m_ScenePath.c_str());
-    if (!error.empty())
-        ErrorString(error.c_str());
 
     // The scene's own objects, global managers left out; the positions of
     // those that go to the loaded-object queue rather than the
@@ -95,6 +102,9 @@ void LoadSceneOperation::Perform()
             kept.push_back(identifier);
         }
     }
+    // Asked once the listing above has opened the scene file: before that
+    // there is no result to tell, and a damaged file would load silently.
+    ReportSceneFileError(manager);
     manager.Unlock();
 
     ProgressRecord progress;

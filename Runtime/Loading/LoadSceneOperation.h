@@ -9,6 +9,7 @@
 #include "Runtime/Loading/LoadOperation.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
 
+class PersistentManager;
 class Scene;
 
 class LoadSceneOperation : public LoadOperation
@@ -34,6 +35,8 @@ public:
 
 private:
     void CollectPreloadSet(dynamic_array<int32_t>& preload);
+    // Logs why the scene file did not open: damaged, newer or missing.
+    void ReportSceneFileError(PersistentManager& manager);
     void Activate();
     void Attach();
 

@@ -39,6 +39,8 @@ public:
     // takes the bytes up to the end.
     EngineString ReadString()
     {
+        if (Remaining() == 0)
+            return EngineString();
         const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(m_At, 0, Remaining()));
         const uint8_t* stop = nul != nullptr ? nul : m_End;
         EngineString text(reinterpret_cast<const char*>(m_At), static_cast<size_t>(stop - m_At));
@@ -155,6 +157,10 @@ bool ReadObjects(MetadataCursor& in, const SerializedFileLayout& layout, Seriali
     for (size_t i = 0; i < count; ++i)
     {
         const int64_t pathID = ReadPathID(in, version);
+        // Objects are found by binary search: a table out of order, or with
+        // an identifier twice, would hide some of them.
+        if (i > 0 && in.Ok() && pathID <= tables.objects.back().first)
+            return in.Fail();
         ObjectRecord record;
         record.dataStart = in.Read<uint32_t>();
         record.dataSize = in.Read<uint32_t>();
@@ -267,7 +273,9 @@ SerializedFileResult ValidateSerializedFileHeader(const SerializedFileHeader& he
 bool ReadSerializedFileMetadata(const uint8_t* metadata, size_t size, const SerializedFileLayout& layout,
                                 SerializedFileTables& tables)
 {
-    if (layout.endianness > 1)
+    // Every version stores at least its table counts: an empty block is
+    // damaged (and has no bytes to point at).
+    if (layout.endianness > 1 || metadata == nullptr || size == 0)
         return false;
     const uint32_t version = layout.version;
     const bool swap = layout.endianness == 1;

@@ -121,8 +121,9 @@ SerializedFileResult ValidateSerializedFileHeader(const SerializedFileHeader& he
 
 // Reads the metadata block (without the leading endianness byte of old
 // files) into tables. Every count is checked against the bytes left before
-// anything is reserved; a record that runs past the block, a negative count,
-// a tree that cannot be read or an object outside the data refuses the file.
+// anything is reserved; an empty block, a record that runs past the block, a
+// negative count, a tree that cannot be read, an object outside the data or
+// objects out of ascending identifier order refuse the file.
 // The build-target message is logged here; nothing else is.
 bool ReadSerializedFileMetadata(const uint8_t* metadata, size_t size, const SerializedFileLayout& layout,
                                 SerializedFileTables& tables);

@@ -5,9 +5,9 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Files/Archive/ArchiveBlockCacheEntry.h"
+#include "Runtime/Files/Archive/ArchiveBlockDecode.h"
 #include "Runtime/Files/Archive/Compressor.h"
 #include "Runtime/Files/Archive/LzmaDecompressor.h"
-#include "platform/system/MonotonicClock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +16,6 @@ namespace
 {
 // Stream windows and the compressed pieces read for them.
 constexpr uint32_t kStreamWindowSize = 0x20000;
-// An entry unused for this long may hold another block.
-constexpr double kEntryRecycleSeconds = 0.5;
 // The most compressed bytes read at once for a run of whole blocks.
 constexpr uint64_t kRunReadLimit = 4ull << 20;
 }
@@ -100,6 +98,8 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t index, uint32_t offsetInBlock,
     *count = 0;
     if (length == 0)
         return true;
+    if (IsKnownDamaged(index, static_cast<uint64_t>(offsetInBlock) + length))
+        return false;
 
     // A read of a whole block that nobody holds decoded goes straight into
     // the caller's memory: no cache entry, no second copy.
@@ -156,15 +156,22 @@ bool ArchiveStorageReader::DecodeBlockInto(uint32_t index, uint8_t* destination)
     m_CacheDecodes.fetch_add(1, std::memory_order_relaxed);
     size_t sourceSize = block.compressedSize;
     size_t produced = block.uncompressedSize;
-    return decompressor->Decompress(input.data(), &sourceSize, destination, &produced) &&
-           produced == block.uncompressedSize;
+    if (decompressor->Decompress(input.data(), &sourceSize, destination, &produced) &&
+        produced == block.uncompressedSize)
+        return true;
+    RememberDamage(index, 0);
+    return false;
 }
 
 bool ArchiveStorageReader::IsDirectDecode(uint32_t index)
 {
     const StorageBlock& block = blocksInfo.blocks[index];
-    return block.GetCompression() != kCompressionNone && !block.IsStreamed() &&
-           block.compressedSize != block.uncompressedSize && FindCachedNonStreamed(index) == nullptr;
+    if (block.GetCompression() == kCompressionNone || block.IsStreamed() ||
+        block.compressedSize == block.uncompressedSize)
+        return false;
+    // Recursive: one lock for both questions.
+    Mutex::AutoLock lock(m_CacheMutex);
+    return !IsKnownDamaged(index, 1) && FindCachedNonStreamed(index) == nullptr;
 }
 
 bool ArchiveStorageReader::DecodeBlockRunInto(uint32_t first, uint32_t count, uint64_t compressedBytes,
@@ -186,7 +193,10 @@ bool ArchiveStorageReader::DecodeBlockRunInto(uint32_t first, uint32_t count, ui
         if (decompressor == nullptr ||
             !decompressor->Decompress(source, &sourceSize, destination + total, &decoded) ||
             decoded != block.uncompressedSize)
+        {
+            RememberDamage(index, 0);
             return false;
+        }
         m_CacheDecodes.fetch_add(1, std::memory_order_relaxed);
         source += block.compressedSize;
         total += block.uncompressedSize;
@@ -245,32 +255,7 @@ BlockCacheEntry* ArchiveStorageReader::GetCacheEntry(uint32_t index, uint32_t of
         }
     }
 
-    // Recycle the entry unused for longest, when one has rested long enough.
-    const double now = GetTimeSinceStartup();
-    BlockCacheEntry* candidate = nullptr;
-    for (BlockCacheEntry* entry : m_Cache)
-    {
-        if (!entry->TryOwn())
-            continue;
-        const double lastUsed = entry->lastUsed.load();
-        const bool rested = entry->users.load() == 0 && now - lastUsed >= kEntryRecycleSeconds;
-        if (rested && (candidate == nullptr || lastUsed < candidate->lastUsed.load()))
-        {
-            if (candidate != nullptr)
-                candidate->Disown();
-            candidate = entry;
-        }
-        else
-        {
-            entry->Disown();
-        }
-    }
-    if (candidate == nullptr)
-    {
-        candidate = KOVEX_NEW(BlockCacheEntry, MemLabel::File)();
-        candidate->busy.store(1);
-        m_Cache.push_back(candidate);
-    }
+    BlockCacheEntry* candidate = ChooseEntryToFill(index);
     ResetEntry(*candidate, index);
     candidate->users.store(1);
     m_CacheMutex.Unlock();
@@ -289,6 +274,59 @@ BlockCacheEntry* ArchiveStorageReader::GetCacheEntry(uint32_t index, uint32_t of
     candidate->users.fetch_sub(1);
     candidate->Disown();
     return nullptr;
+}
+
+BlockCacheEntry* ArchiveStorageReader::ChooseEntryToFill(uint32_t index)
+{
+    // Under m_CacheMutex. An idle entry that holds nothing is taken first;
+    // then, while the budget has room, a new one; past it, the idle entry
+    // used least recently. All entries busy: a new one all the same. Only
+    // threads holding the mutex take an entry, so one seen idle here stays
+    // idle until it is taken below.
+    const StorageBlock& block = blocksInfo.blocks[index];
+    BlockCacheEntry* candidate = nullptr;
+    for (BlockCacheEntry* entry : m_Cache)
+    {
+        if (entry->users.load() != 0 || entry->busy.load() != 0)
+            continue;
+        const bool empty = entry->blockIndex == BlockCacheEntry::kNoBlock;
+        const bool candidateEmpty = candidate != nullptr && candidate->blockIndex == BlockCacheEntry::kNoBlock;
+        if (candidate == nullptr || (empty && !candidateEmpty) ||
+            (empty == candidateEmpty && entry->lastUse.load() < candidate->lastUse.load()))
+            candidate = entry;
+    }
+    const uint64_t needed = block.IsStreamed() ? 2ull * kStreamWindowSize : block.uncompressedSize;
+    const bool roomForAnother = m_CacheBytes + needed <= kCacheBudgetBytes;
+    if (candidate != nullptr && candidate->blockIndex != BlockCacheEntry::kNoBlock && roomForAnother)
+        candidate = nullptr;
+    if (candidate != nullptr && !candidate->TryOwn())
+        candidate = nullptr;
+    if (candidate == nullptr)
+    {
+        candidate = KOVEX_NEW(BlockCacheEntry, MemLabel::File)();
+        candidate->busy.store(1);
+        m_Cache.push_back(candidate);
+    }
+    // Owned and unused, its buffers are this thread's to look at. The
+    // charge is what they may grow to for this block.
+    const uint64_t held = candidate->buffer.capacity() + candidate->input.capacity();
+    m_CacheBytes -= candidate->charge;
+    candidate->charge = std::max<uint64_t>(held, needed);
+    m_CacheBytes += candidate->charge;
+    return candidate;
+}
+
+void ArchiveStorageReader::RememberDamage(uint32_t index, uint32_t from)
+{
+    Mutex::AutoLock lock(m_CacheMutex);
+    if (index < m_DamagedFrom.size() && from < m_DamagedFrom[index])
+        m_DamagedFrom[index] = from;
+}
+
+bool ArchiveStorageReader::IsKnownDamaged(uint32_t index, uint64_t endInBlock)
+{
+    Mutex::AutoLock lock(m_CacheMutex);
+    return index < m_DamagedFrom.size() && m_DamagedFrom[index] != kNotDamaged && endInBlock > m_DamagedFrom[index];
 }
 
 void ArchiveStorageReader::ResetEntry(BlockCacheEntry& entry, uint32_t index)
@@ -325,7 +363,7 @@ void ArchiveStorageReader::ResetEntry(BlockCacheEntry& entry, uint32_t index)
 
 void ArchiveStorageReader::ReleaseEntry(BlockCacheEntry& entry)
 {
-    entry.lastUsed.store(GetTimeSinceStartup());
+    entry.lastUse.store(m_UseClock.fetch_add(1, std::memory_order_relaxed) + 1);
     entry.users.fetch_sub(1);
     if (entry.holdsStreamedBlock)
         entry.Disown();
@@ -333,32 +371,36 @@ void ArchiveStorageReader::ReleaseEntry(BlockCacheEntry& entry)
 
 int ArchiveStorageReader::DecodeWholeBlock(BlockCacheEntry& entry)
 {
-    const StorageBlock& block = blocksInfo.blocks[entry.blockIndex];
+    const uint32_t index = entry.blockIndex;
+    const StorageBlock& block = blocksInfo.blocks[index];
     IDecompressor* decompressor = GetDecompressor(block.GetCompression());
     if (decompressor == nullptr)
-        return -1;
-    if (!entry.buffer.resize_uninitialized(block.uncompressedSize))
         return -1;
     uint64_t got = 0;
     entry.windowStart = 0;
     if (block.compressedSize == block.uncompressedSize)
     {
-        if (!RawRead(compressedOffsets[entry.blockIndex], block.compressedSize, entry.buffer.data(), &got))
+        // Its size is bytes the file was checked to hold.
+        if (!entry.buffer.resize_uninitialized(block.uncompressedSize))
+            return -1;
+        if (!RawRead(compressedOffsets[index], block.compressedSize, entry.buffer.data(), &got))
             return -2;
         return got == block.compressedSize ? 0 : 1;
     }
-    if (!entry.input.resize_uninitialized(block.compressedSize))
+    dynamic_array<uint8_t> input(MemLabel::TempAlloc);
+    if (!input.resize_uninitialized(block.compressedSize))
         return -1;
-    if (!RawRead(compressedOffsets[entry.blockIndex], block.compressedSize, entry.input.data(), &got))
+    if (!RawRead(compressedOffsets[index], block.compressedSize, input.data(), &got))
         return -2;
     if (got != block.compressedSize)
         return 1;
-    size_t sourceSize = block.compressedSize;
-    size_t produced = block.uncompressedSize;
-    // A decoder that stops short would leave bytes of the buffer unwritten.
-    if (!decompressor->Decompress(entry.input.data(), &sourceSize, entry.buffer.data(), &produced) ||
-        produced != block.uncompressedSize)
+    // The stored decoded size is a claim: the buffer grows with what the
+    // block really decodes to, and a decoder that stops short fails.
+    if (!DecodeToClaimedSize(*decompressor, input.data(), input.size(), block.uncompressedSize, entry.buffer))
+    {
+        RememberDamage(index, 0);
         return -1;
+    }
     return 0;
 }
 
@@ -404,6 +446,10 @@ int ArchiveStorageReader::DecodeNextChunk(BlockCacheEntry& entry)
         if (!decompressor->DecompressStream(entry.stream, unconsumed > 0 ? entry.input.data() + entry.inputPos : nullptr,
                                             &consumed, entry.buffer.data() + filled, &produced, last))
         {
+            // Bytes still arriving may be too few to start; complete data
+            // that fails is damaged.
+            if (allRead)
+                RememberDamage(index, entry.windowStart);
             status = -1;
             break;
         }
@@ -411,6 +457,8 @@ int ArchiveStorageReader::DecodeNextChunk(BlockCacheEntry& entry)
         {
             // With every compressed byte read, a decoder that gives nothing
             // more has ended before the size the block states.
+            if (allRead)
+                RememberDamage(index, entry.windowStart);
             status = allRead ? -1 : 1;
             break;
         }

@@ -18,7 +18,10 @@ struct BlockCacheEntry
     dynamic_array<uint8_t> buffer{MemLabel::DynamicArray};
     std::atomic<int32_t> users{0};
     std::atomic<int32_t> busy{0};
-    std::atomic<double> lastUsed{0.0};
+    // A tick of the reader's use clock at the last release.
+    std::atomic<uint64_t> lastUse{0};
+    // Bytes counted against the reader's cache budget; under its mutex.
+    uint64_t charge = 0;
     void* stream = nullptr;
     // Code and kind of the block `stream` belongs to.
     uint32_t streamCode = 0;

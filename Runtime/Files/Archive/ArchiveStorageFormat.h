@@ -26,6 +26,12 @@ enum CompressionType : uint32_t
     kCompressionCount = 5,  // codes the reader keeps a decompressor slot for
 };
 
+// Codes this reader can decode; any other names a compression it lacks.
+inline bool IsSupportedCompression(uint32_t code)
+{
+    return code <= kCompressionLz4HC;
+}
+
 // Header flags.
 constexpr uint32_t kArchiveCompressionMask = 0x3F;  // code of the blocks-info block
 constexpr uint32_t kArchiveHasDirectory = 0x40;

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Files/Archive/ArchiveBlockCacheEntry.h"
+#include "Runtime/Files/Archive/ArchiveBlockDecode.h"
 #include "Runtime/Files/Archive/ArchiveSizeLimits.h"
 #include "Runtime/Files/Archive/Compressor.h"
 #include "Runtime/Files/FileSystemHandler.h"
@@ -27,6 +28,11 @@ void ReportArchiveError(const char* format, const char* path)
     ErrorString(FormatString(format, path));
 }
 #pragma GCC diagnostic pop
+
+void ReportUnsupportedCompression(uint32_t code, const char* path)
+{
+    ErrorString(FormatString("Archive file uses an unsupported compression (code %u): %s", code, path));
+}
 }
 
 ArchiveStorageReader::ArchiveStorageReader() = default;
@@ -76,7 +82,9 @@ int ArchiveStorageReader::OpenEntry()
         return -1;
     }
     int result = ReadHeaderAndInfo();
-    if (result == -1)
+    if (m_UnsupportedCompression != kNoUnsupportedCompression)
+        ReportUnsupportedCompression(m_UnsupportedCompression, m_Entry.path);
+    else if (result == -1)
         ReportArchiveError("Unable to read header from archive file: %s", m_Entry.path);
     else if (result == 1)
         ReportArchiveError("Archive file is truncated or its sizes are damaged: %s", m_Entry.path);
@@ -176,29 +184,30 @@ int ArchiveStorageReader::ReadCurrentFormInfo()
         return result;
     }
 
-    IDecompressor* decompressor = CreateDecompressor(static_cast<int>(code), MemLabel::TempAlloc);
+    IDecompressor* decompressor =
+        IsSupportedCompression(code) ? CreateDecompressor(static_cast<int>(code), MemLabel::TempAlloc) : nullptr;
     if (decompressor == nullptr)
+    {
+        m_UnsupportedCompression = code;
         return -1;
+    }
     if (header.blocksInfoUncompressedSize > MaxDecodedSize(code, header.blocksInfoCompressedSize))
     {
         KOVEX_DELETE(decompressor, MemLabel::TempAlloc);
         return 1;
     }
     dynamic_array<uint8_t> compressed(MemLabel::TempAlloc);
-    uint8_t* decoded = static_cast<uint8_t*>(
-        KOVEX_MALLOC_NULL(MemLabel::TempAlloc, header.blocksInfoUncompressedSize > 0 ? header.blocksInfoUncompressedSize : 1));
+    dynamic_array<uint8_t> decoded(MemLabel::TempAlloc);
     uint64_t count = 0;
-    size_t sourceSize = header.blocksInfoCompressedSize;
-    size_t decodedSize = header.blocksInfoUncompressedSize;
     result = 1;
-    if (decoded != nullptr && compressed.resize_uninitialized(header.blocksInfoCompressedSize) &&
+    if (compressed.resize_uninitialized(header.blocksInfoCompressedSize) &&
         m_File.Read(compressed.size(), compressed.data(), &count) && count == compressed.size() &&
-        decompressor->Decompress(compressed.data(), &sourceSize, decoded, &decodedSize) &&
-        decodedSize == header.blocksInfoUncompressedSize)
+        DecodeToClaimedSize(*decompressor, compressed.data(), compressed.size(), header.blocksInfoUncompressedSize,
+                            decoded))
     {
         FileAccessor info;
-        // The accessor's close frees the decoded bytes.
-        if (info.Open(CreateMemoryFileEntry(MemLabel::TempAlloc, kFileOpenRead, decoded, decodedSize, true),
+        // The memory file borrows the decoded bytes; they outlive it.
+        if (info.Open(CreateMemoryFileEntry(MemLabel::TempAlloc, kFileOpenRead, decoded.data(), decoded.size(), false),
                       kFileOpenRead, 0))
         {
             result = ReadBlocksInfo(info, blocksInfo);
@@ -206,11 +215,8 @@ int ArchiveStorageReader::ReadCurrentFormInfo()
                 result = ReadDirectory(info, header, directory);
             directoryRead = result == 0;
         }
-        decoded = nullptr;
         info.Close();
     }
-    if (decoded != nullptr)
-        KOVEX_FREE(MemLabel::TempAlloc, decoded);
     KOVEX_DELETE(decompressor, MemLabel::TempAlloc);
     return result;
 }
@@ -219,7 +225,8 @@ int ArchiveStorageReader::CheckAgainstFile()
 {
     const uint32_t blockCount = static_cast<uint32_t>(blocksInfo.blocks.size());
     if (!uncompressedOffsets.resize_uninitialized(blockCount + 1ull) ||
-        !compressedOffsets.resize_uninitialized(blockCount + 1ull))
+        !compressedOffsets.resize_uninitialized(blockCount + 1ull) ||
+        !m_DamagedFrom.resize_initialized(blockCount, kNotDamaged))
         return -1;
     uncompressedOffsets[0] = 0;
     compressedOffsets[0] = 0;
@@ -227,6 +234,11 @@ int ArchiveStorageReader::CheckAgainstFile()
     for (uint32_t i = 0; i < blockCount; ++i)
     {
         const StorageBlock& block = blocksInfo.blocks[i];
+        if (!IsSupportedCompression(block.GetCompression()))
+        {
+            ReportUnsupportedCompression(block.GetCompression(), m_Entry.path);
+            return -1;
+        }
         uncompressedOffsets[i + 1] = uncompressedOffsets[i] + block.uncompressedSize;
         compressedOffsets[i + 1] = compressedOffsets[i] + block.compressedSize;
         // A compressed block cannot decode to more than its code allows;
@@ -319,36 +331,37 @@ bool ArchiveStorageReader::RawRead(uint64_t position, uint64_t size, void* desti
 
 void ArchiveStorageReader::AccumulateDirectory(uint64_t offset, const uint8_t* bytes, uint64_t size)
 {
-    if (offset == 0 && m_DirectoryBuffer == nullptr)
+    // The directory is read from the stream's start in order: only bytes
+    // that continue what was seen count, and a gap would read as zeros.
+    if (m_DirectoryDamaged || offset > m_DirectoryBytesSeen || offset + size <= m_DirectoryBytesSeen)
+        return;
+    const uint64_t skip = m_DirectoryBytesSeen - offset;
+    const bool complete = m_DirectoryScan.Feed(bytes + skip, size - skip);
+    m_DirectoryBytesSeen += size - skip;
+    if (complete && m_DirectoryBuffer == nullptr)
     {
-        // The bytes are parsed where they are, without a copy.
+        // All of it in one read from the start: parsed where it is.
         directoryRead = TryParseDirectory(
             CreateMemoryFileEntry(MemLabel::TempAlloc, kFileOpenRead, const_cast<uint8_t*>(bytes), size, false));
-    }
-    if (directoryRead)
+        m_DirectoryDamaged = !directoryRead;
         return;
+    }
     if (m_DirectoryBuffer == nullptr)
         m_DirectoryBuffer = KOVEX_NEW(MemoryFile, MemLabel::File)(MemLabel::File, nullptr, kFileOpenReadWrite);
-    // Only bytes that continue what is collected are kept: the directory is
-    // read from the stream's start in order, and a gap would read as zeros.
-    const uint64_t collected = m_DirectoryBuffer->GetSize();
-    if (collected > offset + size || offset > collected)
-        return;
-    const uint64_t skip = collected - offset;
-    if (skip >= size)
-        return;
     uint64_t written = 0;
-    m_DirectoryBuffer->WriteAt(collected, size - skip, bytes + skip, &written);
-    if (TryParseDirectory(CreateFileAdapterReader(MemLabel::File, m_DirectoryBuffer, false)))
-    {
-        directoryRead = true;
-        KOVEX_DELETE(m_DirectoryBuffer, MemLabel::File);
-        m_DirectoryBuffer = nullptr;
-    }
+    m_DirectoryBuffer->WriteAt(m_DirectoryBuffer->GetSize(), size - skip, bytes + skip, &written);
+    if (!complete)
+        return;
+    // Parsed once, when its last byte has arrived.
+    directoryRead = TryParseDirectory(CreateFileAdapterReader(MemLabel::File, m_DirectoryBuffer, false));
+    m_DirectoryDamaged = !directoryRead;
+    KOVEX_DELETE(m_DirectoryBuffer, MemLabel::File);
+    m_DirectoryBuffer = nullptr;
 }
 
 bool ArchiveStorageReader::TryParseDirectory(FileSystemEntry entry)
 {
+    ++m_DirectoryParses;
     FileAccessor parse;
     bool parsed = false;
     if (parse.Open(entry, kFileOpenRead, 0) && parse.Seek(0, kFileSeekBegin))

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Pools/ThreadSharedObject.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Files/Archive/ArchiveLegacyDirectoryScan.h"
 #include "Runtime/Files/Archive/ArchiveStorageFormat.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystemEntry.h"
@@ -55,6 +56,12 @@ public:
         uint64_t decodes;
     };
     CacheCounters GetCacheCounters() const;
+    // Decoded bytes the cache keeps before a new block takes the place of
+    // the one used least recently: random reads over a large archive reuse
+    // warm buffers instead of growing the cache by every block touched.
+    static constexpr uint64_t kCacheBudgetBytes = 16ull << 20;
+    // How often a legacy directory was parsed; for the tests.
+    uint64_t GetDirectoryParseCount() const { return m_DirectoryParses; }
 
     ArchiveStorageHeader header;
     ArchiveBlocksInfo blocksInfo;
@@ -82,7 +89,12 @@ private:
     bool RawRead(uint64_t position, uint64_t size, void* destination, uint64_t* count);
 
     BlockCacheEntry* GetCacheEntry(uint32_t index, uint32_t offsetInBlock, int* status);
+    BlockCacheEntry* ChooseEntryToFill(uint32_t index);
     BlockCacheEntry* FindCachedNonStreamed(uint32_t index);
+    // A block whose complete data failed to decode from `from` on stays
+    // failed: reads reaching there fail at once instead of decoding again.
+    void RememberDamage(uint32_t index, uint32_t from);
+    bool IsKnownDamaged(uint32_t index, uint64_t endInBlock);
     void ResetEntry(BlockCacheEntry& entry, uint32_t index);
     void ReleaseEntry(BlockCacheEntry& entry);
     int DecodeWholeBlock(BlockCacheEntry& entry);
@@ -104,11 +116,25 @@ private:
     bool m_SkipLzmaSizeField = false;
     Mutex m_FileMutex;
 
+    // Entries, their bytes counted against a budget (blocks beyond it reuse
+    // the entry used least recently), and the damaged blocks; all under
+    // m_CacheMutex.
     dynamic_array<BlockCacheEntry*> m_Cache{MemLabel::File};
+    uint64_t m_CacheBytes = 0;
+    static constexpr uint32_t kNotDamaged = 0xFFFFFFFFu;
+    dynamic_array<uint32_t> m_DamagedFrom{MemLabel::File};
+    std::atomic<uint64_t> m_UseClock{0};
     Mutex m_CacheMutex;
     IDecompressor* m_Decompressors[kCompressionCount] = {};
     std::atomic<uint64_t> m_CacheHits{0};
     std::atomic<uint64_t> m_CacheDecodes{0};
 
     MemoryFile* m_DirectoryBuffer = nullptr;
+    LegacyDirectoryScan m_DirectoryScan;
+    uint64_t m_DirectoryBytesSeen = 0;
+    bool m_DirectoryDamaged = false;
+    uint64_t m_DirectoryParses = 0;
+    // The code of a blocks-info block no decompressor reads, for the message.
+    static constexpr uint32_t kNoUnsupportedCompression = 0xFFFFFFFFu;
+    uint32_t m_UnsupportedCompression = kNoUnsupportedCompression;
 };

@@ -75,7 +75,7 @@ bool MemoryFile::Read(uint64_t size, void* destination, uint64_t* count)
 bool MemoryFile::WriteAt(uint64_t position, uint64_t size, const void* source, uint64_t* count)
 {
     StoreCount(count, 0);
-    if (!CanWrite())
+    if (!CanWrite() || !IsWithinMemoryFileBound(position, size))
         return false;
     const uint64_t written = m_Data->Write(position, size, source);
     StoreCount(count, written);
@@ -123,10 +123,7 @@ uint64_t MemoryFile::GetPosition()
 
 bool MemoryFile::SetSize(uint64_t size)
 {
-    if (!CanWrite())
-        return false;
-    m_Data->SetSize(size);
-    return true;
+    return CanWrite() && m_Data->SetSize(size);
 }
 
 uint64_t MemoryFile::GetSize()

@@ -10,6 +10,16 @@
 
 #include <cstdint>
 
+// No file in memory grows beyond this: a position or size above it comes
+// from damaged or hostile input, and is refused before anything is allocated.
+constexpr uint64_t kMaxMemoryFileSize = 1ull << 32;
+
+// Whether [position, position + size) ends within kMaxMemoryFileSize.
+inline bool IsWithinMemoryFileBound(uint64_t position, uint64_t size)
+{
+    return position <= kMaxMemoryFileSize && size <= kMaxMemoryFileSize - position;
+}
+
 class MemoryFileData : public ThreadSharedObject
 {
 public:
@@ -27,7 +37,8 @@ public:
     virtual uint64_t Read(uint64_t position, uint64_t size, void* destination) = 0;
     // Bytes stored.
     virtual uint64_t Write(uint64_t position, uint64_t size, const void* source) = 0;
-    virtual void SetSize(uint64_t size) = 0;
+    // False when the size is above kMaxMemoryFileSize or cannot be allocated.
+    virtual bool SetSize(uint64_t size) = 0;
     virtual uint64_t GetSize() = 0;
 
     MemLabel GetMemLabel() const { return m_Label; }

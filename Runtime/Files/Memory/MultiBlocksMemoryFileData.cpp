@@ -77,9 +77,9 @@ uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t size, void*
 uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t size, const void* source)
 {
     Mutex::AutoLock lock(m_Mutex);
-    uint64_t end;
-    if (__builtin_add_overflow(position, size, &end))
+    if (!IsWithinMemoryFileBound(position, size))
         return 0;
+    const uint64_t end = position + size;
     const uint64_t slots = end / m_BlockSize + 1;
     if (slots > m_Blocks.size() && !ResizeBlockList(slots))
         return 0;
@@ -101,12 +101,14 @@ uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t size, cons
     return written;
 }
 
-void MultiBlocksMemoryFileData::SetSize(uint64_t size)
+bool MultiBlocksMemoryFileData::SetSize(uint64_t size)
 {
     Mutex::AutoLock lock(m_Mutex);
+    if (size > kMaxMemoryFileSize)
+        return false;
     const uint64_t slots = size / m_BlockSize + (size % m_BlockSize != 0 ? 1 : 0);
     if (!ResizeBlockList(slots))
-        return;
+        return false;
     if (size < m_Size && slots > 0)
     {
         const uint64_t kept = size - (slots - 1) * m_BlockSize;
@@ -114,6 +116,7 @@ void MultiBlocksMemoryFileData::SetSize(uint64_t size)
             memset(last + kept, 0, m_BlockSize - kept);
     }
     m_Size = size;
+    return true;
 }
 
 uint64_t MultiBlocksMemoryFileData::GetSize()

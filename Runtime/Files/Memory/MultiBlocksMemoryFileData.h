@@ -21,7 +21,7 @@ public:
     uint64_t Write(uint64_t position, uint64_t size, const void* source) override;
     // Blocks beyond the new size are freed; bytes cut off inside the last
     // kept block are cleared, so growing the file again shows zeros.
-    void SetSize(uint64_t size) override;
+    bool SetSize(uint64_t size) override;
     uint64_t GetSize() override;
 
 private:

@@ -41,8 +41,10 @@ void RingBufferMemoryFileData::UnlockData(void* /*bytes*/)
 {
 }
 
-void RingBufferMemoryFileData::SetSize(uint64_t /*size*/)
+bool RingBufferMemoryFileData::SetSize(uint64_t /*size*/)
 {
+    // A stream's size is what has been written; nothing to change.
+    return true;
 }
 
 uint64_t RingBufferMemoryFileData::GetSize()

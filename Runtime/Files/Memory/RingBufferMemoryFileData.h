@@ -26,7 +26,7 @@ public:
     uint64_t Read(uint64_t position, uint64_t size, void* destination) override;
     // Appends: a write that does not continue at the end stores nothing.
     uint64_t Write(uint64_t position, uint64_t size, const void* source) override;
-    void SetSize(uint64_t size) override;
+    bool SetSize(uint64_t size) override;
     // The end of what has been written.
     uint64_t GetSize() override;
 

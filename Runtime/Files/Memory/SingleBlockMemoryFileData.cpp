@@ -77,9 +77,9 @@ uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t size, void*
 uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t size, const void* source)
 {
     Mutex::AutoLock lock(m_Mutex);
-    uint64_t end;
-    if (size == 0 || __builtin_add_overflow(position, size, &end))
+    if (size == 0 || !IsWithinMemoryFileBound(position, size))
         return 0;
+    uint64_t end = position + size;
     if (!m_OwnsBytes)
     {
         if (position >= m_Capacity)
@@ -98,15 +98,16 @@ uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t size, cons
     return size;
 }
 
-void SingleBlockMemoryFileData::SetSize(uint64_t size)
+bool SingleBlockMemoryFileData::SetSize(uint64_t size)
 {
     Mutex::AutoLock lock(m_Mutex);
-    if (size > m_Capacity && !Reserve(size))
-        return;
+    if (size > kMaxMemoryFileSize || (size > m_Capacity && !Reserve(size)))
+        return false;
     if (size > m_Size)
         GrowSize(size);
     else
         m_Size = size;
+    return true;
 }
 
 uint64_t SingleBlockMemoryFileData::GetSize()

@@ -22,7 +22,7 @@ public:
     uint64_t Read(uint64_t position, uint64_t size, void* destination) override;
     uint64_t Write(uint64_t position, uint64_t size, const void* source) override;
     // Growing past a borrowed buffer copies it into storage of its own.
-    void SetSize(uint64_t size) override;
+    bool SetSize(uint64_t size) override;
     uint64_t GetSize() override;
 
 private:

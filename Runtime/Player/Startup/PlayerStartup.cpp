@@ -1,6 +1,9 @@
 #include "Runtime/Player/Startup/PlayerStartup.h"
 
+#include <climits>
 #include <cstdio>
+
+#include <unistd.h>
 
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
@@ -86,6 +89,19 @@ public:
 
 std::string InDataFolder(const char* name) { return g_DataFolder + "/" + name; }
 
+// The data folder becomes the current directory and files are named through
+// it, so a relative one would be joined to itself: it is made absolute
+// against the process's working directory once, up front.
+std::string AbsoluteDataFolder(const std::string& folder)
+{
+    if (folder.empty() || folder[0] == '/')
+        return folder;
+    char working[PATH_MAX];
+    if (::getcwd(working, sizeof(working)) == nullptr)
+        return folder;
+    return std::string(working) + "/" + folder;
+}
+
 // Every object not persistent and not marked first, then what is left
 // but the managers, then the managers from the last slot down, then the
 // rest.
@@ -163,7 +179,7 @@ bool InitializeEngineNoGraphics()
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
     // Paths below it are joined with exactly one '/'.
-    g_DataFolder = dataFolder;
+    g_DataFolder = AbsoluteDataFolder(dataFolder);
     while (g_DataFolder.size() > 1 && g_DataFolder.back() == '/')
         g_DataFolder.pop_back();
     GetFileSystem()->SetCurrentDirectory(g_DataFolder.c_str());

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -178,6 +179,35 @@ TEST(SingleBlockMemoryFileDataTest, OwnStorageGrowsAndGapsReadAsZeros)
     EXPECT_EQ(adopted->Write(3, 4, "ship"), 4u);
     EXPECT_EQ(ReadAll(*adopted, 0, 10), "ownship");
     adopted->Release();
+}
+
+// Positions and sizes no file in memory can reach are refused before any
+// allocation is tried, through the file and through the data alike; the
+// file keeps what it held.
+TEST(MemoryFileTest, AbsurdPositionsAndSizesAreRefusedAndNothingIsLost)
+{
+    MultiBlocksMemoryFileData* blocks = KOVEX_NEW(MultiBlocksMemoryFileData, MemLabel::File)(MemLabel::File, 8192);
+    SingleBlockMemoryFileData* single =
+        KOVEX_NEW(SingleBlockMemoryFileData, MemLabel::File)(MemLabel::File, nullptr, 0, false);
+    for (MemoryFileData* data : std::initializer_list<MemoryFileData*>{blocks, single})
+    {
+        MemoryFile file(MemLabel::File, data, kFileOpenReadWrite);
+        uint64_t count = 99;
+        ASSERT_TRUE(file.WriteAt(0, 4, "kept", &count));
+        EXPECT_FALSE(file.WriteAt(1ull << 62, 1, "x", &count));
+        EXPECT_EQ(count, 0u);
+        EXPECT_FALSE(file.WriteAt(1, ~0ull, "x", &count));
+        EXPECT_FALSE(file.SetSize(1ull << 60));
+        EXPECT_FALSE(file.SetSize(kMaxMemoryFileSize + 1));
+        EXPECT_EQ(data->Write(1ull << 62, 1, "x"), 0u);
+        EXPECT_FALSE(data->SetSize(1ull << 60));
+        EXPECT_EQ(file.GetSize(), 4u);
+        EXPECT_EQ(ReadAll(*data, 0, 8), "kept");
+        EXPECT_TRUE(file.SetSize(2));
+        EXPECT_EQ(ReadAll(*data, 0, 8), "ke");
+    }
+    blocks->Release();
+    single->Release();
 }
 
 TEST(RingBufferMemoryFileDataTest, ReadsBelowTheDroppedBytesFindNothing)

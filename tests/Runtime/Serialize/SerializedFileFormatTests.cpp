@@ -306,6 +306,8 @@ TEST(SerializedFileHeader, BareHeadersAreRefusedOrReportedNewer)
         {"00000010 00000014 00000010 00000000 00000000", kSerializedFileNewerVersion},  // version 16
         {"00000010 00000014 7fffffff 00000000 00000000", kSerializedFileNewerVersion},
         {"ffffffff 00000014 0000000f 00000014 00000000", kSerializedFileFailed},  // metadata size -1
+        {"00000000 00000014 0000000f 00000014 00000000", kSerializedFileFailed},  // no metadata at all
+        {"00000001 00000014 00000008 00000000 00000000", kSerializedFileFailed},  // only the endianness byte
         {"00000010 00000014 0000000f 00000000", kSerializedFileFailed},           // 16 bytes only
         {"", kSerializedFileFailed},
     };
@@ -361,6 +363,10 @@ TEST(SerializedFileRefusals, EachDamagedFieldRefusesTheFile)
         {15, "objectCount", to(0x7FFFFFFF), kSerializedFileFailed, nullptr},
         {15, "object3.dataSize", [](uint32_t s, uint32_t) { return s + 1; }, kSerializedFileFailed, nullptr},
         {15, "object0.dataStart", to(0xFFFFFFF0), kSerializedFileFailed, nullptr},
+        // Out of order, or twice: the binary search would miss objects.
+        {15, "object1.pathID", to(0), kSerializedFileFailed, nullptr},
+        {15, "object1.pathID", to(1), kSerializedFileFailed, nullptr},
+        {8, "object2.pathID", to(2), kSerializedFileFailed, nullptr},
         {15, "scriptTypeCount", to(0x40000000), kSerializedFileFailed, nullptr},
         {15, "externalCount", to(0x40000000), kSerializedFileFailed, nullptr},
         {13, "objectCount", [](uint32_t s, uint32_t) { return s + 1; }, kSerializedFileFailed, nullptr},

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/Runtime/Loading/LiveObjects.h"
 #include "tests/support/Archive/ArchiveBuilder.h"
+#include "tests/Runtime/Serialize/LogCapture.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tests/support/ProcessThreads.h"
@@ -226,6 +228,64 @@ TEST_F(PlayerStartupTest, AMissingManagersFileOrManagerStopsStartUpWithItsText)
         EXPECT_EQ(ProcessThreadCount(), threadsBefore) << entry.dataFolder;
     }
     GetPlayerState() = PlayerState();
+}
+
+// The data folder given relative to the working directory boots as an
+// absolute one does; a first level that is damaged or missing is reported
+// rather than leaving an empty scene unexplained.
+TEST_F(PlayerStartupTest, ARelativeDataFolderBootsAndADamagedOrMissingFirstLevelIsReported)
+{
+    const std::string level = Data("level0");
+    std::string intact;
+    {
+        std::ifstream in(level, std::ios::binary);
+        intact.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto writeLevel = [&](const std::string& bytes) {
+        std::ofstream(level, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"intact", [&] { writeLevel(intact); }, ""},
+        {"cut in half", [&] { writeLevel(intact.substr(0, intact.size() / 2)); },
+         "Unknown error occurred while loading '" + level + "'."},
+        {"missing", [&] { std::filesystem::remove(level); },
+         "Failed to load '" + level + "' because the file does not exist."},
+    };
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(m_App);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        PlayerInitRuntime(0, nullptr);
+        testing::internal::CaptureStdout();
+        LogCapture log;
+        const bool started = PlayerInitEngineNoGraphics("Data", m_App) && PlayerInitEngineGraphics();
+        if (started)
+            PlayerLoadFirstLevelOrVR();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(started) << printed;
+        if (c.error.empty())
+        {
+            EXPECT_EQ(LiveGameObjectNames(), (std::set<std::string>{"Object 0", "Object 1", "Object 2"}));
+            EXPECT_EQ(log.Count("while loading"), 0u);
+        }
+        else
+        {
+            EXPECT_TRUE(LiveGameObjectNames().empty());
+            EXPECT_EQ(log.Count(c.error), 1u);
+        }
+        EXPECT_TRUE(PlayerCleanup(true));
+        PlayerFinalCleanup();
+        GetPlayerState() = PlayerState();
+    }
+    std::filesystem::current_path(working);
 }
 
 namespace

@@ -79,8 +79,11 @@ void VideoRecordList::loadVideoList(const ServiceAction& action) {
         [weak](const Value& reply) {
             auto self = weak.lock();
             if (!self) return;
-            self->arrayList_ = recordsOfVideoList(reply["videolist"]);
-            self->table_view_->reloadData();
+            // A list of the wrong kind is no list: the rows shown stay.
+            if (const Value& list = reply["videolist"]; list.isArray()) {
+                self->arrayList_ = recordsOfVideoList(list);
+                self->table_view_->reloadData();
+            }
             self->endRefreshing();
         },
         [] {}, false, sharedAs<VideoRecordList>());
@@ -89,6 +92,7 @@ void VideoRecordList::loadVideoList(const ServiceAction& action) {
 DownloadRecords VideoRecordList::recordsOfVideoList(const Value& videolist) {
     DownloadRecords records;
     for (const Value& entry : videolist.arrayValue()) {
+        if (!entry.isDictionary()) continue;  // only video dictionaries make rows
         auto item = RecommendModel::objectWithKeyValues(entry);
         auto record = std::make_shared<DownloadModel>();
         record->setVideoName(item->videoname);
@@ -320,8 +324,12 @@ void GuanzhuVC::refreshData() {
         [weak](const Value& reply) {
             auto self = weak.lock();
             if (!self) return;
-            self->arrayList_ = reply["artistlist"].isArray() ? reply["artistlist"] : Value::array();
-            self->table_view_->reloadData();
+            if (const Value& list = reply["artistlist"]; list.isArray()) {
+                self->arrayList_ = Value::array();
+                for (const Value& star : list.arrayValue())
+                    if (star.isDictionary()) self->arrayList_.addObject(star);
+                self->table_view_->reloadData();
+            }
             if (auto header = refreshHeader(self->table_view_)) header->endRefreshing();
         },
         [] {}, false, sharedAs<GuanzhuVC>());

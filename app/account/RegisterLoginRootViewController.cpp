@@ -58,10 +58,7 @@ void AccountFormView::checkTextField(UITextField& field) {
 }
 
 bool AccountFormView::takeSignInReply(const Value& reply) {
-    if (reply.containsKey("useraccounts")) {
-        MRUserInfoManager::sharedMRUserInfoManager()->setupDefaultUser(reply);
-        return true;
-    }
+    if (MRUserInfoManager::sharedMRUserInfoManager()->setupDefaultUser(reply)) return true;
     showAccountToast(superview(), reply["message"].stringValue(), 2, false, ToastStyle::plain);
     return false;
 }

@@ -3,6 +3,7 @@
 #include "app/browse/BrowseLayout.h"
 #include "app/browse/ItemRouting.h"
 #include "app/browse/ListCells.h"
+#include "app/browse/SearchEntry.h"
 #include "app/browse/SearchRootVC.h"
 #include "app/download/DownloadManager.h"
 #include "app/download/ZipLoadManager.h"
@@ -21,6 +22,7 @@ using namespace browse;
 void ChanelRootVC::viewDidLoad() {
     ChanelRootHost::viewDidLoad();
     setTitle("频道");
+    browse::addSearchButton(sharedAs<ChanelRootVC>());
     const std::string folder = ZipLoadManager::getInstance()->zipPath();
     titlesFile_ = folder + "/titles.plist";
     dataFile_ = folder + "/chanel.plist";
@@ -80,9 +82,10 @@ void ChanelRootVC::getTitle() {
             auto self = weak.lock();
             if (!self) return;
             const Value& list = reply["channellist"];
-            self->titleArr_ = list.isArray() ? list : Value::array();
-            // Pages need channels: an empty reply leaves the screen as it is.
-            if (self->titleArr_.count() == 0) return;
+            // Pages need channels: an empty reply, or a list of the wrong
+            // kind, leaves the screen as it is.
+            if (!list.isArray() || list.count() == 0) return;
+            self->titleArr_ = list;
             self->showPages();
             self->table_view()->startRefresh();
             writeToFileAtomically(Value::dict({{"data", list}}), self->titlesFile_, true);
@@ -96,7 +99,9 @@ void ChanelRootVC::getTitle() {
                 for (const Value& entry : stored["data"].arrayValue()) self->titleArr_.addObject(entry);
             if (self->titleArr_.count() == 0) return;
             self->showPages();
-            self->table_view()->startRefresh();
+            // The failure has been told once: the first page shows its cache
+            // rather than asking again and telling it a second time.
+            self->table_view()->refreshListDicAtIndex(dictionaryWithContentsOfFile(self->dataFile_)["data"], 0);
         },
         true, sharedAs<ChanelRootVC>());
 }
@@ -109,6 +114,8 @@ std::string ChanelRootVC::channelIdAt(long index) const {
 void ChanelRootVC::refreshDataAtIndex(long index) {
     NetWorkUtil::cancelOperation(pageRequests_);
     table_view()->preheadEndRefresh();
+    // A channel entry without an id names no column: nothing to ask for.
+    if (channelIdAt(index).empty()) return table_view()->headEndRefresh(index);
     Value parameters = Value::dict({{ServiceParameter::chid, channelIdAt(index)}, {ServiceParameter::page, "1"}});
     std::weak_ptr<ChanelRootVC> weak = sharedAs<ChanelRootVC>();
     NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHudType(
@@ -117,8 +124,10 @@ void ChanelRootVC::refreshDataAtIndex(long index) {
             auto self = weak.lock();
             if (!self) return;
             const Value& list = reply["columnlist"];
+            // A list of the wrong kind is no list: the page keeps its rows.
+            if (!list.isArray()) return self->table_view()->headEndRefresh(type);
             self->table_view()->refreshListDicAtIndex(list, type);
-            if (type == 0 && list.isArray())
+            if (type == 0)
                 writeToFileAtomically(Value::dict({{"data", list}}), self->dataFile_, true);
         },
         [weak, index] {
@@ -136,6 +145,7 @@ void ChanelRootVC::refreshDataAtIndex(long index) {
 void ChanelRootVC::loadMoreDataAtIndex(long index) {
     NetWorkUtil::cancelOperation(pageRequests_);
     table_view()->prefootEndRefresh();
+    if (channelIdAt(index).empty()) return table_view()->footEndRefresh(true, index);
     const std::size_t held = table_view()->listAtIndex(index).count();
     Value parameters = Value::dict({{ServiceParameter::chid, channelIdAt(index)},
                                     {ServiceParameter::page, servicePageAfter(held, kColumnPageSize)}});

@@ -4,6 +4,7 @@
 
 #include "app/browse/ItemRouting.h"
 #include "app/browse/ListCells.h"
+#include "app/browse/SearchEntry.h"
 #include "app/browse/SearchRootVC.h"
 #include "app/frame/KovexLeadView.h"
 #include "app/models/RecommendModel.h"
@@ -34,6 +35,7 @@ RecommendRootVC::~RecommendRootVC() = default;
 void RecommendRootVC::viewDidLoad() {
     TabRootViewController::viewDidLoad();
     setTitle("推荐");
+    browse::addSearchButton(sharedAs<RecommendRootVC>());
     const CGFloat W = UIScreen::mainScreen()->bounds().size.width;
     auto line = std::make_shared<UIImageView>(UIImage::imageNamed("line_recom"));
     line->setFrame(CGRectMake(0, 0, W, 1));
@@ -111,7 +113,8 @@ void RecommendRootVC::refreshData() {
             if (!self) return;
             self->pagesize_ = reply["pagesize"].intValue();
             const Value& list = reply["videolist"];
-            self->fillFromList(list);
+            // A list of the wrong kind is no list: the rows shown stay.
+            if (list.isArray()) self->fillFromList(list);
             if (auto header = refreshHeader(self->collection_view_)) header->endRefreshing();
             if (auto footer = refreshFooter(self->collection_view_))
                 footer->setHidden(static_cast<long>(self->arrayList_.size()) < self->pagesize_);

@@ -9,8 +9,20 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 
+#include <algorithm>
+#include <unordered_map>
+
+// The channel screen measures every title for the bar's content width and
+// the bar measures it again for its layout: the second time comes from
+// here. Bounded, so that titles seen once in a while do not pile up.
 CGFloat TitleView::titleWidth(const std::string& title) {
-    return sizeWithFont(title, UIFont::fontWithNameSize(kMeasureFont, kMeasureSize)).width;
+    static std::unordered_map<std::string, CGFloat> measured;
+    if (auto known = measured.find(title); known != measured.end()) return known->second;
+    static const std::shared_ptr<UIFont> font = UIFont::fontWithNameSize(kMeasureFont, kMeasureSize);
+    const CGFloat width = sizeWithFont(title, font).width;
+    if (measured.size() >= kMeasuredTitlesKept) measured.clear();
+    measured.emplace(title, width);
+    return width;
 }
 
 std::string TitleView::titleOfEntry(const Value& entry) {
@@ -30,42 +42,73 @@ std::shared_ptr<TitleView> TitleView::initWithFrameTitlesTitleSetTitleFontConten
     const CGFloat C = bar->contentSize().width;
     const long n = static_cast<long>(titles.count());
     const CGFloat gap = (C - contentTitle) / static_cast<CGFloat>(n + 1);
+    bar->font_ = font;
+    bar->slots_.reserve(static_cast<std::size_t>(n));
+    bar->btnArray_.resize(static_cast<std::size_t>(n));
     CGFloat x = gap / 2;
     for (long i = 0; i < n; ++i) {
-        const std::string title = titleOfEntry(titles.objectAtIndex(static_cast<std::size_t>(i)));
+        std::string title = titleOfEntry(titles.objectAtIndex(static_cast<std::size_t>(i)));
         const CGFloat width = gap + titleWidth(title);
-        auto button = UIButton::buttonWithType(UIButtonTypeCustom);
-        button->setFrame(CGRectMake(x, 0, width, frame.size.height));
-        button->setTag(i);
-        button->setTitleForState(title, UIControlStateNormal);
-        button->titleLabel()->setFont(font);
-        button->setTitleColorForState(UIColor::blackColor(), UIControlStateNormal);
-        button->setTitleColorForState(UIColor::colorWithRedGreenBlueAlpha(6 / 255.0, 131 / 255.0, 240 / 255.0, 1),
-                                      UIControlStateSelected);
-        button->addTargetActionForControlEvents(bar, &TitleView::tapEvent, UIControlEventTouchUpInside);
-        button->setSelected(i == 0);
-        bar->addSubview(button);
-        bar->btnArray_.push_back(button);
+        bar->slots_.push_back({std::move(title), CGRectMake(x, 0, width, frame.size.height)});
         bar->infoArray_.addObject(Value::dict({{"BtnWidth", static_cast<double>(static_cast<float>(x))}}));
         x += width;
     }
     auto line = std::make_shared<UIImageView>(UIImage::imageNamed("line_recom"));
     line->setFrame(CGRectMake(0, frame.size.height - 1, bar->contentSize().width, 1));
     bar->addSubview(line);
+    bar->line_ = line;
+    bar->makeButtonsNearView();
     return bar;
 }
 
+std::shared_ptr<UIButton> TitleView::buttonAtIndex(long index) {
+    if (index < 0 || index >= static_cast<long>(slots_.size())) return nullptr;
+    std::shared_ptr<UIButton>& made = btnArray_[static_cast<std::size_t>(index)];
+    if (made) return made;
+    const Slot& slot = slots_[static_cast<std::size_t>(index)];
+    auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+    button->setFrame(slot.frame);
+    button->setTag(index);
+    button->setTitleForState(slot.title, UIControlStateNormal);
+    button->titleLabel()->setFont(font_);
+    button->setTitleColorForState(UIColor::blackColor(), UIControlStateNormal);
+    button->setTitleColorForState(UIColor::colorWithRedGreenBlueAlpha(6 / 255.0, 131 / 255.0, 240 / 255.0, 1),
+                                  UIControlStateSelected);
+    button->addTargetActionForControlEvents(sharedAs<TitleView>(), &TitleView::tapEvent, UIControlEventTouchUpInside);
+    button->setSelected(index == selectedIndex_);
+    insertSubviewBelowSubview(button, line_);
+    ++madeButtons_;
+    made = button;
+    return made;
+}
+
+void TitleView::makeButtonsNearView() {
+    if (slots_.empty()) return;
+    const CGFloat W = std::max(bounds().size.width, UIScreen::mainScreen()->bounds().size.width);
+    const CGFloat from = contentOffset().x - W, to = contentOffset().x + 2 * W;
+    // The slots lie left to right: the first one ending past `from`, then on.
+    auto first = std::partition_point(slots_.begin(), slots_.end(),
+                                      [from](const Slot& slot) { return CGRectGetMaxX(slot.frame) <= from; });
+    for (auto it = first; it != slots_.end() && it->frame.origin.x < to; ++it)
+        buttonAtIndex(static_cast<long>(it - slots_.begin()));
+}
+
+void TitleView::contentOffsetDidChange() {
+    UIScrollView::contentOffsetDidChange();
+    makeButtonsNearView();
+}
+
 void TitleView::tapEvent(const std::shared_ptr<UIButton>& button) {
-    for (const auto& b : btnArray_) b->setSelected(false);
+    if (!button) return;
+    for (const auto& b : btnArray_)
+        if (b) b->setSelected(false);
+    selectedIndex_ = button->tag();  // also for the buttons made later
     button->setSelected(true);
     moveScrolViewWithIndex(button->tag());
     if (auto delegate = catedelegate_.lock()) delegate->categoryTitleViewSelect(button->tag());
 }
 
-void TitleView::scrollToIndex(long index) {
-    if (index < 0 || index >= static_cast<long>(btnArray_.size())) return;
-    tapEvent(btnArray_[static_cast<std::size_t>(index)]);
-}
+void TitleView::scrollToIndex(long index) { tapEvent(buttonAtIndex(index)); }
 
 void TitleView::moveScrolViewWithIndex(long index) {
     const CGFloat W = UIScreen::mainScreen()->bounds().size.width;

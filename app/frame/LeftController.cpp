@@ -95,11 +95,12 @@ void LeftController::viewWillAppear(bool animated) {
         delegate->sideViewController()->setNeedSwipeShowMenu(true);
 }
 
+// The menu rows are the channel screen's list, replaced whole: appending
+// would repeat every channel each time the list is loaded again.
 void LeftController::fillFromTitles() {
     auto delegate = appDelegate_.lock();
     auto chanel = delegate ? delegate->chanelVC() : nullptr;
-    if (chanel)
-        for (const auto& entry : chanel->titleArr().arrayValue()) cellArray_.addObject(entry);
+    cellArray_ = chanel ? chanel->titleArr() : Value::array();
     headerArray_.clear();
     table_view_->reloadData();
 }
@@ -108,8 +109,7 @@ void LeftController::fillFromStoredTitles() {
     const Value stored = dictionaryWithContentsOfFile(titlesPlistPath());
     auto delegate = appDelegate_.lock();
     auto chanel = delegate ? delegate->chanelVC() : nullptr;
-    if (chanel && stored.isDictionary())
-        for (const auto& entry : stored["data"].arrayValue()) chanel->titleArr().addObject(entry);
+    if (chanel && stored.isDictionary() && stored["data"].isArray()) chanel->titleArr() = stored["data"];
     fillFromTitles();
 }
 
@@ -127,10 +127,7 @@ void LeftController::loadTitlesArray() {
             // channels nor the cache the next offline start reads.
             if (!list.isArray()) return self->fillFromStoredTitles();
             auto delegate = self->appDelegate_.lock();
-            if (auto chanel = delegate ? delegate->chanelVC() : nullptr) {
-                chanel->titleArr() = Value::array();
-                for (const auto& entry : list.arrayValue()) chanel->titleArr().addObject(entry);
-            }
+            if (auto chanel = delegate ? delegate->chanelVC() : nullptr) chanel->titleArr() = list;
             self->fillFromTitles();
             writeToFileAtomically(Value::dict({{"data", list}}), titlesPlistPath(), true);
         },

@@ -9,14 +9,20 @@ std::shared_ptr<MRUserInfoManager> MRUserInfoManager::sharedMRUserInfoManager() 
     return shared;
 }
 
-void MRUserInfoManager::setupDefaultUser(const Value& reply) {
-    if (!reply.isDictionary()) return;
+bool MRUserInfoManager::setupDefaultUser(const Value& reply) {
+    if (!reply.isDictionary()) return false;
+    // No account, no session: the requests could not name the user.
+    if (reply["useraccounts"].stringValue().empty()) {
+        DLog("ERR:a sign-in without an account is refused");
+        return false;
+    }
     const auto user = MRUserInfo::sharedMRUserInfo();
     for (const auto& [key, value] : reply.dictionaryValue()) user->setFieldForKey(value, key);
     user->setIsAreadyLoggin(true);
     // The reply itself is what a later start restores from.
     Utils::saveDataTo(reply, kUserInfoArchiveName);
     DLog(user->fieldsByName());  // the log masks "usersign"
+    return true;
 }
 
 void MRUserInfoManager::userLogout() {

@@ -12,8 +12,9 @@ public:
 
     // Signs in from a dictionary: a sign-in reply, or the stored session.
     // Anything that is not a dictionary (nothing stored, an unreadable
-    // archive) leaves the user signed out and posts nothing.
-    void setupDefaultUser(const Value& reply);
+    // archive), or one without an account, leaves the user signed out,
+    // posts nothing and answers false.
+    bool setupDefaultUser(const Value& reply);
     // Signs out and deletes the stored session.
     void userLogout();
 };

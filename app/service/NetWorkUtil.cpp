@@ -57,7 +57,12 @@ std::shared_ptr<UIView> viewOf(const std::weak_ptr<UIViewController>& controller
 // "code" read as an integer: 200 and "200" succeed; a missing code is 0.
 bool isSuccessReply(const Value& reply) { return reply.objectForKey("code").intValue() == 200; }
 
-std::string messageOf(const Value& reply) { return reply.objectForKey("message").stringValue(); }
+// What a failed reply tells the user. A reply without "code" is no answer
+// of the service's: its "message" (often "成功") would read as success.
+std::string failureTextOf(const Value& reply) {
+    if (!reply.containsKey("code")) return kNetworkFailureText;
+    return reply.objectForKey("message").stringValue();
+}
 
 } // namespace
 
@@ -100,7 +105,7 @@ void NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(const std::string&
         DLog(Utils::dictionaryToJson(reply));
         if (request->callerIsGone()) return;
         if (!isSuccessReply(reply)) {
-            GLT::showServiceToast(viewOf(toastHost), messageOf(reply));
+            GLT::showServiceToast(viewOf(toastHost), failureTextOf(reply));
             if (fail) fail();
             return;
         }
@@ -177,7 +182,7 @@ void NetWorkUtil::uploadImageSuccessFailShowHud(const std::shared_ptr<UIImage>& 
         if (request->callerIsGone()) return;
         // Judged like every POST: only "code" 200 is an uploaded photo.
         if (!isSuccessReply(*reply)) {
-            GLT::showPlainToast(viewOf(toastHost), messageOf(*reply));
+            GLT::showPlainToast(viewOf(toastHost), failureTextOf(*reply));
             if (fail) fail();
             return;
         }

@@ -53,7 +53,11 @@ bool SqliteStatement::bind(const SqliteArguments& arguments) {
         switch (value.type()) {
         case Value::Type::Null: result = sqlite3_bind_null(statement_, index); break;
         case Value::Type::Bool:
-        case Value::Type::Integer: result = sqlite3_bind_int64(statement_, index, value.longLongValue()); break;
+        case Value::Type::Integer:
+            // SQLite's integers are signed 64-bit: one above them goes in as a real.
+            if (value.isUnsignedInteger()) result = sqlite3_bind_double(statement_, index, value.doubleValue());
+            else result = sqlite3_bind_int64(statement_, index, value.longLongValue());
+            break;
         case Value::Type::Real: result = sqlite3_bind_double(statement_, index, value.doubleValue()); break;
         case Value::Type::Text:
             result = sqlite3_bind_text64(statement_, index, value.text().data(), value.text().size(), SQLITE_TRANSIENT,

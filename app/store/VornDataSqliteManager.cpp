@@ -142,10 +142,13 @@ void VornDataSqliteManager::createDBTableWithNameWithColumnName(std::string_view
         sql += " " + *name + " " + text.substr(colon + 1) + ",";
     }
     sql.back() = ')';
-    std::string error;
-    if (!writeToFileAtomically(fields, tablePath(table), true, &error)) DLog("field list not written: " + error);
     db_->executeUpdate(sql);
-    DLog(db_->tableExists(table) ? "create sucess" : "create failed");
+    const bool created = db_->tableExists(table);
+    DLog(created ? "create sucess" : "create failed");
+    // The field list describes a table: none is written for one that is not there.
+    std::string error;
+    if (created && !writeToFileAtomically(fields, tablePath(table), true, &error))
+        DLog("field list not written: " + error);
     db_->close();
 }
 

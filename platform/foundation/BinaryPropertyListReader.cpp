@@ -120,7 +120,7 @@ private:
         if (!uintAt(at, 8, tableAt_, high) || !uintAt(at + 8, 8, tableAt_, rest))
             return fail("an object runs past its end");
         if (high == 0)
-            out = Value(static_cast<unsigned long long>(rest));  // beyond INT64_MAX: a real
+            out = Value(static_cast<unsigned long long>(rest));  // beyond INT64_MAX: unsigned
         else if (high == ~std::uint64_t{0} && (rest >> 63) != 0)
             out = Value(static_cast<long long>(rest));
         else

@@ -88,7 +88,10 @@ bool toJSON(const Value& v, int depth, ordered_json& out, std::string* error) {
     switch (v.type()) {
     case Value::Type::Null: out = nullptr; return true;
     case Value::Type::Bool: out = v.boolValue(); return true;
-    case Value::Type::Integer: out = static_cast<std::int64_t>(v.longLongValue()); return true;
+    case Value::Type::Integer:
+        if (v.isUnsignedInteger()) out = static_cast<std::uint64_t>(v.unsignedLongLongValue());
+        else out = static_cast<std::int64_t>(v.longLongValue());
+        return true;
     case Value::Type::Real:
         if (!std::isfinite(v.doubleValue())) return fail("a real that is not finite has no JSON form");
         out = v.doubleValue();

@@ -2,7 +2,10 @@
 // 64-bit patterns and dates as whole seconds since 2001 plus microseconds);
 // reading goes through our own readers, which keep what its readers lose:
 // the sign of a date's fraction, dates outside its 32-bit seconds, the sign
-// of large integers and NUL characters in texts.
+// of large integers and NUL characters in texts. Two things its writers
+// cannot be told directly are worked in: an unsigned integer above INT64_MAX
+// (a node that only its binary reader makes: a 16-byte integer) and the
+// sign of a real -0.0 in XML (written as a marker real, then replaced).
 #include "platform/foundation/PropertyListCodec.h"
 
 #include "platform/foundation/BinaryPropertyListReader.h"
@@ -11,8 +14,10 @@
 #include <plist/plist.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <set>
 
 namespace plistcodec {
 namespace {
@@ -23,6 +28,29 @@ struct NodeFree {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using Node = std::unique_ptr<void, NodeFree>;
+
+std::string bigEndianBytes(std::uint64_t v, int n) {
+    std::string bytes;
+    for (int i = n - 1; i >= 0; --i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// A node libplist writes as an unsigned integer: XML digits without a sign,
+// a 16-byte integer in binary. Its own constructor gives 8-byte (signed)
+// ones, so the node comes from a one-object binary list holding the value.
+plist_t unsignedIntegerNode(std::uint64_t value) {
+    std::string list = "bplist00";
+    list += '\x14' + bigEndianBytes(0, 8) + bigEndianBytes(value, 8);
+    const std::uint64_t table = list.size();
+    list += '\x08';                       // the one offset, one byte wide
+    list += std::string(6, '\0');
+    list += '\x01';                       // offset size
+    list += '\x01';                       // reference size
+    list += bigEndianBytes(1, 8) + bigEndianBytes(0, 8) + bigEndianBytes(table, 8);
+    plist_t node = nullptr;
+    plist_from_bin(list.data(), static_cast<std::uint32_t>(list.size()), &node);
+    return node;
+}
 
 bool fail(std::string* error, const std::string& why) {
     if (error) *error = why;
@@ -47,15 +75,28 @@ bool textIsWritable(std::string_view text, const Options& options, std::string* 
     return true;
 }
 
-plist_t toNode(const Value& v, const Options& options, int depth, std::string* error) {
+// What one write needs besides the caller's options.
+struct Writing {
+    const Options& options;
+    double negativeZeroMarker = 0;  // XML: the real that stands for -0.0
+};
+
+bool isNegativeZero(double d) { return d == 0 && std::signbit(d); }
+
+plist_t toNode(const Value& v, const Writing& writing, int depth, std::string* error) {
+    const Options& options = writing.options;
     if (depth > kMaxDepth) return fail(error, "nested too deeply"), nullptr;
     switch (v.type()) {
     case Value::Type::Null:
         if (options.nullAsUID) return plist_new_uid(0);
         return fail(error, "a property list cannot hold null"), nullptr;
     case Value::Type::Bool: return plist_new_bool(v.boolValue() ? 1 : 0);
-    case Value::Type::Integer: return plist_new_uint(static_cast<std::uint64_t>(v.longLongValue()));
-    case Value::Type::Real: return plist_new_real(v.doubleValue());
+    case Value::Type::Integer:
+        if (v.isUnsignedInteger()) return unsignedIntegerNode(v.unsignedLongLongValue());
+        return plist_new_uint(static_cast<std::uint64_t>(v.longLongValue()));
+    case Value::Type::Real:
+        if (options.xml && isNegativeZero(v.doubleValue())) return plist_new_real(writing.negativeZeroMarker);
+        return plist_new_real(v.doubleValue());
     case Value::Type::Text:
         if (!textIsWritable(v.text(), options, error)) return nullptr;
         return plist_new_string(v.text().c_str());
@@ -76,7 +117,7 @@ plist_t toNode(const Value& v, const Options& options, int depth, std::string* e
     case Value::Type::Array: {
         Node array(plist_new_array());
         for (const Value& item : v.arrayValue()) {
-            plist_t child = toNode(item, options, depth + 1, error);
+            plist_t child = toNode(item, writing, depth + 1, error);
             if (!child) return nullptr;
             plist_array_append_item(array.get(), child);
         }
@@ -86,7 +127,7 @@ plist_t toNode(const Value& v, const Options& options, int depth, std::string* e
         Node dict(plist_new_dict());
         for (const auto& [key, item] : v.dictionaryValue()) {
             if (!textIsWritable(key, options, error)) return nullptr;
-            plist_t child = toNode(item, options, depth + 1, error);
+            plist_t child = toNode(item, writing, depth + 1, error);
             if (!child) return nullptr;
             plist_dict_set_item(dict.get(), key.c_str(), child);
         }
@@ -96,12 +137,63 @@ plist_t toNode(const Value& v, const Options& options, int depth, std::string* e
     return nullptr;
 }
 
+// XML: a real no value of the list holds, written for each -0.0 and
+// replaced by "-0.0" in the text (a text's "<" is escaped, so the real's
+// element cannot occur inside one). Finds the reals and whether any is -0.0.
+void collectReals(const Value& v, std::set<std::uint64_t>& bits, bool& negativeZero, int depth) {
+    if (depth > kMaxDepth) return;
+    if (v.isReal()) {
+        const double d = v.doubleValue();
+        negativeZero = negativeZero || isNegativeZero(d);
+        std::uint64_t pattern = 0;
+        std::memcpy(&pattern, &d, sizeof pattern);
+        bits.insert(pattern);
+    }
+    for (const Value& item : v.arrayValue()) collectReals(item, bits, negativeZero, depth + 1);
+    for (const auto& [key, item] : v.dictionaryValue()) collectReals(item, bits, negativeZero, depth + 1);
+}
+
+double unusedMarkerReal(const std::set<std::uint64_t>& used) {
+    double marker = 1.2345678901234567e-300;
+    for (;;) {
+        std::uint64_t pattern = 0;
+        std::memcpy(&pattern, &marker, sizeof pattern);
+        if (!used.count(pattern)) return marker;
+        marker = std::nextafter(marker, 1.0);
+    }
+}
+
+// The element libplist writes for the real.
+std::string xmlElementOfReal(double d) {
+    Node node(plist_new_real(d));
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(node.get(), &bytes, &length);
+    std::unique_ptr<char, void (*)(char*)> hold(bytes, plist_to_xml_free);
+    const std::string text = bytes ? std::string(bytes, length) : std::string();
+    const std::size_t from = text.find("<real>"), to = text.find("</real>");
+    if (from == std::string::npos || to == std::string::npos) return {};
+    return text.substr(from, to + 7 - from);
+}
+
+void replaceAll(std::string& text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
 } // namespace
 
 std::optional<std::string> encode(const Value& root, NSPropertyListFormat format, Options options,
                                   std::string* error) {
     options.xml = format == NSPropertyListFormat::XML;
-    Node node(toNode(root, options, 0, error));
+    Writing writing{options};
+    bool negativeZero = false;
+    if (options.xml) {
+        std::set<std::uint64_t> reals;
+        collectReals(root, reals, negativeZero, 0);
+        if (negativeZero) writing.negativeZeroMarker = unusedMarkerReal(reals);
+    }
+    Node node(toNode(root, writing, 0, error));
     if (!node) return std::nullopt;
     char* bytes = nullptr;
     std::uint32_t length = 0;
@@ -109,7 +201,13 @@ std::optional<std::string> encode(const Value& root, NSPropertyListFormat format
         plist_to_xml(node.get(), &bytes, &length);
         std::unique_ptr<char, void (*)(char*)> hold(bytes, plist_to_xml_free);
         if (!bytes) return fail(error, "the property list could not be written"), std::nullopt;
-        return std::string(bytes, length);
+        std::string text(bytes, length);
+        if (negativeZero) {
+            const std::string marker = xmlElementOfReal(writing.negativeZeroMarker);
+            if (marker.empty()) return fail(error, "the property list could not be written"), std::nullopt;
+            replaceAll(text, marker, "<real>-0.0</real>");
+        }
+        return text;
     }
     plist_to_bin(node.get(), &bytes, &length);
     std::unique_ptr<char, void (*)(char*)> hold(bytes, plist_to_bin_free);

@@ -33,7 +33,7 @@ Value::Value(unsigned long i) : Value(static_cast<unsigned long long>(i)) {}
 
 Value::Value(unsigned long long i) {
     if (i > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()))
-        storage_ = static_cast<double>(i);
+        storage_ = static_cast<std::uint64_t>(i);
     else
         storage_ = static_cast<std::int64_t>(i);
 }
@@ -178,6 +178,10 @@ std::size_t Value::count() const {
 bool operator==(const Value& a, const Value& b) {
     if (a.isNumber() && b.isNumber()) {
         if (a.isReal() || b.isReal()) return a.doubleValue() == b.doubleValue();
+        // An unsigned integer is above every signed one.
+        if (a.isUnsignedInteger() || b.isUnsignedInteger())
+            return a.isUnsignedInteger() && b.isUnsignedInteger() &&
+                   a.unsignedLongLongValue() == b.unsignedLongLongValue();
         return a.longLongValue() == b.longLongValue();
     }
     if (a.type() != b.type()) return false;

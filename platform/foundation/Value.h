@@ -56,8 +56,9 @@ public:
     Value(long i) : storage_(std::int64_t{i}) {}
     Value(long long i) : storage_(std::int64_t{i}) {}
     Value(unsigned i) : storage_(std::int64_t{i}) {}
-    Value(unsigned long i);       // above INT64_MAX becomes a real
-    Value(unsigned long long i);  // above INT64_MAX becomes a real
+    // Above INT64_MAX still an integer, kept unsigned (isUnsignedInteger).
+    Value(unsigned long i);
+    Value(unsigned long long i);
     Value(float r) : storage_(double{r}) {}
     Value(double r) : storage_(r) {}
     Value(const char* text) : storage_(std::string(text ? text : "")) {}
@@ -80,10 +81,14 @@ public:
     static Value date(double timeIntervalSince1970) { return Value(Date{timeIntervalSince1970}); }
     static const Value& null();
 
-    Type type() const { return static_cast<Type>(storage_.index()); }
+    Type type() const {
+        return storage_.index() == kUnsignedIndex ? Type::Integer : static_cast<Type>(storage_.index());
+    }
     bool isNull() const { return type() == Type::Null; }
     bool isBool() const { return type() == Type::Bool; }
     bool isInteger() const { return type() == Type::Integer; }
+    // An integer from 2^63 to 2^64 - 1: one no signed 64-bit value holds.
+    bool isUnsignedInteger() const { return storage_.index() == kUnsignedIndex; }
     bool isReal() const { return type() == Type::Real; }
     // Bool, integer or real: what an NSNumber held.
     bool isNumber() const { return isBool() || isInteger() || isReal(); }
@@ -110,6 +115,9 @@ public:
     int intValue() const;
     long integerValue() const;
     long long longLongValue() const;
+    // An unsigned integer as it is; anything else as longLongValue(), with
+    // negative values 0.
+    unsigned long long unsignedLongLongValue() const;
     float floatValue() const;
     double doubleValue() const;
     // Texts: true on "Y", "y", "T", "t" or a digit 1-9 after white space and
@@ -175,10 +183,12 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
+    // In the order of Type; the unsigned integers above INT64_MAX last.
     using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string,
                                  std::shared_ptr<const Bytes>, Date,
                                  std::shared_ptr<const Array>,
-                                 std::shared_ptr<const Dictionary>>;
+                                 std::shared_ptr<const Dictionary>, std::uint64_t>;
+    static constexpr std::size_t kUnsignedIndex = 9;
     template <typename T> T& unshared();
 
     Storage storage_;

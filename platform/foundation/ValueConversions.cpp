@@ -112,11 +112,19 @@ template <typename Int> Int clampInteger(long long v) {
 long long Value::longLongValue() const {
     switch (type()) {
     case Type::Bool: return std::get<bool>(storage_) ? 1 : 0;
-    case Type::Integer: return std::get<std::int64_t>(storage_);
+    case Type::Integer:
+        if (isUnsignedInteger()) return std::numeric_limits<long long>::max();
+        return std::get<std::int64_t>(storage_);
     case Type::Real: return clampReal<long long>(std::get<double>(storage_));
     case Type::Text: return textToLongLong(text());
     default: return 0;
     }
+}
+
+unsigned long long Value::unsignedLongLongValue() const {
+    if (isUnsignedInteger()) return std::get<std::uint64_t>(storage_);
+    const long long v = longLongValue();
+    return v < 0 ? 0 : static_cast<unsigned long long>(v);
 }
 
 long Value::integerValue() const {
@@ -132,7 +140,9 @@ int Value::intValue() const {
 double Value::doubleValue() const {
     switch (type()) {
     case Type::Bool: return std::get<bool>(storage_) ? 1.0 : 0.0;
-    case Type::Integer: return static_cast<double>(std::get<std::int64_t>(storage_));
+    case Type::Integer:
+        if (isUnsignedInteger()) return static_cast<double>(std::get<std::uint64_t>(storage_));
+        return static_cast<double>(std::get<std::int64_t>(storage_));
     case Type::Real: return std::get<double>(storage_);
     case Type::Text: return textToDouble(text());
     default: return 0;
@@ -144,7 +154,7 @@ float Value::floatValue() const { return static_cast<float>(doubleValue()); }
 bool Value::boolValue() const {
     switch (type()) {
     case Type::Bool: return std::get<bool>(storage_);
-    case Type::Integer: return std::get<std::int64_t>(storage_) != 0;
+    case Type::Integer: return isUnsignedInteger() || std::get<std::int64_t>(storage_) != 0;
     case Type::Real: return std::get<double>(storage_) != 0;
     case Type::Text: return textToBool(text());
     default: return false;

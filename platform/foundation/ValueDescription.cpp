@@ -78,7 +78,9 @@ void describe(const Value& v, int depth, std::string& out) {
     switch (v.type()) {
     case Value::Type::Null: out += "<null>"; break;
     case Value::Type::Bool: out += v.boolValue() ? "1" : "0"; break;
-    case Value::Type::Integer: out += std::to_string(v.longLongValue()); break;
+    case Value::Type::Integer:
+        out += v.isUnsignedInteger() ? std::to_string(v.unsignedLongLongValue()) : std::to_string(v.longLongValue());
+        break;
     case Value::Type::Real: out += realText(v.doubleValue()); break;
     case Value::Type::Text: out += v.text(); break;
     case Value::Type::Data: out += dataText(v.bytes()); break;

@@ -6,6 +6,7 @@
 #include "platform/foundation/NSString.h"
 
 #include <charconv>
+#include <limits>
 #include <cstdint>
 
 namespace plistcodec {
@@ -64,8 +65,26 @@ std::optional<double> parseDate(std::string_view s) {
     return static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second) + fraction;
 }
 
+// Decimal, or hexadecimal after "0x" as readers of the format take it
+// (plistlib among them); either with a sign. Up to 2^64 - 1 and down to
+// -2^63; 2^63 and above are unsigned integers.
+std::optional<Value> parseHexInteger(std::string_view s) {
+    const bool negative = !s.empty() && s.front() == '-';
+    if (negative || (!s.empty() && s.front() == '+')) s.remove_prefix(1);
+    if (s.size() < 3 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return std::nullopt;
+    s.remove_prefix(2);
+    unsigned long long magnitude = 0;
+    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), magnitude, 16);
+    if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    if (!negative) return Value(magnitude);
+    constexpr unsigned long long kLowest = 1ull << 63;  // the magnitude of INT64_MIN
+    if (magnitude > kLowest) return std::nullopt;
+    return Value(magnitude == kLowest ? std::numeric_limits<long long>::min() : -static_cast<long long>(magnitude));
+}
+
 std::optional<Value> parseInteger(std::string_view s) {
     s = trimmed(s);
+    if (auto hex = parseHexInteger(s)) return hex;
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     long long signedValue = 0;
     auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), signedValue);

@@ -5,8 +5,9 @@
 // A view's own layer holds the view's geometry: the view's frame, bounds,
 // center and transform read and write the layer's bounds, position and
 // transform (anchor point in the middle), so changing either keeps both
-// true. Sublayers added with addSublayer are drawn over the layer's own
-// content and under the subviews of its view.
+// true. A view's layer has its subviews' layers among its sublayers, kept in
+// step by the view; the layer draws its sublayers in that one order, over
+// its own content, so a layer added after a subview lies over that subview.
 #pragma once
 
 #include "platform/uikit/CALayerAnimation.h"
@@ -113,7 +114,8 @@ public:
     CGFloat shadowRadius() const { return shadowRadius_; }
     void setShadowRadius(CGFloat radius) { shadowRadius_ = radius; }
 
-    // Tree of extra layers (a view's subviews are not in it).
+    // Tree of layers; a view's subviews' layers are in it too (their
+    // delegate() is the subview).
     std::shared_ptr<CALayer> superlayer() const { return superlayer_.lock(); }
     const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return sublayers_; }
     void addSublayer(const std::shared_ptr<CALayer>& layer);

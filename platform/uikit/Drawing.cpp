@@ -73,8 +73,15 @@ void clipToLayer(cairo_t* cr, const CALayer& layer) {
     cairo_clip(cr);
 }
 
-void drawSublayers(cairo_t* cr, const CALayer& layer) {
-    for (const auto& sub : layer.sublayers()) drawLayer(cr, *sub);
+void drawView(cairo_t* cr, const std::shared_ptr<UIView>& view, bool placeSelf, double scale, bool shown = false);
+void drawPlainLayer(cairo_t* cr, const CALayer& layer, double scale);
+
+// In their one order, bottom first: plain layers and subviews' layers alike.
+void drawSublayers(cairo_t* cr, const CALayer& layer, double scale) {
+    for (const auto& sub : layer.sublayers()) {
+        if (auto view = sub->delegate()) drawView(cr, view, true, scale);
+        else drawPlainLayer(cr, *sub, scale);
+    }
 }
 
 // Opacity below 1 draws the whole subtree into a group first, so overlapping
@@ -92,8 +99,7 @@ void withOpacity(cairo_t* cr, double opacity, Body body) {
 }
 
 // shown: draw the view even when hidden (a window asked for by name).
-void drawView(cairo_t* cr, const std::shared_ptr<UIView>& view, bool placeSelf, double scale,
-              bool shown = false) {
+void drawView(cairo_t* cr, const std::shared_ptr<UIView>& view, bool placeSelf, double scale, bool shown) {
     const CALayer& layer = *view->layer();
     if ((view->isHidden() && !shown) || layer.opacity() <= 0) return;
     cairo_save(cr);
@@ -113,8 +119,7 @@ void drawView(cairo_t* cr, const std::shared_ptr<UIView>& view, bool placeSelf, 
             view->drawRect(view->bounds());
             UIGraphicsPopContext();
         }
-        drawSublayers(cr, layer);
-        for (const auto& sub : view->subviews()) drawView(cr, sub, true, scale);
+        drawSublayers(cr, layer, scale);
         cairo_restore(cr);
         drawBorder(cr, layer);
     });
@@ -165,6 +170,21 @@ bool writeScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, bool sho
     return writeDataToFile(*png, path, true, error);
 }
 
+void drawPlainLayer(cairo_t* cr, const CALayer& layer, double scale) {
+    if (layer.isHidden() || layer.opacity() <= 0) return;
+    cairo_save(cr);
+    applyPlacement(cr, layer);
+    withOpacity(cr, layer.opacity(), [&] {
+        cairo_save(cr);
+        if (layer.masksToBounds()) clipToLayer(cr, layer);
+        drawLayerBody(cr, layer);
+        drawSublayers(cr, layer, scale);
+        cairo_restore(cr);
+        drawBorder(cr, layer);
+    });
+    cairo_restore(cr);
+}
+
 }  // namespace
 
 namespace drawing_internal {
@@ -175,17 +195,7 @@ void drawLayer(cairo_t* cr, const CALayer& layer) {
         drawView(cr, view, true, 1);
         return;
     }
-    cairo_save(cr);
-    applyPlacement(cr, layer);
-    withOpacity(cr, layer.opacity(), [&] {
-        cairo_save(cr);
-        if (layer.masksToBounds()) clipToLayer(cr, layer);
-        drawLayerBody(cr, layer);
-        drawSublayers(cr, layer);
-        cairo_restore(cr);
-        drawBorder(cr, layer);
-    });
-    cairo_restore(cr);
+    drawPlainLayer(cr, layer, 1);
 }
 
 }  // namespace drawing_internal

@@ -178,6 +178,7 @@ void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, std::size
         if (from < index) --index;
         index = std::min(index, subviews_.size());
         subviews_.insert(subviews_.begin() + static_cast<long>(index), keep);
+        stackLayerOfSubviewAt(index);
         return;
     }
     auto self = std::static_pointer_cast<UIView>(weak_from_this().lock());
@@ -189,6 +190,7 @@ void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, std::size
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<long>(index), keep);
     keep->superview_ = this;
+    stackLayerOfSubviewAt(index);
     if (oldWindow != newWindow) keep->notifyWindowChange(nullptr, nullptr);
     keep->didMoveToSuperview();
     didAddSubview(keep);
@@ -216,6 +218,7 @@ void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
     auto keep = *it;
     subviews_.erase(it);
     subviews_.push_back(keep);
+    stackLayerOfSubviewAt(subviews_.size() - 1);
 }
 
 void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
@@ -224,11 +227,34 @@ void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
     auto keep = *it;
     subviews_.erase(it);
     subviews_.insert(subviews_.begin(), keep);
+    stackLayerOfSubviewAt(0, true);
 }
 
 void UIView::exchangeSubviewAtIndexWithSubviewAtIndex(std::size_t a, std::size_t b) {
     if (a >= subviews_.size() || b >= subviews_.size()) return;
     std::swap(subviews_[a], subviews_[b]);
+    auto& layers = layer_->sublayers_;
+    auto first = std::find(layers.begin(), layers.end(), subviews_[a]->layer_);
+    auto second = std::find(layers.begin(), layers.end(), subviews_[b]->layer_);
+    if (first != layers.end() && second != layers.end()) std::iter_swap(first, second);
+}
+
+// A view's layer draws its sublayers in one order, and its subviews' layers
+// are among them: a plain layer added after a subview lies over it.
+void UIView::stackLayerOfSubviewAt(std::size_t index, bool toBottom) {
+    const std::shared_ptr<CALayer>& moved = subviews_[index]->layer_;
+    auto& layers = layer_->sublayers_;
+    // A view just added is in no list of ours: appending it costs nothing.
+    if (moved->superlayer_.lock() == layer_)
+        layers.erase(std::remove(layers.begin(), layers.end(), moved), layers.end());
+    auto at = layers.end();  // the last subview: on top of every layer
+    if (toBottom || (index == 0 && subviews_.size() > 1)) {
+        at = layers.begin();
+    } else if (index + 1 < subviews_.size()) {
+        at = std::find(layers.begin(), layers.end(), subviews_[index + 1]->layer_);
+    }
+    layers.insert(at, moved);
+    moved->superlayer_ = layer_;
 }
 
 void UIView::detachFromSuperview(bool notify) {
@@ -240,6 +266,9 @@ void UIView::detachFromSuperview(bool notify) {
     auto keep = *it;  // alive until we are done
     if (notify) parent->willRemoveSubview(keep);
     parent->subviews_.erase(it);
+    auto& layers = parent->layer_->sublayers_;
+    layers.erase(std::remove(layers.begin(), layers.end(), layer_), layers.end());
+    layer_->superlayer_.reset();
     superview_ = nullptr;
 }
 

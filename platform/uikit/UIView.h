@@ -255,6 +255,11 @@ private:
     void autoresizeSubviews(CGSize oldSize);
     void autoresize(CGSize oldSuperSize, CGSize newSuperSize);
     void detachFromSuperview(bool notify);
+    // Puts the layer of subviews_[index] among this layer's sublayers where
+    // the subview now stands: on top for the last, at the bottom for the
+    // first of several (or when sent to the back), else right below the
+    // next subview's layer.
+    void stackLayerOfSubviewAt(std::size_t index, bool toBottom = false);
     void notifyWindowChange(const std::shared_ptr<UIWindow>& oldWindow,
                             const std::shared_ptr<UIWindow>& newWindow);
     void layoutNow();

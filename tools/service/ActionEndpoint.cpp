@@ -11,17 +11,18 @@ bool startsWith(const std::string& text, std::string_view prefix) { return text.
 
 // The form of the request: form-encoded, or multipart for the photo upload
 // (its plain parts are fields, its file parts files). The refusal, if any.
-std::optional<Json> readForm(const httplib::Request& request, Form& form, std::map<std::string, UploadedFile>& files) {
+std::optional<Json> readForm(const httplib::Request& request, const ActionBody& body, Form& form,
+                             std::map<std::string, UploadedFile>& files) {
     const std::string type = request.get_header_value("Content-Type");
     if (startsWith(type, "application/x-www-form-urlencoded")) {
         std::string error;
-        auto parsed = parseUrlEncodedForm(request.body, error);
+        auto parsed = parseUrlEncodedForm(body.text, error);
         if (!parsed) return errorReply(kCodeBadParameter, error);
         form = std::move(*parsed);
         return std::nullopt;
     }
     if (request.is_multipart_form_data()) {
-        for (const auto& [name, part] : request.files) {
+        for (const auto& [name, part] : body.parts) {
             if (!part.filename.empty()) {
                 files.emplace(name, UploadedFile{part.filename, part.content_type, part.content});
             } else if (!isValidUtf8(name) || !isValidUtf8(part.content) || !form.add(name, part.content)) {
@@ -43,7 +44,7 @@ std::optional<Account> ActionEndpoint::userOf(const Form& form) {
 }
 
 ActionEndpoint::Answer ActionEndpoint::answer(const std::string& handler, const std::string& name,
-                                              const httplib::Request& request) {
+                                              const httplib::Request& request, const ActionBody& body) {
     Answer a;
     const Action* action = findAction(handler, name);
     if (!action) {
@@ -65,7 +66,7 @@ ActionEndpoint::Answer ActionEndpoint::answer(const std::string& handler, const 
 
     Form form;
     std::map<std::string, UploadedFile> files;
-    if (auto refusal = readForm(request, form, files)) {
+    if (auto refusal = readForm(request, body, form, files)) {
         a.reply = *refusal;
         return a;
     }
@@ -89,18 +90,28 @@ ActionEndpoint::Answer ActionEndpoint::answer(const std::string& handler, const 
     return a;
 }
 
-void ActionEndpoint::handle(const httplib::Request& request, httplib::Response& response) {
+void ActionEndpoint::handle(const httplib::Request& request, const ActionBody& body, httplib::Response& response) {
     const std::string handler = request.matches[1];
     const std::string name = request.matches[2];
     Answer a;
     try {
-        a = answer(handler, name, request);
+        a = answer(handler, name, request, body);
     } catch (const std::exception& e) {
         // The reason stays in the service's log; the client gets the convention.
         if (log) log(std::string("error in ") + handler + "/" + name + ": " + e.what());
         a = Answer{};
         a.reply = errorReply(kCodeServerError, "服务器内部错误");
     }
+    write(request, a, response);
+}
+
+void ActionEndpoint::refuseTooLarge(const httplib::Request& request, httplib::Response& response) {
+    Answer a;  // HTTP 200: refusals are told by "code", as every other one
+    a.reply = errorReply(kCodeTooLarge, "请求内容过长");
+    write(request, a, response);
+}
+
+void ActionEndpoint::write(const httplib::Request& request, const Answer& a, httplib::Response& response) {
     response.status = a.status;
     response.set_content(replyText(a.reply), a.contentType);
     if (log) {

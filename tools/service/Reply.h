@@ -17,6 +17,7 @@ enum ReplyCode : int {
     kCodeNotSignedIn = 401,       // the action needs a valid user signature
     kCodeBadSignature = 403,      // wrong application id or signature
     kCodeNotFound = 404,          // unknown action, video, star or picture set
+    kCodeTooLarge = 413,          // a request body over the service's payload limit
     kCodeServerError = 500,
 };
 

@@ -5,6 +5,7 @@
 #include "tools/service/ByteRanges.h"
 #include "tools/service/FaultControl.h"
 #include "tools/service/Fixtures.h"
+#include "tools/service/Form.h"
 #include "tools/service/PictureMaker.h"
 #include "tools/service/StateStore.h"
 
@@ -34,12 +35,6 @@ void answerJson(httplib::Response& response, int status, const Json& body) {
     response.set_content(replyText(body), kJson);
 }
 
-// The fields of a control request, from its form body or its query.
-Form controlForm(const httplib::Request& request) {
-    Form form;
-    for (const auto& [name, value] : request.params) form.add(name, value);
-    return form;
-}
 
 } // namespace
 
@@ -73,6 +68,9 @@ struct WebService::Impl {
     void servePicture(const httplib::Request& request, httplib::Response& response);
     void servePhoto(const httplib::Request& request, httplib::Response& response);
     void serveMedia(const httplib::Request& request, httplib::Response& response);
+    void serveAction(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader);
+    std::optional<Form> controlForm(const httplib::Request& request, httplib::Response& response,
+                                    const httplib::ContentReader& reader);
     void serveStatic(const httplib::Request& request, httplib::Response& response, const std::string& bytes,
                      const char* contentType);
 };
@@ -223,6 +221,76 @@ void WebService::Impl::serveMedia(const httplib::Request& request, httplib::Resp
     serveStatic(request, response, bytes, "video/mp4");
 }
 
+namespace {
+
+enum class BodyRead { Whole, TooLarge, Broken };
+
+// Reads a request's body up to the payload limit, form-encoded or
+// multipart alike: the library's own reading caps form-encoded bodies far
+// lower (8 KB, a long feedback text) and answers a bare 413 for them.
+BodyRead readBody(const httplib::Request& request, const httplib::Response& response,
+                  const httplib::ContentReader& reader, ActionBody& body) {
+    std::size_t received = 0;
+    const auto fits = [&received](std::size_t n) {
+        received += n;
+        return received <= kLargestRequest;
+    };
+    bool read = false;
+    if (request.is_multipart_form_data()) {
+        std::string* content = nullptr;
+        read = reader(
+            [&](const httplib::MultipartFormData& part) {
+                content = &body.parts.emplace(part.name, part)->second.content;
+                return true;
+            },
+            [&](const char* data, std::size_t n) {
+                if (!fits(n) || !content) return false;
+                content->append(data, n);
+                return true;
+            });
+    } else {
+        read = reader([&](const char* data, std::size_t n) {
+            if (!fits(n)) return false;
+            body.text.append(data, n);
+            return true;
+        });
+    }
+    if (read) return BodyRead::Whole;
+    return received > kLargestRequest || response.status == 413 ? BodyRead::TooLarge : BodyRead::Broken;
+}
+
+} // namespace
+
+void WebService::Impl::serveAction(const httplib::Request& request, httplib::Response& response,
+                                   const httplib::ContentReader& reader) {
+    ActionBody body;
+    switch (readBody(request, response, reader, body)) {
+    case BodyRead::Whole: actions->handle(request, body, response); break;
+    case BodyRead::TooLarge: actions->refuseTooLarge(request, response); break;
+    case BodyRead::Broken: answerJson(response, 400, errorReply(kCodeBadParameter, "请求内容不完整")); break;
+    }
+}
+
+// The fields of a control request: its query, then its form body.
+std::optional<Form> WebService::Impl::controlForm(const httplib::Request& request, httplib::Response& response,
+                                                  const httplib::ContentReader& reader) {
+    Form form;
+    for (const auto& [name, value] : request.params) form.add(name, value);
+    ActionBody body;
+    if (readBody(request, response, reader, body) != BodyRead::Whole) {
+        answerJson(response, 400, errorReply(kCodeBadParameter, "请求内容过长或不完整"));
+        return std::nullopt;
+    }
+    std::string error;
+    auto fields = parseUrlEncodedForm(body.text, error);
+    if (!fields) {
+        answerJson(response, 400, errorReply(kCodeBadParameter, error));
+        return std::nullopt;
+    }
+    for (const auto& [name, value] : fields->fields()) form.add(name, value);
+    return form;
+}
+
 void WebService::Impl::routes() {
     // Nothing is answered before the fixtures and the state are ready.
     server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& response) {
@@ -232,7 +300,9 @@ void WebService::Impl::routes() {
     });
 
     server.Post(R"(/services/_Interface/([A-Za-z]+)/([A-Za-z]+))",
-                [this](const httplib::Request& q, httplib::Response& r) { actions->handle(q, r); });
+                [this](const httplib::Request& q, httplib::Response& r, const httplib::ContentReader& reader) {
+                    serveAction(q, r, reader);
+                });
 
     server.Get("/apps/index.html", [this](const httplib::Request& q, httplib::Response& r) {
         serveBytes(q, r, fixtures->sharePage, "text/html; charset=utf-8");
@@ -249,20 +319,21 @@ void WebService::Impl::routes() {
     server.Get(R"(/videos/([A-Za-z0-9_-]{1,64})\.mp4)",
                [this](const httplib::Request& q, httplib::Response& r) { serveMedia(q, r); });
 
-    server.Post("/_control/fault", [this](const httplib::Request& q, httplib::Response& r) {
-        if (auto refusal = faults.apply(controlForm(q))) {
-            answerJson(r, 400, *refusal);
-        } else {
-            answerJson(r, 200, okReply());
-        }
-    });
-    server.Post("/_control/file-fault", [this](const httplib::Request& q, httplib::Response& r) {
-        if (auto refusal = faults.applyFileFault(controlForm(q))) {
-            answerJson(r, 400, *refusal);
-        } else {
-            answerJson(r, 200, okReply());
-        }
-    });
+    // A reshaped reply may be a long list: these forms are read as the actions' are.
+    const auto control = [this](const char* path, std::optional<Json> (FaultControl::*apply)(const Form&)) {
+        server.Post(path, [this, apply](const httplib::Request& q, httplib::Response& r,
+                                        const httplib::ContentReader& reader) {
+            const std::optional<Form> form = controlForm(q, r, reader);
+            if (!form) return;
+            if (auto refusal = (faults.*apply)(*form)) {
+                answerJson(r, 400, *refusal);
+            } else {
+                answerJson(r, 200, okReply());
+            }
+        });
+    };
+    control("/_control/fault", &FaultControl::apply);
+    control("/_control/file-fault", &FaultControl::applyFileFault);
     server.Post("/_control/reset", [this](const httplib::Request&, httplib::Response& r) {
         faults.reset();
         answerJson(r, 200, okReply());

@@ -136,6 +136,15 @@ TEST_F(LoginTest, RegistrationThenSignInAsAUserDoesIt) {
     auto passwordField = field(loginForm->passwordRow());
     passwordField->setText("");
     type(passwordField, password);
+    // A code-200 reply with an empty account signs nobody in.
+    reshapeReply("logon", "useraccounts", R"("")");
+    tap(loginForm->loginButton());
+    settleTransitions();
+    EXPECT_FALSE(MRUserInfo::sharedMRUserInfo()->isAreadyLoggin());
+    EXPECT_EQ(delegate_->tabbarVC()->presentedViewController(), login);
+    resetFaults();
+    clock_->advance(2);
+
     tap(loginForm->loginButton());
     settleTransitions();
     EXPECT_TRUE(MRUserInfo::sharedMRUserInfo()->isAreadyLoggin());

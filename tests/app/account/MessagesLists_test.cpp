@@ -13,6 +13,7 @@
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/net/NetworkStatusSource.h"
 #include "platform/net/SCNetworkReachability.h"
+#include "platform/uikit/RefreshControls.h"
 #include "platform/uikit/UILabel.h"
 #include "tests/app/account/AccountFixture.h"
 
@@ -156,6 +157,30 @@ TEST_F(ListsTest, FavouritesEditModeRemovesOnlyWhatTheServiceRemoved) {
     mineNavigation()->popViewControllerAnimated(false);
     settleTransitions();
     EXPECT_TRUE(mineNavigation()->isToolbarHidden());
+}
+
+// Only the dictionaries of "videolist" make rows, and a list of the wrong
+// kind leaves the rows shown, on both lists that share the reading.
+TEST_F(ListsTest, FavouritesAndHistoryRowsComeOnlyFromVideoDictionaries) {
+    const std::string mixed = R"([1, "x", null, [], {"videocode": "1001", "videoname": "one"}])";
+    for (const char* action : {"MyCollection", "MyPlay"}) {
+        SCOPED_TRACE(action);
+        reshapeReply(action, "videolist", mixed);
+        std::shared_ptr<VideoRecordList> screen;
+        if (std::string(action) == "MyCollection") screen = push(std::make_shared<FavoriteVC>());
+        else screen = push(std::make_shared<HostoryVC>());
+        ASSERT_EQ(codesOf(screen->arrayList()), std::vector<std::string>{"1001"});
+        EXPECT_EQ(screen->table_view()->numberOfRowsInSection(0), 1);
+
+        reshapeReply(action, "videolist", R"("oops")");
+        refreshHeader(screen->table_view())->beginRefreshing();  // a pull
+        waitForReplies();
+        EXPECT_FALSE(refreshHeader(screen->table_view())->isRefreshing());
+        EXPECT_EQ(codesOf(screen->arrayList()), std::vector<std::string>{"1001"});
+        resetFaults();
+        mineNavigation()->popToRootViewControllerAnimated(false);
+        settleTransitions();
+    }
 }
 
 TEST_F(ListsTest, HistoryRemovesLocallyAndFollowsOpenTheStarPage) {

@@ -13,7 +13,10 @@
 #include "app/service/ServiceActions.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/uikit/ProgressHUD.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/RefreshControls.h"
+#include "app/browse/SearchRootVC.h"
 #include "tests/app/browse/BrowseFixture.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +171,62 @@ TEST_F(BrowseTest, RecommendFallsBackOnItsCacheWhenTheServiceFails) {
     screen->refreshData();
     waitForReplies();
     EXPECT_TRUE(screen->arrayList().empty());
+}
+
+TEST_F(BrowseTest, RecommendKeepsItsRowsOnAListOfTheWrongKind) {
+    bootToTabs();
+    auto screen = recommend();
+    ASSERT_EQ(screen->arrayList().size(), 10u);
+    reshapeReply("Recommend", "videolist", R"("oops")");
+    screen->refreshData();
+    waitForReplies();
+    EXPECT_EQ(screen->arrayList().size(), 10u);
+    EXPECT_EQ(screen->collection_view()->numberOfItemsInSection(0), 10);
+    EXPECT_FALSE(refreshHeader(screen->collection_view())->isRefreshing());
+    // Nor is the cache the next offline start reads replaced.
+    EXPECT_EQ(dictionaryWithContentsOfFile(documents() + "/recommend.plist")["data"].count(), 10u);
+}
+
+TEST_F(BrowseTest, TenThousandRecommendedItemsMakeOnlyTheVisibleCells) {
+    bootToTabs();
+    auto screen = recommend();
+    std::string list = "[";
+    for (int i = 0; i < 10000; ++i)
+        list += (i ? "," : "") + std::string(R"({"videocode":"v)") + std::to_string(i) + R"(","videoname":"第)" +
+                std::to_string(i) + R"(个"})";
+    list += "]";
+    reshapeReply("Recommend", "videolist", list);
+    screen->refreshData();
+    waitForReplies();
+    ASSERT_EQ(screen->arrayList().size(), 10000u);
+    EXPECT_EQ(screen->collection_view()->numberOfItemsInSection(0), 10000);
+    EXPECT_LT(screen->collection_view()->visibleCells().size(), 5u);
+}
+
+// Both browsing tabs carry the search entry in their navigation bar, next
+// to the AR button at the right edge; a tap opens the search screen.
+TEST_F(BrowseTest, TheRecommendAndChannelBarsOpenTheSearchScreen) {
+    bootToTabs();
+    for (unsigned long index : {0ul, 1ul}) {
+        SCOPED_TRACE(index);
+        auto navigation = tab(index);
+        auto root = navigation->viewControllers().front();
+        const auto& right = root->navigationItem().rightBarButtonItems();
+        ASSERT_EQ(right.size(), 2u);
+        auto search = std::dynamic_pointer_cast<UIButton>(right[1]->customView());
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->imageForState(UIControlStateNormal), UIImage::imageNamed("nav_search"));
+        EXPECT_TRUE(search->imageForState(UIControlStateNormal));
+        navigation->navigationBar()->layoutIfNeeded();
+        EXPECT_LT(CGRectGetMaxX(search->frame()), right[0]->customView()->frame().origin.x);
+        tap(search);
+        clock_->advance(1);
+        EXPECT_TRUE(std::dynamic_pointer_cast<SearchRootVC>(navigation->topViewController()));
+        navigation->popToRootViewControllerAnimated(false);
+        clock_->advance(1);
+    }
+    // The mine tab has no search entry.
+    EXPECT_EQ(tab(2)->viewControllers().front()->navigationItem().rightBarButtonItems().size(), 1u);
 }
 
 TEST_F(BrowseTest, TheFirstStartShowsTheGuideAndTheNextTheLaunchScreen) {

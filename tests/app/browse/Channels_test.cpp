@@ -8,6 +8,7 @@
 #include "app/browse/TitleView.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/net/HTTPReplyHold.h"
+#include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/RefreshControls.h"
 #include "platform/uikit/UIButton.h"
 #include "tests/app/browse/BrowseFixture.h"
@@ -200,6 +201,105 @@ TEST_F(ChannelsTest, OfflineStartTakesTheCachedChannels) {
     // The shipped list, once though both first requests failed.
     ASSERT_EQ(screen->titleArr().count(), 4u);
     EXPECT_EQ(screen->table_view()->titleCount(), 4);
+}
+
+TEST_F(ChannelsTest, APageKeepsItsRowsOnAListOfTheWrongKind) {
+    auto screen = showChannels();
+    auto pages = screen->table_view();
+    ASSERT_EQ(pages->listAtIndex(0).count(), 6u);
+    reshapeReply("Column", "columnlist", R"("oops")");
+    pages->refreshData();
+    waitForReplies();
+    EXPECT_EQ(pages->listAtIndex(0).count(), 6u);
+    EXPECT_EQ(pages->views()[0]->numberOfRowsInSection(0), 6);
+    EXPECT_FALSE(headerSpins(pages, 0));
+    EXPECT_EQ(dictionaryWithContentsOfFile(documents() + "/chanel.plist")["data"].count(), 6u);
+
+    // A channel list of the wrong kind keeps the channels too.
+    reshapeReply("Channel", "channellist", R"("oops")");
+    screen->getTitle();
+    waitForReplies();
+    EXPECT_EQ(screen->titleArr().count(), 6u);
+}
+
+// The user hears of a failure once: a failed channel list shows the cached
+// first page without a second request failing the same way, and an entry
+// that names no channel asks the service nothing.
+TEST_F(ChannelsTest, OneMessagePerFailureAndNoRequestWithoutAChannelId) {
+    setFault("Channel", "status-500");
+    ProgressHUD::resetRecords();
+    auto screen = showChannels(true);
+    const long failures = requestsFor("Channel");
+    ASSERT_GT(failures, 0);
+    std::vector<std::string> shown;
+    for (const std::string& text : ProgressHUD::shownTexts())
+        if (text != "加载中") shown.push_back(text);
+    EXPECT_EQ(shown, std::vector<std::string>(static_cast<std::size_t>(failures), "网络异常"));
+    EXPECT_EQ(requestsFor("Column"), 0);
+    auto pages = screen->table_view();
+    // The first page as chanel.plist has it (the shipped, empty one here).
+    EXPECT_EQ(pages->listAtIndex(0).count(), dictionaryWithContentsOfFile(documents() + "/chanel.plist")["data"].count());
+    EXPECT_FALSE(headerSpins(pages, 0));
+    resetFaults();
+
+    // An entry that is not a channel dictionary: its page stays empty.
+    reshapeReply("Channel", "channellist", R"([{"channelid": "1", "channelname": "明星"}, "garbage", {"channelname": "无号"}])");
+    auto fresh = std::make_shared<ChanelRootVC>();
+    chanel()->navigationController()->pushViewControllerAnimated(fresh, false);
+    clock_->advance(1);
+    waitForReplies();
+    ASSERT_EQ(fresh->titleArr().count(), 3u);
+    const long columns = requestsFor("Column");
+    ProgressHUD::resetRecords();
+    for (long page : {1L, 2L}) {
+        fresh->titleView()->btnArray()[static_cast<std::size_t>(page)]->sendActionsForControlEvents(
+            UIControlEventTouchUpInside);
+        clock_->settle();
+        waitForReplies();
+        EXPECT_TRUE(fresh->table_view()->listAtIndex(page).count() == 0) << page;
+        EXPECT_FALSE(headerSpins(fresh->table_view(), page)) << page;
+        fresh->table_view()->loadMoreData();
+        waitForReplies();
+    }
+    EXPECT_EQ(requestsFor("Column"), columns);
+    EXPECT_TRUE(ProgressHUD::shownTexts().empty());
+}
+
+// A reply of 10,000 channels: the bar, the pages and the side menu make
+// only what shows (the bar's buttons as they scroll into view), and every
+// channel stays reachable.
+TEST_F(ChannelsTest, TenThousandChannelsMakeOnlyWhatShows) {
+    constexpr int kChannels = 10000;
+    std::string list = "[";
+    for (int i = 0; i < kChannels; ++i)
+        list += (i ? "," : "") + std::string(R"({"channelid":")") + std::to_string(i + 1) + R"(","channelname":"频道)" +
+                std::to_string(i) + R"("})";
+    list += "]";
+    reshapeReply("Channel", "channellist", list);
+    auto screen = showChannels(true);
+    ASSERT_EQ(screen->titleArr().count(), static_cast<std::size_t>(kChannels));
+    auto bar = screen->titleView();
+    bar->layoutIfNeeded();
+    EXPECT_LT(bar->madeButtonCount(), 40u);
+    EXPECT_GT(bar->contentSize().width, 100000);
+    auto pages = screen->table_view();
+    ASSERT_EQ(pages->titleCount(), kChannels);
+    EXPECT_LT(pages->views()[0]->visibleCells().size(), 12u);
+
+    // The last channel, as the side menu selects it: its button is made,
+    // placed where the bar's layout puts it, and selected.
+    screen->scrollToIndex(kChannels - 1);
+    waitForReplies();
+    auto last = bar->buttonAtIndex(kChannels - 1);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->isSelected());
+    EXPECT_EQ(last->tag(), kChannels - 1);
+    // "BtnWidth" is single precision: at 658,000 points that is 1/16 point.
+    EXPECT_NEAR(last->frame().origin.x, bar->infoArray()[kChannels - 1]["BtnWidth"].doubleValue(), 0.07);
+    EXPECT_NEAR(bar->contentOffset().x, bar->contentSize().width - bar->bounds().size.width, 0.5);
+    EXPECT_FALSE(bar->buttonAtIndex(0)->isSelected());
+    EXPECT_EQ(pages->currentIndex(), kChannels - 1);
+    EXPECT_LT(bar->madeButtonCount(), 80u);
 }
 
 TEST(TitleBar, SpreadsTitlesThatFitAndScrollsOnesThatDoNot) {

@@ -104,6 +104,25 @@ TEST_F(LeftControllerTest, AReplyWithoutAChannelListKeepsTheStoredOne) {
     EXPECT_EQ(stored["data"].count(), 4u);
 }
 
+// Each load without a list takes the stored channels again: the menu and
+// the channel screen hold them once, however often it happens.
+TEST_F(LeftControllerTest, LoadsWithoutAListReplaceTheChannelsNeverAppend) {
+    reshapeReply("Channel", "channellist", R"("oops")");
+    auto left = openMenu();
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        EXPECT_EQ(rowNames(left), (std::vector<std::string>{"热门", "舞台", "综艺", "花絮"}));
+        EXPECT_EQ(delegate_->chanelVC()->titleArr().count(), 4u);
+        left->loadTitlesArray();
+        waitForReplies();
+    }
+    setFault("Channel", "status-500");
+    left->loadTitlesArray();
+    waitForReplies();
+    EXPECT_EQ(rowNames(left).size(), 4u);
+    EXPECT_EQ(delegate_->chanelVC()->titleArr().count(), 4u);
+}
+
 TEST_F(LeftControllerTest, NoReplyAndNoStoredListLeavesTheSectionEmptyButSelectable) {
     setFault("Channel", "status-500");
     delegate_ = boot();

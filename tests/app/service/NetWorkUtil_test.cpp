@@ -131,8 +131,9 @@ TEST_F(NetWorkUtilTest, RepliesAreJudgedByTheirCode) {
         {R"({"code":200,"message":"不该显示"})", 1, {}},
         {R"({"code":"200"})", 1, {}},
         {R"({"code":"501","message":"服务器繁忙"})", 0, {"服务器繁忙"}},
-        {R"({"message":"没有代码"})", 0, {"没有代码"}},
-        {R"({"channellist":[]})", 0, {""}},
+        // No "code" is no answer of the service's: its message is not shown.
+        {R"({"message":"成功"})", 0, {"网络异常"}},
+        {R"({"channellist":[]})", 0, {"网络异常"}},
     };
     for (const Case& c : cases) {
         ProgressHUD::resetRecords();
@@ -156,7 +157,7 @@ TEST_F(NetWorkUtilTest, RepliesAreJudgedByTheirCode) {
     const Outcome noCode = post(ServiceActions::Channel, Value::dict({{"page", "1"}}));
     EXPECT_EQ(noCode.successes, 0);
     EXPECT_EQ(noCode.failures, 1);
-    ASSERT_EQ(overlayTexts().size(), 1u);
+    EXPECT_EQ(overlayTexts(), std::vector<std::string>{"网络异常"});
 }
 
 TEST_F(NetWorkUtilTest, TransportFailuresShowTheNetworkToast) {

@@ -75,6 +75,23 @@ TEST_F(SessionTest, StartUpRestoresAStoredSessionOrStaysSignedOut) {
     EXPECT_EQ(Utils::loadDataFrom(kUserInfoArchiveName), kReply);
 }
 
+TEST_F(SessionTest, ASignInWithoutAnAccountIsRefused) {
+    manager().setupDefaultUser(kReply);
+    manager().userLogout();
+    posted_.clear();
+    for (const Value& account : {Value(), Value(""), Value(Value::array())}) {
+        Value reply = kReply;
+        if (account.isNull()) reply.removeObjectForKey("useraccounts");
+        else reply.setObjectForKey(account, "useraccounts");
+        EXPECT_FALSE(manager().setupDefaultUser(reply)) << account.description();
+        EXPECT_FALSE(user().isAreadyLoggin());
+        EXPECT_EQ(user().useraccounts(), "");
+        EXPECT_TRUE(Utils::loadDataFrom(kUserInfoArchiveName).isNull());
+    }
+    EXPECT_TRUE(posted_.empty());
+    EXPECT_TRUE(manager().setupDefaultUser(kReply));
+}
+
 TEST_F(SessionTest, NicknameAndPhotoStoreTheSessionTheEmailDoesNot) {
     manager().setupDefaultUser(kReply);
     user().setEmail("new@example.cn");

@@ -38,6 +38,15 @@ TEST_F(VornDataSqliteManagerTest, CreatingATableWritesItsFieldListUpperCased) {
     manager().createDBTableWithNameWithColumnName("empty", Value::array());
     EXPECT_FALSE(tableExists("broken"));
     EXPECT_FALSE(tableExists("empty"));
+    // A statement SQLite refuses (a column twice, a type that is no type)
+    // creates no table, and so no field list an insert would trust.
+    manager().createDBTableWithNameWithColumnName("twice", Value::array({"a:text", "A:text"}));
+    manager().createDBTableWithNameWithColumnName("badtype", Value::array({"a:text) x"}));
+    for (const char* table : {"twice", "badtype"}) {
+        EXPECT_FALSE(tableExists(table)) << table;
+        EXPECT_TRUE(VornDataSqliteManager::getTableFields(table).isNull()) << table;
+        EXPECT_FALSE(manager().insertTableWithValueDic(table, Value::dict({{"a", "x"}}))) << table;
+    }
     EXPECT_EQ(manager().getdbInfor()["name"].stringValue(), "notes");
 }
 

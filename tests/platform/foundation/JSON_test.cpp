@@ -49,7 +49,9 @@ TEST(JSON, LargeAndUnicodeValues) {
     EXPECT_EQ((*doc)[0].text(), "提示");
     EXPECT_EQ((*doc)[1].text(), "提");
     EXPECT_EQ((*doc)[2].longLongValue(), 9223372036854775807LL);
-    EXPECT_TRUE((*doc)[3].isReal()); // beyond a signed 64-bit integer
+    EXPECT_TRUE((*doc)[3].isUnsignedInteger()); // beyond a signed 64-bit integer, still whole
+    EXPECT_EQ((*doc)[3].unsignedLongLongValue(), 18446744073709551615ull);
+    EXPECT_EQ(*NSJSONSerialization::dataWithJSONObject(Value::array({(*doc)[3]})), "[18446744073709551615]");
     EXPECT_EQ((*doc)[4].intValue(), -5);
 }
 

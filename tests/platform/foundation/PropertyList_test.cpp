@@ -223,9 +223,10 @@ TEST(PropertyList, LargeIntegersKeepTheirSign) {
     std::optional<Value> binary =
         readPlist(binaryPropertyList({"\xA4\x01\x02\x03\x04", sixteenBytes, twoToThe63, minusOneIn16, minusOneIn8}));
     ASSERT_TRUE(binary);
-    EXPECT_TRUE((*binary)[0].isReal());
-    EXPECT_DOUBLE_EQ((*binary)[0].doubleValue(), 18446744073709551615.0);
-    EXPECT_DOUBLE_EQ((*binary)[1].doubleValue(), 9223372036854775808.0);
+    // Unsigned 64-bit values are integers, every digit kept.
+    EXPECT_TRUE((*binary)[0].isUnsignedInteger());
+    EXPECT_EQ((*binary)[0].unsignedLongLongValue(), 18446744073709551615ull);
+    EXPECT_EQ((*binary)[1].unsignedLongLongValue(), 9223372036854775808ull);
     EXPECT_EQ((*binary)[2], Value(-1));
     EXPECT_EQ((*binary)[3], Value(-1));
 
@@ -233,13 +234,47 @@ TEST(PropertyList, LargeIntegersKeepTheirSign) {
         "<plist><array><integer>18446744073709551615</integer><integer>9223372036854775808</integer>"
         "<integer>-9223372036854775808</integer><integer>9223372036854775807</integer></array></plist>");
     ASSERT_TRUE(xml);
-    EXPECT_DOUBLE_EQ((*xml)[0].doubleValue(), 18446744073709551615.0);
-    EXPECT_DOUBLE_EQ((*xml)[1].doubleValue(), 9223372036854775808.0);
+    EXPECT_EQ((*xml)[0], Value(18446744073709551615ull));
+    EXPECT_TRUE((*xml)[1].isInteger());
+    EXPECT_EQ((*xml)[1].unsignedLongLongValue(), 9223372036854775808ull);
     EXPECT_EQ((*xml)[2], Value(std::numeric_limits<long long>::min()));
     EXPECT_EQ((*xml)[3], Value(std::numeric_limits<long long>::max()));
     // Beyond 64 bits there is no value to give.
     EXPECT_FALSE(readPlist(binaryPropertyList({"\x14" + bigEndian(1, 8) + bigEndian(0, 8)})));
     EXPECT_FALSE(readPlist("<plist><integer>18446744073709551616</integer></plist>"));
+}
+
+// Written and read back in both formats, as plistlib has them: unsigned
+// 64-bit integers whole, the sign of -0.0, hexadecimal XML integers.
+TEST(PropertyList, UnsignedIntegersNegativeZeroAndHexadecimalIntegers) {
+    const Value list = Value::array({Value(18446744073709551615ull), Value(9223372036854775808ull),
+                                     Value(std::numeric_limits<long long>::max()), Value(-5), Value(-0.0),
+                                     Value(0.0), Value(1.2345678901234567e-300)});
+    for (NSPropertyListFormat format : {NSPropertyListFormat::XML, NSPropertyListFormat::Binary}) {
+        SCOPED_TRACE(format == NSPropertyListFormat::XML ? "XML" : "binary");
+        const std::string bytes = written(list, format);
+        std::optional<Value> back = readPlist(bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, list);
+        EXPECT_TRUE((*back)[0].isUnsignedInteger());
+        EXPECT_EQ((*back)[0].unsignedLongLongValue(), 18446744073709551615ull);
+        EXPECT_TRUE((*back)[4].isReal());
+        EXPECT_TRUE(std::signbit((*back)[4].doubleValue()));
+        EXPECT_FALSE(std::signbit((*back)[5].doubleValue()));
+        EXPECT_EQ((*back)[6].doubleValue(), 1.2345678901234567e-300);
+        if (format == NSPropertyListFormat::XML) {
+            EXPECT_NE(bytes.find("<integer>18446744073709551615</integer>"), std::string::npos) << bytes;
+            EXPECT_NE(bytes.find("<real>-0.0</real>"), std::string::npos) << bytes;
+        }
+    }
+
+    std::optional<Value> hex = readPlist("<plist><array><integer>0x1F</integer><integer>0XfF</integer>"
+                                         "<integer>0xFFFFFFFFFFFFFFFF</integer><integer>-0x10</integer>"
+                                         "<integer> 0x7 </integer></array></plist>");
+    ASSERT_TRUE(hex);
+    EXPECT_EQ(*hex, Value::array({31, 255, Value(18446744073709551615ull), -16, 7}));
+    for (const char* bad : {"0x", "0xG1", "0x10000000000000000", "-0x8000000000000001", "1F"})
+        EXPECT_FALSE(readPlist(std::string("<plist><integer>") + bad + "</integer></plist>")) << bad;
 }
 
 TEST(PropertyList, BinaryTextsKeepANulCharacter) {

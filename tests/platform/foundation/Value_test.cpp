@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <climits>
 
 TEST(Value, DictionaryKeepsInsertionOrder) {
@@ -164,6 +166,13 @@ TEST(Value, LiteralKinds) {
     EXPECT_TRUE(Value(true).isBool());
     EXPECT_TRUE(Value("x").isText());
     EXPECT_TRUE(Value(std::string_view("x")).isText());
-    EXPECT_TRUE(Value(18446744073709551615ULL).isReal());
+    // Above INT64_MAX still an integer: no digit is lost.
+    EXPECT_TRUE(Value(18446744073709551615ULL).isUnsignedInteger());
+    EXPECT_TRUE(Value(18446744073709551615ULL).isInteger());
+    EXPECT_EQ(Value(18446744073709551615ULL).stringValue(), "18446744073709551615");
+    EXPECT_EQ(Value(18446744073709551615ULL).longLongValue(), std::numeric_limits<long long>::max());
+    EXPECT_NE(Value(18446744073709551615ULL), Value(std::numeric_limits<long long>::max()));
+    EXPECT_EQ(Value(9223372036854775808ULL), Value(9223372036854775808.0));
+    EXPECT_FALSE(Value(1u).isUnsignedInteger());
     EXPECT_TRUE(Value(static_cast<const char*>(nullptr)).isText());
 }

@@ -3,6 +3,7 @@
 // half-transparent views. The file is read back and its pixels checked.
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSFileManager.h"
+#include "platform/uikit/CALayer.h"
 #include "platform/uikit/Drawing.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIColor.h"
@@ -126,6 +127,41 @@ TEST_F(DrawingTest, SnapshotsOfViewsAndErrors) {
     EXPECT_FALSE(error.empty());
     auto window = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
     EXPECT_FALSE(snapshotWindowToPNG(window, dir + "/no/such/folder/x.png", &error));
+}
+
+// A view's plain sublayers and its subviews' layers are one list, drawn in
+// its order: a rule added after a field lies over the field, one inserted
+// at the bottom lies under it, and moving the field moves its layer too.
+TEST_F(DrawingTest, SublayersAndSubviewsDrawInTheirOneOrder) {
+    auto row = std::make_shared<UIView>(CGRectMake(0, 0, 20, 10));
+    auto field = std::make_shared<UIView>(CGRectMake(0, 0, 20, 10));
+    field->setBackgroundColor(UIColor::whiteColor());
+    row->addSubview(field);
+    auto rule = CALayer::layer();
+    rule->setFrame(CGRectMake(0, 9, 10, 1));
+    rule->setBackgroundColor(UIColor::redColor());
+    row->layer()->addSublayer(rule);
+    auto under = CALayer::layer();
+    under->setFrame(CGRectMake(10, 0, 10, 10));
+    under->setBackgroundColor(UIColor::blueColor());
+    row->layer()->insertSublayerAtIndex(under, 0);
+    ASSERT_EQ(row->layer()->sublayers().size(), 3u);
+    EXPECT_EQ(row->layer()->sublayers()[1], field->layer());
+    EXPECT_EQ(row->layer()->sublayers()[1]->superlayer(), row->layer());
+
+    const UIImagePixel red{255, 0, 0, 255}, white{255, 255, 255, 255}, blue{0, 0, 255, 255};
+    auto image = snapshotViewToImage(row, 1);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixelAt(5, 9), red);      // the rule over the field
+    EXPECT_EQ(image->pixelAt(15, 5), white);   // the field over the bottom layer
+
+    row->bringSubviewToFront(field);
+    EXPECT_EQ(snapshotViewToImage(row, 1)->pixelAt(5, 9), white);
+    row->sendSubviewToBack(field);
+    EXPECT_EQ(snapshotViewToImage(row, 1)->pixelAt(15, 5), blue);
+    field->removeFromSuperview();
+    EXPECT_EQ(row->layer()->sublayers().size(), 2u);
+    EXPECT_EQ(field->layer()->superlayer(), nullptr);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ class BundleHoldsEveryPicture(unittest.TestCase):
 class ReaderFollowsTheCode(unittest.TestCase):
     SOURCE = textwrap.dedent('''\
         // imageNamed("in_a_comment") names nothing.
-        #include "x.h"
+        #include "app/screen/Names.h"
         const char* iconForKind(int kind) {
             switch (kind) {
             case 0: return "returned_icon";
@@ -87,6 +87,7 @@ class ReaderFollowsTheCode(unittest.TestCase):
             for (const auto& t : kTargets) button->setImage(UIImage::imageNamed(t.normal));
             setBack("a title tried as a picture");
             dictionary = Value::dict({{"dict_key", 1}});
+            search->setImage(UIImage::imageNamed(kSearchPicture));
         }
         ''')
 
@@ -96,12 +97,14 @@ class ReaderFollowsTheCode(unittest.TestCase):
             os.makedirs(os.path.join(root, "data", "bundle"))
             with open(os.path.join(root, "app", "screen", "Screen.cpp"), "w", encoding="utf-8") as f:
                 f.write(self.SOURCE)
+            with open(os.path.join(root, "app", "screen", "Names.h"), "w", encoding="utf-8") as f:
+                f.write('inline constexpr const char* kSearchPicture = "from_a_header";\n')
             with open(os.path.join(root, "data", "bundle", "menu.plist"), "w", encoding="utf-8") as f:
                 f.write("<plist><dict><key>image</key><string>from_plist</string></dict></plist>")
             found = set(names.scan(root))
         self.assertEqual(found, {"returned_icon", "other_returned_icon", "row_normal", "row_pressed",
                                  "ternary_on", "ternary_off", "helper_normal", "helper_selected",
-                                 "listed_a", "listed_b", "from_plist"})
+                                 "listed_a", "listed_b", "from_plist", "from_a_header"})
 
 
 if __name__ == "__main__":

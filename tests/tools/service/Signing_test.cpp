@@ -135,6 +135,30 @@ TEST_F(RequestCheckTest, MalformedFormsAreRefused) {
     EXPECT_EQ(Json::parse(json->body).value("code", 0), 400);
 }
 
+// Form-encoded bodies are read up to the service's own payload limit (a
+// long feedback text percent-encodes to well over 8 KB); a body over it is
+// answered with the convention's error, never a bare HTTP status.
+TEST_F(RequestCheckTest, FormsUpToThePayloadLimitAreReadAndLargerOnesRefusedInJson) {
+    std::string text;
+    for (int i = 0; i < 900; ++i) text += "\u53cd";  // 反: 9 bytes once percent-encoded
+    const auto feedback = postForm("AppManagement", "feedback",
+                                   clientForm({{"feedback", text}, {"contactinfo", ""}}, nullptr, options_.appId,
+                                              options_.signKey));
+    ASSERT_TRUE(feedback);
+    EXPECT_EQ(feedback->status, 200);
+    EXPECT_EQ(Json::parse(feedback->body, nullptr, false).value("code", 0), 200) << feedback->body;
+
+    const std::string huge = "page=" + std::string(9 * 1024 * 1024, 'x');
+    for (const char* type : {"application/x-www-form-urlencoded", "multipart/form-data; boundary=b"}) {
+        const auto refused = http_->Post("/services/_Interface/VideoHandler/Channel", huge, type);
+        ASSERT_TRUE(refused) << type;
+        EXPECT_EQ(refused->status, 200) << type;
+        const Json reply = Json::parse(refused->body, nullptr, false);
+        EXPECT_EQ(reply.value("code", 0), 413) << type;
+        EXPECT_FALSE(reply.value("message", "").empty()) << type;
+    }
+}
+
 TEST_F(RequestCheckTest, UnknownActionIsAnsweredWithCode404) {
     const Json reply = call("VideoHandler", "NoSuchAction");
     EXPECT_EQ(reply.value("code", 0), 404);

@@ -6,6 +6,7 @@
 #include "app/service/ServiceActions.h"
 #include "app/service/ServiceRequests.h"
 #include "app/service/Utils.h"
+#include "platform/foundation/ActivityLog.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/FileNameEscaping.h"
 #include "platform/foundation/JSON.h"
@@ -64,6 +65,18 @@ std::string failureTextOf(const Value& reply) {
     return reply.objectForKey("message").stringValue();
 }
 
+// "request Video/VideoList: ok" for the terminal; the bodies stay in the debug log.
+void logRequestOutcome(const std::string& url, const std::string& outcome) {
+    const std::string::size_type at = url.find("_Interface/");
+    const std::string action = at == std::string::npos ? url : url.substr(at + 11);
+    activityLog("request " + action + ": " + outcome);
+}
+
+std::string outcomeOf(const Value& reply) {
+    if (isSuccessReply(reply)) return "ok";
+    return "code " + reply.objectForKey("code").stringValue() + " " + messageOf(reply);
+}
+
 } // namespace
 
 Value NetWorkUtil::signedFormWithParameters(Value& parameters) {
@@ -99,10 +112,11 @@ void NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(const std::string&
     const Value form = signedFormWithParameters(parameters);
     DLog(form);
 
-    auto onReply = [request, toastHost, success, fail](const HTTPResponse&, const Value& reply) {
+    auto onReply = [url, request, toastHost, success, fail](const HTTPResponse&, const Value& reply) {
         ServiceRequests::shared().end(request);
         request->removeOverlay();
         DLog(Utils::dictionaryToJson(reply));
+        logRequestOutcome(url, outcomeOf(reply));
         if (request->callerIsGone()) return;
         if (!isSuccessReply(reply)) {
             GLT::showServiceToast(viewOf(toastHost), failureTextOf(reply));
@@ -113,9 +127,10 @@ void NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(const std::string&
         GLT::hideInRootView();
         success(reply);
     };
-    auto onFailure = [request, toastHost, fail](const HTTPError& error) {
+    auto onFailure = [url, request, toastHost, fail](const HTTPError& error) {
         ServiceRequests::shared().end(request);
         DLog(error.description());
+        logRequestOutcome(url, "failed: " + error.description());
         const bool callerIsGone = request->callerIsGone();
         if (fail && !callerIsGone) fail();
         request->removeOverlay();
@@ -198,13 +213,15 @@ void NetWorkUtil::uploadImageSuccessFailShowHud(const std::shared_ptr<UIImage>& 
 void NetWorkUtil::getJsonWithUrlSuccessFail(const std::string& url, const Value& parameters, Success success, Fail fail,
                                             const Caller& caller) {
     auto request = ServiceRequests::shared().begin(caller, nullptr);
-    auto onReply = [request, success](const HTTPResponse&, const Value& reply) {
+    auto onReply = [url, request, success](const HTTPResponse&, const Value& reply) {
         ServiceRequests::shared().end(request);
+        logRequestOutcome(url, "ok");
         if (!request->callerIsGone() && success) success(reply);
     };
-    auto onFailure = [request, fail](const HTTPError& error) {
+    auto onFailure = [url, request, fail](const HTTPError& error) {
         ServiceRequests::shared().end(request);
         DLog(error.description());
+        logRequestOutcome(url, "failed: " + error.description());
         if (!request->callerIsGone() && fail) fail();
     };
     request->operation = HTTPClient::client()->GET(url, parameters, std::move(onReply), std::move(onFailure));

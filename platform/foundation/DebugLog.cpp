@@ -1,6 +1,8 @@
 // The debug log entry and its masking of secrets.
 #include "platform/foundation/DebugLog.h"
 
+#include "platform/foundation/ActivityLog.h"
+
 #include <array>
 #include <cstdio>
 #include <mutex>
@@ -158,6 +160,9 @@ std::string debugLogFunctionName(std::string_view pretty) {
 void debugLogWrite(const char* function, int line, const Value& value) {
     std::string text = std::string(function ? function : "") + " [Line " + std::to_string(line) +
                        "] " + debugLogMasked(value).description();
+    // Errors also reach the short account a terminal shows.
+    if (value.isText() && value.text().rfind("ERR:", 0) == 0)
+        activityLog("error: " + debugLogMaskedText(value.text().substr(4)));
     std::lock_guard<std::mutex> lock(sinkMutex());
     if (sink()) {
         sink()(text);

@@ -138,8 +138,9 @@ std::shared_ptr<UIImage> imageFromSurface(cairo_surface_t* surface, double scale
     return std::make_shared<UIImage>(w, h, std::move(pixels), scale);
 }
 
-bool writeScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, bool shown,
-                 const std::string& path, std::string* error) {
+// The windows drawn back to front on white at the main screen's size and
+// scale; null when no bitmap can be made.
+std::shared_ptr<UIImage> renderScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, bool shown) {
     auto screen = UIScreen::mainScreen();
     CGRect bounds = screen->bounds();
     double scale = screen->scale();
@@ -147,9 +148,8 @@ bool writeScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, bool sho
     int h = static_cast<int>(std::ceil(bounds.size.height * scale));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        if (error) *error = "cannot make a bitmap of the screen";
         cairo_surface_destroy(surface);
-        return false;
+        return nullptr;
     }
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -162,6 +162,16 @@ bool writeScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, bool sho
     cairo_destroy(cr);
     auto image = imageFromSurface(surface, scale);
     cairo_surface_destroy(surface);
+    return image;
+}
+
+bool writeScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, bool shown,
+                 const std::string& path, std::string* error) {
+    auto image = renderScreen(windows, shown);
+    if (!image) {
+        if (error) *error = "cannot make a bitmap of the screen";
+        return false;
+    }
     auto png = UIImagePNGRepresentation(image);
     if (!png) {
         if (error) *error = "cannot encode the screen as PNG";
@@ -230,4 +240,8 @@ bool snapshotWindowToPNG(const std::shared_ptr<UIWindow>& window, const std::str
 
 bool snapshotScreenToPNG(const std::string& path, std::string* error) {
     return writeScreen(UIApplication::sharedApplication()->windows(), false, path, error);
+}
+
+std::shared_ptr<UIImage> snapshotScreenToImage() {
+    return renderScreen(UIApplication::sharedApplication()->windows(), false);
 }

@@ -31,3 +31,6 @@ bool snapshotWindowToPNG(const std::shared_ptr<UIWindow>& window, const std::str
                          std::string* error = nullptr);
 // Every visible window of the application, back to front, the same way.
 bool snapshotScreenToPNG(const std::string& path, std::string* error = nullptr);
+// Every visible window, back to front, as the screen shows them now; null
+// when no bitmap can be made.
+std::shared_ptr<UIImage> snapshotScreenToImage();

@@ -40,7 +40,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
             continue;
         }
         const bool known = name == "--port" || name == "--data" || name == "--state" ||
-                           name == "--app-id" || name == "--sign-key";
+                           name == "--app-id" || name == "--sign-key" || name == "--media";
         if (!known) {
             result.error = "unknown option " + name;
             return result;
@@ -66,6 +66,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
             o.statePath = value;
         } else if (name == "--app-id") {
             o.appId = value;
+        } else if (name == "--media") {
+            o.mediaDir = value;
         } else {
             o.signKey = value;
         }
@@ -74,10 +76,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
 }
 
 std::string usageText() {
-    return "usage: velora-service [--port N] [--data DIR] [--state FILE] [--app-id ID] [--sign-key KEY]\n"
+    return "usage: velora-service [--port N] [--data DIR] [--state FILE] [--media DIR] [--app-id ID] [--sign-key KEY]\n"
            "  --port N        port on 127.0.0.1 (default 8790; 0 chooses a free one)\n"
            "  --data DIR      fixture folder (default: the one next to the program)\n"
            "  --state FILE    SQLite file for accounts and lists (default: a temporary one)\n"
+           "  --media DIR     videos served at videos/NAME.mp4 and media/NAME.mp4 (default: none)\n"
            "  --app-id ID     application id the requests must carry (or VELORA_APP_ID)\n"
            "  --sign-key KEY  signing key of the requests (or VELORA_SIGN_KEY)\n"
            "The address is printed on one line once the service listens.\n"

@@ -6,6 +6,8 @@ velora=$1
 sandbox=$(mktemp -d)
 trap 'rm -rf "$sandbox"' EXIT
 export VELORA_SANDBOX=$sandbox
+# The program opens a window when a display is named; these runs are headless.
+unset DISPLAY WAYLAND_DISPLAY
 passed=0 failed=0
 check() { if [ "$2" = "$3" ]; then passed=$((passed + 1)); else echo "FAIL: $1: got $2, want $3"; failed=$((failed + 1)); fi; }
 

@@ -33,11 +33,12 @@ TEST(CommandLine, OptionsAndEnvironment) {
     EXPECT_EQ(line.options.appId, kDefaultAppId);
     EXPECT_EQ(line.options.signKey, kDefaultSignKey);
 
-    line = parseCommandLine({"--port", "0", "--state=/tmp/s.sqlite", "--data", "/d"}, getEnv);
+    line = parseCommandLine({"--port", "0", "--state=/tmp/s.sqlite", "--data", "/d", "--media", "/m"}, getEnv);
     EXPECT_TRUE(line.error.empty()) << line.error;
     EXPECT_EQ(line.options.port, 0);
     EXPECT_EQ(line.options.statePath, "/tmp/s.sqlite");
     EXPECT_EQ(line.options.dataDir, "/d");
+    EXPECT_EQ(line.options.mediaDir, "/m");
     EXPECT_EQ(line.options.appId, "envappid");
     EXPECT_EQ(line.options.signKey, "envkey");
 

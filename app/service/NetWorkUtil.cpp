@@ -74,7 +74,8 @@ void logRequestOutcome(const std::string& url, const std::string& outcome) {
 
 std::string outcomeOf(const Value& reply) {
     if (isSuccessReply(reply)) return "ok";
-    return "code " + reply.objectForKey("code").stringValue() + " " + messageOf(reply);
+    if (!reply.containsKey("code")) return "no code";
+    return "code " + reply.objectForKey("code").stringValue() + " " + reply.objectForKey("message").stringValue();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/zarvik/Heap.h"
 #include "platform/zarvik/Registry.h"
 #include "platform/zarvik/Zarvik.h"
+#include "platform/text/UTF16ToUTF8.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -53,33 +54,13 @@ std::u16string strings_from_utf8(const unsigned char* s, size_t n) {
   return out;
 }
 
+// Through the engine's own converter, so a string written by either side
+// reads back the same (a lone surrogate becomes U+FFFD).
 std::string strings_to_utf8(const char16_t* s, size_t n) {
-  std::string out;
-  out.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp < 0xE000) {
-      cp = 0xFFFD;  // a lone surrogate
-    }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
+  std::string out(n * kUTF8BytesPerUTF16Unit, '\0');
+  int length = 0;
+  UTF16ToUTF8(reinterpret_cast<const uint16_t*>(s), static_cast<int>(n), out.data(), length);
+  out.resize(static_cast<size_t>(length));
   return out;
 }
 

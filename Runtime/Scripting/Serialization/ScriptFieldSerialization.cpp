@@ -64,10 +64,10 @@ ScriptingObjectPtr NewConstructedObject(ScriptingClassPtr klass)
 {
     ScriptingObjectPtr object = scripting_object_new(klass);
     // A class without generated constructor code keeps its zeroed fields.
-    if (klass->default_ctor == nullptr)
+    if (scripting_class_get_default_constructor(klass) == nullptr)
         return object;
     ScriptingExceptionPtr exception = nullptr;
-    zarvik_runtime_object_init_exception(object, &exception);
+    scripting_object_init_exception(object, &exception);
     if (exception != nullptr)
     {
         const std::string message =
@@ -167,8 +167,9 @@ public:
             if (instance.data != nullptr)
                 m_Holder = GetOrCreateFieldInstance(field, instance, false);
         }
-        ScriptingClassPtr arrayClass = scripting_class_from_type(scripting_field_get_type(m_ItemField));
-        m_ElementClass = arrayClass != nullptr ? arrayClass->element_class : nullptr;
+        m_ElementClass = m_ItemField != nullptr
+                             ? scripting_type_get_class_or_element_class(scripting_field_get_type(m_ItemField))
+                             : nullptr;
     }
 
     ScriptingClassPtr GetElementClass() const { return m_ElementClass; }
@@ -267,9 +268,10 @@ template <class T> bool WritesBack(T& transfer)
 
 // ---- running ----
 
-void RunCursor(SerializationCommandCursor& cursor, void* transfer, const ScriptingInstance& instance)
+void RunCursor(SerializationCommandCursor& cursor, void* transfer, const ScriptingInstance& instance,
+               SerializationElementBudget* elementBudget)
 {
-    SerializationCommandContext context{instance, &cursor, transfer, nullptr};
+    SerializationCommandContext context{instance, &cursor, transfer, nullptr, elementBudget};
     while (cursor.next != cursor.end)
     {
         const SerializationCommand* command = cursor.next;
@@ -279,12 +281,13 @@ void RunCursor(SerializationCommandCursor& cursor, void* transfer, const Scripti
     }
 }
 
-void RunList(const SerializationCommandList& list, void* transfer, const ScriptingInstance& instance)
+void RunList(const SerializationCommandList& list, void* transfer, const ScriptingInstance& instance,
+             SerializationElementBudget* elementBudget)
 {
     const SerializationCommand* first = list.commands.data();
     const int32_t count = static_cast<int32_t>(list.commands.size());
     SerializationCommandCursor cursor{first, first, first + count, count, count};
-    RunCursor(cursor, transfer, instance);
+    RunCursor(cursor, transfer, instance, elementBudget);
 }
 
 // The commands of a nested record: taken off the outer run, which goes on
@@ -298,11 +301,12 @@ SerializationCommandCursor TakeNested(SerializationCommandContext& context, int3
     return SerializationCommandCursor{first, first, first + count, count, count};
 }
 
-void RunNested(SerializationCommandCursor& nested, void* transfer, const ScriptingInstance& instance)
+void RunNested(SerializationCommandCursor& nested, const SerializationCommandContext& context,
+               const ScriptingInstance& instance)
 {
     nested.next = nested.begin;
     nested.remaining = nested.count;
-    RunCursor(nested, transfer, instance);
+    RunCursor(nested, context.transfer, instance, context.elementBudget);
 }
 
 // The fewest stream bytes one record of these commands takes; elements of
@@ -574,7 +578,7 @@ void NestedRecordCommand(const SerializationCommandArgs& args, SerializationComm
                                        ? ScriptingInstance{false, nullptr, args.accessor.fieldClass}
                                        : GetRecordInstance(args, context);
         transfer.BeginTransfer(args.accessor.name, args.accessor.className, nullptr, metaFlags);
-        RunNested(nested, context.transfer, record);
+        RunNested(nested, context, record);
         transfer.EndTransfer();
     }
     else if constexpr (kIsSafeRead<T>)
@@ -584,18 +588,18 @@ void NestedRecordCommand(const SerializationCommandArgs& args, SerializationComm
         if (match == 0)
             return;
         if (match > 0)
-            RunNested(nested, context.transfer, GetRecordInstance(args, context));
+            RunNested(nested, context, GetRecordInstance(args, context));
         transfer.EndTransfer();
     }
     else if constexpr (kIsRemap<T>)
     {
         transfer.PushMetaFlag(metaFlags);
-        RunNested(nested, context.transfer, GetRecordInstance(args, context));
+        RunNested(nested, context, GetRecordInstance(args, context));
         transfer.PopMetaFlag();
     }
     else
     {
-        RunNested(nested, context.transfer, GetRecordInstance(args, context));
+        RunNested(nested, context, GetRecordInstance(args, context));
     }
 }
 
@@ -615,16 +619,34 @@ ScriptingInstance SelectRecordElement(const ScriptingArrayRef& ref, ScriptingCla
     return ScriptingInstance{true, element, elementClass};
 }
 
+// One stream read's element budget, from the data left from where it starts.
 template <class T>
-uint32_t ReadRecordCount(T& transfer, const SerializationCommandCursor& nested)
+uint64_t StreamElementBudget(T& transfer)
+{
+    const CachedReader& reader = transfer.GetCachedReader();
+    const size_t position = reader.GetPosition(), end = reader.GetRangeEnd();
+    return ElementBudgetForBytes(end > position ? end - position : 0);
+}
+
+template <class T>
+uint32_t ReadRecordCount(T& transfer, const SerializationCommandCursor& nested, SerializationElementBudget& budget)
 {
     uint32_t count = 0;
     transfer.TransferBasicData(count);
-    // Every element takes at least a byte, so a count the rest of the data
-    // cannot hold is refused (reported by the reader) before anything is made.
-    const uint64_t element = std::max<uint64_t>(1, MinimumRecordBytes(nested));
+    // A count the rest of the data cannot hold at the fewest bytes a record
+    // takes is refused (reported by the reader) before anything is made.
+    const uint64_t element = MinimumRecordBytes(nested);
     if (!transfer.GetCachedReader().CheckAvailable(uint64_t(count) * element) || count > uint32_t(INT32_MAX))
         return 0;
+    if (count > budget.remaining)
+    {
+        if (!budget.reported)
+            ErrorString("Serialized arrays of records hold more elements than their data can describe; the rest are "
+                        "left empty");
+        budget.reported = true;
+        return 0;
+    }
+    budget.remaining -= count;
     return count;
 }
 
@@ -642,7 +664,7 @@ void RecordArrayElementsCommand(const SerializationCommandArgs& args, Serializat
         transfer.BeginTransfer(args.accessor.name, args.elementClassName, nullptr, metaFlags);
         transfer.BeginArrayTransfer("Array", "Array", &size, 0);
         transfer.BeginTransfer("data", "Generic Mono", nullptr, 0);
-        RunNested(nested, context.transfer, ScriptingInstance{});
+        RunNested(nested, context, ScriptingInstance{});
         transfer.EndTransfer();
         transfer.EndArrayTransfer();
         transfer.EndTransfer();
@@ -663,7 +685,7 @@ void RecordArrayElementsCommand(const SerializationCommandArgs& args, Serializat
                 if (match == 0)
                     continue;
                 if (match > 0)
-                    RunNested(nested, context.transfer, SelectRecordElement(ref, elementClass, i));
+                    RunNested(nested, context, SelectRecordElement(ref, elementClass, i));
                 transfer.EndTransfer();
             }
             transfer.EndArrayTransfer();
@@ -672,10 +694,10 @@ void RecordArrayElementsCommand(const SerializationCommandArgs& args, Serializat
     }
     else if constexpr (T::kIsReading)
     {
-        const int32_t count = static_cast<int32_t>(ReadRecordCount(transfer, nested));
+        const int32_t count = static_cast<int32_t>(ReadRecordCount(transfer, nested, *context.elementBudget));
         ResizeScriptingArrayRef(ref, elementClass, count);
         for (int32_t i = 0; i < count; ++i)
-            RunNested(nested, context.transfer, SelectRecordElement(ref, elementClass, i));
+            RunNested(nested, context, SelectRecordElement(ref, elementClass, i));
     }
     else
     {
@@ -684,7 +706,7 @@ void RecordArrayElementsCommand(const SerializationCommandArgs& args, Serializat
         else
             transfer.TransferBasicData(ref.count);
         for (int32_t i = 0; i < ref.count; ++i)
-            RunNested(nested, context.transfer, SelectRecordElement(ref, elementClass, i));
+            RunNested(nested, context, SelectRecordElement(ref, elementClass, i));
         if constexpr (kIsRemap<T>)
             transfer.PopMetaFlag();
     }
@@ -911,7 +933,7 @@ void AddSerializationCallbackCommand(ScriptingMethodPtr interfaceMethod, Scripti
     if (core.serializationCallbackReceiver == nullptr || interfaceMethod == nullptr ||
         !scripting_class_is_subclass_of(klass, core.serializationCallbackReceiver))
         return;
-    ScriptingMethodPtr method = scripting_object_get_virtual_method(scripting_object_new(klass), interfaceMethod);
+    ScriptingMethodPtr method = scripting_class_get_virtual_method(klass, interfaceMethod);
     if (method == nullptr)
         return;
     SerializationCommand command{};
@@ -1103,7 +1125,10 @@ void TransferScriptingFields(T& transfer, ScriptingObjectPtr object, ScriptingCl
         BuildTopLevel<T>(klass, temporary);
         list = &temporary;
     }
-    RunList(*list, &transfer, ScriptingInstance{true, object, klass});
+    SerializationElementBudget elementBudget{~uint64_t(0), false};
+    if constexpr (T::kIsReading && !kIsSafeRead<T> && !kIsRemap<T>)
+        elementBudget.remaining = StreamElementBudget(transfer);
+    RunList(*list, &transfer, ScriptingInstance{true, object, klass}, &elementBudget);
 }
 
 template void TransferScriptingFields(StreamReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);

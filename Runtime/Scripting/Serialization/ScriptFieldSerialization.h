@@ -133,12 +133,22 @@ struct ScriptingArrayRef
     int32_t count = -1;
 };
 
+// Record-array elements a stream read may still make: one budget per read,
+// every element charged one whether or not it takes bytes; running out is
+// reported once.
+struct SerializationElementBudget
+{
+    uint64_t remaining;
+    bool reported;
+};
+
 struct SerializationCommandContext
 {
     ScriptingInstance instance;
     SerializationCommandCursor* cursor;
     void* transfer;
     ScriptingArrayRef* arrayRef;
+    SerializationElementBudget* elementBudget;
 };
 
 struct ScriptingFieldInfo

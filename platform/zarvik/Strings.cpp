@@ -86,12 +86,20 @@ ZarvikString* zarvik_string_new_utf16(const char16_t* units, int32_t count) {
   // Characters hold no references: the collector need not scan them.
   auto* s = reinterpret_cast<ZarvikString*>(zarvik::allocate_instance(zarvik::corlib().string, size));
   s->length = count;
-  if (count) std::memcpy(s->chars, units, static_cast<size_t>(count) * sizeof(char16_t));
+  if (count && units) std::memcpy(s->chars, units, static_cast<size_t>(count) * sizeof(char16_t));
   return s;
 }
 
 ZarvikString* zarvik_string_new_len(const char* utf8, uint32_t byte_count) {
   if (!utf8) byte_count = 0;
+  // ASCII, the common case, is widened straight into the new string.
+  unsigned char high = 0;
+  for (uint32_t i = 0; i < byte_count; ++i) high |= static_cast<unsigned char>(utf8[i]);
+  if (high < 0x80 && byte_count <= static_cast<uint32_t>(INT32_MAX)) {
+    ZarvikString* s = zarvik_string_new_utf16(nullptr, static_cast<int32_t>(byte_count));
+    for (uint32_t i = 0; i < byte_count; ++i) s->chars[i] = static_cast<unsigned char>(utf8[i]);
+    return s;
+  }
   std::u16string units = zarvik::strings_from_utf8(reinterpret_cast<const unsigned char*>(utf8), byte_count);
   return zarvik_string_new_utf16(units.data(), static_cast<int32_t>(units.size()));
 }

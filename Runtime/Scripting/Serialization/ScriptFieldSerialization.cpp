@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/SerializeTraitsCurves.h"
 #include "Runtime/Serialize/SerializeTraitsGUIStyle.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/StreamMinimumSize.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
@@ -129,12 +130,14 @@ ScriptingFieldPtr ListItemsField(ScriptingClassPtr list)
 
 bool IsListClass(ScriptingClassPtr klass) { return IsGenericListClass(klass) && ListItemsField(klass) != nullptr; }
 
-ScriptingInstance GetOrCreateFieldInstance(ScriptingFieldPtr field, const ScriptingInstance& instance, bool store)
+// The object a class-typed field at offset holds, made (and stored when
+// asked) when the field is null.
+ScriptingInstance GetOrCreateObjectAt(int32_t offset, ScriptingClassPtr klass, const ScriptingInstance& instance,
+                                      bool store)
 {
-    uint8_t* address = FieldAddress(instance, scripting_field_get_offset(field));
+    uint8_t* address = FieldAddress(instance, offset);
     if (address == nullptr)
         return ScriptingInstance{};
-    ScriptingClassPtr klass = scripting_class_from_type(scripting_field_get_type(field));
     ScriptingObjectPtr& slot = *reinterpret_cast<ScriptingObjectPtr*>(address);
     ScriptingObjectPtr object = slot;
     if (object == nullptr)
@@ -146,70 +149,71 @@ ScriptingInstance GetOrCreateFieldInstance(ScriptingFieldPtr field, const Script
     return ScriptingInstance{true, object, klass};
 }
 
-// An array field, or a list field seen through its item array and count.
+// An array field, or a list field seen through its item array and count;
+// what it needs of the field was worked out when the command was built.
 class ScriptingArrayAccessor
 {
 public:
-    ScriptingArrayAccessor(const ScriptingInstance& instance, ScriptingFieldPtr field)
+    ScriptingArrayAccessor(const ScriptingInstance& instance, const ScriptingFieldAccessor& field)
+        : m_IsArray(field.typeCode == kTypeSzArray)
     {
-        ScriptingClassPtr fieldClass = scripting_class_from_type(scripting_field_get_type(field));
-        m_IsArray = TypeCodeOfClass(fieldClass) == kTypeSzArray;
         if (m_IsArray)
         {
-            m_ItemField = field;
+            m_ItemsOffset = field.offset;
             m_Holder = instance;
         }
         else
         {
-            m_ItemField = ListItemsField(fieldClass);
-            m_ListField = field;
+            m_ItemsOffset = field.listItemsOffset;
+            m_ListOffset = field.offset;
             m_Owner = instance;
             if (instance.data != nullptr)
-                m_Holder = GetOrCreateFieldInstance(field, instance, false);
+                m_Holder = GetOrCreateObjectAt(field.offset, field.fieldClass, instance, false);
         }
-        m_ElementClass = m_ItemField != nullptr
-                             ? scripting_type_get_class_or_element_class(scripting_field_get_type(m_ItemField))
-                             : nullptr;
     }
-
-    ScriptingClassPtr GetElementClass() const { return m_ElementClass; }
 
     ScriptingArrayRef Get() const
     {
-        uint8_t* address = FieldAddress(m_Holder, scripting_field_get_offset(m_ItemField));
+        uint8_t* address = FieldAddress(m_Holder, m_ItemsOffset);
         ScriptingArrayPtr array = address ? *reinterpret_cast<ScriptingArrayPtr*>(address) : nullptr;
         if (array == nullptr)
             return ScriptingArrayRef{};
+        const int32_t length = zarvik_array_length32(array);
         if (m_IsArray)
-            return ScriptingArrayRef{array, static_cast<int32_t>(scripting_array_length(array))};
+            return ScriptingArrayRef{array, length};
         int32_t size;
         std::memcpy(&size, address + sizeof(ScriptingArrayPtr), sizeof(size));
         // A size the item array cannot hold is treated as the array's length.
-        const int32_t length = static_cast<int32_t>(scripting_array_length(array));
         return ScriptingArrayRef{array, size < 0 || size > length ? length : size};
     }
 
     void Set(const ScriptingArrayRef& ref)
     {
-        uint8_t* address = FieldAddress(m_Holder, scripting_field_get_offset(m_ItemField));
+        uint8_t* address = FieldAddress(m_Holder, m_ItemsOffset);
         if (address == nullptr)
             return;
         *reinterpret_cast<ScriptingArrayPtr*>(address) = ref.array;
         if (m_IsArray)
             return;
         std::memcpy(address + sizeof(ScriptingArrayPtr), &ref.count, sizeof(ref.count));
-        if (uint8_t* list = FieldAddress(m_Owner, scripting_field_get_offset(m_ListField)))
+        if (uint8_t* list = FieldAddress(m_Owner, m_ListOffset))
             *reinterpret_cast<ScriptingObjectPtr*>(list) = static_cast<ScriptingObjectPtr>(m_Holder.data);
     }
 
 private:
-    ScriptingFieldPtr m_ItemField = nullptr;
+    bool m_IsArray;
+    int32_t m_ItemsOffset = 0;
     ScriptingInstance m_Holder;
-    ScriptingClassPtr m_ElementClass = nullptr;
-    bool m_IsArray = true;
-    ScriptingFieldPtr m_ListField = nullptr;
+    int32_t m_ListOffset = 0;
     ScriptingInstance m_Owner;
 };
+
+// The item field of an array or list field's class (the field itself for
+// an array), found once when its command is built.
+ScriptingFieldPtr ArrayItemsField(ScriptingFieldPtr field, ScriptingClassPtr fieldClass)
+{
+    return TypeCodeOfClass(fieldClass) == kTypeSzArray ? field : ListItemsField(fieldClass);
+}
 
 ScriptingArrayPtr NewScriptingArray(ScriptingClassPtr elementClass, int32_t count)
 {
@@ -248,6 +252,8 @@ constexpr SerializationCommandKey kKeyOf =
 template <class T> constexpr bool kIsRemap = std::is_same_v<T, PPtrRemapTransfer>;
 template <class T> constexpr bool kIsTypeTree = std::is_same_v<T, TypeTreeTransfer>;
 template <class T> constexpr bool kIsSafeRead = std::is_same_v<T, SafeReadTransfer>;
+template <class T> constexpr bool kIsStreamRead =
+    std::is_same_v<T, StreamReadTransfer> || std::is_same_v<T, StreamReadSwappedTransfer>;
 
 // Whether a reading kind found the value it asked for.
 template <class T> bool ValueWasRead(T& transfer)
@@ -325,6 +331,18 @@ uint64_t MinimumRecordBytes(const SerializationCommandCursor& nested)
 
 // ---- bodies ----
 
+constexpr size_t kMaxPlainFieldBytes = 64;
+// A span of plain fields read at once ends before it passes this many bytes.
+constexpr size_t kMaxPlainSpanBytes = 256;
+
+template <class W, class T>
+void ReadPlainWord(T& transfer, uint8_t* value)
+{
+    W word;
+    transfer.TransferBasicData(word);
+    std::memcpy(value, &word, sizeof(W));
+}
+
 template <class T, class V, bool kAlign>
 void ValueFieldCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
 {
@@ -337,19 +355,85 @@ void ValueFieldCommand(const SerializationCommandArgs& args, SerializationComman
         transfer.Align();
 }
 
+// The plain value fields after it, read straight from the stream in one
+// command: the fields' own commands are taken off the run and not called.
+// Unswapped, each span (fields that follow each other in memory, only the
+// last aligning after it) is one read into the object.
+template <class T>
+void PlainRunCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
+{
+    T& transfer = *static_cast<T*>(context.transfer);
+    SerializationCommandCursor& outer = *context.cursor;
+    const SerializationCommand* field = outer.next;
+    const SerializationCommand* const end = field + args.nestedCount;
+    outer.next = end;
+    outer.remaining = static_cast<int32_t>(outer.end - end);
+    CachedReader& reader = transfer.GetCachedReader();
+    alignas(8) uint8_t scratch[kMaxPlainSpanBytes];
+    if (!transfer.NeedsByteSwap())
+    {
+        while (field != end)
+        {
+            const SerializationCommandArgs& span = field->args;
+            uint8_t* value = FieldAddress(context.instance, span.accessor.offset);
+            reader.Read(value != nullptr ? value : scratch, span.spanBytes);
+            field += span.nestedCount;
+            if (field[-1].args.alignAfter)
+                transfer.Align();
+        }
+        return;
+    }
+    for (; field != end; ++field)
+    {
+        const SerializationCommandArgs& plain = field->args;
+        uint8_t* value = FieldAddress(context.instance, plain.accessor.offset);
+        if (value == nullptr)
+            value = scratch;
+        switch (plain.plainSize)
+        {
+            case 1: ReadPlainWord<uint8_t>(transfer, value); break;
+            case 2: ReadPlainWord<uint16_t>(transfer, value); break;
+            case 4: ReadPlainWord<uint32_t>(transfer, value); break;
+            case 8: ReadPlainWord<uint64_t>(transfer, value); break;
+            default:
+                reader.Read(value, plain.plainSize);
+                if (plain.plainWord > 1)
+                    SwapEndianWords(value, plain.plainSize, plain.plainWord);
+                break;
+        }
+        if (plain.alignAfter)
+            transfer.Align();
+    }
+}
+
 EngineString CutAtZero(const EngineString& text) { return EngineString(text.c_str()); }
 
-// Whether a managed string holds exactly these bytes; decided only for
-// ASCII text, which has one UTF-16 unit per byte (anything else answers no).
+// Whether a managed string holds exactly these bytes, none of them zero;
+// decided only for ASCII text, which has one UTF-16 unit per byte (anything
+// else answers no). Read in place through the runtime's fixed layout, four
+// characters at a time.
 bool ManagedStringEquals(ScriptingStringPtr managed, const char* bytes, size_t size)
 {
-    if (managed == nullptr || zarvik_string_length(managed) != static_cast<int32_t>(size))
+    if (managed == nullptr || managed->length != static_cast<int32_t>(size))
         return false;
-    const char16_t* units = zarvik_string_chars(managed);
-    for (size_t i = 0; i < size; ++i)
+    const char16_t* units = managed->chars;
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4)
+    {
+        uint32_t four;
+        std::memcpy(&four, bytes + i, 4);
+        const uint32_t zeroOrHigh = ((four - 0x01010101u) & ~four & 0x80808080u) | (four & 0x80808080u);
+        const uint64_t wide = uint64_t(four & 0xFFu) | (uint64_t(four & 0xFF00u) << 8) |
+                              (uint64_t(four & 0xFF0000u) << 16) | (uint64_t(four & 0xFF000000u) << 24);
+        uint64_t held;
+        std::memcpy(&held, units + i, 8);
+        if (zeroOrHigh != 0 || wide != held)
+            return false;
+    }
+    for (; i < size; ++i)
     {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x80 || units[i] != byte)
+        if (byte == 0 || byte >= 0x80 || units[i] != byte)
             return false;
     }
     return true;
@@ -359,12 +443,43 @@ bool ManagedStringEquals(ScriptingStringPtr managed, const char* bytes, size_t s
 // as the managed side cannot hold more). A slot that already holds the
 // same text keeps its string: strings are immutable, so a reload into a
 // live object allocates only what changed.
-ScriptingStringPtr ManagedStringForRead(ScriptingStringPtr current, const EngineString& text)
+ScriptingStringPtr ManagedStringForRead(ScriptingStringPtr current, const char* text, size_t size)
 {
-    const size_t size = strnlen(text.c_str(), text.size());
-    if (ManagedStringEquals(current, text.c_str(), size))
+    if (ManagedStringEquals(current, text, size))
         return current;
-    return scripting_string_new_len(text.c_str(), static_cast<uint32_t>(size));
+    if (const void* zero = std::memchr(text, 0, size))
+    {
+        size = static_cast<size_t>(static_cast<const char*>(zero) - text);
+        if (ManagedStringEquals(current, text, size))
+            return current;
+    }
+    return scripting_string_new_len(text, static_cast<uint32_t>(size));
+}
+
+// A stream string read as the engine's string transfer reads it (a count
+// the data cannot hold is reported and read as empty, then the bytes, then
+// alignment), short ones through the stack, longer ones through one buffer
+// per thread whose capacity outlives the call.
+template <class T>
+ScriptingStringPtr ReadStreamString(T& transfer, ScriptingStringPtr current)
+{
+    uint32_t count = 0;
+    transfer.TransferBasicData(count);
+    CachedReader& reader = transfer.GetCachedReader();
+    if (!reader.CheckAvailable(count))
+        count = 0;
+    constexpr uint32_t kShort = 128;
+    char small[kShort];
+    char* bytes = small;
+    if (count > kShort)
+    {
+        static thread_local dynamic_array<char> large(MemLabel::DynamicArray);
+        large.resize_uninitialized(count);
+        bytes = large.data();
+    }
+    reader.Read(bytes, count);
+    transfer.Align();
+    return ManagedStringForRead(current, bytes, count);
 }
 
 template <class T>
@@ -372,14 +487,20 @@ void StringFieldCommand(const SerializationCommandArgs& args, SerializationComma
 {
     T& transfer = *static_cast<T*>(context.transfer);
     auto* slot = reinterpret_cast<ScriptingStringPtr*>(FieldAddress(context.instance, args.accessor.offset));
-    if constexpr (T::kIsReading)
+    if constexpr (kIsStreamRead<T>)
+    {
+        ScriptingStringPtr read = ReadStreamString(transfer, slot != nullptr ? *slot : nullptr);
+        if (slot != nullptr)
+            *slot = read;
+    }
+    else if constexpr (T::kIsReading)
     {
         // One buffer per thread: its capacity outlives the call, so reading
         // a string allocates nothing on the engine side.
         static thread_local EngineString text;
         transfer.Transfer(text, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
         if (slot != nullptr && ValueWasRead(transfer))
-            *slot = ManagedStringForRead(*slot, text);
+            *slot = ManagedStringForRead(*slot, text.c_str(), text.size());
     }
     else
     {
@@ -418,7 +539,7 @@ template <class T>
 void ArrayFieldCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
 {
     T& transfer = *static_cast<T*>(context.transfer);
-    ScriptingArrayAccessor accessor(context.instance, args.accessor.field);
+    ScriptingArrayAccessor accessor(context.instance, args.accessor);
     ScriptingArrayRef ref;
     if (context.instance.data != nullptr)
         ref = accessor.Get();
@@ -442,11 +563,40 @@ void CopyVectorToScriptingArray(const dynamic_array<V>& values, ScriptingArrayRe
         std::memcpy(scripting_array_element_ptr(ref.array, 0, sizeof(V)), values.data(), sizeof(V) * count);
 }
 
+// A stream read of raw elements goes straight into the managed array (the
+// one there when its length fits), read as the engine's container read
+// reads them: a count the data cannot hold is reported and read as none.
+template <class T, class V, bool kAlign>
+void ReadRawElementsInPlace(T& transfer, ScriptingArrayRef& ref, ScriptingClassPtr elementClass)
+{
+    uint32_t count = 0;
+    transfer.TransferBasicData(count);
+    CachedReader& reader = transfer.GetCachedReader();
+    if (!reader.CheckAvailable(uint64_t(count) * MinimumStreamSize<V>()))
+        count = 0;
+    if (ref.array == nullptr || ref.count != static_cast<int32_t>(count))
+        ref = ScriptingArrayRef{NewScriptingArray(elementClass, static_cast<int32_t>(count)), static_cast<int32_t>(count)};
+    if (count > 0)
+    {
+        void* elements = zarvik_array_data(ref.array);
+        reader.Read(elements, size_t(count) * sizeof(V));
+        if (transfer.NeedsByteSwap() && kRawElementWordSize<V> > 1)
+            SwapEndianWords(elements, size_t(count) * sizeof(V), kRawElementWordSize<V>);
+    }
+    if constexpr (kAlign)
+        transfer.Align();
+}
+
 template <class T, class V, bool kAlign>
 void ValueElementsCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
 {
     T& transfer = *static_cast<T*>(context.transfer);
     ScriptingArrayRef& ref = *context.arrayRef;
+    if constexpr (kIsStreamRead<T> && kIsRawCopyableElement<V>)
+    {
+        ReadRawElementsInPlace<T, V, kAlign>(transfer, ref, args.accessor.valueClass);
+        return;
+    }
     // One scratch array per thread and element type: its capacity outlives
     // the call, so most arrays cost no engine allocation. (Value elements
     // hold nothing that could run another command on this thread meanwhile.)
@@ -506,7 +656,8 @@ void StringElementsCommand(const SerializationCommandArgs& args, SerializationCo
         {
             auto current = reinterpret_cast<ScriptingStringPtr>(scripting_array_get_element(ref.array, i));
             scripting_array_set_element(ref.array, i,
-                                        reinterpret_cast<ScriptingObjectPtr>(ManagedStringForRead(current, values[i])));
+                                        reinterpret_cast<ScriptingObjectPtr>(
+                                            ManagedStringForRead(current, values[i].c_str(), values[i].size())));
         }
     }
 }
@@ -563,7 +714,7 @@ ScriptingInstance GetRecordInstance(const SerializationCommandArgs& args, const 
         return ScriptingInstance{false, FieldAddress(context.instance, args.accessor.offset), klass};
     if (context.instance.data == nullptr)
         return ScriptingInstance{true, scripting_object_new(klass), klass};
-    return GetOrCreateFieldInstance(args.accessor.field, context.instance, true);
+    return GetOrCreateObjectAt(args.accessor.offset, klass, context.instance, true);
 }
 
 template <class T>
@@ -741,15 +892,26 @@ struct BodyChoice
     SerializationCommandBody body = nullptr;
     uint16_t minBytes = 0;
     bool holdsReferences = false;
+    // A value stored as its own bytes, words in stream order.
+    uint8_t plainSize = 0;
+    uint8_t plainWord = 0;
+    bool alignAfter = false;
 };
 
 template <class T, class V, bool kAlign, bool kElements>
 BodyChoice Value()
 {
     if constexpr (kElements)
+    {
         return BodyChoice{&ValueElementsCommand<T, V, kAlign>, 4, false};
+    }
     else
-        return BodyChoice{&ValueFieldCommand<T, V, kAlign>, sizeof(V), false};
+    {
+        constexpr size_t kWord = std::is_arithmetic_v<V> ? sizeof(V) : kPlainStreamWordSize<V>;
+        constexpr bool kPlain = kWord != 0 && sizeof(V) <= kMaxPlainFieldBytes;
+        return BodyChoice{&ValueFieldCommand<T, V, kAlign>, sizeof(V), false, kPlain ? uint8_t(sizeof(V)) : uint8_t(0),
+                          uint8_t(kWord), kAlign};
+    }
 }
 
 template <class T, class V, bool kElements>
@@ -835,6 +997,52 @@ void AppendNested(SerializationCommandList& list, SerializationCommand command, 
         list.commands.push_back(inner);
 }
 
+// Appends a plain value field to the open plain run, or to a new run when
+// something else came after the open one's fields; joins the run's last
+// span when it lies right after that span's last field in memory and that
+// field does not align after it.
+template <class T>
+void AppendPlainField(SerializationCommandList& list, SerializationCommand field)
+{
+    const int32_t size = static_cast<int32_t>(list.commands.size());
+    int32_t open = list.openPlainRun;
+    const bool runOpen = open >= 0 && open < size && open + 1 + list.commands[open].args.nestedCount == size;
+    if (!runOpen)
+    {
+        SerializationCommand run{};
+        run.body = &PlainRunCommand<T>;
+        run.args.shape = kCommandPlainRun;
+        run.args.accessor.name = "";
+        open = list.openPlainRun = size;
+        list.openPlainSpan = -1;
+        list.commands.push_back(run);
+    }
+    ++list.commands[open].args.nestedCount;
+
+    const int32_t spanIndex = list.openPlainSpan;
+    if (spanIndex > open)
+    {
+        SerializationCommandArgs& span = list.commands[spanIndex].args;
+        const SerializationCommandArgs& previous = list.commands.back().args;
+        const bool joins = !previous.alignAfter &&
+                           previous.accessor.offset + previous.plainSize == field.args.accessor.offset &&
+                           span.spanBytes + field.args.plainSize <= kMaxPlainSpanBytes;
+        if (joins)
+        {
+            span.spanBytes = static_cast<uint16_t>(span.spanBytes + field.args.plainSize);
+            ++span.nestedCount;
+            field.args.spanBytes = 0;
+            field.args.nestedCount = 0;
+            list.commands.push_back(field);
+            return;
+        }
+    }
+    field.args.spanBytes = field.args.plainSize;
+    field.args.nestedCount = 1;
+    list.openPlainSpan = static_cast<int32_t>(list.commands.size());
+    list.commands.push_back(field);
+}
+
 template <class T>
 void AddRecordArrayCommands(ScriptingFieldInfo& info, SerializationCommand command, SerializationCommandList& list)
 {
@@ -871,9 +1079,12 @@ void AddFieldCommands(ScriptingFieldInfo& info, SerializationCommandList& list)
     if (IsArrayOrListClass(info.fieldClass))
     {
         ScriptingFieldInfo element = info;
-        ScriptingArrayAccessor probe(ScriptingInstance{}, info.field);
+        ScriptingFieldPtr items = ArrayItemsField(info.field, info.fieldClass);
+        if (items == nullptr)
+            return;
+        accessor.listItemsOffset = scripting_field_get_offset(items);
         element.depth += 1;
-        element.elementClass = probe.GetElementClass();
+        element.elementClass = scripting_type_get_class_or_element_class(scripting_field_get_type(items));
         element.elementTypeCode = TypeCodeOfClass(element.elementClass);
         accessor.valueClass = element.elementClass;
         accessor.valueTypeCode = element.elementTypeCode;
@@ -905,6 +1116,15 @@ void AddFieldCommands(ScriptingFieldInfo& info, SerializationCommandList& list)
             command.body = choice.body;
             command.args.minStreamBytes = choice.minBytes;
             command.args.shape = kCommandField;
+            command.args.plainSize = choice.plainSize;
+            command.args.plainWord = choice.plainWord;
+            command.args.alignAfter = choice.alignAfter ? 1 : 0;
+            if constexpr (kIsStreamRead<T>)
+                if (choice.plainSize != 0)
+                {
+                    AppendPlainField<T>(list, command);
+                    return;
+                }
             list.commands.push_back(command);
         }
         return;

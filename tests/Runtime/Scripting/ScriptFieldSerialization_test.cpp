@@ -611,12 +611,14 @@ std::vector<std::string> Shape(ZarvikClass* klass, SerializationCommandKey key)
     SerializationCommandList list;
     BuildSerializationCommandsForKey(klass, key, list);
     std::vector<std::string> lines;
-    static const char* const kShapes[] = {"field", "array", "record", "records", "hook"};
+    static const char* const kShapes[] = {"field", "array", "record", "records", "hook", "plain"};
     for (const SerializationCommand& command : list.commands)
     {
         std::string line = kShapes[command.args.shape];
         if (command.args.shape == kCommandHook)
             line += command.args.hookBefore ? " before" : " after";
+        else if (command.args.shape == kCommandPlainRun)
+            line += "/" + std::to_string(command.args.nestedCount);
         else
             line += std::string(" ") + command.args.accessor.name;
         if (command.args.shape == kCommandRecordArray || command.args.shape == kCommandNestedRecord)
@@ -642,10 +644,16 @@ TEST(ScriptFieldSerialization, CommandListShapes)
     // A field typed as its own class is kept only as an object reference.
     const std::vector<std::string> shapes = {"hook before", "field baseValue", "field value", "field kept",
                                              "field self", "hook after"};
+    // The stream reads take each run of plain value fields in one command.
+    const std::vector<std::string> readShapes = {"hook before", "plain/3",    "field baseValue", "field value",
+                                                 "field kept",  "field self", "hook after"};
     const Case cases[] = {
         {image.shapes, 0x0003, shapes},
-        {image.shapes, 0x0001, shapes},
-        {image.shapes, 0x0002, shapes},
+        {image.shapes, 0x0001, readShapes},
+        {image.shapes, 0x0002, readShapes},
+        {image.smallNew, 0x0001,
+         {"plain/2", "field s", "field i", "field text", "array ints", "record point/3", "plain/2", "field x",
+          "field y", "records points/3", "plain/2", "field x", "field y"}},
         {image.shapes, 0x0005, shapes},
         {image.shapes, 0x0006, shapes},
         {image.shapes, 0x0107, {"hook before", "field self", "hook after"}},

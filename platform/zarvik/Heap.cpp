@@ -82,12 +82,13 @@ void heap_run_finalizer(void* object, void*) {
   // A finaliser's exception has nobody to go to; the class library drops it.
 }
 
-// Parallel markers the collector starts. One per processor looked best on
-// an idle machine but made allocation-heavy code several times slower on a
-// loaded one (the markers wait for each other's time slices); the default
-// is the count measured fastest for the engine's loads, see
-// bench/platform/zarvik.
-constexpr unsigned kDefaultMarkerCount = 2;
+// Parallel markers the collector starts. One per processor made
+// allocation-heavy code several times slower in wall time on a loaded
+// machine (the markers wait for each other's time slices). Measured with
+// bench/platform/zarvik on the build machines (8 processors, loaded), one
+// marker was fastest: 81-91 ms per million objects against 102-148 ms with
+// two, 136-151 ms with four and 129-224 ms with eight.
+constexpr unsigned kDefaultMarkerCount = 1;
 std::atomic<unsigned> heap_marker_setting{0};
 
 }  // namespace

@@ -376,7 +376,16 @@ void PlainRunCommand(const SerializationCommandArgs& args, SerializationCommandC
         {
             const SerializationCommandArgs& span = field->args;
             uint8_t* value = FieldAddress(context.instance, span.accessor.offset);
-            reader.Read(value != nullptr ? value : scratch, span.spanBytes);
+            if (value == nullptr)
+                value = scratch;
+            switch (span.spanBytes)
+            {
+                case 1: ReadPlainWord<uint8_t>(transfer, value); break;
+                case 2: ReadPlainWord<uint16_t>(transfer, value); break;
+                case 4: ReadPlainWord<uint32_t>(transfer, value); break;
+                case 8: ReadPlainWord<uint64_t>(transfer, value); break;
+                default: reader.Read(value, span.spanBytes); break;
+            }
             field += span.nestedCount;
             if (field[-1].args.alignAfter)
                 transfer.Align();
@@ -1334,21 +1343,55 @@ const SerializationCommandList* GetSerializationCommands(MonoScriptCache* record
     return cache->Find(key);
 }
 
+namespace
+{
+// A stream read compares what it reads with the strings and arrays the
+// object holds. Those are fetched from memory together, before the first
+// command runs, rather than one after the other as each command meets its
+// own: the first few such fields of the object's own (top-level) commands.
+template <class T>
+void PrefetchHeldObjects(const SerializationCommandList& list, ScriptingObjectPtr object)
+{
+    constexpr int kFields = 4;
+    int fetched = 0;
+    const SerializationCommand* command = list.commands.begin();
+    const SerializationCommand* const end = list.commands.end();
+    for (; command < end && fetched < kFields; ++command)
+    {
+        const bool holds = command->body == &StringFieldCommand<T> || command->body == &ArrayFieldCommand<T>;
+        if (holds)
+        {
+            __builtin_prefetch(*reinterpret_cast<void* const*>(reinterpret_cast<const uint8_t*>(object) +
+                                                                command->args.accessor.offset));
+            ++fetched;
+        }
+        const SerializationCommandShape shape = command->args.shape;
+        if (shape == kCommandPlainRun || shape == kCommandNestedRecord || shape == kCommandRecordArray)
+            command += command->args.nestedCount;
+    }
+}
+}  // namespace
+
 template <class T>
 void TransferScriptingFields(T& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
     bool depthLimitReported = false;
     const SerializationCommandList* list = GetSerializationCommands(cache, kKeyOf<T>, depthLimitReported);
-    SerializationCommandList temporary;
-    if (list == nullptr)
-    {
-        BuildTopLevel<T>(klass, temporary);
-        list = &temporary;
-    }
     SerializationElementBudget elementBudget{~uint64_t(0), false};
     if constexpr (T::kIsReading && !kIsSafeRead<T> && !kIsRemap<T>)
+    {
         elementBudget.remaining = StreamElementBudget(transfer);
-    RunList(*list, &transfer, ScriptingInstance{true, object, klass}, &elementBudget);
+        if (list != nullptr && object != nullptr)
+            PrefetchHeldObjects<T>(*list, object);
+    }
+    if (list != nullptr)
+    {
+        RunList(*list, &transfer, ScriptingInstance{true, object, klass}, &elementBudget);
+        return;
+    }
+    SerializationCommandList temporary;
+    BuildTopLevel<T>(klass, temporary);
+    RunList(temporary, &transfer, ScriptingInstance{true, object, klass}, &elementBudget);
 }
 
 template void TransferScriptingFields(StreamReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);

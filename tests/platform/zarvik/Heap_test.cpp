@@ -70,7 +70,7 @@ TEST_F(HeapTest, StaleHandlesAndSecondFreesAreRefusedAndReported) {
 
 TEST_F(HeapTest, MarkerCountIsTheSettingBoundedByTheProcessors) {
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  EXPECT_EQ(zarvik::heap_marker_count(), std::min(2u, processors)) << "the default";
+  EXPECT_EQ(zarvik::heap_marker_count(), 1u) << "the default";
   zarvik::heap_set_marker_count(64);
   EXPECT_EQ(zarvik::heap_marker_count(), processors);
   zarvik::heap_set_marker_count(1);

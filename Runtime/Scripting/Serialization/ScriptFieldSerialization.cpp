@@ -343,6 +343,24 @@ void ReadPlainWord(T& transfer, uint8_t* value)
     std::memcpy(value, &word, sizeof(W));
 }
 
+// Plain bytes from a stream, words of wordSize reversed by a swapped kind;
+// single words through the reader's inline reads.
+template <class T>
+void ReadPlainBytes(T& transfer, uint8_t* value, size_t size, size_t wordSize)
+{
+    switch (size)
+    {
+        case 1: ReadPlainWord<uint8_t>(transfer, value); return;
+        case 2: ReadPlainWord<uint16_t>(transfer, value); return;
+        case 4: ReadPlainWord<uint32_t>(transfer, value); return;
+        case 8: ReadPlainWord<uint64_t>(transfer, value); return;
+        default:
+            transfer.GetCachedReader().Read(value, size);
+            if (transfer.NeedsByteSwap() && wordSize > 1)
+                SwapEndianWords(value, size, wordSize);
+    }
+}
+
 template <class T, class V, bool kAlign>
 void ValueFieldCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
 {
@@ -368,49 +386,17 @@ void PlainRunCommand(const SerializationCommandArgs& args, SerializationCommandC
     const SerializationCommand* const end = field + args.nestedCount;
     outer.next = end;
     outer.remaining = static_cast<int32_t>(outer.end - end);
-    CachedReader& reader = transfer.GetCachedReader();
+    // Swapped, every field's words are reversed on their own.
+    const bool bySpan = !transfer.NeedsByteSwap();
     alignas(8) uint8_t scratch[kMaxPlainSpanBytes];
-    if (!transfer.NeedsByteSwap())
-    {
-        while (field != end)
-        {
-            const SerializationCommandArgs& span = field->args;
-            uint8_t* value = FieldAddress(context.instance, span.accessor.offset);
-            if (value == nullptr)
-                value = scratch;
-            switch (span.spanBytes)
-            {
-                case 1: ReadPlainWord<uint8_t>(transfer, value); break;
-                case 2: ReadPlainWord<uint16_t>(transfer, value); break;
-                case 4: ReadPlainWord<uint32_t>(transfer, value); break;
-                case 8: ReadPlainWord<uint64_t>(transfer, value); break;
-                default: reader.Read(value, span.spanBytes); break;
-            }
-            field += span.nestedCount;
-            if (field[-1].args.alignAfter)
-                transfer.Align();
-        }
-        return;
-    }
-    for (; field != end; ++field)
+    while (field != end)
     {
         const SerializationCommandArgs& plain = field->args;
         uint8_t* value = FieldAddress(context.instance, plain.accessor.offset);
-        if (value == nullptr)
-            value = scratch;
-        switch (plain.plainSize)
-        {
-            case 1: ReadPlainWord<uint8_t>(transfer, value); break;
-            case 2: ReadPlainWord<uint16_t>(transfer, value); break;
-            case 4: ReadPlainWord<uint32_t>(transfer, value); break;
-            case 8: ReadPlainWord<uint64_t>(transfer, value); break;
-            default:
-                reader.Read(value, plain.plainSize);
-                if (plain.plainWord > 1)
-                    SwapEndianWords(value, plain.plainSize, plain.plainWord);
-                break;
-        }
-        if (plain.alignAfter)
+        ReadPlainBytes(transfer, value != nullptr ? value : scratch, bySpan ? plain.spanBytes : plain.plainSize,
+                       plain.plainWord);
+        field += bySpan ? plain.nestedCount : 1;
+        if (field[-1].args.alignAfter)
             transfer.Align();
     }
 }

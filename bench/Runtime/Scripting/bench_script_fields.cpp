@@ -195,6 +195,17 @@ void CheckSameLayout()
         abort();
 }
 
+// One stream read of the whole buffer, the objects read by readObjects.
+template <class ReadObjects>
+void ReadAll(const dynamic_array<uint8_t>& bytes, ReadObjects&& readObjects)
+{
+    MemoryCacheReader source(bytes);
+    StreamReadTransfer reader;
+    reader.GetCachedReader().InitRead(source, 0, bytes.size());
+    readObjects(reader);
+    benchmark::DoNotOptimize(reader.GetCachedReader().End());
+}
+
 void ScriptRead(benchmark::State& state)
 {
     CheckSameLayout();
@@ -207,14 +218,10 @@ void ScriptRead(benchmark::State& state)
         pins.push_back(scripting_gchandle_new(objects.back().object));
     }
     for (auto _ : state)
-    {
-        MemoryCacheReader source(bytes);
-        StreamReadTransfer reader;
-        reader.GetCachedReader().InitRead(source, 0, bytes.size());
-        for (Managed& object : objects)
-            reader.Transfer(object, "Base");
-        benchmark::DoNotOptimize(reader.GetCachedReader().End());
-    }
+        ReadAll(bytes, [&](StreamReadTransfer& reader) {
+            for (Managed& object : objects)
+                reader.Transfer(object, "Base");
+        });
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
     for (ScriptingGCHandle pin : pins)
         scripting_gchandle_free(pin);
@@ -230,17 +237,15 @@ void ScriptFirstLoad(benchmark::State& state)
     {
         ZarvikArray* objects = zarvik_array_new(zarvik::corlib().object, kObjectCount);
         const ScriptingGCHandle pin = scripting_gchandle_new(reinterpret_cast<ZarvikObject*>(objects));
-        MemoryCacheReader source(bytes);
-        StreamReadTransfer reader;
-        reader.GetCachedReader().InitRead(source, 0, bytes.size());
-        for (int i = 0; i < kObjectCount; ++i)
-        {
-            ZarvikObject* object = zarvik_object_new(klass);
-            scripting_array_set_element(objects, i, object);
-            Managed managed{object, klass, &Cache()};
-            reader.Transfer(managed, "Base");
-        }
-        benchmark::DoNotOptimize(reader.GetCachedReader().End());
+        ReadAll(bytes, [&](StreamReadTransfer& reader) {
+            for (int i = 0; i < kObjectCount; ++i)
+            {
+                ZarvikObject* object = zarvik_object_new(klass);
+                scripting_array_set_element(objects, i, object);
+                Managed managed{object, klass, &Cache()};
+                reader.Transfer(managed, "Base");
+            }
+        });
         auto* last = reinterpret_cast<BenchScript*>(scripting_array_get_element(objects, kObjectCount - 1));
         if (last->a0 != kObjectCount - 1 || last->s1 == nullptr || last->ints == nullptr)
             abort();
@@ -255,12 +260,10 @@ void EngineFirstLoad(benchmark::State& state)
     for (auto _ : state)
     {
         std::vector<EngineObject> objects(kObjectCount);
-        MemoryCacheReader source(bytes);
-        StreamReadTransfer reader;
-        reader.GetCachedReader().InitRead(source, 0, bytes.size());
-        for (EngineObject& object : objects)
-            reader.Transfer(object, "Base");
-        benchmark::DoNotOptimize(reader.GetCachedReader().End());
+        ReadAll(bytes, [&](StreamReadTransfer& reader) {
+            for (EngineObject& object : objects)
+                reader.Transfer(object, "Base");
+        });
         if (objects.back().a0 != kObjectCount - 1 || objects.back().ints.size() != 3)
             abort();
     }
@@ -272,14 +275,10 @@ void EngineRead(benchmark::State& state)
     const dynamic_array<uint8_t>& bytes = Stream();
     std::vector<EngineObject> objects(kObjectCount);
     for (auto _ : state)
-    {
-        MemoryCacheReader source(bytes);
-        StreamReadTransfer reader;
-        reader.GetCachedReader().InitRead(source, 0, bytes.size());
-        for (EngineObject& object : objects)
-            reader.Transfer(object, "Base");
-        benchmark::DoNotOptimize(reader.GetCachedReader().End());
-    }
+        ReadAll(bytes, [&](StreamReadTransfer& reader) {
+            for (EngineObject& object : objects)
+                reader.Transfer(object, "Base");
+        });
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
 }
 }  // namespace

@@ -93,7 +93,7 @@ ScriptingMethodHandle scripting_method_handle_from_method(ScriptingMethodPtr met
 EngineString ScriptingStringToUTF8(ScriptingStringPtr string) {
   int32_t count = zarvik_string_length(string);
   if (!string || count <= 0) return EngineString();
-  auto* buffer = static_cast<char*>(KOVEX_MALLOC(MemLabel::TempAlloc, static_cast<size_t>(count) * 4));
+  auto* buffer = static_cast<char*>(KOVEX_MALLOC(MemLabel::TempAlloc, static_cast<size_t>(count) * kUTF8BytesPerUTF16Unit));
   int length = 0;
   UTF16ToUTF8(reinterpret_cast<const uint16_t*>(zarvik_string_chars(string)), count, buffer, length);
   EngineString text(buffer, static_cast<size_t>(length));

@@ -56,6 +56,14 @@ inline ScriptingClassPtr scripting_object_get_class(ScriptingObjectPtr o) { retu
 inline ScriptingMethodPtr scripting_object_get_virtual_method(ScriptingObjectPtr o, ScriptingMethodPtr m) {
   return zarvik_object_get_virtual_method(o, m);
 }
+// What an instance of the class would call for m, without making one.
+inline ScriptingMethodPtr scripting_class_get_virtual_method(ScriptingClassPtr k, ScriptingMethodPtr m) {
+  return zarvik_class_get_virtual_method(k, m);
+}
+// The class's own parameterless constructor, or null.
+inline ScriptingMethodPtr scripting_class_get_default_constructor(ScriptingClassPtr k) {
+  return zarvik_class_get_default_constructor(k);
+}
 inline const char* scripting_field_get_name(ScriptingFieldPtr f) { return zarvik_field_get_name(f); }
 inline uint32_t scripting_field_get_flags(ScriptingFieldPtr f) { return zarvik_field_get_flags(f); }
 inline ScriptingClassPtr scripting_field_get_parent(ScriptingFieldPtr f) { return zarvik_field_get_parent(f); }

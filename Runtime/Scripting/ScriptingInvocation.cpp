@@ -14,8 +14,40 @@ void ScriptingArgumentList::Clear()
     std::memset(this, 0, sizeof(*this));
 }
 
+namespace
+{
+bool IsValueArgumentKind(int32_t kind)
+{
+    return kind != kScriptingArgumentString && kind != kScriptingArgumentObject && kind != kScriptingArgumentStruct &&
+           kind != kScriptingArgumentArray;
+}
+}  // namespace
+
+ScriptingArgumentList::ScriptingArgumentList(const ScriptingArgumentList& other) { *this = other; }
+
+ScriptingArgumentList& ScriptingArgumentList::operator=(const ScriptingArgumentList& other)
+{
+    if (this == &other)
+        return *this;
+    std::memcpy(this, &other, sizeof(*this));
+    for (int32_t i = 0; i < count; ++i)
+        if (IsValueArgumentKind(kinds[i]))
+            pointers[i] = &values[i];
+    return *this;
+}
+
+bool ScriptingArgumentList::HasRoom() const
+{
+    if (count < kScriptingMaxArguments)
+        return true;
+    ErrorString("A script call takes at most 10 arguments; the extra argument is dropped");
+    return false;
+}
+
 void ScriptingArgumentList::AddValue(int kind, const void* value, size_t size)
 {
+    if (!HasRoom())
+        return;
     values[count] = 0;
     std::memcpy(&values[count], value, size);
     pointers[count] = &values[count];
@@ -25,6 +57,8 @@ void ScriptingArgumentList::AddValue(int kind, const void* value, size_t size)
 
 void ScriptingArgumentList::AddReference(int kind, void* reference)
 {
+    if (!HasRoom())
+        return;
     pointers[count] = reference;
     kinds[count] = kind;
     ++count;
@@ -38,6 +72,11 @@ void ScriptingArgumentList::AddInt64(int64_t value) { AddValue(kScriptingArgumen
 void ScriptingArgumentList::AddIntPtr(void* value) { AddValue(kScriptingArgumentIntPtr, &value, sizeof(value)); }
 void ScriptingArgumentList::AddString(const char* utf8)
 {
+    if (count >= kScriptingMaxArguments)
+    {
+        HasRoom();
+        return;
+    }
     AddReference(kScriptingArgumentString, scripting_string_new(utf8));
 }
 void ScriptingArgumentList::AddObject(ScriptingObjectPtr object) { AddReference(kScriptingArgumentObject, object); }

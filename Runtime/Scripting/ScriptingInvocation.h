@@ -25,7 +25,9 @@ enum ScriptingArgumentKind
     kScriptingArgumentIntPtr = 9,
 };
 
-// The adders do not check the capacity: callers add at most ten arguments.
+// At most ten arguments: an adder past the capacity is refused and
+// reported, and the list keeps the ten it has. Value arguments point into
+// the list's own storage, so a copy points into its own copy.
 struct ScriptingArgumentList
 {
     uint64_t values[kScriptingMaxArguments];
@@ -34,6 +36,8 @@ struct ScriptingArgumentList
     int32_t count;
 
     ScriptingArgumentList() { Clear(); }
+    ScriptingArgumentList(const ScriptingArgumentList& other);
+    ScriptingArgumentList& operator=(const ScriptingArgumentList& other);
     void Clear();
     int GetCount() const { return count; }
     void AddBool(bool value);
@@ -48,6 +52,7 @@ struct ScriptingArgumentList
     void AddIntPtr(void* value);
 
 private:
+    bool HasRoom() const;
     void AddValue(int kind, const void* value, size_t size);
     void AddReference(int kind, void* reference);
 };

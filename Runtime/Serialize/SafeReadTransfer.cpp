@@ -37,6 +37,8 @@ void SafeReadTransfer::SetupRead(const TypeTreeIterator& storedRoot, size_t base
     m_Records.clear();
     m_Arrays.clear();
     m_DidReadLastField = false;
+    m_ElementBudget = ElementBudgetForBytes(byteSize);
+    m_ElementBudgetReported = false;
     m_Layout = nullptr;
     if (storedRoot.IsNull())
         return;
@@ -327,15 +329,24 @@ uint32_t SafeReadTransfer::CheckedElementCount(int32_t count)
     const PositionRecord& array = m_Records.back();
     const TypeTreeIterator size = array.node.Children();
     const uint32_t element = size.IsNull() ? TypeTreeLayout::kNone : m_Layout->NextSibling(size.GetIndex());
-    // Each stored element takes at least this much; a count of elements
-    // that take nothing is still bounded as if each took a byte.
-    uint64_t elementSize = 1;
+    // Each stored element takes at least this much.
+    uint64_t elementSize = 0;
     if (element != TypeTreeLayout::kNone)
-        elementSize = std::max<uint64_t>(1, m_Layout->MinimumBytes(element));
+        elementSize = m_Layout->MinimumBytes(element);
     // A negative count is as corrupt as a huge one: both are reported here.
-    const uint64_t bytes = 4 + uint64_t(static_cast<uint32_t>(count)) * elementSize;
-    if (!m_Cache.CheckAvailable(static_cast<size_t>(array.start), bytes))
+    const uint64_t elements = uint64_t(static_cast<uint32_t>(count));
+    if (!m_Cache.CheckAvailable(static_cast<size_t>(array.start), 4 + elements * elementSize))
         return 0;
+    // Elements that take no bytes still cost work and memory: every element
+    // of the read is charged against one budget.
+    if (elements > m_ElementBudget)
+    {
+        if (!m_ElementBudgetReported)
+            ErrorString("Stored arrays hold more elements than their data can describe; the rest are read as empty");
+        m_ElementBudgetReported = true;
+        return 0;
+    }
+    m_ElementBudget -= elements;
     return static_cast<uint32_t>(count);
 }
 

@@ -38,6 +38,13 @@ enum SafeReadMatch
     kSafeReadMatchFixed = 2,     // fixed size, no alignment: its bytes lie at the field's start
 };
 
+// The array elements one read of `bytes` of data may visit. Elements that
+// take no bytes (records with no stored fields) cost work and memory all the
+// same, so a read charges every element one unit against this, whether or
+// not it consumes bytes.
+constexpr uint64_t kElementBudgetSlack = 65536;
+constexpr uint64_t ElementBudgetForBytes(uint64_t bytes) { return 2 * bytes + kElementBudgetSlack; }
+
 class SafeReadTransfer : public TransferBase
 {
 public:
@@ -63,7 +70,8 @@ public:
     bool DidReadLastField() const { return m_DidReadLastField; }
 
     // The element count of the array just begun (BeginArrayTransfer), checked against the bytes
-    // the stored elements need (reported and 0 when they do not fit).
+    // the stored elements need and charged against the read's element budget (reported and 0
+    // when they do not fit).
     uint32_t CheckedElementCount(int32_t count);
 
     void SetVersion(int version);
@@ -208,6 +216,8 @@ private:
     dynamic_array<PositionRecord> m_Records;
     dynamic_array<ArrayRecord> m_Arrays;
     bool m_DidReadLastField = false;
+    uint64_t m_ElementBudget = 0;
+    bool m_ElementBudgetReported = false;
 };
 
 template <class Container>

@@ -110,14 +110,10 @@ inline ZarvikDelegate* NewDelegate(ZarvikClass* delegate_class, ZarvikObject* ta
 
 [[noreturn]] void RaiseNoCode(const ZarvikMethod* method);
 
-// Invoke of a delegate of signature R(A...): the delegates combined before
-// it first, their results dropped; then its own method, which receives the
-// target as its first argument when static and bound, takes its first
-// argument as receiver when an instance method without a target, and is
-// called on the target otherwise.
-template <typename R, typename... A> R DelegateInvoke(ZarvikDelegate* d, A... args) {
-  NullCheck(d);
-  if (d->prev) DelegateInvoke<R, A...>(d->prev, args...);
+// One delegate's own method, which receives the target as its first
+// argument when static and bound, takes its first argument as receiver when
+// an instance method without a target, and is called on the target otherwise.
+template <typename R, typename... A> R DelegateCallOne(ZarvikDelegate* d, A... args) {
   const ZarvikMethod* method = d->method;
   if (!method || !method->code) RaiseNoCode(method);
   void* code = method->code;
@@ -128,6 +124,25 @@ template <typename R, typename... A> R DelegateInvoke(ZarvikDelegate* d, A... ar
     if (!is_static && !d->target) return reinterpret_cast<R (*)(A..., const ZarvikMethod*)>(code)(args..., method);
   }
   return reinterpret_cast<R (*)(ZarvikObject*, A..., const ZarvikMethod*)>(code)(d->target, args..., method);
+}
+
+// A combined delegate's invocation list, oldest first: in buffer when it
+// fits, else in collector-scanned memory.
+struct DelegateList {
+  ZarvikDelegate** items;
+  size_t count;
+};
+DelegateList delegate_invocation_list(ZarvikDelegate* d, ZarvikDelegate** buffer, size_t capacity);
+
+// Invoke of a delegate of signature R(A...): the delegates combined before
+// it first, in a loop, their results dropped; then its own.
+template <typename R, typename... A> R DelegateInvoke(ZarvikDelegate* d, A... args) {
+  NullCheck(d);
+  if (!d->prev) return DelegateCallOne<R, A...>(d, args...);
+  ZarvikDelegate* buffer[16];
+  const DelegateList list = delegate_invocation_list(d, buffer, 16);
+  for (size_t i = 0; i + 1 < list.count; ++i) DelegateCallOne<R, A...>(list.items[i], args...);
+  return DelegateCallOne<R, A...>(list.items[list.count - 1], args...);
 }
 
 }  // namespace zarvik

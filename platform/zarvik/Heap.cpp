@@ -14,6 +14,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -80,10 +82,29 @@ void heap_run_finalizer(void* object, void*) {
   // A finaliser's exception has nobody to go to; the class library drops it.
 }
 
+// Parallel markers the collector starts. One per processor made
+// allocation-heavy code several times slower in wall time on a loaded
+// machine (the markers wait for each other's time slices). Measured with
+// bench/platform/zarvik on the build machines (8 processors, loaded), one
+// marker was fastest: 81-91 ms per million objects against 102-148 ms with
+// two, 136-151 ms with four and 129-224 ms with eight.
+constexpr unsigned kDefaultMarkerCount = 1;
+std::atomic<unsigned> heap_marker_setting{0};
+
 }  // namespace
+
+unsigned heap_marker_count() {
+  unsigned wanted = heap_marker_setting.load();
+  if (wanted == 0) wanted = kDefaultMarkerCount;
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  return std::min(wanted, processors);
+}
+
+void heap_set_marker_count(unsigned count) { heap_marker_setting = count; }
 
 void heap_start() {
   std::call_once(heap_once, [] {
+    GC_set_markers_count(heap_marker_count());
     GC_set_all_interior_pointers(1);
     GC_set_finalize_on_demand(1);
     GC_set_finalizer_notifier(&heap_notify_finalizers);
@@ -131,10 +152,13 @@ void* heap_allocate(size_t size, bool scanned) {
   return memory;
 }
 
+void raise_out_of_memory() {
+  zarvik_raise_exception(reinterpret_cast<ZarvikException*>(zarvik_gchandle_get_target(heap_out_of_memory)));
+}
+
 ZarvikObject* allocate_instance(ZarvikClass* klass, size_t size) {
   auto* object = static_cast<ZarvikObject*>(heap_allocate(size, klass->has_references));
-  if (!object)
-    zarvik_raise_exception(reinterpret_cast<ZarvikException*>(zarvik_gchandle_get_target(heap_out_of_memory)));
+  if (!object) raise_out_of_memory();
   object->klass = klass;
   if (klass->finalizer) GC_REGISTER_FINALIZER_NO_ORDER(object, &heap_run_finalizer, nullptr, nullptr, nullptr);
   return object;
@@ -159,6 +183,8 @@ void unregister_current_thread() {
 }  // namespace zarvik
 
 extern "C" {
+
+void zarvik_set_gc_marker_count(int count) { zarvik::heap_set_marker_count(count > 0 ? unsigned(count) : 0u); }
 
 int64_t zarvik_gc_get_heap_size() { return static_cast<int64_t>(GC_get_heap_size()); }
 

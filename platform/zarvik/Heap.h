@@ -9,6 +9,11 @@
 
 namespace zarvik {
 
+// Before heap_start: the parallel markers to start (0: the default).
+void heap_set_marker_count(unsigned count);
+// The markers heap_start starts: the setting, else the default, never more
+// than the processors.
+unsigned heap_marker_count();
 void heap_start();  // once per process; the calling thread is registered
 bool heap_started();
 void heap_stop();   // stops the finaliser thread; the heap stays
@@ -16,6 +21,7 @@ void heap_stop();   // stops the finaliser thread; the heap stays
 // Zeroed memory; scanned by the collector when it may hold references.
 // Null when the heap is exhausted.
 void* heap_allocate(size_t size, bool scanned);
+[[noreturn]] void raise_out_of_memory();
 // A zeroed instance with its class set and its finaliser registered.
 // Raises OutOfMemoryException when the heap is exhausted.
 ZarvikObject* allocate_instance(ZarvikClass* klass, size_t size);

@@ -139,17 +139,26 @@ void zarvik_runtime_class_init(ZarvikClass* klass) {
   }
 }
 
-const ZarvikMethod* zarvik_object_get_virtual_method(ZarvikObject* object, const ZarvikMethod* method) {
-  if (!object || !method) return method;
+const ZarvikMethod* zarvik_class_get_virtual_method(const ZarvikClass* klass, const ZarvikMethod* method) {
+  if (!klass || !method) return method;
   if (method->klass->is_interface()) {
-    for (const auto& impl : object->klass->interfaces)
+    for (const auto& impl : klass->interfaces)
       if (impl.interface_class == method->klass && static_cast<size_t>(method->slot) < impl.methods.size())
         return impl.methods[method->slot];
     return nullptr;
   }
   if (!(method->flags & kZarvikMethodVirtual) || method->slot < 0) return method;
-  if (!zarvik_class_has_parent(object->klass, method->klass)) return nullptr;
-  return object->klass->vtable[method->slot];
+  if (!zarvik_class_has_parent(klass, method->klass)) return nullptr;
+  return klass->vtable[method->slot];
+}
+
+const ZarvikMethod* zarvik_object_get_virtual_method(ZarvikObject* object, const ZarvikMethod* method) {
+  if (!object || !method) return method;
+  return zarvik_class_get_virtual_method(object->klass, method);
+}
+
+const ZarvikMethod* zarvik_class_get_default_constructor(const ZarvikClass* klass) {
+  return klass ? klass->default_ctor : nullptr;
 }
 
 const ZarvikMethod* zarvik_virtual_method(int32_t slot, ZarvikObject* object) {

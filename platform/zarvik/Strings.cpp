@@ -4,6 +4,7 @@
 #include "platform/zarvik/Heap.h"
 #include "platform/zarvik/Registry.h"
 #include "platform/zarvik/Zarvik.h"
+#include "platform/text/UTF16ToUTF8.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -53,33 +54,13 @@ std::u16string strings_from_utf8(const unsigned char* s, size_t n) {
   return out;
 }
 
+// Through the engine's own converter, so a string written by either side
+// reads back the same (a lone surrogate becomes U+FFFD).
 std::string strings_to_utf8(const char16_t* s, size_t n) {
-  std::string out;
-  out.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp < 0xE000) {
-      cp = 0xFFFD;  // a lone surrogate
-    }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
+  std::string out(n * kUTF8BytesPerUTF16Unit, '\0');
+  int length = 0;
+  UTF16ToUTF8(reinterpret_cast<const uint16_t*>(s), static_cast<int>(n), out.data(), length);
+  out.resize(static_cast<size_t>(length));
   return out;
 }
 
@@ -105,12 +86,20 @@ ZarvikString* zarvik_string_new_utf16(const char16_t* units, int32_t count) {
   // Characters hold no references: the collector need not scan them.
   auto* s = reinterpret_cast<ZarvikString*>(zarvik::allocate_instance(zarvik::corlib().string, size));
   s->length = count;
-  if (count) std::memcpy(s->chars, units, static_cast<size_t>(count) * sizeof(char16_t));
+  if (count && units) std::memcpy(s->chars, units, static_cast<size_t>(count) * sizeof(char16_t));
   return s;
 }
 
 ZarvikString* zarvik_string_new_len(const char* utf8, uint32_t byte_count) {
   if (!utf8) byte_count = 0;
+  // ASCII, the common case, is widened straight into the new string.
+  unsigned char high = 0;
+  for (uint32_t i = 0; i < byte_count; ++i) high |= static_cast<unsigned char>(utf8[i]);
+  if (high < 0x80 && byte_count <= static_cast<uint32_t>(INT32_MAX)) {
+    ZarvikString* s = zarvik_string_new_utf16(nullptr, static_cast<int32_t>(byte_count));
+    for (uint32_t i = 0; i < byte_count; ++i) s->chars[i] = static_cast<unsigned char>(utf8[i]);
+    return s;
+  }
   std::u16string units = zarvik::strings_from_utf8(reinterpret_cast<const unsigned char*>(utf8), byte_count);
   return zarvik_string_new_utf16(units.data(), static_cast<int32_t>(units.size()));
 }

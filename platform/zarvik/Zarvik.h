@@ -19,6 +19,9 @@ void zarvik_set_config_dir(const char* path);
 void zarvik_set_data_dir(const char* path);
 void zarvik_set_commandline_arguments(int argc, const char* const* argv, const char* basedir);
 void zarvik_runtime_unhandled_exception_policy_set(int policy);
+// The collector's parallel marker count, before init (0 or less: the
+// measured default; never more than the processors).
+void zarvik_set_gc_marker_count(int count);
 ZarvikDomain* zarvik_init(const char* domain_name);
 void zarvik_shutdown();
 bool zarvik_is_initialized();
@@ -81,6 +84,11 @@ ZarvikType* zarvik_method_get_param(const ZarvikMethod* method, uint32_t index);
 ZarvikType* zarvik_method_get_return_type(const ZarvikMethod* method);
 bool zarvik_method_has_attribute(const ZarvikMethod* method, const ZarvikClass* attribute);
 const ZarvikMethod* zarvik_object_get_virtual_method(ZarvikObject* object, const ZarvikMethod* method);
+// The method an instance of klass calls for method (null when klass does not
+// derive from its class or implement its interface).
+const ZarvikMethod* zarvik_class_get_virtual_method(const ZarvikClass* klass, const ZarvikMethod* method);
+// The class's own parameterless constructor, or null.
+const ZarvikMethod* zarvik_class_get_default_constructor(const ZarvikClass* klass);
 // By slot (or interface and slot); raise ExecutionEngineException when the
 // method found has no code.
 const ZarvikMethod* zarvik_virtual_method(int32_t slot, ZarvikObject* object);

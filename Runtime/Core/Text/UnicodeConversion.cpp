@@ -7,8 +7,6 @@ namespace
 {
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
 constexpr uint32_t kSurrogateHighStart = 0xD800;
-constexpr uint32_t kSurrogateHighEnd = 0xDBFF;
-constexpr uint32_t kSurrogateLowStart = 0xDC00;
 constexpr uint32_t kSurrogateLowEnd = 0xDFFF;
 
 constexpr int TrailingBytesForLead(uint8_t lead)
@@ -79,44 +77,4 @@ bool UTF8ToUTF16(const char* bytes, int length, uint16_t* outUnits, int& outCoun
     }
     outCount = count;
     return true;
-}
-
-int UTF16ToUTF8(const uint16_t* units, int count, char* outBytes, int& outLength)
-{
-    uint8_t* target = reinterpret_cast<uint8_t*>(outBytes);
-    int written = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        uint32_t ch = units[i];
-        if (ch >= kSurrogateHighStart && ch <= kSurrogateHighEnd && i + 1 < count &&
-            units[i + 1] >= kSurrogateLowStart && units[i + 1] <= kSurrogateLowEnd)
-        {
-            ch = ((ch - kSurrogateHighStart) << 10) + (units[i + 1] - kSurrogateLowStart) + 0x10000;
-            ++i;
-        }
-        if (ch < 0x80)
-        {
-            target[written++] = uint8_t(ch);
-        }
-        else if (ch < 0x800)
-        {
-            target[written++] = uint8_t(0xC0 | (ch >> 6));
-            target[written++] = uint8_t(0x80 | (ch & 0x3F));
-        }
-        else if (ch < 0x10000)
-        {
-            target[written++] = uint8_t(0xE0 | (ch >> 12));
-            target[written++] = uint8_t(0x80 | ((ch >> 6) & 0x3F));
-            target[written++] = uint8_t(0x80 | (ch & 0x3F));
-        }
-        else
-        {
-            target[written++] = uint8_t(0xF0 | (ch >> 18));
-            target[written++] = uint8_t(0x80 | ((ch >> 12) & 0x3F));
-            target[written++] = uint8_t(0x80 | ((ch >> 6) & 0x3F));
-            target[written++] = uint8_t(0x80 | (ch & 0x3F));
-        }
-    }
-    outLength = written;
-    return written;
 }

@@ -10,7 +10,5 @@
 // the input ends the conversion successfully with the units so far.
 bool UTF8ToUTF16(const char* bytes, int length, uint16_t* outUnits, int& outCount);
 
-// outBytes must hold four bytes per input unit. A surrogate pair becomes one
-// code point; a lone surrogate is encoded as its own value. Returns the byte
-// length, also stored in outLength.
-int UTF16ToUTF8(const uint16_t* units, int count, char* outBytes, int& outLength);
+// UTF-16 to UTF-8 is the one converter the managed runtime uses too.
+#include "platform/text/UTF16ToUTF8.h"

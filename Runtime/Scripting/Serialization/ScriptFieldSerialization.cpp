@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/SerializeTraitsCurves.h"
 #include "Runtime/IMGUI/SerializeTraitsGUIStyle.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/StreamMinimumSize.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
@@ -64,10 +65,10 @@ ScriptingObjectPtr NewConstructedObject(ScriptingClassPtr klass)
 {
     ScriptingObjectPtr object = scripting_object_new(klass);
     // A class without generated constructor code keeps its zeroed fields.
-    if (klass->default_ctor == nullptr)
+    if (scripting_class_get_default_constructor(klass) == nullptr)
         return object;
     ScriptingExceptionPtr exception = nullptr;
-    zarvik_runtime_object_init_exception(object, &exception);
+    scripting_object_init_exception(object, &exception);
     if (exception != nullptr)
     {
         const std::string message =
@@ -129,12 +130,14 @@ ScriptingFieldPtr ListItemsField(ScriptingClassPtr list)
 
 bool IsListClass(ScriptingClassPtr klass) { return IsGenericListClass(klass) && ListItemsField(klass) != nullptr; }
 
-ScriptingInstance GetOrCreateFieldInstance(ScriptingFieldPtr field, const ScriptingInstance& instance, bool store)
+// The object a class-typed field at offset holds, made (and stored when
+// asked) when the field is null.
+ScriptingInstance GetOrCreateObjectAt(int32_t offset, ScriptingClassPtr klass, const ScriptingInstance& instance,
+                                      bool store)
 {
-    uint8_t* address = FieldAddress(instance, scripting_field_get_offset(field));
+    uint8_t* address = FieldAddress(instance, offset);
     if (address == nullptr)
         return ScriptingInstance{};
-    ScriptingClassPtr klass = scripting_class_from_type(scripting_field_get_type(field));
     ScriptingObjectPtr& slot = *reinterpret_cast<ScriptingObjectPtr*>(address);
     ScriptingObjectPtr object = slot;
     if (object == nullptr)
@@ -146,69 +149,71 @@ ScriptingInstance GetOrCreateFieldInstance(ScriptingFieldPtr field, const Script
     return ScriptingInstance{true, object, klass};
 }
 
-// An array field, or a list field seen through its item array and count.
+// An array field, or a list field seen through its item array and count;
+// what it needs of the field was worked out when the command was built.
 class ScriptingArrayAccessor
 {
 public:
-    ScriptingArrayAccessor(const ScriptingInstance& instance, ScriptingFieldPtr field)
+    ScriptingArrayAccessor(const ScriptingInstance& instance, const ScriptingFieldAccessor& field)
+        : m_IsArray(field.typeCode == kTypeSzArray)
     {
-        ScriptingClassPtr fieldClass = scripting_class_from_type(scripting_field_get_type(field));
-        m_IsArray = TypeCodeOfClass(fieldClass) == kTypeSzArray;
         if (m_IsArray)
         {
-            m_ItemField = field;
+            m_ItemsOffset = field.offset;
             m_Holder = instance;
         }
         else
         {
-            m_ItemField = ListItemsField(fieldClass);
-            m_ListField = field;
+            m_ItemsOffset = field.listItemsOffset;
+            m_ListOffset = field.offset;
             m_Owner = instance;
             if (instance.data != nullptr)
-                m_Holder = GetOrCreateFieldInstance(field, instance, false);
+                m_Holder = GetOrCreateObjectAt(field.offset, field.fieldClass, instance, false);
         }
-        ScriptingClassPtr arrayClass = scripting_class_from_type(scripting_field_get_type(m_ItemField));
-        m_ElementClass = arrayClass != nullptr ? arrayClass->element_class : nullptr;
     }
-
-    ScriptingClassPtr GetElementClass() const { return m_ElementClass; }
 
     ScriptingArrayRef Get() const
     {
-        uint8_t* address = FieldAddress(m_Holder, scripting_field_get_offset(m_ItemField));
+        uint8_t* address = FieldAddress(m_Holder, m_ItemsOffset);
         ScriptingArrayPtr array = address ? *reinterpret_cast<ScriptingArrayPtr*>(address) : nullptr;
         if (array == nullptr)
             return ScriptingArrayRef{};
+        const int32_t length = zarvik_array_length32(array);
         if (m_IsArray)
-            return ScriptingArrayRef{array, static_cast<int32_t>(scripting_array_length(array))};
+            return ScriptingArrayRef{array, length};
         int32_t size;
         std::memcpy(&size, address + sizeof(ScriptingArrayPtr), sizeof(size));
         // A size the item array cannot hold is treated as the array's length.
-        const int32_t length = static_cast<int32_t>(scripting_array_length(array));
         return ScriptingArrayRef{array, size < 0 || size > length ? length : size};
     }
 
     void Set(const ScriptingArrayRef& ref)
     {
-        uint8_t* address = FieldAddress(m_Holder, scripting_field_get_offset(m_ItemField));
+        uint8_t* address = FieldAddress(m_Holder, m_ItemsOffset);
         if (address == nullptr)
             return;
         *reinterpret_cast<ScriptingArrayPtr*>(address) = ref.array;
         if (m_IsArray)
             return;
         std::memcpy(address + sizeof(ScriptingArrayPtr), &ref.count, sizeof(ref.count));
-        if (uint8_t* list = FieldAddress(m_Owner, scripting_field_get_offset(m_ListField)))
+        if (uint8_t* list = FieldAddress(m_Owner, m_ListOffset))
             *reinterpret_cast<ScriptingObjectPtr*>(list) = static_cast<ScriptingObjectPtr>(m_Holder.data);
     }
 
 private:
-    ScriptingFieldPtr m_ItemField = nullptr;
+    bool m_IsArray;
+    int32_t m_ItemsOffset = 0;
     ScriptingInstance m_Holder;
-    ScriptingClassPtr m_ElementClass = nullptr;
-    bool m_IsArray = true;
-    ScriptingFieldPtr m_ListField = nullptr;
+    int32_t m_ListOffset = 0;
     ScriptingInstance m_Owner;
 };
+
+// The item field of an array or list field's class (the field itself for
+// an array), found once when its command is built.
+ScriptingFieldPtr ArrayItemsField(ScriptingFieldPtr field, ScriptingClassPtr fieldClass)
+{
+    return TypeCodeOfClass(fieldClass) == kTypeSzArray ? field : ListItemsField(fieldClass);
+}
 
 ScriptingArrayPtr NewScriptingArray(ScriptingClassPtr elementClass, int32_t count)
 {
@@ -247,6 +252,8 @@ constexpr SerializationCommandKey kKeyOf =
 template <class T> constexpr bool kIsRemap = std::is_same_v<T, PPtrRemapTransfer>;
 template <class T> constexpr bool kIsTypeTree = std::is_same_v<T, TypeTreeTransfer>;
 template <class T> constexpr bool kIsSafeRead = std::is_same_v<T, SafeReadTransfer>;
+template <class T> constexpr bool kIsStreamRead =
+    std::is_same_v<T, StreamReadTransfer> || std::is_same_v<T, StreamReadSwappedTransfer>;
 
 // Whether a reading kind found the value it asked for.
 template <class T> bool ValueWasRead(T& transfer)
@@ -267,9 +274,10 @@ template <class T> bool WritesBack(T& transfer)
 
 // ---- running ----
 
-void RunCursor(SerializationCommandCursor& cursor, void* transfer, const ScriptingInstance& instance)
+void RunCursor(SerializationCommandCursor& cursor, void* transfer, const ScriptingInstance& instance,
+               SerializationElementBudget* elementBudget)
 {
-    SerializationCommandContext context{instance, &cursor, transfer, nullptr};
+    SerializationCommandContext context{instance, &cursor, transfer, nullptr, elementBudget};
     while (cursor.next != cursor.end)
     {
         const SerializationCommand* command = cursor.next;
@@ -279,12 +287,13 @@ void RunCursor(SerializationCommandCursor& cursor, void* transfer, const Scripti
     }
 }
 
-void RunList(const SerializationCommandList& list, void* transfer, const ScriptingInstance& instance)
+void RunList(const SerializationCommandList& list, void* transfer, const ScriptingInstance& instance,
+             SerializationElementBudget* elementBudget)
 {
     const SerializationCommand* first = list.commands.data();
     const int32_t count = static_cast<int32_t>(list.commands.size());
     SerializationCommandCursor cursor{first, first, first + count, count, count};
-    RunCursor(cursor, transfer, instance);
+    RunCursor(cursor, transfer, instance, elementBudget);
 }
 
 // The commands of a nested record: taken off the outer run, which goes on
@@ -298,11 +307,12 @@ SerializationCommandCursor TakeNested(SerializationCommandContext& context, int3
     return SerializationCommandCursor{first, first, first + count, count, count};
 }
 
-void RunNested(SerializationCommandCursor& nested, void* transfer, const ScriptingInstance& instance)
+void RunNested(SerializationCommandCursor& nested, const SerializationCommandContext& context,
+               const ScriptingInstance& instance)
 {
     nested.next = nested.begin;
     nested.remaining = nested.count;
-    RunCursor(nested, transfer, instance);
+    RunCursor(nested, context.transfer, instance, context.elementBudget);
 }
 
 // The fewest stream bytes one record of these commands takes; elements of
@@ -321,6 +331,36 @@ uint64_t MinimumRecordBytes(const SerializationCommandCursor& nested)
 
 // ---- bodies ----
 
+constexpr size_t kMaxPlainFieldBytes = 64;
+// A span of plain fields read at once ends before it passes this many bytes.
+constexpr size_t kMaxPlainSpanBytes = 256;
+
+template <class W, class T>
+void ReadPlainWord(T& transfer, uint8_t* value)
+{
+    W word;
+    transfer.TransferBasicData(word);
+    std::memcpy(value, &word, sizeof(W));
+}
+
+// Plain bytes from a stream, words of wordSize reversed by a swapped kind;
+// single words through the reader's inline reads.
+template <class T>
+void ReadPlainBytes(T& transfer, uint8_t* value, size_t size, size_t wordSize)
+{
+    switch (size)
+    {
+        case 1: ReadPlainWord<uint8_t>(transfer, value); return;
+        case 2: ReadPlainWord<uint16_t>(transfer, value); return;
+        case 4: ReadPlainWord<uint32_t>(transfer, value); return;
+        case 8: ReadPlainWord<uint64_t>(transfer, value); return;
+        default:
+            transfer.GetCachedReader().Read(value, size);
+            if (transfer.NeedsByteSwap() && wordSize > 1)
+                SwapEndianWords(value, size, wordSize);
+    }
+}
+
 template <class T, class V, bool kAlign>
 void ValueFieldCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
 {
@@ -333,19 +373,62 @@ void ValueFieldCommand(const SerializationCommandArgs& args, SerializationComman
         transfer.Align();
 }
 
+// The plain value fields after it, read straight from the stream in one
+// command: the fields' own commands are taken off the run and not called.
+// Unswapped, each span (fields that follow each other in memory, only the
+// last aligning after it) is one read into the object.
+template <class T>
+void PlainRunCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
+{
+    T& transfer = *static_cast<T*>(context.transfer);
+    SerializationCommandCursor& outer = *context.cursor;
+    const SerializationCommand* field = outer.next;
+    const SerializationCommand* const end = field + args.nestedCount;
+    outer.next = end;
+    outer.remaining = static_cast<int32_t>(outer.end - end);
+    // Swapped, every field's words are reversed on their own.
+    const bool bySpan = !transfer.NeedsByteSwap();
+    alignas(8) uint8_t scratch[kMaxPlainSpanBytes];
+    while (field != end)
+    {
+        const SerializationCommandArgs& plain = field->args;
+        uint8_t* value = FieldAddress(context.instance, plain.accessor.offset);
+        ReadPlainBytes(transfer, value != nullptr ? value : scratch, bySpan ? plain.spanBytes : plain.plainSize,
+                       plain.plainWord);
+        field += bySpan ? plain.nestedCount : 1;
+        if (field[-1].args.alignAfter)
+            transfer.Align();
+    }
+}
+
 EngineString CutAtZero(const EngineString& text) { return EngineString(text.c_str()); }
 
-// Whether a managed string holds exactly these bytes; decided only for
-// ASCII text, which has one UTF-16 unit per byte (anything else answers no).
+// Whether a managed string holds exactly these bytes, none of them zero;
+// decided only for ASCII text, which has one UTF-16 unit per byte (anything
+// else answers no). Read in place through the runtime's fixed layout, four
+// characters at a time.
 bool ManagedStringEquals(ScriptingStringPtr managed, const char* bytes, size_t size)
 {
-    if (managed == nullptr || zarvik_string_length(managed) != static_cast<int32_t>(size))
+    if (managed == nullptr || managed->length != static_cast<int32_t>(size))
         return false;
-    const char16_t* units = zarvik_string_chars(managed);
-    for (size_t i = 0; i < size; ++i)
+    const char16_t* units = managed->chars;
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4)
+    {
+        uint32_t four;
+        std::memcpy(&four, bytes + i, 4);
+        const uint32_t zeroOrHigh = ((four - 0x01010101u) & ~four & 0x80808080u) | (four & 0x80808080u);
+        const uint64_t wide = uint64_t(four & 0xFFu) | (uint64_t(four & 0xFF00u) << 8) |
+                              (uint64_t(four & 0xFF0000u) << 16) | (uint64_t(four & 0xFF000000u) << 24);
+        uint64_t held;
+        std::memcpy(&held, units + i, 8);
+        if (zeroOrHigh != 0 || wide != held)
+            return false;
+    }
+    for (; i < size; ++i)
     {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x80 || units[i] != byte)
+        if (byte == 0 || byte >= 0x80 || units[i] != byte)
             return false;
     }
     return true;
@@ -355,12 +438,43 @@ bool ManagedStringEquals(ScriptingStringPtr managed, const char* bytes, size_t s
 // as the managed side cannot hold more). A slot that already holds the
 // same text keeps its string: strings are immutable, so a reload into a
 // live object allocates only what changed.
-ScriptingStringPtr ManagedStringForRead(ScriptingStringPtr current, const EngineString& text)
+ScriptingStringPtr ManagedStringForRead(ScriptingStringPtr current, const char* text, size_t size)
 {
-    const size_t size = strnlen(text.c_str(), text.size());
-    if (ManagedStringEquals(current, text.c_str(), size))
+    if (ManagedStringEquals(current, text, size))
         return current;
-    return scripting_string_new_len(text.c_str(), static_cast<uint32_t>(size));
+    if (const void* zero = std::memchr(text, 0, size))
+    {
+        size = static_cast<size_t>(static_cast<const char*>(zero) - text);
+        if (ManagedStringEquals(current, text, size))
+            return current;
+    }
+    return scripting_string_new_len(text, static_cast<uint32_t>(size));
+}
+
+// A stream string read as the engine's string transfer reads it (a count
+// the data cannot hold is reported and read as empty, then the bytes, then
+// alignment), short ones through the stack, longer ones through one buffer
+// per thread whose capacity outlives the call.
+template <class T>
+ScriptingStringPtr ReadStreamString(T& transfer, ScriptingStringPtr current)
+{
+    uint32_t count = 0;
+    transfer.TransferBasicData(count);
+    CachedReader& reader = transfer.GetCachedReader();
+    if (!reader.CheckAvailable(count))
+        count = 0;
+    constexpr uint32_t kShort = 128;
+    char small[kShort];
+    char* bytes = small;
+    if (count > kShort)
+    {
+        static thread_local dynamic_array<char> large(MemLabel::DynamicArray);
+        large.resize_uninitialized(count);
+        bytes = large.data();
+    }
+    reader.Read(bytes, count);
+    transfer.Align();
+    return ManagedStringForRead(current, bytes, count);
 }
 
 template <class T>
@@ -368,14 +482,20 @@ void StringFieldCommand(const SerializationCommandArgs& args, SerializationComma
 {
     T& transfer = *static_cast<T*>(context.transfer);
     auto* slot = reinterpret_cast<ScriptingStringPtr*>(FieldAddress(context.instance, args.accessor.offset));
-    if constexpr (T::kIsReading)
+    if constexpr (kIsStreamRead<T>)
+    {
+        ScriptingStringPtr read = ReadStreamString(transfer, slot != nullptr ? *slot : nullptr);
+        if (slot != nullptr)
+            *slot = read;
+    }
+    else if constexpr (T::kIsReading)
     {
         // One buffer per thread: its capacity outlives the call, so reading
         // a string allocates nothing on the engine side.
         static thread_local EngineString text;
         transfer.Transfer(text, args.accessor.name, static_cast<uint32_t>(args.accessor.metaFlags));
         if (slot != nullptr && ValueWasRead(transfer))
-            *slot = ManagedStringForRead(*slot, text);
+            *slot = ManagedStringForRead(*slot, text.c_str(), text.size());
     }
     else
     {
@@ -414,7 +534,7 @@ template <class T>
 void ArrayFieldCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
 {
     T& transfer = *static_cast<T*>(context.transfer);
-    ScriptingArrayAccessor accessor(context.instance, args.accessor.field);
+    ScriptingArrayAccessor accessor(context.instance, args.accessor);
     ScriptingArrayRef ref;
     if (context.instance.data != nullptr)
         ref = accessor.Get();
@@ -438,11 +558,40 @@ void CopyVectorToScriptingArray(const dynamic_array<V>& values, ScriptingArrayRe
         std::memcpy(scripting_array_element_ptr(ref.array, 0, sizeof(V)), values.data(), sizeof(V) * count);
 }
 
+// A stream read of raw elements goes straight into the managed array (the
+// one there when its length fits), read as the engine's container read
+// reads them: a count the data cannot hold is reported and read as none.
+template <class T, class V, bool kAlign>
+void ReadRawElementsInPlace(T& transfer, ScriptingArrayRef& ref, ScriptingClassPtr elementClass)
+{
+    uint32_t count = 0;
+    transfer.TransferBasicData(count);
+    CachedReader& reader = transfer.GetCachedReader();
+    if (!reader.CheckAvailable(uint64_t(count) * MinimumStreamSize<V>()))
+        count = 0;
+    if (ref.array == nullptr || ref.count != static_cast<int32_t>(count))
+        ref = ScriptingArrayRef{NewScriptingArray(elementClass, static_cast<int32_t>(count)), static_cast<int32_t>(count)};
+    if (count > 0)
+    {
+        void* elements = zarvik_array_data(ref.array);
+        reader.Read(elements, size_t(count) * sizeof(V));
+        if (transfer.NeedsByteSwap() && kRawElementWordSize<V> > 1)
+            SwapEndianWords(elements, size_t(count) * sizeof(V), kRawElementWordSize<V>);
+    }
+    if constexpr (kAlign)
+        transfer.Align();
+}
+
 template <class T, class V, bool kAlign>
 void ValueElementsCommand(const SerializationCommandArgs& args, SerializationCommandContext& context)
 {
     T& transfer = *static_cast<T*>(context.transfer);
     ScriptingArrayRef& ref = *context.arrayRef;
+    if constexpr (kIsStreamRead<T> && kIsRawCopyableElement<V>)
+    {
+        ReadRawElementsInPlace<T, V, kAlign>(transfer, ref, args.accessor.valueClass);
+        return;
+    }
     // One scratch array per thread and element type: its capacity outlives
     // the call, so most arrays cost no engine allocation. (Value elements
     // hold nothing that could run another command on this thread meanwhile.)
@@ -502,7 +651,8 @@ void StringElementsCommand(const SerializationCommandArgs& args, SerializationCo
         {
             auto current = reinterpret_cast<ScriptingStringPtr>(scripting_array_get_element(ref.array, i));
             scripting_array_set_element(ref.array, i,
-                                        reinterpret_cast<ScriptingObjectPtr>(ManagedStringForRead(current, values[i])));
+                                        reinterpret_cast<ScriptingObjectPtr>(
+                                            ManagedStringForRead(current, values[i].c_str(), values[i].size())));
         }
     }
 }
@@ -559,7 +709,7 @@ ScriptingInstance GetRecordInstance(const SerializationCommandArgs& args, const 
         return ScriptingInstance{false, FieldAddress(context.instance, args.accessor.offset), klass};
     if (context.instance.data == nullptr)
         return ScriptingInstance{true, scripting_object_new(klass), klass};
-    return GetOrCreateFieldInstance(args.accessor.field, context.instance, true);
+    return GetOrCreateObjectAt(args.accessor.offset, klass, context.instance, true);
 }
 
 template <class T>
@@ -574,7 +724,7 @@ void NestedRecordCommand(const SerializationCommandArgs& args, SerializationComm
                                        ? ScriptingInstance{false, nullptr, args.accessor.fieldClass}
                                        : GetRecordInstance(args, context);
         transfer.BeginTransfer(args.accessor.name, args.accessor.className, nullptr, metaFlags);
-        RunNested(nested, context.transfer, record);
+        RunNested(nested, context, record);
         transfer.EndTransfer();
     }
     else if constexpr (kIsSafeRead<T>)
@@ -584,18 +734,18 @@ void NestedRecordCommand(const SerializationCommandArgs& args, SerializationComm
         if (match == 0)
             return;
         if (match > 0)
-            RunNested(nested, context.transfer, GetRecordInstance(args, context));
+            RunNested(nested, context, GetRecordInstance(args, context));
         transfer.EndTransfer();
     }
     else if constexpr (kIsRemap<T>)
     {
         transfer.PushMetaFlag(metaFlags);
-        RunNested(nested, context.transfer, GetRecordInstance(args, context));
+        RunNested(nested, context, GetRecordInstance(args, context));
         transfer.PopMetaFlag();
     }
     else
     {
-        RunNested(nested, context.transfer, GetRecordInstance(args, context));
+        RunNested(nested, context, GetRecordInstance(args, context));
     }
 }
 
@@ -615,16 +765,34 @@ ScriptingInstance SelectRecordElement(const ScriptingArrayRef& ref, ScriptingCla
     return ScriptingInstance{true, element, elementClass};
 }
 
+// One stream read's element budget, from the data left from where it starts.
 template <class T>
-uint32_t ReadRecordCount(T& transfer, const SerializationCommandCursor& nested)
+uint64_t StreamElementBudget(T& transfer)
+{
+    const CachedReader& reader = transfer.GetCachedReader();
+    const size_t position = reader.GetPosition(), end = reader.GetRangeEnd();
+    return ElementBudgetForBytes(end > position ? end - position : 0);
+}
+
+template <class T>
+uint32_t ReadRecordCount(T& transfer, const SerializationCommandCursor& nested, SerializationElementBudget& budget)
 {
     uint32_t count = 0;
     transfer.TransferBasicData(count);
-    // Every element takes at least a byte, so a count the rest of the data
-    // cannot hold is refused (reported by the reader) before anything is made.
-    const uint64_t element = std::max<uint64_t>(1, MinimumRecordBytes(nested));
+    // A count the rest of the data cannot hold at the fewest bytes a record
+    // takes is refused (reported by the reader) before anything is made.
+    const uint64_t element = MinimumRecordBytes(nested);
     if (!transfer.GetCachedReader().CheckAvailable(uint64_t(count) * element) || count > uint32_t(INT32_MAX))
         return 0;
+    if (count > budget.remaining)
+    {
+        if (!budget.reported)
+            ErrorString("Serialized arrays of records hold more elements than their data can describe; the rest are "
+                        "left empty");
+        budget.reported = true;
+        return 0;
+    }
+    budget.remaining -= count;
     return count;
 }
 
@@ -642,7 +810,7 @@ void RecordArrayElementsCommand(const SerializationCommandArgs& args, Serializat
         transfer.BeginTransfer(args.accessor.name, args.elementClassName, nullptr, metaFlags);
         transfer.BeginArrayTransfer("Array", "Array", &size, 0);
         transfer.BeginTransfer("data", "Generic Mono", nullptr, 0);
-        RunNested(nested, context.transfer, ScriptingInstance{});
+        RunNested(nested, context, ScriptingInstance{});
         transfer.EndTransfer();
         transfer.EndArrayTransfer();
         transfer.EndTransfer();
@@ -663,7 +831,7 @@ void RecordArrayElementsCommand(const SerializationCommandArgs& args, Serializat
                 if (match == 0)
                     continue;
                 if (match > 0)
-                    RunNested(nested, context.transfer, SelectRecordElement(ref, elementClass, i));
+                    RunNested(nested, context, SelectRecordElement(ref, elementClass, i));
                 transfer.EndTransfer();
             }
             transfer.EndArrayTransfer();
@@ -672,10 +840,10 @@ void RecordArrayElementsCommand(const SerializationCommandArgs& args, Serializat
     }
     else if constexpr (T::kIsReading)
     {
-        const int32_t count = static_cast<int32_t>(ReadRecordCount(transfer, nested));
+        const int32_t count = static_cast<int32_t>(ReadRecordCount(transfer, nested, *context.elementBudget));
         ResizeScriptingArrayRef(ref, elementClass, count);
         for (int32_t i = 0; i < count; ++i)
-            RunNested(nested, context.transfer, SelectRecordElement(ref, elementClass, i));
+            RunNested(nested, context, SelectRecordElement(ref, elementClass, i));
     }
     else
     {
@@ -684,7 +852,7 @@ void RecordArrayElementsCommand(const SerializationCommandArgs& args, Serializat
         else
             transfer.TransferBasicData(ref.count);
         for (int32_t i = 0; i < ref.count; ++i)
-            RunNested(nested, context.transfer, SelectRecordElement(ref, elementClass, i));
+            RunNested(nested, context, SelectRecordElement(ref, elementClass, i));
         if constexpr (kIsRemap<T>)
             transfer.PopMetaFlag();
     }
@@ -719,15 +887,26 @@ struct BodyChoice
     SerializationCommandBody body = nullptr;
     uint16_t minBytes = 0;
     bool holdsReferences = false;
+    // A value stored as its own bytes, words in stream order.
+    uint8_t plainSize = 0;
+    uint8_t plainWord = 0;
+    bool alignAfter = false;
 };
 
 template <class T, class V, bool kAlign, bool kElements>
 BodyChoice Value()
 {
     if constexpr (kElements)
+    {
         return BodyChoice{&ValueElementsCommand<T, V, kAlign>, 4, false};
+    }
     else
-        return BodyChoice{&ValueFieldCommand<T, V, kAlign>, sizeof(V), false};
+    {
+        constexpr size_t kWord = std::is_arithmetic_v<V> ? sizeof(V) : kPlainStreamWordSize<V>;
+        constexpr bool kPlain = kWord != 0 && sizeof(V) <= kMaxPlainFieldBytes;
+        return BodyChoice{&ValueFieldCommand<T, V, kAlign>, sizeof(V), false, kPlain ? uint8_t(sizeof(V)) : uint8_t(0),
+                          uint8_t(kWord), kAlign};
+    }
 }
 
 template <class T, class V, bool kElements>
@@ -813,6 +992,52 @@ void AppendNested(SerializationCommandList& list, SerializationCommand command, 
         list.commands.push_back(inner);
 }
 
+// Appends a plain value field to the open plain run, or to a new run when
+// something else came after the open one's fields; joins the run's last
+// span when it lies right after that span's last field in memory and that
+// field does not align after it.
+template <class T>
+void AppendPlainField(SerializationCommandList& list, SerializationCommand field)
+{
+    const int32_t size = static_cast<int32_t>(list.commands.size());
+    int32_t open = list.openPlainRun;
+    const bool runOpen = open >= 0 && open < size && open + 1 + list.commands[open].args.nestedCount == size;
+    if (!runOpen)
+    {
+        SerializationCommand run{};
+        run.body = &PlainRunCommand<T>;
+        run.args.shape = kCommandPlainRun;
+        run.args.accessor.name = "";
+        open = list.openPlainRun = size;
+        list.openPlainSpan = -1;
+        list.commands.push_back(run);
+    }
+    ++list.commands[open].args.nestedCount;
+
+    const int32_t spanIndex = list.openPlainSpan;
+    if (spanIndex > open)
+    {
+        SerializationCommandArgs& span = list.commands[spanIndex].args;
+        const SerializationCommandArgs& previous = list.commands.back().args;
+        const bool joins = !previous.alignAfter &&
+                           previous.accessor.offset + previous.plainSize == field.args.accessor.offset &&
+                           span.spanBytes + field.args.plainSize <= kMaxPlainSpanBytes;
+        if (joins)
+        {
+            span.spanBytes = static_cast<uint16_t>(span.spanBytes + field.args.plainSize);
+            ++span.nestedCount;
+            field.args.spanBytes = 0;
+            field.args.nestedCount = 0;
+            list.commands.push_back(field);
+            return;
+        }
+    }
+    field.args.spanBytes = field.args.plainSize;
+    field.args.nestedCount = 1;
+    list.openPlainSpan = static_cast<int32_t>(list.commands.size());
+    list.commands.push_back(field);
+}
+
 template <class T>
 void AddRecordArrayCommands(ScriptingFieldInfo& info, SerializationCommand command, SerializationCommandList& list)
 {
@@ -849,9 +1074,12 @@ void AddFieldCommands(ScriptingFieldInfo& info, SerializationCommandList& list)
     if (IsArrayOrListClass(info.fieldClass))
     {
         ScriptingFieldInfo element = info;
-        ScriptingArrayAccessor probe(ScriptingInstance{}, info.field);
+        ScriptingFieldPtr items = ArrayItemsField(info.field, info.fieldClass);
+        if (items == nullptr)
+            return;
+        accessor.listItemsOffset = scripting_field_get_offset(items);
         element.depth += 1;
-        element.elementClass = probe.GetElementClass();
+        element.elementClass = scripting_type_get_class_or_element_class(scripting_field_get_type(items));
         element.elementTypeCode = TypeCodeOfClass(element.elementClass);
         accessor.valueClass = element.elementClass;
         accessor.valueTypeCode = element.elementTypeCode;
@@ -883,6 +1111,15 @@ void AddFieldCommands(ScriptingFieldInfo& info, SerializationCommandList& list)
             command.body = choice.body;
             command.args.minStreamBytes = choice.minBytes;
             command.args.shape = kCommandField;
+            command.args.plainSize = choice.plainSize;
+            command.args.plainWord = choice.plainWord;
+            command.args.alignAfter = choice.alignAfter ? 1 : 0;
+            if constexpr (kIsStreamRead<T>)
+                if (choice.plainSize != 0)
+                {
+                    AppendPlainField<T>(list, command);
+                    return;
+                }
             list.commands.push_back(command);
         }
         return;
@@ -911,7 +1148,7 @@ void AddSerializationCallbackCommand(ScriptingMethodPtr interfaceMethod, Scripti
     if (core.serializationCallbackReceiver == nullptr || interfaceMethod == nullptr ||
         !scripting_class_is_subclass_of(klass, core.serializationCallbackReceiver))
         return;
-    ScriptingMethodPtr method = scripting_object_get_virtual_method(scripting_object_new(klass), interfaceMethod);
+    ScriptingMethodPtr method = scripting_class_get_virtual_method(klass, interfaceMethod);
     if (method == nullptr)
         return;
     SerializationCommand command{};
@@ -1092,18 +1329,55 @@ const SerializationCommandList* GetSerializationCommands(MonoScriptCache* record
     return cache->Find(key);
 }
 
+namespace
+{
+// A stream read compares what it reads with the strings and arrays the
+// object holds. Those are fetched from memory together, before the first
+// command runs, rather than one after the other as each command meets its
+// own: the first few such fields of the object's own (top-level) commands.
+template <class T>
+void PrefetchHeldObjects(const SerializationCommandList& list, ScriptingObjectPtr object)
+{
+    constexpr int kFields = 4;
+    int fetched = 0;
+    const SerializationCommand* command = list.commands.begin();
+    const SerializationCommand* const end = list.commands.end();
+    for (; command < end && fetched < kFields; ++command)
+    {
+        const bool holds = command->body == &StringFieldCommand<T> || command->body == &ArrayFieldCommand<T>;
+        if (holds)
+        {
+            __builtin_prefetch(*reinterpret_cast<void* const*>(reinterpret_cast<const uint8_t*>(object) +
+                                                                command->args.accessor.offset));
+            ++fetched;
+        }
+        const SerializationCommandShape shape = command->args.shape;
+        if (shape == kCommandPlainRun || shape == kCommandNestedRecord || shape == kCommandRecordArray)
+            command += command->args.nestedCount;
+    }
+}
+}  // namespace
+
 template <class T>
 void TransferScriptingFields(T& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
     bool depthLimitReported = false;
     const SerializationCommandList* list = GetSerializationCommands(cache, kKeyOf<T>, depthLimitReported);
-    SerializationCommandList temporary;
-    if (list == nullptr)
+    SerializationElementBudget elementBudget{~uint64_t(0), false};
+    if constexpr (T::kIsReading && !kIsSafeRead<T> && !kIsRemap<T>)
     {
-        BuildTopLevel<T>(klass, temporary);
-        list = &temporary;
+        elementBudget.remaining = StreamElementBudget(transfer);
+        if (list != nullptr && object != nullptr)
+            PrefetchHeldObjects<T>(*list, object);
     }
-    RunList(*list, &transfer, ScriptingInstance{true, object, klass});
+    if (list != nullptr)
+    {
+        RunList(*list, &transfer, ScriptingInstance{true, object, klass}, &elementBudget);
+        return;
+    }
+    SerializationCommandList temporary;
+    BuildTopLevel<T>(klass, temporary);
+    RunList(temporary, &transfer, ScriptingInstance{true, object, klass}, &elementBudget);
 }
 
 template void TransferScriptingFields(StreamReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);

@@ -47,6 +47,7 @@ enum SerializationCommandShape : uint8_t
     kCommandNestedRecord,
     kCommandRecordArray,
     kCommandHook,
+    kCommandPlainRun,  // stream reads: the plain value fields after it, in one command
 };
 
 struct ScriptingFieldAccessor
@@ -58,6 +59,7 @@ struct ScriptingFieldAccessor
     int32_t typeCode;
     int32_t offset;  // counts the 16-byte object header
     int32_t metaFlags;
+    int32_t listItemsOffset;  // a list field: where its item array lies in the list object
     ScriptingClassPtr valueClass;
     int32_t valueTypeCode;
 };
@@ -79,6 +81,13 @@ struct SerializationCommandArgs
     SerializationCommandShape shape;
     uint8_t hookBefore;
     uint8_t hookAfter;
+    uint8_t plainSize;   // a plain value field: its bytes (at most 64), else 0
+    uint8_t plainWord;   // a plain value field: the word size its bytes swap by
+    uint8_t alignAfter;  // a plain value field aligns after it
+    // A plain field that starts a span of its run (fields that follow each
+    // other in memory, only the last aligning after it): the span's bytes,
+    // with nestedCount the fields it covers; 0 inside a span.
+    uint16_t spanBytes;
     ScriptingMethodPtr hookMethod;
 };
 static_assert(sizeof(SerializationCommandArgs) <= 112, "a command's argument block is 112 bytes");
@@ -93,6 +102,10 @@ struct SerializationCommandList
 {
     dynamic_array<SerializationCommand> commands{MemLabel::DynamicArray};
     bool depthLimitReported = false;
+    // The plain-run command the next plain field may join (while it is the
+    // last command run together with its fields) and its last span, or -1.
+    int32_t openPlainRun = -1;
+    int32_t openPlainSpan = -1;
 };
 
 struct SerializationCommandCache
@@ -133,12 +146,22 @@ struct ScriptingArrayRef
     int32_t count = -1;
 };
 
+// Record-array elements a stream read may still make: one budget per read,
+// every element charged one whether or not it takes bytes; running out is
+// reported once.
+struct SerializationElementBudget
+{
+    uint64_t remaining;
+    bool reported;
+};
+
 struct SerializationCommandContext
 {
     ScriptingInstance instance;
     SerializationCommandCursor* cursor;
     void* transfer;
     ScriptingArrayRef* arrayRef;
+    SerializationElementBudget* elementBudget;
 };
 
 struct ScriptingFieldInfo

@@ -3,7 +3,10 @@
 // read from one buffer: as a script class through its cached command list
 // into managed objects ("ours"), and as an engine class through its
 // compiled Transfer into native objects ("engine"). Both read the same
-// bytes; the target is ours within twice the engine's time.
+// bytes; the target is ours within twice the engine's time. The re-read
+// reads into objects that already hold the same strings and arrays; the
+// first load reads into new objects, so both sides allocate every string
+// and array.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -192,6 +195,17 @@ void CheckSameLayout()
         abort();
 }
 
+// One stream read of the whole buffer, the objects read by readObjects.
+template <class ReadObjects>
+void ReadAll(const dynamic_array<uint8_t>& bytes, ReadObjects&& readObjects)
+{
+    MemoryCacheReader source(bytes);
+    StreamReadTransfer reader;
+    reader.GetCachedReader().InitRead(source, 0, bytes.size());
+    readObjects(reader);
+    benchmark::DoNotOptimize(reader.GetCachedReader().End());
+}
+
 void ScriptRead(benchmark::State& state)
 {
     CheckSameLayout();
@@ -204,17 +218,56 @@ void ScriptRead(benchmark::State& state)
         pins.push_back(scripting_gchandle_new(objects.back().object));
     }
     for (auto _ : state)
-    {
-        MemoryCacheReader source(bytes);
-        StreamReadTransfer reader;
-        reader.GetCachedReader().InitRead(source, 0, bytes.size());
-        for (Managed& object : objects)
-            reader.Transfer(object, "Base");
-        benchmark::DoNotOptimize(reader.GetCachedReader().End());
-    }
+        ReadAll(bytes, [&](StreamReadTransfer& reader) {
+            for (Managed& object : objects)
+                reader.Transfer(object, "Base");
+        });
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
     for (ScriptingGCHandle pin : pins)
         scripting_gchandle_free(pin);
+}
+
+// New objects each round, kept by one managed array (the collector does
+// not scan native memory) that one handle holds.
+void ScriptFirstLoad(benchmark::State& state)
+{
+    const dynamic_array<uint8_t>& bytes = Stream();
+    ZarvikClass* klass = ScriptClass();
+    for (auto _ : state)
+    {
+        ZarvikArray* objects = zarvik_array_new(zarvik::corlib().object, kObjectCount);
+        const ScriptingGCHandle pin = scripting_gchandle_new(reinterpret_cast<ZarvikObject*>(objects));
+        ReadAll(bytes, [&](StreamReadTransfer& reader) {
+            for (int i = 0; i < kObjectCount; ++i)
+            {
+                ZarvikObject* object = zarvik_object_new(klass);
+                scripting_array_set_element(objects, i, object);
+                Managed managed{object, klass, &Cache()};
+                reader.Transfer(managed, "Base");
+            }
+        });
+        auto* last = reinterpret_cast<BenchScript*>(scripting_array_get_element(objects, kObjectCount - 1));
+        if (last->a0 != kObjectCount - 1 || last->s1 == nullptr || last->ints == nullptr)
+            abort();
+        scripting_gchandle_free(pin);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+}
+
+void EngineFirstLoad(benchmark::State& state)
+{
+    const dynamic_array<uint8_t>& bytes = Stream();
+    for (auto _ : state)
+    {
+        std::vector<EngineObject> objects(kObjectCount);
+        ReadAll(bytes, [&](StreamReadTransfer& reader) {
+            for (EngineObject& object : objects)
+                reader.Transfer(object, "Base");
+        });
+        if (objects.back().a0 != kObjectCount - 1 || objects.back().ints.size() != 3)
+            abort();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
 }
 
 void EngineRead(benchmark::State& state)
@@ -222,19 +275,17 @@ void EngineRead(benchmark::State& state)
     const dynamic_array<uint8_t>& bytes = Stream();
     std::vector<EngineObject> objects(kObjectCount);
     for (auto _ : state)
-    {
-        MemoryCacheReader source(bytes);
-        StreamReadTransfer reader;
-        reader.GetCachedReader().InitRead(source, 0, bytes.size());
-        for (EngineObject& object : objects)
-            reader.Transfer(object, "Base");
-        benchmark::DoNotOptimize(reader.GetCachedReader().End());
-    }
+        ReadAll(bytes, [&](StreamReadTransfer& reader) {
+            for (EngineObject& object : objects)
+                reader.Transfer(object, "Base");
+        });
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
 }
 }  // namespace
 
 BENCHMARK(ScriptRead)->Name("StreamRead10k/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineRead)->Name("StreamRead10k/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptFirstLoad)->Name("FirstLoad10k/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineFirstLoad)->Name("FirstLoad10k/engine")->Unit(benchmark::kMillisecond);
 
 BENCH_MAIN_WITH_RATIOS_INTERLEAVED()

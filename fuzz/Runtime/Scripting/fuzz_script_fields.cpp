@@ -60,6 +60,17 @@ struct FzList : ZarvikObject
     int32_t _version;
     static inline ZarvikClass* zarvik_class;
 };
+// Records that store no bytes, in arrays nested in an array: the cheap way
+// to multiply work.
+struct FzEmpty : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct FzGroup : ZarvikObject
+{
+    ZarvikArray* items;
+    static inline ZarvikClass* zarvik_class;
+};
 template <class V>
 struct FzWrapper : ZarvikObject
 {
@@ -91,6 +102,7 @@ struct FzEveryRole : FzEngineObject
     ZarvikArray* offsets;
     FzWrapper<GUIStyle>* style;
     ZarvikArray* styles;
+    ZarvikArray* groups;
     static inline ZarvikClass* zarvik_class;
 };
 
@@ -178,6 +190,10 @@ ZarvikClass* RegisterClasses()
                             .field("next", &FzItem::next)
                             .flags(kSerializableClass)
                             .done();
+    ZarvikClass* empty = zarvik::ClassDef<FzEmpty>(engine, "Game", "Empty").flags(kSerializableClass).done();
+    ZarvikClass* group =
+        zarvik::ClassDef<FzGroup>(engine, "Game", "Group").field("items", &FzGroup::items).flags(kSerializableClass).done();
+    Retype(group, "items", ArrayOf(empty));
     ZarvikClass* list = zarvik::ClassDef<FzList>(zarvik_get_corlib(), "System.Collections.Generic", "List`1")
                             .field("_items", &FzList::_items, 1)
                             .field("_size", &FzList::_size, 1)
@@ -214,6 +230,7 @@ ZarvikClass* RegisterClasses()
                              .field("offsets", &FzEveryRole::offsets)
                              .field("style", &FzEveryRole::style)
                              .field("styles", &FzEveryRole::styles)
+                             .field("groups", &FzEveryRole::groups)
                              .done();
     Retype(every, "mood", mood);
     Retype(every, "ints", ArrayOf(core.int32));
@@ -225,6 +242,7 @@ ZarvikClass* RegisterClasses()
     Retype(every, "positions", ArrayOf(vector3));
     Retype(every, "offsets", ArrayOf(offset));
     Retype(every, "styles", ArrayOf(style));
+    Retype(every, "groups", ArrayOf(group));
 
     CoreScriptingClasses classes;
     classes.engineObject = engineObject;

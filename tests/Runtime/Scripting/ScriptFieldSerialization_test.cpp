@@ -203,6 +203,22 @@ struct SfSmallOld : SfBehaviour
     static inline ZarvikClass* zarvik_class;
 };
 
+// Records that store no bytes, in arrays nested in an array.
+struct SfEmpty : ZarvikObject
+{
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfGroup : ZarvikObject
+{
+    ZarvikArray* items;
+    static inline ZarvikClass* zarvik_class;
+};
+struct SfGroups : SfBehaviour
+{
+    ZarvikArray* groups;
+    static inline ZarvikClass* zarvik_class;
+};
+
 void sf_before(SfShapes* self, const ZarvikMethod*) { ++self->beforeCalls; }
 void sf_after(SfShapes* self, const ZarvikMethod*) { ++self->afterCalls; }
 
@@ -210,7 +226,7 @@ void sf_after(SfShapes* self, const ZarvikMethod*) { ++self->afterCalls; }
 struct SfImage
 {
     ZarvikClass *engineObject, *behaviour, *texture, *point, *item, *list, *everything, *shapes, *cycleHolder;
-    ZarvikClass *mood, *small, *wide, *smallNew, *smallOld;
+    ZarvikClass *mood, *small, *wide, *smallNew, *smallOld, *groups;
     CoreScriptingClasses classes;
 };
 
@@ -351,6 +367,15 @@ const SfImage& Image()
                             .field("i", &SfSmallOld::i)
                             .field("oldText", &SfSmallOld::oldText)
                             .done();
+
+        ZarvikClass* empty = zarvik::ClassDef<SfEmpty>(game, "Game", "Empty").flags(kSerializableClass).done();
+        ZarvikClass* group =
+            zarvik::ClassDef<SfGroup>(game, "Game", "Group").field("items", &SfGroup::items).flags(kSerializableClass).done();
+        Retype(group, "items", ArrayOf(empty));
+        made.groups = zarvik::ClassDef<SfGroups>(game, "Game", "Groups", made.behaviour)
+                          .field("groups", &SfGroups::groups)
+                          .done();
+        Retype(made.groups, "groups", ArrayOf(group));
 
         ZarvikClass* cycleA = zarvik::ClassDef<SfCycleA>(game, "Game", "CycleA").flags(kSerializableClass).done();
         ZarvikClass* cycleB = zarvik::ClassDef<SfCycleB>(game, "Game", "CycleB")
@@ -586,12 +611,14 @@ std::vector<std::string> Shape(ZarvikClass* klass, SerializationCommandKey key)
     SerializationCommandList list;
     BuildSerializationCommandsForKey(klass, key, list);
     std::vector<std::string> lines;
-    static const char* const kShapes[] = {"field", "array", "record", "records", "hook"};
+    static const char* const kShapes[] = {"field", "array", "record", "records", "hook", "plain"};
     for (const SerializationCommand& command : list.commands)
     {
         std::string line = kShapes[command.args.shape];
         if (command.args.shape == kCommandHook)
             line += command.args.hookBefore ? " before" : " after";
+        else if (command.args.shape == kCommandPlainRun)
+            line += "/" + std::to_string(command.args.nestedCount);
         else
             line += std::string(" ") + command.args.accessor.name;
         if (command.args.shape == kCommandRecordArray || command.args.shape == kCommandNestedRecord)
@@ -617,10 +644,16 @@ TEST(ScriptFieldSerialization, CommandListShapes)
     // A field typed as its own class is kept only as an object reference.
     const std::vector<std::string> shapes = {"hook before", "field baseValue", "field value", "field kept",
                                              "field self", "hook after"};
+    // The stream reads take each run of plain value fields in one command.
+    const std::vector<std::string> readShapes = {"hook before", "plain/3",    "field baseValue", "field value",
+                                                 "field kept",  "field self", "hook after"};
     const Case cases[] = {
         {image.shapes, 0x0003, shapes},
-        {image.shapes, 0x0001, shapes},
-        {image.shapes, 0x0002, shapes},
+        {image.shapes, 0x0001, readShapes},
+        {image.shapes, 0x0002, readShapes},
+        {image.smallNew, 0x0001,
+         {"plain/2", "field s", "field i", "field text", "array ints", "record point/3", "plain/2", "field x",
+          "field y", "records points/3", "plain/2", "field x", "field y"}},
         {image.shapes, 0x0005, shapes},
         {image.shapes, 0x0006, shapes},
         {image.shapes, 0x0107, {"hook before", "field self", "hook after"}},
@@ -883,7 +916,95 @@ TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)
 
 namespace
 {
+// Groups.groups claiming groupCount groups, each claiming itemCount empty
+// records: every count fits the bytes left, as the records take none.
+dynamic_array<uint8_t> NestedEmptyRecords(uint32_t groupCount, uint32_t itemCount)
+{
+    std::vector<uint32_t> words(size_t(groupCount) + 1, itemCount);
+    words[0] = groupCount;
+    dynamic_array<uint8_t> bytes;
+    bytes.resize_uninitialized(words.size() * 4);
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    return bytes;
+}
+
+uint64_t ItemsMade(ZarvikArray* groups)
+{
+    uint64_t made = 0;
+    for (uint32_t i = 0; groups != nullptr && i < scripting_array_length(groups); ++i)
+        if (auto* group = reinterpret_cast<SfGroup*>(scripting_array_get_element(groups, i)); group && group->items)
+            made += scripting_array_length(group->items);
+    return made;
+}
 }  // namespace
+
+// 8 KiB of counts once made millions of empty records (each inner count
+// was bounded by the bytes left, which the records never consume): every
+// element is now charged against one budget per read, and running out is
+// reported once.
+TEST(ScriptFieldSerialization, NestedArraysOfEmptyRecordsAreBoundedByOneBudgetPerRead)
+{
+    const SfImage& image = Image();
+    const dynamic_array<uint8_t> bytes = NestedEmptyRecords(2048, 4000);
+    const uint64_t budget = ElementBudgetForBytes(bytes.size());
+    TypeTree tree;
+    {
+        Managed describe{zarvik_object_new(image.groups), image.groups};
+        BuildTypeTree(describe, tree);
+    }
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        FieldLogCapture log;
+        auto* read = reinterpret_cast<SfGroups*>(zarvik_object_new(image.groups));
+        Managed into{read, image.groups};
+        if (kind == 0)
+            ReadStream(into, bytes);
+        else
+            SafeRead(into, tree, bytes);
+        ASSERT_NE(read->groups, nullptr) << kind;
+        EXPECT_EQ(scripting_array_length(read->groups), 2048u) << kind;
+        EXPECT_GT(ItemsMade(read->groups), 0u) << kind;
+        EXPECT_LE(ItemsMade(read->groups), budget) << kind;
+        EXPECT_EQ(log.Count("more elements than their data can describe"), 1u) << kind;
+    }
+
+    // Within the budget, empty records read back as many as were written.
+    auto* read = reinterpret_cast<SfGroups*>(zarvik_object_new(image.groups));
+    Managed into{read, image.groups};
+    ReadStream(into, NestedEmptyRecords(3, 1000));
+    EXPECT_EQ(ItemsMade(read->groups), 3000u);
+}
+
+// A lone surrogate (half a pair, as cutting a string leaves it) is written
+// as one U+FFFD and reads back as one; everything else survives unchanged.
+TEST(ScriptFieldSerialization, StringsSurviveAWriteAndReadAndALoneSurrogateBecomesOneReplacement)
+{
+    const SfImage& image = Image();
+    struct Case
+    {
+        std::u16string written, read;
+    };
+    const Case cases[] = {
+        {u"smile \U0001F600 \u00e9", u"smile \U0001F600 \u00e9"},
+        {u"cut \xD83D", u"cut \xFFFD"},
+        {u"\xDE00 low first", u"\xFFFD low first"},
+    };
+    for (const Case& c : cases)
+    {
+        auto* written = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
+        written->text = zarvik_string_new_utf16(c.written.data(), int32_t(c.written.size()));
+        const dynamic_array<uint8_t> bytes = WriteManaged(written, image.smallNew);
+        auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
+        Managed into{read, image.smallNew};
+        ReadStream(into, bytes);
+        ASSERT_NE(read->text, nullptr);
+        EXPECT_EQ(std::u16string(read->text->chars, size_t(read->text->length)), c.read);
+        char* utf8 = zarvik_string_to_utf8(written->text);
+        EXPECT_EQ(std::string(utf8), std::string(ScriptingStringToUTF8(written->text).c_str()))
+            << "the runtime and the engine write the same bytes";
+        zarvik_free_utf8(utf8);
+    }
+}
 
 TEST(ScriptFieldSerialization, RemapVisitsEveryReference)
 {

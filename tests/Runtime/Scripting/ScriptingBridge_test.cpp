@@ -391,6 +391,31 @@ TEST_F(ScriptingBridgeTest, InvocationChecksArgumentsAndCatchesExceptions)
     EXPECT_EQ(capture.Count("Unable to find type [BridgeTests.dll]Tests.Gone"), 1);
 }
 
+TEST_F(ScriptingBridgeTest, ArgumentListCopiesPointAtTheirOwnValuesAndAnEleventhIsRefused)
+{
+    ScriptingInvocation twice(Bridge().calls, "Twice");
+    twice.arguments.AddInt(21);
+    ScriptingInvocation copy(twice);
+    twice.arguments.Clear();
+    twice.arguments.AddInt(5);
+    EXPECT_EQ(copy.arguments.pointers[0], &copy.arguments.values[0]);
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(copy.InvokeInt(&exception), 42) << "the copy keeps its own argument";
+    copy = twice;
+    EXPECT_EQ(copy.InvokeInt(&exception), 10);
+
+    LogCapture capture;
+    ScriptingArgumentList list;
+    for (int i = 0; i < kScriptingMaxArguments; ++i)
+        list.AddInt(i);
+    list.AddInt(10);
+    list.AddString("eleventh");
+    list.AddObject(nullptr);
+    EXPECT_EQ(list.GetCount(), kScriptingMaxArguments);
+    EXPECT_EQ(list.values[kScriptingMaxArguments - 1], uint64_t(kScriptingMaxArguments - 1));
+    EXPECT_EQ(capture.Count("A script call takes at most 10 arguments; the extra argument is dropped"), 3);
+}
+
 TEST_F(ScriptingBridgeTest, RaisersCutLongMessagesAndExtraTextLeadsTheLoggedOne)
 {
     const std::string longText(6000, 'x');

@@ -84,4 +84,36 @@ TEST_F(DelegatesTest, OpenInstanceDelegateTakesItsReceiverFromTheArguments) {
   EXPECT_EQ((zarvik::DelegateInvoke<int32_t, TestCounter*, int32_t>(open, counter, 1)), 10);
 }
 
+int32_t delegates_count(ZarvikObject*, int32_t x, const ZarvikMethod*) {
+  delegates_calls.push_back('c');
+  return x + 1;
+}
+
+// A long handler list built one at a time: each combine copies only what is
+// added (the chain so far is shared), and invoking walks the list in a loop
+// (a call per delegate on the stack would overflow it at this length).
+TEST_F(DelegatesTest, LongHandlerListsCombineByAppendingAndInvokeWithoutRecursion) {
+  const DelegatesMethods& m = delegates_methods();
+  static const ZarvikMethod* count_method = zarvik::add_method(
+      m.klass, "Count", reinterpret_cast<void*>(&delegates_count), &zarvik::invoker<&delegates_count>,
+      &zarvik::corlib().int32->byval_arg, {&zarvik::corlib().int32->byval_arg}, kZarvikMethodStatic);
+  ZarvikClass* callback = test_image().callback;
+  constexpr int kHandlers = 200000;
+  ZarvikDelegate* all = nullptr;
+  for (int i = 0; i < kHandlers; ++i) {
+    ZarvikDelegate* before = all;
+    all = zarvik_delegate_combine(all, zarvik::NewDelegate(callback, nullptr, count_method));
+    if (before) {
+      ASSERT_EQ(all->prev, before) << "the chain so far is shared, not copied";
+    }
+  }
+  delegates_calls.clear();
+  EXPECT_EQ((zarvik::DelegateInvoke<int32_t, int32_t>(all, 5)), 6);
+  EXPECT_EQ(delegates_calls.size(), size_t(kHandlers));
+
+  // Removing the newest handler gives back the chain before it.
+  ZarvikDelegate* older = all->prev;
+  EXPECT_EQ(zarvik_delegate_remove(all, zarvik::NewDelegate(callback, nullptr, count_method)), older);
+}
+
 }  // namespace

@@ -2,6 +2,12 @@
 // thread's stack holds lives, weak handles clear.
 #include "tests/platform/zarvik/TestImage.h"
 
+#include "platform/zarvik/Heap.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
 namespace {
 
 using HeapTest = ZarvikTest;
@@ -40,6 +46,36 @@ TEST_F(HeapTest, HandlesKeepObjectsWhileUnreferencedOnesDie) {
   EXPECT_EQ(zarvik_gchandle_get_target(normal), nullptr);  // a freed handle has no target
   zarvik_gchandle_free(weak_only);
   zarvik_gchandle_free(weak_of_normal);
+}
+
+// A slot freed and reused gets a new generation: the old handle neither
+// answers for the new object nor frees the new owner's handle.
+TEST_F(HeapTest, StaleHandlesAndSecondFreesAreRefusedAndReported) {
+  auto* first = zarvik_object_new(test_image().counter);
+  auto* second = zarvik_object_new(test_image().counter);
+  const uint32_t stale = zarvik_gchandle_new(first, false);
+  zarvik_gchandle_free(stale);
+  const uint32_t fresh = zarvik_gchandle_new(second, false);
+  ASSERT_NE(fresh, stale);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(zarvik_gchandle_get_target(stale), nullptr);
+  zarvik_gchandle_free(stale);
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(zarvik_gchandle_get_target(fresh), second) << "the second free left the new owner's handle alone";
+  EXPECT_NE(report.find("a read of handle"), std::string::npos) << report;
+  EXPECT_NE(report.find("a free of handle"), std::string::npos) << report;
+  zarvik_gchandle_free(fresh);
+}
+
+TEST_F(HeapTest, MarkerCountIsTheSettingBoundedByTheProcessors) {
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  EXPECT_EQ(zarvik::heap_marker_count(), 1u) << "the default";
+  zarvik::heap_set_marker_count(64);
+  EXPECT_EQ(zarvik::heap_marker_count(), processors);
+  zarvik::heap_set_marker_count(1);
+  EXPECT_EQ(zarvik::heap_marker_count(), 1u);
+  zarvik::heap_set_marker_count(0);
 }
 
 TEST_F(HeapTest, FinaliserRunsOnTheFinaliserThread) {

@@ -67,6 +67,12 @@ TEST_F(MethodsTest, VirtualCallsReachTheOverride) {
   const ZarvikMethod* area = zarvik_class_get_method_from_name(t.shape, "Area", 0);
   EXPECT_EQ(zarvik_object_get_virtual_method(counter, area), zarvik_class_get_method_from_name(t.counter, "Area", 0));
   EXPECT_EQ(zarvik_interface_method(t.shape, area->slot, special), zarvik_class_get_method_from_name(t.counter, "Area", 0));
+
+  // The same answers from the class alone, with no instance made for them.
+  EXPECT_EQ(zarvik_class_get_virtual_method(t.special, describe), found);
+  EXPECT_EQ(zarvik_class_get_virtual_method(t.counter, area), zarvik_class_get_method_from_name(t.counter, "Area", 0));
+  EXPECT_EQ(zarvik_class_get_virtual_method(t.vec2, describe), nullptr) << "not a subclass";
+  EXPECT_EQ(zarvik_method_get_name(zarvik_class_get_default_constructor(t.counter)), std::string(".ctor"));
 }
 
 TEST_F(MethodsTest, InvokeBoxesValueResultsAndUnboxesValueReceivers) {

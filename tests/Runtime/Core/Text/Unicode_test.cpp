@@ -166,12 +166,16 @@ TEST(UnicodeConversion, IllFormedAndTruncatedUtf8)
     }
 }
 
-TEST(UnicodeConversion, LoneSurrogatesAreEncodedAsThemselves)
+// Half an emoji pair (what cutting a string between its units leaves) is
+// one U+FFFD, never the surrogate's own bytes, which are not UTF-8.
+TEST(UnicodeConversion, LoneSurrogatesBecomeOneReplacementCharacter)
 {
+    const Bytes replacement{0xEF, 0xBF, 0xBD};
     EXPECT_EQ(ToUTF8({0xD83D, 0xDE00}), (Bytes{0xF0, 0x9F, 0x98, 0x80}));
-    EXPECT_EQ(ToUTF8({0xDC00}), (Bytes{0xED, 0xB0, 0x80}));
-    EXPECT_EQ(ToUTF8({0xD800}), (Bytes{0xED, 0xA0, 0x80}));
-    EXPECT_EQ(ToUTF8({0xD800, 'A'}), (Bytes{0xED, 0xA0, 0x80, 'A'}));
+    EXPECT_EQ(ToUTF8({0xDC00}), replacement);
+    EXPECT_EQ(ToUTF8({0xD83D}), replacement);
+    EXPECT_EQ(ToUTF8({0xD800, 'A'}), (Bytes{0xEF, 0xBF, 0xBD, 'A'}));
+    EXPECT_EQ(ToUTF8({0xDE00, 0xD83D}), (Bytes{0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD})) << "a reversed pair is two halves";
     EXPECT_EQ(ToUTF8({}), Bytes{});
 }
 

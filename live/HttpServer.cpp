@@ -1,211 +1,435 @@
 #include "live/HttpServer.h"
 
-#include "live/HttpStream.h"
+#include "live/AnswerSink.h"
+#include "live/EventLoop.h"
 #include "live/LiveClock.h"
 #include "live/LiveLog.h"
 #include "live/LiveService.h"
 #include "live/LiveThreadPool.h"
+#include "live/LiveWorkQueue.h"
+#include "live/RelayAnswer.h"
 #include "live/SegmentCache.h"
 #include "live/Sockets.h"
-#include "live/TrackerClient.h"
 #include "live/UrlHelpers.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstring>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
 #include <netinet/in.h>
-#include <strings.h>
-#include <sys/select.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
-constexpr size_t kRequestHeaderLimit = 4096;
-constexpr size_t kRequestPiece = 1024;
-// A cache hit goes out in large sends: one system call per kilobyte was
-// most of what serving from memory cost.
-constexpr size_t kHitPiece = 256 * 1024;
-constexpr int64_t kRelayPiece = 2048;
-constexpr char kPlaylistType[] = "application/vnd.apple.mpegurl";
-constexpr char kSegmentType[] = "video/MP2T";
-constexpr char kForbidden[] = "HTTP/1.1 403 Forbidden\r\nConnection:close\r\nContent-Length:0\r\n\r\n";
+using Clock = std::chrono::steady_clock;
 
-struct ClientJob {
-    LiveService* service;
-    int socket;
-    uint16_t port;
+constexpr size_t kRequestHeaderLimit = 4096;
+constexpr uint64_t kListenTag = 0;
+constexpr int kSweepMs = 100;
+// The whole exchange, request and answer, may take this many times the
+// download time-out; each step of it no more than the time-out itself,
+// except waiting for a pre-fetch, which may have to give up on a peer
+// (one time-out) and fetch from the CDN instead.
+constexpr int kExchangeLimitFactor = 6;
+constexpr int kJoinLimitFactor = 3;
+constexpr char kSegmentType[] = "video/MP2T";
+
+// Where workers and download waiters tell the loop that a connection has
+// something new. Outlives the loop while they hold it; posts after the
+// loop ended are dropped.
+struct LoopChannel {
+    explicit LoopChannel(EventLoop& loop) : loop(loop) {}
+    void post(uint64_t id) {
+        std::lock_guard lock(mutex);
+        if (!alive) return;
+        ready.push_back(id);
+        loop.wake();
+    }
+    std::vector<uint64_t> takeReady() {
+        std::lock_guard lock(mutex);
+        return std::exchange(ready, {});
+    }
+    void close() {
+        std::lock_guard lock(mutex);
+        alive = false;
+    }
+    EventLoop& loop;
+    std::mutex mutex;
+    std::vector<uint64_t> ready;
+    bool alive = true;
 };
 
-bool isPlaylist(const std::string& url) { return url.find(".m3u8") != std::string::npos; }
+struct Connection {
+    enum class Phase { Reading, Joined, Relaying, Sending };
+    uint64_t id = 0;
+    int fd = -1;
+    Phase phase = Phase::Reading;
+    std::string request;
+    Clock::time_point started;
+    Clock::time_point deadline;
+    std::string url;
+    bool head = false;
+    // What goes out: queued pieces first, then the cache entry's bytes.
+    std::deque<std::string> out;
+    size_t outOffset = 0;
+    CacheEntry* entry = nullptr;
+    size_t entryOffset = 0;
+    std::shared_ptr<AnswerSink> sink;
+    bool sinkFinished = false;
+    bool writing = false;  // EPOLLOUT registered
+};
 
-// The Host the player must send: the address and port it was given.
-bool hostIsOurs(const HttpHeaderMap& request, uint16_t port) {
-    const auto host = headerValueIgnoringCase(request, "Host");
-    return host && *host == "127.0.0.1:" + std::to_string(port);
+std::string shortAnswer(const char* status, const char* text) {
+    char header[256];
+    std::snprintf(header, sizeof header,
+                  "HTTP/1.1 %s\r\nConnection:close\r\nContent-Type:text/plain\r\nContent-Length:%zu\r\n\r\n", status,
+                  std::strlen(text));
+    return header + std::string(text);
 }
 
-// The upstream header with the proxy's rewrites: no ranges, no transfer
-// coding (the relay de-chunks and closes), the content type of what it is.
-std::string rewrittenHeader(HttpHeaderMap headers, bool playlist) {
-    if (headers.count("Accept-Ranges")) headers["Accept-Ranges"] = "none";
-    headers.erase("Transfer-Encoding");
-    if (headers.count("Content-Type")) headers["Content-Type"] = playlist ? kPlaylistType : kSegmentType;
-    return buildHttpHeader(headers);
-}
-
-bool sendCacheHit(int client, CacheEntry& entry) {
+std::string cacheHitHeader(uint32_t length) {
     char header[1024];
     std::snprintf(header, sizeof header,
                   "HTTP/1.1 200\r\nConnection:close\r\nCache-Control:no-cache\r\nAccept-Ranges:none\r\n"
                   "Content-Type:%s\r\nContent-Length:%u\r\n\r\n",
-                  kSegmentType, entry.length());
-    const size_t headerLength = std::strlen(header);
-    if (sendNoSignal(client, header, headerLength) != static_cast<ssize_t>(headerLength)) {
-        liveDebugLog("Error: socket send faild. file=%s function=%s line=%d\n", "HttpServer", __func__, __LINE__);
-        return false;
-    }
-    size_t sent = 0;
-    while (sent < entry.data.size()) {
-        const size_t piece = std::min(kHitPiece, entry.data.size() - sent);
-        const ssize_t result = sendNoSignal(client, entry.data.data() + sent, piece);
-        if (result <= 0) return false;
-        sent += static_cast<size_t>(result);
-    }
-    return true;
+                  kSegmentType, length);
+    return header;
 }
 
-// The miss path: fetch and relay as it arrives. True when the whole body
-// went through.
-bool downloadAndSend(LiveService& service, const std::string& url, int client) {
-    const bool playlist = isPlaylist(url);
-    if (playlist)
-        service.sources().createSource(url);
-    else
-        liveDebugLog("[cache miss] %s.\n", lastPathComponent(url).c_str());
-    std::string target = playlist ? service.settings().indexEndpoint + "/pull_index?url=" + urlEncode(url) : url;
-    target = signTrackerUrl(service, target);
-    const uint64_t started = liveNowMs();
-    bool success = false;
-    uint64_t relayed = 0;
-    {
-        HttpStream stream;
-        if (stream.open(target) == 0) {
-            const std::string header = rewrittenHeader(stream.responseHeaders(), playlist);
-            if (sendNoSignal(client, header.data(), header.size()) < 1) {
-                liveDebugLog("Error: socket send failed. file=%s function=%s line=%d\n", "HttpServer", __func__, __LINE__);
-            } else {
-                char piece[kRelayPiece];
-                for (;;) {
-                    if (stream.isEnd()) {
-                        success = stream.statusCode() == "200" && !stream.truncated();
-                        break;
-                    }
-                    const int64_t got = stream.read(piece, sizeof piece, true);
-                    if (got == 0 && stream.isEnd()) continue;
-                    if (got < 1) {
-                        liveDebugLog("Error: socket recv faild. file=%s function=%s line=%d\n", "HttpServer", __func__, __LINE__);
-                        break;
-                    }
-                    if (!sendAll(client, piece, static_cast<size_t>(got))) {
-                        liveDebugLog("Error: socket send faild. file=%s function=%s line=%d errno=%d\n", "HttpServer",
-                                     __func__, __LINE__, errno);
-                        break;
-                    }
-                    relayed += static_cast<uint64_t>(got);
+class ServerLoop {
+public:
+    ServerLoop(LiveService& service, int& listenSocket, uint16_t port)
+        : service_(service), listen_(listenSocket), port_(port), channel_(std::make_shared<LoopChannel>(loop_)) {}
+
+    void run(const std::atomic<uint64_t>& generation, uint64_t started) {
+        loop_.add(listen_, EPOLLIN, kListenTag);
+        bool accepting = true;
+        while (accepting || !connections_.empty()) {
+            if (accepting && generation.load() != started) {
+                // No new players; those being answered are answered to the end.
+                loop_.remove(listen_);
+                ::close(listen_);
+                listen_ = -1;
+                accepting = false;
+            }
+            loop_.wait(kSweepMs, [&](uint64_t tag, uint32_t events) {
+                if (tag == kListenTag) {
+                    if (accepting) acceptAll();
+                    return;
                 }
+                onReady(tag, events);
+            });
+            for (uint64_t id : channel_->takeReady()) onPosted(id);
+            sweep();
+        }
+        channel_->close();
+    }
+
+private:
+    Connection* find(uint64_t id) {
+        auto it = connections_.find(id);
+        return it == connections_.end() ? nullptr : it->second.get();
+    }
+
+    int timeoutSeconds() const { return std::max(1, service_.config.download_timeout.load()); }
+
+    void acceptAll() {
+        for (;;) {
+            const int client = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (client < 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) liveDebugLog("http server accept failed.\n");
+                if (errno == EINTR) continue;
+                return;
+            }
+            auto connection = std::make_unique<Connection>();
+            connection->id = ++lastId_;
+            connection->fd = client;
+            connection->started = Clock::now();
+            connection->deadline = connection->started + std::chrono::seconds(timeoutSeconds());
+            if (!loop_.add(client, EPOLLIN, connection->id)) {
+                ::close(client);
+                continue;
+            }
+            connections_.emplace(connection->id, std::move(connection));
+        }
+    }
+
+    void onReady(uint64_t id, uint32_t events) {
+        Connection* connection = find(id);
+        if (!connection) return;
+        if (connection->phase == Connection::Phase::Reading && (events & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
+            readRequest(*connection);
+            return;
+        }
+        if (events & (EPOLLHUP | EPOLLERR)) {
+            closeConnection(*connection);
+            return;
+        }
+        if (events & EPOLLOUT) writeSome(*connection);
+    }
+
+    void readRequest(Connection& connection) {
+        char piece[1024];
+        for (;;) {
+            const size_t room = kRequestHeaderLimit - connection.request.size();
+            const ssize_t got = ::recv(connection.fd, piece, std::min(sizeof piece, room), 0);
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return failRead(connection);
+            connection.request.append(piece, static_cast<size_t>(got));
+            if (auto end = findRequestHeaderEnd(connection.request.data(), connection.request.size())) {
+                HttpHeaderMap request;
+                parseHttpHeader(request, connection.request.data(), end->textEnd);
+                return dispatch(connection, request);
+            }
+            if (connection.request.size() >= kRequestHeaderLimit) return failRead(connection);
+        }
+    }
+
+    void failRead(Connection& connection) {
+        liveStdout("读取client request header failed.\n");
+        closeConnection(connection);
+    }
+
+    void dispatch(Connection& connection, HttpHeaderMap& request) {
+        const auto path = normaliseRequestPath(request["httpPath"]);
+        if (!path) return answerShort(connection, "400 Bad Request", "bad request path\n");
+        connection.url = "http:" + std::string(path->front() == '/' ? "/" : "") + *path;
+        connection.head = request["httpMethod"] == "HEAD";
+        liveDebugLog("[request url %u] %s\n", static_cast<unsigned>(liveNowMs()), lastPathComponent(connection.url).c_str());
+        const auto host = headerValueIgnoringCase(request, "Host");
+        if (!host || *host != "127.0.0.1:" + std::to_string(port_) || !service_.sourceAdmitted(connection.url))
+            return answerShort(connection, "403 Forbidden", "");
+        const bool playlist = connection.url.find(".m3u8") != std::string::npos;
+        if (!playlist && connection.url.find(".ts") == std::string::npos) return closeConnection(connection);
+        if (playlist) {
+            std::lock_guard lock(service_.statsMutex);
+            service_.currentM3u8Url = connection.url;
+            return relay(connection);
+        }
+        lookUp(connection);
+    }
+
+    // A Ready entry is sent from memory; one being downloaded is waited
+    // for; anything else is relayed from the CDN.
+    void lookUp(Connection& connection) {
+        const auto channel = channel_;
+        const uint64_t id = connection.id;
+        CacheEntry* entry = nullptr;
+        const CacheLookup found = service_.sources().cache().acquireOrJoin(
+            connection.url, [channel, id] { channel->post(id); }, &entry);
+        if (found == CacheLookup::Hit) return sendCacheHit(connection, *entry);
+        if (found == CacheLookup::Joined && connection.phase != Connection::Phase::Joined) {
+            connection.phase = Connection::Phase::Joined;
+            connection.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds() * kJoinLimitFactor);
+            loop_.modify(connection.fd, 0, connection.id);
+            return;
+        }
+        relay(connection);
+    }
+
+    void sendCacheHit(Connection& connection, CacheEntry& entry) {
+        liveDebugLog("[cache hit] %s.\n", lastPathComponent(connection.url).c_str());
+        connection.entry = &entry;
+        connection.entryOffset = connection.head ? entry.data.size() : 0;
+        startSending(connection, cacheHitHeader(entry.length()));
+    }
+
+    void answerShort(Connection& connection, const char* status, const char* text) {
+        startSending(connection, connection.head ? shortAnswer(status, "").substr(0) : shortAnswer(status, text));
+    }
+
+    void startSending(Connection& connection, std::string first) {
+        connection.phase = Connection::Phase::Sending;
+        connection.out.push_back(std::move(first));
+        connection.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds());
+        wantWrite(connection, true);
+        writeSome(connection);
+    }
+
+    void relay(Connection& connection) {
+        if (connection.url.find(".m3u8") == std::string::npos)
+            liveDebugLog("[cache miss] %s.\n", lastPathComponent(connection.url).c_str());
+        const auto channel = channel_;
+        const uint64_t id = connection.id;
+        connection.sink = std::make_shared<AnswerSink>([channel, id] { channel->post(id); });
+        connection.phase = Connection::Phase::Relaying;
+        connection.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds());
+        loop_.modify(connection.fd, 0, connection.id);
+        RelayRequest job{&service_, connection.url, connection.head, connection.sink};
+        if (!service_.relayQueue().post(service_.pool(), [job] { relayAnswer(job); })) {
+            connection.sink.reset();
+            answerShort(connection, "503 Service Unavailable", "too many requests\n");
+        }
+    }
+
+    void onPosted(uint64_t id) {
+        Connection* connection = find(id);
+        if (!connection) return;
+        if (connection->phase == Connection::Phase::Joined) return lookUp(*connection);
+        if (!connection->sink) return;
+        if (connection->phase == Connection::Phase::Relaying) connection->phase = Connection::Phase::Sending;
+        pullFromSink(*connection);
+        writeSome(*connection);
+    }
+
+    void pullFromSink(Connection& connection) {
+        if (!connection.sink || !connection.out.empty()) return;
+        connection.sinkFinished = connection.sink->take(connection.out);
+        if (!connection.out.empty()) connection.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds());
+    }
+
+    void wantWrite(Connection& connection, bool on) {
+        if (connection.writing == on) return;
+        connection.writing = on;
+        loop_.modify(connection.fd, on ? static_cast<uint32_t>(EPOLLOUT) : 0u, connection.id);
+    }
+
+    void writeSome(Connection& connection) {
+        if (connection.phase != Connection::Phase::Sending) return;
+        for (;;) {
+            const char* bytes = nullptr;
+            size_t length = 0;
+            if (!connection.out.empty()) {
+                bytes = connection.out.front().data() + connection.outOffset;
+                length = connection.out.front().size() - connection.outOffset;
+            } else if (connection.entry && connection.entryOffset < connection.entry->data.size()) {
+                bytes = reinterpret_cast<const char*>(connection.entry->data.data()) + connection.entryOffset;
+                length = connection.entry->data.size() - connection.entryOffset;
+            } else if (connection.sink && !connection.sinkFinished) {
+                pullFromSink(connection);
+                if (connection.out.empty() && !connection.sinkFinished) {
+                    wantWrite(connection, false);  // the worker posts when more comes
+                    return;
+                }
+                continue;
+            } else {
+                return complete(connection);
+            }
+            const ssize_t sent = sendNoSignal(connection.fd, bytes, length);
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                wantWrite(connection, true);
+                return;
+            }
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent <= 0) {
+                liveDebugLog("Error: socket send faild. file=%s function=%s line=%d\n", "HttpServer", __func__, __LINE__);
+                return closeConnection(connection);
+            }
+            connection.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds());
+            if (!connection.out.empty()) {
+                connection.outOffset += static_cast<size_t>(sent);
+                if (connection.outOffset == connection.out.front().size()) {
+                    connection.out.pop_front();
+                    connection.outOffset = 0;
+                }
+            } else {
+                connection.entryOffset += static_cast<size_t>(sent);
             }
         }
     }
-    std::lock_guard lock(service.statsMutex);
-    if (!success) {
-        liveDebugLog("[back failed] direct back failed.\n");
-        if (playlist) {
-            ++service.stats.IndexFailCnt;
-            service.currentM3u8Url = url;
-        } else {
-            ++service.stats.OstracdnFailCnt;
+
+    // The whole answer went out.
+    void complete(Connection& connection) {
+        if (connection.entry) {
+            std::lock_guard lock(service_.statsMutex);
+            ++service_.totals.totalCacheHits;
+            if (connection.entry->fromCdn)
+                ++service_.totals.totalCacheHitsFromCdn;
+            else
+                ++service_.totals.totalCacheHitsFromPeer;
+            service_.copyCacheTotalsLocked();
         }
-        return false;
+        closeConnection(connection);
     }
-    if (playlist) {
-        ++service.stats.IndexSuccessCnt;
-        service.stats.IndexSuccessBytes += relayed;
-        service.currentM3u8Url = url;
-    } else {
-        ++service.stats.OstracdnSuccessCnt;
-        service.stats.OstracdnSuccessTimes += liveNowMs() - started;
-        service.stats.OstracdnSuccessBytes += relayed;
-        ++service.totals.totalCacheMisses;
+
+    void closeConnection(Connection& connection) {
+        loop_.remove(connection.fd);
+        ::close(connection.fd);
+        if (connection.entry) connection.entry->release();
+        if (connection.sink) connection.sink->cancel();
+        connections_.erase(connection.id);
     }
-    return true;
+
+    void sweep() {
+        const auto now = Clock::now();
+        if (now - lastSweep_ < std::chrono::milliseconds(kSweepMs)) return;
+        lastSweep_ = now;
+        const auto exchangeLimit = std::chrono::seconds(timeoutSeconds() * kExchangeLimitFactor);
+        std::vector<uint64_t> late;
+        for (auto& [id, connection] : connections_)
+            if (now >= connection->deadline || now - connection->started >= exchangeLimit) late.push_back(id);
+        for (uint64_t id : late) {
+            Connection* connection = find(id);
+            if (connection->phase == Connection::Phase::Reading) {
+                failRead(*connection);
+            } else if (connection->phase == Connection::Phase::Joined && now - connection->started < exchangeLimit) {
+                relay(*connection);  // the download takes too long: straight from the CDN
+            } else {
+                closeConnection(*connection);
+            }
+        }
+    }
+
+    LiveService& service_;
+    int& listen_;
+    uint16_t port_;
+    EventLoop loop_;
+    std::shared_ptr<LoopChannel> channel_;
+    std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
+    uint64_t lastId_ = 0;
+    Clock::time_point lastSweep_;
+};
+
+bool keepsField(const std::string& name) {
+    static const char* const kKept[] = {"Accept-Ranges", "Cache-Control", "Content-Length", "Content-Type",
+                                        "Date", "ETag", "Expires", "Last-Modified"};
+    return std::any_of(std::begin(kKept), std::end(kKept),
+                       [&](const char* kept) { return !HeaderNameLess{}(name, kept) && !HeaderNameLess{}(kept, name); });
 }
 
 } // namespace
 
-int readHttpRequestHeader(int socket, HttpHeaderMap& map) {
-    char buffer[kRequestHeaderLimit];
-    size_t have = 0;
-    std::optional<size_t> end;
-    while (!(end = findHeaderEnd(buffer, have))) {
-        if (have >= sizeof buffer) return -1;
-        const ssize_t got = ::recv(socket, buffer + have, std::min(kRequestPiece, sizeof buffer - have), 0);
-        if (got <= 0) return -1;
-        have += static_cast<size_t>(got);
-    }
-    parseHttpHeader(map, buffer, *end + 2);
-    return 0;
-}
-
-int serviceM3U8Request(LiveService& service, const std::string& url, int client) {
-    const bool playlist = isPlaylist(url);
-    if (playlist) {
-        std::lock_guard lock(service.statsMutex);
-        service.currentM3u8Url = url;
-    }
-    CacheEntry* entry = service.sources().cache().acquire(url);
-    if (entry && !playlist) {
-        liveDebugLog("[cache hit] %s.\n", lastPathComponent(url).c_str());
-        const bool sent = sendCacheHit(client, *entry);
-        if (!sent) {
-            entry->release();
-            ::close(client);
-            return 0;
-        }
-        {
-            std::lock_guard lock(service.statsMutex);
-            ++service.totals.totalCacheHits;
-            if (entry->fromCdn)
-                ++service.totals.totalCacheHitsFromCdn;
-            else
-                ++service.totals.totalCacheHitsFromPeer;
-        }
-        entry->release();
-    } else {
-        if (entry) entry->release();
-        if (!downloadAndSend(service, url, client)) {
-            ::close(client);
-            return 0;
+std::string relayedHeader(const HttpHeaderMap& upstream, bool playlist) {
+    HttpHeaderMap headers;
+    for (const auto& [name, value] : upstream) {
+        if (name == "httpVersion" || name == "httpCode") {
+            headers.emplace(name, value);
+        } else if (keepsField(name)) {
+            headers.emplace(name, value);
         }
     }
-    {
-        std::lock_guard lock(service.statsMutex);
-        service.copyCacheTotalsLocked();
-    }
-    ::close(client);
-    return 0;
+    if (headers.count("Accept-Ranges")) headers["Accept-Ranges"] = "none";
+    if (headers.count("Content-Type")) headers["Content-Type"] = playlist ? "application/vnd.apple.mpegurl" : kSegmentType;
+    // A chunked body reaches the player de-chunked and ends with the closed
+    // connection: no length is known.
+    if (upstream.count("Transfer-Encoding") && !upstream.count("Content-Length")) headers.erase("Content-Length");
+    headers["Connection"] = "close";
+    return buildHttpHeader(headers);
 }
 
 int HttpServer::start(uint16_t firstPort) {
     stopped_ = false;
-    listenSocket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    listenSocket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenSocket_ < 0) {
         liveDebugLog("create socket failed.\n");
         return -1;
     }
-    for (int i = 0; i < kPortsTried && firstPort + i <= 65535; ++i) {
+    // Set before the bind: a restart while the last answers' connections
+    // are in TIME_WAIT gets the same port, so local URLs stay valid.
+    const int on = 1;
+    setsockopt(listenSocket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const int tries = firstPort == 0 ? 1 : kPortsTried;
+    for (int i = 0; i < tries && firstPort + i <= 65535; ++i) {
         const uint16_t port = static_cast<uint16_t>(firstPort + i);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -215,12 +439,15 @@ int HttpServer::start(uint16_t firstPort) {
             liveDebugLog("http server listen port %d failed.\n", port);
             continue;
         }
-        port_ = port;
-        liveStdout("listen port %d\n", port);
+        socklen_t size = sizeof address;
+        getsockname(listenSocket_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        liveStdout("listen port %d\n", port_);
+        service_.notePortBound(port_);
         // Listening before the loop starts, so that the port answers as soon
         // as start returns.
         setBlocking(listenSocket_, false);
-        if (::listen(listenSocket_, 128) != 0 || service_.pool().run(&HttpServer::acceptLoop, this) != 0) {
+        if (::listen(listenSocket_, kListenBacklog) != 0 || service_.pool().run(&HttpServer::acceptLoop, this) != 0) {
             liveDebugLog("http server bind socket failed.\n");
             break;
         }
@@ -238,59 +465,14 @@ void HttpServer::acceptLoop(void* argument) {
     auto* server = static_cast<HttpServer*>(argument);
     LiveService& service = server->service_;
     const uint64_t generation = service.serviceGeneration.load();
-    while (service.serviceGeneration.load() == generation) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(server->listenSocket_, &readable);
-        timeval wait{1, 0};
-        if (select(server->listenSocket_ + 1, &readable, nullptr, nullptr, &wait) <= 0) continue;
-        if (service.serviceGeneration.load() != generation) break;
-        const int client = ::accept(server->listenSocket_, nullptr, nullptr);
-        if (client < 0) {
-            liveDebugLog("http server accept failed.\n");
-            continue;
-        }
-        setBlocking(client, true);
-        auto* job = new ClientJob{&service, client, server->port_};
-        if (service.pool().run(&HttpServer::handleClient, job) != 0) {
-            // No thread to answer it: closed at once rather than left hanging.
-            ::close(client);
-            delete job;
-        }
+    {
+        ServerLoop loop(service, server->listenSocket_, server->port_);
+        loop.run(service.serviceGeneration, generation);
     }
     liveStdout("server监听失效.\n");
     server->stopped_ = true;
-    ::close(server->listenSocket_);
+    if (server->listenSocket_ >= 0) ::close(server->listenSocket_);
     server->listenSocket_ = -1;
     service.serverEnded(server);
     delete server;
-}
-
-void HttpServer::handleClient(void* argument) {
-    auto* job = static_cast<ClientJob*>(argument);
-    LiveService& service = *job->service;
-    const int client = job->socket;
-    const uint16_t port = job->port;
-    delete job;
-    const int timeout = service.config.download_timeout.load();
-    setSocketTimeouts(client, timeout, timeout);
-    HttpHeaderMap request;
-    if (readHttpRequestHeader(client, request) != 0) {
-        liveStdout("读取client request header failed.\n");
-        ::close(client);
-        return;
-    }
-    const std::string path = request["httpPath"];
-    const std::string url = "http:" + std::string(!path.empty() && path.front() == '/' ? "/" : "") + path;
-    liveDebugLog("[request url %u] %s\n", static_cast<unsigned>(liveNowMs()), lastPathComponent(url).c_str());
-    if (!hostIsOurs(request, port) || !service.sourceAdmitted(url)) {
-        sendAll(client, kForbidden, sizeof kForbidden - 1);
-        ::close(client);
-        return;
-    }
-    if (url.find(".m3u8") != std::string::npos || url.find(".ts") != std::string::npos) {
-        serviceM3U8Request(service, url, client);
-        return;
-    }
-    ::close(client);
 }

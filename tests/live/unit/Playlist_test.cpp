@@ -4,6 +4,7 @@
 #include "tests/support/live/LiveTestSupport.h"
 #include "tests/support/live/LoopbackHttpServer.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -71,8 +72,11 @@ TEST(SegmentCache, EvictsPassedEntriesAndPrefetchesTheTwoNewest) {
     EXPECT_EQ(cache.entryCount(), 3u);
     ASSERT_TRUE(settled({"d.ts"}));
 
-    // The player asks for an entry that is not ready: aborted, answered directly.
-    EXPECT_EQ(cache.acquire(listed({"b.ts"})[0].url), nullptr);
+    // The player asks for an entry that is neither ready nor downloading:
+    // aborted, answered directly.
+    CacheEntry* entry = nullptr;
+    EXPECT_EQ(cache.acquireOrJoin(listed({"b.ts"})[0].url, [] {}, &entry), CacheLookup::Miss);
+    EXPECT_EQ(entry, nullptr);
     EXPECT_EQ(cache.stateOf(listed({"b.ts"})[0].url), CacheEntry::Aborted);
     cache.update(playlist, {});
     EXPECT_EQ(cache.entryCount(), 3u);
@@ -80,7 +84,7 @@ TEST(SegmentCache, EvictsPassedEntriesAndPrefetchesTheTwoNewest) {
     EXPECT_EQ(cache.entryCount(), 0u);
 }
 
-TEST(SegmentCache, KeepsAnAbortedEntryUntilItsDownloadEnds) {
+TEST(SegmentCache, APlayerJoinsTheRunningDownloadInsteadOfStartingAnother) {
     // A CDN that holds its answer until the test lets it go.
     std::mutex mutex;
     std::condition_variable changed;
@@ -101,17 +105,19 @@ TEST(SegmentCache, KeepsAnAbortedEntryUntilItsDownloadEnds) {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return asked; }));
     }
-    EXPECT_EQ(cache.acquire(segment), nullptr);  // the player asks: aborted
+    std::atomic<int> settled{0};
+    CacheEntry* entry = nullptr;
+    EXPECT_EQ(cache.acquireOrJoin(segment, [&] { ++settled; }, &entry), CacheLookup::Joined);
     cache.removeSource(playlist);
-    cache.update(playlist, {{cdn.origin() + "/live/b.ts", 0, ""}});
-    EXPECT_EQ(cache.stateOf(segment), CacheEntry::Aborted);  // still held by its download
+    EXPECT_EQ(cache.stateOf(segment), CacheEntry::Downloading);  // held by its download
     {
         std::lock_guard lock(mutex);
         release = true;
         changed.notify_all();
     }
-    ASSERT_TRUE(waitUntil([&] {
-        cache.removeSource(playlist);
-        return cache.stateOf(segment) == -1;
-    }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return settled.load() == 1; }, std::chrono::seconds(10)));
+    ASSERT_EQ(cache.acquireOrJoin(segment, [] {}, &entry), CacheLookup::Hit);
+    EXPECT_EQ(std::string(entry->data.begin(), entry->data.end()), "late bytes");
+    entry->release();
+    EXPECT_EQ(cdn.requestCount(), 1u);
 }

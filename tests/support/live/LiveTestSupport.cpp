@@ -16,21 +16,24 @@ LiveSettings standInSettings(const std::string& trackerEndpoint, const std::stri
     settings.indexEndpoint = indexEndpoint;
     settings.customerCode = kStandInCustomerCode;
     settings.trackerSignKey = kStandInTrackerKey;
-    settings.firstPort = freeLoopbackPort();
+    settings.firstPort = 0;
     return settings;
 }
 
-uint16_t freeLoopbackPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+ClosedLoopbackPort::ClosedLoopbackPort() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t size = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(probe);
-    return ntohs(address.sin_port);
+    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
 }
+
+ClosedLoopbackPort::~ClosedLoopbackPort() { ::close(socket_); }
+
+uint16_t freeLoopbackPort() { return ClosedLoopbackPort().port(); }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

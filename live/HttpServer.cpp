@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <string_view>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/epoll.h>
@@ -200,9 +201,20 @@ private:
         closeConnection(connection);
     }
 
+    // "METHOD PATH HTTP/x": three words, nothing else on the line.
+    static bool requestLineWellFormed(const std::string& text) {
+        std::string_view line(text.data(), std::min(text.size(), text.find('\n')));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const size_t first = line.find(' ');
+        const size_t last = line.rfind(' ');
+        return first != std::string_view::npos && last > first + 1 && line.find(' ', first + 1) == last &&
+               line.substr(last + 1, 5) == "HTTP/";
+    }
+
     void dispatch(Connection& connection, HttpHeaderMap& request) {
         const auto path = normaliseRequestPath(request["httpPath"]);
-        if (!path) return answerShort(connection, "400 Bad Request", "bad request path\n");
+        if (!path || !requestLineWellFormed(connection.request))
+            return answerShort(connection, "400 Bad Request", "bad request\n");
         connection.url = "http:" + std::string(path->front() == '/' ? "/" : "") + *path;
         connection.head = request["httpMethod"] == "HEAD";
         liveDebugLog("[request url %u] %s\n", static_cast<unsigned>(liveNowMs()), lastPathComponent(connection.url).c_str());
@@ -263,7 +275,9 @@ private:
         const uint64_t id = connection.id;
         connection.sink = std::make_shared<AnswerSink>([channel, id] { channel->post(id); });
         connection.phase = Connection::Phase::Relaying;
-        connection.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds());
+        // The worker's own time limits end a stalled upstream with a 504;
+        // the exchange limit is the backstop.
+        connection.deadline = connection.started + std::chrono::seconds(timeoutSeconds() * kExchangeLimitFactor);
         loop_.modify(connection.fd, 0, connection.id);
         RelayRequest job{&service_, connection.url, connection.head, connection.sink};
         if (!service_.relayQueue().post(service_.pool(), [job] { relayAnswer(job); })) {

@@ -39,7 +39,10 @@ void relayAnswer(const RelayRequest& request) {
     bool success = false;
     uint64_t relayed = 0;
     {
-        HttpStream stream;
+        // Connects, sends and receives each as long as a player's send may
+        // take (10 s by default), so a stalled upstream gets the player a
+        // 504 instead of silence.
+        HttpStream stream(timeout, timeout, timeout);
         stream.setRedirectPolicy([&service](const std::string& next) { return service.fetchAllowed(next); });
         if (request.head) stream.setMethod("HEAD");
         if (stream.open(target) != 0) {

@@ -64,13 +64,13 @@ TEST(SegmentCache, EvictsPassedEntriesAndPrefetchesTheTwoNewest) {
     cache.update(playlist, listed({"a.ts", "b.ts", "c.ts"}));
     EXPECT_EQ(cache.stateOf(listed({"a.ts"})[0].url), CacheEntry::Listed);
     ASSERT_TRUE(settled({"b.ts", "c.ts"}));
-    // Nothing answers there: the pre-fetches failed and are never retried.
+    // Nothing answers there: the pre-fetches failed.
     EXPECT_EQ(cache.stateOf(listed({"c.ts"})[0].url), CacheEntry::Failed);
 
     cache.update(playlist, listed({"b.ts", "c.ts", "d.ts"}));
     EXPECT_EQ(cache.stateOf(listed({"a.ts"})[0].url), -1);
     EXPECT_EQ(cache.entryCount(), 3u);
-    ASSERT_TRUE(settled({"d.ts"}));
+    ASSERT_TRUE(settled({"c.ts", "d.ts"}));
 
     // The player asks for an entry that is neither ready nor downloading:
     // aborted, answered directly.
@@ -120,4 +120,39 @@ TEST(SegmentCache, APlayerJoinsTheRunningDownloadInsteadOfStartingAnother) {
     EXPECT_EQ(std::string(entry->data.begin(), entry->data.end()), "late bytes");
     entry->release();
     EXPECT_EQ(cdn.requestCount(), 1u);
+}
+
+TEST(SegmentCache, ABufferFilledPieceByPieceGrowsGeometrically) {
+    // 8 MiB in 1 KiB pieces: a fixed step would reallocate (and copy) 8192
+    // times, doubling about a dozen times.
+    std::vector<uint8_t> buffer;
+    size_t reallocations = 0;
+    for (size_t size = 1024; size <= (8u << 20); size += 1024) {
+        const size_t before = buffer.capacity();
+        growGeometrically(buffer, size);
+        buffer.resize(size);
+        if (buffer.capacity() != before) ++reallocations;
+    }
+    EXPECT_LE(reallocations, 16u);
+}
+
+TEST(SegmentCache, EachRefreshFetchesTheNewestTwoThatAreNotCached) {
+    std::atomic<int> asked{0};
+    std::atomic<bool> answering{false};
+    LoopbackHttpServer cdn([&](const StandInRequest&) {
+        ++asked;
+        return answering ? LoopbackHttpServer::reply("200 OK", "video/MP2T", "bytes")
+                         : LoopbackHttpServer::reply("503 Busy", "text/plain", "");
+    });
+    LiveService& service = LiveService::create(standInSettings("http://127.0.0.1:1", ""));
+    SegmentCache& cache = service.sources().cache();
+    const std::string playlist = cdn.origin() + "/live/s.m3u8";
+    const std::vector<PlaylistSegment> list = {{cdn.origin() + "/live/a.ts", 0, ""}};
+    cache.update(playlist, list);
+    ASSERT_TRUE(waitUntil([&] { return cache.stateOf(list[0].url) == CacheEntry::Failed; }, std::chrono::seconds(10)));
+    answering = true;
+    cache.update(playlist, list);  // the same playlist again: the failed one is tried again
+    ASSERT_TRUE(waitUntil([&] { return cache.stateOf(list[0].url) == CacheEntry::Ready; }, std::chrono::seconds(10)));
+    cache.update(playlist, list);  // now cached: nothing more to fetch
+    EXPECT_EQ(asked.load(), 2);
 }

@@ -44,8 +44,16 @@ struct LocalAnswer {
     bool answered = false;
     std::string status;       // "200"
     std::string contentType;
+    std::string headerText;   // the status line and fields as sent
     std::string body;
 };
+// Sends raw bytes to the local server at port and reads until it closes
+// (or 10 s pass): the whole answer as text, empty when none came.
+std::string exchangeLocal(uint16_t port, const std::string& raw);
+
+// Parses an answer as fetchLocal does.
+LocalAnswer parseLocalAnswer(const std::string& text);
+
 // GET url with the given Host field (empty: the URL's own authority) and
 // the whole answer read until the server closes.
 LocalAnswer fetchLocal(const std::string& url, const std::string& host = "");

@@ -250,7 +250,8 @@ int downloadFile(LiveService& service, const std::string& url, std::vector<uint8
     data.clear();
     const uint64_t t0 = liveNowMs();
     if (*cdnOnly == 0) {
-        PeerInfo* peer = service.peers().selectPeer(service);
+        // A pre-fetch may wait for a busy peer as long as a connect may take.
+        PeerInfo* peer = service.peers().selectPeer(service, entry ? service.config.connect_timeout.load() * 1000 : 0);
         if (!peer) {
             liveDebugLog("[no useful peer node] back ostracdn\n");
         } else {

@@ -194,7 +194,7 @@ TEST(LiveProxyEndToEnd, FfmpegPlaysThirtySecondsOfALiveStreamThroughTheProxy) {
     TemporaryFolder folder("velora-live");
     // Ten segments of three seconds, listed as half a second each so that
     // the player reloads quickly: thirty seconds of stream in about five.
-    LiveStream stream(makeSegmentsWithFfmpeg(folder.path(), 10, 3), 6, 0.5, true);
+    LiveStream stream(makeSegmentsWithFfmpeg(folder.path(), 10, 3), 6, 0.5, false);
     ASSERT_EQ(stream.segments().size(), 10u) << "ffmpeg made no segments";
     for (int i = 0; i < 3; ++i) stream.publishNext();
     CdnStandIn cdn(stream, 1);
@@ -205,10 +205,11 @@ TEST(LiveProxyEndToEnd, FfmpegPlaysThirtySecondsOfALiveStreamThroughTheProxy) {
 
     std::atomic<bool> playing{true};
     std::thread publisher([&] {
-        // The stream moves once the player has its first playlist, so that
-        // it starts at the first segment whatever its start-up takes.
-        waitUntil([&] { return cdn.indexRequests() > 0 || !playing; }, 60s);
-        while (playing && stream.publishNext()) std::this_thread::sleep_for(500ms);
+        // The stream moves with the player: a segment more each time the
+        // player has reloaded the playlist, starting once it has its first.
+        size_t answered = cdn.indexRequests();
+        while (playing && cdn.waitForIndexRequestsBeyond(answered, 60s) && stream.publishNext())
+            answered = cdn.indexRequests();
         stream.finish();
     });
     const std::string out = folder / "out.ts";

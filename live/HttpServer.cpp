@@ -36,6 +36,7 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kRequestHeaderLimit = 4096;
 constexpr uint64_t kListenTag = 0;
 constexpr int kSweepMs = 100;
+constexpr int kAcceptsPerWake = 4;
 // The whole exchange, request and answer, may take this many times the
 // download time-out; each step of it no more than the time-out itself,
 // except waiting for a pre-fetch, which may have to give up on a peer
@@ -108,23 +109,26 @@ std::string cacheHitHeader(uint32_t length) {
 
 class ServerLoop {
 public:
-    ServerLoop(LiveService& service, int& listenSocket, uint16_t port)
+    ServerLoop(LiveService& service, int listenSocket, uint16_t port)
         : service_(service), listen_(listenSocket), port_(port), channel_(std::make_shared<LoopChannel>(loop_)) {}
 
-    void run(const std::atomic<uint64_t>& generation, uint64_t started) {
-        loop_.add(listen_, EPOLLIN, kListenTag);
+    // stopAccepting is called once the generation has changed and this loop
+    // no longer accepts; the loop then ends when its connections are done.
+    template <typename StopAccepting>
+    void run(const std::atomic<uint64_t>& generation, uint64_t started, StopAccepting stopAccepting) {
+        // One loop woken per new connection, not all of them.
+        loop_.add(listen_, EPOLLIN | EPOLLEXCLUSIVE, kListenTag);
         bool accepting = true;
         while (accepting || !connections_.empty()) {
             if (accepting && generation.load() != started) {
                 // No new players; those being answered are answered to the end.
                 loop_.remove(listen_);
-                ::close(listen_);
-                listen_ = -1;
                 accepting = false;
+                stopAccepting();
             }
             loop_.wait(kSweepMs, [&](uint64_t tag, uint32_t events) {
                 if (tag == kListenTag) {
-                    if (accepting) acceptAll();
+                    if (accepting) acceptSome();
                     return;
                 }
                 onReady(tag, events);
@@ -143,8 +147,10 @@ private:
 
     int timeoutSeconds() const { return std::max(1, service_.config.download_timeout.load()); }
 
-    void acceptAll() {
-        for (;;) {
+    // A few at a time: the rest wake another loop, so a burst of players is
+    // spread over all of them.
+    void acceptSome() {
+        for (int accepted = 0; accepted < kAcceptsPerWake; ++accepted) {
             const int client = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (client < 0) {
                 if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) liveDebugLog("http server accept failed.\n");
@@ -160,7 +166,9 @@ private:
                 ::close(client);
                 continue;
             }
-            connections_.emplace(connection->id, std::move(connection));
+            Connection& added = *connection;
+            connections_.emplace(added.id, std::move(connection));
+            readRequest(added);  // the request has usually arrived with the connection
         }
     }
 
@@ -264,7 +272,8 @@ private:
         connection.phase = Connection::Phase::Sending;
         connection.out.push_back(std::move(first));
         connection.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds());
-        wantWrite(connection, true);
+        // Most answers fit the socket's buffer: writability is asked for
+        // only when a send would block.
         writeSome(connection);
     }
 
@@ -395,7 +404,7 @@ private:
     }
 
     LiveService& service_;
-    int& listen_;
+    int listen_;
     uint16_t port_;
     EventLoop loop_;
     std::shared_ptr<LoopChannel> channel_;
@@ -461,7 +470,19 @@ int HttpServer::start(uint16_t firstPort) {
         // Listening before the loop starts, so that the port answers as soon
         // as start returns.
         setBlocking(listenSocket_, false);
-        if (::listen(listenSocket_, kListenBacklog) != 0 || service_.pool().run(&HttpServer::acceptLoop, this) != 0) {
+        if (::listen(listenSocket_, kListenBacklog) != 0) {
+            liveDebugLog("http server bind socket failed.\n");
+            break;
+        }
+        generation_ = service_.serviceGeneration.load();
+        int started = 0;
+        loopsAccepting_ = loopsRunning_ = kLoops;
+        for (; started < kLoops; ++started)
+            if (service_.pool().run(&HttpServer::acceptLoop, this) != 0) break;
+        // Loops that could not start count as ended; at least one must run.
+        loopsAccepting_ -= kLoops - started;
+        loopsRunning_ -= kLoops - started;
+        if (started == 0) {
             liveDebugLog("http server bind socket failed.\n");
             break;
         }
@@ -478,11 +499,18 @@ int HttpServer::start(uint16_t firstPort) {
 void HttpServer::acceptLoop(void* argument) {
     auto* server = static_cast<HttpServer*>(argument);
     LiveService& service = server->service_;
-    const uint64_t generation = service.serviceGeneration.load();
     {
         ServerLoop loop(service, server->listenSocket_, server->port_);
-        loop.run(service.serviceGeneration, generation);
+        loop.run(service.serviceGeneration, server->generation_, [server] {
+            // The last loop to stop accepting closes the socket: no loop
+            // can be inside accept on it any more.
+            if (--server->loopsAccepting_ == 0) {
+                ::close(server->listenSocket_);
+                server->listenSocket_ = -1;
+            }
+        });
     }
+    if (--server->loopsRunning_ != 0) return;
     liveStdout("server监听失效.\n");
     server->stopped_ = true;
     if (server->listenSocket_ >= 0) ::close(server->listenSocket_);

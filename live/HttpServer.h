@@ -25,6 +25,9 @@ class HttpServer {
 public:
     static constexpr int kPortsTried = 200;
     static constexpr int kListenBacklog = 1024;
+    // Loops sharing the listening socket, each with the connections it
+    // accepted: one core cannot copy a burst of large answers alone.
+    static constexpr int kLoops = 8;
 
     explicit HttpServer(LiveService& service) : service_(service) {}
 
@@ -34,14 +37,18 @@ public:
     uint16_t port() const { return port_; }
     bool stopped() const { return stopped_.load(); }
 
-    // The loop: runs until the service generation changes and the
-    // connections being answered are done, then destroys the server.
+    // A loop: runs until the service generation changes and the
+    // connections it is answering are done; the last loop to end closes
+    // the socket and destroys the server.
     static void acceptLoop(void* server);
 
 private:
     LiveService& service_;
     std::atomic<bool> stopped_{false};
     int listenSocket_ = -1;
+    uint64_t generation_ = 0;
+    std::atomic<int> loopsAccepting_{0};
+    std::atomic<int> loopsRunning_{0};
     uint16_t port_ = 0;
 };
 

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+// An anonymous in-memory file holding bytes, or -1 when none could be made.
+int memoryFileOf(const std::vector<uint8_t>& bytes);
+
 // Makes room for `needed` bytes, at least doubling the capacity when it
 // must grow.
 inline void growGeometrically(std::vector<uint8_t>& buffer, size_t needed) {
@@ -19,6 +22,11 @@ inline void growGeometrically(std::vector<uint8_t>& buffer, size_t needed) {
 
 struct CacheEntry {
     enum State { Listed = 0, Downloading = 1, Failed = 2, Ready = 3, Aborted = 4 };
+
+    CacheEntry() = default;
+    ~CacheEntry();
+    CacheEntry(const CacheEntry&) = delete;
+    CacheEntry& operator=(const CacheEntry&) = delete;
 
     std::mutex mutex;  // guards inUse
     int inUse = 0;
@@ -45,6 +53,11 @@ struct CacheEntry {
     // Players waiting for the running download; called once it has
     // settled. Under the cache's mutex.
     std::vector<std::function<void()>> waiters;
+
+    // A copy of data in an anonymous in-memory file, made once the entry is
+    // Ready, so that cache hits go to the player's socket without being
+    // copied through the process for every one (-1: none, send data).
+    int memoryFile = -1;
 
     uint32_t length() const { return static_cast<uint32_t>(data.size()); }
     bool aborted() const { return state.load(std::memory_order_acquire) == Aborted; }

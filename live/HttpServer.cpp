@@ -17,12 +17,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <string_view>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/epoll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -90,6 +92,14 @@ struct Connection {
     bool writing = false;  // EPOLLOUT registered
 };
 
+void discardPendingSigpipe() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    const timespec now{0, 0};
+    sigtimedwait(&pipe, nullptr, &now);
+}
+
 std::string shortAnswer(const char* status, const char* text) {
     char header[256];
     std::snprintf(header, sizeof header,
@@ -116,6 +126,12 @@ public:
     // no longer accepts; the loop then ends when its connections are done.
     template <typename StopAccepting>
     void run(const std::atomic<uint64_t>& generation, uint64_t started, StopAccepting stopAccepting) {
+        // sendfile has no MSG_NOSIGNAL: a player gone mid-answer must not
+        // raise SIGPIPE on this thread (a blocked one is discarded below).
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         // One loop woken per new connection, not all of them.
         loop_.add(listen_, EPOLLIN | EPOLLEXCLUSIVE, kListenTag);
         bool accepting = true;
@@ -338,13 +354,17 @@ private:
             } else {
                 return complete(connection);
             }
-            const ssize_t sent = sendNoSignal(connection.fd, bytes, length);
+            const bool fromFile = connection.out.empty() && connection.entry && connection.entry->memoryFile >= 0;
+            off_t offset = static_cast<off_t>(connection.entryOffset);
+            const ssize_t sent = fromFile ? ::sendfile(connection.fd, connection.entry->memoryFile, &offset, length)
+                                          : sendNoSignal(connection.fd, bytes, length);
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 wantWrite(connection, true);
                 return;
             }
             if (sent < 0 && errno == EINTR) continue;
             if (sent <= 0) {
+                if (fromFile && errno == EPIPE) discardPendingSigpipe();
                 liveDebugLog("Error: socket send faild. file=%s function=%s line=%d\n", "HttpServer", __func__, __LINE__);
                 return closeConnection(connection);
             }

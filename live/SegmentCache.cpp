@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +71,24 @@ bool isIndexUrl(const std::string& url) {
 }
 
 } // namespace
+
+CacheEntry::~CacheEntry() {
+    if (memoryFile >= 0) ::close(memoryFile);
+}
+
+int memoryFileOf(const std::vector<uint8_t>& bytes) {
+    const int file = memfd_create("velora-segment", MFD_CLOEXEC);
+    if (file < 0) return -1;
+    for (size_t written = 0; written < bytes.size();) {
+        const ssize_t result = ::write(file, bytes.data() + written, bytes.size() - written);
+        if (result <= 0) {
+            ::close(file);
+            return -1;
+        }
+        written += static_cast<size_t>(result);
+    }
+    return file;
+}
 
 void CacheEntry::release() {
     std::lock_guard lock(mutex);
@@ -220,6 +239,8 @@ void SegmentCache::downloadTask(void* argument) {
     uint64_t elapsed = 0;
     int cdnOnly = 0;
     const int result = downloadFile(service, signTrackerUrl(service, entry->url), data, &elapsed, &cdnOnly, entry);
+    // Made before the lock: copying a segment is no work for under it.
+    const int memoryFile = result == 0 ? memoryFileOf(data) : -1;
     SegmentCache& cache = service.sources().cache();
     std::vector<std::function<void()>> waiters;
     std::unique_lock lock(cache.mutex_);
@@ -228,6 +249,7 @@ void SegmentCache::downloadTask(void* argument) {
     if (result == 0) {
         entry->tailCounters = tsTailCounters(data.data(), data.size());
         entry->data = std::move(data);
+        entry->memoryFile = memoryFile;
         entry->downloadMs = elapsed;
         entry->fromCdn = cdnOnly;
         // A request that came while the download ran has aborted it already;

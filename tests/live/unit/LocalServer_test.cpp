@@ -68,14 +68,17 @@ TEST(LocalServer, FallsBackToTheNextPort) {
     ASSERT_EQ(service.requestUrl("http://cdn.example/live/a.m3u8", local, sizeof local), 0);
     EXPECT_EQ(std::string(local), "http://127.0.0.1:" + std::to_string(first + 1) + "/cdn.example/live/a.m3u8");
     service.release();
+    // The loops let go of the port once they notice: the next test may need it.
+    EXPECT_TRUE(waitUntil([&] { return portFree(first + 1); }, std::chrono::seconds(10)));
 }
 
 TEST(LocalServer, StartFailsWhenNoPortCanBeBound) {
     // 200 ports in a row that this test holds itself: one a connection of
     // someone else's uses (not listening) would still be free to the server.
-    uint16_t first = 41000;
+    // Below the range the system hands out for port 0.
+    uint16_t first = 20000;
     std::vector<std::unique_ptr<PortHolder>> held;
-    for (; first < 60000 && held.size() < 200; first += 200) {
+    for (; first < 32000 && held.size() < 200; first += 200) {
         held.clear();
         for (int i = 0; i < 200; ++i) {
             held.push_back(std::make_unique<PortHolder>(first + i));

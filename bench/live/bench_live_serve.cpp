@@ -4,7 +4,10 @@
 // program. Segments of 212 KB and 2 MiB, 50 and 200 clients; the same
 // client threads fetch from both, one iteration being one round in which
 // every client makes one whole GET. A round with any request unanswered or
-// short fails the benchmark.
+// short fails the benchmark. The repetitions of both sides run interleaved,
+// so a busy spell of a shared machine weighs on both alike; what stays
+// behind between them (the client threads, the proxy's idle loops, nginx)
+// waits without work.
 #include "bench/support/RatioReporter.h"
 #include "live/LiveService.h"
 #include "live/SegmentCache.h"
@@ -217,4 +220,4 @@ BENCHMARK(serveNginx<kSmallSegment>)->Name("CacheHit212KB/nginx")->Apply(cases);
 BENCHMARK(serveOurs<kLargeSegment>)->Name("CacheHit2MiB/ours")->Apply(cases);
 BENCHMARK(serveNginx<kLargeSegment>)->Name("CacheHit2MiB/nginx")->Apply(cases);
 
-BENCH_MAIN_WITH_RATIOS()
+BENCH_MAIN_WITH_RATIOS_INTERLEAVED()

@@ -1,14 +1,32 @@
 // One segment of a watched playlist in the segment cache.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
+
+// An anonymous in-memory file holding bytes, or -1 when none could be made.
+int memoryFileOf(const std::vector<uint8_t>& bytes);
+
+// Makes room for `needed` bytes, at least doubling the capacity when it
+// must grow.
+inline void growGeometrically(std::vector<uint8_t>& buffer, size_t needed) {
+    if (buffer.capacity() >= needed) return;
+    buffer.reserve(std::max(needed, buffer.capacity() * 2));
+}
 
 struct CacheEntry {
     enum State { Listed = 0, Downloading = 1, Failed = 2, Ready = 3, Aborted = 4 };
+
+    CacheEntry() = default;
+    ~CacheEntry();
+    CacheEntry(const CacheEntry&) = delete;
+    CacheEntry& operator=(const CacheEntry&) = delete;
 
     std::mutex mutex;  // guards inUse
     int inUse = 0;
@@ -29,6 +47,17 @@ struct CacheEntry {
     // answer must match (0 and empty: nothing offered).
     uint64_t expectedLength = 0;
     std::string expectedMd5;
+    bool discontinuity = false;
+    // The continuity counter of each PID at the end of data, once Ready.
+    std::vector<std::pair<uint16_t, uint8_t>> tailCounters;
+    // Players waiting for the running download; called once it has
+    // settled. Under the cache's mutex.
+    std::vector<std::function<void()>> waiters;
+
+    // A copy of data in an anonymous in-memory file, made once the entry is
+    // Ready, so that cache hits go to the player's socket without being
+    // copied through the process for every one (-1: none, send data).
+    int memoryFile = -1;
 
     uint32_t length() const { return static_cast<uint32_t>(data.size()); }
     bool aborted() const { return state.load(std::memory_order_acquire) == Aborted; }

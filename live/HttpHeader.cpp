@@ -39,6 +39,25 @@ void parseFirstLine(HttpHeaderMap& map, std::string_view line) {
 
 } // namespace
 
+bool HeaderNameLess::operator()(const std::string& a, const std::string& b) const {
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    const int order = strncasecmp(a.data(), b.data(), common);
+    return order != 0 ? order < 0 : a.size() < b.size();
+}
+
+std::optional<RequestHeaderEnd> findRequestHeaderEnd(const char* bytes, size_t length) {
+    if (!bytes) return std::nullopt;
+    // The first empty line: a line feed followed by an optional CR and a
+    // line feed.
+    for (size_t i = 0; i < length; ++i) {
+        if (bytes[i] != '\n') continue;
+        size_t next = i + 1;
+        if (next < length && bytes[next] == '\r') ++next;
+        if (next < length && bytes[next] == '\n') return RequestHeaderEnd{i + 1, next + 1};
+    }
+    return std::nullopt;
+}
+
 std::optional<size_t> findHeaderEnd(const char* bytes, size_t length) {
     if (!bytes || length < 4) return std::nullopt;
     const std::string_view view(bytes, length);
@@ -52,9 +71,10 @@ void parseHttpHeader(HttpHeaderMap& map, const char* text, size_t length) {
     std::string_view rest(text, length);
     bool first = true;
     while (!rest.empty()) {
-        const size_t end = rest.find("\r\n");
-        const std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (first) {
             parseFirstLine(map, line);
             first = false;
@@ -88,7 +108,7 @@ std::string buildHttpHeader(const HttpHeaderMap& map) {
 }
 
 std::optional<std::string> headerValueIgnoringCase(const HttpHeaderMap& map, const std::string& name) {
-    for (const auto& [key, value] : map)
-        if (key.size() == name.size() && strncasecmp(key.data(), name.data(), key.size()) == 0) return value;
-    return std::nullopt;
+    auto found = map.find(name);
+    if (found == map.end()) return std::nullopt;
+    return found->second;
 }

@@ -1,7 +1,10 @@
 // The HTTP header map shared by the stream client and the local server: the
-// fields under their names exactly as received (look-ups are case-sensitive)
-// plus pseudo-keys for the first line: "httpMethod", "httpPath" and
-// "httpVersion" of a request, "httpVersion" and "httpCode" of a response.
+// fields under their names as first received plus pseudo-keys for the first
+// line: "httpMethod", "httpPath" and "httpVersion" of a request,
+// "httpVersion" and "httpCode" of a response. Field names are
+// case-insensitive in HTTP, so the map compares them so: a CDN answering
+// "transfer-encoding: chunked" is de-chunked like one answering
+// "Transfer-Encoding: chunked".
 #pragma once
 
 #include <cstddef>
@@ -9,13 +12,26 @@
 #include <optional>
 #include <string>
 
-using HttpHeaderMap = std::map<std::string, std::string>;
+struct HeaderNameLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+using HttpHeaderMap = std::map<std::string, std::string, HeaderNameLess>;
 
 // Position of the first "\r\n\r\n" in the bytes, if any.
 std::optional<size_t> findHeaderEnd(const char* bytes, size_t length);
 
+// Where a request's header ends, accepting bare line feeds as well:
+// `textEnd` is the length of the header text, `bodyStart` where the bytes
+// behind the blank line begin.
+struct RequestHeaderEnd {
+    size_t textEnd;
+    size_t bodyStart;
+};
+std::optional<RequestHeaderEnd> findRequestHeaderEnd(const char* bytes, size_t length);
+
 // Fills the map from a header text (first line and field lines, each ending
-// in CR LF). A repeated field keeps its first value; tokens longer than the
+// in CR LF or a bare LF). A repeated field keeps its first value; tokens longer than the
 // field limits are cut to them, and a line without a colon is skipped.
 void parseHttpHeader(HttpHeaderMap& map, const char* text, size_t length);
 
@@ -23,5 +39,5 @@ void parseHttpHeader(HttpHeaderMap& map, const char* text, size_t length);
 // order, then the blank line.
 std::string buildHttpHeader(const HttpHeaderMap& map);
 
-// The field's value looked up without regard to the name's case, or empty.
+// The field's value, or empty.
 std::optional<std::string> headerValueIgnoringCase(const HttpHeaderMap& map, const std::string& name);

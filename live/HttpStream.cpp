@@ -27,6 +27,18 @@ std::string buildHttpRequest(const std::string& method, const std::string& path,
     return request;
 }
 
+std::string resolveLocation(const std::string& base, const std::string& location) {
+    if (location.empty()) return {};
+    if (location.find("://") != std::string::npos) return parseUrl(location) ? location : std::string();
+    if (location.size() > 1 && location[0] == '/' && location[1] == '/') return resolveLocation(base, "http:" + location);
+    const auto parsed = parseUrl(base);
+    if (!parsed) return {};
+    const std::string origin = "http://" + urlAuthority(*parsed);
+    if (location[0] == '/') return origin + location;
+    const std::string path = parsed->path.substr(0, parsed->path.find('?'));
+    return origin + path.substr(0, path.rfind('/') + 1) + location;
+}
+
 HttpStream::~HttpStream() { close(); }
 
 int HttpStream::close() {
@@ -47,13 +59,14 @@ int HttpStream::open(const std::string& url) {
         const int result = openOnce(target);
         if (result != 302) return result;
         auto location = responseHeaders_.find("Location");
+        const std::string next = location == responseHeaders_.end() ? std::string() : resolveLocation(target, location->second);
         close();
-        if (location == responseHeaders_.end() || redirects_ >= kMaxRedirects) {
+        if (next.empty() || redirects_ >= kMaxRedirects || (redirectPolicy_ && !redirectPolicy_(next))) {
             ended_ = true;
             return -1;
         }
         ++redirects_;
-        target = location->second;
+        target = next;
     }
 }
 
@@ -61,7 +74,7 @@ int HttpStream::open(const std::string& url) {
 int HttpStream::openOnce(const std::string& url) {
     close();
     buffered_ = chunkRemaining_ = contentLength_ = received_ = bodyDelivered_ = 0;
-    ended_ = untilClose_ = chunked_ = truncated_ = false;
+    ended_ = untilClose_ = chunked_ = truncated_ = hasContentLength_ = timedOut_ = false;
     responseHeaders_.clear();
     url_ = url;
     const auto parsed = parseUrl(url);
@@ -70,7 +83,7 @@ int HttpStream::openOnce(const std::string& url) {
         ended_ = true;
         return -1;
     }
-    const std::string request = buildHttpRequest("GET", parsed->path, parsed->host, parsed->port, "");
+    const std::string request = buildHttpRequest(method_, parsed->path, parsed->host, parsed->port, "");
     const auto address = resolveHost(parsed->host);
     if (!address || sendHttpRequest(*address, parsed->port, request) != 0) {
         if (address) liveStdout("send_http_request error.\n");
@@ -79,7 +92,10 @@ int HttpStream::openOnce(const std::string& url) {
     }
     const std::string code = statusCode();
     if (code == "302") return 302;
-    if (code == "200") return 0;
+    if (code == "200") {
+        if (method_ == "HEAD") ended_ = true;  // no body follows a HEAD answer
+        return 0;
+    }
     close();
     ended_ = true;
     return -1;
@@ -94,8 +110,12 @@ int HttpStream::sendHttpRequest(uint32_t address, uint16_t port, const std::stri
         close();
         return -1;
     };
-    if (connectWithTimeout(socket_, address, port, connectTimeout_) != 0)
+    auto timedOut = [] { return errno == EAGAIN || errno == EWOULDBLOCK || errno == ETIMEDOUT; };
+    errno = 0;
+    if (connectWithTimeout(socket_, address, port, connectTimeout_) != 0) {
+        timedOut_ = timedOut();
         return fail("Error: socket connect faild. file=%s function=%s line=%d\n", __LINE__);
+    }
     if (!sendAll(socket_, request.data(), request.size()))
         return fail("Error: socket send faild. file=%s function=%s line=%d\n", __LINE__);
     std::optional<size_t> headerEnd;
@@ -104,6 +124,7 @@ int HttpStream::sendHttpRequest(uint32_t address, uint16_t port, const std::stri
             return fail("Error: response http header too long. file=%s function=%s line=%d\n", __LINE__);
         const ssize_t got = ::recv(socket_, buffer_ + buffered_, static_cast<size_t>(kCapacity - buffered_), 0);
         if (got <= 0) {
+            timedOut_ = got < 0 && timedOut();
             liveStdout("recv error [%d]\n", static_cast<int>(got));
             close();
             return -1;
@@ -118,6 +139,7 @@ int HttpStream::sendHttpRequest(uint32_t address, uint16_t port, const std::stri
     auto length = responseHeaders_.find("Content-Length");
     auto coding = responseHeaders_.find("Transfer-Encoding");
     if (length != responseHeaders_.end()) {
+        hasContentLength_ = true;
         contentLength_ = std::max<int64_t>(0, std::strtoll(length->second.c_str(), nullptr, 10));
     } else if (coding != responseHeaders_.end() && coding->second == "chunked") {
         chunked_ = true;
@@ -131,6 +153,7 @@ int64_t HttpStream::receiveMore() {
     if (socket_ < 0 || buffered_ >= kCapacity) return -1;
     const ssize_t got = ::recv(socket_, buffer_ + buffered_, static_cast<size_t>(kCapacity - buffered_), 0);
     if (got < 0) {
+        timedOut_ = errno == EAGAIN || errno == EWOULDBLOCK;
         liveStdout("Error: read socket failed. file=%s function=%s line=%d\n", "HttpStream", "read", __LINE__);
         return -1;
     }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class Stream {
@@ -26,6 +27,12 @@ public:
 std::string buildHttpRequest(const std::string& method, const std::string& path, const std::string& host,
                              uint16_t port, const std::string& body);
 
+// A Location value made absolute against the URL that answered it: a full
+// "http://" URL as it is, "//host/path" with the scheme, "/path" on the
+// same authority, anything else beside the answering path. Empty when it
+// cannot be made a plain-HTTP URL.
+std::string resolveLocation(const std::string& base, const std::string& location);
+
 class HttpStream : public Stream {
 public:
     static constexpr int64_t kCapacity = 4096;
@@ -39,6 +46,14 @@ public:
     ~HttpStream() override;
     HttpStream(const HttpStream&) = delete;
     HttpStream& operator=(const HttpStream&) = delete;
+
+    // Whether a redirect to this (absolute) URL may be followed; every
+    // redirect is refused when it says no. Unset: any plain-HTTP URL.
+    using RedirectPolicy = std::function<bool(const std::string& url)>;
+    void setRedirectPolicy(RedirectPolicy policy) { redirectPolicy_ = std::move(policy); }
+    // "HEAD" asks for the header only: the body is empty whatever its
+    // Content-Length says. "GET" by default.
+    void setMethod(std::string method) { method_ = std::move(method); }
 
     // 0 once a 200 answer's body is ready to read, -1 otherwise (the stream
     // is then closed).
@@ -58,6 +73,12 @@ public:
     const std::string& url() const { return url_; }
     // The number of redirects the last open followed.
     int redirectsFollowed() const { return redirects_; }
+    // The answer's Content-Length, when it had one.
+    bool hasContentLength() const { return hasContentLength_; }
+    int64_t contentLength() const { return contentLength_; }
+    // True when the last failure was a connect, send or receive running
+    // out of time (a gateway time-out rather than a bad gateway).
+    bool timedOut() const { return timedOut_; }
 
 private:
     int openOnce(const std::string& url);
@@ -81,5 +102,9 @@ private:
     int sendTimeout_ = 10;
     int recvTimeout_ = 10;
     int redirects_ = 0;
+    bool hasContentLength_ = false;
+    bool timedOut_ = false;
+    std::string method_ = "GET";
+    RedirectPolicy redirectPolicy_;
     HttpHeaderMap responseHeaders_;
 };

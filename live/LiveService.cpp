@@ -3,6 +3,7 @@
 #include "live/HttpServer.h"
 #include "live/LiveLog.h"
 #include "live/LiveThreadPool.h"
+#include "live/LiveWorkQueue.h"
 #include "live/PeerList.h"
 #include "live/SegmentCache.h"
 #include "live/TrackerClient.h"
@@ -17,6 +18,13 @@
 #include <vector>
 
 namespace {
+
+// Of the pool's threads: the loop, the report loop, a refresh loop per
+// watched playlist, these relay and pre-fetch workers.
+constexpr size_t kRelayWorkers = 16;
+constexpr size_t kRelayQueueLimit = 4096;
+constexpr size_t kPrefetchWorkers = 6;
+constexpr size_t kPrefetchQueueLimit = 64;
 
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -40,7 +48,9 @@ LiveService::LiveService(const LiveSettings& settings)
     : settings_(settings),
       pool_(std::make_unique<LiveThreadPool>(static_cast<size_t>(std::max(8, settings.maxThreads)))),
       peers_(std::make_unique<PeerList>()),
-      sources_(std::make_unique<SourceManager>(*this)) {
+      sources_(std::make_unique<SourceManager>(*this)),
+      relayQueue_(std::make_unique<LiveWorkQueue>(kRelayWorkers, kRelayQueueLimit)),
+      prefetchQueue_(std::make_unique<LiveWorkQueue>(kPrefetchWorkers, kPrefetchQueueLimit)) {
     config.report_interval = settings.reportInterval;
     config.peer_query_interval = settings.peerQueryInterval;
     config.get_index_interval = settings.getIndexInterval;
@@ -115,6 +125,22 @@ bool LiveService::sourceAdmitted(const std::string& url) {
     if (!parsed) return false;
     std::lock_guard lock(sourcesMutex_);
     return admittedSources_.count(lowercase(urlAuthority(*parsed))) != 0;
+}
+
+bool LiveService::fetchAllowed(const std::string& url) {
+    const auto parsed = parseUrl(url);
+    if (!parsed) return false;
+    const std::string host = lowercase(parsed->host);
+    const auto index = parseUrl(settings_.indexEndpoint);
+    std::lock_guard lock(sourcesMutex_);
+    if ((host == "127.0.0.1" || host == "localhost") && ownPorts_.count(parsed->port)) return false;
+    const std::string authority = lowercase(urlAuthority(*parsed));
+    return admittedSources_.count(authority) != 0 || (index && lowercase(urlAuthority(*index)) == authority);
+}
+
+void LiveService::notePortBound(uint16_t port) {
+    std::lock_guard lock(sourcesMutex_);
+    ownPorts_.insert(port);
 }
 
 void LiveService::copyCacheTotalsLocked() {

@@ -18,6 +18,7 @@
 
 class HttpServer;
 class LiveThreadPool;
+class LiveWorkQueue;
 class PeerList;
 class SourceManager;
 
@@ -30,6 +31,10 @@ public:
     LiveThreadPool& pool() { return *pool_; }
     PeerList& peers() { return *peers_; }
     SourceManager& sources() { return *sources_; }
+    // Workers that relay misses to players, and those that pre-fetch
+    // segments: separate, so that neither waits behind the other.
+    LiveWorkQueue& relayQueue() { return *relayQueue_; }
+    LiveWorkQueue& prefetchQueue() { return *prefetchQueue_; }
 
     // startLiveService: the first start also asks the tracker for the start
     // parameters and starts the report loop. 0 when a port was bound.
@@ -44,6 +49,11 @@ public:
     // Whether the local server may fetch url: only the sources of stream
     // URLs that were mapped.
     bool sourceAdmitted(const std::string& url);
+    // Whether a redirect may lead the proxy to url: only to the mapped
+    // sources and the index service, never to the proxy's own address.
+    bool fetchAllowed(const std::string& url);
+    // The local server bound port: its own address is never fetched.
+    void notePortBound(uint16_t port);
 
     // Called by an ending accept loop.
     void serverEnded(HttpServer* server);
@@ -69,10 +79,13 @@ private:
     std::unique_ptr<LiveThreadPool> pool_;
     std::unique_ptr<PeerList> peers_;
     std::unique_ptr<SourceManager> sources_;
+    std::unique_ptr<LiveWorkQueue> relayQueue_;
+    std::unique_ptr<LiveWorkQueue> prefetchQueue_;
 
     std::mutex startMutex_;
     HttpServer* server_ = nullptr;
 
     std::mutex sourcesMutex_;
     std::set<std::string> admittedSources_;
+    std::set<uint16_t> ownPorts_;
 };

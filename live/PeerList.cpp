@@ -7,6 +7,7 @@
 #include "live/Sockets.h"
 #include "live_p2p_protocol.pb.h"
 
+#include <chrono>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -107,10 +108,20 @@ int PeerConnection::recvResponse(LiveService& service, std::vector<uint8_t>& dat
     return 0;
 }
 
-PeerInfo* PeerList::selectPeer(LiveService& service) {
+PeerInfo* PeerList::selectPeer(LiveService& service, int waitMs) {
     PeerInfo* chosen = nullptr;
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        auto anyBusyAndNoneFree = [&] {
+            bool busy = false;
+            for (auto& peer : peers) {
+                if (peer->state == PeerInfo::Idle || peer->state == PeerInfo::New) return false;
+                busy = busy || peer->state == PeerInfo::Busy || peer->state == PeerInfo::Connecting;
+            }
+            return busy;
+        };
+        if (waitMs > 0 && anyBusyAndNoneFree())
+            freed_.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return !anyBusyAndNoneFree(); });
         for (auto& peer : peers) {
             if (peer->state != PeerInfo::Idle || !peer->connection) continue;
             if (!chosen) {
@@ -149,22 +160,30 @@ PeerInfo* PeerList::selectPeer(LiveService& service) {
         chosen->state = PeerInfo::Dead;
         chosen->connection.reset();
     }
+    freed_.notify_all();
     std::lock_guard lock(service.statsMutex);
     ++service.stats.P2pFailCnt;
     return nullptr;
 }
 
 void PeerList::finish(PeerInfo* peer, bool success) {
-    std::lock_guard lock(mutex);
-    if (success) {
-        peer->state = PeerInfo::Idle;
-    } else {
-        peer->state = PeerInfo::Dead;
-        peer->connection.reset();
+    {
+        std::lock_guard lock(mutex);
+        if (success) {
+            peer->state = PeerInfo::Idle;
+        } else {
+            peer->state = PeerInfo::Dead;
+            peer->connection.reset();
+        }
     }
+    freed_.notify_all();
 }
 
 void PeerList::merge(std::vector<std::unique_ptr<PeerInfo>> fresh) {
+    struct NotifyAfter {
+        std::condition_variable& freed;
+        ~NotifyAfter() { freed.notify_all(); }
+    } notify{freed_};
     std::lock_guard lock(mutex);
     peers.remove_if([](const std::unique_ptr<PeerInfo>& peer) { return peer->state == PeerInfo::Dead; });
     for (auto& listed : peers) {

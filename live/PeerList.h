@@ -3,6 +3,7 @@
 // idle one (or connects a new one) and marks it dead on any failure.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -50,8 +51,10 @@ struct PeerInfo {
 
 class PeerList {
 public:
-    // A peer set Busy with a connected connection, or null.
-    PeerInfo* selectPeer(LiveService& service);
+    // A peer set Busy with a connected connection, or null. When every
+    // usable peer is busy with another download, waits up to waitMs for one
+    // to finish: a peer that is about to be free beats the CDN.
+    PeerInfo* selectPeer(LiveService& service, int waitMs = 0);
     // After a transfer: Idle on success; on failure Dead, its connection gone.
     void finish(PeerInfo* peer, bool success);
     // The tracker's new list merged in: dead peers dropped, listed ones kept,
@@ -63,4 +66,7 @@ public:
 
     std::mutex mutex;
     std::list<std::unique_ptr<PeerInfo>> peers;
+
+private:
+    std::condition_variable freed_;
 };

@@ -5,20 +5,23 @@
 #include "live/LiveLog.h"
 #include "live/LiveService.h"
 #include "live/LiveThreadPool.h"
+#include "live/LiveWorkQueue.h"
+#include "live/PeerCopyCheck.h"
 #include "live/PeerList.h"
 #include "live/TrackerClient.h"
 #include "live/UrlHelpers.h"
-#include "platform/foundation/Crypto.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int64_t kCdnPiece = 1024;
 constexpr std::string_view kCheckTag = "#EXT-X-SEGMENT-CHECK:";
+constexpr std::string_view kDiscontinuityTag = "#EXT-X-DISCONTINUITY";
 
 // "LENGTH=n,MD5=hex" into the segment's expectations.
 void parseCheckTag(std::string_view attributes, PlaylistSegment& segment) {
@@ -38,14 +41,29 @@ void parseCheckTag(std::string_view attributes, PlaylistSegment& segment) {
     }
 }
 
-bool matchesPlaylist(const CacheEntry* entry, const std::vector<uint8_t>& data) {
-    if (!entry) return true;
-    if (entry->expectedLength && data.size() != entry->expectedLength) return false;
-    if (!entry->expectedMd5.empty()) {
-        const std::string digest = Crypto::md5Hex(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-        if (strcasecmp(digest.c_str(), entry->expectedMd5.c_str()) != 0) return false;
+// The segment's size as the CDN gives it (a HEAD), 0 when it does not say.
+uint64_t cdnSegmentLength(LiveService& service, const std::string& url) {
+    HttpStream stream;
+    stream.setMethod("HEAD");
+    stream.setRedirectPolicy([&service](const std::string& next) { return service.fetchAllowed(next); });
+    if (stream.open(url) != 0 || !stream.hasContentLength()) return 0;
+    return static_cast<uint64_t>(stream.contentLength());
+}
+
+// A peer's copy is outside data: it must match what the playlist or the
+// CDN says the segment is, and be a whole transport stream.
+bool peerCopyAccepted(LiveService& service, const std::string& url, const CacheEntry* entry,
+                      const std::vector<uint8_t>& data) {
+    PeerCopyExpectation expected;
+    if (entry) {
+        expected.length = entry->expectedLength;
+        expected.md5 = entry->expectedMd5;
+        expected.before = service.sources().cache().countersBefore(*entry);
     }
-    return true;
+    if (expected.length == 0) expected.length = cdnSegmentLength(service, url);
+    const char* rejection = peerCopyRejection(data.data(), data.size(), expected);
+    if (rejection) liveDebugLog("[peer copy refused] %s: %s\n", lastPathComponent(url).c_str(), rejection);
+    return rejection == nullptr;
 }
 
 bool isIndexUrl(const std::string& url) {
@@ -53,6 +71,24 @@ bool isIndexUrl(const std::string& url) {
 }
 
 } // namespace
+
+CacheEntry::~CacheEntry() {
+    if (memoryFile >= 0) ::close(memoryFile);
+}
+
+int memoryFileOf(const std::vector<uint8_t>& bytes) {
+    const int file = memfd_create("velora-segment", MFD_CLOEXEC);
+    if (file < 0) return -1;
+    for (size_t written = 0; written < bytes.size();) {
+        const ssize_t result = ::write(file, bytes.data() + written, bytes.size() - written);
+        if (result <= 0) {
+            ::close(file);
+            return -1;
+        }
+        written += static_cast<size_t>(result);
+    }
+    return file;
+}
 
 void CacheEntry::release() {
     std::lock_guard lock(mutex);
@@ -70,6 +106,10 @@ std::vector<PlaylistSegment> parseM3U8Segments(const std::string& playlistUrl, c
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.substr(0, kCheckTag.size()) == kCheckTag) {
             parseCheckTag(line.substr(kCheckTag.size()), pending);
+            continue;
+        }
+        if (line == kDiscontinuityTag) {
+            pending.discontinuity = true;
             continue;
         }
         if (line.find(".ts") == std::string_view::npos) continue;
@@ -108,35 +148,53 @@ void SegmentCache::update(const std::string& playlistUrl, const std::vector<Play
         entry->playlistUrl = playlistUrl;
         entry->expectedLength = segments[i].expectedLength;
         entry->expectedMd5 = segments[i].expectedMd5;
-        CacheEntry* added = entry.get();
+        entry->discontinuity = segments[i].discontinuity;
         entries_.push_back(std::move(entry));
-        if (i + 2 >= segments.size()) {
-            added->state = CacheEntry::Downloading;
-            added->taskRunning = true;
-            auto* job = new std::pair<LiveService*, CacheEntry*>(&service_, added);
-            if (service_.pool().run(&SegmentCache::downloadTask, job) != 0) {
-                // No thread for it: the player's request is answered directly.
-                delete job;
-                added->state = CacheEntry::Failed;
-                added->taskRunning = false;
-            }
+    }
+    // The two newest are fetched at every refresh unless they are cached or
+    // on their way: new ones, and ones an earlier attempt did not get.
+    for (size_t i = segments.size() >= 2 ? segments.size() - 2 : 0; i < segments.size(); ++i) {
+        for (auto& entry : entries_) {
+            if (entry->url != segments[i].url) continue;
+            const int state = entry->state.load();
+            if (!entry->taskRunning && (state == CacheEntry::Listed || state == CacheEntry::Failed))
+                startDownloadLocked(*entry);
+            break;
         }
     }
 }
 
-CacheEntry* SegmentCache::acquire(const std::string& url) {
+void SegmentCache::startDownloadLocked(CacheEntry& entry) {
+    entry.state = CacheEntry::Downloading;
+    entry.taskRunning = true;
+    auto* job = new std::pair<LiveService*, CacheEntry*>(&service_, &entry);
+    if (!service_.prefetchQueue().post(service_.pool(), [job] { SegmentCache::downloadTask(job); })) {
+        // No worker for it: the player's request is answered directly.
+        delete job;
+        entry.state = CacheEntry::Failed;
+        entry.taskRunning = false;
+    }
+}
+
+CacheLookup SegmentCache::acquireOrJoin(const std::string& url, std::function<void()> onSettled, CacheEntry** found) {
     std::lock_guard lock(mutex_);
+    *found = nullptr;
     for (auto& entry : entries_) {
         if (entry->url != url) continue;
         if (entry->state == CacheEntry::Ready) {
             std::lock_guard entryLock(entry->mutex);
             ++entry->inUse;
-            return entry.get();
+            *found = entry.get();
+            return CacheLookup::Hit;
         }
-        entry->state = CacheEntry::Aborted;
-        return nullptr;
+        if (entry->state == CacheEntry::Downloading && entry->taskRunning) {
+            entry->waiters.push_back(std::move(onSettled));
+            return CacheLookup::Joined;
+        }
+        if (!entry->taskRunning) entry->state = CacheEntry::Aborted;
+        return CacheLookup::Miss;
     }
-    return nullptr;
+    return CacheLookup::Miss;
 }
 
 void SegmentCache::removeSource(const std::string& playlistUrl) {
@@ -145,6 +203,18 @@ void SegmentCache::removeSource(const std::string& playlistUrl) {
         std::lock_guard entryLock(entry->mutex);
         return entry->playlistUrl == playlistUrl && !entry->taskRunning && entry->inUse == 0;
     });
+}
+
+std::optional<TsCounters> SegmentCache::countersBefore(const CacheEntry& entry) {
+    std::lock_guard lock(mutex_);
+    if (entry.discontinuity) return std::nullopt;
+    const CacheEntry* previous = nullptr;
+    for (auto& candidate : entries_) {
+        if (candidate.get() == &entry) break;
+        if (candidate->playlistUrl == entry.playlistUrl) previous = candidate.get();
+    }
+    if (!previous || previous->state != CacheEntry::Ready) return std::nullopt;
+    return previous->tailCounters;
 }
 
 int SegmentCache::stateOf(const std::string& url) {
@@ -169,11 +239,17 @@ void SegmentCache::downloadTask(void* argument) {
     uint64_t elapsed = 0;
     int cdnOnly = 0;
     const int result = downloadFile(service, signTrackerUrl(service, entry->url), data, &elapsed, &cdnOnly, entry);
+    // Made before the lock: copying a segment is no work for under it.
+    const int memoryFile = result == 0 ? memoryFileOf(data) : -1;
     SegmentCache& cache = service.sources().cache();
-    std::lock_guard lock(cache.mutex_);
+    std::vector<std::function<void()>> waiters;
+    std::unique_lock lock(cache.mutex_);
+    waiters.swap(entry->waiters);
     entry->taskRunning = false;
     if (result == 0) {
+        entry->tailCounters = tsTailCounters(data.data(), data.size());
         entry->data = std::move(data);
+        entry->memoryFile = memoryFile;
         entry->downloadMs = elapsed;
         entry->fromCdn = cdnOnly;
         // A request that came while the download ran has aborted it already;
@@ -186,6 +262,8 @@ void SegmentCache::downloadTask(void* argument) {
         entry->state = CacheEntry::Failed;
         liveDebugLog("[cache error] %s\n", lastPathComponent(entry->url).c_str());
     }
+    lock.unlock();
+    for (auto& waiter : waiters) waiter();
 }
 
 int downloadFile(LiveService& service, const std::string& url, std::vector<uint8_t>& data, uint64_t* elapsedMs,
@@ -194,14 +272,15 @@ int downloadFile(LiveService& service, const std::string& url, std::vector<uint8
     data.clear();
     const uint64_t t0 = liveNowMs();
     if (*cdnOnly == 0) {
-        PeerInfo* peer = service.peers().selectPeer(service);
+        // A pre-fetch may wait for a busy peer as long as a connect may take.
+        PeerInfo* peer = service.peers().selectPeer(service, entry ? service.config.connect_timeout.load() * 1000 : 0);
         if (!peer) {
             liveDebugLog("[no useful peer node] back ostracdn\n");
         } else {
             PeerConnection& connection = *peer->connection;
             const bool received =
                 connection.sendRequest(url) == 0 && connection.recvResponse(service, data, entry) == 0;
-            if (received && matchesPlaylist(entry, data)) {
+            if (received && peerCopyAccepted(service, url, entry, data)) {
                 const uint64_t elapsed = liveNowMs() - t0;
                 *elapsedMs = elapsed;
                 connection.lastMs = elapsed;
@@ -226,6 +305,7 @@ int downloadFile(LiveService& service, const std::string& url, std::vector<uint8
     }
     const uint64_t t1 = liveNowMs();
     HttpStream stream;
+    stream.setRedirectPolicy([&service](const std::string& next) { return service.fetchAllowed(next); });
     if (stream.open(url) != 0) return -1;
     auto fail = [&] {
         data.clear();
@@ -233,10 +313,14 @@ int downloadFile(LiveService& service, const std::string& url, std::vector<uint8
         ++service.stats.OstracdnFailCnt;
         return -1;
     };
-    data.reserve(kCdnPiece);
+    // An announced size is taken as a hint only up to the cap a peer's body
+    // gets; beyond it (or without one) the buffer doubles as it fills, so a
+    // download copies each byte a bounded number of times.
+    const uint64_t hint = stream.hasContentLength() ? static_cast<uint64_t>(stream.contentLength()) : 0;
+    data.reserve(static_cast<size_t>(std::clamp<uint64_t>(hint, kCdnPiece, service.settings().maxPeerBodyBytes)));
     while (!stream.isEnd()) {
         const size_t before = data.size();
-        if (data.capacity() < before + kCdnPiece) data.reserve(before + kCdnPiece + 512);
+        growGeometrically(data, before + kCdnPiece);
         data.resize(before + kCdnPiece);
         const int64_t got = stream.read(data.data() + before, kCdnPiece, true);
         data.resize(before + static_cast<size_t>(std::max<int64_t>(got, 0)));

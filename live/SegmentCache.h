@@ -6,16 +6,21 @@
 #pragma once
 
 #include "live/CacheEntry.h"
+#include "live/PeerCopyCheck.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 class LiveService;
+
+enum class CacheLookup { Hit, Joined, Miss };
 
 // A segment as its playlist lists it, with what the playlist offers to
 // check a peer's copy against ("#EXT-X-SEGMENT-CHECK:LENGTH=n,MD5=hex" on a
@@ -24,6 +29,7 @@ struct PlaylistSegment {
     std::string url;
     uint64_t expectedLength = 0;
     std::string expectedMd5;
+    bool discontinuity = false;  // "#EXT-X-DISCONTINUITY" before it
 };
 
 // Every line containing ".ts" becomes the playlist's directory followed by
@@ -38,10 +44,17 @@ public:
     // Evicts the entries before the list's first segment, adds entries from
     // the first unknown one on, and pre-fetches the two newest.
     void update(const std::string& playlistUrl, const std::vector<PlaylistSegment>& segments);
-    // A Ready entry with its in-use count raised (release it), or null; an
-    // entry in any other state is aborted.
-    CacheEntry* acquire(const std::string& url);
+    // Hit: *entry is the Ready entry with its in-use count raised (release
+    // it). Joined: the entry is being downloaded; onSettled is called once
+    // that download has finished, whatever its outcome, and the caller
+    // looks again. Miss: no entry, or one that is neither (it is aborted).
+    CacheLookup acquireOrJoin(const std::string& url, std::function<void()> onSettled, CacheEntry** entry);
     void removeSource(const std::string& playlistUrl);
+
+    // The continuity counters the segment before entry (in its playlist)
+    // ended with, when that one is cached and the playlist marks no
+    // discontinuity between them.
+    std::optional<TsCounters> countersBefore(const CacheEntry& entry);
 
     // For tests: the state of the entry for url, -1 when there is none.
     int stateOf(const std::string& url);
@@ -50,7 +63,9 @@ public:
     static void downloadTask(void* entry);
 
 private:
-    struct DownloadJob;
+    // Hands the entry's download to the pre-fetch workers; under mutex_.
+    void startDownloadLocked(CacheEntry& entry);
+
     LiveService& service_;
     std::mutex mutex_;
     std::list<std::unique_ptr<CacheEntry>> entries_;

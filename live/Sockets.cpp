@@ -28,7 +28,9 @@ int connectWithTimeout(int socket, uint32_t address, uint16_t port, int timeoutS
         FD_SET(socket, &writable);
         timeval wait{timeoutSeconds, 0};
         result = -1;
-        if (select(socket + 1, nullptr, &writable, nullptr, &wait) > 0) {
+        const int ready = select(socket + 1, nullptr, &writable, nullptr, &wait);
+        if (ready == 0) errno = ETIMEDOUT;
+        if (ready > 0) {
             int error = 0;
             socklen_t size = sizeof error;
             if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) result = 0;

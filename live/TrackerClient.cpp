@@ -21,6 +21,9 @@ namespace {
 constexpr size_t kSignedTextLimit = 2047;
 constexpr size_t kReportLimit = 4095;
 constexpr int64_t kJsonPiece = 512;
+// The tracker's replies are a few kilobytes; a body beyond this is refused
+// as it arrives, before it can swell the process.
+constexpr size_t kJsonBodyLimit = 1 << 20;
 
 struct JsonDeleter {
     void operator()(cJSON* document) const { cJSON_Delete(document); }
@@ -60,12 +63,14 @@ std::string signTrackerUrl(const LiveService& service, const std::string& url) {
 int httpGetJson(const std::string& url, cJSON** document) {
     HttpStream stream(3, 5, 5);
     if (stream.open(url) != 0) return -1;
+    if (stream.hasContentLength() && static_cast<uint64_t>(stream.contentLength()) > kJsonBodyLimit) return -1;
     std::string body;
     char piece[kJsonPiece];
     while (!stream.isEnd()) {
         const int64_t got = stream.read(piece, sizeof piece, true);
         if (got == 0 && stream.isEnd()) break;
         if (got < 1) return -1;
+        if (body.size() + static_cast<size_t>(got) > kJsonBodyLimit) return -1;
         body.append(piece, static_cast<size_t>(got));
     }
     stream.close();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <netdb.h>
 #include <strings.h>
+#include <vector>
 
 namespace {
 constexpr size_t kHostLimit = 1023;
@@ -69,6 +70,47 @@ std::string urlDecode(const std::string& text) {
         }
     }
     return out;
+}
+
+std::optional<std::string> normaliseRequestPath(const std::string& path) {
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7F) return std::nullopt;
+    if (path.empty() || path[0] != '/') return std::nullopt;
+    const size_t question = path.find('?');
+    const std::string query = question == std::string::npos ? "" : path.substr(question);
+    const std::string route = path.substr(0, question);
+    std::vector<std::string> kept;
+    size_t at = 1;
+    for (;;) {
+        const size_t slash = route.find('/', at);
+        const std::string segment = route.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+        std::string plain;
+        for (size_t i = 0; i < segment.size(); ++i) {
+            if (segment[i] == '%' && i + 2 < segment.size() && segment[i + 1] == '2' &&
+                (segment[i + 2] == 'e' || segment[i + 2] == 'E')) {
+                plain += '.';
+                i += 2;
+            } else {
+                plain += segment[i];
+            }
+        }
+        const bool last = slash == std::string::npos;
+        if (plain == "..") {
+            if (kept.empty()) return std::nullopt;
+            kept.pop_back();
+            if (last) kept.emplace_back();
+        } else if (plain == ".") {
+            if (last) kept.emplace_back();
+        } else {
+            kept.push_back(segment);
+        }
+        if (last) break;
+        at = slash + 1;
+    }
+    std::string normal;
+    for (const std::string& segment : kept) normal += "/" + segment;
+    if (normal.empty()) normal = "/";
+    return normal + query;
 }
 
 std::string lastPathComponent(const std::string& text) {

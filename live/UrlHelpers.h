@@ -28,5 +28,10 @@ std::string urlDecode(const std::string& text);
 // The text after the last "/", all of it when there is none.
 std::string lastPathComponent(const std::string& text);
 
+// A request path made safe to map: control bytes (below 0x20, and 0x7F)
+// refused, "." and ".." segments resolved (also written as %2E), a ".."
+// above the root refused. The query is kept as it is.
+std::optional<std::string> normaliseRequestPath(const std::string& path);
+
 // The first IPv4 address of the name, network byte order.
 std::optional<uint32_t> resolveHost(const std::string& host);

@@ -1,7 +1,13 @@
-// A cached 2 MiB segment served to 64 concurrent clients on loopback: the
-// proxy's local server beside nginx serving the same bytes as a static file,
-// started by this program on a free port. The same 64 client threads fetch
-// from both; one iteration is one round of 64 whole GETs.
+// Cache hits served to many concurrent players on loopback: the proxy's
+// local server, with the product's settings (a pool of at most 64 threads),
+// beside nginx serving the same bytes as a static file, started by this
+// program. Segments of 212 KB and 2 MiB, 50 and 200 clients; the same
+// client threads fetch from both, one iteration being one round in which
+// every client makes one whole GET. A round with any request unanswered or
+// short fails the benchmark. The repetitions of both sides run interleaved,
+// so a busy spell of a shared machine weighs on both alike; what stays
+// behind between them (the client threads, the proxy's idle loops, nginx)
+// waits without work.
 #include "bench/support/RatioReporter.h"
 #include "live/LiveService.h"
 #include "live/SegmentCache.h"
@@ -15,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -27,16 +34,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr size_t kSegmentBytes = 2u << 20;
-constexpr int kClients = 64;
+constexpr size_t kSmallSegment = 212 * 1000;
+constexpr size_t kLargeSegment = 2u << 20;
 
-std::string segmentBytes() {
-    std::string bytes(kSegmentBytes, '\0');
+std::string segmentBytes(size_t size) {
+    std::string bytes(size, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) ^ (i >> 9));
     return bytes;
 }
 
-// One whole GET; the bytes received after the header, or 0 on failure.
+// One whole GET; the bytes received (header and body), or 0 on failure.
 size_t fetch(uint16_t port, const std::string& path) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     if (connectWithTimeout(socket, htonl(INADDR_LOOPBACK), port, 5) != 0) {
@@ -50,19 +57,20 @@ size_t fetch(uint16_t port, const std::string& path) {
     size_t total = 0;
     for (ssize_t got; (got = ::recv(socket, buffer.data(), buffer.size(), 0)) > 0;) total += static_cast<size_t>(got);
     ::close(socket);
-    return total > kSegmentBytes ? total : 0;
+    return total;
 }
 
-// 64 threads that each fetch once per round.
+// Client threads that each fetch once per round.
 class ClientCrowd {
 public:
-    ClientCrowd() : start_(kClients + 1), done_(kClients + 1) {
-        for (int i = 0; i < kClients; ++i)
+    explicit ClientCrowd(int clients) : start_(clients + 1), done_(clients + 1) {
+        for (int i = 0; i < clients; ++i)
             threads_.emplace_back([this] {
                 for (;;) {
                     start_.arrive_and_wait();
                     if (stopping_) return;
-                    if (fetch(port_, path_) == 0) ++failures_;
+                    // A whole answer: the body and at least a status line.
+                    if (fetch(port_, path_) < minimum_ + 16) ++failures_;
                     done_.arrive_and_wait();
                 }
             });
@@ -72,10 +80,11 @@ public:
         start_.arrive_and_wait();
         for (auto& t : threads_) t.join();
     }
-    // One round; false when a fetch failed.
-    bool round(uint16_t port, const std::string& path) {
+    // One round; false when a fetch failed or came back short.
+    bool round(uint16_t port, const std::string& path, size_t bodyBytes) {
         port_ = port;
         path_ = path;
+        minimum_ = bodyBytes;
         start_.arrive_and_wait();
         done_.arrive_and_wait();
         return failures_.exchange(0) == 0;
@@ -89,6 +98,7 @@ private:
     std::atomic<int> failures_{0};
     uint16_t port_ = 0;
     std::string path_;
+    size_t minimum_ = 0;
 };
 
 // nginx with a configuration of its own in a temporary prefix.
@@ -106,7 +116,7 @@ public:
         const std::string t = prefix_ + "/tmp";
         std::ofstream(prefix_ + "/nginx.conf")
             << "daemon off;\nworker_processes auto;\npid " << prefix_ << "/nginx.pid;\nerror_log " << prefix_
-            << "/error.log warn;\nevents { worker_connections 1024; }\nhttp {\n  access_log off;\n  sendfile on;\n"
+            << "/error.log warn;\nevents { worker_connections 4096; }\nhttp {\n  access_log off;\n  sendfile on;\n"
             << "  client_body_temp_path " << t << ";\n  proxy_temp_path " << t << ";\n  fastcgi_temp_path " << t
             << ";\n  uwsgi_temp_path " << t << ";\n  scgi_temp_path " << t << ";\n  types { video/MP2T ts; }\n"
             << "  server { listen 127.0.0.1:" << port_ << "; root " << prefix_ << "/www; }\n}\n";
@@ -116,7 +126,7 @@ public:
                    (prefix_ + "/error.log").c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        ready_ = waitUntil([&] { return fetch(port_, "/live/seg.ts") > 0; }, 10s);
+        ready_ = waitUntil([&] { return fetch(port_, "/live/seg.ts") > bytes.size(); }, 10s);
     }
     ~Nginx() {
         if (pid_ > 0) {
@@ -138,7 +148,7 @@ private:
 
 // The proxy with the segment in its cache, fetched once from a loopback CDN.
 struct CachedProxy {
-    std::string bytes = segmentBytes();
+    std::string bytes;
     LoopbackHttpServer cdn{[this](const StandInRequest&) {
         return LoopbackHttpServer::reply("200 OK", "video/MP2T", bytes);
     }};
@@ -146,57 +156,68 @@ struct CachedProxy {
     std::string path;
     bool ready = false;
 
-    CachedProxy() {
+    explicit CachedProxy(size_t size) : bytes(segmentBytes(size)) {
+        // The product's settings; only the endpoints point at stand-ins.
         LiveSettings settings = standInSettings("http://127.0.0.1:1", "http://127.0.0.1:1");
-        // Room for all 64 clients at once beside the service's own loops.
-        settings.maxThreads = 128;
         service = &LiveService::create(settings);
         if (service->start() != 0) return;
         const std::string segment = cdn.origin() + "/live/seg.ts";
         char local[512];
         service->requestUrl(segment.c_str(), local, sizeof local);
         path = std::string(local).substr(std::string(local).find('/', 7));
-        service->sources().cache().update(cdn.origin() + "/live/s.m3u8", {{segment, kSegmentBytes, ""}});
+        service->sources().cache().update(cdn.origin() + "/live/s.m3u8", {{segment, 0, ""}});
         ready = waitUntil([&] { return service->sources().cache().stateOf(segment) == CacheEntry::Ready; }, 10s);
     }
 };
 
-ClientCrowd& crowd() {
-    static ClientCrowd clients;
-    return clients;
+ClientCrowd& crowd(int clients) {
+    static std::map<int, std::unique_ptr<ClientCrowd>> crowds;
+    auto& found = crowds[clients];
+    if (!found) found = std::make_unique<ClientCrowd>(clients);
+    return *found;
 }
 
-void runRounds(benchmark::State& state, uint16_t port, const std::string& path) {
+void runRounds(benchmark::State& state, uint16_t port, const std::string& path, size_t size) {
+    const int clients = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        if (!crowd().round(port, path)) {
-            state.SkipWithError("a fetch failed");
+        if (!crowd(clients).round(port, path, size)) {
+            state.SkipWithError("a request went unanswered or came back short");
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kClients * static_cast<int64_t>(kSegmentBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * clients * static_cast<int64_t>(size));
 }
 
-void Serve2MiBTo64_ours(benchmark::State& state) {
-    static CachedProxy proxy;
+template <size_t Size>
+void serveOurs(benchmark::State& state) {
+    static CachedProxy proxy(Size);
     if (!proxy.ready) {
         state.SkipWithError("the proxy did not cache the segment");
         return;
     }
-    runRounds(state, proxy.service->serverPort(), proxy.path);
+    runRounds(state, proxy.service->serverPort(), proxy.path, Size);
 }
 
-void Serve2MiBTo64_nginx(benchmark::State& state) {
-    static Nginx nginx(segmentBytes());
+template <size_t Size>
+void serveNginx(benchmark::State& state) {
+    static Nginx nginx(segmentBytes(Size));
     if (!nginx.ready()) {
         state.SkipWithError("nginx did not start");
         return;
     }
-    runRounds(state, nginx.port(), "/live/seg.ts");
+    runRounds(state, nginx.port(), "/live/seg.ts", Size);
+}
+
+void cases(benchmark::internal::Benchmark* b) {
+    b->ArgName("clients")->Arg(50)->Arg(200)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)
+        ->ReportAggregatesOnly(true)->MinTime(0.5);
 }
 
 } // namespace
 
-BENCHMARK(Serve2MiBTo64_ours)->Name("Serve2MiBTo64/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Serve2MiBTo64_nginx)->Name("Serve2MiBTo64/nginx")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(serveOurs<kSmallSegment>)->Name("CacheHit212KB/ours")->Apply(cases);
+BENCHMARK(serveNginx<kSmallSegment>)->Name("CacheHit212KB/nginx")->Apply(cases);
+BENCHMARK(serveOurs<kLargeSegment>)->Name("CacheHit2MiB/ours")->Apply(cases);
+BENCHMARK(serveNginx<kLargeSegment>)->Name("CacheHit2MiB/nginx")->Apply(cases);
 
-BENCH_MAIN_WITH_RATIOS()
+BENCH_MAIN_WITH_RATIOS_INTERLEAVED()

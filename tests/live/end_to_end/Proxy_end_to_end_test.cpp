@@ -117,33 +117,36 @@ TEST(LiveProxyEndToEnd, SegmentsComeFromTheCacheThePeerOrTheCdn) {
     EXPECT_EQ(service.peers().usableCount(), 0);
     EXPECT_EQ(play(3).body, stream.segments()[3].bytes);
 
-    // A segment asked for while its peer download hangs: the download is
-    // aborted and the segment relayed straight from the CDN.
+    // A segment asked for while its peer download hangs: the player joins
+    // that download instead of starting another; the peer's time limit ends
+    // the peer transfer, the CDN fills the entry and the player gets it.
     tracker.setPeers({{"peer-stalled", "127.0.0.1", std::to_string(stalledPeer.port())}});
     ASSERT_TRUE(waitUntil([&] { return service.peers().usableCount() == 1; }, 10s));
     stream.publishNext();
     ASSERT_TRUE(waitUntil([&] { return stalledPeer.requests() == 1; }, 10s));
     EXPECT_EQ(cache.stateOf(segmentUrl(4)), CacheEntry::Downloading);
     EXPECT_EQ(play(4).body, stream.segments()[4].bytes);
-    EXPECT_EQ(cache.stateOf(segmentUrl(4)), CacheEntry::Aborted);
+    EXPECT_EQ(cache.stateOf(segmentUrl(4)), CacheEntry::Ready);
+    EXPECT_EQ(cdn.segmentRequests("seg4.ts"), 1u);
 
-    // The reports: three hits (two of CDN data, one of peer data), one miss.
+    // The reports: four hits (three of CDN data, one of peer data), no miss.
     // The report after the last answer carries the cache counters as they
     // stood then; later ones carry zeros until the next answer.
-    ASSERT_TRUE(tracker.waitForReport([](const auto& reports) {
-        return std::any_of(reports.begin(), reports.end(), [](const auto& r) { return r.at("CacheMissCnt") == "1"; });
+    auto lastAnswered = [](const auto& r) { return r.at("CacheHitCnt") == "4"; };
+    ASSERT_TRUE(tracker.waitForReport([&](const auto& reports) {
+        return std::any_of(reports.begin(), reports.end(), lastAnswered);
     }, 10s));
     const auto reports = tracker.reports();
-    const auto& last = *std::find_if(reports.begin(), reports.end(), [](const auto& r) { return r.at("CacheMissCnt") == "1"; });
-    EXPECT_EQ(last.at("CacheHitCnt"), "3");
+    const auto& last = *std::find_if(reports.begin(), reports.end(), lastAnswered);
+    EXPECT_EQ(last.at("CacheMissCnt"), "0");
     EXPECT_EQ(last.at("CacheHitPeerCnt"), "1");
-    EXPECT_EQ(last.at("CacheHitOstracdnCnt"), "2");
+    EXPECT_EQ(last.at("CacheHitOstracdnCnt"), "3");
     EXPECT_EQ(last.at("uuid"), "e2e&client");
     EXPECT_EQ(last.at("m3u8"), cdn.playlistUrl());
     EXPECT_EQ(sumOf(reports, "P2pSuccessCnt"), 1u);
     EXPECT_EQ(sumOf(reports, "P2pSuccessBytes"), stream.segments()[2].bytes.size());
     EXPECT_GE(sumOf(reports, "P2pFailCnt"), 1u);
-    EXPECT_EQ(sumOf(reports, "OstracdnSuccessCnt"), 4u);  // seg0, seg1 and seg3 pre-fetched, seg4 relayed
+    EXPECT_EQ(sumOf(reports, "OstracdnSuccessCnt"), 4u);  // seg0, seg1, seg3 and seg4 pre-fetched
     EXPECT_GE(sumOf(reports, "IndexSuccessCnt"), 1u);
     EXPECT_EQ(tracker.rejected(), 0u);
     // Every fetch of a segment from the CDN carried the signing query.
@@ -151,11 +154,47 @@ TEST(LiveProxyEndToEnd, SegmentsComeFromTheCacheThePeerOrTheCdn) {
     service.release();
 }
 
+TEST(LiveProxyEndToEnd, APeerSendingWrongBytesNeverReachesThePlayer) {
+    TemporaryFolder folder("velora-live");
+    // A standard playlist: nothing in it to check a peer's copy against.
+    LiveStream stream(makeSegmentsWithFfmpeg(folder.path(), 9, 1), 4, 1.0, false);
+    ASSERT_EQ(stream.segments().size(), 9u) << "ffmpeg made no segments";
+    CdnStandIn cdn(stream, 0);
+    // In turn: the segment, the next segment's bytes, random bytes.
+    PeerStandIn peer(stream, PeerStandIn::Mode::Alternate);
+    TrackerStandIn tracker(kStandInTrackerKey, kStandInCustomerCode, kQuickParams);
+    tracker.setPeers({{"peer-liar", "127.0.0.1", std::to_string(peer.port())}});
+    LiveService& service = startService(tracker, cdn);
+    SegmentCache& cache = service.sources().cache();
+    stream.publishNext();
+    ASSERT_EQ(fetchLocal(localUrl(service, cdn.playlistUrl())).status, "200");
+    for (size_t i = 1; i < stream.segments().size(); ++i) {
+        // The tracker lists the peer again after each lie.
+        ASSERT_TRUE(waitUntil([&] { return service.peers().usableCount() == 1; }, 10s)) << i;
+        const size_t requestsBefore = peer.requests();
+        stream.publishNext();
+        // As a player does: the playlist again, which keeps its source alive.
+        ASSERT_EQ(fetchLocal(localUrl(service, cdn.playlistUrl())).status, "200");
+        const std::string url = cdn.segmentUrl(stream.segments()[i].name);
+        ASSERT_TRUE(waitUntil([&] {
+            const int state = cache.stateOf(url);
+            return peer.requests() > requestsBefore && (state == CacheEntry::Ready || state == CacheEntry::Failed);
+        }, 15s)) << i;
+        const LocalAnswer played = fetchLocal(localUrl(service, url));
+        EXPECT_TRUE(played.body == stream.segments()[i].bytes)
+            << stream.segments()[i].name << ": " << played.status << ", " << played.body.size() << " bytes";
+    }
+    EXPECT_GE(peer.lies(), 4u);
+    std::lock_guard lock(service.statsMutex);
+    EXPECT_GE(service.totals.totalCacheHitsFromPeer, 2u);
+    service.release();
+}
+
 TEST(LiveProxyEndToEnd, FfmpegPlaysThirtySecondsOfALiveStreamThroughTheProxy) {
     TemporaryFolder folder("velora-live");
     // Ten segments of three seconds, listed as half a second each so that
     // the player reloads quickly: thirty seconds of stream in about five.
-    LiveStream stream(makeSegmentsWithFfmpeg(folder.path(), 10, 3), 6, 0.5, true);
+    LiveStream stream(makeSegmentsWithFfmpeg(folder.path(), 10, 3), 6, 0.5, false);
     ASSERT_EQ(stream.segments().size(), 10u) << "ffmpeg made no segments";
     for (int i = 0; i < 3; ++i) stream.publishNext();
     CdnStandIn cdn(stream, 1);
@@ -166,10 +205,11 @@ TEST(LiveProxyEndToEnd, FfmpegPlaysThirtySecondsOfALiveStreamThroughTheProxy) {
 
     std::atomic<bool> playing{true};
     std::thread publisher([&] {
-        // The stream moves once the player has its first playlist, so that
-        // it starts at the first segment whatever its start-up takes.
-        waitUntil([&] { return cdn.indexRequests() > 0 || !playing; }, 60s);
-        while (playing && stream.publishNext()) std::this_thread::sleep_for(500ms);
+        // The stream moves with the player: a segment more each time the
+        // player has reloaded the playlist, starting once it has its first.
+        size_t answered = cdn.indexRequests();
+        while (playing && cdn.waitForIndexRequestsBeyond(answered, 60s) && stream.publishNext())
+            answered = cdn.indexRequests();
         stream.finish();
     });
     const std::string out = folder / "out.ts";

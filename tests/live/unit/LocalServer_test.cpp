@@ -16,16 +16,19 @@
 
 namespace {
 
-// Holds a loopback port (already held by someone else counts as held too).
+// Holds a loopback port by listening on it (already held by someone else
+// counts as held too): a listening socket keeps the port even from a
+// server that sets SO_REUSEADDR.
 struct PortHolder {
     int socket = -1;
+    bool held = false;
     explicit PortHolder(uint16_t port) {
         socket = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(port);
-        ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        held = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(socket, 1) == 0;
     }
     ~PortHolder() { ::close(socket); }
 };
@@ -65,12 +68,25 @@ TEST(LocalServer, FallsBackToTheNextPort) {
     ASSERT_EQ(service.requestUrl("http://cdn.example/live/a.m3u8", local, sizeof local), 0);
     EXPECT_EQ(std::string(local), "http://127.0.0.1:" + std::to_string(first + 1) + "/cdn.example/live/a.m3u8");
     service.release();
+    // The loops let go of the port once they notice: the next test may need it.
+    EXPECT_TRUE(waitUntil([&] { return portFree(first + 1); }, std::chrono::seconds(10)));
 }
 
 TEST(LocalServer, StartFailsWhenNoPortCanBeBound) {
-    const uint16_t first = 41000;
+    // 200 ports in a row that this test holds itself: one a connection of
+    // someone else's uses (not listening) would still be free to the server.
+    // Below the range the system hands out for port 0.
+    uint16_t first = 20000;
     std::vector<std::unique_ptr<PortHolder>> held;
-    for (int i = 0; i < 200; ++i) held.push_back(std::make_unique<PortHolder>(first + i));
+    for (; first < 32000 && held.size() < 200; first += 200) {
+        held.clear();
+        for (int i = 0; i < 200; ++i) {
+            held.push_back(std::make_unique<PortHolder>(first + i));
+            if (!held.back()->held) break;
+        }
+        if (held.size() == 200 && held.back()->held) break;
+    }
+    ASSERT_TRUE(held.size() == 200 && held.back()->held) << "no 200 ports in a row to hold";
     LiveService& service = LiveService::create(quietSettings(first));
     EXPECT_EQ(service.start(), -1);
     char local[256];
@@ -89,7 +105,7 @@ TEST(LocalServer, SdkReportsFailureWhenEveryPortIsTaken) {
 }
 
 TEST(LocalServer, MapsStreamUrls) {
-    LiveService& service = LiveService::create(quietSettings(freeLoopbackPort()));
+    LiveService& service = LiveService::create(quietSettings(0));
     ASSERT_EQ(service.start(), 0);
     const std::string prefix = "http://127.0.0.1:" + std::to_string(service.serverPort()) + "/";
     struct Case {
@@ -126,7 +142,7 @@ TEST(LocalServer, RefusesForeignHostsAndSourcesItWasNotGiven) {
         if (request.path == "/live/a.ts") return LoopbackHttpServer::reply("200 OK", "text/plain", "segment bytes");
         return LoopbackHttpServer::reply("404 Not Found", "text/plain", "");
     });
-    LiveSettings settings = quietSettings(freeLoopbackPort());
+    LiveSettings settings = quietSettings(0);
     settings.indexEndpoint = upstream.origin();
     LiveService& service = LiveService::create(settings);
     ASSERT_EQ(service.start(), 0);
@@ -160,7 +176,7 @@ TEST(LocalServer, CountsARelayCutShortAsAFailedTransfer) {
         const std::string whole = LoopbackHttpServer::reply("200 OK", "video/MP2T", std::string(5000, 's'));
         return request.path == "/cut.ts" ? whole.substr(0, whole.size() - 1000) : whole;
     });
-    LiveService& service = LiveService::create(quietSettings(freeLoopbackPort()));
+    LiveService& service = LiveService::create(quietSettings(0));
     ASSERT_EQ(service.start(), 0);
     char mapped[256];
     ASSERT_EQ(service.requestUrl((upstream.origin() + "/whole.ts").c_str(), mapped, sizeof mapped), 0);
@@ -174,7 +190,7 @@ TEST(LocalServer, CountsARelayCutShortAsAFailedTransfer) {
 }
 
 TEST(LocalServer, RefusesARequestHeaderOverItsBuffer) {
-    LiveService& service = LiveService::create(quietSettings(freeLoopbackPort()));
+    LiveService& service = LiveService::create(quietSettings(0));
     ASSERT_EQ(service.start(), 0);
     char mapped[256];
     ASSERT_EQ(service.requestUrl("http://127.0.0.1:9/a.ts", mapped, sizeof mapped), 0);

@@ -66,7 +66,8 @@ TEST(PeerList, PicksTheFastestIdlePeerAndDropsOnesThatCannotConnect) {
     std::vector<std::unique_ptr<PeerInfo>> fresh;
     fresh.push_back(peerAt("slow", 1));
     fresh.push_back(peerAt("fast", 1));
-    fresh.push_back(peerAt("closed", freeLoopbackPort()));
+    const ClosedLoopbackPort closed;
+    fresh.push_back(peerAt("closed", closed.port()));
     list.merge(std::move(fresh));
     {
         std::lock_guard lock(list.mutex);

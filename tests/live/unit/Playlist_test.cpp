@@ -4,6 +4,7 @@
 #include "tests/support/live/LiveTestSupport.h"
 #include "tests/support/live/LoopbackHttpServer.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -63,16 +64,19 @@ TEST(SegmentCache, EvictsPassedEntriesAndPrefetchesTheTwoNewest) {
     cache.update(playlist, listed({"a.ts", "b.ts", "c.ts"}));
     EXPECT_EQ(cache.stateOf(listed({"a.ts"})[0].url), CacheEntry::Listed);
     ASSERT_TRUE(settled({"b.ts", "c.ts"}));
-    // Nothing answers there: the pre-fetches failed and are never retried.
+    // Nothing answers there: the pre-fetches failed.
     EXPECT_EQ(cache.stateOf(listed({"c.ts"})[0].url), CacheEntry::Failed);
 
     cache.update(playlist, listed({"b.ts", "c.ts", "d.ts"}));
     EXPECT_EQ(cache.stateOf(listed({"a.ts"})[0].url), -1);
     EXPECT_EQ(cache.entryCount(), 3u);
-    ASSERT_TRUE(settled({"d.ts"}));
+    ASSERT_TRUE(settled({"c.ts", "d.ts"}));
 
-    // The player asks for an entry that is not ready: aborted, answered directly.
-    EXPECT_EQ(cache.acquire(listed({"b.ts"})[0].url), nullptr);
+    // The player asks for an entry that is neither ready nor downloading:
+    // aborted, answered directly.
+    CacheEntry* entry = nullptr;
+    EXPECT_EQ(cache.acquireOrJoin(listed({"b.ts"})[0].url, [] {}, &entry), CacheLookup::Miss);
+    EXPECT_EQ(entry, nullptr);
     EXPECT_EQ(cache.stateOf(listed({"b.ts"})[0].url), CacheEntry::Aborted);
     cache.update(playlist, {});
     EXPECT_EQ(cache.entryCount(), 3u);
@@ -80,7 +84,7 @@ TEST(SegmentCache, EvictsPassedEntriesAndPrefetchesTheTwoNewest) {
     EXPECT_EQ(cache.entryCount(), 0u);
 }
 
-TEST(SegmentCache, KeepsAnAbortedEntryUntilItsDownloadEnds) {
+TEST(SegmentCache, APlayerJoinsTheRunningDownloadInsteadOfStartingAnother) {
     // A CDN that holds its answer until the test lets it go.
     std::mutex mutex;
     std::condition_variable changed;
@@ -101,17 +105,54 @@ TEST(SegmentCache, KeepsAnAbortedEntryUntilItsDownloadEnds) {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return asked; }));
     }
-    EXPECT_EQ(cache.acquire(segment), nullptr);  // the player asks: aborted
+    std::atomic<int> settled{0};
+    CacheEntry* entry = nullptr;
+    EXPECT_EQ(cache.acquireOrJoin(segment, [&] { ++settled; }, &entry), CacheLookup::Joined);
     cache.removeSource(playlist);
-    cache.update(playlist, {{cdn.origin() + "/live/b.ts", 0, ""}});
-    EXPECT_EQ(cache.stateOf(segment), CacheEntry::Aborted);  // still held by its download
+    EXPECT_EQ(cache.stateOf(segment), CacheEntry::Downloading);  // held by its download
     {
         std::lock_guard lock(mutex);
         release = true;
         changed.notify_all();
     }
-    ASSERT_TRUE(waitUntil([&] {
-        cache.removeSource(playlist);
-        return cache.stateOf(segment) == -1;
-    }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return settled.load() == 1; }, std::chrono::seconds(10)));
+    ASSERT_EQ(cache.acquireOrJoin(segment, [] {}, &entry), CacheLookup::Hit);
+    EXPECT_EQ(std::string(entry->data.begin(), entry->data.end()), "late bytes");
+    entry->release();
+    EXPECT_EQ(cdn.requestCount(), 1u);
+}
+
+TEST(SegmentCache, ABufferFilledPieceByPieceGrowsGeometrically) {
+    // 8 MiB in 1 KiB pieces: a fixed step would reallocate (and copy) 8192
+    // times, doubling about a dozen times.
+    std::vector<uint8_t> buffer;
+    size_t reallocations = 0;
+    for (size_t size = 1024; size <= (8u << 20); size += 1024) {
+        const size_t before = buffer.capacity();
+        growGeometrically(buffer, size);
+        buffer.resize(size);
+        if (buffer.capacity() != before) ++reallocations;
+    }
+    EXPECT_LE(reallocations, 16u);
+}
+
+TEST(SegmentCache, EachRefreshFetchesTheNewestTwoThatAreNotCached) {
+    std::atomic<int> asked{0};
+    std::atomic<bool> answering{false};
+    LoopbackHttpServer cdn([&](const StandInRequest&) {
+        ++asked;
+        return answering ? LoopbackHttpServer::reply("200 OK", "video/MP2T", "bytes")
+                         : LoopbackHttpServer::reply("503 Busy", "text/plain", "");
+    });
+    LiveService& service = LiveService::create(standInSettings("http://127.0.0.1:1", ""));
+    SegmentCache& cache = service.sources().cache();
+    const std::string playlist = cdn.origin() + "/live/s.m3u8";
+    const std::vector<PlaylistSegment> list = {{cdn.origin() + "/live/a.ts", 0, ""}};
+    cache.update(playlist, list);
+    ASSERT_TRUE(waitUntil([&] { return cache.stateOf(list[0].url) == CacheEntry::Failed; }, std::chrono::seconds(10)));
+    answering = true;
+    cache.update(playlist, list);  // the same playlist again: the failed one is tried again
+    ASSERT_TRUE(waitUntil([&] { return cache.stateOf(list[0].url) == CacheEntry::Ready; }, std::chrono::seconds(10)));
+    cache.update(playlist, list);  // now cached: nothing more to fetch
+    EXPECT_EQ(asked.load(), 2);
 }

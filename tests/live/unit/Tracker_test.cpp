@@ -87,6 +87,20 @@ TEST(TrackerClient, ParsesJsonBodiesOfAnyLength) {
     }
 }
 
+TEST(TrackerClient, RefusesAReplyBodyOverItsLimit) {
+    // 8 MiB of valid JSON, announced and sent until the client closes.
+    const std::string huge = R"({"ResultCode":0,"pad":")" + std::string(8 << 20, 'p') + "\"}";
+    for (bool announced : {true, false}) {
+        LoopbackHttpServer server([&](const StandInRequest&) {
+            return announced ? LoopbackHttpServer::reply("200 OK", "application/json", huge)
+                             : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + huge;
+        });
+        cJSON* document = nullptr;
+        EXPECT_EQ(httpGetJson(server.origin() + "/x", &document), -1) << announced;
+        EXPECT_EQ(document, nullptr);
+    }
+}
+
 TEST(TrackerClient, MergesPeerListsAndEncodesTheReport) {
     TrackerStandIn tracker(kStandInTrackerKey, kStandInCustomerCode, kAllParams);
     tracker.setPeers({{"a", "127.0.0.1", "4001"}, {"b", "127.0.0.1", "4002"}, {"bad", "not-an-ip", "1"}});

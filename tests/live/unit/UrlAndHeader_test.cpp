@@ -1,4 +1,5 @@
 #include "live/HttpHeader.h"
+#include "live/HttpStream.h"
 #include "live/UrlHelpers.h"
 
 #include <gtest/gtest.h>
@@ -62,4 +63,65 @@ TEST(HttpHeader, ParsesRequestsAndResponses) {
     EXPECT_EQ(map["V"].size(), 1023u);
     EXPECT_EQ(findHeaderEnd("ab\r\n\r\n", 6), 2u);
     EXPECT_FALSE(findHeaderEnd("ab\r\n\r", 5));
+}
+
+TEST(HttpHeader, FieldNamesAreCaseInsensitiveAndBareLineFeedsEndLines) {
+    const std::string text = "HTTP/1.1 200 OK\ncontent-length: 5\nCONTENT-LENGTH: 9\ntransfer-encoding: chunked\n";
+    HttpHeaderMap map;
+    parseHttpHeader(map, text.data(), text.size());
+    EXPECT_EQ(map["Content-Length"], "5");  // the first of the two, whatever the case
+    EXPECT_EQ(map.count("Transfer-Encoding"), 1u);
+    EXPECT_EQ(map["httpCode"], "200");
+
+    struct Case {
+        std::string bytes;
+        bool found;
+        size_t textEnd, bodyStart;
+    };
+    const Case cases[] = {
+        {"GET / HTTP/1.1\r\nHost: h\r\n\r\nbody", true, 25, 27},
+        {"GET / HTTP/1.1\nHost: h\n\nbody", true, 23, 24},
+        {"GET / HTTP/1.1\nHost: h\n\r\n", true, 23, 25},
+        {"GET / HTTP/1.1\r\nHost: h\r\n", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto end = findRequestHeaderEnd(c.bytes.data(), c.bytes.size());
+        ASSERT_EQ(end.has_value(), c.found) << c.bytes;
+        if (!c.found) continue;
+        EXPECT_EQ(end->textEnd, c.textEnd) << c.bytes;
+        EXPECT_EQ(end->bodyStart, c.bodyStart) << c.bytes;
+    }
+}
+
+TEST(UrlHelpers, NormalisesRequestPathsAndRefusesControlBytes) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"/h/live/a.ts", "/h/live/a.ts"},
+        {"/h/live/x/../a.ts", "/h/live/a.ts"},
+        {"/h/./live/%2E%2e/a.ts?x=../y", "/h/a.ts?x=../y"},
+        {"/h/live/..", "/h/"},
+        {"/..", nullptr},
+        {"/h/../../a.ts", nullptr},
+        {"/h/a\n.ts", nullptr},
+        {std::string("/h/a\0.ts", 8), nullptr},
+        {"/h/a\t.ts", nullptr},
+        {"h/a.ts", nullptr},
+    };
+    for (const auto& [path, expected] : cases) {
+        const auto normal = normaliseRequestPath(path);
+        ASSERT_EQ(normal.has_value(), expected != nullptr) << path;
+        if (expected) EXPECT_EQ(*normal, expected) << path;
+    }
+}
+
+TEST(UrlHelpers, ResolvesRedirectLocations) {
+    const std::string base = "http://cdn.example:8080/live/a.ts?sig=1";
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://other.example/b.ts", "http://other.example/b.ts"},
+        {"//other.example/b.ts", "http://other.example/b.ts"},
+        {"/b.ts", "http://cdn.example:8080/b.ts"},
+        {"b.ts?x", "http://cdn.example:8080/live/b.ts?x"},
+        {"https://other.example/b.ts", ""},
+        {"", ""},
+    };
+    for (const auto& [location, expected] : cases) EXPECT_EQ(resolveLocation(base, location), expected) << location;
 }

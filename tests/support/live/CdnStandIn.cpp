@@ -25,7 +25,18 @@ std::string CdnStandIn::serveIndex(const StandInRequest& request) {
     auto url = request.query.find("url");
     if (request.path != "/pull_index" || url == request.query.end() || url->second != playlistUrl())
         return LoopbackHttpServer::reply("404 Not Found", "text/plain", "unknown stream");
-    return LoopbackHttpServer::reply("200 OK", "application/vnd.apple.mpegurl", stream_.playlist(indexLag_));
+    std::string answer = LoopbackHttpServer::reply("200 OK", "application/vnd.apple.mpegurl", stream_.playlist(indexLag_));
+    {
+        std::lock_guard lock(mutex_);
+        ++indexAnswers_;
+    }
+    indexServed_.notify_all();
+    return answer;
+}
+
+bool CdnStandIn::waitForIndexRequestsBeyond(size_t count, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return indexServed_.wait_for(lock, limit, [&] { return indexAnswers_ > count; });
 }
 
 size_t CdnStandIn::segmentRequests(const std::string& name) {

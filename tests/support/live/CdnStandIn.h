@@ -9,6 +9,8 @@
 #include "tests/support/live/LoopbackHttpServer.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +30,9 @@ public:
     // Segment requests that carried a signing query.
     size_t signedSegmentRequests() const { return signedRequests_.load(); }
     size_t indexRequests() const { return index_.requestCount(); }
+    // Waits (at most limit) until the index service has answered more than
+    // `count` playlist requests; false when it has not.
+    bool waitForIndexRequestsBeyond(size_t count, std::chrono::milliseconds limit);
 
 private:
     std::string serveCdn(const StandInRequest& request);
@@ -36,6 +41,8 @@ private:
     LiveStream& stream_;
     size_t indexLag_;
     std::mutex mutex_;
+    std::condition_variable indexServed_;
+    size_t indexAnswers_ = 0;
     std::map<std::string, size_t> served_;
     std::atomic<size_t> signedRequests_{0};
     LoopbackHttpServer cdn_;

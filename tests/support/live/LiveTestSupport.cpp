@@ -16,21 +16,24 @@ LiveSettings standInSettings(const std::string& trackerEndpoint, const std::stri
     settings.indexEndpoint = indexEndpoint;
     settings.customerCode = kStandInCustomerCode;
     settings.trackerSignKey = kStandInTrackerKey;
-    settings.firstPort = freeLoopbackPort();
+    settings.firstPort = 0;
     return settings;
 }
 
-uint16_t freeLoopbackPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+ClosedLoopbackPort::ClosedLoopbackPort() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t size = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(probe);
-    return ntohs(address.sin_port);
+    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
 }
+
+ClosedLoopbackPort::~ClosedLoopbackPort() { ::close(socket_); }
+
+uint16_t freeLoopbackPort() { return ClosedLoopbackPort().port(); }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -41,23 +44,20 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-LocalAnswer fetchLocal(const std::string& url, const std::string& host) {
-    LocalAnswer answer;
-    const auto parsed = parseUrl(url);
-    if (!parsed) return answer;
+std::string exchangeLocal(uint16_t port, const std::string& raw) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     setSocketTimeouts(socket, 10, 10);
-    if (connectWithTimeout(socket, htonl(INADDR_LOOPBACK), parsed->port, 5) != 0) {
-        ::close(socket);
-        return answer;
-    }
-    const std::string request = "GET " + parsed->path + " HTTP/1.1\r\nHost: " +
-                                (host.empty() ? urlAuthority(*parsed) : host) + "\r\nAccept: */*\r\n\r\n";
-    sendAll(socket, request.data(), request.size());
     std::string text;
-    char piece[65536];
-    for (ssize_t got; (got = ::recv(socket, piece, sizeof piece, 0)) > 0;) text.append(piece, static_cast<size_t>(got));
+    if (connectWithTimeout(socket, htonl(INADDR_LOOPBACK), port, 5) == 0 && sendAll(socket, raw.data(), raw.size())) {
+        char piece[65536];
+        for (ssize_t got; (got = ::recv(socket, piece, sizeof piece, 0)) > 0;) text.append(piece, static_cast<size_t>(got));
+    }
     ::close(socket);
+    return text;
+}
+
+LocalAnswer parseLocalAnswer(const std::string& text) {
+    LocalAnswer answer;
     const auto end = findHeaderEnd(text.data(), text.size());
     if (!end) return answer;
     HttpHeaderMap header;
@@ -65,6 +65,15 @@ LocalAnswer fetchLocal(const std::string& url, const std::string& host) {
     answer.answered = true;
     answer.status = header["httpCode"];
     answer.contentType = headerValueIgnoringCase(header, "Content-Type").value_or("");
+    answer.headerText = text.substr(0, *end + 2);
     answer.body = text.substr(*end + 4);
     return answer;
+}
+
+LocalAnswer fetchLocal(const std::string& url, const std::string& host) {
+    const auto parsed = parseUrl(url);
+    if (!parsed) return {};
+    const std::string request = "GET " + parsed->path + " HTTP/1.1\r\nHost: " +
+                                (host.empty() ? urlAuthority(*parsed) : host) + "\r\nAccept: */*\r\n\r\n";
+    return parseLocalAnswer(exchangeLocal(parsed->port, request));
 }

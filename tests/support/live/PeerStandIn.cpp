@@ -5,6 +5,7 @@
 #include "live_p2p_protocol.pb.h"
 
 #include <poll.h>
+#include <random>
 #include <sys/socket.h>
 #include <vector>
 
@@ -43,6 +44,13 @@ PeerStandIn::PeerStandIn(const LiveStream& stream, Mode mode)
           serve(client);
       }) {}
 
+std::string PeerStandIn::neighbourOf(const std::string& name) const {
+    const auto& segments = stream_.segments();
+    for (size_t i = 0; i < segments.size(); ++i)
+        if (segments[i].name == name) return segments[i + 1 < segments.size() ? i + 1 : (i > 0 ? i - 1 : i)].bytes;
+    return "fail";
+}
+
 void PeerStandIn::serve(int client) {
     for (;;) {
         uint8_t header[kP2PHeaderSize];
@@ -58,7 +66,11 @@ void PeerStandIn::serve(int client) {
             type != P2P_PACKAGE_RESOURCE_REQUEST || !request.ParseFromArray(body, static_cast<int>(length)))
             break;
         ++requests_;
-        const Mode mode = mode_.load();
+        Mode mode = mode_.load();
+        if (mode == Mode::Alternate) {
+            const Mode turns[] = {Mode::Serve, Mode::Neighbour, Mode::Noise};
+            mode = turns[(requests_.load() - 1) % 3];
+        }
         if (mode == Mode::Silent) continue;
         if (mode == Mode::Oversized) {
             uint8_t lie[kP2PHeaderSize] = {8, 0, 101, 0, 0xff, 0xff, 0xff, 0xff};
@@ -70,6 +82,11 @@ void PeerStandIn::serve(int client) {
         const std::string* bytes = stream_.segment(lastPathComponent(url));
         std::string data = bytes && mode != Mode::Refuse ? *bytes : "fail";
         if (mode == Mode::Corrupt && data.size() > 200) data[200] ^= 0x55;
+        if (mode == Mode::Neighbour && bytes) data = neighbourOf(lastPathComponent(url));
+        if (mode == Mode::Noise && bytes) {
+            std::mt19937 random(static_cast<uint32_t>(requests_.load()));
+            for (char& c : data) c = static_cast<char>(random());
+        }
         ResourceResponce response;
         response.set_code(bytes ? ERR_SUCC : ERR_NOTEXIST);
         response.set_seq(static_cast<uint32_t>(requests_.load()));
@@ -83,5 +100,6 @@ void PeerStandIn::serve(int client) {
                        out.data(), &size);
         if (!sendAllBytes(client, out.data(), size)) break;
         if (data != "fail") bytesServed_ += data.size();
+        if (mode != Mode::Serve && data != "fail") ++lies_;
     }
 }

@@ -18,6 +18,9 @@ public:
         Serve,      // the segment's bytes
         Refuse,     // the 4 bytes "fail"
         Corrupt,    // the segment with one byte changed
+        Neighbour,  // the bytes of the segment after it (or before, for the last)
+        Noise,      // as many random bytes as the segment has
+        Alternate,  // Serve, Neighbour and Noise in turn, request by request
         Oversized,  // a header announcing a body far over any cap, then silence
         Silent,     // reads the request, never answers
     };
@@ -30,14 +33,18 @@ public:
     size_t connections() const { return connections_.load(); }
     // Bytes of segment data sent in answers.
     uint64_t bytesServed() const { return bytesServed_.load(); }
+    // Answers that carried something other than the segment asked for.
+    size_t lies() const { return lies_.load(); }
 
 private:
     void serve(int client);
+    std::string neighbourOf(const std::string& name) const;
 
     const LiveStream& stream_;
     std::atomic<Mode> mode_;
     std::atomic<size_t> requests_{0};
     std::atomic<size_t> connections_{0};
     std::atomic<uint64_t> bytesServed_{0};
+    std::atomic<size_t> lies_{0};
     LoopbackListener listener_;  // last: its threads use the members above
 };

@@ -1,0 +1,18 @@
+// One event loop of the local server. Several share the listening socket;
+// each accepts a few connections at a time and owns them to the end: reads
+// the request under its deadline, refuses what it must, answers cache hits
+// from the segment's in-memory file, parks a player on a running pre-fetch,
+// and sends what a relay worker fetches as it arrives. A connection that
+// stalls past its deadline is closed.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class LiveService;
+
+// Runs until `generation` differs from `started` (then calls stopAccepting
+// once and stops accepting) and every connection it holds is done.
+void runServerLoop(LiveService& service, int listenSocket, uint16_t port, const std::atomic<uint64_t>& generation,
+                   uint64_t started, const std::function<void()>& stopAccepting);

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Memory/TLSAllocator.h"
 #include "Runtime/Files/Archive/ArchiveReadFile.h"
 #include "tests/Runtime/Files/Archive/ArchiveTestSupport.h"
-#include "tests/Runtime/Files/Support/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +177,7 @@ TEST_F(ArchiveHostileInputTest, ABlocksInfoClaimingGigabytesIsDecodedIntoWhatItH
     LogCapture log;
     ReaderPtr reader = MakeReader();
     EXPECT_EQ(reader->Open(path.c_str()), 1);
-    EXPECT_TRUE(log.ContainsMessage(path));
+    EXPECT_TRUE(log.Contains(path));
     EXPECT_LT(LargestPeakGrowth(before), kClaimSlack);
 }
 
@@ -247,9 +247,9 @@ TEST_F(ArchiveHostileInputTest, AnUnknownCompressionCodeIsNamedAsSuch)
         ReaderPtr reader = MakeReader();
         EXPECT_EQ(reader->Open(path.c_str()), -1) << c.field->name;
         const unsigned code = static_cast<unsigned>(c.value & 0x3F);
-        EXPECT_TRUE(log.ContainsMessage("unsupported compression (code " + std::to_string(code) + "): " + path))
+        EXPECT_TRUE(log.Contains("unsupported compression (code " + std::to_string(code) + "): " + path))
             << c.field->name;
-        EXPECT_FALSE(log.ContainsMessage("truncated"));
+        EXPECT_FALSE(log.Contains("truncated"));
     }
 }
 }

@@ -37,7 +37,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/Runtime/Loading/LiveObjects.h"
 #include "tests/support/Archive/ArchiveBuilder.h"
-#include "tests/Runtime/Serialize/LogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tests/support/ProcessThreads.h"

@@ -109,7 +109,9 @@ TEST(UrlHelpers, NormalisesRequestPathsAndRefusesControlBytes) {
     for (const auto& [path, expected] : cases) {
         const auto normal = normaliseRequestPath(path);
         ASSERT_EQ(normal.has_value(), expected != nullptr) << path;
-        if (expected) EXPECT_EQ(*normal, expected) << path;
+        if (expected) {
+            EXPECT_EQ(*normal, expected) << path;
+        }
     }
 }
 

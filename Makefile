@@ -36,11 +36,14 @@ screens: setup
 	@cmake --build build/test -j $(JOBS)
 	@cd build/test && ctest --output-on-failure -j $(JOBS) -L screens
 
-# ThreadSanitizer run of the threaded tests (label "threads"); not part of `make test`.
+# ThreadSanitizer run of the threaded tests (label "threads"); not part of
+# `make test`. The suppressions cover only Debian's HTTP server library,
+# which is built without the sanitizer (see the file).
 tsan: setup
 	@cmake -S . -B build/tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_TSAN=ON >/dev/null
 	@cmake --build build/tsan -j $(JOBS)
-	@cd build/tsan && ctest --output-on-failure -j $(JOBS) -L threads
+	@cd build/tsan && TSAN_OPTIONS="suppressions=$(ROOT)/tools/tsan-suppressions.txt $$TSAN_OPTIONS" \
+	  ctest --output-on-failure -j $(JOBS) -L threads
 
 bench: setup
 	@cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVELORA_TESTS=OFF -DVELORA_BENCH=ON >/dev/null
@@ -50,7 +53,7 @@ bench: setup
 fuzz:
 	@tools/setup fuzz
 	@CC=clang CXX=clang++ cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_TESTS=OFF -DVELORA_FUZZ=ON >/dev/null
-	@cmake --build build/fuzz -j $(JOBS)
+	@cmake --build build/fuzz -j $(JOBS) --target velora_fuzzers
 	@tools/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
 clean:

@@ -14,9 +14,13 @@
 #       Tests are unity builds too and reuse the precompiled header of
 #       GoogleTest/GoogleMock (_velora_test_pch).
 #   velora_add_bench(NAME [SOURCES ...] [DEPS ...])   Google Benchmark program.
-#   velora_add_fuzz(NAME SOURCES ... [DEPS ...])       libFuzzer target (clang).
+#   velora_add_fuzz(NAME SOURCES ... [DEPS ...] [CORPUS folder])
+#       libFuzzer target (clang) in the fuzz build, seed-corpus replay test in
+#       the test build (cmake/VeloraFuzz.cmake).
 #   velora_pkg(NAME MODULE...)
 #       A global imported target pkg::NAME from pkg-config modules, made once.
+
+include(${CMAKE_CURRENT_LIST_DIR}/VeloraFuzz.cmake)
 
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
@@ -180,6 +184,7 @@ function(velora_add_library name)
   _velora_record(library ${name} SOURCES ${A_SOURCES} DEPS ${A_DEPS})
   if(A_SOURCES)
     add_library(${name} STATIC ${A_SOURCES})
+    _velora_remember_owner(${name} ${A_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
     _velora_unity(${name})
@@ -244,16 +249,6 @@ function(velora_add_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY VELORA_BENCHES ${name})
-endfunction()
-
-function(velora_add_fuzz name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  _velora_record(fuzz ${name} SOURCES ${A_SOURCES} DEPS ${A_DEPS})
-  add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
-  target_link_libraries(${name} PRIVATE ${A_DEPS} Threads::Threads)
 endfunction()
 
 # Adds every direct subfolder (and, for Runtime and platform, their areas)

@@ -3,6 +3,7 @@
 // the engine not built yet is registered to a body that raises a clear
 // managed exception, so a script that reaches it fails loudly instead of
 // finding no function. Each part replaces its own entries with real bodies.
+#include <array>
 #include <cstddef>
 #include <utility>
 
@@ -39,22 +40,27 @@ template <size_t Index>
                           kInternalCallNames[Index]);
 }
 
+// One stub per entry, made by a pack expansion in a braced list: a fold
+// over the ~700 entries would nest as deep as the table is long, beyond what
+// some compilers accept.
+using NotAvailableStub = void (*)();
 template <size_t... Index>
-void RegisterEach(std::index_sequence<Index...>)
+constexpr std::array<NotAvailableStub, sizeof...(Index)> MakeNotAvailableStubs(std::index_sequence<Index...>)
 {
-    (scripting_add_internal_call(kInternalCallNames[Index],
-                                 kInternalCallBodies[Index] != nullptr
-                                     ? kInternalCallBodies[Index]
-                                     : reinterpret_cast<const void*>(&NotAvailable<Index>)),
-     ...);
+    return {&NotAvailable<Index>...};
 }
+constexpr auto kNotAvailableStubs = MakeNotAvailableStubs(std::make_index_sequence<kInternalCallCount>());
 
 InternalCallEntry g_Table[kInternalCallCount];
 }
 
 void RegisterAllInternalCalls()
 {
-    RegisterEach(std::make_index_sequence<kInternalCallCount>());
+    for (size_t i = 0; i < kInternalCallCount; ++i)
+        scripting_add_internal_call(kInternalCallNames[i],
+                                    kInternalCallBodies[i] != nullptr
+                                        ? kInternalCallBodies[i]
+                                        : reinterpret_cast<const void*>(kNotAvailableStubs[i]));
 }
 
 const InternalCallEntry* GetInternalCallTable(size_t& count)

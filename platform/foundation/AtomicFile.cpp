@@ -2,11 +2,15 @@
 // folder so that the rename itself survives a power cut.
 #include "platform/foundation/AtomicFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +89,61 @@ mode_t defaultFileMode() {
     return mode;
 }
 
+// The temporary of a write to "name" is ".name.XXXXXX" (mkstemp's six
+// letters or digits).
+constexpr std::size_t kTemporaryLetters = 6;
+bool isTemporaryName(const char* name) {
+    const std::size_t length = std::strlen(name);
+    if (length < 3 + kTemporaryLetters || name[0] != '.') return false;
+    if (name[length - kTemporaryLetters - 1] != '.') return false;
+    for (std::size_t i = length - kTemporaryLetters; i < length; ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+}
+
+// Younger temporaries are never swept: one just made may not be locked yet.
+constexpr time_t kTemporaryGraceSeconds = 30;
+
+// Removes the temporaries that writes killed between making and renaming
+// them left in folder. A write in progress holds a lock on its temporary
+// (released by the system when its process dies), so a temporary that can
+// be locked belongs to nobody.
+void sweepStaleTemporaries(const std::string& folder) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) return;
+    const int folderFd = ::dirfd(directory);
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(directory)) {
+        if (!isTemporaryName(entry->d_name)) continue;
+        const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat status{};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+            status.st_mtime + kTemporaryGraceSeconds < now && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(folderFd, entry->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(directory);
+}
+
+// Holds the lock of a temporary for as long as its write is in progress.
+class TemporaryLock {
+public:
+    explicit TemporaryLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~TemporaryLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TemporaryLock(const TemporaryLock&) = delete;
+    TemporaryLock& operator=(const TemporaryLock&) = delete;
+
+private:
+    int fd_;
+};
+
 } // namespace
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
@@ -93,6 +152,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
     std::string temporary = folder + "/." + nameOf(path) + ".XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return fail(error, "cannot create a temporary file for", path, errno);
+    const TemporaryLock inProgress(temporary);
 
     struct stat existing{};
     mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
@@ -124,6 +184,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
         return fail(error, "cannot replace", path, code);
     }
     syncFolder(folder);
+    sweepStaleTemporaries(folder);
     return true;
 }
 

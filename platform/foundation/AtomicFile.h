@@ -10,7 +10,8 @@
 
 // Replaces the file at path with bytes. False, with the reason in *error
 // when given, when anything failed; the old file is then untouched and no
-// temporary file is left behind.
+// temporary file is left behind. A write that succeeds also removes the
+// temporaries that writes cut off by a crash left in the same folder.
 bool writeFileAtomically(const std::string& path, std::string_view bytes,
                          std::string* error = nullptr);
 

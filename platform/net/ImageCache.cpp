@@ -16,18 +16,28 @@ constexpr const char* kPartialSuffix = ".part";
 
 // Written beside its final name, then renamed: a reader never meets half a
 // file. No fsync: a cache file lost in a power cut is only downloaded again.
+// A small file reaches the disk only when the stream is closed, so the close
+// is checked too (a full disk fails there); a write that failed anywhere
+// leaves the cached file as it was and no part file behind.
 bool writeCacheFile(const std::string& path, const Value::Bytes& data) {
     const std::string partial = path + kPartialSuffix;
+    bool written = false;
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        if (!out) return false;
+        if (out) {
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            out.close();
+            written = !out.fail();
+        }
     }
     std::error_code error;
-    fs::rename(partial, path, error);
-    if (error) fs::remove(partial, error);
-    return !error;
+    if (written) fs::rename(partial, path, error);
+    if (!written || error) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        return false;
+    }
+    return true;
 }
 
 template <typename Visit>

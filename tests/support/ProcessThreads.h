@@ -1,17 +1,13 @@
-// The number of threads this process runs now, for tests that check every
-// engine thread is joined at shutdown.
+// The number of engine threads running now (started through Thread and not
+// joined yet), for tests that check every engine thread is joined at
+// shutdown. The process's own count would include threads the engine does
+// not own, such as the ThreadSanitizer's background thread, started when
+// the sanitizer first needs it.
 #pragma once
 
-#include <dirent.h>
+#include "Runtime/Core/Threads/Thread.h"
 
-inline int ProcessThreadCount()
+inline int EngineThreadCount()
 {
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task"))
-    {
-        while (dirent* entry = ::readdir(tasks))
-            count += entry->d_name[0] != '.';
-        ::closedir(tasks);
-    }
-    return count;
+    return Thread::GetUnjoinedThreadCount();
 }

@@ -119,12 +119,14 @@ bool WebService::Impl::listen(std::string& error) {
         return false;
     }
     root = "http://127.0.0.1:" + std::to_string(port) + "/";
+    listenerDone = false;
     listener = std::thread([this] {
         server.listen_after_bind();
         listenerDone = true;
     });
     // stop() only reaches a server that has begun to listen.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A generous bound: a start on a busy machine is slow, not failed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!server.is_running() && !listenerDone && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -389,8 +391,15 @@ bool WebService::start(std::string& error) {
 
 void WebService::stop() {
     impl_->faults.shutDown();
-    impl_->server.stop();
-    if (impl_->listener.joinable()) impl_->listener.join();
+    if (!impl_->listener.joinable()) return;
+    // A stop() that comes before the thread has begun to listen is lost: a
+    // start that gave up waiting would leave the thread listening for ever.
+    // Stop again until the listening loop has ended.
+    do {
+        impl_->server.stop();
+        if (!impl_->listenerDone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (!impl_->listenerDone);
+    impl_->listener.join();
 }
 
 int WebService::port() const { return impl_->port; }

@@ -17,6 +17,7 @@ namespace
 {
     std::atomic<ThreadID> s_MainThreadID{};
     std::atomic<bool> s_MainThreadSet{false};
+    std::atomic<int> s_UnjoinedThreads{0};
 
     const char* PrintableName(const char* name)
     {
@@ -89,6 +90,7 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int affi
         ReportDebugMessage(message, 0, __FILE__, __LINE__, kLogError, 0);
         return;
     }
+    s_UnjoinedThreads.fetch_add(1, std::memory_order_seq_cst);
 
     int policy = 0;
     sched_param parameters;
@@ -137,10 +139,17 @@ void Thread::WaitForExit(bool signalQuit)
             snprintf(message, sizeof(message), "Error joining threads: %d", error);
             ReportDebugMessage(message, 0, __FILE__, __LINE__, kLogError, 0);
         }
+        else
+            s_UnjoinedThreads.fetch_sub(1, std::memory_order_seq_cst);
     }
     m_Platform.handle = pthread_t();
     m_Platform.hasHandle = false;
     m_Running.store(false, std::memory_order_seq_cst);
+}
+
+int Thread::GetUnjoinedThreadCount()
+{
+    return s_UnjoinedThreads.load(std::memory_order_seq_cst);
 }
 
 void Thread::SignalQuit()

@@ -65,6 +65,10 @@ public:
 
     static void Sleep(double seconds);
 
+    // Threads started here and not joined yet: the engine's own threads,
+    // without those of the sanitizers, drivers or libraries.
+    static int GetUnjoinedThreadCount();
+
     static ThreadID GetCurrentThreadID();
     static bool EqualsCurrentThreadID(ThreadID thread);
     static bool EqualsThreadID(ThreadID a, ThreadID b);

@@ -103,18 +103,34 @@ TEST_F(PreloadManagerTest, HighestPriorityFirstTiesInQueueOrderAndTheWaitKeepsTh
 
 namespace
 {
+// Holds the loading thread once performed until it is integrated, and is
+// not allowed to activate, so that no ordinary main-thread step integrates
+// it however soon the thread performs it: only a forced integration does.
 class BlockingOperation : public JournalOperation
 {
 public:
     using JournalOperation::JournalOperation;
     bool CanPerformWhileIntegrating() const override { return false; }
+    bool GetAllowSceneActivation() const override { return false; }
+};
+
+// Releases the test's references however the test ends, so that a failed
+// assertion does not leak the operations.
+struct ReleasedAtExit
+{
+    std::vector<PreloadManagerOperation*> operations;
+    ~ReleasedAtExit()
+    {
+        for (PreloadManagerOperation* operation : operations)
+            operation->Release();
+    }
 };
 
 bool WaitForStatus(PreloadManagerOperation& operation, int status)
 {
     // Bounded in real time: the loading thread does not follow the
-    // virtual clock.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // virtual clock. Generous: a busy machine may not run it for a while.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < limit)
     {
         if (operation.GetStatus() == status)
@@ -130,11 +146,14 @@ TEST_F(PreloadManagerTest, StopIntegratesWhatWasPerformedCancelsWhatIsPendingAnd
     PreloadManager& manager = GetPreloadManager();
     // The blocking operation holds the loading thread until it is
     // integrated, so the second one is still pending when stop comes.
+    ReleasedAtExit references;
     BlockingOperation* blocking = new BlockingOperation(journal, "blocking", 0);
+    references.operations.push_back(blocking);
     manager.AddToQueue(blocking);
-    EXPECT_FALSE(manager.UpdatePreloadingSingleStep(0, 0));
+    EXPECT_FALSE(manager.UpdatePreloadingSingleStep(0, 0)) << "starts the thread; integrates nothing";
     ASSERT_TRUE(WaitForStatus(*blocking, PreloadManagerOperation::kPerformed));
     JournalOperation* pending = new JournalOperation(journal, "pending", 9);
+    references.operations.push_back(pending);
     pending->SetCompletionCallback(&JournalCompletion, 0, &journal, &JournalCleanup);
     manager.AddToQueue(pending);
 
@@ -144,8 +163,6 @@ TEST_F(PreloadManagerTest, StopIntegratesWhatWasPerformedCancelsWhatIsPendingAnd
     EXPECT_TRUE(blocking->IsDone());
     EXPECT_EQ(pending->GetStatus(), PreloadManagerOperation::kQueued);
     EXPECT_EQ(pending->GetReferenceCount(), 1);
-    blocking->Release();
-    pending->Release();
     EXPECT_FALSE(manager.IsLoadingOrQueued());
 }
 
@@ -244,7 +261,7 @@ TEST(LoadOperationTest, TimeSlicedIntegrationRespectsTheBudgetAndTheIntegrationL
         }, &shared);
         {
             std::unique_lock<std::mutex> lock(gate);
-            ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return locked; }));
+            ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(120), [&] { return locked; }));
         }
         EXPECT_FALSE(queued.IntegrateTimeSliced(1000)) << "the loading thread holds the lock: no wait";
         {

@@ -38,7 +38,7 @@ protected:
     }
     // Runs until the reset screen's title changes arrive from the timer's queue.
     void settleReset(const std::shared_ptr<FindPwdViewController>& screen, const std::string& title) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (screen->getRegisterBtn()->titleForState(UIControlStateNormal) != title &&
                std::chrono::steady_clock::now() < deadline)
             clock_->settle();

@@ -193,7 +193,7 @@ TEST_F(MineTest, SettingsShowAndClearTheCacheSize) {
     answerAlert(1);
     EXPECT_EQ(cell->omenLabel()->text(), "0.0M");
     // The store empties on the cache's own queue.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (SettingsViewController::filePath() != "0.00M" && std::chrono::steady_clock::now() < deadline)
         clock_->settle();
     EXPECT_EQ(SettingsViewController::filePath(), "0.00M");

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # velora exits 0 after --seconds, exits 0 on SIGINT and SIGTERM, and refuses
-# bad arguments with status 2.
+# bad arguments with status 2. A start under the sanitizers on a busy machine
+# takes many seconds: each wait is for the event itself, bounded only to catch
+# a hang (bound seconds in VELORA_PROCESS_BOUND, default 240).
 set -u
 velora=$1
 sandbox=$(mktemp -d)
@@ -8,22 +10,26 @@ trap 'rm -rf "$sandbox"' EXIT
 export VELORA_SANDBOX=$sandbox
 # The program opens a window when a display is named; these runs are headless.
 unset DISPLAY WAYLAND_DISPLAY
+bound=${VELORA_PROCESS_BOUND:-240}
 passed=0 failed=0
 check() { if [ "$2" = "$3" ]; then passed=$((passed + 1)); else echo "FAIL: $1: got $2, want $3"; failed=$((failed + 1)); fi; }
 
-"$velora" --seconds 0.2 2>/dev/null; check "--seconds" $? 0
+timeout "$bound" "$velora" --seconds 0.2 2>/dev/null; check "--seconds" $? 0
 
 for sig in INT TERM; do
   log=$(mktemp)
   "$velora" 2>"$log" & pid=$!
-  for _ in $(seq 100); do grep -q started "$log" && break; sleep 0.05; done
+  # Follows the log until "started" appears, the program ends, or the bound.
+  timeout "$bound" grep -q -m1 started <(tail -n +1 -f --pid=$pid "$log"); check "SIG$sig: started" $? 0
   kill -s $sig $pid
+  # A program that does not end on the signal is killed and fails the check.
+  timeout "$bound" tail --pid=$pid -f /dev/null || kill -s KILL $pid
   wait $pid; check "SIG$sig" $? 0
   rm -f "$log"
 done
 
-"$velora" --seconds abc 2>/dev/null; check "bad --seconds" $? 2
-"$velora" --frobnicate 2>/dev/null; check "unknown argument" $? 2
+timeout "$bound" "$velora" --seconds abc 2>/dev/null; check "bad --seconds" $? 2
+timeout "$bound" "$velora" --frobnicate 2>/dev/null; check "unknown argument" $? 2
 [ -d "$sandbox/Documents" ]; check "sandbox folders" $? 0
 
 echo "$passed passed, $failed failed"

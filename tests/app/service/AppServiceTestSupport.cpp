@@ -125,12 +125,20 @@ CaptureServer::CaptureServer() {
     port_ = server_.bind_to_any_port("127.0.0.1");
     // Bound and listening already: connections wait in the backlog until
     // the loop accepts them.
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    thread_ = std::thread([this] {
+        server_.listen_after_bind();
+        listened_.set_value();
+    });
 }
 
+// A stop() that comes before the thread has begun to listen is lost (on a
+// busy machine the thread may not have run yet): stop again until the
+// listening loop has ended.
 CaptureServer::~CaptureServer() {
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
+    const auto ended = listened_.get_future();
+    do server_.stop();
+    while (ended.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready);
+    thread_.join();
 }
 
 void CaptureServer::reply(std::string body, std::string contentType) {

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -105,6 +106,7 @@ public:
 
 private:
     httplib::Server server_;
+    std::promise<void> listened_;
     std::thread thread_;
     int port_ = 0;
     mutable std::mutex mutex_;

@@ -53,7 +53,7 @@ protected:
     // Image downloads answer from the transport's threads: run the main
     // queue until the message is out, within a bound.
     void waitForWeChatMessages(std::size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (WXApi::sentMessages().size() < count && std::chrono::steady_clock::now() < deadline) harness_.settle();
     }
 

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporaryFile) {
     TemporaryFolder dir;
@@ -52,4 +58,54 @@ TEST(AtomicFile, UnwritablePlacesAreErrors) {
     EXPECT_FALSE(writeFileAtomically(dir / "folder", "x"));
     EXPECT_TRUE(NSFileManager::defaultManager()->fileExistsAtPath(dir / "folder"));
     EXPECT_FALSE(writeFileInPlace(dir / "no-such-folder/file", "x"));
+}
+
+namespace {
+
+// A write killed between making its temporary and renaming it, in a child
+// process so that the kill is real.
+void killWriteBeforeItsRename(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        setAtomicWriteHookForTesting([](const std::string&) -> bool { ::_exit(0); });
+        writeFileAtomically(path, std::string(4096, 'x'));
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+void ageByAnHour(const std::string& path) {
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0);
+}
+
+} // namespace
+
+TEST(AtomicFile, ASuccessfulWriteSweepsTheTemporariesOfKilledWritesFromItsFolder) {
+    TemporaryFolder dir;
+    for (int kill = 0; kill < 3; ++kill) killWriteBeforeItsRename(dir / "user.plist");
+    killWriteBeforeItsRename(dir / "other.db");
+    auto names = NSFileManager::defaultManager()->contentsOfDirectoryAtPath(dir.path());
+    ASSERT_EQ(names.size(), 4u) << "each killed write left its temporary";
+    for (const auto& name : names) ageByAnHour(dir / name);
+
+    // Kept: a write in progress (its temporary locked), a temporary too new
+    // to judge, and names that are not ours.
+    const int inProgress = ::open((dir / ".pending.plist.Ab12Cd").c_str(), O_CREAT | O_RDWR, 0600);
+    ASSERT_GE(inProgress, 0);
+    ASSERT_EQ(::flock(inProgress, LOCK_EX), 0);
+    ageByAnHour(dir / ".pending.plist.Ab12Cd");
+    writeFile(dir / ".fresh.plist.Zz9Yy8", "just made");
+    for (const char* name : {".hidden", "notes.ABCDEF", ".x.AB-DEF", ".config.1"}) {
+        writeFile(dir / name, "mine");
+        ageByAnHour(dir / name);
+    }
+
+    ASSERT_TRUE(writeFileAtomically(dir / "settings.plist", "new"));
+    names = NSFileManager::defaultManager()->contentsOfDirectoryAtPath(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".config.1", ".fresh.plist.Zz9Yy8", ".hidden", ".pending.plist.Ab12Cd",
+                                               ".x.AB-DEF", "notes.ABCDEF", "settings.plist"}));
+    ::close(inProgress);
 }

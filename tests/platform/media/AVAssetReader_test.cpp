@@ -2,9 +2,9 @@
 
 #include "platform/media/AVAssetReader.h"
 #include "platform/media/MediaDecoding.h"
-#include "tests/support/ProcessThreads.h"
 
 #include <cmath>
+#include <dirent.h>
 #include <thread>
 
 namespace {
@@ -128,17 +128,27 @@ TEST(MediaDecoding, SampleDurationsAreExactTicksOfTheStream) {
     }
 }
 
+// The threads the process runs now: FFmpeg's are not engine threads.
+int threadsOfThisProcess() {
+    int count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.';
+        ::closedir(tasks);
+    }
+    return count;
+}
+
 // The decoder uses FFmpeg's frame and slice threads as its own tools do.
 TEST(MediaDecoding, TheVideoDecoderRunsOnSeveralThreads) {
     REQUIRE_TEST_MEDIA();
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: FFmpeg starts no threads";
-    const int before = ProcessThreadCount();
+    const int before = threadsOfThisProcess();
     media_internal::VideoDecoder decoder;
     std::string error;
     ASSERT_TRUE(decoder.open(fileURL(MediaTestFiles::shared().pattern)->absoluteString(), 0, error)) << error;
     CMSampleBufferRef sample;
     ASSERT_EQ(decoder.next(sample, error), media_internal::DecodeResult::Frame) << error;
-    EXPECT_GT(ProcessThreadCount(), before + 1);
+    EXPECT_GT(threadsOfThisProcess(), before + 1);
 }
 
 } // namespace

@@ -289,7 +289,7 @@ TEST(HTTPClient, CancelledRequestsAndRequestsWhoseOwnerIsGoneCallNothing) {
         case Drop::cancelWhileTheReplyWaitsOnTheMainQueue: {
             gates.back()->open();
             // Without running the main loop, so that the reply stays queued.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
             while (!operation->isFinished() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::yield();
             ASSERT_TRUE(operation->isFinished());

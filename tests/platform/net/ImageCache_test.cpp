@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 using namespace nettest;
 
@@ -195,6 +197,62 @@ TEST_F(ImageCacheTest, CleaningTheDiskRemovesOnlyFilesPastTheAgeLimit) {
     EXPECT_FALSE(std::filesystem::exists(cache->cachePathForKey("http://a/old.png")));
     EXPECT_TRUE(std::filesystem::exists(cache->cachePathForKey("http://a/new.png")));
     EXPECT_EQ(cache->getDiskCount(), 1u);
+}
+
+namespace {
+
+// Files of this process cannot grow beyond a few bytes while it lives, as
+// on a full disk: writes past the limit fail (with EFBIG instead of ENOSPC).
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes) {
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = nullptr;
+};
+
+} // namespace
+
+// A small file is only written when the stream closes: an unchecked close
+// renamed an empty or cut-short file over the good image. A large one fails
+// while it is written and left its part file behind.
+TEST_F(ImageCacheTest, AStoreThatFailsOnAFullDiskKeepsTheCachedImageAndLeavesNoPartFile) {
+    const std::string key = "http://a/photo.png";
+    const std::string path = cache->cachePathForKey(key);
+    int stored = 0;
+    cache->storeImage(nullptr, Value::Bytes(kImageBytes.begin(), kImageBytes.end()), key, true, [&] { ++stored; });
+    ASSERT_TRUE(runMainLoopUntil([&] { return stored == 1; }));
+    ASSERT_TRUE(readFile(path) == kImageBytes);
+
+    struct Case {
+        const char* name;
+        std::size_t size;
+        rlim_t limit;
+    };
+    for (const Case& entry : {Case{"small", 600, 100}, Case{"large", 256 * 1024, 64 * 1024}}) {
+        SCOPED_TRACE(entry.name);
+        const std::string other = patternedBytes(entry.size);
+        bool done = false;
+        {
+            FullDisk full(entry.limit);
+            cache->storeImage(nullptr, Value::Bytes(other.begin(), other.end()), key, true, [&] { done = true; });
+            ASSERT_TRUE(runMainLoopUntil([&] { return done; }));
+        }
+        EXPECT_TRUE(readFile(path) == kImageBytes) << "the good image stays";
+        EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+        EXPECT_EQ(cache->getDiskCount(), 1u);
+    }
 }
 
 TEST(ImageMemoryCache, DropsTheLeastRecentlyUsedPastItsLimitsAndNeverKeepsAnOversizedImage) {

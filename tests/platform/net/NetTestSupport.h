@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
@@ -23,8 +24,9 @@
 
 namespace nettest {
 
-// Bound of every wait; a correct run takes milliseconds.
-inline constexpr double kWaitBound = 10.0;
+// Bound of every wait: a correct run takes milliseconds, a busy machine
+// may take many seconds; only a hang reaches it.
+inline constexpr double kWaitBound = 120.0;
 
 // Runs the main run loop until done() holds or the bound passes; true when it holds.
 inline bool runMainLoopUntil(const std::function<bool()>& done, double bound = kWaitBound) {
@@ -69,11 +71,19 @@ public:
         // One request per connection: no idle keep-alive holds up stop().
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        thread_ = std::thread([this] {
+            server_.listen_after_bind();
+            listened_.set_value();
+        });
     }
+    // A stop() that comes before the thread has begun to listen is lost (on
+    // a busy machine the thread may not have run yet): stop again until the
+    // listening loop has ended.
     ~LoopbackServer() {
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
+        const auto ended = listened_.get_future();
+        do server_.stop();
+        while (ended.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready);
+        thread_.join();
     }
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -86,6 +96,7 @@ public:
 private:
     httplib::Server server_;
     int port_ = 0;
+    std::promise<void> listened_;
     std::thread thread_;
 };
 
@@ -106,10 +117,13 @@ public:
         port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { serve(); });
     }
+    // Shut down (which wakes or refuses accept) and closed only after the
+    // thread has ended: a number closed earlier could be reused by another
+    // socket before the thread first calls accept on it.
     ~FixedReplyServer() {
         ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
         thread_.join();
+        ::close(listener_);
     }
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -153,17 +167,22 @@ private:
     std::vector<std::string> heads_;
 };
 
-// A port on 127.0.0.1 where nothing listens (bound once, then let go).
+// A port on 127.0.0.1 where nothing listens: bound for the whole run and
+// never listened on, so connections are refused and no other program can
+// take the port meanwhile (a port let go may be reused at once).
 inline int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    static const int port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return -1;
+        return int(ntohs(address.sin_port));
+    }();
+    return port;
 }
 
 inline bool onMainThread() { return NSRunLoop::currentRunLoop() != nullptr; }

@@ -204,7 +204,7 @@ void BlockingListener(const char* message, const char*, int, bool)
         return;
     g_ListenerEntered = true;
     std::unique_lock<std::mutex> lock(g_BlockMutex);
-    g_BlockCondition.wait_for(lock, std::chrono::seconds(10), [] { return g_OtherThreadReported; });
+    g_BlockCondition.wait_for(lock, std::chrono::seconds(120), [] { return g_OtherThreadReported; });
 }
 
 TEST_F(ReportDebugMessageTest, ReportsFromAnotherThreadAreNotDroppedMeanwhile)

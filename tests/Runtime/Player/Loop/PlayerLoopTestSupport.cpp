@@ -192,7 +192,7 @@ void BootedPlayerTest::SetUp()
     PreloadManager::SetWaitSleepSeconds(0);
 
     m_Clock = std::make_unique<VirtualClock>();
-    m_ThreadsBefore = ProcessThreadCount();
+    m_ThreadsBefore = EngineThreadCount();
     BeforeEngineStart();
     testing::internal::CaptureStdout();
     PlayerInitRuntime(0, nullptr);

@@ -414,6 +414,6 @@ TEST_F(PlayerLoopTest, ADisplayLinkDrivesSixHundredFramesAndThePlayerShutsDownCl
     link.reset();
     EXPECT_TRUE(PlayerCleanup(true));
     PlayerFinalCleanup();
-    EXPECT_EQ(ProcessThreadCount(), m_ThreadsBefore) << "every engine thread is joined";
+    EXPECT_EQ(EngineThreadCount(), m_ThreadsBefore) << "every engine thread is joined";
     EXPECT_FALSE(GetPlayerLoopFlags().inPlayerLoop);
 }

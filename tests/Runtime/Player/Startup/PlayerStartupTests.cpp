@@ -120,7 +120,7 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         SCOPED_TRACE(packed ? "from data.kovex3d" : "from the data folder");
         if (packed)
             PackDataFolder(Data(""));
-        const int threadsBefore = ProcessThreadCount();
+        const int threadsBefore = EngineThreadCount();
         testing::internal::CaptureStdout();
         PlayerInitRuntime(0, nullptr);
         PlayerInitRuntime(0, nullptr);
@@ -152,7 +152,7 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         EXPECT_NE(GetTimeManager(), nullptr);
         EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
         EXPECT_TRUE(GetPreloadManager().IsThreadRunning());
-        EXPECT_GT(ProcessThreadCount(), threadsBefore);
+        EXPECT_GT(EngineThreadCount(), threadsBefore);
         // The persistent manager brought the safe-read conversions, graphics
         // the built-in resource table; both go at clean-up.
         EXPECT_NE(FindConversionFunction("int", "float"), nullptr);
@@ -173,7 +173,7 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         EXPECT_TRUE(GetBuiltinResourceManager().GetResources().empty());
         PlayerFinalCleanup();
         PlayerFinalCleanup();
-        EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "every engine thread is joined";
+        EXPECT_EQ(EngineThreadCount(), threadsBefore) << "every engine thread is joined";
         GetPlayerState() = PlayerState();
     }
 }
@@ -216,7 +216,7 @@ TEST_F(PlayerStartupTest, AMissingManagersFileOrManagerStopsStartUpWithItsText)
         {partial, "PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #10   i=2\n"},
     };
     std::filesystem::create_directories(m_App + "/Empty");
-    const int threadsBefore = ProcessThreadCount();
+    const int threadsBefore = EngineThreadCount();
     for (const Case& entry : cases)
     {
         PlayerInitRuntime(0, nullptr);
@@ -225,7 +225,7 @@ TEST_F(PlayerStartupTest, AMissingManagersFileOrManagerStopsStartUpWithItsText)
         EXPECT_EQ(testing::internal::GetCapturedStdout(), entry.printed);
         EXPECT_TRUE(PlayerCleanup(true));
         PlayerFinalCleanup();
-        EXPECT_EQ(ProcessThreadCount(), threadsBefore) << entry.dataFolder;
+        EXPECT_EQ(EngineThreadCount(), threadsBefore) << entry.dataFolder;
     }
     GetPlayerState() = PlayerState();
 }
@@ -402,7 +402,7 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
     // The EGL display and its rasteriser threads live as long as the
     // process: a device made and deleted first opens them.
     delete CreateGfxDeviceGLES(3);
-    const int threadsBefore = ProcessThreadCount();
+    const int threadsBefore = EngineThreadCount();
     PlayerInitRuntime(0, nullptr);
     testing::internal::CaptureStdout();
     const bool started = PlayerInitEngineNoGraphics(Data(""), m_App) && PlayerInitApplicationGraphics();
@@ -438,7 +438,7 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
     ClearGraphicsStartupCallbacks();
     GetPlayerLoopStepsStandin().clearIntermediateRenderers = nullptr;
     GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
-    EXPECT_EQ(ProcessThreadCount(), threadsBefore) << "every engine thread is joined";
+    EXPECT_EQ(EngineThreadCount(), threadsBefore) << "every engine thread is joined";
 
     EXPECT_EQ(events, (std::vector<std::string>{"managers loaded", "graphics start-up", "graphics initialised",
                                                 "first scene active", "world destroyed", "first scene active",

@@ -68,10 +68,36 @@ bool holdsCharacterXMLCannotCarry(std::string_view text) {
     return false;
 }
 
+// Well-formed UTF-8: no stray continuation byte, no cut sequence, no
+// overlong form, no surrogate, nothing above U+10FFFF. An XML file holds
+// only such text; bytes read from elsewhere may not be.
+bool isWellFormedUTF8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || lead > 0xF4 || lead < 0xC2 || i + length > text.size()) return false;
+        std::uint32_t code = lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+        i += length;
+    }
+    return true;
+}
+
 bool textIsWritable(std::string_view text, const Options& options, std::string* error) {
     if (text.find('\0') != std::string_view::npos) return fail(error, "a text holds a NUL character");
     if (options.xml && holdsCharacterXMLCannotCarry(text))
         return fail(error, "a text holds a control character that XML cannot carry");
+    if (options.xml && !isWellFormedUTF8(text)) return fail(error, "a text is not UTF-8, which XML cannot carry");
     return true;
 }
 

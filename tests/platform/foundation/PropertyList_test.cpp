@@ -303,6 +303,23 @@ TEST(PropertyList, ControlCharactersAreRefusedInXmlAndKeptInBinary) {
     EXPECT_EQ(readPlist(written(allowed, NSPropertyListFormat::XML)), allowed);
 }
 
+// Bytes that are not UTF-8 (read from a binary list or from outside) would
+// make an XML file that reads back as other text: XML refuses them, keys too.
+TEST(PropertyList, TextsThatAreNotUTF8AreRefusedInXml) {
+    for (const std::string text : {std::string("a\xffz"), std::string("cut \xe6\x9e"), std::string("\xed\xa0\xbd"),
+                                   std::string("\xc0\xaf"), std::string("\xf4\x90\x80\x80")}) {
+        SCOPED_TRACE(text);
+        std::string error;
+        EXPECT_FALSE(NSPropertyListSerialization::dataWithPropertyList(Value::array({text}), NSPropertyListFormat::XML,
+                                                                       &error));
+        EXPECT_NE(error.find("not UTF-8"), std::string::npos) << error;
+        EXPECT_FALSE(NSPropertyListSerialization::dataWithPropertyList(Value::dict({{text, "v"}}),
+                                                                       NSPropertyListFormat::XML));
+    }
+    const Value utf8 = Value::array({"林夏 \xf0\x9f\x8e\xa4"});
+    EXPECT_EQ(readPlist(written(utf8, NSPropertyListFormat::XML)), utf8);
+}
+
 TEST(PropertyList, DamagedBinaryStructuresAreRefused) {
     const std::pair<const char*, std::string> cases[] = {
         {"an array that holds itself", binaryPropertyList({"\xA1\x00"})},

@@ -33,7 +33,6 @@ endfunction()
 
 function(velora_add_fuzz name)
   cmake_parse_arguments(A "" "CORPUS;MAX_LEN" "SOURCES;DEPS" ${ARGN})
-  _velora_record(fuzz ${name} SOURCES ${A_SOURCES} DEPS ${A_DEPS})
   if(NOT A_CORPUS)
     set(A_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   endif()
@@ -78,6 +77,9 @@ function(velora_add_fuzz name)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES owners)
+  # For the layering check: a target depends on the libraries whose files it
+  # compiles, as its replay links them.
+  _velora_record(fuzz ${name} SOURCES ${A_SOURCES} DEPS ${A_DEPS} ${owners})
   add_executable(${name}_replay ${compiled} ${CMAKE_SOURCE_DIR}/cmake/FuzzReplayMain.cpp)
   target_include_directories(${name}_replay PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name}_replay PRIVATE ${owners} ${A_DEPS} Threads::Threads)

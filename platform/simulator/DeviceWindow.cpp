@@ -146,6 +146,10 @@ DeviceWindow::~DeviceWindow() = default;
 double DeviceWindow::windowScale() const { return impl_->scale; }
 
 std::unique_ptr<DeviceWindow> DeviceWindow::open(DeviceWindowOptions options, std::string* error) {
+    // Without a session bus, SDL's bus library would start one by forking,
+    // and a fork of this many-threaded process can hang in the child (seen
+    // under the sanitizers). The window needs no bus: none is started.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;

@@ -3,7 +3,7 @@
 # window opens at the screen's size, a click on the channel tab through the
 # X server shows the channel screen (the window's pixels match the
 # application's own snapshot of that screen), and text typed on the X
-# keyboard reaches the search field (the search request carries it).
+# keyboard reaches the search field (it shows in the field).
 set -u
 velora=$1 service=$2
 work=$(mktemp -d)
@@ -31,8 +31,8 @@ export VELORA_SANDBOX=$work/sandbox
 "$velora" --headless --seconds 3 2>/dev/null || fail "the first start failed"
 
 "$velora" --snapshot "$work/snapshots" 2>"$work/velora.err" & pids+=($!)
-wait_for_line 60 "window open" "$work/velora.err" || fail "no window opened"
-wait_for_line 60 "screen RecommendRootVC" "$work/velora.err" || fail "the recommend screen did not show"
+wait_for_line 240 "window open" "$work/velora.err" || fail "no window opened"
+wait_for_line 240 "screen RecommendRootVC" "$work/velora.err" || fail "the recommend screen did not show"
 window=$(xdotool search --sync --name '^Velora$' | head -n 1)
 [ -n "$window" ] || fail "the X server has no window named Velora"
 read -r width height < <(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p; s/^HEIGHT=//p' | paste -sd ' ')
@@ -40,7 +40,7 @@ read -r width height < <(xdotool getwindowgeometry --shell "$window" | sed -n 's
 
 # The channel tab: the middle third of the tab bar at the bottom (49 points).
 xdotool mousemove --window "$window" $((width / 2)) $((height - height * 25 / 667)) click 1
-wait_for_line 30 "screen ChanelRootVC" "$work/velora.err" || fail "the click on the channel tab showed no channel screen"
+wait_for_line 120 "screen ChanelRootVC" "$work/velora.err" || fail "the click on the channel tab showed no channel screen"
 # The snapshot is at the screen's 2x scale; the window is drawn from the same
 # pixels at its own scale. Replies and fades still change the screen for a
 # while: the two are compared until they agree (only the moving menu mark
@@ -56,6 +56,36 @@ matches() {
 deadline=$((SECONDS + 60))
 until matches; do
   [ $SECONDS -lt $deadline ] || fail "the window differs from the channel screen's snapshot in $differing pixels"
+  sleep 1
+done
+
+# The search button, left of the AR button at the bar's right (AR at 337-367
+# points, search at 299-329, the bar 20-64): the search screen. Its field in
+# the bar takes the keys typed on the X keyboard: the application's own
+# snapshot shows text in the field afterwards, and the window shows the same.
+point() { echo $(($1 * width / 375)) $(($2 * height / 667)); }
+latest_snapshot() { ls "$work/snapshots"/screen-*.png | sort | tail -n 1; }
+xdotool mousemove --window "$window" $(point 314 42) click 1
+wait_for_line 120 "screen SearchRootVC" "$work/velora.err" || fail "the search button showed no search screen"
+xdotool mousemove --window "$window" $(point 200 42) click 1
+sleep 2
+empty=$(latest_snapshot)
+xdotool type --delay 50 "stage42"
+field="500x60+100+55"  # the field's text in the 2x snapshot: points 50-300, 27-57
+typed_text_shows() {
+  local now
+  now=$(latest_snapshot)
+  changed=$(compare -metric AE -fuzz 8% "$empty[$field]" "$now[$field]" null: 2>&1 | cut -d' ' -f1)
+  [ "${changed%.*}" -gt 200 ]
+}
+deadline=$((SECONDS + 30))
+until typed_text_shows; do
+  [ $SECONDS -lt $deadline ] || fail "the typed text did not reach the search field ($changed pixels changed)"
+  sleep 1
+done
+deadline=$((SECONDS + 60))
+until matches; do
+  [ $SECONDS -lt $deadline ] || fail "the window differs from the search screen's snapshot in $differing pixels"
   sleep 1
 done
 

@@ -484,12 +484,12 @@ bool SameBlockFormats(const BatchMesh& a, const BatchMesh& b, uint32_t usedMask)
 
 void ApplyNodeProperties(GfxDevice& device, const BatchPass& pass, const BatchNode& node)
 {
-    if (node.properties == nullptr)
+    if (node.propertyValues == nullptr)
         return;
     if (pass.sharedProperties)
-        device.ApplySharedPropertySheet(*node.properties);
+        device.ApplySharedParameterValues(node.propertyValues);
     else
-        device.ApplyPropertySheet(*node.properties);
+        device.ApplyParameterValues(node.propertyValues);
 }
 }
 

@@ -63,7 +63,6 @@ void TransformAndCopySpriteBatch(uint8_t*& vertexWrite, uint16_t*& indexWrite, u
 uint32_t SpriteBatchStride(uint32_t channelFlags);
 
 class GfxDevice;
-class ShaderPropertySheet;
 
 // One mesh-renderer node as the multi-node drawing sees it.
 struct BatchSubMesh
@@ -99,7 +98,9 @@ struct BatchNode
     int subMeshIndex = 0;
     Matrix4x4f worldMatrix;
     uint32_t transformFlags = 0;
-    const ShaderPropertySheet* properties = nullptr;
+    // The renderer's own values, in the sheet form of the parameter buffer
+    // for the pass's bound program; null when it has none.
+    const uint8_t* propertyValues = nullptr;
 };
 
 struct BatchPass

@@ -466,8 +466,7 @@ void GfxDevice::ReloadResourcesAfterContextLoss(int flags)
     }
 }
 
-void GfxThreadableDevice::SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount],
-                                               const ShaderPropertySheet* sheet, int extra)
+void GfxThreadableDevice::SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int extra)
 {
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }

@@ -119,11 +119,16 @@ public:
     virtual void SetTextures(ShaderType stage, int count, const TextureBinding* bindings) = 0;
     virtual void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
                                   float mipBias, bool hasMipMap, int colorSpace) = 0;
-    virtual void ApplyPropertySheet(const ShaderPropertySheet& sheet) = 0;
-    virtual void ApplySharedPropertySheet(const ShaderPropertySheet& sheet) { ApplyPropertySheet(sheet); }
+    // The parameters of the program bound last, null when none: what the
+    // values ApplyParameterValues takes are written for.
+    virtual const GpuProgramParameters* GetActiveParameters() const { return nullptr; }
+    // Values in the sheet form of the parameter buffer (only what the sheet
+    // holds, no patching), applied to the bound program. The shared form is
+    // for values a renderer keeps for more than one draw.
+    virtual void ApplyParameterValues(const uint8_t* values) = 0;
+    virtual void ApplySharedParameterValues(const uint8_t* values) { ApplyParameterValues(values); }
     virtual GpuProgram* CreateGpuProgram(int programType, const char* source, CreatedGpuProgramData& output);
-    virtual void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount],
-                                      const ShaderPropertySheet* sheet, int extra) = 0;
+    virtual void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int extra) = 0;
     virtual bool IsShaderActive(ShaderType stage) const = 0;
     virtual void DestroyGpuProgramParameters(GpuProgramParameters* parameters) = 0;
     virtual void DestroyGpuProgram(GpuProgram* program);
@@ -422,8 +427,7 @@ protected:
 class GfxThreadableDevice : public GfxDevice
 {
 public:
-    void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], const ShaderPropertySheet* sheet,
-                              int extra) override;
+    void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int extra) override;
 
     // 199
     virtual void OnRenderThreadStart() {}

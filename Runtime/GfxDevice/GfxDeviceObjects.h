@@ -257,13 +257,14 @@ protected:
 
 class GpuProgram;
 class GpuProgramParameters;
-class ShaderPropertySheet;
 class ThreadSharedObject;
 struct JobFence;
 
-// One per-stage entry of SetShadersMainThread.
+// One per-stage entry of SetShadersMainThread: the program, its parameters
+// and the parameter buffer they wrote for this draw.
 struct GpuProgramStageBinding
 {
     GpuProgram* program = nullptr;
     const GpuProgramParameters* parameters = nullptr;
+    const uint8_t* values = nullptr;
 };

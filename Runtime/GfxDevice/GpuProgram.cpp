@@ -9,9 +9,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertyLookup.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 
 GpuProgram::GpuProgram() = default;
 GpuProgram::~GpuProgram() = default;
@@ -33,22 +31,6 @@ void AddToNameSet(PropertyNameSet* names, int32_t nameID)
         names->insert(at, nameID);
 }
 
-void AppendBytes(dynamic_array<uint8_t>& out, const void* data, size_t size)
-{
-    const size_t at = out.size();
-    out.resize_uninitialized(at + size);
-    memcpy(out.data() + at, data, size);
-}
-
-void AppendInt(dynamic_array<uint8_t>& out, int32_t value)
-{
-    AppendBytes(out, &value, sizeof(value));
-}
-
-bool TextureDimensionAccepts(int parameterDimension, int textureDimension)
-{
-    return parameterDimension == 5 || parameterDimension == textureDimension;
-}
 }
 
 dynamic_array<ValueParameter>& GpuProgramParameters::BlockFor(int constantBuffer)
@@ -158,182 +140,6 @@ void GpuProgramParameters::Finalize()
         return static_cast<int32_t>(a & 0xFFFFFFFFu) < static_cast<int32_t>(b & 0xFFFFFFFFu);
     });
     status = kStatusFinalized;
-}
-
-namespace
-{
-struct ParameterBufferWriter
-{
-    const ShaderPropertySheet* material;
-    const ShaderPropertySheet* global;
-    dynamic_array<uint8_t>& out;
-    int64_t patchBase;
-    GpuProgramPatchInfo* patches;
-
-    void Patch(int kind, ShaderValueLocation location, int32_t nameID, size_t position, int32_t textureIndex = 0,
-               int32_t samplerIndex = 0)
-    {
-        if (patches == nullptr)
-            return;
-        const uint32_t source = ShaderValueLocationSource(location);
-        if (source == kShaderValueFromMaterial)
-            return;
-        int32_t sheetOffset = -1;
-        if (source == kShaderValueFromGlobal || source == kShaderValueFromBuiltin)
-            sheetOffset = ShaderValueLocationIndex(location);
-        patches->records[kind].push_back(GpuProgramPatchRecord{
-            sheetOffset, nameID, patchBase + static_cast<int64_t>(position), textureIndex, samplerIndex});
-    }
-
-    void WriteBlock(const dynamic_array<ValueParameter>& block)
-    {
-        for (const ValueParameter& p : block)
-        {
-            AppendInt(out, p.index);
-            const size_t position = out.size();
-            const FastPropertyName name(p.nameID);
-            ShaderValueLocation location = kShaderValueLocationUnset;
-            if (p.isMatrix || p.arraySize > 1)
-            {
-                const Matrix4x4f* m = LookupMatrixProperty(material, global, name, &location);
-                AppendBytes(out, m->GetPtr(), 64);
-                Patch(GpuProgramPatchInfo::kMatrix, location, p.nameID, position);
-            }
-            else if (p.colCount == 1)
-            {
-                const float value[4] = {LookupFloatProperty(material, global, name, &location), 0, 0, 0};
-                AppendBytes(out, value, 16);
-                Patch(GpuProgramPatchInfo::kFloat, location, p.nameID, position);
-            }
-            else
-            {
-                const Vector4f* v = LookupVectorProperty(material, global, name, &location);
-                const float value[4] = {v->x, v->y, v->z, v->w};
-                AppendBytes(out, value, 16);
-                Patch(GpuProgramPatchInfo::kVector, location, p.nameID, position);
-            }
-        }
-        AppendInt(out, -1);
-    }
-};
-}
-
-void GpuProgramParameters::WriteValues(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
-                                       dynamic_array<uint8_t>& out, int64_t patchBaseOffset,
-                                       GpuProgramPatchInfo* patchInfo, bool* hasMissingTextures)
-{
-    FinalizeIfNeeded();
-    ParameterBufferWriter writer{material, global, out, patchBaseOffset, patchInfo};
-    writer.WriteBlock(valueParams);
-    for (const ConstantBuffer& cb : constantBuffers)
-        writer.WriteBlock(cb.valueParams);
-
-    AppendInt(out, static_cast<int32_t>(textureParams.size()));
-    for (size_t i = 0; i < textureParams.size(); ++i)
-    {
-        const TextureParameter& t = textureParams[i];
-        ShaderValueLocation location = kShaderValueLocationUnset;
-        const BuiltinTextureEntry* entry =
-            LookupTextureProperty(material, global, FastPropertyName(t.nameID), t.dimension, &location);
-        const uint32_t source = ShaderValueLocationSource(location);
-        if (source == kShaderValueDefault || source == kShaderValueNoName)
-        {
-            if (hasMissingTextures != nullptr)
-                *hasMissingTextures = true;
-        }
-        AppendInt(out, t.index);
-        AppendInt(out, t.samplerIndex);
-        const size_t position = out.size();
-        AppendInt(out, entry != nullptr ? entry->texture : 0);
-        if (patchInfo != nullptr && source != kShaderValueFromMaterial)
-        {
-            int32_t nameField = t.nameID;
-            int32_t sheetOffset = -1;
-            if (source == kShaderValueFromBuiltin)
-            {
-                sheetOffset = ShaderValueLocationIndex(location);
-                nameField = sheetOffset | static_cast<int32_t>(0xC0000000u);
-            }
-            else if (source == kShaderValueFromGlobal)
-            {
-                sheetOffset = ShaderValueLocationIndex(location);
-            }
-            patchInfo->records[GpuProgramPatchInfo::kTexture].push_back(GpuProgramPatchRecord{
-                sheetOffset, nameField, patchBaseOffset + static_cast<int64_t>(position), t.index,
-                t.samplerIndex});
-        }
-    }
-
-    for (size_t j = 0; j < bufferParams.size(); ++j)
-    {
-        AppendInt(out, static_cast<int32_t>(j));
-        const size_t position = out.size();
-        ShaderValueLocation location = kShaderValueLocationUnset;
-        const uint32_t value = LookupBufferProperty(material, global, FastPropertyName(bufferParams[j].nameID),
-                                                    &location);
-        AppendInt(out, static_cast<int32_t>(value));
-        writer.Patch(GpuProgramPatchInfo::kBuffer, location, bufferParams[j].nameID, position);
-    }
-    AppendInt(out, -1);
-}
-
-void GpuProgramParameters::WriteSheetValues(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& out)
-{
-    FinalizeIfNeeded();
-    auto writeBlock = [&](const dynamic_array<ValueParameter>& block) {
-        for (const ValueParameter& p : block)
-        {
-            const FastPropertyName name(p.nameID);
-            float value[16] = {};
-            size_t size = 16;
-            int offset;
-            if (p.isMatrix || p.arraySize > 1)
-            {
-                offset = sheet.FindMatrixOffset(name);
-                size = 64;
-            }
-            else if (p.colCount == 1)
-            {
-                offset = sheet.FindFloatOffset(name);
-                if (offset >= 0 && static_cast<size_t>(offset) + 4 <= sheet.GetValueBufferSize())
-                    memcpy(value, sheet.GetValueBuffer() + offset, 4);
-            }
-            else
-            {
-                offset = sheet.FindVectorOffset(name);
-            }
-            if (offset < 0 || static_cast<size_t>(offset) + (p.colCount == 1 && !p.isMatrix ? 4 : size) >
-                                  sheet.GetValueBufferSize())
-                continue;
-            if (p.isMatrix || p.arraySize > 1 || p.colCount != 1)
-                memcpy(value, sheet.GetValueBuffer() + offset, size);
-            AppendInt(out, p.index);
-            AppendBytes(out, value, size);
-        }
-        AppendInt(out, -1);
-    };
-    writeBlock(valueParams);
-    for (const ConstantBuffer& cb : constantBuffers)
-        writeBlock(cb.valueParams);
-
-    const size_t countAt = out.size();
-    int32_t count = 0;
-    AppendInt(out, 0);
-    for (const TextureParameter& t : textureParams)
-    {
-        const int offset = sheet.FindTextureProperty(FastPropertyName(t.nameID));
-        if (offset < 0 || static_cast<size_t>(offset) + sizeof(ShaderTextureRecord) > sheet.GetValueBufferSize())
-            continue;
-        const ShaderTextureRecord& record = sheet.GetTextureRecordAt(offset);
-        if (record.texture == 0 || !TextureDimensionAccepts(t.dimension, record.dimension))
-            continue;
-        AppendInt(out, t.index);
-        AppendInt(out, t.samplerIndex);
-        AppendInt(out, record.texture);
-        ++count;
-    }
-    memcpy(out.data() + countAt, &count, sizeof(count));
-    AppendInt(out, -1);
 }
 
 CreatedGpuProgramData::CreatedGpuProgramData() = default;

@@ -1,5 +1,6 @@
-// GPU programs, their parameter layouts and the flat parameter buffers
-// written from property sheets before each draw.
+// GPU programs, their parameter layouts and the flat parameter buffers the
+// device takes with each draw (the shader side writes them from its property
+// sheets).
 //
 // Parameter buffer (little-endian, no padding): one value block for the
 // global parameters, then one per constant buffer, each a sequence of
@@ -18,7 +19,6 @@
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
 
 class GfxDevice;
-class ShaderPropertySheet;
 
 class GpuProgram
 {
@@ -150,11 +150,6 @@ public:
         if (status == kStatusModified)
             Finalize();
     }
-
-    void WriteValues(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
-                     dynamic_array<uint8_t>& out, int64_t patchBaseOffset, GpuProgramPatchInfo* patchInfo,
-                     bool* hasMissingTextures);
-    void WriteSheetValues(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& out);
 
     // The renderer whose buffer rule AddBufferParam follows (an OpenGL
     // renderer stores each buffer at its binding index).

@@ -53,9 +53,8 @@ public:
 
     void SetTextures(ShaderType, int, const TextureBinding*) override {}
     void SetTextureParams(TextureID, int, int, int, int, float, bool, int) override {}
-    void ApplyPropertySheet(const ShaderPropertySheet&) override {}
-    void SetShadersMainThread(const GpuProgramStageBinding[kShaderTypeCount], const ShaderPropertySheet*,
-                              int) override {}
+    void ApplyParameterValues(const uint8_t*) override {}
+    void SetShadersMainThread(const GpuProgramStageBinding[kShaderTypeCount], int) override {}
     bool IsShaderActive(ShaderType stage) const override { return activeStages[stage]; }
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
 

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Core/Memory/LabelAllocator.h"
-#include "Runtime/Shaders/NameCompare.h"
+#include "Runtime/Core/Text/NameCompare.h"
 
 namespace
 {

@@ -832,13 +832,11 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeC
         layer_.UseProgram(program->Program(), program->HasTessellation());
 }
 
-void GfxDeviceGLES::ApplyPropertySheet(const ShaderPropertySheet& sheet)
+void GfxDeviceGLES::ApplyParameterValues(const uint8_t* values)
 {
-    if (activeProgram_ == nullptr || activeParameters_ == nullptr)
+    if (activeProgram_ == nullptr || activeParameters_ == nullptr || values == nullptr)
         return;
-    sheetValues_.clear();
-    const_cast<GpuProgramParameters*>(activeParameters_)->WriteSheetValues(sheet, sheetValues_);
-    activeProgram_->ApplyValues(*this, *activeParameters_, sheetValues_.data());
+    activeProgram_->ApplyValues(*this, *activeParameters_, values);
 }
 
 bool GfxDeviceGLES::IsShaderActive(ShaderType stage) const

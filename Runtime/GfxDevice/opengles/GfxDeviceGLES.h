@@ -197,7 +197,8 @@ public:
     void SetTextures(ShaderType stage, int count, const TextureBinding* bindings) override;
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias,
                           bool hasMipMap, int colorSpace) override;
-    void ApplyPropertySheet(const ShaderPropertySheet& sheet) override;
+    const GpuProgramParameters* GetActiveParameters() const override { return activeParameters_; }
+    void ApplyParameterValues(const uint8_t* values) override;
     bool IsShaderActive(ShaderType stage) const override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
     void DestroyGpuProgram(GpuProgram* program) override;
@@ -408,7 +409,6 @@ private:
     std::unordered_map<ByteKeyGLES<VertexChannelsLayout>, std::unique_ptr<VertexDeclaration>,
                        ByteKeyGLES<VertexChannelsLayout>::Hash>
         declarations_;
-    dynamic_array<uint8_t> sheetValues_;
 };
 
 // The image GfxDevice::ReadbackImage writes into: rows in the order GL

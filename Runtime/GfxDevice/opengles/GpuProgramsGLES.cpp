@@ -7,7 +7,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Shaders/FastPropertyName.h"
 
 #include <cmath>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
 #include "Runtime/Core/Memory/LabelAllocator.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 class ShaderErrors;

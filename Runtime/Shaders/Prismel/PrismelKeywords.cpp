@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include "Runtime/Shaders/NameCompare.h"
+#include "Runtime/Core/Text/NameCompare.h"
 
 namespace Prismel
 {

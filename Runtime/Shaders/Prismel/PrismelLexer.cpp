@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Shaders/Prismel/PrismelKeywords.h"
-#include "Runtime/Shaders/NameCompare.h"
+#include "Runtime/Core/Text/NameCompare.h"
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
 
 namespace Prismel

@@ -8,7 +8,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/Shaders/NameCompare.h"
+#include "Runtime/Core/Text/NameCompare.h"
+#include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
@@ -427,22 +428,22 @@ const ChannelAssigns* Pass::ApplyProgramAndStates(uint32_t stateKey, const Shade
     state.ResolvePrograms(shader, context, subPrograms);
     GfxDevice& device = GetGfxDevice();
     const ShaderPropertySheet* global = &context.properties;
+    // The values are copied now so that later sheet changes cannot reach
+    // commands already sent.
+    GpuProgram* gpuPrograms[kShaderTypeCount] = {};
+    dynamic_array<uint8_t> buffers[kShaderTypeCount];
+    const uint8_t* bufferPointers[kShaderTypeCount] = {};
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        buffers[stage].set_memory_label(MemLabel::TempAlloc);
+        if (subPrograms[stage] == nullptr)
+            continue;
+        gpuPrograms[stage] = subPrograms[stage]->GetGpuProgram();
+        WriteProgramValues(subPrograms[stage]->GetParameters(), material, global, buffers[stage], 0, nullptr, nullptr);
+        bufferPointers[stage] = buffers[stage].data();
+    }
     if (device.IsThreadable())
     {
-        // The values are copied now so that later sheet changes cannot
-        // reach commands already sent.
-        GpuProgram* gpuPrograms[kShaderTypeCount] = {};
-        dynamic_array<uint8_t> buffers[kShaderTypeCount];
-        const uint8_t* bufferPointers[kShaderTypeCount] = {};
-        for (int stage = 0; stage < kShaderTypeCount; ++stage)
-        {
-            buffers[stage].set_memory_label(MemLabel::TempAlloc);
-            if (subPrograms[stage] == nullptr)
-                continue;
-            gpuPrograms[stage] = subPrograms[stage]->GetGpuProgram();
-            subPrograms[stage]->GetParameters().WriteValues(material, global, buffers[stage], 0, nullptr, nullptr);
-            bufferPointers[stage] = buffers[stage].data();
-        }
         static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(gpuPrograms, bufferPointers);
     }
     else
@@ -451,10 +452,11 @@ const ChannelAssigns* Pass::ApplyProgramAndStates(uint32_t stateKey, const Shade
         for (int stage = 0; stage < kShaderTypeCount; ++stage)
             if (subPrograms[stage] != nullptr)
             {
-                stages[stage].program = subPrograms[stage]->GetGpuProgram();
+                stages[stage].program = gpuPrograms[stage];
                 stages[stage].parameters = &subPrograms[stage]->GetParameters();
+                stages[stage].values = bufferPointers[stage];
             }
-        device.SetShadersMainThread(stages, material, 0);
+        device.SetShadersMainThread(stages, 0);
     }
 
     if (state.usesUndeclaredProperties)
@@ -510,7 +512,7 @@ uint32_t ComputeProgramValueHash(Pass& pass, const ShaderKeywordSet& keywords, c
         int status = kFindVariantOK;
         SubProgram* subProgram = program->FindVariant(keywords, actual, status);
         if (subProgram != nullptr)
-            subProgram->GetParameters().WriteValues(material, &context.properties, buffer, 0, nullptr, nullptr);
+            WriteProgramValues(subProgram->GetParameters(), material, &context.properties, buffer, 0, nullptr, nullptr);
     }
     return MurmurHash2(buffer.data(), buffer.size(), kStateHashSeed);
 }

@@ -12,7 +12,7 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/Shaders/CurrentShaderName.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Prismel/ParserStructures.h"
 #include "Runtime/Shaders/Runtime/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderKeywords.h"

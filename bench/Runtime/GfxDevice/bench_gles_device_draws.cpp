@@ -10,7 +10,8 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
+#include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "bench/support/RatioReporter.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
@@ -100,7 +101,7 @@ public:
             ShaderPropertySheet sheet(MemLabel::Default);
             sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")),
                             Vector4f(draws_[i].colour[0], draws_[i].colour[1], draws_[i].colour[2], 1), false);
-            output_.params->WriteValues(&sheet, nullptr, buffers_[i], 0, nullptr, nullptr);
+            WriteProgramValues(*output_.params, &sheet, nullptr, buffers_[i], 0, nullptr, nullptr);
         }
         setup_.color[0] = colour_;
         setup_.colorCount = 1;

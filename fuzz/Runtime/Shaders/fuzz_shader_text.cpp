@@ -12,7 +12,7 @@
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Shaders/CompiledSubProgramRecord.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Prismel/ParseShaderText.h"
 #include "Runtime/Shaders/Prismel/PrismelLexer.h"
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"

@@ -7,7 +7,8 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
+#include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "tests/support/GfxDevice/GfxLogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
@@ -179,7 +180,7 @@ TEST(ParameterBuffer, EmptyParametersWriteTheTerminators)
 {
     GpuProgramParameters params;
     dynamic_array<uint8_t> out;
-    params.WriteValues(nullptr, nullptr, out, 0, nullptr, nullptr);
+    WriteProgramValues(params, nullptr, nullptr, out, 0, nullptr, nullptr);
     ExpectedBytes expected;
     expected.Int(-1);
     expected.Int(0);
@@ -216,7 +217,7 @@ TEST(ParameterBuffer, ValuesComeFromMaterialGlobalBuiltinOrDefaultAndGlobalsAreP
     dynamic_array<uint8_t> out;
     GpuProgramPatchInfo patches;
     bool missing = false;
-    params.WriteValues(&material, &global, out, 1000, &patches, &missing);
+    WriteProgramValues(params, &material, &global, out, 1000, &patches, &missing);
 
     // The global block in name order.
     struct Value
@@ -296,11 +297,11 @@ TEST(ParameterBuffer, MissingTexturesAreReportedAndSheetValuesWriteOnlyWhatTheSh
 
     dynamic_array<uint8_t> out;
     bool missing = false;
-    params.WriteValues(&sheet, nullptr, out, 0, nullptr, &missing);
+    WriteProgramValues(params, &sheet, nullptr, out, 0, nullptr, &missing);
     EXPECT_TRUE(missing);
 
     out.clear();
-    params.WriteSheetValues(sheet, out);
+    WriteProgramSheetValues(params, sheet, out);
     ExpectedBytes expected;
     expected.Int(3);
     for (float f : {1.0f, 2.0f, 3.0f, 4.0f})

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Prismel/PrismelLexer.h"
 
 inline FastPropertyName Name(const char* text)

@@ -200,14 +200,14 @@ void RecordingGfxDevice::SetTextureParams(TextureID texture, int dimension, int 
            dimension, filter, wrap, anisoLevel, mipBias, hasMipMap ? 1 : 0, colorSpace);
 }
 
-void RecordingGfxDevice::ApplyPropertySheet(const ShaderPropertySheet&)
+void RecordingGfxDevice::ApplyParameterValues(const uint8_t*)
 {
-    Record("ApplyPropertySheet");
+    Record("ApplyParameterValues");
 }
 
-void RecordingGfxDevice::ApplySharedPropertySheet(const ShaderPropertySheet&)
+void RecordingGfxDevice::ApplySharedParameterValues(const uint8_t*)
 {
-    Record("ApplySharedPropertySheet");
+    Record("ApplySharedParameterValues");
 }
 
 IndexBuffer* RecordingGfxDevice::CreateIndexBuffer()

@@ -52,8 +52,8 @@ public:
     void SetTextures(ShaderType stage, int count, const TextureBinding* bindings) override;
     void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias,
                           bool hasMipMap, int colorSpace) override;
-    void ApplyPropertySheet(const ShaderPropertySheet& sheet) override;
-    void ApplySharedPropertySheet(const ShaderPropertySheet& sheet) override;
+    void ApplyParameterValues(const uint8_t* values) override;
+    void ApplySharedParameterValues(const uint8_t* values) override;
 
     IndexBuffer* CreateIndexBuffer() override;
     VertexBuffer* CreateVertexBuffer() override;

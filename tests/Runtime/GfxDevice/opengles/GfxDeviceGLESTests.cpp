@@ -10,7 +10,8 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Core/Math/HalfConverter.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
+#include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "platform/gles/EAGLContext.h"
 #include "platform/gles/RGBAImage.h"
@@ -183,7 +184,7 @@ protected:
     void bindProgram(const ShaderPropertySheet& sheet)
     {
         values_.clear();
-        output_.params->WriteValues(&sheet, nullptr, values_, 0, nullptr, nullptr);
+        WriteProgramValues(*output_.params, &sheet, nullptr, values_, 0, nullptr, nullptr);
         GpuProgram* programs[kShaderTypeCount] = {nullptr, program_, program_, nullptr, nullptr, nullptr};
         const uint8_t* buffers[kShaderTypeCount] = {nullptr, values_.data(), values_.data(), nullptr, nullptr, nullptr};
         device_->SetShadersThreadable(programs, buffers);
@@ -335,6 +336,33 @@ TEST_P(GfxDeviceGLESTest, ReflectionAndUploadSkipUnchangedValues)
     bindProgram(kDeviceRed);
     EXPECT_EQ(uniformCalls, 2);
     device_->Layer().gl.glUniform4fv = realUniform4fv;
+}
+
+// A renderer's own sheet, written by the shader side for the program the
+// device has bound, replaces the value the draw was bound with.
+TEST_P(GfxDeviceGLESTest, ARenderersSheetReachesTheBoundProgram)
+{
+    ShaderPropertySheet green(MemLabel::Default);
+    green.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")), Vector4f(0, 1, 0, 1), false);
+    ApplyPropertySheet(*device_, green);  // no program bound yet: nothing to write for
+    EXPECT_EQ(device_->GetActiveParameters(), nullptr);
+
+    buildProgram();
+    buildMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+    target(colourSurface(8));
+    clear(kDeviceBlack);
+    device_->SetRasterState(device_->CreateRasterState(GfxRasterState{0, 0, 0}));
+    device_->SetProjectionMatrix(Matrix4x4f::identity);
+    device_->SetViewMatrix(Matrix4x4f::identity);
+    bindProgram(kDeviceRed);
+    EXPECT_EQ(device_->GetActiveParameters(), output_.params);
+    for (bool shared : {false, true})
+    {
+        ApplyPropertySheet(*device_, green, shared);
+        draw({quadRange(0)});
+        EXPECT_EQ(at(read(8), 4, 4), kDeviceGreen) << "shared " << shared;
+        bindProgram(kDeviceRed);
+    }
 }
 
 TEST_P(GfxDeviceGLESTest, RenderTextureSwitchingKeepsEachTargetsContents)

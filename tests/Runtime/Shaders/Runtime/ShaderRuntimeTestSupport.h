@@ -52,8 +52,7 @@ public:
         Record("CreateGpuProgram type=%d %s", programType, source);
         return KOVEX_NEW(TextGpuProgram, MemLabel::GfxDevice)(source);
     }
-    void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], const ShaderPropertySheet*,
-                              int) override
+    void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int) override
     {
         Record("SetShaders vs=%s fs=%s", Text(stages[kShaderVertex].program), Text(stages[kShaderFragment].program));
     }

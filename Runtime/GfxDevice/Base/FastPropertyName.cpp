@@ -2,7 +2,7 @@
 // identifier holding every name initialised after start-up (registry and
 // built-in names alike), the array of registry names by index, and the queue
 // of names initialised by static initialisers before the registry existed.
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 
 #include <cstring>
 #include <map>
@@ -13,7 +13,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Core/Memory/LabelAllocator.h"
-#include "Runtime/Shaders/NameCompare.h"
+#include "Runtime/Core/Text/NameCompare.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 
 namespace

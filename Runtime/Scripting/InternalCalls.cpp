@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -55,6 +56,7 @@ InternalCallEntry g_Table[kInternalCallCount];
 void RegisterAllInternalCalls()
 {
     RegisterEach(std::make_index_sequence<kInternalCallCount>());
+    RunInternalCallRegistrars();
 }
 
 const InternalCallEntry* GetInternalCallTable(size_t& count)

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 int main(int argc, char** argv)
@@ -15,7 +16,10 @@ int main(int argc, char** argv)
         return 2;
     }
     Thread::SetMainThreadID();
-    InitializeObjectModel();
+    // The 2D physics settings are written as the player reads them.
+    ObjectModelStartupHooks hooks;
+    hooks.registerClasses = &RegisterPhysics2DClasses;
+    InitializeObjectModel(hooks);
     std::string error;
     const bool written = WriteEngineDataFolder(argv[1], EngineDataDescription(), error);
     CleanupObjectModel();

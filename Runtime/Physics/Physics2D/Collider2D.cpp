@@ -13,6 +13,7 @@
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics/Physics2D/Rigidbody2DMass.h"
 
 namespace
 {
@@ -165,10 +166,13 @@ void Collider2D::DestroyShapes(bool changed)
         if (ContactFilter2D* scene = GetPhysicsScene2D())
             scene->listener.MarkPairsOfCollider(this, changed ? kPairChanged : kPairDeleted);
         b2Body* body = m_Fixtures.front()->GetBody();
-        // Each DestroyFixture of the system's Box2D resets the body's mass.
+        // The system's Box2D resets the mass by its own rule at each
+        // DestroyFixture; the engine's rule is applied once afterwards.
         for (b2Fixture* fixture : m_Fixtures)
             body->DestroyFixture(fixture);
         std::vector<b2Fixture*>().swap(m_Fixtures);
+        if (Rigidbody2D* rigidbody = body->GetType() != b2_staticBody ? BodyRigidbody2D(body) : nullptr)
+            ResetMassData2D(*rigidbody);
     }
     m_ShapeGeneration = 0;
     m_CachedMatrix.SetIdentity();

@@ -36,6 +36,8 @@ public:
     virtual ScriptingObjectPtr ConvertCollision2DToScripting(Collision2DReport& report) = 0;
     virtual bool GetRayIntersection(const Ray3D& ray, int layerMask, RaycastHit2D& hit, float distance) = 0;
     virtual Kovex::GameObject* GetHitGameObject2D(const RaycastHit2D& hit) = 0;
+    virtual int BatchCircleCast(const BatchSegment2D* segments, int segmentCount, BatchHit2D* hits, int layerMask,
+                                int lastIndex) = 0;
 };
 
 // A joint's break limits and reaction, what the manager needs to break it.
@@ -65,6 +67,11 @@ public:
     ScriptingObjectPtr ConvertCollision2DToScripting(Collision2DReport& report) override;
     bool GetRayIntersection(const Ray3D& ray, int layerMask, RaycastHit2D& hit, float distance) override;
     Kovex::GameObject* GetHitGameObject2D(const RaycastHit2D& hit) override;
+    int BatchCircleCast(const BatchSegment2D* segments, int segmentCount, BatchHit2D* hits, int layerMask,
+                        int lastIndex) override
+    {
+        return BatchCircleCast2D(segments, hits, layerMask, lastIndex, segmentCount);
+    }
 
     void SetColliderTransformMessagesEnabled(bool enabled) { m_TransformMessagesEnabled = enabled; }
     bool GetColliderTransformMessagesEnabled() const { return m_TransformMessagesEnabled; }

@@ -14,6 +14,8 @@
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+#include "platform/zarvik/Zarvik.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
@@ -382,7 +384,43 @@ TEST_F(Physics2DWorld, OverlapPointSortsByDepthAndRayIntersectionNeedsZ)
     EXPECT_NEAR(hit.distance, 8.0f, 1e-4f);
 }
 
-TEST(Physics2DBindings, ScriptCallsAreEnteredWithTheBridge)
+TEST_F(Physics2DWorld, CircleCastFindsTheNearestSurfaceAndBatchesStopAtTheLastIndex)
 {
-    EXPECT_TRUE(Physics2DInternalCallsEntered());
+    Circle("target", 5, 0, 0, 0.5f, false, true);
+    Circle("behind", 8, 0, 0, 0.5f, false, true);
+    RaycastHit2D hits[2];
+    ASSERT_EQ(CircleCast2D(Vector2f(0, 0), Vector2f(2, 0), -1, hits, 2, 0.5f, 10.0f, -1.0f, 1.0f), 2);
+    EXPECT_STREQ(hits[0].collider->GetGameObject().GetName(), "target");
+    EXPECT_NEAR(hits[0].fraction, 0.4f, 2e-3f);  // Box2D stops short by its target separation
+    EXPECT_NEAR(hits[0].centroid.x, 4.0f, 2e-2f);
+    EXPECT_NEAR(hits[0].point.x, 4.5f, 2e-2f);
+    EXPECT_NEAR(hits[0].normal.x, -1.0f, 1e-3f);
+    EXPECT_STREQ(hits[1].collider->GetGameObject().GetName(), "behind");
+    EXPECT_EQ(CircleCast2D(Vector2f(0, 0), Vector2f(1, 0), -1, hits, 2, 1e-4f, 10.0f, -1.0f, 1.0f), 0);
+
+    const BatchSegment2D segments[3] = {{7, Vector3f(0, 0, 1), Vector3f(10, 0, 2), 0.5f},
+                                        {8, Vector3f(0, 3, 1), Vector3f(10, 3, 2), 0.5f},
+                                        {9, Vector3f(0, 0, 1), Vector3f(10, 0, 2), 0.5f}};
+    BatchHit2D out[3] = {};
+    ASSERT_EQ(GetIPhysics2D()->BatchCircleCast(segments, 3, out, -1, 1), 1);
+    EXPECT_EQ(out[0].segmentWord, 7);
+    EXPECT_NEAR(out[0].position.x, 4.5f - 0.01f, 2e-2f);
+    EXPECT_EQ(out[0].position.z, 2.0f);
+    EXPECT_EQ(out[0].colliderInstanceID, out[0].ownerInstanceID);
+}
+
+TEST_F(Physics2DWorld, ScriptRaycastThatMissesLeavesTheOutRecord)
+{
+    ASSERT_TRUE(Physics2DInternalCallsEntered());
+    RegisterAllInternalCalls();
+    using RaycastCall = int (*)(const Vector2f&, const Vector2f&, float, int, float, float, RaycastHit2D*);
+    auto raycast = reinterpret_cast<RaycastCall>(
+        zarvik_resolve_icall("KovexEngine.Physics2D::INTERNAL_CALL_Internal_Raycast"));
+    ASSERT_NE(raycast, nullptr);
+    Circle("away", 5, 5, 0, 0.5f, false, true);
+    RaycastHit2D out;
+    out.distance = 42.0f;
+    EXPECT_EQ(raycast(Vector2f(0, 0), Vector2f(1, 0), 10.0f, -1, -INFINITY, INFINITY, &out), 0);
+    EXPECT_EQ(out.distance, 42.0f);
+    EXPECT_EQ(out.collider, nullptr);
 }

@@ -59,6 +59,11 @@ void TestCircleCollider2D::CreateShapes(int)
     fixture.density = 1.0f;
     fixture.isSensor = isSensor;
     AddFixture(body->CreateFixture(&fixture));
+    if (secondCircleOffset != 0.0f)
+    {
+        circle.m_p = center + b2Vec2(secondCircleOffset, 0.0f);
+        AddFixture(body->CreateFixture(&fixture));
+    }
 }
 
 std::vector<std::string>& MessageLog2D()

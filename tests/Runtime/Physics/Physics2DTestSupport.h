@@ -32,6 +32,8 @@ public:
     static const char* GetClassStringStatic() { return "TestCircleCollider2D"; }
 
     float radius = 0.5f;
+    // When not zero, a second circle this far along x from the first.
+    float secondCircleOffset = 0.0f;
     bool isSensor = false;
     bool onGround = false;
     b2Body* ownBody = nullptr;

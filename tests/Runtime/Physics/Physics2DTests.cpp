@@ -272,6 +272,48 @@ TEST_F(Physics2DWorld, EnterAndExitWithinOneStepAreBothDelivered)
     EXPECT_EQ(scene->listener.GetPairCount(), 0u);
 }
 
+TEST_F(Physics2DWorld, APairTouchingThroughTwoContactsEndsWithTheLast)
+{
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    // A still body of two circles (at 0 and 2), and a circle that slides away along x.
+    TestCircleCollider2D* pair = Circle("pair", 0, 0, 0, 0.5f, false, true);
+    pair->secondCircleOffset = 2.0f;
+    pair->Recreate(true, 0);
+    TestCircleCollider2D* slider = Circle("slider", 1.0f, 0.3f, 0, 0.6f);
+    StepPhysics2D();
+    const Collision2DReport* report = GetPhysicsScene2D()->listener.FindPair(pair, slider);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->touchCount, 2);
+    MessageLog2D().clear();
+    slider->GetBody()->SetTransform(b2Vec2(2.5f, 0.3f), 0);
+    StepPhysics2D();
+    EXPECT_EQ(Sorted2D(MessageLog2D()), (std::vector<std::string>{"pair:OnCollisionStay2D:slider",
+                                                                  "slider:OnCollisionStay2D:pair"}));
+    MessageLog2D().clear();
+    slider->GetBody()->SetTransform(b2Vec2(20, 0), 0);
+    StepPhysics2D();
+    EXPECT_EQ(Sorted2D(MessageLog2D()), (std::vector<std::string>{"pair:OnCollisionExit2D:slider",
+                                                                  "slider:OnCollisionExit2D:pair"}));
+
+    std::vector<RaycastHit2D> hits;
+    ASSERT_EQ(RaycastAll2D(Vector2f(-5, 0), Vector2f(1, 0), -1, false, hits, 10.0f, -1.0f, 1.0f), 1)
+        << "two fixtures of one collider give one result";
+    EXPECT_NEAR(hits[0].point.x, -0.5f, 1e-4f) << "the nearer one";
+}
+
+TEST_F(Physics2DWorld, ATriggerHeardOncePerSideWhenTheRigidbodySharesTheGameObject)
+{
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    TestCircleCollider2D* a = Circle("a", 0, 0, 0, 0.5f, true);
+    TestCircleCollider2D* b = Circle("b", 0.8f, 0, 0, 0.5f, true);
+    a->rigidbody->SetGameObjectInternal(a->GetGameObjectPtr());
+    b->rigidbody->SetGameObjectInternal(b->GetGameObjectPtr());
+    StepPhysics2D();
+    EXPECT_EQ(Sorted2D(MessageLog2D()), (std::vector<std::string>{"a:OnTriggerEnter2D:b", "b:OnTriggerEnter2D:a"}));
+    a->rigidbody->SetGameObjectInternal(nullptr);
+    b->rigidbody->SetGameObjectInternal(nullptr);
+}
+
 TEST_F(Physics2DWorld, SleepingPairsGetNoStay)
 {
     GetWorld2D()->SetGravity(b2Vec2(0, 0));

@@ -227,7 +227,7 @@ struct Messages2D
 // Whether a handler destroyed or rebuilt a collider of the report.
 bool ReportStopped2D(const Collision2DReport& report)
 {
-    return Physics2DChangeStopsCallbacks() && (report.state == kPairDeleted || report.state == kPairChanged);
+    return report.state == kPairDeleted || report.state == kPairChanged;
 }
 
 void SendToGameObject2D(Kovex::GameObject* receiver, const MessageIdentifier& message, MessageData& data)
@@ -278,7 +278,8 @@ void CollisionListener2D::DispatchReports()
 
     static const Messages2D kTriggerMessages{&kOnTriggerEnter2D, &kOnTriggerExit2D, &kOnTriggerStay2D};
     static const Messages2D kCollisionMessages{&kOnCollisionEnter2D, &kOnCollisionExit2D, &kOnCollisionStay2D};
-    // Handlers may add to the list (MarkPairsOfCollider writes into it): walk by index.
+    const bool changeStops = Physics2DChangeStopsCallbacks();
+    // Handlers may write into the list (MarkPairsOfCollider): walk by index.
     for (size_t i = 0; i < m_Pending.size(); ++i)
     {
         const Messages2D& messages = m_Pending[i].isTrigger ? kTriggerMessages : kCollisionMessages;
@@ -304,7 +305,7 @@ void CollisionListener2D::DispatchReports()
                 data.data = reinterpret_cast<intptr_t>(&report);
             }
             SendToGameObject2D(receivers[side], message, data);
-            if (ReportStopped2D(m_Pending[i]))
+            if (changeStops && ReportStopped2D(m_Pending[i]))
                 break;
         }
     }

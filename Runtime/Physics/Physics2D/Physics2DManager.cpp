@@ -54,6 +54,9 @@ void CreatePhysics2DModule()
 
 void CleanupPhysics2DModule()
 {
+    // The scene outlives the module at shut-down: it must not keep the pointer.
+    if (ContactFilter2D* scene = GetPhysicsScene2D())
+        scene->physics2D = nullptr;
     if (IPhysics2D* physics = GetIPhysics2D())
         KOVEX_DELETE(static_cast<Physics2DManager*>(physics), MemLabel::Physics2D);
     SetIPhysics2D(nullptr);

@@ -167,6 +167,7 @@ TEST(Physics2DSettings, OlderDataLoadsRenamedAndClamped)
         EXPECT_TRUE(settings->m_ChangeStopsCallbacks) << version;
         EXPECT_TRUE(settings->GetIgnoreLayerCollision(0, 0)) << version;
         EXPECT_FALSE(settings->GetIgnoreLayerCollision(0, 1)) << version;
+        EXPECT_FALSE(settings->GetIgnoreLayerCollision(5, 5)) << "rows missing from the data collide";
         DestroySingleObject(settings);
     }
 }

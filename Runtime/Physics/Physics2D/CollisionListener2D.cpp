@@ -244,6 +244,8 @@ Kovex::GameObject* GameObjectOf2D(const Kovex::Component* component)
 
 void CollisionListener2D::DispatchReports()
 {
+    // At most one report per pair, plus the enters of entered-and-exited pairs.
+    m_Pending.reserve(m_Pairs.size() * 2);
     for (auto it = m_Pairs.begin(); it != m_Pairs.end(); ++it)
     {
         Collision2DReport& report = it->second;

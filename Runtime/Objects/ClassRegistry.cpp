@@ -157,6 +157,14 @@ void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallb
     entry = ClassCallbacks{registerClass, initialize, postInitialize, cleanup};
 }
 
+void SetClassLifecycleCallbacks(int classID, ClassCallback initialize, ClassCallback cleanup)
+{
+    if (g_ClassCallbacks == nullptr || classID < 0 || static_cast<size_t>(classID) >= g_ClassCallbacks->size())
+        return;
+    (*g_ClassCallbacks)[classID].initialize = initialize;
+    (*g_ClassCallbacks)[classID].cleanup = cleanup;
+}
+
 void Object::InitializeAllClasses()
 {
     CallEveryCallback(&ClassCallbacks::registerClass);

@@ -41,6 +41,9 @@ int GetHighestDerivedClassID(int baseClassID);
 
 void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallback initialize,
                             ClassCallback postInitialize, ClassCallback cleanup);
+// For a class of the list whose subsystem sits above the object model:
+// replaces its start-up and clean-up callbacks (before they run).
+void SetClassLifecycleCallbacks(int classID, ClassCallback initialize, ClassCallback cleanup);
 void CallInitializeClassCallbacks();
 void CallPostInitializeClassCallbacks();
 void CallCleanupClassCallbacks();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -61,6 +62,7 @@ void RegisterAllInternalCalls()
                                     kInternalCallBodies[i] != nullptr
                                         ? kInternalCallBodies[i]
                                         : reinterpret_cast<const void*>(kNotAvailableStubs[i]));
+    RunInternalCallRegistrars();
 }
 
 const InternalCallEntry* GetInternalCallTable(size_t& count)

@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
@@ -16,7 +17,10 @@ int main(int argc, char** argv)
         return 2;
     }
     Thread::SetMainThreadID();
-    InitializeObjectModel(EngineClassListHooks());
+    // The 2D physics settings are written as the player reads them.
+    ObjectModelStartupHooks hooks = EngineClassListHooks();
+    hooks.registerClasses = &RegisterPhysics2DClasses;
+    InitializeObjectModel(hooks);
     std::string error;
     const bool written = WriteEngineDataFolder(argv[1], EngineDataDescription(), error);
     CleanupObjectModel();

@@ -25,6 +25,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/Startup/BuiltinTimeParams.h"
@@ -130,6 +131,14 @@ void DestroyAllObjects()
         }
     destroyWhere([](const Object&) { return false; });
 }
+
+// The classes whose subsystems sit above the object model bring their
+// factories and start-up callbacks here.
+void RegisterClassesAboveObjectModel()
+{
+    RegisterShaderRuntimeClasses();
+    RegisterPhysics2DClasses();
+}
 }
 
 PlayerState& GetPlayerState()
@@ -165,7 +174,8 @@ bool InitializeEngineNoGraphics()
     Thread::SetMainThreadID();
     ObjectModelStartupHooks hooks;
     hooks.registerClassList = &RegisterAllClasses;
-    hooks.registerClasses = &RegisterShaderRuntimeClasses;
+    hooks.registerClasses = &RegisterClassesAboveObjectModel;
+    hooks.registerMessages = &RegisterPhysics2DMessages;
     InitializeObjectModel(hooks);
     StartBatchDeleteThread();
     AsyncReadManager::Initialize();

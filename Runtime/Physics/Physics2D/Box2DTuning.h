@@ -1,0 +1,25 @@
+// The tuning values the 2D settings hand to Box2D. The system's Box2D has
+// them as compile-time constants, so they are kept here as process-wide
+// values: the engine applies the ones it can per shape and per fixture
+// (the polygon skin radius and the restitution velocity threshold) and
+// records the others for whoever reads them.
+#pragma once
+
+struct Box2DTuning
+{
+    float polygonRadius = 0.01f;
+    float velocityThreshold = 1.0f;
+    float maxLinearCorrection = 0.2f;
+    float maxAngularCorrection = 8.0f * 0.017453292f;
+    float maxTranslation = 2.0f;
+    float maxTranslationSquared = 4.0f;
+    float maxRotation = 0.5f * 3.14159265f;
+    float maxRotationSquared = 0.25f * 3.14159265f * 3.14159265f;
+    float baumgarte = 0.2f;
+    float toiBaumgarte = 0.75f;
+    float timeToSleep = 0.5f;
+    float linearSleepTolerance = 0.01f;
+    float angularSleepTolerance = 2.0f * 0.017453292f;
+};
+
+Box2DTuning& GetBox2DTuning();

@@ -1,0 +1,469 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_world.h>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Physics/Physics2D/Box2DTuning.h"
+#include "Runtime/Physics/Physics2D/Physics2DBindings.h"
+#include "Runtime/Physics/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+#include "platform/zarvik/Zarvik.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "tests/Runtime/Physics/Physics2DTestSupport.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
+
+namespace
+{
+// Settings as an older build stored them: version 1 names of the query
+// switches and the old name of the callback switch.
+struct StoredSettings2D
+{
+    Vector2f gravity{1.0f, 2.0f};
+    int32_t velocityIterations = 0;
+    int32_t positionIterations = -3;
+    float floats[11] = {1, 0.2f, 8, 100, 360, 5, 0.2f, 0.75f, 0, 0.01f, 2e7f};
+    bool hitTriggers = false;
+    bool startInColliders = false;
+    bool stopsCallbacks = true;
+    dynamic_array<uint32_t> matrix{0xFFFFFFFEu, 0xFFFFFFFFu};
+    int version = 1;
+
+    static const char* GetTypeString() { return "Physics2DSettings"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kFloatNames[11] = {
+            "m_VelocityThreshold", "m_MaxLinearCorrection", "m_MaxAngularCorrection", "m_MaxTranslationSpeed",
+            "m_MaxRotationSpeed", "m_MinPenetrationForPenalty", "m_BaumgarteScale", "m_BaumgarteTimeOfImpactScale",
+            "m_TimeToSleep", "m_LinearSleepTolerance", "m_AngularSleepTolerance"};
+        transfer.SetVersion(version);
+        transfer.Transfer(gravity, "m_Gravity");
+        transfer.Transfer(velocityIterations, "m_VelocityIterations");
+        transfer.Transfer(positionIterations, "m_PositionIterations");
+        for (int i = 0; i < 11; ++i)
+            transfer.Transfer(floats[i], kFloatNames[i]);
+        transfer.Transfer(hitTriggers, version == 1 ? "m_RaycastsHitTriggers" : "m_QueriesHitTriggers");
+        transfer.Transfer(startInColliders, version == 1 ? "m_RaycastsStartInColliders" : "m_QueriesStartInColliders");
+        transfer.Transfer(stopsCallbacks, "m_DeleteStopsCallbacks");
+        transfer.Align();
+        transfer.Transfer(matrix, "m_LayerCollisionMatrix");
+    }
+};
+
+Physics2DSettings* MakeSettings2D()
+{
+    auto* settings = dynamic_cast<Physics2DSettings*>(
+        Object::Produce(kClassPhysics2DSettings, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    settings->Reset();
+    return settings;
+}
+
+void LoadStored2D(Physics2DSettings& settings, StoredSettings2D& stored)
+{
+    TypeTree tree;
+    BuildTypeTree(stored, tree);
+    const dynamic_array<uint8_t> bytes = WriteStream(stored);
+    MemoryCacheReader source(bytes);
+    SafeReadTransfer reader;
+    reader.SetupRead(tree.Root(), 0, bytes.size(), 0, MemLabel::DynamicArray);
+    reader.GetCachedReader().InitRead(source, 0, bytes.size());
+    settings.VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+    settings.CheckConsistency();
+}
+
+std::vector<std::string> Sorted2D(std::vector<std::string> entries)
+{
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+TestMessageRecorder2D& RecorderOf2D(Collider2D& collider)
+{
+    return *static_cast<TestMessageRecorder2D*>(&collider.GetGameObject().GetComponentAtIndex(2));
+}
+
+class Physics2DWorld : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MessageLog2D().clear();
+        ASSERT_NE(GetWorld2D(), nullptr);
+    }
+    void TearDown() override
+    {
+        for (TestCircleCollider2D* circle : circles)
+            DestroyCircle2D(circle);
+        StepPhysics2D();  // lets the listener drop the pairs of the destroyed colliders
+        GetGlobalManagerContext().managers[kPhysics2DSettings] = nullptr;
+        if (settings != nullptr)
+            DestroySingleObject(settings);
+        MessageLog2D().clear();
+    }
+    TestCircleCollider2D* Circle(const char* name, float x, float y, float z = 0.0f, float radius = 0.5f,
+                                 bool sensor = false, bool ground = false, int layer = 0)
+    {
+        circles.push_back(MakeCircle2D(name, x, y, z, radius, sensor, ground, layer));
+        return circles.back();
+    }
+    Physics2DSettings& InstallSettings()
+    {
+        settings = MakeSettings2D();
+        GetGlobalManagerContext().managers[kPhysics2DSettings] = settings;
+        return *settings;
+    }
+    std::vector<TestCircleCollider2D*> circles;
+    Physics2DSettings* settings = nullptr;
+};
+}
+
+TEST(Physics2DSettings, DefaultsCollideEveryLayerAndFeedBox2D)
+{
+    Physics2DSettings* settings = MakeSettings2D();
+    ASSERT_EQ(settings->m_LayerCollisionMatrix.size(), 32u);
+    for (int a = 0; a < 32; ++a)
+        for (int b = 0; b < 32; ++b)
+            ASSERT_FALSE(settings->GetIgnoreLayerCollision(a, b));
+    EXPECT_EQ(settings->m_Gravity.y, -9.81f);
+    EXPECT_EQ(settings->m_VelocityIterations, 8);
+    settings->m_MaxRotationSpeed = 180.0f;
+    settings->m_MinPenetrationForPenalty = 0.05f;
+    settings->ApplyBox2DSettings();
+    EXPECT_NEAR(GetBox2DTuning().maxRotation, 3.14159265f, 1e-5f);
+    EXPECT_NEAR(GetBox2DTuning().maxRotationSquared, 3.14159265f * 3.14159265f, 1e-4f);
+    EXPECT_EQ(GetBox2DTuning().polygonRadius, 0.05f);
+    settings->Reset();
+    DestroySingleObject(settings);
+}
+
+TEST(Physics2DSettings, OlderDataLoadsRenamedAndClamped)
+{
+    for (int version : {1, 2})
+    {
+        Physics2DSettings* settings = MakeSettings2D();
+        StoredSettings2D stored;
+        stored.version = version;
+        LoadStored2D(*settings, stored);
+        EXPECT_EQ(settings->m_Gravity.x, 1.0f) << version;
+        EXPECT_EQ(settings->m_VelocityIterations, 1) << version;
+        EXPECT_EQ(settings->m_PositionIterations, 1) << version;
+        EXPECT_EQ(settings->m_MinPenetrationForPenalty, 1.0f) << version;
+        EXPECT_EQ(settings->m_TimeToSleep, 1e-4f) << version;
+        EXPECT_EQ(settings->m_AngularSleepTolerance, 1e6f) << version;
+        EXPECT_EQ(settings->m_MaxRotationSpeed, 360.0f) << version;
+        EXPECT_FALSE(settings->m_QueriesHitTriggers) << version;
+        EXPECT_FALSE(settings->m_QueriesStartInColliders) << version;
+        EXPECT_TRUE(settings->m_ChangeStopsCallbacks) << version;
+        EXPECT_TRUE(settings->GetIgnoreLayerCollision(0, 0)) << version;
+        EXPECT_FALSE(settings->GetIgnoreLayerCollision(0, 1)) << version;
+        EXPECT_FALSE(settings->GetIgnoreLayerCollision(5, 5)) << "rows missing from the data collide";
+        DestroySingleObject(settings);
+    }
+}
+
+TEST(Physics2DSettings, LayerOutOfRangeLogsAndAnswersFalse)
+{
+    Physics2DSettings* settings = MakeSettings2D();
+    static std::vector<std::string> messages;
+    const LogListener capture = [](const char* message, const char*, int, bool) { messages.push_back(message); };
+    RegisterLogListener(capture);
+    EXPECT_FALSE(settings->GetIgnoreLayerCollision(3, 32));
+    EXPECT_FALSE(settings->GetIgnoreLayerCollision(-1, 3));
+    UnregisterLogListener(capture);
+    EXPECT_EQ(messages, std::vector<std::string>(
+                            2, "Failed GetIgnoreLayerCollision : layer numbers must be between 0 and 31"));
+    DestroySingleObject(settings);
+}
+
+TEST_F(Physics2DWorld, PlayerLoopHooksStepTheWorld)
+{
+    ASSERT_NE(GetPlayerLoopHooks()[kPhysics2DFixedStepHook], nullptr);
+    ASSERT_NE(GetPlayerLoopHooks()[kPhysics2DAfterFixedLoopHook], nullptr);
+    TestCircleCollider2D* ball = Circle("ball", 0, 10);
+    GetTimeManager()->SetFixedDeltaTime(0.02f);
+    for (int i = 0; i < 10; ++i)
+        CallPlayerLoopHook(kPhysics2DFixedStepHook);
+    CallPlayerLoopHook(kPhysics2DAfterFixedLoopHook);
+    EXPECT_LT(ball->GetBody()->GetPosition().y, 10.0f);
+    EXPECT_LT(ball->GetBody()->GetLinearVelocity().y, -1.0f);
+}
+
+TEST_F(Physics2DWorld, AwakeGravityWakesOnlyWhenNotZero)
+{
+    TestCircleCollider2D* ball = Circle("ball", 0, 10);
+    Physics2DSettings& installed = InstallSettings();
+    for (const auto& [gravity, wakes] : {std::pair{Vector2f(0, 0), false}, std::pair{Vector2f(0, -3), true}})
+    {
+        ball->GetBody()->SetAwake(false);
+        installed.m_Gravity = gravity;
+        installed.AwakeAfterLoad(0);
+        EXPECT_EQ(GetWorld2D()->GetGravity().y, gravity.y);
+        EXPECT_EQ(ball->GetBody()->IsAwake(), wakes) << gravity.y;
+    }
+}
+
+TEST_F(Physics2DWorld, RecreateWorldIfEmptyReplacesOnlyAnEmptyWorld)
+{
+    InstallSettings().m_Gravity = Vector2f(0.0f, -2.0f);
+    TestCircleCollider2D* ball = Circle("ball", 0, 0);
+    b2World* before = GetWorld2D();
+    RecreateWorldIfEmpty();
+    EXPECT_EQ(GetWorld2D(), before) << "a world holding a body stays";
+    DestroyCircle2D(ball);
+    circles.clear();
+    TestCircleCollider2D* grounded = Circle("grounded", 0, 0, 0, 0.5f, false, true);
+    RecreateWorldIfEmpty();
+    EXPECT_EQ(GetWorld2D(), before) << "fixtures on the ground body keep the world";
+    DestroyCircle2D(grounded);
+    circles.clear();
+    RecreateWorldIfEmpty();
+    EXPECT_EQ(GetWorld2D()->GetBodyCount(), 1);
+    EXPECT_EQ(GetWorld2D()->GetGravity().y, -2.0f);
+    EXPECT_EQ(GetGroundBody2D()->GetType(), b2_staticBody);
+}
+
+TEST_F(Physics2DWorld, CollisionPairEntersStaysAndExitsInOrder)
+{
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    TestCircleCollider2D* a = Circle("a", 0, 0);
+    Circle("b", 0.8f, 0);
+    StepPhysics2D();
+    EXPECT_EQ(Sorted2D(MessageLog2D()), (std::vector<std::string>{"a:OnCollisionEnter2D:b", "b:OnCollisionEnter2D:a"}));
+    MessageLog2D().clear();
+    StepPhysics2D();
+    EXPECT_EQ(Sorted2D(MessageLog2D()), (std::vector<std::string>{"a:OnCollisionStay2D:b", "b:OnCollisionStay2D:a"}));
+    MessageLog2D().clear();
+    a->GetBody()->SetTransform(b2Vec2(-20, 0), 0);
+    StepPhysics2D();
+    EXPECT_EQ(Sorted2D(MessageLog2D()), (std::vector<std::string>{"a:OnCollisionExit2D:b", "b:OnCollisionExit2D:a"}));
+    MessageLog2D().clear();
+    StepPhysics2D();
+    EXPECT_TRUE(MessageLog2D().empty());
+    EXPECT_EQ(GetPhysicsScene2D()->listener.GetPairCount(), 0u);
+}
+
+TEST_F(Physics2DWorld, EnterAndExitWithinOneStepAreBothDelivered)
+{
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    TestCircleCollider2D* a = Circle("a", 0, 0, 0, 0.5f, true);
+    Circle("b", 0.8f, 0, 0, 0.5f, true);
+    ContactFilter2D* scene = GetPhysicsScene2D();
+    // Box2D finds the new contact at the start of the step, and ends it there
+    // again once the sensor has moved away before the next update.
+    GetWorld2D()->Step(0.0f, 1, 1);
+    a->GetBody()->SetTransform(b2Vec2(-20, 0), 0);
+    StepPhysics2D();
+    // Each pair's sides hear it in Box2D's fixture order: compare per message.
+    ASSERT_EQ(MessageLog2D().size(), 4u);
+    EXPECT_EQ(Sorted2D({MessageLog2D()[0], MessageLog2D()[1]}),
+              (std::vector<std::string>{"a:OnTriggerEnter2D:b", "b:OnTriggerEnter2D:a"}));
+    EXPECT_EQ(Sorted2D({MessageLog2D()[2], MessageLog2D()[3]}),
+              (std::vector<std::string>{"a:OnTriggerExit2D:b", "b:OnTriggerExit2D:a"}));
+    EXPECT_EQ(scene->listener.GetPairCount(), 0u);
+}
+
+TEST_F(Physics2DWorld, APairTouchingThroughTwoContactsEndsWithTheLast)
+{
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    // A still body of two circles (at 0 and 2), and a circle that slides away along x.
+    TestCircleCollider2D* pair = Circle("pair", 0, 0, 0, 0.5f, false, true);
+    pair->secondCircleOffset = 2.0f;
+    pair->Recreate(true, 0);
+    TestCircleCollider2D* slider = Circle("slider", 1.0f, 0.3f, 0, 0.6f);
+    StepPhysics2D();
+    const Collision2DReport* report = GetPhysicsScene2D()->listener.FindPair(pair, slider);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->touchCount, 2);
+    MessageLog2D().clear();
+    slider->GetBody()->SetTransform(b2Vec2(2.5f, 0.3f), 0);
+    StepPhysics2D();
+    EXPECT_EQ(Sorted2D(MessageLog2D()), (std::vector<std::string>{"pair:OnCollisionStay2D:slider",
+                                                                  "slider:OnCollisionStay2D:pair"}));
+    MessageLog2D().clear();
+    slider->GetBody()->SetTransform(b2Vec2(20, 0), 0);
+    StepPhysics2D();
+    EXPECT_EQ(Sorted2D(MessageLog2D()), (std::vector<std::string>{"pair:OnCollisionExit2D:slider",
+                                                                  "slider:OnCollisionExit2D:pair"}));
+
+    std::vector<RaycastHit2D> hits;
+    ASSERT_EQ(RaycastAll2D(Vector2f(-5, 0), Vector2f(1, 0), -1, false, hits, 10.0f, -1.0f, 1.0f), 1)
+        << "two fixtures of one collider give one result";
+    EXPECT_NEAR(hits[0].point.x, -0.5f, 1e-4f) << "the nearer one";
+}
+
+TEST_F(Physics2DWorld, ATriggerHeardOncePerSideWhenTheRigidbodySharesTheGameObject)
+{
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    TestCircleCollider2D* a = Circle("a", 0, 0, 0, 0.5f, true);
+    TestCircleCollider2D* b = Circle("b", 0.8f, 0, 0, 0.5f, true);
+    a->rigidbody->SetGameObjectInternal(a->GetGameObjectPtr());
+    b->rigidbody->SetGameObjectInternal(b->GetGameObjectPtr());
+    StepPhysics2D();
+    EXPECT_EQ(Sorted2D(MessageLog2D()), (std::vector<std::string>{"a:OnTriggerEnter2D:b", "b:OnTriggerEnter2D:a"}));
+    a->rigidbody->SetGameObjectInternal(nullptr);
+    b->rigidbody->SetGameObjectInternal(nullptr);
+}
+
+TEST_F(Physics2DWorld, SleepingPairsGetNoStay)
+{
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    TestCircleCollider2D* a = Circle("a", 0, 0);
+    TestCircleCollider2D* b = Circle("b", 0.8f, 0);
+    StepPhysics2D();
+    a->GetBody()->SetAwake(false);
+    b->GetBody()->SetAwake(false);
+    MessageLog2D().clear();
+    StepPhysics2D();
+    EXPECT_TRUE(MessageLog2D().empty());
+    b->GetBody()->SetAwake(true);
+    StepPhysics2D();
+    EXPECT_EQ(MessageLog2D().size(), 2u);
+}
+
+TEST_F(Physics2DWorld, ChangeStopsCallbacksCutsTheRemainingSends)
+{
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    for (bool stops : {true, false})
+    {
+        InstallSettings().m_ChangeStopsCallbacks = stops;
+        TestCircleCollider2D* a = Circle("a", 0, 0);
+        TestCircleCollider2D* b = Circle("b", 0.8f, 0);
+        // Whichever side hears the enter first disables the other collider.
+        RecorderOf2D(*a).onMessage = [b](const std::string&) { b->SetEnabled(false); };
+        RecorderOf2D(*b).onMessage = [a](const std::string&) { a->SetEnabled(false); };
+        StepPhysics2D();
+        EXPECT_EQ(MessageLog2D().size(), stops ? 1u : 2u) << stops;
+        for (TestCircleCollider2D* circle : circles)
+            DestroyCircle2D(circle);
+        circles.clear();
+        StepPhysics2D();
+        GetGlobalManagerContext().managers[kPhysics2DSettings] = nullptr;
+        DestroySingleObject(settings);
+        settings = nullptr;
+        MessageLog2D().clear();
+    }
+}
+
+TEST_F(Physics2DWorld, LayerMatrixAndStaticPairsDecideWhoTouches)
+{
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    Physics2DSettings& installed = InstallSettings();
+    installed.m_LayerCollisionMatrix[3] &= ~(1u << 4);
+    installed.m_LayerCollisionMatrix[4] &= ~(1u << 3);
+    Circle("a", 0, 0, 0, 0.5f, false, false, 3);
+    Circle("b", 0.8f, 0, 0, 0.5f, false, false, 4);
+    Circle("c", 10, 0, 0, 0.5f, false, true);
+    Circle("d", 10.8f, 0, 0, 0.5f, false, true);
+    StepPhysics2D();
+    EXPECT_TRUE(MessageLog2D().empty());
+}
+
+TEST_F(Physics2DWorld, RaycastSortsByFractionAndReportsStartInside)
+{
+    Circle("near", 2, 0, 0, 0.5f, false, true);
+    Circle("far", 6, 0, 0, 0.5f, false, true);
+    Circle("deep", 4, 0, 5, 0.5f, false, true);
+    Circle("start", 0, 0, 0, 0.5f, false, true);
+    std::vector<RaycastHit2D> hits;
+    ASSERT_EQ(RaycastAll2D(Vector2f(0, 0), Vector2f(1, 0), -1, false, hits, 10.0f, -1.0f, 1.0f), 3);
+    EXPECT_STREQ(hits[0].collider->GetGameObject().GetName(), "start");
+    EXPECT_EQ(hits[0].fraction, 0.0f);
+    EXPECT_EQ(hits[0].distance, 0.0f);
+    EXPECT_EQ(hits[0].normal.x, -1.0f);
+    EXPECT_STREQ(hits[1].collider->GetGameObject().GetName(), "near");
+    EXPECT_NEAR(hits[1].fraction, 0.15f, 1e-5f);
+    EXPECT_NEAR(hits[1].distance, 1.5f, 1e-5f);
+    EXPECT_STREQ(hits[2].collider->GetGameObject().GetName(), "far");
+
+    ASSERT_EQ(RaycastAll2D(Vector2f(0, 0), Vector2f(3, 0), -1, false, hits, INFINITY, -INFINITY, INFINITY), 4);
+    EXPECT_NEAR(hits[1].fraction, 1.5f, 1e-2f) << "an unlimited ray's fractions are distances";
+    EXPECT_STREQ(hits[2].collider->GetGameObject().GetName(), "deep");
+
+    RaycastHit2D one;
+    EXPECT_EQ(Raycast2D(Vector2f(0, 3), Vector2f(1, 0), -1, false, &one, 1, 10.0f, -1.0f, 1.0f), 0);
+    EXPECT_EQ(Raycast2D(Vector2f(0, 0), Vector2f(1, 0), -1, false, &one, 0, 10.0f, -1.0f, 1.0f), 0);
+    ASSERT_EQ(Raycast2D(Vector2f(0, 0), Vector2f(1, 0), 1 << 5, true, &one, 1, 10.0f, -1.0f, 1.0f), 0);
+}
+
+TEST_F(Physics2DWorld, StartInsideFollowsTheSettingUnlessForced)
+{
+    Physics2DSettings& installed = InstallSettings();
+    installed.m_QueriesStartInColliders = false;
+    Circle("start", 0, 0, 0, 0.5f, false, true);
+    std::vector<RaycastHit2D> hits;
+    EXPECT_EQ(RaycastAll2D(Vector2f(0, 0), Vector2f(1, 0), -1, false, hits, 10.0f, -1.0f, 1.0f), 0);
+    EXPECT_EQ(RaycastAll2D(Vector2f(0, 0), Vector2f(1, 0), -1, true, hits, 10.0f, -1.0f, 1.0f), 1);
+    installed.m_QueriesHitTriggers = false;
+    Circle("trigger", 3, 0, 0, 0.5f, true, true);
+    EXPECT_EQ(RaycastAll2D(Vector2f(0, 0), Vector2f(1, 0), -1, false, hits, 10.0f, -1.0f, 1.0f), 0);
+}
+
+TEST_F(Physics2DWorld, OverlapPointSortsByDepthAndRayIntersectionNeedsZ)
+{
+    Circle("back", 0, 0, 3, 1.0f, false, true);
+    Circle("front", 0.2f, 0, -2, 1.0f, false, true);
+    Circle("away", 5, 0, 0, 1.0f, false, true);
+    std::vector<Collider2D*> found;
+    ASSERT_EQ(OverlapPoint2D(Vector2f(0.1f, 0), -1, found, -INFINITY, INFINITY), 2);
+    EXPECT_STREQ(found[0]->GetGameObject().GetName(), "front");
+    EXPECT_STREQ(found[1]->GetGameObject().GetName(), "back");
+
+    RaycastHit2D hit;
+    EXPECT_FALSE(GetIPhysics2D()->GetRayIntersection(Ray3D{Vector3f(0, 0, -10), Vector3f(1, 0, 0)}, -1, hit, 100));
+    ASSERT_TRUE(GetIPhysics2D()->GetRayIntersection(Ray3D{Vector3f(0.1f, 0, -10), Vector3f(0, 0, 1)}, -1, hit,
+                                                    INFINITY));
+    EXPECT_STREQ(hit.collider->GetGameObject().GetName(), "front");
+    EXPECT_NEAR(hit.distance, 8.0f, 1e-4f);
+}
+
+TEST_F(Physics2DWorld, CircleCastFindsTheNearestSurfaceAndBatchesStopAtTheLastIndex)
+{
+    Circle("target", 5, 0, 0, 0.5f, false, true);
+    Circle("behind", 8, 0, 0, 0.5f, false, true);
+    RaycastHit2D hits[2];
+    ASSERT_EQ(CircleCast2D(Vector2f(0, 0), Vector2f(2, 0), -1, hits, 2, 0.5f, 10.0f, -1.0f, 1.0f), 2);
+    EXPECT_STREQ(hits[0].collider->GetGameObject().GetName(), "target");
+    EXPECT_NEAR(hits[0].fraction, 0.4f, 2e-3f);  // Box2D stops short by its target separation
+    EXPECT_NEAR(hits[0].centroid.x, 4.0f, 2e-2f);
+    EXPECT_NEAR(hits[0].point.x, 4.5f, 2e-2f);
+    EXPECT_NEAR(hits[0].normal.x, -1.0f, 1e-3f);
+    EXPECT_STREQ(hits[1].collider->GetGameObject().GetName(), "behind");
+    EXPECT_EQ(CircleCast2D(Vector2f(0, 0), Vector2f(1, 0), -1, hits, 2, 1e-4f, 10.0f, -1.0f, 1.0f), 0);
+
+    const BatchSegment2D segments[3] = {{7, Vector3f(0, 0, 1), Vector3f(10, 0, 2), 0.5f},
+                                        {8, Vector3f(0, 3, 1), Vector3f(10, 3, 2), 0.5f},
+                                        {9, Vector3f(0, 0, 1), Vector3f(10, 0, 2), 0.5f}};
+    BatchHit2D out[3] = {};
+    ASSERT_EQ(GetIPhysics2D()->BatchCircleCast(segments, 3, out, -1, 1), 1);
+    EXPECT_EQ(out[0].segmentWord, 7);
+    EXPECT_NEAR(out[0].position.x, 4.5f - 0.01f, 2e-2f);
+    EXPECT_EQ(out[0].position.z, 2.0f);
+    EXPECT_EQ(out[0].colliderInstanceID, out[0].ownerInstanceID);
+}
+
+TEST_F(Physics2DWorld, ScriptRaycastThatMissesLeavesTheOutRecord)
+{
+    ASSERT_TRUE(Physics2DInternalCallsEntered());
+    RegisterAllInternalCalls();
+    using RaycastCall = int (*)(const Vector2f&, const Vector2f&, float, int, float, float, RaycastHit2D*);
+    auto raycast = reinterpret_cast<RaycastCall>(
+        zarvik_resolve_icall("KovexEngine.Physics2D::INTERNAL_CALL_Internal_Raycast"));
+    ASSERT_NE(raycast, nullptr);
+    Circle("away", 5, 5, 0, 0.5f, false, true);
+    RaycastHit2D out;
+    out.distance = 42.0f;
+    EXPECT_EQ(raycast(Vector2f(0, 0), Vector2f(1, 0), 10.0f, -1, -INFINITY, INFINITY, &out), 0);
+    EXPECT_EQ(out.distance, 42.0f);
+    EXPECT_EQ(out.collider, nullptr);
+}

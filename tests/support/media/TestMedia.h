@@ -27,3 +27,9 @@ bool truncateFile(const std::string& path, double fraction);
 
 // The frame number a BGRA frame carries; -1 for a buffer without the pattern.
 int patternFrameNumber(const CVPixelBufferRef& frame);
+
+// An equirectangular picture whose every pixel tells its direction: red is
+// 255 x the column over the width (longitude -180 at the left edge, 0 in
+// the middle, growing to the right), green 255 x the row over the height
+// (latitude 90 at the top), blue 128. Near-lossless H.264, without sound.
+bool makeEquirectangularTestVideo(const std::string& path, const TestVideoSpec& spec, std::string* error = nullptr);

@@ -5,6 +5,7 @@
 #include "app/download/screens/DownloadTableCell.h"
 #include "app/frame/OrientationsManeger.h"
 #include "app/media/screens/DownButton.h"
+#include "app/media/screens/PlayerViewController.h"
 #include "app/media/screens/SimplePlayerViewController.h"
 #include "app/media/screens/VRPlayerViewController.h"
 #include "app/media/screens/Video.h"
@@ -118,6 +119,15 @@ TEST_F(MediaShots, PanoramaPlayer) {
     clock_->settle();
     player->showControls();  // as a tap on the picture shows them
     shoot("panorama-player");
+}
+
+TEST_F(MediaShots, StereoPlayer) {
+    Video::getInstance()->setUrl(service_->root() + "videos/1001-sd.mp4");
+    auto player = std::make_shared<PlayerViewController>();
+    delegate_->tabbarVC()->presentViewControllerAnimatedCompletion(player, false);
+    UIViewController::finishRunningTransitions();
+    clock_->settle();
+    shoot("stereo-player");
 }
 
 TEST_F(MediaShots, UnfinishedDownloads) {

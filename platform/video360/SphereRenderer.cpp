@@ -4,6 +4,7 @@
 #include "platform/video360/SphereMesh.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -207,21 +208,23 @@ bool SphereRenderer::draw(int width, int height, const std::vector<SphereEyeView
 }
 
 bool SphereRenderer::readBack(int width, int height, std::vector<std::uint32_t>& argb) {
+    // Read into a buffer kept from picture to picture, then copied out
+    // whole: cheaper than clearing a new one for glReadPixels to fill.
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
-    std::vector<std::uint32_t> out(pixels);
+    read_.resize(pixels);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     if (readsBGRA_) {
         // B, G, R, A bytes are the native ARGB word of a little-endian machine.
-        glReadPixels(0, 0, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, out.data());
+        glReadPixels(0, 0, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, read_.data());
     } else {
-        rgba_.resize(pixels * 4);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba_.data());
-        for (std::size_t i = 0; i < pixels; ++i) {
-            const std::uint8_t* p = rgba_.data() + 4 * i;
-            out[i] = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, read_.data());
+        for (std::uint32_t& word : read_) {
+            std::uint8_t p[4];
+            std::memcpy(p, &word, 4);
+            word = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
         }
     }
     if (glGetError() != GL_NO_ERROR) return false;
-    argb = std::move(out);
+    argb.assign(read_.begin(), read_.end());
     return true;
 }

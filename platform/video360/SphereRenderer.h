@@ -64,5 +64,5 @@ private:
     GLsizei indexCount_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0;
     bool readsBGRA_ = false;
-    std::vector<std::uint8_t> rgba_;  // the read when BGRA cannot be read directly
+    std::vector<std::uint32_t> read_;
 };

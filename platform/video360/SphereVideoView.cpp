@@ -110,6 +110,7 @@ CVPixelBufferRef SphereVideoView::takeNewFrame() {
 }
 
 bool SphereVideoView::drawIfNeeded() {
+    if (!window()) return false;  // nobody sees it
     if (CVPixelBufferRef frame = takeNewFrame()) return drawFrame(frame);
     if (!renderer_ || !renderer_->hasFrame()) return false;
     const Shown shown = wanted();

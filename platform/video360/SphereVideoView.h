@@ -8,8 +8,9 @@
 // side. A stereo source gives each eye its own half of the frame (one eye
 // alone sees the left eye's half).
 //
-// A display link draws at most once a refresh, and only when a new frame
-// came or what the view shows changed: drawing a snapshot draws nothing.
+// A display link draws at most once a refresh, only in a window, and only
+// when a new frame came or what the view shows changed: drawing a snapshot
+// draws nothing.
 #pragma once
 
 #include "platform/media/CVPixelBuffer.h"

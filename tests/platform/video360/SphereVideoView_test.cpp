@@ -1,5 +1,4 @@
 #include "platform/foundation/NSURL.h"
-#include "platform/media/AVPlayer.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/video360/DeviceAttitude.h"

@@ -6,7 +6,7 @@
 // the view and the asset, and play makes them anew.
 #pragma once
 
-#include "app/media/screens/PanoramaView.h"
+#include "platform/video360/PanoramaView.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIViewController.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/media/screens/PlayerSlider.h"
-#include "app/media/screens/VRVideoView.h"
+#include "platform/video360/VRVideoView.h"
 #include "platform/uikit/UIViewController.h"
 
 #include <memory>

@@ -99,3 +99,14 @@ int patternFrameNumber(const CVPixelBufferRef& frame) {
     }
     return number;
 }
+
+bool makeEquirectangularTestVideo(const std::string& path, const TestVideoSpec& spec, std::string* error, bool grid) {
+    const std::string blue = grid ? "'if(lt(mod(X\\,W/12)\\,2)+lt(mod(Y\\,H/6)\\,2)\\,255\\,128)'" : "128";
+    const std::string video = "color=c=black:s=" + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
+                              ":r=" + std::to_string(spec.framesPerSecond) + ":d=" + std::to_string(spec.seconds) +
+                              ",format=rgb24,geq=r='255*X/W':g='255*Y/H':b=" + blue;
+    const int exit = run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", video, "-c:v", "libx264",
+                          "-preset", "ultrafast", "-qp", "4", "-pix_fmt", "yuv420p", "-movflags", "+faststart", path});
+    if (exit != 0 && error) *error = "ffmpeg ended with " + std::to_string(exit);
+    return exit == 0;
+}

@@ -32,3 +32,11 @@ bool overwriteSampleSizes(const std::string& path, std::uint32_t size);
 
 // The frame number a BGRA frame carries; -1 for a buffer without the pattern.
 int patternFrameNumber(const CVPixelBufferRef& frame);
+
+// An equirectangular picture whose every pixel tells its direction: red is
+// 255 x the column over the width (longitude -180 at the left edge, 0 in
+// the middle, growing to the right), green 255 x the row over the height
+// (latitude 90 at the top), blue 128; with grid, blue 255 on the lines of
+// every 30 degrees, for the eye. Near-lossless H.264, without sound.
+bool makeEquirectangularTestVideo(const std::string& path, const TestVideoSpec& spec, std::string* error = nullptr,
+                                  bool grid = false);

@@ -5,6 +5,7 @@
 #include "app/download/screens/DownloadTableCell.h"
 #include "app/frame/OrientationsManeger.h"
 #include "app/media/screens/DownButton.h"
+#include "app/media/screens/PlayerViewController.h"
 #include "app/media/screens/SimplePlayerViewController.h"
 #include "app/media/screens/VRPlayerViewController.h"
 #include "app/media/screens/Video.h"
@@ -24,10 +25,27 @@
 
 namespace {
 
+// Video 1001, the one the 360-degree players play, as an equirectangular
+// grid beside the content item's video: made once for the program.
+void makeSphereVideo(const std::filesystem::path& folder) {
+    static const bool made = [&] {
+        TestVideoSpec spec;
+        spec.width = 1024;
+        spec.height = 512;
+        spec.framesPerSecond = 5;  // each new frame is drawn at full screen size
+        std::string error;
+        const bool ok = makeEquirectangularTestVideo((folder / "1001-sd.mp4").string(), spec, &error, true);
+        if (!ok) ADD_FAILURE() << error;
+        return ok;
+    }();
+    (void)made;
+}
+
 class MediaShots : public browsetest::BrowseTest {
 protected:
     void SetUp() override {
         mediaDir_ = contenttest::ContentVideos::shared().folder;  // the content item's video
+        makeSphereVideo(mediaDir_);
         BrowseTest::SetUp();
         OrientationsManeger::getInstance()->setOrientation(false);  // a player shot leaves it on
         UIDevice::currentDevice()->reset();                         // and the device and screen turned
@@ -118,6 +136,20 @@ TEST_F(MediaShots, PanoramaPlayer) {
     clock_->settle();
     player->showControls();  // as a tap on the picture shows them
     shoot("panorama-player");
+}
+
+TEST_F(MediaShots, StereoPlayer) {
+    Video::getInstance()->setUrl(service_->root() + "videos/1001-sd.mp4");
+    // The screen lays itself out as it appears: the user holds the device
+    // sideways (for the headset) before it comes.
+    OrientationsManeger::getInstance()->setOrientation(true);
+    UIDevice::currentDevice()->setOrientation(UIDeviceOrientationLandscapeLeft);
+    clock_->settle();
+    auto player = std::make_shared<PlayerViewController>();
+    delegate_->tabbarVC()->presentViewControllerAnimatedCompletion(player, false);
+    UIViewController::finishRunningTransitions();
+    clock_->settle();
+    shoot("stereo-player");
 }
 
 TEST_F(MediaShots, UnfinishedDownloads) {

@@ -20,6 +20,9 @@ struct ScreenVideos {
         std::filesystem::create_directories(folder);
         TestVideoSpec spec;
         spec.seconds = 4;
+        // The 360-degree views draw every new frame at full screen size:
+        // a few frames a second keep the screens' long runs quick.
+        spec.framesPerSecond = 5;
         for (const char* name : {"1001-sd", "1001-4k", "1002-sd"}) {
             std::string error;
             if (!makeTestVideo((folder / (std::string(name) + ".mp4")).string(), spec, &error)) ADD_FAILURE() << error;

@@ -1,11 +1,11 @@
 // The 360-degree video view the VR players draw into: it opens one address
-// on platform/media's player and reports readiness, progress, buffering
-// and the end to its delegate on the main queue. VR (two-eye) mode, touch
-// panning and head tracking are flags of the view; nothing here draws the
-// sphere.
+// on platform/media's player, draws its frames on the sphere, and reports
+// readiness, progress, buffering and the end to its delegate on the main
+// queue. VR mode draws two eyes side by side; the view pans by touch and
+// follows the device's attitude (head tracking) unless either is disabled.
 #pragma once
 
-#include "platform/uikit/UIView.h"
+#include "platform/video360/SphereVideoView.h"
 
 #include <memory>
 #include <string>
@@ -24,7 +24,7 @@ public:
     virtual void videoViewReachedEnd() = 0;
 };
 
-class VRVideoView : public UIView {
+class VRVideoView : public SphereVideoView {
 public:
     static constexpr double kProgressInterval = 0.5;  // seconds between progress reports
 
@@ -38,12 +38,12 @@ public:
     void openVideo(const std::shared_ptr<NSURL>& url);
     const std::shared_ptr<NSURL>& openedURL() const { return url_; }
 
-    bool vrMode() const { return vrMode_; }
-    void setVrMode(bool on) { vrMode_ = on; }
-    bool touchGesturesDisabled() const { return touchGesturesDisabled_; }
-    void setTouchGesturesDisabled(bool disabled) { touchGesturesDisabled_ = disabled; }
-    bool sensorsDisabled() const { return sensorsDisabled_; }
-    void setSensorsDisabled(bool disabled) { sensorsDisabled_ = disabled; }
+    bool vrMode() const { return twoEyes(); }
+    void setVrMode(bool on) { setTwoEyes(on); }
+    bool touchGesturesDisabled() const { return !pansByTouch(); }
+    void setTouchGesturesDisabled(bool disabled) { setPansByTouch(!disabled); }
+    bool sensorsDisabled() const { return !followsAttitude(); }
+    void setSensorsDisabled(bool disabled) { setFollowsAttitude(!disabled); }
 
     bool paused() const;
     void play();
@@ -66,8 +66,5 @@ private:
     std::shared_ptr<AVPlayerItem> item_;
     std::shared_ptr<NSTimer> progressTimer_;
     bool overrideSilentSwitch_ = false;
-    bool vrMode_ = false;
-    bool touchGesturesDisabled_ = false;
-    bool sensorsDisabled_ = false;
     bool ready_ = false;
 };

@@ -1,9 +1,8 @@
-#include "app/media/screens/PanoramaView.h"
+#include "platform/video360/PanoramaView.h"
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/media/AVPlayer.h"
 #include "platform/media/AVPlayerItem.h"
-#include "platform/uikit/UIColor.h"
 
 std::shared_ptr<PanoramaAsset> PanoramaAsset::assetWithURL(const std::shared_ptr<NSURL>& url,
                                                            std::weak_ptr<PanoramaAssetObserver> observer) {
@@ -110,6 +109,41 @@ double PanoramaAsset::playbackTime() const { return item_ ? CMTimeGetSeconds(ite
 
 double PanoramaAsset::duration() const { return loaded_ && item_ ? CMTimeGetSeconds(item_->duration()) : 0; }
 
-PanoramaView::PanoramaView(CGRect frame) : UIView(frame) {
-    setBackgroundColor(UIColor::blackColor());  // the sphere is not drawn
+PanoramaView::PanoramaView(CGRect frame) : SphereVideoView(frame) {
+    setNavigationMode(navigationMode_);
+    setViewModeAspect(viewMode_, aspect_);
+    setDrawingPaused(true);  // until it runs
+}
+
+void PanoramaView::setNavigationMode(int mode) {
+    navigationMode_ = mode;
+    setFollowsAttitude(mode != PanoramaNavigationModeTouch);
+}
+
+void PanoramaView::setViewModeAspect(int mode, float aspect) {
+    viewMode_ = mode;
+    aspect_ = aspect;
+    setPictureAspect(aspect);
+    setTwoEyes(mode == PanoramaViewModeStereo || mode == PanoramaViewModeStereoOverUnder ||
+               mode == PanoramaViewModeStereoSideBySide);
+    setStereoSource(mode == PanoramaViewModeStereoOverUnder    ? SphereStereoSource::OverUnder
+                    : mode == PanoramaViewModeStereoSideBySide ? SphereStereoSource::SideBySide
+                                                               : SphereStereoSource::Mono);
+}
+
+void PanoramaView::displayAsset(std::shared_ptr<PanoramaAsset> asset) {
+    asset_ = std::move(asset);
+    drawFramesOfItem(asset_ ? asset_->playerItem() : nullptr);
+}
+
+void PanoramaView::detachAsset() { displayAsset(nullptr); }
+
+void PanoramaView::run() {
+    running_ = true;
+    setDrawingPaused(false);
+}
+
+void PanoramaView::halt() {
+    running_ = false;
+    setDrawingPaused(true);
 }

@@ -1,14 +1,14 @@
 // The panorama player the simple 360-degree screen plays on: an asset (one
 // opened address on platform/media's player) that tells its observer of
-// each change of its status, and a view that displays one asset with a
-// navigation mode, a view mode with an aspect, and a field of view for the
-// interface orientation. The view is run and halted as a whole; nothing
-// here draws the sphere.
+// each change of its status, and a view that draws one asset's frames on
+// the sphere with a navigation mode, a view mode with an aspect, and a
+// field of view for the interface orientation. The view draws only while
+// it runs.
 #pragma once
 
 #include "platform/media/CMTime.h"
 #include "platform/uikit/UIApplicationOrientation.h"
-#include "platform/uikit/UIView.h"
+#include "platform/video360/SphereVideoView.h"
 
 #include <memory>
 
@@ -53,6 +53,8 @@ public:
     double playbackTime() const;
     // 0 until loaded.
     double duration() const;
+    // The item the view draws; null once stopped or when nothing opened.
+    const std::shared_ptr<AVPlayerItem>& playerItem() const { return item_; }
 
     explicit PanoramaAsset(std::weak_ptr<PanoramaAssetObserver> observer) : observer_(std::move(observer)) {}
 
@@ -72,38 +74,47 @@ private:
     unsigned seeks_ = 0;
 };
 
-class PanoramaView : public UIView {
-public:
-    static constexpr CGFloat kDefaultFieldOfView = 75;
+// How the view turns: with the device's attitude (and touch panning on
+// top), or by touch alone.
+enum PanoramaNavigationMode : int {
+    PanoramaNavigationModeMotion = 0,
+    PanoramaNavigationModeTouch = 1,
+};
 
+// What the view draws: two eyes side by side (of a mono frame, or of a
+// stereo frame's halves), or one view. Other values draw one view.
+enum PanoramaViewMode : int {
+    PanoramaViewModeStereo = 0,
+    PanoramaViewModeStereoOverUnder = 1,
+    PanoramaViewModeStereoSideBySide = 2,
+    PanoramaViewModeMono = 3,
+};
+
+class PanoramaView : public SphereVideoView {
+public:
     explicit PanoramaView(CGRect frame);
 
     int navigationMode() const { return navigationMode_; }
-    void setNavigationMode(int mode) { navigationMode_ = mode; }
+    void setNavigationMode(int mode);
     int viewMode() const { return viewMode_; }
+    // The aspect is the picture's width over its height (SphereVideoView).
     float aspect() const { return aspect_; }
-    void setViewModeAspect(int mode, float aspect) {
-        viewMode_ = mode;
-        aspect_ = aspect;
-    }
-    CGFloat fieldOfView() const { return fieldOfView_; }
-    void setFieldOfView(CGFloat degrees) { fieldOfView_ = degrees; }
+    void setViewModeAspect(int mode, float aspect);
     UIInterfaceOrientation interfaceOrientation() const { return orientation_; }
     void setInterfaceOrientation(UIInterfaceOrientation orientation) { orientation_ = orientation; }
 
     const std::shared_ptr<PanoramaAsset>& displayedAsset() const { return asset_; }
-    void displayAsset(std::shared_ptr<PanoramaAsset> asset) { asset_ = std::move(asset); }
-    void detachAsset() { asset_.reset(); }
+    void displayAsset(std::shared_ptr<PanoramaAsset> asset);
+    void detachAsset();
     bool isRunning() const { return running_; }
-    void run() { running_ = true; }
-    void halt() { running_ = false; }
+    void run();
+    void halt();
 
 private:
     std::shared_ptr<PanoramaAsset> asset_;
-    int navigationMode_ = 0;
-    int viewMode_ = 0;
+    int navigationMode_ = PanoramaNavigationModeMotion;
+    int viewMode_ = PanoramaViewModeStereo;
     float aspect_ = 0;
-    CGFloat fieldOfView_ = kDefaultFieldOfView;
     UIInterfaceOrientation orientation_ = UIInterfaceOrientationUnknown;
     bool running_ = false;
 };

@@ -1,4 +1,4 @@
-#include "app/media/screens/VRVideoView.h"
+#include "platform/video360/VRVideoView.h"
 
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -6,11 +6,8 @@
 #include "platform/media/AVPlayer.h"
 #include "platform/media/AVPlayerItem.h"
 #include "platform/media/CMTime.h"
-#include "platform/uikit/UIColor.h"
 
-VRVideoView::VRVideoView(CGRect frame) : UIView(frame) {
-    setBackgroundColor(UIColor::blackColor());  // the sphere before its first frame
-}
+VRVideoView::VRVideoView(CGRect frame) : SphereVideoView(frame) {}
 
 VRVideoView::~VRVideoView() { close(); }
 
@@ -22,6 +19,7 @@ void VRVideoView::close() {
         NSNotificationCenter::defaultCenter()->removeObserver(this, AVPlayerItemDidPlayToEndTimeNotification, item_.get());
     }
     if (player_) player_->pause();
+    drawFramesOfItem(nullptr);
     item_.reset();
     ready_ = false;
 }
@@ -33,6 +31,7 @@ void VRVideoView::openVideo(const std::shared_ptr<NSURL>& url) {
     if (!item_) return;  // nothing can be made of it: the buffering indicator keeps running
     if (!player_) player_ = AVPlayer::player();
     player_->replaceCurrentItemWithPlayerItem(item_);
+    drawFramesOfItem(item_);
     item_->addObserverForKeyPath(this, "status", 0, nullptr,
                                  [this](const std::string&, const Value&, void*) { itemStatusChanged(); });
     std::weak_ptr<AVPlayerItem> observed = item_;

@@ -1,0 +1,6 @@
+#include "platform/video360/DeviceAttitude.h"
+
+DeviceAttitude& DeviceAttitude::shared() {
+    static DeviceAttitude attitude;
+    return attitude;
+}

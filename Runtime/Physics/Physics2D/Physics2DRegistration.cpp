@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/RegisteredClasses.h"
+#include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DBindings.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"

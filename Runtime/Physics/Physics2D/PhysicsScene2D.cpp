@@ -9,7 +9,7 @@
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
-#include "Runtime/Player/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 
 namespace

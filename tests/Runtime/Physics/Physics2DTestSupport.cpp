@@ -19,7 +19,7 @@
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
-#include "Runtime/Player/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/TimeManager.h"
 
 TestCircleCollider2D::~TestCircleCollider2D()

@@ -13,7 +13,7 @@
 #include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2DMass.h"
-#include "Runtime/Player/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/TimeManager.h"
 #include "tests/Runtime/Physics/Physics2DTestSupport.h"
 

@@ -20,6 +20,7 @@
 #include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
 
 TestCircleCollider2D::~TestCircleCollider2D()
@@ -138,7 +139,7 @@ public:
         Thread::SetMainThreadID();
         InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
         GetModuleLifecycleCallbacks().create.Invoke();
-        ObjectModelStartupHooks hooks;
+        ObjectModelStartupHooks hooks = EngineClassListHooks();
         hooks.registerClasses = &EnterPhysicsTestClasses2D;
         hooks.registerMessages = &RegisterPhysicsTestMessages2D;
         InitializeObjectModel(hooks);

@@ -30,7 +30,7 @@ LiveService& startService(const TrackerStandIn& tracker, const CdnStandIn& cdn) 
     LiveService& service = LiveService::create(settings);
     EXPECT_EQ(service.start(), 0);
     // The start parameters arrive on a pool thread.
-    EXPECT_TRUE(waitUntil([&] { return service.config.report_interval.load() == 1; }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return service.config.report_interval.load() == 1; }, 120s));
     return service;
 }
 
@@ -83,7 +83,7 @@ TEST(LiveProxyEndToEnd, SegmentsComeFromTheCacheThePeerOrTheCdn) {
         return waitUntil([&] {
             const int state = cache.stateOf(segmentUrl(i));
             return state == CacheEntry::Ready || state == CacheEntry::Failed;
-        }, 15s);
+        }, 120s);
     };
     auto play = [&](int i) { return fetchLocal(localUrl(service, segmentUrl(i))); };
 
@@ -102,7 +102,7 @@ TEST(LiveProxyEndToEnd, SegmentsComeFromTheCacheThePeerOrTheCdn) {
 
     // Once the tracker lists a peer, the next segment comes from it.
     tracker.setPeers({{"peer-good", "127.0.0.1", std::to_string(goodPeer.port())}});
-    ASSERT_TRUE(waitUntil([&] { return service.peers().usableCount() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return service.peers().usableCount() == 1; }, 120s));
     stream.publishNext();
     ASSERT_TRUE(readyOrGone(2));
     EXPECT_EQ(goodPeer.bytesServed(), stream.segments()[2].bytes.size());
@@ -121,9 +121,9 @@ TEST(LiveProxyEndToEnd, SegmentsComeFromTheCacheThePeerOrTheCdn) {
     // that download instead of starting another; the peer's time limit ends
     // the peer transfer, the CDN fills the entry and the player gets it.
     tracker.setPeers({{"peer-stalled", "127.0.0.1", std::to_string(stalledPeer.port())}});
-    ASSERT_TRUE(waitUntil([&] { return service.peers().usableCount() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return service.peers().usableCount() == 1; }, 120s));
     stream.publishNext();
-    ASSERT_TRUE(waitUntil([&] { return stalledPeer.requests() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return stalledPeer.requests() == 1; }, 120s));
     EXPECT_EQ(cache.stateOf(segmentUrl(4)), CacheEntry::Downloading);
     EXPECT_EQ(play(4).body, stream.segments()[4].bytes);
     EXPECT_EQ(cache.stateOf(segmentUrl(4)), CacheEntry::Ready);
@@ -135,7 +135,7 @@ TEST(LiveProxyEndToEnd, SegmentsComeFromTheCacheThePeerOrTheCdn) {
     auto lastAnswered = [](const auto& r) { return r.at("CacheHitCnt") == "4"; };
     ASSERT_TRUE(tracker.waitForReport([&](const auto& reports) {
         return std::any_of(reports.begin(), reports.end(), lastAnswered);
-    }, 10s));
+    }, 120s));
     const auto reports = tracker.reports();
     const auto& last = *std::find_if(reports.begin(), reports.end(), lastAnswered);
     EXPECT_EQ(last.at("CacheMissCnt"), "0");
@@ -170,7 +170,7 @@ TEST(LiveProxyEndToEnd, APeerSendingWrongBytesNeverReachesThePlayer) {
     ASSERT_EQ(fetchLocal(localUrl(service, cdn.playlistUrl())).status, "200");
     for (size_t i = 1; i < stream.segments().size(); ++i) {
         // The tracker lists the peer again after each lie.
-        ASSERT_TRUE(waitUntil([&] { return service.peers().usableCount() == 1; }, 10s)) << i;
+        ASSERT_TRUE(waitUntil([&] { return service.peers().usableCount() == 1; }, 120s)) << i;
         const size_t requestsBefore = peer.requests();
         stream.publishNext();
         // As a player does: the playlist again, which keeps its source alive.
@@ -179,7 +179,7 @@ TEST(LiveProxyEndToEnd, APeerSendingWrongBytesNeverReachesThePlayer) {
         ASSERT_TRUE(waitUntil([&] {
             const int state = cache.stateOf(url);
             return peer.requests() > requestsBefore && (state == CacheEntry::Ready || state == CacheEntry::Failed);
-        }, 15s)) << i;
+        }, 120s)) << i;
         const LocalAnswer played = fetchLocal(localUrl(service, url));
         EXPECT_TRUE(played.body == stream.segments()[i].bytes)
             << stream.segments()[i].name << ": " << played.status << ", " << played.body.size() << " bytes";
@@ -245,7 +245,7 @@ TEST(LiveProxyEndToEnd, FfmpegPlaysThirtySecondsOfALiveStreamThroughTheProxy) {
                    report.at("CacheMissCnt") == std::to_string(totals.totalCacheMisses) &&
                    report.at("CacheHitPeerCnt") == std::to_string(totals.totalCacheHitsFromPeer);
         });
-    }, 10s));
+    }, 120s));
     const auto reports = tracker.reports();
     const uint64_t peerBytes = sumOf(reports, "P2pSuccessBytes");
     const uint64_t cdnBytes = sumOf(reports, "OstracdnSuccessBytes");

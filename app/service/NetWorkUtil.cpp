@@ -74,7 +74,7 @@ void logRequestOutcome(const std::string& url, const std::string& outcome) {
 
 std::string outcomeOf(const Value& reply) {
     if (isSuccessReply(reply)) return "ok";
-    return "code " + reply.objectForKey("code").stringValue() + " " + messageOf(reply);
+    return "code " + reply.objectForKey("code").stringValue() + " " + reply.objectForKey("message").stringValue();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/uikit/DrawingContext.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIImageContext.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
@@ -43,6 +44,13 @@ UIWebViewNavigationType webViewNavigationTypeOf(WebNavigationKind kind) {
 int webViewPoints(CGFloat length) { return std::max(1, static_cast<int>(std::lround(length))); }
 
 }  // namespace
+
+std::shared_ptr<NSURLCache> NSURLCache::sharedURLCache() {
+    static const auto cache = std::make_shared<NSURLCache>();
+    return cache;
+}
+
+void NSURLCache::removeAllCachedResponses() { WebPage::clearSharedCache(); }
 
 UIWebView::UIWebView() : UIView() { build(); }
 
@@ -88,7 +96,9 @@ bool UIWebView::shouldStart(const NSURLRequest& request, UIWebViewNavigationType
     auto keep = weak_from_this().lock();
     auto delegate = this->delegate();
     if (delegate && !delegate->webViewShouldStartLoadWithRequestNavigationType(*this, request, type)) return false;
+    // Loading from here on, though the engine reports the start a little later.
     request_ = request;
+    loading_ = true;
     return true;
 }
 
@@ -161,6 +171,17 @@ bool UIWebView::canGoForward() const { return page_ && page_->canGoForward(); }
 std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
     if (!page_) return {};
     return page_->evaluateJavaScript(script);
+}
+
+void UIWebView::touchesBegan(const UITouchSet& touches, UIEvent*) {
+    if (!touches.empty()) touchStart_ = touches.front()->locationInView(std::static_pointer_cast<UIView>(shared_from_this()));
+}
+
+void UIWebView::touchesEnded(const UITouchSet& touches, UIEvent*) {
+    if (touches.empty() || !page_ || scrollView_->isDragging()) return;
+    const CGPoint end = touches.front()->locationInView(std::static_pointer_cast<UIView>(shared_from_this()));
+    if (std::hypot(end.x - touchStart_.x, end.y - touchStart_.y) > 10) return;
+    page_->clickAt(end.x, end.y);
 }
 
 bool UIWebView::hasDrawnPage() const { return page_ && page_->hasDrawnSinceLoad(); }

@@ -37,6 +37,13 @@ private:
     std::string mainDocument_;
 };
 
+// The shared store of the web views' responses.
+class NSURLCache {
+public:
+    static std::shared_ptr<NSURLCache> sharedURLCache();
+    void removeAllCachedResponses();
+};
+
 enum UIWebViewNavigationType : long {
     UIWebViewNavigationTypeLinkClicked = 0,
     UIWebViewNavigationTypeFormSubmitted = 1,
@@ -96,6 +103,11 @@ public:
     // Whether the engine has drawn the page since its last load started.
     bool hasDrawnPage() const;
 
+    // A tap (a touch that ends where it began, the page not dragged) clicks
+    // the page there.
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
     std::string description() const override;
@@ -117,6 +129,7 @@ private:
     std::shared_ptr<ScrollFollower> scrollFollower_;
     std::unique_ptr<WebPage> page_;  // made by the first load
     CGSize pageSize_{};
+    CGPoint touchStart_{};
     bool loading_ = false;
     bool scalesPageToFit_ = false;
 };

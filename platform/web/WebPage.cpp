@@ -25,8 +25,6 @@ std::atomic<int> gLivePages{0};
 struct WebPage::State {
     WebPageEvents events;  // main thread
     std::atomic<bool> closed{false};
-    std::atomic<bool> canGoBack{false};
-    std::atomic<bool> canGoForward{false};
     std::atomic<bool> loading{false};
     std::atomic<bool> drawnSinceLoad{false};
     std::atomic<bool> drawPosted{false};
@@ -36,6 +34,7 @@ struct WebPage::State {
     // Engine thread only.
     WebKitWebView* view = nullptr;
     wpe_view_backend_exportable_fdo* exportable = nullptr;
+    double scale = 1;
     bool failed = false;
 };
 
@@ -55,11 +54,6 @@ void toMain(const StatePtr& state, std::function<void(WebPage::State&)> work) {
     dispatch_async(dispatch_get_main_queue(), [state, work = std::move(work)] {
         if (!state->closed) work(*state);
     });
-}
-
-void mirrorHistory(WebPage::State& state) {
-    state.canGoBack = webkit_web_view_can_go_back(state.view);
-    state.canGoForward = webkit_web_view_can_go_forward(state.view);
 }
 
 
@@ -113,7 +107,6 @@ gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, Web
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* page = static_cast<EnginePage*>(data);
     WebPage::State& state = *page->state;
-    mirrorHistory(state);
     if (event == WEBKIT_LOAD_STARTED) {
         state.failed = false;
         state.loading = true;
@@ -178,6 +171,7 @@ void onShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer) {
 
 void createOnEngine(EnginePage* page, int width, int height, double scale) {
     WebPage::State& state = *page->state;
+    state.scale = scale;
     static wpe_view_backend_exportable_fdo_client client = {};
     client.export_shm_buffer = onShmBuffer;
     state.exportable = wpe_view_backend_exportable_fdo_create(&client, page, width, height);
@@ -191,6 +185,7 @@ void createOnEngine(EnginePage* page, int width, int height, double scale) {
             wpe_view_backend_exportable_fdo_destroy(holder->state->exportable);
             holder->state->exportable = nullptr;
             delete holder;
+            --gLivePages;
         },
         page);
     state.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "web-context",
@@ -251,7 +246,6 @@ WebPage::~WebPage() {
     state_->closed = true;
     EnginePage* page = engine_;
     webengine::runOnEngine([page] { destroyOnEngine(page); });
-    --gLivePages;
 }
 
 void WebPage::loadURL(const std::string& url) {
@@ -298,8 +292,42 @@ void WebPage::scrollTo(double x, double y) {
     });
 }
 
-bool WebPage::canGoBack() const { return state_->canGoBack; }
-bool WebPage::canGoForward() const { return state_->canGoForward; }
+namespace {
+// The engine's answer now, waited for within a bound (false without one).
+bool askEngine(const StatePtr& state, bool (*question)(WebKitWebView*)) {
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = answer->get_future();
+    webengine::runOnEngine([state, answer, question] { answer->set_value(state->view && question(state->view)); });
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return false;
+    return result.get();
+}
+}  // namespace
+
+bool WebPage::canGoBack() const {
+    return askEngine(state_, [](WebKitWebView* view) -> bool { return webkit_web_view_can_go_back(view); });
+}
+bool WebPage::canGoForward() const {
+    return askEngine(state_, [](WebKitWebView* view) -> bool { return webkit_web_view_can_go_forward(view); });
+}
+void WebPage::clickAt(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    StatePtr state = state_;
+    webengine::runOnEngine([state, x, y] {
+        if (!state->exportable) return;
+        wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(state->exportable);
+        // The backend's pointer is in device pixels.
+        const int px = static_cast<int>(std::lround(x * state->scale));
+        const int py = static_cast<int>(std::lround(y * state->scale));
+        const auto now = static_cast<uint32_t>(g_get_monotonic_time() / 1000);
+        wpe_input_pointer_event move{wpe_input_pointer_event_type_motion, now, px, py, 0, 0, 0};
+        wpe_view_backend_dispatch_pointer_event(backend, &move);
+        wpe_input_pointer_event press{wpe_input_pointer_event_type_button, now, px, py, 1, 1, 0};
+        wpe_view_backend_dispatch_pointer_event(backend, &press);
+        wpe_input_pointer_event release{wpe_input_pointer_event_type_button, now, px, py, 1, 0, 0};
+        wpe_view_backend_dispatch_pointer_event(backend, &release);
+    });
+}
+
 bool WebPage::isLoading() const { return state_->loading; }
 bool WebPage::hasDrawnSinceLoad() const { return state_->drawnSinceLoad; }
 

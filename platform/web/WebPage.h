@@ -66,10 +66,13 @@ public:
     void resize(int width, int height);
     // Scrolls the page's viewport to the point in CSS pixels.
     void scrollTo(double x, double y);
+    // A click of the primary button at the point of the viewport (CSS pixels).
+    void clickAt(double x, double y);
 
-    // As of the last event handed to the main queue.
+    // The engine's answers now (waited for).
     bool canGoBack() const;
     bool canGoForward() const;
+    // As of the last event handed to the main queue.
     bool isLoading() const;
 
     // Runs the script in the page and waits, at most timeoutSeconds, for
@@ -83,7 +86,8 @@ public:
 
     // Every page's stored responses dropped (the shared cache).
     static void clearSharedCache();
-    // Pages alive now, in this process.
+    // Pages whose engine view is still alive (a destroyed page's view ends a
+    // moment later, on the engine's thread).
     static int livePages();
 
     struct State;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <optional>
@@ -86,9 +87,16 @@ TEST(DeviceServicesTest, TheWebViewsDelegateDecidesEachLoadAndThePageIsDrawn) {
     EXPECT_TRUE(runWebUntil(h, [&] { return web->stringByEvaluatingJavaScriptFromString("window.scrollY") == "500"; }));
     EXPECT_TRUE(runWebUntil(h, [&] { return !red(); }));
 
-    // A refused link leaves the page as it was and starts nothing.
+    // A tap on a link is a followed link; refused, it leaves the page as it
+    // was and starts nothing.
+    web->scrollView()->setContentOffset(CGPointMake(0, 0));
+    EXPECT_TRUE(runWebUntil(h, [&] { return web->stringByEvaluatingJavaScriptFromString("window.scrollY") == "0"; }));
+    const std::string link = web->stringByEvaluatingJavaScriptFromString(
+        "var r = document.getElementById('away').getBoundingClientRect(); (r.left + 5) + ' ' + (r.top + r.height / 2)");
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(link.c_str(), "%lf %lf", &x, &y), 2) << link;
     viewer->events.clear();
-    web->stringByEvaluatingJavaScriptFromString("document.getElementById('away').click()");
+    EXPECT_TRUE(h.tapAt(CGPointMake(x, y)));
     ASSERT_TRUE(runWebUntil(h, [&] { return !viewer->events.empty(); }));
     web->stringByEvaluatingJavaScriptFromString("1");
     h.settle();

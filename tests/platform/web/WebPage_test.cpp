@@ -7,11 +7,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
@@ -34,6 +29,8 @@ protected:
         server_.Get("/moved.html", [](const httplib::Request&, httplib::Response& r) {
             r.set_redirect("/second.html");
         });
+        // The engine keeps connections open; one answer each lets the server stop at once.
+        server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         root_ = "http://127.0.0.1:" + std::to_string(port_);
@@ -149,17 +146,14 @@ TEST_F(WebPageTest, ARedirectIsAskedAboutAndARefusalStopsTheLoad) {
 
 TEST_F(WebPageTest, APageThatCannotLoadEndsInAFailureWithTheError) {
     page_ = open();
-    // A port that was free a moment ago: nothing listens there.
-    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const int unused = ntohs(address.sin_port);
-    ::close(sock);
-    page_->loadURL("http://127.0.0.1:" + std::to_string(unused) + "/none.html");
+    // A port a server has let go before anyone connected: nothing listens there.
+    httplib::Server gone;
+    const int port = gone.bind_to_any_port("127.0.0.1");
+    std::thread listener([&] { gone.listen_after_bind(); });
+    while (!gone.is_running()) std::this_thread::yield();
+    gone.stop();
+    listener.join();
+    page_->loadURL("http://127.0.0.1:" + std::to_string(port) + "/none.html");
     ASSERT_TRUE(waitForEnd());
     ASSERT_EQ(log_.size(), 3u);
     EXPECT_EQ(log_[1], "start");
@@ -171,7 +165,7 @@ TEST_F(WebPageTest, EventsOfADestroyedPageAreDropped) {
     page_ = open();
     page_->loadURL(root_ + "/first.html");
     page_.reset();
-    EXPECT_EQ(WebPage::livePages(), 0);
+    EXPECT_TRUE(waitFor([] { return WebPage::livePages() == 0; }));
     auto other = open();
     other->loadHTML("<p>x</p>", "about:blank");
     ASSERT_TRUE(waitForEnd());

@@ -50,9 +50,10 @@ bool interViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrie
     return orientation == UIInterfaceOrientationLandscapeLeft || orientation == UIInterfaceOrientationLandscapeRight;
 }
 
-// The headless web view keeps no response cache; the device's shared cache
-// dropped its stored responses here.
-void interViewController::didReceiveMemoryWarning() { BaseViewController::didReceiveMemoryWarning(); }
+void interViewController::didReceiveMemoryWarning() {
+    BaseViewController::didReceiveMemoryWarning();
+    NSURLCache::sharedURLCache()->removeAllCachedResponses();
+}
 
 void TaobaoViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();

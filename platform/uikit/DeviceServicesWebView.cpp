@@ -1,8 +1,56 @@
-// UIWebView: the record of loads and the delegate's calls.
+// UIWebView: the engine's page behind the view, its events turned into the
+// delegate's calls, its frames drawn in the view.
 #include "platform/uikit/DeviceServicesWebView.h"
 
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/uikit/DrawingContext.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIEvent.h"
+#include "platform/uikit/UIImageContext.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/web/WebPage.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+// Hands the scroll view's offset to the page, which scrolls itself.
+class UIWebView::ScrollFollower : public UIScrollViewObserver {
+public:
+    explicit ScrollFollower(UIWebView& web) : web_(web) {}
+    void scrollViewContentOffsetDidChange(UIScrollView& scrollView) override {
+        if (web_.page_) web_.page_->scrollTo(scrollView.contentOffset().x, scrollView.contentOffset().y);
+    }
+
+private:
+    UIWebView& web_;
+};
+
+namespace {
+
+UIWebViewNavigationType webViewNavigationTypeOf(WebNavigationKind kind) {
+    switch (kind) {
+        case WebNavigationKind::LinkClicked: return UIWebViewNavigationTypeLinkClicked;
+        case WebNavigationKind::FormSubmitted: return UIWebViewNavigationTypeFormSubmitted;
+        case WebNavigationKind::BackForward: return UIWebViewNavigationTypeBackForward;
+        case WebNavigationKind::Reload: return UIWebViewNavigationTypeReload;
+        case WebNavigationKind::FormResubmitted: return UIWebViewNavigationTypeFormResubmitted;
+        case WebNavigationKind::Other: break;
+    }
+    return UIWebViewNavigationTypeOther;
+}
+
+int webViewPoints(CGFloat length) { return std::max(1, static_cast<int>(std::lround(length))); }
+
+}  // namespace
+
+std::shared_ptr<NSURLCache> NSURLCache::sharedURLCache() {
+    static const auto cache = std::make_shared<NSURLCache>();
+    return cache;
+}
+
+void NSURLCache::removeAllCachedResponses() { WebPage::clearSharedCache(); }
 
 UIWebView::UIWebView() : UIView() { build(); }
 
@@ -15,57 +63,158 @@ void UIWebView::build() {
     scrollView_ = std::make_shared<UIScrollView>(bounds());
     scrollView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(scrollView_);
+    scrollFollower_ = std::make_shared<ScrollFollower>(*this);
+    scrollView_->addScrollObserver(scrollFollower_);
 }
 
-bool UIWebView::start(const NSURLRequest& request, UIWebViewNavigationType type) {
+WebPage& UIWebView::page() {
+    if (page_) return *page_;
+    std::weak_ptr<UIResponder> weak = weak_from_this();
+    auto view = [weak]() { return std::static_pointer_cast<UIWebView>(weak.lock()); };
+    WebPageEvents events;
+    events.shouldStart = [view](const WebNavigation& navigation) {
+        auto self = view();
+        if (!self) return false;
+        return self->shouldStart(NSURLRequest::requestWithURL(navigation.url), webViewNavigationTypeOf(navigation.kind));
+    };
+    events.didStart = [view] {
+        if (auto self = view()) self->didStart();
+    };
+    events.didFinish = [view] {
+        if (auto self = view()) self->didFinish();
+    };
+    events.didFail = [view](const std::string& error) {
+        if (auto self = view()) self->didFail(error);
+    };
+    pageSize_ = bounds().size;
+    page_ = std::make_unique<WebPage>(webViewPoints(pageSize_.width), webViewPoints(pageSize_.height),
+                                      UIScreen::mainScreen()->scale(), std::move(events));
+    return *page_;
+}
+
+bool UIWebView::shouldStart(const NSURLRequest& request, UIWebViewNavigationType type) {
     auto keep = weak_from_this().lock();
-    requested_.push_back(request.URL());
     auto delegate = this->delegate();
-    if (delegate && !delegate->webViewShouldStartLoadWithRequestNavigationType(*this, request, type)) {
-        return false;
-    }
+    if (delegate && !delegate->webViewShouldStartLoadWithRequestNavigationType(*this, request, type)) return false;
+    // Loading from here on, though the engine reports the start a little later.
     request_ = request;
     loading_ = true;
-    if (delegate) delegate->webViewDidStartLoad(*this);
     return true;
 }
 
-void UIWebView::loadRequest(const NSURLRequest& request) {
-    html_.clear();
-    start(request, UIWebViewNavigationTypeOther);
+void UIWebView::didStart() {
+    auto keep = weak_from_this().lock();
+    loading_ = true;
+    if (auto delegate = this->delegate()) delegate->webViewDidStartLoad(*this);
 }
 
-void UIWebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
-    html_ = html;
-    start(NSURLRequest::requestWithURL(baseURL.empty() ? "about:blank" : baseURL),
-          UIWebViewNavigationTypeOther);
-}
-
-void UIWebView::reload() {
-    if (!request_.URL().empty()) start(request_, UIWebViewNavigationTypeReload);
-}
-
-void UIWebView::stopLoading() { loading_ = false; }
-
-bool UIWebView::navigateToRequest(const NSURLRequest& request, UIWebViewNavigationType type) {
-    return start(request, type);
-}
-
-void UIWebView::finishLoad() {
-    if (!loading_) return;
+void UIWebView::didFinish() {
     auto keep = weak_from_this().lock();
     loading_ = false;
+    // The scroll view spans the page, so that scrolling it scrolls the page.
+    const std::string size = page_->evaluateJavaScript(
+        "document.documentElement.scrollWidth + ' ' + document.documentElement.scrollHeight", 2);
+    double width = 0, height = 0;
+    if (std::sscanf(size.c_str(), "%lf %lf", &width, &height) == 2 && width > 0 && height > 0)
+        scrollView_->setContentSize(CGSizeMake(width, height));
     if (auto delegate = this->delegate()) delegate->webViewDidFinishLoad(*this);
 }
 
-void UIWebView::failLoadWithError(const std::string& error) {
-    if (!loading_) return;
+void UIWebView::didFail(const std::string& error) {
     auto keep = weak_from_this().lock();
     loading_ = false;
     if (auto delegate = this->delegate()) delegate->webViewDidFailLoadWithError(*this, error);
 }
 
-void UIWebView::layoutSubviews() { scrollView_->setFrame(bounds()); }
+void UIWebView::loadRequest(const NSURLRequest& request) {
+    html_.clear();
+    requested_.push_back(request.URL());
+    if (request.URL().empty()) {
+        // No address: the load fails as the device's does, after it starts.
+        std::weak_ptr<UIResponder> weak = weak_from_this();
+        dispatch_async(dispatch_get_main_queue(), [weak] {
+            auto self = std::static_pointer_cast<UIWebView>(weak.lock());
+            if (!self) return;
+            self->didStart();
+            self->didFail("unsupported URL");
+        });
+        return;
+    }
+    page().loadURL(request.URL());
+}
+
+void UIWebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
+    html_ = html;
+    page().loadHTML(html, baseURL.empty() ? "about:blank" : baseURL);
+}
+
+void UIWebView::reload() {
+    if (page_) page_->reload();
+}
+
+void UIWebView::stopLoading() {
+    if (page_) page_->stopLoading();
+}
+
+void UIWebView::goBack() {
+    if (page_) page_->goBack();
+}
+
+void UIWebView::goForward() {
+    if (page_) page_->goForward();
+}
+
+bool UIWebView::canGoBack() const { return page_ && page_->canGoBack(); }
+
+bool UIWebView::canGoForward() const { return page_ && page_->canGoForward(); }
+
+std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+    if (!page_) return {};
+    return page_->evaluateJavaScript(script);
+}
+
+void UIWebView::touchesBegan(const UITouchSet& touches, UIEvent*) {
+    if (!touches.empty()) touchStart_ = touches.front()->locationInView(std::static_pointer_cast<UIView>(shared_from_this()));
+}
+
+void UIWebView::touchesEnded(const UITouchSet& touches, UIEvent*) {
+    if (touches.empty() || !page_ || scrollView_->isDragging()) return;
+    const CGPoint end = touches.front()->locationInView(std::static_pointer_cast<UIView>(shared_from_this()));
+    if (std::hypot(end.x - touchStart_.x, end.y - touchStart_.y) > 10) return;
+    page_->clickAt(end.x, end.y);
+}
+
+bool UIWebView::hasDrawnPage() const { return page_ && page_->hasDrawnSinceLoad(); }
+
+void UIWebView::layoutSubviews() {
+    scrollView_->setFrame(bounds());
+    const CGSize size = bounds().size;
+    if (page_ && (size.width != pageSize_.width || size.height != pageSize_.height)) {
+        pageSize_ = size;
+        page_->resize(webViewPoints(size.width), webViewPoints(size.height));
+    }
+}
+
+// The page's latest frame over the view's bounds, after the white background.
+void UIWebView::drawRect(CGRect) {
+    if (!page_) return;
+    CGContext* context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    WebPixels frame = page_->pixels();
+    if (frame.width <= 0 || frame.height <= 0) return;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(frame.data.data(), CAIRO_FORMAT_ARGB32, frame.width,
+                                                                   frame.height, frame.stride);
+    cairo_t* cr = context->cairo();
+    cairo_save(cr);
+    const CGSize size = bounds().size;
+    cairo_rectangle(cr, 0, 0, size.width, size.height);
+    cairo_clip(cr);
+    cairo_scale(cr, size.width / frame.width, size.height / frame.height);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+}
 
 std::string UIWebView::description() const {
     return "<UIWebView: frame = " + NSStringFromCGRect(frame()) + "; request = '" + request_.URL() + "'>";

@@ -1,11 +1,10 @@
-// UIWebView and the request it loads. The headless web view loads nothing
-// from the network: it records the requests and HTML it was given and
-// tells its delegate what the device's would have told it. Every load
-// (loadRequest, loadHTMLString, and a navigation a test plays with
-// navigateToRequest: a followed link, a redirect) is first offered to the
-// delegate's should-start-load with its navigation type; an allowed load
-// becomes the current request and starts (did-start). A test then ends it
-// with finishLoad or failLoadWithError.
+// UIWebView and the request it loads. The page is loaded, run and drawn by
+// the web engine (platform/web) on its own thread; the view draws the
+// engine's latest frame. Every navigation of the page's main document (a
+// load asked for here, a followed link, a redirect, back, reload) is first
+// offered to the delegate's should-start-load with its navigation type and
+// goes ahead only when allowed; then did-start, and did-finish or
+// did-fail. The delegate's calls come on the main queue.
 #pragma once
 
 #include "platform/uikit/UIView.h"
@@ -16,6 +15,7 @@
 
 class UIScrollView;
 class UIWebView;
+class WebPage;
 
 class NSURLRequest {
 public:
@@ -35,6 +35,13 @@ public:
 private:
     std::string url_;
     std::string mainDocument_;
+};
+
+// The shared store of the web views' responses.
+class NSURLCache {
+public:
+    static std::shared_ptr<NSURLCache> sharedURLCache();
+    void removeAllCachedResponses();
 };
 
 enum UIWebViewNavigationType : long {
@@ -73,37 +80,56 @@ public:
     void loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL);
     void reload();
     void stopLoading();
+    void goBack();
+    void goForward();
+    bool canGoBack() const;
+    bool canGoForward() const;
     bool isLoading() const { return loading_; }
-    // The current page's request.
+    // The current page's request: the last navigation the delegate allowed.
     const NSURLRequest& request() const { return request_; }
+    // Runs the script in the page, waiting for its value as text (empty
+    // for no value, a failed script, or no page).
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
 
     bool scalesPageToFit() const { return scalesPageToFit_; }
     void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+    // Its offset scrolls the page; its content size is the page's.
     const std::shared_ptr<UIScrollView>& scrollView() const { return scrollView_; }
 
-    // What the page did, for tests: every address asked for (allowed or
-    // not, in order), the HTML last given.
+    // What was asked of the view, for tests: every address loadRequest was
+    // given (in order), the HTML last given.
     const std::vector<std::string>& requestedURLs() const { return requested_; }
     const std::string& loadedHTMLString() const { return html_; }
+    // Whether the engine has drawn the page since its last load started.
+    bool hasDrawnPage() const;
 
-    // The page moves to another request (a test playing the user or the
-    // server); false when the delegate refused it.
-    bool navigateToRequest(const NSURLRequest& request, UIWebViewNavigationType type);
-    void finishLoad();
-    void failLoadWithError(const std::string& error);
+    // A tap (a touch that ends where it began, the page not dragged) clicks
+    // the page there.
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
 
     void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
     std::string description() const override;
 
 private:
+    class ScrollFollower;
     void build();
-    bool start(const NSURLRequest& request, UIWebViewNavigationType type);
+    WebPage& page();
+    bool shouldStart(const NSURLRequest& request, UIWebViewNavigationType type);
+    void didStart();
+    void didFinish();
+    void didFail(const std::string& error);
 
     std::weak_ptr<UIWebViewDelegate> delegate_;
     NSURLRequest request_;
     std::string html_;
     std::vector<std::string> requested_;
     std::shared_ptr<UIScrollView> scrollView_;
+    std::shared_ptr<ScrollFollower> scrollFollower_;
+    std::unique_ptr<WebPage> page_;  // made by the first load
+    CGSize pageSize_{};
+    CGPoint touchStart_{};
     bool loading_ = false;
     bool scalesPageToFit_ = false;
 };

@@ -178,6 +178,11 @@ std::optional<Fixtures> Fixtures::load(const std::filesystem::path& dir, const s
 
         f.sharePage = readFile(dir / "share" / "index.html");
         replaceRoot(f.sharePage, root);
+        for (const char* name : {"item", "second", "third"}) {
+            std::string page = readFile(dir / "pages" / (std::string(name) + ".html"));
+            replaceRoot(page, root);
+            f.webPages.emplace(name, std::move(page));
+        }
     } catch (const std::exception& e) {
         // FixtureError names the file; a JSON type error means a value of the wrong kind.
         error = std::string("fixtures in ") + dir.string() + ": " + e.what();

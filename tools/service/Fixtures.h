@@ -39,6 +39,8 @@ struct Fixtures {
     std::string arFolder;
     std::vector<std::string> arImages;
     std::string sharePage;
+    // The web-page item's pages (pages/<name>.html), by name.
+    std::map<std::string, std::string, std::less<>> webPages;
 
     static std::optional<Fixtures> load(const std::filesystem::path& dir, const std::string& root,
                                         std::string& error);

@@ -309,6 +309,13 @@ void WebService::Impl::routes() {
     server.Get("/apps/index.html", [this](const httplib::Request& q, httplib::Response& r) {
         serveBytes(q, r, fixtures->sharePage, "text/html; charset=utf-8");
     });
+    // The web-page item's pages; the old address of the third moved to it.
+    server.Get(R"(/pages/(item|second|third)\.html)", [this](const httplib::Request& q, httplib::Response& r) {
+        serveBytes(q, r, fixtures->webPages.find(q.matches[1].str())->second, "text/html; charset=utf-8");
+    });
+    server.Get("/pages/moved.html", [this](const httplib::Request&, httplib::Response& r) {
+        r.set_redirect(root + "pages/third.html");
+    });
     server.Get("/apps/gs61.zip", [this](const httplib::Request& q, httplib::Response& r) { serveArPack(q, r); });
     server.Get(R"(/images/([a-z0-9-]{1,64})\.jpg)",
                [this](const httplib::Request& q, httplib::Response& r) { servePicture(q, r); });

@@ -273,43 +273,4 @@ TEST_F(BrowseTest, RecommendCellsOpenTheirItemsAndCloseTheirPanelsOnScroll) {
     EXPECT_EQ(detail->recommendModel, screen->arrayList()[0]);
 }
 
-TEST_F(BrowseTest, WebViewerFollowsItsPageWithTheBarAndTheOrientation) {
-    bootToTabs();
-    auto viewer = std::make_shared<interViewController>();
-    viewer->setURLStr("http://127.0.0.1/item.html");
-    push(0, viewer);
-    auto navigation = tab(0);
-    auto orientation = OrientationsManeger::getInstance();
-    ASSERT_TRUE(viewer->webView());
-    EXPECT_EQ(viewer->webView()->requestedURLs(), std::vector<std::string>{"http://127.0.0.1/item.html"});
-    EXPECT_FALSE(navigation->isNavigationBarHidden());
-    viewer->tapDetected(viewer->tapGr());  // on the item's own page a tap does nothing
-    EXPECT_FALSE(navigation->isNavigationBarHidden());
-
-    struct Step { const char* url; const char* mainDocument; bool followed; };
-    const Step steps[] = {
-        {"http://127.0.0.1/other.html", "", true},
-        {"http://127.0.0.1/item.html", "", false},
-        {"http://127.0.0.1/frame.html", "http://127.0.0.1/item.html", false},  // a frame of the item's page
-        {"http://127.0.0.1/item.html?r=1", "", true},                          // a redirect
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.url);
-        auto request = NSURLRequest::requestWithURL(s.url);
-        if (*s.mainDocument) request.setMainDocumentURL(s.mainDocument);
-        EXPECT_TRUE(viewer->webView()->navigateToRequest(request, UIWebViewNavigationTypeLinkClicked));
-        EXPECT_EQ(navigation->isNavigationBarHidden(), s.followed);
-        EXPECT_EQ(orientation->orientation(), s.followed);
-        EXPECT_EQ(orientation->isWebView(), s.followed);
-    }
-    viewer->tapDetected(viewer->tapGr());
-    EXPECT_FALSE(navigation->isNavigationBarHidden());
-    viewer->tapDetected(viewer->tapGr());
-    EXPECT_TRUE(navigation->isNavigationBarHidden());
-    viewer->closePage();
-    UIViewController::finishRunningTransitions();
-    EXPECT_FALSE(orientation->orientation());
-    EXPECT_FALSE(orientation->isWebView());
-}
-
 }  // namespace

@@ -1,4 +1,5 @@
-// The device stand-ins: the web view's delegate deciding its loads, the
+// The device stand-ins: the web view's delegate deciding its loads and
+// the page drawn in the view, the
 // photo album saving PNG files into the sandbox, the camera's
 // authorisation and its request, and the image picker answered by the test.
 #include "platform/dispatch/DispatchQueue.h"
@@ -8,27 +9,30 @@
 #include "platform/uikit/DeviceServicesImagePicker.h"
 #include "platform/uikit/DeviceServicesPhotoAlbum.h"
 #include "platform/uikit/DeviceServicesWebView.h"
+#include "platform/uikit/Drawing.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/support/uikit/UIKitHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The web-page viewer's rule: the item's own page and any other.
+// A delegate that records the web view's calls and refuses one address.
 class Viewer : public UIWebViewDelegate {
 public:
-    explicit Viewer(std::string start) : start(std::move(start)) {}
     bool webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const NSURLRequest& request,
                                                          UIWebViewNavigationType type) override {
-        decisions.push_back(request.mainDocumentURL() + (type == UIWebViewNavigationTypeLinkClicked ? " (link)" : ""));
-        onStartPage = request.mainDocumentURL() == start;
+        events.push_back("ask " + request.mainDocumentURL() + (type == UIWebViewNavigationTypeLinkClicked ? " (link)" : ""));
         return request.URL().rfind("https://blocked.example/", 0) != 0;
     }
     void webViewDidStartLoad(UIWebView&) override { events.push_back("start"); }
@@ -36,46 +40,74 @@ public:
     void webViewDidFailLoadWithError(UIWebView&, const std::string& error) override {
         events.push_back("fail " + error);
     }
-    std::string start;
-    bool onStartPage = false;
-    std::vector<std::string> decisions;
     std::vector<std::string> events;
 };
 
-TEST(DeviceServicesTest, TheWebViewsDelegateDecidesEachLoad) {
+// Runs the main queue until the condition holds; the engine works on its own
+// thread, so the bound is in real time.
+template <typename Condition>
+bool runWebUntil(UIKitHarness& h, Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+        h.settle();
+        std::this_thread::yield();
+    }
+    return condition();
+}
+
+TEST(DeviceServicesTest, TheWebViewsDelegateDecidesEachLoadAndThePageIsDrawn) {
     UIKitHarness h;
-    auto viewer = std::make_shared<Viewer>("http://127.0.0.1/item.html");
-    auto web = std::make_shared<UIWebView>(h.window()->bounds());
+    auto viewer = std::make_shared<Viewer>();
+    auto web = std::make_shared<UIWebView>(CGRectMake(0, 0, 200, 300));
     web->setDelegate(viewer);
     h.addToWindow(web);
 
-    web->loadRequest(NSURLRequest::requestWithURL("http://127.0.0.1/item.html"));
-    EXPECT_TRUE(viewer->onStartPage);
-    EXPECT_TRUE(web->isLoading());
-    web->finishLoad();
-    EXPECT_EQ(viewer->events, (std::vector<std::string>{"start", "finish"}));
-
-    // A frame of the page asks for another address; its main document is the page.
-    auto frame = NSURLRequest::requestWithURL("http://127.0.0.1/ad.html");
-    frame.setMainDocumentURL("http://127.0.0.1/item.html");
-    EXPECT_TRUE(web->navigateToRequest(frame, UIWebViewNavigationTypeOther));
-    EXPECT_TRUE(viewer->onStartPage);
-
-    EXPECT_TRUE(web->navigateToRequest(NSURLRequest::requestWithURL("http://127.0.0.1/other.html"),
-                                       UIWebViewNavigationTypeLinkClicked));
-    EXPECT_FALSE(viewer->onStartPage);
-    EXPECT_EQ(web->request().URL(), "http://127.0.0.1/other.html");
-
-    EXPECT_FALSE(web->navigateToRequest(NSURLRequest::requestWithURL("https://blocked.example/x"),
-                                        UIWebViewNavigationTypeLinkClicked));
-    EXPECT_EQ(web->request().URL(), "http://127.0.0.1/other.html") << "a refused load changes nothing";
-    web->failLoadWithError("The request timed out.");
-    EXPECT_EQ(viewer->events.back(), "fail The request timed out.");
-    EXPECT_EQ(web->requestedURLs().size(), 4u);
-
-    web->loadHTMLStringBaseURL("<p>帮助</p>", "");
+    web->loadHTMLStringBaseURL(
+        "<body style='margin:0'><div style='background:#f00;height:100px'>帮助</div>"
+        "<a id='away' href='https://blocked.example/x'>away</a><div style='height:2000px'></div></body>",
+        "");
+    ASSERT_TRUE(runWebUntil(h, [&] { return !viewer->events.empty() && viewer->events.back() == "finish"; }));
+    EXPECT_EQ(viewer->events, (std::vector<std::string>{"ask about:blank", "start", "finish"}));
     EXPECT_EQ(web->request().URL(), "about:blank");
-    EXPECT_EQ(web->loadedHTMLString(), "<p>帮助</p>");
+    EXPECT_EQ(web->loadedHTMLString().substr(0, 15), "<body style='ma");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.querySelector('div').textContent"), "帮助");
+    EXPECT_GE(web->scrollView()->contentSize().height, 2000) << "the scroll view spans the page";
+
+    // The page's own pixels in the view's snapshot: red where its first block is.
+    ASSERT_TRUE(runWebUntil(h, [&] { return web->hasDrawnPage(); }));
+    const auto red = [&] {
+        const auto image = snapshotViewToImage(web, 1);
+        if (!image) return false;
+        const auto pixel = image->pixelAt(150, 50);
+        return pixel.red > 200 && pixel.green < 60 && pixel.blue < 60;
+    };
+    EXPECT_TRUE(runWebUntil(h, red));
+    // Scrolling the scroll view scrolls the page: the red block moves away.
+    web->scrollView()->setContentOffset(CGPointMake(0, 500));
+    EXPECT_TRUE(runWebUntil(h, [&] { return web->stringByEvaluatingJavaScriptFromString("window.scrollY") == "500"; }));
+    EXPECT_TRUE(runWebUntil(h, [&] { return !red(); }));
+
+    // A tap on a link is a followed link; refused, it leaves the page as it
+    // was and starts nothing.
+    web->scrollView()->setContentOffset(CGPointMake(0, 0));
+    EXPECT_TRUE(runWebUntil(h, [&] { return web->stringByEvaluatingJavaScriptFromString("window.scrollY") == "0"; }));
+    const std::string link = web->stringByEvaluatingJavaScriptFromString(
+        "var r = document.getElementById('away').getBoundingClientRect(); (r.left + 5) + ' ' + (r.top + r.height / 2)");
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(link.c_str(), "%lf %lf", &x, &y), 2) << link;
+    viewer->events.clear();
+    EXPECT_TRUE(h.tapAt(CGPointMake(x, y)));
+    ASSERT_TRUE(runWebUntil(h, [&] { return !viewer->events.empty(); }));
+    web->stringByEvaluatingJavaScriptFromString("1");
+    h.settle();
+    EXPECT_EQ(viewer->events, std::vector<std::string>{"ask https://blocked.example/x (link)"});
+    EXPECT_EQ(web->request().URL(), "about:blank");
+
+    // A request without an address fails, after it starts.
+    viewer->events.clear();
+    web->loadRequest(NSURLRequest::requestWithURL(""));
+    ASSERT_TRUE(runWebUntil(h, [&] { return viewer->events.size() == 2; }));
+    EXPECT_EQ(viewer->events, (std::vector<std::string>{"start", "fail unsupported URL"}));
 }
 
 TEST(DeviceServicesTest, ThePhotoAlbumSavesPNGFilesAndReportsOnTheMainThread) {

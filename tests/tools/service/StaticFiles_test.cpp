@@ -89,6 +89,23 @@ TEST_F(StaticFileTest, SharePageLinksToThisService) {
     EXPECT_EQ(page->body.find("{root}"), std::string::npos);
 }
 
+TEST_F(StaticFileTest, WebPageItemsPagesLinkOnAndTheOldAddressMoves) {
+    for (const char* name : {"item", "second", "third"}) {
+        const auto page = get(std::string("/pages/") + name + ".html");
+        ASSERT_TRUE(page) << name;
+        EXPECT_EQ(page->status, 200) << name;
+        EXPECT_EQ(page->body.find("{root}"), std::string::npos) << name;
+    }
+    const auto item = get("/pages/item.html");
+    EXPECT_NE(item->body.find(service_->root() + "pages/second.html"), std::string::npos);
+    EXPECT_NE(item->body.find(service_->root() + "images/video-1006.jpg"), std::string::npos);
+    const auto moved = get("/pages/moved.html");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->status, 302);
+    EXPECT_EQ(moved->get_header_value("Location"), service_->root() + "pages/third.html");
+    EXPECT_EQ(get("/pages/other.html")->status, 404);
+}
+
 TEST_F(StaticFileTest, MediaFolderServesItsVideosWithRangesAndNothingOutsideIt) {
     char pattern[] = "/tmp/velora-service-media-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);

@@ -4,16 +4,20 @@
 #include "app/browse/ItemRouting.h"
 #include "app/browse/SearchRootVC.h"
 #include "app/browse/SuperStar.h"
+#include "app/browse/WebViewers.h"
 #include "app/frame/AppDelegate.h"
 #include "app/frame/KovexLeadView.h"
 #include "platform/uikit/SideMenuController.h"
 #include "app/models/ColumnModel.h"
 #include "app/models/RecommendModel.h"
 #include "platform/uikit/Drawing.h"
+#include "platform/uikit/UIImage.h"
 #include "tests/app/browse/BrowseFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -83,6 +87,33 @@ TEST_F(ScreenShots, WebViewer) {
         if (model->infotype == "2") page = model;
     ASSERT_TRUE(page);
     ASSERT_TRUE(openRecommendItem(screen, screen, page));
+    clock_->settle();
+    auto viewer = std::dynamic_pointer_cast<interViewController>(tab(0)->viewControllers().back());
+    ASSERT_TRUE(viewer);
+    // The engine draws on its own thread: wait, in real time, for the page
+    // with its pictures loaded and drawn.
+    const auto web = viewer->webView();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto drawn = [&] {
+        return !web->isLoading() && web->hasDrawnPage() &&
+               web->stringByEvaluatingJavaScriptFromString(
+                   "document.readyState == 'complete' && Array.from(document.images).every(i => i.naturalWidth > 0)") ==
+                   "true";
+    };
+    while (!drawn() && std::chrono::steady_clock::now() < deadline) clock_->settle();
+    ASSERT_TRUE(drawn());
+    // The frame with the first picture comes a moment after it has loaded.
+    double x = 0, y = 0;
+    const std::string centre = web->stringByEvaluatingJavaScriptFromString(
+        "var r = document.images[0].getBoundingClientRect(); (r.left + r.width / 2) + ' ' + (r.top + r.height / 2)");
+    ASSERT_EQ(std::sscanf(centre.c_str(), "%lf %lf", &x, &y), 2) << centre;
+    const auto pictureShown = [&] {
+        const auto image = snapshotViewToImage(web, 1);
+        const auto pixel = image ? image->pixelAt(static_cast<int>(x), static_cast<int>(y)) : UIImagePixel{};
+        return image && (pixel.red < 240 || pixel.green < 240 || pixel.blue < 240);
+    };
+    while (!pictureShown() && std::chrono::steady_clock::now() < deadline) clock_->settle();
+    ASSERT_TRUE(pictureShown());
     shoot("webviewer");
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
+#include "Runtime/Platform/iOS/ShellSettings.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
@@ -280,4 +281,9 @@ int KovexSelectRenderingAPIs(int capacity, int* apis)
 bool KovexDisplayRendersCameras(int display)
 {
     return display == 0;
+}
+
+const char* KovexLaunchStoryboardName()
+{
+    return GetLaunchStoryboardName();
 }

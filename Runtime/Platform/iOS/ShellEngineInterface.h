@@ -60,3 +60,5 @@ int KovexSelectRenderingAPIs(int capacity, int* apis);
 // Of the build settings' list given directly (the table behind the above).
 int KovexSelectRenderingAPIsFrom(const int32_t* renderers, int count, int capacity, int* apis);
 bool KovexDisplayRendersCameras(int display);
+// The Info.plist's "UILaunchStoryboardName"; null when absent.
+const char* KovexLaunchStoryboardName();

@@ -33,3 +33,23 @@ TEST(ShellSettings, IdleTimerRoundTrip)
     EXPECT_TRUE(IsIdleTimerEnabled());
 }
 }
+
+#include "platform/dispatch/VirtualClock.h"
+#include "platform/system/MonotonicClock.h"
+
+namespace
+{
+// The engine's clock reads the run loop's clock seam: a test steps it.
+TEST(ShellClock, TheEnginesClockStepsWithTheVirtualClock)
+{
+    VirtualClock clock;
+    // Past any answer an earlier test's virtual time left ahead of the
+    // real clock (the engine's clock never goes back).
+    clock.advance(1.0);
+    const double start = GetTimeSinceStartup();
+    clock.advance(2.5);
+    EXPECT_NEAR(GetTimeSinceStartup() - start, 2.5, 1e-6);
+    const double later = GetTimeSinceStartup();
+    EXPECT_DOUBLE_EQ(GetTimeSinceStartup(), later) << "nothing moves it but the test";
+}
+}

@@ -216,6 +216,7 @@ const StreamCase kStreamCases[] = {
     {"lz4", Form(ArchiveBuildForm::kCurrent, {2}, false)},
     {"lzma", Form(ArchiveBuildForm::kCurrent, {1}, false)},
     {"streamed lzma", Form(ArchiveBuildForm::kCurrent, {1}, true)},
+    {"streamed lz4", Form(ArchiveBuildForm::kCurrent, {2}, true)},
     {"stored", Form(ArchiveBuildForm::kCurrent, {0}, false)},
     {"legacy web", Form(ArchiveBuildForm::kLegacyWeb, {1}, false)},
 };

@@ -99,6 +99,8 @@ const ConversionCase kConversions[] = {
     {"lz4 info at the end kept", Options(ArchiveBuildForm::kCurrent, {2}, false, true), 2, true},
     {"lzma chunks to lz4", Options(ArchiveBuildForm::kCurrent, {1}, false, false), 2, false},
     {"streamed lzma to lz4", Options(ArchiveBuildForm::kCurrent, {1}, true, false), 2, false},
+    {"streamed lz4 to lz4", Options(ArchiveBuildForm::kCurrent, {2}, true, false), 2, false},
+    {"streamed lz4 to stored", Options(ArchiveBuildForm::kCurrent, {2}, true, false), 0, false},
     {"legacy web lzma to lz4", Options(ArchiveBuildForm::kLegacyWeb, {1}, false, false), 2, false},
     {"legacy raw to lz4", Options(ArchiveBuildForm::kLegacyRaw, {0}, false, false), 2, false},
     {"lz4 to stored", Options(ArchiveBuildForm::kCurrent, {2}, false, false), 0, false},

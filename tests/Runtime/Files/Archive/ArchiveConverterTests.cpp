@@ -225,3 +225,22 @@ TEST_F(ArchiveConverterTest, LargeArchiveConvertsWithBoundedInput)
     ExpectArchiveHolds(Child("out"), built, nodes);
 }
 }
+
+namespace
+{
+TEST_F(ArchiveConverterTest, BlocksLargerThanTheHeldBackWindowDoNotStallTheProducer)
+{
+    // 2 MiB blocks are decoded whole, so each waits for far more input than
+    // a held-back producer may run ahead; the thread lets it go meanwhile.
+    std::vector<ArchiveBuildNode> nodes = {{"big", MakeTestBytes(5 << 20, 7, 5), 4}};
+    ArchiveBuildOptions options = Options(ArchiveBuildForm::kCurrent, {2}, false, false);
+    options.blockSize = 2 << 20;
+    const BuiltArchive built = BuildArchive(nodes, options);
+    RecordingListener listener(Child("out"), 0);
+    ArchiveStorageConverter converter(&listener, true);
+    ASSERT_EQ(FeedInPieces(converter, built.bytes, 16384), 0);
+    uint32_t crc = 0;
+    ASSERT_TRUE(converter.Finish(&crc));
+    ExpectArchiveHolds(Child("out"), built, nodes);
+}
+}

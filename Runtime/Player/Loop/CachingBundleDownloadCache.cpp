@@ -3,8 +3,6 @@
 #include "Runtime/Loading/Bundles/BundleDownloadCache.h"
 #include "Runtime/Player/Loop/Caching.h"
 
-#include <ctime>
-
 namespace
 {
 class CachingBundleDownloadCache : public IBundleDownloadCache

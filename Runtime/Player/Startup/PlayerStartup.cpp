@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Loading/Managed/AssetBundleBindings.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
@@ -129,6 +130,7 @@ void RegisterClassesAboveObjectModel()
 {
     RegisterShaderRuntimeClasses();
     RegisterPhysics2DClasses();
+    RegisterAssetBundleInternalCalls();
 }
 }
 

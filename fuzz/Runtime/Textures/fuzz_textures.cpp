@@ -89,8 +89,10 @@ void Blit(const uint8_t* data, size_t size)
     if (IsImageFormat(from) && from != kTexFormatPacked16)
     {
         const int side = 1 << (data[2] % 6);
-        const int64_t chain = CalculateMipMapsSize(side, side, from, CalculateMipMapCount(side, side, 1));
-        std::vector<uint8_t> levels(size_t(chain) + 16);
+        int64_t chain = 0;
+        for (int level = side; level >= 1; level /= 2)
+            chain += int64_t(level) * level * GetImageBytesPerPixel(from);
+        std::vector<uint8_t> levels(static_cast<size_t>(chain));
         std::memcpy(levels.data(), data + 6, std::min(levels.size(), size - 6));
         CreateMipMaps(levels.data(), side, side, 1, from);
     }

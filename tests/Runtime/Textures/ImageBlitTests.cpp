@@ -281,6 +281,28 @@ TEST(ImageOperations, FlipClipPadAndRegion)
     EXPECT_EQ(RowBytes(region, 1), (std::vector<uint8_t>{9, 1}));
 }
 
+TEST(ImageOperations, Packed16UsesTwoBytesPerPixel)
+{
+    // Its fallback channel record says 4 bytes; its pixels are 2.
+    Image image(2, 2, kTexFormatPacked16);
+    EXPECT_EQ(image.GetRowBytes(), 4);
+    Fill(image, {1, 2, 3, 4, 5, 6, 7, 8});
+    image.FlipImageY();
+    EXPECT_EQ(RowBytes(image, 0), (std::vector<uint8_t>{5, 6, 7, 8}));
+    image.PadImageBorder(1, 1);
+    EXPECT_EQ(RowBytes(image, 1), (std::vector<uint8_t>{5, 6, 5, 6}));
+    EXPECT_EQ(image.ClipRect(1, 0, 1, 1).GetImageData(), image.GetImageData() + 2);
+    Image copy(2, 2, kTexFormatPacked16);
+    copy.BlitImage(image, kBlitCopy);
+    EXPECT_EQ(RowBytes(copy, 1), RowBytes(image, 1));
+    // No converter covers it: other formats are left as they were.
+    Image other(2, 2, kTexFormatRGBA32);
+    other.ClearImage(ColorRGBA32(9, 9, 9, 9));
+    other.BlitImage(image, kBlitCopy);
+    other.BlitImage(image, kBlitBilinear);
+    EXPECT_EQ(RowBytes(other, 0)[0], 9);
+}
+
 TEST(ImageOperations, SetImageSizeReusesOrReplacesTheBuffer)
 {
     Image image(8, 8, kTexFormatRGBA32);

@@ -126,6 +126,7 @@ TEST(ImagePixels, RectangleChecksReportTheLastFailingCondition)
         {-1, -2, 1, 1, "Texture rectangle is out of bounds (-2 + 1 > 4)"},
         {0, 1, 1, 4, "Texture rectangle is out of bounds (1 + 4 > 4)"},
         {-1, 0, 1, 1, "Texture rectangle is out of bounds (-1 < 0)"},
+        {2147483647, 0, 2, 1, "Texture rectangle is out of bounds (2147483647 + 2 > 4)"},
     };
     for (const Row& row : rows)
     {

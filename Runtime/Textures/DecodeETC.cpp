@@ -175,6 +175,64 @@ void DecodeAlphaBlock(uint64_t block, uint8_t out[16])
             out[y * 4 + x] = uint8_t(Clamp255(base + kEACModifiers[table][index] * multiplier));
         }
 }
+
+// An EAC block of 11-bit values (R11, RG11), narrowed to 8 bits as an
+// unsigned normalised sample would be; signed values below 0 give 0.
+void DecodeElevenBitBlock(uint64_t block, bool isSigned, uint8_t out[16])
+{
+    int base = Bits(block, 8, 63);
+    if (isSigned)
+    {
+        base = base >= 128 ? base - 256 : base;
+        if (base == -128)
+            base = -127;
+    }
+    const int multiplier = Bits(block, 4, 55), table = Bits(block, 4, 51);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y)
+        {
+            const int i = x * 4 + y;
+            const int modifier = kEACModifiers[table][Bits(block, 3, 47 - 3 * i)];
+            const int step = multiplier != 0 ? modifier * multiplier * 8 : modifier;
+            int value;
+            if (isSigned)
+            {
+                value = std::clamp(base * 8 + step, -1023, 1023);
+                out[y * 4 + x] = uint8_t((std::max(value, 0) * 255 + 511) / 1023);
+            }
+            else
+            {
+                value = std::clamp(base * 8 + 4 + step, 0, 2047);
+                out[y * 4 + x] = uint8_t((value * 255 + 1023) / 2047);
+            }
+        }
+}
+}
+
+void DecodeEACImage(int format, int width, int height, const uint8_t* source, int destWidth, int destHeight,
+                    uint8_t* destination)
+{
+    const bool twoChannels = format == kTexFormatEACRG || format == kTexFormatEACRGSigned;
+    const bool isSigned = format == kTexFormatEACRSigned || format == kTexFormatEACRGSigned;
+    const int blockBytes = twoChannels ? 16 : 8;
+    const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
+    const int64_t pitch = int64_t(destWidth) * 4;
+    uint8_t red[16], green[16] = {};
+    for (int by = 0; by < blocksY; ++by)
+        for (int bx = 0; bx < blocksX; ++bx)
+        {
+            const uint8_t* block = source + (int64_t(by) * blocksX + bx) * blockBytes;
+            DecodeElevenBitBlock(ReadBigEndian64(block), isSigned, red);
+            if (twoChannels)
+                DecodeElevenBitBlock(ReadBigEndian64(block + 8), isSigned, green);
+            const int columns = std::min(4, destWidth - bx * 4), rows = std::min(4, destHeight - by * 4);
+            for (int y = 0; y < rows; ++y)
+            {
+                uint8_t* d = destination + (int64_t(by) * 4 + y) * pitch + int64_t(bx) * 16;
+                for (int x = 0; x < columns; ++x, d += 4)
+                    d[0] = red[y * 4 + x], d[1] = green[y * 4 + x], d[2] = 0, d[3] = 255;
+            }
+        }
 }
 
 void DecodeETCImage(int format, int width, int height, const uint8_t* source, int destWidth, int destHeight,

@@ -47,7 +47,7 @@ void PrintDecompressionWarning(int format)
 
 bool HasSoftwareDecoder(int format)
 {
-    return (format >= 10 && format <= 12) || (format >= 30 && format <= 34) || (format >= 45 && format <= 59);
+    return (format >= 10 && format <= 12) || (format >= 30 && format <= 34) || (format >= 41 && format <= 59);
 }
 
 namespace
@@ -56,7 +56,8 @@ namespace
 int64_t WholeBlockBytes(int format, int width, int height)
 {
     const int64_t blocks = ((int64_t(width) + 3) / 4) * ((int64_t(height) + 3) / 4);
-    const bool sixteen = format == kTexFormatDXT3 || format == kTexFormatDXT5 || format == kTexFormatETC2RGBA8;
+    const bool sixteen = format == kTexFormatDXT3 || format == kTexFormatDXT5 || format == kTexFormatETC2RGBA8 ||
+                         format == kTexFormatEACRG || format == kTexFormatEACRGSigned;
     return blocks * (sixteen ? 16 : 8);
 }
 }
@@ -99,6 +100,8 @@ bool DecompressNativeTextureFormat(int format, int width, int height, const uint
     }
     if (format >= 10 && format <= 12)
         DecodeDXTImage(format, width, height, blocks, destWidth, destHeight, destination);
+    else if (format >= 41 && format <= 44)
+        DecodeEACImage(format, width, height, blocks, destWidth, destHeight, destination);
     else
         DecodeETCImage(format, width, height, blocks, destWidth, destHeight, destination);
     return true;

@@ -132,6 +132,26 @@ void PutPvrBlock(std::vector<uint8_t>& data, int index, uint32_t modulation, uin
     }
 }
 
+TEST(EACDecoder, ElevenBitChannels)
+{
+    // Base 100, multiplier 2, table 13 (-1 -2 -3 -10 0 1 2 9): pixel (0, 0)
+    // index 3 gives 100 x 8 + 4 - 10 x 2 x 8 = 644 of 2047.
+    const uint64_t unsignedBlock = uint64_t(100) << 56 | uint64_t(2) << 52 | uint64_t(13) << 48 | uint64_t(3) << 45;
+    std::vector<uint8_t> out = Decode(kTexFormatEACR, 4, 4, BigEndian(unsignedBlock), 4, 4);
+    EXPECT_EQ(At(out, 4, 0, 0), (Rgba{(644 * 255 + 1023) / 2047, 0, 0, 255}));
+    // Multiplier 0: the modifier itself, unscaled: 804 + 9 (index 7).
+    const uint64_t flat = uint64_t(100) << 56 | uint64_t(13) << 48 | uint64_t(7) << 45;
+    out = Decode(kTexFormatEACR, 4, 4, BigEndian(flat), 4, 4);
+    EXPECT_EQ(At(out, 4, 0, 0).r, (813 * 255 + 1023) / 2047);
+    // Signed: base -100 gives -800 and below zero reads as 0; base 100 gives
+    // 800 of 1023. RG: the second block is G.
+    std::vector<uint8_t> rg = BigEndian(uint64_t(0x9C) << 56 | uint64_t(13) << 48 | uint64_t(4) << 45);
+    const std::vector<uint8_t> second = BigEndian(uint64_t(100) << 56 | uint64_t(13) << 48 | uint64_t(4) << 45);
+    rg.insert(rg.end(), second.begin(), second.end());
+    out = Decode(kTexFormatEACRGSigned, 4, 4, rg, 4, 4);
+    EXPECT_EQ(At(out, 4, 0, 0), (Rgba{0, (800 * 255 + 511) / 1023, 0, 255}));
+}
+
 TEST(PVRTCDecoder, ModulationBlendsTheTwoColours)
 {
     // Four identical 4-bpp blocks: A white, B black; modulation 0, 1, 2, 3
@@ -248,8 +268,7 @@ TEST(DXTDecoder, ColourAndAlphaBlocks)
 TEST(SoftwareDecoder, RefusesFormatsWithoutDecoderAndShortData)
 {
     const std::vector<uint8_t> block(16, 0x55);
-    for (int format : {kTexFormatATCRGB, kTexFormatATCRGBA, kTexFormatEACR, kTexFormatEACRGSigned,
-                       kTexFormatCrunched28, kTexFormatRGBA32})
+    for (int format : {kTexFormatATCRGB, kTexFormatATCRGBA, kTexFormatCrunched28, kTexFormatRGBA32})
     {
         bool ok = true;
         const std::vector<uint8_t> out = Decode(format, 4, 4, block, 4, 4, &ok);

@@ -193,6 +193,10 @@ TEST_F(DecoderOracle, ETC2AndEACBlocksMatchMesa)
         {kTexFormatETC2RGB, GL_COMPRESSED_RGB8_ETC2, 8},
         {kTexFormatETC2RGBA1, GL_COMPRESSED_RGB8_PUNCHTHROUGH_ALPHA1_ETC2, 8},
         {kTexFormatETC2RGBA8, GL_COMPRESSED_RGBA8_ETC2_EAC, 16},
+        {kTexFormatEACR, GL_COMPRESSED_R11_EAC, 8},
+        {kTexFormatEACRG, GL_COMPRESSED_RG11_EAC, 16},
+        {kTexFormatEACRSigned, GL_COMPRESSED_SIGNED_R11_EAC, 8},
+        {kTexFormatEACRGSigned, GL_COMPRESSED_SIGNED_RG11_EAC, 16},
     };
     const int width = 64, height = 48;
     for (const Row& row : rows)

@@ -15,7 +15,7 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Memory/MemLabel.h"
 #include "Runtime/Objects/ClassIDs.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Objects/ScriptingTypes.h"
 
 class StreamWriteTransfer;
 class StreamReadTransfer;

@@ -5,8 +5,6 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/ObjectSerialize.h"
-#include "Runtime/Scripting/ScriptingAPI.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
 
 namespace
 {
@@ -209,15 +207,3 @@ void TagManager::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 INSTANTIATE_OBJECT_TRANSFER(TagManager)
-
-int StringToTagChecked(ScriptingStringPtr name)
-{
-    if (name == nullptr)
-        RaiseNullReferenceException("Tag: tag name is null.");
-    const EngineString text = ScriptingStringToUTF8(name);
-    TagManager* tags = GetTagManager();
-    const int tag = tags != nullptr ? tags->StringToTag(text.c_str()) : -1;
-    if (tag == -1)
-        RaiseKovexException("Tag: %s is not defined.", text.c_str());
-    return tag;
-}

@@ -5,9 +5,11 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -53,6 +55,7 @@ MonoBehaviour::MonoBehaviour(MemLabel label)
     : Behaviour(label), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
       m_RenderObjectNode(this)
 {
+    PublishObjectScripting();
 }
 
 MonoBehaviour::~MonoBehaviour() = default;
@@ -631,3 +634,10 @@ INSTANTIATE_OBJECT_TRANSFER(MonoBehaviour)
 
 void MonoBehaviour::InitializeClass() {}
 void MonoBehaviour::CleanupClass() {}
+
+MonoBehaviour* IsMonoBehaviour(Object* object)
+{
+    if (object == nullptr || !IsDerivedFrom(object->GetClassID(), kClassMonoBehaviour))
+        return nullptr;
+    return dynamic_cast<MonoBehaviour*>(object);
+}

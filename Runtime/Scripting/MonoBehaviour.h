@@ -123,3 +123,6 @@ private:
 };
 
 void CallDelayedStart(Object* object, void* userData);
+
+// The object when its class derives from MonoBehaviour, else null.
+MonoBehaviour* IsMonoBehaviour(Object* object);

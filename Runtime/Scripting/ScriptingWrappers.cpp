@@ -4,6 +4,7 @@
 
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -77,6 +78,8 @@ ScriptingObjectPtr BindScriptingWrapper(ScriptingObjectPtr wrapper, Object* obje
     }
     ScriptingWrapperSetCachedPtr(wrapper, object);
     ScriptingWrapperSetInstanceID(wrapper, object->GetInstanceID());
+    // The object holds and later releases the wrapper through our calls.
+    PublishObjectScripting();
     object->SetCachedScriptingObject(wrapper);
     UnlockObjectCreation();
     return wrapper;

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ObjectModelBindings.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"

@@ -29,6 +29,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/frame/TestTabRoots.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 #include "tools/service/WebService.h"
 
@@ -54,6 +55,7 @@ protected:
     void SetUp() override {
         clock_.emplace();
         installAccountScreens();
+        installTestTabRoots();
         installDownloadScreens();
         Sandbox::setRootPath(folder_ / "sandbox");
         NSUserDefaults::resetStandardUserDefaults();

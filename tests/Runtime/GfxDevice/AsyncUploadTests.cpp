@@ -11,7 +11,7 @@
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -153,12 +153,12 @@ TEST_F(AsyncUploadTest, ARequestLargerThanTheRingWaitsOneFrameForABiggerRing)
 
 TEST_F(AsyncUploadTest, FailedReadsAndUnknownKindsCompleteWithTheirMessages)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     const std::string missing = folder + "/missing.bin";
     AsyncUploadRequest* failed = Request2D(missing, 16);
     const int failedCount = Queue(failed);
     ASSERT_TRUE(RunUntilDone(failed, failedCount));
-    EXPECT_EQ(log.Count("async texture load: failed to load brick from " + missing), 1);
+    EXPECT_EQ(log.Count("async texture load: failed to load brick from " + missing), 1u);
     EXPECT_TRUE(device.uploads.empty());
 
     const std::string path = WriteFile("cube.bin", 96);
@@ -166,7 +166,7 @@ TEST_F(AsyncUploadTest, FailedReadsAndUnknownKindsCompleteWithTheirMessages)
     unknown->flags = (7u << kAsyncUploadKindShift);
     const int unknownCount = Queue(unknown);
     ASSERT_TRUE(RunUntilDone(unknown, unknownCount));
-    EXPECT_EQ(log.Count("AsyncResourceUpload failed."), 1);
+    EXPECT_EQ(log.Count("AsyncResourceUpload failed."), 1u);
 
     AsyncUploadRequest* cube = Request2D(path, 16);
     cube->sliceCount = 6;

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -71,7 +71,7 @@ TEST(GpuProgramCreation, TypesAreUsableByRendererLevelAndFlags)
         {kGfxRendererOpenGLES3x, 2, false, 1, false}, {kGfxRendererOpenGLES3x, 2, false, 12, false},
         {kGfxRendererOpenGLES3x, 2, false, 23, false}, {kGfxRendererMetal, 0, false, 5, false},
     };
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     for (const auto& c : cases)
     {
         ProgramCaps caps(c.level);
@@ -81,12 +81,12 @@ TEST(GpuProgramCreation, TypesAreUsableByRendererLevelAndFlags)
         EXPECT_EQ(program != nullptr, c.created) << "type " << c.type << " level " << c.level;
         delete program;
     }
-    EXPECT_EQ(log.Count("shader program type is unrecognised"), 0);
+    EXPECT_EQ(log.Count("shader program type is unrecognised"), 0u);
     CreatedGpuProgramData output;
     EXPECT_EQ(CreateGpuProgram(kGfxRendererOpenGLES3x, 25, "", output), nullptr);
     EXPECT_EQ(log.Count("GpuProgram creation error: shader program type is unrecognised. You might have a "
                         "precompiled shader asset from an old Kovex version."),
-              1);
+              1u);
     GetGpuProgramFactories() = GpuProgramFactories();
 }
 
@@ -145,10 +145,10 @@ TEST(GpuProgramParameters, BufferParamsSitAtTheirBindingOnOpenGL)
     EXPECT_EQ(gl.bufferParams[3].valueA, 7);
 
     // A binding no context has is refused before the table grows for it.
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     gl.AddBufferParam(1 << 30, "_Huge", nullptr, 0, 0);
     EXPECT_EQ(gl.bufferParams.size(), 4u);
-    EXPECT_EQ(log.Count("Buffer binding 1073741824 of _Huge is out of range"), 1);
+    EXPECT_EQ(log.Count("Buffer binding 1073741824 of _Huge is out of range"), 1u);
 
     GpuProgramParameters metal;
     metal.SetRenderer(kGfxRendererMetal);

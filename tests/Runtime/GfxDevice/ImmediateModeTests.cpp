@@ -5,7 +5,7 @@
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -164,9 +164,9 @@ TEST(ImmediateMode, ShapesAreACubeAndADodecahedron)
     RecordingGfxDevice device;
     device.DrawImmediateShape(0, 1, 2, 3, 0.5f);
     device.DrawImmediateShape(1, 0, 0, 0, 2.0f);
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     device.DrawImmediateShape(2, 0, 0, 0, 1);
-    EXPECT_EQ(log.Count("Unknown ImmediateShape"), 1);
+    EXPECT_EQ(log.Count("Unknown ImmediateShape"), 1u);
     ASSERT_EQ(device.Draws().size(), 2u);
     EXPECT_EQ(device.Draws()[0].ranges[0].vertexCount, 24u);
     EXPECT_EQ(device.Draws()[0].ranges[0].indexCount, 36u);

@@ -3,7 +3,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -57,7 +57,7 @@ TEST_F(PluginTest, GetRendererAnswersTheRealDevicesRenderer)
 
 TEST_F(PluginTest, DeviceEventCallbacksAreLimitedAndRemovedOneAtATime)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     graphics->RegisterDeviceEventCallback(PluginCallbackA);
     graphics->RegisterDeviceEventCallback(PluginCallbackB);
     graphics->RegisterDeviceEventCallback(PluginCallbackA);
@@ -68,9 +68,9 @@ TEST_F(PluginTest, DeviceEventCallbacksAreLimitedAndRemovedOneAtATime)
 
     for (int i = GetDeviceEventCallbacks().count; i < kMaxDeviceEventCallbacks; ++i)
         graphics->RegisterDeviceEventCallback(PluginCallbackA);
-    EXPECT_EQ(log.Count("Callback registration failed"), 0);
+    EXPECT_EQ(log.Count("Callback registration failed"), 0u);
     graphics->RegisterDeviceEventCallback(PluginCallbackB);
-    EXPECT_EQ(log.Count("Callback registration failed. Increase kMaxCallback."), 1);
+    EXPECT_EQ(log.Count("Callback registration failed. Increase kMaxCallback."), 1u);
     EXPECT_EQ(GetDeviceEventCallbacks().count, kMaxDeviceEventCallbacks);
 }
 

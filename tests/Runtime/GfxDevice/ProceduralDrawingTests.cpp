@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/ProceduralDrawing.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
 TEST(ProceduralDrawing, InstancedAndIndirectDrawsNeedTheirCapabilities)
@@ -33,7 +33,7 @@ TEST(ProceduralDrawing, InstancedAndIndirectDrawsNeedTheirCapabilities)
         GetGraphicsCaps().hasComputeShaders = c.compute;
         RecordingGfxDevice device;
         SetGfxDevice(&device);
-        GfxLogCapture log;
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
         if (c.indirect)
             DrawProceduralIndirect(kPrimitiveTriangles, c.buffer, 16);
         else
@@ -42,7 +42,7 @@ TEST(ProceduralDrawing, InstancedAndIndirectDrawsNeedTheirCapabilities)
         EXPECT_EQ(device.Calls().size(), drawn ? 1u : 0u) << c.message;
         if (!drawn)
         {
-            EXPECT_EQ(log.Count(c.message), 1);
+            EXPECT_EQ(log.Count(c.message), 1u);
         }
         const GfxFrameCounters& counters = device.GetFrameStats().counters;
         if (drawn && !c.indirect)

@@ -199,7 +199,7 @@ TEST(PreloadOperationTest, BudgetsByThreadPriorityAndANegativeScriptPriority)
     LogCapture capture;
     SetOperationPriorityFromScript(operation, -3);
     EXPECT_EQ(operation.GetPriority(), 0);
-    EXPECT_EQ(capture.Count("Priority can't be set to negative value"), 1);
+    EXPECT_EQ(capture.CountExactly("Priority can't be set to negative value"), 1u);
     SetOperationPriorityFromScript(operation, 7);
     EXPECT_EQ(operation.GetPriority(), 7);
 }

@@ -154,7 +154,7 @@ TEST(ObjectDestruction, SecondDestroyIsReportedNotAFreeTwice)
     Object::AddEvent(object, &DestroyAgainFromEvent, nullptr);
     LogCapture capture;
     DestroySingleObject(object);
-    EXPECT_EQ(capture.Count("Destroying an object that is already being destroyed or was never registered"), 1);
+    EXPECT_EQ(capture.CountExactly("Destroying an object that is already being destroyed or was never registered"), 1u);
     // By instance ID a second destroy finds nothing and does nothing.
     DestroyObjectWithInstanceID(id);
     DestroyObjectWithInstanceID(id);

@@ -85,6 +85,6 @@ TEST(ClassRegistry, FirstRegistrationWinsAndDuplicateCallbacksAreReported)
     EXPECT_TRUE(capture.Messages().empty()) << "an empty entry is not a registration";
     RegisterClassCallbacks(kClassTestComponent, []() {}, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(kClassTestComponent, []() {}, nullptr, nullptr, nullptr);
-    EXPECT_EQ(capture.Count("ClassID: 251 is already registered. ClassID's have to be unique"), 1);
+    EXPECT_EQ(capture.CountExactly("ClassID: 251 is already registered. ClassID's have to be unique"), 1u);
 }
 }

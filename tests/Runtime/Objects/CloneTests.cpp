@@ -403,7 +403,7 @@ TEST(ObjectCloning, NullSourceIsReportedAndCopiesNothing)
     LogCapture capture;
     EXPECT_EQ(CloneObject(nullptr), nullptr);
     EXPECT_EQ(InstantiateObject(nullptr, Vector3f(), Quaternionf()), nullptr);
-    EXPECT_EQ(capture.Count("The object to clone is null or has been destroyed."), 2);
+    EXPECT_EQ(capture.CountExactly("The object to clone is null or has been destroyed."), 2u);
     EXPECT_EQ(GetLiveObjectCount(), before);
 }
 

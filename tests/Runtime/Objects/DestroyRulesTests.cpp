@@ -45,7 +45,7 @@ TEST(DestroyRules, RequiredComponentIsKeptUnlessForced)
 
     LogCapture capture;
     DestroyObjectImmediateChecked(camera, false);
-    EXPECT_EQ(capture.Count("Can't remove Camera because FlareLayer depends on it"), 1);
+    EXPECT_EQ(capture.CountExactly("Can't remove Camera because FlareLayer depends on it"), 1u);
     EXPECT_EQ(FindInstanceIDInMap(cameraID), camera);
 
     DestroyObjectImmediateChecked(meshFilter, false);
@@ -60,18 +60,18 @@ TEST(DestroyRules, TransformsAreRefused)
     Transform* transform = MakeListenedTransform("Plain");
     LogCapture capture;
     DestroyObjectImmediateChecked(transform, false);
-    EXPECT_EQ(capture.Count("Can't destroy Transform component of 'Plain'. If you want to destroy the game object, "
+    EXPECT_EQ(capture.CountExactly("Can't destroy Transform component of 'Plain'. If you want to destroy the game object, "
                             "please call 'Destroy' on the game object instead. Destroying the transform component is "
                             "not allowed."),
-              1);
+              1u);
     EXPECT_EQ(transform->GetGameObject().GetTransform(), transform);
 
     Transform* rect = MakeListenedTransform("Panel", nullptr, true);
     DestroyObjectImmediateChecked(rect, true);
-    EXPECT_EQ(capture.Count("Can't destroy RectTransform component of 'Panel'. If you want to destroy the game object, "
+    EXPECT_EQ(capture.CountExactly("Can't destroy RectTransform component of 'Panel'. If you want to destroy the game object, "
                             "please call 'Destroy' on the game object instead. Destroying the RectTransform component "
                             "is not allowed."),
-              1);
+              1u);
     EXPECT_EQ(rect->GetGameObject().GetTransform(), rect);
     DestroyHierarchy(transform);
     DestroyHierarchy(rect);
@@ -111,7 +111,7 @@ TEST(DestroyRules, ActivatingDescendantIsLeftAsARoot)
     trigger->onDeactivate = [&](TestComponent&) { DestroyGameObjectHierarchy(root->GetGameObject()); };
     busy->GetGameObject().Deactivate(0);
 
-    EXPECT_EQ(capture.Count("Cannot destroy GameObject while it is being activated or deactivated."), 2);
+    EXPECT_EQ(capture.CountExactly("Cannot destroy GameObject while it is being activated or deactivated."), 2u);
     EXPECT_EQ(FindInstanceIDInMap(siblingID), nullptr);
     EXPECT_EQ(busy->GetParent(), nullptr);
     EXPECT_EQ(busy->GetChildrenCount(), 1);

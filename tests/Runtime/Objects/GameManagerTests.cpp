@@ -95,7 +95,7 @@ TEST(GlobalManagers, DestroyedManagerLeavesItsSlotAndBadSlotsAreReported)
     LogCapture capture;
     SetGlobalManager(27, nullptr);
     SetGlobalManager(-1, nullptr);
-    EXPECT_EQ(capture.Count("Global manager slot 27 is out of range [0...26]"), 1);
-    EXPECT_EQ(capture.Count("Global manager slot -1 is out of range [0...26]"), 1);
+    EXPECT_EQ(capture.CountExactly("Global manager slot 27 is out of range [0...26]"), 1u);
+    EXPECT_EQ(capture.CountExactly("Global manager slot -1 is out of range [0...26]"), 1u);
 }
 }

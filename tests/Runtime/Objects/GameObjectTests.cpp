@@ -56,7 +56,7 @@ TEST(GameObject, LayerRangeAndNames)
     EXPECT_EQ(gameObject->GetLayer(), 31u);
     gameObject->SetLayer(32);
     EXPECT_EQ(gameObject->GetLayer(), 31u);
-    EXPECT_EQ(capture.Count("A game object can only be in one layer. The layer needs to be in the range [0...31]"), 1);
+    EXPECT_EQ(capture.CountExactly("A game object can only be in one layer. The layer needs to be in the range [0...31]"), 1u);
 
     EXPECT_STREQ(component->GetName(), "Layered");
     component->SetName("Renamed");

@@ -86,14 +86,6 @@ void DestroyGameObject(Kovex::GameObject* gameObject)
 
 namespace
 {
-std::vector<std::string>* g_Captured;
-
-void CaptureListener(const char* message, const char*, int, bool)
-{
-    if (g_Captured != nullptr)
-        g_Captured->push_back(message);
-}
-
 template <class T>
 Object* ProduceTest(MemLabel label, ObjectCreationMode)
 {
@@ -210,29 +202,6 @@ std::vector<std::string> ObjectModelEnvironment::startupMessages;
 const std::vector<std::string>& StartupMessages()
 {
     return ObjectModelEnvironment::startupMessages;
-}
-
-LogCapture::LogCapture()
-{
-    g_Captured = new std::vector<std::string>();
-    RegisterLogListener(&CaptureListener);
-}
-
-LogCapture::~LogCapture()
-{
-    UnregisterLogListener(&CaptureListener);
-    delete g_Captured;
-    g_Captured = nullptr;
-}
-
-const std::vector<std::string>& LogCapture::Messages() const
-{
-    return *g_Captured;
-}
-
-int LogCapture::Count(const std::string& message) const
-{
-    return static_cast<int>(std::count(g_Captured->begin(), g_Captured->end(), message));
 }
 
 #include "Runtime/Serialize/MemoryCacheReader.h"

@@ -66,7 +66,7 @@ TEST_F(TagFixture, Defaults)
     EXPECT_EQ(tags->LayerToString(5), "UI");
     LogCapture capture;
     EXPECT_EQ(tags->LayerToString(32), "");
-    EXPECT_EQ(capture.Count("Layer index out of bounds"), 1);
+    EXPECT_EQ(capture.CountExactly("Layer index out of bounds"), 1u);
     EXPECT_TRUE(tags->IsSortingLayerUniqueIDValid(0));
     EXPECT_FALSE(tags->IsSortingLayerUniqueIDValid(7));
 }
@@ -86,7 +86,7 @@ TEST_F(TagFixture, ReadingNumbersUserTagsAndProtectsBuiltIns)
     EXPECT_EQ(tags->StringToTag("B"), 20001);
     EXPECT_EQ(tags->StringToTag("Player"), 6);
     EXPECT_EQ(tags->TagToString(20002), "Player");
-    EXPECT_EQ(capture.Count("Default GameObject Tag: Player already registered"), 1);
+    EXPECT_EQ(capture.CountExactly("Default GameObject Tag: Player already registered"), 1u);
     EXPECT_EQ(tags->LayerToString(4), "Water");
     EXPECT_EQ(tags->LayerToString(8), "Enemies");
     EXPECT_EQ(tags->LayerToString(31), "Last");

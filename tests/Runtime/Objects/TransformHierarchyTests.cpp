@@ -69,7 +69,7 @@ TEST(TransformHierarchy, ReparentingWhileParentDeactivatesIsReported)
     LogCapture capture;
     family.a->GetGameObject().Deactivate(0);
     EXPECT_FALSE(result);
-    EXPECT_EQ(capture.Count("Cannot change GameObject hierarchy while activating or deactivating the parent."), 1);
+    EXPECT_EQ(capture.CountExactly("Cannot change GameObject hierarchy while activating or deactivating the parent."), 1u);
     EXPECT_EQ(family.c->GetParent(), family.a);
 }
 

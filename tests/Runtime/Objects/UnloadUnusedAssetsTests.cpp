@@ -390,9 +390,9 @@ TEST_F(UnloadUnusedAssetsTest, RegisteredCallbacksMarkAndLoadingDuringACollectio
     {
         LogCapture capture;
         UnloadUnusedAssetsImmediate(true);
-        EXPECT_EQ(capture.Count("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause "
+        EXPECT_EQ(capture.CountExactly("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause "
                                 "deadlocks or crashes."),
-                  1);
+                  1u);
     }
     GetUnloadUnusedAssetsCallbacks().Unregister(&LoadFromCallback);
     GetUnloadUnusedAssetsCallbacks().Unregister(&MarkFromCallback);

@@ -87,7 +87,7 @@ TEST(PlayerSettings, AutorotationAndColourSpaceQueries)
         EXPECT_EQ(settings->GetAutorotationAllowed(orientation), expected[orientation]) << orientation;
     LogCapture capture;
     EXPECT_FALSE(settings->GetAutorotationAllowed(4));
-    EXPECT_EQ(capture.Count("orientation out of range"), 1);
+    EXPECT_EQ(capture.CountExactly("orientation out of range"), 1u);
 
     EXPECT_EQ(GetCachedActiveColorSpace(), 0);
     EXPECT_EQ(GetActiveColorSpace(), -1);  // no player settings in slot 0

@@ -73,7 +73,7 @@ TEST_F(BuiltinResourceFixture, ResourcesAreFoundByNameAndClassOnceTheTableIsFill
         EXPECT_EQ(resources.GetResource(kClassMesh, "Cube.fbx"), nullptr);
         EXPECT_EQ(CountResourceErrors(log), 0);
         EXPECT_EQ(resources.GetResource(48, "Internal-Halo.shader"), nullptr);
-        EXPECT_EQ(log.Count("The resource Internal-Halo.shader could not be loaded from the resource file!"), 1);
+        EXPECT_EQ(log.CountExactly("The resource Internal-Halo.shader could not be loaded from the resource file!"), 1u);
     }
 
     resources.InitializeResources();
@@ -105,8 +105,8 @@ TEST_F(BuiltinResourceFixture, ResourcesAreFoundByNameAndClassOnceTheTableIsFill
                                    Missing{kClassMesh, "Teapot.fbx"}})
     {
         EXPECT_EQ(resources.GetResource(missing.classID, missing.name), nullptr) << missing.name;
-        EXPECT_EQ(log.Count(std::string("The resource ") + missing.name + " could not be loaded from the resource file!"),
-                  1)
+        EXPECT_EQ(log.CountExactly(std::string("The resource ") + missing.name + " could not be loaded from the resource file!"),
+                  1u)
             << missing.name;
     }
 

@@ -96,7 +96,7 @@ TEST_F(InitializeOnLoadFixture, EngineListsRunFirstAndBadEntriesAreSkipped)
     Load(2);
     // "Early" is in both before lists: it runs twice, the engine's first.
     EXPECT_EQ(calls, (std::vector<std::string>{"Early", "Before", "Early", "awake", "Throws", "After"}));
-    EXPECT_EQ(capture.Count("InvalidOperationException: Boot.Throws failed"), 1);
+    EXPECT_EQ(capture.CountExactly("InvalidOperationException: Boot.Throws failed"), 1u);
 }
 
 TEST_F(InitializeOnLoadFixture, OnlyTheFirstLevelKindOfLoadRunsMethods)

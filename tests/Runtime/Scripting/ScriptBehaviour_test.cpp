@@ -149,7 +149,7 @@ TEST_F(ScriptBehaviourTest, MissingAndUnusableScriptsLeaveTheBehaviourWithoutIns
         gameObject->AddComponentInternal(behaviour);
         LogCapture capture;
         behaviour->SetClass(c.klass);
-        EXPECT_EQ(capture.Count(c.warning), 1) << c.warning;
+        EXPECT_EQ(capture.CountExactly(c.warning), 1u) << c.warning;
         EXPECT_EQ(behaviour->GetInstance(), nullptr);
         behaviour->Update();  // nothing to call
     }
@@ -157,9 +157,9 @@ TEST_F(ScriptBehaviourTest, MissingAndUnusableScriptsLeaveTheBehaviourWithoutIns
     gameObject->AddComponentInternal(missing);
     LogCapture capture;
     missing->SetScript(PPtr<MonoScript>());
-    EXPECT_EQ(capture.Count("The referenced script on this Behaviour is missing!"), 1);
+    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour is missing!"), 1u);
     missing->SetScript(PPtr<MonoScript>());
-    EXPECT_EQ(capture.Count("The referenced script on this Behaviour (Game Object 'Broken') is missing!"), 1);
+    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour (Game Object 'Broken') is missing!"), 1u);
     DestroyObjectImmediateChecked(gameObject, false);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/zarvik/ClassDef.h"
 #include "tests/Runtime/Scripting/ScriptFieldTestSupport.h"
 #include "tests/Runtime/Serialize/TypeTreeTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
@@ -30,41 +31,6 @@ using script_field_test::RecordingFunctor;
 using script_field_test::Retype;
 
 constexpr uint32_t kSerializableClass = 0x2000;
-
-// Counts logged messages that contain a text, keeping the console quiet.
-// (This executable links the object model's capture, which counts whole
-// messages.)
-class FieldLogCapture
-{
-public:
-    FieldLogCapture()
-    {
-        Messages().clear();
-        RegisterLogListener(Capture);
-        SetConsoleHook(Silence);
-    }
-    ~FieldLogCapture()
-    {
-        SetConsoleHook(nullptr);
-        UnregisterLogListener(Capture);
-    }
-    size_t Count(const std::string& text) const
-    {
-        size_t count = 0;
-        for (const std::string& message : Messages())
-            count += message.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-
-private:
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-    static void Capture(const char* message, const char*, int, bool) { Messages().emplace_back(message); }
-    static int Silence(int, const char*, va_list) { return 0; }
-};
 
 struct SfEngineObject : ZarvikObject
 {
@@ -664,7 +630,7 @@ TEST(ScriptFieldSerialization, CommandListShapes)
           "records points/2", "field x", "field y"}},
         {image.smallNew, 0x0107, {}},
     };
-    FieldLogCapture log;
+    LogCapture log;
     for (const Case& c : cases)
         EXPECT_EQ(Shape(c.klass, c.key), c.shape) << scripting_class_get_name(c.klass) << " key " << c.key;
     EXPECT_EQ(log.Count("Unsupported enum type 'Game.Wide' used for field 'wide' in class 'Shapes'"), 6u);
@@ -675,7 +641,7 @@ TEST(ScriptFieldSerialization, DepthLimitIsReportedOncePerCacheAndTheDeepFieldIs
     const SfImage& image = Image();
     const char* const kMessage = "Serialization depth limit exceeded at 'Game::CycleB'.";
     {
-        FieldLogCapture log;
+        LogCapture log;
         MonoScriptCache cache(image.cycleHolder);
         bool reported = false;
         const SerializationCommandList* write = GetSerializationCommands(&cache, 0x0003, reported);
@@ -697,7 +663,7 @@ TEST(ScriptFieldSerialization, DepthLimitIsReportedOncePerCacheAndTheDeepFieldIs
     }
     {
         // Without a cache every transfer builds its list and reports again.
-        FieldLogCapture log;
+        LogCapture log;
         auto* holder = reinterpret_cast<SfCycleHolder*>(zarvik_object_new(image.cycleHolder));
         WriteManaged(holder, image.cycleHolder);
         WriteManaged(holder, image.cycleHolder);
@@ -717,7 +683,7 @@ TEST(ScriptFieldSerialization, CallbacksRunForTheirKinds)
     shapes->value = 2;
     shapes->kept = 3;
     shapes->hidden = 4;
-    FieldLogCapture log;
+    LogCapture log;
     const dynamic_array<uint8_t> bytes = WriteManaged(shapes, image.shapes, &cache);
     EXPECT_EQ(ToVector(bytes), (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,  // the three ints
                                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // a null self
@@ -819,7 +785,7 @@ TEST(ScriptFieldSerialization, SafeReadAcrossAChangedClass)
     auto* now = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
     now->ints = MakeArray<int32_t>(zarvik::corlib().int32, {1, 2});
     Managed into{now, image.smallNew};
-    FieldLogCapture log;
+    LogCapture log;
     SafeRead(into, tree, bytes);
     EXPECT_EQ(now->point.x, 7);
     EXPECT_EQ(now->point.y, 2.5f);
@@ -888,7 +854,7 @@ TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)
     };
     for (const Case& c : cases)
     {
-        FieldLogCapture log;
+        LogCapture log;
         auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
         Managed into{read, image.smallNew};
         ReadStreamSwapped(into, ToBytes(BigEndianSmall(c.intsCount, c.pointsCount)));
@@ -906,7 +872,7 @@ TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)
     BuildTypeTree(stored, tree);
     const uint32_t huge = 0x10000000;
     std::memcpy(bytes.data() + bytes.size() - 12, &huge, 4);  // the points count
-    FieldLogCapture log;
+    LogCapture log;
     auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
     Managed into{read, image.smallNew};
     SafeRead(into, tree, bytes);
@@ -954,7 +920,7 @@ TEST(ScriptFieldSerialization, NestedArraysOfEmptyRecordsAreBoundedByOneBudgetPe
     }
     for (int kind = 0; kind < 2; ++kind)
     {
-        FieldLogCapture log;
+        LogCapture log;
         auto* read = reinterpret_cast<SfGroups*>(zarvik_object_new(image.groups));
         Managed into{read, image.groups};
         if (kind == 0)

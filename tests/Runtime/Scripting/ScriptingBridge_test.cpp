@@ -143,9 +143,9 @@ TEST_F(ScriptingBridgeTest, EventSlotsKeepCoroutinesOnlyWhereAllowed)
 
     LogCapture capture;
     MonoScriptCache* bad = Hold(GetTestScriptClasses().badSignatures);
-    EXPECT_EQ(capture.Count("Script error (BadSignatures): Update() can not be a coroutine."), 1);
-    EXPECT_EQ(capture.Count("Script error (BadSignatures): OnEnable() can not be a coroutine."), 1);
-    EXPECT_EQ(capture.Count("Script error (BadSignatures): Awake() can not take parameters."), 1);
+    EXPECT_EQ(capture.CountExactly("Script error (BadSignatures): Update() can not be a coroutine."), 1u);
+    EXPECT_EQ(capture.CountExactly("Script error (BadSignatures): OnEnable() can not be a coroutine."), 1u);
+    EXPECT_EQ(capture.CountExactly("Script error (BadSignatures): Awake() can not take parameters."), 1u);
     EXPECT_EQ(capture.Messages().size(), 3u) << "the coroutine Start is accepted silently";
     for (int slot : {kUpdate, kAwake, kEnable, kStart})
         EXPECT_EQ(bad->GetMethod(slot), nullptr) << slot;
@@ -346,7 +346,7 @@ TEST_F(ScriptingBridgeTest, FillCallbacksAreBoundedAt64)
     EXPECT_EQ(capture.Messages().size(), 0u);
     RegisterCommonScriptingClassesCallbacks([] { runs += 1000; }, [] {});
     // Both arrays are full: each refuses.
-    EXPECT_EQ(capture.Count("Callback registration failed. Increase kMaxCallback."), 2);
+    EXPECT_EQ(capture.CountExactly("Callback registration failed. Increase kMaxCallback."), 2u);
     runs = 0;
     RunCommonScriptingClassesFillCallbacks();
     EXPECT_EQ(runs, kMaxScriptingClassesCallbacks - 1) << "the refused callback never runs";
@@ -388,8 +388,8 @@ TEST_F(ScriptingBridgeTest, InvocationChecksArgumentsAndCatchesExceptions)
     LogCapture capture;
     EXPECT_EQ(GetScriptingMethodChecked("BridgeTests.dll", "Tests", "Calls", "Absent"), nullptr);
     EXPECT_EQ(GetScriptingClassChecked("BridgeTests.dll", "Tests", "Gone"), nullptr);
-    EXPECT_EQ(capture.Count("Unable to find method Absent in [BridgeTests.dll]Tests.Calls"), 1);
-    EXPECT_EQ(capture.Count("Unable to find type [BridgeTests.dll]Tests.Gone"), 1);
+    EXPECT_EQ(capture.CountExactly("Unable to find method Absent in [BridgeTests.dll]Tests.Calls"), 1u);
+    EXPECT_EQ(capture.CountExactly("Unable to find type [BridgeTests.dll]Tests.Gone"), 1u);
 }
 
 TEST_F(ScriptingBridgeTest, ArgumentListCopiesPointAtTheirOwnValuesAndAnEleventhIsRefused)
@@ -414,7 +414,7 @@ TEST_F(ScriptingBridgeTest, ArgumentListCopiesPointAtTheirOwnValuesAndAnEleventh
     list.AddObject(nullptr);
     EXPECT_EQ(list.GetCount(), kScriptingMaxArguments);
     EXPECT_EQ(list.values[kScriptingMaxArguments - 1], uint64_t(kScriptingMaxArguments - 1));
-    EXPECT_EQ(capture.Count("A script call takes at most 10 arguments; the extra argument is dropped"), 3);
+    EXPECT_EQ(capture.CountExactly("A script call takes at most 10 arguments; the extra argument is dropped"), 3u);
 }
 
 TEST_F(ScriptingBridgeTest, RaisersCutLongMessagesAndExtraTextLeadsTheLoggedOne)
@@ -530,9 +530,9 @@ TEST_F(ScriptingBridgeTest, DestroyingABehaviourFromItsOwnOnDestroyIsRefusedOnce
     ASSERT_NE(behaviour, nullptr);
     LogCapture capture;
     DestroyObjectImmediateChecked(behaviour, false);
-    EXPECT_EQ(capture.Count("Destroying object multiple times. Don't use DestroyImmediate on the same object in "
+    EXPECT_EQ(capture.CountExactly("Destroying object multiple times. Don't use DestroyImmediate on the same object in "
                             "OnDisable or OnDestroy."),
-              1);
+              1u);
     EXPECT_EQ(gameObject->QueryComponentExactClassID(kClassMonoBehaviour), nullptr) << "the first destroy finished";
     DestroyObjectImmediateChecked(gameObject, false);
 }

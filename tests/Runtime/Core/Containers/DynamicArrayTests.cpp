@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ContainerTestSupport.h"
-#include "LogMessages.h"
+#include "tests/support/Log/LogCapture.h"
 #include "Runtime/Core/Strings/EngineString.h"
 
 TEST(dynamic_array, HasTheSharedLayout)
@@ -121,7 +121,7 @@ TEST(dynamic_array, RefusesAnOverflowingReserveAndStaysAsItWas)
 {
     dynamic_array<uint64_t> array;
     array.push_back(1);
-    LogMessages log;
+    LogCapture log;
     EXPECT_FALSE(array.reserve(SIZE_MAX / 4));
     EXPECT_EQ(log.Count("Overflow in memory allocator"), 1u);
     EXPECT_EQ(array.size(), 1u);

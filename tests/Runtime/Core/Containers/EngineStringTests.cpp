@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "ContainerTestSupport.h"
-#include "LogMessages.h"
+#include "tests/support/Log/LogCapture.h"
 
 TEST(EngineString, KeepsShortTextsInlineAndRoundsStorageToSixteen)
 {
@@ -53,7 +53,7 @@ TEST(EngineString, RefusesLengthsAboveTheLimit)
 {
     EXPECT_EQ(EngineString::max_size(), 0x7fffffefu);
     EngineString text("unchanged");
-    LogMessages log;
+    LogCapture log;
     text.reserve(0x7ffffff0);
     text.resize(0x7ffffff0, 'y');
     text.append(std::string_view("ab", 2)).append(0x7fffffff, 'z');

@@ -90,7 +90,7 @@ TEST_F(RefusingHeapTest, RetriesALargeBlockFourTimesBeforeGivingUp)
     ASSERT_EQ(RefusingLowLevel::waits.size(), 4u);
     for (int probe = 1; probe <= 4; ++probe)
         EXPECT_DOUBLE_EQ(RefusingLowLevel::waits[probe - 1], probe * 0.05);
-    const std::vector<std::string> console = capture.ConsoleTexts();
+    const std::vector<std::string> console = capture.ConsoleLines();
     ASSERT_EQ(console.size(), 5u);
     for (int probe = 1; probe <= 4; ++probe)
         EXPECT_EQ(console[probe - 1], "DynamicHeapAllocator allocation probe " + std::to_string(probe) +

@@ -127,7 +127,7 @@ TEST_F(MemoryManagerTest, ReportsOutOfMemoryUnlessFailureIsExpected)
     LogCapture capture;
     EXPECT_EQ(Allocate(SIZE_MAX / 2, MemLabel::Default, 16, kAllocateOptionReturnNullIfOutOfMemory), nullptr);
     EXPECT_TRUE(capture.Empty());
-    EXPECT_TRUE(capture.ConsoleTexts().empty());
+    EXPECT_TRUE(capture.ConsoleLines().empty());
 
     EXPECT_EQ(Allocate(SIZE_MAX / 2, MemLabel::Texture, 64), nullptr);
     const std::vector<std::string> messages = capture.Messages();
@@ -139,8 +139,8 @@ TEST_F(MemoryManagerTest, ReportsOutOfMemoryUnlessFailureIsExpected)
                                       "[ ALLOC_DEFAULT ] used: ";
     EXPECT_EQ(messages[0].substr(0, expectedStart.size()), expectedStart);
     // Printed whole, then reported (which prints it once more).
-    ASSERT_EQ(capture.ConsoleTexts().size(), 2u);
-    EXPECT_EQ(capture.ConsoleTexts()[0], messages[0]);
+    ASSERT_EQ(capture.ConsoleLines().size(), 2u);
+    EXPECT_EQ(capture.ConsoleLines()[0], messages[0]);
 }
 
 TEST_F(MemoryManagerTest, OverviewListsTheRegisteredAllocatorsInOrder)

@@ -96,8 +96,8 @@ TEST(TLSF, RefusesRegionsBelowTheMinimum)
     LogCapture capture;
     TlsfPool tooSmall(kTlsfMinimumBytes - 1);
     EXPECT_EQ(tooSmall.get(), nullptr);
-    ASSERT_EQ(capture.ConsoleTexts().size(), 1u);
-    EXPECT_EQ(capture.ConsoleTexts()[0], "tlsf_create: Pool size must be at least 6576 bytes.\n");
+    ASSERT_EQ(capture.ConsoleLines().size(), 1u);
+    EXPECT_EQ(capture.ConsoleLines()[0], "tlsf_create: Pool size must be at least 6576 bytes.\n");
 
     TlsfPool smallest(kTlsfMinimumBytes);
     ASSERT_NE(smallest.get(), nullptr);

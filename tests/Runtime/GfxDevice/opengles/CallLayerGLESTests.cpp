@@ -8,7 +8,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "platform/gles/EAGLContext.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +225,7 @@ TEST_P(CallLayerGLESTest, CompiledAndLinkedProgramDrawsIntoAFramebuffer) {
 }
 
 TEST_P(CallLayerGLESTest, FailedCompileAndLinkAreReportedWithTheirLogs) {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     struct Case {
         const char* what;
         std::string vertex, fragment;
@@ -247,7 +247,7 @@ TEST_P(CallLayerGLESTest, FailedCompileAndLinkAreReportedWithTheirLogs) {
         log.Clear();
         GLuint program = buildProgram(c.vertex, c.fragment);
         EXPECT_EQ(program, kGLNoName);
-        EXPECT_EQ(log.Count(c.report), 1);
+        EXPECT_EQ(log.Count(c.report), 1u);
         // The compiler's own words come with the report.
         bool withLog = false;
         for (const std::string& m : log.Messages())
@@ -611,7 +611,7 @@ TEST_P(CallLayerGLESTest, BlitProgramCopiesATextureOverTheViewport) {
     layer_.UploadTextureLevel(-1, 2, 3, 0, 2, 2, 1, sizeof(texels), texels);
     for (int alphaMode : {0, 1}) {
         SCOPED_TRACE("alpha mode " + std::to_string(alphaMode));
-        GfxLogCapture log;
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
         BlitProgramGLES blit;
         ASSERT_TRUE(blit.Create(layer_, alphaMode, 0));
         EXPECT_TRUE(log.Messages().empty());

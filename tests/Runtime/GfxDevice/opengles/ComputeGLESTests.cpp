@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -95,18 +95,18 @@ TEST_F(ComputeGLESTest, DispatchedWritesAreReadBehindTheBarriersTheyNeed)
 
 TEST_F(ComputeGLESTest, ProgramsThatDoNotBuildGiveNoHandle)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     // Compiles, but links against a function nobody defines.
     EXPECT_EQ(compile("#version 310 es\nlayout(local_size_x = 1) in;\nvoid f();\nvoid main() { f(); }\n"), nullptr);
-    EXPECT_EQ(log.Count("ERROR: Unable to link compute shader!"), 1);
+    EXPECT_EQ(log.Count("ERROR: Unable to link compute shader!"), 1u);
     EXPECT_EQ(compile("#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() { nonsense; }\n"), nullptr);
 }
 
 TEST_F(ComputeGLESTest, RandomWriteTargetsStayWithinTheirEightSlots)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     device_->SetRandomWriteTargetBuffer(8, 1);
-    EXPECT_EQ(log.Count("Random write target index out of bounds"), 1);
+    EXPECT_EQ(log.Count("Random write target index out of bounds"), 1u);
     EXPECT_FALSE(device_->HasActiveRandomWriteTargets());
     device_->SetRandomWriteTargetBuffer(7, 1);
     EXPECT_TRUE(device_->HasActiveRandomWriteTargets());

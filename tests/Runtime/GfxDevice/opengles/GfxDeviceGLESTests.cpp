@@ -15,7 +15,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "platform/gles/EAGLContext.h"
 #include "platform/gles/RGBAImage.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 
@@ -384,9 +384,9 @@ TEST_P(GfxDeviceGLESTest, RenderTextureSwitchingKeepsEachTargetsContents)
     EXPECT_EQ(device_->GetActiveRenderTargetCount(), 1);
 
     // Destroying the pending target falls back to the back buffer.
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     device_->DestroyRenderSurface(surfaces_[1]);
-    EXPECT_EQ(log.Count("Destroying active render texture"), 1);
+    EXPECT_EQ(log.Count("Destroying active render texture"), 1u);
     EXPECT_TRUE(device_->GetActiveRenderColorSurface(0).object->backBuffer);
 }
 
@@ -472,7 +472,7 @@ TEST_P(GfxDeviceGLESTest, TextureUploadRefusesDataItCannotUploadSoundly)
     std::vector<uint8_t> data(256, 200);
     for (const Case& c : cases)
     {
-        GfxLogCapture log;
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
         const TextureID texture = device_->CreateTextureID();
         device_->UploadTexture2D(texture, 2, data.data(), c.size, 8, 8, c.format, 1, 0, 0);
         EXPECT_EQ(device_->GetNativeTexturePointer(texture) != nullptr, c.uploaded) << c.what;
@@ -484,9 +484,9 @@ TEST_P(GfxDeviceGLESTest, TextureUploadRefusesDataItCannotUploadSoundly)
 TEST_P(GfxDeviceGLESTest, RecreatingResourcesKeepsAUsableCurrentContext)
 {
     device_->SetActiveContext(reinterpret_cast<void*>(0x55));
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     device_->RecreateDeviceResources();
-    EXPECT_EQ(log.Count("Cannot reload shaders on this platform"), 1);
+    EXPECT_EQ(log.Count("Cannot reload shaders on this platform"), 1u);
     EXPECT_EQ(device_->Contexts().current, device_->Contexts().master);
     target(colourSurface(8));
     clear(kDeviceGreen);
@@ -500,7 +500,7 @@ TEST_P(GfxDeviceGLESTest, InitKeepsTheCapabilitiesDetectionFound)
     GraphicsCaps detected;
     int level = GetParam();
     {
-        GfxLogCapture quiet;
+        LogCapture quiet(LogCapture::kPlainLinesAsMessages);
         DetectCapsGLES(device_->Layer(), detected, level);
     }
     EXPECT_EQ(kept.maxRenderTextureSize, detected.maxRenderTextureSize);
@@ -525,10 +525,10 @@ TEST_P(GfxDeviceGLESTest, InvalidSurfaceSizesFailWithAMessageAndTakeNoPixels)
     };
     for (const Case& c : {Case{0, 0}, Case{-4, 8}, Case{8, 0}, Case{limit + 1, 8}})
     {
-        GfxLogCapture log;
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
         const RenderSurfaceHandle failed = colourSurface(c.width, c.height, 1, 0, 0);
         EXPECT_EQ(failed.object->flags & kSurfaceCreateFailed, kSurfaceCreateFailed) << c.width << "x" << c.height;
-        EXPECT_EQ(log.Count("RenderTexture: cannot create a"), 1) << c.width << "x" << c.height;
+        EXPECT_EQ(log.Count("RenderTexture: cannot create a"), 1u) << c.width << "x" << c.height;
         EXPECT_FALSE(device_->IsValidRenderTextureSize(c.width, c.height));
         // Nothing is drawn into it, and read-back says so.
         RenderSurfaceSetup setup;
@@ -544,10 +544,10 @@ TEST_P(GfxDeviceGLESTest, InvalidSurfaceSizesFailWithAMessageAndTakeNoPixels)
         EXPECT_EQ(pixels, std::vector<uint8_t>(16, 7));
     }
     // A depth surface of no size fails the same way.
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     surfaces_.push_back(device_->CreateRenderDepthSurface(0, 0, 16, 1, 2, 2, 0));
     EXPECT_EQ(surfaces_.back().object->flags & kSurfaceCreateFailed, kSurfaceCreateFailed);
-    EXPECT_EQ(log.Count("RenderTexture: cannot create a"), 1);
+    EXPECT_EQ(log.Count("RenderTexture: cannot create a"), 1u);
     // A valid surface after them still draws.
     target(colourSurface(4));
     clear(kDeviceGreen);
@@ -705,9 +705,9 @@ TEST_P(GfxDeviceGLES3Test, MultisampledTargetResolvesAndGrabsIntoTextures)
         EXPECT_GT(partial, size / 2);
     }
     // Resolving from a depth surface is refused with a warning.
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     device_->ResolveColorSurface(depthSurface(size), resolved);
-    EXPECT_EQ(log.Count("RenderTexture: Resolving non-color surfaces."), 1);
+    EXPECT_EQ(log.Count("RenderTexture: Resolving non-color surfaces."), 1u);
 }
 
 TEST_P(GfxDeviceGLESTest, StateObjectsAreSharedAndAppliedWithTheirSubstitutions)

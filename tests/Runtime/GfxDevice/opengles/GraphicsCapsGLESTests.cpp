@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "platform/gles/EAGLContext.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -87,15 +87,15 @@ protected:
 };
 
 TEST_P(GraphicsCapsLlvmpipeTest, ReportsWhatTheDriverOffers) {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     CallLayerGLES layer;
     const GraphicsCaps& caps = Detect(layer);
     const GraphicsCapsGLES& gles = caps.gles;
     EXPECT_EQ(GetGraphicsCapsGLES(), &gles);
-    EXPECT_EQ(log.Count("Renderer: llvmpipe"), 1);
-    EXPECT_EQ(log.Count("GLES:     3"), 1);
+    EXPECT_EQ(log.Count("Renderer: llvmpipe"), 1u);
+    EXPECT_EQ(log.Count("GLES:     3"), 1u);
     // The extension list, one name a line.
-    EXPECT_GE(log.Count("GL_EXT_texture_compression_s3tc"), 1);
+    EXPECT_GE(log.Count("GL_EXT_texture_compression_s3tc"), 1u);
 
     EXPECT_EQ(gles.glLevel, es2() ? 1 : 2);
     EXPECT_EQ(gles.esMajorVersion, 3);
@@ -471,14 +471,14 @@ TEST_F(GraphicsCapsGLESTest, ExtensionsMesaLacksTurnOnTheirFeatures) {
 }
 
 TEST_F(GraphicsCapsGLESTest, EmptyExtensionListIsReportedAsAFailure) {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     Detect(ES2({}), 1);
-    EXPECT_EQ(log.Count("glGetString(GL_EXTENSIONS) - failure"), 1);
-    EXPECT_EQ(log.Count("Renderer: Fake Renderer"), 1);
+    EXPECT_EQ(log.Count("glGetString(GL_EXTENSIONS) - failure"), 1u);
+    EXPECT_EQ(log.Count("Renderer: Fake Renderer"), 1u);
     log.Clear();
     Detect(ES2({"GL_OES_depth24", "GL_OES_texture_npot"}), 1);
-    EXPECT_EQ(log.Count("glGetString(GL_EXTENSIONS) - failure"), 0);
-    EXPECT_EQ(log.Count("GL_OES_depth24"), 1);
+    EXPECT_EQ(log.Count("glGetString(GL_EXTENSIONS) - failure"), 0u);
+    EXPECT_EQ(log.Count("GL_OES_depth24"), 1u);
     EXPECT_EQ(GetGraphicsCaps().npot, 2);
     EXPECT_TRUE(GetGraphicsCaps().gles.hasDepth24);
 }

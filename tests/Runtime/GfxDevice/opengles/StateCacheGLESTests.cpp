@@ -10,7 +10,7 @@
 #include "tests/Runtime/GfxDevice/opengles/RecordingGLES.h"
 
 #include "platform/gles/EAGLContext.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -300,12 +300,12 @@ TEST_F(RecordedStateTest, SparseTexturesFitTheirTilesOrAreRefused) {
     layer_->CommitSparseRegion(2, 0, 256, 0, 0, 256, 128, 1, false);
     EXPECT_EQ(Of("glTexPageCommitment").at(1).args, (Args{GL_TEXTURE_2D, 0, 256, 0, 0, 256, 128, 1, GL_FALSE}));
 
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     recording_->Clear();
     EXPECT_FALSE(layer_->CreateSparseTexture(2, 3, 1, 300, 256, tileWidth, tileHeight, levels));
     EXPECT_EQ(log.Count("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is "
                         "256x128; trying to create texture of size 300x256"),
-              1);
+              1u);
     EXPECT_EQ(Count("glTexStorage2D"), 0);
     // A format without tiles accepts no size.
     recording_->Driver().formatParameters.clear();
@@ -405,7 +405,7 @@ protected:
 class RealStateES3Test : public RealStateTest {};
 
 TEST_P(RealStateTest, IncompleteFramebufferIsReportedWithItsAttachments) {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     GLuint empty = layer_.GenerateFramebuffer();
     EXPECT_FALSE(layer_.CheckFramebuffer(empty, 0));
     EXPECT_TRUE(layer_.FramebufferReport().empty());
@@ -424,7 +424,7 @@ TEST_P(RealStateTest, IncompleteFramebufferIsReportedWithItsAttachments) {
     EXPECT_EQ(layer_.FramebufferReport(), "OPENGL ERROR, framebuffer fail: INCOMPLETE_ATTACHMENT\nDetailed description:\n"
                                           "GL_COLOR_ATTACHMENT0 Type:GL_RENDERBUFFER Value:" +
                                               std::to_string(colour) + "\n");
-    EXPECT_EQ(log.Count("OPENGL ERROR, framebuffer fail:"), 2);
+    EXPECT_EQ(log.Count("OPENGL ERROR, framebuffer fail:"), 2u);
     EXPECT_EQ(layer_.CurrentFramebuffer(0), 0u);
 
     // With storage it is complete, and the bit depths are the storage's.

@@ -14,7 +14,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Player/Loop/Caching.h"
 #include "Runtime/Player/Loop/SendMessageQueue.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 
 namespace
@@ -252,7 +252,7 @@ TEST_F(CachingTest, EntryNamesTellBundlesWithTheSameFileNameApart)
 
 TEST_F(CachingTest, ABundleGoesThroughATemporaryFolderIntoTheCache)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     // A download in progress whose lock is held survives the set-up's
     // cleaning; an abandoned one does not.
     Caching caching;
@@ -308,23 +308,23 @@ TEST_F(CachingTest, ABundleGoesThroughATemporaryFolderIntoTheCache)
     // Moving onto an existing folder fails with its text.
     const std::string again = Caching::CreateTemporaryFolder();
     EXPECT_FALSE(Caching::MoveCacheFolder(again, entry));
-    EXPECT_EQ(log.Count("Unable to move cache folder '" + again + "' to '" + entry + "': destination exists"), 1);
+    EXPECT_EQ(log.Count("Unable to move cache folder '" + again + "' to '" + entry + "': destination exists"), 1u);
     EXPECT_FALSE(Caching::MoveCacheFolder(m_Root + "/Temp/missing", m_Shared + "/fresh"));
     EXPECT_EQ(log.Count("Unable to move cache folder '" + m_Root + "/Temp/missing' to '" + m_Shared +
                         "/fresh': error code - "),
-              1);
+              1u);
 }
 
 TEST_F(CachingTest, WithoutALibraryFolderThereIsNoCacheFolder)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     ::unsetenv("VELORA_SANDBOX");
     Caching caching;
     caching.SetUp();
     caching.GetCurrentCache().WaitForIndex();
     EXPECT_EQ(caching.GetCurrentCache().GetCachedPath("entry", true), "");
     EXPECT_EQ(Caching::CreateTemporaryFolder(), "");
-    EXPECT_EQ(log.Count("Failed to get Caching Temp directory!"), 1);
+    EXPECT_EQ(log.Count("Failed to get Caching Temp directory!"), 1u);
     EXPECT_TRUE(caching.GetCompression());
 }
 

@@ -15,7 +15,7 @@
 #include "Runtime/Player/TimeManager.h"
 #include "platform/quartz/CADisplayLink.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -198,14 +198,14 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStageHookAndDeviceCallInItsOrder)
 
 TEST_F(PlayerLoopTest, ARecursiveCallIsRefusedAndALostDeviceSkipsTheFrame)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     ProbeBehaviour behaviour("behaviour");
     SetPlayerLoopHook(kBeforeUpdateHook, [](int) { PlayerLoop(false, true, nullptr); });
     PlayerLoop(false, true, nullptr);
     EXPECT_EQ(log.Count("An abnormal situation has occurred: the PlayerLoop internal function has been called "
                         "recursively. Please contact Customer Support with a sample project so that we can "
                         "reproduce the problem and troubleshoot it."),
-              1);
+              1u);
     EXPECT_EQ(behaviour.updates, 1) << "the inner call ran no script code";
     EXPECT_EQ(m_Device.presents, 1);
     EXPECT_FALSE(GetPlayerLoopFlags().inPlayerLoop);
@@ -218,7 +218,7 @@ TEST_F(PlayerLoopTest, ARecursiveCallIsRefusedAndALostDeviceSkipsTheFrame)
     SetPlayerLoopHook(kBeginFrameHook1, [](int) { FAIL() << "ran past the device check"; });
     m_Device.valid = false;
     PlayerLoop(false, true, nullptr);
-    EXPECT_EQ(log.Count("Skipped frame because GfxDevice is in invalid state (device lost)"), 1);
+    EXPECT_EQ(log.Count("Skipped frame because GfxDevice is in invalid state (device lost)"), 1u);
     EXPECT_EQ(s_Entered, 1);
     EXPECT_EQ(behaviour.updates + behaviour.fixedUpdates + behaviour.lateUpdates, 3);
     EXPECT_EQ(m_Device.presents, 1);
@@ -239,7 +239,7 @@ TEST_F(PlayerLoopTest, ARecursiveCallIsRefusedAndALostDeviceSkipsTheFrame)
     });
     FrameTrace().clear();
     PlayerLoop(false, true, nullptr);
-    EXPECT_EQ(log.Count("Skipped rendering frame because GfxDevice is in invalid state (device lost)"), 1);
+    EXPECT_EQ(log.Count("Skipped rendering frame because GfxDevice is in invalid state (device lost)"), 1u);
     EXPECT_EQ(std::count(FrameTrace().begin(), FrameTrace().end(), "device BeginFrame"), 0);
     EXPECT_EQ(std::count(FrameTrace().begin(), FrameTrace().end(), "device EndFrame"), 1);
     EXPECT_EQ(behaviour.updates, 3);

@@ -14,7 +14,7 @@
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 
@@ -204,7 +204,7 @@ TEST_F(ScreenCaptureTest, FactorTwoRendersFourOffsetTilesAndInterleavesThem)
 
 TEST_F(ScreenCaptureTest, AFailedReadOrWriteIsReported)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     EXPECT_FALSE(IsScreenCaptureRequested());
     CaptureScreenIfRequested();
     EXPECT_TRUE(g_CaptureTrace.empty()) << "no request, no read";
@@ -221,7 +221,7 @@ TEST_F(ScreenCaptureTest, AFailedReadOrWriteIsReported)
         EXPECT_FALSE(IsScreenCaptureRequested());
         EXPECT_FALSE(std::filesystem::exists(m_Folder / "never.png"));
     }
-    EXPECT_EQ(log.Count("Failed to capture screen shot"), 2);
+    EXPECT_EQ(log.Count("Failed to capture screen shot"), 2u);
     EXPECT_EQ(std::count(g_CaptureTrace.begin(), g_CaptureTrace.end(), "read 0 0 4 3"), 2)
         << "the super-sized capture stops at its first failed tile";
 
@@ -229,7 +229,7 @@ TEST_F(ScreenCaptureTest, AFailedReadOrWriteIsReported)
     RequestScreenCapture(m_Folder / "missing/folder/shot.png", 1);
     CaptureScreenIfRequested();
     WaitForScreenCaptureSave();
-    EXPECT_EQ(log.Count("Failed to store screen shot"), 1);
+    EXPECT_EQ(log.Count("Failed to store screen shot"), 1u);
 }
 
 // The super-sized image must fit the device's largest texture on each side;
@@ -239,7 +239,7 @@ TEST_F(ScreenCaptureTest, ASuperSizeBeyondTheLargestTextureIsRefused)
     GraphicsCaps& caps = GetGraphicsCaps();
     const int previousLimit = caps.maxTextureSize;
     caps.maxTextureSize = 16;  // the 4 x 3 screen: factors up to 4
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     for (int factor : {5, 60000, 2147483647})
     {
         SCOPED_TRACE(factor);
@@ -251,8 +251,8 @@ TEST_F(ScreenCaptureTest, ASuperSizeBeyondTheLargestTextureIsRefused)
         EXPECT_FALSE(std::filesystem::exists(path));
     }
     EXPECT_TRUE(g_CaptureTrace.empty()) << "nothing read back";
-    EXPECT_EQ(log.Count("is too large"), 3);
-    EXPECT_EQ(log.Count("Failed to capture screen shot"), 3);
+    EXPECT_EQ(log.Count("is too large"), 3u);
+    EXPECT_EQ(log.Count("Failed to capture screen shot"), 3u);
 
     const PNGPixels fits = Capture(4);
     EXPECT_EQ(fits.width, 16);

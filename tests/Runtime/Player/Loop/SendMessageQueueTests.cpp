@@ -8,7 +8,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Loop/SendMessageQueue.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -79,7 +79,7 @@ TEST_F(SendMessageQueueTest, PathsFindTheFirstActiveMatchAndARootPathOnlyARoot)
 TEST_F(SendMessageQueueTest, TheFrameDeliversInOrderAndReportsMissingTargetsAndReceivers)
 {
     CreateGameObjectWithTransform("Main");
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     SendMessageQueue& queue = GetSendMessageQueue();
     queue.Enqueue("/Main", "Play", QueuedMessageValue());
     queue.Enqueue("Nobody", "Play", QueuedMessageValue());
@@ -88,8 +88,8 @@ TEST_F(SendMessageQueueTest, TheFrameDeliversInOrderAndReportsMissingTargetsAndR
     ASSERT_EQ(g_Deliveries.size(), 2u);
     EXPECT_EQ(g_Deliveries[0].method, "Play");
     EXPECT_EQ(g_Deliveries[1].method, "Missing");
-    EXPECT_EQ(log.Count("SendMessage: object Nobody not found!"), 1);
-    EXPECT_EQ(log.Count("SendMessage: object Main does not have receiver for function Missing!"), 1);
+    EXPECT_EQ(log.Count("SendMessage: object Nobody not found!"), 1u);
+    EXPECT_EQ(log.Count("SendMessage: object Main does not have receiver for function Missing!"), 1u);
     EXPECT_EQ(queue.GetCount(), 0u);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -13,6 +14,7 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace
 {
@@ -21,10 +23,9 @@ class AsyncUploadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kovex_upload_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        temporary.emplace("kovex-upload");
+        ASSERT_FALSE(temporary->path().empty());
+        folder = temporary->path();
         CreateFileSystem();
         AsyncReadManager::Initialize();
         CleanupAsyncUploadManager();
@@ -34,8 +35,7 @@ protected:
         CleanupAsyncUploadManager();
         AsyncReadManager::Cleanup();
         DestroyFileSystem();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        temporary.reset();
     }
 
     std::string WriteFile(const std::string& name, size_t size)
@@ -85,6 +85,7 @@ protected:
         return !manager.IsRequestPending(request, expected);
     }
 
+    std::optional<TemporaryFolder> temporary;
     std::string folder;
     RecordingGfxDevice device;
 };

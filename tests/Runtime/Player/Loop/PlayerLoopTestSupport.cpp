@@ -176,9 +176,9 @@ void RemoveTraceProbes()
 
 void BootedPlayerTest::SetUp()
 {
-    char pattern[] = "/tmp/kovex_loop_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_App = pattern;
+    m_Temporary.emplace("kovex-loop");
+    ASSERT_FALSE(m_Temporary->path().empty());
+    m_App = m_Temporary->path();
     NSUserDefaults::resetStandardUserDefaults();
     Thread::SetMainThreadID();
     InitializeObjectModel(EngineClassListHooks());
@@ -216,8 +216,7 @@ void BootedPlayerTest::TearDown()
     ResetPlayerLoopState();
     PreloadManager::SetWaitSleepSeconds(0.010);
     NSUserDefaults::resetStandardUserDefaults();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_App, ignored);
+    m_Temporary.reset();
     m_Clock.reset();
 }
 

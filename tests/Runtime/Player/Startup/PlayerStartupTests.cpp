@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tests/support/ProcessThreads.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace
 {
@@ -52,9 +54,9 @@ class PlayerStartupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kovex_player_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_App = pattern;
+        m_Temporary.emplace("kovex-player");
+        ASSERT_FALSE(m_Temporary->path().empty());
+        m_App = m_Temporary->path();
         NSUserDefaults::resetStandardUserDefaults();
         Thread::SetMainThreadID();
         InitializeObjectModel(EngineClassListHooks());
@@ -70,11 +72,11 @@ protected:
     {
         PreloadManager::SetWaitSleepSeconds(0.010);
         NSUserDefaults::resetStandardUserDefaults();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_App, ignored);
+        m_Temporary.reset();
     }
     std::string Data(const char* name) const { return m_App + "/Data/" + name; }
 
+    std::optional<TemporaryFolder> m_Temporary;
     std::string m_App;
 };
 }

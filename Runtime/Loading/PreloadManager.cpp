@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
-#include <optional>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
-#include "Runtime/Scripting/ScriptingAPI.h"
-#include "Runtime/Scripting/ScriptingThreads.h"
 #include "platform/dispatch/DispatchClock.h"
 
 void AsyncOperation::SetCompletionCallback(CompletionCallback completion, int32_t owner, void* userData,
@@ -104,17 +102,18 @@ void PreloadManager::Run()
 {
     // Script behaviours read on this thread make their managed instances
     // here, so the thread is known to the managed runtime while it runs.
-    std::optional<ScriptingThreadScope> scripting;
-    if (zarvik_is_initialized())
-        scripting.emplace(scripting_domain_get());
+    IObjectScripting* scripting = GetIObjectScripting();
+    void* attached = scripting != nullptr ? scripting->AttachCurrentThread() : nullptr;
     for (;;)
     {
         m_StartSemaphore.WaitForSignal();
         GetGlobalCallbacks().loadingThreadWakeUp.Invoke();
         if (m_Quit.load(std::memory_order_seq_cst))
-            return;
+            break;
         ProcessSingleOperation();
     }
+    if (scripting != nullptr)
+        scripting->DetachCurrentThread(attached);
 }
 
 void PreloadManager::ProcessSingleOperation()

@@ -43,6 +43,12 @@ public:
     // A copy made by cloning runs its source's script.
     virtual void CopyScript(Kovex::Component& copy, const Kovex::Component& source) = 0;
     virtual void WillUnloadScriptBehaviour(Object& object) = 0;
+    // Loading: the script reference as read (applied later), the script's
+    // execution order (0 without one), and the name of the managed class
+    // from the behaviour's cache entry, which loads nothing ("" without).
+    virtual void SetScriptReference(Object& behaviour, int32_t scriptInstanceID) = 0;
+    virtual int GetScriptExecutionOrder(const Object& behaviour) = 0;
+    virtual std::string GetCachedScriptClassName(const Object& behaviour) = 0;
     // The first behaviour on the GameObject whose managed class is the
     // script's class or derives from it.
     virtual Kovex::Component* FindBehaviourOfScript(Kovex::GameObject& gameObject, MonoScript& script) = 0;
@@ -56,6 +62,13 @@ public:
     // From a behaviour's managed object and its running coroutines.
     virtual void WalkHeapFromScriptBehaviour(Object& behaviour, void* walk) = 0;
     virtual void EndHeapWalk(void* walk) = 0;
+
+    // A thread that makes script behaviours (the loading thread) is known
+    // to the managed runtime while it runs: attached by the first call, if
+    // the runtime runs and it was not attached yet; the token, null when
+    // nothing was attached, goes back to the second.
+    virtual void* AttachCurrentThread() = 0;
+    virtual void DetachCurrentThread(void* token) = 0;
 
 protected:
     ~IObjectScripting() = default;

@@ -4,6 +4,7 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingThreads.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 
 namespace
@@ -71,6 +72,26 @@ public:
             behaviour->WillUnloadScriptableObject();
     }
 
+    void SetScriptReference(Object& object, int32_t scriptInstanceID) override
+    {
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object))
+            behaviour->SetScriptReference(scriptInstanceID);
+    }
+
+    int GetScriptExecutionOrder(const Object& object) override
+    {
+        const MonoBehaviour* behaviour = AsBehaviour(object);
+        MonoScript* script = behaviour != nullptr ? behaviour->GetScript() : nullptr;
+        return script != nullptr ? script->GetExecutionOrder() : 0;
+    }
+
+    std::string GetCachedScriptClassName(const Object& object) override
+    {
+        const MonoBehaviour* behaviour = AsBehaviour(object);
+        ScriptingClassPtr klass = behaviour != nullptr ? behaviour->GetScriptClass() : nullptr;
+        return klass != nullptr ? scripting_class_get_name(klass) : "";
+    }
+
     Kovex::Component* FindBehaviourOfScript(Kovex::GameObject& gameObject, MonoScript& script) override
     {
         ScriptingClassPtr scriptClass = script.GetScriptClass();
@@ -113,6 +134,15 @@ public:
     }
 
     void EndHeapWalk(void* walk) override { scripting_liveness_calculation_end(walk); }
+
+    void* AttachCurrentThread() override
+    {
+        if (!zarvik_is_initialized())
+            return nullptr;
+        return new ScriptingThreadScope(scripting_domain_get());
+    }
+
+    void DetachCurrentThread(void* token) override { delete static_cast<ScriptingThreadScope*>(token); }
 };
 
 ObjectScriptingBridge g_Bridge;

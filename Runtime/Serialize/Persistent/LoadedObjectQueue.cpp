@@ -4,7 +4,7 @@
 
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Objects/ObjectScripting.h"
 
 namespace
 {
@@ -79,11 +79,10 @@ void LoadedObjectQueue::AwakeAllObjects(int mode)
 int LoadedObjectQueue::GetScriptExecutionOrder(int32_t instanceID)
 {
     Object* object = PPtrToObject(instanceID);
-    MonoBehaviour* behaviour = object != nullptr && object->IsDerivedFromClassID(kClassMonoBehaviour)
-                                   ? static_cast<MonoBehaviour*>(object)
-                                   : nullptr;
-    MonoScript* script = behaviour != nullptr ? behaviour->GetScript() : nullptr;
-    return script != nullptr ? script->GetExecutionOrder() : 0;
+    IObjectScripting* scripting = GetIObjectScripting();
+    if (object == nullptr || scripting == nullptr || !object->IsDerivedFromClassID(kClassMonoBehaviour))
+        return 0;
+    return scripting->GetScriptExecutionOrder(*object);
 }
 
 void LoadedObjectQueue::AwakeAllWithExecutionOrder(int mode, bool checkConsistency)

@@ -9,7 +9,7 @@
 #include "Runtime/Files/Utilities/FileUtilities.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
 #include "Runtime/Serialize/Persistent/SerializedObjectReader.h"
 #include "Runtime/Serialize/SafeReadTables.h"
@@ -694,7 +694,8 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
     m_ActiveFileIndex = -1;
     const int32_t scriptID = FileRelativeIDToInstanceID(fileIndex, script.fileID, script.pathID);
     m_ActiveFileIndex = saved;
-    static_cast<MonoBehaviour*>(object)->SetScriptReference(scriptID);
+    if (IObjectScripting* scripting = GetIObjectScripting())
+        scripting->SetScriptReference(*object, scriptID);
     return object;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -124,7 +125,10 @@ void StartTestScripting(const std::vector<std::string>& assemblies)
         InitializeZarvik("", "", 1, argv);
     }
     else
+    {
         RegisterAllInternalCalls();
+        PublishObjectScripting();
+    }
     GetTestEngineClasses();
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)

@@ -60,7 +60,10 @@ int64_t PreloadElapsedMilliseconds(int64_t startNanoseconds)
 }
 }
 
-void PreloadManager::SetWaitSleepSeconds(double seconds) { g_PreloadWaitSleepSeconds = seconds; }
+void PreloadManager::SetWaitSleepSeconds(double seconds)
+{
+    g_PreloadWaitSleepSeconds = seconds;
+}
 
 PreloadManager::PreloadManager()
 {
@@ -278,6 +281,12 @@ PreloadManager& GetPreloadManager()
     return *instance;
 }
 
-bool HasPreloadManager() { return PreloadManagerInstance() != nullptr; }
+bool HasPreloadManager()
+{
+    return PreloadManagerInstance() != nullptr;
+}
 
-void DeletePreloadManager() { PreloadManagerInstance().reset(); }
+void DeletePreloadManager()
+{
+    PreloadManagerInstance().reset();
+}

@@ -103,11 +103,8 @@ InstanceIDToObjectMap* GetInstanceIDToObjectMap()
 // Object
 
 Object::Object(MemLabel label)
-    : m_InstanceID(0)
-    , m_Bits(static_cast<uint32_t>(label) & kLabelMask)
-    , m_EventList(nullptr)
-    , m_WrapperHandle(0)
-    , m_CachedWrapper(nullptr)
+    : m_InstanceID(0), m_Bits(static_cast<uint32_t>(label) & kLabelMask), m_EventList(nullptr), m_WrapperHandle(0),
+      m_CachedWrapper(nullptr)
 {
     // The class ID bits are written when the instance ID is assigned.
 }

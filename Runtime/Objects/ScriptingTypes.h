@@ -22,15 +22,17 @@ typedef uint32_t ScriptingGCHandle;
 
 // A method as the engine keeps it: the method and one flag byte this
 // system leaves at 0.
-struct ScriptingMethodHandle {
-  ScriptingMethodPtr method = nullptr;
-  uint8_t flags = 0;
+struct ScriptingMethodHandle
+{
+    ScriptingMethodPtr method = nullptr;
+    uint8_t flags = 0;
 };
 
 // Filter flags of the method search.
-enum ScriptingMethodFilter : int {
-  kScriptingMethodInstanceOnly = 1,   // rejects static methods
-  kScriptingMethodStaticOnly = 2,     // rejects instance methods
-  kScriptingMethodNoArguments = 4,    // rejects methods with parameters
-  kScriptingMethodNoBaseClasses = 8,  // the class alone
+enum ScriptingMethodFilter : int
+{
+    kScriptingMethodInstanceOnly = 1,  // rejects static methods
+    kScriptingMethodStaticOnly = 2,    // rejects instance methods
+    kScriptingMethodNoArguments = 4,   // rejects methods with parameters
+    kScriptingMethodNoBaseClasses = 8, // the class alone
 };

@@ -153,8 +153,8 @@ void TagManager::Transfer(TransferFunction& transfer)
     // Tags 20000..30000 in number order; empty entries take no number.
     dynamic_array<EngineString> tags(MemLabel::TempAlloc);
     if constexpr (!TransferFunction::kIsReading)
-        for (auto it = m_TagToString.lower_bound(kFirstUserTag);
-             it != m_TagToString.end() && it->first <= kLastUserTag; ++it)
+        for (auto it = m_TagToString.lower_bound(kFirstUserTag); it != m_TagToString.end() && it->first <= kLastUserTag;
+             ++it)
             tags.push_back(EngineString(it->second.c_str()));
     transfer.Transfer(tags, "tags", 0x800);
     bool readTags = TransferFunction::kIsReading;

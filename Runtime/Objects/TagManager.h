@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Objects/GameManager.h"
-#include "Runtime/Core/Memory/LabelAllocator.h"
 
 struct SortingLayerEntry
 {

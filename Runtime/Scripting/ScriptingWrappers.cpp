@@ -118,10 +118,9 @@ int GetEngineClassIDForScriptingClass(ScriptingClassPtr klass)
         const int id = Object::StringToClassID(name);
         if (id < 0)
             continue;
-        const bool managedScript = (core.monoBehaviour != nullptr &&
-                                    scripting_class_is_subclass_of(klass, core.monoBehaviour)) ||
-                                   (core.scriptableObject != nullptr &&
-                                    scripting_class_is_subclass_of(klass, core.scriptableObject));
+        const bool managedScript =
+            (core.monoBehaviour != nullptr && scripting_class_is_subclass_of(klass, core.monoBehaviour)) ||
+            (core.scriptableObject != nullptr && scripting_class_is_subclass_of(klass, core.scriptableObject));
         if (managedScript == IsDerivedFrom(id, kClassMonoBehaviour))
             return id;
     }

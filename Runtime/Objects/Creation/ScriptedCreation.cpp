@@ -1,9 +1,9 @@
 #include "Runtime/Objects/Creation/ScriptedCreation.h"
 
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
-#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 
 namespace
 {

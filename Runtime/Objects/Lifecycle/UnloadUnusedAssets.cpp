@@ -5,6 +5,7 @@
 #include "Runtime/Objects/Lifecycle/UnloadUnusedAssets.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Threads/Ticks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
@@ -12,7 +13,6 @@
 #include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Core/Threads/Ticks.h"
 #include "platform/system/MonotonicClock.h"
 
 using Kovex::Component;
@@ -57,8 +57,8 @@ CandidateKind Classify(const Object& object, uint32_t bits)
         return kNeverUnloaded;
     if (!persistent && IsDerivedFrom(classID, kClassComponent))
     {
-        const bool detachedScript = IsScriptBehaviourClass(classID) &&
-                                    static_cast<const Component&>(object).GetGameObjectPtr() == nullptr;
+        const bool detachedScript =
+            IsScriptBehaviourClass(classID) && static_cast<const Component&>(object).GetGameObjectPtr() == nullptr;
         if (!detachedScript)
             return kRoot;
     }
@@ -146,12 +146,9 @@ void DeleteUnmarked(const dynamic_array<UnloadCandidate>& candidates)
 
 GenericSlowGarbageCollector::GenericSlowGarbageCollector(dynamic_array<UnloadCandidate>& candidates,
                                                          UnloadObjectMapping& mapping, bool walkScriptingHeap)
-    : m_Candidates(candidates)
-    , m_Mapping(mapping)
-    , m_MarkStack(MemLabel::DynamicArray)
-    , m_Remap(kNoTransferInstructionFlags, this, false)
-    , m_Scripting(GetIObjectScripting())
-    , m_WalkScriptingHeap(walkScriptingHeap)
+    : m_Candidates(candidates), m_Mapping(mapping), m_MarkStack(MemLabel::DynamicArray),
+      m_Remap(kNoTransferInstructionFlags, this, false), m_Scripting(GetIObjectScripting()),
+      m_WalkScriptingHeap(walkScriptingHeap)
 {
     m_MarkStack.reserve(candidates.size() < 64 ? 64 : candidates.size());
 }
@@ -376,7 +373,8 @@ void UnloadUnusedAssetsImmediate(bool includeScriptingHeapWalk)
     const uint64_t marked = GetAbsoluteTimeTicks();
 
     if (GetLiveObjectCount() != loadedBefore)
-        ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
+        ErrorString(
+            "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
 
     DeleteUnmarked(candidates);
     const uint64_t deleted = GetAbsoluteTimeTicks();

@@ -12,11 +12,11 @@
 #include <sparsehash/dense_hash_map>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Core/Startup/CallbackArray.h"
 #include "Runtime/Objects/InstanceIDMap.h"
-#include "Runtime/Core/Memory/LabelAllocator.h"
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Objects/ScriptingTypes.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 
 class IObjectScripting;
 class Object;

@@ -96,9 +96,9 @@ void LoadedObjectQueue::AwakeAllWithExecutionOrder(int mode, bool checkConsisten
             ordered.reserve(bucket.size());
             for (const Entry& entry : bucket)
                 ordered.push_back({GetScriptExecutionOrder(entry.instanceID), entry});
-            std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-                return a.first != b.first ? a.first < b.first : a.second.instanceID > b.second.instanceID;
-            });
+            std::sort(ordered.begin(), ordered.end(),
+                      [](const auto& a, const auto& b)
+                      { return a.first != b.first ? a.first < b.first : a.second.instanceID > b.second.instanceID; });
             for (size_t k = 0; k < ordered.size(); ++k)
                 bucket[k] = ordered[k].second;
         }

@@ -84,8 +84,7 @@ void BuildObjectTypeTree(Object& object, TypeTree& tree, uint32_t options)
     object.VirtualRedirectTransfer(transfer);
 }
 
-void ReadObjectFromSerializedFile(SerializedFile& file, int64_t identifier, int mode, bool isPersistent,
-                                  Object& object)
+void ReadObjectFromSerializedFile(SerializedFile& file, int64_t identifier, int mode, bool isPersistent, Object& object)
 {
     const ObjectRecord* record = file.GetObjectRecord(identifier);
     if (record == nullptr)

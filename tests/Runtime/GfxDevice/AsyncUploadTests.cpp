@@ -12,8 +12,8 @@
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
-#include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace
@@ -103,9 +103,9 @@ TEST_F(AsyncUploadTest, ReadDataIsUploadedWithItsSamplerAndName)
     ASSERT_EQ(device.uploads[0].data.size(), 32u);
     EXPECT_EQ(device.uploads[0].data[0], static_cast<uint8_t>(100 * 7 + 3));
     EXPECT_EQ(device.uploads[0].data[31], static_cast<uint8_t>(131 * 7 + 3));
-    EXPECT_EQ(device.CallsNamed("SetTextureParams"),
-              (std::vector<std::string>{
-                  "SetTextureParams id=11 dimension=2 filter=2 wrap=1 aniso=3 bias=0 mips=0 space=0"}));
+    EXPECT_EQ(
+        device.CallsNamed("SetTextureParams"),
+        (std::vector<std::string>{"SetTextureParams id=11 dimension=2 filter=2 wrap=1 aniso=3 bias=0 mips=0 space=0"}));
     EXPECT_EQ(device.CallsNamed("SetTextureName"), (std::vector<std::string>{"SetTextureName id=11 brick"}));
 
     // With everything done and nothing queued, the ring is freed.
@@ -222,7 +222,7 @@ TEST_F(AsyncUploadTest, AConversionStillRunningHoldsBackLaterUploads)
     ASSERT_TRUE(RunUntilDone(plain, plainCount));
     ASSERT_EQ(device.uploads.size(), 2u);
     EXPECT_EQ(device.uploads[0].texture, 11);
-    EXPECT_EQ(device.uploads[0].data[0], 0x5A);  // the second conversion target
+    EXPECT_EQ(device.uploads[0].data[0], 0x5A); // the second conversion target
     EXPECT_EQ(device.uploads[1].texture, 12);
     EXPECT_EQ(g_UploadConversions.load(), 1);
     DestroyJobQueue();

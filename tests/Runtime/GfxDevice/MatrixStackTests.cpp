@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/MatrixStack.h"
-#include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {

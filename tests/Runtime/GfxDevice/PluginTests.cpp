@@ -3,14 +3,20 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
-#include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
 std::vector<int> g_PluginEvents;
-void PluginCallbackA(int type) { g_PluginEvents.push_back(type); }
-void PluginCallbackB(int type) { g_PluginEvents.push_back(100 + type); }
+void PluginCallbackA(int type)
+{
+    g_PluginEvents.push_back(type);
+}
+void PluginCallbackB(int type)
+{
+    g_PluginEvents.push_back(100 + type);
+}
 
 class PluginTest : public ::testing::Test
 {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ProceduralDrawing.h"
-#include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
 
 TEST(ProceduralDrawing, InstancedAndIndirectDrawsNeedTheirCapabilities)
 {
@@ -16,7 +16,7 @@ TEST(ProceduralDrawing, InstancedAndIndirectDrawsNeedTheirCapabilities)
         int instances;
         ComputeBufferID buffer;
         bool indirect;
-        const char* message;  // empty: drawn
+        const char* message; // empty: drawn
     } cases[] = {
         {false, false, 1, 0, false, ""},
         {false, false, 2, 0, false, "Can't do instanced Graphics.DrawProcedural"},
@@ -112,7 +112,7 @@ TEST(MeshDrawing, SubMeshesAreClampedAndMatricesRestored)
     EXPECT_EQ(device.GetViewMatrix()[14], -5.0f);
     EXPECT_EQ(device.GetWorldMatrix()[12], 3.0f);
 
-    mesh.mesh.vertexBuffer = nullptr;  // no buffers: nothing drawn
+    mesh.mesh.vertexBuffer = nullptr; // no buffers: nothing drawn
     device.ClearDraws();
     DrawMeshRaw(channels, mesh.mesh, 0);
     EXPECT_TRUE(device.Draws().empty());

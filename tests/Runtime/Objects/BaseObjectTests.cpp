@@ -5,8 +5,8 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
-#include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
+#include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/support/Scripting/TestEngineAssembly.h"
 
 namespace
@@ -65,8 +65,7 @@ TEST(ObjectInstanceIDs, ProduceModesAndExplicitIDs)
 {
     Object* registered = Object::Produce(kClassTestComponent, 4000, MemLabel::BaseObject, kCreateObjectDefault);
     EXPECT_EQ(FindInstanceIDInMap(4000), registered);
-    Object* loaded =
-        Object::Produce(kClassTestComponent, 4002, MemLabel::BaseObject, kCreateObjectFromNonMainThread);
+    Object* loaded = Object::Produce(kClassTestComponent, 4002, MemLabel::BaseObject, kCreateObjectFromNonMainThread);
     EXPECT_EQ(FindInstanceIDInMap(4002), nullptr) << "loading-thread objects are registered later";
     LockObjectCreation();
     RegisterLoadedObject(loaded);

@@ -24,7 +24,7 @@ TEST(Consistency, DuplicateEntriesKeepTheFirst)
     LogCapture capture;
     gameObject->CheckConsistency();
     EXPECT_EQ(capture.CountExactly("Object GameObject (named 'Dup') has multiple entries of the same TestComponent "
-                            "component. Removing it!"),
+                                   "component. Removing it!"),
               2u);
     EXPECT_EQ(gameObject->GetComponentCount(), 2);
     DestroyGameObject(gameObject);
@@ -77,7 +77,8 @@ TEST(Consistency, PersistentGameObjectKeepsBothTransforms)
     gameObject->AppendComponentEntry(MakeObject<UI::RectTransform>());
     LogCapture capture;
     gameObject->CheckConsistency();
-    EXPECT_EQ(capture.CountExactly("Prefab has multiple Transform components! Removing them automatically would not be safe."),
+    EXPECT_EQ(capture.CountExactly(
+                  "Prefab has multiple Transform components! Removing them automatically would not be safe."),
               1u);
     EXPECT_EQ(gameObject->GetComponentCount(), 2);
     gameObject->SetIsPersistent(false);
@@ -90,7 +91,7 @@ TEST(Consistency, ForeignAndBrokenOwnership)
     GameObject* other = MakeGameObject("Other", false);
     TestComponent* foreign = MakeObject<TestComponent>();
     owner->AppendComponentEntry(foreign);
-    other->AppendComponentEntry(foreign);  // now owned by `other`
+    other->AppendComponentEntry(foreign); // now owned by `other`
     TestComponent* orphan = MakeObject<TestComponent>();
     other->AppendComponentEntry(orphan);
     orphan->SetGameObjectInternal(nullptr);
@@ -110,7 +111,8 @@ TEST(Consistency, ForeignAndBrokenOwnership)
     TestComponent* unlisted = MakeObject<TestComponent>();
     unlisted->SetGameObjectInternal(owner);
     unlisted->CheckConsistency();
-    EXPECT_EQ(capture.CountExactly("CheckConsistency: GameObject does not reference component TestComponent. Fixing."), 1u);
+    EXPECT_EQ(capture.CountExactly("CheckConsistency: GameObject does not reference component TestComponent. Fixing."),
+              1u);
     EXPECT_NE(owner->FindComponentIndex(unlisted), -1);
     DestroyGameObject(owner);
     DestroyGameObject(other);
@@ -122,7 +124,8 @@ TEST(Consistency, UnavailableComponentEntryIsRemoved)
     gameObject->GetComponentContainerInternal().push_back(Kovex::ComponentPair{kClassMeshFilter, nullptr});
     LogCapture capture;
     gameObject->CheckConsistency();
-    EXPECT_EQ(capture.CountExactly("Component MeshFilter could not be loaded when loading game object. Cleaning up!"), 1u);
+    EXPECT_EQ(capture.CountExactly("Component MeshFilter could not be loaded when loading game object. Cleaning up!"),
+              1u);
     EXPECT_EQ(gameObject->GetComponentCount(), 1);
     DestroyGameObject(gameObject);
 }

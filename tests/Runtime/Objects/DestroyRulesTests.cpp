@@ -4,8 +4,8 @@
 
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
-#include "tests/support/WaitFor.h"
 #include "tests/Runtime/Objects/TransformTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 using Kovex::GameObject;
 
@@ -60,17 +60,19 @@ TEST(DestroyRules, TransformsAreRefused)
     Transform* transform = MakeListenedTransform("Plain");
     LogCapture capture;
     DestroyObjectImmediateChecked(transform, false);
-    EXPECT_EQ(capture.CountExactly("Can't destroy Transform component of 'Plain'. If you want to destroy the game object, "
-                            "please call 'Destroy' on the game object instead. Destroying the transform component is "
-                            "not allowed."),
-              1u);
+    EXPECT_EQ(
+        capture.CountExactly("Can't destroy Transform component of 'Plain'. If you want to destroy the game object, "
+                             "please call 'Destroy' on the game object instead. Destroying the transform component is "
+                             "not allowed."),
+        1u);
     EXPECT_EQ(transform->GetGameObject().GetTransform(), transform);
 
     Transform* rect = MakeListenedTransform("Panel", nullptr, true);
     DestroyObjectImmediateChecked(rect, true);
-    EXPECT_EQ(capture.CountExactly("Can't destroy RectTransform component of 'Panel'. If you want to destroy the game object, "
-                            "please call 'Destroy' on the game object instead. Destroying the RectTransform component "
-                            "is not allowed."),
+    EXPECT_EQ(capture.CountExactly(
+                  "Can't destroy RectTransform component of 'Panel'. If you want to destroy the game object, "
+                  "please call 'Destroy' on the game object instead. Destroying the RectTransform component "
+                  "is not allowed."),
               1u);
     EXPECT_EQ(rect->GetGameObject().GetTransform(), rect);
     DestroyHierarchy(transform);
@@ -171,7 +173,7 @@ TEST(DestroyRules, BatchDeleteByInstanceIDs)
     std::vector<int32_t> ids;
     for (int i = 0; i < 300; ++i)
         ids.push_back(MakeObject<TestTransformListener>()->GetInstanceID());
-    ids.push_back(123456);  // not loaded: an empty slot
+    ids.push_back(123456); // not loaded: an empty slot
     const int destroyedBefore = TestTransformListener::destroyed.load();
     BatchDeleteObjectsWithInstanceIDs(ids.data(), static_cast<int>(ids.size()));
     StopBatchDeleteThread();

@@ -142,8 +142,8 @@ void RegisterTestClasses()
                           sizeof(TestScriptComponent), &ProduceTest<TestScriptComponent>, false);
     Object::RegisterClass(kClassTestTransformListener, kClassComponent, "TestTransformListener",
                           sizeof(TestTransformListener), &ProduceTest<TestTransformListener>, false);
-    Object::RegisterClass(kClassTestMismatchComponent, kClassComponent, "TestMismatchComponent",
-                          sizeof(TestComponent), &ProduceTest<TestComponent>, false);
+    Object::RegisterClass(kClassTestMismatchComponent, kClassComponent, "TestMismatchComponent", sizeof(TestComponent),
+                          &ProduceTest<TestComponent>, false);
 }
 
 // Entered like an engine class's register function: it runs in class-ID
@@ -164,8 +164,7 @@ void RegisterTestMessages()
     for (MessageIdentifier* message : {&kOnBeforeTransformParentChanged, &kOnTransformParentChanged,
                                        &kOnTransformChildrenChanged, &kOnRectTransformDimensionsChange})
         handler.RegisterMessageCallback(kClassTestTransformListener, *message, &RecordTransformMessage, 0);
-    handler.RegisterMessageCallback(kClassTestTransformListener, kOnTransformChanged, &RecordTransformMessage,
-                                    100000);
+    handler.RegisterMessageCallback(kClassTestTransformListener, kOnTransformChanged, &RecordTransformMessage, 100000);
     // The wrong data type: the class must never receive the message.
     handler.RegisterMessageCallback(kClassTestMismatchComponent, kOnTransformChanged, &RecordMessage, 100002);
 }

@@ -20,11 +20,13 @@ struct TagFixture : ::testing::Test
                                     const std::vector<std::pair<std::string, uint32_t>>& sorting)
     {
         dynamic_array<uint8_t> bytes(MemLabel::TempLabels);
-        auto put32 = [&](uint32_t value) {
+        auto put32 = [&](uint32_t value)
+        {
             for (int i = 0; i < 4; ++i)
                 bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
         };
-        auto putString = [&](const std::string& text) {
+        auto putString = [&](const std::string& text)
+        {
             put32(static_cast<uint32_t>(text.size()));
             for (char c : text)
                 bytes.push_back(static_cast<uint8_t>(c));
@@ -56,8 +58,8 @@ TEST_F(TagFixture, Defaults)
         const char* name;
         int tag;
     };
-    const Case cases[] = {{"Untagged", 0}, {"Respawn", 1}, {"Finish", 2}, {"EditorOnly", 3},
-                          {"MainCamera", 5}, {"Player", 6}, {"GameController", 7}, {"Unknown", -1}};
+    const Case cases[] = {{"Untagged", 0},   {"Respawn", 1}, {"Finish", 2},         {"EditorOnly", 3},
+                          {"MainCamera", 5}, {"Player", 6},  {"GameController", 7}, {"Unknown", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(tags->StringToTag(c.name), c.tag) << c.name;
     EXPECT_EQ(tags->TagToString(4), "");
@@ -78,8 +80,7 @@ TEST_F(TagFixture, ReadingNumbersUserTagsAndProtectsBuiltIns)
     layers[8] = "Enemies";
     layers[31] = "Last";
     layers[35] = "Beyond";
-    const dynamic_array<uint8_t> bytes =
-        FileWith({"", "A", "", "B", "Player"}, layers, {{"Back", 7}, {"Front", 9}});
+    const dynamic_array<uint8_t> bytes = FileWith({"", "A", "", "B", "Player"}, layers, {{"Back", 7}, {"Front", 9}});
     LogCapture capture;
     ReadObject(*tags, bytes);
     EXPECT_EQ(tags->StringToTag("A"), 20000);

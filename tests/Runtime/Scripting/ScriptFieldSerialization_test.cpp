@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SafeReadTables.h"
@@ -35,7 +35,7 @@ constexpr uint32_t kSerializableClass = 0x2000;
 struct SfEngineObject : ZarvikObject
 {
     int32_t m_InstanceID;
-    void* m_CachedPtr;  // the engine object, as every wrapper holds it
+    void* m_CachedPtr; // the engine object, as every wrapper holds it
     static inline ZarvikClass* zarvik_class;
 };
 struct SfBehaviour : SfEngineObject
@@ -185,9 +185,14 @@ struct SfGroups : SfBehaviour
     static inline ZarvikClass* zarvik_class;
 };
 
-void sf_before(SfShapes* self, const ZarvikMethod*) { ++self->beforeCalls; }
-void sf_after(SfShapes* self, const ZarvikMethod*) { ++self->afterCalls; }
-
+void sf_before(SfShapes* self, const ZarvikMethod*)
+{
+    ++self->beforeCalls;
+}
+void sf_after(SfShapes* self, const ZarvikMethod*)
+{
+    ++self->afterCalls;
+}
 
 struct SfImage
 {
@@ -198,7 +203,8 @@ struct SfImage
 
 const SfImage& Image()
 {
-    static SfImage image = [] {
+    static SfImage image = []
+    {
         zarvik_init("Script Field Test Domain");
         RegisterSafeReadConversions();
         RegisterAllowNameConversion("Script", "oldText", "text");
@@ -206,9 +212,11 @@ const SfImage& Image()
         ZarvikImage* engine = zarvik::register_image("SfKovexEngine.dll");
         ZarvikImage* game = zarvik::register_image("SfGame.dll");
         SfImage made{};
-        made.engineObject =
-            zarvik::ClassDef<SfEngineObject>(engine, "KovexEngine", "Object").field("m_InstanceID", &SfEngineObject::m_InstanceID, 1).done();
-        made.behaviour = zarvik::ClassDef<SfBehaviour>(engine, "KovexEngine", "MonoBehaviour", made.engineObject).done();
+        made.engineObject = zarvik::ClassDef<SfEngineObject>(engine, "KovexEngine", "Object")
+                                .field("m_InstanceID", &SfEngineObject::m_InstanceID, 1)
+                                .done();
+        made.behaviour =
+            zarvik::ClassDef<SfBehaviour>(engine, "KovexEngine", "MonoBehaviour", made.engineObject).done();
         ZarvikClass* serializeField = zarvik::ClassDef<ZarvikObject>(engine, "KovexEngine", "SerializeField").done();
         zarvik::ClassDef<ZarvikObject> receiverDef(engine, "KovexEngine", "ISerializationCallbackReceiver");
         receiverDef.flags(kZarvikClassInterface | kZarvikClassAbstract);
@@ -335,8 +343,10 @@ const SfImage& Image()
                             .done();
 
         ZarvikClass* empty = zarvik::ClassDef<SfEmpty>(game, "Game", "Empty").flags(kSerializableClass).done();
-        ZarvikClass* group =
-            zarvik::ClassDef<SfGroup>(game, "Game", "Group").field("items", &SfGroup::items).flags(kSerializableClass).done();
+        ZarvikClass* group = zarvik::ClassDef<SfGroup>(game, "Game", "Group")
+                                 .field("items", &SfGroup::items)
+                                 .flags(kSerializableClass)
+                                 .done();
         Retype(group, "items", ArrayOf(empty));
         made.groups = zarvik::ClassDef<SfGroups>(game, "Game", "Groups", made.behaviour)
                           .field("groups", &SfGroups::groups)
@@ -349,9 +359,11 @@ const SfImage& Image()
                                   .field("tail", &SfCycleB::tail)
                                   .flags(kSerializableClass)
                                   .done();
-        zarvik::add_field(cycleA, "b", &cycleB->byval_arg, static_cast<int32_t>(sizeof(ZarvikObject)), kZarvikFieldPublic);
-        made.cycleHolder =
-            zarvik::ClassDef<SfCycleHolder>(game, "", "CycleHolder", made.behaviour).field("a", &SfCycleHolder::a).done();
+        zarvik::add_field(cycleA, "b", &cycleB->byval_arg, static_cast<int32_t>(sizeof(ZarvikObject)),
+                          kZarvikFieldPublic);
+        made.cycleHolder = zarvik::ClassDef<SfCycleHolder>(game, "", "CycleHolder", made.behaviour)
+                               .field("a", &SfCycleHolder::a)
+                               .done();
 
         CoreScriptingClasses classes;
         classes.engineObject = made.engineObject;
@@ -371,7 +383,10 @@ const SfImage& Image()
     return image;
 }
 
-ZarvikClass* vector3Class() { return SfVector3::zarvik_class; }
+ZarvikClass* vector3Class()
+{
+    return SfVector3::zarvik_class;
+}
 
 // A managed texture wrapping an engine object of that instance ID (made
 // when absent, of a class this library registers itself; a texture made
@@ -387,7 +402,6 @@ SfTexture* Texture(int32_t id)
     BindScriptingWrapper(texture, object);
     return texture;
 }
-
 
 template <class V>
 ZarvikArray* MakeArray(ZarvikClass* element, std::vector<V> values)
@@ -405,7 +419,10 @@ std::vector<V> Elements(ZarvikArray* array)
     const V* first = static_cast<const V*>(scripting_array_element_ptr(array, 0, sizeof(V)));
     return std::vector<V>(first, first + scripting_array_length(array));
 }
-std::string Text(ZarvikString* string) { return string ? ScriptingStringToUTF8(string).c_str() : "<null>"; }
+std::string Text(ZarvikString* string)
+{
+    return string ? ScriptingStringToUTF8(string).c_str() : "<null>";
+}
 
 SfItem* MakeItem(int32_t count, const char* label, SfTexture* icon)
 {
@@ -416,7 +433,10 @@ SfItem* MakeItem(int32_t count, const char* label, SfTexture* icon)
     return item;
 }
 
-SfEverything* NewEverything() { return reinterpret_cast<SfEverything*>(zarvik_object_new(Image().everything)); }
+SfEverything* NewEverything()
+{
+    return reinterpret_cast<SfEverything*>(zarvik_object_new(Image().everything));
+}
 
 SfEverything* FilledEverything()
 {
@@ -494,7 +514,7 @@ void ExpectEverythingEqual(SfEverything* a, SfEverything* b, bool nullsFilled)
     EXPECT_EQ(Elements<SfPoint>(b->points)[1].x, 2);
     ASSERT_EQ(scripting_array_length(b->items), 2u);
     auto* second = reinterpret_cast<SfItem*>(scripting_array_get_element(b->items, 1));
-    ASSERT_NE(second, nullptr);  // null elements are filled with constructed objects
+    ASSERT_NE(second, nullptr); // null elements are filled with constructed objects
     EXPECT_EQ(reinterpret_cast<SfItem*>(scripting_array_get_element(b->items, 0))->count, 12);
     EXPECT_EQ(b->texture, a->texture);
     ASSERT_EQ(scripting_array_length(b->textures), 2u);
@@ -516,7 +536,7 @@ dynamic_array<uint8_t> WriteManaged(ZarvikObject* object, ZarvikClass* klass, Mo
     Managed managed{object, klass, cache};
     return WriteStream(managed);
 }
-}  // namespace
+} // namespace
 
 TEST(ScriptFieldSerialization, EveryRoleRoundTripsThroughStreamAndSafeReads)
 {
@@ -570,7 +590,6 @@ TEST(ScriptFieldSerialization, StreamLayoutOfSmallFields)
     EXPECT_EQ(std::vector<uint8_t>(v.begin() + 24, v.begin() + 28), (std::vector<uint8_t>{4, 3, 2, 1}));
 }
 
-
 // One command per line: its shape, field name and nested count.
 std::vector<std::string> Shape(ZarvikClass* klass, SerializationCommandKey key)
 {
@@ -608,8 +627,8 @@ TEST(ScriptFieldSerialization, CommandListShapes)
     // a 64-bit integer is refused; the references-only list keeps only what
     // can hold a reference, records included.
     // A field typed as its own class is kept only as an object reference.
-    const std::vector<std::string> shapes = {"hook before", "field baseValue", "field value", "field kept",
-                                             "field self", "hook after"};
+    const std::vector<std::string> shapes = {"hook before", "field baseValue", "field value",
+                                             "field kept",  "field self",      "hook after"};
     // The stream reads take each run of plain value fields in one command.
     const std::vector<std::string> readShapes = {"hook before", "plain/3",    "field baseValue", "field value",
                                                  "field kept",  "field self", "hook after"};
@@ -617,17 +636,20 @@ TEST(ScriptFieldSerialization, CommandListShapes)
         {image.shapes, 0x0003, shapes},
         {image.shapes, 0x0001, readShapes},
         {image.shapes, 0x0002, readShapes},
-        {image.smallNew, 0x0001,
+        {image.smallNew,
+         0x0001,
          {"plain/2", "field s", "field i", "field text", "array ints", "record point/3", "plain/2", "field x",
           "field y", "records points/3", "plain/2", "field x", "field y"}},
         {image.shapes, 0x0005, shapes},
         {image.shapes, 0x0006, shapes},
         {image.shapes, 0x0107, {"hook before", "field self", "hook after"}},
-        {image.everything, 0x0107,
+        {image.everything,
+         0x0107,
          {"record item/1", "field icon", "records items/1", "field icon", "field texture", "array textures"}},
-        {image.smallNew, 0x0003,
-         {"field s", "field i", "field text", "array ints", "record point/2", "field x", "field y",
-          "records points/2", "field x", "field y"}},
+        {image.smallNew,
+         0x0003,
+         {"field s", "field i", "field text", "array ints", "record point/2", "field x", "field y", "records points/2",
+          "field x", "field y"}},
         {image.smallNew, 0x0107, {}},
     };
     LogCapture log;
@@ -657,8 +679,8 @@ TEST(ScriptFieldSerialization, DepthLimitIsReportedOncePerCacheAndTheDeepFieldIs
         }
         EXPECT_EQ(tails, 4u);
         EXPECT_EQ(records, 8u);
-        EXPECT_EQ(GetSerializationCommands(&cache, 0x0003, reported), write);  // built once
-        EXPECT_EQ(GetSerializationCommands(&cache, 0x0002, reported), nullptr);  // never cached
+        EXPECT_EQ(GetSerializationCommands(&cache, 0x0003, reported), write);   // built once
+        EXPECT_EQ(GetSerializationCommands(&cache, 0x0002, reported), nullptr); // never cached
         EXPECT_EQ(log.Count(kMessage), 1u);
     }
     {
@@ -685,8 +707,8 @@ TEST(ScriptFieldSerialization, CallbacksRunForTheirKinds)
     shapes->hidden = 4;
     LogCapture log;
     const dynamic_array<uint8_t> bytes = WriteManaged(shapes, image.shapes, &cache);
-    EXPECT_EQ(ToVector(bytes), (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,  // the three ints
-                                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // a null self
+    EXPECT_EQ(ToVector(bytes), (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,    // the three ints
+                                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})); // a null self
     EXPECT_EQ(shapes->beforeCalls, 1);
     EXPECT_EQ(shapes->afterCalls, 0);
 
@@ -773,10 +795,10 @@ TEST(ScriptFieldSerialization, SafeReadAcrossAChangedClass)
     const SfImage& image = Image();
     auto* old = reinterpret_cast<SfSmallOld*>(zarvik_object_new(image.smallOld));
     old->point = SfPoint{7, 2.5f};
-    old->s = 300;      // stored as int, read as short
-    old->gone = 99;    // no longer a field
-    old->i = 41;       // stored as SInt16, read as int
-    old->oldText = scripting_string_new("kept");  // read under its current name
+    old->s = 300;                                // stored as int, read as short
+    old->gone = 99;                              // no longer a field
+    old->i = 41;                                 // stored as SInt16, read as int
+    old->oldText = scripting_string_new("kept"); // read under its current name
     Managed stored{old, image.smallOld};
     const dynamic_array<uint8_t> bytes = WriteStream(stored);
     TypeTree tree;
@@ -804,7 +826,8 @@ namespace
 std::vector<uint8_t> BigEndianSmall(uint32_t intsCount = 2, uint32_t pointsCount = 1)
 {
     std::vector<uint8_t> bytes = {0x12, 0x34, 0, 0, 1, 2, 3, 4, 0, 0, 0, 2, 'a', 'b', 0, 0};
-    const auto word = [&bytes](uint32_t value) {
+    const auto word = [&bytes](uint32_t value)
+    {
         for (int shift = 24; shift >= 0; shift -= 8)
             bytes.push_back(static_cast<uint8_t>(value >> shift));
     };
@@ -818,7 +841,7 @@ std::vector<uint8_t> BigEndianSmall(uint32_t intsCount = 2, uint32_t pointsCount
     word(0x40000000);
     return bytes;
 }
-}  // namespace
+} // namespace
 
 TEST(ScriptFieldSerialization, BigEndianDataThroughTheSwappedRead)
 {
@@ -871,7 +894,7 @@ TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)
     TypeTree tree;
     BuildTypeTree(stored, tree);
     const uint32_t huge = 0x10000000;
-    std::memcpy(bytes.data() + bytes.size() - 12, &huge, 4);  // the points count
+    std::memcpy(bytes.data() + bytes.size() - 12, &huge, 4); // the points count
     LogCapture log;
     auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
     Managed into{read, image.smallNew};
@@ -902,7 +925,7 @@ uint64_t ItemsMade(ZarvikArray* groups)
             made += scripting_array_length(group->items);
     return made;
 }
-}  // namespace
+} // namespace
 
 // 8 KiB of counts once made millions of empty records (each inner count
 // was bounded by the bytes left, which the records never consume): every

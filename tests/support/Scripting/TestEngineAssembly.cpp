@@ -29,8 +29,14 @@ void StackTrace_ExtractString(ZarvikObject*, ZarvikException* exception, ZarvikS
     *message = zarvik_string_new(text.c_str());
     *stackTrace = zarvik_string_new("");
 }
-ZarvikString* StackTrace_Extract(ZarvikObject*, const ZarvikMethod*) { return zarvik_string_new(""); }
-ZarvikString* StackTrace_Postprocess(ZarvikObject*, ZarvikString* trace, bool, const ZarvikMethod*) { return trace; }
+ZarvikString* StackTrace_Extract(ZarvikObject*, const ZarvikMethod*)
+{
+    return zarvik_string_new("");
+}
+ZarvikString* StackTrace_Postprocess(ZarvikObject*, ZarvikString* trace, bool, const ZarvikMethod*)
+{
+    return trace;
+}
 void StackTrace_SetProjectFolder(ZarvikObject*, ZarvikString*, const ZarvikMethod*) {}
 void Catcher_Register(ZarvikObject*, const ZarvikMethod*) {}
 ZarvikObject* SetupCoroutine_InvokeMember(ZarvikObject*, ZarvikObject*, ZarvikString*, ZarvikObject*,
@@ -38,7 +44,10 @@ ZarvikObject* SetupCoroutine_InvokeMember(ZarvikObject*, ZarvikObject*, ZarvikSt
 {
     return nullptr;
 }
-ZarvikArray* AttributeHelper_GetRequired(ZarvikObject*, ZarvikObject*, const ZarvikMethod*) { return nullptr; }
+ZarvikArray* AttributeHelper_GetRequired(ZarvikObject*, ZarvikObject*, const ZarvikMethod*)
+{
+    return nullptr;
+}
 
 ZarvikClass* Plain(ZarvikImage* image, const char* name, ZarvikClass* parent = nullptr)
 {
@@ -54,9 +63,8 @@ TestEngineClasses* Build()
                        .field("m_InstanceID", &TestEngineObject::m_InstanceID, kZarvikFieldPrivate)
                        .field("m_CachedPtr", &TestEngineObject::m_CachedPtr, kZarvikFieldPrivate)
                        .done();
-    auto derived = [&](const char* name, ZarvikClass* parent) {
-        return zarvik::ClassDef<TestEngineObject>(image, "KovexEngine", name, parent).done();
-    };
+    auto derived = [&](const char* name, ZarvikClass* parent)
+    { return zarvik::ClassDef<TestEngineObject>(image, "KovexEngine", name, parent).done(); };
     made->component = derived("Component", made->object);
     made->behaviour = derived("Behaviour", made->component);
     made->monoBehaviour = derived("MonoBehaviour", made->behaviour);
@@ -149,11 +157,10 @@ void TestScript_ctor(TestEngineObject*, const ZarvikMethod*) {}
 
 ZarvikClass* DefineTestScriptClass(ZarvikImage* image, const char* nameSpace, const char* name, ZarvikClass* parent)
 {
-    ZarvikClass* klass =
-        zarvik::ClassDef<TestEngineObject>(image, nameSpace, name,
-                                           parent != nullptr ? parent : GetTestEngineClasses().monoBehaviour)
-            .method<&TestScript_ctor>(".ctor")
-            .done();
+    ZarvikClass* klass = zarvik::ClassDef<TestEngineObject>(
+                             image, nameSpace, name, parent != nullptr ? parent : GetTestEngineClasses().monoBehaviour)
+                             .method<&TestScript_ctor>(".ctor")
+                             .done();
     TestEngineObject::zarvik_class = GetTestEngineClasses().object;
     return klass;
 }

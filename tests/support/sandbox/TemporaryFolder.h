@@ -7,17 +7,21 @@
 #include <string>
 #include <system_error>
 
-class TemporaryFolder {
+class TemporaryFolder
+{
 public:
     // The prefix names the folder after its user, for whoever finds one
     // left behind by a crashed run.
-    explicit TemporaryFolder(const std::string& prefix = "velora-test") {
+    explicit TemporaryFolder(const std::string& prefix = "velora-test")
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
-    ~TemporaryFolder() {
+    ~TemporaryFolder()
+    {
         std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;

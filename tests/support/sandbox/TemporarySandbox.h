@@ -10,7 +10,8 @@
 #include <string>
 
 // The sandbox rooted in a fresh temporary folder for the test's lifetime.
-class TemporarySandbox {
+class TemporarySandbox
+{
 public:
     TemporarySandbox() { Sandbox::setRootPath(root()); }
     ~TemporarySandbox() { Sandbox::setRootPath(""); }
@@ -26,11 +27,13 @@ private:
     TemporaryFolder folder_;
 };
 
-inline void writeFile(const std::string& path, const std::string& bytes) {
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline std::string readFile(const std::string& path) {
+inline std::string readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -18,7 +18,8 @@ extern "C" const char* __tsan_default_options()
 }
 
 PrivateMemoryManager::PrivateMemoryManager(bool initialize)
-    : m_Arena(std::make_unique<MemoryManager::Arena>()), m_Manager(MemoryManager::CreateInArena(*m_Arena)), m_ShutDown(false)
+    : m_Arena(std::make_unique<MemoryManager::Arena>()), m_Manager(MemoryManager::CreateInArena(*m_Arena)),
+      m_ShutDown(false)
 {
     Thread::SetMainThreadID();
     if (initialize)

@@ -38,7 +38,7 @@ private:
 // a given size up, and which records the retry waits.
 struct RefusingLowLevel
 {
-    static size_t refuseFrom;   // requests of this size or more fail
+    static size_t refuseFrom; // requests of this size or more fail
     static std::vector<double> waits;
     static size_t mallocCalls;
 

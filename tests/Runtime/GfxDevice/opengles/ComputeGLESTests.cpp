@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-const char* const kDoubleAndAddOne =
-    "#version 310 es\n"
-    "layout(local_size_x = 4) in;\n"
-    "layout(std430, binding = 0) buffer Data { uint v[]; };\n"
-    "void main() { uint i = gl_GlobalInvocationID.x; v[i] = v[i] * 2u + 1u; }\n";
+const char* const kDoubleAndAddOne = "#version 310 es\n"
+                                     "layout(local_size_x = 4) in;\n"
+                                     "layout(std430, binding = 0) buffer Data { uint v[]; };\n"
+                                     "void main() { uint i = gl_GlobalInvocationID.x; v[i] = v[i] * 2u + 1u; }\n";
 
 std::vector<GLbitfield> gComputeBarriers;
 decltype(&::glMemoryBarrier) gRealMemoryBarrier;
@@ -38,7 +38,8 @@ protected:
         SetRealGfxDevice(device_.get());
         gComputeBarriers.clear();
         gRealMemoryBarrier = device_->Layer().gl.glMemoryBarrier;
-        device_->Layer().gl.glMemoryBarrier = [](GLbitfield bits) {
+        device_->Layer().gl.glMemoryBarrier = [](GLbitfield bits)
+        {
             gComputeBarriers.push_back(bits);
             gRealMemoryBarrier(bits);
         };

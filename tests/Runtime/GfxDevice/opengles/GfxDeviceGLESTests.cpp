@@ -5,12 +5,12 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
 
-#include "Runtime/Core/Startup/InitCleanup.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Core/Math/HalfConverter.h"
+#include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "platform/gles/EAGLContext.h"
@@ -30,21 +30,20 @@
 #include <string>
 #include <vector>
 
-namespace {
-
+namespace
+{
 
 // At ES 2.0 the fragment text names no precision: the device adds it.
-const char* const kDeviceProgramES2 =
-    "#version 100\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "attribute highp vec4 _glesVertex;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform vec4 _Color;\n"
-    "void main() { gl_FragColor = _Color; }\n"
-    "#endif\n";
+const char* const kDeviceProgramES2 = "#version 100\n"
+                                      "uniform highp mat4 glstate_matrix_mvp;\n"
+                                      "#ifdef VERTEX\n"
+                                      "attribute highp vec4 _glesVertex;\n"
+                                      "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                                      "#endif\n"
+                                      "#ifdef FRAGMENT\n"
+                                      "uniform vec4 _Color;\n"
+                                      "void main() { gl_FragColor = _Color; }\n"
+                                      "#endif\n";
 
 using DeviceColour = std::array<int, 4>;
 
@@ -69,9 +68,8 @@ RGBAImage RasteriseReference(const std::vector<ReferenceTriangle>& triangles, in
             const float x = (px + 0.5f) / size * 2 - 1, y = (py + 0.5f) / size * 2 - 1;
             for (const ReferenceTriangle& t : triangles)
             {
-                auto edge = [&](int a, int b) {
-                    return (t.x[b] - t.x[a]) * (y - t.y[a]) - (t.y[b] - t.y[a]) * (x - t.x[a]);
-                };
+                auto edge = [&](int a, int b)
+                { return (t.x[b] - t.x[a]) * (y - t.y[a]) - (t.y[b] - t.y[a]) * (x - t.x[a]); };
                 const float e0 = edge(0, 1), e1 = edge(1, 2), e2 = edge(2, 0);
                 if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
                     c = t.colour;
@@ -327,11 +325,12 @@ TEST_P(GfxDeviceGLESTest, ReflectionAndUploadSkipUnchangedValues)
     static decltype(device_->Layer().gl.glUniform4fv) realUniform4fv;
     uniformCalls = 0;
     realUniform4fv = device_->Layer().gl.glUniform4fv;
-    device_->Layer().gl.glUniform4fv = [](GLint location, GLsizei count, const GLfloat* v) {
+    device_->Layer().gl.glUniform4fv = [](GLint location, GLsizei count, const GLfloat* v)
+    {
         ++uniformCalls;
         realUniform4fv(location, count, v);
     };
-    bindProgram(kDeviceBlack);  // the first value is always sent, even zeros
+    bindProgram(kDeviceBlack); // the first value is always sent, even zeros
     bindProgram(kDeviceBlack);
     bindProgram(kDeviceRed);
     EXPECT_EQ(uniformCalls, 2);
@@ -344,7 +343,7 @@ TEST_P(GfxDeviceGLESTest, ARenderersSheetReachesTheBoundProgram)
 {
     ShaderPropertySheet green(MemLabel::Default);
     green.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")), Vector4f(0, 1, 0, 1), false);
-    ApplyPropertySheet(*device_, green);  // no program bound yet: nothing to write for
+    ApplyPropertySheet(*device_, green); // no program bound yet: nothing to write for
     EXPECT_EQ(device_->GetActiveParameters(), nullptr);
 
     buildProgram();
@@ -626,7 +625,8 @@ TEST_P(GfxDeviceGLES3Test, FloatTargetsReadBackTheDrawnValues)
             int imageFormat;
             std::vector<uint8_t> expected;
         };
-        auto bytesOf = [](const void* data, size_t count) {
+        auto bytesOf = [](const void* data, size_t count)
+        {
             const auto* p = static_cast<const uint8_t*>(data);
             return std::vector<uint8_t>(p, p + count);
         };
@@ -635,7 +635,7 @@ TEST_P(GfxDeviceGLES3Test, FloatTargetsReadBackTheDrawnValues)
                                     HalfConverter::FloatToHalf(1.0f), HalfConverter::FloatToHalf(0.75f)};
         const uint16_t rgb565 = static_cast<uint16_t>(8 << 11 | 32 << 5 | 31);
         const std::vector<Case> cases = {
-            {4, {64, 128, 255, 191}}, {5, {191, 64, 128, 255}}, {3, {64, 128, 255}}, {1, {191}},
+            {4, {64, 128, 255, 191}}, {5, {191, 64, 128, 255}}, {3, {64, 128, 255}},      {1, {191}},
             {20, bytesOf(drawn, 16)}, {6, bytesOf(argb, 16)},   {17, bytesOf(halves, 8)}, {7, bytesOf(&rgb565, 2)},
         };
         for (const Case& c : cases)
@@ -646,7 +646,8 @@ TEST_P(GfxDeviceGLES3Test, FloatTargetsReadBackTheDrawnValues)
             ASSERT_TRUE(device_->ReadbackImage(&image, 0, 0, size, size, 0, 0)) << format << " " << c.imageFormat;
             const std::vector<uint8_t> last(pixels.end() - bytes, pixels.end());
             for (int k = 0; k < bytes; ++k)
-                EXPECT_NEAR(last[k], c.expected[k], 1) << "format " << format << " image " << c.imageFormat << " byte " << k;
+                EXPECT_NEAR(last[k], c.expected[k], 1)
+                    << "format " << format << " image " << c.imageFormat << " byte " << k;
         }
     }
 }
@@ -804,7 +805,7 @@ TEST_P(GfxDeviceGLES3Test, UniformBlockValuesAndTexturesReachTheProgram)
     const GpuProgramParameters& parameters = *output_.params;
     ASSERT_EQ(parameters.constantBuffers.size(), 1u);
     ASSERT_EQ(parameters.constantBuffers[0].valueParams.size(), 1u);
-    EXPECT_EQ(parameters.constantBuffers[0].valueParams[0].index, 64);  // the tint's byte offset
+    EXPECT_EQ(parameters.constantBuffers[0].valueParams[0].index, 64); // the tint's byte offset
     EXPECT_NE(parameters.builtinMatrices[kBuiltinInstanceMatrixMVP].cbInfo, 0);
     ASSERT_EQ(parameters.textureParams.size(), 1u);
 

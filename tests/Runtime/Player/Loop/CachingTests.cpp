@@ -98,8 +98,8 @@ TEST_F(CachingTest, TheIndexReadsVersionsAndSizesAndDeletesExpiredEntries)
     const int64_t delay = kDefaultCacheExpirationDelay;
     const int64_t after2038 = (int64_t(1) << 32) + 5;
     const std::string linked = Entry("bundle@7", 10, now - 100);
-    std::filesystem::create_directory_symlink(linked, linked + "/self");  // not followed
-    Entry("bundle", 5, 0);  // no "__info": never used, not expired
+    std::filesystem::create_directory_symlink(linked, linked + "/self"); // not followed
+    Entry("bundle", 5, 0);                                               // no "__info": never used, not expired
     Entry("two@at@12", 3, now - 50);
     const std::string expired = Entry("old@3", 1000, now - delay - 60);
     Entry("later@1", 4, after2038);
@@ -140,11 +140,11 @@ TEST_F(CachingTest, TheIndexReadsVersionsAndSizesAndDeletesExpiredEntries)
 
 TEST_F(CachingTest, TheCachesExpiryComesFromItsInfoFileElseNowPlusTheDelay)
 {
-    const int64_t after2038 = 4102444800;  // 2100-01-01
+    const int64_t after2038 = 4102444800; // 2100-01-01
     struct Case
     {
-        const char* info;  // null: no file
-        int64_t expires;   // 0: now + delay
+        const char* info; // null: no file
+        int64_t expires;  // 0: now + delay
     };
     const Case cases[] = {
         {"1900000000\n1\n1700000000\n", 1900000000},
@@ -198,7 +198,7 @@ TEST_F(CachingTest, EntryInfoFilesAreReadOnlyWhenWhole)
 {
     struct Case
     {
-        const char* text;  // null: no file
+        const char* text; // null: no file
         bool withNames;
         bool read;
         int64_t time;
@@ -207,12 +207,12 @@ TEST_F(CachingTest, EntryInfoFilesAreReadOnlyWhenWhole)
     const Case cases[] = {
         {"-1\n1700000000\n2\n__data\nextra\n", true, true, 1700000000, {"__data", "extra"}},
         {"-1\n1700000000\n1\n__data\nextra\n", true, true, 1700000000, {"__data"}},
-        {"-1\n\n1700000000\n\n1\n__data\n", true, true, 1700000000, {"__data"}},  // empty lines skipped
-        {"-1\n4294967301\n1\n__data\n", true, true, 4294967301, {"__data"}},       // after 2038
-        {"-1\n1700000000\n3\n__data\n", true, false, 0, {}},                        // fewer names than said
-        {"-1\n1700000000\n0\n", true, false, 0, {}},                                // names asked, none there
+        {"-1\n\n1700000000\n\n1\n__data\n", true, true, 1700000000, {"__data"}}, // empty lines skipped
+        {"-1\n4294967301\n1\n__data\n", true, true, 4294967301, {"__data"}},     // after 2038
+        {"-1\n1700000000\n3\n__data\n", true, false, 0, {}},                     // fewer names than said
+        {"-1\n1700000000\n0\n", true, false, 0, {}},                             // names asked, none there
         {"-1\n1700000000\n0\n", false, true, 1700000000, {}},
-        {"1\n1700000000\n1\n__data\n", false, false, 0, {}},                        // not an entry file
+        {"1\n1700000000\n1\n__data\n", false, false, 0, {}}, // not an entry file
         {"-1\n1700000000\n", false, false, 0, {}},
         {nullptr, false, false, 0, {}},
     };

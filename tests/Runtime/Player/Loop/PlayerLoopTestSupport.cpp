@@ -110,8 +110,8 @@ void TraceGfxDevice::ResetFrameStats()
 }
 
 ProbeBehaviour::ProbeBehaviour(std::string behaviourName)
-    : Behaviour(MemLabel::BaseObject), name(std::move(behaviourName)), m_Update(this), m_Fixed(this),
-      m_Late(this), m_Extra(this)
+    : Behaviour(MemLabel::BaseObject), name(std::move(behaviourName)), m_Update(this), m_Fixed(this), m_Late(this),
+      m_Extra(this)
 {
     GetBehaviourManager().AddBehaviour(m_Update, 0);
     GetFixedBehaviourManager().AddBehaviour(m_Fixed, 0);
@@ -172,7 +172,6 @@ void RemoveTraceProbes()
     GetPlayerLoopStepsStandin() = PlayerLoopStepsStandin();
     FrameTrace().clear();
 }
-
 
 void BootedPlayerTest::SetUp()
 {

@@ -13,10 +13,10 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "platform/dispatch/VirtualClock.h"
-#include "tools/make-engine-data/EngineDataWriter.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/ProcessThreads.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
+#include "tools/make-engine-data/EngineDataWriter.h"
 
 // Every stage the probes saw, in order.
 std::vector<std::string>& FrameTrace();
@@ -99,4 +99,3 @@ protected:
     TraceGfxDevice m_Device;
     int m_ThreadsBefore = 0;
 };
-

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
-#include <optional>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
-#include "Runtime/Scripting/ScriptingAPI.h"
-#include "Runtime/Scripting/ScriptingThreads.h"
 #include "platform/dispatch/DispatchClock.h"
 
 void AsyncOperation::SetCompletionCallback(CompletionCallback completion, int32_t owner, void* userData,
@@ -62,7 +60,10 @@ int64_t PreloadElapsedMilliseconds(int64_t startNanoseconds)
 }
 }
 
-void PreloadManager::SetWaitSleepSeconds(double seconds) { g_PreloadWaitSleepSeconds = seconds; }
+void PreloadManager::SetWaitSleepSeconds(double seconds)
+{
+    g_PreloadWaitSleepSeconds = seconds;
+}
 
 PreloadManager::PreloadManager()
 {
@@ -104,17 +105,18 @@ void PreloadManager::Run()
 {
     // Script behaviours read on this thread make their managed instances
     // here, so the thread is known to the managed runtime while it runs.
-    std::optional<ScriptingThreadScope> scripting;
-    if (zarvik_is_initialized())
-        scripting.emplace(scripting_domain_get());
+    IObjectScripting* scripting = GetIObjectScripting();
+    void* attached = scripting != nullptr ? scripting->AttachCurrentThread() : nullptr;
     for (;;)
     {
         m_StartSemaphore.WaitForSignal();
         GetGlobalCallbacks().loadingThreadWakeUp.Invoke();
         if (m_Quit.load(std::memory_order_seq_cst))
-            return;
+            break;
         ProcessSingleOperation();
     }
+    if (scripting != nullptr)
+        scripting->DetachCurrentThread(attached);
 }
 
 void PreloadManager::ProcessSingleOperation()
@@ -279,6 +281,12 @@ PreloadManager& GetPreloadManager()
     return *instance;
 }
 
-bool HasPreloadManager() { return PreloadManagerInstance() != nullptr; }
+bool HasPreloadManager()
+{
+    return PreloadManagerInstance() != nullptr;
+}
 
-void DeletePreloadManager() { PreloadManagerInstance().reset(); }
+void DeletePreloadManager()
+{
+    PreloadManagerInstance().reset();
+}

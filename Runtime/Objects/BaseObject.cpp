@@ -8,9 +8,8 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Objects/PersistentObjectProvider.h"
-#include "Runtime/Scripting/ScriptingAPI.h"
-#include "Runtime/Scripting/ScriptingWrappers.h"
 
 namespace
 {
@@ -104,11 +103,8 @@ InstanceIDToObjectMap* GetInstanceIDToObjectMap()
 // Object
 
 Object::Object(MemLabel label)
-    : m_InstanceID(0)
-    , m_Bits(static_cast<uint32_t>(label) & kLabelMask)
-    , m_EventList(nullptr)
-    , m_WrapperHandle(0)
-    , m_CachedWrapper(nullptr)
+    : m_InstanceID(0), m_Bits(static_cast<uint32_t>(label) & kLabelMask), m_EventList(nullptr), m_WrapperHandle(0),
+      m_CachedWrapper(nullptr)
 {
     // The class ID bits are written when the instance ID is assigned.
 }
@@ -148,16 +144,19 @@ bool Object::IsDerivedFromClassID(int baseClassID) const
 
 void Object::SetCachedScriptingObject(ScriptingObjectPtr wrapper)
 {
+    // Only the scripting layer binds wrappers, and it has published itself
+    // by then.
+    IObjectScripting* scripting = GetIObjectScripting();
     if (wrapper != nullptr)
     {
-        m_WrapperHandle = scripting_gchandle_new(wrapper);
+        m_WrapperHandle = scripting != nullptr ? scripting->HoldWrapper(wrapper) : 0;
         m_CachedWrapper = wrapper;
         return;
     }
     if (m_CachedWrapper != nullptr)
     {
-        ScriptingWrapperSetCachedPtr(m_CachedWrapper, nullptr);
-        scripting_gchandle_free(m_WrapperHandle);
+        if (scripting != nullptr)
+            scripting->ReleaseWrapper(m_CachedWrapper, m_WrapperHandle);
         m_WrapperHandle = 0;
         m_CachedWrapper = nullptr;
     }
@@ -378,7 +377,8 @@ void PrepareObjectForDestruction(Object* object)
     object->ClearInstanceID();
     if (ScriptingObjectPtr wrapper = object->GetCachedScriptingObject())
     {
-        ScriptingWrapperSetInstanceID(wrapper, 0);
+        if (IObjectScripting* scripting = GetIObjectScripting())
+            scripting->SetWrapperInstanceID(wrapper, 0);
         object->SetCachedScriptingObject(nullptr);
     }
     --g_PreparationDepth;

@@ -15,7 +15,7 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Memory/MemLabel.h"
 #include "Runtime/Objects/ClassIDs.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Objects/ScriptingTypes.h"
 
 class StreamWriteTransfer;
 class StreamReadTransfer;
@@ -116,8 +116,8 @@ public:
     static void FindAllDerivedObjects(int classID, dynamic_array<int32_t>& output, bool sorted = false);
 
     // Class registry (ClassRegistry.cpp).
-    static void RegisterClass(int classID, int baseClassID, const char* name, int instanceSize,
-                              ObjectFactory factory, bool isAbstract);
+    static void RegisterClass(int classID, int baseClassID, const char* name, int instanceSize, ObjectFactory factory,
+                              bool isAbstract);
     static void InitializeAllClasses();
     static const RTTI* ClassIDToRTTI(int classID);
     static const char* ClassIDToString(int classID);
@@ -153,12 +153,12 @@ private:
 // Lets a class describe its serialized fields once (a Transfer template)
 // and answer all six transfer entry points with it; the root node is "Base"
 // typed by the class name.
-#define DECLARE_OBJECT_SERIALIZE()                                        \
-    void VirtualRedirectTransfer(StreamWriteTransfer& transfer) override; \
-    void VirtualRedirectTransfer(StreamReadTransfer& transfer) override;  \
-    void VirtualRedirectTransfer(PPtrRemapTransfer& transfer) override;   \
-    void VirtualRedirectTransfer(TypeTreeTransfer& transfer) override;    \
-    void VirtualRedirectTransfer(StreamReadSwappedTransfer& transfer) override; \
+#define DECLARE_OBJECT_SERIALIZE()                                                                                     \
+    void VirtualRedirectTransfer(StreamWriteTransfer& transfer) override;                                              \
+    void VirtualRedirectTransfer(StreamReadTransfer& transfer) override;                                               \
+    void VirtualRedirectTransfer(PPtrRemapTransfer& transfer) override;                                                \
+    void VirtualRedirectTransfer(TypeTreeTransfer& transfer) override;                                                 \
+    void VirtualRedirectTransfer(StreamReadSwappedTransfer& transfer) override;                                        \
     void VirtualRedirectTransfer(SafeReadTransfer& transfer) override;
 
 // Global object mutex: guards the map, registration and destruction.

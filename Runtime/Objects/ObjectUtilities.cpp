@@ -2,9 +2,8 @@
 
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
-#include "Runtime/Scripting/ScriptingAPI.h"
 
 namespace
 {
@@ -28,8 +27,10 @@ std::string ObjectToString(Object* object)
     if (object == nullptr)
         return "null";
     std::string type;
-    if (MonoBehaviour* behaviour = IsMonoBehaviour(object))
-        type = behaviour->GetScriptFullClassName();
+    IObjectScripting* scripting = GetIObjectScripting();
+    if (scripting != nullptr && IsDerivedFrom(object->GetClassID(), kClassMonoBehaviour) &&
+        scripting->IsScriptBehaviour(*object))
+        type = scripting->GetScriptFullClassName(*object);
     else
         type = std::string("KovexEngine.") + object->GetClassName();
     return std::string(object->GetName()) + " (" + type + ")";
@@ -93,20 +94,10 @@ Kovex::Component* QueryComponentOfClassOrScript(Kovex::GameObject& gameObject, i
 {
     if (classID != kClassMonoBehaviour)
         return gameObject.QueryComponentDerivedFrom(classID);
-    if (script == nullptr)
+    IObjectScripting* scripting = GetIObjectScripting();
+    if (script == nullptr || scripting == nullptr)
         return nullptr;
-    ScriptingClassPtr scriptClass = script->GetScriptClass();
-    const dynamic_array<Kovex::ComponentPair>& components = gameObject.GetComponentContainer();
-    for (size_t i = 0; i < components.size(); ++i)
-    {
-        if (!IsDerivedFrom(components[i].classID, kClassMonoBehaviour))
-            continue;
-        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(components[i].component);
-        if (behaviour != nullptr && behaviour->GetClass() != nullptr &&
-            scripting_class_is_subclass_of(behaviour->GetClass(), scriptClass))
-            return behaviour;
-    }
-    return nullptr;
+    return scripting->FindBehaviourOfScript(gameObject, *script);
 }
 
 void ResetAndAwake(Object& object)
@@ -114,11 +105,4 @@ void ResetAndAwake(Object& object)
     object.Reset();
     object.ResetToContextDefaults();
     object.AwakeAfterLoad(0);
-}
-
-MonoBehaviour* IsMonoBehaviour(Object* object)
-{
-    if (object == nullptr || !IsDerivedFrom(object->GetClassID(), kClassMonoBehaviour))
-        return nullptr;
-    return dynamic_cast<MonoBehaviour*>(object);
 }

@@ -10,7 +10,6 @@
 #include "Runtime/Objects/GameObject.h"
 
 class Behaviour;
-class MonoBehaviour;
 class MonoScript;
 
 // "null", or "<name> (<type>)": the script's full class name for a
@@ -40,6 +39,3 @@ Kovex::Component* QueryComponentOfClassOrScript(Kovex::GameObject& gameObject, i
 
 // Reset, ResetToContextDefaults, AwakeAfterLoad(0).
 void ResetAndAwake(Object& object);
-
-// The object when its class derives from MonoBehaviour, else null.
-MonoBehaviour* IsMonoBehaviour(Object* object);

@@ -5,8 +5,6 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/ObjectSerialize.h"
-#include "Runtime/Scripting/ScriptingAPI.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
 
 namespace
 {
@@ -155,8 +153,8 @@ void TagManager::Transfer(TransferFunction& transfer)
     // Tags 20000..30000 in number order; empty entries take no number.
     dynamic_array<EngineString> tags(MemLabel::TempAlloc);
     if constexpr (!TransferFunction::kIsReading)
-        for (auto it = m_TagToString.lower_bound(kFirstUserTag);
-             it != m_TagToString.end() && it->first <= kLastUserTag; ++it)
+        for (auto it = m_TagToString.lower_bound(kFirstUserTag); it != m_TagToString.end() && it->first <= kLastUserTag;
+             ++it)
             tags.push_back(EngineString(it->second.c_str()));
     transfer.Transfer(tags, "tags", 0x800);
     bool readTags = TransferFunction::kIsReading;
@@ -209,15 +207,3 @@ void TagManager::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 INSTANTIATE_OBJECT_TRANSFER(TagManager)
-
-int StringToTagChecked(ScriptingStringPtr name)
-{
-    if (name == nullptr)
-        RaiseNullReferenceException("Tag: tag name is null.");
-    const EngineString text = ScriptingStringToUTF8(name);
-    TagManager* tags = GetTagManager();
-    const int tag = tags != nullptr ? tags->StringToTag(text.c_str()) : -1;
-    if (tag == -1)
-        RaiseKovexException("Tag: %s is not defined.", text.c_str());
-    return tag;
-}

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Strings/EngineString.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
-#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Core/Memory/LabelAllocator.h"
+#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Objects/GameManager.h"
 
 struct SortingLayerEntry
 {
@@ -73,7 +72,3 @@ private:
 
 // Null when slot 2 is empty.
 TagManager* GetTagManager();
-
-// The script bindings' tag lookup: a null name raises NullReferenceException,
-// an undefined one KovexException, into the calling script.
-int StringToTagChecked(ScriptingStringPtr name);

@@ -5,9 +5,11 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -53,6 +55,7 @@ MonoBehaviour::MonoBehaviour(MemLabel label)
     : Behaviour(label), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this),
       m_RenderObjectNode(this)
 {
+    PublishObjectScripting();
 }
 
 MonoBehaviour::~MonoBehaviour() = default;
@@ -111,8 +114,8 @@ void MonoBehaviour::MissingScriptCheck()
         return;
     Kovex::GameObject* gameObject = GetGameObjectPtr();
     BehaviourWarning(BehaviourText("The referenced script on this Behaviour (Game Object '%s') is missing!",
-                      gameObject != nullptr ? gameObject->GetName() : "<null>"),
-               GetInstanceID());
+                                   gameObject != nullptr ? gameObject->GetName() : "<null>"),
+                     GetInstanceID());
 }
 
 void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, ScriptingObjectPtr instance)
@@ -165,19 +168,21 @@ void MonoBehaviour::SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instanc
         {
             const char* name = scripting_class_get_name(klass);
             if (!IsUsableScriptType(script->GetScriptType()))
-                BehaviourError(BehaviourText("Instance of %s couldn't be created. The the script class needs to derive from "
-                                "ScriptableObject.",
-                                name),
-                         GetInstanceID());
+                BehaviourError(
+                    BehaviourText("Instance of %s couldn't be created. The the script class needs to derive from "
+                                  "ScriptableObject.",
+                                  name),
+                    GetInstanceID());
             else if (script->GetScriptClass() != nullptr)
             {
                 SetScript(PPtr<MonoScript>(script), instance);
                 return;
             }
             else
-                BehaviourError(BehaviourText("Instance of %s couldn't be created. All script needs to successfully compile first!",
-                                name),
-                         GetInstanceID());
+                BehaviourError(
+                    BehaviourText("Instance of %s couldn't be created. All script needs to successfully compile first!",
+                                  name),
+                    GetInstanceID());
         }
     }
     RebuildWithClass(klass, instance);
@@ -226,8 +231,9 @@ void MonoBehaviour::RebuildWithClass(ScriptingClassPtr klass, ScriptingObjectPtr
             LogManagedException(exception, GetInstanceID());
     }
     else
-        BehaviourWarning(BehaviourText("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str()),
-                   GetInstanceID());
+        BehaviourWarning(
+            BehaviourText("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str()),
+            GetInstanceID());
     if (wasAdded && IsInstanceAlive())
         AddToManager();
 }
@@ -304,8 +310,8 @@ ScriptingObjectPtr MonoBehaviour::InvokeMethodOrCoroutineChecked(ScriptingMethod
         ScriptingClassPtr given = scripting_object_get_class(argument);
         const CommonScriptingClasses& common = GetScriptingManager().GetCommonClasses();
         bool passed = true;
-        if (parameter == common.systemObject || (!scripting_class_is_valuetype(parameter) &&
-                                                 scripting_class_is_subclass_of(given, parameter)))
+        if (parameter == common.systemObject ||
+            (!scripting_class_is_valuetype(parameter) && scripting_class_is_subclass_of(given, parameter)))
             invocation.arguments.AddObject(argument);
         else if (scripting_class_is_valuetype(parameter) && given == parameter)
             invocation.arguments.AddStruct(scripting_object_unbox(argument));
@@ -413,9 +419,10 @@ void MonoBehaviour::AddToManager()
     if (Method(kCoroutineStart) != nullptr || Method(kCoroutineMain) != nullptr)
         if (DelayedCallManager* calls = GetDelayedCallManager())
             calls->CallDelayed(&CallDelayedStart, GetInstanceID(), nullptr, nullptr, kStartCallMode, -10.0f, 0.0f);
-    const int order = m_Script.IsNull() ? 0 : (static_cast<MonoScript*>(m_Script) != nullptr
-                                                   ? static_cast<MonoScript*>(m_Script)->GetExecutionOrder()
-                                                   : 0);
+    const int order = m_Script.IsNull() ? 0
+                                        : (static_cast<MonoScript*>(m_Script) != nullptr
+                                               ? static_cast<MonoScript*>(m_Script)->GetExecutionOrder()
+                                               : 0);
     if (Method(kUpdate) != nullptr)
         GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
     if (Method(kFixedUpdate) != nullptr)
@@ -485,9 +492,18 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     }
 }
 
-void MonoBehaviour::Update() { CallUpdateMethod(kUpdate); }
-void MonoBehaviour::FixedUpdate() { CallUpdateMethod(kFixedUpdate); }
-void MonoBehaviour::LateUpdate() { CallUpdateMethod(kLateUpdate); }
+void MonoBehaviour::Update()
+{
+    CallUpdateMethod(kUpdate);
+}
+void MonoBehaviour::FixedUpdate()
+{
+    CallUpdateMethod(kFixedUpdate);
+}
+void MonoBehaviour::LateUpdate()
+{
+    CallUpdateMethod(kLateUpdate);
+}
 
 bool MonoBehaviour::CallOnDisableForUnload()
 {
@@ -523,7 +539,8 @@ uint32_t MonoBehaviour::GetSupportedMessages()
 {
     if (GetInstance() == nullptr || m_ScriptCache == nullptr)
         return 0;
-    auto has = [this](const char* name) {
+    auto has = [this](const char* name)
+    {
         for (MessageIdentifier* message : GetRegisteredMessages())
             if (message->messageID >= 0 && std::strcmp(message->messageName, name) == 0)
                 return Method(kScriptEventSlotCount + message->messageID) != nullptr;
@@ -545,7 +562,7 @@ void MonoBehaviour::OnBeforeDestroy()
     if (m_IsDestroying)
     {
         BehaviourError("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour",
-                 GetInstanceID());
+                       GetInstanceID());
         return;
     }
     m_IsDestroying = true;
@@ -689,3 +706,10 @@ void MonoBehaviour::HandleNotificationMessage(int messageID, MessageData& data)
         Coroutine::Create(this, result, method, 0);
 }
 void MonoBehaviour::CleanupClass() {}
+
+MonoBehaviour* IsMonoBehaviour(Object* object)
+{
+    if (object == nullptr || !IsDerivedFrom(object->GetClassID(), kClassMonoBehaviour))
+        return nullptr;
+    return dynamic_cast<MonoBehaviour*>(object);
+}

@@ -128,3 +128,6 @@ private:
 };
 
 void CallDelayedStart(Object* object, void* userData);
+
+// The object when its class derives from MonoBehaviour, else null.
+MonoBehaviour* IsMonoBehaviour(Object* object);

@@ -4,6 +4,7 @@
 
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -77,6 +78,8 @@ ScriptingObjectPtr BindScriptingWrapper(ScriptingObjectPtr wrapper, Object* obje
     }
     ScriptingWrapperSetCachedPtr(wrapper, object);
     ScriptingWrapperSetInstanceID(wrapper, object->GetInstanceID());
+    // The object holds and later releases the wrapper through our calls.
+    PublishObjectScripting();
     object->SetCachedScriptingObject(wrapper);
     UnlockObjectCreation();
     return wrapper;
@@ -115,10 +118,9 @@ int GetEngineClassIDForScriptingClass(ScriptingClassPtr klass)
         const int id = Object::StringToClassID(name);
         if (id < 0)
             continue;
-        const bool managedScript = (core.monoBehaviour != nullptr &&
-                                    scripting_class_is_subclass_of(klass, core.monoBehaviour)) ||
-                                   (core.scriptableObject != nullptr &&
-                                    scripting_class_is_subclass_of(klass, core.scriptableObject));
+        const bool managedScript =
+            (core.monoBehaviour != nullptr && scripting_class_is_subclass_of(klass, core.monoBehaviour)) ||
+            (core.scriptableObject != nullptr && scripting_class_is_subclass_of(klass, core.scriptableObject));
         if (managedScript == IsDerivedFrom(id, kClassMonoBehaviour))
             return id;
     }

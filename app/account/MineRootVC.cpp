@@ -10,7 +10,7 @@
 #include "app/download/screens/DownloadListScreens.h"
 #include "app/frame/AppDelegate.h"
 #include "app/frame/CustomTabBarController.h"
-#include "app/frame/TabRootStandIns.h"
+#include "app/frame/TabRootViewController.h"
 #include "app/service/MRUserInfo.h"
 #include "app/service/UIKitCategories.h"
 #include "platform/net/uikit/UIImageViewImageLoading.h"

@@ -11,7 +11,7 @@
 #include "app/browse/SuperStar.h"
 #include "app/browse/TitleView.h"
 #include "app/media/screens/VideoViewDelegate.h"
-#include "app/frame/TabRootStandIns.h"
+#include "app/frame/TabRootViewController.h"
 
 class ChanelRootVC : public ChanelRootHost,
                      public CategoryTableVIewDataSource,

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "app/media/screens/VideoViewDelegate.h"
-#include "app/frame/TabRootStandIns.h"
+#include "app/frame/TabRootViewController.h"
 #include "platform/uikit/UICollectionView.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // (installAccountScreens of app/account) before the application launches.
 #pragma once
 
-#include "app/frame/TabRootStandIns.h"
+#include "app/frame/TabRootViewController.h"
 
 #include <functional>
 #include <memory>

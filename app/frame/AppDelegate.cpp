@@ -7,7 +7,7 @@
 #include "app/download/ZipLoadManager.h"
 #include "app/frame/LeftController.h"
 #include "app/frame/OrientationsManeger.h"
-#include "app/frame/TabRootStandIns.h"
+#include "app/frame/TabRootViewController.h"
 #include "app/service/MRUserInfoManager.h"
 #include "app/service/NetWorkUtil.h"
 #include "app/service/ServiceActions.h"
@@ -67,7 +67,8 @@ void AppDelegate::setDownSingleMaker(std::function<std::shared_ptr<UIViewControl
 std::shared_ptr<ChanelRootHost> AppDelegate::chanelVC() {
     if (!chanelVC_) {
         const auto& make = tabRootMakers().chanel;
-        chanelVC_ = make ? make() : std::make_shared<ChanelRootStandIn>();
+        if (!make) DLog("ERR:the browsing screens are not installed; no channel tab");
+        chanelVC_ = make ? make() : nullptr;
     }
     return chanelVC_;
 }
@@ -115,8 +116,11 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& applic
         return navigation;
     };
     const auto& makeRecommend = tabRootMakers().recommend;
-    auto recommend = navigationFor(makeRecommend ? makeRecommend() : std::make_shared<RecommendRootStandIn>());
-    auto chanel = navigationFor(chanelVC());
+    if (!makeRecommend) DLog("ERR:the browsing screens are not installed; no recommend tab");
+    auto recommend = navigationFor(makeRecommend ? makeRecommend() : std::make_shared<BaseViewController>());
+    auto chanelRoot = chanelVC();
+    auto chanel = navigationFor(chanelRoot ? std::shared_ptr<UIViewController>(chanelRoot)
+                                           : std::make_shared<BaseViewController>());
     mineVc_ = AccountScreens::makeMineRoot();
     auto mine = navigationFor(mineVc_ ? std::shared_ptr<UIViewController>(mineVc_) : std::make_shared<BaseViewController>());
 

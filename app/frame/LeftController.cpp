@@ -3,7 +3,7 @@
 #include "app/frame/AppDelegate.h"
 #include "app/frame/CustomTabBarController.h"
 #include "app/download/ZipLoadManager.h"
-#include "app/frame/TabRootStandIns.h"
+#include "app/frame/TabRootViewController.h"
 #include "app/service/NetWorkUtil.h"
 #include "app/service/ServiceActions.h"
 #include "platform/dispatch/Dispatch.h"
@@ -234,6 +234,7 @@ void LeftController::tableViewDidSelectRowAtIndexPath(UITableView&, const NSInde
     const long row = indexPath.row();
     std::weak_ptr<AppDelegate> weak = delegate;
     dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 1000000000), dispatch_get_main_queue(), [weak, row] {
-        if (auto d = weak.lock()) d->chanelVC()->scrollToIndex(row);
+        if (auto d = weak.lock())
+            if (auto chanel = d->chanelVC()) chanel->scrollToIndex(row);
     });
 }

@@ -9,12 +9,12 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/Lifecycle/CloneBlockMemoryCacheWriter.h"
+#include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Objects/PersistentObjectProvider.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
 
 using Kovex::Component;
 using Kovex::ComponentPair;
@@ -64,8 +64,8 @@ Transform* ProduceGameObjectClone(GameObject& source, Transform* sourceTransform
         if (component == nullptr)
             continue;
         // A script behaviour runs its source's script before any data is copied.
-        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component))
-            behaviour->CopyScriptFrom(*static_cast<MonoBehaviour*>(sourceComponent));
+        if (IObjectScripting* scripting = GetIObjectScripting())
+            scripting->CopyScript(*component, *sourceComponent);
         components.push_back(ComponentPair{sourceComponents[i].classID, component});
         component->SetGameObjectInternal(copy);
         table.Append(sourceComponent->GetInstanceID(), component->GetInstanceID());

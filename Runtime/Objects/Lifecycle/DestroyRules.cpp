@@ -8,8 +8,8 @@
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/Lifecycle/ComponentRules.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
 
 using Kovex::Component;
 using Kovex::GameObject;
@@ -39,12 +39,12 @@ void DestroyComponentChecked(Component& component, bool force)
 {
     const int32_t instanceID = component.GetInstanceID();
     // A script behaviour whose OnDisable or OnDestroy destroys it again.
-    if (const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(&component))
-        if (behaviour->IsDestroying())
-        {
-            LogError(kDestroyedTwice, 0);
-            return;
-        }
+    IObjectScripting* scripting = GetIObjectScripting();
+    if (scripting != nullptr && scripting->IsScriptBehaviourDestroying(component))
+    {
+        LogError(kDestroyedTwice, 0);
+        return;
+    }
     GameObject* gameObject = component.GetGameObjectPtr();
     if (gameObject == nullptr)
     {
@@ -174,8 +174,9 @@ bool CanRemoveComponent(Component& component, std::string* error)
     bool anyDependent = false;
     int sameKind = 0;
     // Script behaviours are of one kind when they run the same script class.
-    const MonoBehaviour* script = dynamic_cast<const MonoBehaviour*>(&component);
-    ScriptingClassPtr scriptClass = script != nullptr ? script->GetScriptClass() : nullptr;
+    IObjectScripting* scripting = GetIObjectScripting();
+    const bool script = scripting != nullptr && scripting->IsScriptBehaviour(component);
+    ScriptingClassPtr scriptClass = script ? scripting->GetScriptClass(component) : nullptr;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
         const int other = gameObject->GetComponentClassIDAtIndex(i);
@@ -190,10 +191,11 @@ bool CanRemoveComponent(Component& component, std::string* error)
                 dependents += Object::ClassIDToString(other);
             }
         }
-        if (script != nullptr)
+        if (script)
         {
-            const MonoBehaviour* otherScript = dynamic_cast<const MonoBehaviour*>(&gameObject->GetComponentAtIndex(i));
-            if (otherScript != nullptr && scriptClass != nullptr && otherScript->GetScriptClass() == scriptClass)
+            const Component& otherScript = gameObject->GetComponentAtIndex(i);
+            if (scriptClass != nullptr && scripting->IsScriptBehaviour(otherScript) &&
+                scripting->GetScriptClass(otherScript) == scriptClass)
                 ++sameKind;
         }
         else if (other == classID)
@@ -208,7 +210,7 @@ bool CanRemoveComponent(Component& component, std::string* error)
     if (error != nullptr)
     {
         const std::string kind =
-            script != nullptr ? script->GetScriptClassName() + " (Script)" : Object::ClassIDToString(classID);
+            script ? scripting->GetScriptClassName(component) + " (Script)" : Object::ClassIDToString(classID);
         *error = "Can't remove " + kind + " because " + dependents + " depends on it";
     }
     return false;

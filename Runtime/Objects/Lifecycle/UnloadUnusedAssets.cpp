@@ -5,17 +5,14 @@
 #include "Runtime/Objects/Lifecycle/UnloadUnusedAssets.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Threads/Ticks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
+#include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
-#include "Runtime/Scripting/ScriptingAPI.h"
-#include "Runtime/Scripting/ScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingWrappers.h"
-#include "Runtime/Core/Threads/Ticks.h"
 #include "platform/system/MonotonicClock.h"
 
 using Kovex::Component;
@@ -60,8 +57,8 @@ CandidateKind Classify(const Object& object, uint32_t bits)
         return kNeverUnloaded;
     if (!persistent && IsDerivedFrom(classID, kClassComponent))
     {
-        const bool detachedScript = IsScriptBehaviourClass(classID) &&
-                                    static_cast<const Component&>(object).GetGameObjectPtr() == nullptr;
+        const bool detachedScript =
+            IsScriptBehaviourClass(classID) && static_cast<const Component&>(object).GetGameObjectPtr() == nullptr;
         if (!detachedScript)
             return kRoot;
     }
@@ -136,9 +133,10 @@ void DeleteUnmarked(const dynamic_array<UnloadCandidate>& candidates)
             scriptObjects.push_back(instanceID);
     }
     // Their scripts may destroy objects: each is looked up again.
-    for (size_t i = 0; i < scriptObjects.size(); ++i)
-        if (MonoBehaviour* scriptObject = dynamic_cast<MonoBehaviour*>(FindInstanceIDInMap(scriptObjects[i])))
-            scriptObject->WillUnloadScriptableObject();
+    if (IObjectScripting* scripting = GetIObjectScripting())
+        for (size_t i = 0; i < scriptObjects.size(); ++i)
+            if (Object* scriptObject = FindInstanceIDInMap(scriptObjects[i]))
+                scripting->WillUnloadScriptBehaviour(*scriptObject);
     BatchDeleteObjectsWithInstanceIDs(unused.data(), static_cast<int>(unused.size()));
 }
 }
@@ -148,11 +146,9 @@ void DeleteUnmarked(const dynamic_array<UnloadCandidate>& candidates)
 
 GenericSlowGarbageCollector::GenericSlowGarbageCollector(dynamic_array<UnloadCandidate>& candidates,
                                                          UnloadObjectMapping& mapping, bool walkScriptingHeap)
-    : m_Candidates(candidates)
-    , m_Mapping(mapping)
-    , m_MarkStack(MemLabel::DynamicArray)
-    , m_Remap(kNoTransferInstructionFlags, this, false)
-    , m_WalkScriptingHeap(walkScriptingHeap)
+    : m_Candidates(candidates), m_Mapping(mapping), m_MarkStack(MemLabel::DynamicArray),
+      m_Remap(kNoTransferInstructionFlags, this, false), m_Scripting(GetIObjectScripting()),
+      m_WalkScriptingHeap(walkScriptingHeap)
 {
     m_MarkStack.reserve(candidates.size() < 64 ? 64 : candidates.size());
 }
@@ -201,27 +197,26 @@ void GenericSlowGarbageCollector::ReportLiveWrappers(ScriptingObjectPtr* wrapper
 {
     GenericSlowGarbageCollector* collector = static_cast<GenericSlowGarbageCollector*>(userData);
     for (size_t i = 0; i < count; ++i)
-        collector->MarkInstanceID(ScriptingWrapperGetInstanceID(wrappers[i]));
+        collector->MarkInstanceID(collector->m_Scripting->GetWrapperInstanceID(wrappers[i]));
 }
 
 void GenericSlowGarbageCollector::BeginScriptingHeapWalk(int budget)
 {
-    if (m_WalkScriptingHeap && m_Liveness == nullptr)
-        m_Liveness = scripting_liveness_calculation_begin(GetCoreScriptingClasses().engineObject, budget,
-                                                          &ReportLiveWrappers, this, nullptr, nullptr);
+    if (m_WalkScriptingHeap && m_Liveness == nullptr && m_Scripting != nullptr)
+        m_Liveness = m_Scripting->BeginHeapWalk(budget, &ReportLiveWrappers, this);
 }
 
 void GenericSlowGarbageCollector::WalkScriptingStatics()
 {
     if (m_Liveness != nullptr)
-        scripting_liveness_calculation_from_statics(m_Liveness);
+        m_Scripting->WalkHeapFromStatics(m_Liveness);
 }
 
 void GenericSlowGarbageCollector::EndScriptingHeapWalk()
 {
     if (m_Liveness == nullptr)
         return;
-    scripting_liveness_calculation_end(m_Liveness);
+    m_Scripting->EndHeapWalk(m_Liveness);
     m_Liveness = nullptr;
 }
 
@@ -299,20 +294,16 @@ void GenericSlowGarbageCollector::MarkTraverse(int32_t index)
         return;
     case kClassMonoBehaviour:
     {
-        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(object);
+        Component& behaviour = static_cast<Component&>(object);
         if (persistent)
             MarkInstanceID(behaviour.VisitGameObjectForUnload());
         if (m_Liveness != nullptr)
         {
-            if (MonoScript* script = behaviour.GetScript())
-                MarkInstanceID(script->GetInstanceID());
+            if (const int32_t scriptID = m_Scripting->GetScriptInstanceID(object))
+                MarkInstanceID(scriptID);
             // The managed object holds everything the script refers to, and
             // each running coroutine's enumerator what the coroutine does.
-            scripting_liveness_calculation_from_root(object.GetCachedScriptingObject(), m_Liveness);
-            CoroutineList& coroutines = behaviour.GetActiveCoroutines();
-            for (Coroutine* walk = coroutines.head.next; walk != &coroutines.head; walk = walk->next)
-                if (walk->enumerator != nullptr)
-                    scripting_liveness_calculation_from_root(walk->enumerator, m_Liveness);
+            m_Scripting->WalkHeapFromScriptBehaviour(object, m_Liveness);
             return;
         }
         break;
@@ -382,7 +373,8 @@ void UnloadUnusedAssetsImmediate(bool includeScriptingHeapWalk)
     const uint64_t marked = GetAbsoluteTimeTicks();
 
     if (GetLiveObjectCount() != loadedBefore)
-        ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
+        ErrorString(
+            "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
 
     DeleteUnmarked(candidates);
     const uint64_t deleted = GetAbsoluteTimeTicks();

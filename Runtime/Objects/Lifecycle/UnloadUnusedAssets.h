@@ -12,12 +12,13 @@
 #include <sparsehash/dense_hash_map>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Core/Memory/LabelAllocator.h"
 #include "Runtime/Core/Startup/CallbackArray.h"
 #include "Runtime/Objects/InstanceIDMap.h"
-#include "Runtime/Core/Memory/LabelAllocator.h"
+#include "Runtime/Objects/ScriptingTypes.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
 
+class IObjectScripting;
 class Object;
 
 // One loaded object of a collection: the object and its flag word.
@@ -69,6 +70,7 @@ private:
     UnloadObjectMapping& m_Mapping;
     dynamic_array<int32_t> m_MarkStack;
     PPtrRemapTransfer m_Remap;
+    IObjectScripting* m_Scripting;
     void* m_Liveness = nullptr;
     bool m_WalkScriptingHeap;
 };

@@ -4,7 +4,7 @@
 
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Objects/ObjectScripting.h"
 
 namespace
 {
@@ -79,11 +79,10 @@ void LoadedObjectQueue::AwakeAllObjects(int mode)
 int LoadedObjectQueue::GetScriptExecutionOrder(int32_t instanceID)
 {
     Object* object = PPtrToObject(instanceID);
-    MonoBehaviour* behaviour = object != nullptr && object->IsDerivedFromClassID(kClassMonoBehaviour)
-                                   ? static_cast<MonoBehaviour*>(object)
-                                   : nullptr;
-    MonoScript* script = behaviour != nullptr ? behaviour->GetScript() : nullptr;
-    return script != nullptr ? script->GetExecutionOrder() : 0;
+    IObjectScripting* scripting = GetIObjectScripting();
+    if (object == nullptr || scripting == nullptr || !object->IsDerivedFromClassID(kClassMonoBehaviour))
+        return 0;
+    return scripting->GetScriptExecutionOrder(*object);
 }
 
 void LoadedObjectQueue::AwakeAllWithExecutionOrder(int mode, bool checkConsistency)
@@ -97,9 +96,9 @@ void LoadedObjectQueue::AwakeAllWithExecutionOrder(int mode, bool checkConsisten
             ordered.reserve(bucket.size());
             for (const Entry& entry : bucket)
                 ordered.push_back({GetScriptExecutionOrder(entry.instanceID), entry});
-            std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-                return a.first != b.first ? a.first < b.first : a.second.instanceID > b.second.instanceID;
-            });
+            std::sort(ordered.begin(), ordered.end(),
+                      [](const auto& a, const auto& b)
+                      { return a.first != b.first ? a.first < b.first : a.second.instanceID > b.second.instanceID; });
             for (size_t k = 0; k < ordered.size(); ++k)
                 bucket[k] = ordered[k].second;
         }

@@ -9,7 +9,7 @@
 #include "Runtime/Files/Utilities/FileUtilities.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
 #include "Runtime/Serialize/Persistent/SerializedObjectReader.h"
 #include "Runtime/Serialize/SafeReadTables.h"
@@ -226,7 +226,7 @@ int32_t PathNamePersistentManager::InsertPathName(const char* path, bool create)
 std::string PathNamePersistentManager::FileIndexToPathName(int32_t fileIndex) const
 {
     return fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_Paths.size() ? m_Paths[size_t(fileIndex)]
-                                                                              : std::string();
+                                                                             : std::string();
 }
 
 ExternalReference PersistentManager::FileIndexToExternalReference(int32_t fileIndex) const
@@ -261,10 +261,10 @@ void InitPersistentManager()
     RegisterSafeReadConversions();
     SetPersistentObjectProvider(g_PersistentManager);
     PPtrTransferHooks hooks;
-    hooks.fileAndLocalIDToInstanceID = [](int32_t fileID, int64_t pathID) {
-        return g_PersistentManager != nullptr ? g_PersistentManager->FileRelativeIDToInstanceID(fileID, pathID) : 0;
-    };
-    hooks.instanceIDToFileAndLocalID = [](int32_t instanceID) {
+    hooks.fileAndLocalIDToInstanceID = [](int32_t fileID, int64_t pathID)
+    { return g_PersistentManager != nullptr ? g_PersistentManager->FileRelativeIDToInstanceID(fileID, pathID) : 0; };
+    hooks.instanceIDToFileAndLocalID = [](int32_t instanceID)
+    {
         SerializedObjectIdentifier out;
         if (g_PersistentManager != nullptr)
         {
@@ -394,8 +394,8 @@ bool PersistentManager::LoadExternalStream(const char* path, const char* absolut
     if (!IsFileCreated(absolutePath))
         return false;
     SerializedFile* file = new SerializedFile();
-    if (file->OpenForReading(absolutePath, kCacheBlockSize, size_t(m_CacheBlockCount), options, readOffset,
-                             readEnd) != kSerializedFileOpened)
+    if (file->OpenForReading(absolutePath, kCacheBlockSize, size_t(m_CacheBlockCount), options, readOffset, readEnd) !=
+        kSerializedFileOpened)
     {
         file->Release();
         return false;
@@ -501,9 +501,8 @@ SerializedFile* PersistentManager::GetFileHoldingObject(int32_t fileIndex, int64
     FileSlot* slot = GetSerializedFileForIndex(fileIndex);
     if (slot == nullptr || slot->stream == nullptr || !slot->stream->HasObject(identifier))
         return nullptr;
-    if (slot->destroyedObjects != nullptr &&
-        std::find(slot->destroyedObjects->begin(), slot->destroyedObjects->end(), identifier) !=
-            slot->destroyedObjects->end())
+    if (slot->destroyedObjects != nullptr && std::find(slot->destroyedObjects->begin(), slot->destroyedObjects->end(),
+                                                       identifier) != slot->destroyedObjects->end())
         return nullptr;
     return slot->stream;
 }
@@ -694,13 +693,13 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
     m_ActiveFileIndex = -1;
     const int32_t scriptID = FileRelativeIDToInstanceID(fileIndex, script.fileID, script.pathID);
     m_ActiveFileIndex = saved;
-    static_cast<MonoBehaviour*>(object)->SetScriptReference(scriptID);
+    if (IObjectScripting* scripting = GetIObjectScripting())
+        scripting->SetScriptReference(*object, scriptID);
     return object;
 }
 
-PendingObject* PersistentManager::CreateThreadedEntry(SerializedFile& file, int32_t fileIndex,
-                                                                         int64_t identifier, int32_t instanceID,
-                                                                         bool requestLoad)
+PendingObject* PersistentManager::CreateThreadedEntry(SerializedFile& file, int32_t fileIndex, int64_t identifier,
+                                                      int32_t instanceID, bool requestLoad)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
     auto found = m_Threaded.find(instanceID);

@@ -7,8 +7,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
-#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Serialize/SafeReadTransfer.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
@@ -27,8 +26,8 @@ void ReportSizeMismatch(Object& object, size_t consumed, uint32_t expected)
         // The class comes from the behaviour's cache entry: dereferencing
         // m_Script here would load while loading.
         std::string script = "script unknown or not yet loaded";
-        ScriptingClassPtr klass = static_cast<MonoBehaviour&>(object).GetScriptClass();
-        const std::string className = klass != nullptr ? scripting_class_get_name(klass) : "";
+        IObjectScripting* scripting = GetIObjectScripting();
+        const std::string className = scripting != nullptr ? scripting->GetCachedScriptClassName(object) : "";
         if (!className.empty())
             script = "probably " + className + "?";
         std::snprintf(text, sizeof(text),
@@ -85,8 +84,7 @@ void BuildObjectTypeTree(Object& object, TypeTree& tree, uint32_t options)
     object.VirtualRedirectTransfer(transfer);
 }
 
-void ReadObjectFromSerializedFile(SerializedFile& file, int64_t identifier, int mode, bool isPersistent,
-                                  Object& object)
+void ReadObjectFromSerializedFile(SerializedFile& file, int64_t identifier, int mode, bool isPersistent, Object& object)
 {
     const ObjectRecord* record = file.GetObjectRecord(identifier);
     if (record == nullptr)

@@ -5,14 +5,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace
 {
@@ -21,10 +23,9 @@ class AsyncUploadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kovex_upload_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        temporary.emplace("kovex-upload");
+        ASSERT_FALSE(temporary->path().empty());
+        folder = temporary->path();
         CreateFileSystem();
         AsyncReadManager::Initialize();
         CleanupAsyncUploadManager();
@@ -34,8 +35,7 @@ protected:
         CleanupAsyncUploadManager();
         AsyncReadManager::Cleanup();
         DestroyFileSystem();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        temporary.reset();
     }
 
     std::string WriteFile(const std::string& name, size_t size)
@@ -85,6 +85,7 @@ protected:
         return !manager.IsRequestPending(request, expected);
     }
 
+    std::optional<TemporaryFolder> temporary;
     std::string folder;
     RecordingGfxDevice device;
 };
@@ -102,9 +103,9 @@ TEST_F(AsyncUploadTest, ReadDataIsUploadedWithItsSamplerAndName)
     ASSERT_EQ(device.uploads[0].data.size(), 32u);
     EXPECT_EQ(device.uploads[0].data[0], static_cast<uint8_t>(100 * 7 + 3));
     EXPECT_EQ(device.uploads[0].data[31], static_cast<uint8_t>(131 * 7 + 3));
-    EXPECT_EQ(device.CallsNamed("SetTextureParams"),
-              (std::vector<std::string>{
-                  "SetTextureParams id=11 dimension=2 filter=2 wrap=1 aniso=3 bias=0 mips=0 space=0"}));
+    EXPECT_EQ(
+        device.CallsNamed("SetTextureParams"),
+        (std::vector<std::string>{"SetTextureParams id=11 dimension=2 filter=2 wrap=1 aniso=3 bias=0 mips=0 space=0"}));
     EXPECT_EQ(device.CallsNamed("SetTextureName"), (std::vector<std::string>{"SetTextureName id=11 brick"}));
 
     // With everything done and nothing queued, the ring is freed.
@@ -153,12 +154,12 @@ TEST_F(AsyncUploadTest, ARequestLargerThanTheRingWaitsOneFrameForABiggerRing)
 
 TEST_F(AsyncUploadTest, FailedReadsAndUnknownKindsCompleteWithTheirMessages)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     const std::string missing = folder + "/missing.bin";
     AsyncUploadRequest* failed = Request2D(missing, 16);
     const int failedCount = Queue(failed);
     ASSERT_TRUE(RunUntilDone(failed, failedCount));
-    EXPECT_EQ(log.Count("async texture load: failed to load brick from " + missing), 1);
+    EXPECT_EQ(log.Count("async texture load: failed to load brick from " + missing), 1u);
     EXPECT_TRUE(device.uploads.empty());
 
     const std::string path = WriteFile("cube.bin", 96);
@@ -166,7 +167,7 @@ TEST_F(AsyncUploadTest, FailedReadsAndUnknownKindsCompleteWithTheirMessages)
     unknown->flags = (7u << kAsyncUploadKindShift);
     const int unknownCount = Queue(unknown);
     ASSERT_TRUE(RunUntilDone(unknown, unknownCount));
-    EXPECT_EQ(log.Count("AsyncResourceUpload failed."), 1);
+    EXPECT_EQ(log.Count("AsyncResourceUpload failed."), 1u);
 
     AsyncUploadRequest* cube = Request2D(path, 16);
     cube->sliceCount = 6;
@@ -221,7 +222,7 @@ TEST_F(AsyncUploadTest, AConversionStillRunningHoldsBackLaterUploads)
     ASSERT_TRUE(RunUntilDone(plain, plainCount));
     ASSERT_EQ(device.uploads.size(), 2u);
     EXPECT_EQ(device.uploads[0].texture, 11);
-    EXPECT_EQ(device.uploads[0].data[0], 0x5A);  // the second conversion target
+    EXPECT_EQ(device.uploads[0].data[0], 0x5A); // the second conversion target
     EXPECT_EQ(device.uploads[1].texture, 12);
     EXPECT_EQ(g_UploadConversions.load(), 1);
     DestroyJobQueue();

@@ -5,8 +5,8 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -31,7 +31,7 @@ TEST(GfxDeviceBase, FlipProjectionNegatesRowOneOnlyOnAChange)
     const Matrix4x4f original = NumberedMatrix();
     block.matrices[kBuiltinMatrixProjection] = original;
 
-    device.SetFlipProjection(false);  // already clear: nothing changes
+    device.SetFlipProjection(false); // already clear: nothing changes
     EXPECT_TRUE(SameMatrix(block.matrices[kBuiltinMatrixProjection], original));
     EXPECT_EQ(block.vectors[kBuiltinVectorProjectionParams].x, 0.0f);
 

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -64,14 +64,14 @@ TEST(GpuProgramCreation, TypesAreUsableByRendererLevelAndFlags)
         int type;
         bool created;
     } cases[] = {
-        {kGfxRendererOpenGLES3x, 2, false, 5, true},  {kGfxRendererOpenGLES3x, 2, false, 4, true},
-        {kGfxRendererOpenGLES3x, 2, false, 2, false}, {kGfxRendererOpenGLES3x, 2, true, 2, true},
-        {kGfxRendererOpenGLES3x, 2, false, 3, false}, {kGfxRendererOpenGLES3x, 4, false, 2, true},
-        {kGfxRendererOpenGLCore, 9, false, 7, true},  {kGfxRendererOpenGLCore, 8, false, 7, false},
-        {kGfxRendererOpenGLES3x, 2, false, 1, false}, {kGfxRendererOpenGLES3x, 2, false, 12, false},
+        {kGfxRendererOpenGLES3x, 2, false, 5, true},   {kGfxRendererOpenGLES3x, 2, false, 4, true},
+        {kGfxRendererOpenGLES3x, 2, false, 2, false},  {kGfxRendererOpenGLES3x, 2, true, 2, true},
+        {kGfxRendererOpenGLES3x, 2, false, 3, false},  {kGfxRendererOpenGLES3x, 4, false, 2, true},
+        {kGfxRendererOpenGLCore, 9, false, 7, true},   {kGfxRendererOpenGLCore, 8, false, 7, false},
+        {kGfxRendererOpenGLES3x, 2, false, 1, false},  {kGfxRendererOpenGLES3x, 2, false, 12, false},
         {kGfxRendererOpenGLES3x, 2, false, 23, false}, {kGfxRendererMetal, 0, false, 5, false},
     };
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     for (const auto& c : cases)
     {
         ProgramCaps caps(c.level);
@@ -81,12 +81,12 @@ TEST(GpuProgramCreation, TypesAreUsableByRendererLevelAndFlags)
         EXPECT_EQ(program != nullptr, c.created) << "type " << c.type << " level " << c.level;
         delete program;
     }
-    EXPECT_EQ(log.Count("shader program type is unrecognised"), 0);
+    EXPECT_EQ(log.Count("shader program type is unrecognised"), 0u);
     CreatedGpuProgramData output;
     EXPECT_EQ(CreateGpuProgram(kGfxRendererOpenGLES3x, 25, "", output), nullptr);
     EXPECT_EQ(log.Count("GpuProgram creation error: shader program type is unrecognised. You might have a "
                         "precompiled shader asset from an old Kovex version."),
-              1);
+              1u);
     GetGpuProgramFactories() = GpuProgramFactories();
 }
 
@@ -101,7 +101,7 @@ TEST(GpuProgramCreation, SupportCheckFollowsTheRealDevice)
     EXPECT_EQ(CheckGpuProgramSupport(0), 0);
     EXPECT_EQ(CheckGpuProgramSupport(30), 0);
     SetGfxDevice(nullptr);
-    EXPECT_EQ(CheckGpuProgramSupport(2), 0);  // no device: the null renderer takes everything
+    EXPECT_EQ(CheckGpuProgramSupport(2), 0); // no device: the null renderer takes everything
 }
 
 TEST(GpuProgramParameters, BuiltinMatricesGoToTheirTableAndNameSetsSkipBuiltins)
@@ -118,7 +118,7 @@ TEST(GpuProgramParameters, BuiltinMatricesGoToTheirTableAndNameSetsSkipBuiltins)
     EXPECT_EQ(params.builtinMatrices[kBuiltinInstanceMatrixObjectToWorld].cols, 3);
     EXPECT_EQ(params.builtinMatrices[kBuiltinInstanceMatrixMV].index, -1);
 
-    params.AddVectorParam(1, 0, 4, "_Time", -1, &names);  // built-in vector
+    params.AddVectorParam(1, 0, 4, "_Time", -1, &names); // built-in vector
     params.AddVectorParam(2, 0, 4, "_NameSetB", -1, &names);
     params.AddVectorParam(4, 0, 4, "_NameSetA", -1, &names);
     params.AddVectorParam(6, 0, 4, "_NameSetB", -1, &names);
@@ -145,10 +145,10 @@ TEST(GpuProgramParameters, BufferParamsSitAtTheirBindingOnOpenGL)
     EXPECT_EQ(gl.bufferParams[3].valueA, 7);
 
     // A binding no context has is refused before the table grows for it.
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     gl.AddBufferParam(1 << 30, "_Huge", nullptr, 0, 0);
     EXPECT_EQ(gl.bufferParams.size(), 4u);
-    EXPECT_EQ(log.Count("Buffer binding 1073741824 of _Huge is out of range"), 1);
+    EXPECT_EQ(log.Count("Buffer binding 1073741824 of _Huge is out of range"), 1u);
 
     GpuProgramParameters metal;
     metal.SetRenderer(kGfxRendererMetal);
@@ -192,7 +192,7 @@ TEST(ParameterBuffer, ValuesComeFromMaterialGlobalBuiltinOrDefaultAndGlobalsAreP
 {
     RecordingGfxDevice device;
     SetGfxDevice(&device);
-    device.GetBuiltinParamValues().vectors[70] = Vector4f(1, 2, 3, 4);  // _Time
+    device.GetBuiltinParamValues().vectors[70] = Vector4f(1, 2, 3, 4); // _Time
 
     ShaderPropertySheet material(MemLabel::Default);
     ShaderPropertySheet global(MemLabel::Default);
@@ -242,20 +242,20 @@ TEST(ParameterBuffer, ValuesComeFromMaterialGlobalBuiltinOrDefaultAndGlobalsAreP
             expected.Float(f);
     }
     expected.Int(-1);
-    expected.Int(1);  // one texture
+    expected.Int(1); // one texture
     expected.Int(0);
     expected.Int(1);
     expected.Int(77);
-    expected.Int(0);  // buffer 0: unused entry
+    expected.Int(0); // buffer 0: unused entry
     expected.Int(0);
-    expected.Int(1);  // buffer 1: not in either sheet
+    expected.Int(1); // buffer 1: not in either sheet
     expected.Int(0);
     expected.Int(-1);
     EXPECT_EQ(Bytes(out), expected.bytes);
     EXPECT_FALSE(missing);
 
     // Material values are not patched; the rest are, at their place in the buffer.
-    EXPECT_EQ(patches.records[GpuProgramPatchInfo::kVector].size(), 2u);  // _Time and the missing one
+    EXPECT_EQ(patches.records[GpuProgramPatchInfo::kVector].size(), 2u); // _Time and the missing one
     EXPECT_EQ(patches.records[GpuProgramPatchInfo::kFloat].size(), 1u);
     EXPECT_EQ(patches.records[GpuProgramPatchInfo::kMatrix].size(), 1u);
     EXPECT_EQ(patches.records[GpuProgramPatchInfo::kTexture].size(), 1u);
@@ -292,7 +292,7 @@ TEST(ParameterBuffer, MissingTexturesAreReportedAndSheetValuesWriteOnlyWhatTheSh
     GpuProgramParameters params;
     params.AddVectorParam(3, 0, 4, "_SheetColor", -1, nullptr);
     params.AddVectorParam(5, 0, 4, "_SheetOther", -1, nullptr);
-    params.AddTextureParam(2, 2, "_SheetCube", 2, nullptr);  // dimension does not match
+    params.AddTextureParam(2, 2, "_SheetCube", 2, nullptr); // dimension does not match
     params.AddTextureParam(4, 4, "_SheetNothing", 2, nullptr);
 
     dynamic_array<uint8_t> out;
@@ -307,7 +307,7 @@ TEST(ParameterBuffer, MissingTexturesAreReportedAndSheetValuesWriteOnlyWhatTheSh
     for (float f : {1.0f, 2.0f, 3.0f, 4.0f})
         expected.Float(f);
     expected.Int(-1);
-    expected.Int(0);  // the cube does not fit the 2D parameter
+    expected.Int(0); // the cube does not fit the 2D parameter
     expected.Int(-1);
     EXPECT_EQ(Bytes(out), expected.bytes);
 }
@@ -338,8 +338,11 @@ TEST(GpuProgramParameters, UniformArrayNames)
         int arraySize;
         bool result;
         bool endsWithIndex;
-    } cases[] = {{"_Lights[0]", 1, true, true}, {"[0]", 1, false, false}, {"a[0]", 1, true, true},
-                 {"_Lights", 4, true, false},   {"_Light", 1, false, false}};
+    } cases[] = {{"_Lights[0]", 1, true, true},
+                 {"[0]", 1, false, false},
+                 {"a[0]", 1, true, true},
+                 {"_Lights", 4, true, false},
+                 {"_Light", 1, false, false}};
     for (const auto& c : cases)
     {
         bool endsWithIndex = !c.endsWithIndex;

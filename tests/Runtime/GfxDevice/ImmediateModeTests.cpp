@@ -5,8 +5,8 @@
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -72,12 +72,9 @@ TEST(ImmediateMode, BatchesDrawWhenFullOrAtTheEndByTheirPrimitiveCount)
         uint32_t lastIndexCount;
         int lastTopology;
     } cases[] = {
-        {kPrimitiveTriangles, 768, 1, 768, 0, kPrimitiveTriangles},
-        {kPrimitiveTriangles, 2, 0, 0, 0, 0},
-        {kPrimitiveQuads, 5, 1, 5, 6, kPrimitiveTriangles},
-        {kPrimitiveLineStrip, 1, 0, 0, 0, 0},
-        {kPrimitiveLineStrip, 2, 1, 2, 0, kPrimitiveLineStrip},
-        {kPrimitivePoints, 1, 1, 1, 0, kPrimitivePoints},
+        {kPrimitiveTriangles, 768, 1, 768, 0, kPrimitiveTriangles}, {kPrimitiveTriangles, 2, 0, 0, 0, 0},
+        {kPrimitiveQuads, 5, 1, 5, 6, kPrimitiveTriangles},         {kPrimitiveLineStrip, 1, 0, 0, 0, 0},
+        {kPrimitiveLineStrip, 2, 1, 2, 0, kPrimitiveLineStrip},     {kPrimitivePoints, 1, 1, 1, 0, kPrimitivePoints},
         {kPrimitiveLines, 770, 2, 2, 0, kPrimitiveLines},
     };
     ImmediateCaps caps(false, false);
@@ -121,13 +118,13 @@ TEST(ImmediateMode, CurrentVertexAttributesAndIgnoredCalls)
 {
     ImmediateCaps caps(false, false);
     RecordingGfxDevice device;
-    device.ImmediateVertex(1, 2, 3);  // no batch open: ignored
+    device.ImmediateVertex(1, 2, 3); // no batch open: ignored
     device.ImmediateBegin(kPrimitivePoints, nullptr);
-    device.ImmediateBegin(kPrimitiveLines, nullptr);  // already open: ignored
+    device.ImmediateBegin(kPrimitiveLines, nullptr); // already open: ignored
     device.ImmediateColor(0.5f, 0.25f, 0.125f, 1);
     device.ImmediateTexCoordAll(7, 8, 9);
     device.ImmediateTexCoord(2, 4, 5, 6);
-    device.ImmediateTexCoord(4, 1, 1, 1);  // no unit 4
+    device.ImmediateTexCoord(4, 1, 1, 1); // no unit 4
     device.ImmediateNormal(0, 1, 0);
     device.ImmediateVertex(1, 2, 3);
     device.ImmediateEnd();
@@ -164,9 +161,9 @@ TEST(ImmediateMode, ShapesAreACubeAndADodecahedron)
     RecordingGfxDevice device;
     device.DrawImmediateShape(0, 1, 2, 3, 0.5f);
     device.DrawImmediateShape(1, 0, 0, 0, 2.0f);
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     device.DrawImmediateShape(2, 0, 0, 0, 1);
-    EXPECT_EQ(log.Count("Unknown ImmediateShape"), 1);
+    EXPECT_EQ(log.Count("Unknown ImmediateShape"), 1u);
     ASSERT_EQ(device.Draws().size(), 2u);
     EXPECT_EQ(device.Draws()[0].ranges[0].vertexCount, 24u);
     EXPECT_EQ(device.Draws()[0].ranges[0].indexCount, 36u);

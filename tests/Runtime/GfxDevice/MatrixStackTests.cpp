@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/MatrixStack.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -16,19 +16,19 @@ Matrix4x4f Translation(float x)
 
 TEST(MatrixStack, FifteenPushesFitAndTheStackNeverEmpties)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     MatrixStack stack;
     EXPECT_EQ(stack.GetTop()[0], 1.0f);
     EXPECT_EQ(stack.GetTop()[12], 0.0f);
     stack.Pop();
-    EXPECT_EQ(log.Count("Matrix stack empty"), 1);
+    EXPECT_EQ(log.Count("Matrix stack empty"), 1u);
     EXPECT_EQ(stack.GetDepth(), 1);
 
     for (int i = 1; i <= 15; ++i)
         stack.Push(Translation(static_cast<float>(i)));
-    EXPECT_EQ(log.Count("Matrix stack full depth reached"), 0);
+    EXPECT_EQ(log.Count("Matrix stack full depth reached"), 0u);
     stack.Push(Translation(99));
-    EXPECT_EQ(log.Count("Matrix stack full depth reached"), 1);
+    EXPECT_EQ(log.Count("Matrix stack full depth reached"), 1u);
     EXPECT_EQ(stack.GetDepth(), 16);
     // The top after a pop is the matrix of the matching push.
     for (int i = 15; i >= 1; --i)

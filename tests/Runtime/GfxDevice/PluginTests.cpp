@@ -3,14 +3,20 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
 std::vector<int> g_PluginEvents;
-void PluginCallbackA(int type) { g_PluginEvents.push_back(type); }
-void PluginCallbackB(int type) { g_PluginEvents.push_back(100 + type); }
+void PluginCallbackA(int type)
+{
+    g_PluginEvents.push_back(type);
+}
+void PluginCallbackB(int type)
+{
+    g_PluginEvents.push_back(100 + type);
+}
 
 class PluginTest : public ::testing::Test
 {
@@ -57,7 +63,7 @@ TEST_F(PluginTest, GetRendererAnswersTheRealDevicesRenderer)
 
 TEST_F(PluginTest, DeviceEventCallbacksAreLimitedAndRemovedOneAtATime)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     graphics->RegisterDeviceEventCallback(PluginCallbackA);
     graphics->RegisterDeviceEventCallback(PluginCallbackB);
     graphics->RegisterDeviceEventCallback(PluginCallbackA);
@@ -68,9 +74,9 @@ TEST_F(PluginTest, DeviceEventCallbacksAreLimitedAndRemovedOneAtATime)
 
     for (int i = GetDeviceEventCallbacks().count; i < kMaxDeviceEventCallbacks; ++i)
         graphics->RegisterDeviceEventCallback(PluginCallbackA);
-    EXPECT_EQ(log.Count("Callback registration failed"), 0);
+    EXPECT_EQ(log.Count("Callback registration failed"), 0u);
     graphics->RegisterDeviceEventCallback(PluginCallbackB);
-    EXPECT_EQ(log.Count("Callback registration failed. Increase kMaxCallback."), 1);
+    EXPECT_EQ(log.Count("Callback registration failed. Increase kMaxCallback."), 1u);
     EXPECT_EQ(GetDeviceEventCallbacks().count, kMaxDeviceEventCallbacks);
 }
 

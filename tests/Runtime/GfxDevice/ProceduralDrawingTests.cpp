@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ProceduralDrawing.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
 
 TEST(ProceduralDrawing, InstancedAndIndirectDrawsNeedTheirCapabilities)
 {
@@ -16,7 +16,7 @@ TEST(ProceduralDrawing, InstancedAndIndirectDrawsNeedTheirCapabilities)
         int instances;
         ComputeBufferID buffer;
         bool indirect;
-        const char* message;  // empty: drawn
+        const char* message; // empty: drawn
     } cases[] = {
         {false, false, 1, 0, false, ""},
         {false, false, 2, 0, false, "Can't do instanced Graphics.DrawProcedural"},
@@ -33,7 +33,7 @@ TEST(ProceduralDrawing, InstancedAndIndirectDrawsNeedTheirCapabilities)
         GetGraphicsCaps().hasComputeShaders = c.compute;
         RecordingGfxDevice device;
         SetGfxDevice(&device);
-        GfxLogCapture log;
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
         if (c.indirect)
             DrawProceduralIndirect(kPrimitiveTriangles, c.buffer, 16);
         else
@@ -42,7 +42,7 @@ TEST(ProceduralDrawing, InstancedAndIndirectDrawsNeedTheirCapabilities)
         EXPECT_EQ(device.Calls().size(), drawn ? 1u : 0u) << c.message;
         if (!drawn)
         {
-            EXPECT_EQ(log.Count(c.message), 1);
+            EXPECT_EQ(log.Count(c.message), 1u);
         }
         const GfxFrameCounters& counters = device.GetFrameStats().counters;
         if (drawn && !c.indirect)
@@ -112,7 +112,7 @@ TEST(MeshDrawing, SubMeshesAreClampedAndMatricesRestored)
     EXPECT_EQ(device.GetViewMatrix()[14], -5.0f);
     EXPECT_EQ(device.GetWorldMatrix()[12], 3.0f);
 
-    mesh.mesh.vertexBuffer = nullptr;  // no buffers: nothing drawn
+    mesh.mesh.vertexBuffer = nullptr; // no buffers: nothing drawn
     device.ClearDraws();
     DrawMeshRaw(channels, mesh.mesh, 0);
     EXPECT_TRUE(device.Draws().empty());

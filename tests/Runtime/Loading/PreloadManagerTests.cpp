@@ -48,8 +48,14 @@ private:
     bool m_MustComplete;
 };
 
-void JournalCleanup(void* journal) { static_cast<OperationJournal*>(journal)->Add("cleanup"); }
-void JournalCompletion(Object*, void* journal) { static_cast<OperationJournal*>(journal)->Add("completion"); }
+void JournalCleanup(void* journal)
+{
+    static_cast<OperationJournal*>(journal)->Add("cleanup");
+}
+void JournalCompletion(Object*, void* journal)
+{
+    static_cast<OperationJournal*>(journal)->Add("completion");
+}
 
 class PreloadManagerTest : public ::testing::Test
 {
@@ -199,7 +205,7 @@ TEST(PreloadOperationTest, BudgetsByThreadPriorityAndANegativeScriptPriority)
     LogCapture capture;
     SetOperationPriorityFromScript(operation, -3);
     EXPECT_EQ(operation.GetPriority(), 0);
-    EXPECT_EQ(capture.Count("Priority can't be set to negative value"), 1);
+    EXPECT_EQ(capture.CountExactly("Priority can't be set to negative value"), 1u);
     SetOperationPriorityFromScript(operation, 7);
     EXPECT_EQ(operation.GetPriority(), 7);
 }
@@ -238,7 +244,7 @@ TEST(LoadOperationTest, TimeSlicedIntegrationRespectsTheBudgetAndTheIntegrationL
         EXPECT_TRUE(empty.IntegrateTimeSliced(0));
 
         LoadOperation queued;
-        const int32_t id = 1234;  // not in the threaded table: consumed
+        const int32_t id = 1234; // not in the threaded table: consumed
         queued.GetIntegrationQueue().Write(&id);
         EXPECT_FALSE(queued.IntegrateTimeSliced(0)) << "no time, nothing integrated";
         EXPECT_FALSE(queued.GetIntegrationQueue().IsEmpty());
@@ -247,18 +253,27 @@ TEST(LoadOperationTest, TimeSlicedIntegrationRespectsTheBudgetAndTheIntegrationL
         std::mutex gate;
         std::condition_variable changed;
         Thread holder;
-        struct Shared { bool* locked; bool* release; std::mutex* gate; std::condition_variable* changed; };
+        struct Shared
+        {
+            bool* locked;
+            bool* release;
+            std::mutex* gate;
+            std::condition_variable* changed;
+        };
         Shared shared{&locked, &release, &gate, &changed};
-        holder.Run([](void* data) -> void* {
-            Shared& s = *static_cast<Shared*>(data);
-            GetPersistentManager().GetIntegrationMutex().Lock();
-            std::unique_lock<std::mutex> lock(*s.gate);
-            *s.locked = true;
-            s.changed->notify_all();
-            s.changed->wait(lock, [&] { return *s.release; });
-            GetPersistentManager().GetIntegrationMutex().Unlock();
-            return nullptr;
-        }, &shared);
+        holder.Run(
+            [](void* data) -> void*
+            {
+                Shared& s = *static_cast<Shared*>(data);
+                GetPersistentManager().GetIntegrationMutex().Lock();
+                std::unique_lock<std::mutex> lock(*s.gate);
+                *s.locked = true;
+                s.changed->notify_all();
+                s.changed->wait(lock, [&] { return *s.release; });
+                GetPersistentManager().GetIntegrationMutex().Unlock();
+                return nullptr;
+            },
+            &shared);
         {
             std::unique_lock<std::mutex> lock(gate);
             ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(120), [&] { return locked; }));

@@ -75,7 +75,7 @@ TEST_F(ActivationFixture, ReentryFromDeactivateIsReportedAndIgnored)
     reentrant->onDeactivate = [](TestComponent& self) { self.GetGameObject().SetActive(true); };
     LogCapture capture;
     parent->SetActive(false);
-    EXPECT_EQ(capture.Count("GameObject is already being activated or deactivated."), 1);
+    EXPECT_EQ(capture.CountExactly("GameObject is already being activated or deactivated."), 1u);
     EXPECT_FALSE(parent->IsActive());
     EXPECT_FALSE(parent->IsActivating());
 }

@@ -5,8 +5,8 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
-#include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
+#include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/support/Scripting/TestEngineAssembly.h"
 
 namespace
@@ -65,8 +65,7 @@ TEST(ObjectInstanceIDs, ProduceModesAndExplicitIDs)
 {
     Object* registered = Object::Produce(kClassTestComponent, 4000, MemLabel::BaseObject, kCreateObjectDefault);
     EXPECT_EQ(FindInstanceIDInMap(4000), registered);
-    Object* loaded =
-        Object::Produce(kClassTestComponent, 4002, MemLabel::BaseObject, kCreateObjectFromNonMainThread);
+    Object* loaded = Object::Produce(kClassTestComponent, 4002, MemLabel::BaseObject, kCreateObjectFromNonMainThread);
     EXPECT_EQ(FindInstanceIDInMap(4002), nullptr) << "loading-thread objects are registered later";
     LockObjectCreation();
     RegisterLoadedObject(loaded);
@@ -154,7 +153,7 @@ TEST(ObjectDestruction, SecondDestroyIsReportedNotAFreeTwice)
     Object::AddEvent(object, &DestroyAgainFromEvent, nullptr);
     LogCapture capture;
     DestroySingleObject(object);
-    EXPECT_EQ(capture.Count("Destroying an object that is already being destroyed or was never registered"), 1);
+    EXPECT_EQ(capture.CountExactly("Destroying an object that is already being destroyed or was never registered"), 1u);
     // By instance ID a second destroy finds nothing and does nothing.
     DestroyObjectWithInstanceID(id);
     DestroyObjectWithInstanceID(id);

@@ -63,7 +63,7 @@ TEST(ClassRegistry, NamesAndIDs)
         const char* name;
         int classID;
     };
-    const Case cases[] = {{"GameObject", 1},   {"gameobject", -1},     {"Object", 0},
+    const Case cases[] = {{"GameObject", 1},      {"gameobject", -1},      {"Object", 0},
                           {"RectTransform", 224}, {"DirectorPlayer", 320}, {"NavMeshAreas", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(Object::StringToClassID(c.name), c.classID) << c.name;
@@ -83,8 +83,10 @@ TEST(ClassRegistry, FirstRegistrationWinsAndDuplicateCallbacksAreReported)
     LogCapture capture;
     RegisterClassCallbacks(kClassTestMismatchComponent, nullptr, nullptr, nullptr, nullptr);
     EXPECT_TRUE(capture.Messages().empty()) << "an empty entry is not a registration";
-    RegisterClassCallbacks(kClassTestComponent, []() {}, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(kClassTestComponent, []() {}, nullptr, nullptr, nullptr);
-    EXPECT_EQ(capture.Count("ClassID: 251 is already registered. ClassID's have to be unique"), 1);
+    RegisterClassCallbacks(
+        kClassTestComponent, []() {}, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        kClassTestComponent, []() {}, nullptr, nullptr, nullptr);
+    EXPECT_EQ(capture.CountExactly("ClassID: 251 is already registered. ClassID's have to be unique"), 1u);
 }
 }

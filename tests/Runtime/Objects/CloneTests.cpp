@@ -10,9 +10,9 @@
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Serialize/CachedWriter.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Scripting/MonoBehaviour.h"
 #include "tests/Runtime/Objects/TransformTestSupport.h"
 #include "tests/support/Scripting/TestEngineAssembly.h"
 
@@ -300,8 +300,9 @@ TEST(ObjectCloning, CopyOfAChildIsARootWithTheSameLocalPlacement)
     EXPECT_EQ(TransformOf(*moved)->GetParent(), nullptr);
     EXPECT_TRUE(CompareApproximately(TransformOf(*moved)->GetPosition(), Vector3f(-4, 5, 6), 1e-5f));
     const Quaternionf rotation = TransformOf(*moved)->GetRotation();
-    EXPECT_NEAR(std::fabs(rotation.x * wanted.x + rotation.y * wanted.y + rotation.z * wanted.z + rotation.w * wanted.w),
-                1.0f, 1e-5f);
+    EXPECT_NEAR(
+        std::fabs(rotation.x * wanted.x + rotation.y * wanted.y + rotation.z * wanted.z + rotation.w * wanted.w), 1.0f,
+        1e-5f);
 
     for (GameObject* gameObject : {moved, copy, parent})
         Destroy(gameObject);
@@ -403,7 +404,7 @@ TEST(ObjectCloning, NullSourceIsReportedAndCopiesNothing)
     LogCapture capture;
     EXPECT_EQ(CloneObject(nullptr), nullptr);
     EXPECT_EQ(InstantiateObject(nullptr, Vector3f(), Quaternionf()), nullptr);
-    EXPECT_EQ(capture.Count("The object to clone is null or has been destroyed."), 2);
+    EXPECT_EQ(capture.CountExactly("The object to clone is null or has been destroyed."), 2u);
     EXPECT_EQ(GetLiveObjectCount(), before);
 }
 
@@ -456,4 +457,3 @@ TEST(BlockMemoryCacheWriter, BlocksGrowForTheWriterAndAreCutBackToTheSize)
     EXPECT_GE(blocks.GetBlockCapacity(), 512u) << "growth doubles, cutting back keeps the capacity";
 }
 }
-

@@ -23,9 +23,9 @@ TEST(Consistency, DuplicateEntriesKeepTheFirst)
     gameObject->AppendComponentEntry(component);
     LogCapture capture;
     gameObject->CheckConsistency();
-    EXPECT_EQ(capture.Count("Object GameObject (named 'Dup') has multiple entries of the same TestComponent "
-                            "component. Removing it!"),
-              2);
+    EXPECT_EQ(capture.CountExactly("Object GameObject (named 'Dup') has multiple entries of the same TestComponent "
+                                   "component. Removing it!"),
+              2u);
     EXPECT_EQ(gameObject->GetComponentCount(), 2);
     DestroyGameObject(gameObject);
 }
@@ -38,7 +38,7 @@ TEST(Consistency, MissingTransformIsAddedFirst)
     LogCapture capture;
     gameObject->CheckConsistency();
     EXPECT_EQ(capture.Messages().size(), 1u);
-    EXPECT_EQ(capture.Count("Transform component could not be found on game object. Adding one!"), 1);
+    EXPECT_EQ(capture.CountExactly("Transform component could not be found on game object. Adding one!"), 1u);
     ASSERT_EQ(gameObject->GetComponentCount(), 2);
     EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(0), kClassTransform);
     EXPECT_EQ(&gameObject->GetComponentAtIndex(1), component);
@@ -58,7 +58,7 @@ TEST(Consistency, TransformAndRectTransformMergeIntoRect)
 
     LogCapture capture;
     gameObject->CheckConsistency();
-    EXPECT_EQ(capture.Count("GameObject has multiple Transform components! Merged into single one."), 1);
+    EXPECT_EQ(capture.CountExactly("GameObject has multiple Transform components! Merged into single one."), 1u);
     ASSERT_EQ(gameObject->GetComponentCount(), 1);
     EXPECT_EQ(&gameObject->GetComponentAtIndex(0), rect);
     EXPECT_EQ(rect->m_LocalPosition.z, 3.0f);
@@ -77,8 +77,9 @@ TEST(Consistency, PersistentGameObjectKeepsBothTransforms)
     gameObject->AppendComponentEntry(MakeObject<UI::RectTransform>());
     LogCapture capture;
     gameObject->CheckConsistency();
-    EXPECT_EQ(capture.Count("Prefab has multiple Transform components! Removing them automatically would not be safe."),
-              1);
+    EXPECT_EQ(capture.CountExactly(
+                  "Prefab has multiple Transform components! Removing them automatically would not be safe."),
+              1u);
     EXPECT_EQ(gameObject->GetComponentCount(), 2);
     gameObject->SetIsPersistent(false);
     DestroyGameObject(gameObject);
@@ -90,27 +91,28 @@ TEST(Consistency, ForeignAndBrokenOwnership)
     GameObject* other = MakeGameObject("Other", false);
     TestComponent* foreign = MakeObject<TestComponent>();
     owner->AppendComponentEntry(foreign);
-    other->AppendComponentEntry(foreign);  // now owned by `other`
+    other->AppendComponentEntry(foreign); // now owned by `other`
     TestComponent* orphan = MakeObject<TestComponent>();
     other->AppendComponentEntry(orphan);
     orphan->SetGameObjectInternal(nullptr);
 
     LogCapture capture;
     owner->CheckConsistency();
-    EXPECT_EQ(capture.Count("Failed to load component (TestComponent)! Removing it!"), 1);
+    EXPECT_EQ(capture.CountExactly("Failed to load component (TestComponent)! Removing it!"), 1u);
     EXPECT_EQ(owner->FindComponentIndex(foreign), -1);
     EXPECT_EQ(foreign->GetHideFlags(), 61u);
     EXPECT_NE(FindInstanceIDInMap(foreign->GetInstanceID()), nullptr) << "dropped, not destroyed";
 
     other->CheckConsistency();
-    EXPECT_EQ(capture.Count("Component (TestComponent) has a broken GameObject reference. Fixing!"), 1);
+    EXPECT_EQ(capture.CountExactly("Component (TestComponent) has a broken GameObject reference. Fixing!"), 1u);
     EXPECT_EQ(orphan->GetGameObjectPtr(), other);
 
     // A component whose GameObject does not list it is added back.
     TestComponent* unlisted = MakeObject<TestComponent>();
     unlisted->SetGameObjectInternal(owner);
     unlisted->CheckConsistency();
-    EXPECT_EQ(capture.Count("CheckConsistency: GameObject does not reference component TestComponent. Fixing."), 1);
+    EXPECT_EQ(capture.CountExactly("CheckConsistency: GameObject does not reference component TestComponent. Fixing."),
+              1u);
     EXPECT_NE(owner->FindComponentIndex(unlisted), -1);
     DestroyGameObject(owner);
     DestroyGameObject(other);
@@ -122,7 +124,8 @@ TEST(Consistency, UnavailableComponentEntryIsRemoved)
     gameObject->GetComponentContainerInternal().push_back(Kovex::ComponentPair{kClassMeshFilter, nullptr});
     LogCapture capture;
     gameObject->CheckConsistency();
-    EXPECT_EQ(capture.Count("Component MeshFilter could not be loaded when loading game object. Cleaning up!"), 1);
+    EXPECT_EQ(capture.CountExactly("Component MeshFilter could not be loaded when loading game object. Cleaning up!"),
+              1u);
     EXPECT_EQ(gameObject->GetComponentCount(), 1);
     DestroyGameObject(gameObject);
 }

@@ -4,8 +4,8 @@
 
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
-#include "tests/support/WaitFor.h"
 #include "tests/Runtime/Objects/TransformTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 using Kovex::GameObject;
 
@@ -45,7 +45,7 @@ TEST(DestroyRules, RequiredComponentIsKeptUnlessForced)
 
     LogCapture capture;
     DestroyObjectImmediateChecked(camera, false);
-    EXPECT_EQ(capture.Count("Can't remove Camera because FlareLayer depends on it"), 1);
+    EXPECT_EQ(capture.CountExactly("Can't remove Camera because FlareLayer depends on it"), 1u);
     EXPECT_EQ(FindInstanceIDInMap(cameraID), camera);
 
     DestroyObjectImmediateChecked(meshFilter, false);
@@ -60,18 +60,20 @@ TEST(DestroyRules, TransformsAreRefused)
     Transform* transform = MakeListenedTransform("Plain");
     LogCapture capture;
     DestroyObjectImmediateChecked(transform, false);
-    EXPECT_EQ(capture.Count("Can't destroy Transform component of 'Plain'. If you want to destroy the game object, "
-                            "please call 'Destroy' on the game object instead. Destroying the transform component is "
-                            "not allowed."),
-              1);
+    EXPECT_EQ(
+        capture.CountExactly("Can't destroy Transform component of 'Plain'. If you want to destroy the game object, "
+                             "please call 'Destroy' on the game object instead. Destroying the transform component is "
+                             "not allowed."),
+        1u);
     EXPECT_EQ(transform->GetGameObject().GetTransform(), transform);
 
     Transform* rect = MakeListenedTransform("Panel", nullptr, true);
     DestroyObjectImmediateChecked(rect, true);
-    EXPECT_EQ(capture.Count("Can't destroy RectTransform component of 'Panel'. If you want to destroy the game object, "
-                            "please call 'Destroy' on the game object instead. Destroying the RectTransform component "
-                            "is not allowed."),
-              1);
+    EXPECT_EQ(capture.CountExactly(
+                  "Can't destroy RectTransform component of 'Panel'. If you want to destroy the game object, "
+                  "please call 'Destroy' on the game object instead. Destroying the RectTransform component "
+                  "is not allowed."),
+              1u);
     EXPECT_EQ(rect->GetGameObject().GetTransform(), rect);
     DestroyHierarchy(transform);
     DestroyHierarchy(rect);
@@ -111,7 +113,7 @@ TEST(DestroyRules, ActivatingDescendantIsLeftAsARoot)
     trigger->onDeactivate = [&](TestComponent&) { DestroyGameObjectHierarchy(root->GetGameObject()); };
     busy->GetGameObject().Deactivate(0);
 
-    EXPECT_EQ(capture.Count("Cannot destroy GameObject while it is being activated or deactivated."), 2);
+    EXPECT_EQ(capture.CountExactly("Cannot destroy GameObject while it is being activated or deactivated."), 2u);
     EXPECT_EQ(FindInstanceIDInMap(siblingID), nullptr);
     EXPECT_EQ(busy->GetParent(), nullptr);
     EXPECT_EQ(busy->GetChildrenCount(), 1);
@@ -171,7 +173,7 @@ TEST(DestroyRules, BatchDeleteByInstanceIDs)
     std::vector<int32_t> ids;
     for (int i = 0; i < 300; ++i)
         ids.push_back(MakeObject<TestTransformListener>()->GetInstanceID());
-    ids.push_back(123456);  // not loaded: an empty slot
+    ids.push_back(123456); // not loaded: an empty slot
     const int destroyedBefore = TestTransformListener::destroyed.load();
     BatchDeleteObjectsWithInstanceIDs(ids.data(), static_cast<int>(ids.size()));
     StopBatchDeleteThread();

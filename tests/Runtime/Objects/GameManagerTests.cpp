@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
+#include "Runtime/Loading/Objects/PreloadData.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
@@ -60,11 +60,13 @@ TEST(GlobalManagers, LoadHonoursMaskAndMovesInstanceIDsPastReserved)
     DestroyLoadedManagers();
 
     const int32_t assetID = GetStoredObjects().AddStoredObject(assets, 2, kClassTestComponent);
-    GetStoredObjects().AddStoredObject(assets, 1, kClassPreloadData, [assetID](Object& object) {
-        PPtr<Object> asset;
-        asset.SetInstanceID(assetID);
-        static_cast<PreloadData&>(object).m_Assets.push_back(asset);
-    });
+    GetStoredObjects().AddStoredObject(assets, 1, kClassPreloadData,
+                                       [assetID](Object& object)
+                                       {
+                                           PPtr<Object> asset;
+                                           asset.SetInstanceID(assetID);
+                                           static_cast<PreloadData&>(object).m_Assets.push_back(asset);
+                                       });
     const uint32_t withoutTime = ~0u & ~(1u << kTimeManager);
     EXPECT_EQ(LoadGlobalManagers(managers, assets, withoutTime), "");
     EXPECT_FALSE(HasGlobalManager(kTimeManager));
@@ -95,7 +97,7 @@ TEST(GlobalManagers, DestroyedManagerLeavesItsSlotAndBadSlotsAreReported)
     LogCapture capture;
     SetGlobalManager(27, nullptr);
     SetGlobalManager(-1, nullptr);
-    EXPECT_EQ(capture.Count("Global manager slot 27 is out of range [0...26]"), 1);
-    EXPECT_EQ(capture.Count("Global manager slot -1 is out of range [0...26]"), 1);
+    EXPECT_EQ(capture.CountExactly("Global manager slot 27 is out of range [0...26]"), 1u);
+    EXPECT_EQ(capture.CountExactly("Global manager slot -1 is out of range [0...26]"), 1u);
 }
 }

@@ -56,7 +56,9 @@ TEST(GameObject, LayerRangeAndNames)
     EXPECT_EQ(gameObject->GetLayer(), 31u);
     gameObject->SetLayer(32);
     EXPECT_EQ(gameObject->GetLayer(), 31u);
-    EXPECT_EQ(capture.Count("A game object can only be in one layer. The layer needs to be in the range [0...31]"), 1);
+    EXPECT_EQ(
+        capture.CountExactly("A game object can only be in one layer. The layer needs to be in the range [0...31]"),
+        1u);
 
     EXPECT_STREQ(component->GetName(), "Layered");
     component->SetName("Renamed");
@@ -136,8 +138,8 @@ TEST(GameObjectSerialization, TypeTreeLayout)
     EXPECT_STREQ(root.Name(), "Base");
     EXPECT_STREQ(root.Type(), "GameObject");
     EXPECT_EQ(root.GetNode().version, 4);
-    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"m_Component:vector", "m_Layer:unsigned int",
-                                                          "m_Name:string", "m_Tag:UInt16", "m_IsActive:bool"}));
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"m_Component:vector", "m_Layer:unsigned int", "m_Name:string",
+                                                          "m_Tag:UInt16", "m_IsActive:bool"}));
     TypeTreeIterator components = root.Children();
     EXPECT_EQ(components.GetNode().metaFlags & 0x10041u, 0x10041u);
     TypeTreeIterator entry = components.Children().Children().Next();

@@ -86,14 +86,6 @@ void DestroyGameObject(Kovex::GameObject* gameObject)
 
 namespace
 {
-std::vector<std::string>* g_Captured;
-
-void CaptureListener(const char* message, const char*, int, bool)
-{
-    if (g_Captured != nullptr)
-        g_Captured->push_back(message);
-}
-
 template <class T>
 Object* ProduceTest(MemLabel label, ObjectCreationMode)
 {
@@ -150,8 +142,8 @@ void RegisterTestClasses()
                           sizeof(TestScriptComponent), &ProduceTest<TestScriptComponent>, false);
     Object::RegisterClass(kClassTestTransformListener, kClassComponent, "TestTransformListener",
                           sizeof(TestTransformListener), &ProduceTest<TestTransformListener>, false);
-    Object::RegisterClass(kClassTestMismatchComponent, kClassComponent, "TestMismatchComponent",
-                          sizeof(TestComponent), &ProduceTest<TestComponent>, false);
+    Object::RegisterClass(kClassTestMismatchComponent, kClassComponent, "TestMismatchComponent", sizeof(TestComponent),
+                          &ProduceTest<TestComponent>, false);
 }
 
 // Entered like an engine class's register function: it runs in class-ID
@@ -172,8 +164,7 @@ void RegisterTestMessages()
     for (MessageIdentifier* message : {&kOnBeforeTransformParentChanged, &kOnTransformParentChanged,
                                        &kOnTransformChildrenChanged, &kOnRectTransformDimensionsChange})
         handler.RegisterMessageCallback(kClassTestTransformListener, *message, &RecordTransformMessage, 0);
-    handler.RegisterMessageCallback(kClassTestTransformListener, kOnTransformChanged, &RecordTransformMessage,
-                                    100000);
+    handler.RegisterMessageCallback(kClassTestTransformListener, kOnTransformChanged, &RecordTransformMessage, 100000);
     // The wrong data type: the class must never receive the message.
     handler.RegisterMessageCallback(kClassTestMismatchComponent, kOnTransformChanged, &RecordMessage, 100002);
 }
@@ -210,29 +201,6 @@ std::vector<std::string> ObjectModelEnvironment::startupMessages;
 const std::vector<std::string>& StartupMessages()
 {
     return ObjectModelEnvironment::startupMessages;
-}
-
-LogCapture::LogCapture()
-{
-    g_Captured = new std::vector<std::string>();
-    RegisterLogListener(&CaptureListener);
-}
-
-LogCapture::~LogCapture()
-{
-    UnregisterLogListener(&CaptureListener);
-    delete g_Captured;
-    g_Captured = nullptr;
-}
-
-const std::vector<std::string>& LogCapture::Messages() const
-{
-    return *g_Captured;
-}
-
-int LogCapture::Count(const std::string& message) const
-{
-    return static_cast<int>(std::count(g_Captured->begin(), g_Captured->end(), message));
 }
 
 #include "Runtime/Serialize/MemoryCacheReader.h"

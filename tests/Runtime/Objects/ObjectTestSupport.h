@@ -13,6 +13,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "tests/support/Log/LogCapture.h"
 
 // Class IDs no engine class uses.
 enum TestClassIDs
@@ -115,15 +116,6 @@ Transform* TransformOf(Kovex::GameObject& gameObject);
 // Destroys the GameObject and every component it lists.
 void DestroyGameObject(Kovex::GameObject* gameObject);
 
-// Collects the messages of ReportDebugMessage while alive.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<std::string>& Messages() const;
-    int Count(const std::string& message) const;
-};
 const std::vector<std::string>& StartupMessages();
 
 class TypeTree;

@@ -4,16 +4,17 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Player/Primitives.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Objects/Creation/ScriptedCreation.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
-#include "Runtime/GfxDevice/Base/FastPropertyName.h"
+#include "Runtime/Player/Primitives.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ObjectModelBindings.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
@@ -55,9 +56,9 @@ struct PrimitiveFixture : ::testing::Test
         // The meshes are stored objects of the built-in resource file,
         // loaded (and named) when first asked for.
         BuiltinResourceManager& resources = GetBuiltinResourceManager();
-        const std::pair<const char*, int64_t> builtinMeshes[] = {{"New-Sphere.fbx", 10207}, {"New-Capsule.fbx", 10208},
-                                                                 {"New-Cylinder.fbx", 10206}, {"Cube.fbx", 10202},
-                                                                 {"New-Plane.fbx", 10209}, {"Quad.fbx", 10210}};
+        const std::pair<const char*, int64_t> builtinMeshes[] = {
+            {"New-Sphere.fbx", 10207}, {"New-Capsule.fbx", 10208}, {"New-Cylinder.fbx", 10206},
+            {"Cube.fbx", 10202},       {"New-Plane.fbx", 10209},   {"Quad.fbx", 10210}};
         for (auto [name, localID] : builtinMeshes)
             GetStoredObjects().AddStoredObject(resources.GetResourcePath(), localID, kClassMesh,
                                                [name = name](Object& mesh) { mesh.SetName(name); });
@@ -111,8 +112,8 @@ TEST_F(PrimitiveFixture, CubeHasItsMeshAFittedColliderAndTheDefaultMaterial)
     EXPECT_TRUE(capture.Messages().empty());
     EXPECT_STREQ(cube->GetName(), "Cube");
     EXPECT_TRUE(cube->IsActive());
-    EXPECT_EQ(ClassesOf(*cube), (std::vector<int>{kClassTransform, kClassMeshFilter, kClassBoxCollider,
-                                                  kClassMeshRenderer}));
+    EXPECT_EQ(ClassesOf(*cube),
+              (std::vector<int>{kClassTransform, kClassMeshFilter, kClassBoxCollider, kClassMeshRenderer}));
 
     MeshFilter* filter = dynamic_cast<MeshFilter*>(cube->QueryComponentExactClassID(kClassMeshFilter));
     ASSERT_NE(filter, nullptr);
@@ -134,7 +135,7 @@ TEST_F(PrimitiveFixture, EveryTypeNamesItselfAndSkipsColliderClassesItLacks)
         int type;
         const char* name;
         const char* mesh;
-        int colliderClass;  // -1: the class is missing and reported
+        int colliderClass; // -1: the class is missing and reported
         const char* missingClass;
     } cases[] = {
         {kPrimitiveSphere, "Sphere", "New-Sphere.fbx", -1, "SphereCollider"},
@@ -221,7 +222,8 @@ struct AddByTypeFixture : ::testing::Test
 {
     static void SetUpTestSuite()
     {
-        static const bool defined = [] {
+        static const bool defined = []
+        {
             ZarvikImage* image = zarvik::register_image("AddByType.dll");
             enemy = DefineTestScriptClass(image, "Game", "Enemy");
             boss = DefineTestScriptClass(image, "Game", "Boss", enemy);
@@ -259,7 +261,7 @@ TEST_F(AddByTypeFixture, EngineClassesByTheirManagedName)
     EXPECT_EQ(ScriptingWrapperGetInstanceID(first), added->GetInstanceID());
     // The same managed object comes back for the same component.
     EXPECT_EQ(GetOrCreateScriptingWrapper(added), first);
-    EXPECT_NE(AddComponentByScriptingType(*gameObject, box), nullptr);  // several allowed
+    EXPECT_NE(AddComponentByScriptingType(*gameObject, box), nullptr); // several allowed
     EXPECT_TRUE(capture.Messages().empty());
 }
 
@@ -331,7 +333,7 @@ TEST(ScriptedCreation, DelayedDestroyRunsWhenDue)
     const int32_t doomedID = doomed->GetInstanceID();
     const int32_t transformID = doomed->GetComponentAtIndex(0).GetInstanceID();
     ScheduleDelayedDestroy(doomed, 2.0f);
-    ScheduleDelayedDestroy(nullptr, 0.0f);  // nothing to destroy: dropped when due
+    ScheduleDelayedDestroy(nullptr, 0.0f); // nothing to destroy: dropped when due
 
     time->m_DynamicTime.m_CurFrameTime = time->m_ActiveTime.m_CurFrameTime = 1.0;
     ++time->m_FrameCount;

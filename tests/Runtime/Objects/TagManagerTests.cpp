@@ -20,11 +20,13 @@ struct TagFixture : ::testing::Test
                                     const std::vector<std::pair<std::string, uint32_t>>& sorting)
     {
         dynamic_array<uint8_t> bytes(MemLabel::TempLabels);
-        auto put32 = [&](uint32_t value) {
+        auto put32 = [&](uint32_t value)
+        {
             for (int i = 0; i < 4; ++i)
                 bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
         };
-        auto putString = [&](const std::string& text) {
+        auto putString = [&](const std::string& text)
+        {
             put32(static_cast<uint32_t>(text.size()));
             for (char c : text)
                 bytes.push_back(static_cast<uint8_t>(c));
@@ -56,8 +58,8 @@ TEST_F(TagFixture, Defaults)
         const char* name;
         int tag;
     };
-    const Case cases[] = {{"Untagged", 0}, {"Respawn", 1}, {"Finish", 2}, {"EditorOnly", 3},
-                          {"MainCamera", 5}, {"Player", 6}, {"GameController", 7}, {"Unknown", -1}};
+    const Case cases[] = {{"Untagged", 0},   {"Respawn", 1}, {"Finish", 2},         {"EditorOnly", 3},
+                          {"MainCamera", 5}, {"Player", 6},  {"GameController", 7}, {"Unknown", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(tags->StringToTag(c.name), c.tag) << c.name;
     EXPECT_EQ(tags->TagToString(4), "");
@@ -66,7 +68,7 @@ TEST_F(TagFixture, Defaults)
     EXPECT_EQ(tags->LayerToString(5), "UI");
     LogCapture capture;
     EXPECT_EQ(tags->LayerToString(32), "");
-    EXPECT_EQ(capture.Count("Layer index out of bounds"), 1);
+    EXPECT_EQ(capture.CountExactly("Layer index out of bounds"), 1u);
     EXPECT_TRUE(tags->IsSortingLayerUniqueIDValid(0));
     EXPECT_FALSE(tags->IsSortingLayerUniqueIDValid(7));
 }
@@ -78,15 +80,14 @@ TEST_F(TagFixture, ReadingNumbersUserTagsAndProtectsBuiltIns)
     layers[8] = "Enemies";
     layers[31] = "Last";
     layers[35] = "Beyond";
-    const dynamic_array<uint8_t> bytes =
-        FileWith({"", "A", "", "B", "Player"}, layers, {{"Back", 7}, {"Front", 9}});
+    const dynamic_array<uint8_t> bytes = FileWith({"", "A", "", "B", "Player"}, layers, {{"Back", 7}, {"Front", 9}});
     LogCapture capture;
     ReadObject(*tags, bytes);
     EXPECT_EQ(tags->StringToTag("A"), 20000);
     EXPECT_EQ(tags->StringToTag("B"), 20001);
     EXPECT_EQ(tags->StringToTag("Player"), 6);
     EXPECT_EQ(tags->TagToString(20002), "Player");
-    EXPECT_EQ(capture.Count("Default GameObject Tag: Player already registered"), 1);
+    EXPECT_EQ(capture.CountExactly("Default GameObject Tag: Player already registered"), 1u);
     EXPECT_EQ(tags->LayerToString(4), "Water");
     EXPECT_EQ(tags->LayerToString(8), "Enemies");
     EXPECT_EQ(tags->LayerToString(31), "Last");

@@ -36,12 +36,11 @@ TEST(TransformHierarchy, ReparentSendsMessagesInOrderWithMasks)
     {
         Family family;
         EXPECT_TRUE(family.c->SetParent(family.b, test.flags));
-        EXPECT_EQ(CallLog(), (Strings{"C:OnBeforeTransformParentChanged", "G:OnBeforeTransformParentChanged",
-                                      std::string("C:OnTransformChanged:") + test.ownMask,
-                                      "C:OnTransformParentChanged",
-                                      std::string("G:OnTransformChanged:") + test.childMask,
-                                      "G:OnTransformParentChanged", "A:OnTransformChildrenChanged",
-                                      "B:OnTransformChildrenChanged"}));
+        EXPECT_EQ(CallLog(),
+                  (Strings{"C:OnBeforeTransformParentChanged", "G:OnBeforeTransformParentChanged",
+                           std::string("C:OnTransformChanged:") + test.ownMask, "C:OnTransformParentChanged",
+                           std::string("G:OnTransformChanged:") + test.childMask, "G:OnTransformParentChanged",
+                           "A:OnTransformChildrenChanged", "B:OnTransformChildrenChanged"}));
         EXPECT_EQ(family.c->GetParent(), family.b);
         EXPECT_EQ(family.a->GetChildrenCount(), 0);
         ASSERT_EQ(family.b->GetChildrenCount(), 1);
@@ -69,7 +68,8 @@ TEST(TransformHierarchy, ReparentingWhileParentDeactivatesIsReported)
     LogCapture capture;
     family.a->GetGameObject().Deactivate(0);
     EXPECT_FALSE(result);
-    EXPECT_EQ(capture.Count("Cannot change GameObject hierarchy while activating or deactivating the parent."), 1);
+    EXPECT_EQ(capture.CountExactly("Cannot change GameObject hierarchy while activating or deactivating the parent."),
+              1u);
     EXPECT_EQ(family.c->GetParent(), family.a);
 }
 
@@ -102,8 +102,8 @@ TEST(TransformHierarchy, SiblingIndex)
         int index;
         Strings order;
     };
-    for (const Case& test : {Case{0, {"X", "Y", "Z"}}, Case{1, {"Y", "X", "Z"}}, Case{7, {"Y", "Z", "X"}},
-                             Case{-1, {"Y", "Z", "X"}}})
+    for (const Case& test :
+         {Case{0, {"X", "Y", "Z"}}, Case{1, {"Y", "X", "Z"}}, Case{7, {"Y", "Z", "X"}}, Case{-1, {"Y", "Z", "X"}}})
     {
         Transform* root = MakeListenedTransform("R");
         Transform* x = MakeListenedTransform("X", root);
@@ -133,10 +133,10 @@ TEST(TransformHierarchy, RemoveFromParentAnnouncesAndKeepsFather)
     family.c->RemoveFromParent(true);
     EXPECT_EQ(family.a->GetChildrenCount(), 0);
     EXPECT_EQ(family.c->GetParent(), family.a);
-    EXPECT_EQ(CallLog(), (Strings{"C:OnBeforeTransformParentChanged", "G:OnBeforeTransformParentChanged",
-                                  "C:OnTransformChanged:0x20", "C:OnTransformParentChanged",
-                                  "G:OnTransformChanged:0x121", "G:OnTransformParentChanged",
-                                  "A:OnTransformChildrenChanged"}));
+    EXPECT_EQ(CallLog(),
+              (Strings{"C:OnBeforeTransformParentChanged", "G:OnBeforeTransformParentChanged",
+                       "C:OnTransformChanged:0x20", "C:OnTransformParentChanged", "G:OnTransformChanged:0x121",
+                       "G:OnTransformParentChanged", "A:OnTransformChildrenChanged"}));
     family.c->SetParentInternal(nullptr);
     DestroyHierarchy(family.c);
 }

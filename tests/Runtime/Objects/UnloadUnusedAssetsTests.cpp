@@ -277,17 +277,17 @@ struct UnloadScripts
 };
 const UnloadScripts& Scripts()
 {
-    static const UnloadScripts scripts = [] {
+    static const UnloadScripts scripts = []
+    {
         ZarvikImage* image = zarvik::register_image("UnloadTests.dll");
         UnloadScripts made{};
-        made.holding = zarvik::ClassDef<HoldingScript>(image, "", "HoldingScript",
-                                                       GetTestEngineClasses().scriptableObject)
-                           .field("held", &HoldingScript::held)
-                           .method<&HoldingScript_ctor>(".ctor")
-                           .done();
-        made.holder = zarvik::ClassDef<ZarvikObject>(image, "", "Holder")
-                          .static_field("s_Held", &HolderStatics::s_Held)
-                          .done();
+        made.holding =
+            zarvik::ClassDef<HoldingScript>(image, "", "HoldingScript", GetTestEngineClasses().scriptableObject)
+                .field("held", &HoldingScript::held)
+                .method<&HoldingScript_ctor>(".ctor")
+                .done();
+        made.holder =
+            zarvik::ClassDef<ZarvikObject>(image, "", "Holder").static_field("s_Held", &HolderStatics::s_Held).done();
         TestEngineObject::zarvik_class = GetTestEngineClasses().object;
         return made;
     }();
@@ -345,9 +345,8 @@ TEST_F(UnloadUnusedAssetsTest, NothingUnusedReportsZeroAndTheLoadedCount)
 
 TEST_F(UnloadUnusedAssetsTest, UnloadedPersistentAssetCanBeLoadedAgain)
 {
-    const int32_t instanceID =
-        GetStoredObjects().AddStoredObject("unload-tests.assets", 7, kClassUnloadAsset,
-                                               [](Object& object) { object.SetName("Stored"); });
+    const int32_t instanceID = GetStoredObjects().AddStoredObject("unload-tests.assets", 7, kClassUnloadAsset,
+                                                                  [](Object& object) { object.SetName("Stored"); });
     ASSERT_NE(LoadPersistentObject(instanceID), nullptr);
 
     UnloadUnusedAssetsImmediate(true);
@@ -390,9 +389,9 @@ TEST_F(UnloadUnusedAssetsTest, RegisteredCallbacksMarkAndLoadingDuringACollectio
     {
         LogCapture capture;
         UnloadUnusedAssetsImmediate(true);
-        EXPECT_EQ(capture.Count("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause "
-                                "deadlocks or crashes."),
-                  1);
+        EXPECT_EQ(capture.CountExactly("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause "
+                                       "deadlocks or crashes."),
+                  1u);
     }
     GetUnloadUnusedAssetsCallbacks().Unregister(&LoadFromCallback);
     GetUnloadUnusedAssetsCallbacks().Unregister(&MarkFromCallback);

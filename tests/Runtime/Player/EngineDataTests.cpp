@@ -13,8 +13,8 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
-#include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Scripting/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -106,8 +106,8 @@ TEST_F(EngineDataFixture, MissingManagerOrAssetsAndCorruptFilesAreRefused)
         if (pathID == kQualitySettings + 1)
             continue;
         withoutQuality.AddType(record.typeKey, opened.file->GetTypes().at(record.typeKey).tree.get());
-        ASSERT_TRUE(withoutQuality.AddObject(pathID, record.typeKey, record.classID,
-                                             written.data() + record.dataStart, record.dataSize));
+        ASSERT_TRUE(withoutQuality.AddObject(pathID, record.typeKey, record.classID, written.data() + record.dataStart,
+                                             record.dataSize));
     }
     ASSERT_TRUE(withoutQuality.WriteToFile((m_Folder + "/partial").c_str()));
     EXPECT_EQ(PreloadGlobalManagers(m_Folder + "/partial"), "Could..... not preload global game manager #11   i=4");
@@ -167,12 +167,15 @@ TEST(EngineDataFolder, ARewriteReplacesTheWholeFolder)
     EXPECT_TRUE(std::filesystem::is_regular_file(data + "/level0"));
     EXPECT_EQ(files.count("stale"), 0u);
     EXPECT_EQ(files.count("globalgamemanagers"), 1u);
-    EXPECT_EQ(std::vector<std::string>{"Data"}, [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(app.path()))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }()) << "nothing beside it";
+    EXPECT_EQ(std::vector<std::string>{"Data"},
+              [&]
+              {
+                  std::vector<std::string> names;
+                  for (const auto& entry : std::filesystem::directory_iterator(app.path()))
+                      names.push_back(entry.path().filename().string());
+                  return names;
+              }())
+        << "nothing beside it";
 }
 
 // A write that fails part-way (here the file-size limit, as a full disk

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
-#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "tests/Runtime/Player/PlayerTestSupport.h"
 
 namespace
@@ -33,28 +33,30 @@ TEST(PlayerSettings, RoundTripKeepsEveryFieldInItsPlace)
     settings->cloudProjectId = EngineString("project");
     settings->cloudEnabled = true;
 
-    ForEachBinaryRoundTrip<PlayerSettings>(*settings, [&](PlayerSettings& copy, const char* kind) {
-        EXPECT_TRUE(copy.AndroidProfiler) << kind;
-        EXPECT_EQ(copy.accelerometerFrequency, 30) << kind;
-        EXPECT_STREQ(copy.productName.c_str(), "Velora") << kind;
-        EXPECT_EQ(copy.cursorHotspot.y, 3.0f) << kind;
-        EXPECT_EQ(copy.m_MobileRenderingPath, 2) << kind;
-        EXPECT_EQ(copy.m_ActiveColorSpace, 1) << kind;
-        EXPECT_FALSE(copy.allowedAutorotateToLandscapeLeft) << kind;
-        EXPECT_TRUE(copy.overrideIPodMusic) << kind;
-        EXPECT_TRUE(copy.runInBackground) << kind;
-        EXPECT_TRUE(copy.gpuSkinning) << kind;
-        EXPECT_EQ(copy.xboxSpeechDB, 77u) << kind;
-        EXPECT_FALSE(copy.wiiUAllowScreenCapture) << kind;
-        EXPECT_EQ(copy.wiiUControllerCount, 3) << kind;
-        EXPECT_FALSE(copy.m_SupportedAspectRatios.others) << kind;
-        EXPECT_TRUE(copy.m_SupportedAspectRatios.ratio16x9) << kind;
-        EXPECT_STREQ(copy.bundleVersion.c_str(), "2.1") << kind;
-        EXPECT_EQ(copy.preloadedAssets.size(), 2u) << kind;
-        EXPECT_TRUE(copy.virtualRealitySupported) << kind;
-        EXPECT_STREQ(copy.cloudProjectId.c_str(), "project") << kind;
-        EXPECT_TRUE(copy.cloudEnabled) << kind;
-    });
+    ForEachBinaryRoundTrip<PlayerSettings>(*settings,
+                                           [&](PlayerSettings& copy, const char* kind)
+                                           {
+                                               EXPECT_TRUE(copy.AndroidProfiler) << kind;
+                                               EXPECT_EQ(copy.accelerometerFrequency, 30) << kind;
+                                               EXPECT_STREQ(copy.productName.c_str(), "Velora") << kind;
+                                               EXPECT_EQ(copy.cursorHotspot.y, 3.0f) << kind;
+                                               EXPECT_EQ(copy.m_MobileRenderingPath, 2) << kind;
+                                               EXPECT_EQ(copy.m_ActiveColorSpace, 1) << kind;
+                                               EXPECT_FALSE(copy.allowedAutorotateToLandscapeLeft) << kind;
+                                               EXPECT_TRUE(copy.overrideIPodMusic) << kind;
+                                               EXPECT_TRUE(copy.runInBackground) << kind;
+                                               EXPECT_TRUE(copy.gpuSkinning) << kind;
+                                               EXPECT_EQ(copy.xboxSpeechDB, 77u) << kind;
+                                               EXPECT_FALSE(copy.wiiUAllowScreenCapture) << kind;
+                                               EXPECT_EQ(copy.wiiUControllerCount, 3) << kind;
+                                               EXPECT_FALSE(copy.m_SupportedAspectRatios.others) << kind;
+                                               EXPECT_TRUE(copy.m_SupportedAspectRatios.ratio16x9) << kind;
+                                               EXPECT_STREQ(copy.bundleVersion.c_str(), "2.1") << kind;
+                                               EXPECT_EQ(copy.preloadedAssets.size(), 2u) << kind;
+                                               EXPECT_TRUE(copy.virtualRealitySupported) << kind;
+                                               EXPECT_STREQ(copy.cloudProjectId.c_str(), "project") << kind;
+                                               EXPECT_TRUE(copy.cloudEnabled) << kind;
+                                           });
 }
 
 TEST(PlayerSettings, RenderingPathAndColourSpaceAreClamped)
@@ -87,13 +89,13 @@ TEST(PlayerSettings, AutorotationAndColourSpaceQueries)
         EXPECT_EQ(settings->GetAutorotationAllowed(orientation), expected[orientation]) << orientation;
     LogCapture capture;
     EXPECT_FALSE(settings->GetAutorotationAllowed(4));
-    EXPECT_EQ(capture.Count("orientation out of range"), 1);
+    EXPECT_EQ(capture.CountExactly("orientation out of range"), 1u);
 
     EXPECT_EQ(GetCachedActiveColorSpace(), 0);
-    EXPECT_EQ(GetActiveColorSpace(), -1);  // no player settings in slot 0
+    EXPECT_EQ(GetActiveColorSpace(), -1); // no player settings in slot 0
     settings->m_ActiveColorSpace = 1;
     SetGlobalManager(kPlayerSettings, settings.get());
-    EXPECT_EQ(GetActiveColorSpace(), 0);  // the device renders gamma only
+    EXPECT_EQ(GetActiveColorSpace(), 0); // the device renders gamma only
     GetGraphicsCaps().hasLinearRendering = true;
     EXPECT_EQ(GetActiveColorSpace(), 1);
     EXPECT_EQ(GetCachedActiveColorSpace(), 1);

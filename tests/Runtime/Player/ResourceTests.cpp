@@ -41,8 +41,8 @@ protected:
         std::string error;
         ASSERT_TRUE(WriteEngineDataFolder(Data(""), EngineDataDescription(), error)) << error;
         SerializedFileWriter writer;
-        for (auto [localID, classID] : {std::pair<int64_t, int>{11998, kClassMonoScript}, {10202, kClassMesh},
-                                        {10754, kClassMesh}})
+        for (auto [localID, classID] :
+             {std::pair<int64_t, int>{11998, kClassMonoScript}, {10202, kClassMesh}, {10754, kClassMesh}})
         {
             Object* object = MakeObject<Object>(classID);
             ASSERT_TRUE(AddObjectToSerializedFile(writer, localID, *object));
@@ -73,11 +73,12 @@ TEST_F(BuiltinResourceFixture, ResourcesAreFoundByNameAndClassOnceTheTableIsFill
         EXPECT_EQ(resources.GetResource(kClassMesh, "Cube.fbx"), nullptr);
         EXPECT_EQ(CountResourceErrors(log), 0);
         EXPECT_EQ(resources.GetResource(48, "Internal-Halo.shader"), nullptr);
-        EXPECT_EQ(log.Count("The resource Internal-Halo.shader could not be loaded from the resource file!"), 1);
+        EXPECT_EQ(log.CountExactly("The resource Internal-Halo.shader could not be loaded from the resource file!"),
+                  1u);
     }
 
     resources.InitializeResources();
-    resources.InitializeResources();  // a second start-up does not double the table
+    resources.InitializeResources(); // a second start-up does not double the table
     const dynamic_array<BuiltinResourceManager::Resource>& table = resources.GetResources();
     ASSERT_EQ(table.size(), 70u);
     for (size_t i = 1; i < table.size(); ++i)
@@ -101,12 +102,13 @@ TEST_F(BuiltinResourceFixture, ResourcesAreFoundByNameAndClassOnceTheTableIsFill
         int classID;
         const char* name;
     };
-    for (const Missing& missing : {Missing{128, "Arial.ttf"}, Missing{kClassMaterial, "Sprites-Default.mat"},
-                                   Missing{kClassMesh, "Teapot.fbx"}})
+    for (const Missing& missing :
+         {Missing{128, "Arial.ttf"}, Missing{kClassMaterial, "Sprites-Default.mat"}, Missing{kClassMesh, "Teapot.fbx"}})
     {
         EXPECT_EQ(resources.GetResource(missing.classID, missing.name), nullptr) << missing.name;
-        EXPECT_EQ(log.Count(std::string("The resource ") + missing.name + " could not be loaded from the resource file!"),
-                  1)
+        EXPECT_EQ(log.CountExactly(std::string("The resource ") + missing.name +
+                                   " could not be loaded from the resource file!"),
+                  1u)
             << missing.name;
     }
 
@@ -121,7 +123,8 @@ TEST_F(BuiltinResourceFixture, ResourcesAreFoundByNameAndClassOnceTheTableIsFill
 TEST(ResourceManager, PathsInAnyCaseFindTheirEntriesAndDependenciesAreSortedAfterReading)
 {
     ResourceManager* written = MakeObject<ResourceManager>();
-    auto reference = [](int32_t id) {
+    auto reference = [](int32_t id)
+    {
         PPtr<Object> pointer;
         pointer.SetInstanceID(id);
         return pointer;
@@ -150,7 +153,8 @@ TEST(ResourceManager, DependenciesLoadScriptsFirstAndACycleIsWalkedOncePerPass)
 {
     // resource -> {texture, script}; texture -> {resource, script2}: a cycle.
     std::vector<std::string> loaded;
-    auto store = [&](const char* name, int64_t localID, int classID) {
+    auto store = [&](const char* name, int64_t localID, int classID)
+    {
         return GetStoredObjects().AddStoredObject("resources.assets", localID, classID,
                                                   [&loaded, name](Object&) { loaded.push_back(name); });
     };
@@ -158,7 +162,8 @@ TEST(ResourceManager, DependenciesLoadScriptsFirstAndACycleIsWalkedOncePerPass)
     const int32_t texture = store("texture", 2, kClassMesh);
     const int32_t script = store("script", 3, kClassMonoScript);
     const int32_t script2 = store("Script2", 4, kClassMonoScript);
-    auto reference = [](int32_t id) {
+    auto reference = [](int32_t id)
+    {
         PPtr<Object> pointer;
         pointer.SetInstanceID(id);
         return pointer;

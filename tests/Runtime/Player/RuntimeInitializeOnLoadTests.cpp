@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Scripting/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "tests/Runtime/Player/PlayerTestSupport.h"
 #include "tests/support/Scripting/TestEngineAssembly.h"
@@ -26,7 +26,8 @@ void Throwing(ZarvikObject*, const ZarvikMethod*)
 // The methods as a script assembly declares them, loaded once.
 void LoadBootAssembly()
 {
-    static const bool loaded = [] {
+    static const bool loaded = []
+    {
         ZarvikImage* image = zarvik::register_image("Boot.dll");
         zarvik::ClassDef<ZarvikObject>(image, "", "EngineBoot").static_method<&Record<kEarly>>("Early").done();
         zarvik::ClassDef<ZarvikObject>(image, "Game", "Boot")
@@ -54,15 +55,16 @@ struct InitializeOnLoadFixture : ::testing::Test
         manager->m_ClassInfos[1].m_NamespaceIndex = 1;
         manager->m_ClassInfos[1].m_ClassName = EngineString("Boot");
         manager->m_ClassInfos[2].m_ClassName = EngineString("Gone");
-        auto method = [](int classIndex, const char* name) {
+        auto method = [](int classIndex, const char* name)
+        {
             RuntimeInitializeClassMethodInfo info;
             info.m_ClassIndex = classIndex;
             info.m_MethodName = EngineString(name);
             return info;
         };
         // 0..3 real, 4 of a missing class, 5 a missing method, 6 a class index out of range.
-        manager->m_ClassMethodInfos = {method(0, "Early"), method(1, "Before"), method(1, "After"),
-                                       method(1, "Throws"), method(2, "Any"),   method(1, "Missing"),
+        manager->m_ClassMethodInfos = {method(0, "Early"),  method(1, "Before"), method(1, "After"),
+                                       method(1, "Throws"), method(2, "Any"),    method(1, "Missing"),
                                        method(9, "Any")};
         manager->m_BeforeKovexMethodExecutionOrders = {0};
         manager->m_BeforeMethodExecutionOrders = {4, 1, 0, 5, 6, -1, 100};
@@ -96,7 +98,7 @@ TEST_F(InitializeOnLoadFixture, EngineListsRunFirstAndBadEntriesAreSkipped)
     Load(2);
     // "Early" is in both before lists: it runs twice, the engine's first.
     EXPECT_EQ(calls, (std::vector<std::string>{"Early", "Before", "Early", "awake", "Throws", "After"}));
-    EXPECT_EQ(capture.Count("InvalidOperationException: Boot.Throws failed"), 1);
+    EXPECT_EQ(capture.CountExactly("InvalidOperationException: Boot.Throws failed"), 1u);
 }
 
 TEST_F(InitializeOnLoadFixture, OnlyTheFirstLevelKindOfLoadRunsMethods)
@@ -115,7 +117,9 @@ TEST_F(InitializeOnLoadFixture, OnlyTheFirstLevelKindOfLoadRunsMethods)
 TEST_F(InitializeOnLoadFixture, RoundTripInEveryBinaryKind)
 {
     ForEachBinaryRoundTrip<RuntimeInitializeOnLoadManager>(
-        *manager, [&](RuntimeInitializeOnLoadManager& copy, const char* kind) {
+        *manager,
+        [&](RuntimeInitializeOnLoadManager& copy, const char* kind)
+        {
             ASSERT_EQ(copy.m_ClassInfos.size(), 3u) << kind;
             EXPECT_STREQ(copy.m_ClassInfos[1].m_ClassName.c_str(), "Boot") << kind;
             EXPECT_EQ(copy.m_ClassInfos[1].m_NamespaceIndex, 1) << kind;

@@ -93,9 +93,9 @@ TEST_F(ScriptBehaviourTest, DisabledBehaviourIsAwokenButNotEnabledOrStarted)
     ScriptTrace().clear();
     behaviour->SetEnabled(true);
     Frame(0.02);
-    EXPECT_EQ(ScriptTrace(), (std::vector<std::string>{"2 Tracer.OnEnable", "3 Tracer.Start", "3 routine begins",
-                                                       "3 Tracer.FixedUpdate", "3 Tracer.Update",
-                                                       "3 Tracer.LateUpdate"}));
+    EXPECT_EQ(ScriptTrace(),
+              (std::vector<std::string>{"2 Tracer.OnEnable", "3 Tracer.Start", "3 routine begins",
+                                        "3 Tracer.FixedUpdate", "3 Tracer.Update", "3 Tracer.LateUpdate"}));
     DestroyObjectImmediateChecked(gameObject, false);
 }
 
@@ -140,8 +140,7 @@ TEST_F(ScriptBehaviourTest, MissingAndUnusableScriptsLeaveTheBehaviourWithoutIns
     const TestScriptClasses& scripts = GetTestScriptClasses();
     const Case cases[] = {
         {scripts.abstractScript, "The class named 'AbstractScript' is abstract. The script class can't be abstract!"},
-        {scripts.notAScript,
-         "The class named 'NotAScript' is not derived from MonoBehaviour or ScriptableObject!"},
+        {scripts.notAScript, "The class named 'NotAScript' is not derived from MonoBehaviour or ScriptableObject!"},
     };
     for (const Case& c : cases)
     {
@@ -149,17 +148,17 @@ TEST_F(ScriptBehaviourTest, MissingAndUnusableScriptsLeaveTheBehaviourWithoutIns
         gameObject->AddComponentInternal(behaviour);
         LogCapture capture;
         behaviour->SetClass(c.klass);
-        EXPECT_EQ(capture.Count(c.warning), 1) << c.warning;
+        EXPECT_EQ(capture.CountExactly(c.warning), 1u) << c.warning;
         EXPECT_EQ(behaviour->GetInstance(), nullptr);
-        behaviour->Update();  // nothing to call
+        behaviour->Update(); // nothing to call
     }
     MonoBehaviour* missing = MakeObject<MonoBehaviour>();
     gameObject->AddComponentInternal(missing);
     LogCapture capture;
     missing->SetScript(PPtr<MonoScript>());
-    EXPECT_EQ(capture.Count("The referenced script on this Behaviour is missing!"), 1);
+    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour is missing!"), 1u);
     missing->SetScript(PPtr<MonoScript>());
-    EXPECT_EQ(capture.Count("The referenced script on this Behaviour (Game Object 'Broken') is missing!"), 1);
+    EXPECT_EQ(capture.CountExactly("The referenced script on this Behaviour (Game Object 'Broken') is missing!"), 1u);
     DestroyObjectImmediateChecked(gameObject, false);
 }
 

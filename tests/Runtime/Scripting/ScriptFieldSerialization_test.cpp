@@ -10,16 +10,17 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "platform/zarvik/ClassDef.h"
 #include "tests/Runtime/Scripting/ScriptFieldTestSupport.h"
 #include "tests/Runtime/Serialize/TypeTreeTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
@@ -31,45 +32,10 @@ using script_field_test::Retype;
 
 constexpr uint32_t kSerializableClass = 0x2000;
 
-// Counts logged messages that contain a text, keeping the console quiet.
-// (This executable links the object model's capture, which counts whole
-// messages.)
-class FieldLogCapture
-{
-public:
-    FieldLogCapture()
-    {
-        Messages().clear();
-        RegisterLogListener(Capture);
-        SetConsoleHook(Silence);
-    }
-    ~FieldLogCapture()
-    {
-        SetConsoleHook(nullptr);
-        UnregisterLogListener(Capture);
-    }
-    size_t Count(const std::string& text) const
-    {
-        size_t count = 0;
-        for (const std::string& message : Messages())
-            count += message.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-
-private:
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-    static void Capture(const char* message, const char*, int, bool) { Messages().emplace_back(message); }
-    static int Silence(int, const char*, va_list) { return 0; }
-};
-
 struct SfEngineObject : ZarvikObject
 {
     int32_t m_InstanceID;
-    void* m_CachedPtr;  // the engine object, as every wrapper holds it
+    void* m_CachedPtr; // the engine object, as every wrapper holds it
     static inline ZarvikClass* zarvik_class;
 };
 struct SfBehaviour : SfEngineObject
@@ -219,9 +185,14 @@ struct SfGroups : SfBehaviour
     static inline ZarvikClass* zarvik_class;
 };
 
-void sf_before(SfShapes* self, const ZarvikMethod*) { ++self->beforeCalls; }
-void sf_after(SfShapes* self, const ZarvikMethod*) { ++self->afterCalls; }
-
+void sf_before(SfShapes* self, const ZarvikMethod*)
+{
+    ++self->beforeCalls;
+}
+void sf_after(SfShapes* self, const ZarvikMethod*)
+{
+    ++self->afterCalls;
+}
 
 struct SfImage
 {
@@ -232,7 +203,8 @@ struct SfImage
 
 const SfImage& Image()
 {
-    static SfImage image = [] {
+    static SfImage image = []
+    {
         zarvik_init("Script Field Test Domain");
         RegisterSafeReadConversions();
         RegisterAllowNameConversion("Script", "oldText", "text");
@@ -240,9 +212,11 @@ const SfImage& Image()
         ZarvikImage* engine = zarvik::register_image("SfKovexEngine.dll");
         ZarvikImage* game = zarvik::register_image("SfGame.dll");
         SfImage made{};
-        made.engineObject =
-            zarvik::ClassDef<SfEngineObject>(engine, "KovexEngine", "Object").field("m_InstanceID", &SfEngineObject::m_InstanceID, 1).done();
-        made.behaviour = zarvik::ClassDef<SfBehaviour>(engine, "KovexEngine", "MonoBehaviour", made.engineObject).done();
+        made.engineObject = zarvik::ClassDef<SfEngineObject>(engine, "KovexEngine", "Object")
+                                .field("m_InstanceID", &SfEngineObject::m_InstanceID, 1)
+                                .done();
+        made.behaviour =
+            zarvik::ClassDef<SfBehaviour>(engine, "KovexEngine", "MonoBehaviour", made.engineObject).done();
         ZarvikClass* serializeField = zarvik::ClassDef<ZarvikObject>(engine, "KovexEngine", "SerializeField").done();
         zarvik::ClassDef<ZarvikObject> receiverDef(engine, "KovexEngine", "ISerializationCallbackReceiver");
         receiverDef.flags(kZarvikClassInterface | kZarvikClassAbstract);
@@ -369,8 +343,10 @@ const SfImage& Image()
                             .done();
 
         ZarvikClass* empty = zarvik::ClassDef<SfEmpty>(game, "Game", "Empty").flags(kSerializableClass).done();
-        ZarvikClass* group =
-            zarvik::ClassDef<SfGroup>(game, "Game", "Group").field("items", &SfGroup::items).flags(kSerializableClass).done();
+        ZarvikClass* group = zarvik::ClassDef<SfGroup>(game, "Game", "Group")
+                                 .field("items", &SfGroup::items)
+                                 .flags(kSerializableClass)
+                                 .done();
         Retype(group, "items", ArrayOf(empty));
         made.groups = zarvik::ClassDef<SfGroups>(game, "Game", "Groups", made.behaviour)
                           .field("groups", &SfGroups::groups)
@@ -383,9 +359,11 @@ const SfImage& Image()
                                   .field("tail", &SfCycleB::tail)
                                   .flags(kSerializableClass)
                                   .done();
-        zarvik::add_field(cycleA, "b", &cycleB->byval_arg, static_cast<int32_t>(sizeof(ZarvikObject)), kZarvikFieldPublic);
-        made.cycleHolder =
-            zarvik::ClassDef<SfCycleHolder>(game, "", "CycleHolder", made.behaviour).field("a", &SfCycleHolder::a).done();
+        zarvik::add_field(cycleA, "b", &cycleB->byval_arg, static_cast<int32_t>(sizeof(ZarvikObject)),
+                          kZarvikFieldPublic);
+        made.cycleHolder = zarvik::ClassDef<SfCycleHolder>(game, "", "CycleHolder", made.behaviour)
+                               .field("a", &SfCycleHolder::a)
+                               .done();
 
         CoreScriptingClasses classes;
         classes.engineObject = made.engineObject;
@@ -405,7 +383,10 @@ const SfImage& Image()
     return image;
 }
 
-ZarvikClass* vector3Class() { return SfVector3::zarvik_class; }
+ZarvikClass* vector3Class()
+{
+    return SfVector3::zarvik_class;
+}
 
 // A managed texture wrapping an engine object of that instance ID (made
 // when absent, of a class this library registers itself; a texture made
@@ -421,7 +402,6 @@ SfTexture* Texture(int32_t id)
     BindScriptingWrapper(texture, object);
     return texture;
 }
-
 
 template <class V>
 ZarvikArray* MakeArray(ZarvikClass* element, std::vector<V> values)
@@ -439,7 +419,10 @@ std::vector<V> Elements(ZarvikArray* array)
     const V* first = static_cast<const V*>(scripting_array_element_ptr(array, 0, sizeof(V)));
     return std::vector<V>(first, first + scripting_array_length(array));
 }
-std::string Text(ZarvikString* string) { return string ? ScriptingStringToUTF8(string).c_str() : "<null>"; }
+std::string Text(ZarvikString* string)
+{
+    return string ? ScriptingStringToUTF8(string).c_str() : "<null>";
+}
 
 SfItem* MakeItem(int32_t count, const char* label, SfTexture* icon)
 {
@@ -450,7 +433,10 @@ SfItem* MakeItem(int32_t count, const char* label, SfTexture* icon)
     return item;
 }
 
-SfEverything* NewEverything() { return reinterpret_cast<SfEverything*>(zarvik_object_new(Image().everything)); }
+SfEverything* NewEverything()
+{
+    return reinterpret_cast<SfEverything*>(zarvik_object_new(Image().everything));
+}
 
 SfEverything* FilledEverything()
 {
@@ -528,7 +514,7 @@ void ExpectEverythingEqual(SfEverything* a, SfEverything* b, bool nullsFilled)
     EXPECT_EQ(Elements<SfPoint>(b->points)[1].x, 2);
     ASSERT_EQ(scripting_array_length(b->items), 2u);
     auto* second = reinterpret_cast<SfItem*>(scripting_array_get_element(b->items, 1));
-    ASSERT_NE(second, nullptr);  // null elements are filled with constructed objects
+    ASSERT_NE(second, nullptr); // null elements are filled with constructed objects
     EXPECT_EQ(reinterpret_cast<SfItem*>(scripting_array_get_element(b->items, 0))->count, 12);
     EXPECT_EQ(b->texture, a->texture);
     ASSERT_EQ(scripting_array_length(b->textures), 2u);
@@ -550,7 +536,7 @@ dynamic_array<uint8_t> WriteManaged(ZarvikObject* object, ZarvikClass* klass, Mo
     Managed managed{object, klass, cache};
     return WriteStream(managed);
 }
-}  // namespace
+} // namespace
 
 TEST(ScriptFieldSerialization, EveryRoleRoundTripsThroughStreamAndSafeReads)
 {
@@ -604,7 +590,6 @@ TEST(ScriptFieldSerialization, StreamLayoutOfSmallFields)
     EXPECT_EQ(std::vector<uint8_t>(v.begin() + 24, v.begin() + 28), (std::vector<uint8_t>{4, 3, 2, 1}));
 }
 
-
 // One command per line: its shape, field name and nested count.
 std::vector<std::string> Shape(ZarvikClass* klass, SerializationCommandKey key)
 {
@@ -642,8 +627,8 @@ TEST(ScriptFieldSerialization, CommandListShapes)
     // a 64-bit integer is refused; the references-only list keeps only what
     // can hold a reference, records included.
     // A field typed as its own class is kept only as an object reference.
-    const std::vector<std::string> shapes = {"hook before", "field baseValue", "field value", "field kept",
-                                             "field self", "hook after"};
+    const std::vector<std::string> shapes = {"hook before", "field baseValue", "field value",
+                                             "field kept",  "field self",      "hook after"};
     // The stream reads take each run of plain value fields in one command.
     const std::vector<std::string> readShapes = {"hook before", "plain/3",    "field baseValue", "field value",
                                                  "field kept",  "field self", "hook after"};
@@ -651,20 +636,23 @@ TEST(ScriptFieldSerialization, CommandListShapes)
         {image.shapes, 0x0003, shapes},
         {image.shapes, 0x0001, readShapes},
         {image.shapes, 0x0002, readShapes},
-        {image.smallNew, 0x0001,
+        {image.smallNew,
+         0x0001,
          {"plain/2", "field s", "field i", "field text", "array ints", "record point/3", "plain/2", "field x",
           "field y", "records points/3", "plain/2", "field x", "field y"}},
         {image.shapes, 0x0005, shapes},
         {image.shapes, 0x0006, shapes},
         {image.shapes, 0x0107, {"hook before", "field self", "hook after"}},
-        {image.everything, 0x0107,
+        {image.everything,
+         0x0107,
          {"record item/1", "field icon", "records items/1", "field icon", "field texture", "array textures"}},
-        {image.smallNew, 0x0003,
-         {"field s", "field i", "field text", "array ints", "record point/2", "field x", "field y",
-          "records points/2", "field x", "field y"}},
+        {image.smallNew,
+         0x0003,
+         {"field s", "field i", "field text", "array ints", "record point/2", "field x", "field y", "records points/2",
+          "field x", "field y"}},
         {image.smallNew, 0x0107, {}},
     };
-    FieldLogCapture log;
+    LogCapture log;
     for (const Case& c : cases)
         EXPECT_EQ(Shape(c.klass, c.key), c.shape) << scripting_class_get_name(c.klass) << " key " << c.key;
     EXPECT_EQ(log.Count("Unsupported enum type 'Game.Wide' used for field 'wide' in class 'Shapes'"), 6u);
@@ -675,7 +663,7 @@ TEST(ScriptFieldSerialization, DepthLimitIsReportedOncePerCacheAndTheDeepFieldIs
     const SfImage& image = Image();
     const char* const kMessage = "Serialization depth limit exceeded at 'Game::CycleB'.";
     {
-        FieldLogCapture log;
+        LogCapture log;
         MonoScriptCache cache(image.cycleHolder);
         bool reported = false;
         const SerializationCommandList* write = GetSerializationCommands(&cache, 0x0003, reported);
@@ -691,13 +679,13 @@ TEST(ScriptFieldSerialization, DepthLimitIsReportedOncePerCacheAndTheDeepFieldIs
         }
         EXPECT_EQ(tails, 4u);
         EXPECT_EQ(records, 8u);
-        EXPECT_EQ(GetSerializationCommands(&cache, 0x0003, reported), write);  // built once
-        EXPECT_EQ(GetSerializationCommands(&cache, 0x0002, reported), nullptr);  // never cached
+        EXPECT_EQ(GetSerializationCommands(&cache, 0x0003, reported), write);   // built once
+        EXPECT_EQ(GetSerializationCommands(&cache, 0x0002, reported), nullptr); // never cached
         EXPECT_EQ(log.Count(kMessage), 1u);
     }
     {
         // Without a cache every transfer builds its list and reports again.
-        FieldLogCapture log;
+        LogCapture log;
         auto* holder = reinterpret_cast<SfCycleHolder*>(zarvik_object_new(image.cycleHolder));
         WriteManaged(holder, image.cycleHolder);
         WriteManaged(holder, image.cycleHolder);
@@ -717,10 +705,10 @@ TEST(ScriptFieldSerialization, CallbacksRunForTheirKinds)
     shapes->value = 2;
     shapes->kept = 3;
     shapes->hidden = 4;
-    FieldLogCapture log;
+    LogCapture log;
     const dynamic_array<uint8_t> bytes = WriteManaged(shapes, image.shapes, &cache);
-    EXPECT_EQ(ToVector(bytes), (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,  // the three ints
-                                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // a null self
+    EXPECT_EQ(ToVector(bytes), (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,    // the three ints
+                                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})); // a null self
     EXPECT_EQ(shapes->beforeCalls, 1);
     EXPECT_EQ(shapes->afterCalls, 0);
 
@@ -807,10 +795,10 @@ TEST(ScriptFieldSerialization, SafeReadAcrossAChangedClass)
     const SfImage& image = Image();
     auto* old = reinterpret_cast<SfSmallOld*>(zarvik_object_new(image.smallOld));
     old->point = SfPoint{7, 2.5f};
-    old->s = 300;      // stored as int, read as short
-    old->gone = 99;    // no longer a field
-    old->i = 41;       // stored as SInt16, read as int
-    old->oldText = scripting_string_new("kept");  // read under its current name
+    old->s = 300;                                // stored as int, read as short
+    old->gone = 99;                              // no longer a field
+    old->i = 41;                                 // stored as SInt16, read as int
+    old->oldText = scripting_string_new("kept"); // read under its current name
     Managed stored{old, image.smallOld};
     const dynamic_array<uint8_t> bytes = WriteStream(stored);
     TypeTree tree;
@@ -819,7 +807,7 @@ TEST(ScriptFieldSerialization, SafeReadAcrossAChangedClass)
     auto* now = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
     now->ints = MakeArray<int32_t>(zarvik::corlib().int32, {1, 2});
     Managed into{now, image.smallNew};
-    FieldLogCapture log;
+    LogCapture log;
     SafeRead(into, tree, bytes);
     EXPECT_EQ(now->point.x, 7);
     EXPECT_EQ(now->point.y, 2.5f);
@@ -838,7 +826,8 @@ namespace
 std::vector<uint8_t> BigEndianSmall(uint32_t intsCount = 2, uint32_t pointsCount = 1)
 {
     std::vector<uint8_t> bytes = {0x12, 0x34, 0, 0, 1, 2, 3, 4, 0, 0, 0, 2, 'a', 'b', 0, 0};
-    const auto word = [&bytes](uint32_t value) {
+    const auto word = [&bytes](uint32_t value)
+    {
         for (int shift = 24; shift >= 0; shift -= 8)
             bytes.push_back(static_cast<uint8_t>(value >> shift));
     };
@@ -852,7 +841,7 @@ std::vector<uint8_t> BigEndianSmall(uint32_t intsCount = 2, uint32_t pointsCount
     word(0x40000000);
     return bytes;
 }
-}  // namespace
+} // namespace
 
 TEST(ScriptFieldSerialization, BigEndianDataThroughTheSwappedRead)
 {
@@ -888,7 +877,7 @@ TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)
     };
     for (const Case& c : cases)
     {
-        FieldLogCapture log;
+        LogCapture log;
         auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
         Managed into{read, image.smallNew};
         ReadStreamSwapped(into, ToBytes(BigEndianSmall(c.intsCount, c.pointsCount)));
@@ -905,8 +894,8 @@ TEST(ScriptFieldSerialization, CorruptCountsAreRefusedBeforeAnythingIsMade)
     TypeTree tree;
     BuildTypeTree(stored, tree);
     const uint32_t huge = 0x10000000;
-    std::memcpy(bytes.data() + bytes.size() - 12, &huge, 4);  // the points count
-    FieldLogCapture log;
+    std::memcpy(bytes.data() + bytes.size() - 12, &huge, 4); // the points count
+    LogCapture log;
     auto* read = reinterpret_cast<SfSmall*>(zarvik_object_new(image.smallNew));
     Managed into{read, image.smallNew};
     SafeRead(into, tree, bytes);
@@ -936,7 +925,7 @@ uint64_t ItemsMade(ZarvikArray* groups)
             made += scripting_array_length(group->items);
     return made;
 }
-}  // namespace
+} // namespace
 
 // 8 KiB of counts once made millions of empty records (each inner count
 // was bounded by the bytes left, which the records never consume): every
@@ -954,7 +943,7 @@ TEST(ScriptFieldSerialization, NestedArraysOfEmptyRecordsAreBoundedByOneBudgetPe
     }
     for (int kind = 0; kind < 2; ++kind)
     {
-        FieldLogCapture log;
+        LogCapture log;
         auto* read = reinterpret_cast<SfGroups*>(zarvik_object_new(image.groups));
         Managed into{read, image.groups};
         if (kind == 0)

@@ -20,6 +20,7 @@
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
+#include "Runtime/Scripting/ObjectModelBindings.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -35,7 +36,10 @@
 namespace
 {
 // Static methods and a self-destroying script of this file's assembly.
-int32_t Calls_Twice(ZarvikObject*, int32_t value, const ZarvikMethod*) { return value * 2; }
+int32_t Calls_Twice(ZarvikObject*, int32_t value, const ZarvikMethod*)
+{
+    return value * 2;
+}
 void Calls_Fail(ZarvikObject*, const ZarvikMethod*)
 {
     RaiseTestException("System", "InvalidOperationException", "failed on purpose");
@@ -52,18 +56,19 @@ struct BridgeClasses
 };
 const BridgeClasses& Bridge()
 {
-    static const BridgeClasses classes = [] {
+    static const BridgeClasses classes = []
+    {
         ZarvikImage* image = zarvik::register_image("BridgeTests.dll");
         BridgeClasses made{};
         made.calls = zarvik::ClassDef<ZarvikObject>(image, "Tests", "Calls")
                          .static_method<&Calls_Twice>("Twice")
                          .static_method<&Calls_Fail>("Fail")
                          .done();
-        made.selfDestroyer = zarvik::ClassDef<TestEngineObject>(image, "", "SelfDestroyer",
-                                                                GetTestEngineClasses().monoBehaviour)
-                                 .method<&SelfDestroyer_ctor>(".ctor")
-                                 .method<&SelfDestroyer_OnDestroy>("OnDestroy")
-                                 .done();
+        made.selfDestroyer =
+            zarvik::ClassDef<TestEngineObject>(image, "", "SelfDestroyer", GetTestEngineClasses().monoBehaviour)
+                .method<&SelfDestroyer_ctor>(".ctor")
+                .method<&SelfDestroyer_OnDestroy>("OnDestroy")
+                .done();
         TestEngineObject::zarvik_class = GetTestEngineClasses().object;
         return made;
     }();
@@ -107,7 +112,8 @@ TEST_F(ScriptingBridgeTest, ScriptTypesAndTheirRejectionTexts)
     };
     const Case cases[] = {
         {nullptr, -7, "The referenced script on this Behaviour is missing!"},
-        {scripts.abstractScript, -4, "The class named 'AbstractScript' is abstract. The script class can't be abstract!"},
+        {scripts.abstractScript, -4,
+         "The class named 'AbstractScript' is abstract. The script class can't be abstract!"},
         {scripts.genericScript, -6,
          "The class named 'GenericScript`1' is generic. Generic MonoBehaviours are not supported!"},
         {scripts.notAScript, -2, "The class named 'NotAScript' is not derived from MonoBehaviour or ScriptableObject!"},
@@ -126,7 +132,8 @@ TEST_F(ScriptingBridgeTest, ScriptTypesAndTheirRejectionTexts)
     // The codes the builder never produces, and the name of an unnamed class.
     EXPECT_EQ(GetScriptTypeErrorText(-1, "X"), "The class named 'X' is not yet initialized!");
     EXPECT_EQ(GetScriptTypeErrorText(-3, ""), "The class named 'Unknown' does not exist!");
-    EXPECT_EQ(GetScriptTypeErrorText(-5, "I"), "The class named 'I' is an interface. The script can't be an interface!");
+    EXPECT_EQ(GetScriptTypeErrorText(-5, "I"),
+              "The class named 'I' is an interface. The script can't be an interface!");
     EXPECT_EQ(GetScriptTypeErrorText(3, "X"), "");
 }
 
@@ -142,9 +149,9 @@ TEST_F(ScriptingBridgeTest, EventSlotsKeepCoroutinesOnlyWhereAllowed)
 
     LogCapture capture;
     MonoScriptCache* bad = Hold(GetTestScriptClasses().badSignatures);
-    EXPECT_EQ(capture.Count("Script error (BadSignatures): Update() can not be a coroutine."), 1);
-    EXPECT_EQ(capture.Count("Script error (BadSignatures): OnEnable() can not be a coroutine."), 1);
-    EXPECT_EQ(capture.Count("Script error (BadSignatures): Awake() can not take parameters."), 1);
+    EXPECT_EQ(capture.CountExactly("Script error (BadSignatures): Update() can not be a coroutine."), 1u);
+    EXPECT_EQ(capture.CountExactly("Script error (BadSignatures): OnEnable() can not be a coroutine."), 1u);
+    EXPECT_EQ(capture.CountExactly("Script error (BadSignatures): Awake() can not take parameters."), 1u);
     EXPECT_EQ(capture.Messages().size(), 3u) << "the coroutine Start is accepted silently";
     for (int slot : {kUpdate, kAwake, kEnable, kStart})
         EXPECT_EQ(bad->GetMethod(slot), nullptr) << slot;
@@ -163,7 +170,7 @@ TEST_F(ScriptingBridgeTest, ScriptsOfOneClassShareOneEntryUntilTheLastIsGone)
 {
     ScriptingManager& manager = GetScriptingManager();
     const size_t before = manager.GetScriptCacheCount();
-    ZarvikClass* settings = GetTestScriptClasses().settings;  // no other test makes its scripts
+    ZarvikClass* settings = GetTestScriptClasses().settings; // no other test makes its scripts
     MonoScript* first = MonoScript::CreateForClass(settings);
     MonoScript* second = MonoScript::CreateForClass(settings);
     ASSERT_NE(first->GetScriptCache(), nullptr);
@@ -191,7 +198,8 @@ TEST_F(ScriptingBridgeTest, ScriptsOfOneClassShareOneEntryUntilTheLastIsGone)
 TEST_F(ScriptingBridgeTest, CollidingHashesKeepTheirOwnEntries)
 {
     ScriptingManager& manager = GetScriptingManager();
-    auto make = [](const char* key) {
+    auto make = [](const char* key)
+    {
         MonoScriptCache* entry = new MonoScriptCache();
         entry->key = key;
         entry->nameHash = 0x5eed;
@@ -216,7 +224,7 @@ TEST_F(ScriptingBridgeTest, CollidingHashesKeepTheirOwnEntries)
     EXPECT_EQ(a->refCount.load(), 1);
 
     a->refCount = 2;
-    MonoScriptCache::Release(a);  // the holder's: the table's goes with it
+    MonoScriptCache::Release(a); // the holder's: the table's goes with it
     EXPECT_EQ(manager.FindScriptCache(0x5eed, "A.dll::Same"), nullptr);
     MonoScriptCache::Release(b);
     EXPECT_EQ(manager.FindScriptCache(0x5eed, "B.dll::Other"), nullptr);
@@ -230,15 +238,15 @@ TEST_F(ScriptingBridgeTest, EntriesOutliveTheirTable)
     MonoScriptCache* entry = new MonoScriptCache();
     entry->key = "T.dll::Kept";
     entry->nameHash = 1;
-    MonoScriptCache::Retain(entry);  // a first holder; the table takes the entry
-    MonoScriptCache::Retain(entry);  // a second holder
+    MonoScriptCache::Retain(entry); // a first holder; the table takes the entry
+    MonoScriptCache::Retain(entry); // a second holder
     ASSERT_EQ(table->FindScriptCache(1, "T.dll::Kept"), entry);
     SetGlobalManager(kMonoManager, running);
     DestroySingleObject(table);
     EXPECT_EQ(entry->refCount.load(), 2);
     MonoScriptCache::Release(entry);
     EXPECT_EQ(entry->refCount.load(), 1) << "the second holder still has it";
-    MonoScriptCache::Release(entry);  // the last: freed (the sanitizers watch)
+    MonoScriptCache::Release(entry); // the last: freed (the sanitizers watch)
 }
 
 TEST_F(ScriptingBridgeTest, InternalCallTableRegistersEveryNameOnce)
@@ -338,14 +346,14 @@ TEST_F(ScriptingBridgeTest, FillCallbacksAreBoundedAt64)
 {
     static int runs = 0;
     ClearCommonScriptingClassesCallbacks();
-    GetCoreScriptingClasses();  // registers its own refill first
+    GetCoreScriptingClasses(); // registers its own refill first
     LogCapture capture;
     for (int i = 1; i < kMaxScriptingClassesCallbacks; ++i)
         RegisterCommonScriptingClassesCallbacks([] { ++runs; }, [] {});
     EXPECT_EQ(capture.Messages().size(), 0u);
     RegisterCommonScriptingClassesCallbacks([] { runs += 1000; }, [] {});
     // Both arrays are full: each refuses.
-    EXPECT_EQ(capture.Count("Callback registration failed. Increase kMaxCallback."), 2);
+    EXPECT_EQ(capture.CountExactly("Callback registration failed. Increase kMaxCallback."), 2u);
     runs = 0;
     RunCommonScriptingClassesFillCallbacks();
     EXPECT_EQ(runs, kMaxScriptingClassesCallbacks - 1) << "the refused callback never runs";
@@ -387,8 +395,8 @@ TEST_F(ScriptingBridgeTest, InvocationChecksArgumentsAndCatchesExceptions)
     LogCapture capture;
     EXPECT_EQ(GetScriptingMethodChecked("BridgeTests.dll", "Tests", "Calls", "Absent"), nullptr);
     EXPECT_EQ(GetScriptingClassChecked("BridgeTests.dll", "Tests", "Gone"), nullptr);
-    EXPECT_EQ(capture.Count("Unable to find method Absent in [BridgeTests.dll]Tests.Calls"), 1);
-    EXPECT_EQ(capture.Count("Unable to find type [BridgeTests.dll]Tests.Gone"), 1);
+    EXPECT_EQ(capture.CountExactly("Unable to find method Absent in [BridgeTests.dll]Tests.Calls"), 1u);
+    EXPECT_EQ(capture.CountExactly("Unable to find type [BridgeTests.dll]Tests.Gone"), 1u);
 }
 
 TEST_F(ScriptingBridgeTest, ArgumentListCopiesPointAtTheirOwnValuesAndAnEleventhIsRefused)
@@ -413,7 +421,7 @@ TEST_F(ScriptingBridgeTest, ArgumentListCopiesPointAtTheirOwnValuesAndAnEleventh
     list.AddObject(nullptr);
     EXPECT_EQ(list.GetCount(), kScriptingMaxArguments);
     EXPECT_EQ(list.values[kScriptingMaxArguments - 1], uint64_t(kScriptingMaxArguments - 1));
-    EXPECT_EQ(capture.Count("A script call takes at most 10 arguments; the extra argument is dropped"), 3);
+    EXPECT_EQ(capture.CountExactly("A script call takes at most 10 arguments; the extra argument is dropped"), 3u);
 }
 
 TEST_F(ScriptingBridgeTest, RaisersCutLongMessagesAndExtraTextLeadsTheLoggedOne)
@@ -493,11 +501,13 @@ TEST_F(ScriptingBridgeTest, TwoThreadsGetTheSameWrapper)
     ScriptingObjectPtr seen[2] = {};
     std::thread threads[2];
     for (int i = 0; i < 2; ++i)
-        threads[i] = std::thread([&, i] {
-            ScriptingThreadScope scope(scripting_domain_get());
-            if (scope.CanCall())
-                seen[i] = GetOrCreateScriptingWrapper(gameObject);
-        });
+        threads[i] = std::thread(
+            [&, i]
+            {
+                ScriptingThreadScope scope(scripting_domain_get());
+                if (scope.CanCall())
+                    seen[i] = GetOrCreateScriptingWrapper(gameObject);
+            });
     for (std::thread& thread : threads)
         thread.join();
     ASSERT_NE(seen[0], nullptr);
@@ -529,9 +539,9 @@ TEST_F(ScriptingBridgeTest, DestroyingABehaviourFromItsOwnOnDestroyIsRefusedOnce
     ASSERT_NE(behaviour, nullptr);
     LogCapture capture;
     DestroyObjectImmediateChecked(behaviour, false);
-    EXPECT_EQ(capture.Count("Destroying object multiple times. Don't use DestroyImmediate on the same object in "
-                            "OnDisable or OnDestroy."),
-              1);
+    EXPECT_EQ(capture.CountExactly("Destroying object multiple times. Don't use DestroyImmediate on the same object in "
+                                   "OnDisable or OnDestroy."),
+              1u);
     EXPECT_EQ(gameObject->QueryComponentExactClassID(kClassMonoBehaviour), nullptr) << "the first destroy finished";
     DestroyObjectImmediateChecked(gameObject, false);
 }
@@ -597,11 +607,14 @@ TEST_F(ScriptingBridgeTest, CoroutineReleasedByAFinaliserIsFreedOnTheMainThread)
     EXPECT_EQ(Coroutine::GetLiveCount(), live) << "kept for the managed object";
     EXPECT_TRUE(record->done);
 
-    std::thread([&] {
-        ScriptingThreadScope scope(scripting_domain_get());
-        auto* managed = reinterpret_cast<FinalizedCoroutine*>(zarvik_object_new(finalized));
-        managed->m_Ptr = record;
-    }).join();
+    std::thread(
+        [&]
+        {
+            ScriptingThreadScope scope(scripting_domain_get());
+            auto* managed = reinterpret_cast<FinalizedCoroutine*>(zarvik_object_new(finalized));
+            managed->m_Ptr = record;
+        })
+        .join();
     zarvik_gc_collect();
     ASSERT_TRUE(zarvik_gc_wait_for_pending_finalizers(10000));
     EXPECT_EQ(Coroutine::GetLiveCount(), live) << "not freed on the finaliser thread";

@@ -8,21 +8,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Runtime/Files/AsyncRead/AsyncReadManager.h"
 #include "Runtime/Files/FileSystem.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 class FileSystemFolderTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kovex_serialize_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_Folder = pattern;
+        m_Temporary.emplace("kovex-serialize");
+        ASSERT_FALSE(m_Temporary->path().empty());
+        m_Folder = m_Temporary->path();
         CreateFileSystem();
         AsyncReadManager::Initialize();
     }
@@ -30,8 +31,7 @@ protected:
     {
         AsyncReadManager::Cleanup();
         DestroyFileSystem();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
+        m_Temporary.reset();
     }
 
     std::string WriteFile(const char* name, const std::vector<uint8_t>& bytes)
@@ -42,5 +42,6 @@ protected:
         return path;
     }
 
+    std::optional<TemporaryFolder> m_Temporary;
     std::string m_Folder;
 };

@@ -3,6 +3,7 @@
 #include "app/bridge/ScriptBridge.h"
 
 #include "platform/foundation/Sandbox.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,18 +33,10 @@ std::string takeResult(char* result) {
 
 class BridgeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/velora-bridge-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-        Sandbox::setRootPath(folder_);
-    }
-    void TearDown() override {
-        Sandbox::setRootPath("");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    void SetUp() override { Sandbox::setRootPath(folder_.path()); }
+    void TearDown() override { Sandbox::setRootPath(""); }
     std::string packFolder() const { return Sandbox::documentsPath() + "/DownVRZip.app/gs6/"; }
-    std::string folder_;
+    TemporaryFolder folder_{"velora-bridge"};
 };
 
 TEST_F(BridgeTest, ResourceUrlKeepsNamesUnescapedAndRoundTripsNonAscii) {

@@ -8,7 +8,7 @@
 #include "app/browse/RecommendRootVC.h"
 #include "app/frame/CustomTabBarController.h"
 #include "app/frame/KovexLeadView.h"
-#include "app/frame/TabRootStandIns.h"
+#include "app/frame/TabRootViewController.h"
 #include "app/service/MRUserInfo.h"
 #include "app/service/Utils.h"
 #include "platform/net/NetworkStatusSource.h"

@@ -6,7 +6,6 @@
 #include "app/frame/CustomTabBarController.h"
 #include "app/frame/DefaultViewController.h"
 #include "app/frame/OrientationsManeger.h"
-#include "app/frame/TabRootStandIns.h"
 #include "app/frame/XYSpriteView.h"
 #include "app/service/AppSettings.h"
 #include "app/service/Utils.h"
@@ -24,6 +23,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/app/frame/FrameBootFixture.h"
+#include "tests/support/frame/TestTabRoots.h"
 #include "tools/service/WebService.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +165,7 @@ TEST_F(FrameTest, SocialURLRoutingAnswersWhetherOneAccepted) {
 TEST_F(FrameTest, ARButtonPromptsDownloadsAndStartsTheEngineOnce) {
     auto delegate = boot();
     auto navigation = std::dynamic_pointer_cast<UINavigationController>(delegate->tabbarVC()->viewControllers()[0]);
-    auto screen = std::dynamic_pointer_cast<RecommendRootStandIn>(navigation->viewControllers()[0]);
+    auto screen = std::dynamic_pointer_cast<PlainRecommendRoot>(navigation->viewControllers()[0]);
     ASSERT_TRUE(screen);
     screen->downLoadWonder();
     auto alert = UIAlertView::visibleAlerts().empty() ? nullptr : UIAlertView::visibleAlerts().back();

@@ -30,6 +30,7 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/frame/TestTabRoots.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 #include "tools/service/WebService.h"
 
@@ -55,6 +56,7 @@ protected:
     void SetUp() override {
         clock_.emplace();
         installAccountScreens();
+        installTestTabRoots();
         installDownloadScreens();
         Sandbox::setRootPath(folder_ / "sandbox");
         NSUserDefaults::resetStandardUserDefaults();

@@ -4,7 +4,6 @@
 // hiding and showing the bar on the screens' notifications.
 #include "app/frame/CustomTabBarController.h"
 #include "app/frame/LeftController.h"
-#include "app/frame/TabRootStandIns.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/uikit/UIColor.h"
@@ -13,6 +12,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "tests/app/frame/FrameBootFixture.h"
+#include "tests/support/frame/TestTabRoots.h"
 
 #include <gtest/gtest.h>
 
@@ -178,9 +178,9 @@ TEST_F(LeftControllerTest, RowTapOpensTheChannelTabThenScrollsToItASecondLater) 
     left->tableViewDidSelectRowAtIndexPath(*left->table_view(), NSIndexPath::indexPathForRowInSection(2, 1));
     EXPECT_EQ(delegate_->tabbarVC()->selectedIndex(), 1u);
     clock_->advance(0.9);
-    EXPECT_EQ(std::dynamic_pointer_cast<ChanelRootStandIn>(delegate_->chanelVC())->scrolledTo(), -1);
+    EXPECT_EQ(std::dynamic_pointer_cast<RecordingChanelRoot>(delegate_->chanelVC())->scrolledTo(), -1);
     clock_->advance(0.2);
-    EXPECT_EQ(std::dynamic_pointer_cast<ChanelRootStandIn>(delegate_->chanelVC())->scrolledTo(), 2);
+    EXPECT_EQ(std::dynamic_pointer_cast<RecordingChanelRoot>(delegate_->chanelVC())->scrolledTo(), 2);
     EXPECT_FALSE(delegate_->sideViewController()->isLeftViewShown());
 }
 

@@ -4,7 +4,7 @@
 #include "app/frame/CustomTabBarController.h"
 #include "app/account/RegisterLoginRootViewController.h"
 #include "app/frame/SpriteButton.h"
-#include "app/frame/TabRootStandIns.h"
+#include "app/frame/TabRootViewController.h"
 #include "app/frame/VornNavitationBar.h"
 #include "app/frame/XYSpriteView.h"
 #include "app/service/AppSettings.h"

@@ -15,16 +15,6 @@
 
 #include <stdlib.h>
 
-TemporaryFolder::TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velora-appservice-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
 TemporarySandbox::TemporarySandbox() {
     Sandbox::setRootPath(folder_.path() + "/sandbox");
     NSUserDefaults::resetStandardUserDefaults();

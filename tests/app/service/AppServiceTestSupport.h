@@ -13,6 +13,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Value.h"
 #include "tools/service/WebService.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -28,18 +29,6 @@
 #include <thread>
 #include <vector>
 
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 // The sandbox (and so Documents, the user defaults and the sandbox
 // settings) in a fresh temporary folder, the settings read again.
 class TemporarySandbox {
@@ -49,7 +38,7 @@ public:
     std::string documents() const { return Sandbox::documentsPath(); }
 
 private:
-    TemporaryFolder folder_;
+    TemporaryFolder folder_{"velora-appservice"};
 };
 
 class LogCapture {

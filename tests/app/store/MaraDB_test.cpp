@@ -5,7 +5,7 @@
 #include "app/store/SDBManager.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/NSDateFormatter.h"
-#include "tests/app/store/StoreTestSupport.h"
+#include "tests/support/sandbox/TemporarySandbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The SQLite wrapper: bound values, quoted identifiers, the statement cache.
 
 #include "app/store/SqliteDatabase.h"
-#include "tests/app/store/StoreTestSupport.h"
+#include "tests/support/sandbox/TemporarySandbox.h"
 
 #include <gtest/gtest.h>
 

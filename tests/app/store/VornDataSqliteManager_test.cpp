@@ -3,7 +3,7 @@
 
 #include "app/store/VornDataSqliteManager.h"
 #include "platform/foundation/PropertyList.h"
-#include "tests/app/store/StoreTestSupport.h"
+#include "tests/support/sandbox/TemporarySandbox.h"
 
 #include <gtest/gtest.h>
 

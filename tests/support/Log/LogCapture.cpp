@@ -11,6 +11,7 @@ namespace
 std::mutex g_CaptureLock;
 std::vector<std::string> g_CapturedMessages;
 std::vector<std::string> g_CapturedConsole;
+bool g_PlainLinesAsMessages = false;
 
 void ListenToLog(const char* message, const char*, int, bool)
 {
@@ -18,19 +19,25 @@ void ListenToLog(const char* message, const char*, int, bool)
     g_CapturedMessages.emplace_back(message != nullptr ? message : "");
 }
 
-int RecordConsole(int, const char* format, va_list args)
+int RecordConsole(int level, const char* format, va_list args)
 {
     char line[4096];
     vsnprintf(line, sizeof(line), format, args);
     std::lock_guard<std::mutex> lock(g_CaptureLock);
     g_CapturedConsole.emplace_back(line);
+    if (g_PlainLinesAsMessages && level == kConsoleLevelPlain)
+        g_CapturedMessages.emplace_back(line);
     return 0;
 }
 }
 
-LogCapture::LogCapture()
+LogCapture::LogCapture(PlainLines plainLines)
 {
     Clear();
+    {
+        std::lock_guard<std::mutex> lock(g_CaptureLock);
+        g_PlainLinesAsMessages = plainLines == kPlainLinesAsMessages;
+    }
     RegisterLogListener(&ListenToLog);
     SetConsoleHook(&RecordConsole);
 }
@@ -59,6 +66,15 @@ size_t LogCapture::Count(const std::string& part) const
     size_t count = 0;
     for (const std::string& message : g_CapturedMessages)
         count += message.find(part) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+size_t LogCapture::CountExactly(const std::string& message) const
+{
+    std::lock_guard<std::mutex> lock(g_CaptureLock);
+    size_t count = 0;
+    for (const std::string& captured : g_CapturedMessages)
+        count += captured == message ? 1 : 0;
     return count;
 }
 

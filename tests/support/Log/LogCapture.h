@@ -10,7 +10,14 @@
 class LogCapture
 {
 public:
-    LogCapture();
+    // Whether lines printed plainly to the console, not through the log
+    // entry, count as messages too (some systems print their failures so).
+    enum PlainLines
+    {
+        kPlainLinesApart,
+        kPlainLinesAsMessages,
+    };
+    explicit LogCapture(PlainLines plainLines = kPlainLinesApart);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -21,6 +28,8 @@ public:
     std::vector<std::string> ConsoleLines() const;
     // How many messages contain the text; whether one does.
     size_t Count(const std::string& part) const;
+    // How many messages are exactly the text.
+    size_t CountExactly(const std::string& message) const;
     bool Contains(const std::string& part) const;
     size_t Size() const;
     bool Empty() const { return Size() == 0; }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Scripting/ObjectScriptingBridge.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -28,8 +29,14 @@ void StackTrace_ExtractString(ZarvikObject*, ZarvikException* exception, ZarvikS
     *message = zarvik_string_new(text.c_str());
     *stackTrace = zarvik_string_new("");
 }
-ZarvikString* StackTrace_Extract(ZarvikObject*, const ZarvikMethod*) { return zarvik_string_new(""); }
-ZarvikString* StackTrace_Postprocess(ZarvikObject*, ZarvikString* trace, bool, const ZarvikMethod*) { return trace; }
+ZarvikString* StackTrace_Extract(ZarvikObject*, const ZarvikMethod*)
+{
+    return zarvik_string_new("");
+}
+ZarvikString* StackTrace_Postprocess(ZarvikObject*, ZarvikString* trace, bool, const ZarvikMethod*)
+{
+    return trace;
+}
 void StackTrace_SetProjectFolder(ZarvikObject*, ZarvikString*, const ZarvikMethod*) {}
 void Catcher_Register(ZarvikObject*, const ZarvikMethod*) {}
 ZarvikObject* SetupCoroutine_InvokeMember(ZarvikObject*, ZarvikObject*, ZarvikString*, ZarvikObject*,
@@ -37,7 +44,10 @@ ZarvikObject* SetupCoroutine_InvokeMember(ZarvikObject*, ZarvikObject*, ZarvikSt
 {
     return nullptr;
 }
-ZarvikArray* AttributeHelper_GetRequired(ZarvikObject*, ZarvikObject*, const ZarvikMethod*) { return nullptr; }
+ZarvikArray* AttributeHelper_GetRequired(ZarvikObject*, ZarvikObject*, const ZarvikMethod*)
+{
+    return nullptr;
+}
 
 ZarvikClass* Plain(ZarvikImage* image, const char* name, ZarvikClass* parent = nullptr)
 {
@@ -53,9 +63,8 @@ TestEngineClasses* Build()
                        .field("m_InstanceID", &TestEngineObject::m_InstanceID, kZarvikFieldPrivate)
                        .field("m_CachedPtr", &TestEngineObject::m_CachedPtr, kZarvikFieldPrivate)
                        .done();
-    auto derived = [&](const char* name, ZarvikClass* parent) {
-        return zarvik::ClassDef<TestEngineObject>(image, "KovexEngine", name, parent).done();
-    };
+    auto derived = [&](const char* name, ZarvikClass* parent)
+    { return zarvik::ClassDef<TestEngineObject>(image, "KovexEngine", name, parent).done(); };
     made->component = derived("Component", made->object);
     made->behaviour = derived("Behaviour", made->component);
     made->monoBehaviour = derived("MonoBehaviour", made->behaviour);
@@ -125,7 +134,10 @@ void StartTestScripting(const std::vector<std::string>& assemblies)
         InitializeZarvik("", "", 1, argv);
     }
     else
+    {
         RegisterAllInternalCalls();
+        PublishObjectScripting();
+    }
     GetTestEngineClasses();
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)
@@ -146,11 +158,10 @@ void TestScript_ctor(TestEngineObject*, const ZarvikMethod*) {}
 
 ZarvikClass* DefineTestScriptClass(ZarvikImage* image, const char* nameSpace, const char* name, ZarvikClass* parent)
 {
-    ZarvikClass* klass =
-        zarvik::ClassDef<TestEngineObject>(image, nameSpace, name,
-                                           parent != nullptr ? parent : GetTestEngineClasses().monoBehaviour)
-            .method<&TestScript_ctor>(".ctor")
-            .done();
+    ZarvikClass* klass = zarvik::ClassDef<TestEngineObject>(
+                             image, nameSpace, name, parent != nullptr ? parent : GetTestEngineClasses().monoBehaviour)
+                             .method<&TestScript_ctor>(".ctor")
+                             .done();
     TestEngineObject::zarvik_class = GetTestEngineClasses().object;
     return klass;
 }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ContainerTestSupport.h"
-#include "LogMessages.h"
 #include "Runtime/Core/Strings/EngineString.h"
+#include "tests/support/Log/LogCapture.h"
 
 TEST(dynamic_array, HasTheSharedLayout)
 {
@@ -56,7 +56,7 @@ TEST(dynamic_array, CopiesBorrowedStorageOutWhenItGrows)
     EXPECT_FALSE(array.owns_data());
     EXPECT_EQ(array.size(), 3u);
     EXPECT_EQ(array.capacity(), 3u);
-    array[1] = 21;   // borrowed storage is used in place
+    array[1] = 21; // borrowed storage is used in place
     EXPECT_EQ(borrowed[1], 21u);
 
     array.push_back(40);
@@ -68,7 +68,7 @@ TEST(dynamic_array, CopiesBorrowedStorageOutWhenItGrows)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(array[i], expected[i]);
     array[0] = 99;
-    EXPECT_EQ(borrowed[0], 10u);   // left untouched
+    EXPECT_EQ(borrowed[0], 10u); // left untouched
     EXPECT_EQ(borrowed[2], 30u);
 
     // Reserving past borrowed storage also moves out; within it nothing happens.
@@ -111,7 +111,7 @@ TEST(dynamic_array, PushesACopyOfItsOwnElementWhileGrowing)
     dynamic_array<uint64_t> array;
     array.push_back(5);
     array.push_back(6);
-    array.push_back(array[0]);   // grows from 2 to 4 while reading element 0
+    array.push_back(array[0]); // grows from 2 to 4 while reading element 0
     array.push_back(array[2]);
     EXPECT_EQ(array[2], 5u);
     EXPECT_EQ(array[3], 5u);
@@ -121,7 +121,7 @@ TEST(dynamic_array, RefusesAnOverflowingReserveAndStaysAsItWas)
 {
     dynamic_array<uint64_t> array;
     array.push_back(1);
-    LogMessages log;
+    LogCapture log;
     EXPECT_FALSE(array.reserve(SIZE_MAX / 4));
     EXPECT_EQ(log.Count("Overflow in memory allocator"), 1u);
     EXPECT_EQ(array.size(), 1u);

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "ContainerTestSupport.h"
-#include "LogMessages.h"
+#include "tests/support/Log/LogCapture.h"
 
 TEST(EngineString, KeepsShortTextsInlineAndRoundsStorageToSixteen)
 {
@@ -14,10 +14,11 @@ TEST(EngineString, KeepsShortTextsInlineAndRoundsStorageToSixteen)
     {
         size_t length;
         bool inlined;
-        size_t storage;   // bytes of heap storage; 0 when inline
+        size_t storage; // bytes of heap storage; 0 when inline
     };
-    for (const Case& c : {Case{0, true, 0}, Case{1, true, 0}, Case{22, true, 0}, Case{23, false, 32}, Case{31, false, 32},
-                          Case{32, false, 48}, Case{47, false, 48}, Case{48, false, 64}, Case{100, false, 112}})
+    for (const Case& c :
+         {Case{0, true, 0}, Case{1, true, 0}, Case{22, true, 0}, Case{23, false, 32}, Case{31, false, 32},
+          Case{32, false, 48}, Case{47, false, 48}, Case{48, false, 64}, Case{100, false, 112}})
     {
         const std::string text(c.length, 'x');
         EngineString string(text.c_str(), text.size());
@@ -33,7 +34,7 @@ TEST(EngineString, KeepsShortTextsInlineAndRoundsStorageToSixteen)
         {
             EXPECT_EQ(string.capacity(), c.storage - 1) << c.length;
             EXPECT_EQ(BlockSizeOf(string.data()), c.storage) << c.length;
-            EXPECT_EQ(OwnerOf(string.data()), "ALLOC_DEFAULT");   // label String
+            EXPECT_EQ(OwnerOf(string.data()), "ALLOC_DEFAULT"); // label String
         }
     }
 }
@@ -53,7 +54,7 @@ TEST(EngineString, RefusesLengthsAboveTheLimit)
 {
     EXPECT_EQ(EngineString::max_size(), 0x7fffffefu);
     EngineString text("unchanged");
-    LogMessages log;
+    LogCapture log;
     text.reserve(0x7ffffff0);
     text.resize(0x7ffffff0, 'y');
     text.append(std::string_view("ab", 2)).append(0x7fffffff, 'z');
@@ -73,7 +74,7 @@ TEST(EngineString, EditsLikeTheStandardString)
     EngineString text("hello");
     text += ' ';
     text += "world";
-    text.append(text.view());   // from its own storage, while growing
+    text.append(text.view()); // from its own storage, while growing
     EXPECT_EQ(text, "hello worldhello world");
     text.append(text.view());
     EXPECT_EQ(text, "hello worldhello worldhello worldhello world");

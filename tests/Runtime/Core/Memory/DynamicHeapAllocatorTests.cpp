@@ -35,8 +35,8 @@ TEST(DynamicHeapAllocator, ServesSmallRequestsFromAPoolReturnedWhenEmpty)
         int alignment;
         size_t blockSize;
     };
-    for (const Case& c : {Case{20, 16, 32}, Case{100, 16, 112}, Case{1000, 16, 1008}, Case{1030, 16, 1056},
-                          Case{5000, 64, 5120}})
+    for (const Case& c :
+         {Case{20, 16, 32}, Case{100, 16, 112}, Case{1000, 16, 1008}, Case{1030, 16, 1056}, Case{5000, 64, 5120}})
     {
         void* ptr = heap.Allocate(c.size, c.alignment);
         ASSERT_NE(ptr, nullptr);
@@ -66,7 +66,7 @@ TEST(DynamicHeapAllocator, TakesLargeRequestsStraightFromTheSystem)
     EXPECT_EQ(heap.GetPtrSize(ptr), size);
     EXPECT_EQ(heap.GetReservedMemorySize(), size);
     EXPECT_EQ(heap.GetAllocatedMemorySize(), size);
-    EXPECT_EQ(heap.GetBookKeepingMemorySize(), 23u);   // alignment - 1 + header word
+    EXPECT_EQ(heap.GetBookKeepingMemorySize(), 23u); // alignment - 1 + header word
     EXPECT_TRUE(heap.Contains(ptr));
     heap.Deallocate(ptr);
     EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
@@ -90,7 +90,7 @@ TEST_F(RefusingHeapTest, RetriesALargeBlockFourTimesBeforeGivingUp)
     ASSERT_EQ(RefusingLowLevel::waits.size(), 4u);
     for (int probe = 1; probe <= 4; ++probe)
         EXPECT_DOUBLE_EQ(RefusingLowLevel::waits[probe - 1], probe * 0.05);
-    const std::vector<std::string> console = capture.ConsoleTexts();
+    const std::vector<std::string> console = capture.ConsoleLines();
     ASSERT_EQ(console.size(), 5u);
     for (int probe = 1; probe <= 4; ++probe)
         EXPECT_EQ(console[probe - 1], "DynamicHeapAllocator allocation probe " + std::to_string(probe) +
@@ -124,7 +124,7 @@ TEST(DynamicHeapAllocator, ReallocatesInsideItsPoolOrByCopy)
     for (int i = 0; i < 100; ++i)
         ptr[i] = static_cast<uint8_t>(i);
     uint8_t* grown = static_cast<uint8_t*>(heap.Reallocate(ptr, 2000, 16));
-    EXPECT_EQ(grown, ptr);   // the rest of the pool is free after it
+    EXPECT_EQ(grown, ptr); // the rest of the pool is free after it
     EXPECT_EQ(heap.GetAllocatedMemorySize(), heap.GetPtrSize(grown));
     EXPECT_GE(heap.GetPtrSize(grown), 2000u);
 
@@ -134,7 +134,7 @@ TEST(DynamicHeapAllocator, ReallocatesInsideItsPoolOrByCopy)
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(large[i], i);
     EXPECT_EQ(heap.GetNumberOfAllocations(), 1);
-    EXPECT_EQ(heap.GetReservedMemorySize(), kPoolSize);   // the pool went back
+    EXPECT_EQ(heap.GetReservedMemorySize(), kPoolSize); // the pool went back
     uint8_t* back = static_cast<uint8_t*>(heap.Reallocate(large, 50, 16));
     EXPECT_EQ(back[49], 49);
     EXPECT_EQ(heap.Reallocate(back, 0, 16), nullptr);
@@ -150,7 +150,7 @@ TEST(DynamicHeapAllocator, ReportsBadFreesAndKeepsItsPools)
     heap.Deallocate(freed);
     int onStack = 0;
     LogCapture capture;
-    heap.Deallocate(freed);                  // twice, inside a live pool
+    heap.Deallocate(freed); // twice, inside a live pool
     EXPECT_FALSE(heap.TryDeallocate(&onStack));
     heap.Deallocate(&onStack);
     EXPECT_EQ(heap.Reallocate(&onStack, 10, 16), nullptr);

@@ -53,16 +53,26 @@ TEST_F(MemoryManagerTest, RoutesEachLabelToItsAllocator)
         const char* allocator;
     };
     const Case cases[] = {
-        {MemLabel::TempLabels, "ALLOC_DEFAULT"},       {MemLabel::TempAlloc, "ALLOC_TEMP_THREAD"},
-        {MemLabel::TempJobAlloc, "ALLOC_TEMP_JOB"},    {MemLabel::TempOverflow, "ALLOC_DEFAULT"},
-        {MemLabel::Default, "ALLOC_DEFAULT"},          {MemLabel::NewDelete, "IOS new_delete"},
-        {MemLabel::Manager, "ALLOC_DEFAULT"},          {MemLabel::DynamicGeometry, "ALLOC_GFX"},
-        {MemLabel::VertexData, "ALLOC_GFX"},           {MemLabel::ImmediateGeometry, "ALLOC_GFX"},
-        {MemLabel::Geometry, "ALLOC_GFX"},             {MemLabel::BatchedGeometry, "ALLOC_GFX"},
-        {MemLabel::Particles, "ALLOC_DEFAULT"},        {MemLabel::Texture, "ALLOC_GFX"},
-        {MemLabel::BaseObject, "ALLOC_GAMEOBJECT"},    {MemLabel::Profiler, "ALLOC_PROFILER"},
-        {MemLabel::MemoryProfiler, "ALLOC_PROFILER"},  {MemLabel::MemoryProfilerString, "ALLOC_PROFILER"},
-        {MemLabel::Culling, "ALLOC_DEFAULT"},          {MemLabel::String, "ALLOC_DEFAULT"},
+        {MemLabel::TempLabels, "ALLOC_DEFAULT"},
+        {MemLabel::TempAlloc, "ALLOC_TEMP_THREAD"},
+        {MemLabel::TempJobAlloc, "ALLOC_TEMP_JOB"},
+        {MemLabel::TempOverflow, "ALLOC_DEFAULT"},
+        {MemLabel::Default, "ALLOC_DEFAULT"},
+        {MemLabel::NewDelete, "IOS new_delete"},
+        {MemLabel::Manager, "ALLOC_DEFAULT"},
+        {MemLabel::DynamicGeometry, "ALLOC_GFX"},
+        {MemLabel::VertexData, "ALLOC_GFX"},
+        {MemLabel::ImmediateGeometry, "ALLOC_GFX"},
+        {MemLabel::Geometry, "ALLOC_GFX"},
+        {MemLabel::BatchedGeometry, "ALLOC_GFX"},
+        {MemLabel::Particles, "ALLOC_DEFAULT"},
+        {MemLabel::Texture, "ALLOC_GFX"},
+        {MemLabel::BaseObject, "ALLOC_GAMEOBJECT"},
+        {MemLabel::Profiler, "ALLOC_PROFILER"},
+        {MemLabel::MemoryProfiler, "ALLOC_PROFILER"},
+        {MemLabel::MemoryProfilerString, "ALLOC_PROFILER"},
+        {MemLabel::Culling, "ALLOC_DEFAULT"},
+        {MemLabel::String, "ALLOC_DEFAULT"},
         {MemLabel::EditorMetric, "ALLOC_DEFAULT"},
     };
     for (const Case& c : cases)
@@ -72,7 +82,7 @@ TEST_F(MemoryManagerTest, RoutesEachLabelToItsAllocator)
         EXPECT_STREQ(OwnerName(ptr), c.allocator) << GetMemLabelName(c.label);
         m_Manager->Deallocate(ptr, c.label);
     }
-    EXPECT_EQ(m_Manager->GetAllocator(CustomMemLabel(0)), nullptr);   // no custom allocator is registered
+    EXPECT_EQ(m_Manager->GetAllocator(CustomMemLabel(0)), nullptr); // no custom allocator is registered
 }
 
 TEST_F(MemoryManagerTest, AppliesTheRequestContract)
@@ -127,20 +137,21 @@ TEST_F(MemoryManagerTest, ReportsOutOfMemoryUnlessFailureIsExpected)
     LogCapture capture;
     EXPECT_EQ(Allocate(SIZE_MAX / 2, MemLabel::Default, 16, kAllocateOptionReturnNullIfOutOfMemory), nullptr);
     EXPECT_TRUE(capture.Empty());
-    EXPECT_TRUE(capture.ConsoleTexts().empty());
+    EXPECT_TRUE(capture.ConsoleLines().empty());
 
     EXPECT_EQ(Allocate(SIZE_MAX / 2, MemLabel::Texture, 64), nullptr);
     const std::vector<std::string> messages = capture.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    const std::string expectedStart = "Could not allocate memory: System out of memory!\n"
-                                      "Trying to allocate: 9223372036854775807B with 64 alignment. MemoryLabel: Texture\n"
-                                      "Allocation happend at: Line:42 in test.cpp\n"
-                                      "Memory overview\n\n"
-                                      "[ ALLOC_DEFAULT ] used: ";
+    const std::string expectedStart =
+        "Could not allocate memory: System out of memory!\n"
+        "Trying to allocate: 9223372036854775807B with 64 alignment. MemoryLabel: Texture\n"
+        "Allocation happend at: Line:42 in test.cpp\n"
+        "Memory overview\n\n"
+        "[ ALLOC_DEFAULT ] used: ";
     EXPECT_EQ(messages[0].substr(0, expectedStart.size()), expectedStart);
     // Printed whole, then reported (which prints it once more).
-    ASSERT_EQ(capture.ConsoleTexts().size(), 2u);
-    EXPECT_EQ(capture.ConsoleTexts()[0], messages[0]);
+    ASSERT_EQ(capture.ConsoleLines().size(), 2u);
+    EXPECT_EQ(capture.ConsoleLines()[0], messages[0]);
 }
 
 TEST_F(MemoryManagerTest, OverviewListsTheRegisteredAllocatorsInOrder)
@@ -148,8 +159,8 @@ TEST_F(MemoryManagerTest, OverviewListsTheRegisteredAllocatorsInOrder)
     void* held = Allocate(1000, MemLabel::BaseObject);
     TempString text;
     m_Manager->PrintMemoryOverview(text);
-    const char* names[] = {"ALLOC_DEFAULT", "ALLOC_TEMP_JOB", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX",
-                           "ALLOC_PROFILER"};
+    const char* names[] = {"ALLOC_DEFAULT",    "ALLOC_TEMP_JOB", "IOS new_delete",
+                           "ALLOC_GAMEOBJECT", "ALLOC_GFX",      "ALLOC_PROFILER"};
     ASSERT_EQ(m_Manager->GetRegisteredAllocatorCount(), 6);
     std::string expected = "Memory overview\n\n";
     for (int i = 0; i < 6; ++i)
@@ -196,13 +207,16 @@ TEST_F(MemoryManagerTest, ServesTempAllocFromTheJobAllocatorOnAThreadWithoutItsO
     LogCapture capture;
     std::string owner;
     int jobAllocationsWhileHeld = 0;
-    std::thread thread([&] {
-        void* ptr = Allocate(64, MemLabel::TempAlloc);
-        owner = OwnerName(ptr);
-        jobAllocationsWhileHeld = static_cast<int>(m_Manager->GetAllocator(MemLabel::TempJobAlloc)->GetAllocatedMemorySize());
-        ptr = m_Manager->Reallocate(ptr, 128, 16, MemLabel::TempAlloc, 0, "", 0);
-        m_Manager->Deallocate(ptr, MemLabel::TempAlloc);
-    });
+    std::thread thread(
+        [&]
+        {
+            void* ptr = Allocate(64, MemLabel::TempAlloc);
+            owner = OwnerName(ptr);
+            jobAllocationsWhileHeld =
+                static_cast<int>(m_Manager->GetAllocator(MemLabel::TempJobAlloc)->GetAllocatedMemorySize());
+            ptr = m_Manager->Reallocate(ptr, 128, 16, MemLabel::TempAlloc, 0, "", 0);
+            m_Manager->Deallocate(ptr, MemLabel::TempAlloc);
+        });
     thread.join();
     EXPECT_EQ(owner, "ALLOC_TEMP_JOB");
     EXPECT_GT(jobAllocationsWhileHeld, 0);
@@ -223,23 +237,26 @@ TEST_F(MemoryManagerTest, GivesEachEngineThreadItsOwnStack)
     std::promise<void> release;
     std::future<void> released = release.get_future();
     size_t threadBlockSize = 0;
-    std::thread thread([&] {
-        m_Manager->ThreadInitialize();
-        threadBlockSize = temp->GetThreadAllocator()->GetBlockSize();
-        void* ptr = Allocate(500, MemLabel::TempAlloc);
-        allocated.set_value();
-        released.wait();
-        m_Manager->Deallocate(ptr, MemLabel::TempAlloc);
-        m_Manager->ThreadCleanup();
-    });
+    std::thread thread(
+        [&]
+        {
+            m_Manager->ThreadInitialize();
+            threadBlockSize = temp->GetThreadAllocator()->GetBlockSize();
+            void* ptr = Allocate(500, MemLabel::TempAlloc);
+            allocated.set_value();
+            released.wait();
+            m_Manager->Deallocate(ptr, MemLabel::TempAlloc);
+            m_Manager->ThreadCleanup();
+        });
     allocated.get_future().wait();
     EXPECT_EQ(threadBlockSize, MemoryManager::kThreadTempAllocatorSize);
-    EXPECT_EQ(temp->GetAllocatedMemorySize(), 1500u);   // summed over both threads
-    EXPECT_EQ(temp->GetReservedMemorySize(), MemoryManager::kMainThreadTempAllocatorSize + MemoryManager::kThreadTempAllocatorSize);
+    EXPECT_EQ(temp->GetAllocatedMemorySize(), 1500u); // summed over both threads
+    EXPECT_EQ(temp->GetReservedMemorySize(),
+              MemoryManager::kMainThreadTempAllocatorSize + MemoryManager::kThreadTempAllocatorSize);
     EXPECT_EQ(CountOf(MemLabel::Manager), managerAllocations + 1);
     release.set_value();
     thread.join();
-    EXPECT_EQ(CountOf(MemLabel::Manager), managerAllocations);   // the thread's stack allocator was freed
+    EXPECT_EQ(CountOf(MemLabel::Manager), managerAllocations); // the thread's stack allocator was freed
     EXPECT_EQ(temp->GetAllocatedMemorySize(), 1000u);
     EXPECT_TRUE(m_Manager->IsInitialized());
     m_Manager->Deallocate(mine, MemLabel::TempAlloc);
@@ -253,7 +270,7 @@ TEST_F(MemoryManagerTest, GrowsTheTemporaryStackAtFrameMaintenance)
     void* large = Allocate(100 * 1024, MemLabel::TempAlloc);
     EXPECT_STREQ(OwnerName(large), "ALLOC_TEMP_JOB");
     m_Manager->FrameMaintenance(false);
-    EXPECT_EQ(stack->GetBlockSize(), 65536u);   // still in use
+    EXPECT_EQ(stack->GetBlockSize(), 65536u); // still in use
     m_Manager->Deallocate(large, MemLabel::TempAlloc);
     m_Manager->FrameMaintenance(false);
     EXPECT_EQ(stack->GetBlockSize(), 262144u);
@@ -318,8 +335,8 @@ TEST_F(MemoryManagerTest, ReportsWrongLabelDoubleAndForeignFrees)
         BaseAllocator* owner = m_Manager->FindAllocator(ptr);
         const size_t ownerBytes = owner->GetAllocatedMemorySize();
         m_Manager->Deallocate(ptr, c.freedUnder);
-        const std::string expected = std::string("freed with label ") + GetMemLabelName(c.freedUnder) +
-                                     " was allocated by " + c.owner;
+        const std::string expected =
+            std::string("freed with label ") + GetMemLabelName(c.freedUnder) + " was allocated by " + c.owner;
         EXPECT_EQ(capture.Count(expected), 1u) << expected;
         EXPECT_EQ(capture.Messages().size(), 1u) << expected;
         // The owner freed it all the same.

@@ -17,71 +17,9 @@ extern "C" const char* __tsan_default_options()
     return "allocator_may_return_null=1";
 }
 
-namespace
-{
-std::mutex g_CaptureMutex;
-std::vector<std::string> g_Messages;
-std::vector<std::string> g_Console;
-
-void CaptureMessage(const char* message, const char*, int, bool)
-{
-    std::lock_guard<std::mutex> lock(g_CaptureMutex);
-    g_Messages.emplace_back(message);
-}
-
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char text[4096];
-    vsnprintf(text, sizeof(text), format, args);
-    std::lock_guard<std::mutex> lock(g_CaptureMutex);
-    g_Console.emplace_back(text);
-    return 0;
-}
-}
-
-LogCapture::LogCapture()
-{
-    Clear();
-    RegisterLogListener(CaptureMessage);
-    SetConsoleHook(CaptureConsole);
-}
-
-LogCapture::~LogCapture()
-{
-    SetConsoleHook(nullptr);
-    UnregisterLogListener(CaptureMessage);
-}
-
-std::vector<std::string> LogCapture::Messages() const
-{
-    std::lock_guard<std::mutex> lock(g_CaptureMutex);
-    return g_Messages;
-}
-
-std::vector<std::string> LogCapture::ConsoleTexts() const
-{
-    std::lock_guard<std::mutex> lock(g_CaptureMutex);
-    return g_Console;
-}
-
-size_t LogCapture::Count(const std::string& text) const
-{
-    size_t count = 0;
-    for (const std::string& message : Messages())
-        if (message.find(text) != std::string::npos)
-            ++count;
-    return count;
-}
-
-void LogCapture::Clear()
-{
-    std::lock_guard<std::mutex> lock(g_CaptureMutex);
-    g_Messages.clear();
-    g_Console.clear();
-}
-
 PrivateMemoryManager::PrivateMemoryManager(bool initialize)
-    : m_Arena(std::make_unique<MemoryManager::Arena>()), m_Manager(MemoryManager::CreateInArena(*m_Arena)), m_ShutDown(false)
+    : m_Arena(std::make_unique<MemoryManager::Arena>()), m_Manager(MemoryManager::CreateInArena(*m_Arena)),
+      m_ShutDown(false)
 {
     Thread::SetMainThreadID();
     if (initialize)

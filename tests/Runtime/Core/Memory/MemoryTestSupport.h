@@ -1,6 +1,5 @@
-// Helpers shared by the memory tests: a capture of what the log entry and the
-// console receive, a private memory manager, and system layers that refuse or
-// count requests.
+// Helpers shared by the memory tests, beside the shared log capture: a private
+// memory manager, and system layers that refuse or count requests.
 #pragma once
 
 #include <cstddef>
@@ -11,22 +10,7 @@
 
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-
-// Collects every message reported through the log entry and every console
-// print while alive, and keeps them off the console.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-
-    std::vector<std::string> Messages() const;
-    std::vector<std::string> ConsoleTexts() const;
-    // Number of reported messages containing the text.
-    size_t Count(const std::string& text) const;
-    bool Empty() const { return Messages().empty(); }
-    void Clear();
-};
+#include "tests/support/Log/LogCapture.h"
 
 // A memory manager of the test's own, initialised on the calling (main)
 // thread and shut down when the fixture ends, so that the process's manager
@@ -54,7 +38,7 @@ private:
 // a given size up, and which records the retry waits.
 struct RefusingLowLevel
 {
-    static size_t refuseFrom;   // requests of this size or more fail
+    static size_t refuseFrom; // requests of this size or more fail
     static std::vector<double> waits;
     static size_t mallocCalls;
 

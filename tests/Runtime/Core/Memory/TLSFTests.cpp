@@ -31,8 +31,8 @@ class TlsfPool
 {
 public:
     explicit TlsfPool(size_t bytes)
-        : m_Memory(static_cast<uint8_t*>(aligned_alloc(64, (bytes + 63) & ~size_t(63))), free)
-        , m_Tlsf(tlsf_create(m_Memory.get(), bytes))
+        : m_Memory(static_cast<uint8_t*>(aligned_alloc(64, (bytes + 63) & ~size_t(63))), free),
+          m_Tlsf(tlsf_create(m_Memory.get(), bytes))
     {
     }
     tlsf_t get() const { return m_Tlsf; }
@@ -67,17 +67,17 @@ TEST(TLSF, MapsSizesToTheirClasses)
         int searchFirst, searchSecond;
     };
     const Case cases[] = {
-        {24, 0, 3, 0, 3},             // below 32: no search rounding
+        {24, 0, 3, 0, 3}, // below 32: no search rounding
         {40, 0, 5, 0, 5},
-        {100, 0, 12, 0, 12},          // small classes are 8 bytes wide
+        {100, 0, 12, 0, 12}, // small classes are 8 bytes wide
         {248, 0, 31, 0, 31},
-        {256, 1, 0, 1, 0},            // 263 after rounding, still the class of 256
+        {256, 1, 0, 1, 0}, // 263 after rounding, still the class of 256
         {264, 1, 1, 1, 1},
-        {300, 1, 5, 1, 6},            // rounded up past its own class
+        {300, 1, 5, 1, 6}, // rounded up past its own class
         {511, 1, 31, 2, 0},
         {512, 2, 0, 2, 0},
         {1 << 20, 13, 0, 13, 0},
-        {(size_t(1) << 32) - 8, 24, 31, 25, 0},   // the largest block; a search for it finds no class
+        {(size_t(1) << 32) - 8, 24, 31, 25, 0}, // the largest block; a search for it finds no class
     };
     for (const Case& c : cases)
     {
@@ -96,8 +96,8 @@ TEST(TLSF, RefusesRegionsBelowTheMinimum)
     LogCapture capture;
     TlsfPool tooSmall(kTlsfMinimumBytes - 1);
     EXPECT_EQ(tooSmall.get(), nullptr);
-    ASSERT_EQ(capture.ConsoleTexts().size(), 1u);
-    EXPECT_EQ(capture.ConsoleTexts()[0], "tlsf_create: Pool size must be at least 6576 bytes.\n");
+    ASSERT_EQ(capture.ConsoleLines().size(), 1u);
+    EXPECT_EQ(capture.ConsoleLines()[0], "tlsf_create: Pool size must be at least 6576 bytes.\n");
 
     TlsfPool smallest(kTlsfMinimumBytes);
     ASSERT_NE(smallest.get(), nullptr);
@@ -114,14 +114,14 @@ TEST(TLSF, SplitsTheTailOffAnAllocation)
     const size_t whole = pool.Blocks()[0].size;
     void* ptr = tlsf_memalign(pool.get(), 8, 100);
     ASSERT_NE(ptr, nullptr);
-    EXPECT_EQ(tlsf_block_size(ptr), 104u);   // rounded up to 8
+    EXPECT_EQ(tlsf_block_size(ptr), 104u); // rounded up to 8
 
     const std::vector<WalkedBlock> blocks = pool.Blocks();
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_TRUE(blocks[0].used);
     EXPECT_FALSE(blocks[1].used);
-    EXPECT_EQ(blocks[1].size, whole - 104 - 8);   // the header word of the tail block
-    EXPECT_EQ(tlsf_block_size(tlsf_memalign(pool.get(), 8, 1)), 24u);   // the smallest block
+    EXPECT_EQ(blocks[1].size, whole - 104 - 8);                       // the header word of the tail block
+    EXPECT_EQ(tlsf_block_size(tlsf_memalign(pool.get(), 8, 1)), 24u); // the smallest block
     EXPECT_EQ(tlsf_check(pool.get()), 0);
 }
 
@@ -201,7 +201,7 @@ TEST(TLSF, ReallocationMovesWhenBlockedOrMisaligned)
     // A request no block can have fails and leaves the block as it was.
     EXPECT_EQ(tlsf_realloc(pool.get(), aligned, 8, kPoolBytes * 2), nullptr);
     EXPECT_EQ(aligned[50], 50);
-    EXPECT_EQ(tlsf_realloc(pool.get(), neighbour, 8, 0), nullptr);   // size 0 frees
+    EXPECT_EQ(tlsf_realloc(pool.get(), neighbour, 8, 0), nullptr); // size 0 frees
     EXPECT_EQ(tlsf_check(pool.get()), 0);
 }
 
@@ -224,7 +224,8 @@ TEST(TLSF, StaysConsistentThroughARandomSequence)
     std::map<uint8_t*, std::pair<size_t, uint8_t>> live;
     const size_t alignments[] = {8, 16, 32, 64, 256};
 
-    auto verify = [](uint8_t* ptr, size_t size, uint8_t fill) {
+    auto verify = [](uint8_t* ptr, size_t size, uint8_t fill)
+    {
         for (size_t i = 0; i < size; i += 7)
             if (ptr[i] != fill)
                 return false;

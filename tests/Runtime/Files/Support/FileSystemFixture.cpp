@@ -11,20 +11,16 @@
 
 void FileSystemFixture::SetUp()
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kovex_files_XXXXXX";
-    char* made = ::mkdtemp(pattern.data());
-    ASSERT_NE(made, nullptr);
-    m_Folder = made;
+    m_Temporary.emplace("kovex-files");
+    ASSERT_FALSE(m_Temporary->path().empty());
+    m_Folder = m_Temporary->path();
     CreateFileSystem();
 }
 
 void FileSystemFixture::TearDown()
 {
     DestroyFileSystem();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Folder, ignored);
+    m_Temporary.reset();
 }
 
 void WriteDiskFile(const std::string& path, const std::string& contents)

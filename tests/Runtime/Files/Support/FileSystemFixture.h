@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 class FileSystemFixture : public ::testing::Test
 {
@@ -17,6 +20,7 @@ protected:
     std::string Child(const std::string& relative) const { return m_Folder + "/" + relative; }
 
 private:
+    std::optional<TemporaryFolder> m_Temporary;
     std::string m_Folder;
 };
 

@@ -1,14 +1,14 @@
 // The GLES call layer on a real context: entry points and extensions, GLSL
 // compilation with its failure reports, the state cache, and draws read back
 // as pixels.
-#include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "platform/gles/EAGLContext.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +16,22 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
-namespace {
+namespace
+{
 
-class GLESLayerEnvironment : public ::testing::Environment {
+class GLESLayerEnvironment : public ::testing::Environment
+{
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         Thread::SetMainThreadID();
         GetMemoryManager().ThreadInitialize();
     }
 };
-::testing::Environment* const gGLESLayerEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GLESLayerEnvironment);
+::testing::Environment* const gGLESLayerEnvironment = ::testing::AddGlobalTestEnvironment(new GLESLayerEnvironment);
 
 // GL calls counted by name for the slots a test wraps.
 std::map<std::string, int> gCalls;
@@ -42,64 +44,91 @@ decltype(&::glBufferSubData) gRealBufferSubData;
 decltype(&::glBindBuffer) gRealBindBuffer;
 std::vector<std::pair<GLenum, GLuint>> gBufferBinds;
 
-void countCalls(CallLayerGLES& layer) {
+void countCalls(CallLayerGLES& layer)
+{
     gCalls.clear();
     gRealUseProgram = layer.gl.glUseProgram;
     gRealEnable = layer.gl.glEnable;
     gRealBindTexture = layer.gl.glBindTexture;
     gRealActiveTexture = layer.gl.glActiveTexture;
-    layer.gl.glUseProgram = [](GLuint p) { ++gCalls["glUseProgram"]; gRealUseProgram(p); };
-    layer.gl.glEnable = [](GLenum c) { ++gCalls["glEnable"]; gRealEnable(c); };
-    layer.gl.glBindTexture = [](GLenum t, GLuint n) { ++gCalls["glBindTexture"]; gRealBindTexture(t, n); };
-    layer.gl.glActiveTexture = [](GLenum u) { ++gCalls["glActiveTexture"]; gRealActiveTexture(u); };
+    layer.gl.glUseProgram = [](GLuint p)
+    {
+        ++gCalls["glUseProgram"];
+        gRealUseProgram(p);
+    };
+    layer.gl.glEnable = [](GLenum c)
+    {
+        ++gCalls["glEnable"];
+        gRealEnable(c);
+    };
+    layer.gl.glBindTexture = [](GLenum t, GLuint n)
+    {
+        ++gCalls["glBindTexture"];
+        gRealBindTexture(t, n);
+    };
+    layer.gl.glActiveTexture = [](GLenum u)
+    {
+        ++gCalls["glActiveTexture"];
+        gRealActiveTexture(u);
+    };
     gRealBufferData = layer.gl.glBufferData;
     gRealBufferSubData = layer.gl.glBufferSubData;
     gRealBindBuffer = layer.gl.glBindBuffer;
     gBufferBinds.clear();
-    layer.gl.glBufferData = [](GLenum t, GLsizeiptr n, const void* d, GLenum u) {
+    layer.gl.glBufferData = [](GLenum t, GLsizeiptr n, const void* d, GLenum u)
+    {
         ++gCalls["glBufferData"];
         gRealBufferData(t, n, d, u);
     };
-    layer.gl.glBufferSubData = [](GLenum t, GLintptr o, GLsizeiptr n, const void* d) {
+    layer.gl.glBufferSubData = [](GLenum t, GLintptr o, GLsizeiptr n, const void* d)
+    {
         ++gCalls["glBufferSubData"];
         gRealBufferSubData(t, o, n, d);
     };
-    layer.gl.glBindBuffer = [](GLenum t, GLuint n) {
+    layer.gl.glBindBuffer = [](GLenum t, GLuint n)
+    {
         gBufferBinds.emplace_back(t, n);
         gRealBindBuffer(t, n);
     };
 }
 
-const char* const kVertexSource =
-    "#version 300 es\nin vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
+const char* const kVertexSource = "#version 300 es\nin vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
 
-std::string fragmentSource(const char* color) {
-    return std::string("#version 300 es\nprecision mediump float; out vec4 c; void main() { c = vec4(") +
-           color + "); }\n";
+std::string fragmentSource(const char* color)
+{
+    return std::string("#version 300 es\nprecision mediump float; out vec4 c; void main() { c = vec4(") + color +
+           "); }\n";
 }
 
-class CallLayerGLESTest : public ::testing::TestWithParam<EAGLRenderingAPI> {
+class CallLayerGLESTest : public ::testing::TestWithParam<EAGLRenderingAPI>
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         context_ = EAGLContext::initWithAPI(GetParam());
         ASSERT_TRUE(context_);
         ASSERT_TRUE(EAGLContext::setCurrentContext(context_));
         int level = GetParam() == kEAGLRenderingAPIOpenGLES2 ? 1 : 2;
         layer_.Init(context_.get(), level);
     }
-    void TearDown() override {
-        if (IsGLName(framebuffer_)) layer_.gl.glDeleteFramebuffers(1, &framebuffer_);
-        if (IsGLName(colour_)) layer_.gl.glDeleteRenderbuffers(1, &colour_);
+    void TearDown() override
+    {
+        if (IsGLName(framebuffer_))
+            layer_.gl.glDeleteFramebuffers(1, &framebuffer_);
+        if (IsGLName(colour_))
+            layer_.gl.glDeleteRenderbuffers(1, &colour_);
         EAGLContext::setCurrentContext(nullptr);
     }
     bool es2() const { return GetParam() == kEAGLRenderingAPIOpenGLES2; }
 
     // A program of the two stages, or kGLNoName with the failures reported.
-    GLuint buildProgram(const std::string& vertex, const std::string& fragment) {
+    GLuint buildProgram(const std::string& vertex, const std::string& fragment)
+    {
         GLuint vs = layer_.CompileShader(0, vertex.c_str());
         GLuint fs = layer_.CompileShader(4, fragment.c_str());
         const bool compiled = layer_.CheckShader(vs) & layer_.CheckShader(fs);
-        if (!compiled) {
+        if (!compiled)
+        {
             layer_.DeleteShader(vs);
             layer_.DeleteShader(fs);
             return kGLNoName;
@@ -115,7 +144,8 @@ protected:
 
     // An RGBA framebuffer object of the size, bound for drawing after the
     // full state reset.
-    void makeTarget(int width, int height) {
+    void makeTarget(int width, int height)
+    {
         layer_.gl.glGenRenderbuffers(1, &colour_);
         layer_.gl.glBindRenderbuffer(GL_RENDERBUFFER, colour_);
         layer_.gl.glRenderbufferStorage(GL_RENDERBUFFER, es2() ? GL_RGBA4 : GL_RGBA8, width, height);
@@ -123,8 +153,7 @@ protected:
         layer_.BindFramebuffer(0, framebuffer_);
         layer_.BindFramebuffer(1, framebuffer_);
         layer_.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-        ASSERT_EQ(layer_.gl.glCheckFramebufferStatus(GL_FRAMEBUFFER),
-                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        ASSERT_EQ(layer_.gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         layer_.gl.glViewport(0, 0, width, height);
         layer_.ResetState(framebuffer_, 0);
         // Without separate targets (ES 2.0) the reset's read binding of 0
@@ -135,7 +164,8 @@ protected:
     }
 
     // A triangle over the middle of the target.
-    void drawTriangle(GLuint program) {
+    void drawTriangle(GLuint program)
+    {
         static const GLfloat points[] = {-0.8f, -0.8f, 0.8f, -0.8f, 0.0f, 0.8f};
         layer_.UseProgram(program, false);
         layer_.gl.glEnableVertexAttribArray(0);
@@ -146,7 +176,8 @@ protected:
 
     // (x, y) from the bottom-left corner of the target. The state reset
     // leaves reading bound to 0, so the target is bound for reading here.
-    std::array<int, 4> pixel(int x, int y) {
+    std::array<int, 4> pixel(int x, int y)
+    {
         layer_.BindFramebuffer(1, framebuffer_);
         std::array<GLubyte, 4> p{};
         layer_.gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
@@ -164,18 +195,20 @@ const Colour kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}
 
 // What only ES 3 has: float render targets with texelFetch, integer
 // textures, framebuffer blits and buffer copies.
-class CallLayerGLES3Test : public CallLayerGLESTest {};
+class CallLayerGLES3Test : public CallLayerGLESTest
+{
+};
 
-TEST_P(CallLayerGLESTest, ResolvesEntryPointsAndReportsTheDriverAndItsExtensions) {
+TEST_P(CallLayerGLESTest, ResolvesEntryPointsAndReportsTheDriverAndItsExtensions)
+{
     EXPECT_EQ(GetCurrentGLLayer(), &layer_);
-    for (auto slot : {reinterpret_cast<void*>(layer_.gl.glDrawArrays), reinterpret_cast<void*>(layer_.gl.glUseProgram),
-                      reinterpret_cast<void*>(layer_.gl.glBlitFramebuffer),
-                      reinterpret_cast<void*>(layer_.gl.glTexStorage2D)})
+    for (auto slot :
+         {reinterpret_cast<void*>(layer_.gl.glDrawArrays), reinterpret_cast<void*>(layer_.gl.glUseProgram),
+          reinterpret_cast<void*>(layer_.gl.glBlitFramebuffer), reinterpret_cast<void*>(layer_.gl.glTexStorage2D)})
         EXPECT_NE(slot, nullptr);
     const std::string extensions = layer_.GetExtensionString();
     std::printf("GL level %d\n  vendor: %s\n  renderer: %s\n  version: %s\n  extensions:%s\n", layer_.Level(),
-                layer_.GetDriverString(0), layer_.GetDriverString(1), layer_.GetDriverString(2),
-                extensions.c_str());
+                layer_.GetDriverString(0), layer_.GetDriverString(1), layer_.GetDriverString(2), extensions.c_str());
     EXPECT_NE(std::string(layer_.GetDriverString(2)).find("OpenGL ES"), std::string::npos);
     EXPECT_EQ(extensions.front(), ' ');
     // Whole entries only: a prefix of a listed name is not an extension.
@@ -185,7 +218,8 @@ TEST_P(CallLayerGLESTest, ResolvesEntryPointsAndReportsTheDriverAndItsExtensions
     EXPECT_EQ(layer_.HasDebugLabel(), layer_.QueryExtension("GL_EXT_debug_label"));
 }
 
-TEST_P(CallLayerGLESTest, EnumTablesFollowTheContextsLevel) {
+TEST_P(CallLayerGLESTest, EnumTablesFollowTheContextsLevel)
+{
     // Framebuffer targets and half floats differ between ES 2.0 and later;
     // each layer has the tables of its own context, whatever came before.
     CallLayerGLES other;
@@ -208,7 +242,8 @@ TEST_P(CallLayerGLESTest, EnumTablesFollowTheContextsLevel) {
     ASSERT_TRUE(EAGLContext::setCurrentContext(context_));
 }
 
-TEST_P(CallLayerGLESTest, CompiledAndLinkedProgramDrawsIntoAFramebuffer) {
+TEST_P(CallLayerGLESTest, CompiledAndLinkedProgramDrawsIntoAFramebuffer)
+{
     makeTarget(64, 64);
     GLuint program = buildProgram(kVertexSource, fragmentSource("1.0, 0.0, 0.0, 1.0"));
     ASSERT_TRUE(IsGLName(program));
@@ -224,9 +259,11 @@ TEST_P(CallLayerGLESTest, CompiledAndLinkedProgramDrawsIntoAFramebuffer) {
     EXPECT_EQ(layer_.CurrentProgram(), 0u);
 }
 
-TEST_P(CallLayerGLESTest, FailedCompileAndLinkAreReportedWithTheirLogs) {
-    GfxLogCapture log;
-    struct Case {
+TEST_P(CallLayerGLESTest, FailedCompileAndLinkAreReportedWithTheirLogs)
+{
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    struct Case
+    {
         const char* what;
         std::string vertex, fragment;
         const char* report;
@@ -235,28 +272,31 @@ TEST_P(CallLayerGLESTest, FailedCompileAndLinkAreReportedWithTheirLogs) {
         {"undeclared name", kVertexSource,
          "#version 300 es\nprecision mediump float; out vec4 c; void main() { c = nosuch; }\n",
          "GLSL compilation failed (fragment evaluation shader)"},
-        {"stage that does not parse", "#version 300 es\nvoid main() { gl_Position = ; }\n",
-         fragmentSource("1.0"), "GLSL compilation failed (vertex shader)"},
+        {"stage that does not parse", "#version 300 es\nvoid main() { gl_Position = ; }\n", fragmentSource("1.0"),
+         "GLSL compilation failed (vertex shader)"},
         // A varying the vertex stage never writes cannot link.
         {"unmatched varying", kVertexSource,
          "#version 300 es\nprecision mediump float; in vec4 v; out vec4 c; void main() { c = v; }\n",
          "-------- GLSL link error: "},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.what);
         log.Clear();
         GLuint program = buildProgram(c.vertex, c.fragment);
         EXPECT_EQ(program, kGLNoName);
-        EXPECT_EQ(log.Count(c.report), 1);
+        EXPECT_EQ(log.Count(c.report), 1u);
         // The compiler's own words come with the report.
         bool withLog = false;
         for (const std::string& m : log.Messages())
-            if (m.find(c.report) != std::string::npos) withLog = m.size() > std::string(c.report).size() + 4;
+            if (m.find(c.report) != std::string::npos)
+                withLog = m.size() > std::string(c.report).size() + 4;
         EXPECT_TRUE(withLog);
     }
 }
 
-TEST_P(CallLayerGLESTest, CacheSkipsRedundantCallsOnlyOnceValid) {
+TEST_P(CallLayerGLESTest, CacheSkipsRedundantCallsOnlyOnceValid)
+{
     countCalls(layer_);
     GLuint texture = 0;
     layer_.gl.glGenTextures(1, &texture);
@@ -277,7 +317,7 @@ TEST_P(CallLayerGLESTest, CacheSkipsRedundantCallsOnlyOnceValid) {
     layer_.Enable(0);
     layer_.Enable(0);
     layer_.BindTextureOnUnit(3, texture, 2);
-    layer_.BindTextureOnUnit(3, texture, 3);  // the dimension is not compared
+    layer_.BindTextureOnUnit(3, texture, 3); // the dimension is not compared
     layer_.ActivateTextureUnit(0);
     layer_.BindTexture(texture, 2);
     EXPECT_EQ(gCalls["glUseProgram"], 0);
@@ -290,7 +330,8 @@ TEST_P(CallLayerGLESTest, CacheSkipsRedundantCallsOnlyOnceValid) {
     layer_.DeleteTexture(texture);
     EXPECT_EQ(texture, kGLNoName);
     EXPECT_EQ(layer_.ActiveTextureUnit(), 0);
-    for (int unit : {0, 3}) {
+    for (int unit : {0, 3})
+    {
         layer_.gl.glActiveTexture(GL_TEXTURE0 + unit);
         GLint bound = -1;
         layer_.gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -299,22 +340,29 @@ TEST_P(CallLayerGLESTest, CacheSkipsRedundantCallsOnlyOnceValid) {
     layer_.gl.glActiveTexture(GL_TEXTURE0);
 }
 
-TEST_P(CallLayerGLESTest, CacheNeverSkipsANeededChange) {
+TEST_P(CallLayerGLESTest, CacheNeverSkipsANeededChange)
+{
     makeTarget(32, 32);
     layer_.SetCullMode(0);
     GLuint red = buildProgram(kVertexSource, fragmentSource("1.0, 0.0, 0.0, 1.0"));
     GLuint green = buildProgram(kVertexSource, fragmentSource("0.0, 1.0, 0.0, 1.0"));
     const float blue[4] = {0, 0, 1, 1};
-    for (GLuint program : {red, green, red}) {
+    for (GLuint program : {red, green, red})
+    {
         layer_.Clear(GL_COLOR_BUFFER_BIT, blue, 1.0f, 0);
         drawTriangle(program);
         EXPECT_EQ(pixel(16, 12), program == red ? kRed : kGreen);
     }
     // The triangle is counter-clockwise, front-facing under GL_CCW: culling
     // front faces hides it, culling back faces or none shows it.
-    struct { int mode; Colour expected; } culls[] = {{1, kBlue}, {0, kGreen}, {2, kGreen}, {0, kGreen}};
+    struct
+    {
+        int mode;
+        Colour expected;
+    } culls[] = {{1, kBlue}, {0, kGreen}, {2, kGreen}, {0, kGreen}};
     layer_.gl.glFrontFace(GL_CCW);
-    for (const auto& c : culls) {
+    for (const auto& c : culls)
+    {
         layer_.SetCullMode(c.mode);
         layer_.Clear(GL_COLOR_BUFFER_BIT, blue, 1.0f, 0);
         drawTriangle(green);
@@ -326,7 +374,8 @@ TEST_P(CallLayerGLESTest, CacheNeverSkipsANeededChange) {
 
 // Each format row filled with one texel value, sampled by texelFetch into a
 // float target after the row's swizzle, and compared with what it holds.
-TEST_P(CallLayerGLES3Test, FormatRowsUploadAndSampleTheirTexels) {
+TEST_P(CallLayerGLES3Test, FormatRowsUploadAndSampleTheirTexels)
+{
     ASSERT_TRUE(layer_.QueryExtension("GL_EXT_color_buffer_float"));
     layer_.gl.glGenRenderbuffers(1, &colour_);
     layer_.gl.glBindRenderbuffer(GL_RENDERBUFFER, colour_);
@@ -338,26 +387,30 @@ TEST_P(CallLayerGLES3Test, FormatRowsUploadAndSampleTheirTexels) {
     ASSERT_TRUE(layer_.CheckFramebuffer(framebuffer_));
     layer_.gl.glViewport(0, 0, 4, 4);
     layer_.SetCullMode(0);
-    GLuint program = buildProgram(kVertexSource,
-                                  "#version 300 es\nprecision highp float; uniform highp sampler2D t; out vec4 c;\n"
-                                  "void main() { c = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n");
+    GLuint program =
+        buildProgram(kVertexSource, "#version 300 es\nprecision highp float; uniform highp sampler2D t; out vec4 c;\n"
+                                    "void main() { c = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }\n");
     ASSERT_TRUE(IsGLName(program));
 
     using Bytes = std::vector<std::uint8_t>;
-    auto u16 = [](std::initializer_list<std::uint16_t> v) {
+    auto u16 = [](std::initializer_list<std::uint16_t> v)
+    {
         Bytes b;
-        for (std::uint16_t x : v) b.insert(b.end(), {std::uint8_t(x), std::uint8_t(x >> 8)});
+        for (std::uint16_t x : v)
+            b.insert(b.end(), {std::uint8_t(x), std::uint8_t(x >> 8)});
         return b;
     };
-    auto f32 = [](std::initializer_list<float> v) {
+    auto f32 = [](std::initializer_list<float> v)
+    {
         Bytes b(v.size() * 4);
         std::memcpy(b.data(), std::data(v), b.size());
         return b;
     };
     const float s = 128 / 255.0f, q = 64 / 255.0f, srgb128 = 0.2158f;
-    struct Case {
+    struct Case
+    {
         int row;
-        Bytes texel;  // one texel, or one 4x4 block for compressed rows
+        Bytes texel; // one texel, or one 4x4 block for compressed rows
         std::array<float, 4> expected;
     };
     const Case cases[] = {
@@ -371,7 +424,7 @@ TEST_P(CallLayerGLES3Test, FormatRowsUploadAndSampleTheirTexels) {
         {8, {255, 0, 128, 64}, {srgb128, 0, 1, q}},
         {9, {255, 0, 128, 64}, {q, 1, 0, s}},
         {10, {255, 0, 128, 64}, {q, 1, 0, srgb128}},
-        {11, {0xFF, 0x03, 0x00, 0xE0}, {1, 0, 512 / 1023.0f, 1}},  // r 1023, g 0, b 512, a 3
+        {11, {0xFF, 0x03, 0x00, 0xE0}, {1, 0, 512 / 1023.0f, 1}}, // r 1023, g 0, b 512, a 3
         {12, {128}, {s, 0, 0, 1}},
         {13, {128}, {0, 0, 0, s}},
         {14, u16({32768}), {0, 0, 0, 32768 / 65535.0f}},
@@ -397,12 +450,14 @@ TEST_P(CallLayerGLES3Test, FormatRowsUploadAndSampleTheirTexels) {
         {61, {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF}, {1, 0, 0, 1}},
     };
     static const GLfloat fullScreen[] = {-1, -1, 3, -1, -1, 3};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE("row " + std::to_string(c.row));
         const FormatRowGLES& row = layer_.FormatRow(c.row);
         const bool compressed = row.flags & kGLFormatCompressed;
         Bytes data;
-        for (int i = 0; i < (compressed ? 1 : 16); ++i) data.insert(data.end(), c.texel.begin(), c.texel.end());
+        for (int i = 0; i < (compressed ? 1 : 16); ++i)
+            data.insert(data.end(), c.texel.begin(), c.texel.end());
         GLuint texture = layer_.CreateTexture(2, c.row, 1, 4, 4, 1, false);
         EXPECT_EQ(layer_.gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         layer_.BindTextureOnUnit(0, texture, 2);
@@ -416,21 +471,25 @@ TEST_P(CallLayerGLES3Test, FormatRowsUploadAndSampleTheirTexels) {
         std::array<float, 16 * 4> texels{};
         layer_.gl.glReadPixels(0, 0, 4, 4, GL_RGBA, GL_FLOAT, texels.data());
         for (int i = 0; i < 16; ++i)
-            for (int k = 0; k < 4; ++k) EXPECT_NEAR(texels[i * 4 + k], c.expected[k], 2.5f / 255) << "channel " << k;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(texels[i * 4 + k], c.expected[k], 2.5f / 255) << "channel " << k;
         layer_.DeleteTexture(texture);
     }
     layer_.DeleteProgram(program);
 }
 
 // Integer rows are read back from a framebuffer they are attached to.
-TEST_P(CallLayerGLES3Test, IntegerRowsReadBackTheirValues) {
+TEST_P(CallLayerGLES3Test, IntegerRowsReadBackTheirValues)
+{
     const GLint value[4] = {-7, 12, 0, 1 << 20};
     const int channels[] = {1, 2, 0, 4};
-    for (int row : {26, 27, 28}) {
+    for (int row : {26, 27, 28})
+    {
         SCOPED_TRACE("row " + std::to_string(row));
         const int n = channels[row - 26];
         std::vector<GLint> data;
-        for (int i = 0; i < 16; ++i) data.insert(data.end(), value, value + n);
+        for (int i = 0; i < 16; ++i)
+            data.insert(data.end(), value, value + n);
         GLuint texture = layer_.CreateTexture(2, row, 1, 4, 4, 1, false);
         layer_.BindTextureOnUnit(0, texture, 2);
         layer_.UploadTextureLevel(-1, 2, row, 0, 4, 4, 1, 0, data.data());
@@ -439,14 +498,16 @@ TEST_P(CallLayerGLES3Test, IntegerRowsReadBackTheirValues) {
         layer_.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         std::array<GLint, 4> out{};
         layer_.gl.glReadPixels(1, 2, 1, 1, GL_RGBA_INTEGER, GL_INT, out.data());
-        for (int k = 0; k < n; ++k) EXPECT_EQ(out[k], value[k]);
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(out[k], value[k]);
         layer_.BindFramebuffer(1, 0);
         layer_.gl.glDeleteFramebuffers(1, &fbo);
         layer_.DeleteTexture(texture);
     }
 }
 
-TEST_P(CallLayerGLESTest, FramebufferChecksLeaveTheDrawBindingAlone) {
+TEST_P(CallLayerGLESTest, FramebufferChecksLeaveTheDrawBindingAlone)
+{
     makeTarget(8, 8);
     GLuint empty = layer_.GenerateFramebuffer();
     EXPECT_FALSE(layer_.CheckFramebuffer(empty));
@@ -461,12 +522,14 @@ TEST_P(CallLayerGLESTest, FramebufferChecksLeaveTheDrawBindingAlone) {
 // A triangle drawn into a source is blitted into a half-size target: from a
 // single-sample source in one step, from a 4-sample one through the
 // intermediate framebuffer (no scaled resolve on this driver).
-TEST_P(CallLayerGLES3Test, BlitsCopyPixelsAndRestoreTheBindings) {
-    makeTarget(32, 32);  // the destination
+TEST_P(CallLayerGLES3Test, BlitsCopyPixelsAndRestoreTheBindings)
+{
+    makeTarget(32, 32); // the destination
     const GLuint destination = framebuffer_;
     GLuint red = buildProgram(kVertexSource, fragmentSource("1.0, 0.0, 0.0, 1.0"));
     layer_.SetCullMode(0);
-    for (int samples : {1, 4}) {
+    for (int samples : {1, 4})
+    {
         SCOPED_TRACE(std::to_string(samples) + " samples");
         GLuint sourceColour = layer_.CreateRenderbuffer(samples, 3, 64, 64);
         GLuint source = layer_.GenerateFramebuffer();
@@ -502,7 +565,8 @@ TEST_P(CallLayerGLES3Test, BlitsCopyPixelsAndRestoreTheBindings) {
     layer_.DeleteProgram(red);
 }
 
-TEST_P(CallLayerGLES3Test, PooledVertexBufferFeedsADraw) {
+TEST_P(CallLayerGLES3Test, PooledVertexBufferFeedsADraw)
+{
     makeTarget(32, 32);
     countCalls(layer_);
     GLuint green = buildProgram(kVertexSource, fragmentSource("0.0, 1.0, 0.0, 1.0"));
@@ -541,15 +605,17 @@ TEST_P(CallLayerGLES3Test, PooledVertexBufferFeedsADraw) {
     EXPECT_EQ(name, kGLNoName);
     EXPECT_EQ(layer_.CachedBuffer(2), 0u);
     EXPECT_FALSE(gBufferBinds.empty());
-    delete vertices;  // its name is already gone
+    delete vertices; // its name is already gone
     layer_.DeleteProgram(green);
     BufferPoolGLES::Destroy();
 }
 
-TEST_P(CallLayerGLESTest, PoolRecyclesOnlyBuffersOutOfFlightAndCloseInSize) {
+TEST_P(CallLayerGLESTest, PoolRecyclesOnlyBuffersOutOfFlightAndCloseInSize)
+{
     BufferPoolGLES::Destroy();
     BufferPoolGLES& pool = BufferPoolGLES::Get();
-    auto make = [&](int size) {
+    auto make = [&](int size)
+    {
         DataBufferGLES* b = pool.Acquire(size, 8, false);
         b->EnsureSize(size);
         b->MarkUsed();
@@ -560,7 +626,8 @@ TEST_P(CallLayerGLESTest, PoolRecyclesOnlyBuffersOutOfFlightAndCloseInSize) {
     pool.Release(b150);
     pool.Release(b300);
     // Used in this frame: pending until the difference reaches 4.
-    for (int frame = 1; frame <= 3; ++frame) {
+    for (int frame = 1; frame <= 3; ++frame)
+    {
         pool.AdvanceFrame();
         EXPECT_EQ(pool.PendingCount(), 2u) << "frame " << frame;
     }
@@ -572,7 +639,7 @@ TEST_P(CallLayerGLESTest, PoolRecyclesOnlyBuffersOutOfFlightAndCloseInSize) {
     DataBufferGLES* fresh = pool.Acquire(100, 8, false);
     EXPECT_NE(fresh, b300);
     DataBufferGLES* otherUsage = pool.Acquire(250, 9, false);
-    EXPECT_NE(otherUsage, b300);  // another usage's list is not searched
+    EXPECT_NE(otherUsage, b300); // another usage's list is not searched
     delete otherUsage;
     delete fresh;
     delete b150;
@@ -581,8 +648,10 @@ TEST_P(CallLayerGLESTest, PoolRecyclesOnlyBuffersOutOfFlightAndCloseInSize) {
     // Trimming on every tenth frame: unused for 58 frames a 12,000-byte
     // buffer goes, for 55 frames it stays, and so does a small one.
     BufferPoolGLES& trimmed = BufferPoolGLES::Get();
-    auto usedAt = [&](std::uint32_t frame, int size) {
-        while (trimmed.Frame() < frame) trimmed.AdvanceFrame();
+    auto usedAt = [&](std::uint32_t frame, int size)
+    {
+        while (trimmed.Frame() < frame)
+            trimmed.AdvanceFrame();
         DataBufferGLES* b = trimmed.Acquire(size, 8, false);
         b->EnsureSize(size);
         b->MarkUsed();
@@ -591,8 +660,10 @@ TEST_P(CallLayerGLESTest, PoolRecyclesOnlyBuffersOutOfFlightAndCloseInSize) {
     DataBufferGLES* old = usedAt(2, 12000);
     DataBufferGLES* recent = usedAt(5, 12000);
     DataBufferGLES* small = usedAt(5, 100);
-    for (DataBufferGLES* b : {old, recent, small}) trimmed.Release(b);
-    while (trimmed.Frame() < 60) trimmed.AdvanceFrame();
+    for (DataBufferGLES* b : {old, recent, small})
+        trimmed.Release(b);
+    while (trimmed.Frame() < 60)
+        trimmed.AdvanceFrame();
     EXPECT_EQ(trimmed.FreeCount(8), 2u);
     EXPECT_EQ(trimmed.Acquire(12000, 8, false), recent);
     delete recent;
@@ -601,7 +672,8 @@ TEST_P(CallLayerGLESTest, PoolRecyclesOnlyBuffersOutOfFlightAndCloseInSize) {
 
 // The internal blit program on both levels (its prologue differs): a 2x2
 // texture copied into a 2x2 target texel for texel, alpha by the mode.
-TEST_P(CallLayerGLESTest, BlitProgramCopiesATextureOverTheViewport) {
+TEST_P(CallLayerGLESTest, BlitProgramCopiesATextureOverTheViewport)
+{
     makeTarget(2, 2);
     layer_.SetCullMode(0);
     // Alphas that the 4-bit target of the ES 2.0 context keeps exactly.
@@ -609,15 +681,17 @@ TEST_P(CallLayerGLESTest, BlitProgramCopiesATextureOverTheViewport) {
     GLuint texture = layer_.CreateTexture(2, 3, 1, 2, 2, 1, false);
     layer_.BindTextureOnUnit(0, texture, 2);
     layer_.UploadTextureLevel(-1, 2, 3, 0, 2, 2, 1, sizeof(texels), texels);
-    for (int alphaMode : {0, 1}) {
+    for (int alphaMode : {0, 1})
+    {
         SCOPED_TRACE("alpha mode " + std::to_string(alphaMode));
-        GfxLogCapture log;
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
         BlitProgramGLES blit;
         ASSERT_TRUE(blit.Create(layer_, alphaMode, 0));
         EXPECT_TRUE(log.Messages().empty());
         blit.Blit(layer_, texture);
         EXPECT_EQ(layer_.CachedBuffer(0), 0u);
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 4; ++i)
+        {
             Colour expected{texels[i * 4], texels[i * 4 + 1], texels[i * 4 + 2], alphaMode ? texels[i * 4 + 3] : 255};
             EXPECT_EQ(pixel(i % 2, i / 2), expected) << "texel " << i;
         }
@@ -627,7 +701,8 @@ TEST_P(CallLayerGLESTest, BlitProgramCopiesATextureOverTheViewport) {
     layer_.DeleteTexture(texture);
 }
 
-TEST_P(CallLayerGLESTest, UnchangedVertexAttributeMakesNoCall) {
+TEST_P(CallLayerGLESTest, UnchangedVertexAttributeMakesNoCall)
+{
     layer_.ResetState(0, 0);
     GLuint a = layer_.CreateBuffer(1, 64, nullptr, GL_STATIC_DRAW);
     GLuint b = layer_.CreateBuffer(1, 64, nullptr, GL_STATIC_DRAW);
@@ -636,15 +711,16 @@ TEST_P(CallLayerGLESTest, UnchangedVertexAttributeMakesNoCall) {
     pointers = 0;
     static decltype(&::glVertexAttribPointer) realPointer;
     realPointer = layer_.gl.glVertexAttribPointer;
-    layer_.gl.glVertexAttribPointer = [](GLuint i, GLint n, GLenum t, GLboolean z, GLsizei s, const void* p) {
+    layer_.gl.glVertexAttribPointer = [](GLuint i, GLint n, GLenum t, GLboolean z, GLsizei s, const void* p)
+    {
         ++pointers;
         realPointer(i, n, t, z, s, p);
     };
     layer_.SetVertexAttribute(0, a, 0, 4, 0, 16, 0);
-    layer_.SetVertexAttribute(1, b, 1, 4, 2, 4, 0);  // another attribute's buffer in between
+    layer_.SetVertexAttribute(1, b, 1, 4, 2, 4, 0); // another attribute's buffer in between
     layer_.SetVertexAttribute(0, a, 0, 4, 0, 16, 0);
     EXPECT_EQ(pointers, 2);
-    layer_.SetVertexAttribute(0, a, 0, 4, 0, 16, 8);  // a new offset is a change
+    layer_.SetVertexAttribute(0, a, 0, 4, 0, 16, 8); // a new offset is a change
     EXPECT_EQ(pointers, 3);
     layer_.DisableVertexAttribute(0);
     layer_.DisableVertexAttribute(1);
@@ -653,7 +729,8 @@ TEST_P(CallLayerGLESTest, UnchangedVertexAttributeMakesNoCall) {
 }
 
 // Without separate targets (ES 2.0) a draw binding is a read binding too.
-TEST_P(CallLayerGLESTest, FramebufferBindingsFollowTheContextsTargets) {
+TEST_P(CallLayerGLESTest, FramebufferBindingsFollowTheContextsTargets)
+{
     GLuint names[2] = {};
     layer_.gl.glGenFramebuffers(2, names);
     layer_.BindFramebuffer(0, names[0]);

@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-const char* const kDoubleAndAddOne =
-    "#version 310 es\n"
-    "layout(local_size_x = 4) in;\n"
-    "layout(std430, binding = 0) buffer Data { uint v[]; };\n"
-    "void main() { uint i = gl_GlobalInvocationID.x; v[i] = v[i] * 2u + 1u; }\n";
+const char* const kDoubleAndAddOne = "#version 310 es\n"
+                                     "layout(local_size_x = 4) in;\n"
+                                     "layout(std430, binding = 0) buffer Data { uint v[]; };\n"
+                                     "void main() { uint i = gl_GlobalInvocationID.x; v[i] = v[i] * 2u + 1u; }\n";
 
 std::vector<GLbitfield> gComputeBarriers;
 decltype(&::glMemoryBarrier) gRealMemoryBarrier;
@@ -38,7 +38,8 @@ protected:
         SetRealGfxDevice(device_.get());
         gComputeBarriers.clear();
         gRealMemoryBarrier = device_->Layer().gl.glMemoryBarrier;
-        device_->Layer().gl.glMemoryBarrier = [](GLbitfield bits) {
+        device_->Layer().gl.glMemoryBarrier = [](GLbitfield bits)
+        {
             gComputeBarriers.push_back(bits);
             gRealMemoryBarrier(bits);
         };
@@ -95,18 +96,18 @@ TEST_F(ComputeGLESTest, DispatchedWritesAreReadBehindTheBarriersTheyNeed)
 
 TEST_F(ComputeGLESTest, ProgramsThatDoNotBuildGiveNoHandle)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     // Compiles, but links against a function nobody defines.
     EXPECT_EQ(compile("#version 310 es\nlayout(local_size_x = 1) in;\nvoid f();\nvoid main() { f(); }\n"), nullptr);
-    EXPECT_EQ(log.Count("ERROR: Unable to link compute shader!"), 1);
+    EXPECT_EQ(log.Count("ERROR: Unable to link compute shader!"), 1u);
     EXPECT_EQ(compile("#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() { nonsense; }\n"), nullptr);
 }
 
 TEST_F(ComputeGLESTest, RandomWriteTargetsStayWithinTheirEightSlots)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     device_->SetRandomWriteTargetBuffer(8, 1);
-    EXPECT_EQ(log.Count("Random write target index out of bounds"), 1);
+    EXPECT_EQ(log.Count("Random write target index out of bounds"), 1u);
     EXPECT_FALSE(device_->HasActiveRandomWriteTargets());
     device_->SetRandomWriteTargetBuffer(7, 1);
     EXPECT_TRUE(device_->HasActiveRandomWriteTargets());

@@ -5,17 +5,17 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
 
-#include "Runtime/Core/Startup/InitCleanup.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Core/Math/HalfConverter.h"
+#include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "platform/gles/EAGLContext.h"
 #include "platform/gles/RGBAImage.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 
@@ -30,21 +30,20 @@
 #include <string>
 #include <vector>
 
-namespace {
-
+namespace
+{
 
 // At ES 2.0 the fragment text names no precision: the device adds it.
-const char* const kDeviceProgramES2 =
-    "#version 100\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "attribute highp vec4 _glesVertex;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform vec4 _Color;\n"
-    "void main() { gl_FragColor = _Color; }\n"
-    "#endif\n";
+const char* const kDeviceProgramES2 = "#version 100\n"
+                                      "uniform highp mat4 glstate_matrix_mvp;\n"
+                                      "#ifdef VERTEX\n"
+                                      "attribute highp vec4 _glesVertex;\n"
+                                      "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                                      "#endif\n"
+                                      "#ifdef FRAGMENT\n"
+                                      "uniform vec4 _Color;\n"
+                                      "void main() { gl_FragColor = _Color; }\n"
+                                      "#endif\n";
 
 using DeviceColour = std::array<int, 4>;
 
@@ -69,9 +68,8 @@ RGBAImage RasteriseReference(const std::vector<ReferenceTriangle>& triangles, in
             const float x = (px + 0.5f) / size * 2 - 1, y = (py + 0.5f) / size * 2 - 1;
             for (const ReferenceTriangle& t : triangles)
             {
-                auto edge = [&](int a, int b) {
-                    return (t.x[b] - t.x[a]) * (y - t.y[a]) - (t.y[b] - t.y[a]) * (x - t.x[a]);
-                };
+                auto edge = [&](int a, int b)
+                { return (t.x[b] - t.x[a]) * (y - t.y[a]) - (t.y[b] - t.y[a]) * (x - t.x[a]); };
                 const float e0 = edge(0, 1), e1 = edge(1, 2), e2 = edge(2, 0);
                 if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
                     c = t.colour;
@@ -327,11 +325,12 @@ TEST_P(GfxDeviceGLESTest, ReflectionAndUploadSkipUnchangedValues)
     static decltype(device_->Layer().gl.glUniform4fv) realUniform4fv;
     uniformCalls = 0;
     realUniform4fv = device_->Layer().gl.glUniform4fv;
-    device_->Layer().gl.glUniform4fv = [](GLint location, GLsizei count, const GLfloat* v) {
+    device_->Layer().gl.glUniform4fv = [](GLint location, GLsizei count, const GLfloat* v)
+    {
         ++uniformCalls;
         realUniform4fv(location, count, v);
     };
-    bindProgram(kDeviceBlack);  // the first value is always sent, even zeros
+    bindProgram(kDeviceBlack); // the first value is always sent, even zeros
     bindProgram(kDeviceBlack);
     bindProgram(kDeviceRed);
     EXPECT_EQ(uniformCalls, 2);
@@ -344,7 +343,7 @@ TEST_P(GfxDeviceGLESTest, ARenderersSheetReachesTheBoundProgram)
 {
     ShaderPropertySheet green(MemLabel::Default);
     green.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")), Vector4f(0, 1, 0, 1), false);
-    ApplyPropertySheet(*device_, green);  // no program bound yet: nothing to write for
+    ApplyPropertySheet(*device_, green); // no program bound yet: nothing to write for
     EXPECT_EQ(device_->GetActiveParameters(), nullptr);
 
     buildProgram();
@@ -384,9 +383,9 @@ TEST_P(GfxDeviceGLESTest, RenderTextureSwitchingKeepsEachTargetsContents)
     EXPECT_EQ(device_->GetActiveRenderTargetCount(), 1);
 
     // Destroying the pending target falls back to the back buffer.
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     device_->DestroyRenderSurface(surfaces_[1]);
-    EXPECT_EQ(log.Count("Destroying active render texture"), 1);
+    EXPECT_EQ(log.Count("Destroying active render texture"), 1u);
     EXPECT_TRUE(device_->GetActiveRenderColorSurface(0).object->backBuffer);
 }
 
@@ -472,7 +471,7 @@ TEST_P(GfxDeviceGLESTest, TextureUploadRefusesDataItCannotUploadSoundly)
     std::vector<uint8_t> data(256, 200);
     for (const Case& c : cases)
     {
-        GfxLogCapture log;
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
         const TextureID texture = device_->CreateTextureID();
         device_->UploadTexture2D(texture, 2, data.data(), c.size, 8, 8, c.format, 1, 0, 0);
         EXPECT_EQ(device_->GetNativeTexturePointer(texture) != nullptr, c.uploaded) << c.what;
@@ -484,9 +483,9 @@ TEST_P(GfxDeviceGLESTest, TextureUploadRefusesDataItCannotUploadSoundly)
 TEST_P(GfxDeviceGLESTest, RecreatingResourcesKeepsAUsableCurrentContext)
 {
     device_->SetActiveContext(reinterpret_cast<void*>(0x55));
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     device_->RecreateDeviceResources();
-    EXPECT_EQ(log.Count("Cannot reload shaders on this platform"), 1);
+    EXPECT_EQ(log.Count("Cannot reload shaders on this platform"), 1u);
     EXPECT_EQ(device_->Contexts().current, device_->Contexts().master);
     target(colourSurface(8));
     clear(kDeviceGreen);
@@ -500,7 +499,7 @@ TEST_P(GfxDeviceGLESTest, InitKeepsTheCapabilitiesDetectionFound)
     GraphicsCaps detected;
     int level = GetParam();
     {
-        GfxLogCapture quiet;
+        LogCapture quiet(LogCapture::kPlainLinesAsMessages);
         DetectCapsGLES(device_->Layer(), detected, level);
     }
     EXPECT_EQ(kept.maxRenderTextureSize, detected.maxRenderTextureSize);
@@ -525,10 +524,10 @@ TEST_P(GfxDeviceGLESTest, InvalidSurfaceSizesFailWithAMessageAndTakeNoPixels)
     };
     for (const Case& c : {Case{0, 0}, Case{-4, 8}, Case{8, 0}, Case{limit + 1, 8}})
     {
-        GfxLogCapture log;
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
         const RenderSurfaceHandle failed = colourSurface(c.width, c.height, 1, 0, 0);
         EXPECT_EQ(failed.object->flags & kSurfaceCreateFailed, kSurfaceCreateFailed) << c.width << "x" << c.height;
-        EXPECT_EQ(log.Count("RenderTexture: cannot create a"), 1) << c.width << "x" << c.height;
+        EXPECT_EQ(log.Count("RenderTexture: cannot create a"), 1u) << c.width << "x" << c.height;
         EXPECT_FALSE(device_->IsValidRenderTextureSize(c.width, c.height));
         // Nothing is drawn into it, and read-back says so.
         RenderSurfaceSetup setup;
@@ -544,10 +543,10 @@ TEST_P(GfxDeviceGLESTest, InvalidSurfaceSizesFailWithAMessageAndTakeNoPixels)
         EXPECT_EQ(pixels, std::vector<uint8_t>(16, 7));
     }
     // A depth surface of no size fails the same way.
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     surfaces_.push_back(device_->CreateRenderDepthSurface(0, 0, 16, 1, 2, 2, 0));
     EXPECT_EQ(surfaces_.back().object->flags & kSurfaceCreateFailed, kSurfaceCreateFailed);
-    EXPECT_EQ(log.Count("RenderTexture: cannot create a"), 1);
+    EXPECT_EQ(log.Count("RenderTexture: cannot create a"), 1u);
     // A valid surface after them still draws.
     target(colourSurface(4));
     clear(kDeviceGreen);
@@ -626,7 +625,8 @@ TEST_P(GfxDeviceGLES3Test, FloatTargetsReadBackTheDrawnValues)
             int imageFormat;
             std::vector<uint8_t> expected;
         };
-        auto bytesOf = [](const void* data, size_t count) {
+        auto bytesOf = [](const void* data, size_t count)
+        {
             const auto* p = static_cast<const uint8_t*>(data);
             return std::vector<uint8_t>(p, p + count);
         };
@@ -635,7 +635,7 @@ TEST_P(GfxDeviceGLES3Test, FloatTargetsReadBackTheDrawnValues)
                                     HalfConverter::FloatToHalf(1.0f), HalfConverter::FloatToHalf(0.75f)};
         const uint16_t rgb565 = static_cast<uint16_t>(8 << 11 | 32 << 5 | 31);
         const std::vector<Case> cases = {
-            {4, {64, 128, 255, 191}}, {5, {191, 64, 128, 255}}, {3, {64, 128, 255}}, {1, {191}},
+            {4, {64, 128, 255, 191}}, {5, {191, 64, 128, 255}}, {3, {64, 128, 255}},      {1, {191}},
             {20, bytesOf(drawn, 16)}, {6, bytesOf(argb, 16)},   {17, bytesOf(halves, 8)}, {7, bytesOf(&rgb565, 2)},
         };
         for (const Case& c : cases)
@@ -646,7 +646,8 @@ TEST_P(GfxDeviceGLES3Test, FloatTargetsReadBackTheDrawnValues)
             ASSERT_TRUE(device_->ReadbackImage(&image, 0, 0, size, size, 0, 0)) << format << " " << c.imageFormat;
             const std::vector<uint8_t> last(pixels.end() - bytes, pixels.end());
             for (int k = 0; k < bytes; ++k)
-                EXPECT_NEAR(last[k], c.expected[k], 1) << "format " << format << " image " << c.imageFormat << " byte " << k;
+                EXPECT_NEAR(last[k], c.expected[k], 1)
+                    << "format " << format << " image " << c.imageFormat << " byte " << k;
         }
     }
 }
@@ -705,9 +706,9 @@ TEST_P(GfxDeviceGLES3Test, MultisampledTargetResolvesAndGrabsIntoTextures)
         EXPECT_GT(partial, size / 2);
     }
     // Resolving from a depth surface is refused with a warning.
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     device_->ResolveColorSurface(depthSurface(size), resolved);
-    EXPECT_EQ(log.Count("RenderTexture: Resolving non-color surfaces."), 1);
+    EXPECT_EQ(log.Count("RenderTexture: Resolving non-color surfaces."), 1u);
 }
 
 TEST_P(GfxDeviceGLESTest, StateObjectsAreSharedAndAppliedWithTheirSubstitutions)
@@ -804,7 +805,7 @@ TEST_P(GfxDeviceGLES3Test, UniformBlockValuesAndTexturesReachTheProgram)
     const GpuProgramParameters& parameters = *output_.params;
     ASSERT_EQ(parameters.constantBuffers.size(), 1u);
     ASSERT_EQ(parameters.constantBuffers[0].valueParams.size(), 1u);
-    EXPECT_EQ(parameters.constantBuffers[0].valueParams[0].index, 64);  // the tint's byte offset
+    EXPECT_EQ(parameters.constantBuffers[0].valueParams[0].index, 64); // the tint's byte offset
     EXPECT_NE(parameters.builtinMatrices[kBuiltinInstanceMatrixMVP].cbInfo, 0);
     ASSERT_EQ(parameters.textureParams.size(), 1u);
 

@@ -10,7 +10,7 @@
 #include "tests/Runtime/GfxDevice/opengles/RecordingGLES.h"
 
 #include "platform/gles/EAGLContext.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +20,26 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Args = std::vector<std::int64_t>;
 
 // A layer on the recording table at a level, its cache made valid.
-class RecordedStateTest : public ::testing::Test {
+class RecordedStateTest : public ::testing::Test
+{
 protected:
     void TearDown() override { GetGraphicsCaps() = GraphicsCaps(); }
 
-    void Start(int level, std::vector<std::string> extensions = {}) {
+    void Start(int level, std::vector<std::string> extensions = {})
+    {
         FakeDriverGLES d = FakeDriverGLES::ES3();
-        if (level == 1) d.version = "OpenGL ES 2.0 Fake";
-        if (level == 3) d.integers[GL_MINOR_VERSION] = 1;
-        if (level >= 6) {
+        if (level == 1)
+            d.version = "OpenGL ES 2.0 Fake";
+        if (level == 3)
+            d.integers[GL_MINOR_VERSION] = 1;
+        if (level >= 6)
+        {
             d.version = "4.5.0 Fake";
             d.integers[GL_MAJOR_VERSION] = 4;
             d.integers[GL_MINOR_VERSION] = 5;
@@ -55,17 +61,18 @@ protected:
     int level_ = 0;
 };
 
-TEST_F(RecordedStateTest, StencilIsAppliedOncePerRecordAndReference) {
+TEST_F(RecordedStateTest, StencilIsAppliedOncePerRecordAndReference)
+{
     Start(2);
     GfxStencilState engine;
     engine.stencilEnable = true;
     engine.readMask = 0x0F;
     engine.writeMask = 0xF0;
-    engine.stencilFuncFront = 3;     // equal
-    engine.stencilPassOpFront = 2;   // replace
-    engine.stencilFailOpFront = 1;   // zero
-    engine.stencilZFailOpFront = 6;  // incr wrap
-    engine.stencilFuncBack = 0;      // disabled compares as always
+    engine.stencilFuncFront = 3;    // equal
+    engine.stencilPassOpFront = 2;  // replace
+    engine.stencilFailOpFront = 1;  // zero
+    engine.stencilZFailOpFront = 6; // incr wrap
+    engine.stencilFuncBack = 0;     // disabled compares as always
     const StencilStateGLES form = MakeStencilStateGLES(engine);
     layer_->SetStencil(&form, 7);
     layer_->SetStencil(&form, 7);
@@ -91,14 +98,20 @@ TEST_F(RecordedStateTest, StencilIsAppliedOncePerRecordAndReference) {
     EXPECT_EQ(Count("glStencilFuncSeparate"), 0);
 }
 
-TEST_F(RecordedStateTest, BlendFormsTranslateFactorsEquationsAndKind) {
-    struct Case {
+TEST_F(RecordedStateTest, BlendFormsTranslateFactorsEquationsAndKind)
+{
+    struct Case
+    {
         std::uint8_t colorOp, alphaOp, kind;
         GLenum colorEquation;
     };
-    const Case cases[] = {{0, 0, 0, GL_FUNC_ADD}, {3, 0, 1, GL_MIN}, {0, 4, 1, GL_FUNC_ADD},
-                          {21, 21, 2, GL_MULTIPLY_KHR}, {35, 4, 3, GL_HSL_LUMINOSITY_KHR}};
-    for (const Case& c : cases) {
+    const Case cases[] = {{0, 0, 0, GL_FUNC_ADD},
+                          {3, 0, 1, GL_MIN},
+                          {0, 4, 1, GL_FUNC_ADD},
+                          {21, 21, 2, GL_MULTIPLY_KHR},
+                          {35, 4, 3, GL_HSL_LUMINOSITY_KHR}};
+    for (const Case& c : cases)
+    {
         GfxBlendState engine;
         engine.srcBlend = 5;
         engine.dstBlend = 10;
@@ -116,7 +129,8 @@ TEST_F(RecordedStateTest, BlendFormsTranslateFactorsEquationsAndKind) {
     EXPECT_EQ(kGLCompareFunctions[0], GLenum(GL_ALWAYS));
     EXPECT_EQ(kGLCompareFunctions[8], GLenum(GL_ALWAYS));
     EXPECT_EQ(CompareFunctionOfGL(GL_GEQUAL), 7u);
-    for (int op = 5; op <= 20; ++op) EXPECT_EQ(kGLBlendOperations[op], kGLNoEnum) << op;
+    for (int op = 5; op <= 20; ++op)
+        EXPECT_EQ(kGLBlendOperations[op], kGLNoEnum) << op;
     EXPECT_EQ(BlendOperationOfGL(GL_SCREEN_KHR), 22u);
     EXPECT_EQ(GLMinFilter(2, true), GLenum(GL_LINEAR_MIPMAP_LINEAR));
     EXPECT_EQ(GLMinFilter(1, false), GLenum(GL_LINEAR));
@@ -124,19 +138,25 @@ TEST_F(RecordedStateTest, BlendFormsTranslateFactorsEquationsAndKind) {
 
 // Separate framebuffer targets come with framebuffer blits, the 3D target
 // with 3D textures, whatever the level.
-TEST_F(RecordedStateTest, TablesFollowTheDetectedCapabilities) {
-    struct Case {
+TEST_F(RecordedStateTest, TablesFollowTheDetectedCapabilities)
+{
+    struct Case
+    {
         int level;
         std::vector<std::string> extensions;
         GLenum draw, read, texture3D;
     };
     const Case cases[] = {
         {1, {}, GL_FRAMEBUFFER, GL_FRAMEBUFFER, kGLNoEnum},
-        {1, {"GL_NV_framebuffer_blit", "GL_NV_read_buffer", "GL_OES_texture_3D"}, GL_DRAW_FRAMEBUFFER,
-         GL_READ_FRAMEBUFFER, GL_TEXTURE_3D},
+        {1,
+         {"GL_NV_framebuffer_blit", "GL_NV_read_buffer", "GL_OES_texture_3D"},
+         GL_DRAW_FRAMEBUFFER,
+         GL_READ_FRAMEBUFFER,
+         GL_TEXTURE_3D},
         {2, {}, GL_DRAW_FRAMEBUFFER, GL_READ_FRAMEBUFFER, GL_TEXTURE_3D},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.extensions.size());
         Start(c.level, c.extensions);
         EXPECT_EQ(layer_->Tables().framebufferTarget[0], c.draw);
@@ -145,7 +165,8 @@ TEST_F(RecordedStateTest, TablesFollowTheDetectedCapabilities) {
     }
 }
 
-TEST_F(RecordedStateTest, ShaderStageReverseLookup) {
+TEST_F(RecordedStateTest, ShaderStageReverseLookup)
+{
     Start(2);
     EXPECT_EQ(ShaderStageOfGLType(layer_->Tables(), GL_FRAGMENT_SHADER), 4u);
     EXPECT_EQ(ShaderStageOfGLType(layer_->Tables(), GL_COMPUTE_SHADER), 5u);
@@ -153,8 +174,10 @@ TEST_F(RecordedStateTest, ShaderStageReverseLookup) {
 }
 
 // Wireframe and single draw buffers exist on desktop levels only.
-TEST_F(RecordedStateTest, WireframeAndDrawBuffersFollowTheLevel) {
-    for (int level : {2, 13}) {
+TEST_F(RecordedStateTest, WireframeAndDrawBuffersFollowTheLevel)
+{
+    for (int level : {2, 13})
+    {
         SCOPED_TRACE(level);
         Start(level);
         layer_->SetWireframe(true);
@@ -164,15 +187,18 @@ TEST_F(RecordedStateTest, WireframeAndDrawBuffersFollowTheLevel) {
         const GLenum two[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
         layer_->SetDrawBuffers(1, one);
         layer_->SetDrawBuffers(2, two);
-        if (level == 13) {
+        if (level == 13)
+        {
             const auto modes = Of("glPolygonMode");
             ASSERT_EQ(modes.size(), 2u);
             EXPECT_EQ(modes[0].args, (Args{GL_FRONT_AND_BACK, 0x1B01}));
             EXPECT_EQ(modes[1].args, (Args{GL_FRONT_AND_BACK, 0x1B02}));
-            EXPECT_EQ(Of("glEnable").at(0).args, (Args{0x2A02}));  // polygon offset line
+            EXPECT_EQ(Of("glEnable").at(0).args, (Args{0x2A02})); // polygon offset line
             EXPECT_EQ(Of("glDrawBuffer").at(0).args, (Args{GL_COLOR_ATTACHMENT0}));
             EXPECT_EQ(Count("glDrawBuffers"), 1);
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(Count("glPolygonMode"), 0);
             EXPECT_EQ(Count("glDrawBuffer"), 0);
             EXPECT_EQ(Count("glDrawBuffers"), 2);
@@ -180,8 +206,9 @@ TEST_F(RecordedStateTest, WireframeAndDrawBuffersFollowTheLevel) {
     }
 }
 
-TEST_F(RecordedStateTest, PatchesVertexArraysAndFurtherDraws) {
-    Start(3);  // ES 3.1: vertex arrays are bound by the reset
+TEST_F(RecordedStateTest, PatchesVertexArraysAndFurtherDraws)
+{
+    Start(3); // ES 3.1: vertex arrays are bound by the reset
     layer_->SetPatchVertices(3);
     layer_->SetPatchVertices(3);
     EXPECT_EQ(Count("glPatchParameteri"), 1);
@@ -193,7 +220,7 @@ TEST_F(RecordedStateTest, PatchesVertexArraysAndFurtherDraws) {
     layer_->ResetState(0, 5);
     EXPECT_EQ(Of("glBindVertexArray").at(0).args, (Args{5}));
     EXPECT_EQ(layer_->CurrentVertexArray(), 5u);
-    layer_->SetPatchVertices(3);  // forgotten by the reset
+    layer_->SetPatchVertices(3); // forgotten by the reset
     EXPECT_EQ(Count("glPatchParameteri"), 1);
     layer_->BindVertexArray(array);
     layer_->DeleteVertexArray(array);
@@ -221,21 +248,26 @@ TEST_F(RecordedStateTest, PatchesVertexArraysAndFurtherDraws) {
 
 // Deleting a framebuffer bound for drawing and reading: with separate
 // targets both bindings move; without them one call moves both.
-TEST_F(RecordedStateTest, DeletedFramebufferBindingsMoveToTheReplacement) {
-    for (int level : {1, 2}) {
+TEST_F(RecordedStateTest, DeletedFramebufferBindingsMoveToTheReplacement)
+{
+    for (int level : {1, 2})
+    {
         SCOPED_TRACE(level);
         Start(level);
         GLuint fb = 7;
         layer_->BindFramebuffer(0, fb);
         layer_->BindFramebuffer(1, fb);
         recording_->Clear();
-        layer_->DeleteFramebuffer(fb, 7);  // the replacement is the name itself: 0
+        layer_->DeleteFramebuffer(fb, 7); // the replacement is the name itself: 0
         EXPECT_EQ(fb, kGLNoName);
         const auto binds = Of("glBindFramebuffer");
-        if (level == 1) {
+        if (level == 1)
+        {
             ASSERT_EQ(binds.size(), 1u);
             EXPECT_EQ(binds[0].args, (Args{GL_FRAMEBUFFER, 0}));
-        } else {
+        }
+        else
+        {
             ASSERT_EQ(binds.size(), 2u);
             EXPECT_EQ(binds[0].args, (Args{GL_DRAW_FRAMEBUFFER, 0}));
             EXPECT_EQ(binds[1].args, (Args{GL_READ_FRAMEBUFFER, 0}));
@@ -247,11 +279,13 @@ TEST_F(RecordedStateTest, DeletedFramebufferBindingsMoveToTheReplacement) {
     }
 }
 
-TEST_F(RecordedStateTest, SamplerObjectsAndSamplerState) {
+TEST_F(RecordedStateTest, SamplerObjectsAndSamplerState)
+{
     Start(2, {"GL_EXT_texture_filter_anisotropic", "GL_EXT_texture_sRGB_decode"});
     GLuint sampler = layer_->CreateSamplerObject(1, 1, 16);
     std::vector<Args> params;
-    for (const auto& call : Of("glSamplerParameteri")) params.push_back({call.args[1], call.args[2]});
+    for (const auto& call : Of("glSamplerParameteri"))
+        params.push_back({call.args[1], call.args[2]});
     EXPECT_EQ(params, (std::vector<Args>{{GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE},
                                          {GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE},
                                          {GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE},
@@ -273,7 +307,8 @@ TEST_F(RecordedStateTest, SamplerObjectsAndSamplerState) {
     recording_->Clear();
     layer_->SetSamplerState(2, 2, 0, 0, true, 0, 0.5f, 1);
     params.clear();
-    for (const auto& call : Of("glTexParameteri")) params.push_back({call.args[1], call.args[2]});
+    for (const auto& call : Of("glTexParameteri"))
+        params.push_back({call.args[1], call.args[2]});
     EXPECT_EQ(params, (std::vector<Args>{{GL_TEXTURE_WRAP_S, GL_REPEAT},
                                          {GL_TEXTURE_WRAP_T, GL_REPEAT},
                                          {GL_TEXTURE_WRAP_R, GL_REPEAT},
@@ -282,13 +317,14 @@ TEST_F(RecordedStateTest, SamplerObjectsAndSamplerState) {
                                          {GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE},
                                          {GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL},
                                          {GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT}}));
-    EXPECT_EQ(Count("glTexParameterf"), 0);  // the LOD bias is desktop only
+    EXPECT_EQ(Count("glTexParameterf"), 0); // the LOD bias is desktop only
 }
 
-TEST_F(RecordedStateTest, SparseTexturesFitTheirTilesOrAreRefused) {
+TEST_F(RecordedStateTest, SparseTexturesFitTheirTilesOrAreRefused)
+{
     Start(2, {"GL_EXT_sparse_texture"});
     recording_->Driver().formatParameters = {{0x9195, 256}, {0x9196, 128}};
-    recording_->Driver().integers[0x91AA] = 2;  // sparse levels
+    recording_->Driver().integers[0x91AA] = 2; // sparse levels
     int tileWidth = 0, tileHeight = 0, levels = 0;
     ASSERT_TRUE(layer_->CreateSparseTexture(2, 3, 10, 512, 256, tileWidth, tileHeight, levels));
     EXPECT_EQ(tileWidth, 256);
@@ -300,12 +336,12 @@ TEST_F(RecordedStateTest, SparseTexturesFitTheirTilesOrAreRefused) {
     layer_->CommitSparseRegion(2, 0, 256, 0, 0, 256, 128, 1, false);
     EXPECT_EQ(Of("glTexPageCommitment").at(1).args, (Args{GL_TEXTURE_2D, 0, 256, 0, 0, 256, 128, 1, GL_FALSE}));
 
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     recording_->Clear();
     EXPECT_FALSE(layer_->CreateSparseTexture(2, 3, 1, 300, 256, tileWidth, tileHeight, levels));
     EXPECT_EQ(log.Count("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is "
                         "256x128; trying to create texture of size 300x256"),
-              1);
+              1u);
     EXPECT_EQ(Count("glTexStorage2D"), 0);
     // A format without tiles accepts no size.
     recording_->Driver().formatParameters.clear();
@@ -314,8 +350,9 @@ TEST_F(RecordedStateTest, SparseTexturesFitTheirTilesOrAreRefused) {
 
 // The binding caches of the further targets: the reset clears them, a
 // deleted buffer leaves every binding that held it.
-TEST_F(RecordedStateTest, IndexedBindingsAreCachedAndClearedOnDelete) {
-    Start(3);  // compute, draw-indirect and uniform buffers
+TEST_F(RecordedStateTest, IndexedBindingsAreCachedAndClearedOnDelete)
+{
+    Start(3); // compute, draw-indirect and uniform buffers
     recording_->Clear();
     layer_->ResetState(0, 0);
     // 24 uniform bindings, 1 transform feedback, 0 storage and counter
@@ -336,7 +373,8 @@ TEST_F(RecordedStateTest, IndexedBindingsAreCachedAndClearedOnDelete) {
     layer_->DeleteBuffer(buffer);
     std::vector<Args> unbinds;
     for (const auto& call : recording_->Calls())
-        if (call.name == "glBindBuffer" || call.name == "glBindBufferBase") unbinds.push_back(call.args);
+        if (call.name == "glBindBuffer" || call.name == "glBindBufferBase")
+            unbinds.push_back(call.args);
     EXPECT_EQ(unbinds, (std::vector<Args>{{GL_ARRAY_BUFFER, 0},
                                           {GL_COPY_WRITE_BUFFER, 0},
                                           {GL_DRAW_INDIRECT_BUFFER, 0},
@@ -347,13 +385,14 @@ TEST_F(RecordedStateTest, IndexedBindingsAreCachedAndClearedOnDelete) {
     EXPECT_NE(name, buffer);
 }
 
-TEST_F(RecordedStateTest, UniformBufferSetUploadsOnlyChangedBlocks) {
+TEST_F(RecordedStateTest, UniformBufferSetUploadsOnlyChangedBlocks)
+{
     Start(2);
     UniformBufferSetGLES set;
     set.Add(*layer_, 40, 32);
-    set.Add(*layer_, 40, 32);  // exists already
+    set.Add(*layer_, 40, 32); // exists already
     set.Add(*layer_, 41, 16);
-    set.Add(*layer_, 42, 70000);  // larger than a key can name
+    set.Add(*layer_, 42, 70000); // larger than a key can name
     EXPECT_EQ(set.Count(), 2);
     EXPECT_EQ(set.Find(40, -1, 16), -1);
     const int a = set.Find(40, 2, 32), b = set.Find(41, -1, 16);
@@ -362,15 +401,15 @@ TEST_F(RecordedStateTest, UniformBufferSetUploadsOnlyChangedBlocks) {
     EXPECT_EQ(set.Binding(a), 2);
     recording_->Clear();
     set.Apply(*layer_);
-    EXPECT_EQ(Count("glBufferSubData"), 2);  // both start dirty
+    EXPECT_EQ(Count("glBufferSubData"), 2); // both start dirty
     EXPECT_EQ(Of("glBindBufferBase").at(0).args, (Args{GL_UNIFORM_BUFFER, 2, set.BufferName(a)}));
     recording_->Clear();
     const float zero = 0.0f, one = 1.0f;
-    set.SetData(a, 4, &zero, 4);  // the same word: no change
-    set.SetData(b, 12, &one, 8);  // past the block's end: ignored
+    set.SetData(a, 4, &zero, 4); // the same word: no change
+    set.SetData(b, 12, &one, 8); // past the block's end: ignored
     set.Apply(*layer_);
     EXPECT_EQ(Count("glBufferSubData"), 0);
-    EXPECT_EQ(Count("glBindBufferBase"), 0);  // still bound
+    EXPECT_EQ(Count("glBindBufferBase"), 0); // still bound
     set.SetData(a, 4, &one, 4);
     EXPECT_TRUE(set.IsDirty(a));
     EXPECT_FALSE(set.IsDirty(b));
@@ -385,9 +424,11 @@ TEST_F(RecordedStateTest, UniformBufferSetUploadsOnlyChangedBlocks) {
 
 // On the real contexts ------------------------------------------------------
 
-class RealStateTest : public ::testing::TestWithParam<EAGLRenderingAPI> {
+class RealStateTest : public ::testing::TestWithParam<EAGLRenderingAPI>
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         context_ = EAGLContext::initWithAPI(GetParam());
         ASSERT_TRUE(context_);
         ASSERT_TRUE(EAGLContext::setCurrentContext(context_));
@@ -402,10 +443,13 @@ protected:
     CallLayerGLES layer_;
 };
 
-class RealStateES3Test : public RealStateTest {};
+class RealStateES3Test : public RealStateTest
+{
+};
 
-TEST_P(RealStateTest, IncompleteFramebufferIsReportedWithItsAttachments) {
-    GfxLogCapture log;
+TEST_P(RealStateTest, IncompleteFramebufferIsReportedWithItsAttachments)
+{
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     GLuint empty = layer_.GenerateFramebuffer();
     EXPECT_FALSE(layer_.CheckFramebuffer(empty, 0));
     EXPECT_TRUE(layer_.FramebufferReport().empty());
@@ -421,10 +465,11 @@ TEST_P(RealStateTest, IncompleteFramebufferIsReportedWithItsAttachments) {
     layer_.gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     layer_.BindFramebuffer(0, 0);
     EXPECT_FALSE(layer_.CheckFramebuffer(broken, 1));
-    EXPECT_EQ(layer_.FramebufferReport(), "OPENGL ERROR, framebuffer fail: INCOMPLETE_ATTACHMENT\nDetailed description:\n"
-                                          "GL_COLOR_ATTACHMENT0 Type:GL_RENDERBUFFER Value:" +
-                                              std::to_string(colour) + "\n");
-    EXPECT_EQ(log.Count("OPENGL ERROR, framebuffer fail:"), 2);
+    EXPECT_EQ(layer_.FramebufferReport(),
+              "OPENGL ERROR, framebuffer fail: INCOMPLETE_ATTACHMENT\nDetailed description:\n"
+              "GL_COLOR_ATTACHMENT0 Type:GL_RENDERBUFFER Value:" +
+                  std::to_string(colour) + "\n");
+    EXPECT_EQ(log.Count("OPENGL ERROR, framebuffer fail:"), 2u);
     EXPECT_EQ(layer_.CurrentFramebuffer(0), 0u);
 
     // With storage it is complete, and the bit depths are the storage's.
@@ -442,10 +487,12 @@ TEST_P(RealStateTest, IncompleteFramebufferIsReportedWithItsAttachments) {
 
 // A 4x4 texture, a 2x2 region replaced, then the mip chain generated from
 // it: read back from framebuffers attached to level 0 and to level 2.
-TEST_P(RealStateES3Test, SubRegionUploadAndMipmapGeneration) {
+TEST_P(RealStateES3Test, SubRegionUploadAndMipmapGeneration)
+{
     GLuint texture = layer_.CreateTexture(2, 3, 3, 4, 4, 1, false);
     std::vector<std::uint8_t> black(4 * 4 * 4, 0), white(2 * 2 * 4, 255);
-    for (std::size_t i = 3; i < black.size(); i += 4) black[i] = 255;
+    for (std::size_t i = 3; i < black.size(); i += 4)
+        black[i] = 255;
     layer_.BindTextureOnUnit(0, texture, 2);
     layer_.UploadTextureLevel(-1, 2, 3, 0, 4, 4, 1, 0, black.data());
     layer_.BindTextureOnUnit(0, 0, 2);
@@ -458,7 +505,8 @@ TEST_P(RealStateES3Test, SubRegionUploadAndMipmapGeneration) {
     EXPECT_EQ(bound, 0);
     GLuint fb = layer_.GenerateFramebuffer();
     layer_.BindFramebuffer(1, fb);
-    auto read = [&](int level, int x, int y) {
+    auto read = [&](int level, int x, int y)
+    {
         layer_.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, level);
         std::array<GLubyte, 4> p{};
         layer_.gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
@@ -467,7 +515,7 @@ TEST_P(RealStateES3Test, SubRegionUploadAndMipmapGeneration) {
     EXPECT_EQ(read(0, 3, 1), 255);
     EXPECT_EQ(read(0, 1, 1), 0);
     EXPECT_EQ(read(0, 3, 2), 0);
-    EXPECT_NEAR(read(2, 0, 0), 64, 2);  // a quarter of the texels are white
+    EXPECT_NEAR(read(2, 0, 0), 64, 2); // a quarter of the texels are white
     layer_.BindFramebuffer(1, 0);
     layer_.DeleteFramebuffer(fb, 0);
     layer_.DeleteTexture(texture);
@@ -475,14 +523,17 @@ TEST_P(RealStateES3Test, SubRegionUploadAndMipmapGeneration) {
 
 // Clearing part of a buffer leaves the rest; copies land at their offset;
 // a uniform binding is dropped with its buffer.
-TEST_P(RealStateES3Test, BufferRangesClearCopyAndUnbind) {
+TEST_P(RealStateES3Test, BufferRangesClearCopyAndUnbind)
+{
     std::vector<std::uint8_t> ones(16, 0xFF);
     GLuint a = layer_.CreateBuffer(1, 16, ones.data(), GL_STATIC_DRAW);
     layer_.ClearBufferRange(a, 1, 4, 8);
-    auto contents = [&](GLuint name) {
+    auto contents = [&](GLuint name)
+    {
         std::vector<std::uint8_t> out(16);
         const void* mapped = layer_.MapBufferRange(name, 1, 0, 16, GL_MAP_READ_BIT);
-        if (mapped) std::memcpy(out.data(), mapped, 16);
+        if (mapped)
+            std::memcpy(out.data(), mapped, 16);
         layer_.UnmapBuffer(name, 1);
         return out;
     };
@@ -508,7 +559,8 @@ TEST_P(RealStateES3Test, BufferRangesClearCopyAndUnbind) {
 
 // A point and a bilinear sampler object on one texture: the sampler bound
 // on the unit decides what a draw between two texels reads.
-TEST_P(RealStateES3Test, SamplerObjectsDecideTheFiltering) {
+TEST_P(RealStateES3Test, SamplerObjectsDecideTheFiltering)
+{
     GLuint colour = layer_.CreateRenderbuffer(1, 3, 1, 1);
     GLuint fb = layer_.GenerateFramebuffer();
     layer_.BindFramebuffer(0, fb);
@@ -531,7 +583,8 @@ TEST_P(RealStateES3Test, SamplerObjectsDecideTheFiltering) {
     GLuint point = layer_.CreateSamplerObject(0, 1, 0), bilinear = layer_.CreateSamplerObject(1, 1, 0);
     static const GLfloat triangle[] = {-1, -1, 3, -1, -1, 3};
     layer_.SetCullMode(0);
-    for (GLuint sampler : {bilinear, point}) {
+    for (GLuint sampler : {bilinear, point})
+    {
         layer_.BindSampler(0, sampler);
         layer_.UseProgram(program, false);
         layer_.gl.glEnableVertexAttribArray(0);
@@ -539,8 +592,10 @@ TEST_P(RealStateES3Test, SamplerObjectsDecideTheFiltering) {
         layer_.DrawArrays(0, 0, 3, 1);
         std::array<GLubyte, 4> p{};
         layer_.gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        if (sampler == bilinear) EXPECT_NEAR(p[0], 128, 2);
-        else EXPECT_TRUE(p[0] == 0 || p[0] == 255) << int(p[0]);
+        if (sampler == bilinear)
+            EXPECT_NEAR(p[0], 128, 2);
+        else
+            EXPECT_TRUE(p[0] == 0 || p[0] == 255) << int(p[0]);
     }
     layer_.BindSampler(0, 0);
     layer_.DeleteSamplerObject(point);

@@ -14,7 +14,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Player/Loop/Caching.h"
 #include "Runtime/Player/Loop/SendMessageQueue.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 
 namespace
@@ -98,8 +98,8 @@ TEST_F(CachingTest, TheIndexReadsVersionsAndSizesAndDeletesExpiredEntries)
     const int64_t delay = kDefaultCacheExpirationDelay;
     const int64_t after2038 = (int64_t(1) << 32) + 5;
     const std::string linked = Entry("bundle@7", 10, now - 100);
-    std::filesystem::create_directory_symlink(linked, linked + "/self");  // not followed
-    Entry("bundle", 5, 0);  // no "__info": never used, not expired
+    std::filesystem::create_directory_symlink(linked, linked + "/self"); // not followed
+    Entry("bundle", 5, 0);                                               // no "__info": never used, not expired
     Entry("two@at@12", 3, now - 50);
     const std::string expired = Entry("old@3", 1000, now - delay - 60);
     Entry("later@1", 4, after2038);
@@ -140,11 +140,11 @@ TEST_F(CachingTest, TheIndexReadsVersionsAndSizesAndDeletesExpiredEntries)
 
 TEST_F(CachingTest, TheCachesExpiryComesFromItsInfoFileElseNowPlusTheDelay)
 {
-    const int64_t after2038 = 4102444800;  // 2100-01-01
+    const int64_t after2038 = 4102444800; // 2100-01-01
     struct Case
     {
-        const char* info;  // null: no file
-        int64_t expires;   // 0: now + delay
+        const char* info; // null: no file
+        int64_t expires;  // 0: now + delay
     };
     const Case cases[] = {
         {"1900000000\n1\n1700000000\n", 1900000000},
@@ -198,7 +198,7 @@ TEST_F(CachingTest, EntryInfoFilesAreReadOnlyWhenWhole)
 {
     struct Case
     {
-        const char* text;  // null: no file
+        const char* text; // null: no file
         bool withNames;
         bool read;
         int64_t time;
@@ -207,12 +207,12 @@ TEST_F(CachingTest, EntryInfoFilesAreReadOnlyWhenWhole)
     const Case cases[] = {
         {"-1\n1700000000\n2\n__data\nextra\n", true, true, 1700000000, {"__data", "extra"}},
         {"-1\n1700000000\n1\n__data\nextra\n", true, true, 1700000000, {"__data"}},
-        {"-1\n\n1700000000\n\n1\n__data\n", true, true, 1700000000, {"__data"}},  // empty lines skipped
-        {"-1\n4294967301\n1\n__data\n", true, true, 4294967301, {"__data"}},       // after 2038
-        {"-1\n1700000000\n3\n__data\n", true, false, 0, {}},                        // fewer names than said
-        {"-1\n1700000000\n0\n", true, false, 0, {}},                                // names asked, none there
+        {"-1\n\n1700000000\n\n1\n__data\n", true, true, 1700000000, {"__data"}}, // empty lines skipped
+        {"-1\n4294967301\n1\n__data\n", true, true, 4294967301, {"__data"}},     // after 2038
+        {"-1\n1700000000\n3\n__data\n", true, false, 0, {}},                     // fewer names than said
+        {"-1\n1700000000\n0\n", true, false, 0, {}},                             // names asked, none there
         {"-1\n1700000000\n0\n", false, true, 1700000000, {}},
-        {"1\n1700000000\n1\n__data\n", false, false, 0, {}},                        // not an entry file
+        {"1\n1700000000\n1\n__data\n", false, false, 0, {}}, // not an entry file
         {"-1\n1700000000\n", false, false, 0, {}},
         {nullptr, false, false, 0, {}},
     };
@@ -252,7 +252,7 @@ TEST_F(CachingTest, EntryNamesTellBundlesWithTheSameFileNameApart)
 
 TEST_F(CachingTest, ABundleGoesThroughATemporaryFolderIntoTheCache)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     // A download in progress whose lock is held survives the set-up's
     // cleaning; an abandoned one does not.
     Caching caching;
@@ -308,23 +308,23 @@ TEST_F(CachingTest, ABundleGoesThroughATemporaryFolderIntoTheCache)
     // Moving onto an existing folder fails with its text.
     const std::string again = Caching::CreateTemporaryFolder();
     EXPECT_FALSE(Caching::MoveCacheFolder(again, entry));
-    EXPECT_EQ(log.Count("Unable to move cache folder '" + again + "' to '" + entry + "': destination exists"), 1);
+    EXPECT_EQ(log.Count("Unable to move cache folder '" + again + "' to '" + entry + "': destination exists"), 1u);
     EXPECT_FALSE(Caching::MoveCacheFolder(m_Root + "/Temp/missing", m_Shared + "/fresh"));
     EXPECT_EQ(log.Count("Unable to move cache folder '" + m_Root + "/Temp/missing' to '" + m_Shared +
                         "/fresh': error code - "),
-              1);
+              1u);
 }
 
 TEST_F(CachingTest, WithoutALibraryFolderThereIsNoCacheFolder)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     ::unsetenv("VELORA_SANDBOX");
     Caching caching;
     caching.SetUp();
     caching.GetCurrentCache().WaitForIndex();
     EXPECT_EQ(caching.GetCurrentCache().GetCachedPath("entry", true), "");
     EXPECT_EQ(Caching::CreateTemporaryFolder(), "");
-    EXPECT_EQ(log.Count("Failed to get Caching Temp directory!"), 1);
+    EXPECT_EQ(log.Count("Failed to get Caching Temp directory!"), 1u);
     EXPECT_TRUE(caching.GetCompression());
 }
 

@@ -110,8 +110,8 @@ void TraceGfxDevice::ResetFrameStats()
 }
 
 ProbeBehaviour::ProbeBehaviour(std::string behaviourName)
-    : Behaviour(MemLabel::BaseObject), name(std::move(behaviourName)), m_Update(this), m_Fixed(this),
-      m_Late(this), m_Extra(this)
+    : Behaviour(MemLabel::BaseObject), name(std::move(behaviourName)), m_Update(this), m_Fixed(this), m_Late(this),
+      m_Extra(this)
 {
     GetBehaviourManager().AddBehaviour(m_Update, 0);
     GetFixedBehaviourManager().AddBehaviour(m_Fixed, 0);
@@ -172,12 +172,11 @@ void RemoveTraceProbes()
     FrameTrace().clear();
 }
 
-
 void BootedPlayerTest::SetUp()
 {
-    char pattern[] = "/tmp/kovex_loop_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_App = pattern;
+    m_Temporary.emplace("kovex-loop");
+    ASSERT_FALSE(m_Temporary->path().empty());
+    m_App = m_Temporary->path();
     NSUserDefaults::resetStandardUserDefaults();
     Thread::SetMainThreadID();
     InitializeObjectModel(EngineClassListHooks());
@@ -215,8 +214,7 @@ void BootedPlayerTest::TearDown()
     ResetPlayerLoopState();
     PreloadManager::SetWaitSleepSeconds(0.010);
     NSUserDefaults::resetStandardUserDefaults();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_App, ignored);
+    m_Temporary.reset();
     m_Clock.reset();
 }
 

@@ -6,15 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "platform/dispatch/VirtualClock.h"
-#include "tools/make-engine-data/EngineDataWriter.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/ProcessThreads.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
+#include "tools/make-engine-data/EngineDataWriter.h"
 
 // Every stage the probes saw, in order.
 std::vector<std::string>& FrameTrace();
@@ -92,8 +94,8 @@ protected:
 
     // Installed before start-up, so that game time and frames share it.
     std::unique_ptr<VirtualClock> m_Clock;
+    std::optional<TemporaryFolder> m_Temporary;
     std::string m_App;
     TraceGfxDevice m_Device;
     int m_ThreadsBefore = 0;
 };
-

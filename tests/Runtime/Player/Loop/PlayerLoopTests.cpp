@@ -15,7 +15,7 @@
 #include "Runtime/Player/TimeManager.h"
 #include "platform/quartz/CADisplayLink.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -45,8 +45,8 @@ public:
     void LateUpdate() override
     {
         ProbeBehaviour::LateUpdate();
-        GetDelayedCallManager()->CallDelayed(&TraceDelayedCall, m_Target, (void*)"delayed 2 after LateUpdate",
-                                             nullptr, kRunDynamicFrameRate, 0.0f, 0.0f);
+        GetDelayedCallManager()->CallDelayed(&TraceDelayedCall, m_Target, (void*)"delayed 2 after LateUpdate", nullptr,
+                                             kRunDynamicFrameRate, 0.0f, 0.0f);
     }
 
 private:
@@ -74,8 +74,8 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStageHookAndDeviceCallInItsOrder)
     for (auto [mode, text] : {std::pair{kRunStartupFrame, "delayed 4"}, std::pair{kRunFixedFrameRate, "delayed 1"},
                               std::pair{kEndOfFrame, "delayed 32"}})
         calls.CallDelayed(&TraceDelayedCall, LevelObjectID(), (void*)text, nullptr, mode, 0.0f, 0.0f);
-    GetBackgroundJobQueue()->ScheduleMainThreadCallback(
-        [](void*) { FrameTrace().push_back("background callback"); }, nullptr);
+    GetBackgroundJobQueue()->ScheduleMainThreadCallback([](void*) { FrameTrace().push_back("background callback"); },
+                                                        nullptr);
     QueueMainThreadMessage(KOVEX_NEW(TraceMessage, MemLabel::MessageLoop)());
 
     // The first frame after start-up: time was reset, so one fixed step runs.
@@ -143,7 +143,7 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStageHookAndDeviceCallInItsOrder)
         "step updateRenderers",
         "hook GIUpdateHook",
         "step updateSkinnedMeshes",
-        "behaviour Update",  // the update manager
+        "behaviour Update", // the update manager
         "step audioLateUpdate",
         "hook DirectorAfterAudioHook",
         "hook UIBeforeRenderHook",
@@ -197,14 +197,14 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStageHookAndDeviceCallInItsOrder)
 
 TEST_F(PlayerLoopTest, ARecursiveCallIsRefusedAndALostDeviceSkipsTheFrame)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     ProbeBehaviour behaviour("behaviour");
     SetPlayerLoopHook(kBeforeUpdateHook, [](int) { PlayerLoop(false, true, nullptr); });
     PlayerLoop(false, true, nullptr);
     EXPECT_EQ(log.Count("An abnormal situation has occurred: the PlayerLoop internal function has been called "
                         "recursively. Please contact Customer Support with a sample project so that we can "
                         "reproduce the problem and troubleshoot it."),
-              1);
+              1u);
     EXPECT_EQ(behaviour.updates, 1) << "the inner call ran no script code";
     EXPECT_EQ(m_Device.presents, 1);
     EXPECT_FALSE(GetPlayerLoopFlags().inPlayerLoop);
@@ -217,7 +217,7 @@ TEST_F(PlayerLoopTest, ARecursiveCallIsRefusedAndALostDeviceSkipsTheFrame)
     SetPlayerLoopHook(kBeginFrameHook1, [](int) { FAIL() << "ran past the device check"; });
     m_Device.valid = false;
     PlayerLoop(false, true, nullptr);
-    EXPECT_EQ(log.Count("Skipped frame because GfxDevice is in invalid state (device lost)"), 1);
+    EXPECT_EQ(log.Count("Skipped frame because GfxDevice is in invalid state (device lost)"), 1u);
     EXPECT_EQ(s_Entered, 1);
     EXPECT_EQ(behaviour.updates + behaviour.fixedUpdates + behaviour.lateUpdates, 3);
     EXPECT_EQ(m_Device.presents, 1);
@@ -233,12 +233,10 @@ TEST_F(PlayerLoopTest, ARecursiveCallIsRefusedAndALostDeviceSkipsTheFrame)
     // still ends and presents.
     m_Device.valid = true;
     m_Device.recovers = false;
-    SetPlayerLoopHook(kUIBeforeRenderHook, [](int) {
-        static_cast<TraceGfxDevice&>(GetGfxDevice()).valid = false;
-    });
+    SetPlayerLoopHook(kUIBeforeRenderHook, [](int) { static_cast<TraceGfxDevice&>(GetGfxDevice()).valid = false; });
     FrameTrace().clear();
     PlayerLoop(false, true, nullptr);
-    EXPECT_EQ(log.Count("Skipped rendering frame because GfxDevice is in invalid state (device lost)"), 1);
+    EXPECT_EQ(log.Count("Skipped rendering frame because GfxDevice is in invalid state (device lost)"), 1u);
     EXPECT_EQ(std::count(FrameTrace().begin(), FrameTrace().end(), "device BeginFrame"), 0);
     EXPECT_EQ(std::count(FrameTrace().begin(), FrameTrace().end(), "device EndFrame"), 1);
     EXPECT_EQ(behaviour.updates, 3);
@@ -254,11 +252,10 @@ TEST_F(PlayerLoopTest, FramesThatAreNotReadyPresentOnlyWhatWasNotPresented)
         int presents;
     };
     const Case frames[] = {
-        {false, 1},  // nothing presented since the reset: presented after rendering
-        {false, 0},  // its picture went out: neither present point runs
-        {true, 1},   // a ready frame always presents
-        {false, 0},
-        {false, 1},  // the previous frame's picture is presented first
+        {false, 1},             // nothing presented since the reset: presented after rendering
+        {false, 0},             // its picture went out: neither present point runs
+        {true, 1},              // a ready frame always presents
+        {false, 0}, {false, 1}, // the previous frame's picture is presented first
     };
     int frame = 0;
     for (const Case& c : frames)
@@ -283,10 +280,9 @@ TEST(FramePacing, TheTargetRateFollowsVSyncAndTheScreensRefreshRate)
         float rate;
     };
     const Case cases[] = {
-        {0, 60, 1000.0f},  // no vSync, no script target rate
-        {1, 60, 60.0f},  {2, 60, 30.0f}, {3, 120, 40.0f},
-        {1, 0, 60.0f},     // an unknown refresh rate counts as 60
-        {2, -5, 30.0f},    {1, 2000, 1000.0f},
+        {0, 60, 1000.0f},                                                     // no vSync, no script target rate
+        {1, 60, 60.0f},   {2, 60, 30.0f},     {3, 120, 40.0f}, {1, 0, 60.0f}, // an unknown refresh rate counts as 60
+        {2, -5, 30.0f},   {1, 2000, 1000.0f},
     };
     for (const Case& c : cases)
     {
@@ -343,12 +339,14 @@ TEST_F(PlayerLoopTest, ADisplayLinkDrivesSixHundredFramesAndThePlayerShutsDownCl
     ProbeBehaviour behaviour("behaviour");
 
     int frames = 0;
-    auto link = CADisplayLink::displayLinkWithTarget([&](CADisplayLink& displayLink) {
-        displayLink.setPaused(true);
-        PlayerLoop(false, true, nullptr);
-        ++frames;
-        displayLink.setPaused(false);
-    });
+    auto link = CADisplayLink::displayLinkWithTarget(
+        [&](CADisplayLink& displayLink)
+        {
+            displayLink.setPaused(true);
+            PlayerLoop(false, true, nullptr);
+            ++frames;
+            displayLink.setPaused(false);
+        });
     link->setFrameInterval(1);
     link->addToRunLoopForMode(NSRunLoop::mainRunLoop(), NSRunLoopCommonModes);
     m_Clock->advance(10.0);
@@ -358,10 +356,14 @@ TEST_F(PlayerLoopTest, ADisplayLinkDrivesSixHundredFramesAndThePlayerShutsDownCl
     // Split into frames; outside the fixed steps (whose number varies) each
     // frame calls the same hooks in the same order.
     const std::vector<std::string>& trace = FrameTrace();
-    const std::set<std::string> fixedStepHooks = {
-        "hook DirectorFixedStepBeginHook", "hook PhysicsFirstFixedStepHook", "hook DirectorFixedUpdateHook",
-        "hook AnimationUpdateHook",        "hook FixedStepHook",             "hook PhysicsSimulateHook",
-        "hook Physics2DFixedStepHook",     "hook DirectorFixedStepEndHook"};
+    const std::set<std::string> fixedStepHooks = {"hook DirectorFixedStepBeginHook",
+                                                  "hook PhysicsFirstFixedStepHook",
+                                                  "hook DirectorFixedUpdateHook",
+                                                  "hook AnimationUpdateHook",
+                                                  "hook FixedStepHook",
+                                                  "hook PhysicsSimulateHook",
+                                                  "hook Physics2DFixedStepHook",
+                                                  "hook DirectorFixedStepEndHook"};
     std::vector<std::vector<std::string>> frameHooks;
     for (const std::string& entry : trace)
     {
@@ -384,9 +386,10 @@ TEST_F(PlayerLoopTest, ADisplayLinkDrivesSixHundredFramesAndThePlayerShutsDownCl
     {
         const std::string name = std::string("hook ") + GetPlayerLoopHookName(i);
         const auto count = std::count_if(trace.begin(), trace.end(),
-                                         [&](const std::string& entry) { return entry.rfind(name, 0) == 0 &&
-                                                                            (entry.size() == name.size() ||
-                                                                             entry[name.size()] == ' '); });
+                                         [&](const std::string& entry) {
+                                             return entry.rfind(name, 0) == 0 &&
+                                                    (entry.size() == name.size() || entry[name.size()] == ' ');
+                                         });
         if (i == kAnimationSpareHook)
             EXPECT_EQ(count, 0) << name;
         else if (i == kPhysicsTimeStoppedHook)

@@ -14,8 +14,8 @@
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 
 namespace
@@ -28,8 +28,8 @@ class CaptureDevice : public RecordingGfxDevice
 public:
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override
     {
-        g_CaptureTrace.push_back("read " + std::to_string(x) + " " + std::to_string(y) + " " +
-                                 std::to_string(width) + " " + std::to_string(height));
+        g_CaptureTrace.push_back("read " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) +
+                                 " " + std::to_string(height));
         if (fail)
             return false;
         for (int row = 0; row < height; ++row)
@@ -64,7 +64,7 @@ struct PNGPixels
 {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb;  // top row first
+    std::vector<uint8_t> rgb; // top row first
     const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
@@ -163,8 +163,8 @@ TEST_F(ScreenCaptureTest, FactorTwoRendersFourOffsetTilesAndInterleavesThem)
     ASSERT_EQ(png.height, 6);
 
     // One tile's order, then the restore.
-    const std::vector<std::string> tile = {"hook 15", "hook 16", "hook 12",     "cameras 0",
-                                           "sRGB 0",  "hook 42 0", "sRGB 1",    "hook 13 0", "read 0 0 4 3"};
+    const std::vector<std::string> tile = {"hook 15",   "hook 16", "hook 12",   "cameras 0",   "sRGB 0",
+                                           "hook 42 0", "sRGB 1",  "hook 13 0", "read 0 0 4 3"};
     ASSERT_EQ(g_CaptureTrace.size(), 1 + 4 * tile.size() + 3);
     EXPECT_EQ(g_CaptureTrace.front(), "sharpen 2");
     EXPECT_EQ(std::vector<std::string>(g_CaptureTrace.begin() + 1, g_CaptureTrace.begin() + 1 + tile.size()), tile);
@@ -191,7 +191,7 @@ TEST_F(ScreenCaptureTest, FactorTwoRendersFourOffsetTilesAndInterleavesThem)
         uint8_t tileX, tileY, read;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0}, {1, 0, 0, 0, 1},  // the second tile column
+        {0, 0, 0, 0, 0}, {1, 0, 0, 0, 1}, // the second tile column
         {0, 1, 0, 0, 2}, {1, 1, 0, 0, 3}, {7, 5, 3, 2, 3}, {4, 2, 2, 1, 0},
     };
     for (const Case& c : cases)
@@ -204,7 +204,7 @@ TEST_F(ScreenCaptureTest, FactorTwoRendersFourOffsetTilesAndInterleavesThem)
 
 TEST_F(ScreenCaptureTest, AFailedReadOrWriteIsReported)
 {
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     EXPECT_FALSE(IsScreenCaptureRequested());
     CaptureScreenIfRequested();
     EXPECT_TRUE(g_CaptureTrace.empty()) << "no request, no read";
@@ -221,7 +221,7 @@ TEST_F(ScreenCaptureTest, AFailedReadOrWriteIsReported)
         EXPECT_FALSE(IsScreenCaptureRequested());
         EXPECT_FALSE(std::filesystem::exists(m_Folder / "never.png"));
     }
-    EXPECT_EQ(log.Count("Failed to capture screen shot"), 2);
+    EXPECT_EQ(log.Count("Failed to capture screen shot"), 2u);
     EXPECT_EQ(std::count(g_CaptureTrace.begin(), g_CaptureTrace.end(), "read 0 0 4 3"), 2)
         << "the super-sized capture stops at its first failed tile";
 
@@ -229,7 +229,7 @@ TEST_F(ScreenCaptureTest, AFailedReadOrWriteIsReported)
     RequestScreenCapture(m_Folder / "missing/folder/shot.png", 1);
     CaptureScreenIfRequested();
     WaitForScreenCaptureSave();
-    EXPECT_EQ(log.Count("Failed to store screen shot"), 1);
+    EXPECT_EQ(log.Count("Failed to store screen shot"), 1u);
 }
 
 // The super-sized image must fit the device's largest texture on each side;
@@ -238,8 +238,8 @@ TEST_F(ScreenCaptureTest, ASuperSizeBeyondTheLargestTextureIsRefused)
 {
     GraphicsCaps& caps = GetGraphicsCaps();
     const int previousLimit = caps.maxTextureSize;
-    caps.maxTextureSize = 16;  // the 4 x 3 screen: factors up to 4
-    GfxLogCapture log;
+    caps.maxTextureSize = 16; // the 4 x 3 screen: factors up to 4
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     for (int factor : {5, 60000, 2147483647})
     {
         SCOPED_TRACE(factor);
@@ -251,8 +251,8 @@ TEST_F(ScreenCaptureTest, ASuperSizeBeyondTheLargestTextureIsRefused)
         EXPECT_FALSE(std::filesystem::exists(path));
     }
     EXPECT_TRUE(g_CaptureTrace.empty()) << "nothing read back";
-    EXPECT_EQ(log.Count("is too large"), 3);
-    EXPECT_EQ(log.Count("Failed to capture screen shot"), 3);
+    EXPECT_EQ(log.Count("is too large"), 3u);
+    EXPECT_EQ(log.Count("Failed to capture screen shot"), 3u);
 
     const PNGPixels fits = Capture(4);
     EXPECT_EQ(fits.width, 16);

@@ -8,7 +8,7 @@
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/Loop/SendMessageQueue.h"
 #include "tests/Runtime/Player/Loop/PlayerLoopTestSupport.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -64,10 +64,18 @@ TEST_F(SendMessageQueueTest, PathsFindTheFirstActiveMatchAndARootPathOnlyARoot)
         Kovex::GameObject* found;
     };
     const Case cases[] = {
-        {"/Main", rootMain},       {"/Holder/Main", nestedMain}, {"Holder/Main", nestedMain},
-        {"/Holder/Main/Deep", deep}, {"Main/Deep", deep},  {"/Main/Deep", nullptr},
-        {"/Deep", nullptr},        {"olde/Main", nullptr}, {"", nullptr},
-        {"/", nullptr},            {"Holder/", nullptr},   {"Hidden", nullptr},
+        {"/Main", rootMain},
+        {"/Holder/Main", nestedMain},
+        {"Holder/Main", nestedMain},
+        {"/Holder/Main/Deep", deep},
+        {"Main/Deep", deep},
+        {"/Main/Deep", nullptr},
+        {"/Deep", nullptr},
+        {"olde/Main", nullptr},
+        {"", nullptr},
+        {"/", nullptr},
+        {"Holder/", nullptr},
+        {"Hidden", nullptr},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindGameObjectForMessage(c.path), c.found) << "'" << c.path << "'";
@@ -79,7 +87,7 @@ TEST_F(SendMessageQueueTest, PathsFindTheFirstActiveMatchAndARootPathOnlyARoot)
 TEST_F(SendMessageQueueTest, TheFrameDeliversInOrderAndReportsMissingTargetsAndReceivers)
 {
     CreateGameObjectWithTransform("Main");
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     SendMessageQueue& queue = GetSendMessageQueue();
     queue.Enqueue("/Main", "Play", QueuedMessageValue());
     queue.Enqueue("Nobody", "Play", QueuedMessageValue());
@@ -88,20 +96,22 @@ TEST_F(SendMessageQueueTest, TheFrameDeliversInOrderAndReportsMissingTargetsAndR
     ASSERT_EQ(g_Deliveries.size(), 2u);
     EXPECT_EQ(g_Deliveries[0].method, "Play");
     EXPECT_EQ(g_Deliveries[1].method, "Missing");
-    EXPECT_EQ(log.Count("SendMessage: object Nobody not found!"), 1);
-    EXPECT_EQ(log.Count("SendMessage: object Main does not have receiver for function Missing!"), 1);
+    EXPECT_EQ(log.Count("SendMessage: object Nobody not found!"), 1u);
+    EXPECT_EQ(log.Count("SendMessage: object Main does not have receiver for function Missing!"), 1u);
     EXPECT_EQ(queue.GetCount(), 0u);
 }
 
 TEST_F(SendMessageQueueTest, AScriptThatQueuesDuringDeliveryGetsItsMessageNextFrame)
 {
     CreateGameObjectWithTransform("Main");
-    SetSendScriptMessageFunction([](Kovex::GameObject& target, const char* method, const QueuedMessageValue&) {
-        g_Deliveries.push_back({&target, method});
-        if (std::string(method) == "Ping")
-            GetSendMessageQueue().Enqueue("Main", "Pong", QueuedMessageValue());
-        return true;
-    });
+    SetSendScriptMessageFunction(
+        [](Kovex::GameObject& target, const char* method, const QueuedMessageValue&)
+        {
+            g_Deliveries.push_back({&target, method});
+            if (std::string(method) == "Ping")
+                GetSendMessageQueue().Enqueue("Main", "Pong", QueuedMessageValue());
+            return true;
+        });
     GetSendMessageQueue().Enqueue("Main", "Ping", QueuedMessageValue());
     PlayerLoop(false, true, nullptr);
     ASSERT_EQ(g_Deliveries.size(), 1u) << "the delivery returned instead of waiting on its own lock";
@@ -121,8 +131,7 @@ TEST(Sha1Hex, GivesTheDigestAsFortyLowerCaseHexDigits)
     const Case cases[] = {
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
     };
     for (const Case& c : cases)

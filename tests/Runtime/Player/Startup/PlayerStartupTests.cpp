@@ -7,41 +7,43 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
-#include "Runtime/Player/Loop/ScreenCapture.h"
-#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/ScreenCapture.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/Runtime/Loading/LiveObjects.h"
-#include "tests/support/Archive/ArchiveBuilder.h"
-#include "tests/support/Log/LogCapture.h"
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
-#include "tools/make-engine-data/EngineDataWriter.h"
-#include "tests/support/ProcessThreads.h"
+#include "tests/support/Archive/ArchiveBuilder.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
+#include "tests/support/ProcessThreads.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
+#include "tools/make-engine-data/EngineDataWriter.h"
 
 namespace
 {
@@ -52,9 +54,9 @@ class PlayerStartupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kovex_player_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_App = pattern;
+        m_Temporary.emplace("kovex-player");
+        ASSERT_FALSE(m_Temporary->path().empty());
+        m_App = m_Temporary->path();
         NSUserDefaults::resetStandardUserDefaults();
         Thread::SetMainThreadID();
         InitializeObjectModel(EngineClassListHooks());
@@ -70,11 +72,11 @@ protected:
     {
         PreloadManager::SetWaitSleepSeconds(0.010);
         NSUserDefaults::resetStandardUserDefaults();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_App, ignored);
+        m_Temporary.reset();
     }
     std::string Data(const char* name) const { return m_App + "/Data/" + name; }
 
+    std::optional<TemporaryFolder> m_Temporary;
     std::string m_App;
 };
 }
@@ -241,8 +243,10 @@ TEST_F(PlayerStartupTest, ARelativeDataFolderBootsAndADamagedOrMissingFirstLevel
         std::ifstream in(level, std::ios::binary);
         intact.assign(std::istreambuf_iterator<char>(in), {});
     }
-    auto writeLevel = [&](const std::string& bytes) {
-        std::ofstream(level, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    auto writeLevel = [&](const std::string& bytes)
+    {
+        std::ofstream(level, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     };
     struct Case
     {
@@ -298,15 +302,39 @@ void RecordStartupEvent(const std::string& event)
         g_StartupEvents->push_back(event);
 }
 
-void OnManagersLoaded() { RecordStartupEvent("managers loaded"); }
-void OnGraphicsInitialized() { RecordStartupEvent("graphics initialised"); }
-void OnPlayerQuit() { RecordStartupEvent("player quit"); }
-void OnPlayerPause(bool paused) { RecordStartupEvent(paused ? "paused" : "resumed"); }
-void OnBeforeObjectsDestroyed() { RecordStartupEvent("before objects destroyed"); }
-void OnWorldDestroyed() { RecordStartupEvent("world destroyed"); }
-void OnActiveSceneChanged(int previous, int next) { RecordStartupEvent(previous == 0 && next != 0 ? "first scene active" : "scene active"); }
+void OnManagersLoaded()
+{
+    RecordStartupEvent("managers loaded");
+}
+void OnGraphicsInitialized()
+{
+    RecordStartupEvent("graphics initialised");
+}
+void OnPlayerQuit()
+{
+    RecordStartupEvent("player quit");
+}
+void OnPlayerPause(bool paused)
+{
+    RecordStartupEvent(paused ? "paused" : "resumed");
+}
+void OnBeforeObjectsDestroyed()
+{
+    RecordStartupEvent("before objects destroyed");
+}
+void OnWorldDestroyed()
+{
+    RecordStartupEvent("world destroyed");
+}
+void OnActiveSceneChanged(int previous, int next)
+{
+    RecordStartupEvent(previous == 0 && next != 0 ? "first scene active" : "scene active");
+}
 std::atomic<int> g_LoadingThreadWakeUps{0};
-void OnLoadingThreadWakeUp() { g_LoadingThreadWakeUps.fetch_add(1); }
+void OnLoadingThreadWakeUp()
+{
+    g_LoadingThreadWakeUps.fetch_add(1);
+}
 
 template <class List, class Function>
 void Enlist(List& list, Function function, bool registering)
@@ -359,7 +387,7 @@ TEST_F(PlayerStartupTest, TheGlobalCallbackListsRunAtTheirEventsInStartUpOrder)
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(started) << printed;
     SetPlayerPause(2, true);
-    SetPlayerPause(0, false);  // not announced
+    SetPlayerPause(0, false); // not announced
     SetPlayerPause(2, true);
     SetPlayerPause(0, true);
     EXPECT_TRUE(PlayerCleanup(true));
@@ -370,19 +398,31 @@ TEST_F(PlayerStartupTest, TheGlobalCallbackListsRunAtTheirEventsInStartUpOrder)
     // the world and becomes active in its turn; the clean-up's own pause is
     // not announced.
     EXPECT_EQ(events, (std::vector<std::string>{"managers loaded", "graphics initialised", "first scene active",
-                                                "world destroyed", "first scene active", "paused", "paused",
-                                                "resumed", "player quit", "before objects destroyed"}));
+                                                "world destroyed", "first scene active", "paused", "paused", "resumed",
+                                                "player quit", "before objects destroyed"}));
     EXPECT_GE(g_LoadingThreadWakeUps.load(), 1) << "the first level went through the loading thread";
 }
 
 namespace
 {
-void OnGraphicsStartup() { RecordStartupEvent("graphics start-up"); }
-void OnClearIntermediateRenderers() { RecordStartupEvent("intermediate renderers cleared"); }
+void OnGraphicsStartup()
+{
+    RecordStartupEvent("graphics start-up");
+}
+void OnClearIntermediateRenderers()
+{
+    RecordStartupEvent("intermediate renderers cleared");
+}
 
 // The device factory of a machine without OpenGL ES.
-GfxDevice* NoGLESDevice(int, bool) { return nullptr; }
-int NoRenderingAPI() { return 0; }
+GfxDevice* NoGLESDevice(int, bool)
+{
+    return nullptr;
+}
+int NoRenderingAPI()
+{
+    return 0;
+}
 // A device whose driver reports OpenGL ES 2.0 although ES 3 was asked for.
 GfxDevice* OldDriverGLESDevice(int level, bool)
 {
@@ -440,10 +480,10 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
     GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
     EXPECT_EQ(EngineThreadCount(), threadsBefore) << "every engine thread is joined";
 
-    EXPECT_EQ(events, (std::vector<std::string>{"managers loaded", "graphics start-up", "graphics initialised",
-                                                "first scene active", "world destroyed", "first scene active",
-                                                "intermediate renderers cleared", "player quit",
-                                                "before objects destroyed"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"managers loaded", "graphics start-up", "graphics initialised",
+                                        "first scene active", "world destroyed", "first scene active",
+                                        "intermediate renderers cleared", "player quit", "before objects destroyed"}));
 }
 
 TEST_F(PlayerStartupTest, ADeviceThatCannotBeMadeIsReportedAndTheEngineStillShutsDown)

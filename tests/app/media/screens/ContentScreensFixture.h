@@ -12,6 +12,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "tests/app/browse/BrowseFixture.h"
 #include "tests/support/media/TestMedia.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,14 @@
 namespace contenttest {
 
 struct ContentVideos {
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("velora-content-videos-" + std::to_string(::getpid()));
+    TemporaryFolder temporary{"velora-content-videos"};
+    std::filesystem::path folder = temporary.path();
     ContentVideos() {
-        std::filesystem::create_directories(folder);
         TestVideoSpec spec;
         spec.seconds = 4;
         std::string error;
         if (!makeTestVideo((folder / "1003-2k.mp4").string(), spec, &error)) ADD_FAILURE() << error;
     }
-    ~ContentVideos() { std::filesystem::remove_all(folder); }
     static const ContentVideos& shared() {
         static ContentVideos videos;
         return videos;

@@ -4,20 +4,19 @@
 #pragma once
 
 #include "tests/support/media/TestMedia.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace mediascreenstest {
 
 struct ScreenVideos {
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("velora-screen-videos-" + std::to_string(::getpid()));
+    TemporaryFolder temporary{"velora-screen-videos"};
+    std::filesystem::path folder = temporary.path();
     ScreenVideos() {
-        std::filesystem::create_directories(folder);
         TestVideoSpec spec;
         spec.seconds = 4;
         // The 360-degree views draw every new frame at full screen size:
@@ -28,7 +27,6 @@ struct ScreenVideos {
             if (!makeTestVideo((folder / (std::string(name) + ".mp4")).string(), spec, &error)) ADD_FAILURE() << error;
         }
     }
-    ~ScreenVideos() { std::filesystem::remove_all(folder); }
     static const ScreenVideos& shared() {
         static ScreenVideos videos;
         return videos;

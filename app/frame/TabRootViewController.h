@@ -1,10 +1,10 @@
-// The tab roots the frame builds at start-up, and their stand-ins.
+// The tab roots the frame builds at start-up.
 //
 // The browsing and account rooms build the real roots on top of the frame,
 // so the frame cannot name them: the application installs makers for them
 // (AppDelegate::setTabRootMakers for the browsing tabs, AccountScreens for
-// the mine tab) before it starts, and a browsing tab without a maker gets
-// the empty stand-in below, which is what the frame's own tests run with.
+// the mine tab) before it starts; a tab without a maker gets a plain screen
+// and a log line.
 #pragma once
 
 #include "app/frame/BaseViewController.h"
@@ -44,22 +44,4 @@ public:
 struct TabRootMakers {
     std::function<std::shared_ptr<TabRootViewController>()> recommend;
     std::function<std::shared_ptr<ChanelRootHost>()> chanel;
-};
-
-class RecommendRootStandIn : public TabRootViewController {
-public:
-    RecommendRootStandIn() : TabRootViewController("remommend", 17) {}
-    void viewDidLoad() override;
-};
-
-class ChanelRootStandIn : public ChanelRootHost {
-public:
-    void viewDidLoad() override;
-    Value& titleArr() override { return titleArr_; }
-    void scrollToIndex(long index) override { scrolledTo_ = index; }
-    long scrolledTo() const { return scrolledTo_; }
-
-private:
-    Value titleArr_ = Value::array();
-    long scrolledTo_ = -1;
 };

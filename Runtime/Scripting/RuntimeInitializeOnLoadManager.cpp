@@ -1,4 +1,4 @@
-#include "Runtime/Player/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Scripting/RuntimeInitializeOnLoadManager.h"
 
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Player/Standins/GlobalCallbacksStandin.h"

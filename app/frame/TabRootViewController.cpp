@@ -1,4 +1,4 @@
-#include "app/frame/TabRootStandIns.h"
+#include "app/frame/TabRootViewController.h"
 
 #include "app/frame/AppDelegate.h"
 #include "app/frame/SpriteButton.h"
@@ -38,14 +38,4 @@ void TabRootViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
     auto delegate = std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
     if (delegate && delegate->sideViewController()) delegate->sideViewController()->setNeedSwipeShowMenu(true);
-}
-
-void RecommendRootStandIn::viewDidLoad() {
-    TabRootViewController::viewDidLoad();
-    setTitle("推荐");
-}
-
-void ChanelRootStandIn::viewDidLoad() {
-    ChanelRootHost::viewDidLoad();
-    setTitle("频道");
 }

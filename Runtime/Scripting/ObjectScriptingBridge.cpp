@@ -1,0 +1,154 @@
+#include "Runtime/Scripting/ObjectScriptingBridge.h"
+
+#include "Runtime/Objects/ObjectScripting.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingThreads.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+namespace
+{
+const MonoBehaviour* AsBehaviour(const Object& object)
+{
+    return dynamic_cast<const MonoBehaviour*>(&object);
+}
+
+class ObjectScriptingBridge final : public IObjectScripting
+{
+public:
+    ScriptingGCHandle HoldWrapper(ScriptingObjectPtr wrapper) override { return scripting_gchandle_new(wrapper); }
+
+    void ReleaseWrapper(ScriptingObjectPtr wrapper, ScriptingGCHandle handle) override
+    {
+        ScriptingWrapperSetCachedPtr(wrapper, nullptr);
+        scripting_gchandle_free(handle);
+    }
+
+    int32_t GetWrapperInstanceID(ScriptingObjectPtr wrapper) override { return ScriptingWrapperGetInstanceID(wrapper); }
+
+    void SetWrapperInstanceID(ScriptingObjectPtr wrapper, int32_t instanceID) override
+    {
+        ScriptingWrapperSetInstanceID(wrapper, instanceID);
+    }
+
+    bool IsScriptBehaviour(const Object& object) override { return AsBehaviour(object) != nullptr; }
+
+    bool IsScriptBehaviourDestroying(const Kovex::Component& component) override
+    {
+        const MonoBehaviour* behaviour = AsBehaviour(component);
+        return behaviour != nullptr && behaviour->IsDestroying();
+    }
+
+    ScriptingClassPtr GetScriptClass(const Kovex::Component& component) override
+    {
+        const MonoBehaviour* behaviour = AsBehaviour(component);
+        return behaviour != nullptr ? behaviour->GetScriptClass() : nullptr;
+    }
+
+    std::string GetScriptClassName(const Kovex::Component& component) override
+    {
+        const MonoBehaviour* behaviour = AsBehaviour(component);
+        return behaviour != nullptr ? behaviour->GetScriptClassName() : std::string();
+    }
+
+    std::string GetScriptFullClassName(const Object& object) override
+    {
+        const MonoBehaviour* behaviour = AsBehaviour(object);
+        return behaviour != nullptr ? behaviour->GetScriptFullClassName() : std::string();
+    }
+
+    void CopyScript(Kovex::Component& copy, const Kovex::Component& source) override
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&copy);
+        if (behaviour == nullptr)
+            return;
+        behaviour->CopyScriptFrom(const_cast<MonoBehaviour&>(static_cast<const MonoBehaviour&>(source)));
+    }
+
+    void WillUnloadScriptBehaviour(Object& object) override
+    {
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object))
+            behaviour->WillUnloadScriptableObject();
+    }
+
+    void SetScriptReference(Object& object, int32_t scriptInstanceID) override
+    {
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object))
+            behaviour->SetScriptReference(scriptInstanceID);
+    }
+
+    int GetScriptExecutionOrder(const Object& object) override
+    {
+        const MonoBehaviour* behaviour = AsBehaviour(object);
+        MonoScript* script = behaviour != nullptr ? behaviour->GetScript() : nullptr;
+        return script != nullptr ? script->GetExecutionOrder() : 0;
+    }
+
+    std::string GetCachedScriptClassName(const Object& object) override
+    {
+        const MonoBehaviour* behaviour = AsBehaviour(object);
+        ScriptingClassPtr klass = behaviour != nullptr ? behaviour->GetScriptClass() : nullptr;
+        return klass != nullptr ? scripting_class_get_name(klass) : "";
+    }
+
+    Kovex::Component* FindBehaviourOfScript(Kovex::GameObject& gameObject, MonoScript& script) override
+    {
+        ScriptingClassPtr scriptClass = script.GetScriptClass();
+        const dynamic_array<Kovex::ComponentPair>& components = gameObject.GetComponentContainer();
+        for (size_t i = 0; i < components.size(); ++i)
+        {
+            if (!IsDerivedFrom(components[i].classID, kClassMonoBehaviour))
+                continue;
+            MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(components[i].component);
+            if (behaviour != nullptr && behaviour->GetClass() != nullptr &&
+                scripting_class_is_subclass_of(behaviour->GetClass(), scriptClass))
+                return behaviour;
+        }
+        return nullptr;
+    }
+
+    void* BeginHeapWalk(int budget, LiveWrappersCallback report, void* userData) override
+    {
+        return scripting_liveness_calculation_begin(GetCoreScriptingClasses().engineObject, budget, report, userData,
+                                                    nullptr, nullptr);
+    }
+
+    void WalkHeapFromStatics(void* walk) override { scripting_liveness_calculation_from_statics(walk); }
+
+    int32_t GetScriptInstanceID(const Object& object) override
+    {
+        const MonoBehaviour* behaviour = AsBehaviour(object);
+        MonoScript* script = behaviour != nullptr ? behaviour->GetScript() : nullptr;
+        return script != nullptr ? script->GetInstanceID() : 0;
+    }
+
+    void WalkHeapFromScriptBehaviour(Object& object, void* walk) override
+    {
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(object);
+        scripting_liveness_calculation_from_root(object.GetCachedScriptingObject(), walk);
+        CoroutineList& coroutines = behaviour.GetActiveCoroutines();
+        for (Coroutine* running = coroutines.head.next; running != &coroutines.head; running = running->next)
+            if (running->enumerator != nullptr)
+                scripting_liveness_calculation_from_root(running->enumerator, walk);
+    }
+
+    void EndHeapWalk(void* walk) override { scripting_liveness_calculation_end(walk); }
+
+    void* AttachCurrentThread() override
+    {
+        if (!zarvik_is_initialized())
+            return nullptr;
+        return new ScriptingThreadScope(scripting_domain_get());
+    }
+
+    void DetachCurrentThread(void* token) override { delete static_cast<ScriptingThreadScope*>(token); }
+};
+
+ObjectScriptingBridge g_Bridge;
+}
+
+void PublishObjectScripting()
+{
+    SetIObjectScripting(&g_Bridge);
+}

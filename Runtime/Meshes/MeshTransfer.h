@@ -14,7 +14,7 @@
 #include "Runtime/Serialize/SwapEndianBytes.h"
 
 class SafeReadTransfer;
-class PPtrRemapTransfer;
+class StreamWriteTransfer;
 
 template <class TransferFunction>
 void SubMesh::Transfer(TransferFunction& transfer)
@@ -94,7 +94,15 @@ void BlendShapeData::Transfer(TransferFunction& transfer)
 template <class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)
 {
-    NamedObject::Transfer(transfer);
+    if constexpr (TransferFunction::kIsWriting && !std::is_same_v<TransferFunction, StreamWriteTransfer>)
+    {
+        // A writer of the other byte order (tests only): the name as the
+        // named object's own transfer writes it.
+        TempString name(GetName());
+        transfer.Transfer(name, KOVEX_COMMON_STRING("m_Name"), kMetaInternalNode);
+    }
+    else
+        NamedObject::Transfer(transfer);
     transfer.SetVersion(8);
     UnshareMeshData();
     const bool deviceOrder = (m_StateBits & kMeshColorsInDeviceOrder) != 0;

@@ -139,7 +139,9 @@ void PackedFloatVector::PackFloats(const float* data, int itemsPerChunk, int chu
         for (int i = 0; i < itemsPerChunk; ++i)
         {
             const float t = std::clamp(scale * (item(c, i) - m_Start), 0.0f, 1.0f);
-            writer.Write(uint32_t(maxCode * t + 0.5f), m_BitSize);
+            // At 25 bits and more the float code can pass the largest one.
+            const float code = maxCode * t + 0.5f;
+            writer.Write(code >= maxCode ? MaxCode(m_BitSize) : uint32_t(code), m_BitSize);
         }
 }
 

@@ -19,14 +19,19 @@ inline void Store4(float* p, Lanes v) { _mm_storeu_ps(p, v); }
 inline Lanes Splat(float f) { return _mm_set1_ps(f); }
 inline Lanes Mul(Lanes a, Lanes b) { return _mm_mul_ps(a, b); }
 inline Lanes Add(Lanes a, Lanes b) { return _mm_add_ps(a, b); }
+// Exact-width loads and stores of three floats: nothing outside the
+// channel is read or written.
 inline Lanes Load3(const float* p)
 {
-    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(p + 2));
+    float f[4] = {0, 0, 0, 0};
+    std::memcpy(f, p, 12);
+    return _mm_loadu_ps(f);
 }
 inline void Store3(float* p, Lanes v)
 {
-    _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(v));
-    _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+    float f[4];
+    _mm_storeu_ps(f, v);
+    std::memcpy(p, f, 12);
 }
 #else
 struct Lanes
@@ -218,7 +223,7 @@ void SkinGeneric(const uint8_t* input, uint32_t count, uint32_t normalOffset, ui
         Store4(out, TransformPoint(s, v));
         out[3] = v[3];
         std::memcpy(output, out, 16);
-        if constexpr (kChannels >= 1)
+        if constexpr (kChannels == 1 || kChannels == 2)
         {
             std::memcpy(v, input + normalOffset, 16);
             Store4(out, TransformVector(s, v));

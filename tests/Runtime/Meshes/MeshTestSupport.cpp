@@ -67,8 +67,16 @@ void PassThroughPhysics::ReleaseConvexMesh(void* mesh)
     delete static_cast<KitMesh*>(mesh);
 }
 
+RecordingGfxDevice& MeshTest::SharedDevice()
+{
+    static RecordingGfxDevice* device = new RecordingGfxDevice();
+    return *device;
+}
+
 void MeshTest::SetUp()
 {
+    device.ClearCalls();
+    device.ClearDraws();
     SetGfxDevice(&device);
     SetRealGfxDevice(&device);
     SetIPhysics(&physics);

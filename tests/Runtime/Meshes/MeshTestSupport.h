@@ -45,7 +45,10 @@ protected:
     // A mesh of positions and one triangle sub-mesh.
     Mesh* MakeTriangles(const std::vector<Vector3f>& positions, const std::vector<uint32_t>& indices);
 
-    RecordingGfxDevice device;
+    // One device for the whole run: the shared vertex formats keep the
+    // declarations it made.
+    static RecordingGfxDevice& SharedDevice();
+    RecordingGfxDevice& device = SharedDevice();
     PassThroughPhysics physics;
     std::vector<Object*> made;
 };

@@ -30,6 +30,8 @@ bool CompressedMesh::CheckCounts() const
 
 namespace
 {
+constexpr uint32_t kMaxDecodedVertexCount = 1u << 20;
+
 struct TexChannel
 {
     bool present = false;
@@ -61,8 +63,10 @@ bool IsDecodable(const CompressedMesh& form)
 {
     if (!form.CheckCounts())
         return false;
+    // Items of bit size 0 take no bytes, so a count alone could ask for any
+    // number of vertices: the vertex count has a ceiling of its own.
     const uint32_t v = form.m_Vertices.m_NumItems / 3;
-    if (v > kMaxSupportedVertexCount)
+    if (v > kMaxDecodedVertexCount)
         return false;
     for (const PackedFloatVector* f : {&form.m_Vertices, &form.m_UV, &form.m_Normals, &form.m_Tangents, &form.m_FloatColors})
         if (!f->IsConsistent())

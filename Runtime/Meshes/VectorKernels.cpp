@@ -23,15 +23,15 @@ inline Lanes Add(Lanes a, Lanes b) { return _mm_add_ps(a, b); }
 // channel is read or written.
 inline Lanes Load3(const float* p)
 {
-    float f[4] = {0, 0, 0, 0};
-    std::memcpy(f, p, 12);
-    return _mm_loadu_ps(f);
+    long long xy;
+    std::memcpy(&xy, p, 8);
+    return _mm_movelh_ps(_mm_castsi128_ps(_mm_cvtsi64_si128(xy)), _mm_load_ss(p + 2));
 }
 inline void Store3(float* p, Lanes v)
 {
-    float f[4];
-    _mm_storeu_ps(f, v);
-    std::memcpy(p, f, 12);
+    const long long xy = _mm_cvtsi128_si64(_mm_castps_si128(v));
+    std::memcpy(p, &xy, 8);
+    _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
 }
 #else
 struct Lanes

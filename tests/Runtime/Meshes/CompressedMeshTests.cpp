@@ -244,6 +244,12 @@ TEST_F(CompressedMeshTest, FormsThatDoNotAddUpAreRefusedAndTheMeshKept)
         {"normals without signs", [](CompressedMesh& f) { f.m_Normals.m_NumItems = 4; }},
         {"colours of another count", [](CompressedMesh& f) { f.m_FloatColors.m_NumItems = 4; }},
         {"more positions than bytes", [](CompressedMesh& f) { f.m_Vertices.m_NumItems = 3000; }},
+        {"positions of no bits for millions of vertices",
+         [](CompressedMesh& f) {
+             f.m_Vertices.m_NumItems = 3 * 2000000;
+             f.m_Vertices.m_BitSize = 0;
+             f.m_Vertices.m_Data.clear();
+         }},
         {"uv channels past the uv items", [](CompressedMesh& f) { f.m_UVInfo = 0x4444; }},
         {"bone indices short of the weights",
          [](CompressedMesh& f) {

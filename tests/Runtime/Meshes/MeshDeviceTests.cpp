@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/Meshes/MeshDrawing.h"
+#include "Runtime/Meshes/VertexFormat.h"
 #include "tests/Runtime/Meshes/MeshTestSupport.h"
 
 namespace
@@ -222,4 +224,55 @@ TEST_F(MeshDeviceTest, InstantiatedMeshesAreMadeOncePerFilterAndNamedAfterTheSou
     EXPECT_STREQ(fresh->GetName(), "Filter");
     EXPECT_EQ(fresh->GetOwnerFilter(), filter->GetInstanceID());
 }
+}
+
+TEST_F(MeshDeviceTest, MeshesHandTheDeviceTheirBuffersLayoutAndRanges)
+{
+    Mesh* mesh = MakeTriangles(LinePoints(8), {0, 1, 2});
+    mesh->SetSubMeshCount(2, false);
+    const uint32_t strip[6] = {0, 1, 2, 2, 3, 4};
+    mesh->SetIndices(strip, 6, 1, kPrimitiveTriangleStrip, 0);
+    MeshGeometry geometry;
+    GetMeshGeometry(*mesh, geometry);
+    ASSERT_TRUE(geometry.geometry.buffersReady);
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x01, nullptr, 0));
+    EXPECT_EQ(geometry.geometry.vertexBuffer, buffers.streams[0].buffer);
+    EXPECT_EQ(geometry.geometry.indexBuffer, buffers.indexBuffer);
+    EXPECT_EQ(geometry.geometry.vertices.vertexCount, 8u);
+    EXPECT_EQ(geometry.geometry.vertices.streamStrides[0], 12u);
+    EXPECT_EQ(geometry.geometry.channelMask, 1u << kShaderChannelVertex);
+    ASSERT_EQ(geometry.geometry.subMeshCount, 2);
+    const BatchSubMesh& second = geometry.geometry.subMeshes[1];
+    EXPECT_EQ(second.topology, kPrimitiveTriangleStrip);
+    EXPECT_EQ(second.firstIndex, 3u);
+    EXPECT_EQ(second.indexCount, 6u);
+    // The strip's triangles follow the 9 stored indices in the device's copy.
+    EXPECT_EQ(second.triangleFirstIndex, 9u);
+    EXPECT_EQ(second.triangleIndexCount, 6u);
+    EXPECT_EQ(geometry.geometry.indices[second.firstIndex + 3], 2u);
+
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    device.ClearDraws();
+    DrawMeshRaw(channels, *mesh, 5);
+    ASSERT_EQ(device.Draws().size(), 1u);
+    EXPECT_EQ(device.Draws()[0].ranges[0].topology, kPrimitiveTriangleStrip);
+    EXPECT_EQ(device.Draws()[0].ranges[0].firstIndex, 3u);
+    const std::vector<uint16_t>& drawn = device.Draws()[0].indices;
+    ASSERT_GE(drawn.size(), 9u);
+    EXPECT_EQ(std::vector<uint16_t>(drawn.begin() + 3, drawn.begin() + 9), std::vector<uint16_t>({0, 1, 2, 2, 3, 4}));
+    device.ClearDraws();
+    Matrix4x4f placed;
+    placed.SetTranslate(Vector3f(1, 2, 3));
+    DrawMeshNow(channels, *mesh, placed, 0, -1);
+    EXPECT_EQ(device.Draws().size(), 2u);
+
+    // An empty mesh has nothing on the device to draw.
+    Mesh* empty = MakeMesh();
+    GetMeshGeometry(*empty, geometry);
+    EXPECT_FALSE(geometry.geometry.buffersReady);
+    device.ClearDraws();
+    DrawMeshRaw(channels, *empty, 0);
+    EXPECT_TRUE(device.Draws().empty());
 }

@@ -7,6 +7,10 @@
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 #include "tests/support/Serialize/SerializedFileBuilder.h"
+#include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
+#include "Runtime/Serialize/Persistent/SerializedObjectReader.h"
+#include "Runtime/Serialize/Persistent/SerializedObjectWriter.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 
 namespace
 {
@@ -185,21 +189,68 @@ TEST_F(MeshSerializationTest, BakedCollisionBytesBecomeThePhysicsMeshesAndAreNot
 
 TEST_F(MeshSerializationTest, MeshesLoadFromSerializedFilesOfBothByteOrders)
 {
-    for (bool bigEndian : {false, true})
+    enum Writer
     {
-        Mesh* source = MakeSample(bigEndian ? 3 : 0);
-        SerializedFileBuilder builder;
-        builder.bigEndian = bigEndian;
-        builder.AddObject(1, kClassMesh, *source);
-        const std::vector<uint8_t> file = builder.Build();
-        EXPECT_GT(file.size(), builder.objects[0].data.size());
-        Mesh* read = MakeMesh();
-        if (bigEndian)
-            ReadStreamSwapped(*read, ToBytes(builder.objects[0].data));
+        kEngineWriter,
+        kLittleEndianBuilder,
+        kBigEndianBuilder,
+    };
+    struct Case
+    {
+        const char* what;
+        Writer writer;
+        uint8_t compression;
+    } cases[] = {
+        {"plain, engine writer", kEngineWriter, 0},
+        {"compressed, engine writer", kEngineWriter, 3},
+        {"plain, little-endian", kLittleEndianBuilder, 0},
+        {"plain, big-endian", kBigEndianBuilder, 0},
+        {"compressed, big-endian", kBigEndianBuilder, 3},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* source = MakeSample(c.compression);
+        std::vector<uint8_t> file;
+        if (c.writer == kEngineWriter)
+        {
+            SerializedFileWriter writer;
+            ASSERT_TRUE(AddObjectToSerializedFile(writer, 1, *source, 0)) << c.what;
+            dynamic_array<uint8_t> bytes;
+            ASSERT_TRUE(writer.WriteToBytes(bytes)) << c.what;
+            file.assign(bytes.begin(), bytes.end());
+        }
         else
-            ReadStream(*read, ToBytes(builder.objects[0].data));
-        EXPECT_EQ(read->GetVertexCount(), 4u) << bigEndian;
-        EXPECT_EQ(read->GetIndexBuffer().size(), 12u) << bigEndian;
+        {
+            SerializedFileBuilder builder;
+            builder.bigEndian = c.writer == kBigEndianBuilder;
+            builder.AddObject(1, kClassMesh, *source);
+            file = builder.Build();
+        }
+        OpenedSerializedFile opened = OpenSerializedFileInMemory(file);
+        ASSERT_EQ(opened.result, 0) << c.what;
+        EXPECT_EQ(opened.file->IsBigEndian(), c.writer == kBigEndianBuilder) << c.what;
+        ASSERT_EQ(opened.file->GetClassID(1), kClassMesh) << c.what;
+        Mesh* read = MakeMesh();
+        LogCapture log;
+        ReadObjectFromSerializedFile(*opened.file, 1, kReadObjectProduceReferences, true, *read);
+        EXPECT_TRUE(log.Empty()) << c.what;
+        EXPECT_STREQ(read->GetName(), "Sample") << c.what;
+        ASSERT_EQ(read->GetVertexCount(), 4u) << c.what;
+        ASSERT_EQ(read->GetIndexBuffer().size(), 12u) << c.what;
+        EXPECT_EQ(0, std::memcmp(read->GetIndexBuffer().data(), source->GetIndexBuffer().data(), 12)) << c.what;
+        EXPECT_EQ(read->GetSharedData().m_BindPose.size(), 1u) << c.what;
+        const float tolerance = c.compression == 0 ? 0 : 0.01f;
+        Vector3f expectedPositions[4], readPositions[4];
+        source->GetVertices(expectedPositions);
+        read->GetVertices(readPositions);
+        for (uint32_t v = 0; v < 4; ++v)
+        {
+            const Vector3f& expected = expectedPositions[v];
+            const Vector3f& actual = readPositions[v];
+            EXPECT_NEAR(actual.x, expected.x, tolerance) << c.what << " vertex " << v;
+            EXPECT_NEAR(actual.y, expected.y, tolerance) << c.what << " vertex " << v;
+            EXPECT_NEAR(actual.z, expected.z, tolerance) << c.what << " vertex " << v;
+        }
     }
 }
 }

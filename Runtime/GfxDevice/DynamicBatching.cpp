@@ -419,7 +419,7 @@ void GfxDevice::EndDynamicBatching(int transformType)
 
 namespace
 {
-const BatchSubMesh* ClampedSubMesh(const BatchMesh& mesh, int index)
+const BatchSubMesh* ClampedSubMesh(const BatchGeometry& mesh, int index)
 {
     if (mesh.subMeshCount <= 0 || mesh.subMeshes == nullptr)
         return nullptr;
@@ -466,7 +466,7 @@ VertexDeclaration* DeclarationFor(GfxDevice& device, const VertexChannelsLayout&
     return device.GetVertexDeclaration(used);
 }
 
-bool SameBlockFormats(const BatchMesh& a, const BatchMesh& b, uint32_t usedMask)
+bool SameBlockFormats(const BatchGeometry& a, const BatchGeometry& b, uint32_t usedMask)
 {
     if (&a == &b)
         return true;
@@ -510,7 +510,7 @@ bool IsDynamicBatchEligible(const BatchNode& node, uint32_t usedChannelMask)
     return (node.transformFlags & kTransformNoDynamicBatching) == 0 && !node.hasAdditionalStreams;
 }
 
-void DrawBatchMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const BatchMesh& mesh, int subMeshIndex)
+void DrawBatchMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const BatchGeometry& mesh, int subMeshIndex)
 {
     if (mesh.vertexBuffer == nullptr)
         return;
@@ -549,7 +549,7 @@ void DrawBatchedNodes(GfxDevice& device, const BatchPass& pass, const BatchNode*
             ++i;
             continue;
         }
-        const BatchMesh& headMesh = *head.mesh;
+        const BatchGeometry& headMesh = *head.mesh;
         const BatchSubMesh* headSub = ClampedSubMesh(headMesh, head.subMeshIndex);
         const uint32_t headChannels = headMesh.channelMask & usedMask;
 

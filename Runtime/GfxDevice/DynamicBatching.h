@@ -77,7 +77,10 @@ struct BatchSubMesh
     uint32_t triangleIndexCount = 0;
 };
 
-struct BatchMesh
+// What a mesh hands the device to be drawn or batched: its CPU vertex data
+// and 16-bit indices, its vertex and index buffers, the channels it has and
+// the ranges of its sub-meshes.
+struct BatchGeometry
 {
     BatchVertexData vertices;
     const uint16_t* indices = nullptr;
@@ -92,7 +95,7 @@ struct BatchMesh
 
 struct BatchNode
 {
-    const BatchMesh* mesh = nullptr;
+    const BatchGeometry* mesh = nullptr;
     bool hasAdditionalStreams = false;
     int staticBatchIndex = 0;
     int subMeshIndex = 0;
@@ -117,4 +120,4 @@ bool IsDynamicBatchEligible(const BatchNode& node, uint32_t usedChannelMask);
 // runs through the device's batching slots, the rest one by one.
 void DrawBatchedNodes(GfxDevice& device, const BatchPass& pass, const BatchNode* nodes, int count);
 // Draws one sub-mesh of a mesh (clamped to the last).
-void DrawBatchMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const BatchMesh& mesh, int subMeshIndex);
+void DrawBatchMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const BatchGeometry& mesh, int subMeshIndex);

@@ -45,13 +45,13 @@ void DrawProceduralIndirect(int topology, ComputeBufferID buffer, uint32_t argum
     counters.proceduralElements += 1;
 }
 
-void DrawMeshRaw(const ChannelAssigns& channels, const BatchMesh& mesh, int subMeshIndex)
+void DrawGeometryRaw(const ChannelAssigns& channels, const BatchGeometry& mesh, int subMeshIndex)
 {
     DrawBatchMeshRaw(GetGfxDevice(), channels, mesh, subMeshIndex);
 }
 
-void DrawMeshNow(const ChannelAssigns& channels, const BatchMesh& mesh, const Matrix4x4f& matrix, int transformType,
-                 int subMeshIndex, const Matrix4x4f* cameraView)
+void DrawGeometryNow(const ChannelAssigns& channels, const BatchGeometry& mesh, const Matrix4x4f& matrix,
+                     int transformType, int subMeshIndex, const Matrix4x4f* cameraView)
 {
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix();
@@ -72,7 +72,7 @@ void DrawMeshNow(const ChannelAssigns& channels, const BatchMesh& mesh, const Ma
     device.SetWorldMatrix(savedWorld);
 }
 
-void DrawCPUMesh(const ChannelAssigns& channels, const BatchMesh& mesh, uint32_t channelMask)
+void DrawCPUGeometry(const ChannelAssigns& channels, const BatchGeometry& mesh, uint32_t channelMask)
 {
     GfxDevice& device = GetGfxDevice();
     const int renderer = device.GetRenderer();

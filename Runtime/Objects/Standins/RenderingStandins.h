@@ -1,6 +1,7 @@
-// Stand-ins for the mesh and renderer classes of the rendering subsystems:
-// only the fields and calls that object creation uses (a mesh filter's
-// mesh, a renderer's material list). The real classes replace this file.
+// Stand-ins for the renderer classes of the rendering subsystems: only the
+// fields and calls that object creation uses (a mesh filter's mesh, a
+// renderer's material list). The real classes replace this file. Meshes are
+// the mesh library's; here they are only referred to.
 // Materials are the shader library's; object creation reaches the default
 // material through the query that library installs.
 #pragma once
@@ -11,14 +12,7 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Objects/NamedObject.h"
 
-class Mesh : public NamedObject
-{
-public:
-    static constexpr int kClassID = kClassMesh;
-    explicit Mesh(MemLabel label) : NamedObject(label) {}
-    int GetClassID() const override { return kClassID; }
-    static const char* GetClassStringStatic() { return "Mesh"; }
-};
+class Mesh;
 
 // The instance ID of the default material (0 = none); null until the
 // material code installs it.

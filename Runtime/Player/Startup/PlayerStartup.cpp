@@ -21,6 +21,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -129,6 +130,7 @@ void DestroyAllObjects()
 void RegisterClassesAboveObjectModel()
 {
     RegisterShaderRuntimeClasses();
+    RegisterMeshClasses();
     RegisterPhysics2DClasses();
     RegisterAssetBundleInternalCalls();
 }

@@ -97,7 +97,7 @@ constexpr ClassEntry kClasses[] = {
     Listed(28, 27, "Texture2D"),
     GlobalStandin<30>("GraphicsSettings"),
     Built<MeshFilter>(33, 2, "MeshFilter"),
-    Built<Mesh>(43, 130, "Mesh"),
+    Listed(43, 130, "Mesh"),
     Built<QualitySettings>(47, 6, "QualitySettings"),
     Listed(48, 49, "Shader"),
     Built<TextAsset>(49, 130, "TextAsset"),

@@ -70,7 +70,7 @@ struct Scene
     std::vector<float> vertexData;
     std::vector<uint16_t> indices;
     BatchSubMesh sub;
-    BatchMesh mesh;
+    BatchGeometry mesh;
     std::vector<BatchNode> nodes;
     BatchPass pass;
 

@@ -15,7 +15,7 @@ struct TestMesh
     std::vector<float> vertexData;
     std::vector<uint16_t> indices;
     BatchSubMesh sub;
-    BatchMesh mesh;
+    BatchGeometry mesh;
     VertexBuffer* buffer = nullptr;
 };
 

@@ -63,7 +63,7 @@ struct ThreeSubMeshes
     float vertices[4 * 3] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
     uint16_t indices[9] = {0, 1, 2, 1, 3, 2, 0, 2, 3};
     BatchSubMesh subs[3];
-    BatchMesh mesh;
+    BatchGeometry mesh;
 
     explicit ThreeSubMeshes(VertexBuffer* buffer)
     {
@@ -85,7 +85,7 @@ struct ThreeSubMeshes
 };
 }
 
-TEST(MeshDrawing, SubMeshesAreClampedAndMatricesRestored)
+TEST(GeometryDrawing, SubMeshesAreClampedAndMatricesRestored)
 {
     RecordingGfxDevice device;
     SetGfxDevice(&device);
@@ -94,7 +94,7 @@ TEST(MeshDrawing, SubMeshesAreClampedAndMatricesRestored)
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, 0);
 
-    DrawMeshRaw(channels, mesh.mesh, 7);
+    DrawGeometryRaw(channels, mesh.mesh, 7);
     ASSERT_EQ(device.Draws().size(), 1u);
     EXPECT_EQ(device.Draws()[0].ranges[0].firstIndex, 6u);
 
@@ -107,20 +107,20 @@ TEST(MeshDrawing, SubMeshesAreClampedAndMatricesRestored)
     Matrix4x4f placed;
     placed.SetTranslate(Vector3f(9, 9, 9));
     device.ClearDraws();
-    DrawMeshNow(channels, mesh.mesh, placed, 0, -1);
+    DrawGeometryNow(channels, mesh.mesh, placed, 0, -1);
     EXPECT_EQ(device.Draws().size(), 3u);
     EXPECT_EQ(device.GetViewMatrix()[14], -5.0f);
     EXPECT_EQ(device.GetWorldMatrix()[12], 3.0f);
 
     mesh.mesh.vertexBuffer = nullptr; // no buffers: nothing drawn
     device.ClearDraws();
-    DrawMeshRaw(channels, mesh.mesh, 0);
+    DrawGeometryRaw(channels, mesh.mesh, 0);
     EXPECT_TRUE(device.Draws().empty());
     device.DeleteBuffer(buffer);
     SetGfxDevice(nullptr);
 }
 
-TEST(MeshDrawing, CPUMeshesGoThroughTheDynamicBufferOnTheirRenderers)
+TEST(GeometryDrawing, CPUMeshesGoThroughTheDynamicBufferOnTheirRenderers)
 {
     for (int renderer : {0, static_cast<int>(kGfxRendererOpenGLES3x)})
     {
@@ -130,7 +130,7 @@ TEST(MeshDrawing, CPUMeshesGoThroughTheDynamicBufferOnTheirRenderers)
         ThreeSubMeshes mesh(buffer);
         ChannelAssigns channels;
         channels.Bind(kShaderChannelVertex, 0);
-        DrawCPUMesh(channels, mesh.mesh, 1u << kShaderChannelVertex);
+        DrawCPUGeometry(channels, mesh.mesh, 1u << kShaderChannelVertex);
         ASSERT_EQ(device.Draws().size(), 1u);
         const RecordedDraw& draw = device.Draws()[0];
         EXPECT_EQ(draw.fromDynamicVBO, renderer == 0);

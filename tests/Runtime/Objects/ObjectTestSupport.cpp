@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
@@ -150,6 +151,7 @@ void RegisterTestClasses()
 // order, after the engine classes the test classes derive from.
 void EnterTestClassRegistration()
 {
+    RegisterMeshClasses();
     RegisterClassCallbacks(kClassTestBehaviour, &RegisterTestClasses, nullptr, nullptr, nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectUtilities.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Scripting/MonoBehaviour.h"

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Player/Primitives.h"
 #include "Runtime/Objects/Creation/ScriptedCreation.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"

@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Loading/Objects/PreloadData.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"

@@ -1,0 +1,24 @@
+// What the engine asks of the 3D physics module through its slot
+// (GetIPhysics). Declared here, below every caller, because meshes (below
+// physics) make and release the physics kit's meshes through it; the
+// physics module publishes its implementation at start-up. Physics-kit
+// meshes are opaque to callers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class Mesh;
+class Matrix4x4f;
+
+class IPhysics
+{
+public:
+    virtual ~IPhysics() = default;
+    // A cooked convex or triangle mesh of the physics kit; null on failure.
+    virtual void* CreateSharedMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix, int flags) = 0;
+    // A physics-kit mesh read from baked bytes: convex when the flag is set.
+    virtual void* CreateMeshFromBakedData(bool convex, const uint8_t* bytes, size_t byteCount) = 0;
+    virtual void ReleaseTriangleMesh(void* mesh) = 0;
+    virtual void ReleaseConvexMesh(void* mesh) = 0;
+};

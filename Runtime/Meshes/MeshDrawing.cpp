@@ -1,0 +1,63 @@
+#include "Runtime/Meshes/MeshDrawing.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ProceduralDrawing.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/VertexFormat.h"
+
+void GetMeshGeometry(Mesh& mesh, MeshGeometry& out)
+{
+    out.geometry = BatchGeometry();
+    out.subMeshes.clear();
+    MeshBuffers buffers;
+    const bool ready =
+        IsGfxDevice() && mesh.GetMeshBuffers(buffers, mesh.GetAvailableChannels(), nullptr, 1) && buffers.streamCount > 0;
+    BatchGeometry& geometry = out.geometry;
+    mesh.GetVertexBufferData(geometry.vertices);
+    const dynamic_array<uint8_t>& indexBytes = mesh.GetIndexBuffer();
+    geometry.indices = indexBytes.empty() ? nullptr : reinterpret_cast<const uint16_t*>(indexBytes.data());
+    for (int i = 0; i < mesh.GetSubMeshCount(); ++i)
+    {
+        const SubMesh& sub = mesh.GetSubMesh(i);
+        BatchSubMesh range;
+        range.topology = sub.topology;
+        range.firstIndex = sub.firstByte / 2;
+        range.indexCount = sub.indexCount;
+        range.firstVertex = sub.firstVertex;
+        range.vertexCount = sub.vertexCount;
+        // The triangle-list forms sit in the uploaded index buffer only.
+        range.triangleFirstIndex = sub.topology == kPrimitiveTriangles ? range.firstIndex : sub.triangleFirstByte / 2;
+        range.triangleIndexCount = sub.topology == kPrimitiveTriangles ? sub.indexCount : sub.triangleIndexCount;
+        out.subMeshes.push_back(range);
+    }
+    geometry.subMeshes = out.subMeshes.empty() ? nullptr : out.subMeshes.data();
+    geometry.subMeshCount = int(out.subMeshes.size());
+    geometry.vertexBuffer = ready ? buffers.streams[0].buffer : nullptr;
+    geometry.indexBuffer = ready ? mesh.GetRenderingData().GetIndexBuffer() : nullptr;
+    geometry.channelMask = mesh.GetAvailableChannels();
+    geometry.buffersReady = ready;
+    geometry.sharedData = const_cast<SharedMeshData*>(&mesh.GetSharedData());
+}
+
+void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex)
+{
+    MeshGeometry geometry;
+    GetMeshGeometry(mesh, geometry);
+    DrawGeometryRaw(channels, geometry.geometry, subMeshIndex);
+}
+
+void DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType,
+                 int subMeshIndex, const Matrix4x4f* cameraView)
+{
+    MeshGeometry geometry;
+    GetMeshGeometry(mesh, geometry);
+    DrawGeometryNow(channels, geometry.geometry, matrix, transformType, subMeshIndex, cameraView);
+}
+
+void DrawCPUMesh(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask)
+{
+    MeshGeometry geometry;
+    GetMeshGeometry(mesh, geometry);
+    DrawCPUGeometry(channels, geometry.geometry, channelMask);
+}

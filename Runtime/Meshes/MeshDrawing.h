@@ -1,0 +1,33 @@
+// A mesh drawn right away with whatever pass is set on the current device,
+// and the geometry it hands the device for drawing and batching: its
+// buffers (uploaded first when they are stale), its channel layout and the
+// ranges of its sub-meshes.
+#pragma once
+
+#include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/Base/ShaderChannels.h"
+#include "Runtime/GfxDevice/DynamicBatching.h"
+
+class Mesh;
+
+// The geometry with the sub-mesh ranges it points into; valid until the
+// mesh changes.
+struct MeshGeometry
+{
+    BatchGeometry geometry;
+    dynamic_array<BatchSubMesh> subMeshes;
+};
+
+// Fills the geometry of a mesh; buffersReady is false when the mesh has no
+// buffers on the device (no vertices, or no device).
+void GetMeshGeometry(Mesh& mesh, MeshGeometry& out);
+
+// One sub-mesh (clamped to the last).
+void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex);
+// Under a matrix, every sub-mesh for -1; the view and world matrices are
+// restored afterwards.
+void DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType,
+                 int subMeshIndex, const Matrix4x4f* cameraView = nullptr);
+// A mesh whose data is only in CPU memory.
+void DrawCPUMesh(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask);

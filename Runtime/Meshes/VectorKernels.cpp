@@ -1,0 +1,380 @@
+#include "Runtime/Meshes/VectorKernels.h"
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define KOVEX_MESH_SSE 1
+#endif
+
+namespace
+{
+// Four floats, the column type of both forms. The portable form spells out
+// the same lane operations the SSE form does.
+#if KOVEX_MESH_SSE
+typedef __m128 Lanes;
+inline Lanes Load4(const float* p) { return _mm_loadu_ps(p); }
+inline void Store4(float* p, Lanes v) { _mm_storeu_ps(p, v); }
+inline Lanes Splat(float f) { return _mm_set1_ps(f); }
+inline Lanes Mul(Lanes a, Lanes b) { return _mm_mul_ps(a, b); }
+inline Lanes Add(Lanes a, Lanes b) { return _mm_add_ps(a, b); }
+// Exact-width loads and stores of three floats: nothing outside the
+// channel is read or written.
+inline Lanes Load3(const float* p)
+{
+    long long xy;
+    std::memcpy(&xy, p, 8);
+    return _mm_movelh_ps(_mm_castsi128_ps(_mm_cvtsi64_si128(xy)), _mm_load_ss(p + 2));
+}
+inline void Store3(float* p, Lanes v)
+{
+    const long long xy = _mm_cvtsi128_si64(_mm_castps_si128(v));
+    std::memcpy(p, &xy, 8);
+    _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+}
+#else
+struct Lanes
+{
+    float v[4];
+};
+inline Lanes Load4(const float* p) { Lanes r; std::memcpy(r.v, p, 16); return r; }
+inline void Store4(float* p, Lanes v) { std::memcpy(p, v.v, 16); }
+inline Lanes Splat(float f) { return Lanes{{f, f, f, f}}; }
+inline Lanes Mul(Lanes a, Lanes b) { return Lanes{{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
+inline Lanes Add(Lanes a, Lanes b) { return Lanes{{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}}; }
+inline Lanes Load3(const float* p) { Lanes r{{p[0], p[1], p[2], 0}}; return r; }
+inline void Store3(float* p, Lanes v) { std::memcpy(p, v.v, 12); }
+#endif
+
+struct Columns
+{
+    Lanes c[4];
+};
+
+inline Columns LoadColumns(const float* m)
+{
+    return Columns{{Load4(m), Load4(m + 4), Load4(m + 8), Load4(m + 12)}};
+}
+
+// (M x (x, y, z, 1)): ((c0 x + c1 y) + c2 z) + c3.
+inline Lanes TransformPoint(const Columns& m, const float* p)
+{
+    return Add(Add(Add(Mul(m.c[0], Splat(p[0])), Mul(m.c[1], Splat(p[1]))), Mul(m.c[2], Splat(p[2]))), m.c[3]);
+}
+// M3 x v: (c0 x + c1 y) + c2 z.
+inline Lanes TransformVector(const Columns& m, const float* v)
+{
+    return Add(Add(Mul(m.c[0], Splat(v[0])), Mul(m.c[1], Splat(v[1]))), Mul(m.c[2], Splat(v[2])));
+}
+
+inline Columns Scale(const Columns& m, float w)
+{
+    const Lanes s = Splat(w);
+    return Columns{{Mul(m.c[0], s), Mul(m.c[1], s), Mul(m.c[2], s), Mul(m.c[3], s)}};
+}
+inline Columns AddColumns(const Columns& a, const Columns& b)
+{
+    return Columns{{Add(a.c[0], b.c[0]), Add(a.c[1], b.c[1]), Add(a.c[2], b.c[2]), Add(a.c[3], b.c[3])}};
+}
+
+inline Columns Product(const float* a, const float* b)
+{
+    const Columns ca = LoadColumns(a);
+    Columns out;
+    for (int c = 0; c < 4; ++c)
+    {
+        const float* bc = b + c * 4;
+        out.c[c] = Add(Add(Add(Mul(ca.c[0], Splat(bc[0])), Mul(ca.c[1], Splat(bc[1]))), Mul(ca.c[2], Splat(bc[2]))),
+                       Mul(ca.c[3], Splat(bc[3])));
+    }
+    return out;
+}
+
+inline void StoreColumns(float* out, const Columns& m)
+{
+    for (int c = 0; c < 4; ++c)
+        Store4(out + c * 4, m.c[c]);
+}
+
+// Blended skin matrix for one vertex: w0 P0 (+ w1 P1 (+ w2 P2 + w3 P3)).
+template <int kBoneIndex>
+inline Columns BlendPose(const Matrix4x4f* poses, const uint8_t* influence)
+{
+    if constexpr (kBoneIndex == 0)
+    {
+        int32_t bone;
+        std::memcpy(&bone, influence, 4);
+        return LoadColumns(poses[bone].m_Data);
+    }
+    else
+    {
+        constexpr int kBones = kBoneIndex == 1 ? 2 : 4;
+        float weights[kBones];
+        int32_t bones[kBones];
+        std::memcpy(weights, influence, sizeof(weights));
+        std::memcpy(bones, influence + sizeof(weights), sizeof(bones));
+        Columns sum = Scale(LoadColumns(poses[bones[0]].m_Data), weights[0]);
+        for (int k = 1; k < kBones; ++k)
+            sum = AddColumns(sum, Scale(LoadColumns(poses[bones[k]].m_Data), weights[k]));
+        return sum;
+    }
+}
+
+constexpr uint32_t kInfluenceSize[3] = {4, 16, 32};
+
+template <int kRow, int kExtraWords>
+void TransformStream(const uint8_t* input, const uint8_t* inputEnd, const uint8_t* extra, const Matrix4x4f& matrix,
+                     uint8_t* output, uint32_t stride, const uint8_t* tangent)
+{
+    const Columns m = LoadColumns(matrix.m_Data);
+    for (; input < inputEnd; input += stride, extra += stride, tangent += stride)
+    {
+        float p[3];
+        std::memcpy(p, input, 12);
+        Store3(reinterpret_cast<float*>(output), TransformPoint(m, p));
+        output += 12;
+        if constexpr (kRow >= 1)
+        {
+            float n[3];
+            std::memcpy(n, input + 12, 12);
+            Store3(reinterpret_cast<float*>(output), TransformVector(m, n));
+            output += 12;
+        }
+        if constexpr (kExtraWords > 0)
+        {
+            std::memcpy(output, extra, kExtraWords * 4);
+            output += kExtraWords * 4;
+        }
+        if constexpr (kRow == 2)
+        {
+            float t[4];
+            std::memcpy(t, tangent, 16);
+            Store3(reinterpret_cast<float*>(output), TransformVector(m, t));
+            std::memcpy(output + 12, t + 3, 4);
+            output += 16;
+        }
+    }
+}
+
+template <int kKind>
+void TransformQuads(const uint8_t* input, const uint8_t* inputEnd, const Matrix4x4f& matrix, uint8_t* output,
+                    uint32_t color)
+{
+    const Columns m = LoadColumns(matrix.m_Data);
+    const float normal[3] = {-matrix.m_Data[8], -matrix.m_Data[9], -matrix.m_Data[10]};
+    const float tangent[4] = {matrix.m_Data[0], matrix.m_Data[1], matrix.m_Data[2], -1.0f};
+    for (; input < inputEnd; input += 20)
+    {
+        float p[3];
+        std::memcpy(p, input, 12);
+        Store3(reinterpret_cast<float*>(output), TransformPoint(m, p));
+        output += 12;
+        if constexpr (kKind >= 1)
+        {
+            std::memcpy(output, normal, 12);
+            output += 12;
+        }
+        std::memcpy(output, &color, 4);
+        std::memcpy(output + 4, input + 12, 8);
+        output += 12;
+        if constexpr (kKind == 2)
+        {
+            std::memcpy(output, tangent, 16);
+            output += 16;
+        }
+    }
+}
+
+template <int kBones, int kChannels>
+void SkinPacked(const Matrix4x4f* poses, const uint8_t* input, const uint8_t* inputEnd, const void* influences,
+                uint8_t* output)
+{
+    constexpr uint32_t kStride = kChannels == 0 ? 12 : kChannels == 1 ? 24 : 40;
+    const uint8_t* influence = static_cast<const uint8_t*>(influences);
+    for (; input < inputEnd; input += kStride, output += kStride, influence += kInfluenceSize[kBones])
+    {
+        const Columns s = BlendPose<kBones>(poses, influence);
+        float v[10];
+        std::memcpy(v, input, kStride);
+        Store3(reinterpret_cast<float*>(output), TransformPoint(s, v));
+        if constexpr (kChannels >= 1)
+            Store3(reinterpret_cast<float*>(output + 12), TransformVector(s, v + 3));
+        if constexpr (kChannels == 2)
+        {
+            Store3(reinterpret_cast<float*>(output + 24), TransformVector(s, v + 6));
+            std::memcpy(output + 36, v + 9, 4);
+        }
+    }
+}
+
+template <int kBones, int kChannels>
+void SkinGeneric(const uint8_t* input, uint32_t count, uint32_t normalOffset, uint32_t tangentOffset,
+                 uint32_t inputStride, uint8_t* output, uint32_t outputStride, const Matrix4x4f* poses,
+                 const void* influences)
+{
+    const uint8_t* influence = static_cast<const uint8_t*>(influences);
+    for (uint32_t i = 0; i < count; ++i, input += inputStride, output += outputStride, influence += kInfluenceSize[kBones])
+    {
+        const Columns s = BlendPose<kBones>(poses, influence);
+        float v[4];
+        std::memcpy(v, input, 16);
+        float out[4];
+        Store4(out, TransformPoint(s, v));
+        out[3] = v[3];
+        std::memcpy(output, out, 16);
+        if constexpr (kChannels == 1 || kChannels == 2)
+        {
+            std::memcpy(v, input + normalOffset, 16);
+            Store4(out, TransformVector(s, v));
+            out[3] = v[3];
+            std::memcpy(output + normalOffset, out, 16);
+        }
+        if constexpr (kChannels == 2 || kChannels == 3)
+        {
+            std::memcpy(v, input + tangentOffset, 16);
+            Store4(out, TransformVector(s, v));
+            out[3] = v[3];
+            std::memcpy(output + tangentOffset, out, 16);
+        }
+    }
+}
+}
+
+void CopyMatrix4x4f(const float* source, float* destination)
+{
+    float copy[16];
+    std::memcpy(copy, source, 64);
+    std::memcpy(destination, copy, 64);
+}
+
+void TransposeMatrix4x4f(const float* source, float* destination)
+{
+    float copy[16];
+    std::memcpy(copy, source, 64);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            destination[c * 4 + r] = copy[r * 4 + c];
+}
+
+void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
+{
+    const Columns result = Product(a->m_Data, b->m_Data);
+    StoreColumns(out->m_Data, result);
+}
+
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b,
+                                    Matrix4x4f* out, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        float left[16];
+        StoreColumns(left, Product(base->m_Data, a[i].m_Data));
+        StoreColumns(out[i].m_Data, Product(left, b[i].m_Data));
+    }
+}
+
+const TransformVertexStreamKernel StridedVertexTransformKernels[3][6] = {
+    {&TransformStream<0, 0>, &TransformStream<0, 1>, &TransformStream<0, 2>, &TransformStream<0, 3>,
+     &TransformStream<0, 4>, &TransformStream<0, 5>},
+    {&TransformStream<1, 0>, &TransformStream<1, 1>, &TransformStream<1, 2>, &TransformStream<1, 3>,
+     &TransformStream<1, 4>, &TransformStream<1, 5>},
+    {&TransformStream<2, 0>, &TransformStream<2, 1>, &TransformStream<2, 2>, &TransformStream<2, 3>,
+     &TransformStream<2, 4>, &TransformStream<2, 5>},
+};
+
+const TransformQuadVerticesKernel TransformQuadVerticesKernels[3] = {&TransformQuads<0>, &TransformQuads<1>,
+                                                                     &TransformQuads<2>};
+
+const SkinVerticesVectorisedKernel SkinVerticesVectorised[3][3] = {
+    {&SkinPacked<0, 0>, &SkinPacked<0, 1>, &SkinPacked<0, 2>},
+    {&SkinPacked<1, 0>, &SkinPacked<1, 1>, &SkinPacked<1, 2>},
+    {&SkinPacked<2, 0>, &SkinPacked<2, 1>, &SkinPacked<2, 2>},
+};
+
+// Channel column 2 of the generic family also serves tangents without
+// normals (kChannels 3: position and tangent).
+const SkinVerticesGenericKernel SkinVerticesGeneric[3][3] = {
+    {&SkinGeneric<0, 0>, &SkinGeneric<0, 1>, &SkinGeneric<0, 2>},
+    {&SkinGeneric<1, 0>, &SkinGeneric<1, 1>, &SkinGeneric<1, 2>},
+    {&SkinGeneric<2, 0>, &SkinGeneric<2, 1>, &SkinGeneric<2, 2>},
+};
+
+namespace
+{
+const SkinVerticesGenericKernel kSkinGenericTangentOnly[3] = {&SkinGeneric<0, 3>, &SkinGeneric<1, 3>,
+                                                              &SkinGeneric<2, 3>};
+}
+
+int SkinBoneCountIndex(int bonesPerVertex)
+{
+    return bonesPerVertex >= 4 ? 2 : bonesPerVertex == 2 ? 1 : 0;
+}
+
+void SkinVerticesGenericGuarded(int bonesPerVertex, int channels, const uint8_t* input, uint32_t count,
+                                uint32_t normalOffset, uint32_t tangentOffset, uint32_t inputStride, uint8_t* output,
+                                uint32_t outputStride, const Matrix4x4f* poses, const void* influences)
+{
+    if (count == 0)
+        return;
+    const int bones = SkinBoneCountIndex(bonesPerVertex);
+    // channels: bit 0 normal, bit 1 tangent.
+    SkinVerticesGenericKernel kernel;
+    if (channels == 2)
+        kernel = kSkinGenericTangentOnly[bones];
+    else
+        kernel = SkinVerticesGeneric[bones][channels == 3 ? 2 : channels];
+    kernel(input, count - 1, normalOffset, tangentOffset, inputStride, output, outputStride, poses, influences);
+    alignas(16) uint8_t source[256 + 16] = {};
+    alignas(16) uint8_t result[256 + 16] = {};
+    const uint32_t last = count - 1;
+    std::memcpy(source, input + size_t(last) * inputStride, inputStride < 256 ? inputStride : 256);
+    const uint8_t* influence = static_cast<const uint8_t*>(influences) + size_t(last) * kInfluenceSize[bones];
+    kernel(source, 1, normalOffset, tangentOffset, inputStride, result, outputStride, poses, influence);
+    std::memcpy(output + size_t(last) * outputStride, result, outputStride < 256 ? outputStride : 256);
+}
+
+void CalculateVertexNormals(const uint8_t* positions, uint32_t positionStride, const uint32_t* indices,
+                            uint32_t vertexCount, uint32_t triangleCount, uint8_t* normals, uint32_t normalStride)
+{
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        std::memset(normals + size_t(v) * normalStride, 0, 12);
+    auto position = [&](uint32_t i) {
+        float p[3];
+        std::memcpy(p, positions + size_t(i) * positionStride, 12);
+        return Vector3f(p[0], p[1], p[2]);
+    };
+    for (uint32_t t = 0; t < triangleCount; ++t)
+    {
+        const uint32_t a = indices[t * 3], b = indices[t * 3 + 1], c = indices[t * 3 + 2];
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
+            continue;
+        const Vector3f pa = position(a);
+        const Vector3f face = Cross(position(b) - pa, position(c) - pa);
+        for (uint32_t corner : {a, b, c})
+        {
+            float n[3];
+            uint8_t* target = normals + size_t(corner) * normalStride;
+            std::memcpy(n, target, 12);
+            n[0] += face.x;
+            n[1] += face.y;
+            n[2] += face.z;
+            std::memcpy(target, n, 12);
+        }
+    }
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        float n[3];
+        uint8_t* target = normals + size_t(v) * normalStride;
+        std::memcpy(n, target, 12);
+        const float length = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+        if (length != 0)
+        {
+            const float inverse = 1.0f / std::sqrt(length);
+            n[0] *= inverse;
+            n[1] *= inverse;
+            n[2] *= inverse;
+        }
+        std::memcpy(target, n, 12);
+    }
+}

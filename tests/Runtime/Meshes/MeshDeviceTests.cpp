@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/Meshes/MeshDrawing.h"
+#include "Runtime/Meshes/VertexFormat.h"
+#include "tests/Runtime/Meshes/MeshTestSupport.h"
+
+namespace
+{
+class MeshDeviceTest : public MeshTest
+{
+protected:
+    void SetUp() override
+    {
+        MeshTest::SetUp();
+        savedFed = GetGraphicsCaps().alwaysAvailableChannels;
+        // Normal, colour and tangent, as both back ends feed them.
+        GetGraphicsCaps().alwaysAvailableChannels = 0x86;
+    }
+    void TearDown() override
+    {
+        GetGraphicsCaps().alwaysAvailableChannels = savedFed;
+        MeshTest::TearDown();
+    }
+    std::vector<uint16_t> IndexBufferBytes(Mesh& mesh)
+    {
+        const std::vector<uint8_t>& bytes = RecordedBufferBytes(mesh.GetRenderingData().GetIndexBuffer());
+        std::vector<uint16_t> indices(bytes.size() / 2);
+        std::memcpy(indices.data(), bytes.data(), indices.size() * 2);
+        return indices;
+    }
+    int savedFed = 0;
+};
+
+std::vector<Vector3f> LinePoints(int count)
+{
+    std::vector<Vector3f> points;
+    for (int i = 0; i < count; ++i)
+        points.emplace_back(float(i), 0, 0);
+    return points;
+}
+
+TEST_F(MeshDeviceTest, StripsAndQuadsUploadTheirTriangleLists)
+{
+    Mesh* mesh = MakeTriangles(LinePoints(8), {0, 1, 2});
+    mesh->SetSubMeshCount(3, false);
+    const uint32_t strip[6] = {0, 1, 2, 2, 3, 4};
+    const uint32_t quads[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    mesh->SetIndices(strip, 6, 1, kPrimitiveTriangleStrip, 0);
+    mesh->SetIndices(quads, 8, 2, kPrimitiveQuads, 0);
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x01, nullptr, 0));
+    const std::vector<uint16_t> uploaded = IndexBufferBytes(*mesh);
+    // The stored 17 indices, then the strip's and the quads' triangles.
+    const std::vector<uint16_t> expected = {0, 1, 2, 0, 1, 2, 2, 3, 4, 0, 1, 2, 3, 4, 5, 6, 7,
+                                            0, 1, 2, 3, 2, 4, 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    EXPECT_EQ(uploaded, expected);
+    const SubMesh strips = mesh->GetSubMeshForDrawing(1, true);
+    EXPECT_EQ(strips.topology, kPrimitiveTriangles);
+    EXPECT_EQ(strips.firstByte, 34u);
+    EXPECT_EQ(strips.indexCount, 6u);
+    const SubMesh quadDraw = mesh->GetSubMeshForDrawing(2, false);
+    EXPECT_EQ(quadDraw.firstByte, 46u);
+    EXPECT_EQ(quadDraw.indexCount, 12u);
+    EXPECT_EQ(mesh->GetSubMeshForDrawing(9, false).firstByte, quadDraw.firstByte);
+    EXPECT_EQ(mesh->GetSubMeshForDrawing(2, true).topology, kPrimitiveQuads);
+}
+
+TEST_F(MeshDeviceTest, ChangesUploadOnDemandOncePerChange)
+{
+    Mesh* mesh = MakeTriangles(LinePoints(3), {0, 1, 2});
+    EXPECT_TRUE(device.CallsNamed("UpdateBuffer").empty());
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x01, nullptr, 0));
+    EXPECT_EQ(device.CallsNamed("UpdateBuffer").size(), 2u);
+    EXPECT_EQ(buffers.streamCount, 1);
+    EXPECT_EQ(buffers.streams[0].stride, 12u);
+    EXPECT_NE(buffers.indexBuffer, nullptr);
+    device.ClearCalls();
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x01, nullptr, 0));
+    EXPECT_TRUE(device.CallsNamed("UpdateBuffer").empty());
+    const std::vector<Vector3f> moved(3, Vector3f(1, 1, 1));
+    mesh->SetVertices(moved.data(), 3);
+    mesh->SetVertices(moved.data(), 3);
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x01, nullptr, 0));
+    EXPECT_EQ(device.CallsNamed("UpdateBuffer").size(), 1u);
+
+    Mesh* empty = MakeMesh();
+    EXPECT_FALSE(empty->GetMeshBuffers(buffers, 0x01, nullptr, 0));
+    EXPECT_EQ(buffers.streamCount, 0);
+}
+
+TEST_F(MeshDeviceTest, ANonReadableMeshDropsItsCopyAfterLoadUnlessSkinned)
+{
+    Mesh* plain = MakeTriangles(LinePoints(3), {0, 1, 2});
+    plain->SetIsReadable(false);
+    plain->AwakeAfterLoad(0);
+    EXPECT_EQ(plain->GetVertexData().GetDataPtr(), nullptr);
+    EXPECT_EQ(plain->GetVertexCount(), 3u);
+    EXPECT_TRUE(plain->GetIndexBuffer().empty());
+    MeshBuffers buffers;
+    EXPECT_TRUE(plain->GetMeshBuffers(buffers, 0x01, nullptr, 0));
+    EXPECT_NE(plain->GetMeshID(), 0u);
+
+    Mesh* skinned = MakeTriangles(LinePoints(3), {0, 1, 2});
+    skinned->GetWritableSkin().resize_initialized(3, BoneInfluence());
+    skinned->SetIsReadable(false);
+    skinned->AwakeAfterLoad(0);
+    EXPECT_NE(skinned->GetVertexData().GetDataPtr(), nullptr);
+}
+
+TEST_F(MeshDeviceTest, EqualLayoutsShareAFormatAndDeclarationsFillMissingChannels)
+{
+    MeshVertexFormatManager& manager = GetMeshVertexFormatManager();
+    VertexChannelsLayout layout = {};
+    ChannelFormats formats;
+    std::memcpy(formats, DefaultChannelFormats, sizeof(formats));
+    MakeDefaultChannelLayout(0x09, formats, layout);  // position, uv0
+    VertexFormat* a = manager.GetVertexFormat(layout);
+    EXPECT_EQ(manager.GetVertexFormat(layout), a);
+    VertexChannelsLayout moved = layout;
+    moved.channels[kShaderChannelTexCoord0].offset = 16;
+    VertexFormat* b = manager.GetVertexFormat(moved);
+    EXPECT_EQ(b->GetSerial(), a->GetSerial() + 1);
+
+    // uv1 reads uv0; the normal comes from the first default stream;
+    // colour from the second (the other kind).
+    const VertexDeclaration* declaration = a->GetVertexDeclaration(0x01 | 0x02 | 0x04 | 0x08 | 0x10, nullptr);
+    ASSERT_NE(declaration, nullptr);
+    const VertexChannelsLayout& d = declaration->layout;
+    EXPECT_EQ(std::memcmp(&d.channels[kShaderChannelTexCoord1], &layout.channels[kShaderChannelTexCoord0], 4), 0);
+    EXPECT_EQ(d.channels[kShaderChannelNormal].stream, 1);
+    EXPECT_EQ(d.channels[kShaderChannelNormal].offset, 0);
+    EXPECT_EQ(d.channels[kShaderChannelNormal].format, kChannelFormatColor);
+    EXPECT_EQ(d.channels[kShaderChannelNormal].dimension, 4);
+    EXPECT_EQ(d.channels[kShaderChannelColor].stream, 2);
+    // A channel neither present, fed nor a texture coordinate drops out of
+    // the key: the same declaration.
+    EXPECT_EQ(a->GetVertexDeclaration(0x01 | 0x08, nullptr), a->GetVertexDeclaration(0x01 | 0x08, nullptr));
+
+    // An additional format of two streams: its channels at streams 1 and 2,
+    // the defaults from 3.
+    VertexChannelsLayout extraLayout = {};
+    extraLayout.channels[kShaderChannelTexCoord2] = {0, 0, kChannelFormatFloat, 2};
+    extraLayout.channels[kShaderChannelTexCoord3] = {1, 0, kChannelFormatFloat, 2};
+    VertexFormat* extra = manager.GetVertexFormat(extraLayout);
+    const VertexDeclaration* both = a->GetVertexDeclaration(0x01 | 0x02 | 0x20 | 0x40, extra);
+    EXPECT_EQ(both->layout.channels[kShaderChannelTexCoord2].stream, 1);
+    EXPECT_EQ(both->layout.channels[kShaderChannelTexCoord3].stream, 2);
+    EXPECT_EQ(both->layout.channels[kShaderChannelNormal].stream, 3);
+}
+
+TEST_F(MeshDeviceTest, BoneWeightsForFewerBonesAreDerivedOnce)
+{
+    Mesh* mesh = MakeTriangles(LinePoints(3), {0, 1, 2});
+    dynamic_array<BoneInfluence>& skin = mesh->GetWritableSkin();
+    skin.resize_initialized(3, BoneInfluence());
+    skin[0].weight[0] = 0.6f;
+    skin[0].weight[1] = 0.2f;
+    skin[0].weight[2] = 0.2f;
+    skin[0].boneIndex[0] = 3;
+    skin[0].boneIndex[1] = 5;
+    EXPECT_EQ(mesh->GetBoneWeights(3), nullptr);
+    const BoneInfluence2* two = static_cast<const BoneInfluence2*>(mesh->GetBoneWeights(2));
+    ASSERT_NE(two, nullptr);
+    EXPECT_FLOAT_EQ(two[0].weight[0], 0.75f);
+    EXPECT_FLOAT_EQ(two[0].weight[1], 0.25f);
+    EXPECT_EQ(two[0].boneIndex[1], 5);
+    EXPECT_EQ(mesh->GetBoneWeights(2), two);
+    EXPECT_TRUE(mesh->VerifyBoneIndices(6));
+    EXPECT_FALSE(mesh->VerifyBoneIndices(5));
+    VertexBuffer* buffer = mesh->GetBoneWeightBuffer(4);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(RecordedBufferBytes(buffer).size(), 3u * 32);
+    EXPECT_EQ(mesh->GetBoneWeightBuffer(4), buffer);
+    skin[1].boneIndex[2] = -1;
+    mesh->ClearSkinCache();
+    EXPECT_FALSE(mesh->VerifyBoneIndices(100));
+}
+
+TEST_F(MeshDeviceTest, CollisionMeshesAreCookedOnRequestMarkedStaleAndReleased)
+{
+    Mesh* mesh = MakeTriangles(LinePoints(3), {0, 1, 2});
+    const std::vector<Vector3f> moved(3, Vector3f(2, 2, 2));
+    mesh->SetVertices(moved.data(), 3);
+    EXPECT_FALSE(mesh->GetCollisionData().collisionDataStale);
+    mesh->SetMeshUsageFlags(kMeshBakeConvexAfterLoad | kMeshBakeTriangleAfterLoad);
+    mesh->AwakeAfterLoadThreaded();
+    EXPECT_EQ(physics.cooked, 2);
+    EXPECT_NE(mesh->GetSharedTriangleMesh(), nullptr);
+    EXPECT_EQ(physics.cooked, 2);
+    mesh->SetVertices(moved.data(), 3);
+    EXPECT_TRUE(mesh->GetCollisionData().collisionDataStale);
+    mesh->GetCollisionData().ReleaseCollisionData();
+    EXPECT_EQ(physics.releases, (std::vector<std::string>{"triangle", "convex"}));
+
+    Mesh* convexOnly = MakeTriangles(LinePoints(3), {0, 1, 2});
+    physics.releases.clear();
+    convexOnly->GetSharedConvexMesh();
+    convexOnly->CleanupBeforeDestroy();
+    EXPECT_EQ(physics.releases, (std::vector<std::string>{"convex"}));
+
+    physics.failCooking = true;
+    Mesh* failing = MakeTriangles(LinePoints(3), {0, 1, 2});
+    EXPECT_EQ(failing->GetSharedTriangleMesh(), nullptr);
+    physics.failCooking = false;
+    EXPECT_NE(failing->GetSharedTriangleMesh(), nullptr);
+}
+
+TEST_F(MeshDeviceTest, InstantiatedMeshesAreMadeOncePerFilterAndNamedAfterTheSource)
+{
+    Mesh* cube = MakeTriangles(LinePoints(3), {0, 1, 2});
+    cube->SetName("Cube");
+    Mesh* filter = MakeMesh("Filter");
+    Mesh* copy = GetInstantiatedMesh(cube, *filter);
+    made.push_back(copy);
+    EXPECT_STREQ(copy->GetName(), "Cube Instance");
+    EXPECT_EQ(copy->GetVertexCount(), 3u);
+    EXPECT_EQ(GetInstantiatedMesh(copy, *filter), copy);
+    Mesh* fresh = GetInstantiatedMesh(nullptr, *filter);
+    made.push_back(fresh);
+    EXPECT_STREQ(fresh->GetName(), "Filter");
+    EXPECT_EQ(fresh->GetOwnerFilter(), filter->GetInstanceID());
+}
+}
+
+TEST_F(MeshDeviceTest, MeshesHandTheDeviceTheirBuffersLayoutAndRanges)
+{
+    Mesh* mesh = MakeTriangles(LinePoints(8), {0, 1, 2});
+    mesh->SetSubMeshCount(2, false);
+    const uint32_t strip[6] = {0, 1, 2, 2, 3, 4};
+    mesh->SetIndices(strip, 6, 1, kPrimitiveTriangleStrip, 0);
+    MeshGeometry geometry;
+    GetMeshGeometry(*mesh, geometry);
+    ASSERT_TRUE(geometry.geometry.buffersReady);
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x01, nullptr, 0));
+    EXPECT_EQ(geometry.geometry.vertexBuffer, buffers.streams[0].buffer);
+    EXPECT_EQ(geometry.geometry.indexBuffer, buffers.indexBuffer);
+    EXPECT_EQ(geometry.geometry.vertices.vertexCount, 8u);
+    EXPECT_EQ(geometry.geometry.vertices.streamStrides[0], 12u);
+    EXPECT_EQ(geometry.geometry.channelMask, 1u << kShaderChannelVertex);
+    ASSERT_EQ(geometry.geometry.subMeshCount, 2);
+    const BatchSubMesh& second = geometry.geometry.subMeshes[1];
+    EXPECT_EQ(second.topology, kPrimitiveTriangleStrip);
+    EXPECT_EQ(second.firstIndex, 3u);
+    EXPECT_EQ(second.indexCount, 6u);
+    // The strip's triangles follow the 9 stored indices in the device's copy.
+    EXPECT_EQ(second.triangleFirstIndex, 9u);
+    EXPECT_EQ(second.triangleIndexCount, 6u);
+    EXPECT_EQ(geometry.geometry.indices[second.firstIndex + 3], 2u);
+
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    device.ClearDraws();
+    DrawMeshRaw(channels, *mesh, 5);
+    ASSERT_EQ(device.Draws().size(), 1u);
+    EXPECT_EQ(device.Draws()[0].ranges[0].topology, kPrimitiveTriangleStrip);
+    EXPECT_EQ(device.Draws()[0].ranges[0].firstIndex, 3u);
+    const std::vector<uint16_t>& drawn = device.Draws()[0].indices;
+    ASSERT_GE(drawn.size(), 9u);
+    EXPECT_EQ(std::vector<uint16_t>(drawn.begin() + 3, drawn.begin() + 9), std::vector<uint16_t>({0, 1, 2, 2, 3, 4}));
+    device.ClearDraws();
+    Matrix4x4f placed;
+    placed.SetTranslate(Vector3f(1, 2, 3));
+    DrawMeshNow(channels, *mesh, placed, 0, -1);
+    EXPECT_EQ(device.Draws().size(), 2u);
+
+    // An empty mesh has nothing on the device to draw.
+    Mesh* empty = MakeMesh();
+    GetMeshGeometry(*empty, geometry);
+    EXPECT_FALSE(geometry.geometry.buffersReady);
+    device.ClearDraws();
+    DrawMeshRaw(channels, *empty, 0);
+    EXPECT_TRUE(device.Draws().empty());
+}

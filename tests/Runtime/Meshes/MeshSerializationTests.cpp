@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/Meshes/MeshTransfer.h"
+#include "tests/Runtime/Meshes/MeshTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
+#include "tests/support/Serialize/SerializedFileBuilder.h"
+#include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
+#include "Runtime/Serialize/Persistent/SerializedObjectReader.h"
+#include "Runtime/Serialize/Persistent/SerializedObjectWriter.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+
+namespace
+{
+class MeshSerializationTest : public MeshTest
+{
+protected:
+    Mesh* MakeSample(uint8_t compression)
+    {
+        Mesh* mesh = MakeMesh("Sample");
+        const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0.5f)};
+        mesh->SetVertices(positions, 4);
+        const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+        mesh->SetTriangles(indices, 6, 0, kPrimitiveTriangles);
+        mesh->RecalculateNormals();
+        const ColorRGBA32 colors[4] = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(5, 6, 7, 8), ColorRGBA32(9, 10, 11, 12),
+                                       ColorRGBA32(13, 14, 15, 16)};
+        mesh->SetColors32(colors, 4);
+        const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+        mesh->SetUv(0, uv, 2, 4);
+        mesh->GetWritableBindPose().push_back(Matrix4x4f());
+        mesh->SetMeshCompression(compression);
+        mesh->SetMeshUsageFlags(0);
+        return mesh;
+    }
+
+    static void ExpectSameData(const Mesh& a, const Mesh& b)
+    {
+        ASSERT_EQ(a.GetIndexBuffer().size(), b.GetIndexBuffer().size());
+        EXPECT_EQ(0, std::memcmp(a.GetIndexBuffer().data(), b.GetIndexBuffer().data(), a.GetIndexBuffer().size()));
+        ASSERT_EQ(a.GetVertexData().GetDataSize(), b.GetVertexData().GetDataSize());
+        EXPECT_EQ(0, std::memcmp(a.GetVertexData().GetDataPtr(), b.GetVertexData().GetDataPtr(),
+                                 a.GetVertexData().GetDataSize()));
+        EXPECT_EQ(a.GetVertexData().GetChannels(), b.GetVertexData().GetChannels());
+        EXPECT_EQ(a.GetSubMeshCount(), b.GetSubMeshCount());
+        EXPECT_EQ(a.GetSubMesh(0).indexCount, b.GetSubMesh(0).indexCount);
+        EXPECT_EQ(a.GetLocalAABB(), b.GetLocalAABB());
+        EXPECT_STREQ(a.GetName(), b.GetName());
+    }
+};
+
+TEST_F(MeshSerializationTest, PlainMeshesReadBackInBothByteOrdersAndEveryReader)
+{
+    Mesh* source = MakeSample(0);
+    TypeTree tree;
+    BuildTypeTree(*source, tree);
+    {
+        Mesh* read = MakeMesh();
+        ReadStream(*read, WriteStream(*source));
+        ExpectSameData(*source, *read);
+    }
+    {
+        Mesh* read = MakeMesh();
+        ReadStreamSwapped(*read, WriteStreamSwapped(*source));
+        ExpectSameData(*source, *read);
+    }
+    {
+        Mesh* read = MakeMesh();
+        SafeRead(*read, tree, WriteStream(*source));
+        ExpectSameData(*source, *read);
+    }
+    {
+        Mesh* read = MakeMesh();
+        SafeRead(*read, tree, WriteStreamSwapped(*source), kTransferSwapEndian);
+        ExpectSameData(*source, *read);
+    }
+}
+
+TEST_F(MeshSerializationTest, BigEndianIndicesAreStoredInTheirOrder)
+{
+    Mesh* source = MakeTriangles({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)}, {0, 1, 2});
+    const dynamic_array<uint8_t> bytes = WriteStreamSwapped(*source);
+    // The index buffer follows the name and the fixed fields; find the
+    // big-endian 0, 1, 2 as bytes.
+    const uint8_t expected[6] = {0, 0, 0, 1, 0, 2};
+    bool found = false;
+    for (size_t i = 0; i + 6 <= bytes.size() && !found; ++i)
+        found = std::memcmp(bytes.data() + i, expected, 6) == 0;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(MeshSerializationTest, CompressedMeshesStoreOnlyThePackedFormUnlessCopied)
+{
+    Mesh* source = MakeSample(2);
+    const dynamic_array<uint8_t> packed = WriteStream(*source);
+    Mesh* plainTwin = MakeSample(0);
+    TypeTree compressedTree, plainTree;
+    BuildTypeTree(*source, compressedTree);
+    BuildTypeTree(*plainTwin, plainTree);
+    EXPECT_TRUE(TypeTree::IsEqual(compressedTree.Root(), plainTree.Root()));
+    EXPECT_EQ(compressedTree.GetNodeCount(), plainTree.GetNodeCount());
+
+    Mesh* read = MakeMesh();
+    ReadStream(*read, packed);
+    EXPECT_EQ(read->GetMeshCompression(), 2);
+    ASSERT_EQ(read->GetVertexCount(), 4u);
+    EXPECT_EQ(read->GetIndexBuffer().size(), 12u);
+    std::vector<Vector3f> positions(4);
+    read->GetVertices(positions.data());
+    EXPECT_NEAR(positions[3].z, 0.5f, 1e-3f);
+
+    Mesh* swapped = MakeMesh();
+    ReadStreamSwapped(*swapped, WriteStreamSwapped(*source));
+    ExpectSameData(*read, *swapped);
+
+    // An in-memory copy keeps the exact plain data.
+    Mesh* copy = MakeMesh();
+    ReadStream(*copy, WriteStream(*source, kTransferForObjectCopy), kTransferForObjectCopy);
+    ExpectSameData(*source, *copy);
+}
+
+TEST_F(MeshSerializationTest, ACorruptPackedFormLeavesThePlainDataAndTheFieldsBefore)
+{
+    Mesh* source = MakeSample(1);
+    dynamic_array<uint8_t> bytes = WriteStream(*source);
+    Mesh* read = MakeTriangles({Vector3f(5, 5, 5), Vector3f(6, 6, 6), Vector3f(7, 7, 7)}, {0, 1, 2});
+    // The packed positions' item count is the first word of the compressed
+    // form; make it not a multiple of three.
+    CompressedMesh form;
+    form.Compress(*source, GetMeshCompressionSettings(1));
+    const uint32_t items = form.m_Vertices.m_NumItems;
+    bool patched = false;
+    for (size_t i = 0; i + 8 <= bytes.size() && !patched; i += 4)
+    {
+        uint32_t word, next;
+        std::memcpy(&word, bytes.data() + i, 4);
+        std::memcpy(&next, bytes.data() + i + 4, 4);
+        float range;
+        std::memcpy(&range, &next, 4);
+        if (word == items && range == form.m_Vertices.m_Range)
+        {
+            const uint32_t damaged = items + 1;
+            std::memcpy(bytes.data() + i, &damaged, 4);
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    LogCapture log;
+    ReadStream(*read, bytes);
+    EXPECT_TRUE(log.Contains("Corrupt compressed mesh"));
+    EXPECT_EQ(read->GetVertexCount(), 3u);
+    EXPECT_EQ(read->GetSubMeshCount(), 1);
+    EXPECT_EQ(read->GetMeshCompression(), 1);
+}
+
+TEST_F(MeshSerializationTest, BakedCollisionBytesBecomeThePhysicsMeshesAndAreNotWrittenBack)
+{
+    Mesh* source = MakeSample(0);
+    dynamic_array<uint8_t> bytes = WriteStream(*source);
+    // The two baked vectors are the last eight bytes (two empty counts).
+    ASSERT_GE(bytes.size(), 8u);
+    bytes.resize_uninitialized(bytes.size() - 8);
+    const uint8_t convex[4] = {3, 0, 0, 0};
+    for (uint8_t b : convex)
+        bytes.push_back(b);
+    for (uint8_t b : {0xC1, 0xC2, 0xC3})
+        bytes.push_back(b);
+    bytes.push_back(0);
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(0);
+    Mesh* read = MakeMesh();
+    ReadStream(*read, bytes);
+    auto* kit = static_cast<PassThroughPhysics::KitMesh*>(read->GetCollisionData().sharedConvexMesh);
+    ASSERT_NE(kit, nullptr);
+    EXPECT_TRUE(kit->convex);
+    EXPECT_EQ(kit->bytes, (std::vector<uint8_t>{0xC1, 0xC2, 0xC3}));
+    EXPECT_EQ(read->GetCollisionData().sharedTriangleMesh, nullptr);
+    const dynamic_array<uint8_t> rewritten = WriteStream(*read);
+    const uint8_t tail[8] = {};
+    EXPECT_EQ(0, std::memcmp(rewritten.data() + rewritten.size() - 8, tail, 8));
+    // The flags would bake a convex mesh too: the baked one is kept.
+    read->SetMeshUsageFlags(kMeshBakeConvexAfterLoad);
+    BakeRequestedCollisionData(*read);
+    EXPECT_EQ(read->GetCollisionData().sharedConvexMesh, kit);
+    EXPECT_EQ(physics.cooked, 0);
+}
+
+TEST_F(MeshSerializationTest, MeshesLoadFromSerializedFilesOfBothByteOrders)
+{
+    enum Writer
+    {
+        kEngineWriter,
+        kLittleEndianBuilder,
+        kBigEndianBuilder,
+    };
+    struct Case
+    {
+        const char* what;
+        Writer writer;
+        uint8_t compression;
+    } cases[] = {
+        {"plain, engine writer", kEngineWriter, 0},
+        {"compressed, engine writer", kEngineWriter, 3},
+        {"plain, little-endian", kLittleEndianBuilder, 0},
+        {"plain, big-endian", kBigEndianBuilder, 0},
+        {"compressed, big-endian", kBigEndianBuilder, 3},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* source = MakeSample(c.compression);
+        std::vector<uint8_t> file;
+        if (c.writer == kEngineWriter)
+        {
+            SerializedFileWriter writer;
+            ASSERT_TRUE(AddObjectToSerializedFile(writer, 1, *source, 0)) << c.what;
+            dynamic_array<uint8_t> bytes;
+            ASSERT_TRUE(writer.WriteToBytes(bytes)) << c.what;
+            file.assign(bytes.begin(), bytes.end());
+        }
+        else
+        {
+            SerializedFileBuilder builder;
+            builder.bigEndian = c.writer == kBigEndianBuilder;
+            builder.AddObject(1, kClassMesh, *source);
+            file = builder.Build();
+        }
+        OpenedSerializedFile opened = OpenSerializedFileInMemory(file);
+        ASSERT_EQ(opened.result, 0) << c.what;
+        EXPECT_EQ(opened.file->IsBigEndian(), c.writer == kBigEndianBuilder) << c.what;
+        ASSERT_EQ(opened.file->GetClassID(1), kClassMesh) << c.what;
+        Mesh* read = MakeMesh();
+        LogCapture log;
+        ReadObjectFromSerializedFile(*opened.file, 1, kReadObjectProduceReferences, true, *read);
+        EXPECT_TRUE(log.Empty()) << c.what;
+        EXPECT_STREQ(read->GetName(), "Sample") << c.what;
+        ASSERT_EQ(read->GetVertexCount(), 4u) << c.what;
+        ASSERT_EQ(read->GetIndexBuffer().size(), 12u) << c.what;
+        EXPECT_EQ(0, std::memcmp(read->GetIndexBuffer().data(), source->GetIndexBuffer().data(), 12)) << c.what;
+        EXPECT_EQ(read->GetSharedData().m_BindPose.size(), 1u) << c.what;
+        const float tolerance = c.compression == 0 ? 0 : 0.01f;
+        Vector3f expectedPositions[4], readPositions[4];
+        source->GetVertices(expectedPositions);
+        read->GetVertices(readPositions);
+        for (uint32_t v = 0; v < 4; ++v)
+        {
+            const Vector3f& expected = expectedPositions[v];
+            const Vector3f& actual = readPositions[v];
+            EXPECT_NEAR(actual.x, expected.x, tolerance) << c.what << " vertex " << v;
+            EXPECT_NEAR(actual.y, expected.y, tolerance) << c.what << " vertex " << v;
+            EXPECT_NEAR(actual.z, expected.z, tolerance) << c.what << " vertex " << v;
+        }
+    }
+}
+}

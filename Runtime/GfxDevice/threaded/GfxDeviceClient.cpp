@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
@@ -90,9 +91,9 @@ GfxDeviceClient::GfxDeviceClient(bool threadedMode, uint32_t flags)
 GfxDeviceClient::~GfxDeviceClient()
 {
     // The back-buffer records stand for the real device's own surfaces: they
-    // are freed here, never through the stream.
-    KOVEX_FREE(MemLabel::GfxDevice, backBufferColor);
-    KOVEX_FREE(MemLabel::GfxDevice, backBufferDepth);
+    // are freed here, never through the stream, once the worker has run
+    // every command that names them.
+    RenderSurfaceBase* const backBuffers[2] = {backBufferColor, backBufferDepth};
     backBufferColor = backBufferDepth = nullptr;
     DestroyDeviceOwnedResources();
     ReleaseDynamicVBO();
@@ -106,6 +107,8 @@ GfxDeviceClient::~GfxDeviceClient()
         if ((creationFlags & kGfxClientNoWorker) == 0)
             worker->WaitForReply();
     }
+    for (RenderSurfaceBase* surface : backBuffers)
+        KOVEX_FREE(MemLabel::GfxDevice, surface);
     vertexDeclarationCache.Clear();
     for (auto& entry : blendStateCache)
         KOVEX_DELETE(entry.second, MemLabel::GfxDevice);
@@ -136,11 +139,23 @@ void GfxDeviceClient::AttachRealDevice(GfxDevice* real)
     renderer = real->GetRenderer();
     deviceSetting = real->GetDeviceSetting();
     frameToken = real->GetFrameToken();
-    static_cast<ClientRenderSurface*>(backBufferColor)->real = real->GetBackBufferColorSurface().object;
-    static_cast<ClientRenderSurface*>(backBufferDepth)->real = real->GetBackBufferDepthSurface().object;
     // The states are made on the real device directly, by the thread that
     // owns it for the moment.
     AcquireThreadOwnership();
+    // A device that keeps its back buffer to itself has it active at first.
+    RenderSurfaceBase* color = real->GetBackBufferColorSurface().object;
+    RenderSurfaceBase* depth = real->GetBackBufferDepthSurface().object;
+    if (color == nullptr)
+        color = real->GetActiveRenderColorSurface(0).object;
+    if (depth == nullptr)
+        depth = real->GetActiveRenderDepthSurface().object;
+    for (auto [record, surface] : {std::pair{backBufferColor, color}, std::pair{backBufferDepth, depth}})
+        if (record != nullptr && surface != nullptr)
+        {
+            memcpy(static_cast<void*>(record), surface, sizeof(RenderSurfaceBase));
+            record->backBuffer = true;
+            static_cast<ClientRenderSurface*>(record)->real = surface;
+        }
     CreatePrecreatedStates();
     if (real->IsThreadable())
         static_cast<GfxThreadableDevice*>(real)->OnRenderThreadStart();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
@@ -725,6 +726,13 @@ void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
     if (surface == nullptr)
         return;
+    // An active target that goes away leaves the back buffer in its place,
+    // never a record about to be freed.
+    for (ClientRenderSurface*& active : activeColorSurfaces)
+        if (active == surface)
+            active = static_cast<ClientRenderSurface*>(backBufferColor);
+    if (activeDepthSurface == surface)
+        activeDepthSurface = static_cast<ClientRenderSurface*>(backBufferDepth);
     if (UsesLiveStream())
     {
         PutWord(LiveStream(), uint32_t(kGfxCmd_DestroyRenderSurfacePlatform));

@@ -800,6 +800,7 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list, const DisplayList
     state.stream->ResetPositions();
     for (auto& records : state.patches.records)
         records.clear();
+    state.calledLists.clear();
 
     --recordingDepth;
     isRecording = recordingDepth != 0;

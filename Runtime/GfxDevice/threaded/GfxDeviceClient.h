@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ClientProxies.h"
@@ -43,6 +44,9 @@ public:
         bool hasSetShaders = false;
         bool shaderStageActive[kShaderTypeCount] = {};
         int32_t stencilRef = 0;
+        // Lists called while recording, each holding one reference that the
+        // new list takes over.
+        std::vector<ThreadedDisplayList*> calledLists;
     };
 
     GfxDeviceClient(bool threaded, uint32_t flags);

@@ -141,14 +141,17 @@ void GfxDeviceWorker::CopyPublishedStats(GfxDeviceStats& destination)
     destination.frameTime = publishedStats.frameTime;
 }
 
-void GfxDeviceWorker::PushDisplayList(ThreadedDisplayList* list)
+void GfxDeviceWorker::PushDisplayList(ThreadedDisplayList* list, bool calledFromList)
 {
     if (depth >= maxDepth)
     {
         ErrorString("Display lists nest too deep; the inner list is skipped");
-        list->Release(MemLabel::GfxThread);
+        if (!calledFromList)
+            list->Release(MemLabel::GfxThread);
         return;
     }
+    if (calledFromList)
+        list->AddRef();
     displayListStack[depth] = list;
     dynamic_array<uint8_t>& commands = list->GetCommands();
     nestedReaders[depth]->CreateReadOnly(commands.data(), static_cast<uint32_t>(commands.size()));
@@ -173,7 +176,7 @@ void GfxDeviceWorker::RunDisplayList(ThreadedDisplayList& list)
 {
     list.AddRef();
     const int base = depth;
-    PushDisplayList(&list);
+    PushDisplayList(&list, false);
     while (depth > base && !quit)
         RunCommand(*currentReader);
 }
@@ -713,7 +716,7 @@ void GfxDeviceWorker::RunCommand(ThreadedRingBuffer& reader)
             }
             list->ApplyPatchValues(values);
             reader.ReleaseReadData();
-            PushDisplayList(list);
+            PushDisplayList(list, nested);
             break;
         }
         case kGfxCmd_EndOfDisplayList: PopDisplayList(); break;

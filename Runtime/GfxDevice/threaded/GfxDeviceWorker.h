@@ -61,7 +61,9 @@ public:
 
 private:
     static void* ThreadEntry(void* worker);
-    void PushDisplayList(ThreadedDisplayList* list);
+    // A list called from the main stream brings the reference its caller
+    // added; one called from inside a list takes one of its own.
+    void PushDisplayList(ThreadedDisplayList* list, bool calledFromList);
     void PopDisplayList();
 
     dynamic_array<uint8_t> temporaryData;

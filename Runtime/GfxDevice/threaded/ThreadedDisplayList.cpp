@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/ThreadedRingBuffer.h"
 #include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -30,6 +32,13 @@ ThreadedDisplayList::ThreadedDisplayList(GfxDeviceClient& owner, const void* dat
     for (int kind = 0; kind < GpuProgramPatchInfo::kKindCount; ++kind)
         patches.records[kind].assign(state.patches.records[kind].begin(), state.patches.records[kind].end());
     memcpy(shaderStageActive, state.shaderStageActive, sizeof(shaderStageActive));
+    calledLists = state.calledLists;
+}
+
+ThreadedDisplayList::~ThreadedDisplayList()
+{
+    for (ThreadedDisplayList* list : calledLists)
+        list->Release(MemLabel::GfxThread);
 }
 
 void ThreadedDisplayList::WriteCurrentValues(int kind, const DisplayListValueSource* source, uint8_t* out) const
@@ -83,10 +92,13 @@ void ThreadedDisplayList::ApplyPatchValues(const uint8_t* const values[GpuProgra
 
 void ThreadedDisplayList::Call(const DisplayListValueSource* values)
 {
-    if (client.IsThreaded() && client.GetWorker() != nullptr && client.GetWorker()->HasThread() &&
-        !client.IsRecording())
+    if (client.IsSerializing())
     {
+        // Into the live stream (the worker drops the reference when the list
+        // ends) or into a recording (the recorded list keeps it).
         AddRef();
+        if (client.IsRecording())
+            client.GetCurrentRecordingState().calledLists.push_back(this);
         ThreadedRingBuffer& stream = client.GetCurrentStream();
         PutWord(stream, uint32_t(kGfxCmd_CallDisplayList));
         PutCell(stream, this);
@@ -101,6 +113,13 @@ void ThreadedDisplayList::Call(const DisplayListValueSource* values)
         }
         stream.SubmitWriteData();
     }
+    else if (client.IsThreaded())
+    {
+        // The render thread is between commands of its own: the list cannot
+        // run on this thread without racing it.
+        ErrorString("A display list cannot be called while the main thread owns the device");
+        return;
+    }
     else if (client.GetWorker() != nullptr)
     {
         dynamic_array<uint8_t> current[GpuProgramPatchInfo::kKindCount];
@@ -113,8 +132,8 @@ void ThreadedDisplayList::Call(const DisplayListValueSource* values)
             pointers[kind] = current[kind].data();
         }
         ApplyPatchValues(pointers);
-        // Without a render thread the main thread owns the device: the list
-        // runs here and now.
+        // Without a render thread this thread owns the device: the list runs
+        // here and now.
         client.GetWorker()->RunDisplayList(*this);
     }
     FinishCall();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Pools/ThreadSharedObject.h"
@@ -38,6 +39,8 @@ public:
     ThreadedDisplayList(GfxDeviceClient& client, const void* data, size_t size,
                         const GfxDeviceClient::RecordingState& state);
 
+    ~ThreadedDisplayList() override;
+
     void Call(const DisplayListValueSource* values) override;
 
     // The recorded commands, ended by the end-of-list command.
@@ -56,4 +59,6 @@ private:
     bool hasSetShaders;
     bool shaderStageActive[kShaderTypeCount];
     int32_t stencilRef;
+    // Lists this one calls; it keeps them alive as long as it lives.
+    std::vector<ThreadedDisplayList*> calledLists;
 };

@@ -180,6 +180,15 @@ void GfxDeviceClient::WriteCommand(uint32_t id)
     PutWord(*currentStream, id);
 }
 
+bool GfxDeviceClient::SendWord(uint32_t id, int32_t word)
+{
+    if (!serializeCommands)
+        return false;
+    WriteCommand(id);
+    PutWord(*currentStream, word);
+    return true;
+}
+
 void GfxDeviceClient::Submit()
 {
     currentStream->SubmitWriteData();

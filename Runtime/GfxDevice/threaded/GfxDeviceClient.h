@@ -295,6 +295,9 @@ private:
 
     ThreadedRingBuffer& Stream() { return *currentStream; }
     void WriteCommand(uint32_t id);
+    // Writes a command of one word when serializing; false when the call
+    // is the real device's to make.
+    bool SendWord(uint32_t id, int32_t word);
     void Submit();
     // Submits, then waits until the worker has run what was written.
     void SubmitAndWaitForReply();

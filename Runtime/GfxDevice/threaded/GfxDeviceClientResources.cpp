@@ -1137,12 +1137,7 @@ void* GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
 
 void GfxDeviceClient::InsertCustomMarker(int eventID)
 {
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_InsertCustomMarker);
-        PutWord(Stream(), eventID);
-    }
-    else if (wrappedDevice != nullptr)
+    if (!SendWord(kGfxCmd_InsertCustomMarker, eventID) && wrappedDevice != nullptr)
         wrappedDevice->InsertCustomMarker(eventID);
 }
 
@@ -1384,45 +1379,25 @@ void GfxDeviceClient::DrawNullGeometryIndirect(int topology, ComputeBufferID buf
 
 void GfxDeviceClient::SetStereoTarget(int eye)
 {
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_SetStereoTarget);
-        PutWord(Stream(), eye);
-    }
-    else if (wrappedDevice != nullptr)
+    if (!SendWord(kGfxCmd_SetStereoTarget, eye) && wrappedDevice != nullptr)
         wrappedDevice->SetStereoTarget(eye);
 }
 
 void GfxDeviceClient::ForwardToVRDeviceA(int value)
 {
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_ForwardToVRDeviceA);
-        PutWord(Stream(), value);
-    }
-    else if (wrappedDevice != nullptr)
+    if (!SendWord(kGfxCmd_ForwardToVRDeviceA, value) && wrappedDevice != nullptr)
         wrappedDevice->ForwardToVRDeviceA(value);
 }
 
 void GfxDeviceClient::ForwardToVRDeviceB(int value)
 {
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_ForwardToVRDeviceB);
-        PutWord(Stream(), value);
-    }
-    else if (wrappedDevice != nullptr)
+    if (!SendWord(kGfxCmd_ForwardToVRDeviceB, value) && wrappedDevice != nullptr)
         wrappedDevice->ForwardToVRDeviceB(value);
 }
 
 void GfxDeviceClient::ForwardToVRDeviceC(int value)
 {
-    if (serializeCommands)
-    {
-        WriteCommand(kGfxCmd_ForwardToVRDeviceC);
-        PutWord(Stream(), value);
-    }
-    else if (wrappedDevice != nullptr)
+    if (!SendWord(kGfxCmd_ForwardToVRDeviceC, value) && wrappedDevice != nullptr)
         wrappedDevice->ForwardToVRDeviceC(value);
 }
 

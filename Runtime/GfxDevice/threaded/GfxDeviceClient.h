@@ -298,6 +298,9 @@ private:
     // Writes a command of one word when serializing; false when the call
     // is the real device's to make.
     bool SendWord(uint32_t id, int32_t word);
+    // The same for the release of an object shared with the render thread,
+    // which goes to the worker only when there is one.
+    bool SendSharedRelease(uint32_t id, ThreadSharedObject* object);
     void Submit();
     // Submits, then waits until the worker has run what was written.
     void SubmitAndWaitForReply();

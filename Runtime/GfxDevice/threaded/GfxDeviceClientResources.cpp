@@ -390,36 +390,30 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
                                rangeCount, GetRealDeclaration(declaration), channels);
 }
 
+bool GfxDeviceClient::SendSharedRelease(uint32_t id, ThreadSharedObject* object)
+{
+    if (!serializeCommands || !threaded)
+        return false;
+    WriteCommand(id);
+    PutCell(Stream(), object);
+    return true;
+}
+
 void GfxDeviceClient::ReleaseSharedMeshData(ThreadSharedObject* object)
 {
-    if (serializeCommands && threaded)
-    {
-        WriteCommand(kGfxCmd_ReleaseSharedMeshData);
-        PutCell(Stream(), object);
-    }
-    else if (wrappedDevice != nullptr)
+    if (!SendSharedRelease(kGfxCmd_ReleaseSharedMeshData, object) && wrappedDevice != nullptr)
         wrappedDevice->ReleaseSharedMeshData(object);
 }
 
 void GfxDeviceClient::ReleaseSharedTextureData(ThreadSharedObject* object)
 {
-    if (serializeCommands && threaded)
-    {
-        WriteCommand(kGfxCmd_ReleaseSharedTextureData);
-        PutCell(Stream(), object);
-    }
-    else if (wrappedDevice != nullptr)
+    if (!SendSharedRelease(kGfxCmd_ReleaseSharedTextureData, object) && wrappedDevice != nullptr)
         wrappedDevice->ReleaseSharedTextureData(object);
 }
 
 void GfxDeviceClient::ReleaseAsyncCommandArg(ThreadSharedObject* object)
 {
-    if (serializeCommands && threaded)
-    {
-        WriteCommand(kGfxCmd_ReleaseAsyncCommandArg);
-        PutCell(Stream(), object);
-    }
-    else if (wrappedDevice != nullptr)
+    if (!SendSharedRelease(kGfxCmd_ReleaseAsyncCommandArg, object) && wrappedDevice != nullptr)
         wrappedDevice->ReleaseAsyncCommandArg(object);
 }
 

@@ -174,6 +174,9 @@ GfxDevice* InitializeGfxDevice(uint32_t flags)
     if (renderer >= 0 && renderer < 32 && ((0x147047u >> renderer) & 1u) != 0 &&
         (g_ThreadingOverride == 1 || g_ThreadingOverride == 2))
         deviceFlags &= ~kGfxCreateRealDeviceDirectly;
+    if (environment.createClientDevice != nullptr && environment.wantsClientDevice != nullptr &&
+        environment.wantsClientDevice())
+        deviceFlags &= ~kGfxCreateRealDeviceDirectly;
 
     GfxDevice* device;
     if (environment.createClientDevice != nullptr)

@@ -52,6 +52,9 @@ struct GfxDeviceEnvironment
     GfxDevice* (*createMetalDevice)(bool flag) = nullptr;
     // The client factory: without it a device created directly is used.
     GfxDevice* (*createClientDevice)(int renderer, uint32_t flags) = nullptr;
+    // True when the settings ask for rendering through the client device
+    // (on a render thread where the machine allows one).
+    bool (*wantsClientDevice)() = nullptr;
     void (*cacheActiveColorSpace)() = nullptr;
     void (*createRenderTextureMap)() = nullptr;
     void (*activateBackBuffer)() = nullptr;

@@ -1,3 +1,4 @@
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Runtime/Core/Log/Log.h"
@@ -111,7 +112,10 @@ bool GfxDeviceGLES::Init(int level)
 
 GfxDevice* CreateGfxDeviceGLES(int level)
 {
-    auto* device = new GfxDeviceGLES();
+    // Under the label the device globals destroy real devices with.
+    auto* device = KOVEX_NEW(GfxDeviceGLES, MemLabel::GfxDevice)();
+    if (device == nullptr)
+        return nullptr;
     if (level == 4)
     {
         GfxDeviceEnvironment& environment = GetGfxDeviceEnvironment();
@@ -121,7 +125,7 @@ GfxDevice* CreateGfxDeviceGLES(int level)
     }
     if (!device->Init(level))
     {
-        delete device;
+        KOVEX_DELETE(device, MemLabel::GfxDevice);
         return nullptr;
     }
     return device;

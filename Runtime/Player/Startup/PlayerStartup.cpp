@@ -1,3 +1,4 @@
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 
 #include <climits>
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Loading/Managed/AssetBundleBindings.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
@@ -30,6 +32,7 @@
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/Startup/BuiltinTimeParams.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
@@ -77,7 +80,8 @@ void ReleaseStartupDevice()
     if (GetRealGfxDevice() == g_StartupDevice)
         SetRealGfxDevice(nullptr);
     DestroyTextureIdMap();
-    delete g_StartupDevice;
+    // A client device takes the real device below it along.
+    KOVEX_DELETE(g_StartupDevice, MemLabel::GfxDevice);
     g_StartupDevice = nullptr;
 }
 
@@ -263,6 +267,13 @@ bool PlayerInitApplicationGraphics()
         environment.getRenderingAPI = &StartupRenderingAPI;
     if (environment.createGLESDevice == nullptr)
         environment.createGLESDevice = [](int level, bool) { return CreateGfxDeviceGLES(level); };
+    if (environment.createClientDevice == nullptr)
+        environment.createClientDevice = &CreateClientGfxDevice;
+    if (environment.wantsClientDevice == nullptr)
+        environment.wantsClientDevice = [] {
+            const PlayerSettings* settings = GetPlayerSettingsPtr();
+            return settings != nullptr && settings->m_MobileMTRendering;
+        };
     if (g_StartupDevice == nullptr)
     {
         g_StartupDevice = InitializeGfxDevice(0);
@@ -271,7 +282,9 @@ bool PlayerInitApplicationGraphics()
             std::printf("gfx device intialization failed\n");
             return false;
         }
-        SetRealGfxDevice(g_StartupDevice);
+        // A client device registered the real device below it itself.
+        if (GetGfxThreadingMode() == kGfxThreadingModeNone)
+            SetRealGfxDevice(g_StartupDevice);
     }
     if (!PlayerInitEngineGraphics())
     {

@@ -5,9 +5,7 @@
 // Both sides draw the quads with culling off; before anything is timed each
 // side renders one frame and the two read-backs must be the same pixels,
 // with quads lit, or the program stops without a ratio.
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Startup/InitCleanup.h"
-#include "Runtime/Core/Threads/Thread.h"
+#include "bench/Runtime/GfxDevice/Frame2000Draws.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
@@ -27,43 +25,7 @@
 
 namespace {
 
-constexpr int kDraws = 2000;
-constexpr int kSize = 64;
-
-const float kQuad[] = {-0.05f, -0.05f, 0, 0.05f, -0.05f, 0, 0.05f, 0.05f, 0, -0.05f, 0.05f, 0};
-const uint16_t kQuadIndices[] = {0, 1, 2, 0, 2, 3};
-
-struct DrawInput
-{
-    Matrix4x4f world;
-    float colour[4];
-};
-
-std::vector<DrawInput> MakeDraws()
-{
-    std::vector<DrawInput> draws(kDraws);
-    for (int i = 0; i < kDraws; ++i)
-    {
-        draws[i].world.SetTranslate(Vector3f(-0.9f + 0.04f * static_cast<float>(i % 45),
-                                             -0.9f + 0.04f * static_cast<float>(i / 45), 0));
-        draws[i].colour[0] = static_cast<float>(i % 7) / 6.0f;
-        draws[i].colour[1] = static_cast<float>(i % 5) / 4.0f;
-        draws[i].colour[2] = static_cast<float>(i % 3) / 2.0f;
-        draws[i].colour[3] = 1;
-    }
-    return draws;
-}
-
-void StartEngine()
-{
-    static const bool started = [] {
-        Thread::SetMainThreadID();
-        GetMemoryManager().ThreadInitialize();
-        RunInitCallbacks();
-        return true;
-    }();
-    (void)started;
-}
+using namespace frame2000;
 
 // The device side: everything made once, a frame drawn per call.
 class DeviceScene

@@ -6,7 +6,6 @@
 
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Player/Primitives.h"
 #include "Runtime/Objects/Creation/ScriptedCreation.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"

@@ -1,16 +1,20 @@
 // The OpenGL ES device on llvmpipe, through the GfxDevice interface: meshes
 // drawn with compiled GLSL programs and per-draw uniforms read back against
 // a CPU rasterisation, MSAA resolve, grab, read-back, render-texture
-// switching, and the faults the device guards against.
+// switching, and the faults the device guards against. What draws and reads
+// back runs twice: on the device itself and through the client device, whose
+// worker replays the commands on the device on the render thread.
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
 
-#include "Runtime/Core/Math/HalfConverter.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
-#include "Runtime/GfxDevice/Base/FastPropertyName.h"
-#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Core/Math/HalfConverter.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "platform/gles/EAGLContext.h"
@@ -30,20 +34,21 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
+
 
 // At ES 2.0 the fragment text names no precision: the device adds it.
-const char* const kDeviceProgramES2 = "#version 100\n"
-                                      "uniform highp mat4 glstate_matrix_mvp;\n"
-                                      "#ifdef VERTEX\n"
-                                      "attribute highp vec4 _glesVertex;\n"
-                                      "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                                      "#endif\n"
-                                      "#ifdef FRAGMENT\n"
-                                      "uniform vec4 _Color;\n"
-                                      "void main() { gl_FragColor = _Color; }\n"
-                                      "#endif\n";
+const char* const kDeviceProgramES2 =
+    "#version 100\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "#ifdef VERTEX\n"
+    "attribute highp vec4 _glesVertex;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform vec4 _Color;\n"
+    "void main() { gl_FragColor = _Color; }\n"
+    "#endif\n";
 
 using DeviceColour = std::array<int, 4>;
 
@@ -68,8 +73,9 @@ RGBAImage RasteriseReference(const std::vector<ReferenceTriangle>& triangles, in
             const float x = (px + 0.5f) / size * 2 - 1, y = (py + 0.5f) / size * 2 - 1;
             for (const ReferenceTriangle& t : triangles)
             {
-                auto edge = [&](int a, int b)
-                { return (t.x[b] - t.x[a]) * (y - t.y[a]) - (t.y[b] - t.y[a]) * (x - t.x[a]); };
+                auto edge = [&](int a, int b) {
+                    return (t.x[b] - t.x[a]) * (y - t.y[a]) - (t.y[b] - t.y[a]) * (x - t.x[a]);
+                };
                 const float e0 = edge(0, 1), e1 = edge(1, 2), e2 = edge(2, 0);
                 if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
                     c = t.colour;
@@ -80,22 +86,55 @@ RGBAImage RasteriseReference(const std::vector<ReferenceTriangle>& triangles, in
     return image;
 }
 
-class GfxDeviceGLESTest : public ::testing::TestWithParam<int>
+// One GLES device, reached either directly or through the client device and
+// its worker on the render thread; the helpers draw and read back through
+// whichever the test renders with.
+int g_ClientDeviceLevel = 2;
+
+class GLESDeviceHarness
 {
 protected:
-    void SetUp() override
+    void OpenDevice(int level, bool threaded)
     {
         // Property names and the other start-up registries, once per run.
         static const bool initialised = (RunInitCallbacks(), true);
         (void)initialised;
-        device_ = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(device_->Init(GetParam()));
-        SetGfxDevice(device_.get());
-        SetRealGfxDevice(device_.get());
+        level_ = level;
+        if (!threaded)
+        {
+            direct_ = std::make_unique<GfxDeviceGLES>();
+            ASSERT_TRUE(direct_->Init(level));
+            gles_ = direct_.get();
+            device_ = gles_;
+            SetRealGfxDevice(gles_);
+        }
+        else
+        {
+            g_ClientDeviceLevel = level;
+            // Made under the label the worker destroys real devices with.
+            GetGfxDeviceEnvironment().createGLESDevice = [](int, bool) -> GfxDevice* {
+                GfxDeviceGLES* device = KOVEX_NEW(GfxDeviceGLES, MemLabel::GfxDevice)();
+                if (device != nullptr && !device->Init(g_ClientDeviceLevel))
+                {
+                    KOVEX_DELETE(device, MemLabel::GfxDevice);
+                    return nullptr;
+                }
+                return device;
+            };
+            client_ = static_cast<GfxDeviceClient*>(
+                CreateClientGfxDevice(level == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, kGfxCreateThreaded));
+            ASSERT_NE(client_, nullptr);
+            ASSERT_TRUE(client_->IsThreaded());
+            gles_ = static_cast<GfxDeviceGLES*>(client_->GetWrappedDevice());
+            device_ = client_;
+        }
+        SetGfxDevice(device_);
     }
-    void TearDown() override
+    void CloseDevice()
     {
-        device_->SetRenderTargets(device_->CurrentFramebuffer().BackBufferSetup());
+        if (device_ == nullptr)
+            return;
+        device_->SetRenderTargets(backBufferSetup());
         for (RenderSurfaceHandle& surface : surfaces_)
             device_->DestroyRenderSurface(surface);
         for (GfxBuffer* buffer : buffers_)
@@ -108,10 +147,32 @@ protected:
             output_.params = nullptr;
         }
         SetGfxDevice(nullptr);
+        if (client_ != nullptr)
+        {
+            KOVEX_DELETE(client_, MemLabel::GfxDevice);
+            client_ = nullptr;
+            GetGfxDeviceEnvironment().createGLESDevice = nullptr;
+        }
         SetRealGfxDevice(nullptr);
-        device_.reset();
+        direct_.reset();
+        device_ = nullptr;
+        gles_ = nullptr;
     }
-    bool es2() const { return GetParam() == 1; }
+    bool es2() const { return level_ == 1; }
+    bool threaded() const { return client_ != nullptr; }
+    // Lets the render thread catch up with what was sent.
+    void sync() { device_->FinishRendering(); }
+    RenderSurfaceSetup backBufferSetup()
+    {
+        if (!threaded())
+            return gles_->CurrentFramebuffer().BackBufferSetup();
+        RenderSurfaceSetup setup;
+        setup.color[0] = device_->GetBackBufferColorSurface();
+        setup.colorCount = 1;
+        setup.depth = device_->GetBackBufferDepthSurface();
+        setup.cubeFace = -1;
+        return setup;
+    }
 
     // A colour render texture (samples > 1: a multisampled renderbuffer
     // without texture) and a depth surface of the size.
@@ -170,8 +231,8 @@ protected:
         ASSERT_TRUE(program_->IsSupported());
     }
 
-    // The program with this draw's colour, through the threadable path: the
-    // parameters write the draw's buffer, the device applies it.
+    // The program with this draw's colour: the parameters write the draw's
+    // buffer, the device applies it (as a pass binds its programs).
     void bindProgram(DeviceColour c)
     {
         ShaderPropertySheet sheet(MemLabel::Default);
@@ -183,9 +244,17 @@ protected:
     {
         values_.clear();
         WriteProgramValues(*output_.params, &sheet, nullptr, values_, 0, nullptr, nullptr);
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, program_, program_, nullptr, nullptr, nullptr};
-        const uint8_t* buffers[kShaderTypeCount] = {nullptr, values_.data(), values_.data(), nullptr, nullptr, nullptr};
-        device_->SetShadersThreadable(programs, buffers);
+        if (device_->IsThreadable())
+        {
+            GpuProgram* programs[kShaderTypeCount] = {nullptr, program_, program_, nullptr, nullptr, nullptr};
+            const uint8_t* buffers[kShaderTypeCount] = {nullptr, values_.data(), values_.data(), nullptr, nullptr, nullptr};
+            static_cast<GfxThreadableDevice*>(device_)->SetShadersThreadable(programs, buffers);
+            return;
+        }
+        GpuProgramStageBinding stages[kShaderTypeCount];
+        for (int stage : {kShaderVertex, kShaderFragment})
+            stages[stage] = GpuProgramStageBinding{program_, output_.params, values_.data()};
+        device_->SetShadersMainThread(stages, 0);
     }
 
     // Two quads in one vertex buffer (vertices 0-3 and 4-7) and the six
@@ -220,7 +289,12 @@ protected:
         return range;
     }
 
-    std::unique_ptr<GfxDeviceGLES> device_;
+    int level_ = 2;
+    std::unique_ptr<GfxDeviceGLES> direct_;
+    GfxDeviceClient* client_ = nullptr;
+    // What the test renders through, and the GLES device below it.
+    GfxDevice* device_ = nullptr;
+    GfxDeviceGLES* gles_ = nullptr;
     std::vector<RenderSurfaceHandle> surfaces_;
     std::vector<GfxBuffer*> buffers_;
     GpuProgram* program_ = nullptr;
@@ -231,32 +305,61 @@ protected:
     VertexDeclaration* declaration_ = nullptr;
 };
 
-// Only ES 3 has multisampled renderbuffers and framebuffer blits.
-class GfxDeviceGLES3Test : public GfxDeviceGLESTest
+// What only the GLES device itself can show: its GL state, caches and
+// contexts.
+class GfxDeviceGLESTest : public GLESDeviceHarness, public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override { OpenDevice(GetParam(), false); }
+    void TearDown() override { CloseDevice(); }
+};
+
+// Drawing and reading back, on the device itself and through the client and
+// its render thread.
+struct DrawPath
+{
+    int level;
+    bool threaded;
+};
+
+class GfxDeviceDrawTest : public GLESDeviceHarness, public ::testing::TestWithParam<DrawPath>
+{
+protected:
+    void SetUp() override { OpenDevice(GetParam().level, GetParam().threaded); }
+    void TearDown() override { CloseDevice(); }
+};
+
+// Only ES 3 has float and multisampled targets and uniform blocks.
+class GfxDeviceDrawES3Test : public GfxDeviceDrawTest
 {
 };
+
+std::string DrawPathName(const ::testing::TestParamInfo<DrawPath>& info)
+{
+    return std::string(info.param.level == 1 ? "ES2" : "ES3") + (info.param.threaded ? "Threaded" : "Direct");
+}
 
 const DeviceColour kDeviceBlack{0, 0, 0, 255}, kDeviceRed{255, 0, 0, 255}, kDeviceGreen{0, 255, 0, 255},
     kDeviceBlue{0, 0, 255, 255};
 
 TEST_P(GfxDeviceGLESTest, CreationReportsTheLevelAndRenderer)
 {
-    EXPECT_EQ(device_->GetAPILevel(), GetParam());
-    EXPECT_EQ(device_->GetRenderer(), es2() ? 8 : 11);
-    EXPECT_TRUE(device_->IsThreadable());
-    EXPECT_EQ(GetCurrentGLLayer(), &device_->Layer());
+    EXPECT_EQ(gles_->GetAPILevel(), GetParam());
+    EXPECT_EQ(gles_->GetRenderer(), es2() ? 8 : 11);
+    EXPECT_TRUE(gles_->IsThreadable());
+    EXPECT_EQ(GetCurrentGLLayer(), &gles_->Layer());
     // The first context is both current and master; handle 1 returns to it.
-    const ContextTableGLES& contexts = device_->Contexts();
+    const ContextTableGLES& contexts = gles_->Contexts();
     ASSERT_EQ(contexts.contexts.size(), 1u);
     EXPECT_EQ(contexts.current, contexts.master);
-    device_->SetActiveContext(reinterpret_cast<void*>(0x1234));
+    gles_->SetActiveContext(reinterpret_cast<void*>(0x1234));
     EXPECT_EQ(contexts.contexts.size(), 2u);
     EXPECT_NE(contexts.current, contexts.master);
-    device_->SetActiveContext(reinterpret_cast<void*>(1));
+    gles_->SetActiveContext(reinterpret_cast<void*>(1));
     EXPECT_EQ(contexts.current, contexts.master);
 }
 
-TEST_P(GfxDeviceGLESTest, MeshWithPerDrawUniformsMatchesTheCPURasterisation)
+TEST_P(GfxDeviceDrawTest, MeshWithPerDrawUniformsMatchesTheCPURasterisation)
 {
     const int size = 64;
     buildProgram();
@@ -322,28 +425,27 @@ TEST_P(GfxDeviceGLESTest, ReflectionAndUploadSkipUnchangedValues)
     EXPECT_EQ(parameters.valueParams[0].colCount, 4);
 
     static int uniformCalls;
-    static decltype(device_->Layer().gl.glUniform4fv) realUniform4fv;
+    static decltype(gles_->Layer().gl.glUniform4fv) realUniform4fv;
     uniformCalls = 0;
-    realUniform4fv = device_->Layer().gl.glUniform4fv;
-    device_->Layer().gl.glUniform4fv = [](GLint location, GLsizei count, const GLfloat* v)
-    {
+    realUniform4fv = gles_->Layer().gl.glUniform4fv;
+    gles_->Layer().gl.glUniform4fv = [](GLint location, GLsizei count, const GLfloat* v) {
         ++uniformCalls;
         realUniform4fv(location, count, v);
     };
-    bindProgram(kDeviceBlack); // the first value is always sent, even zeros
+    bindProgram(kDeviceBlack);  // the first value is always sent, even zeros
     bindProgram(kDeviceBlack);
     bindProgram(kDeviceRed);
     EXPECT_EQ(uniformCalls, 2);
-    device_->Layer().gl.glUniform4fv = realUniform4fv;
+    gles_->Layer().gl.glUniform4fv = realUniform4fv;
 }
 
 // A renderer's own sheet, written by the shader side for the program the
 // device has bound, replaces the value the draw was bound with.
-TEST_P(GfxDeviceGLESTest, ARenderersSheetReachesTheBoundProgram)
+TEST_P(GfxDeviceDrawTest, ARenderersSheetReachesTheBoundProgram)
 {
     ShaderPropertySheet green(MemLabel::Default);
     green.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")), Vector4f(0, 1, 0, 1), false);
-    ApplyPropertySheet(*device_, green); // no program bound yet: nothing to write for
+    ApplyPropertySheet(*device_, green);  // no program bound yet: nothing to write for
     EXPECT_EQ(device_->GetActiveParameters(), nullptr);
 
     buildProgram();
@@ -364,7 +466,7 @@ TEST_P(GfxDeviceGLESTest, ARenderersSheetReachesTheBoundProgram)
     }
 }
 
-TEST_P(GfxDeviceGLESTest, RenderTextureSwitchingKeepsEachTargetsContents)
+TEST_P(GfxDeviceDrawTest, RenderTextureSwitchingKeepsEachTargetsContents)
 {
     const int size = 16;
     RenderSurfaceHandle a = colourSurface(size), b = colourSurface(size);
@@ -372,24 +474,28 @@ TEST_P(GfxDeviceGLESTest, RenderTextureSwitchingKeepsEachTargetsContents)
     clear(kDeviceRed);
     target(b);
     clear(kDeviceBlue);
-    const size_t cached = device_->CurrentFramebuffer().CacheSize();
+    const size_t cached = threaded() ? 0 : gles_->CurrentFramebuffer().CacheSize();
     target(a);
     EXPECT_EQ(at(read(size), 5, 5), kDeviceRed);
     target(b);
     EXPECT_EQ(at(read(size), 5, 5), kDeviceBlue);
     // Setups seen before reuse their framebuffer objects.
-    EXPECT_EQ(device_->CurrentFramebuffer().CacheSize(), cached);
+    if (!threaded())
+    {
+        EXPECT_EQ(gles_->CurrentFramebuffer().CacheSize(), cached);
+    }
     EXPECT_EQ(device_->GetActiveRenderColorSurface(0).object, b.object);
     EXPECT_EQ(device_->GetActiveRenderTargetCount(), 1);
 
     // Destroying the pending target falls back to the back buffer.
     LogCapture log(LogCapture::kPlainLinesAsMessages);
     device_->DestroyRenderSurface(surfaces_[1]);
+    sync();
     EXPECT_EQ(log.Count("Destroying active render texture"), 1u);
     EXPECT_TRUE(device_->GetActiveRenderColorSurface(0).object->backBuffer);
 }
 
-TEST_P(GfxDeviceGLESTest, GrabCopiesARegionOfTheCurrentTarget)
+TEST_P(GfxDeviceDrawTest, GrabCopiesARegionOfTheCurrentTarget)
 {
     const int size = 32;
     RenderSurfaceHandle source = colourSurface(size), destination = colourSurface(16);
@@ -406,7 +512,7 @@ TEST_P(GfxDeviceGLESTest, GrabCopiesARegionOfTheCurrentTarget)
     EXPECT_EQ(at(grabbed, 12, 8), kDeviceGreen);
 }
 
-TEST_P(GfxDeviceGLESTest, ReadbackKeepsChannelOrderInEveryImageFormat)
+TEST_P(GfxDeviceDrawTest, ReadbackKeepsChannelOrderInEveryImageFormat)
 {
     const int size = 8;
     target(colourSurface(size));
@@ -438,7 +544,7 @@ TEST_P(GfxDeviceGLESTest, ReadbackKeepsChannelOrderInEveryImageFormat)
 
 TEST_P(GfxDeviceGLESTest, SeparateStencilRenderbufferIsDeletedWithItsSurface)
 {
-    device_->SetUsesPackedDepthStencil(false);
+    gles_->SetUsesPackedDepthStencil(false);
     RenderSurfaceHandle depth = depthSurface(16);
     const GLuint stencil = static_cast<RenderSurfaceGLES*>(depth.object)->stencilRenderbuffer;
     const GLuint storage = static_cast<RenderSurfaceGLES*>(depth.object)->renderbuffer;
@@ -447,7 +553,7 @@ TEST_P(GfxDeviceGLESTest, SeparateStencilRenderbufferIsDeletedWithItsSurface)
     // Drawn with once, so a cached framebuffer holds both.
     target(colourSurface(16), depth);
     clear(kDeviceBlack);
-    device_->DestroyRenderSurface(surfaces_[0]);
+    gles_->DestroyRenderSurface(surfaces_[0]);
     EXPECT_FALSE(::glIsRenderbuffer(stencil));
     EXPECT_FALSE(::glIsRenderbuffer(storage));
 }
@@ -472,21 +578,21 @@ TEST_P(GfxDeviceGLESTest, TextureUploadRefusesDataItCannotUploadSoundly)
     for (const Case& c : cases)
     {
         LogCapture log(LogCapture::kPlainLinesAsMessages);
-        const TextureID texture = device_->CreateTextureID();
-        device_->UploadTexture2D(texture, 2, data.data(), c.size, 8, 8, c.format, 1, 0, 0);
-        EXPECT_EQ(device_->GetNativeTexturePointer(texture) != nullptr, c.uploaded) << c.what;
+        const TextureID texture = gles_->CreateTextureID();
+        gles_->UploadTexture2D(texture, 2, data.data(), c.size, 8, 8, c.format, 1, 0, 0);
+        EXPECT_EQ(gles_->GetNativeTexturePointer(texture) != nullptr, c.uploaded) << c.what;
         EXPECT_EQ(log.Count("Texture upload"), c.uploaded ? 0 : 1) << c.what;
-        device_->DeleteTexture(texture);
+        gles_->DeleteTexture(texture);
     }
 }
 
 TEST_P(GfxDeviceGLESTest, RecreatingResourcesKeepsAUsableCurrentContext)
 {
-    device_->SetActiveContext(reinterpret_cast<void*>(0x55));
+    gles_->SetActiveContext(reinterpret_cast<void*>(0x55));
     LogCapture log(LogCapture::kPlainLinesAsMessages);
-    device_->RecreateDeviceResources();
+    gles_->RecreateDeviceResources();
     EXPECT_EQ(log.Count("Cannot reload shaders on this platform"), 1u);
-    EXPECT_EQ(device_->Contexts().current, device_->Contexts().master);
+    EXPECT_EQ(gles_->Contexts().current, gles_->Contexts().master);
     target(colourSurface(8));
     clear(kDeviceGreen);
     EXPECT_EQ(at(read(8), 3, 3), kDeviceGreen);
@@ -500,7 +606,7 @@ TEST_P(GfxDeviceGLESTest, InitKeepsTheCapabilitiesDetectionFound)
     int level = GetParam();
     {
         LogCapture quiet(LogCapture::kPlainLinesAsMessages);
-        DetectCapsGLES(device_->Layer(), detected, level);
+        DetectCapsGLES(gles_->Layer(), detected, level);
     }
     EXPECT_EQ(kept.maxRenderTextureSize, detected.maxRenderTextureSize);
     EXPECT_EQ(kept.maxTextureSize, detected.maxTextureSize);
@@ -515,7 +621,7 @@ TEST_P(GfxDeviceGLESTest, InitKeepsTheCapabilitiesDetectionFound)
     EXPECT_EQ(kept.maxRenderTextureSize, renderbufferSize);
 }
 
-TEST_P(GfxDeviceGLESTest, InvalidSurfaceSizesFailWithAMessageAndTakeNoPixels)
+TEST_P(GfxDeviceDrawTest, InvalidSurfaceSizesFailWithAMessageAndTakeNoPixels)
 {
     const int limit = GetGraphicsCaps().maxRenderTextureSize;
     struct Case
@@ -526,8 +632,6 @@ TEST_P(GfxDeviceGLESTest, InvalidSurfaceSizesFailWithAMessageAndTakeNoPixels)
     {
         LogCapture log(LogCapture::kPlainLinesAsMessages);
         const RenderSurfaceHandle failed = colourSurface(c.width, c.height, 1, 0, 0);
-        EXPECT_EQ(failed.object->flags & kSurfaceCreateFailed, kSurfaceCreateFailed) << c.width << "x" << c.height;
-        EXPECT_EQ(log.Count("RenderTexture: cannot create a"), 1u) << c.width << "x" << c.height;
         EXPECT_FALSE(device_->IsValidRenderTextureSize(c.width, c.height));
         // Nothing is drawn into it, and read-back says so.
         RenderSurfaceSetup setup;
@@ -541,10 +645,14 @@ TEST_P(GfxDeviceGLESTest, InvalidSurfaceSizesFailWithAMessageAndTakeNoPixels)
         ReadbackImageGLES image{2, 2, 8, 4, pixels.data()};
         EXPECT_FALSE(device_->ReadbackImage(&image, 0, 0, 2, 2, 0, 0));
         EXPECT_EQ(pixels, std::vector<uint8_t>(16, 7));
+        // The read-back was answered, so the creation has run by now.
+        EXPECT_EQ(failed.object->flags & kSurfaceCreateFailed, kSurfaceCreateFailed) << c.width << "x" << c.height;
+        EXPECT_EQ(log.Count("RenderTexture: cannot create a"), 1u) << c.width << "x" << c.height;
     }
     // A depth surface of no size fails the same way.
     LogCapture log(LogCapture::kPlainLinesAsMessages);
     surfaces_.push_back(device_->CreateRenderDepthSurface(0, 0, 16, 1, 2, 2, 0));
+    sync();
     EXPECT_EQ(surfaces_.back().object->flags & kSurfaceCreateFailed, kSurfaceCreateFailed);
     EXPECT_EQ(log.Count("RenderTexture: cannot create a"), 1u);
     // A valid surface after them still draws.
@@ -556,44 +664,44 @@ TEST_P(GfxDeviceGLESTest, InvalidSurfaceSizesFailWithAMessageAndTakeNoPixels)
 TEST_P(GfxDeviceGLESTest, ReadbackOfTheSurfacelessBackBufferFails)
 {
     // The headless context has no drawable: GL refuses the read.
-    device_->SetRenderTargets(device_->CurrentFramebuffer().BackBufferSetup());
+    gles_->SetRenderTargets(gles_->CurrentFramebuffer().BackBufferSetup());
     std::vector<uint8_t> pixels(16, 7);
     ReadbackImageGLES image{2, 2, 8, 4, pixels.data()};
-    EXPECT_FALSE(device_->ReadbackImage(&image, 0, 0, 2, 2, 0, 0));
+    EXPECT_FALSE(gles_->ReadbackImage(&image, 0, 0, 2, 2, 0, 0));
     EXPECT_EQ(pixels, std::vector<uint8_t>(16, 7));
-    EXPECT_FALSE(device_->CaptureScreenshot(0, 0, 2, 2, pixels.data()));
+    EXPECT_FALSE(gles_->CaptureScreenshot(0, 0, 2, 2, pixels.data()));
 }
 
 TEST_P(GfxDeviceGLESTest, DerivedRasterStatesStayBounded)
 {
-    const DeviceRasterState* state = device_->CreateRasterState(GfxRasterState{2, 1, 0});
-    const size_t before = device_->StateObjectCount();
+    const DeviceRasterState* state = gles_->CreateRasterState(GfxRasterState{2, 1, 0});
+    const size_t before = gles_->StateObjectCount();
     for (int i = 1; i <= 40000; ++i)
     {
-        device_->SetGlobalDepthBias(static_cast<float>(i) / 64.0f, 0);
-        device_->SetRasterState(state);
+        gles_->SetGlobalDepthBias(static_cast<float>(i) / 64.0f, 0);
+        gles_->SetRasterState(state);
     }
-    EXPECT_LE(device_->StateObjectCount(), before + GfxDeviceGLES::kDerivedRasterStateCapacity);
+    EXPECT_LE(gles_->StateObjectCount(), before + GfxDeviceGLES::kDerivedRasterStateCapacity);
     // The last slope is the one GL has; an early slope comes back right too.
     GLfloat factor = 0;
     ::glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
     EXPECT_EQ(factor, 40000.0f / 64.0f);
-    device_->SetGlobalDepthBias(1.0f / 64.0f, 0);
-    device_->SetRasterState(state);
+    gles_->SetGlobalDepthBias(1.0f / 64.0f, 0);
+    gles_->SetRasterState(state);
     ::glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
     EXPECT_EQ(factor, 1.0f / 64.0f);
-    EXPECT_EQ(device_->CurrentRasterState()->sourceState.depthBias, 1);
-    device_->SetGlobalDepthBias(0, 0);
-    device_->SetRasterState(state);
-    EXPECT_EQ(device_->CurrentRasterState(), state);
+    EXPECT_EQ(gles_->CurrentRasterState()->sourceState.depthBias, 1);
+    gles_->SetGlobalDepthBias(0, 0);
+    gles_->SetRasterState(state);
+    EXPECT_EQ(gles_->CurrentRasterState(), state);
 }
 
 TEST_P(GfxDeviceGLESTest, BufferWritesOutsideTheBufferAreRefused)
 {
-    VertexBuffer* buffer = device_->CreateVertexBuffer();
+    VertexBuffer* buffer = gles_->CreateVertexBuffer();
     buffers_.push_back(buffer);
     const std::vector<uint8_t> zeros(64, 0);
-    device_->UpdateBuffer(buffer, 0, 0, zeros.size(), zeros.data(), 0);
+    gles_->UpdateBuffer(buffer, 0, 0, zeros.size(), zeros.data(), 0);
     const size_t huge = std::numeric_limits<size_t>::max();
     struct Case
     {
@@ -603,14 +711,14 @@ TEST_P(GfxDeviceGLESTest, BufferWritesOutsideTheBufferAreRefused)
     for (const Case& c : {Case{16, huge - 8, false}, Case{huge, 2, false}, Case{65, 0, false}, Case{60, 8, false},
                           Case{16, 48, true}, Case{64, 0, true}})
     {
-        void* memory = device_->BeginBufferWrite(buffer, c.offset, c.size);
+        void* memory = gles_->BeginBufferWrite(buffer, c.offset, c.size);
         EXPECT_EQ(memory != nullptr, c.mapped) << c.offset << " + " << c.size;
         if (memory != nullptr)
-            device_->EndBufferWrite(buffer, 0);
+            gles_->EndBufferWrite(buffer, 0);
     }
 }
 
-TEST_P(GfxDeviceGLES3Test, FloatTargetsReadBackTheDrawnValues)
+TEST_P(GfxDeviceDrawES3Test, FloatTargetsReadBackTheDrawnValues)
 {
     const int size = 4;
     const float drawn[4] = {0.25f, 0.5f, 1.0f, 0.75f};
@@ -625,8 +733,7 @@ TEST_P(GfxDeviceGLES3Test, FloatTargetsReadBackTheDrawnValues)
             int imageFormat;
             std::vector<uint8_t> expected;
         };
-        auto bytesOf = [](const void* data, size_t count)
-        {
+        auto bytesOf = [](const void* data, size_t count) {
             const auto* p = static_cast<const uint8_t*>(data);
             return std::vector<uint8_t>(p, p + count);
         };
@@ -635,7 +742,7 @@ TEST_P(GfxDeviceGLES3Test, FloatTargetsReadBackTheDrawnValues)
                                     HalfConverter::FloatToHalf(1.0f), HalfConverter::FloatToHalf(0.75f)};
         const uint16_t rgb565 = static_cast<uint16_t>(8 << 11 | 32 << 5 | 31);
         const std::vector<Case> cases = {
-            {4, {64, 128, 255, 191}}, {5, {191, 64, 128, 255}}, {3, {64, 128, 255}},      {1, {191}},
+            {4, {64, 128, 255, 191}}, {5, {191, 64, 128, 255}}, {3, {64, 128, 255}}, {1, {191}},
             {20, bytesOf(drawn, 16)}, {6, bytesOf(argb, 16)},   {17, bytesOf(halves, 8)}, {7, bytesOf(&rgb565, 2)},
         };
         for (const Case& c : cases)
@@ -646,13 +753,12 @@ TEST_P(GfxDeviceGLES3Test, FloatTargetsReadBackTheDrawnValues)
             ASSERT_TRUE(device_->ReadbackImage(&image, 0, 0, size, size, 0, 0)) << format << " " << c.imageFormat;
             const std::vector<uint8_t> last(pixels.end() - bytes, pixels.end());
             for (int k = 0; k < bytes; ++k)
-                EXPECT_NEAR(last[k], c.expected[k], 1)
-                    << "format " << format << " image " << c.imageFormat << " byte " << k;
+                EXPECT_NEAR(last[k], c.expected[k], 1) << "format " << format << " image " << c.imageFormat << " byte " << k;
         }
     }
 }
 
-TEST_P(GfxDeviceGLES3Test, SRGBTargetsStoreEncodedValues)
+TEST_P(GfxDeviceDrawES3Test, SRGBTargetsStoreEncodedValues)
 {
     target(colourSurface(4, 1, 0, kSurfaceSRGB));
     const float grey[4] = {0.5f, 0.5f, 0.5f, 0.5f};
@@ -670,7 +776,7 @@ TEST_P(GfxDeviceGLES3Test, SRGBTargetsStoreEncodedValues)
     EXPECT_NEAR(at(read(4), 1, 1)[0], 188, 1);
 }
 
-TEST_P(GfxDeviceGLES3Test, MultisampledTargetResolvesAndGrabsIntoTextures)
+TEST_P(GfxDeviceDrawES3Test, MultisampledTargetResolvesAndGrabsIntoTextures)
 {
     const int size = 32;
     buildProgram();
@@ -708,6 +814,7 @@ TEST_P(GfxDeviceGLES3Test, MultisampledTargetResolvesAndGrabsIntoTextures)
     // Resolving from a depth surface is refused with a warning.
     LogCapture log(LogCapture::kPlainLinesAsMessages);
     device_->ResolveColorSurface(depthSurface(size), resolved);
+    sync();
     EXPECT_EQ(log.Count("RenderTexture: Resolving non-color surfaces."), 1u);
 }
 
@@ -716,56 +823,56 @@ TEST_P(GfxDeviceGLESTest, StateObjectsAreSharedAndAppliedWithTheirSubstitutions)
     GfxBlendState alpha;
     alpha.srcBlend = 5;
     alpha.dstBlend = 10;
-    DeviceBlendState* blend = device_->CreateBlendState(alpha);
-    EXPECT_EQ(device_->CreateBlendState(alpha), blend);
+    DeviceBlendState* blend = gles_->CreateBlendState(alpha);
+    EXPECT_EQ(gles_->CreateBlendState(alpha), blend);
     const RenderSurfaceHandle colour = colourSurface(8), depth = depthSurface(8);
     target(colour, depth);
-    device_->SetBlendState(blend);
+    gles_->SetBlendState(blend);
     EXPECT_TRUE(::glIsEnabled(GL_BLEND));
     // A plugin changes GL behind the device; afterwards the same state is
     // sent again.
     ::glDisable(GL_BLEND);
-    device_->AfterPluginEvent();
-    EXPECT_FALSE(device_->CurrentFramebuffer().IsPrepared());
-    device_->SetBlendState(blend);
+    gles_->AfterPluginEvent();
+    EXPECT_FALSE(gles_->CurrentFramebuffer().IsPrepared());
+    gles_->SetBlendState(blend);
     EXPECT_TRUE(::glIsEnabled(GL_BLEND));
 
     // Global depth bias 1.5 on a raster bias of 1 sends 2 units.
-    device_->SetGlobalDepthBias(0, 1.5f);
-    device_->SetRasterState(device_->CreateRasterState(GfxRasterState{2, 1, 0}));
+    gles_->SetGlobalDepthBias(0, 1.5f);
+    gles_->SetRasterState(gles_->CreateRasterState(GfxRasterState{2, 1, 0}));
     GLfloat units = 0;
     ::glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
     EXPECT_EQ(units, 2.0f);
     EXPECT_TRUE(::glIsEnabled(GL_POLYGON_OFFSET_FILL));
     // Forcing a cull mode re-applies the state asked for: the bias is not
     // added twice, and ending the force restores its own cull mode.
-    device_->SetForceCullMode(0);
+    gles_->SetForceCullMode(0);
     ::glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
     EXPECT_EQ(units, 2.0f);
     EXPECT_FALSE(::glIsEnabled(GL_CULL_FACE));
-    device_->SetForceCullMode(-1);
+    gles_->SetForceCullMode(-1);
     EXPECT_TRUE(::glIsEnabled(GL_CULL_FACE));
 
-    device_->SetUserBackfaceMode(true);
-    device_->SetNegativeScaleFaceFlip(true);
+    gles_->SetUserBackfaceMode(true);
+    gles_->SetNegativeScaleFaceFlip(true);
     GLint face = 0;
     ::glGetIntegerv(GL_FRONT_FACE, &face);
     EXPECT_EQ(face, GL_CW);
 
     // A depth surface without storage turns depth test and writes off.
-    surfaces_.push_back(device_->CreateRenderDepthSurface(0, 8, 8, 1, 2, 0, 0));
+    surfaces_.push_back(gles_->CreateRenderDepthSurface(0, 8, 8, 1, 2, 0, 0));
     target(colour, surfaces_.back());
-    device_->SetDepthState(device_->CreateDepthState(GfxDepthState{true, 2}));
+    gles_->SetDepthState(gles_->CreateDepthState(GfxDepthState{true, 2}));
     EXPECT_FALSE(::glIsEnabled(GL_DEPTH_TEST));
     GLboolean writes = GL_TRUE;
     ::glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
     EXPECT_FALSE(writes);
     target(colour, depth);
-    device_->SetDepthState(device_->CreateDepthState(GfxDepthState{true, 2}));
+    gles_->SetDepthState(gles_->CreateDepthState(GfxDepthState{true, 2}));
     EXPECT_TRUE(::glIsEnabled(GL_DEPTH_TEST));
 }
 
-TEST_P(GfxDeviceGLESTest, MatricesComputeWorldViewOnDemand)
+TEST_P(GfxDeviceDrawTest, MatricesComputeWorldViewOnDemand)
 {
     Matrix4x4f view, world, projection;
     view.SetTranslate(Vector3f(0, 0, -5));
@@ -785,7 +892,7 @@ TEST_P(GfxDeviceGLESTest, MatricesComputeWorldViewOnDemand)
     EXPECT_TRUE(CompareApproximately(device_->GetWorldMatrix(), Matrix4x4f::identity));
 }
 
-TEST_P(GfxDeviceGLES3Test, UniformBlockValuesAndTexturesReachTheProgram)
+TEST_P(GfxDeviceDrawES3Test, UniformBlockValuesAndTexturesReachTheProgram)
 {
     // The matrix and the tint live in a uniform block; the texture block of
     // the parameter buffer follows the block's values.
@@ -805,7 +912,7 @@ TEST_P(GfxDeviceGLES3Test, UniformBlockValuesAndTexturesReachTheProgram)
     const GpuProgramParameters& parameters = *output_.params;
     ASSERT_EQ(parameters.constantBuffers.size(), 1u);
     ASSERT_EQ(parameters.constantBuffers[0].valueParams.size(), 1u);
-    EXPECT_EQ(parameters.constantBuffers[0].valueParams[0].index, 64); // the tint's byte offset
+    EXPECT_EQ(parameters.constantBuffers[0].valueParams[0].index, 64);  // the tint's byte offset
     EXPECT_NE(parameters.builtinMatrices[kBuiltinInstanceMatrixMVP].cbInfo, 0);
     ASSERT_EQ(parameters.textureParams.size(), 1u);
 
@@ -832,7 +939,10 @@ TEST_P(GfxDeviceGLES3Test, UniformBlockValuesAndTexturesReachTheProgram)
 
 INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLESTest, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "ES2" : "ES3"; });
-INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLES3Test, ::testing::Values(2),
-                         [](const ::testing::TestParamInfo<int>&) { return std::string("ES3"); });
+INSTANTIATE_TEST_SUITE_P(Paths, GfxDeviceDrawTest,
+                         ::testing::Values(DrawPath{1, false}, DrawPath{2, false}, DrawPath{1, true}, DrawPath{2, true}),
+                         DrawPathName);
+INSTANTIATE_TEST_SUITE_P(Paths, GfxDeviceDrawES3Test, ::testing::Values(DrawPath{2, false}, DrawPath{2, true}),
+                         DrawPathName);
 
 } // namespace

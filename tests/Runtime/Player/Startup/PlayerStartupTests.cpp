@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/FileSystem.h"
@@ -20,6 +21,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Objects/GameManager.h"
@@ -441,7 +444,7 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
     GetPlayerLoopStepsStandin().clearIntermediateRenderers = &OnClearIntermediateRenderers;
     // The EGL display and its rasteriser threads live as long as the
     // process: a device made and deleted first opens them.
-    delete CreateGfxDeviceGLES(3);
+    KOVEX_DELETE(CreateGfxDeviceGLES(3), MemLabel::GfxDevice);
     const int threadsBefore = EngineThreadCount();
     PlayerInitRuntime(0, nullptr);
     testing::internal::CaptureStdout();
@@ -484,6 +487,42 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
               (std::vector<std::string>{"managers loaded", "graphics start-up", "graphics initialised",
                                         "first scene active", "world destroyed", "first scene active",
                                         "intermediate renderers cleared", "player quit", "before objects destroyed"}));
+}
+
+// The player settings' multithreaded-rendering switch puts the client device
+// in front of the GLES device; off, the GLES device is used directly.
+TEST_F(PlayerStartupTest, ThePlayerSettingChoosesTheThreadedDevice)
+{
+    KOVEX_DELETE(CreateGfxDeviceGLES(3), MemLabel::GfxDevice);
+    for (const bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "direct");
+        GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
+        PlayerInitRuntime(0, nullptr);
+        testing::internal::CaptureStdout();
+        bool started = PlayerInitEngineNoGraphics(Data(""), m_App);
+        if (started)
+            GetPlayerSettings().m_MobileMTRendering = threaded;
+        started = started && PlayerInitApplicationGraphics();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(started) << printed;
+        GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(&GetGfxDevice());
+        EXPECT_EQ(client != nullptr, threaded);
+        EXPECT_EQ(GetGfxThreadingMode(), threaded ? int(kGfxThreadingModeThreaded) : int(kGfxThreadingModeNone));
+        EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES3x);
+        if (client != nullptr)
+        {
+            EXPECT_TRUE(client->IsThreaded());
+            EXPECT_EQ(GetRealGfxDevice(), client->GetWrappedDevice());
+            EXPECT_NE(printed.find("GfxDevice: creating device client; threaded=1"), std::string::npos) << printed;
+        }
+        EXPECT_TRUE(PlayerCleanup(true));
+        EXPECT_FALSE(IsGfxDevice());
+        EXPECT_EQ(GetRealGfxDevice(), nullptr);
+        PlayerFinalCleanup();
+        GetPlayerState() = PlayerState();
+    }
+    GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
 }
 
 TEST_F(PlayerStartupTest, ADeviceThatCannotBeMadeIsReportedAndTheEngineStillShutsDown)

@@ -1,0 +1,183 @@
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+
+#include <cstring>
+
+#include "Runtime/Core/Threads/ThreadedRingBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/threaded/ClientProxies.h"
+#include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedCommandIds.h"
+
+using namespace gfxstream;
+
+namespace
+{
+struct ChunkRecord
+{
+    uint32_t stride, vertices, indices, topology;
+    DynamicVBOChunkHandle chunk;
+};
+static_assert(sizeof(ChunkRecord) == 40, "");
+
+struct ChunkDrawRange
+{
+    uint32_t stride, firstVertex, vertexCount, firstIndex, indexCount;
+};
+
+struct DrawRecord
+{
+    ChannelAssigns channels;
+    uint32_t channelMask;
+    VertexDeclaration* declaration;
+    DynamicVBOChunkHandle chunk;
+    ChunkDrawRange range;
+    uint8_t hasRange, pad[3];
+};
+static_assert(sizeof(DrawRecord) == 96, "");
+
+// The real chunk the last released client chunk became: a draw names the
+// client's handle. Only the thread running commands touches it.
+struct ReleasedChunk
+{
+    uint32_t clientID = 0;
+    uint32_t clientFrame = 0;
+    DynamicVBOChunkHandle real;
+};
+ReleasedChunk g_ReleasedChunk;
+}
+
+ThreadedDynamicVBO::ThreadedDynamicVBO(GfxDeviceClient& owner)
+    : client(owner), vertexScratch(MemLabel::TempAlloc), indexScratch(MemLabel::TempAlloc)
+{
+}
+
+bool ThreadedDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int chunkTopology,
+                                  DynamicVBOChunkHandle* chunk)
+{
+    if (chunk == nullptr)
+        return false;
+    if (!client.IsSerializing())
+        return client.GetWrappedDevice() != nullptr &&
+               client.GetWrappedDevice()->GetDynamicVBO().GetChunk(stride, maxVertices, maxIndices, chunkTopology, chunk);
+    vertexStride = stride;
+    topology = static_cast<uint32_t>(chunkTopology);
+    chunk->id = AllocateChunkHandle();
+    chunk->frame = m_Frame;
+    chunk->vertexPointer = nullptr;
+    chunk->indexPointer = nullptr;
+    bool ok = true;
+    vertexScratch.clear();
+    indexScratch.clear();
+    if (maxVertices != 0)
+    {
+        ok = vertexScratch.resize_uninitialized(static_cast<size_t>(stride) * maxVertices) && ok;
+        chunk->vertexPointer = ok ? vertexScratch.data() : nullptr;
+    }
+    if (maxIndices != 0)
+    {
+        ok = indexScratch.resize_uninitialized(maxIndices) && ok;
+        chunk->indexPointer = ok ? indexScratch.data() : nullptr;
+    }
+    chunkValid = ok;
+    return ok;
+}
+
+void ThreadedDynamicVBO::ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t verticesWritten, uint32_t indicesWritten)
+{
+    if (!client.IsSerializing())
+    {
+        if (client.GetWrappedDevice() != nullptr)
+            client.GetWrappedDevice()->GetDynamicVBO().ReleaseChunk(chunk, verticesWritten, indicesWritten);
+        return;
+    }
+    // Never more than the scratch areas hold.
+    if (vertexStride != 0 && verticesWritten > vertexScratch.size() / vertexStride)
+        verticesWritten = static_cast<uint32_t>(vertexScratch.size() / vertexStride);
+    if (indicesWritten > indexScratch.size())
+        indicesWritten = static_cast<uint32_t>(indexScratch.size());
+    lastVertexCount = verticesWritten;
+    lastIndexCount = indicesWritten;
+    chunkValid = false;
+    if (verticesWritten != 0 && (indicesWritten != 0 || indexScratch.empty()))
+    {
+        ThreadedRingBuffer& stream = client.GetCurrentStream();
+        ChunkRecord record{vertexStride, verticesWritten, indicesWritten, topology, chunk};
+        PutWord(stream, uint32_t(kGfxCmd_DynamicVBOChunk));
+        PutRecordOf(stream, record, true);
+        stream.WriteStreamingData(vertexScratch.data(), vertexStride * verticesWritten, 4, kStreamPieceSize);
+        if (indicesWritten != 0)
+            stream.WriteStreamingData(indexScratch.data(), indicesWritten * 2, 4, kStreamPieceSize);
+        stream.SubmitWriteData();
+    }
+    else
+        lastVertexCount = 0;
+    dynamic_array<uint8_t> noVertices(MemLabel::TempAlloc);
+    vertexScratch.swap(noVertices);
+    dynamic_array<uint16_t> noIndices(MemLabel::TempAlloc);
+    indexScratch.swap(noIndices);
+}
+
+void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels,
+                                   uint32_t channelMask, VertexDeclaration* declaration, const DrawBuffersRange* range)
+{
+    if (!client.IsSerializing())
+    {
+        if (client.GetWrappedDevice() != nullptr)
+            client.GetWrappedDevice()->GetDynamicVBO().DrawChunk(chunk, channels, channelMask,
+                                                                 GetRealDeclaration(declaration), range);
+        return;
+    }
+    client.BeforeDrawCall();
+    DrawRecord record{};
+    record.channels = channels;
+    record.channelMask = channelMask;
+    record.declaration = declaration;
+    record.chunk = chunk;
+    if (range != nullptr)
+    {
+        record.range = ChunkDrawRange{vertexStride, range->firstVertex, range->vertexCount, range->firstIndex,
+                                      range->indexCount};
+        record.hasRange = 1;
+    }
+    else
+        record.range = ChunkDrawRange{vertexStride, 0, lastVertexCount, 0, lastIndexCount};
+    if (record.range.vertexCount == 0)
+        return;
+    ThreadedRingBuffer& stream = client.GetCurrentStream();
+    PutWord(stream, uint32_t(kGfxCmd_DynamicVBODraw));
+    PutRecordOf(stream, record, true);
+    stream.SubmitWriteData();
+}
+
+void ThreadedDynamicVBO::RunChunkCommand(GfxDevice& real, ThreadedRingBuffer& reader)
+{
+    ChunkRecord record = GetRecordOf<ChunkRecord>(reader, true);
+    g_ReleasedChunk.clientID = record.chunk.id;
+    g_ReleasedChunk.clientFrame = record.chunk.frame;
+    DynamicVBO& vbo = real.GetDynamicVBO();
+    const bool ok = vbo.GetChunk(record.stride, record.vertices, record.indices, static_cast<int>(record.topology),
+                                 &record.chunk);
+    if (!ok)
+        record.chunk.vertexPointer = record.chunk.indexPointer = nullptr;
+    reader.ReleaseReadData();
+    reader.ReadStreamingData(record.chunk.vertexPointer, record.stride * record.vertices, 4, kStreamPieceSize);
+    if (record.indices != 0)
+        reader.ReadStreamingData(record.chunk.indexPointer, record.indices * 2, 4, kStreamPieceSize);
+    if (ok)
+        vbo.ReleaseChunk(record.chunk, record.vertices, record.indices);
+    g_ReleasedChunk.real = record.chunk;
+}
+
+void ThreadedDynamicVBO::RunDrawCommand(GfxDevice& real, ThreadedRingBuffer& reader)
+{
+    const DrawRecord record = GetRecordOf<DrawRecord>(reader, true);
+    DrawBuffersRange range;
+    range.firstVertex = record.range.firstVertex;
+    range.vertexCount = record.range.vertexCount;
+    range.firstIndex = record.range.firstIndex;
+    range.indexCount = record.range.indexCount;
+    const bool released = record.chunk.id == g_ReleasedChunk.clientID && record.chunk.frame == g_ReleasedChunk.clientFrame;
+    real.GetDynamicVBO().DrawChunk(released ? g_ReleasedChunk.real : record.chunk, record.channels, record.channelMask,
+                                   GetRealDeclaration(record.declaration), record.hasRange != 0 ? &range : nullptr);
+}

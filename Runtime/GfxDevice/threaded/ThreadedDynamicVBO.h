@@ -1,0 +1,41 @@
+// The per-frame vertex buffer of the client device. While the client writes
+// commands, a chunk lives in scratch memory on the main thread; releasing it
+// streams the bytes to the worker, which copies them into a chunk of the real
+// device's buffer, and drawing it draws that chunk. Otherwise every call goes
+// straight to the real device's buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
+
+class GfxDeviceClient;
+class GfxDevice;
+class ThreadedRingBuffer;
+
+class ThreadedDynamicVBO : public DynamicVBO
+{
+public:
+    explicit ThreadedDynamicVBO(GfxDeviceClient& client);
+
+    bool GetChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices, int topology,
+                  DynamicVBOChunkHandle* chunk) override;
+    void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t verticesWritten, uint32_t indicesWritten) override;
+    void DrawChunk(const DynamicVBOChunkHandle& chunk, const ChannelAssigns& channels, uint32_t channelMask,
+                   VertexDeclaration* declaration, const DrawBuffersRange* range) override;
+
+    // The worker's side of the two commands.
+    static void RunChunkCommand(GfxDevice& real, ThreadedRingBuffer& reader);
+    static void RunDrawCommand(GfxDevice& real, ThreadedRingBuffer& reader);
+
+private:
+    GfxDeviceClient& client;
+    dynamic_array<uint8_t> vertexScratch;
+    dynamic_array<uint16_t> indexScratch;
+    uint32_t lastVertexCount = 0;
+    uint32_t lastIndexCount = 0;
+    uint32_t vertexStride = 0;
+    uint32_t topology = 0;
+    bool chunkValid = false;
+};

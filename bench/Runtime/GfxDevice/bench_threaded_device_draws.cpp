@@ -1,0 +1,294 @@
+// A frame of 2,000 draws with per-draw uniforms (a colour and the object's
+// matrix) into a 64x64 render texture on llvmpipe, as the main thread sees
+// it: through the client device, whose worker replays the frame on the GLES
+// device on the render thread, beside the GLES device driven directly from
+// the main thread.
+//
+// Each side's time per frame is the main thread's time in the frame: for the
+// direct device the whole frame up to the finished rendering (the main
+// thread cannot start the next frame before); for the client device the
+// frame's calls from BeginFrame to EndFrame, with one frame in flight: before
+// a frame starts the main thread waits for the fence of the frame before the
+// last, outside the timing, as a game loop does its own work meanwhile. The
+// counters print the main-thread frames per second and, for the client
+// device, the frames per second including that wait.
+//
+// Before anything is timed both sides render one frame and the read-backs
+// must be the same pixels, with quads lit, or the program stops without a
+// ratio.
+#include "bench/Runtime/GfxDevice/Frame2000Draws.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
+#include "Runtime/Shaders/ProgramParameterValues.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "bench/support/RatioReporter.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace frame2000;
+
+GfxDevice* CreateRenderThreadGLES(int, bool)
+{
+    GfxDeviceGLES* device = KOVEX_NEW(GfxDeviceGLES, MemLabel::GfxDevice)();
+    if (device != nullptr && !device->Init(2))
+    {
+        KOVEX_DELETE(device, MemLabel::GfxDevice);
+        return nullptr;
+    }
+    return device;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// One scene, drawn through the GLES device or through the client device.
+class Scene
+{
+public:
+    explicit Scene(bool threaded)
+        : threaded_(threaded)
+    {
+    }
+    bool Start()
+    {
+        StartEngine();
+        if (threaded_)
+        {
+            GetGfxDeviceEnvironment().createGLESDevice = &CreateRenderThreadGLES;
+            client_ = static_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererOpenGLES3x, kGfxCreateThreaded));
+            if (client_ == nullptr || !client_->IsThreaded())
+                return false;
+            device_ = client_;
+        }
+        else
+        {
+            direct_ = std::make_unique<GfxDeviceGLES>();
+            if (!direct_->Init(2))
+                return false;
+            device_ = direct_.get();
+            SetRealGfxDevice(direct_.get());
+        }
+        SetGfxDevice(device_);
+        program_ = device_->CreateGpuProgram(4, kSolidColourProgramES3, output_);
+        colour_ = device_->CreateRenderColorSurface(device_->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
+        vertices_ = device_->CreateVertexBuffer();
+        device_->UpdateBuffer(vertices_, 0, 0, sizeof(kQuad), kQuad, 0);
+        indices_ = device_->CreateIndexBuffer();
+        device_->UpdateBuffer(indices_, 0, 0, sizeof(kQuadIndices), kQuadIndices, 0);
+        VertexChannelsLayout layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        declaration_ = device_->GetVertexDeclaration(layout);
+        stream_.buffer = vertices_;
+        stream_.stride = 12;
+        range_.indexCount = 6;
+        range_.vertexCount = 4;
+        noCull_ = device_->CreateRasterState(GfxRasterState{0, 0, 0});
+
+        // The shader system's per-draw parameter values, written once.
+        draws_ = MakeDraws();
+        buffers_.resize(kDraws);
+        for (int i = 0; i < kDraws; ++i)
+        {
+            ShaderPropertySheet sheet(MemLabel::Default);
+            sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")),
+                            Vector4f(draws_[i].colour[0], draws_[i].colour[1], draws_[i].colour[2], 1), false);
+            WriteProgramValues(*output_.params, &sheet, nullptr, buffers_[i], 0, nullptr, nullptr);
+        }
+        setup_.color[0] = colour_;
+        setup_.colorCount = 1;
+        setup_.cubeFace = -1;
+        return program_ != nullptr;
+    }
+
+    // One frame; returns the main thread's time in it.
+    double Frame()
+    {
+        if (threaded_)
+        {
+            // One frame in flight: the frame before the last has finished.
+            if (olderFence_ != 0)
+                device_->WaitOnCPUFence(olderFence_);
+        }
+        const Clock::time_point start = Clock::now();
+        const float black[4] = {0, 0, 0, 1};
+        device_->BeginFrame();
+        device_->SetRenderTargets(setup_);
+        device_->SetViewport(RectInt{0, 0, kSize, kSize});
+        device_->Clear(1, black, 1, 0);
+        device_->SetRasterState(noCull_);
+        device_->SetProjectionMatrix(Matrix4x4f::identity);
+        device_->SetViewMatrix(Matrix4x4f::identity);
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, program_, program_, nullptr, nullptr, nullptr};
+        for (int i = 0; i < kDraws; ++i)
+        {
+            device_->SetWorldMatrix(draws_[i].world);
+            if (threaded_)
+            {
+                // What the shader system hands a device that is not threadable.
+                GpuProgramStageBinding stages[kShaderTypeCount];
+                stages[kShaderVertex] = GpuProgramStageBinding{program_, output_.params, buffers_[i].data()};
+                stages[kShaderFragment] = stages[kShaderVertex];
+                device_->SetShadersMainThread(stages, 0);
+            }
+            else
+            {
+                const uint8_t* parameterBuffers[kShaderTypeCount] = {nullptr, buffers_[i].data(), buffers_[i].data(),
+                                                                     nullptr, nullptr, nullptr};
+                direct_->SetShadersThreadable(programs, parameterBuffers);
+            }
+            device_->DrawBuffers(indices_, &stream_, 1, &range_, 1, declaration_, output_.GetChannels());
+        }
+        device_->EndFrame();
+        if (threaded_)
+        {
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            olderFence_ = lastFence_;
+            lastFence_ = device_->InsertCPUFence();
+            return seconds;
+        }
+        device_->FinishRendering();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    std::vector<uint8_t> Pixels()
+    {
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        device_->FinishRendering();
+        ReadbackImageGLES image{kSize, kSize, kSize * 4, 4, pixels.data()};
+        if (!device_->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0))
+            pixels.clear();
+        return pixels;
+    }
+    void Finish() { device_->FinishRendering(); }
+    ~Scene()
+    {
+        if (device_ != nullptr)
+        {
+            device_->FinishRendering();
+            RenderSurfaceSetup back;
+            back.color[0] = device_->GetBackBufferColorSurface();
+            back.colorCount = 1;
+            back.depth = device_->GetBackBufferDepthSurface();
+            back.cubeFace = -1;
+            device_->SetRenderTargets(back);
+            device_->DestroyRenderSurface(colour_);
+            device_->DeleteBuffer(vertices_);
+            device_->DeleteBuffer(indices_);
+            if (program_ != nullptr)
+                device_->DestroyGpuProgram(program_);
+            device_->DestroyGpuProgramParameters(output_.params);
+            output_.params = nullptr;
+        }
+        SetGfxDevice(nullptr);
+        if (client_ != nullptr)
+        {
+            KOVEX_DELETE(client_, MemLabel::GfxDevice);
+            GetGfxDeviceEnvironment().createGLESDevice = nullptr;
+        }
+        SetRealGfxDevice(nullptr);
+        direct_.reset();
+    }
+
+private:
+    bool threaded_;
+    std::unique_ptr<GfxDeviceGLES> direct_;
+    GfxDeviceClient* client_ = nullptr;
+    GfxDevice* device_ = nullptr;
+    CreatedGpuProgramData output_;
+    GpuProgram* program_ = nullptr;
+    RenderSurfaceHandle colour_;
+    VertexBuffer* vertices_ = nullptr;
+    IndexBuffer* indices_ = nullptr;
+    VertexDeclaration* declaration_ = nullptr;
+    VertexStreamSource stream_;
+    DrawBuffersRange range_;
+    const DeviceRasterState* noCull_ = nullptr;
+    std::vector<DrawInput> draws_;
+    std::vector<dynamic_array<uint8_t>> buffers_;
+    RenderSurfaceSetup setup_;
+    uint32_t lastFence_ = 0;
+    uint32_t olderFence_ = 0;
+};
+
+// Frames of one side, made once; the time is the main thread's.
+void Frames(benchmark::State& state, bool threaded)
+{
+    Scene scene(threaded);
+    if (!scene.Start())
+    {
+        state.SkipWithError("no ES 3 device");
+        return;
+    }
+    double mainThread = 0;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state)
+    {
+        const double seconds = scene.Frame();
+        mainThread += seconds;
+        state.SetIterationTime(seconds);
+    }
+    scene.Finish();
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetItemsProcessed(state.iterations() * kDraws);
+    if (mainThread > 0)
+        state.counters["main_fps"] = static_cast<double>(state.iterations()) / mainThread;
+    if (wall > 0)
+        state.counters["fps_with_waits"] = static_cast<double>(state.iterations()) / wall;
+}
+
+// One frame of each side, read back: the same pixels, quads lit.
+bool BothSidesDrawTheSamePixels()
+{
+    std::vector<uint8_t> ours, direct;
+    {
+        Scene scene(true);
+        if (!scene.Start())
+            return false;
+        scene.Frame();
+        ours = scene.Pixels();
+    }
+    {
+        Scene scene(false);
+        if (!scene.Start())
+            return false;
+        scene.Frame();
+        direct = scene.Pixels();
+    }
+    size_t lit = 0, differing = 0;
+    for (size_t i = 0; i < ours.size() && i < direct.size(); i += 4)
+    {
+        lit += ours[i] != 0 || ours[i + 1] != 0 || ours[i + 2] != 0;
+        differing += std::memcmp(&ours[i], &direct[i], 4) != 0;
+    }
+    std::printf("check: %zu of %d pixels lit through the client device, %zu differ from the direct device's\n", lit,
+                kSize * kSize, differing);
+    return !ours.empty() && ours.size() == direct.size() && lit > 0 && differing == 0;
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(Frames, threaded, true)->Name("ThreadedFrame2000Draws/ours")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, direct, false)->Name("ThreadedFrame2000Draws/direct")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (!BothSidesDrawTheSamePixels())
+    {
+        std::fprintf(stderr, "the two sides do not draw the same pixels: no ratio\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

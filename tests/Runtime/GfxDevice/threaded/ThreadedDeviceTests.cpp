@@ -1,0 +1,476 @@
+// The client device and its worker over a recording device: the same calls
+// reach the device whether the client calls it directly or a render thread
+// replays them; large blocks stream through the ring; render states, proxies
+// and surfaces are made and released in order; display lists record once and
+// replay; presents, fences and ownership hand the device between threads.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Threads/ThreadedRingBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/CommandStreamIO.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/GfxDevice/RecordingGfxDevice.h"
+
+namespace
+{
+RecordingGfxDevice* g_LastRecordingDevice = nullptr;
+
+GfxDevice* MakeThreadedTestDevice(int, bool)
+{
+    g_LastRecordingDevice = KOVEX_NEW(RecordingGfxDevice, MemLabel::GfxDevice)(kGfxRendererOpenGLES3x);
+    return g_LastRecordingDevice;
+}
+
+// Without a render thread the client calls the device itself; with one, the
+// worker replays its commands.
+class ThreadedDeviceTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        GetGfxDeviceEnvironment().createGLESDevice = MakeThreadedTestDevice;
+        client_ = static_cast<GfxDeviceClient*>(
+            CreateClientGfxDevice(kGfxRendererOpenGLES3x, GetParam() ? uint32_t(kGfxCreateThreaded) : 0u));
+        ASSERT_NE(client_, nullptr);
+        real_ = g_LastRecordingDevice;
+        real_->ClearCalls();
+        SetGfxDevice(client_);
+    }
+    void TearDown() override
+    {
+        SetGfxDevice(nullptr);
+        KOVEX_DELETE(client_, MemLabel::GfxDevice);
+        GetGfxDeviceEnvironment().createGLESDevice = nullptr;
+        SetRealGfxDevice(nullptr);
+    }
+    bool threaded() const { return GetParam(); }
+    // What the device has done once the render thread caught up.
+    std::vector<std::string> calls()
+    {
+        client_->FinishRendering();
+        std::vector<std::string> result = real_->Calls();
+        real_->ClearCalls();
+        return result;
+    }
+    uint32_t written() const { return client_->GetCurrentStream().GetPublishedWritePosition(); }
+
+    GfxDeviceClient* client_ = nullptr;
+    RecordingGfxDevice* real_ = nullptr;
+};
+
+TEST_P(ThreadedDeviceTest, AFrameReachesTheDeviceInOrderWithItsData)
+{
+    GfxDevice& device = *client_;
+    device.BeginFrame();
+    device.SetViewport(RectInt{1, 2, 30, 40});
+    const float red[4] = {1, 0, 0, 1};
+    device.Clear(1, red, 1.0f, 0);
+    VertexBuffer* vertices = device.CreateVertexBuffer();
+    std::vector<uint8_t> bytes(96);
+    std::iota(bytes.begin(), bytes.end(), 0);
+    device.UpdateBuffer(vertices, 0, 3, bytes.size(), bytes.data(), 0);
+    // Written through a staging block on the main thread when threaded.
+    uint8_t* mapped = static_cast<uint8_t*>(device.BeginBufferWrite(vertices, 16, 8));
+    ASSERT_NE(mapped, nullptr);
+    memset(mapped, 0xAB, 8);
+    device.EndBufferWrite(vertices, 8);
+    VertexChannelsLayout layout;
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
+    EXPECT_EQ(device.GetVertexDeclaration(layout), declaration);
+    VertexStreamSource stream;
+    stream.buffer = vertices;
+    stream.stride = 12;
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, ChannelAssigns());
+    device.SetTextureName(7, "abc");
+    device.SetTextureName(8, "abcd");
+    device.DeleteBuffer(vertices);
+    device.EndFrame();
+    device.PresentToScreen();
+
+    const std::vector<std::string> expected = {
+        "BeginFrame", "SetViewport 1,2,30,40", "Clear flags=1 color=1,0,0,1 depth=1 stencil=0", "CreateVertexBuffer",
+        "UpdateBuffer usage=0 label=3 size=96 data=1 flags=0", "BeginBufferWrite offset=16 size=8",
+        "EndBufferWrite bytes=8"};
+    const std::vector<std::string> log = calls();
+    ASSERT_GE(log.size(), expected.size());
+    // Getters are the client's own: nothing waits for them.
+    EXPECT_EQ(device.GetViewport(), (RectInt{1, 2, 30, 40}));
+    std::vector<std::string> named;
+    for (const std::string& line : log)
+        if (line.rfind("GetVertexDeclaration", 0) != 0)
+            named.push_back(line);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), named.begin())) << ::testing::PrintToString(log);
+    for (const char* line : {"SetTextureName id=7 abc", "SetTextureName id=8 abcd", "DeleteBuffer", "EndFrame",
+                             "PresentToScreen"})
+        EXPECT_NE(std::find(named.begin(), named.end(), line), named.end()) << line;
+    ASSERT_EQ(real_->Draws().size(), 1u);
+    const std::vector<uint8_t>& drawn = real_->Draws()[0].vertices;
+    ASSERT_GE(drawn.size(), 36u);
+    EXPECT_EQ(drawn[0], 0);
+    EXPECT_EQ(drawn[16], 0xAB);
+    EXPECT_EQ(drawn[24], 24);
+}
+
+TEST_P(ThreadedDeviceTest, UploadsArriveWhole)
+{
+    struct Case
+    {
+        const char* what;
+        size_t size;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"10 MiB, larger than the ring", 10u << 20, false},
+        {"3 MiB", 3u << 20, false},
+        {"exactly half the ring", 4u << 20, false},
+        {"one byte over half the ring", (4u << 20) + 1, false},
+        {"10 MiB recorded", 10u << 20, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> data(c.size);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+        real_->uploads.clear();
+        if (c.recorded)
+        {
+            ASSERT_TRUE(client_->BeginRecording());
+        }
+        client_->UploadTexture2D(5, 2, data.data(), data.size(), 1, 1, 4, 1, 0, 0);
+        if (c.recorded)
+        {
+            ThreadedDisplayList* list = nullptr;
+            // An upload cannot be replayed: no list, but it ran once.
+            EXPECT_FALSE(client_->EndRecording(&list)) << c.what;
+            EXPECT_EQ(list, nullptr) << c.what;
+        }
+        calls();
+        ASSERT_EQ(real_->uploads.size(), 1u) << c.what;
+        EXPECT_TRUE(real_->uploads[0].data == data) << c.what;
+    }
+}
+
+TEST_P(ThreadedDeviceTest, CommonStatesAreMadeInAdvanceAndOthersOnce)
+{
+    GfxDevice& device = *client_;
+    GfxBlendState unblended;
+    unblended.renderTargetWriteMask = 5;
+    GfxBlendState blended;
+    blended.srcBlend = 5;
+    blended.dstBlend = 10;
+    // Only a new description writes a command (and only with a render
+    // thread is there a stream to write to).
+    const uint32_t start = written();
+    EXPECT_EQ(device.CreateBlendState(unblended), device.CreateBlendState(unblended));
+    EXPECT_EQ(device.CreateDepthState(GfxDepthState{false, 3}), device.CreateDepthState(GfxDepthState{false, 3}));
+    EXPECT_EQ(device.CreateRasterState(GfxRasterState{1, 0, 0}), device.CreateRasterState(GfxRasterState{1, 0, 0}));
+    EXPECT_EQ(written(), start);
+    DeviceBlendState* first = device.CreateBlendState(blended);
+    const uint32_t afterFirst = written();
+    EXPECT_EQ(device.CreateBlendState(blended), first);
+    EXPECT_NE(first, device.CreateBlendState(unblended));
+    DeviceRasterState* biased = device.CreateRasterState(GfxRasterState{1, 1, 0});
+    EXPECT_NE(biased, device.CreateRasterState(GfxRasterState{1, 0, 0}));
+    EXPECT_EQ(device.CreateRasterState(GfxRasterState{1, 1, 0}), biased);
+    if (threaded())
+    {
+        EXPECT_GT(afterFirst, start);
+        EXPECT_EQ(written() - afterFirst, afterFirst - start);
+    }
+    // The record carries the description the real state was made from.
+    EXPECT_EQ(first->sourceState.srcBlend, 5);
+    EXPECT_EQ(biased->sourceState.depthBias, 1);
+    device.SetBlendState(first);
+    device.SetRasterState(biased);
+    calls();
+}
+
+TEST_P(ThreadedDeviceTest, SurfacesAndBuffersAreReleasedAfterTheCommandsThatUseThem)
+{
+    GfxDevice& device = *client_;
+    RenderSurfaceHandle a = device.CreateRenderColorSurface(device.CreateTextureID(), 8, 8, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle b = device.CreateRenderColorSurface(device.CreateTextureID(), 16, 16, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 4, 4, 1, 2, 2, 0);
+    RenderSurfaceSetup setup;
+    setup.color[0] = a;
+    setup.colorCount = 1;
+    setup.depth = depth;
+    {
+        GfxLogCapture log;
+        device.SetRenderTargets(setup);
+        EXPECT_EQ(log.Count("Dimensions of color surface does not match dimensions of depth surface"), 1);
+    }
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0).object, a.object);
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(1, black, 1.0f, 0);
+    device.DestroyRenderSurface(a);
+    // The client's active target falls back to the back buffer at once.
+    EXPECT_TRUE(device.GetActiveRenderColorSurface(0).object->backBuffer);
+    device.DestroyRenderSurface(b);
+    device.DestroyRenderSurface(depth);
+    std::vector<std::string> log = calls();
+    std::vector<std::string> order;
+    for (const std::string& line : log)
+        if (line.rfind("Clear", 0) == 0 || line.rfind("DestroyRenderSurfacePlatform", 0) == 0)
+            order.push_back(line);
+    const std::vector<std::string> expected = {"Clear flags=1 color=0,0,0,1 depth=1 stencil=0",
+                                               "DestroyRenderSurfacePlatform 8x8", "DestroyRenderSurfacePlatform 16x16",
+                                               "DestroyRenderSurfacePlatform 4x4"};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_P(ThreadedDeviceTest, DisplayListsRecordOnceAndReplay)
+{
+    GfxDevice& device = *client_;
+    ASSERT_TRUE(client_->BeginRecording());
+    device.SetViewport(RectInt{0, 0, 5, 5});
+    device.SetStencilRef(3);
+    const float green[4] = {0, 1, 0, 1};
+    device.Clear(1, green, 1.0f, 0);
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+    // Ending the recording ran it once.
+    EXPECT_EQ(calls().size(), 2u);
+    const uint32_t before = written();
+    device.SetStencilRef(0);
+    for (int i = 0; i < 3; ++i)
+        list->Call(nullptr);
+    EXPECT_EQ(client_->GetStencilRef(), 3);
+    const std::vector<std::string> replayed = calls();
+    ASSERT_EQ(replayed.size(), 6u);
+    EXPECT_EQ(replayed[0], "SetViewport 0,0,5,5");
+    EXPECT_EQ(replayed[5], "Clear flags=1 color=0,1,0,1 depth=1 stencil=0");
+    // A replay is one call command, not the commands again.
+    if (threaded())
+    {
+        EXPECT_LE(written() - before, 3u * 16 + 8);
+    }
+
+    // A list inside a list returns to the outer one, then to the stream;
+    // the outer list keeps the inner one alive.
+    ASSERT_TRUE(client_->BeginRecording());
+    device.SetViewport(RectInt{1, 1, 1, 1});
+    ThreadedDisplayList* inner = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&inner));
+    ASSERT_TRUE(client_->BeginRecording());
+    inner->Call(nullptr);
+    device.SetViewport(RectInt{2, 2, 2, 2});
+    ThreadedDisplayList* outer = nullptr;
+    ASSERT_TRUE(client_->EndRecording(&outer));
+    inner->Release(MemLabel::GfxThread);
+    calls();
+    outer->Call(nullptr);
+    outer->Call(nullptr);
+    device.SetViewport(RectInt{3, 3, 3, 3});
+    const std::vector<std::string> nested = {"SetViewport 1,1,1,1", "SetViewport 2,2,2,2", "SetViewport 1,1,1,1",
+                                             "SetViewport 2,2,2,2", "SetViewport 3,3,3,3"};
+    EXPECT_EQ(calls(), nested);
+    outer->Release(MemLabel::GfxThread);
+    list->Release(MemLabel::GfxThread);
+}
+
+TEST_P(ThreadedDeviceTest, ARecordingWithDataThatCannotReplayGivesNoList)
+{
+    ASSERT_TRUE(client_->BeginRecording());
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    client_->UploadTexture2D(3, 2, texel, sizeof(texel), 1, 1, 4, 1, 0, 0);
+    ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(1);
+    EXPECT_FALSE(client_->EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    // It still ran once, and the next recording starts clean.
+    calls();
+    EXPECT_EQ(real_->uploads.size(), 1u);
+    ASSERT_TRUE(client_->BeginRecording());
+    client_->SetViewport(RectInt{4, 4, 4, 4});
+    EXPECT_TRUE(client_->EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+    list->Release(MemLabel::GfxThread);
+}
+
+TEST_P(ThreadedDeviceTest, ListsNestedTooDeepAreRefused)
+{
+    // Each list calls the one before: five levels in all.
+    std::vector<ThreadedDisplayList*> lists;
+    for (int level = 0; level < 5; ++level)
+    {
+        ASSERT_TRUE(client_->BeginRecording());
+        if (!lists.empty())
+            lists.back()->Call(nullptr);
+        client_->SetViewport(RectInt{level, 0, 1, 1});
+        ThreadedDisplayList* list = nullptr;
+        {
+            GfxLogCapture quiet;
+            ASSERT_TRUE(client_->EndRecording(&list));
+        }
+        lists.push_back(list);
+    }
+    calls();
+    GfxLogCapture log;
+    lists.back()->Call(nullptr);
+    const std::vector<std::string> replayed = calls();
+    EXPECT_EQ(log.Count("Display lists nest too deep"), 1);
+    // The innermost level is skipped; the four around it run.
+    EXPECT_EQ(replayed.size(), 4u) << ::testing::PrintToString(replayed);
+    for (ThreadedDisplayList* list : lists)
+        list->Release(MemLabel::GfxThread);
+}
+
+TEST_P(ThreadedDeviceTest, PresentsFencesAndOwnershipHandTheDeviceOver)
+{
+    GfxDevice& device = *client_;
+    // Two presents without a frame between them: the next frame waits once.
+    device.PresentToScreen();
+    device.PresentToScreen();
+    device.BeginFrame();
+    device.EndFrame();
+    const uint32_t fence = device.InsertCPUFence();
+    EXPECT_EQ(fence, threaded() ? 1u : 0u);
+    device.WaitOnCPUFence(fence);
+    {
+        GfxLogCapture log;
+        device.WaitOnCPUFence(fence + 1);
+        EXPECT_EQ(log.Count("CPU fence is invalid or very old!"), threaded() ? 1 : 0);
+    }
+    calls();
+    // Nested ownership sends one hand-over each way; meanwhile calls reach
+    // the device directly on this thread.
+    device.AcquireThreadOwnership();
+    device.AcquireThreadOwnership();
+    EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+    device.SetViewport(RectInt{9, 9, 9, 9});
+    EXPECT_EQ(real_->Calls().back(), "SetViewport 9,9,9,9");
+    device.ReleaseThreadOwnership();
+    device.ReleaseThreadOwnership();
+    EXPECT_EQ(IsRealGfxDeviceThreadOwner(), !threaded());
+    device.SetViewport(RectInt{8, 8, 8, 8});
+    EXPECT_EQ(calls().back(), "SetViewport 8,8,8,8");
+}
+
+TEST_P(ThreadedDeviceTest, DynamicChunksTravelWithTheirBytes)
+{
+    DynamicVBO& vbo = client_->GetDynamicVBO();
+    struct Case
+    {
+        uint32_t maxIndices, indicesWritten;
+        bool sent;
+    };
+    // Requested indices of which none were written: the client sends
+    // nothing; the device itself decides for itself.
+    for (const Case& c : {Case{0, 0, true}, Case{6, 0, !threaded()}, Case{6, 6, true}})
+    {
+        real_->ClearDraws();
+        DynamicVBOChunkHandle chunk;
+        ASSERT_TRUE(vbo.GetChunk(8, 4, c.maxIndices, 0, &chunk));
+        std::vector<uint8_t> vertices(32);
+        std::iota(vertices.begin(), vertices.end(), 1);
+        memcpy(chunk.vertexPointer, vertices.data(), vertices.size());
+        if (c.maxIndices != 0)
+            for (uint16_t i = 0; i < 6; ++i)
+                static_cast<uint16_t*>(chunk.indexPointer)[i] = i % 4;
+        vbo.ReleaseChunk(chunk, 4, c.indicesWritten);
+        vbo.DrawChunk(chunk, ChannelAssigns(), 1, nullptr, nullptr);
+        calls();
+        ASSERT_EQ(real_->Draws().size(), c.sent ? 1u : 0u) << c.maxIndices << " " << c.indicesWritten;
+        if (c.sent)
+        {
+            EXPECT_TRUE(real_->Draws()[0].fromDynamicVBO);
+            EXPECT_TRUE(std::equal(vertices.begin(), vertices.end(), real_->Draws()[0].vertices.begin()));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ThreadedDeviceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Threaded" : "Direct");
+                         });
+
+// The units of a command, laid out in a ring of 64 KiB that nothing reads
+// meanwhile: sizes are what the writer published.
+TEST(CommandStreamUnitsTest, UnitsTakeTheirPlacesAndBlocksTheirForm)
+{
+    using namespace gfxstream;
+    struct Case
+    {
+        const char* what;
+        void (*write)(ThreadedRingBuffer&, const std::vector<uint8_t>&);
+        uint32_t bytes;
+    };
+    const Case cases[] = {
+        {"a word never pads", [](ThreadedRingBuffer& s, const std::vector<uint8_t>&) { PutWord(s, 1); PutWord(s, 2); }, 8},
+        {"a cell after a word starts at 8", [](ThreadedRingBuffer& s, const std::vector<uint8_t>&) { PutWord(s, 1); PutCell(s, uint64_t(2)); }, 16},
+        {"a record of 8-byte values likewise",
+         [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d) { PutWord(s, 1); PutRecord(s, d.data(), 12, true); }, 20},
+        {"a name of 3 characters", [](ThreadedRingBuffer& s, const std::vector<uint8_t>&) { PutName(s, "abc"); }, 8},
+        {"a name of 4 characters", [](ThreadedRingBuffer& s, const std::vector<uint8_t>&) { PutName(s, "abcd"); }, 12},
+        {"half the ring inline",
+         [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d) { PutDataBlock(s, d.data(), 32768, false, false); }, 32768},
+        {"over half the ring in pieces with a size and a marker each",
+         [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d) { PutDataBlock(s, d.data(), 40000, false, false); },
+         4 + 40000 + 10 * 4},
+        {"a recording keeps any block inline",
+         [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d) { PutDataBlock(s, d.data(), 40000, false, true); }, 40000},
+        {"a block by reference is its pointer",
+         [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d) { PutDataBlock(s, d.data(), 40000, true, false); }, 8},
+    };
+    std::vector<uint8_t> data(40000);
+    std::iota(data.begin(), data.end(), 0);
+    for (const Case& c : cases)
+    {
+        ThreadedRingBuffer stream(ThreadedRingBuffer::kModeThreaded, 65536);
+        c.write(stream, data);
+        stream.SubmitWriteData();
+        EXPECT_EQ(stream.GetPublishedWritePosition(), c.bytes) << c.what;
+    }
+    // The reader takes a streamed block back whole.
+    ThreadedRingBuffer stream(ThreadedRingBuffer::kModeThreaded, 65536);
+    PutDataBlock(stream, data.data(), data.size(), false, false);
+    dynamic_array<uint8_t> scratch;
+    const uint8_t* read = static_cast<const uint8_t*>(GetDataBlock(stream, data.size(), false, false, scratch));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), read));
+}
+
+// The worker reading a stream it did not get from a client: what it does not
+// know it reports, naming the command before it.
+TEST(GfxDeviceWorkerTest, UnknownCommandsAreReportedWithTheLastOneRun)
+{
+    GetGfxDeviceEnvironment().createGLESDevice = MakeThreadedTestDevice;
+    {
+        GfxDeviceWorker worker(GfxDeviceWorker::kMaxDisplayListDepth, nullptr);
+        ASSERT_NE(worker.Startup(kGfxRendererOpenGLES3x, false, false), nullptr);
+        for (uint32_t id : {10000u, 10002u, 10092u, 10107u, 10112u, 10118u, 10126u, 10148u, 10164u})
+        {
+            const uint32_t words[] = {10025, id};
+            ThreadedRingBuffer reader;
+            reader.CreateReadOnly(words, sizeof(words));
+            GfxLogCapture log;
+            worker.RunCommand(reader);
+            worker.RunCommand(reader);
+            EXPECT_EQ(log.Count("Gfx command not handled: " + std::to_string(id) + " (Last command: 10025)"), 1)
+                << id;
+        }
+        // Commands after a quit are not run.
+        const uint32_t words[] = {10094, 10025};
+        ThreadedRingBuffer reader;
+        reader.CreateReadOnly(words, sizeof(words));
+        worker.RunCommand(reader);
+        EXPECT_TRUE(worker.IsQuitting());
+        worker.WaitForReply();
+    }
+    SetRealGfxDevice(nullptr);
+    GetGfxDeviceEnvironment().createGLESDevice = nullptr;
+}
+}

@@ -410,6 +410,11 @@ public:
     FMOD_RESULT get3DMinMaxDistance(float* mindistance, float* maxdistance);
     FMOD_RESULT set3DPanLevel(float level);
     FMOD_RESULT set3DSpread(float angle);
+    FMOD_RESULT get3DSpread(float* angle);
+    FMOD_RESULT get3DPanLevel(float* level);
+    FMOD_RESULT getPan(float* pan);
+    FMOD_RESULT getPriority(int* priority);
+    FMOD_RESULT getMode(FMOD_MODE* mode);
     FMOD_RESULT set3DDopplerLevel(float level);
     FMOD_RESULT set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume);
     FMOD_RESULT set3DConeOrientation(FMOD_VECTOR* orientation);

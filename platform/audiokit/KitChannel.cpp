@@ -542,10 +542,11 @@ FMOD_RESULT FMOD::Channel::get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel)
 FMOD_RESULT FMOD::Channel::set3DMinMaxDistance(float mindistance, float maxdistance)
 {
     KIT_CHANNEL_ENTRY();
-    if (!(mindistance >= 0.0f) || !(maxdistance >= mindistance))
+    if (std::isnan(mindistance) || std::isnan(maxdistance))
         return FMOD_ERR_INVALID_PARAM;
-    c.minDistance = mindistance;
-    c.maxDistance = maxdistance;
+    // Out-of-order or negative distances are taken in order, from 0.
+    c.minDistance = std::max(mindistance, 0.0f);
+    c.maxDistance = std::max(maxdistance, c.minDistance);
     return FMOD_OK;
 }
 
@@ -562,27 +563,27 @@ FMOD_RESULT FMOD::Channel::get3DMinMaxDistance(float* mindistance, float* maxdis
 FMOD_RESULT FMOD::Channel::set3DPanLevel(float level)
 {
     KIT_CHANNEL_ENTRY();
-    if (!(level >= 0.0f && level <= 1.0f))
+    if (std::isnan(level))
         return FMOD_ERR_INVALID_PARAM;
-    c.panLevel3D = level;
+    c.panLevel3D = std::clamp(level, 0.0f, 1.0f);
     return FMOD_OK;
 }
 
 FMOD_RESULT FMOD::Channel::set3DSpread(float angle)
 {
     KIT_CHANNEL_ENTRY();
-    if (!(angle >= 0.0f && angle <= 360.0f))
+    if (std::isnan(angle))
         return FMOD_ERR_INVALID_PARAM;
-    c.spread = angle;
+    c.spread = std::clamp(angle, 0.0f, 360.0f);
     return FMOD_OK;
 }
 
 FMOD_RESULT FMOD::Channel::set3DDopplerLevel(float level)
 {
     KIT_CHANNEL_ENTRY();
-    if (!(level >= 0.0f && level <= 5.0f))
+    if (std::isnan(level))
         return FMOD_ERR_INVALID_PARAM;
-    c.dopplerLevel = level;
+    c.dopplerLevel = std::clamp(level, 0.0f, 5.0f);
     return FMOD_OK;
 }
 
@@ -672,4 +673,19 @@ FMOD_RESULT FMOD::Channel::getCurrentSound(Sound** sound)
     *sound = c.sound;
     return FMOD_OK;
 }
+#define KIT_CHANNEL_GETTER(Getter, Type, expression) \
+    FMOD_RESULT FMOD::Channel::Getter(Type* value)         \
+    {                                                      \
+        if (value == nullptr)                              \
+            return FMOD_ERR_INVALID_PARAM;                 \
+        KIT_CHANNEL_ENTRY();                               \
+        *value = (expression);                             \
+        return FMOD_OK;                                    \
+    }
+KIT_CHANNEL_GETTER(get3DSpread, float, c.spread)
+KIT_CHANNEL_GETTER(get3DPanLevel, float, c.panLevel3D)
+KIT_CHANNEL_GETTER(getPan, float, c.pan)
+KIT_CHANNEL_GETTER(getPriority, int, c.priority)
+KIT_CHANNEL_GETTER(getMode, FMOD_MODE, (c.mode & ~(FMOD_LOOP_OFF | FMOD_LOOP_NORMAL)) | (c.loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF))
+#undef KIT_CHANNEL_GETTER
 #undef KIT_CHANNEL_ENTRY

@@ -17,6 +17,10 @@ struct soxr;
 
 namespace akit
 {
+// While a system exists the memory hooks stay as they are: what it
+// allocated must be freed through the same hooks.
+bool AnySystemExists();
+
 // Kit memory through the installed hooks.
 void* Allocate(size_t size, FMOD_MEMORY_TYPE type);
 void Free(void* ptr, FMOD_MEMORY_TYPE type);

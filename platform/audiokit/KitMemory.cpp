@@ -19,6 +19,8 @@ FMOD_RESULT FMOD::Memory_Initialize(void* pool, int poollen, FMOD_MEMORY_ALLOCCA
         return FMOD_ERR_UNSUPPORTED;
     if ((alloc == nullptr) != (free == nullptr))
         return FMOD_ERR_INVALID_PARAM;
+    if (akit::AnySystemExists())
+        return FMOD_ERR_INITIALIZED;
     g_Alloc = alloc;
     g_Realloc = realloc;
     g_Free = free;

@@ -12,6 +12,7 @@ namespace
 std::mutex g_ProfileLock;
 FMOD::DeviceProfile g_Profile;
 std::atomic<bool> g_Offline{false};
+std::atomic<int> g_LiveSystems{0};
 
 typedef std::lock_guard<std::recursive_mutex> SystemLock;
 
@@ -33,6 +34,8 @@ FMOD::DeviceProfile FMOD::GetDeviceProfile()
     return g_Profile;
 }
 
+bool akit::AnySystemExists() { return g_LiveSystems.load() > 0; }
+
 void FMOD::SetOfflineRendering(bool offline) { g_Offline = offline; }
 bool FMOD::GetOfflineRendering() { return g_Offline; }
 
@@ -46,6 +49,7 @@ FMOD_RESULT FMOD::System_Create(System** system)
     if (impl == nullptr)
         return FMOD_ERR_MEMORY;
     impl->rate = GetDeviceProfile().defaultRate;
+    ++g_LiveSystems;
     *system = impl;
     return FMOD_OK;
 }
@@ -337,6 +341,7 @@ FMOD_RESULT FMOD::System::release()
 {
     close();
     akit::Destroy(Impl(this), FMOD_MEMORY_NORMAL);
+    --g_LiveSystems;
     return FMOD_OK;
 }
 

@@ -277,7 +277,9 @@ void akit::RenderChannel(SystemImpl& s, ChannelImpl& channel, float* out, unsign
     const Gains gains = ChannelGains(s, channel);
     const size_t count = static_cast<size_t>(last - first);
     float* target = out + first * static_cast<uint64_t>(outChannels);
-    const double inputRate = static_cast<double>(channel.frequency) * pitch;
+    const SoundImpl& sound = *channel.sound;
+    const double inputRate =
+        static_cast<double>(channel.frequency) * pitch * sound.pcmRate / static_cast<double>(sound.rate);
     bool more;
     if (inputRate == static_cast<double>(s.rate))
         more = RenderDirect(channel, target, count, outChannels, gains, channel.real);
@@ -468,9 +470,9 @@ FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT post
         return FMOD_ERR_UNSUPPORTED;
     uint64_t frame;
     if (postype == FMOD_TIMEUNIT_PCM)
-        frame = position;
+        frame = c.sound->ToHeld(position);
     else if (postype == FMOD_TIMEUNIT_MS)
-        frame = static_cast<uint64_t>(position) * static_cast<uint64_t>(c.sound->rate) / 1000u;
+        frame = static_cast<uint64_t>(position) * static_cast<uint64_t>(c.sound->pcmRate) / 1000u;
     else
         return FMOD_ERR_INVALID_PARAM;
     if (frame >= c.sound->frames && c.sound->frames > 0)
@@ -489,9 +491,9 @@ FMOD_RESULT FMOD::Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT pos
     if (c.sound == nullptr)
         return FMOD_ERR_UNSUPPORTED;
     if (postype == FMOD_TIMEUNIT_PCM)
-        *position = static_cast<unsigned int>(c.position);
+        *position = static_cast<unsigned int>(c.sound->FromHeld(c.position));
     else if (postype == FMOD_TIMEUNIT_MS)
-        *position = c.sound->rate > 0 ? static_cast<unsigned int>(c.position * 1000u / c.sound->rate) : 0;
+        *position = c.sound->pcmRate > 0 ? static_cast<unsigned int>(c.position * 1000u / c.sound->pcmRate) : 0;
     else
         return FMOD_ERR_INVALID_PARAM;
     return FMOD_OK;

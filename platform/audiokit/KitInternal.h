@@ -127,11 +127,27 @@ struct SoundImpl : FMOD::Sound
     std::atomic<int> openState{FMOD_OPENSTATE_LOADING};
     FMOD_RESULT openResult = FMOD_OK;
     int channels = 0;
+    // The rate the sound was made at (what callers see), and the rate of
+    // the samples held: a decoded sound is converted to the output's rate
+    // once, so that voices at their natural pitch mix it straight.
     int rate = 0;
-    uint64_t frames = 0;
+    int pcmRate = 0;
+    uint64_t sourceFrames = 0;
+    uint64_t frames = 0;  // held frames
     SampleBuffer pcm{FMOD_MEMORY_SAMPLEDATA};
-    uint32_t loopStart = 0;
-    uint32_t loopEnd = 0;  // inclusive end sample
+    uint32_t loopStart = 0;  // held frames
+    uint32_t loopEnd = 0;    // inclusive end, held frames
+
+    uint64_t ToHeld(uint64_t frame) const
+    {
+        return rate > 0 && pcmRate != rate ? frame * static_cast<uint64_t>(pcmRate) / static_cast<uint64_t>(rate)
+                                           : frame;
+    }
+    uint64_t FromHeld(uint64_t frame) const
+    {
+        return pcmRate > 0 && pcmRate != rate ? frame * static_cast<uint64_t>(rate) / static_cast<uint64_t>(pcmRate)
+                                              : frame;
+    }
     void* userData = nullptr;
     bool releaseRequested = false;
     bool loading = false;

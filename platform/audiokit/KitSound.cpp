@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <sndfile.h>
+#include <soxr.h>
 
 #include "platform/audiokit/KitInternal.h"
 
@@ -136,6 +137,33 @@ void CloseSource(SourceReader& r)
     r.handle = nullptr;
 }
 
+// Converts the held samples to the output's rate once (off the mixer's
+// lock: decoding runs before the sound is reachable).
+FMOD_RESULT ConvertToRate(SoundImpl& sound, int outputRate)
+{
+    if (outputRate <= 0 || sound.rate == outputRate || sound.frames == 0)
+        return FMOD_OK;
+    const size_t channels = static_cast<size_t>(sound.channels);
+    const uint64_t converted = sound.frames * static_cast<uint64_t>(outputRate) / static_cast<uint64_t>(sound.rate) + 1;
+    akit::SampleBuffer out(FMOD_MEMORY_SAMPLEDATA);
+    if (!out.Resize(static_cast<size_t>(converted * channels)))
+        return FMOD_ERR_MEMORY;
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    size_t done = 0;
+    const soxr_error_t error = soxr_oneshot(sound.rate, outputRate, static_cast<unsigned>(channels), sound.pcm.data(),
+                                            static_cast<size_t>(sound.frames), nullptr, out.data(),
+                                            static_cast<size_t>(converted), &done, &io, &quality, &runtime);
+    if (error != nullptr)
+        return FMOD_ERR_MEMORY;
+    sound.pcm.Resize(done * channels);
+    std::memcpy(sound.pcm.data(), out.data(), done * channels * sizeof(float));
+    sound.frames = done;
+    sound.pcmRate = outputRate;
+    return FMOD_OK;
+}
+
 FMOD_RESULT DecodeFile(SystemImpl& s, SoundImpl& sound, SourceReader& reader)
 {
     SF_VIRTUAL_IO io{&ReaderLength, &ReaderSeek, &ReaderRead, &ReaderWrite, &ReaderTell};
@@ -186,8 +214,15 @@ FMOD_RESULT DecodeFile(SystemImpl& s, SoundImpl& sound, SourceReader& reader)
     sound.pcm.Resize(static_cast<size_t>(frames * channels));
     sound.channels = info.channels;
     sound.rate = info.samplerate;
+    sound.pcmRate = info.samplerate;
+    sound.sourceFrames = frames;
     sound.frames = frames;
-    return FMOD_OK;
+    int outputRate;
+    {
+        SoundLock guard(s.lock);
+        outputRate = s.rate;
+    }
+    return ConvertToRate(sound, outputRate);
 }
 
 FMOD_RESULT CreateUserSound(SoundImpl& sound, const FMOD_CREATESOUNDEXINFO* exinfo)
@@ -202,6 +237,8 @@ FMOD_RESULT CreateUserSound(SoundImpl& sound, const FMOD_CREATESOUNDEXINFO* exin
     sound.pcm.Zero();
     sound.channels = exinfo->numchannels;
     sound.rate = exinfo->defaultfrequency;
+    sound.pcmRate = exinfo->defaultfrequency;
+    sound.sourceFrames = frames;
     sound.frames = frames;
     // The samples are asked for once, up front, in blocks.
     if (exinfo->pcmreadcallback != nullptr)
@@ -450,14 +487,15 @@ FMOD_RESULT FMOD::Sound::getSubSound(int, Sound** subsound)
 
 namespace
 {
+// Callers count in the sound's own frames; the held frames may differ.
 bool ToFrames(const SoundImpl& sound, unsigned int value, FMOD_TIMEUNIT unit, uint64_t& frames)
 {
     if (unit == FMOD_TIMEUNIT_PCM)
-        frames = value;
+        frames = sound.ToHeld(value);
     else if (unit == FMOD_TIMEUNIT_MS)
-        frames = static_cast<uint64_t>(value) * static_cast<uint64_t>(sound.rate) / 1000u;
+        frames = static_cast<uint64_t>(value) * static_cast<uint64_t>(sound.pcmRate) / 1000u;
     else if (unit == FMOD_TIMEUNIT_PCMBYTES && sound.channels > 0)
-        frames = value / (sizeof(float) * static_cast<unsigned>(sound.channels));
+        frames = sound.ToHeld(value / (sizeof(float) * static_cast<unsigned>(sound.channels)));
     else
         return false;
     return true;
@@ -467,11 +505,11 @@ bool FromFrames(const SoundImpl& sound, uint64_t frames, FMOD_TIMEUNIT unit, uns
 {
     uint64_t result;
     if (unit == FMOD_TIMEUNIT_PCM)
-        result = frames;
+        result = sound.FromHeld(frames);
     else if (unit == FMOD_TIMEUNIT_MS)
-        result = sound.rate > 0 ? frames * 1000u / static_cast<uint64_t>(sound.rate) : 0;
+        result = sound.pcmRate > 0 ? frames * 1000u / static_cast<uint64_t>(sound.pcmRate) : 0;
     else if (unit == FMOD_TIMEUNIT_PCMBYTES)
-        result = frames * sizeof(float) * static_cast<unsigned>(sound.channels);
+        result = sound.FromHeld(frames) * sizeof(float) * static_cast<unsigned>(sound.channels);
     else
         return false;
     value = static_cast<unsigned int>(std::min<uint64_t>(result, 0xFFFFFFFFu));
@@ -511,6 +549,11 @@ FMOD_RESULT FMOD::Sound::getLength(unsigned int* length, FMOD_TIMEUNIT lengthtyp
     if (length == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     KIT_SOUND_READY();
+    if (lengthtype == FMOD_TIMEUNIT_PCM)
+    {
+        *length = static_cast<unsigned int>(std::min<uint64_t>(sound.sourceFrames, 0xFFFFFFFFu));
+        return FMOD_OK;
+    }
     return FromFrames(sound, sound.frames, lengthtype, *length) ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
 }
 

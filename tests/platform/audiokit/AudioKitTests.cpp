@@ -315,6 +315,35 @@ TEST_F(AudioKitTest, ResampledSoundPlaysForItsDurationAtTheOutputRate)
     EXPECT_NEAR(crossings, 2 * 1000 * 4400 / kRate, 2);
 }
 
+TEST_F(AudioKitTest, AChannelAtAnotherFrequencyIsResampledAsItPlays)
+{
+    Init();
+    const std::vector<float> ramp = testsounds::Ramp(1, 4800);
+    FMOD::Sound* sound = Open(Wav("ramp.wav", ramp, kRate, 1));
+    struct Case
+    {
+        float frequency;
+        double frames;  // how long it plays
+    };
+    for (const Case& c : {Case{kRate / 2.0f, 9600.0}, Case{kRate * 2.0f, 2400.0}, Case{44100.0f, 4800.0 * kRate / 44100.0}})
+    {
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(m_System->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
+        channel->setFrequency(c.frequency);
+        channel->setPaused(false);
+        const std::vector<float> out = Render(12000);
+        size_t last = 0;
+        for (size_t i = 0; i < out.size() / 2; ++i)
+            if (std::fabs(out[2 * i]) > 1e-3f)
+                last = i;
+        EXPECT_NEAR(static_cast<double>(last), c.frames, 64.0) << c.frequency;
+        // A slow ramp read back at the middle of its time is near its middle.
+        const size_t middle = static_cast<size_t>(c.frames / 2);
+        EXPECT_NEAR(out[2 * middle], 0.5f, 0.02f) << c.frequency;
+        m_System->update();
+    }
+}
+
 TEST_F(AudioKitTest, OnlyTheSoftwareChannelCountIsMixedTheRestKeepTime)
 {
     Init(8, 1);

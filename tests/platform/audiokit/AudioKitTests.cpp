@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -197,6 +198,42 @@ TEST_F(AudioKitTest, NonBlockingOpenMovesThroughItsOpenStates)
     }));
     EXPECT_EQ(state, FMOD_OPENSTATE_ERROR);
     EXPECT_EQ(missing->release(), FMOD_OK);
+}
+
+TEST_F(AudioKitTest, CompressedSoundsDecode)
+{
+    Init();
+    struct Case
+    {
+        const char* file;
+        const char* codec;
+    };
+    for (const Case& c : {Case{"tone.ogg", "libvorbis"}, Case{"tone.mp3", "libmp3lame"}})
+    {
+        const std::string path = m_Folder + "/" + c.file;
+        const std::string command = std::string("ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=0.5 "
+                                                "-ac 1 -ar 44100 -c:a ") + c.codec + " " + path;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(m_System->createSound(path.c_str(), FMOD_DEFAULT, nullptr, &sound), FMOD_OK) << c.file;
+        unsigned int length = 0;
+        sound->getLength(&length, FMOD_TIMEUNIT_PCM);
+        // Encoders pad the start and the end by a few hundred frames.
+        EXPECT_NEAR(static_cast<double>(length), 22050.0, 2400.0) << c.file;
+        float frequency = 0;
+        sound->getDefaults(&frequency, nullptr);
+        EXPECT_EQ(frequency, 44100.0f);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(m_System->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
+        const std::vector<float> out = Render(4800);
+        double energy = 0.0;
+        for (size_t i = 2400; i < out.size(); i += 2)
+            energy += out[i] * out[i];
+        // ffmpeg's sine has an amplitude of 1/8: a mean square near 0.0078.
+        EXPECT_GT(energy / 1200.0, 0.004) << c.file << " plays";
+        sound->release();
+        m_System->update();
+    }
 }
 
 TEST_F(AudioKitTest, OpeningBadDataGivesItsResult)

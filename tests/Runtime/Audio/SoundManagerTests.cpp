@@ -254,4 +254,30 @@ TEST_F(SoundManagerTest, RunningOutOfVirtualChannelsIsAWarning)
     EXPECT_TRUE(second.IsNull());
     EXPECT_EQ(m_Log.Count("Ran out of virtual channels. Sound will not be played."), 1u);
 }
+
+TEST_F(SoundManagerTest, AWaitingVoiceTheKitCannotStartYetStartsOnceAChannelIsFree)
+{
+    Stop();
+    AudioManagerTest::SetUp();
+    Manager().m_VirtualVoiceCount = 1;
+    Start();
+    m_Resource.m_Source = WriteSound("ramp.wav", m_Ramp, 48000, 1);
+    SoundChannel playing = Open(FMOD_LOOP_NORMAL | FMOD_2D).CreateChannel(false);
+    ASSERT_FALSE(playing.IsNull());
+
+    SoundHandle waiting = Open(FMOD_NONBLOCKING | FMOD_LOOP_OFF | FMOD_2D, 0);
+    SoundChannel voice = waiting.CreateChannel(false);
+    ASSERT_FALSE(voice.IsNull());
+    ASSERT_TRUE(LoadInFrames(waiting));
+    Frame();
+    EXPECT_TRUE(voice->IsPending()) << "no channel is free while the other voice plays";
+    EXPECT_EQ(voice->GetFMODChannel(), nullptr);
+
+    playing->Stop();
+    EXPECT_TRUE(WaitFor([&] {
+        Frame();
+        return voice->GetFMODChannel() != nullptr;
+    }));
+    EXPECT_FALSE(voice->IsPending());
+}
 }

@@ -3,11 +3,21 @@
 #include <cstdio>
 #include <string>
 
+#include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
+
+namespace
+{
+void RegisterWrittenManagerClasses()
+{
+    RegisterPhysics2DClasses();
+    RegisterAudioClasses();
+}
+}
 
 int main(int argc, char** argv)
 {
@@ -17,9 +27,9 @@ int main(int argc, char** argv)
         return 2;
     }
     Thread::SetMainThreadID();
-    // The 2D physics settings are written as the player reads them.
+    // The 2D physics and audio settings are written as the player reads them.
     ObjectModelStartupHooks hooks = EngineClassListHooks();
-    hooks.registerClasses = &RegisterPhysics2DClasses;
+    hooks.registerClasses = &RegisterWrittenManagerClasses;
     InitializeObjectModel(hooks);
     std::string error;
     const bool written = WriteEngineDataFolder(argv[1], EngineDataDescription(), error);

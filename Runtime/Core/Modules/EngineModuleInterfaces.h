@@ -1,9 +1,10 @@
 // The slots through which the engine reaches its optional modules. A module
 // publishes its implementation once at start-up; every caller asks the
-// getter and skips its work on null. Nothing clears a slot except the
-// realtime GI module at its clean-up. The slots are read on the main thread.
+// getter and skips its work on null. A module clears its slot at its
+// clean-up. The slots are read on the main thread.
 //
-// What each interface offers is declared by the module that implements it.
+// What each interface offers is declared by the module that implements it,
+// except where a lower library calls it (IAudio.h beside this file).
 #pragma once
 
 #include <cstdint>

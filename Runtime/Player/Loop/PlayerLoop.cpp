@@ -6,6 +6,8 @@
 #include "Runtime/Core/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/IAudio.h"
 #include "Runtime/Core/Pools/MainThreadMessageQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -96,14 +98,14 @@ bool DeviceValid(GfxDevice* device)
 
 void RunFixedSteps(TimeManager* time)
 {
-    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
     int count = 0;
     while (time != nullptr && time->StepFixedTime())
     {
         Hook(kDirectorFixedStepBeginHook);
         if (count == 0)
             Hook(kPhysicsFirstFixedStepHook);
-        Step(steps.audioFixedUpdate);
+        if (IAudio* audio = GetIAudio())
+            audio->FixedUpdate();
         {
             StageTimer timer(g_Stats.fixedBehaviourTicks);
             GetFixedBehaviourManager().Update();
@@ -205,7 +207,8 @@ void PlayerLoopGuarded(bool performRendering)
     Hook(kUIBatchUpdateHook);
     Hook(kUIBatchSyncHook);
     Hook(kUIWillRenderCanvasesHook);
-    Step(steps.audioUpdate);
+    if (IAudio* audio = GetIAudio())
+        audio->Update();
     Hook(kAudioUpdateHook);
     if (DeviceValid(device))
         Hook(kPhysicsAfterAudioHook);
@@ -222,7 +225,8 @@ void PlayerLoopGuarded(bool performRendering)
     GetUpdateManager().Update();
     if (DeviceValid(device))
     {
-        Step(steps.audioLateUpdate);
+        if (IAudio* audio = GetIAudio())
+            audio->UpdateVideoTextures();
         Hook(kDirectorAfterAudioHook);
     }
     Hook(kUIBeforeRenderHook);

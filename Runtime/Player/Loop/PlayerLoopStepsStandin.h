@@ -1,6 +1,6 @@
 // Stand-in for the frame steps of engine parts that are not in this tree yet:
 // the input manager, the renderer scene and render loops, temporary render
-// textures, the audio module, procedural textures, skinning, the legacy
+// textures, procedural textures, skinning, the legacy
 // network managers, the shell's application events and Game Center replies,
 // shader reloads, the managed mouse-event
 // dispatch, and the camera and texture settings screen capture changes. Each entry is called by the player loop at its place when set
@@ -19,11 +19,6 @@ struct PlayerLoopStepsStandin
     bool (*getMousePosition)(float& x, float& y) = nullptr;
     // The input manager's GUI flag (false when null).
     bool (*getGUIFlag)() = nullptr;
-
-    // Audio module.
-    void (*audioFixedUpdate)() = nullptr;
-    void (*audioUpdate)() = nullptr;
-    void (*audioLateUpdate)() = nullptr;
 
     // Updates.
     void (*sendMouseEvents)(int argument) = nullptr;  // SendMouseEvents.DoSendMouseEvents

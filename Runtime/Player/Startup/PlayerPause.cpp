@@ -1,3 +1,5 @@
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/IAudio.h"
 #include "Runtime/Core/Text/VersionNumber.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -18,7 +20,8 @@ void SetPlayerPause(int state, bool notify)
         return;
     if (GetGlobalManager(kBuildSettings) == nullptr)
         return;
-    // No audio module exists to pause yet.
+    if (IAudio* audio = GetIAudio())
+        audio->SetPausedByPlayer(state == 2);
     if (TimeManager* time = GetTimeManager())
         time->ResumeAfterPause();
     if (state == 2)

@@ -29,6 +29,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
@@ -137,6 +138,7 @@ void RegisterClassesAboveObjectModel()
     RegisterMeshClasses();
     RegisterPhysics2DClasses();
     RegisterAssetBundleInternalCalls();
+    RegisterAudioClasses();
 }
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/IAudio.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Loading/PreloadManager.h"
@@ -138,17 +140,48 @@ void ProbeBehaviour::LateUpdate()
     Trace(name + " LateUpdate");
 }
 
+namespace
+{
+// The audio module's frame hooks, traced.
+class TraceAudio final : public IAudio
+{
+public:
+    void SetPause(bool) override {}
+    void SetPausedByPlayer(bool) override {}
+    void FixedUpdate() override { Trace("audio FixedUpdate"); }
+    void Update() override { Trace("audio Update"); }
+    void StopVideoTextures() override {}
+    void UpdateVideoTextures() override { Trace("audio UpdateVideoTextures"); }
+    void PauseVideoTextures() override {}
+    void VideoTextureSweepA() override {}
+    void VideoTextureSweepB() override {}
+    AudioClip* CreateAudioClipFromWebStream(WWW*, bool, bool, int) override { return nullptr; }
+    bool IsFormatSupported(const char*) override { return false; }
+    FMOD::DSP* GetOrCreateDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour*) override { return nullptr; }
+    void DestroyAudioCustomFilter(AudioCustomFilter*) override {}
+    FMOD::DSP* GetDSP(AudioCustomFilter*) override { return nullptr; }
+    int SetDSPBypass(FMOD::DSP*, bool) override { return 0; }
+    void AwakeAudioManager(int) override {}
+};
+
+TraceAudio g_TraceAudio;
+IAudio* g_AudioBeforeProbes = nullptr;
+bool g_TraceAudioInstalled = false;
+}
+
 void InstallTraceProbes()
 {
+    if (!g_TraceAudioInstalled)
+        g_AudioBeforeProbes = GetIAudio();
+    g_TraceAudioInstalled = true;
+    SetIAudio(&g_TraceAudio);
     InstallHookProbes(std::make_integer_sequence<int, kPlayerLoopHookCount>());
     PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
     steps.updateVisibilityStates = [] { Trace("step updateVisibilityStates"); };
     steps.collectRenderTextures = [](int frames) { Trace("step collectRenderTextures " + std::to_string(frames)); };
     steps.updateInputAxes = [] { Trace("step updateInputAxes"); };
     steps.deliverApplicationEvents = [] { Trace("step deliverApplicationEvents"); };
-    steps.audioFixedUpdate = [] { Trace("step audioFixedUpdate"); };
-    steps.audioUpdate = [] { Trace("step audioUpdate"); };
-    steps.audioLateUpdate = [] { Trace("step audioLateUpdate"); };
     steps.sendMouseEvents = [](int argument) { Trace("step sendMouseEvents " + std::to_string(argument)); };
     steps.updateNetworkManagers = [] { Trace("step updateNetworkManagers"); };
     steps.updateProceduralTextures = [] { Trace("step updateProceduralTextures"); };
@@ -169,6 +202,9 @@ void RemoveTraceProbes()
     for (int i = 0; i < kPlayerLoopHookCount; ++i)
         SetPlayerLoopHook(i, nullptr);
     GetPlayerLoopStepsStandin() = PlayerLoopStepsStandin();
+    if (g_TraceAudioInstalled)
+        SetIAudio(g_AudioBeforeProbes);
+    g_TraceAudioInstalled = false;
     FrameTrace().clear();
 }
 

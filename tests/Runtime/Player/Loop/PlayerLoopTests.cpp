@@ -101,7 +101,7 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStageHookAndDeviceCallInItsOrder)
         // the fixed step
         "hook DirectorFixedStepBeginHook",
         "hook PhysicsFirstFixedStepHook",
-        "step audioFixedUpdate",
+        "audio FixedUpdate",
         "behaviour FixedUpdate",
         "hook DirectorFixedUpdateHook",
         "hook AnimationUpdateHook",
@@ -135,7 +135,7 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStageHookAndDeviceCallInItsOrder)
         "hook UIBatchUpdateHook",
         "hook UIBatchSyncHook",
         "hook UIWillRenderCanvasesHook",
-        "step audioUpdate",
+        "audio Update",
         "hook AudioUpdateHook",
         "hook PhysicsAfterAudioHook",
         "hook AfterAudioHook",
@@ -144,7 +144,7 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStageHookAndDeviceCallInItsOrder)
         "hook GIUpdateHook",
         "step updateSkinnedMeshes",
         "behaviour Update", // the update manager
-        "step audioLateUpdate",
+        "audio UpdateVideoTextures",
         "hook DirectorAfterAudioHook",
         "hook UIBeforeRenderHook",
         "hook UIBeforeRenderJobsHook 0",

@@ -1,0 +1,82 @@
+#include "Runtime/Audio/AudioModule.h"
+
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/SoundManager.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+
+void AudioModule::SetPause(bool pause)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetPause(pause);
+}
+
+void AudioModule::SetPausedByPlayer(bool pause)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetPausedByPlayer(pause);
+}
+
+void AudioModule::FixedUpdate()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->FixedUpdate();
+}
+
+void AudioModule::Update()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    manager->Update();
+    if (SoundManager* sounds = manager->GetSoundManager())
+        sounds->Update();
+}
+
+// This player has no video textures: the sweeps find none.
+void AudioModule::StopVideoTextures() {}
+void AudioModule::UpdateVideoTextures() {}
+void AudioModule::PauseVideoTextures() {}
+void AudioModule::VideoTextureSweepA() {}
+void AudioModule::VideoTextureSweepB() {}
+
+// Clips fed by downloads and script filters are not part of this player
+// yet: nothing is made, and what is not made needs no destroying.
+AudioClip* AudioModule::CreateAudioClipFromWebStream(WWW*, bool, bool, int) { return nullptr; }
+bool AudioModule::IsFormatSupported(const char*) { return false; }
+FMOD::DSP* AudioModule::GetOrCreateDSP(AudioCustomFilter*) { return nullptr; }
+AudioCustomFilter* AudioModule::CreateAudioCustomFilter(MonoBehaviour*) { return nullptr; }
+void AudioModule::DestroyAudioCustomFilter(AudioCustomFilter*) {}
+FMOD::DSP* AudioModule::GetDSP(AudioCustomFilter*) { return nullptr; }
+
+int AudioModule::SetDSPBypass(FMOD::DSP* dsp, bool bypass)
+{
+    return dsp != nullptr ? dsp->setBypass(bypass) : FMOD_ERR_INVALID_PARAM;
+}
+
+void AudioModule::AwakeAudioManager(int mode)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->AwakeAfterLoad(mode);
+}
+
+namespace
+{
+AudioModule* g_AudioModule = nullptr;
+}
+
+void CreateAudioModule()
+{
+    if (g_AudioModule == nullptr)
+        g_AudioModule = KOVEX_NEW(AudioModule, MemLabel::Audio)();
+    SetIAudio(g_AudioModule);
+}
+
+void CleanupAudioModule()
+{
+    // The slot may hold another implementation by now (tests put their own).
+    if (GetIAudio() == g_AudioModule)
+        SetIAudio(nullptr);
+    KOVEX_DELETE(g_AudioModule, MemLabel::Audio);
+    g_AudioModule = nullptr;
+}

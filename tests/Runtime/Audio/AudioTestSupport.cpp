@@ -1,0 +1,88 @@
+#include "tests/Runtime/Audio/AudioTestSupport.h"
+
+#include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/IAudio.h"
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "tests/support/audio/TestSounds.h"
+
+namespace
+{
+class AudioEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Thread::SetMainThreadID();
+        CreateFileSystem();
+        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
+        GetModuleLifecycleCallbacks().create.Invoke();
+        ObjectModelStartupHooks hooks = EngineClassListHooks();
+        hooks.registerClasses = &RegisterAudioClasses;
+        InitializeObjectModel(hooks);
+    }
+    void TearDown() override
+    {
+        CleanupObjectModel();
+        GetModuleLifecycleCallbacks().cleanup.Invoke();
+    }
+};
+
+::testing::Environment* const g_AudioEnvironment = ::testing::AddGlobalTestEnvironment(new AudioEnvironment);
+}
+
+void AudioManagerTest::SetUp()
+{
+    FMOD::SetOfflineRendering(true);
+    FMOD::SetDeviceProfile(FMOD::DeviceProfile());
+    m_Folder = testsounds::TemporaryFolder("audiomanager");
+    ASSERT_FALSE(m_Folder.empty());
+    m_Manager = dynamic_cast<AudioManager*>(
+        Object::Produce(kClassAudioManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(m_Manager, nullptr);
+    m_Manager->Reset();
+    SetGlobalManager(kAudioManager, m_Manager);
+}
+
+void AudioManagerTest::TearDown() { Stop(); }
+
+void AudioManagerTest::Start() { m_Manager->AwakeAfterLoad(0); }
+
+void AudioManagerTest::Stop()
+{
+    if (m_Manager == nullptr)
+        return;
+    // The manager stays reachable while it closes the kit.
+    DestroySingleObject(m_Manager);
+    if (GetGlobalManager(kAudioManager) == m_Manager)
+        SetGlobalManager(kAudioManager, nullptr);
+    m_Manager = nullptr;
+    FMOD::SetOfflineRendering(false);
+    FMOD::SetDeviceProfile(FMOD::DeviceProfile());
+    SetAudioConfigurationChangedInvoker(nullptr);
+}
+
+std::string AudioManagerTest::WriteSound(const char* name, const std::vector<float>& samples, int rate, int channels)
+{
+    const std::string path = m_Folder + "/" + name;
+    EXPECT_TRUE(testsounds::WriteWav(path, samples, rate, channels));
+    return path;
+}
+
+std::vector<float> AudioManagerTest::Render(unsigned int frames)
+{
+    std::vector<float> out(static_cast<size_t>(frames) * 2);
+    EXPECT_EQ(m_Manager->GetFMODSystem()->renderOffline(out.data(), frames), FMOD_OK);
+    return out;
+}
+
+void AudioManagerTest::Frame()
+{
+    ASSERT_NE(GetIAudio(), nullptr);
+    GetIAudio()->Update();
+}

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
@@ -138,6 +139,7 @@ void RegisterClassesAboveObjectModel()
 {
     RegisterShaderRuntimeClasses();
     RegisterPhysics2DClasses();
+    RegisterAnimationClasses();
 }
 }
 

@@ -37,8 +37,11 @@ void* ChainedAllocator::Allocate(size_t size, size_t align)
     const size_t need = size + align - 1;
     if (need < size)
         return nullptr;
-    const size_t used = size_t(m_Cursor - m_Current->dataStart);
-    if (used > m_Current->capacity || need > m_Current->capacity - used)
+    // Whether the request fits once the cursor is aligned: a reservation of
+    // exactly what follows then holds all of it.
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(m_Cursor) + align - 1) & ~uintptr_t(align - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(m_Current->dataStart) + m_Current->capacity;
+    if (aligned > end || size > end - aligned)
     {
         BlockHeader* block = NewBlock(need > m_BlockSize ? need : m_BlockSize);
         if (block == nullptr)

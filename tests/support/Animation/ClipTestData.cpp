@@ -1,5 +1,7 @@
 #include "tests/support/Animation/ClipTestData.h"
 
+#include <cmath>
+
 #include "Runtime/Animation/AnimationClipTransfer.h"
 #include "Runtime/Animation/HumanoidCurveNames.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -15,7 +17,8 @@ Key MakeKey(float time, float base)
     key.time = time;
     if constexpr (std::is_same_v<Key, KeyframeTpl<Quaternionf>>)
     {
-        key.value = Quaternionf(base, 0.5f, -0.25f, 0.75f);
+        const float length = std::sqrt(base * base + 0.5f * 0.5f + 0.25f * 0.25f + 0.75f * 0.75f);
+        key.value = Quaternionf(base / length, 0.5f / length, -0.25f / length, 0.75f / length);
         key.inSlope = Quaternionf(0.1f, 0.2f, 0.3f, 0.4f);
         key.outSlope = Quaternionf(0.1f, 0.2f, 0.3f, base);
     }

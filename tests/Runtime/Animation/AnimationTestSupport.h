@@ -2,6 +2,9 @@
 // and the clip fixtures.
 #pragma once
 
+#include <zlib.h>
+
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +14,12 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "tests/support/Animation/ClipTestData.h"
+
+// A path or field name hashed the way zlib does it.
+inline uint32_t Zlib(const char* text)
+{
+    return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(text), uInt(std::strlen(text))));
+}
 
 constexpr int kClassTestMotionUser = 262;
 constexpr int kClassTestAnimatedComponent = 263;

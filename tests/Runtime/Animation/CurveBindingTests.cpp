@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -14,8 +12,6 @@
 
 namespace
 {
-uint32_t Zlib(const char* text) { return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(text), uInt(std::strlen(text)))); }
-
 GenericBinding FloatBinding(const char* path, int classID, const char* attribute)
 {
     GenericBinding binding;

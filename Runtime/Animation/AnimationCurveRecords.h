@@ -13,45 +13,6 @@
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/SerializeTraitsCurves.h"
 
-template <class T>
-struct SerializeTraits<KeyframeTpl<T>> : SerializeTraitsPlainValue<KeyframeTpl<T>, 4>
-{
-    static const char* GetTypeString() { return "Keyframe"; }
-    template <class TransferFunction>
-    static void Transfer(KeyframeTpl<T>& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.time, "time");
-        transfer.Transfer(data.value, "value");
-        transfer.Transfer(data.inSlope, "inSlope");
-        transfer.Transfer(data.outSlope, "outSlope");
-    }
-};
-
-template <class T>
-struct SerializeTraits<AnimationCurveTpl<T>> : SerializeTraitsValue<16>
-{
-    static const char* GetTypeString() { return KOVEX_COMMON_STRING("AnimationCurve"); }
-    template <class TransferFunction>
-    static void Transfer(AnimationCurveTpl<T>& data, TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(data.GetKeys(), KOVEX_COMMON_STRING("m_Curve"), kMetaInternalNode);
-        int32_t preInfinity = data.GetPreInfinity();
-        int32_t postInfinity = data.GetPostInfinity();
-        int32_t rotationOrder = data.GetRotationOrder();
-        transfer.Transfer(preInfinity, "m_PreInfinity", kMetaInternalNode);
-        transfer.Transfer(postInfinity, "m_PostInfinity", kMetaInternalNode);
-        transfer.Transfer(rotationOrder, "m_RotationOrder", kMetaInternalNode);
-        if constexpr (TransferFunction::kIsReading)
-        {
-            data.SetPreInfinity(preInfinity);
-            data.SetPostInfinity(postInfinity);
-            data.SetRotationOrder(rotationOrder);
-            data.InvalidateCache();
-        }
-    }
-};
-
 struct QuaternionCurve
 {
     EngineString path;

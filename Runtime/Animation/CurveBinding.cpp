@@ -69,10 +69,10 @@ CurveBindingRegistry::CurveBindingRegistry() : m_IsActiveHash(HashName("m_IsActi
 {
     m_CustomBindings.resize_initialized(kCustomBindingTypeCount, nullptr);
     m_ClassTables.resize_initialized(kPerClassTableCount, nullptr);
-    // Script classes may change whenever the scripting manager rebuilds
-    // its class caches.
+    // Script classes may change whenever the scripting manager fills or
+    // clears its class caches (the caller runs both kinds unchecked).
     static const bool s_ResetEntered = [] {
-        RegisterCommonScriptingClassesCallbacks(nullptr, &ResetScriptTablesOfRegistry);
+        RegisterCommonScriptingClassesCallbacks(&ResetScriptTablesOfRegistry, &ResetScriptTablesOfRegistry);
         return true;
     }();
     (void)s_ResetEntered;

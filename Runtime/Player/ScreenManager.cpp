@@ -5,6 +5,7 @@
 namespace
 {
 ScreenManager* g_ScreenManager = nullptr;
+ScreenManagerMaker g_ScreenManagerMaker = nullptr;
 }
 
 ScreenManager& GetScreenManager()
@@ -20,6 +21,16 @@ ScreenManager* GetScreenManagerPtr()
 void SetScreenManager(ScreenManager* manager)
 {
     g_ScreenManager = manager;
+}
+
+void SetScreenManagerMaker(ScreenManagerMaker maker)
+{
+    g_ScreenManagerMaker = maker;
+}
+
+void InitScreenManager()
+{
+    SetScreenManager(g_ScreenManagerMaker != nullptr ? g_ScreenManagerMaker() : nullptr);
 }
 
 void ScreenManager::RequestResolution(int width, int height, int fullscreen, int refreshRate)

@@ -104,3 +104,11 @@ protected:
 ScreenManager& GetScreenManager();
 ScreenManager* GetScreenManagerPtr();
 void SetScreenManager(ScreenManager* manager);
+
+// The platform's screen manager is made by the layer that knows the
+// platform; start-up asks for it through the maker installed here. Without
+// a maker the engine runs without a screen manager.
+using ScreenManagerMaker = ScreenManager* (*)();
+void SetScreenManagerMaker(ScreenManagerMaker maker);
+// Installs a new screen manager from the maker (none without one).
+void InitScreenManager();

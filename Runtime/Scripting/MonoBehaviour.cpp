@@ -629,5 +629,63 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
 INSTANTIATE_OBJECT_TRANSFER(MonoBehaviour)
 
-void MonoBehaviour::InitializeClass() {}
+namespace
+{
+void HandleScriptMessage(Object* receiver, int messageID, MessageData& data)
+{
+    static_cast<MonoBehaviour*>(receiver)->HandleNotificationMessage(messageID, data);
+}
+
+bool CanHandleScriptMessage(Object* receiver, int messageID, MessageData&)
+{
+    return static_cast<MonoBehaviour*>(receiver)->CanHandleNotificationMessage(messageID);
+}
+}
+
+void MonoBehaviour::InitializeClass()
+{
+    GetMessageHandler().RegisterAllMessagesCallback(kClassMonoBehaviour, &HandleScriptMessage, &CanHandleScriptMessage);
+}
+
+bool MonoBehaviour::CanHandleNotificationMessage(int messageID) const
+{
+    return messageID >= 0 && GetInstance() != nullptr && Method(kScriptEventSlotCount + messageID) != nullptr;
+}
+
+void MonoBehaviour::HandleNotificationMessage(int messageID, MessageData& data)
+{
+    if (!CanHandleNotificationMessage(messageID))
+        return;
+    ScriptingMethodPtr method = Method(kScriptEventSlotCount + messageID);
+    ScriptingInvocation invocation(method);
+    invocation.target = GetInstance();
+    invocation.objectInstanceIDContextForException = GetInstanceID();
+    if (scripting_method_get_param_count(method) == 1)
+    {
+        switch (data.type)
+        {
+        case kMessageDataBool:
+            invocation.arguments.AddBool(data.data != 0);
+            break;
+        case kMessageDataInt:
+            invocation.arguments.AddInt(static_cast<int32_t>(data.data));
+            break;
+        case kMessageDataFloat:
+            invocation.arguments.AddFloat(data.GetFloat());
+            break;
+        case kMessageDataScriptObject:
+            invocation.arguments.AddObject(data.scriptObject);
+            break;
+        default:
+            invocation.arguments.AddObject(data.type > 0 && data.type < kMessageDataInt
+                                               ? GetOrCreateScriptingWrapper(data.GetObject<Object>())
+                                               : nullptr);
+            break;
+        }
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = invocation.Invoke(&exception);
+    if (exception == nullptr && result != nullptr && ScriptingMethodReturnsEnumerator(method) && IsInstanceAlive())
+        Coroutine::Create(this, result, method, 0);
+}
 void MonoBehaviour::CleanupClass() {}

@@ -89,6 +89,11 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
+    // Messages sent to the behaviour's game object reach the script's method
+    // of that name, with the message's argument when the method takes one.
+    bool CanHandleNotificationMessage(int messageID) const;
+    void HandleNotificationMessage(int messageID, MessageData& data);
+
 private:
     void MissingScriptCheck();
     void ApplyScript(const PPtr<MonoScript>& script, MonoScript* resolved, ScriptingObjectPtr instance);

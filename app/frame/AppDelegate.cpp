@@ -278,6 +278,8 @@ bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(UIApplication&, 
 
 unsigned long AppDelegate::applicationSupportedInterfaceOrientationsForWindow(UIApplication& application,
                                                                               const std::shared_ptr<UIWindow>& window) {
+    // The engine's controller is asked, the application's own rule answers.
+    if (kovexController_) kovexController_->applicationSupportedInterfaceOrientationsForWindow(application, window);
     auto manager = OrientationsManeger::getInstance();
     return orientationMask(window && window == application.keyWindow(), manager->orientation(), manager->isWebView());
 }

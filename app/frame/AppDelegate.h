@@ -7,7 +7,7 @@
 // platforms' return URLs.
 #pragma once
 
-#include "app/frame/KovexAppControllerStandIn.h"
+#include "Classes/KovexAppController.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/SideMenuController.h"
 #include "platform/uikit/UIApplication.h"
@@ -26,10 +26,10 @@ inline constexpr const char* kPauseVRvideoNotification = "pauseVRvideo";
 inline constexpr const char* kHasNewMessageNotification = "HasNewMessage";
 inline constexpr const char* kNoNewMessageNotification = "NoNewMessage";
 
-class AppDelegate : public UIApplicationDelegate {
+class AppDelegate : public UIApplicationDelegate, public KovexControllerOwner {
 public:
     std::shared_ptr<UIWindow> window() const override { return window_; }
-    const std::shared_ptr<KovexAppController>& kovexController() const { return kovexController_; }
+    const std::shared_ptr<KovexAppController>& kovexController() const override { return kovexController_; }
     std::shared_ptr<UIWindow> kovexWindow() const { return KovexGetMainWindow(); }
     const std::shared_ptr<CustomTabBarController>& tabbarVC() const { return tabbarVC_; }
     const std::shared_ptr<SideMenuController>& sideViewController() const { return sideViewController_; }

@@ -1,5 +1,6 @@
 // The velora program: the process entry of the application on the simulated
-// device (a 375 x 667 point screen). It ignores SIGPIPE (a peer that closes
+// device (a 375 x 667 point screen). It brings the engine's runtime up,
+// ignores SIGPIPE (a peer that closes
 // a socket is an error to handle, not a reason to die), prepares the
 // sandbox, and runs the application with its delegate until SIGINT/SIGTERM,
 // the window's close or `--seconds N`.
@@ -13,6 +14,7 @@
 //
 // Signals are taken by one thread with sigwait, so that stopping the run loop
 // happens in ordinary code rather than in a signal handler.
+#include "Classes/KovexStartup.h"
 #include "app/account/AccountInstall.h"
 #include "app/browse/BrowseScreens.h"
 #include "app/download/screens/DownloadListScreens.h"
@@ -119,6 +121,12 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) return 2;
 
+    // The engine's runtime comes up once, before UIKit: the controller the
+    // delegate makes at launch starts the engine on it.
+    KovexStartupTrampoline();
+    KovexInitRuntime(argc, argv);
+    KovexRegisterScriptModules();
+    KovexRegisterFeatures();
     std::signal(SIGPIPE, SIG_IGN);
     stopOnTerminationSignals();
 

@@ -2,6 +2,8 @@
 // test's main thread moves the virtual one.
 #include "platform/dispatch/DispatchClock.h"
 
+#include "platform/system/MonotonicClock.h"
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -45,6 +47,10 @@ NSTimeInterval DispatchClock::toSeconds(std::int64_t nanoseconds) {
 void DispatchClock::installVirtual(std::int64_t start) {
     g_virtualNow.store(start, std::memory_order_release);
     g_virtual.store(true, std::memory_order_release);
+    // The engine's clock reads the seam from now on, so a test that steps
+    // the run loop's time steps the engine's too; once the real clock is
+    // back the seam reads it.
+    SetAbsoluteTimeSource([] { return static_cast<uint64_t>(DispatchClock::nowNanoseconds()); });
 }
 
 void DispatchClock::setVirtualNow(std::int64_t nanoseconds) {

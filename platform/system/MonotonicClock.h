@@ -15,5 +15,13 @@ struct AbsoluteTimeBase
 };
 AbsoluteTimeBase GetAbsoluteTimeBase();
 
-// Seconds since the first call, monotonic.
+// Where the engine's clock below reads its nanoseconds: the system's
+// monotonic clock unless a higher layer (the run loop's clock seam, which
+// tests step) installs its own reading. Null puts the system clock back.
+// The ticks above stay on the system clock: they time work.
+using AbsoluteTimeSource = uint64_t (*)();
+void SetAbsoluteTimeSource(AbsoluteTimeSource source);
+
+// The engine's clock: seconds since the first call, never less than an
+// earlier answer (a source installed later may start behind the first).
 double GetTimeSinceStartup();

@@ -21,6 +21,9 @@ public:
     void Create();
     // Releases the semaphore; further calls to Signal or Wait do nothing.
     void Destroy();
+    // Starts over with count 0: pending signals are dropped. Like Create and
+    // Destroy it must not overlap a wait or signal on this semaphore.
+    void Reset() { Create(); }
 
     void Signal();
     // Blocks until a signal is available and consumes it.

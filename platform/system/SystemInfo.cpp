@@ -4,7 +4,10 @@
 #include "platform/system/SystemInfo.h"
 
 #include <atomic>
+#include <cstring>
 #include <sched.h>
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace
@@ -39,12 +42,51 @@ namespace systeminfo
         return count;
     }
 
+    int32_t GetJobProcessorCount()
+    {
+        return GetProcessorCount();
+    }
+
+    // The physical pages first; the kernel's memory totals when those are
+    // unknown.
     int32_t GetPhysicalMemoryMB()
     {
+        static std::atomic<uint32_t> s_Cached(0);
+        if (const uint32_t cached = s_Cached.load(std::memory_order_relaxed))
+            return static_cast<int32_t>(cached);
+        uint64_t bytes = 0;
         const long pages = sysconf(_SC_PHYS_PAGES);
         const long pageSize = sysconf(_SC_PAGE_SIZE);
-        if (pages <= 0 || pageSize <= 0)
-            return 0;
-        return static_cast<int32_t>(static_cast<int64_t>(pages) * pageSize / (1024 * 1024));
+        if (pages > 0 && pageSize > 0)
+            bytes = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+        else
+        {
+            struct sysinfo info;
+            if (sysinfo(&info) == 0)
+                bytes = static_cast<uint64_t>(info.totalram) * info.mem_unit;
+        }
+        const uint32_t megabytes = static_cast<uint32_t>(bytes >> 20);
+        if (megabytes != 0)
+            s_Cached.store(megabytes, std::memory_order_relaxed);
+        return static_cast<int32_t>(megabytes);
+    }
+
+    const char* GetProcessorType()
+    {
+        static const char* s_Type = [] {
+            static char machine[sizeof(utsname::machine)];
+            utsname names;
+            if (uname(&names) != 0 || names.machine[0] == '\0')
+                return "UNKNOWN";
+            std::memcpy(machine, names.machine, sizeof(machine));
+            machine[sizeof(machine) - 1] = '\0';
+            return static_cast<const char*>(machine);
+        }();
+        return s_Type;
+    }
+
+    int32_t GetProcessorFrequency()
+    {
+        return 0;
     }
 }

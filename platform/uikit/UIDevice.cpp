@@ -4,6 +4,9 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 
+#include <cstdio>
+#include <random>
+
 std::shared_ptr<UIDevice> UIDevice::currentDevice() {
     static auto device = std::make_shared<UIDevice>();
     return device;
@@ -36,6 +39,23 @@ void UIDevice::setOrientation(UIDeviceOrientation orientation) {
         NSNotificationCenter::defaultCenter()->postNotificationName(
             UIDeviceOrientationDidChangeNotification, std::static_pointer_cast<const void>(currentDevice()));
     UIApplication::sharedApplication()->updateInterfaceOrientation();
+}
+
+std::string UIDevice::identifierForVendor() const {
+    if (!vendorIdentifierSet_) {
+        std::random_device random;
+        unsigned char bytes[16];
+        for (auto& byte : bytes) byte = static_cast<unsigned char>(random());
+        bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);  // version 4
+        bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);  // variant 1
+        char text[37];
+        std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                      bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+                      bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+        vendorIdentifier_ = text;
+        vendorIdentifierSet_ = true;
+    }
+    return vendorIdentifier_;
 }
 
 void UIDevice::reset() {

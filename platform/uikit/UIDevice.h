@@ -37,6 +37,10 @@ public:
     std::string machine() const;
     void setMachine(std::string machine) { machine_ = std::move(machine); }
     UIUserInterfaceIdiom userInterfaceIdiom() const;
+    // identifierForVendor's UUID string: made at random once per device
+    // object, unless set (an empty one stands for a device that gives none).
+    std::string identifierForVendor() const;
+    void setIdentifierForVendor(std::string identifier) { vendorIdentifier_ = std::move(identifier); vendorIdentifierSet_ = true; }
 
     UIDeviceOrientation orientation() const { return orientation_; }
     void setOrientation(UIDeviceOrientation orientation);
@@ -54,6 +58,8 @@ private:
     std::string model_;
     std::string machine_;
     std::string name_ = "Velora Simulator";
+    mutable std::string vendorIdentifier_;
+    mutable bool vendorIdentifierSet_ = false;
     UIDeviceOrientation orientation_ = UIDeviceOrientationPortrait;
     int generating_ = 0;
 };

@@ -101,6 +101,10 @@ int ArchiveStorageReader::OpenEntry()
 
 void ArchiveStorageReader::LockArchiveFile()
 {
+    // An open file object handed over through an adapter entry has no path
+    // to lock, and its adapter serves only the one open of m_File.
+    if (m_Entry.handler == nullptr)
+        return;
     // The result is not needed: the lock only keeps other holders out.
     if (m_LockFile.Open(m_Entry, kFileOpenRead, 0) && m_LockFile.entry.handler != nullptr)
         m_Locked = m_LockFile.entry.handler->Lock(m_LockFile.entry, kFileLockExclusive);
@@ -160,8 +164,9 @@ int ArchiveStorageReader::ReadCurrentFormInfo()
         return result;
     const int64_t infoOffset = ArchiveStorageHeader::GetBlocksInfoOffset(header);
     const uint64_t fileSize = m_File.Size();
-    // A total size beyond the file says the file was cut short.
-    if (header.totalSize > fileSize)
+    // A total size beyond the file says the file was cut short, unless the
+    // rest is still arriving.
+    if (header.totalSize > fileSize && !acceptsArrivingData)
         return 1;
     // The blocks-info block must lie inside the file before its stored size
     // is allowed to size a buffer.
@@ -255,7 +260,8 @@ int ArchiveStorageReader::CheckAgainstFile()
     uint64_t storedBytes = compressedOffsets[blockCount];
     if (m_SkipLzmaSizeField)
         storedBytes += kLzmaSizeFieldBytes;
-    if (!sane || m_DataOffset > fileSize || storedBytes > fileSize - m_DataOffset)
+    const bool blocksInFile = m_DataOffset <= fileSize && storedBytes <= fileSize - m_DataOffset;
+    if (!sane || (!blocksInFile && !acceptsArrivingData))
     {
         ReportArchiveError("Archive file is truncated or its sizes are damaged: %s", m_Entry.path);
         return 1;
@@ -324,6 +330,11 @@ bool ArchiveStorageReader::RawRead(uint64_t position, uint64_t size, void* desti
         if (!m_File.ReadAt(m_DataOffset + position, size, out, &got))
             return false;
         total += got;
+        const uint64_t end = m_DataOffset + position + got;
+        uint64_t seen = m_RawReadEnd.load(std::memory_order_relaxed);
+        while (end > seen && !m_RawReadEnd.compare_exchange_weak(seen, end, std::memory_order_acq_rel))
+        {
+        }
     }
     *count = total;
     return true;

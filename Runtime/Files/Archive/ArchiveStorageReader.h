@@ -42,6 +42,16 @@ public:
 
     bool HasStreamedCompressedBlocks() const;
     uint64_t GetUncompressedSize() const;
+    // Where the archive's data begins in its file.
+    uint64_t GetDataOffset() const { return m_DataOffset; }
+    // The file offset just past the furthest byte read from the archive's
+    // file so far: how far a forward reader of an arriving archive got.
+    uint64_t GetRawReadEnd() const { return m_RawReadEnd.load(std::memory_order_acquire); }
+
+    // Set before Open for a file that is still arriving: the blocks need not
+    // be in the file yet, only the header, blocks info and directory.
+    // Reads of bytes not yet there answer fewer bytes.
+    bool acceptsArrivingData = false;
 
     // The forms' blocks info and directory, read from an accessor positioned
     // at them.
@@ -113,6 +123,7 @@ private:
     FileAccessor m_LockFile;
     bool m_Locked = false;
     uint64_t m_DataOffset = 0;
+    std::atomic<uint64_t> m_RawReadEnd{0};
     bool m_SkipLzmaSizeField = false;
     Mutex m_FileMutex;
 

@@ -1,8 +1,8 @@
 // Archive blocks are compressed and decompressed through these two small
 // interfaces, chosen by the archive's compression codes. The one-shot calls
-// take a whole buffer; the stream calls take data piece by piece (only the
-// LZMA decompressor has them). Stream state is opaque, owned by the caller
-// and made and freed only through the interface. Failures are answered, not
+// take a whole buffer; the stream calls take data piece by piece. Stream
+// state is opaque, owned by the caller and made and freed only through the
+// interface. Failures are answered, not
 // logged: the callers report them in their own words.
 #pragma once
 

@@ -16,6 +16,8 @@
 #include "Runtime/Files/FileSystemHandler.h"
 #include "Runtime/Files/Utilities/FileCopyMove.h"
 #include "Runtime/Files/Utilities/FileUtilities.h"
+#include "Runtime/Loading/Bundles/BundleDownloadCache.h"
+#include "Runtime/Player/Loop/CachingBundleDownloadCache.h"
 #include "Runtime/Player/Loop/SendMessageQueue.h"
 
 namespace
@@ -309,6 +311,8 @@ void Caching::SetUp()
 {
     OpenCache("Shared", std::numeric_limits<int64_t>::max());
     CleanTemporaryFolder();
+    // Downloaded bundles are cached here from now on.
+    SetBundleDownloadCache(&GetCachingBundleDownloadCache());
 }
 
 void Caching::OpenCache(const std::string& path, int64_t maximumBytes)

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Pools/MainThreadMessageQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Loading/Bundles/WWWAssetBundleStream.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/DelayedCallManager.h"
@@ -150,7 +151,7 @@ void PlayerLoopGuarded(bool performRendering)
             PresentFrameAndResetStats();
         device->ResetFrameStats();
     }
-    Step(steps.feedWebStreams);
+    UpdateWWWAssetBundleStreams();
     if (HasPreloadManager())
         GetPreloadManager().UpdatePreloading();
     Step(steps.updateVisibilityStates);

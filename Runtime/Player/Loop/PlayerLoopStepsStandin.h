@@ -2,7 +2,7 @@
 // the input manager, the renderer scene and render loops, temporary render
 // textures, the audio module, procedural textures, skinning, the legacy
 // network managers, the shell's application events and Game Center replies,
-// shader reloads, the streaming bundle downloads, the managed mouse-event
+// shader reloads, the managed mouse-event
 // dispatch, and the camera and texture settings screen capture changes. Each entry is called by the player loop at its place when set
 // and skipped when null. When one of those parts lands, its real call
 // replaces the entry here.
@@ -11,7 +11,6 @@
 struct PlayerLoopStepsStandin
 {
     // Frame start.
-    void (*feedWebStreams)() = nullptr;               // web downloads streaming into bundles
     void (*updateVisibilityStates)() = nullptr;       // RendererScene::UpdateVisibilityStates
     void (*collectRenderTextures)(int frames) = nullptr;  // RenderBufferManager::GarbageCollect
     void (*updateInputAxes)() = nullptr;              // joysticks merged, every axis updated

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Loading/Managed/AssetBundleBindings.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
@@ -51,7 +52,7 @@ namespace
 bool g_RuntimeStarted = false;
 bool g_GraphicsInitialized = false;
 bool g_EngineStarted = false;
-bool g_QuitRequestedStandin = false;
+bool g_QuitRequested = false;
 std::string g_DataFolder;
 // The device start-up made, released with the engine.
 GfxDevice* g_StartupDevice = nullptr;
@@ -79,15 +80,6 @@ void ReleaseStartupDevice()
     delete g_StartupDevice;
     g_StartupDevice = nullptr;
 }
-
-// Stand-in for the shell's screen manager until the shell exists: the
-// base behaviour over a screen of no size.
-class ScreenManagerStandin final : public ScreenManager
-{
-public:
-    int GetWidth() const override { return 0; }
-    int GetHeight() const override { return 0; }
-};
 
 std::string InDataFolder(const char* name) { return g_DataFolder + "/" + name; }
 
@@ -140,6 +132,7 @@ void RegisterClassesAboveObjectModel()
     RegisterShaderRuntimeClasses();
     RegisterPhysics2DClasses();
     RegisterAnimationClasses();
+    RegisterAssetBundleInternalCalls();
 }
 }
 
@@ -151,8 +144,8 @@ PlayerState& GetPlayerState()
 
 const char* GetEngineVersionBanner() { return "5.3.1f1 (" KOVEX_BUILD_CHANGESET ")"; }
 
-void SetQuitRequestedStandin(bool requested) { g_QuitRequestedStandin = requested; }
-bool GetQuitRequestedStandin() { return g_QuitRequestedStandin; }
+void SetQuitRequested(bool requested) { g_QuitRequested = requested; }
+bool IsQuitRequested() { return g_QuitRequested; }
 
 void PlayerInitRuntime(int, char**)
 {
@@ -183,7 +176,7 @@ bool InitializeEngineNoGraphics()
     AsyncReadManager::Initialize();
     InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
     GetModuleLifecycleCallbacks().create.Invoke();
-    SetScreenManager(new ScreenManagerStandin);
+    InitScreenManager();
     g_EngineStarted = true;
     return true;
 }
@@ -312,10 +305,10 @@ bool PlayerCleanup(bool forced)
     state.pause = 2;
     if (GetGlobalManager(kPlayerSettings) != nullptr)
     {
-        g_QuitRequestedStandin = true;
+        g_QuitRequested = true;
         MessageData data;
         SendMessageToEveryActiveGameObject(kOnApplicationQuit, data);
-        if (!forced && !g_QuitRequestedStandin)
+        if (!forced && !g_QuitRequested)
         {
             state.pause = 0;
             return false;
@@ -358,6 +351,7 @@ bool PlayerCleanup(bool forced)
         CleanupZarvik();
     }
     ReleaseStartupDevice();
+    g_QuitRequested = false;
     if (HasPersistentManager())
         CleanupPersistentManager();
     AsyncReadManager::Cleanup();

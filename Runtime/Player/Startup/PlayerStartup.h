@@ -34,10 +34,11 @@ void RegisterBuiltinResourceFiles(const std::string& applicationFolder);
 // The engine version the banner names, and the build's changeset.
 const char* GetEngineVersionBanner();
 
-// Stand-in for the input manager's quit-requested flag, which scripts
-// clear to cancel a quit; the input manager holds it once it exists.
-void SetQuitRequestedStandin(bool requested);
-bool GetQuitRequestedStandin();
+// The player's quit request: raised by the quit path before the scripts
+// hear "OnApplicationQuit" (a script clears it to cancel an unforced quit),
+// read by the shell after every frame, dropped when the player is cleaned up.
+void SetQuitRequested(bool requested);
+bool IsQuitRequested();
 
 // Pause, focus and running in the background.
 void SetPlayerPause(int state, bool notify);

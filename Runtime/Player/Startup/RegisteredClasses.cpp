@@ -213,6 +213,10 @@ void RegisterCallbacksFor(int classID, ClassCallback registerClass)
         initialize = &UI::RectTransform::InitializeClass;
         cleanup = &UI::RectTransform::CleanupClass;
     }
+    else if (classID == kClassMonoBehaviour)
+    {
+        initialize = &MonoBehaviour::InitializeClass;
+    }
     else if (classID == kClassPlayerSettings)
     {
         initialize = &PlayerSettings::InitializeClass;

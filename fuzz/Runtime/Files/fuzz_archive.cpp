@@ -2,8 +2,10 @@
 // or a small valid archive of one of the forms (built once) with the input's
 // byte patches applied, so that damage reaches deep into the blocks info, the
 // directory and the compressed blocks. Every node is then read whole and in
-// pieces. Bad data must come out as reported errors, never as a crash, a
-// read outside the data or a huge allocation.
+// pieces. The same bytes then arrive piece by piece at the converter, which
+// copies or re-encodes them into a file in memory that is read back. Bad
+// data must come out as reported errors, never as a crash, a hang, a read
+// outside the data or a huge allocation.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Files/Archive/ArchiveReadFile.h"
+#include "Runtime/Files/Archive/ArchiveStorageConverter.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
@@ -51,6 +54,7 @@ void MakeSeeds()
         {ArchiveBuildForm::kCurrent, {2, 1, 0}, false, 0, false},
         {ArchiveBuildForm::kCurrent, {3}, true, 2, false},
         {ArchiveBuildForm::kCurrent, {1}, false, 1, true},
+        {ArchiveBuildForm::kCurrent, {2}, false, 0, true},
         {ArchiveBuildForm::kCurrentWeb, {2}, true, 0, false},
         {ArchiveBuildForm::kLegacyWeb, {}, false, 0, false},
         {ArchiveBuildForm::kLegacyRaw, {}, false, 0, false},
@@ -106,6 +110,55 @@ void ReadEverything(ArchiveStorageReader& reader)
             abort();
     }
 }
+
+// Opens the output with the code the input chose; refuses directories
+// without a serialized file, as the bundle loader does.
+class OutputListener : public IArchiveStorageConverterListener
+{
+public:
+    explicit OutputListener(int code)
+        : m_Code(code)
+    {
+    }
+    bool OnArchiveInfoRead(ArchiveStorageConverter& converter, ArchiveStorageReader&) override
+    {
+        return converter.OpenOutput("mem:/converted.kovex3d", m_Code, 4096);
+    }
+    bool OnDirectoryRead(ArchiveStorageConverter& converter) override
+    {
+        const ArchiveDirectory* directory = converter.GetDirectory();
+        return directory != nullptr && !directory->empty() && ((*directory)[0].flags & kNodeSerializedFile) != 0;
+    }
+
+private:
+    int m_Code;
+};
+
+void Convert(const std::vector<uint8_t>& archive, uint8_t choice)
+{
+    OutputListener listener((choice & 1) != 0 ? 2 : 0);
+    // Pieces of 1 to 4096 bytes, so that every parse sees partial input.
+    const size_t piece = size_t(1) << (choice >> 1) % 13;
+    bool converted = false;
+    {
+        ArchiveStorageConverter converter(&listener, false);
+        bool fed = true;
+        for (size_t at = 0; at < archive.size() && fed; at += piece)
+            fed = converter.Feed(archive.data() + at, std::min(piece, archive.size() - at)) >= 0;
+        uint32_t crc = 0;
+        converted = fed && converter.Finish(&crc);
+    }
+    if (converted)
+    {
+        ArchiveStorageReader* reader = KOVEX_NEW(ArchiveStorageReader, MemLabel::File)();
+        // What the converter wrote must read back.
+        if (reader->Open("mem:/converted.kovex3d") != 0)
+            abort();
+        ReadEverything(*reader);
+        reader->Release(MemLabel::File);
+    }
+    GetFileSystem()->Delete("mem:/converted.kovex3d", false);
+}
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -146,5 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (reader->Open("mem:/fuzz.kovex3d") == 0)
         ReadEverything(*reader);
     reader->Release(MemLabel::File);
+    Convert(archive, size > 1 ? data[size - 1] : 0);
     return 0;
 }

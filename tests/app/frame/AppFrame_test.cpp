@@ -37,12 +37,20 @@ namespace {
 using FrameTest = frametest::FrameBootTest;
 
 TEST_F(FrameTest, StartUpOrderAndFirstRunRoot) {
+    testing::internal::CaptureStdout();
     auto delegate = boot();
+    const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(delegate);
-    const auto& calls = delegate->kovexController()->calls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "didFinishLaunching");
-    EXPECT_EQ(calls[1], "didBecomeActive");
+    // The controller heard the launch first, then becoming active; the
+    // engine runs without its interface until the first AR/VR request.
+    const auto launched = printed.find("-> applicationDidFinishLaunching()\n");
+    ASSERT_NE(launched, std::string::npos) << printed;
+    EXPECT_NE(printed.find("-> applicationDidBecomeActive()\n", launched), std::string::npos) << printed;
+    const auto& engine = *delegate->kovexController();
+    EXPECT_FALSE(engine.engineUIReady());
+    EXPECT_FALSE(engine.appInactive());
+    ASSERT_TRUE(delegate->kovexWindow());
+    EXPECT_FALSE(delegate->kovexWindow()->isKeyWindow()) << "the application's window covers the engine's";
     EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->boolForKey("VRFirst"));
     // First start: no guide archive, the side-menu container at once.
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->sideViewController());
@@ -117,13 +125,11 @@ TEST_F(FrameTest, ShowThenHideKovexWindow) {
     delegate->hideKovexWindow();
     NSNotificationCenter::defaultCenter()->removeObserver(token);
     const auto& engine = *delegate->kovexController();
-    EXPECT_TRUE(engine.isPaused());
-    EXPECT_FALSE(engine.hasPlayerFocus());
+    EXPECT_TRUE(engine.paused());
     EXPECT_EQ(pauses, 1);
     EXPECT_TRUE(delegate->kovexWindow()->rootViewController()->view()->isHidden());
     EXPECT_FALSE(UIApplication::sharedApplication()->isIdleTimerDisabled());
     EXPECT_TRUE(delegate->window()->isKeyWindow());
-    EXPECT_EQ(engine.scriptPauseMessages(), (std::vector<std::string>{"pause:false", "pause:true"}));
     // The orientation rule: the engine window is not key now, portrait only.
     OrientationsManeger::getInstance()->setOrientation(true);
     auto& app = *UIApplication::sharedApplication();
@@ -201,9 +207,12 @@ TEST_F(FrameTest, ARButtonPromptsDownloadsAndStartsTheEngineOnce) {
     AVCaptureDevice::setAuthorizationStatusForMediaType(AVMediaTypeVideo, AVAuthorizationStatusAuthorized);
     screen->downLoadWonder();
     EXPECT_TRUE(delegate->kovexWindow()->isKeyWindow());
+    EXPECT_TRUE(delegate->kovexController()->engineUIReady());
+    EXPECT_FALSE(delegate->kovexController()->paused());
     delegate->hideKovexWindow();
+    EXPECT_TRUE(delegate->kovexController()->paused());
     screen->downLoadWonder();
-    EXPECT_EQ(delegate->kovexController()->startCount(), 1);
+    EXPECT_FALSE(delegate->kovexController()->paused());
     EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->boolForKey("VRFirst"));
 }
 

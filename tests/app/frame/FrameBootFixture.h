@@ -3,6 +3,7 @@
 // to fail an action or be restarted with other adverts.
 #pragma once
 
+#include "Classes/KovexAppController.h"
 #include "app/account/AccountInstall.h"
 #include "app/download/screens/DownloadListScreens.h"
 #include "app/frame/AppDelegate.h"
@@ -65,6 +66,7 @@ protected:
         startService({});
     }
     void TearDown() override {
+        stopEngine();
         HTTPReplyHold::clear();
         DownloadManager::resetShared();
         waitForReplies();
@@ -133,7 +135,12 @@ protected:
     // Where the service finds the videos it serves (none when empty).
     std::filesystem::path mediaDir_;
 
+    // The engine's runtime comes up as the process entry brings it up; the
+    // controller starts the engine from the bundle's data folder at launch.
     std::shared_ptr<AppDelegate> boot() {
+        stopEngine();
+        KovexInitRuntime(0, nullptr);
+        engineStarted_ = true;
         UIApplicationBoot([] { return std::make_shared<AppDelegate>(); });
         clock_->settle();
         return std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
@@ -168,6 +175,12 @@ protected:
     void resetFaults() {
         httplib::Client http("127.0.0.1", service_->port());
         ASSERT_TRUE(http.Post("/_control/reset", "", "application/x-www-form-urlencoded"));
+    }
+    // The engine's clean-up, as termination runs it.
+    void stopEngine() {
+        if (!engineStarted_) return;
+        engineStarted_ = false;
+        KovexCleanupPlayer();
     }
     std::string documents() const { return Sandbox::documentsPath(); }
     void tap(const std::shared_ptr<UIView>& view) {
@@ -242,6 +255,7 @@ protected:
     }
 
     std::optional<VirtualClock> clock_;
+    bool engineStarted_ = false;
     TemporaryFolder folder_{"velora-frame"};
     std::unique_ptr<velora::service::WebService> service_;
     std::mutex serviceLogMutex_;

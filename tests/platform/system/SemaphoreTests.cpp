@@ -62,6 +62,25 @@ TEST(Semaphore, CountsSignals)
     EXPECT_FALSE(semaphore.WaitForSignal(0));
 }
 
+// Two signals before any wait let two waits through at once and the third
+// waits; a reset drops what is pending.
+TEST(Semaphore, PendingSignalsAreCountedAndResetDropsThem)
+{
+    Semaphore semaphore;
+    semaphore.Signal();
+    semaphore.Signal();
+    EXPECT_TRUE(semaphore.WaitForSignal(0));
+    EXPECT_TRUE(semaphore.WaitForSignal(0));
+    EXPECT_FALSE(semaphore.WaitForSignal(0));
+    semaphore.Signal();
+    semaphore.Signal();
+    semaphore.Reset();
+    EXPECT_TRUE(semaphore.IsCreated());
+    EXPECT_FALSE(semaphore.WaitForSignal(0));
+    semaphore.Signal();
+    EXPECT_TRUE(semaphore.WaitForSignal(0));
+}
+
 TEST(Semaphore, TimedWaitGivesUpWithoutASignal)
 {
     Semaphore semaphore;

@@ -29,3 +29,39 @@ TEST(MonotonicClock, NeverGoesBackwards)
         previousSeconds = seconds;
     }
 }
+
+TEST(SystemInfo, ProcessorAndMemoryAnswers)
+{
+    EXPECT_EQ(systeminfo::GetJobProcessorCount(), systeminfo::GetProcessorCount());
+    EXPECT_STREQ(systeminfo::GetProcessorType(), "x86_64");
+    EXPECT_EQ(systeminfo::GetProcessorFrequency(), 0);
+    const int32_t memory = systeminfo::GetPhysicalMemoryMB();
+    EXPECT_GT(memory, 0);
+    EXPECT_EQ(memory, systeminfo::GetPhysicalMemoryMB());
+}
+
+namespace
+{
+    uint64_t s_SourceNanoseconds = 0;
+    uint64_t SteppedSource() { return s_SourceNanoseconds; }
+}
+
+// A source installed over the system clock moves the engine's clock exactly
+// as far as the source moves, and one that starts behind an earlier answer
+// never makes the clock go back.
+TEST(MonotonicClock, StartupSecondsFollowAnInstalledSource)
+{
+    const double before = GetTimeSinceStartup();
+    const uint64_t start = GetAbsoluteTimeTicks();
+    s_SourceNanoseconds = start;
+    SetAbsoluteTimeSource(&SteppedSource);
+    const double atInstall = GetTimeSinceStartup();
+    EXPECT_GE(atInstall, before);
+    s_SourceNanoseconds = start + 2500000000ull;
+    const double later = GetTimeSinceStartup();
+    EXPECT_NEAR(later - atInstall, 2.5, 0.01);
+    s_SourceNanoseconds = start - 1000000000ull;  // behind what was answered
+    EXPECT_DOUBLE_EQ(GetTimeSinceStartup(), later);
+    SetAbsoluteTimeSource(nullptr);
+    EXPECT_GE(GetTimeSinceStartup(), later);
+}

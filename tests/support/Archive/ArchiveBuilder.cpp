@@ -1,6 +1,7 @@
 #include "tests/support/Archive/ArchiveBuilder.h"
 
 #include <lz4.h>
+#include <lz4frame.h>
 #include <lz4hc.h>
 #include <lzma.h>
 
@@ -92,9 +93,11 @@ std::vector<BuiltBlock> CutBlocks(const std::string& stream, const ArchiveBuildO
     {
         const std::string piece = stream.substr(at, options.blockSize);
         const uint32_t code = options.blockCodes.empty() ? 0 : options.blockCodes[index % options.blockCodes.size()];
-        std::string stored = CompressWith(code, piece);
+        // A streamed LZ4 block is one frame.
+        const bool frame = options.streamed && (code == 2 || code == 3);
+        std::string stored = frame ? CompressFrameLz4(piece) : CompressWith(code, piece);
         // A block that does not shrink keeps its code and its bytes as they are.
-        if (code != 0 && code != 1 && stored.size() >= piece.size())
+        if (!frame && code != 0 && code != 1 && stored.size() >= piece.size())
             stored = piece;
         BuiltBlock block{static_cast<uint32_t>(piece.size()), stored,
                          static_cast<uint16_t>(code | (options.streamed ? 0x40 : 0))};
@@ -368,6 +371,17 @@ std::string CompressBlockLz4HC(const std::string& bytes)
     const int size = LZ4_compress_HC(bytes.data(), out.data(), static_cast<int>(bytes.size()),
                                      static_cast<int>(out.size()), LZ4HC_CLEVEL_DEFAULT);
     out.resize(size > 0 ? size : 0);
+    return out;
+}
+
+std::string CompressFrameLz4(const std::string& bytes)
+{
+    LZ4F_preferences_t preferences;
+    memset(&preferences, 0, sizeof(preferences));
+    preferences.frameInfo.blockSizeID = LZ4F_max64KB;
+    std::string out(LZ4F_compressFrameBound(bytes.size(), &preferences), '\0');
+    const size_t size = LZ4F_compressFrame(out.data(), out.size(), bytes.data(), bytes.size(), &preferences);
+    out.resize(LZ4F_isError(size) ? 0 : size);
     return out;
 }
 

@@ -64,6 +64,7 @@ TestEngineClasses* Build()
     made->transform = derived("Transform", made->component);
     made->gameObject = derived("GameObject", made->object);
     derived("BoxCollider", derived("Collider", made->component));
+    derived("AssetBundle", made->object);
     zarvik::ClassDef<TestVector3>(image, "KovexEngine", "Vector3")
         .field("x", &TestVector3::x)
         .field("y", &TestVector3::y)

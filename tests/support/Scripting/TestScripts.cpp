@@ -125,6 +125,16 @@ void UpdateThrower_Update(TestEngineObject*, const ZarvikMethod*)
     RaiseTestException("KovexEngine", "KovexException", "update failed");
 }
 
+void PauseListener_OnApplicationPause(TestEngineObject*, bool paused, const ZarvikMethod*)
+{
+    Trace(paused ? "PauseListener.OnApplicationPause(true)" : "PauseListener.OnApplicationPause(false)");
+}
+
+void PauseListener_OnApplicationFocus(TestEngineObject*, bool focused, const ZarvikMethod*)
+{
+    Trace(focused ? "PauseListener.OnApplicationFocus(true)" : "PauseListener.OnApplicationFocus(false)");
+}
+
 EnumeratorRef* Bad_Update(TestEngineObject*, const ZarvikMethod*) { return nullptr; }
 void Bad_Awake(TestEngineObject*, int32_t, const ZarvikMethod*) {}
 
@@ -198,6 +208,10 @@ TestScriptClasses* BuildScripts()
                       .method<&Script_ctor>(".ctor")
                       .method<&Inner_Update>("Update")
                       .done();
+    made->pauseListener = script("PauseListener")
+                              .method<&PauseListener_OnApplicationPause>("OnApplicationPause")
+                              .method<&PauseListener_OnApplicationFocus>("OnApplicationFocus")
+                              .done();
     TracerScript::zarvik_class = made->tracer;
     TestEngineObject::zarvik_class = engine.object;
     return made;

@@ -30,6 +30,9 @@ struct TestScriptClasses
     ZarvikClass* settings;       // a ScriptableObject with Awake and OnEnable
     ZarvikClass* outer;          // Game.Outer, with Game.Outer/Inner a MonoBehaviour
     ZarvikClass* inner;
+    // OnApplicationPause(bool) and OnApplicationFocus(bool) trace
+    // "PauseListener.OnApplicationPause(true)" and so on.
+    ZarvikClass* pauseListener;
 };
 const TestScriptClasses& GetTestScriptClasses();
 

@@ -119,6 +119,53 @@ TEST_F(ArchiveCreatorTest, CrcOfAbcInAnyPiecesAndAStreamedStoredBlock)
     EXPECT_EQ(ReadStream(*reader, 0, 3), "abc");
 }
 
+TEST_F(ArchiveCreatorTest, LzmaChunksAndLzmaOrLz4StreamsReadBackInPiecesAndWhole)
+{
+    const std::string compressible = MakeTestBytes(700000, 31);
+    const std::string incompressible = MakeTestBytes(90000, 32, 0);
+    const std::string all = compressible + incompressible;
+    const struct
+    {
+        const char* name;
+        bool streamed;
+        int code;
+    } cases[] = {
+        {"lzma chunks", false, kCompressionLzma},
+        {"lzma stream", true, kCompressionLzma},
+        {"lz4 stream", true, kCompressionLz4},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string path = Child(std::string(test.name) + ".kovex3d");
+        ArchiveStorageCreator creator;
+        ASSERT_TRUE(creator.Open(path.c_str(), false, false));
+        ASSERT_TRUE(test.streamed ? creator.BeginStreamedBlock(test.code, 1)
+                                  : creator.BeginBlock(test.code, 1, 131072));
+        for (size_t at = 0; at < all.size(); at += 50000)
+            ASSERT_TRUE(creator.AddData(all.data() + at, std::min<size_t>(50000, all.size() - at)));
+        ASSERT_TRUE(creator.AddNode("one", 4, 0, compressible.size()));
+        ASSERT_TRUE(creator.AddNode("two", 0, compressible.size(), incompressible.size()));
+        uint32_t crc = 0;
+        ASSERT_TRUE(creator.Finish(&crc));
+        EXPECT_EQ(crc, crc32(0, reinterpret_cast<const Bytef*>(all.data()), all.size()));
+        const ArchiveBlocksInfo& info = creator.GetBlocksInfo();
+        ASSERT_FALSE(info.blocks.empty());
+        EXPECT_EQ(info.blocks[0].GetCompression(), uint32_t(test.code));
+        EXPECT_EQ(info.blocks[0].IsStreamed(), test.streamed);
+        EXPECT_LT(info.blocks[0].compressedSize, info.blocks[0].uncompressedSize);
+
+        ReaderPtr reader = MakeReader();
+        ASSERT_EQ(reader->Open(path.c_str()), 0);
+        EXPECT_EQ(reader->HasStreamedCompressedBlocks(), test.streamed);
+        std::string pieces;
+        for (uint64_t offset = 0; offset < all.size(); offset += 70001)
+            pieces += ReadStream(*reader, offset, 70001);
+        EXPECT_TRUE(pieces == all);
+        EXPECT_TRUE(ReadStream(*reader, 1000, 5000) == all.substr(1000, 5000));
+    }
+}
+
 TEST_F(ArchiveCreatorTest, RefusalsReportTheirReason)
 {
     struct Refusal
@@ -139,8 +186,7 @@ TEST_F(ArchiveCreatorTest, RefusalsReportTheirReason)
         {"empty node inside another",
          [](ArchiveStorageCreator& c) { return c.AddNode("a", 0, 0, 100) && c.AddNode("e", 0, 40, 0); },
          "Node 'e' overlaps with existing node 'a'"},
-        {"LZ4 stream", [](ArchiveStorageCreator& c) { return c.BeginStreamedBlock(kCompressionLz4, 0); }, nullptr},
-        {"LZMA chunks", [](ArchiveStorageCreator& c) { return c.BeginBlock(kCompressionLzma, 0, 1024); }, nullptr},
+        {"LZ4HC chunks", [](ArchiveStorageCreator& c) { return c.BeginBlock(kCompressionLz4HC, 0, 1024); }, nullptr},
         {"finish without a block", [](ArchiveStorageCreator& c) { return c.Finish(nullptr); },
          "Unable to process final block of to archive file"},
     };

@@ -121,11 +121,15 @@ TEST_F(ArchiveFormatTest, FactoriesAndTheLz4Contracts)
     {
         ICompressor* compressor = CreateCompressor(code, MemLabel::File);
         IDecompressor* decompressor = CreateDecompressor(code, MemLabel::File);
-        EXPECT_EQ(compressor != nullptr, code == 2) << code;
+        EXPECT_EQ(compressor != nullptr, code == 1 || code == 2) << code;
         EXPECT_EQ(decompressor != nullptr, code >= 1 && code <= 3) << code;
         if (decompressor != nullptr)
         {
             EXPECT_EQ(decompressor->GetType(), code == 1 ? 1 : 2);
+        }
+        if (compressor != nullptr)
+        {
+            EXPECT_EQ(compressor->GetType(), code);
         }
         KOVEX_DELETE(compressor, MemLabel::File);
         KOVEX_DELETE(decompressor, MemLabel::File);
@@ -136,8 +140,6 @@ TEST_F(ArchiveFormatTest, FactoriesAndTheLz4Contracts)
     std::string out(noise.size(), '\0');
     size_t size = out.size();
     EXPECT_FALSE(compressor.Compress(noise.data(), noise.size(), out.data(), &size, 5));
-    void* state = nullptr;
-    EXPECT_FALSE(compressor.BeginStream(&state, 5));
 
     const std::string text = MakeTestBytes(5000, 4);
     const std::string packed = CompressBlockLz4(text);

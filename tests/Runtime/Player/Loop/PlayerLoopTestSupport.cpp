@@ -142,7 +142,6 @@ void InstallTraceProbes()
 {
     InstallHookProbes(std::make_integer_sequence<int, kPlayerLoopHookCount>());
     PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
-    steps.feedWebStreams = [] { Trace("step feedWebStreams"); };
     steps.updateVisibilityStates = [] { Trace("step updateVisibilityStates"); };
     steps.collectRenderTextures = [](int frames) { Trace("step collectRenderTextures " + std::to_string(frames)); };
     steps.updateInputAxes = [] { Trace("step updateInputAxes"); };

@@ -89,7 +89,6 @@ TEST_F(PlayerLoopTest, AFrameRunsEveryStageHookAndDeviceCallInItsOrder)
         "hook BeginFrameHook1",
         "hook BeginFrameHook2",
         "background callback",
-        "step feedWebStreams",
         "step updateVisibilityStates",
         "step collectRenderTextures 15",
         "hook TextFrameBeginHook",

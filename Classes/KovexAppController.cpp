@@ -1,0 +1,186 @@
+#include "Classes/KovexAppController.h"
+
+#include "Runtime/Platform/iOS/ShellSettings.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDevice.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void announce(const char* line) {
+    std::puts(line);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&, const Value&) {
+    announce("-> applicationDidFinishLaunching()");
+    auto device = UIDevice::currentDevice();
+    if (!device->isGeneratingDeviceOrientationNotifications()) device->beginGeneratingDeviceOrientationNotifications();
+    KovexSetApplicationQuitHandler(&KovexRequestApplicationQuit);
+    KovexInitApplicationNoGraphics(NSBundle::mainBundle()->bundlePath().c_str());
+    window_ = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+    createUI();
+    preStartKovex();
+    return true;
+}
+
+// The root controller over the engine's view, in the engine's window, made
+// key and visible (the application's window covers it right after).
+void KovexAppController::createUI() {
+    rootController_ = std::make_shared<UIViewController>();
+    rootView_ = rootController_->view();
+    window_->setRootViewController(rootController_);
+    window_->makeKeyAndVisible();
+}
+
+void KovexAppController::showGameUI() {
+    engineUIReady_ = true;
+    repaint();
+}
+
+std::shared_ptr<UIView> KovexAppController::createSnapshotView() {
+    if (!rootView_) return nullptr;
+    return std::make_shared<UIView>(rootView_->bounds());
+}
+
+void KovexAppController::startKovex(UIApplication&) {
+    KovexInitApplicationGraphics();
+    KovexLoadApplication();
+    showGameUI();
+    KovexSetPlayerFocus(1);
+}
+
+void KovexAppController::repaint() {
+    if (appInactive_ || KovexIsPaused()) return;
+    KovexPlayerLoop();
+}
+
+void KovexAppController::applicationWillResignActive(UIApplication&) {
+    announce("-> applicationWillResignActive()");
+    if (engineUIReady_) {
+        KovexSetPlayerFocus(0);
+        const int behaviour = KovexAppInBackgroundBehavior();
+        if (behaviour == 0 || behaviour == 1) {
+            KovexWillPause();
+            repaint();
+            KovexPause(1);
+            snapshotView_ = createSnapshotView();
+            if (snapshotView_) rootView_->addSubview(snapshotView_);
+        }
+    }
+    appInactive_ = true;
+}
+
+void KovexAppController::applicationDidBecomeActive(UIApplication& application) {
+    announce("-> applicationDidBecomeActive()");
+    if (snapshotView_) {
+        snapshotView_->removeFromSuperview();
+        snapshotView_.reset();
+    }
+    if (engineUIReady_) {
+        if (window_ && application.keyWindow() == window_) {
+            application.setStatusBarHidden(false);
+            application.setStatusBarStyle(UIStatusBarStyleDefault);
+            if (KovexIsPaused()) {
+                KovexPause(0);
+                KovexWillResume();
+            }
+            KovexSetPlayerFocus(1);
+        } else {
+            if (KovexIsPaused()) {
+                KovexWillPause();
+                KovexPause(1);
+            }
+            KovexSetPlayerFocus(0);
+        }
+    }
+    appInactive_ = false;
+}
+
+void KovexAppController::applicationWillEnterForeground(UIApplication&) {
+    announce("-> applicationWillEnterForeground()");
+}
+
+void KovexAppController::applicationDidEnterBackground(UIApplication&) {
+    announce("-> applicationDidEnterBackground()");
+}
+
+void KovexAppController::applicationDidReceiveMemoryWarning(UIApplication&) {
+    announce("WARNING -> applicationDidReceiveMemoryWarning()");
+}
+
+void KovexAppController::applicationWillTerminate(UIApplication&) {
+    announce("-> applicationWillTerminate()");
+    KovexCleanupPlayer();
+}
+
+void KovexAppController::applicationDidReceiveLocalNotification(UIApplication&, const Value& notification) {
+    KovexPostControllerNotification(kKovexDidReceiveLocalNotification, notification);
+}
+
+void KovexAppController::applicationDidReceiveRemoteNotification(UIApplication&, const Value& userInfo) {
+    KovexPostControllerNotification(kKovexDidReceiveRemoteNotification, userInfo);
+}
+
+void KovexAppController::applicationDidReceiveRemoteNotificationFetchCompletionHandler(
+    UIApplication& application, const Value& userInfo, const std::function<void(long)>& handler) {
+    applicationDidReceiveRemoteNotification(application, userInfo);
+    if (handler) handler(1);
+}
+
+void KovexAppController::applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication&,
+                                                                                     const Value::Bytes& token) {
+    KovexPostControllerNotification(kKovexDidRegisterForRemoteNotificationsWithDeviceToken, Value(token));
+}
+
+void KovexAppController::applicationDidFailToRegisterForRemoteNotificationsWithError(UIApplication&,
+                                                                                     const std::string& error) {
+    KovexPostControllerNotification(kKovexDidFailToRegisterForRemoteNotificationsWithError, Value(error));
+}
+
+bool KovexAppController::applicationOpenURLSourceApplicationAnnotation(UIApplication&, const std::string& url,
+                                                                       const std::string* sourceApplication,
+                                                                       const Value& annotation) {
+    Value userInfo = Value::dict();
+    userInfo.setObjectForKey(Value(url), "url");
+    if (sourceApplication) userInfo.setObjectForKey(Value(*sourceApplication), "sourceApplication");
+    if (!annotation.isNull()) userInfo.setObjectForKey(annotation, "annotation");
+    KovexPostControllerNotification(kKovexOnOpenURL, userInfo);
+    return true;
+}
+
+std::shared_ptr<KovexAppController> KovexGetAppController() {
+    auto owner = std::dynamic_pointer_cast<KovexControllerOwner>(UIApplication::sharedApplication()->delegate());
+    return owner ? owner->kovexController() : nullptr;
+}
+
+std::shared_ptr<UIWindow> KovexGetMainWindow() {
+    auto controller = KovexGetAppController();
+    return controller ? controller->window() : nullptr;
+}
+
+std::shared_ptr<UIViewController> KovexGetRootViewController() {
+    auto controller = KovexGetAppController();
+    return controller ? controller->rootViewController() : nullptr;
+}
+
+void KovexPostControllerNotification(const std::string& name, const Value& userInfo) {
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        name, std::static_pointer_cast<const void>(KovexGetAppController()), userInfo);
+}
+
+void KovexRequestApplicationQuit() {
+    auto controller = KovexGetAppController();
+    if (controller) controller->setAppInactive(true);
+    if (!controller || !controller->quitHandler()) std::exit(0);
+    controller->quitHandler()();
+}

@@ -1,0 +1,112 @@
+// The engine's application controller. The application's delegate makes it
+// at launch, keeps it (KovexControllerOwner) and forwards every lifecycle
+// callback to it; it turns them into the engine's start-up, pause, focus
+// and shut-down calls. The engine starts without graphics at launch;
+// graphics, the first level and the frames start on the application's
+// first startKovex.
+#pragma once
+
+#include "Runtime/Platform/iOS/ShellEngineInterface.h"
+#include "platform/foundation/Value.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class UIApplication;
+class UIView;
+class UIViewController;
+class UIWindow;
+
+inline constexpr const char* kKovexDidReceiveLocalNotification = "kKovexDidReceiveLocalNotification";
+inline constexpr const char* kKovexDidReceiveRemoteNotification = "kKovexDidReceiveRemoteNotification";
+inline constexpr const char* kKovexDidRegisterForRemoteNotificationsWithDeviceToken =
+    "kKovexDidRegisterForRemoteNotificationsWithDeviceToken";
+inline constexpr const char* kKovexDidFailToRegisterForRemoteNotificationsWithError =
+    "kKovexDidFailToRegisterForRemoteNotificationsWithError";
+inline constexpr const char* kKovexOnOpenURL = "kKovexOnOpenURL";
+
+class KovexAppController : public std::enable_shared_from_this<KovexAppController> {
+public:
+    KovexAppController() = default;
+
+    bool applicationWillFinishLaunchingWithOptions(UIApplication&, const Value&) { return true; }
+    bool applicationDidFinishLaunchingWithOptions(UIApplication& application, const Value& launchOptions);
+    void startKovex(UIApplication& application);
+    void preStartKovex() {}
+
+    void applicationWillResignActive(UIApplication& application);
+    void applicationDidBecomeActive(UIApplication& application);
+    void applicationDidEnterBackground(UIApplication& application);
+    void applicationWillEnterForeground(UIApplication& application);
+    void applicationDidReceiveMemoryWarning(UIApplication& application);
+    void applicationWillTerminate(UIApplication& application);
+    void applicationDidReceiveLocalNotification(UIApplication& application, const Value& notification);
+    void applicationDidReceiveRemoteNotification(UIApplication& application, const Value& userInfo);
+    // The background-fetch variant: the handler, when given, gets 1 (no data).
+    void applicationDidReceiveRemoteNotificationFetchCompletionHandler(UIApplication& application,
+                                                                       const Value& userInfo,
+                                                                       const std::function<void(long)>& handler);
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication& application,
+                                                                     const Value::Bytes& token);
+    void applicationDidFailToRegisterForRemoteNotificationsWithError(UIApplication& application,
+                                                                     const std::string& error);
+    // Posts "kKovexOnOpenURL" with the given values and answers true.
+    bool applicationOpenURLSourceApplicationAnnotation(UIApplication& application, const std::string& url,
+                                                       const std::string* sourceApplication, const Value& annotation);
+    // Portrait, upside down and both landscapes.
+    unsigned long applicationSupportedInterfaceOrientationsForWindow(UIApplication&, const std::shared_ptr<UIWindow>&) {
+        return 30;
+    }
+
+    // One engine frame now, unless the player is paused or the application
+    // inactive.
+    void repaint();
+
+    const std::shared_ptr<UIWindow>& window() const { return window_; }
+    const std::shared_ptr<UIView>& rootView() const { return rootView_; }
+    const std::shared_ptr<UIViewController>& rootViewController() const { return rootController_; }
+    const std::shared_ptr<UIView>& snapshotView() const { return snapshotView_; }
+    long interfaceOrientation() const { return curOrientation_; }
+    bool paused() const { return KovexIsPaused(); }
+    void setPaused(bool paused) { KovexPause(paused ? 1 : 0); }
+    const std::function<void()>& quitHandler() const { return quitHandler_; }
+    void setQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
+
+    // Set once the engine's interface is up (after startKovex); lifecycle
+    // events before only print their line and toggle appInactive.
+    bool engineUIReady() const { return engineUIReady_; }
+    // Between resigning active and becoming active again, and after a quit.
+    bool appInactive() const { return appInactive_; }
+    void setAppInactive(bool inactive) { appInactive_ = inactive; }
+
+private:
+    void createUI();
+    void showGameUI();
+    std::shared_ptr<UIView> createSnapshotView();
+
+    std::shared_ptr<UIWindow> window_;
+    std::shared_ptr<UIView> rootView_;
+    std::shared_ptr<UIViewController> rootController_;
+    std::shared_ptr<UIView> snapshotView_;
+    long curOrientation_ = 0;
+    std::function<void()> quitHandler_;
+    bool engineUIReady_ = false;
+    bool appInactive_ = false;
+};
+
+// What the application's delegate answers so every shell function finds
+// the controller through the shared application.
+class KovexControllerOwner {
+public:
+    virtual ~KovexControllerOwner() = default;
+    virtual const std::shared_ptr<KovexAppController>& kovexController() const = 0;
+};
+
+std::shared_ptr<KovexAppController> KovexGetAppController();
+std::shared_ptr<UIWindow> KovexGetMainWindow();
+std::shared_ptr<UIViewController> KovexGetRootViewController();
+void KovexPostControllerNotification(const std::string& name, const Value& userInfo);
+// After a script quit and the engine clean-up: no frame runs any more; the
+// controller's quit handler runs, or the process ends with code 0.
+void KovexRequestApplicationQuit();

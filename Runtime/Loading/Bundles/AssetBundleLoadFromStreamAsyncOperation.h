@@ -1,0 +1,54 @@
+// A bundle that arrives as a byte stream (a download): the bytes go through
+// an archive converter into a folder of the download cache, or of "mem:/"
+// when the bundle is not cached or the cache cannot take it; once the last
+// byte is in, the CRC is verified, the cache entry moved into place and the
+// written archive opened as a load from a file.
+#pragma once
+
+#include "Runtime/Files/Archive/ArchiveStorageConverter.h"
+#include "Runtime/Files/Utilities/File.h"
+#include "Runtime/Loading/Bundles/AssetBundleLoadFromAsyncOperation.h"
+
+#include <string>
+
+class AssetBundleLoadFromStreamAsyncOperation : public AssetBundleLoadFromAsyncOperation,
+                                                public IArchiveStorageConverterListener
+{
+public:
+    explicit AssetBundleLoadFromStreamAsyncOperation(const std::string& url);
+    ~AssetBundleLoadFromStreamAsyncOperation() override;
+
+    bool Feed(const void* bytes, uint64_t size);
+    bool Finish();
+    uint64_t GetArchiveSize() const;
+
+    float GetProgress() const override;
+    void SetPriority(int priority) override;
+
+    bool OnArchiveInfoRead(ArchiveStorageConverter& converter, ArchiveStorageReader& reader) override;
+    bool OnDirectoryRead(ArchiveStorageConverter& converter) override;
+
+    // The download cache folders.
+    bool PrepareCacheFolder();
+    bool PrepareMemoryFolder();
+    bool FinishCacheFolder();
+
+    void SetCachedName(const std::string& name) { m_CachedName = name; }
+    const std::string& GetCachedName() const { return m_CachedName; }
+    const std::string& GetCacheFolder() const { return m_CacheFolder; }
+    void SetThreadedConversion(bool threaded) { m_ThreadedConversion = threaded; }
+
+private:
+    void CleanUp();
+
+    ArchiveStorageConverter* m_Converter = nullptr;
+    std::string m_CacheFolder;
+    File m_LockFile;
+    std::string m_CachedName;
+    bool m_ThreadedConversion = false;
+};
+
+// A unique folder: the base followed directly by 32 hexadecimal digits of a
+// new random identifier, created through the file system; empty when no
+// attempt succeeds.
+std::string CreateUniqueTemporaryDirectory(const std::string& base, int attempts);

@@ -1,0 +1,282 @@
+// The engine's controller driven by an application delegate as the
+// application's own drives it, over an application folder the data writer
+// filled: the first level holds a script that traces its pause and focus
+// messages. Graphics start on the real OpenGL ES device; time is virtual.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/KovexAppController.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
+#include "platform/dispatch/VirtualClock.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "tests/support/Scripting/TestScripts.h"
+#include "tests/support/Shell/EngineBundle.h"
+#include "tests/support/sandbox/TemporarySandbox.h"
+
+namespace
+{
+// The application's side: its own window over the engine's, every
+// lifecycle event forwarded.
+class ForwardingDelegate : public UIApplicationDelegate, public KovexControllerOwner
+{
+public:
+    std::shared_ptr<UIWindow> window() const override { return window_; }
+    const std::shared_ptr<KovexAppController>& kovexController() const override { return controller_; }
+
+    bool applicationDidFinishLaunchingWithOptions(UIApplication& application, const Value& options) override
+    {
+        window_ = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+        if (!controller_)
+            controller_ = std::make_shared<KovexAppController>();
+        controller_->applicationDidFinishLaunchingWithOptions(application, options);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+    void applicationWillResignActive(UIApplication& a) override { controller_->applicationWillResignActive(a); }
+    void applicationDidBecomeActive(UIApplication& a) override { controller_->applicationDidBecomeActive(a); }
+    void applicationDidEnterBackground(UIApplication& a) override { controller_->applicationDidEnterBackground(a); }
+    void applicationWillEnterForeground(UIApplication& a) override { controller_->applicationWillEnterForeground(a); }
+    void applicationWillTerminate(UIApplication& a) override { controller_->applicationWillTerminate(a); }
+    void applicationDidReceiveMemoryWarning(UIApplication& a) override
+    {
+        controller_->applicationDidReceiveMemoryWarning(a);
+    }
+
+    std::shared_ptr<UIWindow> window_;
+    std::shared_ptr<KovexAppController> controller_;
+};
+
+std::vector<std::string> PauseAndFocusLines()
+{
+    std::vector<std::string> kept;
+    for (const std::string& line : ScriptTrace())
+        if (line.find("PauseListener") != std::string::npos)
+            kept.push_back(line.substr(line.find("PauseListener.") + 14));
+    return kept;
+}
+
+class ControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        NSUserDefaults::resetStandardUserDefaults();
+        EngineDataDescription description;
+        description.scriptAssemblies = {"KovexEngine.dll", "Assembly-CSharp.dll"};
+        description.firstLevelScripts = {{"Listener", "", "PauseListener", "Assembly-CSharp.dll"}};
+        std::string error;
+        ASSERT_TRUE(WriteEngineBundle(m_App.path(), description, error)) << error;
+        NSBundle::setMainBundlePath(m_App.path());
+        PreloadManager::SetWaitSleepSeconds(0);
+        GetTestScriptClasses();
+        m_Clock.emplace();
+        KovexInitRuntime(0, nullptr);
+        testing::internal::CaptureStdout();
+        UIApplicationBoot([this] {
+            m_Delegate = std::make_shared<ForwardingDelegate>();
+            return m_Delegate;
+        });
+        m_Launch = testing::internal::GetCapturedStdout();
+        ScriptTrace().clear();
+    }
+    void TearDown() override
+    {
+        if (!m_Terminated)
+            UIApplication::sharedApplication()->deliverWillTerminate();
+        UIApplication::resetSharedApplication();
+        m_Delegate.reset();
+        GetPlayerState() = PlayerState();
+        PreloadManager::SetWaitSleepSeconds(0.010);
+        NSBundle::setMainBundlePath("");
+        NSUserDefaults::resetStandardUserDefaults();
+        m_Clock.reset();
+    }
+    KovexAppController& Controller() { return *m_Delegate->controller_; }
+    UIApplication& App() { return *UIApplication::sharedApplication(); }
+    // As the application opens the engine the first time.
+    void StartAndShowTheEngine()
+    {
+        testing::internal::CaptureStdout();
+        Controller().startKovex(App());
+        KovexPause(0);
+        KovexWillResume();
+        KovexSetPlayerFocus(1);
+        Controller().window()->makeKeyAndVisible();
+        Controller().repaint();  // the display link's next tick
+        testing::internal::GetCapturedStdout();
+        ScriptTrace().clear();
+    }
+
+    TemporaryFolder m_App{"kovex-controller"};
+    std::optional<VirtualClock> m_Clock;
+    std::shared_ptr<ForwardingDelegate> m_Delegate;
+    std::string m_Launch;
+    bool m_Terminated = false;
+};
+
+TEST_F(ControllerTest, LaunchStartsTheEngineWithoutGraphicsBehindTheApplicationsWindow)
+{
+    const auto launched = m_Launch.find("-> applicationDidFinishLaunching()\n");
+    ASSERT_NE(launched, std::string::npos) << m_Launch;
+    EXPECT_NE(m_Launch.find("-> applicationDidBecomeActive()\n", launched), std::string::npos);
+    EXPECT_NE(GetScreenManagerPtr(), nullptr) << "the engine is up";
+    EXPECT_EQ(KovexGetAppController(), m_Delegate->controller_);
+    ASSERT_TRUE(KovexGetMainWindow());
+    EXPECT_EQ(KovexGetMainWindow(), Controller().window());
+    EXPECT_EQ(KovexGetRootViewController(), Controller().rootViewController());
+    EXPECT_FALSE(Controller().window()->isKeyWindow());
+    EXPECT_FALSE(Controller().engineUIReady());
+    EXPECT_EQ(Controller().applicationSupportedInterfaceOrientationsForWindow(App(), nullptr), 30u);
+
+    // Before the engine's interface is up, resigning only marks the
+    // application inactive.
+    App().deliverWillResignActive();
+    EXPECT_TRUE(Controller().appInactive());
+    EXPECT_FALSE(KovexIsPaused());
+    EXPECT_FALSE(Controller().snapshotView());
+    App().deliverDidBecomeActive();
+    EXPECT_FALSE(Controller().appInactive());
+    EXPECT_TRUE(PauseAndFocusLines().empty());
+}
+
+// Resigning runs one more frame so the script hears the pause before the
+// engine stops; becoming active with the engine's window key resumes and
+// the next frame tells the script.
+TEST_F(ControllerTest, ResignAndBecomeActiveGivePauseThenResumeToTheScript)
+{
+    StartAndShowTheEngine();
+    ASSERT_TRUE(Controller().engineUIReady());
+    testing::internal::CaptureStdout();
+    App().deliverWillResignActive();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "-> applicationWillResignActive()\n");
+    EXPECT_TRUE(KovexIsPaused());
+    EXPECT_TRUE(Controller().appInactive());
+    ASSERT_TRUE(Controller().snapshotView());
+    EXPECT_EQ(Controller().snapshotView()->superview(), Controller().rootView());
+    EXPECT_EQ(PauseAndFocusLines(), (std::vector<std::string>{"OnApplicationFocus(false)", "OnApplicationPause(true)"}));
+
+    Controller().repaint();
+    EXPECT_EQ(PauseAndFocusLines().size(), 2u) << "no frame while inactive and paused";
+
+    App().deliverDidBecomeActive();
+    EXPECT_FALSE(KovexIsPaused());
+    EXPECT_FALSE(Controller().appInactive());
+    EXPECT_FALSE(Controller().snapshotView());
+    Controller().repaint();
+    EXPECT_EQ(PauseAndFocusLines(), (std::vector<std::string>{"OnApplicationFocus(false)", "OnApplicationPause(true)",
+                                                              "OnApplicationFocus(true)", "OnApplicationPause(false)"}));
+}
+
+// With the application's own window key the engine stays paused, and the
+// scripts are told so again at the next frame that runs.
+TEST_F(ControllerTest, BecomingActiveWithTheApplicationsWindowKeepsTheEnginePaused)
+{
+    StartAndShowTheEngine();
+    App().deliverWillResignActive();
+    m_Delegate->window_->makeKeyAndVisible();
+    ScriptTrace().clear();
+    App().deliverDidBecomeActive();
+    EXPECT_TRUE(KovexIsPaused());
+    EXPECT_EQ(PauseAndFocusLines(), (std::vector<std::string>{"OnApplicationFocus(false)"}));
+    KovexPause(0);
+    Controller().repaint();
+    EXPECT_EQ(PauseAndFocusLines(), (std::vector<std::string>{"OnApplicationFocus(false)", "OnApplicationPause(true)"}));
+
+    // The property pauses without a message.
+    Controller().setPaused(true);
+    EXPECT_TRUE(Controller().paused());
+    Controller().setPaused(false);
+    Controller().repaint();
+    EXPECT_EQ(PauseAndFocusLines().size(), 2u);
+}
+
+TEST_F(ControllerTest, TheOtherLifecycleEventsPrintTheirLines)
+{
+    struct Case
+    {
+        void (UIApplication::*deliver)();
+        const char* line;
+    };
+    const Case cases[] = {
+        {&UIApplication::deliverDidEnterBackground, "-> applicationDidEnterBackground()\n"},
+        {&UIApplication::deliverWillEnterForeground, "-> applicationWillEnterForeground()\n"},
+        {&UIApplication::deliverMemoryWarning, "WARNING -> applicationDidReceiveMemoryWarning()\n"},
+    };
+    for (const Case& c : cases)
+    {
+        testing::internal::CaptureStdout();
+        (App().*c.deliver)();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
+    }
+    testing::internal::CaptureStdout();
+    App().deliverWillTerminate();
+    m_Terminated = true;
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("-> applicationWillTerminate()\n"), std::string::npos);
+    EXPECT_EQ(GetScreenManagerPtr(), nullptr) << "the engine is cleaned up";
+}
+
+TEST_F(ControllerTest, NotificationsArePostedWithTheControllerAndTheirValues)
+{
+    std::vector<NSNotification> seen;
+    std::vector<NSNotificationCenter::ObserverToken> tokens;
+    for (const char* name : {kKovexDidReceiveLocalNotification, kKovexDidReceiveRemoteNotification,
+                             kKovexDidRegisterForRemoteNotificationsWithDeviceToken,
+                             kKovexDidFailToRegisterForRemoteNotificationsWithError, kKovexOnOpenURL})
+        tokens.push_back(NSNotificationCenter::defaultCenter()->addObserverForName(
+            name, nullptr, [&](const NSNotification& n) { seen.push_back(n); }));
+    KovexAppController& controller = Controller();
+    controller.applicationDidReceiveLocalNotification(App(), Value::dict({{"alertBody", "hi"}}));
+    controller.applicationDidReceiveRemoteNotification(App(), Value::dict({{"aps", "x"}}));
+    long fetched = -1;
+    controller.applicationDidReceiveRemoteNotificationFetchCompletionHandler(App(), Value::dict({{"aps", "y"}}),
+                                                                             [&](long result) { fetched = result; });
+    controller.applicationDidReceiveRemoteNotificationFetchCompletionHandler(App(), Value::dict({{"aps", "z"}}), nullptr);
+    controller.applicationDidRegisterForRemoteNotificationsWithDeviceToken(App(), Value::Bytes{1, 2, 3});
+    controller.applicationDidFailToRegisterForRemoteNotificationsWithError(App(), "no network");
+    const std::string source = "com.example.other";
+    EXPECT_TRUE(controller.applicationOpenURLSourceApplicationAnnotation(App(), "velora://open", &source, Value("note")));
+    EXPECT_TRUE(controller.applicationOpenURLSourceApplicationAnnotation(App(), "velora://again", nullptr, Value("n")));
+    for (const auto& token : tokens)
+        NSNotificationCenter::defaultCenter()->removeObserver(token);
+
+    EXPECT_EQ(fetched, 1);
+    ASSERT_EQ(seen.size(), 8u);
+    for (const NSNotification& n : seen)
+        EXPECT_EQ(n.object.get(), static_cast<const void*>(m_Delegate->controller_.get())) << n.name;
+    EXPECT_EQ(seen[0].userInfo["alertBody"].stringValue(), "hi");
+    EXPECT_EQ(seen[3].userInfo["aps"].stringValue(), "z");
+    EXPECT_EQ(seen[4].userInfo.bytes(), (Value::Bytes{1, 2, 3}));
+    EXPECT_EQ(seen[5].userInfo.stringValue(), "no network");
+    EXPECT_EQ(seen[6].userInfo["sourceApplication"].stringValue(), source);
+    EXPECT_EQ(seen[6].userInfo["url"].stringValue(), "velora://open");
+    EXPECT_FALSE(seen[7].userInfo.containsKey("sourceApplication"));
+    EXPECT_EQ(seen[7].userInfo["annotation"].stringValue(), "n");
+}
+
+// A script's quit request: the engine is cleaned up after the frame, no
+// frame runs any more, and the quit handler runs instead of ending the
+// process.
+TEST_F(ControllerTest, AQuitRequestEndsInTheQuitHandler)
+{
+    StartAndShowTheEngine();
+    int quits = 0;
+    Controller().setQuitHandler([&] { ++quits; });
+    SetQuitRequested(true);
+    Controller().repaint();
+    m_Terminated = true;
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(Controller().appInactive());
+    EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+}
+}

@@ -1,0 +1,246 @@
+// The converter: archives arriving in pieces, copied as they are or
+// re-encoded into LZ4 chunks, inline and on its thread; what it refuses;
+// the input it holds on to.
+#include "Runtime/Files/Archive/ArchiveStorageConverter.h"
+#include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "tests/Runtime/Files/Archive/ArchiveTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace
+{
+// Opens the output the test asks for and records what it was told.
+class RecordingListener : public IArchiveStorageConverterListener
+{
+public:
+    RecordingListener(std::string path, int code)
+        : m_Path(std::move(path))
+        , m_Code(code)
+    {
+    }
+    bool OnArchiveInfoRead(ArchiveStorageConverter& converter, ArchiveStorageReader&) override
+    {
+        ++infoCalls;
+        return converter.OpenOutput(m_Path.c_str(), m_Code, 131072);
+    }
+    bool OnDirectoryRead(ArchiveStorageConverter&) override
+    {
+        ++directoryCalls;
+        return acceptDirectory;
+    }
+    int infoCalls = 0;
+    int directoryCalls = 0;
+    bool acceptDirectory = true;
+
+private:
+    std::string m_Path;
+    int m_Code;
+};
+
+class ArchiveConverterTest : public FileSystemFixture
+{
+protected:
+    // Feeds the bytes in pieces; the last status of Feed, or -1 at the
+    // first failure.
+    static int FeedInPieces(ArchiveStorageConverter& converter, const std::vector<uint8_t>& bytes, size_t piece)
+    {
+        int status = 0;
+        for (size_t at = 0; at < bytes.size(); at += piece)
+        {
+            status = converter.Feed(bytes.data() + at, std::min(piece, bytes.size() - at));
+            if (status < 0)
+                return -1;
+        }
+        return status;
+    }
+
+    // The written archive's nodes and stream, read back by the reader.
+    void ExpectArchiveHolds(const std::string& path, const BuiltArchive& built,
+                            const std::vector<ArchiveBuildNode>& nodes)
+    {
+        ReaderPtr reader = MakeReader();
+        ASSERT_EQ(reader->Open(path.c_str()), 0);
+        ASSERT_TRUE(reader->directoryRead);
+        ASSERT_EQ(reader->directory.size(), nodes.size());
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            EXPECT_EQ(reader->directory[i].path, nodes[i].path.c_str());
+            EXPECT_EQ(reader->directory[i].flags, nodes[i].flags);
+        }
+        EXPECT_TRUE(ReadStream(*reader, 0, built.stream.size()) == built.stream);
+    }
+};
+
+struct ConversionCase
+{
+    const char* name;
+    ArchiveBuildOptions options;
+    int code;
+    bool copied;  // the output is the input, byte for byte
+};
+
+ArchiveBuildOptions Options(ArchiveBuildForm form, std::vector<uint32_t> codes, bool streamed, bool infoAtEnd)
+{
+    ArchiveBuildOptions options;
+    options.form = form;
+    options.blockCodes = std::move(codes);
+    options.streamed = streamed;
+    options.blocksInfoAtEnd = infoAtEnd;
+    options.blockSize = kSampleBlockSize;
+    return options;
+}
+
+const ConversionCase kConversions[] = {
+    {"lz4 kept", Options(ArchiveBuildForm::kCurrent, {2}, false, false), 2, true},
+    {"lz4hc and stored kept", Options(ArchiveBuildForm::kCurrent, {3, 0}, false, false), 2, true},
+    {"lz4 info at the end kept", Options(ArchiveBuildForm::kCurrent, {2}, false, true), 2, true},
+    {"lzma chunks to lz4", Options(ArchiveBuildForm::kCurrent, {1}, false, false), 2, false},
+    {"streamed lzma to lz4", Options(ArchiveBuildForm::kCurrent, {1}, true, false), 2, false},
+    {"streamed lz4 to lz4", Options(ArchiveBuildForm::kCurrent, {2}, true, false), 2, false},
+    {"streamed lz4 to stored", Options(ArchiveBuildForm::kCurrent, {2}, true, false), 0, false},
+    {"legacy web lzma to lz4", Options(ArchiveBuildForm::kLegacyWeb, {1}, false, false), 2, false},
+    {"legacy raw to lz4", Options(ArchiveBuildForm::kLegacyRaw, {0}, false, false), 2, false},
+    {"lz4 to stored", Options(ArchiveBuildForm::kCurrent, {2}, false, false), 0, false},
+    {"stored kept", Options(ArchiveBuildForm::kCurrent, {0}, false, false), 0, true},
+};
+
+TEST_F(ArchiveConverterTest, ArrivingArchivesAreCopiedOrReencodedInlineAndThreaded)
+{
+    const std::vector<ArchiveBuildNode> nodes = SampleNodes();
+    for (const ConversionCase& test : kConversions)
+    {
+        for (bool threaded : {false, true})
+        {
+            for (size_t piece : {size_t(1000), size_t(70000)})
+            {
+                SCOPED_TRACE(testing::Message() << test.name << (threaded ? " threaded " : " inline ") << piece);
+                const BuiltArchive built = BuildArchive(nodes, test.options);
+                const std::string out = Child("out.kovex3d");
+                RecordingListener listener(out, test.code);
+                uint32_t crc = 1;
+                {
+                    ArchiveStorageConverter converter(&listener, threaded);
+                    EXPECT_EQ(converter.GetProgress(), 0.0f);
+                    ASSERT_GE(FeedInPieces(converter, built.bytes, piece), 0);
+                    ASSERT_TRUE(converter.Finish(&crc));
+                    EXPECT_EQ(converter.GetProgress(), 1.0f);
+                    ASSERT_NE(converter.GetDirectory(), nullptr);
+                }
+                EXPECT_EQ(listener.infoCalls, 1);
+                EXPECT_EQ(listener.directoryCalls, 1);
+                ExpectArchiveHolds(out, built, nodes);
+                const std::string written = ReadDiskFile(out);
+                if (test.copied)
+                {
+                    EXPECT_EQ(crc, 0u);
+                    EXPECT_TRUE(written == std::string(built.bytes.begin(), built.bytes.end()));
+                }
+                else
+                {
+                    EXPECT_EQ(crc, crc32(0, reinterpret_cast<const Bytef*>(built.stream.data()), built.stream.size()));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ArchiveConverterTest, InfoAtTheEndWaitsForTheWholeArchiveAndShortHeadersNeverParse)
+{
+    const BuiltArchive built =
+        BuildArchive(SampleNodes(), Options(ArchiveBuildForm::kCurrent, {2}, false, true));
+    RecordingListener listener(Child("out"), 2);
+    ArchiveStorageConverter converter(&listener, false);
+    EXPECT_EQ(converter.Feed(built.bytes.data(), 12), 1);
+    EXPECT_EQ(converter.GetArchiveSize(), 0u);
+    EXPECT_EQ(converter.Feed(built.bytes.data() + 12, built.bytes.size() - 13), 1);
+    EXPECT_EQ(listener.infoCalls, 0);
+    EXPECT_EQ(converter.Feed(built.bytes.data() + built.bytes.size() - 1, 1), 0);
+    EXPECT_EQ(listener.infoCalls, 1);
+    EXPECT_EQ(converter.GetArchiveSize(), built.bytes.size());
+    // Copied as it is: the whole archive plus room for its info.
+    EXPECT_GT(converter.GetOutputSizeEstimate(), built.bytes.size());
+}
+
+TEST_F(ArchiveConverterTest, RefusalsStopTheConversion)
+{
+    LogCapture log;
+    const std::vector<ArchiveBuildNode> nodes = SampleNodes();
+    struct Refusal
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool rejectDirectory;
+        const char* outputPath;
+    };
+    std::vector<uint8_t> garbage(4096, 0x5A);
+    std::vector<uint8_t> truncated = BuildArchive(nodes, Options(ArchiveBuildForm::kCurrent, {1}, false, false)).bytes;
+    truncated.resize(truncated.size() - 100);
+    const Refusal refusals[] = {
+        {"old archive form", BuildArchive(nodes, Options(ArchiveBuildForm::kArchiveV5, {0}, false, false)).bytes, false,
+         nullptr},
+        {"not an archive", garbage, false, nullptr},
+        {"directory refused", BuildArchive(nodes, Options(ArchiveBuildForm::kCurrent, {2}, false, false)).bytes, true,
+         nullptr},
+        {"output cannot open", BuildArchive(nodes, Options(ArchiveBuildForm::kCurrent, {2}, false, false)).bytes,
+         false, "/proc/no/such/folder/out"},
+        {"input ends early", truncated, false, nullptr},
+    };
+    for (const Refusal& refusal : refusals)
+    {
+        for (bool threaded : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << refusal.name << threaded);
+            RecordingListener listener(refusal.outputPath != nullptr ? refusal.outputPath : Child("out"), 2);
+            listener.acceptDirectory = !refusal.rejectDirectory;
+            ArchiveStorageConverter converter(&listener, threaded);
+            FeedInPieces(converter, refusal.bytes, 3000);
+            uint32_t crc = 0;
+            EXPECT_FALSE(converter.Finish(&crc));
+        }
+    }
+}
+
+TEST_F(ArchiveConverterTest, LargeArchiveConvertsWithBoundedInput)
+{
+    // 6 MiB of streamed LZMA arriving in 16 KiB pieces, inline: the input
+    // held never grows with the archive.
+    std::vector<ArchiveBuildNode> nodes = {{"big", MakeTestBytes(6 << 20, 5, 6), 4}};
+    ArchiveBuildOptions options = Options(ArchiveBuildForm::kCurrent, {1}, true, false);
+    options.blockSize = 8 << 20;
+    const BuiltArchive built = BuildArchive(nodes, options);
+    RecordingListener listener(Child("out"), 2);
+    ArchiveStorageConverter converter(&listener, false);
+    uint64_t mostHeld = 0;
+    for (size_t at = 0; at < built.bytes.size(); at += 16384)
+    {
+        ASSERT_GE(converter.Feed(built.bytes.data() + at, std::min<size_t>(16384, built.bytes.size() - at)), 0);
+        mostHeld = std::max(mostHeld, converter.GetHeldInputBytes());
+    }
+    uint32_t crc = 0;
+    ASSERT_TRUE(converter.Finish(&crc));
+    EXPECT_LT(mostHeld, 512u * 1024u);
+    ExpectArchiveHolds(Child("out"), built, nodes);
+}
+}
+
+namespace
+{
+TEST_F(ArchiveConverterTest, BlocksLargerThanTheHeldBackWindowDoNotStallTheProducer)
+{
+    // 2 MiB blocks are decoded whole, so each waits for far more input than
+    // a held-back producer may run ahead; the thread lets it go meanwhile.
+    std::vector<ArchiveBuildNode> nodes = {{"big", MakeTestBytes(5 << 20, 7, 5), 4}};
+    ArchiveBuildOptions options = Options(ArchiveBuildForm::kCurrent, {2}, false, false);
+    options.blockSize = 2 << 20;
+    const BuiltArchive built = BuildArchive(nodes, options);
+    RecordingListener listener(Child("out"), 0);
+    ArchiveStorageConverter converter(&listener, true);
+    ASSERT_EQ(FeedInPieces(converter, built.bytes, 16384), 0);
+    uint32_t crc = 0;
+    ASSERT_TRUE(converter.Finish(&crc));
+    ExpectArchiveHolds(Child("out"), built, nodes);
+}
+}

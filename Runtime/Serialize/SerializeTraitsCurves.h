@@ -9,12 +9,13 @@
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
-template <>
-struct SerializeTraits<Keyframe> : SerializeTraitsPlainValue<Keyframe, 4>
+// Keys of float, vector and quaternion curves share the one layout.
+template <class T>
+struct SerializeTraits<KeyframeTpl<T>> : SerializeTraitsPlainValue<KeyframeTpl<T>, 4>
 {
     static const char* GetTypeString() { return "Keyframe"; }
     template <class TransferFunction>
-    static void Transfer(Keyframe& data, TransferFunction& transfer)
+    static void Transfer(KeyframeTpl<T>& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.time, "time");
         transfer.Transfer(data.value, "value");
@@ -23,12 +24,12 @@ struct SerializeTraits<Keyframe> : SerializeTraitsPlainValue<Keyframe, 4>
     }
 };
 
-template <>
-struct SerializeTraits<AnimationCurve> : SerializeTraitsValue<16>
+template <class T>
+struct SerializeTraits<AnimationCurveTpl<T>> : SerializeTraitsValue<16>
 {
     static const char* GetTypeString() { return KOVEX_COMMON_STRING("AnimationCurve"); }
     template <class TransferFunction>
-    static void Transfer(AnimationCurve& data, TransferFunction& transfer)
+    static void Transfer(AnimationCurveTpl<T>& data, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(data.GetKeys(), KOVEX_COMMON_STRING("m_Curve"), kMetaInternalNode);

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
@@ -137,6 +138,7 @@ void RegisterClassesAboveObjectModel()
     RegisterShaderRuntimeClasses();
     RegisterMeshClasses();
     RegisterPhysics2DClasses();
+    RegisterAnimationClasses();
     RegisterAssetBundleInternalCalls();
     RegisterAudioClasses();
 }

@@ -1,0 +1,244 @@
+#include "Runtime/Animation/TransformBinding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Animation/AnimatorBoundSet.h"
+#include "Runtime/Core/Hash/CRC32.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+namespace
+{
+// Destroyed transforms leave null slots that every later write skips.
+void OnBoundTransformEvent(void* userData, Object* sender, int eventKind)
+{
+    if (eventKind != kObjectEventDestroyed)
+        return;
+    auto* binding = static_cast<SkeletonTransformBinding*>(userData);
+    for (Transform*& transform : binding->nodeTransforms)
+        if (transform == sender)
+            transform = nullptr;
+    for (ExposedTransform& entry : binding->exposed)
+        if (entry.transform == sender)
+            entry.transform = nullptr;
+}
+
+void ForEachBoundTransform(SkeletonTransformBinding& binding, void (*apply)(Object*, SkeletonTransformBinding&))
+{
+    for (Transform* transform : binding.nodeTransforms)
+        if (transform != nullptr)
+            apply(transform, binding);
+    for (ExposedTransform& entry : binding.exposed)
+        if (entry.transform != nullptr)
+            apply(entry.transform, binding);
+}
+
+void AddBoundTransformEvent(Object* object, SkeletonTransformBinding& binding)
+{
+    if (!Object::HasEvent(object, &OnBoundTransformEvent, &binding))
+        Object::AddEvent(object, &OnBoundTransformEvent, &binding);
+}
+
+void RemoveBoundTransformEvent(Object* object, SkeletonTransformBinding& binding)
+{
+    Object::RemoveEvent(object, &OnBoundTransformEvent, &binding);
+}
+
+int SkeletonIndexOf(const kinetra::AvatarConstant* avatar, bool useSkeleton, uint32_t hash)
+{
+    if (avatar == nullptr)
+        return -1;
+    if (useSkeleton)
+        return kinetra::IndexOfSkeletonNode(&avatar->skeleton, hash);
+    for (size_t i = 0; i < avatar->nodeNames.size(); ++i)
+        if (avatar->nodeNames[i] == hash)
+            return int(i);
+    return -1;
+}
+
+void AppendSubtree(Transform* transform, uint32_t state, TransformPathTable& out,
+                   const kinetra::AvatarConstant* avatar, bool useSkeleton)
+{
+    const uint32_t hash = CRC32End(state);
+    out.push_back(TransformPathEntry{hash, transform, SkeletonIndexOf(avatar, useSkeleton, hash)});
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform& child = transform->GetChild(i);
+        AppendSubtree(&child, ContinueTransformPath(state, child.GetName()), out, avatar, useSkeleton);
+    }
+}
+
+// Direct and comparing writes both go through the deferred setters, which
+// store a value and mark the transform without sending anything.
+void WritePosition(Transform& transform, const Vector3f& position) { transform.SetLocalPositionDeferred(position); }
+void WriteRotation(Transform& transform, const Quaternionf& rotation)
+{
+    transform.SetLocalRotationDeferred(NormalizeForWrite(rotation));
+}
+void WriteScale(Transform& transform, const Vector3f& scale) { transform.SetLocalScaleDeferred(scale); }
+}
+
+uint32_t ContinueTransformPath(uint32_t parentState, const char* name)
+{
+    uint32_t state = parentState;
+    if (state != CRC32Begin())
+        state = CRC32Update(state, "/", 1);
+    return CRC32Update(state, name, std::strlen(name));
+}
+
+void BuildTransformPathTable(Transform* root, uint32_t state, TransformPathTable& out,
+                             const kinetra::AvatarConstant* avatar, bool useSkeleton)
+{
+    if (root != nullptr)
+        AppendSubtree(root, state, out, avatar, useSkeleton);
+}
+
+const TransformPathEntry* FindTransformPath(const TransformPathTable& table, uint32_t pathHash)
+{
+    for (const TransformPathEntry& entry : table)
+        if (entry.pathHash == pathHash)
+            return &entry;
+    return nullptr;
+}
+
+SkeletonTransformBinding* BindSkeletonToTransforms(Transform* root, const kinetra::AvatarConstant& avatar)
+{
+    TransformPathTable table(MemLabel::TempAlloc);
+    BuildTransformPathTable(root, CRC32Begin(), table, &avatar, true);
+    auto* binding = KOVEX_NEW(SkeletonTransformBinding, MemLabel::Animation)();
+    const size_t nodeCount = avatar.skeleton.NodeCount();
+    binding->nodeTransforms.resize_initialized(nodeCount, nullptr);
+    binding->pose.resize_initialized(nodeCount);
+
+    dynamic_array<uint8_t> marked(nodeCount, 0, MemLabel::TempAlloc);
+    if (avatar.IsHumanoid())
+    {
+        const auto& bones = avatar.human->boneToSkeletonNode;
+        // The first bone and its ancestors, then every bone.
+        for (int node = bones[0]; node >= 0 && size_t(node) < nodeCount;
+             node = avatar.skeleton.parents[size_t(node)])
+            marked[size_t(node)] = 1;
+        for (int32_t node : bones)
+            if (node >= 0 && size_t(node) < nodeCount)
+                marked[size_t(node)] = 1;
+    }
+    for (const TransformPathEntry& entry : table)
+    {
+        const int node = entry.skeletonIndex;
+        if (node >= 0 && size_t(node) < nodeCount && marked[size_t(node)] && binding->nodeTransforms[size_t(node)] == nullptr)
+            binding->nodeTransforms[size_t(node)] = entry.transform;
+    }
+    for (size_t i = 0; i < nodeCount; ++i)
+        if (Transform* transform = binding->nodeTransforms[i])
+        {
+            binding->pose[i].position = transform->GetLocalPosition();
+            binding->pose[i].rotation = transform->GetLocalRotation();
+        }
+    ForEachBoundTransform(*binding, &AddBoundTransformEvent);
+    return binding;
+}
+
+SkeletonTransformBinding* BindSkeletonToExposedTransforms(Transform* root, const kinetra::AvatarConstant& avatar)
+{
+    TransformPathTable table(MemLabel::TempAlloc);
+    BuildTransformPathTable(root, CRC32Begin(), table, &avatar, false);
+    auto* binding = KOVEX_NEW(SkeletonTransformBinding, MemLabel::Animation)();
+    for (const TransformPathEntry& entry : table)
+    {
+        if (entry.transform->GetParent() != root)
+            continue;
+        // A child is placed by its own node (the root bone of a skinned
+        // mesh on it is the mesh library's to give).
+        ExposedTransform exposed{entry.transform, entry.skeletonIndex, entry.skeletonIndex};
+        if (exposed.placingIndex != -1)
+            binding->exposed.push_back(exposed);
+    }
+    ForEachBoundTransform(*binding, &AddBoundTransformEvent);
+    return binding;
+}
+
+void DestroySkeletonTransformBinding(SkeletonTransformBinding* binding)
+{
+    if (binding == nullptr)
+        return;
+    ForEachBoundTransform(*binding, &RemoveBoundTransformEvent);
+    KOVEX_DELETE(binding, MemLabel::Animation);
+}
+
+void WriteSkeletonPoseToTransforms(const SkeletonTransformBinding& binding,
+                                   const dynamic_array<kinetra::SkeletonNodePose>& pose, size_t firstNode)
+{
+    const size_t count = std::min(binding.nodeTransforms.size(), pose.size());
+    for (size_t i = firstNode; i < count; ++i)
+        if (Transform* transform = binding.nodeTransforms[i])
+        {
+            WritePosition(*transform, pose[i].position);
+            WriteRotation(*transform, pose[i].rotation);
+        }
+}
+
+Quaternionf NormalizeForWrite(const Quaternionf& q)
+{
+    const float squared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(squared > 1e-30f) || !std::isfinite(squared))
+        return Quaternionf(0, 0, 0, 1);
+    const float inverse = 1.0f / std::sqrt(squared);
+    return Quaternionf(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse);
+}
+
+bool NeedsRootTransformWrite(const AnimatorBoundSet& set, bool rootMotionApplied)
+{
+    if (!rootMotionApplied && (set.rootPositionIndex != -1 || set.rootRotationIndex != -1))
+        return true;
+    return set.rootScaleIndex != -1;
+}
+
+void WriteRootTransformValues(const AnimatorBoundSet& set, const kinetra::ValueArray& values, Transform* root,
+                              bool rootMotionApplied)
+{
+    if (root == nullptr)
+        return;
+    if (!rootMotionApplied)
+    {
+        if (set.rootPositionIndex != -1 && size_t(set.rootPositionIndex) < values.positions.size())
+            WritePosition(*root, values.positions[size_t(set.rootPositionIndex)]);
+        if (set.rootRotationIndex != -1 && size_t(set.rootRotationIndex) < values.rotations.size())
+            WriteRotation(*root, values.rotations[size_t(set.rootRotationIndex)]);
+    }
+    if (set.rootScaleIndex != -1 && size_t(set.rootScaleIndex) < values.scales.size())
+        WriteScale(*root, values.scales[size_t(set.rootScaleIndex)]);
+    root->FlushPendingChanges();
+}
+
+void WriteTransformValues(const AnimatorBoundSet& set, const kinetra::ValueArray& values, Transform* excluded)
+{
+    size_t positions = 0, rotations = 0, scales = 0;
+    for (const CurveBindingTarget& curve : set.transformCurves)
+    {
+        size_t* counter = curve.kind == kBindPosition                                       ? &positions
+                          : curve.kind == kBindRotation || curve.kind == kBindEulerRotation ? &rotations
+                          : curve.kind == kBindScale                                        ? &scales
+                                                                                            : nullptr;
+        if (counter == nullptr)
+            continue;
+        const size_t index = (*counter)++;
+        auto* transform = static_cast<Transform*>(curve.targetObject);
+        if (transform == nullptr || transform == excluded)
+            continue;
+        if (curve.kind == kBindPosition && index < values.positions.size())
+            WritePosition(*transform, values.positions[index]);
+        else if (curve.kind == kBindScale && index < values.scales.size())
+            WriteScale(*transform, values.scales[index]);
+        else if ((curve.kind == kBindRotation || curve.kind == kBindEulerRotation) && index < values.rotations.size())
+            WriteRotation(*transform, values.rotations[index]);
+    }
+}
+
+void FlushAnimatedTransforms(Transform* root)
+{
+    if (root != nullptr)
+        root->FlushPendingChanges();
+}

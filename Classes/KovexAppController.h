@@ -82,6 +82,8 @@ public:
     const std::shared_ptr<UIViewController>& rootViewController() const { return rootController_; }
     const std::shared_ptr<UIView>& snapshotView() const { return snapshotView_; }
     long interfaceOrientation() const { return curOrientation_; }
+    // The orientation a fixed root controller shows as it appears.
+    void updateAppOrientation(long orientation) { curOrientation_ = orientation; }
     bool paused() const { return KovexIsPaused(); }
     void setPaused(bool paused) { KovexPause(paused ? 1 : 0); }
     const std::function<void()>& quitHandler() const { return quitHandler_; }

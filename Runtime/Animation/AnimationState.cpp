@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Animation/AnimationEventDispatch.h"
 #include "Runtime/Animation/LegacyAnimationClock.h"
 #include "Runtime/Core/Log/Log.h"
 
@@ -76,6 +77,8 @@ void AnimationState::Init(const std::string& name, AnimationClip* clip, int32_t 
     m_Time = 0;
     m_LastUpdateTime = now;
     m_Layer = 0;
+    m_EventCursor = -1;
+    m_CursorState = kCursorSeekNeeded;
     m_Speed = m_EffectiveSpeed = 1;
     Mark(kFading | kEnabled | kStopWhenFaded | kDestroyWhenStopped | kAutoFadeOutStarted | kDestroyPending, false);
     SetWrapMode(wrapMode);
@@ -103,10 +106,16 @@ void AnimationState::SetTime(double t)
 {
     m_Time = t;
     m_WrappedTime = WrapAnimationTime(m_ClipStart, m_ClipStop, m_WrapMode, t);
+    m_CursorState = kCursorSeekNeeded;
 }
 
 void AnimationState::SetSpeed(float speed)
 {
+    auto sign = [](float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
+    if (m_CursorState == kCursorHeld && speed != 0)
+        PlaceCursor(m_EventCursor + (speed > 0 ? 1 : -1));
+    else if (sign(speed) != sign(m_Speed))
+        m_CursorState = kCursorSeekNeeded;
     m_Speed = m_EffectiveSpeed = speed;
     RecomputeStopTime();
 }
@@ -146,6 +155,7 @@ void AnimationState::Stop()
     Mark(kEnabled | kFading | kStopWhenFaded, false);
     m_Time = 0;
     m_WrappedTime = WrapAnimationTime(m_ClipStart, m_ClipStop, m_WrapMode, 0);
+    m_CursorState = kCursorSeekNeeded;
 }
 
 void AnimationState::ShareCurveSlots(AnimationState& other)
@@ -191,13 +201,14 @@ void AnimationState::OnClipModified(AnimationClip* clip, AnimationStateListNode&
     }
 }
 
-bool AnimationState::UpdateAnimationState(double now)
+bool AnimationState::UpdateAnimationState(double now, Kovex::Component* owner)
 {
     const float elapsed = float(now - m_LastUpdateTime);
     m_LastUpdateTime = now;
     const float step = m_EffectiveSpeed * elapsed;
     if (step != 0)
     {
+        const double previousTime = m_Time;
         m_Time += step;
         const float previous = m_WrappedTime;
         float w = previous + step;
@@ -227,6 +238,11 @@ bool AnimationState::UpdateAnimationState(double now)
         default:
             ErrorString("Unknown wrapMode");
             break;
+        }
+        if (Has(kClipHasEvents) && m_Clip != nullptr && owner != nullptr)
+        {
+            m_EventFrom = previous;
+            FireStepEvents(*owner, m_Time, w, previousTime);
         }
         if (m_WrappedTime == previous)
             m_WrappedTime = w;
@@ -287,4 +303,148 @@ void AnimationState::RestoreAfterFinalSample()
     std::swap(m_WrappedTime, m_SavedWrappedTime);
     m_Weight = m_SavedWeight;
     Mark(kEnabled, false);
+}
+
+bool AnimationState::FireEvents(bool forward, Kovex::Component& owner, bool negateAnchor, float to, float anchorBase,
+                                double anchorOffset)
+{
+    AnimationClip::Events& events = m_Clip->GetEvents();
+    const int32_t count = int32_t(events.size());
+    if (m_CursorState == kCursorSeekNeeded)
+    {
+        int32_t found = -1;
+        if (forward)
+        {
+            for (int32_t i = 0; i < count && found < 0; ++i)
+                if (events[size_t(i)].time >= m_EventFrom)
+                    found = i;
+        }
+        else
+        {
+            for (int32_t i = count - 1; i >= 0 && found < 0; --i)
+                if (events[size_t(i)].time <= m_EventFrom)
+                    found = i;
+        }
+        if (found >= 0)
+            PlaceCursor(found);
+        else
+        {
+            m_CursorState = kCursorExhausted;
+            m_EventCursor = forward ? count : -1;
+        }
+    }
+    if (m_EventCursor < 0)
+        return true;
+    auto sign = [](float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
+    const int speedSign = sign(m_Speed);
+    const float wrappedBefore = m_WrappedTime;
+    while (m_EventCursor >= 0 && m_EventCursor < int32_t(m_Clip->GetEvents().size()))
+    {
+        const int32_t index = m_EventCursor;
+        // A copy: a handler may change the clip's list.
+        AnimationEvent event = m_Clip->GetEvents()[size_t(index)];
+        if ((forward && event.time > to) || (!forward && event.time < to))
+            return true;
+        FireEvent(event, owner, this, nullptr, nullptr);
+        if (m_Clip == nullptr)
+            return false;
+        if (m_CursorState == kCursorSeekNeeded)
+        {
+            if (sign(m_Speed) == speedSign || m_WrappedTime != wrappedBefore)
+                return false;
+            // Only the direction changed: the state stays on this event.
+            const double difference = double(event.time) - anchorBase;
+            m_Time = anchorOffset + (negateAnchor ? -difference : difference);
+            m_WrappedTime = event.time;
+            if (m_Speed == 0)
+            {
+                m_EventCursor = index;
+                m_CursorState = kCursorHeld;
+            }
+            else
+                PlaceCursor(forward ? index - 1 : index + 1);
+            return false;
+        }
+        m_EventCursor += forward ? 1 : -1;
+    }
+    return true;
+}
+
+void AnimationState::FireStepEvents(Kovex::Component& owner, double t, float w, double previousTime)
+{
+    const bool fwd = m_EffectiveSpeed >= 0;
+    const float start = m_ClipStart, stop = m_ClipStop;
+    const double length = double(stop) - double(start);
+    const int32_t count = int32_t(m_Clip->GetEvents().size());
+    const float previous = m_EventFrom;
+    const float step = float(t - previousTime);
+    // A clip of no length has one time: its events are walked once, as by a
+    // clip that does not wrap.
+    const bool wraps = length > 0;
+    switch (wraps ? m_WrapMode : kWrapModeDefault)
+    {
+    case kWrapModeOnce:
+    case kWrapModeClampAndHold:
+        FireEvents(fwd, owner, false, float(t), start, start);
+        break;
+    case kWrapModeLoop:
+        if (previous + step >= stop)
+        {
+            if (FireEvents(fwd, owner, false, stop, start, t - (w - start) - length))
+            {
+                PlaceCursor(0);
+                FireEvents(fwd, owner, false, w, start, t - (w - start));
+            }
+        }
+        else if (previous + step < start)
+        {
+            if (FireEvents(fwd, owner, false, start, start, t + (stop - w)))
+            {
+                PlaceCursor(count - 1);
+                FireEvents(fwd, owner, false, w, start, t + (stop - w) - length);
+            }
+        }
+        else
+            FireEvents(fwd, owner, false, w, start, t - (w - start));
+        break;
+    case kWrapModePingPong:
+    {
+        auto pass = [&](double time) {
+            double q = (time - start) / length;
+            if (q < 0)
+                q += -0.99999994;
+            return int64_t(q);
+        };
+        const int64_t before = pass(previousTime), after = pass(t);
+        const bool even = (after % 2) == 0;
+        const bool clipForward = (fwd && even) || (!fwd && !even);
+        const bool negative = m_EffectiveSpeed < 0;
+        if (before == after)
+            FireEvents(clipForward, owner, false, w, start, t - (w - start));
+        else if (!clipForward)
+        {
+            const double offset = negative ? t + (stop - w) : t - (stop - w);
+            if (FireEvents(true, owner, negative, stop, stop, offset))
+            {
+                const bool lastAtStop = count > 0 && m_Clip->GetEvents()[size_t(count - 1)].time == stop;
+                PlaceCursor(lastAtStop ? count - 2 : count - 1);
+                FireEvents(false, owner, !negative, w, start, offset);
+            }
+        }
+        else
+        {
+            const double offset = negative ? t + (w - start) : t - (w - start);
+            if (FireEvents(false, owner, !negative, start, start, offset))
+            {
+                const bool firstAtStart = count > 0 && m_Clip->GetEvents()[0].time == start;
+                PlaceCursor(firstAtStart ? 1 : 0);
+                FireEvents(true, owner, negative, w, stop, offset);
+            }
+        }
+        break;
+    }
+    default:
+        FireEvents(fwd, owner, false, w, start, start);
+        break;
+    }
 }

@@ -10,7 +10,10 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 
-class Animation;
+namespace Kovex
+{
+class Component;
+}
 
 enum LegacyWrapMode : int32_t
 {
@@ -68,11 +71,25 @@ public:
     void SetLayer(int32_t layer);
 
     // The per-frame step; true when a fade ended by stopping the state.
-    bool UpdateAnimationState(double now);
+    bool UpdateAnimationState(double now, Kovex::Component* owner);
     bool UpdateFading(float elapsed);
     bool StepFade(bool force, float elapsed);
     void SaveForFinalSample();
     void RestoreAfterFinalSample();
+
+    enum EventCursorState : uint8_t
+    {
+        kCursorValid = 0,
+        kCursorSeekNeeded = 1,
+        kCursorExhausted = 2,
+        kCursorHeld = 3,
+    };
+    // Walks the event cursor towards `to` and fires what it passes; false
+    // when a handler changed the state (no further event work this update).
+    bool FireEvents(bool forward, Kovex::Component& owner, bool negateAnchor, float to, float anchorBase,
+                    double anchorOffset);
+    int32_t GetEventCursor() const { return m_EventCursor; }
+    EventCursorState GetEventCursorState() const { return m_CursorState; }
 
     // The clip system's callback for a modified (clip) or destroyed (null) clip.
     static void OnClipModified(AnimationClip* clip, AnimationStateListNode& states);
@@ -113,6 +130,14 @@ public:
 
 private:
     void RecomputeStopTime();
+    // The event walks of one step, by wrap mode (t and w the new unwrapped
+    // and wrapped times).
+    void FireStepEvents(Kovex::Component& owner, double t, float w, double previousTime);
+    void PlaceCursor(int32_t index)
+    {
+        m_EventCursor = index;
+        m_CursorState = kCursorValid;
+    }
     void LinkToClip(AnimationClip* clip);
 
     struct ClipNode : AnimationStateListNode
@@ -133,6 +158,9 @@ private:
     float m_FadeTarget = 0;
     uint16_t m_Flags = 0;
     int32_t m_DirtyFlags = 0;
+    int32_t m_EventCursor = -1;
+    EventCursorState m_CursorState = kCursorSeekNeeded;
+    float m_EventFrom = 0;  // the wrapped time before the step, where a seek starts
     int32_t m_WrapMode = kWrapModeDefault;
     int32_t m_BlendMode = 0;
     float m_FadeSpeed = 0;

@@ -54,7 +54,7 @@ void Animation::UpdateAnimation(double time)
     for (size_t i = 0; i < m_States.size();)
     {
         AnimationState* state = m_States[i];
-        if (state->IsEnabled() && state->UpdateAnimationState(time) && !state->Has(AnimationState::kDestroyPending))
+        if (state->IsEnabled() && state->UpdateAnimationState(time, this) && !state->Has(AnimationState::kDestroyPending))
             stopped.push_back(state);
         if (state->GetClip() != nullptr && state->IsEnabled() && state->GetWeight() > kMinimumWeight)
             needSample = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/Director.h"
 #include "Runtime/Animation/LegacyAnimationClock.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
@@ -15,12 +16,14 @@ void Animation::InitializeClass()
 {
     AnimationClip::SetClipChangedCallback(&AnimationState::OnClipModified);
     AnimationManager::Initialize();
+    CreateDirectorManager();
 }
 
 void Animation::CleanupClass()
 {
     AnimationClip::SetClipChangedCallback(nullptr);
     AnimationManager::Cleanup();
+    DestroyDirectorManager();
 }
 
 void Animation::DeleteStates()

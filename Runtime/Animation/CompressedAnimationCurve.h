@@ -7,42 +7,8 @@
 #include <cstdint>
 
 #include "Runtime/Animation/AnimationCurveRecords.h"
+#include "Runtime/Meshes/PackedBitVectors.h"
 #include "Runtime/Serialize/PackedBitVector.h"
-
-// The integer form: the count, the packed bytes and the bit size.
-struct PackedIntVector
-{
-    uint32_t m_NumItems = 0;
-    dynamic_array<uint8_t> m_Data{MemLabel::Animation};
-    uint8_t m_BitSize = 0;
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_NumItems);
-        TRANSFER(m_Data);
-        transfer.Align();
-        TRANSFER(m_BitSize);
-        transfer.Align();
-    }
-};
-
-// Quaternions, 32 bits each.
-struct PackedQuatVector
-{
-    uint32_t m_NumItems = 0;
-    dynamic_array<uint8_t> m_Data{MemLabel::Animation};
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_NumItems);
-        TRANSFER(m_Data);
-        transfer.Align();
-    }
-};
 
 struct CompressedAnimationCurve
 {

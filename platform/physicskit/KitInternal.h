@@ -28,6 +28,9 @@ struct Actor::Impl
     btEmptyShape empty;
 };
 
+// Bullet's shape for a convex or triangle-mesh geometry.
+std::unique_ptr<btCollisionShape> MakeMeshShape(const Geometry& geometry);
+
 // The kit shape a Bullet object's contact or ray result names: the child
 // at `childIndex` of a compound, else the object's own shape.
 Shape* ShapeOf(const btCollisionObject* object, int childIndex);

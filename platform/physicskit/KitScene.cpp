@@ -44,6 +44,8 @@ bool ShapeContainsPoint(const Shape& shape, const btTransform& actorPose, const 
             return (p - btVector3(x, 0, 0)).length2() <= g.radius * g.radius;
         }
         case GeometryType::kPlane: return p.x() <= 0;
+        case GeometryType::kConvexMesh:
+        case GeometryType::kTriangleMesh: return false;  // meshes are hit from outside only
     }
     return false;
 }
@@ -244,9 +246,6 @@ struct CollectingRayCallback : btCollisionWorld::RayResultCallback
         Shape* shape = ShapeOf(result.m_collisionObject, child);
         if (!shape || !(shape->GetFlags() & kShapeSceneQuery) || (*filter && !(*filter)(*shape)))
             return m_closestHitFraction;
-        for (const RayHit& hit : *hits)
-            if (hit.shape == shape)
-                return m_closestHitFraction;
         btVector3 normal = result.m_hitNormalLocal;
         if (!normalInWorldSpace)
             normal = result.m_collisionObject->getWorldTransform().getBasis() * normal;
@@ -255,6 +254,17 @@ struct CollectingRayCallback : btCollisionWorld::RayResultCallback
         hit.distance = float(result.m_hitFraction) * length;
         hit.point = FromBt(from.lerp(to, result.m_hitFraction));
         hit.normal = FromBt(normal.normalized());
+        if (shape->GetGeometry().type == GeometryType::kTriangleMesh && child >= 0 &&
+            !result.m_collisionObject->getCollisionShape()->isCompound())
+            hit.faceIndex = child;
+        // One hit per shape, its nearest: a mesh reports each triangle crossed.
+        for (RayHit& known : *hits)
+            if (known.shape == shape)
+            {
+                if (hit.distance < known.distance && known.distance > 0)
+                    known = hit;
+                return m_closestHitFraction;
+            }
         hits->push_back(hit);
         return m_closestHitFraction;  // keep every hit
     }

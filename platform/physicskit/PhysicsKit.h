@@ -40,7 +40,28 @@ enum class GeometryType : int
     kPlane = 1,
     kCapsule = 2,
     kBox = 3,
+    kConvexMesh = 4,
+    kTriangleMesh = 5,
 };
+
+// Kit meshes: created from cooked bytes, shared by shapes, released by
+// their owner after the last shape using them is gone.
+class ConvexMesh;
+class TriangleMesh;
+
+// Cooking writes a mesh's points (and triangles) into bytes the kit reads
+// back; false when the input cannot make a mesh.
+constexpr int kMaxConvexVertices = 256;
+bool CookConvexMesh(const float* points, uint32_t pointCount, std::vector<uint8_t>& out);
+bool CookTriangleMesh(const float* points, uint32_t pointCount, const uint16_t* indices, uint32_t triangleCount,
+                      bool flipNormals, std::vector<uint8_t>& out);
+// Null when the bytes are not a cooked mesh of that kind.
+ConvexMesh* CreateConvexMesh(const uint8_t* bytes, size_t byteCount);
+TriangleMesh* CreateTriangleMesh(const uint8_t* bytes, size_t byteCount);
+void ReleaseConvexMesh(ConvexMesh* mesh);
+void ReleaseTriangleMesh(TriangleMesh* mesh);
+uint32_t GetConvexVertexCount(const ConvexMesh& mesh);
+uint32_t GetTriangleCount(const TriangleMesh& mesh);
 
 // A capsule lies along its local x axis; a plane is x = 0 facing +x.
 struct Geometry
@@ -49,7 +70,12 @@ struct Geometry
     Vec3 halfExtents{0.5f, 0.5f, 0.5f};
     float radius = 0.5f;
     float halfHeight = 0.5f;
+    ConvexMesh* convexMesh = nullptr;
+    TriangleMesh* triangleMesh = nullptr;
+    Vec3 meshScale{1, 1, 1};
 
+    static Geometry Convex(ConvexMesh* mesh, Vec3 scale);
+    static Geometry Triangles(TriangleMesh* mesh, Vec3 scale);
     static Geometry Box(Vec3 halfExtents);
     static Geometry Sphere(float radius);
     static Geometry Capsule(float radius, float halfHeight);
@@ -198,6 +224,7 @@ struct RayHit
     Vec3 point;
     Vec3 normal;
     float distance = 0;
+    int faceIndex = -1;  // the triangle of a triangle-mesh shape, else -1
 };
 
 class Scene

@@ -79,7 +79,16 @@ Collider::Collider(MemLabel label) : Kovex::Component(label)
         m_ContactOffset = manager->GetDefaultContactOffset();
 }
 
-Collider::~Collider() { CleanupShape(); }
+Collider::~Collider()
+{
+    CleanupShape();
+    // A queued error must not outlive its collider.
+    if (PhysicsWorld* world = GetPhysicsWorld())
+    {
+        auto& queued = world->deferredErrors;
+        queued.erase(std::remove(queued.begin(), queued.end(), this), queued.end());
+    }
+}
 
 void Collider::RegisterMessages()
 {
@@ -267,9 +276,12 @@ void Collider::ApplyShapeFlags()
     if (m_Shape == nullptr)
         return;
     uint32_t flags = physicskit::kShapeSceneQuery;
+    const physicskit::Actor& actor = m_Shape->GetActor();
+    const bool movingMesh = actor.IsDynamic() && !actor.IsKinematic() &&
+                            m_Shape->GetGeometry().type == physicskit::GeometryType::kTriangleMesh;
     if (m_IsTrigger)
         flags |= physicskit::kShapeTrigger;
-    else
+    else if (!movingMesh)
         flags |= physicskit::kShapeSimulation;
     WriteFilterData();
     m_Shape->SetContactOffset(m_ContactOffset);
@@ -500,8 +512,19 @@ void MeshCollider::CreateShape(const Rigidbody* ignore)
             return;
         }
     }
-    // Mesh shapes come from the physics module's cooking; without a cooked
-    // kit mesh the collider stays without a shape.
+    Mesh* mesh = m_Mesh;
+    if (mesh == nullptr || mesh->GetVertexCount() == 0 || mesh->GetPrimitiveCount() == 0)
+        return;
+    void* kitMesh = m_Convex ? mesh->GetSharedConvexMesh() : mesh->GetSharedTriangleMesh();
+    if (kitMesh == nullptr)
+        return;
+    Vector3f scale(1.0f, 1.0f, 1.0f);
+    if (Transform* transform = ColliderTransform(*this))
+        scale = transform->GetLossyScale();
+    const physicskit::Vec3 kitScale = ToKit(scale);
+    Create(m_Convex ? physicskit::Geometry::Convex(static_cast<physicskit::ConvexMesh*>(kitMesh), kitScale)
+                    : physicskit::Geometry::Triangles(static_cast<physicskit::TriangleMesh*>(kitMesh), kitScale),
+           ignore);
 }
 
 void MeshCollider::SetIsTrigger(bool trigger)

@@ -6,7 +6,9 @@
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
+#include "Runtime/Physics/Dynamics/PhysicsModule.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
+#include "Runtime/Physics/Dynamics/SceneQueries.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -64,6 +66,8 @@ void PhysicsManager::AwakeAfterLoad(int mode)
 
 void PhysicsManager::InitializeClass()
 {
+    InstallRaycastModule();
+    InstallPhysicsModule();
     CreatePhysicsWorld();
     SetPlayerLoopHook(kPhysicsSimulateHook, &PhysicsFixedStepHook);
     SetPlayerLoopHook(kPhysicsAfterFixedLoopHook, &PhysicsAfterFixedLoopHook);
@@ -78,6 +82,8 @@ void PhysicsManager::CleanupClass()
     SetPlayerLoopHook(kPhysicsFirstFixedStepHook, nullptr);
     SetPlayerLoopHook(kPhysicsTimeStoppedHook, nullptr);
     DestroyPhysicsWorld();
+    RemovePhysicsModule();
+    RemoveRaycastModule();
 }
 
 bool PhysicsManager::GetIgnoreLayerCollision(int layerA, int layerB) const

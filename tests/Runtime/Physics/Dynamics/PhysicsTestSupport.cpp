@@ -9,6 +9,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
@@ -68,6 +69,7 @@ void RegisterPhysicsTestClasses3D()
 
 void EnterPhysicsTestClasses3D()
 {
+    RegisterMeshClasses();
     RegisterPhysicsClasses();
     RegisterClassCallbacks(kClassTestMessageRecorder3D, &RegisterPhysicsTestClasses3D, nullptr, nullptr, nullptr);
 }

@@ -6,9 +6,7 @@
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
-#include "Runtime/Physics/Dynamics/PhysicsModule.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
-#include "Runtime/Physics/Dynamics/SceneQueries.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -66,8 +64,6 @@ void PhysicsManager::AwakeAfterLoad(int mode)
 
 void PhysicsManager::InitializeClass()
 {
-    InstallRaycastModule();
-    InstallPhysicsModule();
     CreatePhysicsWorld();
     SetPlayerLoopHook(kPhysicsSimulateHook, &PhysicsFixedStepHook);
     SetPlayerLoopHook(kPhysicsAfterFixedLoopHook, &PhysicsAfterFixedLoopHook);
@@ -82,8 +78,6 @@ void PhysicsManager::CleanupClass()
     SetPlayerLoopHook(kPhysicsFirstFixedStepHook, nullptr);
     SetPlayerLoopHook(kPhysicsTimeStoppedHook, nullptr);
     DestroyPhysicsWorld();
-    RemovePhysicsModule();
-    RemoveRaycastModule();
 }
 
 bool PhysicsManager::GetIgnoreLayerCollision(int layerA, int layerB) const

@@ -9,9 +9,11 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Modules/PhysicsModuleInterface.h"
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshTriangles.h"
+#include "Runtime/Physics/Dynamics/SceneQueries.h"
 #include "platform/physicskit/PhysicsKit.h"
 
 namespace
@@ -60,6 +62,23 @@ public:
 };
 
 std::unique_ptr<PhysicsModule> g_PhysicsModule;
+
+// Module creation publishes the physics module and the scene queries;
+// clean-up takes them back.
+void RegisterPhysicsModuleCallbacks(ModuleLifecycleCallbacks& block)
+{
+    block.create.Register([] {
+        InstallPhysicsModule();
+        InstallRaycastModule();
+    });
+    block.setup.Register([] {});
+    block.cleanup.Register([] {
+        RemoveRaycastModule();
+        RemovePhysicsModule();
+    });
+}
+
+ModuleRegistration s_PhysicsModuleRegistration(&RegisterPhysicsModuleCallbacks);
 }  // namespace
 
 bool ExtractCollisionData(const Mesh& mesh, std::vector<float>& points, std::vector<uint16_t>& indices)

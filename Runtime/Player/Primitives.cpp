@@ -2,7 +2,9 @@
 
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/ObjectUtilities.h"
-#include "Runtime/Objects/Standins/PhysicsStandins.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 

@@ -9,6 +9,10 @@
 #include <cstdint>
 
 class Mesh;
+namespace Kovex
+{
+class Component;
+}
 class Matrix4x4f;
 
 class IPhysics
@@ -21,4 +25,6 @@ public:
     virtual void* CreateMeshFromBakedData(bool convex, const uint8_t* bytes, size_t byteCount) = 0;
     virtual void ReleaseTriangleMesh(void* mesh) = 0;
     virtual void ReleaseConvexMesh(void* mesh) = 0;
+    // Primitive creation sets a capsule collider's height through here.
+    virtual void SetCapsuleColliderHeight(Kovex::Component& capsuleCollider, float height) = 0;
 };

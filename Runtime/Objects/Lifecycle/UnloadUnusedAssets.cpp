@@ -10,7 +10,6 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/ObjectScripting.h"
-#include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "platform/system/MonotonicClock.h"
@@ -287,10 +286,10 @@ void GenericSlowGarbageCollector::MarkTraverse(int32_t index)
     }
     case kClassBoxCollider:
     case kClassMeshCollider:
-        // Physics materials and collision meshes come with the physics
-        // components; only the GameObject link exists yet.
+        // No physic material class exists in this player: only the
+        // GameObject link is followed from here.
         if (persistent)
-            MarkInstanceID(static_cast<Collider&>(object).VisitGameObjectForUnload());
+            MarkInstanceID(static_cast<Kovex::Component&>(object).VisitGameObjectForUnload());
         return;
     case kClassMonoBehaviour:
     {

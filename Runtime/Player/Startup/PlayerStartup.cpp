@@ -31,6 +31,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
@@ -137,6 +138,7 @@ void RegisterClassesAboveObjectModel()
 {
     RegisterShaderRuntimeClasses();
     RegisterMeshClasses();
+    RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
     RegisterAnimationClasses();
     RegisterAssetBundleInternalCalls();
@@ -172,13 +174,22 @@ void RegisterBuiltinResourceFiles(const std::string& applicationFolder)
     manager.SetPathRemap("resources/kovex_builtin_extra", "Resources/kovex_builtin_extra");
 }
 
+namespace
+{
+void RegisterPhysicsAndPhysics2DMessages()
+{
+    RegisterPhysicsMessages();
+    RegisterPhysics2DMessages();
+}
+}  // namespace
+
 bool InitializeEngineNoGraphics()
 {
     Thread::SetMainThreadID();
     ObjectModelStartupHooks hooks;
     hooks.registerClassList = &RegisterAllClasses;
     hooks.registerClasses = &RegisterClassesAboveObjectModel;
-    hooks.registerMessages = &RegisterPhysics2DMessages;
+    hooks.registerMessages = &RegisterPhysicsAndPhysics2DMessages;
     InitializeObjectModel(hooks);
     StartBatchDeleteThread();
     AsyncReadManager::Initialize();

@@ -11,7 +11,6 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
-#include "Runtime/Objects/Standins/PhysicsStandins.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Objects/Standins/StandinManagers.h"
 #include "Runtime/Objects/TagManager.h"
@@ -103,10 +102,10 @@ constexpr ClassEntry kClasses[] = {
     Built<TextAsset>(49, 130, "TextAsset"),
     Abstract(53, 8, "Collider2D"),
     Listed(54, 2, "Rigidbody"),
-    GlobalStandin<55>("PhysicsManager"),
+    Listed(55, 6, "PhysicsManager"),
     Abstract(56, 2, "Collider"),
-    Built<MeshCollider>(64, 56, "MeshCollider"),
-    Built<BoxCollider>(65, 56, "BoxCollider"),
+    Listed(64, 56, "MeshCollider"),
+    Listed(65, 56, "BoxCollider"),
     Listed(74, 207, "AnimationClip"),
     Built<TagManager>(78, 6, "TagManager"),
     Listed(81, 180, "AudioListener"),

@@ -28,6 +28,7 @@ public:
     void* CreateSharedMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix, int flags) override;
     void* CreateMeshFromBakedData(bool convex, const uint8_t* bytes, size_t byteCount) override;
     void ReleaseTriangleMesh(void* mesh) override;
+    void SetCapsuleColliderHeight(Kovex::Component&, float) override {}
     void ReleaseConvexMesh(void* mesh) override;
 
     bool failCooking = false;

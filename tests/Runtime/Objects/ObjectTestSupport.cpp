@@ -8,6 +8,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
@@ -152,6 +153,7 @@ void RegisterTestClasses()
 void EnterTestClassRegistration()
 {
     RegisterMeshClasses();
+    RegisterPhysicsClasses();
     RegisterClassCallbacks(kClassTestBehaviour, &RegisterTestClasses, nullptr, nullptr, nullptr);
 }
 

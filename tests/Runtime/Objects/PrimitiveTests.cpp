@@ -9,7 +9,9 @@
 #include "Runtime/Objects/Creation/ScriptedCreation.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
-#include "Runtime/Objects/Standins/PhysicsStandins.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
+#include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/Primitives.h"
@@ -38,6 +40,10 @@ std::vector<int> ClassesOf(const GameObject& gameObject)
 class RecordingPhysics : public IPhysics
 {
 public:
+    void* CreateSharedMesh(Mesh&, bool, const Matrix4x4f&, int) override { return nullptr; }
+    void* CreateMeshFromBakedData(bool, const uint8_t*, size_t) override { return nullptr; }
+    void ReleaseTriangleMesh(void*) override {}
+    void ReleaseConvexMesh(void*) override {}
     void SetCapsuleColliderHeight(Kovex::Component&, float height) override { heights.push_back(height); }
     std::vector<float> heights;
 };
@@ -62,7 +68,13 @@ struct PrimitiveFixture : ::testing::Test
             {"Cube.fbx", 10202},       {"New-Plane.fbx", 10209},   {"Quad.fbx", 10210}};
         for (auto [name, localID] : builtinMeshes)
             GetStoredObjects().AddStoredObject(resources.GetResourcePath(), localID, kClassMesh,
-                                               [name = name](Object& mesh) { mesh.SetName(name); });
+                                               [name = name](Object& mesh) {
+                                                   mesh.SetName(name);
+                                                   // The cube's collider fits these bounds.
+                                                   if (std::string(name) == "Cube.fbx")
+                                                       static_cast<Mesh&>(mesh).SetLocalAABB(
+                                                           AABB(Vector3f(0.0f, 0.5f, 0.0f), Vector3f(0.5f, 1.0f, 1.5f)));
+                                               });
         resources.InitializeResources();
         for (auto [name, localID] : builtinMeshes)
             meshes.push_back(dynamic_cast<Mesh*>(resources.GetResource(kClassMesh, name)));
@@ -122,7 +134,8 @@ TEST_F(PrimitiveFixture, CubeHasItsMeshAFittedColliderAndTheDefaultMaterial)
     // Reset again after the mesh was assigned.
     BoxCollider* collider = dynamic_cast<BoxCollider*>(cube->QueryComponentExactClassID(kClassBoxCollider));
     ASSERT_NE(collider, nullptr);
-    EXPECT_EQ(collider->GetFittedMeshInstanceID(), MeshID("Cube.fbx"));
+    EXPECT_EQ(collider->GetSize(), Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(collider->GetCenter(), Vector3f(0.0f, 0.5f, 0.0f));
     MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(cube->QueryComponentExactClassID(kClassMeshRenderer));
     ASSERT_NE(renderer, nullptr);
     ASSERT_EQ(renderer->GetMaterialCount(), 1);
@@ -168,10 +181,11 @@ TEST_F(PrimitiveFixture, EveryTypeNamesItselfAndSkipsColliderClassesItLacks)
                       ->GetSharedMeshInstanceID(),
                   MeshID(c.mesh))
             << c.name;
-        if (c.colliderClass >= 0)
+        // A mesh collider takes the filter's mesh when reset after it was assigned.
+        if (c.colliderClass == kClassMeshCollider)
         {
-            EXPECT_EQ(dynamic_cast<Collider*>(gameObject->QueryComponentDerivedFrom(kClassCollider))
-                          ->GetFittedMeshInstanceID(),
+            EXPECT_EQ(dynamic_cast<MeshCollider*>(gameObject->QueryComponentExactClassID(kClassMeshCollider))
+                          ->GetSharedMeshInstanceID(),
                       MeshID(c.mesh))
                 << c.name;
         }

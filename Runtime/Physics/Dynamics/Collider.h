@@ -1,0 +1,141 @@
+// Colliders give a GameObject a shape in the 3D scene: on the actor of the
+// nearest active Rigidbody at or above it, or on a static actor of its own.
+// The shape's filter words carry the layer and notification bits (word 0),
+// the collider's address (words 1 and 3) and the actor kind (word 2).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/PPtr.h"
+#include "platform/physicskit/PhysicsKit.h"
+
+class Mesh;
+class PhysicMaterial;
+class Rigidbody;
+
+// Notification bits of filter word 0 (shifted pair events of the kit).
+constexpr uint32_t kNotifyWithPersists = 0x21C00;
+constexpr uint32_t kNotifyFoundLost = 0x21400;
+uint32_t NotificationBitsForMessages(uint32_t messageMask);
+
+class Collider : public Kovex::Component
+{
+public:
+    static constexpr int kClassID = kClassCollider;
+    explicit Collider(MemLabel label);
+    ~Collider() override;
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "Collider"; }
+
+    void AwakeAfterLoad(int mode) override;
+    void Deactivate(int mode) override;
+    void OnSupportedMessagesChanged(uint32_t mask) override;
+
+    void SetEnabled(bool enabled);
+    bool GetEnabled() const { return m_Enabled; }
+    virtual void SetIsTrigger(bool trigger);
+    bool GetIsTrigger() const { return m_IsTrigger; }
+    Rigidbody* GetAttachedRigidbody() const;
+    physicskit::Shape* GetShape() const { return m_Shape; }
+
+    void CreateIfActive();
+    void Recreate();
+    void CleanupShape();
+    // Creates the shape, attaching it to a body other than `ignore`.
+    virtual void CreateShape(const Rigidbody* ignore) = 0;
+    virtual void OnTransformChanged(uint32_t mask);
+    void OnLayersChanged();
+
+    bool IgnoresCollider(const Collider& other) const;
+    // The world pose the collider's shape sits at.
+    virtual void GetGlobalPose(Vector3f& position, Quaternionf& rotation) const;
+
+    static void RegisterMessages();
+
+    DECLARE_OBJECT_SERIALIZE()
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+protected:
+    void Create(const physicskit::Geometry& geometry, const Rigidbody* ignore);
+    void SetStaticActorPose();
+    bool ComputeLocalPose(const Rigidbody& body, physicskit::Pose& pose) const;
+    void ApplyShapeFlags();
+    void WriteFilterData();
+    bool IsActiveAndEnabled() const;
+
+    PPtr<PhysicMaterial> m_Material;
+    physicskit::Shape* m_Shape = nullptr;
+    std::unique_ptr<physicskit::Actor> m_StaticActor;
+    bool m_IsTrigger = false;
+    bool m_Enabled = true;
+    std::vector<Collider*> m_IgnoredColliders;
+    float m_ContactOffset = 0.0f;
+};
+
+Rigidbody* FindAttachedRigidbody(const Kovex::GameObject& gameObject, const Rigidbody* ignore);
+
+class BoxCollider : public Collider
+{
+public:
+    static constexpr int kClassID = kClassBoxCollider;
+    explicit BoxCollider(MemLabel label) : Collider(label) {}
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "BoxCollider"; }
+
+    void Reset() override;
+    void ResetToContextDefaults() override;
+    void CreateShape(const Rigidbody* ignore) override;
+    void OnTransformChanged(uint32_t mask) override;
+    void GetGlobalPose(Vector3f& position, Quaternionf& rotation) const override;
+
+    void SetSize(const Vector3f& size);
+    const Vector3f& GetSize() const { return m_Size; }
+    void SetCenter(const Vector3f& center);
+    const Vector3f& GetCenter() const { return m_Center; }
+    // |size x lossy scale| / 2 per axis, never below the float epsilon.
+    Vector3f GetScaledHalfExtents() const;
+
+    DECLARE_OBJECT_SERIALIZE()
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    Vector3f m_Center{0.0f, 0.0f, 0.0f};
+    Vector3f m_Size{1.0f, 1.0f, 1.0f};
+};
+
+class MeshCollider : public Collider
+{
+public:
+    static constexpr int kClassID = kClassMeshCollider;
+    explicit MeshCollider(MemLabel label) : Collider(label) {}
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "MeshCollider"; }
+
+    void Reset() override;
+    void CreateShape(const Rigidbody* ignore) override;
+    void SetIsTrigger(bool trigger) override;
+    void SetConvex(bool convex);
+    bool GetConvex() const { return m_Convex; }
+    void SetSharedMesh(int32_t meshInstanceID);
+    int32_t GetSharedMeshInstanceID() const { return m_Mesh.GetInstanceID(); }
+    const std::string& GetDeferredError() const { return m_DeferredError; }
+
+    DECLARE_OBJECT_SERIALIZE()
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    void QueueError(const char* message);
+
+    bool m_Convex = false;
+    PPtr<Mesh> m_Mesh;
+    std::string m_DeferredError;
+};

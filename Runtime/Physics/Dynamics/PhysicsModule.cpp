@@ -1,0 +1,177 @@
+#include "Runtime/Physics/Dynamics/PhysicsModule.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshTriangles.h"
+#include "Runtime/Physics/Dynamics/SceneQueries.h"
+#include "platform/physicskit/PhysicsKit.h"
+
+namespace
+{
+const char* TopologyName(int topology)
+{
+    static const char* const kNames[] = {"Triangles", "TriangleStrip", "Quads", "Lines", "LineStrip", "Points"};
+    return topology >= 0 && topology <= 5 ? kNames[topology] : "Unknown type";
+}
+
+std::string MeshDescription(const Mesh& mesh)
+{
+    return std::string("Mesh asset path \"\" Mesh name \"") + mesh.GetName() + "\"";
+}
+
+void ReportMeshError(const Mesh& mesh, const std::string& message)
+{
+    ErrorStringObject(message + " " + MeshDescription(mesh), &mesh);
+}
+
+class PhysicsModule : public IPhysics
+{
+public:
+    void* CreateSharedMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix, int flags) override
+    {
+        std::vector<uint8_t> cooked;
+        if (!CookMeshData(mesh, convex, matrix, flags, cooked))
+            return nullptr;
+        return CreateMeshFromBakedData(convex, cooked.data(), cooked.size());
+    }
+    void* CreateMeshFromBakedData(bool convex, const uint8_t* bytes, size_t byteCount) override
+    {
+        return convex ? static_cast<void*>(physicskit::CreateConvexMesh(bytes, byteCount))
+                      : static_cast<void*>(physicskit::CreateTriangleMesh(bytes, byteCount));
+    }
+    void ReleaseTriangleMesh(void* mesh) override
+    {
+        physicskit::ReleaseTriangleMesh(static_cast<physicskit::TriangleMesh*>(mesh));
+    }
+    void ReleaseConvexMesh(void* mesh) override
+    {
+        physicskit::ReleaseConvexMesh(static_cast<physicskit::ConvexMesh*>(mesh));
+    }
+    // No capsule collider class is registered in this player.
+    void SetCapsuleColliderHeight(Kovex::Component&, float) override {}
+};
+
+std::unique_ptr<PhysicsModule> g_PhysicsModule;
+
+// Module creation publishes the physics module and the scene queries;
+// clean-up takes them back.
+void RegisterPhysicsModuleCallbacks(ModuleLifecycleCallbacks& block)
+{
+    block.create.Register([] {
+        InstallPhysicsModule();
+        InstallRaycastModule();
+    });
+    block.setup.Register([] {});
+    block.cleanup.Register([] {
+        RemoveRaycastModule();
+        RemovePhysicsModule();
+    });
+}
+
+ModuleRegistration s_PhysicsModuleRegistration(&RegisterPhysicsModuleCallbacks);
+}  // namespace
+
+bool ExtractCollisionData(const Mesh& mesh, std::vector<float>& points, std::vector<uint16_t>& indices)
+{
+    const uint32_t vertexCount = mesh.GetVertexCount();
+    if (vertexCount == 0)
+        return false;
+    if (!mesh.GetIsReadable())
+    {
+        ReportMeshError(mesh, "CollisionMeshData couldn't be created because the mesh has been marked as "
+                              "non-accessible.");
+        return false;
+    }
+    std::vector<Vector3f> positions(vertexCount);
+    mesh.GetVertices(positions.data());
+    std::vector<uint16_t> raw;
+    for (int s = 0; s < mesh.GetSubMeshCount(); ++s)
+    {
+        const uint16_t* list = mesh.GetSubMeshIndices16(s);
+        const SubMesh& subMesh = mesh.GetSubMesh(s);
+        if (list == nullptr)
+        {
+            ReportMeshError(mesh, FormatString("Failed getting triangles. Submesh %u has no indices.", unsigned(s)).c_str());
+            return false;
+        }
+        if (subMesh.topology == kPrimitiveTriangles || subMesh.topology == kPrimitiveTriangleStrip)
+        {
+            AppendTriangleList<uint16_t, uint16_t>(list, subMesh.indexCount, subMesh.topology, raw);
+            continue;
+        }
+        std::string message =
+            FormatString("Failed to extract collision data: Submesh %u uses unsupported primitive type \"%s\". "
+                         "Please use either \"%s\" or \"%s\".",
+                         unsigned(s), TopologyName(subMesh.topology), "TriangleStrip", "Triangles")
+                .c_str();
+        if (subMesh.topology == kPrimitiveQuads)
+            message += " Please make sure you have unchecked \"Keep Quads\" on your model's Import Settings.";
+        ReportMeshError(mesh, message);
+        return false;
+    }
+    // Weld identical positions, the first occurrence kept.
+    std::map<std::tuple<float, float, float>, uint16_t> first;
+    std::vector<uint16_t> remap(vertexCount);
+    points.clear();
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        const auto key = std::make_tuple(positions[v].x, positions[v].y, positions[v].z);
+        auto [it, added] = first.emplace(key, uint16_t(points.size() / 3));
+        if (added)
+            points.insert(points.end(), {positions[v].x, positions[v].y, positions[v].z});
+        remap[v] = it->second;
+    }
+    indices.clear();
+    for (uint16_t index : raw)
+    {
+        if (index >= vertexCount)
+            return false;
+        indices.push_back(remap[index]);
+    }
+    return true;
+}
+
+bool CookMeshData(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformType,
+                  std::vector<uint8_t>& out)
+{
+    std::vector<float> points;
+    std::vector<uint16_t> indices;
+    if (!ExtractCollisionData(mesh, points, indices))
+        return false;
+    if (transformType != kCookNoScale)
+        for (size_t i = 0; i + 2 < points.size(); i += 3)
+        {
+            const Vector3f p = matrix.MultiplyPoint3(Vector3f(points[i], points[i + 1], points[i + 2]));
+            points[i] = p.x;
+            points[i + 1] = p.y;
+            points[i + 2] = p.z;
+        }
+    const uint32_t pointCount = uint32_t(points.size() / 3);
+    if (convex)
+        return physicskit::CookConvexMesh(points.data(), pointCount, out);
+    return physicskit::CookTriangleMesh(points.data(), pointCount, indices.data(), uint32_t(indices.size() / 3),
+                                        (transformType & kCookOddNegativeScale) != 0, out);
+}
+
+void InstallPhysicsModule()
+{
+    g_PhysicsModule = std::make_unique<PhysicsModule>();
+    SetIPhysics(g_PhysicsModule.get());
+}
+
+void RemovePhysicsModule()
+{
+    if (GetIPhysics() == g_PhysicsModule.get())
+        SetIPhysics(nullptr);
+    g_PhysicsModule.reset();
+}

@@ -1,0 +1,57 @@
+#include "Runtime/Physics/Dynamics/PhysicsWorld.h"
+
+#include <memory>
+
+#include "Runtime/Physics/Dynamics/Collider.h"
+#include "Runtime/Physics/Dynamics/PhysicsManager.h"
+
+namespace
+{
+std::unique_ptr<PhysicsWorld> g_PhysicsWorld;
+
+Collider* ColliderOfWords(const physicskit::FilterData& data)
+{
+    const uint64_t address = (uint64_t(data.word3) << 32) | data.word1;
+    return reinterpret_cast<Collider*>(static_cast<uintptr_t>(address));
+}
+
+constexpr uint32_t kNoCollisionsBit = 16;
+
+// The pair test of the scene: layers from word 0, the colliders' ignore
+// sets, and bodies that detect no collisions.
+bool ShapesMayCollide(const physicskit::Shape& a, const physicskit::Shape& b)
+{
+    const physicskit::FilterData& fa = a.GetSimulationFilter();
+    const physicskit::FilterData& fb = b.GetSimulationFilter();
+    if ((fa.word2 & kNoCollisionsBit) || (fb.word2 & kNoCollisionsBit))
+        return false;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager == nullptr)
+        return true;
+    const dynamic_array<uint32_t>& matrix = manager->GetLayerCollisionMatrix();
+    const uint32_t layerA = fa.word0 & 0xFFu, layerB = fb.word0 & 0xFFu;
+    if (layerA < 32 && layerB < 32 && layerA < matrix.size() && (matrix[layerA] & (1u << layerB)) == 0)
+        return false;
+    return !manager->ShouldIgnoreColliderPair(ColliderOfWords(fa), ColliderOfWords(fb));
+}
+}  // namespace
+
+PhysicsWorld* GetPhysicsWorld() { return g_PhysicsWorld.get(); }
+
+void CreatePhysicsWorld()
+{
+    g_PhysicsWorld = std::make_unique<PhysicsWorld>();
+    g_PhysicsWorld->scene.SetPairFilter(&ShapesMayCollide);
+}
+
+void DestroyPhysicsWorld() { g_PhysicsWorld.reset(); }
+
+void RemoveTriggerPairsOf(const Collider& collider)
+{
+    PhysicsWorld* world = GetPhysicsWorld();
+    if (world == nullptr)
+        return;
+    for (auto* map : {&world->triggerStayPairs, &world->otherTriggerPairs})
+        for (auto it = map->begin(); it != map->end();)
+            it = (it->second.trigger == &collider || it->second.other == &collider) ? map->erase(it) : std::next(it);
+}

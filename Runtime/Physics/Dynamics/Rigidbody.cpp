@@ -1,0 +1,515 @@
+#include "Runtime/Physics/Dynamics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Dynamics/Collider.h"
+#include "Runtime/Physics/Dynamics/KitConversions.h"
+#include "Runtime/Physics/Dynamics/PhysicsManager.h"
+#include "Runtime/Physics/Dynamics/PhysicsWorld.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+
+namespace
+{
+Transform* TransformOf(const Kovex::Component& component)
+{
+    Kovex::GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject != nullptr ? dynamic_cast<Transform*>(gameObject->GetTransform()) : nullptr;
+}
+
+void OnRigidbodyTransformChanged(Object* receiver, int, MessageData& data)
+{
+    static_cast<Rigidbody*>(receiver)->OnTransformChanged(static_cast<uint32_t>(data.data));
+}
+
+bool IsUnitQuaternion(const Quaternionf& q)
+{
+    const float length = Magnitude(q);
+    return std::isfinite(length) && std::fabs(length - 1.0f) < 0.01f;
+}
+
+// Every collider whose shape hangs on the actor, in shape order.
+std::vector<Collider*> CollidersOn(const physicskit::Actor& actor)
+{
+    std::vector<Collider*> colliders;
+    for (const auto& shape : actor.GetShapes())
+        if (shape->userData != nullptr)
+            colliders.push_back(static_cast<Collider*>(shape->userData));
+    return colliders;
+}
+}  // namespace
+
+Rigidbody::~Rigidbody()
+{
+    UnlinkDepth();
+    ReleaseActor(false);
+}
+
+void Rigidbody::RegisterMessages()
+{
+    GetMessageHandler().RegisterMessageCallback(kClassID, kOnTransformChanged, &OnRigidbodyTransformChanged,
+                                                kMessageDataInt);
+}
+
+void Rigidbody::CheckConsistency()
+{
+    Kovex::Component::CheckConsistency();
+    m_Mass = std::max(m_Mass, kMinimumMass);
+}
+
+void Rigidbody::Reset()
+{
+    Kovex::Component::Reset();
+    m_Mass = 1.0f;
+    m_Drag = 0.0f;
+    m_AngularDrag = 0.05f;
+    m_Constraints = 0;
+    m_UseGravity = true;
+    m_CollisionDetection = 0;
+    m_DetectCollisions = true;
+    m_Interpolate = kInterpolateNone;
+    const bool wasKinematic = m_IsKinematic;
+    m_IsKinematic = false;
+    if (m_Actor)
+    {
+        if (wasKinematic)
+            m_Actor->SetKinematic(false);
+        UpdateMassProperties();
+        m_Actor->SetDamping(m_Drag, m_AngularDrag);
+        m_Actor->SetGravityEnabled(true);
+        m_Actor->WakeUp();
+    }
+}
+
+void Rigidbody::AwakeAfterLoad(int mode)
+{
+    Kovex::Component::AwakeAfterLoad(mode);
+    Kovex::GameObject* gameObject = GetGameObjectPtr();
+    const bool active = gameObject != nullptr && gameObject->IsActive();
+    EnsureActor(active);
+    if (m_Actor)
+    {
+        m_Actor->SetKinematic(m_IsKinematic);
+        m_Actor->SetDamping(m_Drag, m_AngularDrag);
+        m_Actor->SetGravityEnabled(m_UseGravity);
+        UpdateMassProperties();
+    }
+    UpdateInterpolationNode();
+    if (active)
+        SetPoseFromTransform();
+    if (!m_IsKinematic)
+        m_PoseFlags &= ~1u;
+    // Colliders of the hierarchy that came up before the body now move onto it.
+    if (active)
+        if (Transform* transform = TransformOf(*this))
+        {
+            std::vector<Transform*> pending{transform};
+            while (!pending.empty())
+            {
+                Transform* t = pending.back();
+                pending.pop_back();
+                if (Kovex::GameObject* go = t->GetGameObjectPtr())
+                    for (int i = 0; i < go->GetComponentCount(); ++i)
+                        if (auto* collider = dynamic_cast<Collider*>(&go->GetComponentAtIndex(i)))
+                            if (collider->GetShape() != nullptr && collider->GetAttachedRigidbody() != this &&
+                                FindAttachedRigidbody(*go, nullptr) == this)
+                                collider->Recreate();
+                for (int i = 0; i < t->GetChildrenCount(); ++i)
+                    pending.push_back(&t->GetChild(i));
+            }
+        }
+    UpdateDepth();
+}
+
+void Rigidbody::CleanupBeforeDestroy()
+{
+    UnlinkDepth();
+    ReleaseActor(false);
+    Kovex::Component::CleanupBeforeDestroy();
+}
+
+void Rigidbody::Deactivate(int mode)
+{
+    if (m_Actor)
+        for (Collider* collider : CollidersOn(*m_Actor))
+            RemoveTriggerPairsOf(*collider);
+    if (mode != 2)
+        EnsureActor(false);
+    UnlinkDepth();
+}
+
+void Rigidbody::OnSupportedMessagesChanged(uint32_t mask)
+{
+    if (!m_Actor)
+        return;
+    const uint32_t bits = NotificationBitsForMessages(mask);
+    for (const auto& shape : m_Actor->GetShapes())
+    {
+        physicskit::FilterData data = shape->GetSimulationFilter();
+        data.word0 = (data.word0 & 0xFFu) | bits;
+        shape->SetSimulationFilter(data);
+    }
+}
+
+void Rigidbody::EnsureActor(bool inScene)
+{
+    PhysicsWorld* world = GetPhysicsWorld();
+    if (world == nullptr)
+        return;
+    if (m_Actor && m_InScene == inScene)
+        return;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    std::unique_ptr<physicskit::Actor> actor = world->scene.CreateDynamic({});
+    actor->SetSolverIterations(manager != nullptr ? manager->GetSolverIterationCount() : 6);
+    actor->SetSleepThreshold(manager != nullptr ? manager->GetSleepThreshold() : 0.005f);
+    actor->userData = this;
+
+    Vector3f velocity, angularVelocity;
+    const bool hadActor = m_Actor != nullptr;
+    if (hadActor)
+    {
+        velocity = GetVelocity();
+        angularVelocity = GetAngularVelocity();
+        actor->SetGlobalPose(m_Actor->GetGlobalPose());
+        ReleaseActor(true);
+    }
+    m_InScene = inScene;
+    m_Actor = std::move(actor);
+    m_Actor->SetKinematic(m_IsKinematic);
+    m_Actor->SetDamping(m_Drag, m_AngularDrag);
+    m_Actor->SetGravityEnabled(m_UseGravity);
+    UpdateMassProperties();
+    if (hadActor)
+    {
+        SetVelocity(velocity);
+        SetAngularVelocity(angularVelocity);
+    }
+    if (inScene)
+    {
+        world->scene.AddActor(*m_Actor);
+        if (Kovex::GameObject* gameObject = GetGameObjectPtr())
+            OnSupportedMessagesChanged(gameObject->GetSupportedMessages());
+    }
+    UpdateInterpolationNode();
+}
+
+void Rigidbody::ReleaseActor(bool recreateColliders)
+{
+    if (!m_Actor)
+        return;
+    std::vector<Collider*> colliders = CollidersOn(*m_Actor);
+    for (Collider* collider : colliders)
+        collider->CleanupShape();
+    m_Actor.reset();
+    m_InScene = false;
+    if (recreateColliders)
+        for (Collider* collider : colliders)
+            if (collider->GetEnabled() && collider->GetGameObjectPtr() != nullptr &&
+                collider->GetGameObject().IsActive())
+                collider->CreateShape(this);
+    UpdateInterpolationNode();
+    UnlinkDepth();
+}
+
+void Rigidbody::UpdateMassProperties()
+{
+    if (!m_Actor)
+        return;
+    m_Actor->SetMass(m_Mass);
+}
+
+void Rigidbody::SetMass(float mass)
+{
+    m_Mass = std::clamp(mass, kMinimumMass, kMaximumMass);
+    UpdateMassProperties();
+}
+
+void Rigidbody::SetDrag(float drag)
+{
+    m_Drag = drag;
+    if (m_Actor)
+        m_Actor->SetDamping(m_Drag, m_AngularDrag);
+}
+
+void Rigidbody::SetAngularDrag(float drag)
+{
+    m_AngularDrag = drag;
+    if (m_Actor)
+        m_Actor->SetDamping(m_Drag, m_AngularDrag);
+}
+
+void Rigidbody::SetUseGravity(bool use)
+{
+    if (m_Actor)
+    {
+        if (use)
+            m_Actor->WakeUp();
+        m_Actor->SetGravityEnabled(use);
+    }
+    m_UseGravity = use;
+}
+
+void Rigidbody::SetIsKinematic(bool kinematic)
+{
+    m_IsKinematic = kinematic;
+    if (!m_Actor || m_Actor->IsKinematic() == kinematic)
+        return;
+    std::vector<Collider*> colliders = CollidersOn(*m_Actor);
+    m_Actor->SetKinematic(kinematic);
+    // Shapes are never moved between kinds of actor: colliders make theirs again.
+    if (m_InScene)
+        for (Collider* collider : colliders)
+            collider->Recreate();
+    UpdateInterpolationNode();
+    UpdateMassProperties();
+    m_IsKinematic = m_Actor->IsKinematic();
+    m_PoseFlags &= ~1u;
+    if (!m_IsKinematic)
+        m_Actor->WakeUp();
+}
+
+void Rigidbody::SetConstraints(int32_t constraints)
+{
+    if (constraints == m_Constraints)
+        return;
+    if (m_Actor && (m_Constraints & ~constraints) != 0)
+        m_Actor->WakeUp();
+    m_Constraints = constraints;
+    UpdateMassProperties();
+    if (m_Actor && m_Constraints != 0)
+        ApplyConstraints();
+}
+
+void Rigidbody::SetInterpolation(uint8_t mode)
+{
+    m_Interpolate = mode;
+    UpdateInterpolationNode();
+}
+
+Vector3f Rigidbody::ConstrainVelocity(const Vector3f& v, int32_t axes) const
+{
+    return Vector3f((axes & 1) ? 0.0f : v.x, (axes & 2) ? 0.0f : v.y, (axes & 4) ? 0.0f : v.z);
+}
+
+void Rigidbody::SetVelocity(const Vector3f& velocity)
+{
+    if (m_Actor)
+        m_Actor->SetLinearVelocity(ToKit(ConstrainVelocity(velocity, m_Constraints >> 1)));
+}
+
+Vector3f Rigidbody::GetVelocity() const { return m_Actor ? FromKit(m_Actor->GetLinearVelocity()) : Vector3f(); }
+
+void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
+{
+    if (m_Actor)
+        m_Actor->SetAngularVelocity(ToKit(ConstrainVelocity(velocity, m_Constraints >> 4)));
+}
+
+Vector3f Rigidbody::GetAngularVelocity() const
+{
+    return m_Actor ? FromKit(m_Actor->GetAngularVelocity()) : Vector3f();
+}
+
+Vector3f Rigidbody::GetPosition() const
+{
+    return m_Actor ? FromKit(m_Actor->GetGlobalPose().position) : Vector3f();
+}
+
+Quaternionf Rigidbody::GetRotation() const
+{
+    return m_Actor ? FromKit(m_Actor->GetGlobalPose().rotation) : Quaternionf::identity();
+}
+
+void Rigidbody::SetPosition(const Vector3f& position)
+{
+    if (!m_Actor)
+        return;
+    physicskit::Pose pose = m_Actor->GetGlobalPose();
+    pose.position = ToKit(position);
+    if (m_IsKinematic)
+        m_PoseFlags &= ~1u;
+    else
+        m_InterpolationState.poseSet = true;
+    m_Actor->SetGlobalPose(pose);
+}
+
+void Rigidbody::SetRotation(const Quaternionf& rotation)
+{
+    if (!IsUnitQuaternion(rotation))
+    {
+        ErrorStringObject("Rotation quaternions must be unit length.", this);
+        return;
+    }
+    if (!m_Actor)
+        return;
+    physicskit::Pose pose = m_Actor->GetGlobalPose();
+    pose.rotation = ToKit(rotation);
+    if (m_IsKinematic)
+        m_PoseFlags &= ~1u;
+    else
+        m_InterpolationState.poseSet = true;
+    m_Actor->SetGlobalPose(pose);
+}
+
+void Rigidbody::AddForce(const Vector3f& force, int mode)
+{
+    if (!m_Actor || !m_InScene || m_IsKinematic)
+        return;
+    if (force.x == 0.0f && force.y == 0.0f && force.z == 0.0f)
+        return;
+    switch (mode)
+    {
+        case kImpulse: m_Actor->AddForce(ToKit(force), true); break;
+        case kVelocityChange: m_Actor->AddForce(ToKit(force * m_Mass), true); break;
+        case kAcceleration: m_Actor->AddForce(ToKit(force * m_Mass), false); break;
+        default: m_Actor->AddForce(ToKit(force), false); break;
+    }
+}
+
+void Rigidbody::WakeUp()
+{
+    if (m_Actor && m_InScene && !m_IsKinematic)
+        m_Actor->WakeUp();
+}
+
+bool Rigidbody::IsSleeping() const { return m_Actor != nullptr && m_Actor->IsSleeping(); }
+
+void Rigidbody::SetPoseFromTransform()
+{
+    Transform* transform = TransformOf(*this);
+    if (!m_Actor || transform == nullptr)
+        return;
+    Vector3f position;
+    Quaternionf rotation;
+    transform->GetPositionAndRotation(position, rotation);
+    if (m_IsKinematic && m_InScene)
+        m_PoseFlags |= 1u;
+    m_Actor->SetGlobalPose(ToKitPose(position, rotation));
+}
+
+void Rigidbody::WritePoseToTransform()
+{
+    Transform* transform = TransformOf(*this);
+    if (!m_Actor || transform == nullptr)
+        return;
+    const physicskit::Pose pose = m_Actor->GetGlobalPose();
+    transform->SetPositionAndRotation(FromKit(pose.position), FromKit(pose.rotation));
+}
+
+void Rigidbody::ApplyConstraints()
+{
+    Transform* transform = TransformOf(*this);
+    if (!m_Actor || transform == nullptr)
+        return;
+    physicskit::Pose pose = m_Actor->GetGlobalPose();
+    const Vector3f world = transform->GetPosition();
+    if (m_Constraints & kFreezePositionX)
+        pose.position.x = world.x;
+    if (m_Constraints & kFreezePositionY)
+        pose.position.y = world.y;
+    if (m_Constraints & kFreezePositionZ)
+        pose.position.z = world.z;
+    const Vector3f velocity = ConstrainVelocity(GetVelocity(), m_Constraints >> 1);
+    const Vector3f angular = ConstrainVelocity(GetAngularVelocity(), m_Constraints >> 4);
+    m_Actor->SetGlobalPose(pose);
+    if (!m_IsKinematic)
+    {
+        m_Actor->SetLinearVelocity(ToKit(velocity));
+        m_Actor->SetAngularVelocity(ToKit(angular));
+    }
+}
+
+void Rigidbody::OnTransformChanged(uint32_t mask)
+{
+    PhysicsWorld* world = GetPhysicsWorld();
+    if (world == nullptr || world->writingPoses || !m_Actor)
+        return;
+    if (mask & kParentChanged)
+        UpdateDepth();
+    if (mask & (kPositionChanged | kRotationChanged))
+    {
+        m_InterpolationState.poseSet = true;
+        SetPoseFromTransform();
+    }
+}
+
+void Rigidbody::UnlinkDepth()
+{
+    PhysicsWorld* world = GetPhysicsWorld();
+    if (world == nullptr || m_Depth < 0)
+    {
+        m_Depth = -1;
+        return;
+    }
+    auto& list = world->depthLists[m_Depth];
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    m_Depth = -1;
+}
+
+void Rigidbody::UpdateDepth()
+{
+    UnlinkDepth();
+    PhysicsWorld* world = GetPhysicsWorld();
+    Transform* transform = TransformOf(*this);
+    if (world == nullptr || transform == nullptr || !m_InScene)
+        return;
+    int depth = transform->GetDepth();
+    if (depth > PhysicsWorld::kDepthListCount - 2)
+    {
+        ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        depth = PhysicsWorld::kDepthListCount - 1;
+    }
+    m_Depth = depth;
+    world->depthLists[depth].insert(world->depthLists[depth].begin(), this);
+}
+
+void Rigidbody::UpdateInterpolationNode()
+{
+    PhysicsWorld* world = GetPhysicsWorld();
+    if (world == nullptr)
+        return;
+    const bool wanted = m_Actor != nullptr && m_InScene && m_Interpolate != kInterpolateNone && !m_IsKinematic;
+    auto& list = world->interpolated;
+    if (wanted && !m_InterpolationLinked)
+    {
+        m_InterpolationState = InterpolationState();
+        list.push_back(this);
+    }
+    else if (!wanted && m_InterpolationLinked)
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    m_InterpolationLinked = wanted;
+}
+
+template <class TransferFunction>
+void Rigidbody::Transfer(TransferFunction& transfer)
+{
+    Kovex::Component::Transfer(transfer);
+    transfer.SetVersion(2);
+    TRANSFER(m_Mass);
+    TRANSFER(m_Drag);
+    TRANSFER(m_AngularDrag);
+    TRANSFER(m_UseGravity);
+    TRANSFER(m_IsKinematic);
+    TRANSFER(m_Interpolate);
+    if (transfer.IsOldVersion(1))
+    {
+        bool freezeRotation = false;
+        transfer.Transfer(freezeRotation, "m_FreezeRotation");
+        transfer.Align();
+        m_Constraints = freezeRotation ? kFreezeRotation : 0;
+    }
+    else
+    {
+        transfer.Align();
+        TRANSFER(m_Constraints);
+    }
+    TRANSFER(m_CollisionDetection);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Rigidbody)

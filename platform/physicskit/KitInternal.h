@@ -1,0 +1,63 @@
+// What the kit's files share: the Bullet objects behind an actor and a scene,
+// and the conversions between the kit's values and Bullet's.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/physicskit/PhysicsKit.h"
+
+namespace physicskit
+{
+inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
+inline Vec3 FromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+inline Quat FromBt(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
+inline Pose FromBt(const btTransform& t) { return {FromBt(t.getOrigin()), FromBt(t.getRotation())}; }
+
+struct Actor::Impl
+{
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;  // one per kit shape, same order
+    btEmptyShape empty;
+};
+
+// Bullet's shape for a convex or triangle-mesh geometry.
+std::unique_ptr<btCollisionShape> MakeMeshShape(const Geometry& geometry);
+
+// The kit shape a Bullet object's contact or ray result names: the child
+// at `childIndex` of a compound, else the object's own shape.
+Shape* ShapeOf(const btCollisionObject* object, int childIndex);
+
+// True when a world point lies in the shape (on its surface included).
+bool ShapeContainsPoint(const Shape& shape, const btTransform& actorPose, const btVector3& point);
+
+using ShapePair = std::pair<Shape*, Shape*>;
+
+struct Scene::Impl
+{
+    struct Filter : btOverlapFilterCallback
+    {
+        Scene* scene = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+    };
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    Filter filter;
+    std::vector<Actor*> actors;
+    // Touching pairs of the last step; the value says whether it is a trigger pair.
+    std::map<ShapePair, bool> touching;
+    // Trigger pairs that lost a shape since the last step.
+    std::vector<TriggerPair> removedTriggerPairs;
+};
+}  // namespace physicskit

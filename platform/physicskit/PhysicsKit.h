@@ -1,0 +1,284 @@
+// The 3D physics kit: a scene of actors, each with its shapes, stepped by a
+// fixed time, reporting pairs of shapes that start, keep or stop touching,
+// and answering ray queries. Every actor and shape carries an owner pointer
+// the engine sets. Filtering is the caller's: a scene asks its pair filter
+// whether two shapes' filter words allow them to collide.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace physicskit
+{
+struct Vec3
+{
+    float x = 0, y = 0, z = 0;
+};
+
+// x, y, z, w.
+struct Quat
+{
+    float x = 0, y = 0, z = 0, w = 1;
+};
+
+struct Pose
+{
+    Vec3 position;
+    Quat rotation;
+};
+
+struct FilterData
+{
+    uint32_t word0 = 0, word1 = 0, word2 = 0, word3 = 0;
+};
+
+enum class GeometryType : int
+{
+    kSphere = 0,
+    kPlane = 1,
+    kCapsule = 2,
+    kBox = 3,
+    kConvexMesh = 4,
+    kTriangleMesh = 5,
+};
+
+// Kit meshes: created from cooked bytes, shared by shapes, released by
+// their owner after the last shape using them is gone.
+class ConvexMesh;
+class TriangleMesh;
+
+// Cooking writes a mesh's points (and triangles) into bytes the kit reads
+// back; false when the input cannot make a mesh.
+constexpr int kMaxConvexVertices = 256;
+bool CookConvexMesh(const float* points, uint32_t pointCount, std::vector<uint8_t>& out);
+bool CookTriangleMesh(const float* points, uint32_t pointCount, const uint16_t* indices, uint32_t triangleCount,
+                      bool flipNormals, std::vector<uint8_t>& out);
+// Null when the bytes are not a cooked mesh of that kind.
+ConvexMesh* CreateConvexMesh(const uint8_t* bytes, size_t byteCount);
+TriangleMesh* CreateTriangleMesh(const uint8_t* bytes, size_t byteCount);
+void ReleaseConvexMesh(ConvexMesh* mesh);
+void ReleaseTriangleMesh(TriangleMesh* mesh);
+uint32_t GetConvexVertexCount(const ConvexMesh& mesh);
+uint32_t GetTriangleCount(const TriangleMesh& mesh);
+
+// A capsule lies along its local x axis; a plane is x = 0 facing +x.
+struct Geometry
+{
+    GeometryType type = GeometryType::kBox;
+    Vec3 halfExtents{0.5f, 0.5f, 0.5f};
+    float radius = 0.5f;
+    float halfHeight = 0.5f;
+    ConvexMesh* convexMesh = nullptr;
+    TriangleMesh* triangleMesh = nullptr;
+    Vec3 meshScale{1, 1, 1};
+
+    static Geometry Convex(ConvexMesh* mesh, Vec3 scale);
+    static Geometry Triangles(TriangleMesh* mesh, Vec3 scale);
+    static Geometry Box(Vec3 halfExtents);
+    static Geometry Sphere(float radius);
+    static Geometry Capsule(float radius, float halfHeight);
+    static Geometry Plane();
+};
+
+enum ShapeFlags : uint32_t
+{
+    kShapeSimulation = 1,
+    kShapeSceneQuery = 2,
+    kShapeTrigger = 4,
+};
+
+enum PairEvents : uint32_t
+{
+    kTouchFound = 4,
+    kTouchPersists = 8,
+    kTouchLost = 16,
+};
+
+struct Material
+{
+    float staticFriction = 1.0f;
+    float dynamicFriction = 1.0f;
+    float restitution = 0.01f;
+};
+
+class Actor;
+class Scene;
+
+class Shape
+{
+public:
+    Actor& GetActor() const { return *m_Actor; }
+    const Geometry& GetGeometry() const { return m_Geometry; }
+    const Pose& GetLocalPose() const { return m_LocalPose; }
+    uint32_t GetFlags() const { return m_Flags; }
+    bool IsTrigger() const { return (m_Flags & kShapeTrigger) != 0; }
+    void SetFlags(uint32_t flags);
+    const FilterData& GetSimulationFilter() const { return m_SimulationFilter; }
+    void SetSimulationFilter(const FilterData& data) { m_SimulationFilter = data; }
+    const FilterData& GetQueryFilter() const { return m_QueryFilter; }
+    void SetQueryFilter(const FilterData& data) { m_QueryFilter = data; }
+    void SetContactOffset(float offset);
+    void* userData = nullptr;
+
+private:
+    friend class Actor;
+    Shape(Actor& actor, const Geometry& geometry, const Pose& localPose, uint32_t flags)
+        : m_Actor(&actor), m_Geometry(geometry), m_LocalPose(localPose), m_Flags(flags)
+    {
+    }
+    Actor* m_Actor;
+    Geometry m_Geometry;
+    Pose m_LocalPose;
+    uint32_t m_Flags;
+    FilterData m_SimulationFilter;
+    FilterData m_QueryFilter;
+};
+
+class Actor
+{
+public:
+    ~Actor();
+    Actor(const Actor&) = delete;
+    Actor& operator=(const Actor&) = delete;
+
+    bool IsDynamic() const { return m_Dynamic; }
+    Shape& CreateShape(const Geometry& geometry, const Pose& localPose = {},
+                       uint32_t flags = kShapeSimulation | kShapeSceneQuery);
+    void DetachShape(Shape& shape);
+    const std::vector<std::unique_ptr<Shape>>& GetShapes() const { return m_Shapes; }
+
+    Pose GetGlobalPose() const;
+    void SetGlobalPose(const Pose& pose);
+
+    // Dynamic actors only; static ones ignore these and answer neutral values.
+    void SetMass(float mass);
+    float GetMass() const { return m_Mass; }
+    void SetLinearVelocity(const Vec3& velocity);
+    Vec3 GetLinearVelocity() const;
+    void SetAngularVelocity(const Vec3& velocity);
+    Vec3 GetAngularVelocity() const;
+    void AddForce(const Vec3& force, bool impulse);
+    void SetKinematic(bool kinematic);
+    bool IsKinematic() const { return m_Kinematic; }
+    void SetGravityEnabled(bool enabled);
+    void SetDamping(float linear, float angular);
+    void SetSleepThreshold(float threshold);
+    bool IsSleeping() const;
+    void WakeUp();
+    void SetSolverIterations(int iterations) { m_SolverIterations = iterations; }
+    int GetSolverIterations() const { return m_SolverIterations; }
+
+    bool IsInScene() const { return m_Scene != nullptr; }
+    void* userData = nullptr;
+
+    struct Impl;
+    Impl& GetImpl() const { return *m_Impl; }
+
+private:
+    friend class Scene;
+    friend class Shape;
+    Actor(bool dynamic, const Pose& pose, const Material& material);
+    void RebuildShape();
+
+    std::unique_ptr<Impl> m_Impl;
+    std::vector<std::unique_ptr<Shape>> m_Shapes;
+    Scene* m_Scene = nullptr;
+    bool m_Dynamic;
+    bool m_Kinematic = false;
+    bool m_GravityEnabled = true;
+    float m_Mass = 1.0f;
+    int m_SolverIterations = 6;
+};
+
+// A touching pair of shapes in one step, shape 0 and 1 in the kit's order.
+struct ContactPoint
+{
+    Vec3 position;
+    Vec3 normal;  // from shape 1 towards shape 0
+    float impulse = 0;
+};
+
+struct ContactPair
+{
+    Shape* shapes[2] = {nullptr, nullptr};
+    uint32_t events = 0;
+    std::vector<ContactPoint> points;  // at most 16
+};
+
+// A trigger shape and the other shape of a pair that starts or stops
+// overlapping.
+struct TriggerPair
+{
+    Shape* trigger = nullptr;
+    Shape* other = nullptr;
+    uint32_t status = 0;  // kTouchFound or kTouchLost
+    // Set when a shape of the pair left the scene: both are keys only then.
+    bool shapeRemoved = false;
+};
+
+struct RayHit
+{
+    Shape* shape = nullptr;
+    Vec3 point;
+    Vec3 normal;
+    float distance = 0;
+    int faceIndex = -1;  // the triangle of a triangle-mesh shape, else -1
+};
+
+class Scene
+{
+public:
+    // Answers whether two shapes may collide; null lets every pair collide.
+    using PairFilter = std::function<bool(const Shape&, const Shape&)>;
+    // Answers whether a shape takes part in a query.
+    using QueryFilter = std::function<bool(const Shape&)>;
+
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    void SetGravity(const Vec3& gravity);
+    Vec3 GetGravity() const { return m_Gravity; }
+    void SetBounceThreshold(float velocity) { m_BounceThreshold = velocity; }
+    float GetBounceThreshold() const { return m_BounceThreshold; }
+    void SetPairFilter(PairFilter filter) { m_PairFilter = std::move(filter); }
+    const PairFilter& GetPairFilter() const { return m_PairFilter; }
+    Material& DefaultMaterial() { return m_DefaultMaterial; }
+
+    std::unique_ptr<Actor> CreateStatic(const Pose& pose);
+    std::unique_ptr<Actor> CreateDynamic(const Pose& pose);
+    void AddActor(Actor& actor);
+    void RemoveActor(Actor& actor);
+    int GetActorCount(bool dynamic) const;
+
+    // Advances by dt; the pair lists then hold this step's events.
+    void Simulate(float dt);
+    const std::vector<ContactPair>& GetContactPairs() const { return m_ContactPairs; }
+    const std::vector<TriggerPair>& GetTriggerPairs() const { return m_TriggerPairs; }
+
+    // Closest hit within distance; a ray that starts inside a shape hits it at 0.
+    bool Raycast(const Vec3& origin, const Vec3& direction, float distance, RayHit& hit,
+                 const QueryFilter& filter = {}) const;
+    // Every hit within distance, nearest first.
+    std::vector<RayHit> RaycastAll(const Vec3& origin, const Vec3& direction, float distance,
+                                   const QueryFilter& filter = {}) const;
+
+    struct Impl;
+
+private:
+    friend class Actor;
+    void ForgetShape(Shape& shape);
+    void CollectPairs();
+
+    std::unique_ptr<Impl> m_Impl;
+    Vec3 m_Gravity{0, -9.81f, 0};
+    float m_BounceThreshold = 2.0f;
+    PairFilter m_PairFilter;
+    Material m_DefaultMaterial;
+    std::vector<ContactPair> m_ContactPairs;
+    std::vector<TriggerPair> m_TriggerPairs;
+};
+}  // namespace physicskit

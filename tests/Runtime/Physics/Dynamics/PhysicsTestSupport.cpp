@@ -1,0 +1,191 @@
+#include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Dynamics/Collider.h"
+#include "Runtime/Physics/Dynamics/PhysicsManager.h"
+#include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
+#include "Runtime/Physics/Dynamics/PhysicsWorld.h"
+#include "Runtime/Physics/Dynamics/Rigidbody.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Player/TimeManager.h"
+
+std::vector<std::string>& MessageLog3D()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+namespace
+{
+template <class T>
+Object* ProducePhysicsTest3D(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(T, label)(label);
+}
+
+const char* NameOfArgument3D(MessageData& data)
+{
+    Kovex::Component* other = nullptr;
+    if (data.type == Collider::kClassID)
+        other = reinterpret_cast<Collider*>(data.data);
+    else if (data.type == kMessageDataCollision)
+    {
+        const auto* record = reinterpret_cast<const ContactRecord*>(data.data);
+        other = record->collider[record->reversed ? 0 : 1];
+    }
+    return other != nullptr && other->GetGameObjectPtr() != nullptr ? other->GetGameObjectPtr()->GetName() : "?";
+}
+
+void RecordMessage3D(Object* receiver, int messageID, MessageData& data)
+{
+    auto* recorder = static_cast<TestMessageRecorder3D*>(receiver);
+    MessageLog3D().push_back(std::string(recorder->GetGameObject().GetName()) + ":" +
+                             GetMessageHandler().GetMessageName(messageID) + ":" + NameOfArgument3D(data));
+}
+
+bool HandlesPhysicsMessages3D(Object*, int messageID, MessageData&)
+{
+    const std::string name = GetMessageHandler().GetMessageName(messageID);
+    return (name.rfind("OnCollision", 0) == 0 || name.rfind("OnTrigger", 0) == 0) &&
+           name.compare(name.size() - 2, 2, "2D") != 0;
+}
+
+void RegisterPhysicsTestClasses3D()
+{
+    Object::RegisterClass(kClassTestMessageRecorder3D, kClassComponent, "TestMessageRecorder3D",
+                          sizeof(TestMessageRecorder3D), &ProducePhysicsTest3D<TestMessageRecorder3D>, false);
+}
+
+void EnterPhysicsTestClasses3D()
+{
+    RegisterMeshClasses();
+    RegisterPhysicsClasses();
+    RegisterClassCallbacks(kClassTestMessageRecorder3D, &RegisterPhysicsTestClasses3D, nullptr, nullptr, nullptr);
+}
+
+void RegisterPhysicsTestMessages3D()
+{
+    RegisterPhysicsMessages();
+    GetMessageHandler().RegisterAllMessagesCallback(kClassTestMessageRecorder3D, &RecordMessage3D,
+                                                    &HandlesPhysicsMessages3D);
+}
+
+class PhysicsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Thread::SetMainThreadID();
+        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
+        GetModuleLifecycleCallbacks().create.Invoke();
+        ObjectModelStartupHooks hooks = EngineClassListHooks();
+        hooks.registerClasses = &EnterPhysicsTestClasses3D;
+        hooks.registerMessages = &RegisterPhysicsTestMessages3D;
+        InitializeObjectModel(hooks);
+        m_Time = dynamic_cast<TimeManager*>(
+            Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        m_Time->Reset();
+        GetGlobalManagerContext().managers[kTimeManager] = m_Time;
+        m_Manager = dynamic_cast<PhysicsManager*>(
+            Object::Produce(kClassPhysicsManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        m_Manager->Reset();
+        GetGlobalManagerContext().managers[kPhysicsManager] = m_Manager;
+        m_Manager->AwakeAfterLoad(0);
+    }
+    void TearDown() override
+    {
+        GetGlobalManagerContext().managers[kPhysicsManager] = nullptr;
+        DestroySingleObject(m_Manager);
+        GetGlobalManagerContext().managers[kTimeManager] = nullptr;
+        DestroySingleObject(m_Time);
+        CleanupObjectModel();
+        GetModuleLifecycleCallbacks().cleanup.Invoke();
+    }
+
+private:
+    TimeManager* m_Time = nullptr;
+    PhysicsManager* m_Manager = nullptr;
+};
+
+::testing::Environment* const g_PhysicsEnvironment = ::testing::AddGlobalTestEnvironment(new PhysicsEnvironment);
+
+template <class T>
+T* Produce3D(int classID)
+{
+    return dynamic_cast<T*>(Object::Produce(classID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+}
+}  // namespace
+
+PhysicsBox MakeBox(const char* name, const Vector3f& position, const Vector3f& size, bool dynamic, uint32_t messages,
+                 bool trigger, int layer, Transform* parent)
+{
+    PhysicsBox body;
+    body.gameObject = Produce3D<Kovex::GameObject>(kClassGameObject);
+    body.gameObject->Reset();
+    body.gameObject->SetName(name);
+    body.gameObject->SetLayer(static_cast<uint32_t>(layer));
+    body.transform = Produce3D<Transform>(kClassTransform);
+    body.transform->Reset();
+    body.gameObject->AddComponentInternal(body.transform);
+    if (parent != nullptr)
+        body.transform->SetParent(parent, kWorldPositionStays);
+    body.transform->SetPositionAndRotation(position, Quaternionf::identity());
+    body.recorder = Produce3D<TestMessageRecorder3D>(kClassTestMessageRecorder3D);
+    body.recorder->supported = messages;
+    body.gameObject->AddComponentInternal(body.recorder);
+    if (dynamic)
+    {
+        body.rigidbody = Produce3D<Rigidbody>(kClassRigidbody);
+        body.rigidbody->Reset();
+        body.gameObject->AddComponentInternal(body.rigidbody);
+    }
+    body.collider = Produce3D<BoxCollider>(kClassBoxCollider);
+    body.collider->Reset();
+    body.collider->SetSize(size);
+    body.collider->SetIsTrigger(trigger);
+    body.gameObject->AddComponentInternal(body.collider);
+    body.gameObject->AwakeAfterLoad(0);
+    body.gameObject->Activate();
+    return body;
+}
+
+void DestroyBody(PhysicsBox& body)
+{
+    Kovex::GameObject* gameObject = body.gameObject;
+    if (gameObject == nullptr)
+        return;
+    for (int i = gameObject->GetComponentCount() - 1; i >= 0; --i)
+    {
+        Kovex::Component& component = gameObject->GetComponentAtIndex(i);
+        if (component.GetClassID() != kClassTransform)
+            component.Deactivate(1);
+    }
+    dynamic_array<Kovex::ComponentPair> components = gameObject->GetComponentContainer();
+    gameObject->GetComponentContainerInternal().clear();
+    for (size_t i = 0; i < components.size(); ++i)
+        if (components[i].component != nullptr)
+        {
+            components[i].component->SetGameObjectInternal(nullptr);
+            DestroySingleObject(components[i].component);
+        }
+    DestroySingleObject(gameObject);
+    body = PhysicsBox();
+}
+
+void StepPhysics(int steps, float fixedDeltaTime)
+{
+    GetTimeManager()->SetFixedDeltaTime(fixedDeltaTime);
+    for (int i = 0; i < steps; ++i)
+        CallPlayerLoopHook(kPhysicsSimulateHook);
+}

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
+#include "Runtime/Core/Modules/RaycastModuleInterface.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Dynamics/Collider.h"
+#include "Runtime/Physics/Dynamics/PhysicsManager.h"
+#include "Runtime/Physics/Dynamics/PhysicsModule.h"
+#include "Runtime/Physics/Dynamics/PhysicsWorld.h"
+#include "Runtime/Physics/Dynamics/Rigidbody.h"
+#include "Runtime/Physics/Dynamics/SceneQueries.h"
+#include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
+
+namespace
+{
+std::vector<std::string>& Logged()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+void ListenQueries(const char* message, const char*, int, bool) { Logged().push_back(message); }
+
+// A flat square of two triangles, 10 wide, at y = 0.
+Mesh* MakeGroundMesh(int topology = kPrimitiveTriangles)
+{
+    auto* mesh = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    mesh->SetName("ground mesh");
+    const Vector3f points[4] = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+    mesh->SetVertices(points, 4);
+    const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+    const uint32_t quad[4] = {0, 3, 2, 1};
+    if (topology == kPrimitiveQuads)
+        mesh->SetIndices(quad, 4, 0, kPrimitiveQuads, 0);
+    else
+        mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles, 0);
+    return mesh;
+}
+
+class PhysicsQueries3D : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(GetPhysicsWorld(), nullptr);
+        Logged().clear();
+        RegisterLogListener(&ListenQueries);
+    }
+    void TearDown() override
+    {
+        UnregisterLogListener(&ListenQueries);
+        for (PhysicsBox& body : bodies)
+            DestroyBody(body);
+        for (Object* object : objects)
+            DestroySingleObject(object);
+        StepPhysics();
+        GetPhysicsManagerPtr()->Reset();
+        GetPhysicsManagerPtr()->SetQueriesHitTriggers(true);
+    }
+    PhysicsBox& Box(const char* name, Vector3f position, bool dynamic = false, bool trigger = false, int layer = 0)
+    {
+        bodies.push_back(MakeBox(name, position, {1, 1, 1}, dynamic, 0, trigger, layer));
+        return bodies.back();
+    }
+    // A GameObject with a mesh collider over `mesh`, under a kinematic or
+    // moving body when asked.
+    MeshCollider* MeshColliderOn(Mesh* mesh, bool convex, int body)
+    {
+        PhysicsBox& holder = Box("holder", {0, 0, 0}, body != 0);
+        holder.collider->SetEnabled(false);
+        if (holder.rigidbody != nullptr)
+        {
+            holder.rigidbody->SetUseGravity(false);
+            holder.rigidbody->SetIsKinematic(body == 2);
+        }
+        auto* collider =
+            dynamic_cast<MeshCollider*>(Object::Produce(kClassMeshCollider, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        collider->Reset();
+        holder.gameObject->AddComponentInternal(collider);
+        collider->SetConvex(convex);
+        collider->SetSharedMesh(mesh->GetInstanceID());
+        return collider;
+    }
+    std::deque<PhysicsBox> bodies;
+    std::vector<Object*> objects;
+};
+
+Ray RayAlongZ() { return Ray{Vector3f(0, 0, 0), Vector3f(0, 0, 1)}; }
+}  // namespace
+
+TEST_F(PhysicsQueries3D, RaysSkipTheBoxTheyStartInAndFindTheRest)
+{
+    Box("inside", {0, 0, 0});
+    Box("near", {0, 0, 5});
+    Box("far", {0, 0, 10});
+    RaycastHit hit;
+    ASSERT_TRUE(PhysicsRaycast(RayAlongZ(), hit, ~0u, kQueryTriggersUseGlobal, INFINITY));
+    EXPECT_STREQ(hit.collider->GetGameObject().GetName(), "near");
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    EXPECT_EQ(hit.faceID, -1);
+
+    std::vector<RaycastHit> all;
+    ASSERT_NE(GetIRaycast(), nullptr);
+    GetIRaycast()->RaycastAll(RayAlongZ(), ~0u, kQueryTriggersUseGlobal, all, FLT_MAX);
+    ASSERT_EQ(all.size(), 2u);
+    std::vector<std::string> names;
+    for (const RaycastHit& h : all)
+        names.push_back(h.collider->GetGameObject().GetName());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"far", "near"}));
+    EXPECT_EQ(PhysicsRaycastAll(RayAlongZ(), ~0u, kQueryTriggersUseGlobal, 5.0f).size(), 1u);
+}
+
+TEST_F(PhysicsQueries3D, LayerMaskAndTriggerRuleFilterHits)
+{
+    Box("zone", {0, 0, 3}, false, true);
+    Box("wall", {0, 0, 6}, false, false, 31);
+    struct Case
+    {
+        uint32_t mask;
+        int interaction;
+        bool globalHitsTriggers;
+        const char* expected;  // null: no hit
+    };
+    const Case cases[] = {
+        {~0u, kQueryTriggersUseGlobal, true, "zone"},
+        {~0u, kQueryTriggersUseGlobal, false, "wall"},
+        {~0u, kQueryTriggersIgnore, true, "wall"},
+        {~0u, kQueryTriggersCollide, false, "zone"},
+        {0x7FFFFFFFu, kQueryTriggersIgnore, true, nullptr},
+        {0x80000000u, kQueryTriggersIgnore, true, "wall"},
+    };
+    for (const Case& c : cases)
+    {
+        GetPhysicsManagerPtr()->SetQueriesHitTriggers(c.globalHitsTriggers);
+        RaycastHit hit;
+        const bool found = GetIRaycast()->Raycast(RayAlongZ(), c.mask, c.interaction, hit, 100.0f);
+        ASSERT_EQ(found, c.expected != nullptr) << c.mask << " " << c.interaction;
+        if (found)
+        {
+            EXPECT_STREQ(hit.collider->GetGameObject().GetName(), c.expected) << c.mask << " " << c.interaction;
+        }
+    }
+}
+
+TEST_F(PhysicsQueries3D, HitOnAChildColliderReportsTheBodysGameObject)
+{
+    PhysicsBox& parent = Box("parent", {0, 0, -20}, true);
+    parent.rigidbody->SetUseGravity(false);
+    bodies.push_back(MakeBox("child", {0, 0, 5}, {1, 1, 1}, false, 0, false, 0, parent.transform));
+    RaycastHit hit;
+    ASSERT_TRUE(GetIRaycast()->Raycast(RayAlongZ(), ~0u, 0, hit, 100.0f));
+    EXPECT_STREQ(hit.collider->GetGameObject().GetName(), "child");
+    EXPECT_EQ(GetIRaycast()->GetHitGameObject(hit), parent.gameObject);
+    EXPECT_EQ(GetIRaycast()->GetHitGameObject(RaycastHit()), nullptr);
+}
+
+TEST_F(PhysicsQueries3D, TriangleMeshColliderHoldsUpABoxAndReportsFaces)
+{
+    Mesh* mesh = MakeGroundMesh();
+    objects.push_back(mesh);
+    MeshCollider* ground = MeshColliderOn(mesh, false, 0);
+    ASSERT_NE(ground->GetShape(), nullptr);
+    EXPECT_EQ(ground->GetShape()->GetGeometry().type, physicskit::GeometryType::kTriangleMesh);
+    PhysicsBox& box = Box("box", {1, 3, 1}, true);
+    StepPhysics(150);
+    EXPECT_NEAR(box.transform->GetPosition().y, 0.5f, 0.05f);
+
+    RaycastHit hit;
+    ASSERT_TRUE(PhysicsRaycast(Ray{Vector3f(-2, 5, 2), Vector3f(0, -1, 0)}, hit, ~0u, 0, 100.0f));
+    EXPECT_EQ(hit.collider, ground);
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+    EXPECT_EQ(hit.faceID, 1);
+}
+
+TEST_F(PhysicsQueries3D, ConcaveMeshColliderErrorsAreDeferredToTheNextStep)
+{
+    Mesh* mesh = MakeGroundMesh();
+    objects.push_back(mesh);
+    MeshCollider* moving = MeshColliderOn(mesh, false, 1);
+    EXPECT_EQ(moving->GetShape(), nullptr);
+    EXPECT_TRUE(Logged().empty());
+    StepPhysics(1);
+    ASSERT_EQ(Logged().size(), 1u);
+    EXPECT_EQ(Logged()[0].rfind("Non-convex MeshCollider with non-kinematic Rigidbody is no longer supported", 0), 0u);
+    EXPECT_NE(Logged()[0].find("Mesh name \"ground mesh\""), std::string::npos);
+    StepPhysics(1);
+    EXPECT_EQ(Logged().size(), 1u) << "reported once";
+
+    MeshCollider* kinematic = MeshColliderOn(mesh, false, 2);
+    EXPECT_NE(kinematic->GetShape(), nullptr);
+    Logged().clear();
+    kinematic->SetIsTrigger(true);
+    EXPECT_FALSE(kinematic->GetIsTrigger());
+    EXPECT_EQ(Logged(), std::vector<std::string>{"Triggers on concave MeshColliders are not supported"});
+
+    MeshCollider* convex = MeshColliderOn(mesh, true, 1);
+    ASSERT_NE(convex->GetShape(), nullptr);
+    EXPECT_EQ(convex->GetShape()->GetGeometry().type, physicskit::GeometryType::kConvexMesh);
+}
+
+TEST_F(PhysicsQueries3D, CookingRefusesMeshesItCannotUse)
+{
+    Mesh* quads = MakeGroundMesh(kPrimitiveQuads);
+    objects.push_back(quads);
+    Mesh* empty = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    empty->Reset();
+    objects.push_back(empty);
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+
+    EXPECT_EQ(physics->CreateSharedMesh(*empty, false, Matrix4x4f(), 0), nullptr);
+    EXPECT_TRUE(Logged().empty()) << "an empty mesh fails silently";
+    EXPECT_EQ(physics->CreateSharedMesh(*quads, false, Matrix4x4f(), 0), nullptr);
+    ASSERT_EQ(Logged().size(), 1u);
+    EXPECT_EQ(Logged()[0],
+              "Failed to extract collision data: Submesh 0 uses unsupported primitive type \"Quads\". Please use "
+              "either \"TriangleStrip\" or \"Triangles\". Please make sure you have unchecked \"Keep Quads\" on "
+              "your model's Import Settings. Mesh asset path \"\" Mesh name \"ground mesh\"");
+
+    Mesh* ground = MakeGroundMesh();
+    objects.push_back(ground);
+    std::vector<uint8_t> cooked;
+    ASSERT_TRUE(CookMeshData(*ground, false, Matrix4x4f(), 0, cooked));
+    void* made = physics->CreateMeshFromBakedData(false, cooked.data(), cooked.size());
+    ASSERT_NE(made, nullptr);
+    physics->ReleaseTriangleMesh(made);
+    // Cut, grown, or of the other kind: refused.
+    EXPECT_EQ(physics->CreateMeshFromBakedData(false, cooked.data(), cooked.size() - 1), nullptr);
+    cooked.push_back(0);
+    EXPECT_EQ(physics->CreateMeshFromBakedData(false, cooked.data(), cooked.size()), nullptr);
+    cooked.pop_back();
+    EXPECT_EQ(physics->CreateMeshFromBakedData(true, cooked.data(), cooked.size()), nullptr);
+    cooked[cooked.size() - 2] = 0xFF;  // an index past the points
+    EXPECT_EQ(physics->CreateMeshFromBakedData(false, cooked.data(), cooked.size()), nullptr);
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "platform/physicskit/PhysicsKit.h"
+
+using namespace physicskit;
+
+namespace
+{
+constexpr float kStep = 0.02f;
+
+struct KitScene
+{
+    Scene scene;
+    std::vector<std::unique_ptr<Actor>> actors;
+
+    Actor& Add(bool dynamic, Vec3 position, Geometry geometry, uint32_t flags = kShapeSimulation | kShapeSceneQuery)
+    {
+        Pose pose;
+        pose.position = position;
+        actors.push_back(dynamic ? scene.CreateDynamic(pose) : scene.CreateStatic(pose));
+        actors.back()->CreateShape(geometry, {}, flags);
+        scene.AddActor(*actors.back());
+        return *actors.back();
+    }
+
+    void Run(int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            scene.Simulate(kStep);
+    }
+};
+}  // namespace
+
+TEST(PhysicsKitTests, BoxFallsOntoStaticBoxAndRests)
+{
+    KitScene s;
+    s.Add(false, {0, 0, 0}, Geometry::Box({2, 0.5f, 2}));
+    Actor& box = s.Add(true, {0, 3, 0}, Geometry::Box({0.5f, 0.5f, 0.5f}));
+    s.Run(10);
+    EXPECT_LT(box.GetGlobalPose().position.y, 3.0f);
+    EXPECT_LT(box.GetLinearVelocity().y, 0.0f);
+    s.Run(190);
+    EXPECT_NEAR(box.GetGlobalPose().position.y, 1.0f, 0.05f);
+    EXPECT_NEAR(box.GetLinearVelocity().y, 0.0f, 0.05f);
+}
+
+TEST(PhysicsKitTests, BodiesRestOnPlaneCapsuleAndSphereAlike)
+{
+    struct Case
+    {
+        const char* name;
+        Geometry geometry;
+        float restingY;
+    };
+    const Case cases[] = {
+        {"sphere", Geometry::Sphere(0.5f), 0.5f},
+        {"box", Geometry::Box({0.5f, 0.25f, 0.5f}), 0.25f},
+        {"capsule", Geometry::Capsule(0.25f, 0.5f), 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        KitScene s;
+        Pose ground;
+        ground.rotation = {0, 0, 0.70710678f, 0.70710678f};  // plane's +x turned to +y
+        s.actors.push_back(s.scene.CreateStatic(ground));
+        s.actors.back()->CreateShape(Geometry::Plane());
+        s.scene.AddActor(*s.actors.back());
+        Actor& body = s.Add(true, {0, 2, 0}, c.geometry);
+        s.Run(200);
+        EXPECT_NEAR(body.GetGlobalPose().position.y, c.restingY, 0.05f) << c.name;
+    }
+}
+
+TEST(PhysicsKitTests, ContactEventsFoundPersistLost)
+{
+    KitScene s;
+    s.Add(false, {0, 0, 0}, Geometry::Box({2, 0.5f, 2}));
+    Actor& box = s.Add(true, {0, 1.6f, 0}, Geometry::Box({0.5f, 0.5f, 0.5f}));
+    std::vector<uint32_t> seen;
+    for (int i = 0; i < 60; ++i)
+    {
+        s.scene.Simulate(kStep);
+        for (const ContactPair& pair : s.scene.GetContactPairs())
+            if (seen.empty() || seen.back() != pair.events)
+                seen.push_back(pair.events);
+    }
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], kTouchFound);
+    EXPECT_EQ(seen[1], kTouchPersists);
+    box.SetGlobalPose({{0, 10, 0}, {}});
+    s.scene.Simulate(kStep);
+    ASSERT_EQ(s.scene.GetContactPairs().size(), 1u);
+    EXPECT_EQ(s.scene.GetContactPairs()[0].events, kTouchLost);
+}
+
+TEST(PhysicsKitTests, PairFilterKeepsShapesApart)
+{
+    KitScene s;
+    s.scene.SetPairFilter([](const Shape& a, const Shape& b) {
+        return a.GetSimulationFilter().word0 != 1 && b.GetSimulationFilter().word0 != 1;
+    });
+    s.Add(false, {0, 0, 0}, Geometry::Box({2, 0.5f, 2}));
+    Actor& box = s.Add(true, {0, 2, 0}, Geometry::Box({0.5f, 0.5f, 0.5f}));
+    box.DetachShape(*box.GetShapes()[0]);
+    box.CreateShape(Geometry::Box({0.5f, 0.5f, 0.5f})).SetSimulationFilter({1, 0, 0, 0});
+    s.Run(100);
+    EXPECT_LT(box.GetGlobalPose().position.y, -1.0f);
+}
+
+TEST(PhysicsKitTests, TriggerReportsEnterAndExitWithoutPushing)
+{
+    KitScene s;
+    Actor& trigger = s.Add(false, {0, 0, 0}, Geometry::Box({1, 1, 1}), kShapeSimulation | kShapeTrigger);
+    s.scene.SetGravity({0, 0, 0});
+    Actor& ball = s.Add(true, {-3, 0, 0}, Geometry::Sphere(0.25f));
+    ball.SetLinearVelocity({5, 0, 0});
+    std::vector<uint32_t> statuses;
+    for (int i = 0; i < 100; ++i)
+    {
+        s.scene.Simulate(kStep);
+        for (const TriggerPair& pair : s.scene.GetTriggerPairs())
+        {
+            EXPECT_EQ(pair.trigger, trigger.GetShapes()[0].get());
+            EXPECT_EQ(pair.other, ball.GetShapes()[0].get());
+            statuses.push_back(pair.status);
+        }
+    }
+    EXPECT_EQ(statuses, (std::vector<uint32_t>{kTouchFound, kTouchLost}));
+    EXPECT_NEAR(ball.GetLinearVelocity().x, 5.0f, 1e-3f);
+    EXPECT_TRUE(s.scene.GetContactPairs().empty());
+}
+
+TEST(PhysicsKitTests, RemovingAShapeEndsItsTriggerPair)
+{
+    KitScene s;
+    s.scene.SetGravity({0, 0, 0});
+    s.Add(false, {0, 0, 0}, Geometry::Box({1, 1, 1}), kShapeSimulation | kShapeTrigger);
+    Actor& ball = s.Add(true, {0, 0, 0}, Geometry::Sphere(0.25f));
+    s.Run(1);
+    ASSERT_EQ(s.scene.GetTriggerPairs().size(), 1u);
+    s.scene.RemoveActor(ball);
+    s.Run(1);
+    ASSERT_EQ(s.scene.GetTriggerPairs().size(), 1u);
+    EXPECT_EQ(s.scene.GetTriggerPairs()[0].status, kTouchLost);
+    EXPECT_TRUE(s.scene.GetTriggerPairs()[0].shapeRemoved);
+}
+
+TEST(PhysicsKitTests, RaysFindClosestAllAndStartInside)
+{
+    KitScene s;
+    Actor& near = s.Add(false, {0, 0, 5}, Geometry::Box({1, 1, 1}));
+    Actor& far = s.Add(false, {0, 0, 10}, Geometry::Sphere(1));
+    Actor& inside = s.Add(false, {0, 0, 0}, Geometry::Box({1, 1, 1}));
+
+    RayHit hit;
+    ASSERT_TRUE(s.scene.Raycast({0, 0, 0}, {0, 0, 1}, 100, hit));
+    EXPECT_EQ(hit.shape, inside.GetShapes()[0].get());
+    EXPECT_EQ(hit.distance, 0.0f);
+
+    const std::vector<RayHit> all = s.scene.RaycastAll({0, 0, 0}, {0, 0, 2}, 100);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].shape, near.GetShapes()[0].get());
+    EXPECT_NEAR(all[1].distance, 4.0f, 1e-3f);
+    EXPECT_NEAR(all[1].normal.z, -1.0f, 1e-3f);
+    EXPECT_EQ(all[2].shape, far.GetShapes()[0].get());
+    EXPECT_NEAR(all[2].distance, 9.0f, 1e-3f);
+
+    EXPECT_EQ(s.scene.RaycastAll({0, 0, 0}, {0, 0, 1}, 4.5f).size(), 2u);
+    EXPECT_TRUE(s.scene.RaycastAll({0, 0, 0}, {0, 0, 0}, 100).empty());
+    const auto notInside = [&](const Shape& shape) { return &shape.GetActor() != &inside; };
+    ASSERT_TRUE(s.scene.Raycast({0, 0, 0}, {0, 0, 1}, 100, hit, notInside));
+    EXPECT_EQ(hit.shape, near.GetShapes()[0].get());
+}

@@ -4,11 +4,14 @@
 // copy under a second device texture.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture.h"
+
+class ImageRef;
 
 
 enum Texture2DCreationFlags
@@ -65,6 +68,17 @@ public:
     bool Resize(int width, int height, TextureFormat format, bool hasMipMap);
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     void UpdateExternalTexture(intptr_t nativeTexture);
+    // Pixels discarded for good: not readable and never uploaded again.
+    void MakeNoLongerReadable()
+    {
+        m_IsReadable = false;
+        m_IsUnreloadable = true;
+    }
+
+    // PNG or JPEG bytes decoded into the texture, then mips and upload.
+    bool LoadImageFromMemory(const uint8_t* data, size_t size, bool markNonReadable);
+    // Level 0 as PNG (kind 0) or JPEG (kind 1, quality 1..100).
+    bool EncodeTo(int kind, int quality, dynamic_array<uint8_t>& out);
 
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
@@ -103,5 +117,14 @@ bool HasNPOTSupport(bool hasMips);
 
 // Byte-swaps the pixels of the formats stored as 16- or 32-bit words.
 void SwapTextureImageBytes(TextureFormat format, uint8_t* data, size_t size);
+
+// The decode without the upload: data that is neither PNG nor JPEG, or
+// fails to decode, leaves the 8x8 placeholder; false only when the texture
+// cannot be set up.
+bool LoadImageIntoTexture2D(Texture2D& texture, const uint8_t* data, size_t size, bool markNonReadable);
+// Sizes the texture for a decoded image of format and size (kept as it is
+// when it matches) and gives the view of image 0, level 0 to decode into.
+bool PrepareTextureForDecodedImage(Texture2D& texture, TextureFormat format, int width, int height,
+                                   ImageRef& destination);
 
 void RegisterTextureClasses();

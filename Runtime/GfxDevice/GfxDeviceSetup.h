@@ -3,6 +3,7 @@
 // graphics initialisation and the map from TextureID to native textures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"

@@ -1,5 +1,6 @@
 // Buffers, vertex declarations, draws and textures of the OpenGL ES device.
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
 
 #include "Runtime/Core/Log/Log.h"

@@ -306,7 +306,7 @@ TEST(PropertyList, ControlCharactersAreRefusedInXmlAndKeptInBinary) {
 // Bytes that are not UTF-8 (read from a binary list or from outside) would
 // make an XML file that reads back as other text: XML refuses them, keys too.
 TEST(PropertyList, TextsThatAreNotUTF8AreRefusedInXml) {
-    for (const std::string text : {std::string("a\xffz"), std::string("cut \xe6\x9e"), std::string("\xed\xa0\xbd"),
+    for (const std::string& text : {std::string("a\xffz"), std::string("cut \xe6\x9e"), std::string("\xed\xa0\xbd"),
                                    std::string("\xc0\xaf"), std::string("\xf4\x90\x80\x80")}) {
         SCOPED_TRACE(text);
         std::string error;

@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
-#include "tests/support/GfxDevice/GfxLogCapture.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -208,9 +208,9 @@ TEST_P(ThreadedDeviceTest, SurfacesAndBuffersAreReleasedAfterTheCommandsThatUseT
     setup.colorCount = 1;
     setup.depth = depth;
     {
-        GfxLogCapture log;
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
         device.SetRenderTargets(setup);
-        EXPECT_EQ(log.Count("Dimensions of color surface does not match dimensions of depth surface"), 1);
+        EXPECT_EQ(log.Count("Dimensions of color surface does not match dimensions of depth surface"), 1u);
     }
     EXPECT_EQ(device.GetActiveRenderColorSurface(0).object, a.object);
     const float black[4] = {0, 0, 0, 1};
@@ -312,16 +312,16 @@ TEST_P(ThreadedDeviceTest, ListsNestedTooDeepAreRefused)
         client_->SetViewport(RectInt{level, 0, 1, 1});
         ThreadedDisplayList* list = nullptr;
         {
-            GfxLogCapture quiet;
+            LogCapture quiet(LogCapture::kPlainLinesAsMessages);
             ASSERT_TRUE(client_->EndRecording(&list));
         }
         lists.push_back(list);
     }
     calls();
-    GfxLogCapture log;
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
     lists.back()->Call(nullptr);
     const std::vector<std::string> replayed = calls();
-    EXPECT_EQ(log.Count("Display lists nest too deep"), 1);
+    EXPECT_EQ(log.Count("Display lists nest too deep"), 1u);
     // The innermost level is skipped; the four around it run.
     EXPECT_EQ(replayed.size(), 4u) << ::testing::PrintToString(replayed);
     for (ThreadedDisplayList* list : lists)
@@ -340,9 +340,9 @@ TEST_P(ThreadedDeviceTest, PresentsFencesAndOwnershipHandTheDeviceOver)
     EXPECT_EQ(fence, threaded() ? 1u : 0u);
     device.WaitOnCPUFence(fence);
     {
-        GfxLogCapture log;
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
         device.WaitOnCPUFence(fence + 1);
-        EXPECT_EQ(log.Count("CPU fence is invalid or very old!"), threaded() ? 1 : 0);
+        EXPECT_EQ(log.Count("CPU fence is invalid or very old!"), threaded() ? 1u : 0u);
     }
     calls();
     // Nested ownership sends one hand-over each way; meanwhile calls reach
@@ -456,10 +456,10 @@ TEST(GfxDeviceWorkerTest, UnknownCommandsAreReportedWithTheLastOneRun)
             const uint32_t words[] = {10025, id};
             ThreadedRingBuffer reader;
             reader.CreateReadOnly(words, sizeof(words));
-            GfxLogCapture log;
+            LogCapture log(LogCapture::kPlainLinesAsMessages);
             worker.RunCommand(reader);
             worker.RunCommand(reader);
-            EXPECT_EQ(log.Count("Gfx command not handled: " + std::to_string(id) + " (Last command: 10025)"), 1)
+            EXPECT_EQ(log.Count("Gfx command not handled: " + std::to_string(id) + " (Last command: 10025)"), 1u)
                 << id;
         }
         // Commands after a quit are not run.

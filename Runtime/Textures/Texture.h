@@ -120,6 +120,11 @@ protected:
 
 int GetEffectiveAniso(const GLTextureSettings& settings);
 
+inline bool IsPowerOfTwoSize(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
 // The shared 2D upload: drops the master limit's top levels while the first
 // kept level stays at least 8x8, then levels the device cannot hold; a
 // texture still too large goes up as one 1x1 colour.

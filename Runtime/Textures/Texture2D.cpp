@@ -9,7 +9,6 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Textures/Image.h"
 
 namespace
@@ -17,10 +16,6 @@ namespace
 constexpr int kUsageModeNoScaledCopy = 6;
 constexpr int kMaxTextureDimension = 16384;
 
-bool IsPowerOfTwoSize(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}
 
 int NextPowerOfTwo(int value)
 {
@@ -86,11 +81,6 @@ void ConvertImageData(const SharedTextureData& source, SharedTextureData& destin
     ImageRef level;
     if (destination.GetImageRef(level, image, mip))
         source.ExtractImage(level, scale ? kBlitBilinear : kBlitCopy, true, image);
-}
-
-Object* ProduceTexture2D(MemLabel label, ObjectCreationMode)
-{
-    return KOVEX_NEW(Texture2D, label)(label);
 }
 }
 
@@ -447,9 +437,4 @@ bool Texture2D::Resize(int width, int height, TextureFormat format, bool hasMipM
 void Texture2D::UpdateExternalTexture(intptr_t nativeTexture)
 {
     GetGfxDevice().RegisterNativeTexture(m_TexID, nativeTexture, kTexDim2D);
-}
-
-void RegisterTextureClasses()
-{
-    ProvideClassFactory(Texture2D::kClassID, &ProduceTexture2D, static_cast<int>(sizeof(Texture2D)));
 }

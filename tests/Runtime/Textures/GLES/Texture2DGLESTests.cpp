@@ -9,7 +9,9 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2DTransfer.h"
 #include "platform/gles/GLES.h"
 #include "platform/gles/GLESReadback.h"
@@ -113,6 +115,39 @@ TEST_F(Texture2DGLESTest, StoredTexturesUploadAndReadBackInBothByteOrders)
         glBindTexture(GL_TEXTURE_2D, 0);
         EXPECT_EQ(minFilter, GL_NEAREST);
         EXPECT_EQ(wrapS, GL_CLAMP_TO_EDGE);
+    }
+}
+
+TEST_F(Texture2DGLESTest, RenderTexturesClearAndReadBackWithAndWithoutMultisampling)
+{
+    for (int samples : {1, 4})
+    {
+        SCOPED_TRACE(samples);
+        RenderTexture* texture = dynamic_cast<RenderTexture*>(
+            Object::Produce(RenderTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.push_back(texture);
+        texture->SetWidth(16);
+        texture->SetHeight(8);
+        texture->SetAntiAliasing(samples);
+        texture->AwakeAfterLoad(0);
+        ASSERT_TRUE(RenderTexture::SetActive(texture));
+        EXPECT_TRUE(GetGraphicsCaps().hasMultiSample);
+        EXPECT_EQ(texture->GetColorSurfaceHandle().object->samples, samples);
+        const float colour[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+        gles->Clear(7, colour, 1.0f, 0);
+        // Leaving the texture resolves a multisampled surface.
+        ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+        const RGBAImage back = gles::readTextureRGBA(NameOf(*texture), 16, 8);
+        ASSERT_FALSE(back.empty());
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const std::array<uint8_t, 4> got = back.pixel(x, y);
+                EXPECT_EQ(got[0], 255);
+                EXPECT_NEAR(got[1], 128, 1);
+                EXPECT_EQ(got[2], 0);
+            }
+        texture->Release();
     }
 }
 }

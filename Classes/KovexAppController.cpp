@@ -2,6 +2,7 @@
 
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/quartz/CADisplayLink.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDevice.h"
@@ -27,6 +28,7 @@ bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
     if (!device->isGeneratingDeviceOrientationNotifications()) device->beginGeneratingDeviceOrientationNotifications();
     KovexSetApplicationQuitHandler(&KovexRequestApplicationQuit);
     KovexInitApplicationNoGraphics(NSBundle::mainBundle()->bundlePath().c_str());
+    selectRenderingAPI();
     window_ = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
     createUI();
     preStartKovex();
@@ -56,12 +58,8 @@ void KovexAppController::startKovex(UIApplication&) {
     KovexInitApplicationGraphics();
     KovexLoadApplication();
     showGameUI();
+    if (!displayLink_) createDisplayLink();
     KovexSetPlayerFocus(1);
-}
-
-void KovexAppController::repaint() {
-    if (appInactive_ || KovexIsPaused()) return;
-    KovexPlayerLoop();
 }
 
 void KovexAppController::applicationWillResignActive(UIApplication&) {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+class CADisplayLink;
+class EAGLContext;
 class UIApplication;
 class UIView;
 class UIViewController;
@@ -59,15 +61,29 @@ public:
         return 30;
     }
 
-    // One engine frame now, unless the player is paused or the application
-    // inactive.
+    // Rendering (KovexAppControllerRendering.cpp).
+    // Chooses the rendering API at launch, from the build settings' list.
+    void selectRenderingAPI();
+    int renderingAPI() const;
+    // The display link that drives the frames, at 60 / target rate.
+    void createDisplayLink();
+    const std::shared_ptr<CADisplayLink>& displayLink() const { return displayLink_; }
+    void repaintDisplayLink();
+    // One tick's work: pending orientation, surface check, then one engine
+    // frame unless the player is paused.
     void repaint();
+    void callbackGfxInited();
+    void callbackFramerateChange(int targetFramesPerSecond);
+    bool renderingInited() const { return renderingInited_; }
+    bool processEventsAfterFrame() const { return processEventsAfterFrame_; }
 
     const std::shared_ptr<UIWindow>& window() const { return window_; }
     const std::shared_ptr<UIView>& rootView() const { return rootView_; }
     const std::shared_ptr<UIViewController>& rootViewController() const { return rootController_; }
     const std::shared_ptr<UIView>& snapshotView() const { return snapshotView_; }
     long interfaceOrientation() const { return curOrientation_; }
+    // The orientation a fixed root controller shows as it appears.
+    void updateAppOrientation(long orientation) { curOrientation_ = orientation; }
     bool paused() const { return KovexIsPaused(); }
     void setPaused(bool paused) { KovexPause(paused ? 1 : 0); }
     const std::function<void()>& quitHandler() const { return quitHandler_; }
@@ -93,6 +109,9 @@ private:
     std::function<void()> quitHandler_;
     bool engineUIReady_ = false;
     bool appInactive_ = false;
+    std::shared_ptr<CADisplayLink> displayLink_;
+    bool renderingInited_ = false;
+    bool processEventsAfterFrame_ = false;
 };
 
 // What the application's delegate answers so every shell function finds
@@ -104,6 +123,18 @@ public:
 };
 
 std::shared_ptr<KovexAppController> KovexGetAppController();
+
+// Refreshes of a 60 Hz screen between frames for a display-link rate.
+int KovexDisplayLinkFrameIntervalFor(int framesPerSecond);
+int KovexSelectedRenderingAPI();
+// The context the API choice made (nullptr with Metal or without an API).
+std::shared_ptr<EAGLContext> KovexGetMainEAGLContext();
+void* KovexGetMetalDevice();
+void KovexNotifyGfxInited();
+// One engine frame: the main context current, the player loop, the frame's end.
+void KovexRenderFrame();
+// Forgets the API choice (tests launch several times in one process).
+void KovexResetRenderingState();
 std::shared_ptr<UIWindow> KovexGetMainWindow();
 std::shared_ptr<UIViewController> KovexGetRootViewController();
 void KovexPostControllerNotification(const std::string& name, const Value& userInfo);

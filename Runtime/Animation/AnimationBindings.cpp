@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/HumanoidCurveNames.h"
+#include "Runtime/Animation/LegacyAnimation.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -25,6 +26,19 @@ void RegisterAnimationInternalCalls()
                                 reinterpret_cast<const void*>(&AnimationClip_Get_Custom_PropLength));
     scripting_add_internal_call("KovexEngine.Animator::StringToHash",
                                 reinterpret_cast<const void*>(&Animator_CUSTOM_StringToHash));
+    scripting_add_internal_call("KovexEngine.Animation::INTERNAL_CALL_Sample",
+                                reinterpret_cast<const void*>(&Animation_CUSTOM_INTERNAL_CALL_Sample));
+    scripting_add_internal_call("KovexEngine.Animation::get_isPlaying",
+                                reinterpret_cast<const void*>(&Animation_Get_Custom_PropIsPlaying));
+    scripting_add_internal_call("KovexEngine.Animation::IsPlaying",
+                                reinterpret_cast<const void*>(&Animation_CUSTOM_IsPlaying));
+    scripting_add_internal_call("KovexEngine.Animation::Play", reinterpret_cast<const void*>(&Animation_CUSTOM_Play));
+    scripting_add_internal_call("KovexEngine.Animation::CrossFade",
+                                reinterpret_cast<const void*>(&Animation_CUSTOM_CrossFade));
+    scripting_add_internal_call("KovexEngine.Animation::PlayDefaultAnimation",
+                                reinterpret_cast<const void*>(&Animation_CUSTOM_PlayDefaultAnimation));
+    scripting_add_internal_call("KovexEngine.Animation::GetStateCount",
+                                reinterpret_cast<const void*>(&Animation_CUSTOM_GetStateCount));
 }
 
 const bool s_AnimationCallsEntered = AddInternalCallRegistrar(&RegisterAnimationInternalCalls);
@@ -41,4 +55,42 @@ int Animator_CUSTOM_StringToHash(ScriptingStringPtr name)
 {
     const EngineString text = ICallString(name).ToUTF8();
     return static_cast<int>(HashName(text.c_str(), text.size()));
+}
+
+void Animation_CUSTOM_INTERNAL_CALL_Sample(ScriptingObjectPtr self) { ScriptingWrapperToNative<Animation>(self)->Sample(); }
+
+bool Animation_Get_Custom_PropIsPlaying(ScriptingObjectPtr self)
+{
+    return ScriptingWrapperToNative<Animation>(self)->IsPlaying();
+}
+
+bool Animation_CUSTOM_IsPlaying(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    Animation* animation = ScriptingWrapperToNative<Animation>(self);
+    const EngineString text = ICallString(name).ToUTF8();
+    return animation->IsPlaying(std::string(text.c_str(), text.size()));
+}
+
+bool Animation_CUSTOM_Play(ScriptingObjectPtr self, ScriptingStringPtr name, int mode)
+{
+    Animation* animation = ScriptingWrapperToNative<Animation>(self);
+    const EngineString text = ICallString(name).ToUTF8();
+    return animation->Play(std::string(text.c_str(), text.size()), mode);
+}
+
+void Animation_CUSTOM_CrossFade(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength, int mode)
+{
+    Animation* animation = ScriptingWrapperToNative<Animation>(self);
+    const EngineString text = ICallString(name).ToUTF8();
+    animation->CrossFade(std::string(text.c_str(), text.size()), fadeLength, mode);
+}
+
+bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingObjectPtr self, int mode)
+{
+    return ScriptingWrapperToNative<Animation>(self)->PlayDefaultAnimation(mode);
+}
+
+int Animation_CUSTOM_GetStateCount(ScriptingObjectPtr self)
+{
+    return ScriptingWrapperToNative<Animation>(self)->GetStateCount();
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationRegistration.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/LegacyAnimation.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
@@ -11,10 +12,17 @@ Object* ProduceAnimationClip(MemLabel label, ObjectCreationMode)
 {
     return KOVEX_NEW_ALIGNED(AnimationClip, label, 16)(label);
 }
+
+Object* ProduceAnimation(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW_ALIGNED(Animation, label, 16)(label);
+}
 }
 
 void RegisterAnimationClasses()
 {
     ProvideClassFactory(kClassAnimationClip, &ProduceAnimationClip, static_cast<int>(sizeof(AnimationClip)));
     SetClassLifecycleCallbacks(kClassAnimationClip, &AnimationClip::InitializeClass, &AnimationClip::CleanupClass);
+    ProvideClassFactory(kClassAnimation, &ProduceAnimation, static_cast<int>(sizeof(Animation)));
+    SetClassLifecycleCallbacks(kClassAnimation, &Animation::InitializeClass, &Animation::CleanupClass);
 }

@@ -106,7 +106,11 @@ bool KovexIsLinearColorSpace()
 
 int32_t KovexDisplayLinkFrameRate()
 {
-    const int32_t target = GetTargetFrameRate();
+    return KovexDisplayLinkFrameRateFor(GetTargetFrameRate());
+}
+
+int32_t KovexDisplayLinkFrameRateFor(int32_t target)
+{
     if (target < 1)
         return 30;
     return target > 60 ? 60 : target;

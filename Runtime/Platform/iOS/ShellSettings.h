@@ -23,6 +23,8 @@ int32_t KovexAntiAliasingSamples(int32_t defaultSamples);
 bool KovexIsLinearColorSpace();
 // The scripts' target frame rate within 30 (none or below 1) .. 60.
 int32_t KovexDisplayLinkFrameRate();
+// The same for a given target (-1 when scripts set none).
+int32_t KovexDisplayLinkFrameRateFor(int32_t target);
 
 // Forgets the launch storyboard's name (tests change the bundle).
 void ResetLaunchStoryboardNameCache();

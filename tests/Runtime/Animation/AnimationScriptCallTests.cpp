@@ -26,3 +26,13 @@ TEST(AnimationScriptCalls, ParameterNamesHashThroughTheBridgeLikeZlib)
     if (started)
         zarvik_shutdown();
 }
+
+TEST(AnimationScriptCalls, LegacyAnimationCallsAreRegistered)
+{
+    RegisterAllInternalCalls();
+    for (const char* name :
+         {"KovexEngine.Animation::INTERNAL_CALL_Sample", "KovexEngine.Animation::get_isPlaying",
+          "KovexEngine.Animation::IsPlaying", "KovexEngine.Animation::Play", "KovexEngine.Animation::CrossFade",
+          "KovexEngine.Animation::PlayDefaultAnimation", "KovexEngine.Animation::GetStateCount"})
+        EXPECT_NE(zarvik_resolve_icall(name), nullptr) << name;
+}

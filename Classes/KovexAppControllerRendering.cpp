@@ -1,0 +1,147 @@
+// The controller's rendering side: the API chosen at launch, the display
+// link that drives every engine frame from the main run loop, and the order
+// of work inside one frame.
+#include "Classes/KovexAppController.h"
+#include "Classes/KovexStartup.h"
+
+#include "Runtime/Platform/iOS/DeviceQueries.h"
+#include "Runtime/Platform/iOS/ShellSettings.h"
+#include "platform/dispatch/NSRunLoop.h"
+#include "platform/gles/EAGLContext.h"
+#include "platform/quartz/CADisplayLink.h"
+
+#include <dlfcn.h>
+
+#include <cassert>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr const char* kMetalFrameworkPath = "/System/Library/Frameworks/Metal.framework";
+
+struct RenderingState {
+    int selectedAPI = 0;
+    std::shared_ptr<EAGLContext> context;
+    void* metalDevice = nullptr;
+};
+
+RenderingState& Rendering() {
+    static RenderingState state;
+    return state;
+}
+
+// The system's default Metal device, looked up by name in the program; the
+// framework must be on the device first.
+void* CreateSystemDefaultMetalDevice() {
+    std::error_code error;
+    if (!std::filesystem::is_directory(kMetalFrameworkPath, error)) return nullptr;
+    void* program = dlopen(nullptr, RTLD_LAZY | RTLD_LOCAL);
+    if (program == nullptr) return nullptr;
+    using CreateDevice = void* (*)();
+    auto create = reinterpret_cast<CreateDevice>(dlsym(program, "MTLCreateSystemDefaultDevice"));
+    void* device = create != nullptr ? create() : nullptr;
+    dlclose(program);
+    return device;
+}
+
+}  // namespace
+
+int KovexDisplayLinkFrameIntervalFor(int framesPerSecond) {
+    const int rate = KovexDisplayLinkFrameRateFor(framesPerSecond);
+    return static_cast<int>(60.0f / static_cast<float>(rate));
+}
+
+void KovexAppController::selectRenderingAPI() {
+    RenderingState& state = Rendering();
+    state = RenderingState();
+    int apis[3] = {};
+    const int count = KovexSelectRenderingAPIs(3, apis);
+    for (int i = 0; i < count && state.selectedAPI == 0; ++i) {
+        switch (apis[i]) {
+        case apiOpenGLES2:
+            state.context = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES2);
+            if (state.context) state.selectedAPI = apiOpenGLES2;
+            break;
+        case apiOpenGLES3:
+            if (!iosVersionAtLeast70) break;
+            state.context = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES3);
+            if (state.context) state.selectedAPI = apiOpenGLES3;
+            break;
+        case apiMetal:
+            if (!iosVersionAtLeast80) break;
+            state.metalDevice = CreateSystemDefaultMetalDevice();
+            if (state.metalDevice != nullptr) {
+                state.selectedAPI = apiMetal;
+                state.context.reset();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    KovexSetGfxInitedCallback(&KovexNotifyGfxInited);
+}
+
+int KovexAppController::renderingAPI() const {
+    return Rendering().selectedAPI;
+}
+
+void KovexAppController::createDisplayLink() {
+    const int interval = KovexDisplayLinkFrameIntervalFor(KovexDisplayLinkFrameRate());
+    assert(interval >= 1 && "animationFrameInterval >= 1");
+    std::weak_ptr<KovexAppController> weak = weak_from_this();
+    displayLink_ = CADisplayLink::displayLinkWithTarget([weak](CADisplayLink&) {
+        if (auto controller = weak.lock()) controller->repaintDisplayLink();
+    });
+    displayLink_->setFrameInterval(interval);
+    displayLink_->addToRunLoopForMode(NSRunLoop::currentRunLoop(), NSRunLoopCommonModes);
+    processEventsAfterFrame_ = interval == 1 && KovexDeviceCPUCountQuery() > 1;
+}
+
+// The link stays paused while the tick runs, so a long frame drops the
+// refreshes it overlaps instead of queueing them.
+void KovexAppController::repaintDisplayLink() {
+    std::shared_ptr<CADisplayLink> link = displayLink_;
+    if (link) link->setPaused(true);
+    if (!appInactive_) repaint();
+    if (link) link->setPaused(false);
+}
+
+void KovexAppController::repaint() {
+    if (!KovexIsPaused()) KovexRenderFrame();
+}
+
+void KovexAppController::callbackGfxInited() {
+    renderingInited_ = true;
+}
+
+void KovexAppController::callbackFramerateChange(int targetFramesPerSecond) {
+    int interval = targetFramesPerSecond > 0 ? 60 / targetFramesPerSecond : 1;
+    if (interval < 1) interval = 1;
+    if (displayLink_) displayLink_->setFrameInterval(interval);
+}
+
+int KovexSelectedRenderingAPI() {
+    return Rendering().selectedAPI;
+}
+
+std::shared_ptr<EAGLContext> KovexGetMainEAGLContext() {
+    return Rendering().context;
+}
+
+void* KovexGetMetalDevice() {
+    return Rendering().metalDevice;
+}
+
+void KovexNotifyGfxInited() {
+    if (auto controller = KovexGetAppController()) controller->callbackGfxInited();
+}
+
+void KovexRenderFrame() {
+    KovexPlayerLoop();
+}
+
+void KovexResetRenderingState() {
+    Rendering() = RenderingState();
+}

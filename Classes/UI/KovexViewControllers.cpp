@@ -1,0 +1,75 @@
+#include "Classes/UI/KovexViewControllers.h"
+
+#include "Classes/KovexAppController.h"
+#include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
+
+#include <optional>
+
+namespace {
+
+std::optional<bool> g_StatusBarHidden;
+std::optional<long> g_StatusBarStyle;
+
+}  // namespace
+
+bool KovexViewControllerBase::prefersStatusBarHidden() const {
+    if (!g_StatusBarHidden) {
+        const Value& value = NSBundle::mainBundle()->objectForInfoDictionaryKey("UIStatusBarHidden");
+        g_StatusBarHidden = value.isNull() ? true : value.boolValue();
+    }
+    return *g_StatusBarHidden;
+}
+
+long KovexViewControllerBase::preferredStatusBarStyle() const {
+    if (!g_StatusBarStyle) {
+        const std::string style = NSBundle::mainBundle()->objectForInfoDictionaryKey("UIStatusBarStyle").stringValue();
+        g_StatusBarStyle =
+            style == "UIStatusBarStyleBlackOpaque" || style == "UIStatusBarStyleBlackTranslucent" ? 1 : 0;
+    }
+    return *g_StatusBarStyle;
+}
+
+void KovexViewControllerBase::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    KovexPostRootViewControllerNotification(kKovexViewWillAppear);
+}
+
+void KovexViewControllerBase::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    KovexPostRootViewControllerNotification(kKovexViewDidAppear);
+}
+
+void KovexViewControllerBase::viewWillDisappear(bool animated) {
+    UIViewController::viewWillDisappear(animated);
+    KovexPostRootViewControllerNotification(kKovexViewWillDisappear);
+}
+
+void KovexViewControllerBase::viewDidDisappear(bool animated) {
+    UIViewController::viewDidDisappear(animated);
+    KovexPostRootViewControllerNotification(kKovexViewDidDisappear);
+}
+
+unsigned long KovexDefaultViewController::supportedInterfaceOrientations() const {
+    unsigned long mask = 0;
+    for (int orientation = 1; orientation <= 4; ++orientation)
+        if (KovexIsOrientationEnabled(orientation)) mask += 1ul << orientation;
+    return mask;
+}
+
+void KovexFixedOrientationViewController::viewWillAppear(bool animated) {
+    if (auto controller = KovexGetAppController()) controller->updateAppOrientation(orientation_);
+    KovexViewControllerBase::viewWillAppear(animated);
+}
+
+void KovexPostRootViewControllerNotification(const char* name) {
+    std::shared_ptr<const void> root;
+    if (auto controller = KovexGetAppController()) root = controller->rootViewController();
+    NSNotificationCenter::defaultCenter()->postNotificationName(name, root);
+}
+
+void ResetStatusBarAppearanceCache() {
+    g_StatusBarHidden.reset();
+    g_StatusBarStyle.reset();
+}

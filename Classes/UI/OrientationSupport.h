@@ -1,0 +1,19 @@
+// Orientation arithmetic of the shell, on the rotation transforms of the
+// four interface orientations (1 portrait, 2 upside down, 3 landscape
+// right, 4 landscape left).
+#pragma once
+
+#include "platform/uikit/Geometry.h"
+
+#include <memory>
+
+class UIViewController;
+
+CGAffineTransform TransformForOrientation(int orientation);
+CGAffineTransform TransformBetweenOrientations(int from, int to);
+// The orientation reached by turning the given one by the transform's angle
+// (a multiple of a quarter turn).
+int OrientationAfterTransform(int orientation, CGAffineTransform transform);
+// 0..4 kept, anything else portrait.
+int ClampOrientation(int orientation);
+int ViewControllerOrientation(const UIViewController& controller);

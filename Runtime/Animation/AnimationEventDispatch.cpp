@@ -1,0 +1,105 @@
+#include "Runtime/Animation/AnimationEventDispatch.h"
+
+#include <cstring>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+
+namespace
+{
+AnimationEventSink g_EventSink = nullptr;
+
+bool IsSystemClass(ScriptingClassPtr klass, const char* name)
+{
+    const char* space = scripting_class_get_namespace(klass);
+    return space != nullptr && std::strcmp(space, "System") == 0 &&
+           std::strcmp(scripting_class_get_name(klass), name) == 0;
+}
+
+void ReportBadSignature(const AnimationEvent& event, MonoBehaviour& behaviour)
+{
+    ErrorStringObject(FormatString("Failed to call AnimationEvent %s of class %s.\nThe function must have either 0 or "
+                                   "1 parameters and the parameter can only be: string, float, int, enum, Object "
+                                   "and AnimationEvent.",
+                                   event.functionName.c_str(), behaviour.GetScriptClassName().c_str())
+                          .c_str(),
+                      &behaviour);
+}
+
+// Builds the call's single argument; false when the parameter is of a kind
+// an event cannot pass.
+bool AddEventArgument(ScriptingInvocation& call, ScriptingMethodPtr method, const AnimationEvent& event)
+{
+    ScriptingClassPtr klass = scripting_type_get_class_or_element_class(scripting_method_get_param(method, 0));
+    if (klass == nullptr)
+        return false;
+    if (IsSystemClass(klass, "Single"))
+        call.arguments.AddFloat(event.floatParameter);
+    else if (IsSystemClass(klass, "Int32"))
+        call.arguments.AddInt(event.intParameter);
+    else if (IsSystemClass(klass, "String"))
+        call.arguments.AddString(event.data.c_str());
+    else if (scripting_class_is_enum(klass))
+        call.arguments.AddEnum(event.intParameter);
+    else
+        return false;
+    return true;
+}
+
+void CallBehaviour(AnimationEvent& event, MonoBehaviour& behaviour)
+{
+    ScriptingMethodPtr method = behaviour.FindMethod(event.functionName.c_str());
+    if (method == nullptr)
+        return;
+    const int parameters = scripting_method_get_param_count(method);
+    ScriptingInvocation call(method);
+    call.target = behaviour.GetInstance();
+    call.objectInstanceIDContextForException = behaviour.GetInstanceID();
+    if (parameters > 1 || (parameters == 1 && !AddEventArgument(call, method, event)))
+    {
+        ReportBadSignature(event, behaviour);
+        return;
+    }
+    const bool disallowed = IsDestroyImmediateDisallowed();
+    SetDisallowDestroyImmediate(true);
+    ScriptingObjectPtr result = call.Invoke();
+    SetDisallowDestroyImmediate(disallowed);
+    ScriptingTypePtr returns = scripting_method_get_return_type(method);
+    ScriptingClassPtr returnClass = returns != nullptr ? scripting_type_get_class_or_element_class(returns) : nullptr;
+    if (result != nullptr && returnClass != nullptr && std::strcmp(scripting_class_get_name(returnClass), "IEnumerator") == 0)
+        behaviour.StartCoroutineWithEnumerator(result);
+}
+}
+
+void SetAnimationEventSink(AnimationEventSink sink) { g_EventSink = sink; }
+
+bool FireEvent(AnimationEvent& event, Kovex::Component& owner, AnimationState* stateSender, const void* stateInfo,
+               const void* clipInfo)
+{
+    Kovex::GameObject* gameObject = owner.GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActive())
+        return false;
+    event.stateSender = stateSender;
+    event.stateInfo = stateInfo;
+    event.clipInfo = clipInfo;
+    if (g_EventSink != nullptr)
+        g_EventSink(event, owner);
+    else
+    {
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            auto* behaviour = dynamic_cast<MonoBehaviour*>(&gameObject->GetComponentAtIndex(i));
+            if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+                continue;
+            CallBehaviour(event, *behaviour);
+        }
+    }
+    event.stateSender = nullptr;
+    event.stateInfo = nullptr;
+    event.clipInfo = nullptr;
+    return true;
+}

@@ -1,0 +1,147 @@
+// The legacy Animation component: plays, cross-fades and queues the legacy
+// clips of its clip list on its GameObject's hierarchy, one AnimationState
+// per clip, advanced and blended once per frame (or fixed step).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/PPtr.h"
+
+class Transform;
+
+enum LegacyPlayMode : int32_t
+{
+    kPlayStopSameLayer = 0,
+    kPlayQueueAfterSameLayer = 1,
+    kPlayStopAllLayers = 4,
+};
+
+enum LegacyCullingType : int32_t
+{
+    kCullAnimateAlways = 0,
+    kCullAnimateWhenVisible = 1,
+};
+
+// One blended target: a Transform channel or a GameObject's active flag.
+struct LegacyBoundCurve
+{
+    enum Kind : uint32_t
+    {
+        kUnbound = 0,
+        kPosition = 1,
+        kRotation = 2,
+        kScale = 3,
+        kGameObjectActive = 8,
+    };
+    int32_t instanceID = 0;
+    Object* targetObject = nullptr;
+    uint32_t kind = kUnbound;
+};
+
+class Animation final : public Behaviour
+{
+public:
+    static constexpr int kClassID = kClassAnimation;
+    explicit Animation(MemLabel label);
+    ~Animation() override;
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "Animation"; }
+
+    void AwakeAfterLoad(int mode) override;
+    void Deactivate(int mode) override;
+    void CleanupBeforeDestroy() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // The clip list and the default clip.
+    void SetClips(const std::vector<AnimationClip*>& clips);
+    void SetDefaultClip(AnimationClip* clip) { m_Animation = clip; }
+    int32_t GetWrapMode() const { return m_WrapMode; }
+    void SetWrapMode(int32_t mode) { m_WrapMode = mode; }
+    bool GetPlayAutomatically() const { return m_PlayAutomatically; }
+    void SetPlayAutomatically(bool play) { m_PlayAutomatically = play; }
+    bool GetAnimatePhysics() const { return m_AnimatePhysics; }
+    void SetAnimatePhysics(bool physics);
+    int32_t GetCullingType() const { return m_CullingType; }
+    void SetCullingType(int32_t type);
+    bool IsVisible() const { return m_Visible; }
+    void SetVisible(bool visible);
+
+    void BuildAnimationStates();
+    AnimationState* GetState(const std::string& name);
+    AnimationState* GetStateWithClip(const AnimationClip* clip);
+    int GetStateCount();
+    AnimationState* GetStateAtIndex(int index);
+    const std::vector<AnimationState*>& GetStates() const { return m_States; }
+
+    // Playback commands.
+    bool Play(const std::string& name, int32_t mode);
+    void CrossFade(const std::string& name, float fadeLength, int32_t mode);
+    bool PlayDefaultAnimation(int32_t mode);
+    bool IsPlaying(const std::string& name);
+    bool IsPlaying() const;
+    void Sample();
+    void PlayState(AnimationState& state, int32_t mode);
+    void CrossFadeState(AnimationState& target, int32_t mode, bool clearQueued, float fadeLength);
+    void QueueState(AnimationState& state, int32_t mode, float fadeLength);
+    AnimationState* CloneQueuedState(AnimationState& state);
+    size_t GetQueueLength() const { return m_Queue.size(); }
+
+    // The per-frame step.
+    void UpdateAnimation(double time);
+    void SampleInternal();
+    void ClearBindings();
+    void RebuildBindings();
+    const std::vector<LegacyBoundCurve>& GetBoundCurves() const { return m_BoundCurves; }
+    const std::vector<Transform*>& GetAnimatedTransforms() const { return m_AnimatedTransforms; }
+
+    // The manager's list link.
+    Animation* managerPrevious = nullptr;
+    Animation* managerNext = nullptr;
+    struct AnimationList* managerList = nullptr;
+    bool IsLinkedToManager() const { return managerList != nullptr; }
+
+private:
+    struct QueuedAnimation
+    {
+        int32_t playMode;
+        float fadeLength;
+        AnimationState* state;
+    };
+    enum DirtyBits : uint32_t
+    {
+        kBindingsDirty = 1,
+        kStatesUnsorted = 2,
+    };
+
+    bool IsInStates(const AnimationState* state) const;
+    void ReportNotFound(const std::string& name);
+    void ReportNotAttached(const AnimationState& state);
+    void DeleteStates();
+    void ProcessQueue(bool& needSample);
+    void SortStates();
+    void Blend();
+    void ResolveKey(const std::string& path, int32_t classID, const std::string& attribute, LegacyBoundCurve& out);
+
+    int32_t m_WrapMode = kWrapModeDefault;
+    bool m_PlayAutomatically = true;
+    bool m_AnimatePhysics = false;
+    bool m_Visible = false;
+    int32_t m_CullingType = kCullAnimateAlways;
+    std::vector<Transform*> m_AnimatedTransforms;
+    uint32_t m_ChannelMask = 0;
+    std::vector<LegacyBoundCurve> m_BoundCurves;
+    std::vector<AnimationState*> m_States;
+    uint32_t m_DirtyFlags = 0;
+    PPtr<AnimationClip> m_Animation;
+    std::vector<PPtr<AnimationClip>> m_Animations;
+    std::vector<QueuedAnimation> m_Queue;
+};

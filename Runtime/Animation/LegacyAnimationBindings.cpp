@@ -1,0 +1,150 @@
+// Binds the curves of every state's clip to the objects of the component's
+// hierarchy: one bound curve per distinct (path, class, attribute), and per
+// state one curve slot per bound curve.
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "Runtime/Animation/LegacyAnimation.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+namespace
+{
+std::string BindingKey(const EngineString& path, int32_t classID, const char* attribute)
+{
+    std::string key(path.c_str(), path.size());
+    key.push_back('\0');
+    key += std::to_string(classID);
+    key.push_back('\0');
+    key += attribute;
+    return key;
+}
+
+// Calls visit(key, curve) for each of the clip's curves in binding order,
+// curves without keys included.
+template <class Visit>
+void ForEachClipCurve(AnimationClip& clip, Visit&& visit)
+{
+    for (const QuaternionCurve& curve : clip.GetRotationCurves())
+        visit(BindingKey(curve.path, kClassTransform, "m_LocalRotation"), curve.path, kClassTransform,
+              "m_LocalRotation", &curve.curve, curve.curve.GetKeyCount());
+    for (const Vector3Curve& curve : clip.GetEulerCurves())
+        visit(BindingKey(curve.path, kClassTransform, "m_LocalEuler"), curve.path, kClassTransform, "m_LocalEuler",
+              &curve.curve, curve.curve.GetKeyCount());
+    for (const Vector3Curve& curve : clip.GetPositionCurves())
+        visit(BindingKey(curve.path, kClassTransform, "m_LocalPosition"), curve.path, kClassTransform,
+              "m_LocalPosition", &curve.curve, curve.curve.GetKeyCount());
+    for (const Vector3Curve& curve : clip.GetScaleCurves())
+        visit(BindingKey(curve.path, kClassTransform, "m_LocalScale"), curve.path, kClassTransform, "m_LocalScale",
+              &curve.curve, curve.curve.GetKeyCount());
+    for (const FloatCurve& curve : clip.GetFloatCurves())
+        visit(BindingKey(curve.path, curve.classID, curve.attribute.c_str()), curve.path, curve.classID,
+              curve.attribute.c_str(), &curve.curve, curve.curve.GetKeyCount());
+}
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+void CollectTopMost(Transform& transform, const std::unordered_set<Transform*>& marked, std::vector<Transform*>& out)
+{
+    if (marked.count(&transform) != 0)
+    {
+        out.push_back(&transform);
+        return;
+    }
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectTopMost(transform.GetChild(i), marked, out);
+}
+}
+
+void Animation::ClearBindings()
+{
+    if (m_BoundCurves.empty())
+        return;
+    m_BoundCurves.clear();
+    m_DirtyFlags |= kBindingsDirty;
+}
+
+void Animation::ResolveKey(const std::string& path, int32_t classID, const std::string& attribute,
+                           LegacyBoundCurve& out)
+{
+    out = LegacyBoundCurve();
+    auto* root = static_cast<Transform*>(GetGameObject().GetTransform());
+    Transform* target = path.empty() ? root : root->FindByPath(path.c_str(), false);
+    if (target == nullptr)
+        return;
+    if (classID == kClassGameObject)
+    {
+        if (attribute == "m_IsActive")
+        {
+            out.kind = LegacyBoundCurve::kGameObjectActive;
+            out.targetObject = &target->GetGameObject();
+        }
+    }
+    else if (classID == kClassTransform)
+    {
+        if (attribute == "m_LocalPosition")
+            out.kind = LegacyBoundCurve::kPosition;
+        else if (attribute == "m_LocalRotation")
+            out.kind = LegacyBoundCurve::kRotation;
+        else if (attribute == "m_LocalScale")
+            out.kind = LegacyBoundCurve::kScale;
+        out.targetObject = target;
+    }
+    if (out.kind == LegacyBoundCurve::kUnbound)
+    {
+        out.targetObject = nullptr;
+        return;
+    }
+    out.instanceID = out.targetObject->GetInstanceID();
+}
+
+void Animation::RebuildBindings()
+{
+    std::unordered_map<std::string, size_t> keys;
+    keys.reserve(1024);
+    m_BoundCurves.clear();
+    m_AnimatedTransforms.clear();
+    m_ChannelMask = 0;
+    auto* root = GetGameObjectPtr() != nullptr ? static_cast<Transform*>(GetGameObject().GetTransform()) : nullptr;
+    if (root != nullptr)
+    {
+        std::unordered_set<Transform*> marked;
+        for (AnimationState* state : m_States)
+        {
+            if (state->GetClip() == nullptr)
+                continue;
+            ForEachClipCurve(*state->GetClip(), [&](const std::string& key, const EngineString& path, int32_t classID,
+                                                    const char* attribute, const void*, int) {
+                if (!keys.emplace(key, m_BoundCurves.size()).second)
+                    return;
+                m_BoundCurves.emplace_back();
+                ResolveKey(std::string(path.c_str(), path.size()), classID, attribute, m_BoundCurves.back());
+                if (m_BoundCurves.back().kind != LegacyBoundCurve::kUnbound && classID == kClassTransform)
+                {
+                    marked.insert(static_cast<Transform*>(m_BoundCurves.back().targetObject));
+                    const std::string name(attribute);
+                    m_ChannelMask |= StartsWith(name, "m_LocalRotation")   ? 2u
+                                     : StartsWith(name, "m_LocalPosition") ? 1u
+                                     : StartsWith(name, "m_LocalScale")    ? 8u
+                                                                           : 0u;
+                }
+            });
+        }
+        CollectTopMost(*root, marked, m_AnimatedTransforms);
+        for (AnimationState* state : m_States)
+        {
+            auto slots = std::make_shared<AnimationCurveSlots>(m_BoundCurves.size(), nullptr);
+            if (state->GetClip() != nullptr)
+                ForEachClipCurve(*state->GetClip(), [&](const std::string& key, const EngineString&, int32_t,
+                                                        const char*, const void* curve, int keyCount) {
+                    if (keyCount > 0)
+                        (*slots)[keys[key]] = curve;
+                });
+            state->SetOwnCurveSlots(std::move(slots));
+        }
+    }
+    m_DirtyFlags &= ~uint32_t(kBindingsDirty);
+}

@@ -1,0 +1,258 @@
+// The legacy component's per-frame step: states advanced and faded, finished
+// copies deleted, queued states started, then every bound target blended by
+// layer and weight.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Animation/LegacyAnimation.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+namespace
+{
+constexpr float kMinimumWeight = 1e-4f;
+constexpr size_t kMaximumActiveStates = 32;
+
+bool Contributes(const AnimationState& state)
+{
+    return state.GetClip() != nullptr && state.IsEnabled() && state.GetWeight() > kMinimumWeight &&
+           state.GetBlendMode() == 0;
+}
+
+// Weights of the states contributing to one binding, in sorted order: higher
+// layers take theirs first, a layer over 1 is scaled to 1, the rest is
+// normalised so nothing blends towards an unanimated rest pose.
+void ComputeLayerWeights(const std::vector<AnimationState*>& states, std::vector<float>& weights)
+{
+    weights.resize(states.size());
+    float remaining = 1;
+    float total = 0;
+    for (size_t begin = 0; begin < states.size();)
+    {
+        size_t end = begin;
+        float sum = 0;
+        while (end < states.size() && states[end]->GetLayer() == states[begin]->GetLayer())
+            sum += states[end++]->GetWeight();
+        const float scale = remaining / std::max(1.0f, sum);
+        remaining = std::max(0.0f, remaining * (1 - sum));
+        for (size_t i = begin; i < end; ++i)
+        {
+            weights[i] = states[i]->GetWeight() * scale;
+            total += weights[i];
+        }
+        begin = end;
+    }
+    for (float& weight : weights)
+        weight = total > kMinimumWeight ? weight / total : 0;
+}
+}
+
+void Animation::UpdateAnimation(double time)
+{
+    std::vector<AnimationState*> stopped;
+    bool needSample = false;
+    for (size_t i = 0; i < m_States.size();)
+    {
+        AnimationState* state = m_States[i];
+        if (state->IsEnabled() && state->UpdateAnimationState(time, this) && !state->Has(AnimationState::kDestroyPending))
+            stopped.push_back(state);
+        if (state->GetClip() != nullptr && state->IsEnabled() && state->GetWeight() > kMinimumWeight)
+            needSample = true;
+        m_DirtyFlags |= uint32_t(state->TakeDirtyFlags());
+        if (state->Has(AnimationState::kDestroyPending))
+        {
+            std::replace(stopped.begin(), stopped.end(), state, static_cast<AnimationState*>(nullptr));
+            delete state;
+            m_States.erase(m_States.begin() + std::ptrdiff_t(i));
+            m_DirtyFlags |= kStatesUnsorted;
+            continue;
+        }
+        ++i;
+    }
+    stopped.erase(std::remove(stopped.begin(), stopped.end(), nullptr), stopped.end());
+    ProcessQueue(needSample);
+    if (!stopped.empty())
+    {
+        for (AnimationState* state : stopped)
+            state->SaveForFinalSample();
+        needSample = true;
+    }
+    if (!needSample)
+        return;
+    SampleInternal();
+    for (AnimationState* state : stopped)
+        state->RestoreAfterFinalSample();
+}
+
+void Animation::ProcessQueue(bool& needSample)
+{
+    constexpr float kNone = -std::numeric_limits<float>::infinity();
+    std::vector<std::pair<int32_t, float>> remainingByLayer;
+    auto remainingOf = [&](int32_t layer) {
+        for (const auto& entry : remainingByLayer)
+            if (entry.first == layer)
+                return entry.second;
+        float remaining = kNone;
+        bool any = false;
+        for (AnimationState* state : m_States)
+        {
+            if (!state->IsEnabled() || state->GetLayer() != layer)
+                continue;
+            any = true;
+            if (state->GetWrapMode() >= kWrapModeLoop)
+            {
+                remaining = std::numeric_limits<float>::infinity();
+                break;
+            }
+            remaining = std::max(remaining, state->GetClipStopTime() - float(state->GetTime()));
+        }
+        if (!any)
+            remaining = 0;
+        remainingByLayer.emplace_back(layer, remaining);
+        return remaining;
+    };
+    for (size_t i = 0; i < m_Queue.size();)
+    {
+        const QueuedAnimation entry = m_Queue[i];
+        const int32_t layer = entry.state->GetLayer();
+        if (entry.fadeLength >= remainingOf(layer))
+        {
+            m_Queue.erase(m_Queue.begin() + std::ptrdiff_t(i));
+            CrossFadeState(*entry.state, entry.playMode, false, entry.fadeLength);
+            needSample = true;
+            remainingByLayer.erase(std::remove_if(remainingByLayer.begin(), remainingByLayer.end(),
+                                                  [&](const auto& held) { return held.first == layer; }),
+                                   remainingByLayer.end());
+            continue;
+        }
+        ++i;
+    }
+}
+
+void Animation::SortStates()
+{
+    std::sort(m_States.begin(), m_States.end(), [](const AnimationState* a, const AnimationState* b) {
+        if (a->GetLayer() != b->GetLayer())
+            return a->GetLayer() > b->GetLayer();
+        return a->GetName() > b->GetName();
+    });
+}
+
+void Animation::SampleInternal()
+{
+    for (const LegacyBoundCurve& bound : m_BoundCurves)
+    {
+        if (PPtrToObject(bound.instanceID) != bound.targetObject)
+        {
+            ClearBindings();
+            break;
+        }
+    }
+    if ((m_DirtyFlags & kBindingsDirty) != 0)
+        RebuildBindings();
+    if ((m_DirtyFlags & kStatesUnsorted) != 0)
+    {
+        SortStates();
+        m_DirtyFlags &= ~uint32_t(kStatesUnsorted);
+    }
+    if (m_BoundCurves.empty())
+        return;
+    Blend();
+    const uint32_t mask = m_ChannelMask | (m_AnimatePhysics ? 16u : 0u);
+    for (Transform* transform : m_AnimatedTransforms)
+        transform->SendTransformChanged(mask);
+}
+
+void Animation::Blend()
+{
+    size_t activeCount = 0;
+    for (const AnimationState* state : m_States)
+        activeCount += Contributes(*state) ? 1 : 0;
+    // Past the fixed active list, states whose share is negligible are left out.
+    const bool dropTinyShares = activeCount > kMaximumActiveStates;
+
+    std::vector<AnimationState*> contributing;
+    std::vector<float> weights;
+    for (size_t k = 0; k < m_BoundCurves.size(); ++k)
+    {
+        const LegacyBoundCurve& bound = m_BoundCurves[k];
+        if (bound.kind == LegacyBoundCurve::kUnbound)
+            continue;
+        contributing.clear();
+        for (AnimationState* state : m_States)
+            if (Contributes(*state) && state->GetCurveSlots() != nullptr && k < state->GetCurveSlots()->size() &&
+                (*state->GetCurveSlots())[k] != nullptr)
+                contributing.push_back(state);
+        if (contributing.empty())
+            continue;
+        ComputeLayerWeights(contributing, weights);
+        auto takesPart = [&](size_t i) { return !dropTinyShares || weights[i] > kMinimumWeight; };
+        bool wrote = false;
+        switch (bound.kind)
+        {
+        case LegacyBoundCurve::kPosition:
+        case LegacyBoundCurve::kScale:
+        {
+            Vector3f sum(0, 0, 0);
+            for (size_t i = 0; i < contributing.size(); ++i)
+            {
+                if (!takesPart(i))
+                    continue;
+                const auto* curve = static_cast<const AnimationCurveVector3*>((*contributing[i]->GetCurveSlots())[k]);
+                sum = sum + curve->Evaluate(contributing[i]->GetWrappedTime()) * weights[i];
+                wrote = true;
+            }
+            if (!wrote)
+                break;
+            auto* transform = static_cast<Transform*>(bound.targetObject);
+            if (bound.kind == LegacyBoundCurve::kPosition)
+                transform->SetLocalPositionDeferred(sum);
+            else
+            {
+                transform->SetLocalScaleDeferred(sum);
+                transform->RecalculateScaleKind();
+            }
+            break;
+        }
+        case LegacyBoundCurve::kRotation:
+        {
+            Quaternionf sum(0, 0, 0, 0);
+            for (size_t i = 0; i < contributing.size(); ++i)
+            {
+                if (!takesPart(i))
+                    continue;
+                const auto* curve =
+                    static_cast<const AnimationCurveQuaternion*>((*contributing[i]->GetCurveSlots())[k]);
+                Quaternionf q = curve->Evaluate(contributing[i]->GetWrappedTime());
+                if (Dot(q, sum) < 0)
+                    q = -q;
+                sum = sum + q * weights[i];
+                wrote = true;
+            }
+            if (!wrote)
+                break;
+            const float length = Magnitude(sum);
+            const Quaternionf rotation = length < 1e-5f ? Quaternionf(0, 0, 0, 1) : sum / length;
+            static_cast<Transform*>(bound.targetObject)->SetLocalRotationDeferred(rotation);
+            break;
+        }
+        case LegacyBoundCurve::kGameObjectActive:
+        {
+            float sum = 0;
+            for (size_t i = 0; i < contributing.size(); ++i)
+            {
+                if (!takesPart(i))
+                    continue;
+                const auto* curve = static_cast<const AnimationCurve*>((*contributing[i]->GetCurveSlots())[k]);
+                sum += curve->EvaluateClamp(contributing[i]->GetWrappedTime()) * weights[i];
+                wrote = true;
+            }
+            if (wrote)
+                static_cast<Kovex::GameObject*>(bound.targetObject)->SetActive(sum > 0.001f || sum < -0.001f);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}

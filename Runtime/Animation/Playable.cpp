@@ -1,0 +1,332 @@
+#include "Runtime/Animation/Playable.h"
+
+#include <atomic>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Text/FormatString.h"
+
+namespace
+{
+constexpr int kSizeClasses = 5;
+
+struct ConnectionPool
+{
+    std::mutex mutex;
+    float growthFactor = 1.0f;
+    bool refillNeeded = false;
+    int32_t created[kSizeClasses] = {};
+    int32_t handedOut[kSizeClasses] = {};
+    PlayableConnections* freeRecords[kSizeClasses] = {};
+};
+
+ConnectionPool& Pool()
+{
+    static ConnectionPool pool;
+    return pool;
+}
+
+PlayableConnections* NewRecord(int sizeClass)
+{
+    auto* record = new PlayableConnections();
+    record->sizeClass = sizeClass;
+    record->inputs.reserve(size_t(4) << sizeClass);
+    record->outputs.reserve(size_t(4) << sizeClass);
+    return record;
+}
+
+PlayableConnections* PopRecord(int sizeClass)
+{
+    ConnectionPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    PlayableConnections* record = pool.freeRecords[sizeClass];
+    if (record != nullptr)
+        pool.freeRecords[sizeClass] = record->nextFree;
+    else
+    {
+        record = NewRecord(sizeClass);
+        ++pool.created[sizeClass];
+        pool.refillNeeded = true;
+    }
+    ++pool.handedOut[sizeClass];
+    record->nextFree = nullptr;
+    record->inputs.clear();
+    record->outputs.clear();
+    return record;
+}
+
+void PushRecord(PlayableConnections* record)
+{
+    ConnectionPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    --pool.handedOut[record->sizeClass];
+    record->nextFree = pool.freeRecords[record->sizeClass];
+    pool.freeRecords[record->sizeClass] = record;
+}
+
+std::atomic<int> g_PlayableIds{0};
+
+uint64_t RotateLeft(uint64_t value, unsigned k)
+{
+    k &= 63;
+    return k == 0 ? value : (value << k) | (value >> (64 - k));
+}
+
+void Visit(PlayableVisitor& visitor, DirectorFrameData* frame, Playable* node, Playable* parent, float weight,
+           std::unordered_set<const Playable*>& path)
+{
+    if (node == nullptr || !path.insert(node).second)
+        return;
+    if ((parent == nullptr || visitor.allOffMainThread) && !node->CanPrepareOffMainThread())
+        visitor.allOffMainThread = false;
+    if (weight > 0 && visitor.callback != nullptr)
+        visitor.callback(visitor, frame, node, parent);
+    for (int i = 0; i < node->GetInputCount(); ++i)
+    {
+        const PlayablePort port = node->GetInput(i);
+        if (IsPlayableNode(port.playable))
+            visitor.topologyHash ^= RotateLeft(uint64_t(uintptr_t(port.playable)) * 0x106689D45497FDB5ull, unsigned(i + 1));
+        if (!IsPlayableNode(port.playable))
+            continue;
+        if (port.playable->GetPlayState() == Playable::kPlaying && visitor.enterPlayingZeroWeightInputs)
+            Visit(visitor, frame, port.playable, node, weight * port.weight, path);
+        else if (port.weight > 0)
+            Visit(visitor, frame, port.playable, node, weight * port.weight, path);
+    }
+    path.erase(node);
+}
+}
+
+Playable::Playable() : m_Connections(PopRecord(0)) { m_Connections->outputs.push_back(PlayablePort{}); }
+
+Playable::~Playable() { PushRecord(m_Connections); }
+
+int GeneratePlayableUniqueId() { return ++g_PlayableIds; }
+
+void Playable::GrowInputs()
+{
+    PlayableConnections* old = m_Connections;
+    if (old->sizeClass < kSizeClasses - 1)
+    {
+        PlayableConnections* larger = PopRecord(old->sizeClass + 1);
+        for (const PlayablePort& port : old->inputs)
+            larger->inputs.push_back(port);
+        for (const PlayablePort& port : old->outputs)
+            larger->outputs.push_back(port);
+        PushRecord(old);
+        m_Connections = larger;
+    }
+    else
+    {
+        old->inputs.reserve(old->inputs.capacity() * 2);
+        old->outputs.reserve(old->outputs.capacity() * 2);
+    }
+}
+
+bool Playable::SetInputConnection(Playable* source, int port)
+{
+    dynamic_array<PlayablePort>& inputs = m_Connections->inputs;
+    if (port == -1)
+    {
+        if (inputs.size() + 1 >= inputs.capacity())
+            GrowInputs();
+        m_Connections->inputs.push_back(PlayablePort{1.0f, source});
+        return true;
+    }
+    if (port < 0 || port >= int(inputs.size()))
+        return false;
+    if (inputs[size_t(port)].playable == kPlayerMarker)
+        return false;
+    inputs[size_t(port)].playable = source;
+    return true;
+}
+
+bool Playable::SetOutputConnection(Playable* target, int port)
+{
+    if (port == -1)
+        port = 0;
+    if (port < 0 || port >= GetOutputCount())
+    {
+        ErrorString("attempting to explicitely set an output connection to a non-existing port");
+        return false;
+    }
+    PlayablePort& slot = m_Connections->outputs[size_t(port)];
+    if (!IsPlayableNode(slot.playable))
+    {
+        slot.playable = target;
+        return true;
+    }
+    ErrorString(FormatString("Cannot connect output %d, it is already connected, the tree topology will be invalid. "
+                             "Disconnect it first",
+                             port)
+                    .c_str());
+    return false;
+}
+
+bool Playable::Feeds(const Playable* node) const
+{
+    std::vector<const Playable*> pending{this};
+    std::unordered_set<const Playable*> seen;
+    while (!pending.empty())
+    {
+        const Playable* current = pending.back();
+        pending.pop_back();
+        if (current == node)
+            return true;
+        if (!seen.insert(current).second)
+            continue;
+        for (int i = 0; i < current->GetInputCount(); ++i)
+            if (IsPlayableNode(current->GetInput(i).playable))
+                pending.push_back(current->GetInput(i).playable);
+    }
+    return false;
+}
+
+bool Playable::Connect(Playable* source, Playable* target, int sourceOutputPort, int targetInputPort)
+{
+    const bool targetIsNode = IsPlayableNode(target);
+    if (targetIsNode && IsPlayableNode(source) && source->Feeds(target))
+    {
+        ErrorString("Cannot connect a playable to one of its own inputs: the graph would have a cycle");
+        return false;
+    }
+    Playable* previousSource = nullptr;
+    const bool appended = targetInputPort == -1;
+    if (targetIsNode)
+    {
+        if (!appended && targetInputPort >= 0 && targetInputPort < target->GetInputCount())
+            previousSource = target->GetInput(targetInputPort).playable;
+        if (!target->SetInputConnection(source, targetInputPort))
+            return false;
+    }
+    if (source != nullptr && !source->SetOutputConnection(target, sourceOutputPort))
+    {
+        // Undo the input half so the graph stays as it was.
+        if (targetIsNode)
+        {
+            if (appended)
+                target->m_Connections->inputs.pop_back();
+            else
+                target->m_Connections->inputs[size_t(targetInputPort)].playable = previousSource;
+        }
+        return false;
+    }
+    return true;
+}
+
+void Playable::DisconnectInput(Playable* node, int port)
+{
+    if (node == nullptr)
+        return;
+    if (port < 0 || port >= node->GetInputCount())
+    {
+        ErrorString(FormatString("Attempt to disconnect invalid input (%d)", port).c_str());
+        return;
+    }
+    PlayablePort& slot = node->m_Connections->inputs[size_t(port)];
+    if (IsPlayableNode(slot.playable) && slot.playable->GetOutputCount() != 0)
+        slot.playable->m_Connections->outputs[0].playable = nullptr;
+    slot.playable = nullptr;
+}
+
+void Playable::ClearInputs(Playable* node)
+{
+    if (node == nullptr)
+        return;
+    for (int i = 0; i < node->GetInputCount(); ++i)
+        DisconnectInput(node, i);
+    PlayableConnections* fresh = PopRecord(0);
+    for (const PlayablePort& port : node->m_Connections->outputs)
+        fresh->outputs.push_back(port);
+    PushRecord(node->m_Connections);
+    node->m_Connections = fresh;
+}
+
+void Playable::SetInputWeight(Playable* node, int port, float weight)
+{
+    if (node == nullptr || weight < 0 || port < 0 || port >= node->GetInputCount())
+        return;
+    node->m_Connections->inputs[size_t(port)].weight = weight;
+}
+
+float Playable::GetInputWeight(const Playable* node, int port)
+{
+    if (node == nullptr || port < 0 || port >= node->GetInputCount())
+        return -1;
+    return node->GetInput(port).weight;
+}
+
+void Playable::SetTime(double time)
+{
+    for (int i = 0; i < GetInputCount(); ++i)
+        if (IsPlayableNode(GetInput(i).playable))
+            GetInput(i).playable->SetTime(time);
+}
+
+void Playable::SetPlayState(int32_t state)
+{
+    m_PlayState = state;
+    for (int i = 0; i < GetInputCount(); ++i)
+        if (IsPlayableNode(GetInput(i).playable))
+            GetInput(i).playable->SetPlayState(state);
+}
+
+void VisitPlayableTree(PlayableVisitor& visitor, DirectorFrameData* frame, Playable* root)
+{
+    visitor.topologyHash = 0;
+    visitor.allOffMainThread = true;
+    std::unordered_set<const Playable*> path;
+    Visit(visitor, frame, root, nullptr, 1.0f, path);
+}
+
+PlayablePoolCounts GetPlayablePoolCounts()
+{
+    ConnectionPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    PlayablePoolCounts counts{};
+    for (int c = 0; c < kSizeClasses; ++c)
+    {
+        counts.created[c] = pool.created[c];
+        counts.handedOut[c] = pool.handedOut[c];
+    }
+    return counts;
+}
+
+void RefillPlayableConnectionPool()
+{
+    ConnectionPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (!pool.refillNeeded)
+        return;
+    for (int c = 0; c < kSizeClasses; ++c)
+    {
+        if (pool.created[c] < 1 || pool.freeRecords[c] != nullptr)
+            continue;
+        const int count = int(float(pool.created[c]) * pool.growthFactor);
+        for (int i = 0; i < count; ++i)
+        {
+            PlayableConnections* record = NewRecord(c);
+            record->nextFree = pool.freeRecords[c];
+            pool.freeRecords[c] = record;
+            ++pool.created[c];
+        }
+    }
+    pool.refillNeeded = false;
+}
+
+void DestroyPlayableConnectionPool()
+{
+    ConnectionPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    for (int c = 0; c < kSizeClasses; ++c)
+    {
+        while (PlayableConnections* record = pool.freeRecords[c])
+        {
+            pool.freeRecords[c] = record->nextFree;
+            delete record;
+            --pool.created[c];
+        }
+    }
+}

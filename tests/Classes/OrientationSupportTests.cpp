@@ -1,0 +1,110 @@
+// The shell's orientation arithmetic and the engine window's root view
+// controllers.
+#include "tests/Classes/ControllerFixture.h"
+
+#include "Classes/UI/KovexViewControllers.h"
+#include "Classes/UI/OrientationSupport.h"
+
+namespace
+{
+TEST(OrientationArithmetic, QuarterAndHalfTurnsBetweenTheFourOrientations)
+{
+    // Turning from one orientation to another and applying that turn to the
+    // first gives the second, for every pair.
+    for (int from = 1; from <= 4; ++from)
+        for (int to = 1; to <= 4; ++to)
+            EXPECT_EQ(OrientationAfterTransform(from, TransformBetweenOrientations(from, to)), to)
+                << from << " -> " << to;
+
+    struct Case
+    {
+        int orientation;
+        int turnOf;  // the transform of this orientation
+        int after;
+    };
+    const Case cases[] = {
+        {1, 2, 2}, {2, 2, 1}, {3, 2, 4}, {4, 2, 3},  // half turn
+        {1, 3, 3}, {2, 3, 4}, {3, 3, 2}, {4, 3, 1},  // a quarter
+        {1, 4, 4}, {2, 4, 3}, {3, 4, 1}, {4, 4, 2},  // a quarter back
+        {3, 1, 3}, {0, 1, 0},                        // no turn
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OrientationAfterTransform(c.orientation, TransformForOrientation(c.turnOf)), c.after)
+            << c.orientation << " turned by " << c.turnOf;
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(OrientationAfterTransform(7, TransformForOrientation(3)), 7);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "rotation unhandled: 90\n");
+    EXPECT_EQ(TransformForOrientation(9), CGAffineTransform{});
+
+    const std::pair<int, int> clamps[] = {{0, 0}, {1, 1}, {4, 4}, {5, 1}, {-1, 1}, {42, 1}};
+    for (auto [in, out] : clamps)
+        EXPECT_EQ(ClampOrientation(in), out) << in;
+}
+
+using ViewControllerTest = ControllerTest;
+
+TEST_F(ViewControllerTest, EachControllerHoldsItsOrientations)
+{
+    const std::pair<std::shared_ptr<KovexFixedOrientationViewController>, unsigned long> fixed[] = {
+        {std::make_shared<KovexPortraitOnlyViewController>(), 2},
+        {std::make_shared<KovexPortraitUpsideDownOnlyViewController>(), 4},
+        {std::make_shared<KovexLandscapeRightOnlyViewController>(), 8},
+        {std::make_shared<KovexLandscapeLeftOnlyViewController>(), 16},
+    };
+    for (const auto& [controller, mask] : fixed)
+    {
+        EXPECT_EQ(controller->supportedInterfaceOrientations(), mask);
+        EXPECT_TRUE(controller->shouldAutorotate());
+        controller->viewWillAppear(false);
+        EXPECT_EQ(Controller().interfaceOrientation(), controller->orientation()) << "told as it appears";
+    }
+
+    ScreenManager& screen = GetScreenManager();
+    const int kept = screen.GetAllowedOrientations();
+    KovexDefaultViewController rotating;
+    struct Case
+    {
+        int allowed;  // engine bits: 1 portrait, 2 upside down, 4 landscape left, 8 landscape right
+        unsigned long mask;
+    };
+    const Case cases[] = {{0, 0}, {1, 2}, {1 | 2, 6}, {4 | 8, 24}, {15, 30}};
+    for (const Case& c : cases)
+    {
+        for (int bit = 1; bit <= 8; bit <<= 1)
+            screen.SetAllowedOrientation(bit, (c.allowed & bit) != 0);
+        EXPECT_EQ(rotating.supportedInterfaceOrientations(), c.mask) << c.allowed;
+    }
+    for (int bit = 1; bit <= 8; bit <<= 1)
+        screen.SetAllowedOrientation(bit, (kept & bit) != 0);
+}
+
+TEST_F(ViewControllerTest, TheViewNotificationsCarryTheRootController)
+{
+    std::vector<std::string> names;
+    std::vector<const void*> objects;
+    std::vector<NSNotificationCenter::ObserverToken> tokens;
+    for (const char* name : {kKovexViewWillAppear, kKovexViewDidAppear, kKovexViewWillDisappear, kKovexViewDidDisappear})
+        tokens.push_back(NSNotificationCenter::defaultCenter()->addObserverForName(
+            name, nullptr, [&](const NSNotification& n) {
+                names.push_back(n.name);
+                objects.push_back(n.object.get());
+            }));
+    KovexDefaultViewController controller;
+    controller.viewWillAppear(false);
+    controller.viewDidAppear(false);
+    controller.viewWillDisappear(false);
+    controller.viewDidDisappear(false);
+    for (const auto& token : tokens)
+        NSNotificationCenter::defaultCenter()->removeObserver(token);
+    EXPECT_EQ(names, (std::vector<std::string>{kKovexViewWillAppear, kKovexViewDidAppear, kKovexViewWillDisappear,
+                                               kKovexViewDidDisappear}));
+    for (const void* object : objects)
+        EXPECT_EQ(object, static_cast<const void*>(Controller().rootViewController().get()));
+
+    // The written bundle sets no status bar keys: hidden, default style.
+    ResetStatusBarAppearanceCache();
+    EXPECT_TRUE(controller.prefersStatusBarHidden());
+    EXPECT_EQ(controller.preferredStatusBarStyle(), 0);
+}
+}  // namespace

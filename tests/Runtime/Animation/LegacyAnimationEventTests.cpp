@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Runtime/Animation/AnimationEventDispatch.h"
+#include "Runtime/Animation/LegacyAnimation.h"
+#include "Runtime/Animation/LegacyAnimationClock.h"
+#include "tests/Runtime/Animation/AnimationTestSupport.h"
+
+namespace
+{
+double g_EventNow = 0;
+double EventNow() { return g_EventNow; }
+std::string g_Fired;
+std::function<void(AnimationEvent&)> g_OnEvent;
+
+bool RecordEvent(AnimationEvent& event, Kovex::Component&)
+{
+    g_Fired += (g_Fired.empty() ? "" : " ") + std::string(event.functionName.c_str());
+    if (g_OnEvent)
+        g_OnEvent(event);
+    return true;
+}
+
+class LegacyAnimationEvents : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_EventNow = 0;
+        g_Fired.clear();
+        g_OnEvent = nullptr;
+        SetLegacyAnimationTimeSource(&EventNow);
+        SetAnimationEventSink(&RecordEvent);
+        root = MakeTransform("Root", nullptr);
+        animation = dynamic_cast<Animation*>(
+            Object::Produce(kClassAnimation, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        root->GetGameObject().AddComponentInternal(animation);
+    }
+    void TearDown() override
+    {
+        DestroyHierarchy(root);
+        clip.reset();
+        SetAnimationEventSink(nullptr);
+        SetLegacyAnimationTimeSource(nullptr);
+        g_OnEvent = nullptr;
+    }
+    // A one-second clip [0, 1] with the given events, playing.
+    void PlayClip(int32_t wrapMode, const std::vector<std::pair<float, const char*>>& events)
+    {
+        clip = MakeClip();
+        clip->SetName("clip");
+        clip->SetLegacy(true);
+        clip->SetWrapMode(wrapMode);
+        Vector3Curve position;
+        position.curve.AddKey(KeyframeTpl<Vector3f>(0, Vector3f(0, 0, 0)));
+        position.curve.AddKey(KeyframeTpl<Vector3f>(1, Vector3f(1, 0, 0)));
+        clip->GetPositionCurves().push_back(position);
+        for (const auto& entry : events)
+        {
+            AnimationEvent event;
+            event.time = entry.first;
+            event.functionName = entry.second;
+            clip->GetEvents().push_back(event);
+        }
+        clip->AwakeAfterLoad(0);
+        animation->SetClips({clip.get()});
+        animation->Play("clip", kPlayStopSameLayer);
+    }
+    std::string Frame(double time)
+    {
+        g_Fired.clear();
+        g_EventNow = time;
+        animation->UpdateAnimation(time);
+        return g_Fired;
+    }
+
+    Transform* root = nullptr;
+    Animation* animation = nullptr;
+    ClipPtr clip;
+};
+}
+
+TEST_F(LegacyAnimationEvents, FireInPassingOrderForEachWrapMode)
+{
+    struct Step
+    {
+        double time;
+        const char* fired;
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t wrapMode;
+        std::vector<std::pair<float, const char*>> events;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"loop: the end of the pass, then the start of the next",
+         kWrapModeLoop,
+         {{0, "e0"}, {0.1f, "e1"}, {0.5f, "e5"}, {0.9f, "e9"}, {1, "e10"}},
+         {{0.85, "e0 e1 e5"}, {1.1, "e9 e10 e0 e1"}, {1.4, ""}}},
+        {"once: the unclamped time reaches the end",
+         kWrapModeOnce,
+         {{0.2f, "a"}, {1, "b"}},
+         {{0.5, "a"}, {1.5, "b"}, {2.0, ""}}},
+        {"ping-pong: up to the end and back down",
+         kWrapModePingPong,
+         {{0.2f, "a"}, {0.8f, "b"}},
+         {{0.5, "a"}, {1.25, "b b"}, {1.9, "a"}, {2.3, "a"}}},
+        {"default: time runs on past the clip",
+         kWrapModeDefault,
+         {{0.5f, "a"}, {1.5f, "b"}},
+         {{1.0, "a"}, {2.0, "b"}}},
+    };
+    for (const Case& c : cases)
+    {
+        PlayClip(c.wrapMode, c.events);
+        Frame(0);
+        for (const Step& step : c.steps)
+            EXPECT_EQ(Frame(step.time), step.fired) << c.name << " at " << step.time;
+        DestroyHierarchy(root);
+        SetUp();
+    }
+}
+
+TEST_F(LegacyAnimationEvents, AHandlerThatStopsItsStateHoldsItOnTheEventWithoutRefiring)
+{
+    PlayClip(kWrapModeLoop, {{0.3f, "a"}, {0.6f, "b"}});
+    AnimationState* state = animation->GetState("clip");
+    g_OnEvent = [&](AnimationEvent& event) {
+        EXPECT_EQ(event.stateSender, state);
+        if (std::string(event.functionName.c_str()) == "a")
+            state->SetSpeed(0);
+    };
+    Frame(0);
+    EXPECT_EQ(Frame(0.5), "a");
+    EXPECT_FLOAT_EQ(state->GetWrappedTime(), 0.3f);
+    EXPECT_EQ(Frame(1.0), "");
+    EXPECT_FLOAT_EQ(state->GetWrappedTime(), 0.3f);
+    g_OnEvent = nullptr;
+    state->SetSpeed(1);
+    EXPECT_EQ(Frame(1.2), "");
+    EXPECT_EQ(Frame(1.4), "b");
+}
+
+TEST_F(LegacyAnimationEvents, AnInactiveGameObjectHearsNothing)
+{
+    PlayClip(kWrapModeLoop, {{0.3f, "a"}});
+    AnimationEvent event;
+    event.functionName = "a";
+    root->GetGameObject().SetActive(false);
+    EXPECT_FALSE(FireEvent(event, *animation, nullptr, nullptr, nullptr));
+    EXPECT_EQ(g_Fired, "");
+    root->GetGameObject().SetActive(true);
+    EXPECT_TRUE(FireEvent(event, *animation, nullptr, nullptr, nullptr));
+    EXPECT_EQ(g_Fired, "a");
+}

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/LegacyAnimation.h"
+#include "Runtime/Animation/LegacyAnimationClock.h"
+#include "tests/Runtime/Animation/AnimationTestSupport.h"
+
+namespace
+{
+double g_LegacyNow = 0;
+double LegacyNow() { return g_LegacyNow; }
+
+AnimationCurveVector3 LinearVector(const Vector3f& from, const Vector3f& to, float length)
+{
+    AnimationCurveVector3 curve;
+    const Vector3f slope = (to - from) * (1.0f / length);
+    KeyframeTpl<Vector3f> first(0, from), last(length, to);
+    first.inSlope = first.outSlope = last.inSlope = last.outSlope = slope;
+    curve.AddKey(first);
+    curve.AddKey(last);
+    return curve;
+}
+
+AnimationCurveVector3 ConstantVector(const Vector3f& value)
+{
+    AnimationCurveVector3 curve;
+    curve.AddKey(KeyframeTpl<Vector3f>(0, value));
+    return curve;
+}
+
+void AddPosition(AnimationClip& clip, const char* path, const AnimationCurveVector3& curve)
+{
+    Vector3Curve record;
+    record.path = path;
+    record.curve = curve;
+    clip.GetPositionCurves().push_back(record);
+}
+
+void AddRotation(AnimationClip& clip, const char* path, const Quaternionf& q)
+{
+    QuaternionCurve record;
+    record.path = path;
+    record.curve.AddKey(KeyframeTpl<Quaternionf>(0, q));
+    clip.GetRotationCurves().push_back(record);
+}
+
+void ExpectPosition(const Transform& transform, const Vector3f& expected, const char* where)
+{
+    const Vector3f& p = transform.GetLocalPosition();
+    EXPECT_NEAR(p.x, expected.x, 1e-3f) << where;
+    EXPECT_NEAR(p.y, expected.y, 1e-3f) << where;
+    EXPECT_NEAR(p.z, expected.z, 1e-3f) << where;
+}
+
+// A root with an animation component and one child, "Arm"; clips made on
+// demand, legacy, named and with their wrap mode.
+class LegacyAnimationHierarchy : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_LegacyNow = 0;
+        SetLegacyAnimationTimeSource(&LegacyNow);
+        root = MakeTransform("Root", nullptr);
+        arm = MakeTransform("Arm", root);
+        animation = dynamic_cast<Animation*>(
+            Object::Produce(kClassAnimation, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        root->GetGameObject().AddComponentInternal(animation);
+    }
+    void TearDown() override
+    {
+        DestroyHierarchy(root);
+        clips.clear();
+        SetLegacyAnimationTimeSource(nullptr);
+    }
+    AnimationClip& AddClip(const char* name, int32_t wrapMode)
+    {
+        clips.push_back(MakeClip());
+        AnimationClip& clip = *clips.back();
+        clip.SetName(name);
+        clip.SetLegacy(true);
+        clip.SetWrapMode(wrapMode);
+        return clip;
+    }
+    void Attach()
+    {
+        std::vector<AnimationClip*> list;
+        for (ClipPtr& clip : clips)
+        {
+            clip->AwakeAfterLoad(0);  // as after loading: the range is taken from the curves
+            list.push_back(clip.get());
+        }
+        animation->SetClips(list);
+    }
+    void Frame(double time)
+    {
+        g_LegacyNow = time;
+        animation->UpdateAnimation(time);
+    }
+
+    Transform* root = nullptr;
+    Transform* arm = nullptr;
+    Animation* animation = nullptr;
+    std::vector<ClipPtr> clips;
+};
+}
+
+TEST(WrapAnimationTime, MapsTimePerModeAndZeroLengthClipsToTheirStart)
+{
+    struct Case
+    {
+        float start, stop;
+        int32_t mode;
+        double t;
+        float expected;
+    };
+    const Case cases[] = {
+        {0, 1, kWrapModeLoop, 1.25, 0.25f},        {0, 1, kWrapModeLoop, -0.25, 0.75f},
+        {0, 1, kWrapModePingPong, 1.25, 0.75f},    {0, 1, kWrapModePingPong, 2.25, 0.25f},
+        {0, 1, kWrapModeOnce, 3, 1},               {0, 1, kWrapModeClampAndHold, -2, 0},
+        {0, 1, kWrapModeDefault, 7.5, 7.5f},       {0, 1, 3, 7.5, 7.5f},
+        {0.5f, 1.5f, kWrapModeLoop, 0, 1.0f},      {2, 2, kWrapModeLoop, 5, 2},
+        {2, 2, kWrapModePingPong, -5, 2},          {0, 0, kWrapModeLoop, 0.1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const float wrapped = WrapAnimationTime(c.start, c.stop, c.mode, c.t);
+        EXPECT_FALSE(std::isnan(wrapped));
+        EXPECT_FLOAT_EQ(wrapped, c.expected) << "mode " << c.mode << " t " << c.t;
+    }
+}
+
+TEST_F(LegacyAnimationHierarchy, PlayThenCrossFadeBlendsFrameByFrame)
+{
+    AddPosition(AddClip("walk", kWrapModeLoop), "", LinearVector({0, 0, 0}, {1, 0, 0}, 1));
+    AddPosition(AddClip("wave", kWrapModeOnce), "", LinearVector({0, 0, 0}, {0, 2, 0}, 1));
+    Attach();
+    EXPECT_FALSE(animation->IsPlaying());
+    EXPECT_TRUE(animation->Play("walk", kPlayStopSameLayer));
+
+    struct Step
+    {
+        double time;
+        Vector3f position;
+        bool walkPlaying, wavePlaying;
+    };
+    // Walk alone; from 0.5 a half-second cross-fade to wave: equal shares at
+    // 0.75, wave alone at 1.0; wave's own fade-out starts at its stop time
+    // minus the fade length, walk's last pose is sampled once as it stops;
+    // at 1.75 wave stops and its end pose (time 1) stays.
+    const Step steps[] = {
+        {0.0, {0, 0, 0}, true, false},           {0.25, {0.25f, 0, 0}, true, false},
+        {0.5, {0.5f, 0, 0}, true, false},        {0.75, {0.375f, 0.25f, 0}, true, true},
+        {1.0, {0, 1, 0}, true, true},            {1.25, {0, 1.4997f, 0}, false, true},
+        {1.5, {0, 1.4997f, 0}, false, true},     {1.75, {0, 2, 0}, false, false},
+    };
+    for (const Step& step : steps)
+    {
+        Frame(step.time);
+        const std::string where = "t=" + std::to_string(step.time);
+        ExpectPosition(*root, step.position, where.c_str());
+        EXPECT_EQ(animation->IsPlaying("walk"), step.walkPlaying) << where;
+        EXPECT_EQ(animation->IsPlaying("wave"), step.wavePlaying) << where;
+        if (step.time == 0.5)
+            animation->CrossFade("wave", 0.5f, kPlayStopSameLayer);
+    }
+}
+
+TEST_F(LegacyAnimationHierarchy, QueuedPlayStartsWhenTheLayerRunsOutAndIsDeletedAfter)
+{
+    AddPosition(AddClip("walk", kWrapModeOnce), "", LinearVector({0, 0, 0}, {1, 0, 0}, 1));
+    AddPosition(AddClip("wave", kWrapModeOnce), "", LinearVector({0, 0, 0}, {0, 2, 0}, 1));
+    Attach();
+    animation->Play("wave", kPlayStopSameLayer);
+    animation->Play("walk", kPlayQueueAfterSameLayer);
+    animation->Play("walk", kPlayQueueAfterSameLayer);
+    ASSERT_EQ(animation->GetStates().size(), 4u);
+    EXPECT_EQ(animation->GetStates()[2]->GetName(), "walk - Queued Clone");
+    EXPECT_EQ(animation->GetQueueLength(), 2u);
+
+    struct Step
+    {
+        double time;
+        Vector3f position;
+        size_t queued;
+    };
+    // Wave ends at 1.25 (its end pose sampled once, beside the first copy's
+    // start); the first copy runs from 1.25 to its end at 2.5, then the
+    // second starts.
+    const Step steps[] = {
+        {0.0, {0, 0, 0}, 2},          {0.5, {0, 1, 0}, 2},     {1.25, {0, 0.0002f, 0}, 1},
+        {1.75, {0.5f, 0, 0}, 1},      {2.5, {0.0001f, 0, 0}, 0}, {3.0, {0.5f, 0, 0}, 0},
+    };
+    for (const Step& step : steps)
+    {
+        Frame(step.time);
+        const std::string where = "t=" + std::to_string(step.time);
+        ExpectPosition(*root, step.position, where.c_str());
+        EXPECT_EQ(animation->GetQueueLength(), step.queued) << where;
+        EXPECT_TRUE(animation->IsPlaying("walk") || step.time < 1.25) << where;
+    }
+    Frame(3.25);
+    EXPECT_EQ(animation->GetStates().size(), 3u);  // the finished first copy is gone
+}
+
+TEST_F(LegacyAnimationHierarchy, LayersTakeTheirWeightFirstAndRotationsBlendOnOneHemisphere)
+{
+    AddPosition(AddClip("a", kWrapModeLoop), "", ConstantVector({1, 0, 0}));
+    AddPosition(AddClip("b", kWrapModeLoop), "", ConstantVector({0, 1, 0}));
+    AddPosition(AddClip("c", kWrapModeLoop), "", ConstantVector({0, 0, 1}));
+    const Quaternionf q = Normalize(Quaternionf(0.2f, 0.3f, 0.1f, 0.9f));
+    AddRotation(*clips[0], "Arm", q);
+    AddRotation(*clips[1], "Arm", -q);
+    Attach();
+    struct Case
+    {
+        float weightA, weightB, weightC;
+        int32_t layerA, layerC;
+        Vector3f position;
+    };
+    const Case cases[] = {
+        {0.3f, 0, 0, 0, 0, {1, 0, 0}},             // normalised to full weight
+        {1, 1, 0, 0, 0, {0.5f, 0.5f, 0}},          // one layer shares
+        {0.6f, 1, 0, 1, 0, {0.6f, 0.4f, 0}},       // the higher layer first
+        {0.75f, 1, 0.75f, 1, 1, {0.5f, 0, 0.5f}},  // a full higher layer leaves nothing below
+    };
+    for (const Case& c : cases)
+    {
+        const float weights[] = {c.weightA, c.weightB, c.weightC};
+        const int32_t layers[] = {c.layerA, 0, c.layerC};
+        for (int i = 0; i < 3; ++i)
+        {
+            AnimationState& state = *animation->GetState(std::string(1, char('a' + i)));
+            state.SetEnabled(weights[i] > 0);
+            state.SetWeight(weights[i], false);
+            state.SetLayer(layers[i]);
+        }
+        animation->Sample();
+        ExpectPosition(*root, c.position, "layers");
+        if (c.weightA > 0 && c.weightB > 0)
+        {
+            EXPECT_NEAR(std::fabs(Dot(arm->GetLocalRotation(), q)), 1.0f, 1e-4f);
+        }
+    }
+}
+
+TEST_F(LegacyAnimationHierarchy, ZeroLengthLoopingClipHoldsItsPoseWithoutNaN)
+{
+    AddPosition(AddClip("pose", kWrapModeLoop), "", ConstantVector({5, 0, 0}));
+    AddPosition(AddClip("swing", kWrapModePingPong), "Arm", ConstantVector({0, 3, 0}));
+    Attach();
+    animation->Play("pose", kPlayStopSameLayer);
+    animation->Play("swing", kPlayStopAllLayers);
+    animation->GetState("swing")->SetLayer(1);
+    animation->Play("pose", kPlayStopSameLayer);
+    for (double t : {0.0, 0.4, 1.3})
+    {
+        Frame(t);
+        for (AnimationState* state : animation->GetStates())
+            EXPECT_EQ(state->GetWrappedTime(), 0.0f);
+        ExpectPosition(*root, {5, 0, 0}, "pose");
+        ExpectPosition(*arm, {0, 3, 0}, "swing");
+    }
+}
+
+TEST_F(LegacyAnimationHierarchy, UnknownNamesAndNonLegacyClipsArePlayedByNothing)
+{
+    AddPosition(AddClip("walk", kWrapModeLoop), "", ConstantVector({1, 0, 0}));
+    AddClip("humanoid", kWrapModeLoop).SetLegacy(false);
+    Attach();
+    EXPECT_TRUE(animation->Play("run", kPlayStopSameLayer));
+    animation->CrossFade("run", 0.3f, kPlayStopSameLayer);
+    EXPECT_EQ(animation->GetStateCount(), 1);
+    EXPECT_FALSE(animation->IsPlaying());
+    EXPECT_EQ(animation->GetState("humanoid"), nullptr);
+}
+
+TEST_F(LegacyAnimationHierarchy, ManagerAdvancesLinkedComponentsAndDropsDeactivatedOnes)
+{
+    AddPosition(AddClip("walk", kWrapModeLoop), "", LinearVector({0, 0, 0}, {1, 0, 0}, 1));
+    Attach();
+    AnimationManager* manager = GetAnimationManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetList(false).first, nullptr);
+    animation->SetEnabled(true);
+    animation->AwakeAfterLoad(0);
+    animation->Play("walk", kPlayStopSameLayer);
+    EXPECT_EQ(manager->GetList(false).first, animation);
+    g_LegacyNow = 0.5;
+    manager->UpdateList(false, 0.5);
+    ExpectPosition(*root, {0.5f, 0, 0}, "manager");
+    root->GetGameObject().SetActive(false);
+    EXPECT_EQ(manager->GetList(false).first, nullptr);
+    EXPECT_FALSE(animation->IsPlaying());
+}

@@ -302,7 +302,7 @@ int ShaderPropertySheet::GetOrAddTextureProperty(FastPropertyName name)
     return offset >= 0 ? offset : AddTextureProperty(name, nullptr);
 }
 
-void ShaderPropertySheet::AssignTexture(int recordOffset, FastPropertyName name, const Texture* texture,
+void ShaderPropertySheet::AssignTexture(int recordOffset, FastPropertyName name, const ShaderTexture* texture,
                                         bool useOwnID)
 {
     if (recordOffset < 0)
@@ -311,13 +311,13 @@ void ShaderPropertySheet::AssignTexture(int recordOffset, FastPropertyName name,
     Vector4f hdr = GetTextureHDRDecodeValues(0, 0);
     if (texture != nullptr)
     {
-        const TextureID id = useOwnID ? texture->m_TextureID : texture->GetActiveTextureID();
+        const TextureID id = useOwnID ? texture->GetShaderTextureID() : texture->GetActiveTextureID();
         CheckTexturePropertyDimension(GetTextureRecordAt(recordOffset), id, texture->GetDimension(), name);
-        const int width = useOwnID ? texture->GetGPUWidth() : texture->GetWidth();
-        const int height = useOwnID ? texture->GetGPUHeight() : texture->GetHeight();
-        texelSize = Vector4f(texture->m_TexelSizeX, texture->m_TexelSizeY, static_cast<float>(width),
+        const int width = useOwnID ? texture->GetGLWidth() : texture->GetDataWidth();
+        const int height = useOwnID ? texture->GetGLHeight() : texture->GetDataHeight();
+        texelSize = Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), static_cast<float>(width),
                              static_cast<float>(height));
-        hdr = GetTextureHDRDecodeValues(texture->m_UsageMode, IsLinear() ? texture->m_ColorSpace : 0);
+        hdr = GetTextureHDRDecodeValues(texture->GetUsageMode(), IsLinear() ? texture->GetStoredColorSpace() : 0);
     }
     else
     {
@@ -368,12 +368,12 @@ Vector4f ShaderPropertySheet::GetScaleOffset(int scaleOffsetOffset) const
     return value;
 }
 
-void ShaderPropertySheet::SetTexture(FastPropertyName name, const Texture* texture)
+void ShaderPropertySheet::SetTexture(FastPropertyName name, const ShaderTexture* texture)
 {
     AssignTexture(GetOrAddTextureProperty(name), name, texture, true);
 }
 
-void ShaderPropertySheet::SetTextureWithScaleOffset(FastPropertyName name, const Texture* texture, float sx,
+void ShaderPropertySheet::SetTextureWithScaleOffset(FastPropertyName name, const ShaderTexture* texture, float sx,
                                                     float sy, float ox, float oy)
 {
     const int record = GetOrAddTextureProperty(name);
@@ -381,7 +381,7 @@ void ShaderPropertySheet::SetTextureWithScaleOffset(FastPropertyName name, const
     SetScaleOffsetCompanion(record, name, sx, sy, ox, oy);
 }
 
-void ShaderPropertySheet::SetTextureActiveIDWithScaleOffset(FastPropertyName name, const Texture* texture,
+void ShaderPropertySheet::SetTextureActiveIDWithScaleOffset(FastPropertyName name, const ShaderTexture* texture,
                                                             float sx, float sy, float ox, float oy)
 {
     const int record = GetOrAddTextureProperty(name);

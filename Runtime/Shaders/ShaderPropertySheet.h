@@ -79,10 +79,10 @@ public:
                             float value);
     int SetMatrix(FastPropertyName name, const Matrix4x4f& value);
 
-    void SetTexture(FastPropertyName name, const Texture* texture);
-    void SetTextureWithScaleOffset(FastPropertyName name, const Texture* texture, float sx, float sy, float ox,
+    void SetTexture(FastPropertyName name, const ShaderTexture* texture);
+    void SetTextureWithScaleOffset(FastPropertyName name, const ShaderTexture* texture, float sx, float sy, float ox,
                                    float oy);
-    void SetTextureActiveIDWithScaleOffset(FastPropertyName name, const Texture* texture, float sx, float sy,
+    void SetTextureActiveIDWithScaleOffset(FastPropertyName name, const ShaderTexture* texture, float sx, float sy,
                                            float ox, float oy);
     void SetTextureScaleOffset(FastPropertyName name, float sx, float sy, float ox, float oy);
     void SetTextureScaleOffsetComponent(FastPropertyName name, int component, float value);
@@ -94,7 +94,7 @@ public:
     int GetOrAddTextureProperty(FastPropertyName name);
     int AddTextureProperty(FastPropertyName name, const ShaderTextureDeclaration* declaration);
     int GetOrAddTextureCompanion(FastPropertyName textureName, const char* suffix);
-    void AssignTexture(int recordOffset, FastPropertyName name, const Texture* texture, bool useOwnID);
+    void AssignTexture(int recordOffset, FastPropertyName name, const ShaderTexture* texture, bool useOwnID);
     void SetScaleOffsetCompanion(int recordOffset, FastPropertyName name, float sx, float sy, float ox, float oy);
     Vector4f GetScaleOffset(int scaleOffsetOffset) const;
 

@@ -25,6 +25,7 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -137,6 +138,7 @@ void DestroyAllObjects()
 void RegisterClassesAboveObjectModel()
 {
     RegisterShaderRuntimeClasses();
+    RegisterTextureClasses();
     RegisterMeshClasses();
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();

@@ -520,7 +520,7 @@ void Material::SetColorIndexed(FastPropertyName name, int component, float value
     PropertyChanged(name);
 }
 
-void Material::SetTexture(FastPropertyName name, const Texture* texture, int32_t textureInstanceID)
+void Material::SetTexture(FastPropertyName name, const ShaderTexture* texture, int32_t textureInstanceID)
 {
     auto saved = m_SavedProperties.m_TexEnvs.find(name);
     if (saved != m_SavedProperties.m_TexEnvs.end())

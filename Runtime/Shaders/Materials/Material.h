@@ -117,7 +117,7 @@ public:
     void SetColorIndexed(FastPropertyName name, int component, float value);
     // The texture's object ID goes to the saved map; the texture itself to
     // the runtime sheet.
-    void SetTexture(FastPropertyName name, const Texture* texture, int32_t textureInstanceID);
+    void SetTexture(FastPropertyName name, const ShaderTexture* texture, int32_t textureInstanceID);
     int32_t GetTextureInstanceID(FastPropertyName name) const;
     void SetTextureScaleAndOffset(FastPropertyName name, const Vector2f& scale, const Vector2f& offset);
     Vector4f GetTextureScaleAndOffset(FastPropertyName name);

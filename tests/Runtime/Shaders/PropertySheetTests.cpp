@@ -11,6 +11,25 @@
 
 namespace
 {
+// A bound texture with the values a sheet reads, set by each test.
+struct BoundTexture : ShaderTexture
+{
+    TextureID id = 0;
+    int dimension = kTexDim2D, width = 1, height = 1;
+    float texelX = 1, texelY = 1;
+    int GetDimension() const override { return dimension; }
+    TextureID GetShaderTextureID() const override { return id; }
+    TextureID GetActiveTextureID() const override { return id; }
+    int GetDataWidth() const override { return width; }
+    int GetDataHeight() const override { return height; }
+    int GetGLWidth() const override { return width; }
+    int GetGLHeight() const override { return height; }
+    float GetTexelSizeX() const override { return texelX; }
+    float GetTexelSizeY() const override { return texelY; }
+    int GetUsageMode() const override { return 0; }
+    int GetStoredColorSpace() const override { return 0; }
+};
+
 Vector4f VectorAt(const ShaderPropertySheet& sheet, int offset)
 {
     Vector4f v;
@@ -88,12 +107,12 @@ TEST_F(ShaderPropertySheetTest, TextureIDCreatesOnlyTheRecordAndCompanionsComeLa
     const int32_t expected[7] = {42, 2, 5, -1, -1, -1, -1};
     EXPECT_EQ(memcmp(&sheet.GetTextureRecordAt(0), expected, sizeof(expected)), 0);
 
-    Texture texture;
-    texture.m_TextureID = 7;
-    texture.m_Width = 64;
-    texture.m_Height = 32;
-    texture.m_TexelSizeX = 1.0f / 64;
-    texture.m_TexelSizeY = 1.0f / 32;
+    BoundTexture texture;
+    texture.id = 7;
+    texture.width = 64;
+    texture.height = 32;
+    texture.texelX = 1.0f / 64;
+    texture.texelY = 1.0f / 32;
     sheet.SetTexture(tex, &texture);
     EXPECT_EQ(sheet.FindVectorOffset(Name("_IdTex_ST")), -1);
     const ShaderTextureRecord& record = sheet.GetTextureRecordAt(sheet.FindTextureProperty(tex));
@@ -251,9 +270,9 @@ TEST_F(ShaderPropertySheetTest, DimensionMismatchIsReportedAndTheTextureStays)
     const ShaderTextureDeclaration declaration = {"white", kTexDim2D};
     const int record = sheet.AddTextureProperty(tex, &declaration);
     EXPECT_EQ(sheet.GetTextureRecordAt(record).defaultTexture, static_cast<int32_t>(0xC0000000u));
-    Texture cube;
-    cube.m_TextureID = 9;
-    cube.m_Dimension = kTexDimCube;
+    BoundTexture cube;
+    cube.id = 9;
+    cube.dimension = kTexDimCube;
     LogCapture log;
     sheet.SetTexture(tex, &cube);
     ASSERT_EQ(log.Size(), 1u);

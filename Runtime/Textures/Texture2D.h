@@ -1,0 +1,130 @@
+// The engine's 2D texture (class 28) and the base of cube maps: readable
+// pixels in a shared block, uploaded as they are or, where the device cannot
+// take the data size, as a power-of-two scaled copy plus a padded unscaled
+// copy under a second device texture.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Serialize/StreamingInfo.h"
+#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Texture.h"
+
+class ImageRef;
+
+
+enum Texture2DCreationFlags
+{
+    kTextureCreateMipMaps = 1,
+    kTextureCreateUninitialised = 16,
+    kTextureCreateNoData = 64,
+};
+
+class Texture2D : public Texture
+{
+public:
+    static constexpr int kClassID = 28;
+    explicit Texture2D(MemLabel label);
+    ~Texture2D() override;
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "Texture2D"; }
+    static const char* GetTypeString() { return "Texture2D"; }
+    void CleanupBeforeDestroy() override;
+    void Reset() override;
+    void AwakeAfterLoad(int mode) override;
+    size_t GetRuntimeMemorySize() const override { return sizeof(Texture2D); }
+
+    DECLARE_OBJECT_SERIALIZE()
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    int GetDimension() const override { return m_TextureDimension; }
+    int GetDataWidth() const override { return m_Width; }
+    int GetDataHeight() const override { return m_Height; }
+    int GetGLWidth() const override { return m_GLWidth; }
+    int GetGLHeight() const override { return m_GLHeight; }
+    TextureID GetUnscaledTextureID() const override;
+    bool SupportsNonPowerOfTwo() const override;
+    void ApplySettings() override;
+    void UnloadFromGfxDevice(bool forceUnloadAll) override;
+    void UploadToGfxDevice() override;
+    bool ExtractImage(ImageRef* destination, int blitMode, bool selectMip, int imageIndex) const override;
+
+    virtual void UploadTexture(bool dontUseSubImage);
+    virtual int GetStoredTextureFormat() const { return m_TextureFormat; }
+    virtual bool InitTexture(int width, int height, TextureFormat format, int flags, int imageCount = 1,
+                             int mipCount = -1, intptr_t nativeTexture = 0);
+    virtual void UpdateImageData();
+    virtual void UpdateImageDataDontTouchMipmap() { UploadTexture(false); }
+    virtual void RebuildMipMap();
+
+    TextureFormat GetTextureFormat() const;
+    SharedTextureData* GetTextureData() { return m_TexData; }
+    const SharedTextureData* GetTextureData() const { return m_TexData; }
+    void UnshareTextureData();
+    bool GetWritableImageRef(ImageRef& image, int imageIndex, int mip);
+    int CountDataMipmaps() const;
+    bool Resize(int width, int height, TextureFormat format, bool hasMipMap);
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    void UpdateExternalTexture(intptr_t nativeTexture);
+    // Pixels discarded for good: not readable and never uploaded again.
+    void MakeNoLongerReadable()
+    {
+        m_IsReadable = false;
+        m_IsUnreloadable = true;
+    }
+
+    // PNG or JPEG bytes decoded into the texture, then mips and upload.
+    bool LoadImageFromMemory(const uint8_t* data, size_t size, bool markNonReadable);
+    // Level 0 as PNG (kind 0) or JPEG (kind 1, quality 1..100).
+    bool EncodeTo(int kind, int quality, dynamic_array<uint8_t>& out);
+
+    bool GetIsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool IsUploaded() const { return m_Uploaded; }
+    bool IsUnscaledUploaded() const { return m_UnscaledUploaded; }
+    bool IsPowerOfTwo() const { return m_PowerOfTwo; }
+    StreamingInfo& GetStreamData() { return m_StreamData; }
+
+protected:
+    void ReleaseTextureData();
+    void DeleteDeviceTextures();
+    void UpdatePowerOfTwo();
+    // The blocks an upload sends: the scaled (or as-is) block and the
+    // unscaled padded one; each carries one reference for the caller.
+    void PrepareUploadData(SharedTextureData*& scaled, SharedTextureData*& unscaled);
+
+    SharedTextureData* m_TexData = nullptr;
+    int32_t m_TextureDimension = 0;
+    int32_t m_Width = 0, m_Height = 0;
+    int32_t m_TextureFormat = -1;
+    int32_t m_GLWidth = 0, m_GLHeight = 0;
+    bool m_PowerOfTwo = true;
+    bool m_Uploaded = false;
+    bool m_UnscaledUploaded = false;
+    bool m_IsReadable = true;
+    bool m_ReadAllowed = true;
+    bool m_IsUnreloadable = false;
+    TextureID m_UnscaledTexID = 0;
+    StreamingInfo m_StreamData;
+};
+
+// The device size of one data dimension: rounded up to the format's block
+// size, then to a power of two unless the device allows this size.
+int GetTextureGLSize(int size, bool hasMips, TextureFormat format);
+bool HasNPOTSupport(bool hasMips);
+
+// Byte-swaps the pixels of the formats stored as 16- or 32-bit words.
+void SwapTextureImageBytes(TextureFormat format, uint8_t* data, size_t size);
+
+// The decode without the upload: data that is neither PNG nor JPEG, or
+// fails to decode, leaves the 8x8 placeholder; false only when the texture
+// cannot be set up.
+bool LoadImageIntoTexture2D(Texture2D& texture, const uint8_t* data, size_t size, bool markNonReadable);
+// Sizes the texture for a decoded image of format and size (kept as it is
+// when it matches) and gives the view of image 0, level 0 to decode into.
+bool PrepareTextureForDecodedImage(Texture2D& texture, TextureFormat format, int width, int height,
+                                   ImageRef& destination);
+
+void RegisterTextureClasses();

@@ -1,0 +1,153 @@
+// 2D textures read from their stored form in both byte orders, uploaded by
+// the OpenGL ES device on llvmpipe and read back texel for texel, with
+// their sampler settings on the GL texture.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2DTransfer.h"
+#include "platform/gles/GLES.h"
+#include "platform/gles/GLESReadback.h"
+#include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
+
+namespace
+{
+class Texture2DGLESTest : public TextureObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureObjectTest::SetUp();
+        gles = std::make_unique<GfxDeviceGLES>();
+        ASSERT_TRUE(gles->Init(2));
+        SetGfxDevice(gles.get());
+        SetRealGfxDevice(gles.get());
+    }
+    void TearDown() override
+    {
+        for (Object* object : made)
+            DestroySingleObject(object);
+        made.clear();
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        gles.reset();
+        TextureObjectTest::TearDown();
+    }
+
+    GLuint NameOf(const Texture& texture)
+    {
+        return GLuint(reinterpret_cast<uintptr_t>(gles->GetNativeTexturePointer(texture.GetTextureID())));
+    }
+
+    std::unique_ptr<GfxDeviceGLES> gles;
+};
+
+// RGBA of texel i of a 4x4 test picture.
+std::array<uint8_t, 4> Texel(int i)
+{
+    return {uint8_t(i * 16), uint8_t(255 - i * 9), uint8_t(i * 5 + 3), 255};
+}
+
+TEST_F(Texture2DGLESTest, StoredTexturesUploadAndReadBackInBothByteOrders)
+{
+    struct Case
+    {
+        const char* what;
+        TextureFormat format;
+        bool swapped;
+    };
+    const Case cases[] = {
+        {"RGBA32", kTexFormatRGBA32, false},
+        {"RGBA32 swapped file", kTexFormatRGBA32, true},
+        {"RGB565", kTexFormatRGB565, false},
+        {"RGB565 swapped file", kTexFormatRGB565, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Texture2D* source = MakeTexture2D("picture");
+        ASSERT_TRUE(source->InitTexture(4, 4, kTexFormatRGBA32, 0));
+        for (int i = 0; i < 16; ++i)
+            std::memcpy(source->GetTextureData()->GetData() + i * 4, Texel(i).data(), 4);
+        if (c.format != kTexFormatRGBA32)
+        {
+            Texture2D* converted = MakeTexture2D("picture");
+            ASSERT_TRUE(converted->InitTexture(4, 4, c.format, 0));
+            ImageRef image;
+            ASSERT_TRUE(converted->GetWritableImageRef(image, 0, 0));
+            ASSERT_TRUE(source->ExtractImage(&image, kBlitCopy, false, 0));
+            source = converted;
+        }
+        source->GetSettings().m_FilterMode = 0;
+        source->GetSettings().m_WrapMode = 1;
+        Texture2D* loaded = MakeTexture2D();
+        if (c.swapped)
+            ReadStreamSwapped(*loaded, WriteStreamSwapped(*source));
+        else
+            ReadStream(*loaded, WriteStream(*source));
+        loaded->AwakeAfterLoad(0);
+        ASSERT_TRUE(loaded->IsUploaded());
+        const GLuint name = NameOf(*loaded);
+        ASSERT_NE(name, 0u);
+        const RGBAImage back = gles::readTextureRGBA(name, 4, 4);
+        ASSERT_FALSE(back.empty());
+        for (int i = 0; i < 16; ++i)
+        {
+            const std::array<uint8_t, 4> expected = Texel(i);
+            const std::array<uint8_t, 4> got = back.pixel(i % 4, i / 4);
+            // RGB565 keeps 5, 6 and 5 bits of each channel.
+            const int tolerance = c.format == kTexFormatRGB565 ? 8 : 0;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(got[size_t(k)], expected[size_t(k)], tolerance) << "texel " << i << " channel " << k;
+        }
+        GLint minFilter = 0, wrapS = 0;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(minFilter, GL_NEAREST);
+        EXPECT_EQ(wrapS, GL_CLAMP_TO_EDGE);
+    }
+}
+
+TEST_F(Texture2DGLESTest, RenderTexturesClearAndReadBackWithAndWithoutMultisampling)
+{
+    for (int samples : {1, 4})
+    {
+        SCOPED_TRACE(samples);
+        RenderTexture* texture = dynamic_cast<RenderTexture*>(
+            Object::Produce(RenderTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.push_back(texture);
+        texture->SetWidth(16);
+        texture->SetHeight(8);
+        texture->SetAntiAliasing(samples);
+        texture->AwakeAfterLoad(0);
+        ASSERT_TRUE(RenderTexture::SetActive(texture));
+        EXPECT_TRUE(GetGraphicsCaps().hasMultiSample);
+        EXPECT_EQ(texture->GetColorSurfaceHandle().object->samples, samples);
+        const float colour[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+        gles->Clear(7, colour, 1.0f, 0);
+        // Leaving the texture resolves a multisampled surface.
+        ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+        const RGBAImage back = gles::readTextureRGBA(NameOf(*texture), 16, 8);
+        ASSERT_FALSE(back.empty());
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const std::array<uint8_t, 4> got = back.pixel(x, y);
+                EXPECT_EQ(got[0], 255);
+                EXPECT_NEAR(got[1], 128, 1);
+                EXPECT_EQ(got[2], 0);
+            }
+        texture->Release();
+    }
+}
+}

@@ -1,0 +1,86 @@
+// PNG and JPEG bytes into 2D textures and back out.
+#include <cstring>
+
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageEncoding.h"
+#include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
+
+namespace
+{
+using Texture2DImageFileTest = TextureObjectTest;
+
+TEST_F(Texture2DImageFileTest, EncodedPngLoadsBackIntoAnotherTexture)
+{
+    Texture2D* source = MakeTexture2D();
+    ASSERT_TRUE(source->InitTexture(5, 3, kTexFormatARGB32, 0));
+    SharedTextureData& data = *source->GetTextureData();
+    for (int64_t i = 0; i < data.GetDataSize(); ++i)
+        data.GetData()[i] = uint8_t(i * 13 + 5);
+    dynamic_array<uint8_t> png;
+    ASSERT_TRUE(source->EncodeTo(0, 0, png));
+
+    Texture2D* loaded = MakeTexture2D();
+    ASSERT_TRUE(loaded->LoadImageFromMemory(png.data(), png.size(), false));
+    EXPECT_EQ(loaded->GetDataWidth(), 5);
+    EXPECT_EQ(loaded->GetDataHeight(), 3);
+    EXPECT_EQ(loaded->GetTextureFormat(), kTexFormatARGB32);
+    EXPECT_EQ(0, std::memcmp(loaded->GetTextureData()->GetData(), data.GetData(), size_t(data.GetDataSize())));
+    EXPECT_TRUE(loaded->IsUploaded());
+
+    dynamic_array<uint8_t> jpg;
+    ASSERT_TRUE(source->EncodeTo(1, 90, jpg));
+    Texture2D* fromJpeg = MakeTexture2D();
+    ASSERT_TRUE(LoadImageIntoTexture2D(*fromJpeg, jpg.data(), jpg.size(), true));
+    EXPECT_EQ(fromJpeg->GetTextureFormat(), kTexFormatRGB24);
+    EXPECT_FALSE(fromJpeg->GetIsReadable());
+}
+
+TEST_F(Texture2DImageFileTest, UndecodableBytesGiveThePlaceholder)
+{
+    const uint8_t png_signature_only[] = {0x89, 'P', 'N', 'G'};
+    const uint8_t text[] = {'h', 'e', 'l', 'l', 'o'};
+    struct Case
+    {
+        const char* what;
+        const uint8_t* data;
+        size_t size;
+    };
+    const Case cases[] = {{"no data", nullptr, 0}, {"truncated png", png_signature_only, 4}, {"text", text, 5}};
+    for (const Case& c : cases)
+    {
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
+        Texture2D* texture = MakeTexture2D();
+        ASSERT_TRUE(texture->InitTexture(16, 16, kTexFormatARGB32, 0));
+        EXPECT_TRUE(LoadImageIntoTexture2D(*texture, c.data, c.size, false)) << c.what;
+        EXPECT_EQ(texture->GetDataWidth(), 8) << c.what;
+        EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGB24) << c.what;
+        EXPECT_EQ(0, std::memcmp(texture->GetTextureData()->GetData(), kPlaceholderImageRGB24, 8 * 8 * 3))
+            << c.what;
+    }
+}
+
+TEST_F(Texture2DImageFileTest, EncodingRefusesCompressedAndMissingPixels)
+{
+    struct Case
+    {
+        TextureFormat format;
+        int flags;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kTexFormatDXT5, 0, "Unsupported texture format - needs to be ARGB32"},
+        {kTexFormatARGB32, kTextureCreateNoData, "Unable to retrieve image reference"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
+        Texture2D* texture = MakeTexture2D();
+        ASSERT_TRUE(texture->InitTexture(8, 8, c.format, c.flags));
+        dynamic_array<uint8_t> out;
+        EXPECT_FALSE(texture->EncodeTo(0, 0, out));
+        EXPECT_TRUE(out.empty());
+        EXPECT_EQ(log.Count(c.message), 1u) << c.message;
+    }
+}
+}

@@ -85,6 +85,18 @@ TestEngineClasses* Build()
     zarvik::ClassDef<TestNativeRecordObject>(image, "KovexEngine", "AnimationState")
         .field("m_Ptr", &TestNativeRecordObject::m_Ptr, kZarvikFieldPrivate)
         .done();
+    using Event = TestAnimationEventObject;
+    zarvik::ClassDef<Event>(image, "KovexEngine", "AnimationEvent")
+        .field("m_Time", &Event::time)
+        .field("m_FunctionName", &Event::functionName)
+        .field("m_StringParameter", &Event::data)
+        .field("m_ObjectReferenceParameter", &Event::objectReferenceParameter)
+        .field("m_FloatParameter", &Event::floatParameter)
+        .field("m_IntParameter", &Event::intParameter)
+        .field("m_MessageOptions", &Event::messageOptions)
+        .field("m_Source", &Event::source)
+        .field("m_StateSender", &Event::stateSender)
+        .done();
     zarvik::ClassDef<TestVector3>(image, "KovexEngine", "Vector3")
         .field("x", &TestVector3::x)
         .field("y", &TestVector3::y)

@@ -148,4 +148,10 @@ private:
     PPtr<AnimationClip> m_Animation;
     std::vector<PPtr<AnimationClip>> m_Animations;
     std::vector<QueuedAnimation> m_Queue;
+    // The instance-ID map's removal count at the last check of the bound
+    // targets (none yet: the largest value).
+    uint64_t m_BindingsCheckedAtRemovals = UINT64_MAX;
+    // Reused by every sample, so that blending does not allocate.
+    std::vector<AnimationState*> m_ScratchStates;
+    std::vector<float> m_ScratchWeights;
 };

@@ -260,4 +260,5 @@ void CleanupOSFontCaches()
     g_ScannedFiles = nullptr;
     delete g_FallbackNames;
     g_FallbackNames = nullptr;
+    ReleaseSystemFontCatalogue();
 }

@@ -37,7 +37,17 @@ std::string PatternString(FcPattern* pattern, const char* object)
 }
 
 std::mutex g_ConfigMutex;
+// Loaded on first use: loading scans the font cache.
+FcConfig* g_Config = nullptr;
 }  // namespace
+
+void ReleaseSystemFontCatalogue()
+{
+    std::lock_guard lock(g_ConfigMutex);
+    if (g_Config != nullptr)
+        FcConfigDestroy(g_Config);
+    g_Config = nullptr;
+}
 
 std::string LocalFamilyForDeviceFamily(const std::string& family)
 {
@@ -54,8 +64,9 @@ SystemFontDescription MatchSystemFontFamily(const std::string& family, bool bold
         return answer;
     const std::string wanted = LocalFamilyForDeviceFamily(family);
     std::lock_guard lock(g_ConfigMutex);
-    // Loaded once for the process: loading scans the font cache.
-    static FcConfig* const config = FcInitLoadConfigAndFonts();
+    if (g_Config == nullptr)
+        g_Config = FcInitLoadConfigAndFonts();
+    FcConfig* config = g_Config;
     if (config == nullptr)
         return answer;
     FcPattern* pattern = FcPatternCreate();

@@ -23,3 +23,6 @@ SystemFontDescription MatchSystemFontFamily(const std::string& family, bool bold
 // The family a device family name stands for on this machine (itself when
 // the machine has no mapping for it).
 std::string LocalFamilyForDeviceFamily(const std::string& family);
+
+// Frees what the catalogue loaded; the next match loads it again.
+void ReleaseSystemFontCatalogue();

@@ -238,11 +238,12 @@ void Font::AwakeAfterLoad(int mode)
     TextRendering::Font::AwakeAfterLoad(mode);
     if (m_PixelScale < 0)
     {
-        float scale = 1.0f;
+        // Without a texture (or with an empty one) the grid spans one unit.
+        float width = 1.0f;
         if (Texture* texture = dynamic_cast<Texture*>(PPtrToObject(GetTexture())))
-            scale = -m_PixelScale / float(texture->GetDataWidth());
-        else
-            scale = -m_PixelScale;
+            if (texture->GetDataWidth() > 0)
+                width = float(texture->GetDataWidth());
+        const float scale = -m_PixelScale / width;
         m_PixelScale = scale;
         for (CharacterInfo& entry : m_CharacterRects)
         {

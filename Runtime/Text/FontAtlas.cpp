@@ -183,7 +183,8 @@ bool Font::ResetCachedTexture()
                                           int(m_TexWidth), int(m_TexHeight), kTexFormatAlpha8, 0);
     ResetPacker();
     m_CellIndex = 0;
-    m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, NextPowerOfTwo(uint32_t(8 * std::max(m_FontSize, 1)))));
+    const uint64_t wanted = std::min<uint64_t>(8 * uint64_t(std::max(m_FontSize, 1)), m_TexWidth);
+    m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, NextPowerOfTwo(uint32_t(wanted))));
     return true;
 }
 

@@ -133,6 +133,11 @@ const uint8_t* Font::RenderGlyphBitmap(int character, int size, int style, float
 {
     if (size == 0)
         size = m_FontSize;
+    // Sizes come from data and scripts: FreeType is asked only for what a
+    // texture could hold.
+    const float pixels = float(size) * scale;
+    if (!(pixels > 0 && pixels <= 8192))
+        return nullptr;
     FT_Face face = FindFaceForCharacter(style, character);
     if (face == nullptr)
     {
@@ -149,7 +154,7 @@ const uint8_t* Font::RenderGlyphBitmap(int character, int size, int style, float
     matrix.yx = 0;
     matrix.yy = 0x10000;
     FT_Set_Transform(face, &matrix, nullptr);
-    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(float(size) * scale * 64.0f), 72, 72) != 0)
+    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(pixels * 64.0f), 72, 72) != 0)
         return nullptr;
     const FT_UInt glyphIndex = FT_Get_Char_Index(face, FT_ULong(character));
     if (glyphIndex == 0)

@@ -67,7 +67,8 @@ bool TextMeshGenerator::Prepare()
     float a = m_Font.GetCharacterAdvance(' ', m_PixelSize, style);
     if (a == 0)
         a = 4.0f;
-    m_TabWidth = float(int(float(m_Settings.tabSize) * a));
+    // Whole numbers of pixels; no stop lies beyond what a float can hold.
+    m_TabWidth = std::trunc(std::clamp(float(m_Settings.tabSize) * a, -1e9f, 1e9f));
     const float h = LineHeightFor(m_PixelSize);
     m_LineHeight = m_DefaultLineHeight = h;
     m_ExtraLineSpacing = h * (m_Settings.lineSpacing - 1);

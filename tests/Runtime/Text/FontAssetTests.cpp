@@ -148,6 +148,14 @@ TEST_F(FontAssetTest, GlyphsRenderWithSyntheticStylesOnlyWhereTheFaceLacksThem)
     Font* bold = LoadDynamicFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 32);
     EXPECT_EQ(Render(*bold, 'H', 0, kStyleBold).width, Render(*bold, 'H', 0, 0).width);
 
+    // Sizes no texture could hold render nothing and leave the outputs alone.
+    for (int size : {-5, 100000})
+    {
+        const Glyph none = Render(*regular, 'H', size, 0);
+        EXPECT_FALSE(none.rendered) << size;
+        EXPECT_EQ(none.width, 0u);
+    }
+
     // A space has metrics and no pixels.
     const Glyph space = Render(*regular, ' ', 0, 0);
     EXPECT_FALSE(space.rendered);

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationStateNetworkProvider.h"
 #include "Runtime/Animation/LegacyAnimation.h"
 #include "Runtime/Animation/LegacyAnimationClock.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "tests/Runtime/Animation/AnimationTestSupport.h"
 
@@ -356,4 +358,41 @@ TEST_F(ManyActiveStates, ThirtyTwoKeepANegligibleShare)
 TEST_F(ManyActiveStates, ThirtyThreeLeaveItOut)
 {
     EXPECT_NEAR(ArmXWith(32), 0.0f, 1e-3f);
+}
+
+// The networking's view of a component's states: written out as records,
+// read back onto the states; a count beyond the states touches no more.
+TEST_F(LegacyAnimationHierarchy, StatesTravelAsRecordsThroughTheNetworkProvider)
+{
+    IAnimationStateNetworkProvider* provider = GetAnimationStateNetworkProvider();
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(provider->GetStateCount(*animation), 0);
+
+    AddPosition(AddClip("walk", kWrapModeLoop), "Arm", LinearVector(Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1));
+    AddPosition(AddClip("run", kWrapModeLoop), "Arm", LinearVector(Vector3f(0, 0, 0), Vector3f(2, 0, 0), 1));
+    Attach();
+    ASSERT_EQ(provider->GetStateCount(*animation), 2);
+    animation->GetState("walk")->SetEnabled(true);
+    animation->GetState("walk")->SetWeight(0.5f, false);
+    animation->GetState("walk")->SetTime(1e9 + 0.25);
+
+    AnimationStateRecord records[3];
+    records[2].weight = 7;
+    provider->WriteStates(*animation, records, 3);
+    EXPECT_TRUE(records[0].enabled);
+    EXPECT_FLOAT_EQ(records[0].weight, 0.5f);
+    EXPECT_EQ(records[0].time, 1e9f) << "the time travels as a float";
+    EXPECT_FALSE(records[1].enabled);
+    EXPECT_FLOAT_EQ(records[2].weight, 7) << "no state 2 to write";
+
+    const AnimationStateRecord incoming[3] = {{false, 0.25f, 0.5f}, {true, 0.0f, 0.75f}, {true, 1.0f, 0.0f}};
+    provider->ReadStates(*animation, incoming, 3);
+    const AnimationState& walk = *animation->GetState("walk");
+    const AnimationState& run = *animation->GetState("run");
+    EXPECT_FALSE(walk.IsEnabled());
+    EXPECT_FLOAT_EQ(walk.GetWeight(), 0.25f);
+    EXPECT_DOUBLE_EQ(walk.GetTime(), 0.5);
+    EXPECT_TRUE(run.IsEnabled());
+    EXPECT_FLOAT_EQ(run.GetWeight(), 0.0f);
+    EXPECT_DOUBLE_EQ(run.GetTime(), 0.75);
 }

@@ -469,6 +469,18 @@ void BoxCollider::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(BoxCollider)
 
+AABB Collider::GetBounds() const
+{
+    if (m_Shape == nullptr)
+    {
+        const Transform* transform = ColliderTransform(*this);
+        return AABB(transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    }
+    physicskit::Vec3 center, extents;
+    m_Shape->GetWorldBounds(center, extents);
+    return AABB(Vector3f(center.x, center.y, center.z), Vector3f(extents.x, extents.y, extents.z));
+}
+
 // MeshCollider
 
 void MeshCollider::Reset()

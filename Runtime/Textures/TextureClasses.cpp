@@ -1,10 +1,12 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/QualityTextureTargets.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/CapturedImagePNG.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -30,6 +32,7 @@ void InstallTextureHooks()
             pool->GarbageCollect(frames);
     };
     SetLowerResBlitTextureMaker(&CreateLowerResBlitTexture);
+    SetCapturedImagePNGWriter(&WriteCapturedImageAsPNG);
 }
 }
 

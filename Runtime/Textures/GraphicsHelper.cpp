@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"

@@ -11,6 +11,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Textures/WebCamTexture.h"
 
 namespace
 {
@@ -43,5 +44,7 @@ void RegisterTextureClasses()
     ProvideClassFactory(Texture3D::kClassID, &ProduceTextureObject<Texture3D>, static_cast<int>(sizeof(Texture3D)));
     ProvideClassFactory(RenderTexture::kClassID, &ProduceTextureObject<RenderTexture>,
                         static_cast<int>(sizeof(RenderTexture)));
+    ProvideClassFactory(WebCamTexture::kClassID, &ProduceTextureObject<WebCamTexture>,
+                        static_cast<int>(sizeof(WebCamTexture)));
     InstallTextureHooks();
 }

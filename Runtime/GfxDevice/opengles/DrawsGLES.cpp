@@ -282,12 +282,13 @@ TextureGLES& GfxDeviceGLES::CreateTextureStorage(TextureID texture, int dimensio
     record.row = row;
     record.width = width;
     record.height = height;
+    record.levels = mipCount;
     TextureIdMapRegister(texture, static_cast<intptr_t>(record.name));
     return record;
 }
 
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t size, int width,
-                                    int height, int format, int mipCount, uint32_t, int colorSpace)
+                                    int height, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
     const int row = TextureFormatRowGLES(format, colorSpace == 1);
     if (row <= 0 || width <= 0 || height <= 0 || data == nullptr)
@@ -322,7 +323,15 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
         ErrorString("Texture upload: the image data is smaller than its size and mip levels need.");
         return;
     }
-    TextureGLES& record = CreateTextureStorage(texture, dimension == 0 ? 2 : dimension, row, levels, width, height);
+    // Without the create bit (2) storage of the same shape is refilled.
+    const int targetDimension = dimension == 0 ? 2 : dimension;
+    auto existing = textures_.find(texture);
+    const bool refill = (uploadFlags & 2) == 0 && existing != textures_.end() && IsGLName(existing->second.name) &&
+                        existing->second.dimension == targetDimension && existing->second.row == row &&
+                        existing->second.width == width && existing->second.height == height &&
+                        existing->second.levels == levels;
+    TextureGLES& record =
+        refill ? existing->second : CreateTextureStorage(texture, targetDimension, row, levels, width, height);
     layer_.BindTexture(record.name, record.dimension);
     size_t offset = 0;
     for (int level = 0; level < levels; ++level)
@@ -395,6 +404,7 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
     record.row = row;
     record.width = width;
     record.height = height;
+    record.levels = mipCount;
     TextureIdMapRegister(texture, static_cast<intptr_t>(record.name));
     layer_.BindTexture(record.name, 3);
     layer_.UploadTextureLevel(-1, 3, row, 0, width, height, depth, 0, data);

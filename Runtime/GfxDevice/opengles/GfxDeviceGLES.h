@@ -63,6 +63,7 @@ struct TextureGLES
     int dimension = 2;
     int row = 0;
     int width = 0, height = 0;
+    int levels = 0;
 };
 
 // A constant buffer the programs share by name: a CPU copy, its GL buffer,

@@ -12,6 +12,8 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/WebCamTexture.h"
+#include "Runtime/Textures/Texture2DBindings.h"
+#include "Runtime/Textures/WebCamTextureBindings.h"
 
 namespace
 {
@@ -34,6 +36,9 @@ void InstallTextureHooks()
     };
     SetLowerResBlitTextureMaker(&CreateLowerResBlitTexture);
     SetCapturedImagePNGWriter(&WriteCapturedImageAsPNG);
+    // Keeps the bindings' registrar linked in.
+    (void)WebCamTextureInternalCallsEntered();
+    (void)Texture2DInternalCallsEntered();
 }
 }
 

@@ -41,6 +41,21 @@ void WebCamTextureFrameArrived(intptr_t nativeTexture, void* captureRecord)
     GetGfxDevice().RegisterNativeTexture(record->textureID, nativeTexture, kTexDim2D);
 }
 
+void SetUpWebCamTextureFromScript(WebCamTexture& texture, const std::string& deviceName, int requestedWidth,
+                                  int requestedHeight, int requestedFPS)
+{
+    texture.SetRequestedWidth(requestedWidth);
+    texture.SetRequestedHeight(requestedHeight);
+    texture.SetRequestedFPS(static_cast<float>(requestedFPS));
+    std::string name = deviceName;
+    if (name.empty())
+    {
+        const std::vector<WebCamDevice> devices = GetWebCamDevices();
+        name = devices.empty() ? "no camera available." : devices[0].name;
+    }
+    texture.SetDevice(name);
+}
+
 WebCamTexture::~WebCamTexture()
 {
     EndCapture();

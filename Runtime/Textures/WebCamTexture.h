@@ -64,6 +64,12 @@ private:
     WebCamCaptureRecord* m_Capture = nullptr;
 };
 
+// What a script's constructor sets: the requested size and rate, and the
+// device name, an empty one replaced by the first camera's name (or
+// "no camera available." without one).
+void SetUpWebCamTextureFromScript(WebCamTexture& texture, const std::string& deviceName, int requestedWidth,
+                                  int requestedHeight, int requestedFPS);
+
 struct WebCamDevice
 {
     std::string name;

@@ -10,7 +10,10 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
 #include "Runtime/Textures/WebCamTexture.h"
+#include "Runtime/Textures/WebCamTextureBindings.h"
+#include "platform/zarvik/Zarvik.h"
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/media/AVCaptureDevice.h"
 #include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
@@ -161,6 +164,30 @@ TEST_F(WebCamTextureGLESTest, CamerasAreNamedUniquelyAndMissingOnesReported)
     WebCamTexture* none = MakeWebCam();
     none->Play();
     EXPECT_TRUE(log.Contains("No available webcams are found."));
+
+    // A script's texture without a device name takes the first camera's, or
+    // a name no camera has.
+    WebCamTexture* scripted = MakeWebCam();
+    SetUpWebCamTextureFromScript(*scripted, "", 640, 480, 30);
+    EXPECT_EQ(scripted->GetDevice(), "no camera available.");
+    scripted->Play();
+    EXPECT_TRUE(log.Contains("Cannot find webcam device no camera available."));
+    AVCaptureDevice::setCameras({camera});
+    SetUpWebCamTextureFromScript(*scripted, "", 640, 480, 30);
+    EXPECT_EQ(scripted->GetDevice(), "Cam");
+}
+
+TEST_F(WebCamTextureGLESTest, ScriptCallsAreRegistered)
+{
+    ASSERT_TRUE(WebCamTextureInternalCallsEntered());
+    RegisterAllInternalCalls();
+    for (const char* name :
+         {"KovexEngine.WebCamTexture::Internal_CreateWebCamTexture", "KovexEngine.WebCamTexture::INTERNAL_CALL_Play",
+          "KovexEngine.WebCamTexture::INTERNAL_CALL_Stop", "KovexEngine.WebCamTexture::get_isPlaying",
+          "KovexEngine.WebCamTexture::set_deviceName", "KovexEngine.WebCamTexture::set_requestedFPS",
+          "KovexEngine.WebCamTexture::set_requestedWidth", "KovexEngine.WebCamTexture::set_requestedHeight",
+          "KovexEngine.WebCamTexture::get_didUpdateThisFrame"})
+        EXPECT_NE(zarvik_resolve_icall(name), nullptr) << name;
 }
 
 TEST_F(WebCamTextureGLESTest, DestroyingAPlayingTextureStopsItsCapture)

@@ -8,6 +8,9 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Textures/Texture2DBindings.h"
+#include "platform/zarvik/Zarvik.h"
 #include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 
@@ -174,5 +177,21 @@ TEST_F(Texture2DPixelTest, ReadPixelsClipsToTheSourceAndTheTexture)
     compressed->ReadPixels(0, 0, 0, 4, 4, 0, 0, 0);
     EXPECT_TRUE(log.Contains("Unsupported texture format for ReadPixels"));
     SetGfxDevice(&device);
+}
+
+TEST_F(Texture2DPixelTest, ScriptCreationRefusesBadParametersAndSetsTheColourSpace)
+{
+    ASSERT_TRUE(Texture2DInternalCallsEntered());
+    RegisterAllInternalCalls();
+    EXPECT_NE(zarvik_resolve_icall("KovexEngine.Texture2D::Internal_Create"), nullptr);
+    {
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
+        EXPECT_EQ(CreateTexture2DFromScript(16385, 4, kTexFormatRGBA32, false, false, 0), nullptr);
+    }
+    Texture2D* texture = CreateTexture2DFromScript(8, 8, kTexFormatRGBA32, true, false, 0);
+    ASSERT_NE(texture, nullptr);
+    made.push_back(texture);
+    EXPECT_TRUE(texture->HasMipMap());
+    EXPECT_EQ(texture->GetStoredColorSpace(), 1);
 }
 }

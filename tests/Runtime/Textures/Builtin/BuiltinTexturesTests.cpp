@@ -36,10 +36,12 @@ protected:
     // They live for the process; the suite's end stands for engine shutdown.
     static void TearDownTestSuite()
     {
+        SetGfxDevice(&SharedDevice());
         for (TextureID id = 1; id < 4096; ++id)
             if (Texture* texture = Texture::FindTextureByID(id))
                 if (std::strncmp(texture->GetName(), "Kovex", 5) == 0)
                     DestroySingleObject(texture);
+        SetGfxDevice(nullptr);
     }
 
     template <class T>

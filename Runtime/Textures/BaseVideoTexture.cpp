@@ -67,7 +67,7 @@ void BaseVideoTexture::InitVideoMemory(int width, int height)
             return;
         }
         const int64_t pixels = int64_t(width) * int64_t(height + 1);
-        if (width < 0 || height < 0 || pixels > std::numeric_limits<int32_t>::max() / 4)
+        if (width < 0 || height < 0 || pixels > std::numeric_limits<int32_t>::max())
         {
             ErrorString("integer overflow in multiplication");
             return;

@@ -1,11 +1,15 @@
 #include "Runtime/Textures/LowerResBlitTexture.h"
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 void LowerResBlitTexture::CleanupBeforeDestroy()
 {
-    TextureIdMapUnregister(m_TexID);
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->UnregisterNativeTexture(m_TexID);
+    else
+        TextureIdMapUnregister(m_TexID);
     NamedObject::CleanupBeforeDestroy();
 }
 

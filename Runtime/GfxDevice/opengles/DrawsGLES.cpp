@@ -275,8 +275,9 @@ TextureGLES& GfxDeviceGLES::CreateTextureStorage(TextureID texture, int dimensio
                                                   int height)
 {
     TextureGLES& record = textures_[texture];
-    if (IsGLName(record.name))
+    if (IsGLName(record.name) && !record.external)
         layer_.DeleteTexture(record.name);
+    record.external = false;
     record.name = layer_.CreateTexture(dimension, row, mipCount, width, height, 1, false);
     record.dimension = dimension;
     record.row = row;
@@ -397,8 +398,9 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
     if ((r.flags & kGLFormatCompressed) || LevelSizeGLES(row, r, width, height) * static_cast<size_t>(depth) > size)
         return;
     TextureGLES& record = textures_[texture];
-    if (IsGLName(record.name))
+    if (IsGLName(record.name) && !record.external)
         layer_.DeleteTexture(record.name);
+    record.external = false;
     record.name = layer_.CreateTexture(3, row, 1, width, height, depth, false);
     record.dimension = 3;
     record.row = row;
@@ -416,10 +418,31 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     auto found = textures_.find(texture);
     if (found == textures_.end())
         return;
-    if (IsGLName(found->second.name))
+    if (IsGLName(found->second.name) && !found->second.external)
         layer_.DeleteTexture(found->second.name);
     TextureIdMapUnregister(texture);
     textures_.erase(found);
+}
+
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension)
+{
+    // Draws bind the ID's record, so an outside texture gets one too.
+    TextureGLES& record = textures_[texture];
+    if (IsGLName(record.name) && !record.external)
+        layer_.DeleteTexture(record.name);
+    record = TextureGLES();
+    record.name = static_cast<GLuint>(nativeTexture);
+    record.dimension = dimension == 0 ? 2 : dimension;
+    record.external = true;
+    GfxDevice::RegisterNativeTexture(texture, nativeTexture, dimension);
+}
+
+void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
+{
+    auto found = textures_.find(texture);
+    if (found != textures_.end() && found->second.external)
+        textures_.erase(found);
+    GfxDevice::UnregisterNativeTexture(texture);
 }
 
 void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)

@@ -115,7 +115,13 @@ TEST_F(WebCamTextureGLESTest, ShowsTheCamerasFramesInOrder)
         EXPECT_TRUE(webcam->DidUpdateThisFrame()) << frame;
         ASSERT_EQ(webcam->GetDataWidth(), 160);
         ASSERT_EQ(webcam->GetDataHeight(), 90);
-        const GLuint name = GLuint(TextureIdMapFind(webcam->GetTextureID()));
+        // The device binds the frame under the texture's ID.
+        const GLuint name = GLuint(reinterpret_cast<uintptr_t>(gles->GetNativeTexturePointer(webcam->GetTextureID())));
+        ASSERT_EQ(name, GLuint(TextureIdMapFind(webcam->GetTextureID())));
+        GLint bound = 0;
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(GLuint(bound), name) << frame;
         shown.push_back(FrameNumberOf(name, 160, 90));
         clock.advance(0.04);
     }

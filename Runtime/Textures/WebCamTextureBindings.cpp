@@ -1,9 +1,13 @@
 #include "Runtime/Textures/WebCamTextureBindings.h"
 
+#include <cstring>
+#include <vector>
+
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Textures/WebCamTexture.h"
 
@@ -43,7 +47,16 @@ void RegisterWebCamTextureInternalCalls()
     Add("KovexEngine.WebCamTexture::set_requestedWidth", &WebCamTexture_Set_Custom_PropRequestedWidth);
     Add("KovexEngine.WebCamTexture::set_requestedHeight", &WebCamTexture_Set_Custom_PropRequestedHeight);
     Add("KovexEngine.WebCamTexture::get_didUpdateThisFrame", &WebCamTexture_Get_Custom_PropDidUpdateThisFrame);
+    Add("KovexEngine.WebCamTexture::get_devices", &WebCamTexture_Get_Custom_PropDevices);
 }
+
+// The managed value type's layout: the name, then the front-facing flag.
+struct ManagedWebCamDevice
+{
+    ScriptingStringPtr name;
+    bool frontFacing;
+};
+static_assert(sizeof(ManagedWebCamDevice) == 16, "the managed WebCamDevice is 16 bytes");
 
 const bool s_WebCamCallsEntered = AddInternalCallRegistrar(&RegisterWebCamTextureInternalCalls);
 }
@@ -102,4 +115,20 @@ void WebCamTexture_Set_Custom_PropRequestedHeight(ScriptingObjectPtr self, int h
 bool WebCamTexture_Get_Custom_PropDidUpdateThisFrame(ScriptingObjectPtr self)
 {
     return WebCamFromWrapper(self)->DidUpdateThisFrame();
+}
+
+ScriptingArrayPtr WebCamTexture_Get_Custom_PropDevices()
+{
+    ScriptingClassPtr deviceClass = GetScriptingClass("KovexEngine.dll", "KovexEngine", "WebCamDevice");
+    if (deviceClass == nullptr)
+        return nullptr;
+    const std::vector<WebCamDevice> devices = GetWebCamDevices();
+    ScriptingArrayPtr array =
+        scripting_array_new(deviceClass, sizeof(ManagedWebCamDevice), static_cast<uint32_t>(devices.size()));
+    for (size_t i = 0; i < devices.size(); ++i)
+    {
+        ManagedWebCamDevice element = {scripting_string_new(devices[i].name.c_str()), devices[i].frontFacing};
+        std::memcpy(scripting_array_element_ptr(array, int32_t(i), sizeof(element)), &element, sizeof(element));
+    }
+    return array;
 }

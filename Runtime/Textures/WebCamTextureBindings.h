@@ -16,3 +16,6 @@ void WebCamTexture_Set_Custom_PropRequestedFPS(ScriptingObjectPtr self, float fp
 void WebCamTexture_Set_Custom_PropRequestedWidth(ScriptingObjectPtr self, int width);
 void WebCamTexture_Set_Custom_PropRequestedHeight(ScriptingObjectPtr self, int height);
 bool WebCamTexture_Get_Custom_PropDidUpdateThisFrame(ScriptingObjectPtr self);
+// One KovexEngine.WebCamDevice per camera, in enumeration order; null
+// without the managed type.
+ScriptingArrayPtr WebCamTexture_Get_Custom_PropDevices();

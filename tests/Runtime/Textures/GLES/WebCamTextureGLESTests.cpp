@@ -192,7 +192,7 @@ TEST_F(WebCamTextureGLESTest, ScriptCallsAreRegistered)
           "KovexEngine.WebCamTexture::INTERNAL_CALL_Stop", "KovexEngine.WebCamTexture::get_isPlaying",
           "KovexEngine.WebCamTexture::set_deviceName", "KovexEngine.WebCamTexture::set_requestedFPS",
           "KovexEngine.WebCamTexture::set_requestedWidth", "KovexEngine.WebCamTexture::set_requestedHeight",
-          "KovexEngine.WebCamTexture::get_didUpdateThisFrame"})
+          "KovexEngine.WebCamTexture::get_didUpdateThisFrame", "KovexEngine.WebCamTexture::get_devices"})
         EXPECT_NE(zarvik_resolve_icall(name), nullptr) << name;
 }
 

@@ -63,6 +63,9 @@ struct TextureGLES
     int dimension = 2;
     int row = 0;
     int width = 0, height = 0;
+    int levels = 0;
+    // Registered from outside (a camera frame, a shell surface): never deleted here.
+    bool external = false;
 };
 
 // A constant buffer the programs share by name: a CPU copy, its GL buffer,
@@ -248,6 +251,8 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID texture) override;
 
     bool IsReadyToBeginFrame() override { return true; }

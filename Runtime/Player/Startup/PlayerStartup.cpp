@@ -26,6 +26,7 @@
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -245,6 +246,9 @@ bool InitializeEngineGraphics()
     GetBuiltinResourceManager().InitializeResources();
     // Null while the built-in file holds no error shader.
     Shader::GetErrorShader();
+    // The built-in textures upload, so they need a device.
+    if (GetUncheckedGfxDevice() != nullptr)
+        InitBuiltinTextures();
     GetGlobalCallbacks().exitPlayMode.Register(&ClearIntermediateRenderersOnExitPlayMode);
     g_GraphicsInitialized = true;
     GetGlobalCallbacks().graphicsInitialized.Invoke();

@@ -2,6 +2,7 @@
 #include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 
@@ -21,4 +22,5 @@ void RegisterTextureClasses()
     ProvideClassFactory(Texture3D::kClassID, &ProduceTextureObject<Texture3D>, static_cast<int>(sizeof(Texture3D)));
     ProvideClassFactory(RenderTexture::kClassID, &ProduceTextureObject<RenderTexture>,
                         static_cast<int>(sizeof(RenderTexture)));
+    RegisterSpriteClass();
 }

@@ -41,7 +41,7 @@
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"

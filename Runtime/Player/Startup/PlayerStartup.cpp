@@ -25,6 +25,7 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
@@ -140,6 +141,7 @@ void RegisterClassesAboveObjectModel()
     RegisterShaderRuntimeClasses();
     RegisterTextureClasses();
     RegisterMeshClasses();
+    RegisterRendererClasses();
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
     RegisterAnimationClasses();

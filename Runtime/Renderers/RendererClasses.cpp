@@ -6,6 +6,7 @@
 #include "Runtime/Objects/RendererLinks.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 
 namespace
 {
@@ -54,6 +55,10 @@ void RegisterRendererClasses()
                         static_cast<int>(sizeof(MeshRenderer)));
     ProvideClassFactory(MeshFilter::kClassID, &ProduceRendererObject<MeshFilter>,
                         static_cast<int>(sizeof(MeshFilter)));
+    ProvideClassFactory(SpriteRenderer::kClassID, &ProduceRendererObject<SpriteRenderer>,
+                        static_cast<int>(sizeof(SpriteRenderer)));
+    SetClassLifecycleCallbacks(SpriteRenderer::kClassID, &SpriteRenderer::InitializeClass,
+                               &SpriteRenderer::CleanupClass);
     SetClassLifecycleCallbacks(Renderer::kClassID, &Renderer::InitializeClass, &Renderer::CleanupClass);
     SetClassLifecycleCallbacks(MeshRenderer::kClassID, &MeshRenderer::InitializeClass, nullptr);
     SetClassLifecycleCallbacks(MeshFilter::kClassID, &MeshFilter::InitializeClass, nullptr);

@@ -17,6 +17,7 @@ public:
     explicit MeshFilter(MemLabel label) : Kovex::Component(label) {}
     int GetClassID() const override { return kClassID; }
     static const char* GetClassStringStatic() { return "MeshFilter"; }
+    static const char* GetTypeString() { return "MeshFilter"; }
     void AwakeAfterLoad(int mode) override;
 
     DECLARE_OBJECT_SERIALIZE()

@@ -14,6 +14,7 @@ public:
     explicit MeshRenderer(MemLabel label);
     int GetClassID() const override { return kClassID; }
     static const char* GetClassStringStatic() { return "MeshRenderer"; }
+    static const char* GetTypeString() { return "MeshRenderer"; }
     void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(int mode) override;
 

@@ -26,6 +26,7 @@ public:
     explicit SpriteRenderer(MemLabel label);
     int GetClassID() const override { return kClassID; }
     static const char* GetClassStringStatic() { return "SpriteRenderer"; }
+    static const char* GetTypeString() { return "SpriteRenderer"; }
     void AwakeAfterLoad(int mode) override;
     void ResetToContextDefaults() override;
 

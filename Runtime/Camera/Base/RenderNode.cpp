@@ -6,7 +6,8 @@
 
 uint32_t RenderNodeQueue::TakeBytes(uint32_t size)
 {
-    const uint32_t offset = static_cast<uint32_t>(bytes.size());
+    // Records in the block hold pointers: every piece starts 16-aligned.
+    const uint32_t offset = (static_cast<uint32_t>(bytes.size()) + 15u) & ~15u;
     if (!bytes.resize_uninitialized(offset + size))
         return kNoBytes;
     return offset;

@@ -346,6 +346,17 @@ void GfxDeviceGLES::UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones, 
         UpdateSkinPoseBufferGLES(*static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), bones, count);
 }
 
+void GfxDeviceGLES::SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences,
+                              void* poseBuffer, VertexBuffer* destination, int vertexCount, int bonesPerVertex,
+                              uint32_t channelMask, bool lastInPass)
+{
+    if (source == nullptr || influences == nullptr || poseBuffer == nullptr || destination == nullptr)
+        return;
+    SkinOnGPUGLES(*this, SkinSourceStreamGLES{source, sourceStride}, influences,
+                  *static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer), destination, vertexCount,
+                  bonesPerVertex, channelMask, lastInPass);
+}
+
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
     // Without range mapping every chunk gets a buffer of its own size.

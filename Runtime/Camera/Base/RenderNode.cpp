@@ -8,7 +8,7 @@
 
 uint32_t RenderNodeQueue::TakeBytes(uint32_t size)
 {
-    // Records in the block hold pointers: every piece starts 16-aligned.
+    // Records in the block hold pointers: every one starts 16-aligned.
     const uint32_t offset = (static_cast<uint32_t>(bytes.size()) + 15u) & ~15u;
     // Grow by doubling: every node takes bytes, exact growth made a frame quadratic.
     const size_t needed = size_t(offset) + size;

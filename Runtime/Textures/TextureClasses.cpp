@@ -4,15 +4,16 @@
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/QualityTextureTargets.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Textures/LowerResBlitTexture.h"
-#include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/CapturedImagePNG.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture2DBindings.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/WebCamTexture.h"
-#include "Runtime/Textures/Texture2DBindings.h"
 #include "Runtime/Textures/WebCamTextureBindings.h"
 
 namespace
@@ -51,5 +52,6 @@ void RegisterTextureClasses()
                         static_cast<int>(sizeof(RenderTexture)));
     ProvideClassFactory(WebCamTexture::kClassID, &ProduceTextureObject<WebCamTexture>,
                         static_cast<int>(sizeof(WebCamTexture)));
+    RegisterSpriteClass();
     InstallTextureHooks();
 }

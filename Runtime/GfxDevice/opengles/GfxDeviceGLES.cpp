@@ -4,6 +4,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
@@ -345,9 +346,24 @@ void GfxDeviceGLES::UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones, 
         UpdateSkinPoseBufferGLES(*static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), bones, count);
 }
 
+void GfxDeviceGLES::SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences,
+                              void* poseBuffer, VertexBuffer* destination, int vertexCount, int bonesPerVertex,
+                              uint32_t channelMask, bool lastInPass)
+{
+    if (source == nullptr || influences == nullptr || poseBuffer == nullptr || destination == nullptr)
+        return;
+    SkinOnGPUGLES(*this, SkinSourceStreamGLES{source, sourceStride}, influences,
+                  *static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer), destination, vertexCount,
+                  bonesPerVertex, channelMask, lastInPass);
+}
+
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
-    return KOVEX_NEW(NullDynamicVBO, MemLabel::GfxDevice)();
+    // Without range mapping every chunk gets a buffer of its own size.
+    if (GetGraphicsCaps().gles.hasMapBufferRange)
+        return KOVEX_NEW(GenericDynamicVBO, MemLabel::GfxDevice)(*this, GenericDynamicVBO::kBuffersShared,
+                                                                 1048576u, 65536u);
+    return KOVEX_NEW(GenericDynamicVBO, MemLabel::GfxDevice)(*this, GenericDynamicVBO::kBufferPerChunk, 0u, 0u);
 }
 
 // ---- state objects ----

@@ -222,9 +222,10 @@ public:
                      const ChannelAssigns& channels) override;
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
 
-    // Transform-feedback skinning (ES 3 levels). The interface's SkinOnGPU
-    // slot carries neither the influence buffer nor the source stride, so
-    // skinning requests come through SkinOnGPUGLES (SkinningGLES.h).
+    // Transform-feedback skinning (ES 3 levels, SkinningGLES.h).
+    void SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences, void* poseBuffer,
+                   VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                   bool lastInPass) override;
     void* CreateGPUSkinPoseBuffer() override;
     void DeleteGPUSkinPoseBuffer(void* buffer) override;
     void UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones, int count) override;

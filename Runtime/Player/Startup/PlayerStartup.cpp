@@ -25,6 +25,7 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Objects/GameManager.h"
@@ -43,7 +44,7 @@
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -142,6 +143,7 @@ void RegisterClassesAboveObjectModel()
     RegisterShaderRuntimeClasses();
     RegisterTextureClasses();
     RegisterMeshClasses();
+    RegisterRendererClasses();
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
     RegisterAnimationClasses();

@@ -7,6 +7,7 @@
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Renderers/TerrainShaderProperties.h"
 
 namespace
 {
@@ -63,4 +64,7 @@ void RegisterRendererClasses()
     SetClassLifecycleCallbacks(MeshRenderer::kClassID, &MeshRenderer::InitializeClass, nullptr);
     SetClassLifecycleCallbacks(MeshFilter::kClassID, &MeshFilter::InitializeClass, nullptr);
     SetRendererLinks(&kLinks);
+    // The terrain start-up records are static objects; naming their file
+    // keeps it in every program that registers the renderers.
+    (void)GetTerrainShaderProperties();
 }

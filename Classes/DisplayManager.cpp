@@ -100,12 +100,14 @@ void DisplayConnection::recreateSurface(RenderingSurfaceParams params) {
     screenSize_ = {bounds.size.width * scale, bounds.size.height * scale};
     RecreateSurfaceGLES(*surface_, params, static_cast<std::uint32_t>(screenSize_.width),
                         static_cast<std::uint32_t>(screenSize_.height));
+    KovexResetGLESDeviceState();
 }
 
 void DisplayConnection::present() {
     if (!surface_) return;
     PreparePresentGLES(*surface_);
     PresentSurfaceGLES(*surface_);
+    KovexResetGLESDeviceState();
     if (!needRecreateSurface_) return;
     RenderingSurfaceParams params;
     params.msaaSampleCount = surface_->msaaSamples;

@@ -3,11 +3,13 @@
 // of work inside one frame.
 #include "Classes/KovexAppController.h"
 #include "Classes/DisplayManager.h"
+#include "Classes/GLESContextHooks.h"
 #include "Classes/KovexStartup.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/KovexView.h"
 
 #include "Runtime/Platform/iOS/DeviceQueries.h"
+#include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/dispatch/NSRunLoop.h"
 #include "platform/gles/EAGLContext.h"
@@ -83,6 +85,10 @@ void KovexAppController::selectRenderingAPI() {
             break;
         }
     }
+    if (state.selectedAPI == apiOpenGLES2 || state.selectedAPI == apiOpenGLES3)
+        InstallGLESContextHooks();
+    else
+        RemoveGLESContextHooks();
     KovexSetGfxInitedCallback(&KovexNotifyGfxInited);
 }
 
@@ -158,11 +164,18 @@ void KovexCallbackPresent() {
 }
 
 void KovexRenderFrame() {
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    KovexDisplaySurfaceGLES* surface = main ? main->surfaceGLES() : nullptr;
+    // The frame renders with the main display's context; the caller's comes back after.
+    ScopedEAGLContextSwitch scope(surface ? surface->context : KovexGetCurrentEAGLContext());
+    if (surface) KovexStartFrameRendering(surface->engineColorBuffer, surface->engineDepthBuffer);
+    DisplayManager::Instance().startFrameRendering();
     KovexPlayerLoop();
     DisplayManager::Instance().endFrameRendering();
 }
 
 void KovexResetRenderingState() {
     Rendering() = RenderingState();
+    RemoveGLESContextHooks();
     DisplayManager::Reset();
 }

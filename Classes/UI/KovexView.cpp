@@ -2,6 +2,7 @@
 
 #include "Classes/DisplayManager.h"
 #include "Classes/KovexAppController.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"

@@ -11,7 +11,16 @@
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "platform/quartz/CAEAGLLayer.h"
 #include "platform/quartz/CAMetalLayer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/ScreenCapture.h"
 #include "platform/uikit/UIEvent.h"
+#include "platform/uikit/UIImage.h"
+
+#include <array>
+#include <filesystem>
 
 namespace
 {
@@ -141,6 +150,21 @@ TEST_F(KovexViewTest, TouchesStopAtTheView)
 
 using EngineViewTest = ControllerTest;
 
+// What the cameras would draw: the back buffer cleared to one colour.
+std::array<float, 4> g_FrameColor{};
+void ClearToFrameColor(int)
+{
+    GetGfxDevice().Clear(1, g_FrameColor.data(), 1.0f, 0);
+}
+
+std::array<std::uint8_t, 4> Bytes(const std::array<float, 4>& color)
+{
+    std::array<std::uint8_t, 4> bytes{};
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(color[i] * 255.0f + 0.5f);
+    return bytes;
+}
+
 TEST_F(EngineViewTest, TheEngineViewHostsTheMainSurfaceAndTurnsItWithARequest)
 {
     KovexView& view = *Controller().kovexView();
@@ -182,5 +206,72 @@ TEST_F(EngineViewTest, TheEngineViewHostsTheMainSurfaceAndTurnsItWithARequest)
     // The same request again changes nothing.
     Controller().repaint();
     EXPECT_EQ(surface->systemW, 1334u);
+}
+
+// The device renders into the main display's buffers and presents through
+// the shell: the screen shows the frame at the drawable's size, also when
+// the engine renders a smaller target, and a screenshot reads the frame.
+TEST_F(EngineViewTest, TheScreenShowsTheFrameTheDeviceRendered)
+{
+    StartAndShowTheEngine();
+    const KovexDisplaySurfaceGLES* surface = DisplayManager::Instance().mainDisplay()->surfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(surface->engineColorBuffer, nullptr);
+    auto* device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->MainContext(), surface->context) << "the device renders with the display's context";
+    EXPECT_EQ(GetGfxDevice().GetBackBufferColorSurface().object->width, 750);
+    auto layer = std::dynamic_pointer_cast<CAEAGLLayer>(Controller().kovexView()->layer());
+    ASSERT_TRUE(layer);
+    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
+    const auto kept = steps.renderCameras;
+    steps.renderCameras = &ClearToFrameColor;
+
+    struct Case
+    {
+        int requestedWidth, requestedHeight;  // 0: the drawable's size
+        std::array<float, 4> color;
+        unsigned targetW, targetH;
+    };
+    const Case cases[] = {
+        {0, 0, {1, 0, 0, 1}, 750, 1334},
+        {375, 667, {0, 1, 0, 1}, 375, 667},  // copied up into the drawable
+        {750, 1334, {0, 0, 1, 1}, 750, 1334},  // and back
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.requestedWidth);
+        GetScreenManager().RequestResolution(c.requestedWidth, c.requestedHeight, 1, 60);
+        g_FrameColor = c.color;
+        const std::uint64_t presented = layer->presentedFrameCount();
+        Controller().repaint();
+        EXPECT_EQ(surface->targetW, c.targetW);
+        EXPECT_EQ(surface->targetH, c.targetH);
+        EXPECT_EQ(surface->targetColorRT != 0, c.targetW != 750u);
+        EXPECT_EQ(layer->presentedFrameCount(), presented + 1);
+        const RGBAImage frame = layer->presentedFrame();
+        ASSERT_EQ(frame.width, 750);
+        ASSERT_EQ(frame.height, 1334);
+        for (auto [x, y] : {std::pair{0, 0}, {749, 0}, {375, 667}, {0, 1333}, {749, 1333}})
+            EXPECT_EQ(frame.pixel(x, y), Bytes(c.color)) << x << "," << y;
+        // The drawn window shows it too.
+        ASSERT_TRUE(layer->contents());
+        EXPECT_EQ(layer->contents()->pixelAt(10, 10).green, Bytes(c.color)[1]);
+    }
+
+    const std::filesystem::path shot = std::filesystem::path(m_App.path()) / "shot.png";
+    RequestScreenCapture(shot.string(), 1);
+    g_FrameColor = {1, 1, 0, 1};
+    Controller().repaint();
+    WaitForScreenCaptureSave();
+    auto image = UIImage::imageWithContentsOfFile(shot.string());
+    ASSERT_TRUE(image) << "the screenshot was written";
+    EXPECT_EQ(image->pixelWidth(), 750);
+    EXPECT_EQ(image->pixelHeight(), 1334);
+    const UIImagePixel pixel = image->pixelAt(100, 100);
+    EXPECT_EQ(pixel.red, 255);
+    EXPECT_EQ(pixel.green, 255);
+    EXPECT_EQ(pixel.blue, 0);
+    steps.renderCameras = kept;
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles/SkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/StateFormsGLES.h"
 #include "Runtime/GfxDevice/opengles/EnumConstantsGLES.h"
+#include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
 #include "platform/gles/EAGLContext.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
 {
     if (mainContext_)
         EAGLContext::setCurrentContext(mainContext_);
+    ReleaseExternalSurfacesGLES(*this);
     ReleaseSkinningProgramsGLES();
     ReleaseDynamicVBO();
     DestroyDeviceOwnedResources();
@@ -75,9 +77,14 @@ GfxDeviceGLES::~GfxDeviceGLES()
 
 bool GfxDeviceGLES::Init(int level)
 {
-    // The shell's main context: this one is the device's own, made current
-    // on the calling thread.
-    mainContext_ = EAGLContext::initWithAPI(level == 1 ? kEAGLRenderingAPIOpenGLES2 : kEAGLRenderingAPIOpenGLES3);
+    // The shell's context when it gives one (its display buffers live in
+    // that context's group), else one of the device's own; current on the
+    // calling thread either way.
+    if (const ShellHooksGLES& hooks = GetShellHooksGLES(); hooks.createMasterGraphicsContext != nullptr)
+        mainContext_ = hooks.createMasterGraphicsContext();
+    if (!mainContext_)
+        mainContext_ =
+            EAGLContext::initWithAPI(level == 1 ? kEAGLRenderingAPIOpenGLES2 : kEAGLRenderingAPIOpenGLES3);
     if (!mainContext_ || !EAGLContext::setCurrentContext(mainContext_))
         return false;
     contexts_ = std::make_unique<ContextTableGLES>();
@@ -285,6 +292,12 @@ void GfxDeviceGLES::BeginFrame()
     insideFrame = true;
     FramebufferGLES& framebuffer = CurrentFramebuffer();
     framebuffer.SetPending(framebuffer.BackBufferSetup());
+}
+
+void GfxDeviceGLES::PresentToScreen()
+{
+    if (const ShellHooksGLES& hooks = GetShellHooksGLES(); hooks.presentFrame != nullptr)
+        hooks.presentFrame();
 }
 
 void GfxDeviceGLES::EndFrame()

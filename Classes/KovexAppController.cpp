@@ -2,6 +2,8 @@
 
 #include "Classes/DisplayManager.h"
 #include "Classes/UI/KovexView.h"
+#include "Classes/UI/KovexViewControllers.h"
+#include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/foundation/NSBundle.h"
@@ -30,6 +32,7 @@ bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
     auto device = UIDevice::currentDevice();
     if (!device->isGeneratingDeviceOrientationNotifications()) device->beginGeneratingDeviceOrientationNotifications();
     KovexSetApplicationQuitHandler(&KovexRequestApplicationQuit);
+    KovexSetAttemptRotationHandler(&KovexAttemptRotationToDeviceOrientation);
     KovexInitApplicationNoGraphics(NSBundle::mainBundle()->bundlePath().c_str());
     selectRenderingAPI();
     KovexRenderingView::InitializeForAPI(renderingAPI());

@@ -137,7 +137,7 @@ void KovexAppController::checkOrientationRequest() {
     if (KovexShouldAutorotate()) {
         if (rootController_ && rootController_ == viewControllerForOrientation_[0]) return;
         transitionToViewController(createRootViewController());
-        UIApplication::sharedApplication()->updateInterfaceOrientation();
+        KovexAttemptRotationToDeviceOrientation();
         return;
     }
     orientKovex(RequestedOrientation());

@@ -16,6 +16,9 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
+#include "Classes/UI/OrientationSupport.h"
+#include "Classes/KovexStartup.h"
+#include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIImage.h"
 
@@ -273,5 +276,70 @@ TEST_F(EngineViewTest, TheScreenShowsTheFrameTheDeviceRendered)
     EXPECT_EQ(pixel.green, 255);
     EXPECT_EQ(pixel.blue, 0);
     steps.renderCameras = kept;
+}
+
+class RecordingListener final : public KovexViewControllerListener
+{
+public:
+    void interfaceWillChangeOrientation(const NSNotification& n) override { names.push_back(n.name); }
+    void interfaceDidChangeOrientation(const NSNotification& n) override { names.push_back(n.name); }
+    std::vector<std::string> names;
+};
+
+// Auto-rotation turns the interface, the view and its surface to the
+// device; a fixed request for the orientation shown then still installs
+// the fixed controller.
+TEST_F(EngineViewTest, AutoRotationFollowsTheDeviceAndAFixedRequestTakesOver)
+{
+    StartAndShowTheEngine();
+    auto listener = std::make_shared<RecordingListener>();
+    KovexRegisterViewControllerListener(listener);
+    for (int bit = 1; bit <= 8; bit <<= 1)
+        GetScreenManager().SetAllowedOrientation(bit, true);
+    UIDevice::currentDevice()->setOrientation(UIDeviceOrientationLandscapeLeft);
+    const int turned = static_cast<int>(UIInterfaceOrientationForDeviceOrientation(UIDeviceOrientationLandscapeLeft));
+    auto layer = std::dynamic_pointer_cast<CAEAGLLayer>(Controller().kovexView()->layer());
+    const std::uint64_t presented = layer->presentedFrameCount();
+
+    GetScreenManager().RequestOrientation(5);
+    Controller().repaint();
+    EXPECT_TRUE(std::dynamic_pointer_cast<KovexDefaultViewController>(Controller().rootViewController()));
+    EXPECT_EQ(App().statusBarOrientation(), turned);
+    EXPECT_EQ(Controller().interfaceOrientation(), turned);
+    EXPECT_EQ(Controller().kovexView()->contentOrientation(), turned);
+    const KovexDisplaySurfaceGLES* surface = DisplayManager::Instance().mainDisplay()->surfaceGLES();
+    EXPECT_EQ(surface->systemW, 1334u);
+    EXPECT_EQ(surface->systemH, 750u);
+    EXPECT_GT(layer->presentedFrameCount(), presented);
+    EXPECT_EQ(layer->presentedFrame().width, 1334) << "the screen shows the turned frame";
+    EXPECT_EQ(listener->names,
+              (std::vector<std::string>{kKovexInterfaceWillChangeOrientation, kKovexInterfaceDidChangeOrientation}));
+
+    GetScreenManager().RequestOrientation(turned);
+    Controller().repaint();
+    auto fixed = std::dynamic_pointer_cast<KovexFixedOrientationViewController>(Controller().rootViewController());
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->orientation(), turned);
+    EXPECT_EQ(surface->systemW, 1334u);
+
+    KovexUnregisterViewControllerListener(listener.get());
+    UIDevice::currentDevice()->reset();
+}
+
+TEST(OrientView, TheOldSizeIsCarriedIntoTheNewOrientation)
+{
+    const bool kept = iosVersionAtLeast80;
+    iosVersionAtLeast80 = true;
+    KovexPortraitOnlyViewController portrait;
+    UIView view({{0, 0}, {320, 480}});
+    OrientView(portrait, &view, 3);
+    EXPECT_EQ(view.transform(), TransformForOrientation(3));
+    EXPECT_NEAR(view.bounds().size.width, 480, 1e-9);
+    EXPECT_NEAR(view.bounds().size.height, 320, 1e-9);
+    OrientView(portrait, &view, 2);  // from the quarter turn to a half turn: swapped back
+    EXPECT_NEAR(view.bounds().size.width, 320, 1e-9);
+    EXPECT_NEAR(view.bounds().size.height, 480, 1e-9);
+    OrientView(portrait, nullptr, 3);
+    iosVersionAtLeast80 = kept;
 }
 }  // namespace

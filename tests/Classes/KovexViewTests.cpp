@@ -342,4 +342,55 @@ TEST(OrientView, TheOldSizeIsCarriedIntoTheNewOrientation)
     OrientView(portrait, nullptr, 3);
     iosVersionAtLeast80 = kept;
 }
+
+// An external screen gets its window, view and surface when the engine
+// first asks for its resolution, and goes with its connection; a requested
+// rendering resolution waits for the next present.
+TEST_F(EngineViewTest, DisplaysFollowTheScreensAndTheEnginesQueries)
+{
+    StartAndShowTheEngine();
+    DisplayManager& displays = DisplayManager::Instance();
+    EXPECT_EQ(KovexDisplayCount(), 1);
+    auto external = std::make_shared<UIScreen>(CGSize{640, 360}, 1);
+    UIScreen::connectScreen(external);
+    ASSERT_EQ(KovexDisplayCount(), 2);
+    ASSERT_TRUE(KovexDisplayAvailable(external.get()));
+    DisplayConnection* connection = displays.display(external.get());
+    EXPECT_EQ(external->overscanCompensation(), 2);
+    EXPECT_EQ(connection->screenSize(), (CGSize{640, 360}));
+    EXPECT_FALSE(connection->view()) << "nothing is made before the engine asks";
+    EXPECT_EQ(connection->surface(), nullptr);
+
+    int width = 0, height = 0;
+    KovexDisplaySystemResolution(external.get(), &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 360);
+    KovexDisplayRenderingResolution(external.get(), &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 360);
+    ASSERT_TRUE(connection->window());
+    EXPECT_FALSE(connection->window()->isHidden());
+    EXPECT_EQ(connection->window()->screen(), external);
+    EXPECT_TRUE(std::dynamic_pointer_cast<KovexRenderingView>(connection->view()));
+    ASSERT_NE(connection->surfaceGLES(), nullptr);
+    EXPECT_NE(connection->surfaceGLES()->context, KovexGetMainDisplayEAGLContext()) << "a context of its own";
+    EXPECT_EQ(KovexGetCurrentEAGLContext(), KovexGetMainDisplayEAGLContext()) << "the main display is current again";
+
+    connection->requestRenderingResolution({320, 180});
+    connection->requestRenderingResolution({160, 90});
+    EXPECT_EQ(connection->surface()->targetW, 640u) << "not before the present";
+    Controller().repaint();
+    EXPECT_EQ(connection->surface()->targetW, 160u);
+    EXPECT_EQ(connection->surface()->targetH, 90u);
+    EXPECT_EQ(connection->requestedRenderingSize(), (CGSize{160, 90}));
+    auto externalLayer = std::dynamic_pointer_cast<CAEAGLLayer>(connection->view()->layer());
+    ASSERT_TRUE(externalLayer);
+    EXPECT_GE(externalLayer->presentedFrameCount(), 1u) << "every display with a surface presents";
+
+    UIScreen::disconnectScreen(external);
+    EXPECT_EQ(KovexDisplayCount(), 1);
+    EXPECT_FALSE(KovexDisplayAvailable(external.get()));
+    EXPECT_NE(displays.mainDisplay(), nullptr);
+    Controller().repaint();  // the main display renders on
+}
 }  // namespace

@@ -165,6 +165,9 @@ std::shared_ptr<KovexAppController> KovexGetAppController();
 // Refreshes of a 60 Hz screen between frames for a display-link rate.
 int KovexDisplayLinkFrameIntervalFor(int framesPerSecond);
 int KovexSelectedRenderingAPI();
+// The first of the shell API codes, in order, whose context (or device)
+// can be made becomes the selected API; 0 when none.
+int KovexChooseRenderingAPI(const int* apis, int count);
 // The context the API choice made (nullptr with Metal or without an API).
 std::shared_ptr<EAGLContext> KovexGetMainEAGLContext();
 void* KovexGetMetalDevice();

@@ -58,10 +58,15 @@ int KovexDisplayLinkFrameIntervalFor(int framesPerSecond) {
 }
 
 void KovexAppController::selectRenderingAPI() {
-    RenderingState& state = Rendering();
-    state = RenderingState();
     int apis[3] = {};
     const int count = KovexSelectRenderingAPIs(3, apis);
+    KovexChooseRenderingAPI(apis, count);
+    KovexSetGfxInitedCallback(&KovexNotifyGfxInited);
+}
+
+int KovexChooseRenderingAPI(const int* apis, int count) {
+    RenderingState& state = Rendering();
+    state = RenderingState();
     for (int i = 0; i < count && state.selectedAPI == 0; ++i) {
         switch (apis[i]) {
         case apiOpenGLES2:
@@ -89,7 +94,7 @@ void KovexAppController::selectRenderingAPI() {
         InstallGLESContextHooks();
     else
         RemoveGLESContextHooks();
-    KovexSetGfxInitedCallback(&KovexNotifyGfxInited);
+    return state.selectedAPI;
 }
 
 int KovexAppController::renderingAPI() const {

@@ -61,6 +61,10 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
+    DECLARE_OBJECT_SERIALIZE()
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     // The clip list and the default clip.
     void SetClips(const std::vector<AnimationClip*>& clips);
     void SetDefaultClip(AnimationClip* clip) { m_Animation = clip; }

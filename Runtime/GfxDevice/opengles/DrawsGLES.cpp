@@ -265,6 +265,12 @@ TextureGLES& GfxDeviceGLES::TextureRecord(TextureID texture)
     return textures_[texture];
 }
 
+void GfxDeviceGLES::ForgetTextureRecord(TextureID texture)
+{
+    if (textures_.erase(texture) != 0)
+        TextureIdMapUnregister(texture);
+}
+
 const TextureGLES* GfxDeviceGLES::FindTexture(TextureID texture) const
 {
     auto found = textures_.find(texture);

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/SkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/StateFormsGLES.h"
 #include "Runtime/GfxDevice/opengles/EnumConstantsGLES.h"
+#include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
 #include "platform/gles/EAGLContext.h"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
 {
     if (mainContext_)
         EAGLContext::setCurrentContext(mainContext_);
+    ReleaseExternalSurfacesGLES(*this);
     ReleaseSkinningProgramsGLES();
     ReleaseDynamicVBO();
     DestroyDeviceOwnedResources();
@@ -76,9 +78,14 @@ GfxDeviceGLES::~GfxDeviceGLES()
 
 bool GfxDeviceGLES::Init(int level)
 {
-    // The shell's main context: this one is the device's own, made current
-    // on the calling thread.
-    mainContext_ = EAGLContext::initWithAPI(level == 1 ? kEAGLRenderingAPIOpenGLES2 : kEAGLRenderingAPIOpenGLES3);
+    // The shell's context when it gives one (its display buffers live in
+    // that context's group), else one of the device's own; current on the
+    // calling thread either way.
+    if (const ShellHooksGLES& hooks = GetShellHooksGLES(); hooks.createMasterGraphicsContext != nullptr)
+        mainContext_ = hooks.createMasterGraphicsContext();
+    if (!mainContext_)
+        mainContext_ =
+            EAGLContext::initWithAPI(level == 1 ? kEAGLRenderingAPIOpenGLES2 : kEAGLRenderingAPIOpenGLES3);
     if (!mainContext_ || !EAGLContext::setCurrentContext(mainContext_))
         return false;
     contexts_ = std::make_unique<ContextTableGLES>();
@@ -286,6 +293,12 @@ void GfxDeviceGLES::BeginFrame()
     insideFrame = true;
     FramebufferGLES& framebuffer = CurrentFramebuffer();
     framebuffer.SetPending(framebuffer.BackBufferSetup());
+}
+
+void GfxDeviceGLES::PresentToScreen()
+{
+    if (const ShellHooksGLES& hooks = GetShellHooksGLES(); hooks.presentFrame != nullptr)
+        hooks.presentFrame();
 }
 
 void GfxDeviceGLES::EndFrame()

@@ -259,7 +259,8 @@ public:
     bool IsReadyToBeginFrame() override { return true; }
     void BeginFrame() override;
     void EndFrame() override;
-    void PresentToScreen() override {}
+    // Through the shell when it installed its present.
+    void PresentToScreen() override;
     bool IsValidState() override { return true; }
     bool HandleInvalidState() override;
     void FinishRendering() override { layer_.Submit(1); }
@@ -304,6 +305,8 @@ public:
     FramebufferGLES& CurrentFramebuffer() { return contexts_->current->framebuffer; }
     const ContextTableGLES& Contexts() const { return *contexts_; }
     TextureGLES& TextureRecord(TextureID texture);
+    // Drops the record only: the GL texture belongs to someone else.
+    void ForgetTextureRecord(TextureID texture);
     const TextureGLES* FindTexture(TextureID texture) const;
     // Builds a texture of the row for the ID; replaces any earlier one.
     TextureGLES& CreateTextureStorage(TextureID texture, int dimension, int row, int mipCount, int width,

@@ -32,6 +32,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -145,6 +146,7 @@ void RegisterClassesAboveObjectModel()
     RegisterAnimationClasses();
     RegisterAssetBundleInternalCalls();
     RegisterAudioClasses();
+    RegisterInputClasses();
 }
 }
 

@@ -1,5 +1,10 @@
 #include "Classes/KovexAppController.h"
 
+#include "Classes/KovexSensors.h"
+#include "Classes/KovexStartup.h"
+#include "Runtime/Input/TouchInput.h"
+#include "Runtime/Platform/iOS/ShellInputInterface.h"
+
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/quartz/CADisplayLink.h"
@@ -55,7 +60,14 @@ std::shared_ptr<UIView> KovexAppController::createSnapshotView() {
 }
 
 void KovexAppController::startKovex(UIApplication&) {
+    KovexSetMotionSensorReporter(&ReportMotionSensorData);
+    TouchInputShellHooks touchHooks;
+    touchHooks.pollGameControllers = &PollGameControllers;
+    touchHooks.readsRadius = iosVersionAtLeast80;
+    touchHooks.readsType = iosVersionAtLeast90;
+    SetTouchInputShellHooks(touchHooks);
     KovexInitApplicationGraphics();
+    StartMotionSensors();
     KovexLoadApplication();
     showGameUI();
     if (!displayLink_) createDisplayLink();
@@ -119,6 +131,7 @@ void KovexAppController::applicationDidReceiveMemoryWarning(UIApplication&) {
 void KovexAppController::applicationWillTerminate(UIApplication&) {
     announce("-> applicationWillTerminate()");
     KovexCleanupPlayer();
+    StopMotionSensors();
 }
 
 void KovexAppController::applicationDidReceiveLocalNotification(UIApplication&, const Value& notification) {

@@ -2,6 +2,7 @@
 // link that drives every engine frame from the main run loop, and the order
 // of work inside one frame.
 #include "Classes/KovexAppController.h"
+#include "Runtime/Platform/iOS/ShellInputInterface.h"
 #include "Classes/KovexStartup.h"
 
 #include "Runtime/Platform/iOS/DeviceQueries.h"
@@ -139,6 +140,7 @@ void KovexNotifyGfxInited() {
 }
 
 void KovexRenderFrame() {
+    KovexUpdateInput();
     KovexPlayerLoop();
 }
 

@@ -33,6 +33,7 @@
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Input/InputRegistration.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -382,6 +383,7 @@ bool PlayerCleanup(bool forced)
         // The managed runtime goes down after the engine it served.
         CleanupZarvik();
     }
+    ShutdownTouchInput();
     ReleaseStartupDevice();
     g_QuitRequested = false;
     if (HasPersistentManager())

@@ -2,10 +2,13 @@
 // link that drives every engine frame from the main run loop, and the order
 // of work inside one frame.
 #include "Classes/KovexAppController.h"
-#include "Runtime/Platform/iOS/ShellInputInterface.h"
+#include "Classes/DisplayManager.h"
 #include "Classes/KovexStartup.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Classes/UI/KovexView.h"
 
 #include "Runtime/Platform/iOS/DeviceQueries.h"
+#include "Runtime/Platform/iOS/ShellInputInterface.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/dispatch/NSRunLoop.h"
 #include "platform/gles/EAGLContext.h"
@@ -110,11 +113,23 @@ void KovexAppController::repaintDisplayLink() {
 }
 
 void KovexAppController::repaint() {
+    checkOrientationRequest();
+    if (kovexView_) kovexView_->recreateGLESSurfaceIfNeeded();
     if (!KovexIsPaused()) KovexRenderFrame();
 }
 
 void KovexAppController::callbackGfxInited() {
+    const int api = renderingAPI();
+    if (api == apiOpenGLES2 || api == apiOpenGLES3) InitRenderingGLES(api);
     renderingInited_ = true;
+    if (renderDelegate_) renderDelegate_->mainDisplayInited(mainDisplay_ ? mainDisplay_->surface() : nullptr);
+    if (kovexView_) kovexView_->recreateGLESSurface();
+    if (mainDisplay_ && mainDisplay_->surface()) mainDisplay_->surface()->allowScreenshot = 1;
+}
+
+void KovexAppController::callbackPresent() {
+    if (skipPresentOnce_ || appInactive_) return;
+    DisplayManager::Instance().present();
 }
 
 void KovexAppController::callbackFramerateChange(int targetFramesPerSecond) {
@@ -139,11 +154,17 @@ void KovexNotifyGfxInited() {
     if (auto controller = KovexGetAppController()) controller->callbackGfxInited();
 }
 
+void KovexCallbackPresent() {
+    if (auto controller = KovexGetAppController()) controller->callbackPresent();
+}
+
 void KovexRenderFrame() {
     KovexUpdateInput();
     KovexPlayerLoop();
+    DisplayManager::Instance().endFrameRendering();
 }
 
 void KovexResetRenderingState() {
     Rendering() = RenderingState();
+    DisplayManager::Reset();
 }

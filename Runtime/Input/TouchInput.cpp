@@ -142,11 +142,6 @@ bool Listed(const UITouchSet& touches, const std::shared_ptr<UITouch>& touch)
 {
     return std::find(touches.begin(), touches.end(), touch) != touches.end();
 }
-
-void Forward(const UITouchSet& touches, const UIEvent* event)
-{
-    ProcessTouchEvents(touches, event != nullptr ? event->allTouches() : touches);
-}
 }
 
 void SetTouchInputShellHooks(const TouchInputShellHooks& hooks)
@@ -182,11 +177,6 @@ void ProcessTouchEvents(const UITouchSet& touches, const UITouchSet& allTouches)
         }
     }
 }
-
-void KovexSendTouchesBegin(const UITouchSet& touches, const UIEvent* event) { Forward(touches, event); }
-void KovexSendTouchesEnded(const UITouchSet& touches, const UIEvent* event) { Forward(touches, event); }
-void KovexSendTouchesCancelled(const UITouchSet& touches, const UIEvent* event) { Forward(touches, event); }
-void KovexSendTouchesMoved(const UITouchSet& touches, const UIEvent* event) { Forward(touches, event); }
 
 void SetTouchViewMode(const std::shared_ptr<UIView>& view, int mode)
 {

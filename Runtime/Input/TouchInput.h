@@ -14,7 +14,6 @@
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/UIResponder.h"
 
-class UIEvent;
 class UITouch;
 class UIView;
 
@@ -69,11 +68,9 @@ struct TouchInputShellHooks
 };
 void SetTouchInputShellHooks(const TouchInputShellHooks& hooks);
 
+// Every touch callback of the engine view, whatever its phase (the
+// shell's entry points, Runtime/Platform/iOS/TouchInputEntryPoints.h).
 void ProcessTouchEvents(const UITouchSet& touches, const UITouchSet& allTouches);
-void KovexSendTouchesBegin(const UITouchSet& touches, const UIEvent* event);
-void KovexSendTouchesEnded(const UITouchSet& touches, const UIEvent* event);
-void KovexSendTouchesCancelled(const UITouchSet& touches, const UIEvent* event);
-void KovexSendTouchesMoved(const UITouchSet& touches, const UIEvent* event);
 
 // Mode 1: located in the engine view; mode 0: ignored; other modes neither.
 void SetTouchViewMode(const std::shared_ptr<UIView>& view, int mode);

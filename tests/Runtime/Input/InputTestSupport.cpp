@@ -37,19 +37,18 @@ public:
     int GetHeight() const override { return kTestScreenHeight; }
 };
 
-// Stands where the engine view will: every touch callback goes to the
-// touch unit.
+// Hands every touch callback to the touch unit, as the engine view does.
 class ForwardingView : public UIView
 {
 public:
     using UIView::UIView;
-    void touchesBegan(const UITouchSet& touches, UIEvent* event) override { KovexSendTouchesBegin(touches, event); }
-    void touchesMoved(const UITouchSet& touches, UIEvent* event) override { KovexSendTouchesMoved(touches, event); }
-    void touchesEnded(const UITouchSet& touches, UIEvent* event) override { KovexSendTouchesEnded(touches, event); }
-    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override
-    {
-        KovexSendTouchesCancelled(touches, event);
-    }
+    void touchesBegan(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
+    void touchesMoved(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
+    void touchesCancelled(const UITouchSet& touches, UIEvent* event) override { Forward(touches, event); }
+
+private:
+    static void Forward(const UITouchSet& touches, UIEvent* event) { ProcessTouchEvents(touches, event->allTouches()); }
 };
 }
 

@@ -3,6 +3,7 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/KovexSensors.h"
 #include "Classes/KovexStartup.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/KovexView.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Platform/iOS/ShellInputInterface.h"
@@ -55,6 +56,8 @@ bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
     mainDisplay_ = DisplayManager::Instance().mainDisplay();
     if (mainDisplay_) mainDisplay_->createWithWindowAndView(window_, kovexView_);
     createUI();
+    InstallKeyboardShellCalls();
+    KeyboardDelegate::Initialize();
     preStartKovex();
     return true;
 }

@@ -115,6 +115,7 @@ void KovexAppController::repaintDisplayLink() {
 void KovexAppController::repaint() {
     checkOrientationRequest();
     if (kovexView_) kovexView_->recreateGLESSurfaceIfNeeded();
+    KovexDeliverUIEvents();
     if (!KovexIsPaused()) KovexRenderFrame();
 }
 

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Modules/IInput.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputBindings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
@@ -65,6 +66,8 @@ void RegisterInputClasses()
 {
     ProvideClassFactory(kClassInputManager, &ProduceInputManager, static_cast<int>(sizeof(InputManager)));
     SetClassLifecycleCallbacks(kClassInputManager, &InputManager::InitializeClass, &InputManager::CleanupClass);
+    // The scripts' input calls come with the class.
+    (void)InputInternalCallsEntered();
 }
 
 void InstallInputModule()

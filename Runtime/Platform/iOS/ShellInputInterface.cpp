@@ -5,6 +5,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Input/TouchInput.h"
+#include "Runtime/Platform/iOS/TouchScreenKeyboard.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 
 namespace
@@ -41,4 +42,10 @@ void KovexUpdateInput()
     if (g_MotionSensorReporter != nullptr)
         g_MotionSensorReporter();
     DeliverTouchesForFrame();
+}
+
+void KovexDeliverUIEvents()
+{
+    if (TakeKeyboardShowPending())
+        ShowKeyboardThroughShell();
 }

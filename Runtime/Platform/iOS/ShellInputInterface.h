@@ -14,3 +14,7 @@ int KovexStringToKey(const char* name);
 void KovexSetMotionSensorReporter(void (*reporter)());
 // Nothing while the player is paused or between pause states.
 void KovexUpdateInput();
+
+// Every display-link tick, paused or not: shows the keyboard a script
+// opened since the last tick.
+void KovexDeliverUIEvents();

@@ -1,9 +1,15 @@
 #include "Classes/KovexAppController.h"
 
 #include "Classes/DisplayManager.h"
+#include "Classes/KovexSensors.h"
+#include "Classes/KovexStartup.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/KovexView.h"
 #include "Classes/UI/KovexViewControllers.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
+#include "Runtime/Platform/iOS/ShellInputInterface.h"
+#include "Runtime/Player/ScreenManager.h"
 
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/foundation/NSBundle.h"
@@ -19,6 +25,17 @@
 #include <cstdlib>
 
 namespace {
+
+std::shared_ptr<UIView> EngineViewForTouches() {
+    return KovexGetEngineView();
+}
+
+// The engine view's content orientation; the screen's before it exists.
+int EngineViewContentOrientation() {
+    if (auto view = KovexGetEngineView()) return view->contentOrientation();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetScreenOrientation() : 1;
+}
 
 void announce(const char* line) {
     std::puts(line);
@@ -42,6 +59,8 @@ bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
     mainDisplay_ = DisplayManager::Instance().mainDisplay();
     if (mainDisplay_) mainDisplay_->createWithWindowAndView(window_, kovexView_);
     createUI();
+    InstallKeyboardShellCalls();
+    KeyboardDelegate::Initialize();
     preStartKovex();
     return true;
 }
@@ -52,7 +71,16 @@ std::shared_ptr<UIView> KovexAppController::createSnapshotView() {
 }
 
 void KovexAppController::startKovex(UIApplication&) {
+    KovexSetMotionSensorReporter(&ReportMotionSensorData);
+    TouchInputShellHooks touchHooks;
+    touchHooks.engineView = &EngineViewForTouches;
+    touchHooks.pollGameControllers = &PollGameControllers;
+    touchHooks.readsRadius = iosVersionAtLeast80;
+    touchHooks.readsType = iosVersionAtLeast90;
+    SetTouchInputShellHooks(touchHooks);
+    SetSensorContentOrientationSource(&EngineViewContentOrientation);
     KovexInitApplicationGraphics();
+    StartMotionSensors();
     KovexLoadApplication();
     showGameUI();
     if (!displayLink_) createDisplayLink();
@@ -116,6 +144,7 @@ void KovexAppController::applicationDidReceiveMemoryWarning(UIApplication&) {
 void KovexAppController::applicationWillTerminate(UIApplication&) {
     announce("-> applicationWillTerminate()");
     KovexCleanupPlayer();
+    StopMotionSensors();
 }
 
 void KovexAppController::applicationDidReceiveLocalNotification(UIApplication&, const Value& notification) {

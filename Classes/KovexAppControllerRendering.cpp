@@ -10,6 +10,7 @@
 
 #include "Runtime/Platform/iOS/DeviceQueries.h"
 #include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
+#include "Runtime/Platform/iOS/ShellInputInterface.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/dispatch/NSRunLoop.h"
 #include "platform/gles/EAGLContext.h"
@@ -125,6 +126,7 @@ void KovexAppController::repaintDisplayLink() {
 void KovexAppController::repaint() {
     checkOrientationRequest();
     if (kovexView_) kovexView_->recreateGLESSurfaceIfNeeded();
+    KovexDeliverUIEvents();
     if (!KovexIsPaused()) KovexRenderFrame();
 }
 
@@ -169,6 +171,7 @@ void KovexCallbackPresent() {
 }
 
 void KovexRenderFrame() {
+    KovexUpdateInput();
     DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     KovexDisplaySurfaceGLES* surface = main ? main->surfaceGLES() : nullptr;
     // The frame renders with the main display's context; the caller's comes back after.

@@ -2,6 +2,7 @@
 // root controller per fixed orientation plus one that auto-rotates, and
 // the orientation requests scripts make through the screen manager.
 #include "Classes/KovexAppController.h"
+#include "Classes/UI/KeyboardDelegate.h"
 
 #include "Classes/DisplayManager.h"
 #include "Classes/UI/KovexView.h"
@@ -126,11 +127,14 @@ void KovexAppController::orientInterface(int orientation) {
     auto controller = createRootViewControllerForOrientation(orientation);
     if (!controller) return;  // no request yet: nothing to turn to
     if (engineUIReady_) KovexFinishRendering();
+    // An open keyboard is taken down for the turn and brought back after.
+    KeyboardDelegate::StartReorientation();
     const int old = static_cast<int>(curOrientation_);
     interfaceWillChangeOrientationTo(orientation);
     transitionToViewController(controller);
     interfaceDidChangeOrientationFrom(old);
     UIApplication::sharedApplication()->setStatusBarOrientation(static_cast<UIInterfaceOrientation>(orientation));
+    KeyboardDelegate::FinishReorientation();
 }
 
 void KovexAppController::checkOrientationRequest() {

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class UIViewController;
 class UIEvent;
@@ -80,4 +81,7 @@ private:
     CGPoint lastTapPoint_{};
     double lastTapTime_ = -1;
     long lastTapCount_ = 0;
+    // The fingers on the window between their beginning and their end;
+    // every event lists them among its allTouches.
+    std::vector<std::shared_ptr<UITouch>> activeTouches_;
 };

@@ -10,6 +10,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
@@ -122,6 +123,7 @@ void KovexInitApplicationGraphics()
 {
     if (!PlayerInitApplicationGraphics())
         std::exit(1);
+    InitTouchInput();
     if (g_GfxInited != nullptr)
         g_GfxInited();
 }

@@ -1,5 +1,5 @@
 // Stand-in for the frame steps of engine parts that are not in this tree yet:
-// the input manager, the renderer scene and render loops, procedural textures, skinning, the legacy
+// the renderer scene and render loops, procedural textures, skinning, the legacy
 // network managers, the shell's application events and Game Center replies,
 // shader reloads, the managed mouse-event
 // dispatch, and the camera and texture settings screen capture changes. Each entry is called by the player loop at its place when set
@@ -13,10 +13,7 @@ struct PlayerLoopStepsStandin
     void (*updateVisibilityStates)() = nullptr;       // RendererScene::UpdateVisibilityStates
     // Installed by the texture library: the temporary pool's ageing.
     void (*collectRenderTextures)(int frames) = nullptr;
-    void (*updateInputAxes)() = nullptr;              // joysticks merged, every axis updated
     void (*deliverApplicationEvents)() = nullptr;     // DeliverPendingApplicationEvents
-    // The input manager's mouse position; false when there is none.
-    bool (*getMousePosition)(float& x, float& y) = nullptr;
     // The input manager's GUI flag (false when null).
     bool (*getGUIFlag)() = nullptr;
 
@@ -45,9 +42,7 @@ struct PlayerLoopStepsStandin
     // End of frame.
     void (*clearIntermediateRenderers)() = nullptr;
     bool (*resolutionAppliedThisFrame)() = nullptr;
-    void (*endOfFrameInput)() = nullptr;              // key arrays, typed text, GUI event queue
     void (*processShaderReloads)() = nullptr;
-    void (*resetInputAxes)() = nullptr;
     void (*deliverGameCenterCallback)() = nullptr;
 };
 

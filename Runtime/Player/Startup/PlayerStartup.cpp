@@ -34,6 +34,8 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/Input/InputRegistration.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Text/TextRegistration.h"
@@ -150,6 +152,7 @@ void RegisterClassesAboveObjectModel()
     RegisterAssetBundleInternalCalls();
     RegisterAudioClasses();
     RegisterTextClasses();
+    RegisterInputClasses();
 }
 }
 
@@ -388,6 +391,7 @@ bool PlayerCleanup(bool forced)
         // The managed runtime goes down after the engine it served.
         CleanupZarvik();
     }
+    ShutdownTouchInput();
     ReleaseStartupDevice();
     g_QuitRequested = false;
     if (HasPersistentManager())

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/RichTextTags.h"
 

@@ -21,7 +21,7 @@ typedef void (*SceneObjectsAwakeCallback)(int sceneHandle, void* loadedObjects, 
 typedef void (*SceneUnloadedCallback)(int sceneHandle);
 // Scene handles; 0 for none.
 typedef void (*ActiveSceneChangedCallback)(int previousSceneHandle, int newSceneHandle);
-typedef void (*UnloadUnusedAssetsCallback)(void* unloadContext);
+typedef void (*AfterUnloadUnusedAssetsCallback)(void* unloadContext);
 typedef void (*CameraRenderCallback)(Camera& camera, const Vector3f& velocity);
 typedef void (*CameraCallback)(Camera& camera);
 // The five index lists of a camera's scene culling and the five lists they index.
@@ -45,7 +45,7 @@ struct GlobalCallbacks
     // Around the awakening of a loaded scene's objects.
     CallbackArrayOf<SceneObjectsAwakeCallback> beforeSceneObjectsAwake; // 5
     CallbackArrayOf<SceneObjectsAwakeCallback> afterSceneObjectsAwake;  // 6
-    CallbackArrayOf<UnloadUnusedAssetsCallback> afterUnloadUnusedAssets; // 7
+    CallbackArrayOf<AfterUnloadUnusedAssetsCallback> afterUnloadUnusedAssets; // 7
     // At clean-up, before the objects and their graphics resources go.
     CallbackArrayOf<GlobalEventCallback> beforeObjectsDestroyed;        // 8
     CallbackArrayOf<GlobalEventCallback> reserved9;                     // 9

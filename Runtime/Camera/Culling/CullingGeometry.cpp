@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 inline float BoxPlaneValue(const AABB& box, const Plane& plane)
 {
     const Vector3f& n = plane.normal;
-    return Dot(n, box.m_Center) + plane.distance + Dot(Abs(n), box.m_Extent);
+    return (Dot(n, box.m_Center) + plane.distance) + Dot(Abs(n), box.m_Extent);
 }
 
 inline float Component(const Vector3f& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
@@ -78,6 +82,25 @@ int PrepareOptimizedPlanes(const Plane* planes, int count, PlaneGroup4* out)
 
 bool IntersectAABBOptimizedPlanes(const AABB& box, const PlaneGroup4* groups, int count)
 {
+#if defined(__SSE2__)
+    const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y), cz = _mm_set1_ps(box.m_Center.z);
+    const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y), ez = _mm_set1_ps(box.m_Extent.z);
+    const __m128 signless = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    for (int g = 0; g < (count + 3) / 4; ++g)
+    {
+        const PlaneGroup4& p = groups[g];
+        const __m128 px = _mm_loadu_ps(p.x), py = _mm_loadu_ps(p.y), pz = _mm_loadu_ps(p.z);
+        // Same operation order as the plain test, so both agree to the bit.
+        __m128 value = _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, cx), _mm_mul_ps(py, cy)), _mm_mul_ps(pz, cz));
+        value = _mm_add_ps(value, _mm_loadu_ps(p.d));
+        const __m128 reach = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_and_ps(px, signless), ex), _mm_mul_ps(_mm_and_ps(py, signless), ey)),
+                                        _mm_mul_ps(_mm_and_ps(pz, signless), ez));
+        value = _mm_add_ps(value, reach);
+        if (_mm_movemask_ps(_mm_cmplt_ps(value, _mm_setzero_ps())) != 0)
+            return false;
+    }
+    return true;
+#else
     const float cx = box.m_Center.x, cy = box.m_Center.y, cz = box.m_Center.z;
     const float ex = box.m_Extent.x, ey = box.m_Extent.y, ez = box.m_Extent.z;
     for (int g = 0; g < (count + 3) / 4; ++g)
@@ -86,14 +109,15 @@ bool IntersectAABBOptimizedPlanes(const AABB& box, const PlaneGroup4* groups, in
         bool outside = false;
         for (int k = 0; k < 4; ++k)
         {
-            const float value = p.x[k] * cx + p.y[k] * cy + p.z[k] * cz + p.d[k] + std::fabs(p.x[k]) * ex +
-                                std::fabs(p.y[k]) * ey + std::fabs(p.z[k]) * ez;
+            const float value = (p.x[k] * cx + p.y[k] * cy + p.z[k] * cz) + p.d[k] +
+                                (std::fabs(p.x[k]) * ex + std::fabs(p.y[k]) * ey + std::fabs(p.z[k]) * ez);
             outside |= value < 0.0f;
         }
         if (outside)
             return false;
     }
     return true;
+#endif
 }
 
 bool IntersectSphereOptimizedPlanes(const Sphere& sphere, const PlaneGroup4* groups, int count)

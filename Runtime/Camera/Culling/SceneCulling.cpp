@@ -28,10 +28,23 @@ void CullSceneJob(void* userData, unsigned rangeIndex)
     IndexList candidates;
     candidates.indices = data.output->indices + range.start;
     candidates.reserved = static_cast<size_t>(range.count);
-    FilterByLayerAndLOD(*data.parameters, *data.list, static_cast<uint32_t>(range.start),
-                        static_cast<uint32_t>(range.count), candidates);
-    FilterByFrustum(*data.parameters, *data.list, candidates);
-    FilterByLayerFarDistance(*data.parameters, *data.list, candidates);
+    // The three filters in one pass: each keeps order, so the survivors
+    // are those of running them one after another.
+    const CullingParameters& parameters = *data.parameters;
+    const SceneNode* nodes = data.list->nodes;
+    const AABB* bounds = data.list->bounds;
+    const bool layerDistances = parameters.layerCull == kLayerCullPlanar || parameters.layerCull == kLayerCullSpherical;
+    size_t kept = 0;
+    const uint32_t end = static_cast<uint32_t>(range.start + range.count);
+    for (uint32_t i = static_cast<uint32_t>(range.start); i < end; ++i)
+    {
+        if (!IsNodeVisibleByLayerAndLOD(nodes[i], parameters) ||
+            !IntersectAABBOptimizedPlanes(bounds[i], parameters.planes4, parameters.cullingPlaneCount) ||
+            (layerDistances && !IsAABBInsideLayerFarDistance(nodes[i], bounds[i], parameters)))
+            continue;
+        candidates.indices[kept++] = i;
+    }
+    candidates.size = kept;
     if (data.parameters->customCullCallback != nullptr)
         data.parameters->customCullCallback(data.list->nodes, data.list->bounds, candidates,
                                             data.parameters->customCullUserData);

@@ -24,11 +24,17 @@ void ClearSceneIntermediateRenderers() { GetRendererScene().GetIntermediateRende
 void RegisterCameraClasses()
 {
     ProvideClassFactory(Camera::kClassID, &ProduceCamera, static_cast<int>(sizeof(Camera)));
+    EnterCameraInternalCalls();
+    // Entries already set (by a test, or a host of its own) are kept.
     PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
-    steps.updateVisibilityStates = &UpdateVisibilityStates;
-    steps.renderTextureCameras = &RenderOffscreenCameras;
-    steps.renderCameras = &RenderCameras;
-    steps.clearIntermediateRenderers = &ClearSceneIntermediateRenderers;
+    if (steps.updateVisibilityStates == nullptr)
+        steps.updateVisibilityStates = &UpdateVisibilityStates;
+    if (steps.renderTextureCameras == nullptr)
+        steps.renderTextureCameras = &RenderOffscreenCameras;
+    if (steps.renderCameras == nullptr)
+        steps.renderCameras = &RenderCameras;
+    if (steps.clearIntermediateRenderers == nullptr)
+        steps.clearIntermediateRenderers = &ClearSceneIntermediateRenderers;
 }
 
 void RegisterCameraMessages()

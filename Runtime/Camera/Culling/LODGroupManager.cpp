@@ -21,7 +21,7 @@ double MonotonicSeconds()
 
 LODGroupManager* GetLODGroupManager()
 {
-    return g_LODGroupManager.Get();
+    return g_LODGroupManager.GetIfCreated();
 }
 
 void CollectLODGroupManagers(int32_t, dynamic_array<LODGroupManager*>& managers, bool)

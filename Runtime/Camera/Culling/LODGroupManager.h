@@ -98,6 +98,7 @@ private:
     LODClock m_Clock;
 };
 
+// Null before the engine's start-up made it and after shut-down.
 LODGroupManager* GetLODGroupManager();
 // Resizes the list to the number of LOD managers (one in this engine) and
 // puts the LOD group manager in entry 0.

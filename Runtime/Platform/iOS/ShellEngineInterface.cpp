@@ -23,6 +23,7 @@
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Text/FontFaces.h"
 
 namespace
 {
@@ -104,6 +105,7 @@ void KovexInitApplicationNoGraphics(const char* bundlePath)
     g_AssetCatalogHandler = new AssetCatalogFileSystemHandler("res:");
     GetFileSystem()->MountHandler(g_AssetCatalogHandler);
     SetScreenManagerMaker(&CreateScreenManagerIPhone);
+    SetSystemFallbackFontNamesSource(&GetSystemFallbackFontNames);
     GetPlayerLoopStepsStandin().deliverApplicationEvents = &DeliverPendingApplicationEvents;
     if (!PlayerInitEngineNoGraphics(data, bundle))
         FailStartUp("engine intialization failed");

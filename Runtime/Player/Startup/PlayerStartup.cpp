@@ -34,6 +34,7 @@
 #include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
+#include "Runtime/Text/TextRegistration.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -147,6 +148,7 @@ void RegisterClassesAboveObjectModel()
     RegisterAssetBundleInternalCalls();
     RegisterAudioClasses();
     RegisterCameraClasses();
+    RegisterTextClasses();
 }
 }
 

@@ -4,9 +4,16 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <algorithm>
+
 uint32_t RenderNodeQueue::TakeBytes(uint32_t size)
 {
-    const uint32_t offset = static_cast<uint32_t>(bytes.size());
+    // Records in the block hold pointers: every one starts 16-aligned.
+    const uint32_t offset = (static_cast<uint32_t>(bytes.size()) + 15u) & ~15u;
+    // Grow by doubling: every node takes bytes, exact growth made a frame quadratic.
+    const size_t needed = size_t(offset) + size;
+    if (needed > bytes.capacity() && !bytes.reserve(std::max(needed, bytes.capacity() * 2)))
+        return kNoBytes;
     if (!bytes.resize_uninitialized(offset + size))
         return kNoBytes;
     return offset;

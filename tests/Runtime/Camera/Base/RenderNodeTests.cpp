@@ -6,6 +6,8 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "tests/Runtime/Camera/TestRenderer.h"
 
+#include <vector>
+
 namespace
 {
 TEST(RenderNode, FillCopiesTheRendererAndHoldsItsProperties)
@@ -86,4 +88,26 @@ TEST(IntermediateRenderers, LayerIsClampedAndClearingFromAnIndexDestroysOnlyTheR
     lists.Clear(0);
     EXPECT_EQ(g_Destroyed, 4);
 }
+}
+
+TEST(RenderNodeQueue, TakenBytesAreAlignedKeptAndGrowByDoubling)
+{
+    RenderNodeQueue queue;
+    std::vector<uint32_t> offsets;
+    int growths = 0;
+    size_t capacity = 0;
+    for (uint32_t i = 0; i < 10000; ++i)
+    {
+        const uint32_t offset = queue.TakeBytes(4 + i % 13);
+        ASSERT_NE(offset, RenderNodeQueue::kNoBytes);
+        EXPECT_EQ(offset % 16, 0u);
+        *queue.At<uint32_t>(offset) = i;
+        offsets.push_back(offset);
+        growths += queue.bytes.capacity() != capacity;
+        capacity = queue.bytes.capacity();
+    }
+    for (uint32_t i = 0; i < offsets.size(); ++i)
+        ASSERT_EQ(*queue.At<uint32_t>(offsets[i]), i);
+    // The block grows by doubling, not once per take.
+    EXPECT_LT(growths, 40);
 }

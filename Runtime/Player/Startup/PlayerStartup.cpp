@@ -46,6 +46,7 @@
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
@@ -151,6 +152,7 @@ void RegisterClassesAboveObjectModel()
     RegisterAnimationClasses();
     RegisterAssetBundleInternalCalls();
     RegisterAudioClasses();
+    RegisterCameraClasses();
     RegisterTextClasses();
     RegisterInputClasses();
 }
@@ -190,6 +192,7 @@ void RegisterPhysicsAndPhysics2DMessages()
 {
     RegisterPhysicsMessages();
     RegisterPhysics2DMessages();
+    RegisterCameraMessages();
 }
 }  // namespace
 

@@ -59,7 +59,21 @@ Camera::Camera(MemLabel label) : Behaviour(label)
     m_BackGroundColor = ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f);
 }
 
-Camera::~Camera() = default;
+namespace
+{
+CameraRenderStateDeleter g_RenderStateDeleter = nullptr;
+}
+
+void Camera::SetRenderStateDeleter(CameraRenderStateDeleter deleter)
+{
+    g_RenderStateDeleter = deleter;
+}
+
+Camera::~Camera()
+{
+    if (m_RenderState != nullptr && g_RenderStateDeleter != nullptr)
+        g_RenderStateDeleter(m_RenderState);
+}
 
 void Camera::RegisterMessages()
 {

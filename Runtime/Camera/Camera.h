@@ -30,6 +30,11 @@ RectInt RectfToRectInt(const Rectf& rect);
 // a clipped to b; sizes never below 0.
 Rectf RectIntersect(const Rectf& a, const Rectf& b);
 
+// What the rendering sequence keeps per camera (its render loop, command
+// buffers and depth textures); made and destroyed by the library that draws.
+struct CameraRenderState;
+typedef void (*CameraRenderStateDeleter)(CameraRenderState* state);
+
 class Camera final : public Behaviour
 {
 public:
@@ -120,6 +125,10 @@ public:
     void SetTargetTexture(RenderTexture* texture);
     void SetTargetBuffers(RenderTexture* texture, int count, const RenderSurfaceHandle* colors,
                           RenderSurfaceHandle depth, RenderTexture* const* colorTextures);
+    int GetTargetColorCount() const { return m_TargetColorCount; }
+    RenderSurfaceHandle GetTargetColorSurface(int index) const { return m_TargetColorSurfaces[index]; }
+    RenderSurfaceHandle GetTargetDepthSurface() const { return m_TargetDepthSurface; }
+    RenderTexture* GetTargetColorTexture(int index) const { return m_TargetColorTextures[index]; }
     void OnRenderTextureReleased(RenderSurfaceBase* surface, RenderTexture* texture, bool destroying);
     // Renders into a texture (or explicit surfaces) instead of a display.
     bool IsOffscreen() const;
@@ -133,6 +142,16 @@ public:
     Ray ScreenPointToRay(float x, float y) const;
 
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    CameraRenderState* GetRenderState() const { return m_RenderState; }
+    void SetRenderState(CameraRenderState* state) { m_RenderState = state; }
+    static void SetRenderStateDeleter(CameraRenderStateDeleter deleter);
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+    int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    void SetOpaqueSortMode(int mode) { m_OpaqueSortMode = mode; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
 
 private:
     void MarkProjectionDirty()
@@ -181,6 +200,10 @@ private:
     bool m_OcclusionCulling = true;
     bool m_LayerCullSpherical = false;
     bool m_HDR = false;
+    CameraRenderState* m_RenderState = nullptr;
+    int m_DepthTextureMode = 0;
+    int m_TransparencySortMode = 0;
+    int m_OpaqueSortMode = 0;
     float m_StereoSeparation = 0.022f;
     float m_StereoConvergence = 10.0f;
     bool m_StereoMirrorMode = false;

@@ -1,5 +1,9 @@
 #include "Runtime/Camera/Base/BaseRenderer.h"
 
+#include "Runtime/Camera/Base/DrawBatch.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
 #include "Runtime/Camera/Base/RenderNode.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -139,4 +143,15 @@ int BaseRenderer::FillRenderNodeCommon(RenderNodeQueue& queue, BaseRenderer& ren
     if (filled.customProperties != nullptr)
         filled.customProperties->AddRef();
     return index;
+}
+
+void BaseRenderer::RenderBatch(const DrawBatch& batch, const ChannelAssigns& channels)
+{
+    GfxDevice& device = GetGfxDevice();
+    for (int i = 0; i < batch.count; ++i)
+    {
+        const QueuedDraw& draw = batch.draws[i];
+        device.SetWorldMatrixAndType(draw.worldMatrix, draw.transformType);
+        draw.renderer->Render(draw.subsetIndex, channels);
+    }
 }

@@ -39,7 +39,9 @@ public:
         return FillRenderNodeCommon(queue, *this, listIndex, entryIndex, tagID);
     }
     virtual bool CanBatch() const { return false; }
-    virtual void RenderBatch(const DrawBatch& batch, const ChannelAssigns& channels) { (void)batch, (void)channels; }
+    // Without a merged form of its own, a renderer kind draws a batch one
+    // entry after the other, each with its own world matrix.
+    virtual void RenderBatch(const DrawBatch& batch, const ChannelAssigns& channels);
     virtual void BecameVisible() { m_IsVisible = 1; }
     virtual void BecameInvisible() { m_IsVisible = 0; }
     virtual int GetLayer() const = 0;

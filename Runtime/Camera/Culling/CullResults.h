@@ -11,6 +11,7 @@
 #include "Runtime/Core/Jobs/JobTypes.h"
 
 class BaseRenderer;
+class Shader;
 class RendererScene;
 struct IntermediateRenderers;
 
@@ -46,7 +47,8 @@ struct CullResults
     dynamic_array<BaseRenderer*> rendererTypeLists[kShadowCasterRendererTypeCount];
     CullingParameters parameters;
     dynamic_array<LODDataArray> lodData;
-    // Tag ID of the replacement shader; -1 for none.
+    // The replacement shader and its tag ID; null and -1 for none.
+    Shader* replacementShader = nullptr;
     int32_t replacementTagID = -1;
     bool isCulled = false;
 

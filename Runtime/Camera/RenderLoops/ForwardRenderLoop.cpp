@@ -1,0 +1,407 @@
+// The forward loop over one list of render objects: each object's
+// sub-shader and usable passes become sortable entries, sorted opaque or
+// transparent, then drawn between the list's two camera events, one base
+// pass and one additive pass per extra per-pixel light, through the batcher
+// so that consecutive objects with the same state reach the renderer as one
+// batch.
+#include <cstring>
+#include <map>
+
+#include "Runtime/Camera/Base/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
+#include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
+
+namespace
+{
+enum PassLightMode : int
+{
+    kModeAlways = 0,
+    kModeVertex = 1,
+    kModeVertexLM = 2,
+    kModeVertexLMRGBM = 3,
+    kModeForwardBase = 4,
+    kModeForwardAdd = 5,
+};
+
+const uint16_t kBakedNone = 0xFFFE;
+
+struct ForwardPassState
+{
+    RenderLoop* loop;
+    dynamic_array<RenderObject>* objects;
+    dynamic_array<int32_t> blockOffsets{MemLabel::TempAlloc};
+    dynamic_array<uint8_t> lightBlocks{MemLabel::TempAlloc};
+    dynamic_array<ForwardPassEntry> entries{MemLabel::TempAlloc};
+};
+
+const uint8_t* BlockOf(const ForwardPassState& state, int objectIndex)
+{
+    const int32_t offset = state.blockOffsets[objectIndex];
+    if (offset < 0 || size_t(offset) >= state.lightBlocks.size())
+        return nullptr;
+    return state.lightBlocks.data() + offset;
+}
+
+int AdditiveLights(const uint8_t* block)
+{
+    const ForwardLightingHooks& hooks = GetForwardLightingHooks();
+    return block != nullptr && hooks.additiveLightCount != nullptr ? hooks.additiveLightCount(block) : 0;
+}
+
+bool IsForwardPassUsable(bool softVegetation, bool requiresSoftVegetation, int lightMode, bool lightmapped,
+                         bool rgbmCapable, bool vertexLit, bool hasAdditiveLights)
+{
+    if (requiresSoftVegetation && !softVegetation)
+        return false;
+    if (vertexLit)
+    {
+        switch (lightMode)
+        {
+            case kModeAlways: return true;
+            case kModeVertex: return !lightmapped;
+            case kModeVertexLM: return lightmapped && !rgbmCapable;
+            case kModeVertexLMRGBM: return lightmapped && rgbmCapable;
+            default: return false;
+        }
+    }
+    if (lightMode == kModeForwardAdd)
+        return hasAdditiveLights;
+    return lightMode == kModeAlways || lightMode == kModeForwardBase;
+}
+
+bool ShaderHasVertexLitPasses(const Prismel::SubShader& sub)
+{
+    for (const Prismel::Pass* pass : sub.passes)
+        if (pass->lightMode >= kModeVertex && pass->lightMode <= kModeVertexLMRGBM)
+            return true;
+    return false;
+}
+
+// The first sub-shader with vertex-lit passes, -1 when none.
+int FindVertexLitSubShader(const Prismel::RuntimeShader& shader)
+{
+    for (int i = 0; i < shader.GetSubShaderCount(); ++i)
+        if (ShaderHasVertexLitPasses(shader.GetSubShader(i)))
+            return i;
+    return -1;
+}
+
+void Gather(ForwardPassState& state, bool vertexLitPath, int pixelLightLimit, const float ambientSH[27])
+{
+    RenderLoop& loop = *state.loop;
+    dynamic_array<RenderObject>& objects = *state.objects;
+    const ForwardLightingHooks& hooks = GetForwardLightingHooks();
+    const bool softVegetation = GetQualitySoftVegetation();
+    // No device of this engine reports RGBM lightmap support.
+    const bool rgbmCapable = false;
+    state.blockOffsets.reserve(objects.size());
+    state.lightBlocks.reserve(objects.size() * 160);
+    state.entries.reserve(objects.size());
+    const VisibleNode* firstNode = loop.cullResults->visibleNodes.data();
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        RenderObject& object = objects[i];
+        state.blockOffsets.push_back(-1);
+        const bool lightmapped = (object.lightmapIndices & 0xFFFF) < kBakedNone;
+        uint8_t flags = lightmapped ? kForwardObjectLightmapped : 0;
+        Prismel::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+        if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+            continue;
+        int subShader = object.GetSubShader();
+        if (subShader == kSubShaderNotChosen)
+        {
+            subShader = vertexLitPath ? -1 : runtime->activeSubShader;
+            if (subShader < 0)
+            {
+                subShader = FindVertexLitSubShader(*runtime);
+                if (subShader < 0)
+                    continue;
+                flags |= kForwardObjectVertexLit;
+            }
+            object.subShaderIndex = uint16_t((object.subShaderIndex & kSubShaderFlipFaces) | uint16_t(subShader));
+        }
+        if (subShader >= runtime->GetSubShaderCount())
+            continue;
+        const Prismel::SubShader& sub = runtime->GetSubShader(subShader);
+        if ((flags & kForwardObjectVertexLit) == 0 && !sub.hasForwardAdd)
+            flags |= kForwardObjectNoAdditivePass;
+
+        state.blockOffsets[i] = int32_t(state.lightBlocks.size());
+        if (hooks.findForwardLights != nullptr)
+            hooks.findForwardLights(state.lightBlocks, *loop.cullResults, int(object.node - firstNode), flags,
+                                    pixelLightLimit, ambientSH);
+        if (state.lightBlocks.size() == size_t(state.blockOffsets[i]))
+            state.blockOffsets[i] = -1;
+        const bool hasAdditive = AdditiveLights(BlockOf(state, int(i))) > 0;
+        const bool vertexLit = (flags & kForwardObjectVertexLit) != 0;
+
+        int usable = 0;
+        for (int p = 0; p < sub.GetPassCount() && usable < 2; ++p)
+        {
+            const Prismel::Pass& pass = *sub.GetPass(p);
+            if (IsForwardPassUsable(softVegetation, pass.requiresSoftVegetation, pass.lightMode, lightmapped,
+                                    rgbmCapable, vertexLit, hasAdditive))
+                ++usable;
+        }
+        bool first = true;
+        for (int p = 0; p < sub.GetPassCount(); ++p)
+        {
+            Prismel::Pass* pass = sub.GetPass(p);
+            if (!IsForwardPassUsable(softVegetation, pass->requiresSoftVegetation, pass->lightMode, lightmapped,
+                                     rgbmCapable, vertexLit, hasAdditive))
+                continue;
+            uint32_t bits = uint32_t(p & 0xFF) | (uint32_t(pass->lightMode & 0xFF) << kForwardPassLightModeShift);
+            if (first)
+                bits |= kForwardPassFirstOfObject;
+            if (usable >= 2)
+                bits |= kForwardPassObjectHasTwo;
+            first = false;
+            state.entries.push_back(ForwardPassEntry{pass, int32_t(i), bits});
+        }
+    }
+}
+
+// Applies SH only when the 27 values change.
+struct SHConstantState
+{
+    float applied[27];
+    explicit SHConstantState(DrawBatcher& batcher)
+    {
+        std::memset(applied, 0, sizeof(applied));
+        Apply(batcher, applied);
+    }
+    void Update(DrawBatcher& batcher, const float* sh)
+    {
+        static const float zero[27] = {};
+        if (sh == nullptr)
+            sh = zero;
+        if (std::memcmp(sh, applied, sizeof(applied)) == 0)
+            return;
+        batcher.Flush();
+        std::memcpy(applied, sh, sizeof(applied));
+        Apply(batcher, applied);
+    }
+    static void Apply(DrawBatcher& batcher, const float* c)
+    {
+        static const char* const kA[3] = {"kovex_SHAr", "kovex_SHAg", "kovex_SHAb"};
+        static const char* const kB[3] = {"kovex_SHBr", "kovex_SHBg", "kovex_SHBb"};
+        for (int k = 0; k < 3; ++k)
+        {
+            const float* b = c + 9 * k;
+            Set(batcher, kA[k], Vector4f(b[3], b[1], b[2], b[0] - b[6]));
+            Set(batcher, kB[k], Vector4f(b[4], b[5], 3.0f * b[6], b[7]));
+        }
+        Set(batcher, "kovex_SHC", Vector4f(c[8], c[17], c[26], 1.0f));
+    }
+    static void Set(DrawBatcher& batcher, const char* name, const Vector4f& value)
+    {
+        SetBuiltinVectorByName(batcher.GetDevice(), name, value);
+        batcher.SetVector(FastPropertyName(FastPropertyName::GetID(name)), value, false);
+    }
+};
+
+struct LightmapSTState
+{
+    bool reset = false;
+    explicit LightmapSTState(DrawBatcher& batcher) { Reset(batcher); }
+    void Reset(DrawBatcher& batcher)
+    {
+        batcher.Flush();
+        SHConstantState::Set(batcher, "kovex_LightmapST", Vector4f(1, 1, 0, 0));
+        SHConstantState::Set(batcher, "kovex_DynamicLightmapST", Vector4f(1, 1, 0, 0));
+        reset = true;
+    }
+    void Update(DrawBatcher& batcher, const BaseRenderer& renderer, int32_t staticBatchKey)
+    {
+        if (staticBatchKey == 0 &&
+            (renderer.GetLightmapIndex() < kBakedNone || renderer.GetDynamicLightmapIndex() < kBakedNone))
+        {
+            batcher.Flush();
+            SHConstantState::Set(batcher, "kovex_LightmapST", renderer.GetLightmapST());
+            SHConstantState::Set(batcher, "kovex_DynamicLightmapST", renderer.GetDynamicLightmapST());
+            reset = false;
+        }
+        else if (!reset)
+            Reset(batcher);
+    }
+};
+
+void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clearTarget, bool opaque)
+{
+    RenderLoop& loop = *state.loop;
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GetDefaultPassContext();
+    const ForwardLightingHooks& hooks = GetForwardLightingHooks();
+    const std::multimap<int, Renderable*>& renderables = GetRenderManager().GetCustomRenderables();
+    auto nextRenderable = renderables.lower_bound(loop.queueStart);
+    const bool scissorWasOn = device.IsScissorEnabled();
+    const RectInt savedScissor = device.GetScissorRect();
+
+    SetLightmapDecodeValues(context);
+    device.SetViewMatrix(loop.worldToCamera);
+    int currentQueue = loop.queueStart;
+    if (clearTarget)
+        CameraClear(camera, false);
+    else
+        device.MarkCurrentTargetsUntouched();
+    if (hooks.setAmbientToDevice != nullptr)
+        hooks.setAmbientToDevice();
+    ExecuteCameraEvent(camera, opaque ? kCameraEventForwardOpaqueBegin : kCameraEventForwardTransparentBegin, context);
+
+    DrawBatcher batcher(nullptr);
+    SHConstantState sh(batcher);
+    LightmapSTState lightmapST(batcher);
+    auto drawRenderablesUpTo = [&](int queue) {
+        for (; nextRenderable != renderables.end() && nextRenderable->first <= queue &&
+               nextRenderable->first < loop.queueEnd;
+             ++nextRenderable)
+            nextRenderable->second->RenderRenderable(nextRenderable->first);
+    };
+
+    DrawStateKey previousKey;
+    const Prismel::Pass* previousPass = nullptr;
+    const uint8_t* previousBlock = nullptr;
+    const ChannelAssigns* applied = nullptr;
+    const dynamic_array<RenderObject>& objects = *state.objects;
+    for (const ForwardPassEntry& entry : state.entries)
+    {
+        const RenderObject& object = objects[entry.objectIndex];
+        BaseRenderer& renderer = *object.node->renderer;
+        if (object.queue > currentQueue)
+        {
+            batcher.Flush();
+            if (!loop.skipCustomRenderables)
+                drawRenderablesUpTo(object.queue);
+            currentQueue = object.queue;
+        }
+        DrawStateKey key;
+        DrawStateKey::FromRenderObject(key, object);
+        const uint8_t* block = BlockOf(state, entry.objectIndex);
+        const bool noBatch =
+            object.staticBatchKey == 0 && (batchingDisabled || (entry.bits & kForwardPassObjectHasTwo) != 0);
+        const int lightMode = entry.GetLightMode();
+        const bool sameLights = block == previousBlock ||
+                                (block != nullptr && previousBlock != nullptr && hooks.blocksEqual != nullptr &&
+                                 hooks.blocksEqual(block, previousBlock));
+        bool changed = false;
+        if (lightMode == kModeForwardAdd || DrawStateKey::Differs(key, previousKey) || entry.pass != previousPass ||
+            !sameLights)
+        {
+            batcher.Flush();
+            previousKey = key;
+            previousPass = entry.pass;
+            previousBlock = block;
+            ApplyLODFade(device, context, key.lodFade);
+            SetWorldTransformSign(device, object.FlipsFaces());
+            changed = true;
+        }
+        else if (noBatch || object.shader->IsBatchingDisabled(key.lodFade))
+            batcher.Flush();
+
+        lightmapST.Update(batcher, renderer, object.staticBatchKey);
+        sh.Update(batcher, lightMode == kModeForwardBase && block != nullptr && hooks.blockSH != nullptr
+                               ? hooks.blockSH(block)
+                               : nullptr);
+        const DrawTransform transform{object.node->worldMatrix, object.node->transformType};
+        const int subset = object.subsetIndex;
+        if (lightMode == kModeForwardAdd)
+        {
+            const int count = AdditiveLights(block);
+            for (int k = 0; k < count; ++k)
+            {
+                if (hooks.setupForwardAddLight != nullptr)
+                    hooks.setupForwardAddLight(block, k, context);
+                const ChannelAssigns* channels =
+                    object.material->ApplyPass(*entry.pass, context, *object.shader, entry.GetPassIndex());
+                if (channels != nullptr)
+                    batcher.RenderRendererNow(renderer, transform, subset, *channels);
+            }
+            if (scissorWasOn)
+                device.SetScissorRect(savedScissor);
+            else
+                device.DisableScissor();
+            applied = nullptr;
+            continue;
+        }
+        if (changed)
+        {
+            if (lightMode >= kModeVertex && lightMode <= kModeVertexLMRGBM)
+            {
+                device.SetWorldMatrix(Matrix4x4f::identity);
+                SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
+                if (hooks.setupVertexLitLights != nullptr)
+                    hooks.setupVertexLitLights(block, context);
+            }
+            else if (lightMode == kModeForwardBase)
+            {
+                if (hooks.setupForwardBaseLights != nullptr && block != nullptr)
+                    hooks.setupForwardBaseLights(block, context);
+                SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
+            }
+            else
+            {
+                if (hooks.setupVertexLitLights != nullptr)
+                    hooks.setupVertexLitLights(nullptr, context);
+                SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
+            }
+            applied = object.material->ApplyPass(*entry.pass, context, *object.shader, entry.GetPassIndex());
+        }
+        if (applied != nullptr)
+            batcher.AddRenderer(renderer, transform, subset, *applied);
+    }
+    batcher.Flush();
+    if (!loop.skipCustomRenderables)
+        drawRenderablesUpTo(loop.queueEnd - 1);
+    if (scissorWasOn)
+        device.SetScissorRect(savedScissor);
+    else
+        device.DisableScissor();
+    device.SetViewMatrix(loop.worldToCamera);
+    ExecuteCameraEvent(camera, opaque ? kCameraEventForwardOpaqueEnd : kCameraEventForwardTransparentEnd, context);
+}
+}  // namespace
+
+void RenderForward(RenderLoop& loop, dynamic_array<RenderObject>& objects, bool opaque, bool batchingDisabled,
+                   bool clearTarget, uint32_t)
+{
+    const QualitySettings* quality = GetQualitySettingsIfLoaded();
+    const bool vertexLitPath = loop.renderingPath == kRenderPathVertexLit;
+    const int pixelLightLimit = vertexLitPath || quality == nullptr ? 0 : quality->GetCurrent().pixelLightCount;
+    float ambientSH[27] = {};
+    const ForwardLightingHooks& hooks = GetForwardLightingHooks();
+    if (hooks.getAmbientSH != nullptr)
+        hooks.getAmbientSH(ambientSH);
+
+    ForwardPassState state;
+    state.loop = &loop;
+    state.objects = &objects;
+    Gather(state, vertexLitPath, pixelLightLimit, ambientSH);
+
+    const int sortMode = loop.camera->GetOpaqueSortMode();
+    const bool coarse = sortMode == 1 || (sortMode == 0 && !GetGraphicsCaps().isGLES);
+    const ForwardSortContext sortContext{objects.data(), coarse};
+    JobFence sorted;
+    if (opaque)
+        SortForwardOpaque(state.entries, sortContext, sorted);
+    else
+        SortForwardTransparent(state.entries, sortContext, sorted);
+    if (sorted.IsSet())
+        SyncFence(sorted);
+    DrawForwardPasses(state, batchingDisabled, clearTarget, opaque);
+}

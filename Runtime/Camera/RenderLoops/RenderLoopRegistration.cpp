@@ -1,0 +1,30 @@
+#include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
+
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ProvidedClassFactories.h"
+
+namespace
+{
+Object* ProduceGraphicsSettings(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(GraphicsSettings, label)(label);
+}
+
+// The render manager is the engine's process-wide static, made in the init
+// pass before any class starts; the class's start-up hands it the camera
+// rendering sequence.
+void InitializeGraphicsSettingsClass()
+{
+    InstallCameraRendering();
+}
+}  // namespace
+
+void RegisterRenderLoopClasses()
+{
+    ProvideClassFactory(GraphicsSettings::kClassID, &ProduceGraphicsSettings,
+                        static_cast<int>(sizeof(GraphicsSettings)));
+    SetClassLifecycleCallbacks(GraphicsSettings::kClassID, &InitializeGraphicsSettingsClass, nullptr);
+}

@@ -1,0 +1,61 @@
+// The orders the render loops draw their entries in, and the sort that
+// applies them: an introspective sort whose larger sub-ranges go to up to
+// four jobs.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Camera/RenderLoops/RenderObject.h"
+#include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
+
+namespace Prismel
+{
+class Pass;
+}
+
+enum ForwardPassBits : uint32_t
+{
+    kForwardPassIndexMask = 0xFF,
+    kForwardPassLightModeShift = 8,
+    kForwardPassFirstOfObject = 1u << 24,
+    kForwardPassObjectHasTwo = 1u << 25,
+};
+
+struct ForwardPassEntry
+{
+    Prismel::Pass* pass;
+    int32_t objectIndex;
+    uint32_t bits;
+
+    int GetPassIndex() const { return int(bits & kForwardPassIndexMask); }
+    int GetLightMode() const { return int((bits >> kForwardPassLightModeShift) & 0xFF); }
+};
+
+struct ForwardSortContext
+{
+    const RenderObject* objects;
+    bool coarseDistance;
+};
+
+// The top 8 bits of a distance's float pattern (distances of visible objects
+// are negative: a smaller byte is nearer).
+uint32_t CoarseDistance(float distance);
+bool CompareForwardOpaque(const ForwardSortContext& context, const ForwardPassEntry& a, const ForwardPassEntry& b);
+bool CompareForwardTransparent(const ForwardSortContext& context, const ForwardPassEntry& a,
+                               const ForwardPassEntry& b);
+
+// clamp(floor(log2 n) - 5, 0, 4): no job below 64 entries, four from 512.
+int SortJobSlotLimit(size_t count);
+
+// Sorts entries in place; the caller's fence is done when every job of the
+// sort is (it stays empty when no job was needed). Answers how many jobs
+// took part.
+int SortForwardOpaque(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context, JobFence& done);
+int SortForwardTransparent(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context,
+                           JobFence& done);
+
+struct ReplacementPassEntry;
+struct DepthPassEntry;
+int SortReplacementEntries(dynamic_array<ReplacementPassEntry>& entries, JobFence& done);
+int SortDepthEntries(dynamic_array<DepthPassEntry>& entries, JobFence& done);

@@ -163,7 +163,7 @@ int GetCameraRenderingPath(const Camera& camera)
 {
     int path = camera.GetRenderingPath();
     if (path == -1)
-        path = GetPlayerSettingsMobileRenderingPath();
+        path = GetPlayerSettingsPtr() != nullptr ? GetPlayerSettingsMobileRenderingPath() : kRenderPathForward;
     if (path != kRenderPathLightPrePass && path != kRenderPathDeferred)
         return path;
     const GraphicsCaps& caps = GetGraphicsCaps();

@@ -1,0 +1,165 @@
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+
+#include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererClasses.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+void RegisterClassesForRenderLoopTests()
+{
+    RegisterShaderRuntimeClasses();
+    RegisterTextureClasses();
+    RegisterMeshClasses();
+    RegisterRendererClasses();
+    RegisterCameraClasses();
+    RegisterRenderLoopClasses();
+}
+
+class RenderLoopEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Thread::SetMainThreadID();
+        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
+        GetModuleLifecycleCallbacks().create.Invoke();
+        ShaderKeywordMap::Initialize();
+        ObjectModelStartupHooks hooks = EngineClassListHooks();
+        hooks.registerClasses = &RegisterClassesForRenderLoopTests;
+        hooks.registerMessages = &RegisterCameraMessages;
+        InitializeObjectModel(hooks);
+        InstallCameraRendering();
+    }
+    void TearDown() override
+    {
+        CleanupObjectModel();
+        ShaderKeywordMap::Cleanup();
+        GetModuleLifecycleCallbacks().cleanup.Invoke();
+    }
+};
+
+::testing::Environment* const g_RenderLoopEnvironment =
+    ::testing::AddGlobalTestEnvironment(new RenderLoopEnvironment);
+}  // namespace
+
+void RenderLoopTest::TearDown()
+{
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectImmediateChecked(*it, true);
+    made.clear();
+    Renderer::ProcessPendingSceneUpdates(true);
+    Shader::ProcessScheduled();
+}
+
+Kovex::GameObject* RenderLoopTest::MakeGameObject(std::initializer_list<const char*> classNames)
+{
+    Kovex::GameObject* gameObject = CreateGameObject("Thing", classNames);
+    made.push_back(gameObject);
+    return gameObject;
+}
+
+Mesh* RenderLoopTest::MakeMesh(const std::vector<Vector3f>& positions, const std::vector<uint32_t>& indices,
+                               const std::vector<Vector3f>* normals, const std::vector<float>* uvs)
+{
+    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.insert(made.begin(), mesh);
+    mesh->SetVertices(positions.data(), int(positions.size()));
+    if (normals != nullptr)
+        mesh->SetNormals(normals->data(), uint32_t(normals->size()));
+    if (uvs != nullptr)
+        mesh->SetUv(0, uvs->data(), 2, uint32_t(uvs->size() / 2));
+    mesh->SetSubMeshCount(1, false);
+    EXPECT_TRUE(mesh->SetIndices(indices.data(), int(indices.size()), 0, kPrimitiveTriangles, 0));
+    return mesh;
+}
+
+Mesh* RenderLoopTest::MakeCube()
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<uint32_t> indices;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
+            (&n.x)[axis] = float(sign);
+            (&u.x)[(axis + 1) % 3] = 1.0f;
+            (&v.x)[(axis + 2) % 3] = 1.0f;
+            if (sign < 0)
+                std::swap(u, v);
+            const uint32_t base = uint32_t(positions.size());
+            static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (const float* c : kCorners)
+            {
+                positions.push_back((n + u * c[0] + v * c[1]) * 0.5f);
+                normals.push_back(n);
+            }
+            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    return MakeMesh(positions, indices, &normals);
+}
+
+Mesh* RenderLoopTest::MakeQuad()
+{
+    const std::vector<Vector3f> positions{{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const std::vector<Vector3f> normals(4, Vector3f(0, 0, 1));
+    const std::vector<float> uvs{0, 0, 1, 0, 1, 1, 0, 1};
+    return MakeMesh(positions, {0, 1, 2, 0, 2, 3}, &normals, &uvs);
+}
+
+Shader* RenderLoopTest::MakeShader(const std::string& text, const ShaderAssetBuilder* programs)
+{
+    Shader* shader =
+        dynamic_cast<Shader*>(Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.insert(made.begin(), shader);
+    if (programs != nullptr)
+        shader->SetCompiledBlob(programs->Compressed(), programs->DecodedSize());
+    shader->SetScript(text.c_str());
+    return shader;
+}
+
+Kovex::Material* RenderLoopTest::MakeMaterial(Shader& shader)
+{
+    Kovex::Material* material = Kovex::Material::CreateMaterial(shader, 0);
+    made.insert(made.begin() + 1, material);
+    return material;
+}
+
+void RenderLoopTest::SetPosition(Kovex::Component& component, const Vector3f& position)
+{
+    dynamic_cast<Transform*>(component.GetGameObject().GetTransform())->SetPosition(position);
+}
+
+Camera* RenderLoopTest::MakeCamera(const Vector3f& position, RenderSurfaceHandle colour, RenderSurfaceHandle depth)
+{
+    Camera* camera = Get<Camera>(MakeGameObject({"Camera"}));
+    SetPosition(*camera, position);
+    camera->SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
+    camera->SetClearFlags(kClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    camera->ResetAspect();
+    return camera;
+}
+
+MeshRenderer* RenderLoopTest::MakeMeshRenderer(Mesh& mesh, Kovex::Material& material, const Vector3f& position)
+{
+    Kovex::GameObject* gameObject = MakeGameObject({"MeshFilter", "MeshRenderer"});
+    Get<MeshFilter>(gameObject)->SetSharedMesh(mesh.GetInstanceID());
+    MeshRenderer* renderer = Get<MeshRenderer>(gameObject);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material.GetInstanceID(), 0);
+    SetPosition(*renderer, position);
+    return renderer;
+}

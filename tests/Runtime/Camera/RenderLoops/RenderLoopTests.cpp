@@ -1,0 +1,540 @@
+// The render loop on a recording device: the call log of a small scene, the
+// batcher's queue rules, the draw-state key, the sort orders, command buffers
+// of every command kind and the graphics settings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
+#include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
+
+namespace
+{
+class TextProgram : public GpuProgram
+{
+public:
+    explicit TextProgram(const char* source) : text(source) {}
+    std::string text;
+};
+
+// Programs are their text; a pass shows as "Pass <fragment text>" with the
+// keywords it was applied with, a draw as "Draw".
+class LoopTestDevice : public RecordingGfxDevice
+{
+public:
+    GpuProgram* CreateGpuProgram(int, const char* source, CreatedGpuProgramData&) override
+    {
+        return KOVEX_NEW(TextProgram, MemLabel::GfxDevice)(source);
+    }
+    void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int) override
+    {
+        const GpuProgram* fragment = stages[kShaderFragment].program;
+        keywordsAtPass = KeywordSetToString(GetDefaultPassContext().keywords).c_str();
+        Record("Pass %s", fragment != nullptr ? static_cast<const TextProgram*>(fragment)->text.c_str() : "-");
+    }
+    void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override
+    {
+        Record("Draw");
+        RecordingGfxDevice::DrawBuffers(indices, streams, streamCount, ranges, rangeCount, declaration, channels);
+    }
+    std::string keywordsAtPass;
+};
+
+std::string PassShader(const char* name, const char* queue, const char* fragment)
+{
+    return std::string("Shader \"") + name + "\" {\nSubShader {\n Tags { \"Queue\" = \"" + queue +
+           "\" \"RenderType\" = \"Opaque\" }\n Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n"
+           "  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"" +
+           fragment + "\" } }\n }\n}\n}\n";
+}
+
+class RenderLoopRecordingTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        GetGraphicsCaps().gles.glLevel = kGfxLevelES3;
+        GetGraphicsCaps().hasRenderToTexture = true;
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+        colour = device.CreateRenderColorSurface(device.CreateTextureID(), 64, 64, 1, 1, 2, 0, 0);
+        depth = device.CreateRenderDepthSurface(TextureID(), 64, 64, 1, 2, 2, 0);
+    }
+    void TearDown() override
+    {
+        RenderLoopTest::TearDown();
+        SetForwardLightingHooks(ForwardLightingHooks());
+        device.DestroyRenderSurface(colour);
+        device.DestroyRenderSurface(depth);
+        SetRealGfxDevice(nullptr);
+        SetGfxDevice(nullptr);
+    }
+    std::vector<std::string> CallsOf(std::initializer_list<const char*> names) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : device.Calls())
+            for (const char* name : names)
+            {
+                const size_t length = std::strlen(name);
+                if (call.compare(0, length, name) == 0 && (call.size() == length || call[length] == ' '))
+                    out.push_back(call);
+            }
+        return out;
+    }
+
+    LoopTestDevice device;
+    RenderSurfaceHandle colour, depth;
+};
+
+Kovex::Material* g_Skybox = nullptr;
+
+TEST_F(RenderLoopRecordingTest, ASmallSceneDrawsClearOpaqueFrontToBackSkyboxThenTransparentBackToFront)
+{
+    Mesh* cube = MakeCube();
+    Kovex::Material* stone = MakeMaterial(*MakeShader(PassShader("Test/Stone", "Geometry", "STONE")));
+    Kovex::Material* wood = MakeMaterial(*MakeShader(PassShader("Test/Wood", "Geometry", "WOOD")));
+    Kovex::Material* glass = MakeMaterial(*MakeShader(PassShader("Test/Glass", "Transparent", "GLASS")));
+    MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 8));
+    MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 2));
+    MakeMeshRenderer(*cube, *wood, Vector3f(0, 0, 32));
+    MakeMeshRenderer(*cube, *glass, Vector3f(0, 0, 4));
+    MakeMeshRenderer(*cube, *glass, Vector3f(0, 0, 16));
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    camera->SetClearFlags(kClearSkybox);
+    camera->SetOpaqueSortMode(1);  // front to back in coarse buckets
+
+    g_Skybox = stone;
+    ForwardLightingHooks hooks;
+    hooks.getSkyboxMaterial = [] { return g_Skybox; };
+    hooks.drawSkybox = [](Camera&, Kovex::Material&) {
+        static_cast<RecordingGfxDevice&>(GetGfxDevice()).Record("Skybox");
+    };
+    SetForwardLightingHooks(hooks);
+
+    device.ClearCalls();
+    GetRenderManager().RenderCameras(0);
+    const std::vector<std::string> expected{
+        "Clear flags=7 color=0,0,0,1 depth=1 stencil=0",
+        // Both stone cubes after one pass, nearer first; then the far one.
+        "Pass STONE",
+        "SetWorldMatrix t=0,0,2",
+        "Draw",
+        "SetWorldMatrix t=0,0,8",
+        "Draw",
+        "Pass WOOD",
+        "SetWorldMatrix t=0,0,32",
+        "Draw",
+        "Skybox",
+        // Glass farther first.
+        "Pass GLASS",
+        "SetWorldMatrix t=0,0,16",
+        "Draw",
+        "SetWorldMatrix t=0,0,4",
+        "Draw",
+    };
+    EXPECT_EQ(CallsOf({"Clear", "Pass", "SetWorldMatrix", "Draw", "Skybox"}), expected);
+    EXPECT_NE(device.keywordsAtPass.find("DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_OFF"), std::string::npos)
+        << device.keywordsAtPass;
+    EXPECT_NE(device.keywordsAtPass.find("LIGHTMAP_OFF"), std::string::npos);
+}
+
+TEST_F(RenderLoopRecordingTest, CullingAndRenderingGuards)
+{
+    MakeMeshRenderer(*MakeCube(), *MakeMaterial(*MakeShader(PassShader("Test/A", "Geometry", "A"))),
+                     Vector3f(0, 0, 5));
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    LogCapture log;
+    // A disabled camera still hears its pre-cull message but is not culled
+    // unless asked to be.
+    camera->SetEnabled(false);
+    {
+        CullResults results;
+        CameraCullDefault(*camera, results);
+        EXPECT_FALSE(results.isCulled);
+        CullingRequest request;
+        request.camera = camera;
+        request.options = kCullEvenWhenDisabled;
+        CameraCull(request, results);
+        EXPECT_TRUE(results.isCulled);
+        EXPECT_EQ(results.visibleNodes.size(), 1u);
+    }
+    camera->SetEnabled(true);
+    // Results that were never culled draw nothing.
+    {
+        CullResults results;
+        device.ClearCalls();
+        CameraRenderCulled(*camera, results, kRenderFlagSetTarget);
+        EXPECT_TRUE(CallsOf({"Draw", "Clear"}).empty());
+    }
+    // A camera asked to render while it renders refuses with the warning.
+    {
+        CullResults results;
+        CameraCullDefault(*camera, results);
+        GetCameraRenderState(*camera).isRendering = true;
+        CameraRenderCulled(*camera, results, kRenderFlagSetTarget);
+        GetCameraRenderState(*camera).isRendering = false;
+        EXPECT_EQ(log.Count("Attempting to render from a camera that is currently rendering."), 1u);
+        GetCameraRenderState(*camera).isCulling = true;
+        CameraCullDefault(*camera, results);
+        GetCameraRenderState(*camera).isCulling = false;
+        EXPECT_EQ(log.Count("Recursive culling with the same camera is not possible."), 1u);
+    }
+}
+
+// A renderer that counts how it is asked to draw.
+class CountingRenderer : public BaseRenderer
+{
+public:
+    CountingRenderer(uint8_t kind, bool canBatch) : BaseRenderer(kind), batchable(canBatch) {}
+    void Render(int subset, const ChannelAssigns&) override { log->push_back("single " + std::to_string(subset)); }
+    void RenderBatch(const DrawBatch& batch, const ChannelAssigns&) override
+    {
+        log->push_back("batch " + std::to_string(batch.count));
+    }
+    bool CanBatch() const override { return batchable; }
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    int32_t GetMaterialID(int) const override { return 0; }
+    int GetSubsetIndex(int index) const override { return index; }
+    void UpdateTransformInfo() override {}
+    bool batchable;
+    std::vector<std::string>* log = nullptr;
+};
+
+TEST_F(RenderLoopRecordingTest, TheBatcherQueuesOnlyRunsOfOnePassAndOneRendererKind)
+{
+    ChannelAssigns positions, noPositions, other;
+    positions.Bind(kShaderChannelVertex, 0);
+    other.Bind(kShaderChannelVertex, 0);
+    other.Bind(kShaderChannelNormal, 1);
+    noPositions.Bind(kShaderChannelNormal, 1);
+    struct Draw
+    {
+        int kind;
+        bool canBatch;
+        const ChannelAssigns* channels;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Draw> draws;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a run of one kind is one batch", {{1, true, &positions}, {1, true, &positions}, {1, true, &positions}},
+         {"batch 3"}},
+        {"one queued draw uses the single entry", {{1, true, &positions}}, {"single 0"}},
+        {"no position channel: one by one", {{1, true, &noPositions}, {1, true, &noPositions}},
+         {"single 0", "single 1"}},
+        {"a change of kind splits", {{1, true, &positions}, {1, true, &positions}, {2, true, &positions}},
+         {"batch 2", "single 2"}},
+        {"a change of pass splits", {{1, true, &positions}, {1, true, &other}}, {"single 0", "single 1"}},
+        {"a renderer that cannot batch flushes first", {{1, true, &positions}, {1, false, &positions}},
+         {"single 0", "single 1"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> log;
+        std::vector<std::unique_ptr<CountingRenderer>> renderers;
+        {
+            DrawBatcher batcher(nullptr);
+            const DrawTransform transform{Matrix4x4f::identity, 0};
+            for (size_t i = 0; i < c.draws.size(); ++i)
+            {
+                renderers.push_back(std::make_unique<CountingRenderer>(uint8_t(c.draws[i].kind), c.draws[i].canBatch));
+                renderers.back()->log = &log;
+                batcher.AddRenderer(*renderers.back(), transform, int(i), *c.draws[i].channels);
+            }
+            batcher.Flush();
+            // Without a node table, nodes are ignored.
+            batcher.AddNode(0, 0, positions);
+            batcher.Flush();
+        }
+        EXPECT_EQ(log, c.expected) << c.what;
+    }
+}
+
+TEST(DrawStateKeyTest, LODFadeComparesInSixteenthsUnlessNegative)
+{
+    struct Case
+    {
+        float a, b;
+        bool differs;
+    } cases[] = {
+        {0.5f, 0.51f, false}, {0.5f, 0.57f, true},         {-0.5f, -0.5000005f, false},
+        {-0.5f, -0.51f, true}, {0.0f, -0.0f, false},       {0.0f, 0.01f, true},
+        {-0.1f, 0.1f, true},
+    };
+    for (const Case& c : cases)
+    {
+        DrawStateKey a, b;
+        a.lodFade = c.a;
+        b.lodFade = c.b;
+        EXPECT_EQ(DrawStateKey::Differs(a, b), c.differs) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(RenderObjectSortingTest, ForwardOrders)
+{
+    // Objects: sorting key, queue, distance (larger is nearer), material index.
+    std::vector<RenderObject> objects(6);
+    for (RenderObject& o : objects)
+    {
+        std::memset(&o, 0, sizeof(o));
+        o.sortingKey = 0x80008000u;
+        o.queue = 3000;
+        o.lightmapIndices = 0xFFFFFFFFu;
+    }
+    objects[0].sortDistance = -4;
+    objects[1].sortDistance = -100;
+    objects[2].sortDistance = -25;
+    objects[3].sortDistance = -25;
+    objects[3].materialIndex = 1;
+    objects[4].queue = 2000;
+    objects[4].sortingKey = 0x80008001u;  // after everything of a lower key
+    objects[5].sortDistance = -100;
+    objects[5].queue = 2999;
+    dynamic_array<ForwardPassEntry> entries;
+    for (int i = 0; i < 6; ++i)
+        entries.push_back(ForwardPassEntry{nullptr, i, kForwardPassFirstOfObject});
+    const ForwardSortContext context{objects.data(), false};
+    JobFence done;
+    SortForwardTransparent(entries, context, done);
+    std::vector<int> order;
+    for (const ForwardPassEntry& e : entries)
+        order.push_back(e.objectIndex);
+    EXPECT_EQ(order, (std::vector<int>{5, 1, 2, 3, 0, 4}));
+
+    // Opaque: the same material, pass index before distance; nearer first.
+    objects.assign(3, objects[0]);
+    objects[0].sortDistance = -100;
+    objects[1].sortDistance = -1;
+    objects[2].sortDistance = -50;
+    entries.clear();
+    entries.push_back(ForwardPassEntry{nullptr, 0, kForwardPassFirstOfObject | 0});
+    entries.push_back(ForwardPassEntry{nullptr, 1, kForwardPassFirstOfObject | 1});
+    entries.push_back(ForwardPassEntry{nullptr, 2, kForwardPassFirstOfObject | 0});
+    const ForwardSortContext opaque{objects.data(), false};
+    SortForwardOpaque(entries, opaque, done);
+    order.clear();
+    for (const ForwardPassEntry& e : entries)
+        order.push_back(e.objectIndex);
+    EXPECT_EQ(order, (std::vector<int>{2, 0, 1}));
+}
+
+TEST(RenderObjectSortingTest, LargeListsUseAtMostFourJobsAndSortFully)
+{
+    EXPECT_EQ(SortJobSlotLimit(63), 0);
+    EXPECT_EQ(SortJobSlotLimit(64), 1);
+    EXPECT_EQ(SortJobSlotLimit(512), 4);
+    for (int n : {63, 5000})
+    {
+        std::vector<RenderObject> objects;
+        objects.resize(size_t(n));
+        dynamic_array<ForwardPassEntry> entries;
+        uint32_t seed = 12345;
+        for (int i = 0; i < n; ++i)
+        {
+            std::memset(&objects[i], 0, sizeof(RenderObject));
+            seed = seed * 1664525u + 1013904223u;
+            objects[i].queue = int16_t(2000 + (seed >> 28));
+            objects[i].sortDistance = -float((seed >> 8) & 0xFFFF);
+            entries.push_back(ForwardPassEntry{nullptr, i, uint32_t(seed >> 30)});
+        }
+        const ForwardSortContext context{objects.data(), true};
+        JobFence done;
+        const int jobs = SortForwardOpaque(entries, context, done);
+        EXPECT_LE(jobs, n < 64 ? 0 : 4);
+        EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
+                                   [&](const ForwardPassEntry& a, const ForwardPassEntry& b) {
+                                       return CompareForwardOpaque(context, a, b);
+                                   }));
+    }
+}
+
+int g_PluginEvents = 0;
+
+TEST_F(RenderLoopRecordingTest, ACommandBufferOfEveryKindRunsAndRestoresTheTargets)
+{
+    Mesh* cube = MakeCube();
+    Kovex::Material* material = MakeMaterial(*MakeShader(PassShader("Test/Cmd", "Geometry", "CMD")));
+    MeshRenderer* renderer = MakeMeshRenderer(*cube, *material, Vector3f(0, 0, 3));
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    GetRenderManager().SetCurrentCamera(camera);
+
+    RenderingCommandBuffer* buffer = KOVEX_NEW(RenderingCommandBuffer, MemLabel::Renderer)("every command");
+    CommandBufferWriter write(*buffer);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const int32_t temporary = FastPropertyName::GetID("_Temporary");
+    const int32_t globalFloat = FastPropertyName::GetID("_CommandFloat");
+    const int32_t globalVector = FastPropertyName::GetID("_CommandVector");
+    const int32_t globalMatrix = FastPropertyName::GetID("_CommandMatrix");
+    const int32_t globalTexture = FastPropertyName::GetID("_CommandTexture");
+    const float clearColour[4] = {0.25f, 0.5f, 0.75f, 1};
+    const float vector[4] = {1, 2, 3, 4};
+    ShaderPropertySheet block(MemLabel::Default);
+    block.SetFloat(FastPropertyName(globalFloat), 7.0f, false);
+    std::vector<uint8_t> blockBytes(block.GetSerializedSize());
+    block.WriteToBuffer(blockBytes.data());
+    RenderTargetRef toTemporary;
+    toTemporary.temporaryNameID = temporary;
+    RenderTargetRef screen;
+    screen.builtinType = 2;
+
+    write.TempTextureGet(temporary, 16, 16, 0, 16, 1, 1, 1);
+    write.SetRenderTarget(toTemporary, 0, -1);
+    write.ClearTarget(clearColour, 7, 1.0f, 0);
+    write.DrawRenderer(renderer->GetInstanceID(), material->GetInstanceID(), 0, -1);
+    write.DrawMesh(identity, cube->GetInstanceID(), material->GetInstanceID(), 0, 0, blockBytes.data(),
+                   uint32_t(blockBytes.size()));
+    write.DrawProcedural(identity, material->GetInstanceID(), 0, 0, 3, 1);
+    write.DrawProceduralIndirect(identity, material->GetInstanceID(), 0, 0, 0, 0);
+    write.SetRenderTargetMulti(1, &toTemporary, toTemporary, 0, -1);
+    write.Blit(screen, toTemporary, material->GetInstanceID(), 0);
+    write.GlobalFloat(globalFloat, 1.5f);
+    write.GlobalVector(globalVector, vector);
+    write.GlobalMatrix(globalMatrix, identity);
+    write.SetGlobalTexture(globalTexture, toTemporary);
+    write.ShadowSamplingMode(toTemporary, 1);
+    write.PluginCallback([](int event) { g_PluginEvents += event; }, 5);
+    write.TempTextureRelease(temporary);
+    ExecuteCommandBuffers(GetCameraCommandBuffers(*camera), kCameraEventForwardOpaqueBegin, GetDefaultPassContext());
+    GetCameraCommandBuffers(*camera)[kCameraEventForwardOpaqueBegin].push_back(buffer);
+
+    const RenderSurfaceHandle before = device.GetActiveRenderColorSurface(0);
+    device.ClearCalls();
+    LogCapture log;
+    ExecuteCameraEvent(*camera, kCameraEventForwardOpaqueBegin, GetDefaultPassContext());
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0).object, before.object);
+    EXPECT_EQ(g_PluginEvents, 5);
+    const ShaderPropertySheet& globals = GetDefaultPassContext().properties;
+    float commandFloat = 0;
+    for (int i = globals.GetKindBegin(kShaderPropFloat); i < globals.GetKindEnd(kShaderPropFloat); ++i)
+        if (globals.GetNameAt(i).index == globalFloat)
+            commandFloat = globals.GetFloatAt(i);
+    EXPECT_EQ(commandFloat, 1.5f);
+    EXPECT_TRUE(globals.HasProperty(FastPropertyName(globalVector)));
+    EXPECT_TRUE(globals.HasProperty(FastPropertyName(globalMatrix)));
+    EXPECT_TRUE(globals.HasProperty(FastPropertyName(globalTexture)));
+    EXPECT_TRUE(buffer->GetTemporaries().empty());
+    // The renderer, the mesh and the blit's quad, then the procedural draw;
+    // the indirect draw needs compute support, which this device lacks.
+    EXPECT_EQ(CallsOf({"Draw"}).size(), 3u) << ::testing::PrintToString(device.Calls());
+    EXPECT_EQ(CallsOf({"DrawNullGeometry"}).size(), 1u);
+    EXPECT_TRUE(log.Contains("Can't do indirect Graphics.DrawProcedural"));
+    EXPECT_EQ(CallsOf({"Clear flags=7 color=0.25,0.5,0.75,1"}).size(), 1u);
+    RemoveAllCommandBuffers(GetCameraCommandBuffers(*camera), kCameraEventCount);
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
+TEST_F(RenderLoopRecordingTest, ABadStreamStopsItsBufferWithAMessage)
+{
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    Kovex::Material* material = MakeMaterial(*MakeShader(PassShader("Test/Bad", "Geometry", "BAD")));
+    Mesh* cube = MakeCube();
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float clearColour[4] = {1, 0, 0, 1};
+    struct Case
+    {
+        const char* what;
+        void (*write)(CommandBufferWriter&, int32_t mesh, int32_t material, const float* m, const float* c);
+        const char* message;
+    } cases[] = {
+        {"unknown command first",
+         [](CommandBufferWriter& w, int32_t, int32_t, const float*, const float* c) {
+             w.Raw(99, nullptr, 0);
+             w.ClearTarget(c, 7, 1, 0);
+         },
+         "Unknown RenderingCommandBuffer command: 99 (previous command: 16) in bad stream"},
+        {"property block larger than the stream",
+         [](CommandBufferWriter& w, int32_t mesh, int32_t material, const float* m, const float* c) {
+             std::vector<uint8_t> args(80, 0);
+             std::memcpy(args.data(), m, 64);
+             std::memcpy(args.data() + 64, &mesh, 4);
+             std::memcpy(args.data() + 68, &material, 4);
+             const int32_t huge = 0x7FFFFFF0;
+             std::memcpy(args.data() + 76, &huge, 4);
+             w.Raw(kRenderCommandDrawMesh, args.data(), args.size());
+             w.ClearTarget(c, 7, 1, 0);
+         },
+         "RenderingCommandBuffer: property block of 2147483632 bytes runs past the end of bad stream"},
+        {"invalid pass index",
+         [](CommandBufferWriter& w, int32_t, int32_t material, const float*, const float* c) {
+             w.DrawRenderer(0, material, 0, 3);
+             w.ClearTarget(c, 7, 1, 0);
+         },
+         nullptr},
+        {"arguments cut short",
+         [](CommandBufferWriter& w, int32_t, int32_t, const float*, const float*) {
+             const uint8_t half[6] = {};
+             w.Raw(kRenderCommandClearTarget, half, sizeof(half));
+         },
+         "RenderingCommandBuffer: command 7 runs past the end of bad stream"},
+    };
+    for (const Case& c : cases)
+    {
+        RenderingCommandBuffer buffer("bad stream");
+        CommandBufferWriter writer(buffer);
+        c.write(writer, cube->GetInstanceID(), material->GetInstanceID(), identity, clearColour);
+        LogCapture log;
+        device.ClearCalls();
+        buffer.Execute(GetDefaultPassContext());
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.message)) << c.what << ": " << ::testing::PrintToString(log.Messages());
+            EXPECT_TRUE(CallsOf({"Clear", "Draw"}).empty()) << c.what;
+        }
+        else
+            // The renderer is missing: the command is skipped, the next runs.
+            EXPECT_EQ(CallsOf({"Clear"}).size(), 1u) << c.what;
+    }
+    (void)camera;
+}
+
+TEST_F(RenderLoopRecordingTest, GraphicsSettingsDefaultsKindsAndBuiltinMaterials)
+{
+    GraphicsSettings settings(MemLabel::BaseObject);
+    Shader* onePass = MakeShader(PassShader("Test/OnePass", "Geometry", "ONE"));
+    settings.m_Deferred.m_Shader = PPtr<Shader>(onePass);
+    settings.m_Deferred.m_Mode = 0;
+    settings.m_ShaderSettings.useScreenSpaceShadows = true;
+    settings.ResetToContextDefaults();
+    EXPECT_EQ(settings.m_Deferred.m_Mode, 1);
+    EXPECT_EQ(settings.m_Deferred.m_Shader.GetInstanceID(), onePass->GetInstanceID());
+    EXPECT_FALSE(settings.m_ShaderSettings.useScreenSpaceShadows);
+    EXPECT_EQ(&GetBuiltinShaderSettings(settings, 5), &settings.m_Deferred);
+    EXPECT_EQ(&GetBuiltinShaderSettings(settings, 2), &settings.m_LegacyDeferred);
+
+    Kovex::Material* slot = nullptr;
+    LogCapture log;
+    SetupBuiltinShaderMaterial(settings.m_Deferred, slot, 2);
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_TRUE(log.Contains("This custom render path shader needs to have at least 2 passes."));
+    SetupBuiltinShaderMaterial(settings.m_Deferred, slot, 1);
+    ASSERT_NE(slot, nullptr);
+    made.insert(made.begin(), slot);
+    Kovex::Material* first = slot;
+    Shader* other = MakeShader(PassShader("Test/Other", "Geometry", "OTHER"));
+    settings.m_Deferred.m_Shader = PPtr<Shader>(other);
+    SetupBuiltinShaderMaterial(settings.m_Deferred, slot, 1);
+    EXPECT_EQ(slot, first);
+    EXPECT_EQ(slot->GetShader(), other);
+}
+}  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
@@ -120,6 +121,9 @@ void FindOneLight(dynamic_array<uint8_t>& blocks, const CullResults&, int, uint8
 }
 void SetupOneLight(const uint8_t*, ShaderPassContext& context)
 {
+    SetBuiltinVectorByName(GetGfxDevice(), "_WorldSpaceLightPos0",
+                           Vector4f(kLightDirection.x, kLightDirection.y, kLightDirection.z, 0));
+    SetBuiltinVectorByName(GetGfxDevice(), "_LightColor0", Vector4f(1, 1, 1, 1));
     context.properties.SetVector(FastPropertyName(FastPropertyName::GetID("_WorldSpaceLightPos0")),
                                  Vector4f(kLightDirection.x, kLightDirection.y, kLightDirection.z, 0), false);
     context.properties.SetVector(FastPropertyName(FastPropertyName::GetID("_LightColor0")), Vector4f(1, 1, 1, 1),
@@ -234,10 +238,11 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
     Kovex::Material* litMaterial = MakeMaterial(*MakeShader(
         ShaderText("Test/Lit", "Geometry", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n", ""), &lit));
     Kovex::Material* planeMaterial = MakeMaterial(*MakeShader(
-        ShaderText("Test/Textured", "Geometry", "_MainTex (\"Texture\", 2D) = \"white\" {}\n", ""), &textured));
+        ShaderText("Test/Textured", "Geometry", "_MainTex (\"Texture\", 2D) = \"white\" {}\n", "  Cull Off\n"),
+        &textured));
     Kovex::Material* glassMaterial = MakeMaterial(*MakeShader(
         ShaderText("Test/Glass", "Transparent", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
-                   "  Blend SrcAlpha OneMinusSrcAlpha\n  ZWrite Off\n"),
+                   "  Blend SrcAlpha OneMinusSrcAlpha\n  ZWrite Off\n  Cull Off\n"),
         &glass));
     const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
     litMaterial->SetColor(colourName, ColorRGBAf(kAlbedo.x, kAlbedo.y, kAlbedo.z, 1));

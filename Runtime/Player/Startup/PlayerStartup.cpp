@@ -47,6 +47,7 @@
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
@@ -153,6 +154,7 @@ void RegisterClassesAboveObjectModel()
     RegisterAssetBundleInternalCalls();
     RegisterAudioClasses();
     RegisterCameraClasses();
+    RegisterLightingClasses();
     RegisterTextClasses();
     RegisterInputClasses();
 }
@@ -193,6 +195,7 @@ void RegisterPhysicsAndPhysics2DMessages()
     RegisterPhysicsMessages();
     RegisterPhysics2DMessages();
     RegisterCameraMessages();
+    RegisterLightingMessages();
 }
 }  // namespace
 

@@ -20,14 +20,12 @@
 
 namespace
 {
-FastPropertyName MakeLightTextureName()
+// Interned before start-up; the registry fills in the static in place.
+struct InternedLightName : FastPropertyName
 {
-    FastPropertyName name;
-    name.Init("_LightTexture0");
-    return name;
-}
-// Interned before start-up; the registry replays it.
-const FastPropertyName kLightTexture0 = MakeLightTextureName();
+    explicit InternedLightName(const char* text) { Init(text); }
+};
+const InternedLightName kLightTexture0("_LightTexture0");
 
 Vector3f RotateByView(const Matrix4x4f& view, const Vector3f& v) { return view.MultiplyVector3(v); }
 }

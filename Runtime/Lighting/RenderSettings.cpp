@@ -23,14 +23,13 @@ namespace
 {
 const int kRenderSettingsMetaFlag = 0x800;
 
-FastPropertyName MakeName(const char* text)
+// Interned before start-up; the registry fills in the statics in place.
+struct InternedSettingsName : FastPropertyName
 {
-    FastPropertyName name;
-    name.Init(text);
-    return name;
-}
-const FastPropertyName kLightTextureB0 = MakeName("_LightTextureB0");
-const FastPropertyName kHaloFalloff = MakeName("_HaloFalloff");
+    explicit InternedSettingsName(const char* text) { Init(text); }
+};
+const InternedSettingsName kLightTextureB0("_LightTextureB0");
+const InternedSettingsName kHaloFalloff("_HaloFalloff");
 
 ColorRGBAf LinearRGB(const ColorRGBAf& c, float intensity)
 {

@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 
 class GfxDevice;
 class SharedLightData;

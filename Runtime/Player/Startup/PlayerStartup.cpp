@@ -48,6 +48,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
+#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
@@ -155,6 +156,7 @@ void RegisterClassesAboveObjectModel()
     RegisterAudioClasses();
     RegisterCameraClasses();
     RegisterRenderLoopClasses();
+    RegisterLightingClasses();
     RegisterTextClasses();
     RegisterInputClasses();
 }
@@ -195,6 +197,7 @@ void RegisterPhysicsAndPhysics2DMessages()
     RegisterPhysicsMessages();
     RegisterPhysics2DMessages();
     RegisterCameraMessages();
+    RegisterLightingMessages();
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Lighting/CullLights.h"
+#include "Runtime/Lighting/ForwardLoopLighting.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -28,6 +29,7 @@ void RegisterLightingClasses()
     ProvideClassFactory(RenderSettings::kClassID, &ProduceRenderSettings, static_cast<int>(sizeof(RenderSettings)));
     SetClassLifecycleCallbacks(kClassRenderSettings, &InitializeRenderSettings, &CleanupRenderSettingsClass);
     InstallLightCullingHooks();
+    InstallForwardLoopLighting();
     EnterLightInternalCalls();
 }
 

@@ -29,15 +29,21 @@ enum ForwardObjectFlags : uint8_t
 
 struct ForwardLightingHooks
 {
-    // Appends the object's light block (the lighting's own layout).
-    void (*findForwardLights)(dynamic_array<uint8_t>& blocks, const CullResults& results, int visibleNodeIndex,
-                              uint8_t objectFlags, int pixelLightLimit, const float ambientSH[27]) = nullptr;
+    // Waits for the per-renderer light lists of the results.
+    void (*syncLightJobs)(CullResults& results) = nullptr;
+    // Appends the object's light block (the lighting's own layout); answers
+    // its offset in blocks, -1 for none.
+    int32_t (*findForwardLights)(dynamic_array<uint8_t>& blocks, const CullResults& results, int visibleNodeIndex,
+                                 uint8_t objectFlags, int pixelLightLimit, const float ambientSH[27]) = nullptr;
     int (*additiveLightCount)(const uint8_t* block) = nullptr;
     // 27 floats, nine per colour channel.
     const float* (*blockSH)(const uint8_t* block) = nullptr;
     bool (*blocksEqual)(const uint8_t* a, const uint8_t* b) = nullptr;
     void (*setupForwardBaseLights)(const uint8_t* block, ShaderPassContext& context) = nullptr;
     void (*setupForwardAddLight)(const uint8_t* block, int additiveIndex, ShaderPassContext& context) = nullptr;
+    // Limits an additive light's pass to its screen rectangle; false for a
+    // light that lights everything (nothing set).
+    bool (*setAddLightScissor)(const uint8_t* block, int additiveIndex, const int renderRect[4]) = nullptr;
     // A null block sets up no lights.
     void (*setupVertexLitLights)(const uint8_t* block, ShaderPassContext& context) = nullptr;
     void (*setAmbientToDevice)() = nullptr;

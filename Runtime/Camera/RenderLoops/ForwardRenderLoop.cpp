@@ -141,12 +141,10 @@ void Gather(ForwardPassState& state, bool vertexLitPath, int pixelLightLimit, co
         if ((flags & kForwardObjectVertexLit) == 0 && !sub.hasForwardAdd)
             flags |= kForwardObjectNoAdditivePass;
 
-        state.blockOffsets[i] = int32_t(state.lightBlocks.size());
         if (hooks.findForwardLights != nullptr)
-            hooks.findForwardLights(state.lightBlocks, *loop.cullResults, int(object.node - firstNode), flags,
-                                    pixelLightLimit, ambientSH);
-        if (state.lightBlocks.size() == size_t(state.blockOffsets[i]))
-            state.blockOffsets[i] = -1;
+            state.blockOffsets[i] = hooks.findForwardLights(state.lightBlocks, *loop.cullResults,
+                                                            int(object.node - firstNode), flags, pixelLightLimit,
+                                                            ambientSH);
         const bool hasAdditive = AdditiveLights(BlockOf(state, int(i))) > 0;
         const bool vertexLit = (flags & kForwardObjectVertexLit) != 0;
 
@@ -327,6 +325,8 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
             {
                 if (hooks.setupForwardAddLight != nullptr)
                     hooks.setupForwardAddLight(block, k, context);
+                if (hooks.setAddLightScissor != nullptr)
+                    hooks.setAddLightScissor(block, k, loop.renderRect);
                 const ChannelAssigns* channels =
                     object.material->ApplyPass(*entry.pass, context, *object.shader, entry.GetPassIndex());
                 if (channels != nullptr)
@@ -388,6 +388,8 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderObject>& objects, bool 
     if (hooks.getAmbientSH != nullptr)
         hooks.getAmbientSH(ambientSH);
 
+    if (hooks.syncLightJobs != nullptr)
+        hooks.syncLightJobs(*loop.cullResults);
     ForwardPassState state;
     state.loop = &loop;
     state.objects = &objects;

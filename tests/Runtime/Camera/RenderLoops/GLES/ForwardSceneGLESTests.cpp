@@ -115,9 +115,10 @@ ShaderAssetBuilder Programs(const char* code, std::initializer_list<const char*>
 
 // The lighting this test installs: one directional light for every object.
 uint8_t g_LightBlockMarker = 1;
-void FindOneLight(dynamic_array<uint8_t>& blocks, const CullResults&, int, uint8_t, int, const float*)
+int32_t FindOneLight(dynamic_array<uint8_t>& blocks, const CullResults&, int, uint8_t, int, const float*)
 {
     blocks.push_back(g_LightBlockMarker);
+    return int32_t(blocks.size() - 1);
 }
 void SetupOneLight(const uint8_t*, ShaderPassContext& context)
 {

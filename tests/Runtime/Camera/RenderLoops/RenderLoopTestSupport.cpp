@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
@@ -26,6 +27,13 @@ void RegisterClassesForRenderLoopTests()
     RegisterRendererClasses();
     RegisterCameraClasses();
     RegisterRenderLoopClasses();
+    RegisterLightingClasses();
+}
+
+void RegisterMessagesForRenderLoopTests()
+{
+    RegisterCameraMessages();
+    RegisterLightingMessages();
 }
 
 class RenderLoopEnvironment : public ::testing::Environment
@@ -39,7 +47,7 @@ public:
         ShaderKeywordMap::Initialize();
         ObjectModelStartupHooks hooks = EngineClassListHooks();
         hooks.registerClasses = &RegisterClassesForRenderLoopTests;
-        hooks.registerMessages = &RegisterCameraMessages;
+        hooks.registerMessages = &RegisterMessagesForRenderLoopTests;
         InitializeObjectModel(hooks);
         InstallCameraRendering();
     }

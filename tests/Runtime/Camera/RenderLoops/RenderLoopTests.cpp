@@ -18,6 +18,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ForwardLoopLighting.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
@@ -81,7 +82,7 @@ protected:
     void TearDown() override
     {
         RenderLoopTest::TearDown();
-        SetForwardLightingHooks(ForwardLightingHooks());
+        InstallForwardLoopLighting();
         device.DestroyRenderSurface(colour);
         device.DestroyRenderSurface(depth);
         SetRealGfxDevice(nullptr);
@@ -122,7 +123,7 @@ TEST_F(RenderLoopRecordingTest, ASmallSceneDrawsClearOpaqueFrontToBackSkyboxThen
     camera->SetOpaqueSortMode(1);  // front to back in coarse buckets
 
     g_Skybox = stone;
-    ForwardLightingHooks hooks;
+    ForwardLightingHooks hooks = GetForwardLightingHooks();
     hooks.getSkyboxMaterial = [] { return g_Skybox; };
     hooks.drawSkybox = [](Camera&, Kovex::Material&) {
         static_cast<RecordingGfxDevice&>(GetGfxDevice()).Record("Skybox");

@@ -22,6 +22,8 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "platform/gles/RGBAImage.h"
@@ -113,22 +115,15 @@ ShaderAssetBuilder Programs(const char* code, std::initializer_list<const char*>
     return builder;
 }
 
-// The lighting this test installs: one directional light for every object.
-uint8_t g_LightBlockMarker = 1;
-int32_t FindOneLight(dynamic_array<uint8_t>& blocks, const CullResults&, int, uint8_t, int, const float*)
+// The rotation taking +z to a unit direction.
+Quaternionf RotationFromZ(const Vector3f& to)
 {
-    blocks.push_back(g_LightBlockMarker);
-    return int32_t(blocks.size() - 1);
-}
-void SetupOneLight(const uint8_t*, ShaderPassContext& context)
-{
-    SetBuiltinVectorByName(GetGfxDevice(), "_WorldSpaceLightPos0",
-                           Vector4f(kLightDirection.x, kLightDirection.y, kLightDirection.z, 0));
-    SetBuiltinVectorByName(GetGfxDevice(), "_LightColor0", Vector4f(1, 1, 1, 1));
-    context.properties.SetVector(FastPropertyName(FastPropertyName::GetID("_WorldSpaceLightPos0")),
-                                 Vector4f(kLightDirection.x, kLightDirection.y, kLightDirection.z, 0), false);
-    context.properties.SetVector(FastPropertyName(FastPropertyName::GetID("_LightColor0")), Vector4f(1, 1, 1, 1),
-                                 false);
+    const Vector3f axis = Cross(Vector3f(0, 0, 1), to);
+    const float s = std::sqrt(Dot(axis, axis));
+    const float angle = std::atan2(s, to.z);
+    const Vector3f a = s > 1e-6f ? axis * (1.0f / s) : Vector3f(1, 0, 0);
+    return Quaternionf(a.x * std::sin(angle / 2), a.y * std::sin(angle / 2), a.z * std::sin(angle / 2),
+                       std::cos(angle / 2));
 }
 
 Quaternionf AxisAngle(const Vector3f& axis, float degrees)
@@ -198,16 +193,11 @@ protected:
         SetRealGfxDevice(gles.get());
         colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
         depth = gles->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
-        ForwardLightingHooks hooks;
-        hooks.findForwardLights = &FindOneLight;
-        hooks.setupForwardBaseLights = &SetupOneLight;
-        SetForwardLightingHooks(hooks);
     }
     void TearDown() override
     {
         RenderLoopTest::TearDown();
         Shader::CleanupClass();
-        SetForwardLightingHooks(ForwardLightingHooks());
         if (gles != nullptr)
         {
             gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
@@ -271,6 +261,14 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
     MeshRenderer* glassRenderer = MakeMeshRenderer(*quad, *glassMaterial, Vector3f(-0.2f, -0.3f, 0.0f));
     dynamic_cast<Transform*>(glassRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.2f, 0.8f, 1));
 
+    // A white directional light shining along -kLightDirection.
+    Light* light = Get<Light>(MakeGameObject({"Light"}));
+    light->SetType(kLightDirectional);
+    light->SetColor(ColorRGBAf(1, 1, 1, 1));
+    light->SetIntensity(1.0f);
+    const Vector3f towards = kLightDirection * (1.0f / std::sqrt(Dot(kLightDirection, kLightDirection)));
+    dynamic_cast<Transform*>(light->GetGameObject().GetTransform())->SetRotation(RotationFromZ(-towards));
+
     Camera* camera = MakeCamera(Vector3f(0, 0, -5), colour, depth);
     camera->SetOrthographic(true);
     camera->SetOrthographicSize(1.6f);
@@ -289,6 +287,16 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
     std::string error;
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(writeRGBAImagePNG(written, folder + "/engine-first-frame.png", &error)) << error;
+
+    // The light reached the base pass: its direction and colour.
+    const Vector4f& lightPosition =
+        gles->GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_WorldSpaceLightPos0")];
+    const Vector4f& lightColour = gles->GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_LightColor0")];
+    EXPECT_NEAR(lightPosition.x, towards.x, 1e-4f);
+    EXPECT_NEAR(lightPosition.y, towards.y, 1e-4f);
+    EXPECT_NEAR(lightPosition.z, towards.z, 1e-4f);
+    const float lightScale = lightColour.x;
+    EXPECT_GT(lightScale, 0.5f);
 
     // The reference: the same matrices, the same formula.
     const Matrix4x4f& worldToClip = camera->GetWorldToClipMatrix();
@@ -326,7 +334,7 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
     drawMesh(*cube, *cubeRenderer,
              [&](const uint32_t*, const float*) {
                  const Vector3f n = faceNormal * (1.0f / std::sqrt(Dot(faceNormal, faceNormal)));
-                 const float d = std::max(0.0f, Dot(n, towardsLight));
+                 const float d = lightScale * std::max(0.0f, Dot(n, towardsLight));
                  return Vector4f(kAlbedo.x * (kAmbient + d), kAlbedo.y * (kAmbient + d), kAlbedo.z * (kAmbient + d), 1);
              },
              false);

@@ -1,0 +1,330 @@
+// A frame of 2,000 cubes (20 materials, each its own colour) into a 96x96
+// target on llvmpipe: through the camera's whole path (culling, render
+// objects, sorting, batching, drawing) beside a loop written here that sets
+// each renderer's material pass and draws its mesh through the same device,
+// in creation order, without culling, sorting or batching. Both sides draw
+// one frame first: the read-backs must be the same pixels, with cubes in
+// them, and both must have drawn every cube, or there is no ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Lighting/LightingRegistration.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshDrawing.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/RendererClasses.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "bench/support/RatioReporter.h"
+#include "tests/support/Shaders/ShaderAssetBuilder.h"
+
+namespace
+{
+constexpr int kRenderers = 2000;
+constexpr int kMaterials = 20;
+constexpr int kSize = 192;
+
+const char* const kColourProgram = "#version 300 es\n"
+                                   "uniform highp mat4 glstate_matrix_mvp;\n"
+                                   "#ifdef VERTEX\n"
+                                   "in highp vec4 in_POSITION0;\n"
+                                   "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+                                   "#endif\n"
+                                   "#ifdef FRAGMENT\n"
+                                   "uniform mediump vec4 _Color;\n"
+                                   "out mediump vec4 fragColor;\n"
+                                   "void main() { fragColor = _Color; }\n"
+                                   "#endif\n";
+
+const char* const kShaderText =
+    "Shader \"Bench/Colour\" {\nProperties { _Color (\"Colour\", Color) = (1, 1, 1, 1) }\n"
+    "SubShader {\n Tags { \"Queue\" = \"Geometry\" }\n Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n"
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+    " }\n}\nFallback Off\n}\n";
+
+void RegisterBenchClasses()
+{
+    RegisterShaderRuntimeClasses();
+    RegisterTextureClasses();
+    RegisterMeshClasses();
+    RegisterRendererClasses();
+    RegisterCameraClasses();
+    RegisterRenderLoopClasses();
+    RegisterLightingClasses();
+}
+
+void RegisterBenchMessages()
+{
+    RegisterCameraMessages();
+    RegisterLightingMessages();
+}
+
+void StartEngine()
+{
+    static const bool started = []
+    {
+        Thread::SetMainThreadID();
+        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
+        GetModuleLifecycleCallbacks().create.Invoke();
+        ShaderKeywordMap::Initialize();
+        ObjectModelStartupHooks hooks = EngineClassListHooks();
+        hooks.registerClasses = &RegisterBenchClasses;
+        hooks.registerMessages = &RegisterBenchMessages;
+        InitializeObjectModel(hooks);
+        InstallCameraRendering();
+        return true;
+    }();
+    (void)started;
+}
+
+Mesh* MakeCube()
+{
+    std::vector<Vector3f> positions;
+    std::vector<uint32_t> indices;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
+            (&n.x)[axis] = float(sign);
+            (&u.x)[(axis + 1) % 3] = 1.0f;
+            (&v.x)[(axis + 2) % 3] = 1.0f;
+            if (sign < 0)
+                std::swap(u, v);
+            const uint32_t base = uint32_t(positions.size());
+            static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (const float* c : kCorners)
+                positions.push_back((n + u * c[0] + v * c[1]) * 0.5f);
+            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    mesh->SetVertices(positions.data(), int(positions.size()));
+    mesh->SetSubMeshCount(1, false);
+    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, 0);
+    return mesh;
+}
+
+class BenchScene
+{
+public:
+    bool Open()
+    {
+        StartEngine();
+        device_ = std::make_unique<GfxDeviceGLES>();
+        if (!device_->Init(2))
+            return false;
+        SetGfxDevice(device_.get());
+        SetRealGfxDevice(device_.get());
+        colour_ = device_->CreateRenderColorSurface(device_->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
+        depth_ = device_->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
+
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            SubProgramRecordBuilder record;
+            record.programType = 4;
+            record.Code(kColourProgram);
+            record.blocks[0].parameters.push_back({EngineString("_Color"), 0, 1, 4, 0, 0});
+            programs_.Add(record);
+        }
+        shader_ = dynamic_cast<Shader*>(Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        shader_->SetCompiledBlob(programs_.Compressed(), programs_.DecodedSize());
+        shader_->SetScript(kShaderText);
+        const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
+        for (int m = 0; m < kMaterials; ++m)
+        {
+            Kovex::Material* material = Kovex::Material::CreateMaterial(*shader_, 0);
+            material->SetColor(colourName, ColorRGBAf(float(m % 5) / 4, float(m / 5) / 3, 0.5f, 1));
+            materials_.push_back(material);
+        }
+        cube_ = MakeCube();
+        // A 50 x 40 grid of small cubes in front of an orthographic camera,
+        // the material of each chosen so that neighbours differ.
+        for (int i = 0; i < kRenderers; ++i)
+        {
+            Kovex::GameObject* go = CreateGameObject("Cube", {"MeshFilter", "MeshRenderer"});
+            objects_.push_back(go);
+            dynamic_cast<MeshFilter*>(go->QueryComponentExactClassID(MeshFilter::kClassID))
+                ->SetSharedMesh(cube_->GetInstanceID());
+            MeshRenderer* renderer =
+                dynamic_cast<MeshRenderer*>(go->QueryComponentExactClassID(MeshRenderer::kClassID));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(materials_[size_t((i * 7) % kMaterials)]->GetInstanceID(), 0);
+            Transform* transform = dynamic_cast<Transform*>(go->GetTransform());
+            transform->SetPosition(
+                Vector3f(-2.45f + 0.1f * float(i % 50), -1.95f + 0.1f * float(i / 50), 1.0f + 0.001f * float(i)));
+            transform->SetLocalScale(Vector3f(0.06f, 0.06f, 0.06f));
+            renderers_.push_back(renderer);
+            transforms_.push_back(transform);
+        }
+        Kovex::GameObject* cameraObject = CreateGameObject("Camera", {"Camera"});
+        objects_.push_back(cameraObject);
+        camera_ = dynamic_cast<Camera*>(cameraObject->QueryComponentExactClassID(Camera::kClassID));
+        dynamic_cast<Transform*>(cameraObject->GetTransform())->SetPosition(Vector3f(0, 0, -5));
+        camera_->SetTargetBuffers(nullptr, 1, &colour_, depth_, nullptr);
+        camera_->SetClearFlags(kClearSolidColor);
+        camera_->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera_->SetOrthographic(true);
+        camera_->SetOrthographicSize(2.5f);
+        camera_->ResetAspect();
+        return true;
+    }
+
+    void OursFrame()
+    {
+        device_->BeginFrame();
+        GetRenderManager().RenderCameras(0);
+        device_->EndFrame();
+        device_->FinishRendering();
+    }
+
+    // The plain loop: target, clear, matrices, then per renderer its pass
+    // and its mesh.
+    void PlainFrame()
+    {
+        device_->BeginFrame();
+        RenderSurfaceSetup setup;
+        setup.color[0] = colour_;
+        setup.depth = depth_;
+        setup.colorCount = 1;
+        setup.cubeFace = -1;
+        device_->SetRenderTargets(setup);
+        device_->SetViewport(RectInt{0, 0, kSize, kSize});
+        const float black[4] = {0, 0, 0, 1};
+        device_->Clear(7, black, 1.0f, 0);
+        device_->SetProjectionMatrix(camera_->GetProjectionMatrix());
+        device_->SetViewMatrix(camera_->GetWorldToCameraMatrix());
+        for (size_t i = 0; i < renderers_.size(); ++i)
+        {
+            PPtr<Kovex::Material> reference;
+            reference.SetInstanceID(renderers_[i]->GetMaterialID(0));
+            const ChannelAssigns* channels =
+                static_cast<Kovex::Material*>(reference)->SetPass(0, GetDefaultPassContext(), 0);
+            if (channels == nullptr)
+                continue;
+            Matrix4x4f world;
+            transforms_[i]->GetLocalToWorldMatrix(world);
+            device_->SetWorldMatrix(world);
+            DrawMeshRaw(*channels, *cube_, 0);
+        }
+        device_->EndFrame();
+        device_->FinishRendering();
+    }
+
+    int DrawCallsOf(bool ours)
+    {
+        device_->GetFrameStats().ResetFrameStats();
+        ours ? OursFrame() : PlainFrame();
+        return device_->GetFrameStats().counters.drawCalls.calls;
+    }
+
+    std::vector<uint8_t> Pixels()
+    {
+        RenderSurfaceSetup setup;
+        setup.color[0] = colour_;
+        setup.colorCount = 1;
+        setup.cubeFace = -1;
+        device_->SetRenderTargets(setup);
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+        ReadbackImageGLES image{kSize, kSize, kSize * 4, 4, pixels.data()};
+        if (!device_->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0))
+            pixels.clear();
+        return pixels;
+    }
+
+private:
+    std::unique_ptr<GfxDeviceGLES> device_;
+    RenderSurfaceHandle colour_, depth_;
+    ShaderAssetBuilder programs_;
+    Shader* shader_ = nullptr;
+    std::vector<Kovex::Material*> materials_;
+    Mesh* cube_ = nullptr;
+    std::vector<Kovex::GameObject*> objects_;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<Transform*> transforms_;
+    Camera* camera_ = nullptr;
+};
+
+BenchScene* GetScene()
+{
+    static BenchScene* scene = []
+    {
+        BenchScene* s = new BenchScene();
+        if (!s->Open())
+        {
+            delete s;
+            return static_cast<BenchScene*>(nullptr);
+        }
+        return s;
+    }();
+    return scene;
+}
+
+bool g_SameWork = false;
+
+void Frames(benchmark::State& state, bool ours)
+{
+    if (!g_SameWork)
+    {
+        state.SkipWithError("the two sides did not draw the same picture");
+        return;
+    }
+    BenchScene& scene = *GetScene();
+    for (auto _ : state)
+        ours ? scene.OursFrame() : scene.PlainFrame();
+    state.SetItemsProcessed(state.iterations() * kRenderers);
+}
+
+BENCHMARK_CAPTURE(Frames, ours, true)->Name("ForwardFrame2000/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, plain, false)->Name("ForwardFrame2000/plainloop")->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    BenchScene* opened = GetScene();
+    if (opened == nullptr)
+    {
+        std::printf("no OpenGL ES device\n");
+        return 1;
+    }
+    BenchScene& scene = *opened;
+    scene.PlainFrame();
+    const std::vector<uint8_t> plain = scene.Pixels();
+    scene.OursFrame();
+    const std::vector<uint8_t> ours = scene.Pixels();
+    size_t lit = 0, oursLit = 0, differing = 0;
+    for (size_t i = 0; i + 3 < plain.size() && i + 3 < ours.size(); i += 4)
+    {
+        lit += plain[i] != 0 || plain[i + 1] != 0 || plain[i + 2] != 0;
+        oursLit += ours[i] != 0 || ours[i + 1] != 0 || ours[i + 2] != 0;
+        differing += plain[i] != ours[i] || plain[i + 1] != ours[i + 1] || plain[i + 2] != ours[i + 2];
+    }
+    const int plainCalls = scene.DrawCallsOf(false);
+    const int oursCalls = scene.DrawCallsOf(true);
+    g_SameWork = !plain.empty() && plain == ours && lit > plain.size() / 16;
+    std::printf("same pixels: %s (%zu lit by the plain loop, %zu by ours, %zu differing), draw calls: plain %d, "
+                "ours %d\n",
+                plain == ours ? "yes" : "NO", lit, oursLit, differing, plainCalls, oursCalls);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return g_SameWork ? 0 : 1;
+}

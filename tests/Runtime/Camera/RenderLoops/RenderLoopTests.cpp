@@ -1,6 +1,7 @@
 // The render loop on a recording device: the call log of a small scene, the
-// batcher's queue rules, the draw-state key, the sort orders, command buffers
-// of every command kind and the graphics settings.
+// replacement and depth passes, the batcher's queue rules, the draw-state
+// key, the sort orders, command buffers of every command kind and the
+// graphics settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,12 +16,14 @@
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 #include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
+#include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ForwardLoopLighting.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Log/LogCapture.h"
@@ -120,14 +123,13 @@ TEST_F(RenderLoopRecordingTest, ASmallSceneDrawsClearOpaqueFrontToBackSkyboxThen
     MakeMeshRenderer(*cube, *glass, Vector3f(0, 0, 16));
     Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
     camera->SetClearFlags(kClearSkybox);
-    camera->SetOpaqueSortMode(1);  // front to back in coarse buckets
+    camera->SetOpaqueSortMode(1); // front to back in coarse buckets
 
     g_Skybox = stone;
     ForwardLightingHooks hooks = GetForwardLightingHooks();
     hooks.getSkyboxMaterial = [] { return g_Skybox; };
-    hooks.drawSkybox = [](Camera&, Kovex::Material&) {
-        static_cast<RecordingGfxDevice&>(GetGfxDevice()).Record("Skybox");
-    };
+    hooks.drawSkybox = [](Camera&, Kovex::Material&)
+    { static_cast<RecordingGfxDevice&>(GetGfxDevice()).Record("Skybox"); };
     SetForwardLightingHooks(hooks);
 
     device.ClearCalls();
@@ -159,8 +161,7 @@ TEST_F(RenderLoopRecordingTest, ASmallSceneDrawsClearOpaqueFrontToBackSkyboxThen
 
 TEST_F(RenderLoopRecordingTest, CullingAndRenderingGuards)
 {
-    MakeMeshRenderer(*MakeCube(), *MakeMaterial(*MakeShader(PassShader("Test/A", "Geometry", "A"))),
-                     Vector3f(0, 0, 5));
+    MakeMeshRenderer(*MakeCube(), *MakeMaterial(*MakeShader(PassShader("Test/A", "Geometry", "A"))), Vector3f(0, 0, 5));
     Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
     LogCapture log;
     // A disabled camera still hears its pre-cull message but is not culled
@@ -198,6 +199,99 @@ TEST_F(RenderLoopRecordingTest, CullingAndRenderingGuards)
         GetCameraRenderState(*camera).isCulling = false;
         EXPECT_EQ(log.Count("Recursive culling with the same camera is not possible."), 1u);
     }
+}
+
+// A shader of one sub-shader per (render type, fragment text) pair; a
+// non-empty caster text adds a shadow-caster pass after the forward one.
+std::string TaggedShader(const char* name, const char* queue,
+                         std::initializer_list<std::pair<const char*, const char*>> subShaders, const char* caster)
+{
+    std::string text = std::string("Shader \"") + name + "\" {\n";
+    for (const auto& [renderType, fragment] : subShaders)
+    {
+        text += std::string("SubShader {\n Tags { \"Queue\" = \"") + queue + "\" \"RenderType\" = \"" + renderType +
+                "\" }\n Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n"
+                "  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"" +
+                fragment + "\" } }\n }\n";
+        if (caster[0] != 0)
+            text += std::string(" Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+                                "  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"") +
+                    caster + "\" } }\n }\n";
+        text += "}\n";
+    }
+    return text + "}\n";
+}
+
+TEST_F(RenderLoopRecordingTest, ReplacementAndDepthPassesDrawWhatTheirShadersSelect)
+{
+    Mesh* cube = MakeCube();
+    Kovex::Material* stone =
+        MakeMaterial(*MakeShader(TaggedShader("Test/Stone", "Geometry", {{"Opaque", "STONE"}}, "STONE_CASTER")));
+    Kovex::Material* wood = MakeMaterial(*MakeShader(TaggedShader("Test/Wood", "Geometry", {{"Opaque", "WOOD"}}, "")));
+    Kovex::Material* glass = MakeMaterial(
+        *MakeShader(TaggedShader("Test/Glass", "Transparent", {{"Transparent", "GLASS"}}, "GLASS_CASTER")));
+    Kovex::Material* marker =
+        MakeMaterial(*MakeShader(TaggedShader("Test/Marker", "Geometry", {{"Marker", "MARKER"}}, "MARKER_CASTER")));
+    Shader* replacement = MakeShader(TaggedShader("Test/Replacement", "Geometry",
+                                                  {{"Transparent", "AS_GLASS"}, {"Opaque", "AS_OPAQUE"}}, "AS_CASTER"));
+    MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 12));
+    MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 3));
+    MakeMeshRenderer(*cube, *stone, Vector3f(0, 0, 2.5f));
+    MakeMeshRenderer(*cube, *wood, Vector3f(0, 0, 6));
+    MakeMeshRenderer(*cube, *glass, Vector3f(0, 0, 4));
+    MakeMeshRenderer(*cube, *marker, Vector3f(0, 0, 5));
+    Camera* camera = MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    GetRenderManager().SetCurrentCamera(camera);
+    CullResults results;
+    CameraCullDefault(*camera, results);
+    ASSERT_EQ(results.visibleNodes.size(), 6u);
+
+    struct Case
+    {
+        const char* what;
+        void (*run)(const CullResults&, Shader*);
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        // Every pass of the replacement sub-shader the material's tag value
+        // picks, each object alone; the marker has no match and is left out.
+        {"replacement",
+         [](const CullResults& culled, Shader* shader)
+         { RenderReplacementFromCullResults(culled.visibleNodes, *shader, "RenderType", GetDefaultPassContext()); },
+         {"Pass AS_GLASS",  "SetWorldMatrix t=0,0,4",   "Draw", "Pass AS_CASTER", "SetWorldMatrix t=0,0,4",   "Draw",
+          "Pass AS_OPAQUE", "SetWorldMatrix t=0,0,2.5", "Draw", "Pass AS_CASTER", "SetWorldMatrix t=0,0,2.5", "Draw",
+          "Pass AS_OPAQUE", "SetWorldMatrix t=0,0,3",   "Draw", "Pass AS_CASTER", "SetWorldMatrix t=0,0,3",   "Draw",
+          "Pass AS_OPAQUE", "SetWorldMatrix t=0,0,6",   "Draw", "Pass AS_CASTER", "SetWorldMatrix t=0,0,6",   "Draw",
+          "Pass AS_OPAQUE", "SetWorldMatrix t=0,0,12",  "Draw", "Pass AS_CASTER", "SetWorldMatrix t=0,0,12",  "Draw"}},
+        // Opaque objects with their own caster pass, nearer first, the pass
+        // applied again only when the material changes: the wood has no
+        // caster, the glass is transparent.
+        {"depth",
+         [](const CullResults& culled, Shader*)
+         { RenderDepthFromCullResults(culled.visibleNodes, ReplacementSettings(), 0, GetDefaultPassContext()); },
+         {"Pass STONE_CASTER", "SetWorldMatrix t=0,0,2.5", "Draw", "SetWorldMatrix t=0,0,3", "Draw",
+          "Pass MARKER_CASTER", "SetWorldMatrix t=0,0,5", "Draw", "Pass STONE_CASTER", "SetWorldMatrix t=0,0,12",
+          "Draw"}},
+        // With a replacement shader: its caster pass of the sub-shader the
+        // tag picks, so the wood is drawn and the marker is not.
+        {"depth with replacement",
+         [](const CullResults& culled, Shader* shader)
+         {
+             ReplacementSettings settings;
+             settings.shader = shader;
+             settings.tagID = GetShaderTagID("RenderType");
+             RenderDepthFromCullResults(culled.visibleNodes, settings, 0, GetDefaultPassContext());
+         },
+         {"Pass AS_CASTER", "SetWorldMatrix t=0,0,2.5", "Draw", "SetWorldMatrix t=0,0,3", "Draw", "Pass AS_CASTER",
+          "SetWorldMatrix t=0,0,6", "Draw", "Pass AS_CASTER", "SetWorldMatrix t=0,0,12", "Draw"}},
+    };
+    for (const Case& c : cases)
+    {
+        device.ClearCalls();
+        c.run(results, replacement);
+        EXPECT_EQ(CallsOf({"Pass", "SetWorldMatrix", "Draw"}), c.calls) << c.what;
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
 }
 
 // A renderer that counts how it is asked to draw.
@@ -239,15 +333,19 @@ TEST_F(RenderLoopRecordingTest, TheBatcherQueuesOnlyRunsOfOnePassAndOneRendererK
         std::vector<Draw> draws;
         std::vector<std::string> expected;
     } cases[] = {
-        {"a run of one kind is one batch", {{1, true, &positions}, {1, true, &positions}, {1, true, &positions}},
+        {"a run of one kind is one batch",
+         {{1, true, &positions}, {1, true, &positions}, {1, true, &positions}},
          {"batch 3"}},
         {"one queued draw uses the single entry", {{1, true, &positions}}, {"single 0"}},
-        {"no position channel: one by one", {{1, true, &noPositions}, {1, true, &noPositions}},
+        {"no position channel: one by one",
+         {{1, true, &noPositions}, {1, true, &noPositions}},
          {"single 0", "single 1"}},
-        {"a change of kind splits", {{1, true, &positions}, {1, true, &positions}, {2, true, &positions}},
+        {"a change of kind splits",
+         {{1, true, &positions}, {1, true, &positions}, {2, true, &positions}},
          {"batch 2", "single 2"}},
         {"a change of pass splits", {{1, true, &positions}, {1, true, &other}}, {"single 0", "single 1"}},
-        {"a renderer that cannot batch flushes first", {{1, true, &positions}, {1, false, &positions}},
+        {"a renderer that cannot batch flushes first",
+         {{1, true, &positions}, {1, false, &positions}},
          {"single 0", "single 1"}},
     };
     for (const Case& c : cases)
@@ -279,9 +377,8 @@ TEST(DrawStateKeyTest, LODFadeComparesInSixteenthsUnlessNegative)
         float a, b;
         bool differs;
     } cases[] = {
-        {0.5f, 0.51f, false}, {0.5f, 0.57f, true},         {-0.5f, -0.5000005f, false},
-        {-0.5f, -0.51f, true}, {0.0f, -0.0f, false},       {0.0f, 0.01f, true},
-        {-0.1f, 0.1f, true},
+        {0.5f, 0.51f, false}, {0.5f, 0.57f, true}, {-0.5f, -0.5000005f, false}, {-0.5f, -0.51f, true},
+        {0.0f, -0.0f, false}, {0.0f, 0.01f, true}, {-0.1f, 0.1f, true},
     };
     for (const Case& c : cases)
     {
@@ -309,7 +406,7 @@ TEST(RenderObjectSortingTest, ForwardOrders)
     objects[3].sortDistance = -25;
     objects[3].materialIndex = 1;
     objects[4].queue = 2000;
-    objects[4].sortingKey = 0x80008001u;  // after everything of a lower key
+    objects[4].sortingKey = 0x80008001u; // after everything of a lower key
     objects[5].sortDistance = -100;
     objects[5].queue = 2999;
     dynamic_array<ForwardPassEntry> entries;
@@ -364,9 +461,8 @@ TEST(RenderObjectSortingTest, LargeListsUseAtMostFourJobsAndSortFully)
         const int jobs = SortForwardOpaque(entries, context, done);
         EXPECT_LE(jobs, n < 64 ? 0 : 4);
         EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
-                                   [&](const ForwardPassEntry& a, const ForwardPassEntry& b) {
-                                       return CompareForwardOpaque(context, a, b);
-                                   }));
+                                   [&](const ForwardPassEntry& a, const ForwardPassEntry& b)
+                                   { return CompareForwardOpaque(context, a, b); }));
     }
 }
 
@@ -459,13 +555,15 @@ TEST_F(RenderLoopRecordingTest, ABadStreamStopsItsBufferWithAMessage)
         const char* message;
     } cases[] = {
         {"unknown command first",
-         [](CommandBufferWriter& w, int32_t, int32_t, const float*, const float* c) {
+         [](CommandBufferWriter& w, int32_t, int32_t, const float*, const float* c)
+         {
              w.Raw(99, nullptr, 0);
              w.ClearTarget(c, 7, 1, 0);
          },
          "Unknown RenderingCommandBuffer command: 99 (previous command: 16) in bad stream"},
         {"property block larger than the stream",
-         [](CommandBufferWriter& w, int32_t mesh, int32_t material, const float* m, const float* c) {
+         [](CommandBufferWriter& w, int32_t mesh, int32_t material, const float* m, const float* c)
+         {
              std::vector<uint8_t> args(80, 0);
              std::memcpy(args.data(), m, 64);
              std::memcpy(args.data() + 64, &mesh, 4);
@@ -477,13 +575,15 @@ TEST_F(RenderLoopRecordingTest, ABadStreamStopsItsBufferWithAMessage)
          },
          "RenderingCommandBuffer: property block of 2147483632 bytes runs past the end of bad stream"},
         {"invalid pass index",
-         [](CommandBufferWriter& w, int32_t, int32_t material, const float*, const float* c) {
+         [](CommandBufferWriter& w, int32_t, int32_t material, const float*, const float* c)
+         {
              w.DrawRenderer(0, material, 0, 3);
              w.ClearTarget(c, 7, 1, 0);
          },
          nullptr},
         {"arguments cut short",
-         [](CommandBufferWriter& w, int32_t, int32_t, const float*, const float*) {
+         [](CommandBufferWriter& w, int32_t, int32_t, const float*, const float*)
+         {
              const uint8_t half[6] = {};
              w.Raw(kRenderCommandClearTarget, half, sizeof(half));
          },
@@ -538,4 +638,4 @@ TEST_F(RenderLoopRecordingTest, GraphicsSettingsDefaultsKindsAndBuiltinMaterials
     EXPECT_EQ(slot, first);
     EXPECT_EQ(slot->GetShader(), other);
 }
-}  // namespace
+} // namespace

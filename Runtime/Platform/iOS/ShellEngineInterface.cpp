@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Platform/iOS/HardwareReport.h"
 #include "Runtime/Platform/iOS/PlayerPrefs.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
@@ -121,6 +122,7 @@ void KovexInitApplicationGraphics()
 {
     if (!PlayerInitApplicationGraphics())
         std::exit(1);
+    HardwareStatsReport();
     if (g_GfxInited != nullptr)
         g_GfxInited();
 }
@@ -143,6 +145,7 @@ void KovexCleanupPlayer()
         g_AssetCatalogHandler = nullptr;
     }
     PlayerCleanup(true);
+    ReleaseHardwareStatsRequest();
     PlayerFinalCleanup();
     if (GetPlayerLoopStepsStandin().deliverApplicationEvents == &DeliverPendingApplicationEvents)
         GetPlayerLoopStepsStandin().deliverApplicationEvents = nullptr;

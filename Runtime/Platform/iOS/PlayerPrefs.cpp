@@ -51,21 +51,21 @@ bool PlayerPrefs_HasKey(ScriptingStringPtr key) { return PlayerPrefs::HasKey(ICa
 void PlayerPrefs_DeleteKey(ScriptingStringPtr key) { PlayerPrefs::DeleteKey(ICallString(key).ToUTF8()); }
 
 template <class F>
-const void* Body(F function)
+const void* PrefsBody(F function)
 {
     return reinterpret_cast<const void*>(function);
 }
 
 void RegisterPlayerPrefsInternalCalls()
 {
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::TrySetInt", Body(&PlayerPrefs_TrySetInt));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::TrySetFloat", Body(&PlayerPrefs_TrySetFloat));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::TrySetSetString", Body(&PlayerPrefs_TrySetSetString));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::GetInt", Body(&PlayerPrefs_GetInt));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::GetFloat", Body(&PlayerPrefs_GetFloat));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::GetString", Body(&PlayerPrefs_GetString));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::HasKey", Body(&PlayerPrefs_HasKey));
-    scripting_add_internal_call("KovexEngine.PlayerPrefs::DeleteKey", Body(&PlayerPrefs_DeleteKey));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::TrySetInt", PrefsBody(&PlayerPrefs_TrySetInt));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::TrySetFloat", PrefsBody(&PlayerPrefs_TrySetFloat));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::TrySetSetString", PrefsBody(&PlayerPrefs_TrySetSetString));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::GetInt", PrefsBody(&PlayerPrefs_GetInt));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::GetFloat", PrefsBody(&PlayerPrefs_GetFloat));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::GetString", PrefsBody(&PlayerPrefs_GetString));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::HasKey", PrefsBody(&PlayerPrefs_HasKey));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::DeleteKey", PrefsBody(&PlayerPrefs_DeleteKey));
 }
 
 const bool s_PlayerPrefsCallsEntered = AddInternalCallRegistrar(&RegisterPlayerPrefsInternalCalls);

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Platform/iOS/GameCenter.h"
 #include "Runtime/Platform/iOS/HardwareReport.h"
 #include "Runtime/Platform/iOS/PlayerPrefs.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
@@ -107,6 +108,7 @@ void KovexInitApplicationNoGraphics(const char* bundlePath)
     GetFileSystem()->MountHandler(g_AssetCatalogHandler);
     SetScreenManagerMaker(&CreateScreenManagerIPhone);
     GetPlayerLoopStepsStandin().deliverApplicationEvents = &DeliverPendingApplicationEvents;
+    GetPlayerLoopStepsStandin().deliverGameCenterCallback = &DeliverPendingGameCenterCallback;
     if (!PlayerInitEngineNoGraphics(data, bundle))
         FailStartUp("engine intialization failed");
     ScreenManager* screen = GetScreenManagerPtr();
@@ -149,6 +151,8 @@ void KovexCleanupPlayer()
     PlayerFinalCleanup();
     if (GetPlayerLoopStepsStandin().deliverApplicationEvents == &DeliverPendingApplicationEvents)
         GetPlayerLoopStepsStandin().deliverApplicationEvents = nullptr;
+    if (GetPlayerLoopStepsStandin().deliverGameCenterCallback == &DeliverPendingGameCenterCallback)
+        GetPlayerLoopStepsStandin().deliverGameCenterCallback = nullptr;
     Pending() = PendingApplicationEvents();
 }
 

@@ -1,5 +1,6 @@
 #include "Classes/KovexAppController.h"
 
+#include "Runtime/Platform/iOS/Notifications.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/quartz/CADisplayLink.h"
@@ -15,6 +16,9 @@
 
 namespace {
 
+// The device's launch-option key for a local notification that opened the application.
+constexpr const char* kLaunchOptionsLocalNotificationKey = "UIApplicationLaunchOptionsLocalNotificationKey";
+
 void announce(const char* line) {
     std::puts(line);
     std::fflush(stdout);
@@ -22,8 +26,12 @@ void announce(const char* line) {
 
 }  // namespace
 
-bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&, const Value&) {
+bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&, const Value& options) {
     announce("-> applicationDidFinishLaunching()");
+    if (options.containsKey(kLaunchOptionsLocalNotificationKey))
+        KovexDidReceiveLocalNotification(options[kLaunchOptionsLocalNotificationKey]);
+    if (options.containsKey(UIApplicationLaunchOptionsRemoteNotificationKey))
+        KovexDidReceiveRemoteNotification(options[UIApplicationLaunchOptionsRemoteNotificationKey]);
     auto device = UIDevice::currentDevice();
     if (!device->isGeneratingDeviceOrientationNotifications()) device->beginGeneratingDeviceOrientationNotifications();
     KovexSetApplicationQuitHandler(&KovexRequestApplicationQuit);
@@ -123,10 +131,12 @@ void KovexAppController::applicationWillTerminate(UIApplication&) {
 
 void KovexAppController::applicationDidReceiveLocalNotification(UIApplication&, const Value& notification) {
     KovexPostControllerNotification(kKovexDidReceiveLocalNotification, notification);
+    KovexDidReceiveLocalNotification(notification);
 }
 
 void KovexAppController::applicationDidReceiveRemoteNotification(UIApplication&, const Value& userInfo) {
     KovexPostControllerNotification(kKovexDidReceiveRemoteNotification, userInfo);
+    KovexDidReceiveRemoteNotification(userInfo);
 }
 
 void KovexAppController::applicationDidReceiveRemoteNotificationFetchCompletionHandler(
@@ -138,11 +148,13 @@ void KovexAppController::applicationDidReceiveRemoteNotificationFetchCompletionH
 void KovexAppController::applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication&,
                                                                                      const Value::Bytes& token) {
     KovexPostControllerNotification(kKovexDidRegisterForRemoteNotificationsWithDeviceToken, Value(token));
+    KovexDidRegisterForRemoteNotifications(token);
 }
 
 void KovexAppController::applicationDidFailToRegisterForRemoteNotificationsWithError(UIApplication&,
                                                                                      const std::string& error) {
     KovexPostControllerNotification(kKovexDidFailToRegisterForRemoteNotificationsWithError, Value(error));
+    KovexDidFailToRegisterForRemoteNotifications(error);
 }
 
 bool KovexAppController::applicationOpenURLSourceApplicationAnnotation(UIApplication&, const std::string& url,

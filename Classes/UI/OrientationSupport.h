@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class UIView;
 class UIViewController;
 
 CGAffineTransform TransformForOrientation(int orientation);
@@ -17,3 +18,6 @@ int OrientationAfterTransform(int orientation, CGAffineTransform transform);
 // 0..4 kept, anything else portrait.
 int ClampOrientation(int orientation);
 int ViewControllerOrientation(const UIViewController& controller);
+// Turns the view so that its content shows in the orientation, its size
+// carried over (width and height swap on a quarter turn).
+void OrientView(const UIViewController& controller, UIView* view, int orientation);

@@ -41,24 +41,27 @@ std::string SignedDecimal(unsigned bits)
     return text;
 }
 
+// Bit 0 always set; bit i + 1 for the i-th listed format the device supports.
+template <size_t N, size_t Count>
+unsigned FormatBits(const int (&formats)[N], const bool (&supported)[Count])
+{
+    unsigned bits = 1;
+    for (size_t i = 0; i < N; ++i)
+        if (formats[i] < static_cast<int>(Count) && supported[formats[i]])
+            bits |= 1u << (i + 1);
+    return bits;
+}
+
 unsigned TextureFormatBits(const GraphicsCaps& caps)
 {
     const int formats[] = {12, 33, 34, 36, 47, 57, 20, 17, 18};
-    unsigned bits = 1;
-    for (size_t i = 0; i < sizeof formats / sizeof formats[0]; ++i)
-        if (formats[i] < kTextureFormatCount && caps.supportsTextureFormat[formats[i]])
-            bits |= 1u << (i + 1);
-    return bits;
+    return FormatBits(formats, caps.supportsTextureFormat);
 }
 
 unsigned RenderTextureFormatBits(const GraphicsCaps& caps)
 {
     const int formats[] = {0, 2, 1, 10, 7, 13, 12};
-    unsigned bits = 1;
-    for (size_t i = 0; i < sizeof formats / sizeof formats[0]; ++i)
-        if (formats[i] < kRenderTextureFormatCount && caps.supportsRenderTextureFormat[formats[i]])
-            bits |= 1u << (i + 1);
-    return bits;
+    return FormatBits(formats, caps.supportsRenderTextureFormat);
 }
 
 unsigned CapabilityBits(const GraphicsCaps& caps)

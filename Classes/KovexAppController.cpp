@@ -1,6 +1,11 @@
 #include "Classes/KovexAppController.h"
 
+#include "Classes/DisplayManager.h"
+#include "Classes/UI/KovexView.h"
+#include "Classes/UI/KovexViewControllers.h"
 #include "Runtime/Platform/iOS/Notifications.h"
+#include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
+
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/quartz/CADisplayLink.h"
@@ -35,26 +40,18 @@ bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
     auto device = UIDevice::currentDevice();
     if (!device->isGeneratingDeviceOrientationNotifications()) device->beginGeneratingDeviceOrientationNotifications();
     KovexSetApplicationQuitHandler(&KovexRequestApplicationQuit);
+    KovexSetAttemptRotationHandler(&KovexAttemptRotationToDeviceOrientation);
     KovexInitApplicationNoGraphics(NSBundle::mainBundle()->bundlePath().c_str());
     selectRenderingAPI();
+    KovexRenderingView::InitializeForAPI(renderingAPI());
     window_ = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+    kovexView_ = createKovexView();
+    DisplayManager::Initialize();
+    mainDisplay_ = DisplayManager::Instance().mainDisplay();
+    if (mainDisplay_) mainDisplay_->createWithWindowAndView(window_, kovexView_);
     createUI();
     preStartKovex();
     return true;
-}
-
-// The root controller over the engine's view, in the engine's window, made
-// key and visible (the application's window covers it right after).
-void KovexAppController::createUI() {
-    rootController_ = std::make_shared<UIViewController>();
-    rootView_ = rootController_->view();
-    window_->setRootViewController(rootController_);
-    window_->makeKeyAndVisible();
-}
-
-void KovexAppController::showGameUI() {
-    engineUIReady_ = true;
-    repaint();
 }
 
 std::shared_ptr<UIView> KovexAppController::createSnapshotView() {
@@ -175,7 +172,13 @@ std::shared_ptr<KovexAppController> KovexGetAppController() {
 
 std::shared_ptr<UIWindow> KovexGetMainWindow() {
     auto controller = KovexGetAppController();
-    return controller ? controller->window() : nullptr;
+    DisplayConnection* main = controller ? controller->mainDisplay() : nullptr;
+    return main ? main->window() : nullptr;
+}
+
+std::shared_ptr<KovexView> KovexGetEngineView() {
+    auto controller = KovexGetAppController();
+    return controller ? controller->kovexView() : nullptr;
 }
 
 std::shared_ptr<UIViewController> KovexGetRootViewController() {

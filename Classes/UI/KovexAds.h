@@ -5,6 +5,7 @@
 // network here, so every load ends in the failure path.
 #pragma once
 
+#include "Classes/UI/KovexViewControllers.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/iad/ADBannerView.h"
 #include "platform/uikit/UIView.h"
@@ -12,9 +13,6 @@
 
 #include <cstdint>
 #include <memory>
-
-inline constexpr const char* kKovexInterfaceWillChangeOrientation = "kKovexInterfaceWillChangeOrientation";
-inline constexpr const char* kKovexInterfaceDidChangeOrientation = "kKovexInterfaceDidChangeOrientation";
 
 class KovexADBanner : public ADBannerViewDelegate, public std::enable_shared_from_this<KovexADBanner>
 {

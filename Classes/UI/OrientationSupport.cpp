@@ -1,6 +1,7 @@
 #include "Classes/UI/OrientationSupport.h"
 
 #include "Classes/KovexStartup.h"
+#include "platform/uikit/UIView.h"
 #include "platform/uikit/UIViewController.h"
 
 #include <cassert>
@@ -48,15 +49,14 @@ int ViewControllerOrientation(const UIViewController& controller) {
 }
 
 void OrientView(const UIViewController& controller, UIView* view, int orientation) {
-    // Before iOS 8 the window's coordinate space did not turn with the interface.
+    if (view == nullptr) return;
+    // Before 8.0 the window's coordinates did not turn with the interface.
     const CGAffineTransform turn = iosVersionAtLeast80
                                        ? TransformBetweenOrientations(ViewControllerOrientation(controller), orientation)
                                        : TransformForOrientation(orientation);
-    if (!view) return;
     const CGSize size = view->bounds().size;
     const CGAffineTransform m = CGAffineTransformConcat(CGAffineTransformInvert(view->transform()), turn);
     view->setTransform(turn);
-    view->setBounds(CGRect{{0, 0},
-                           {std::fabs(size.width * m.a + size.height * m.c),
-                            std::fabs(size.width * m.b + size.height * m.d)}});
+    view->setBounds({{0, 0},
+                     {std::fabs(size.width * m.a + size.height * m.c), std::fabs(size.width * m.b + size.height * m.d)}});
 }

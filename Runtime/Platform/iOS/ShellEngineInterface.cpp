@@ -26,6 +26,7 @@
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Text/FontFaces.h"
 
 namespace
 {
@@ -107,6 +108,7 @@ void KovexInitApplicationNoGraphics(const char* bundlePath)
     g_AssetCatalogHandler = new AssetCatalogFileSystemHandler("res:");
     GetFileSystem()->MountHandler(g_AssetCatalogHandler);
     SetScreenManagerMaker(&CreateScreenManagerIPhone);
+    SetSystemFallbackFontNamesSource(&GetSystemFallbackFontNames);
     GetPlayerLoopStepsStandin().deliverApplicationEvents = &DeliverPendingApplicationEvents;
     GetPlayerLoopStepsStandin().deliverGameCenterCallback = &DeliverPendingGameCenterCallback;
     if (!PlayerInitEngineNoGraphics(data, bundle))

@@ -1,6 +1,5 @@
 // Stand-in for the frame steps of engine parts that are not in this tree yet:
-// the input manager, the renderer scene and render loops, temporary render
-// textures, procedural textures, skinning, the legacy
+// the input manager, the renderer scene and render loops, procedural textures, skinning, the legacy
 // network managers, the shell's application events and Game Center replies,
 // shader reloads, the managed mouse-event
 // dispatch, and the camera and texture settings screen capture changes. Each entry is called by the player loop at its place when set
@@ -12,7 +11,8 @@ struct PlayerLoopStepsStandin
 {
     // Frame start.
     void (*updateVisibilityStates)() = nullptr;       // RendererScene::UpdateVisibilityStates
-    void (*collectRenderTextures)(int frames) = nullptr;  // RenderBufferManager::GarbageCollect
+    // Installed by the texture library: the temporary pool's ageing.
+    void (*collectRenderTextures)(int frames) = nullptr;
     void (*updateInputAxes)() = nullptr;              // joysticks merged, every axis updated
     void (*deliverApplicationEvents)() = nullptr;     // DeliverPendingApplicationEvents
     // The input manager's mouse position; false when there is none.

@@ -25,7 +25,9 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -34,6 +36,7 @@
 #include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
+#include "Runtime/Text/TextRegistration.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -41,7 +44,7 @@
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -140,11 +143,13 @@ void RegisterClassesAboveObjectModel()
     RegisterShaderRuntimeClasses();
     RegisterTextureClasses();
     RegisterMeshClasses();
+    RegisterRendererClasses();
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
     RegisterAnimationClasses();
     RegisterAssetBundleInternalCalls();
     RegisterAudioClasses();
+    RegisterTextClasses();
 }
 }
 
@@ -243,6 +248,9 @@ bool InitializeEngineGraphics()
     GetBuiltinResourceManager().InitializeResources();
     // Null while the built-in file holds no error shader.
     Shader::GetErrorShader();
+    // The built-in textures upload, so they need a device.
+    if (GetUncheckedGfxDevice() != nullptr)
+        InitBuiltinTextures();
     GetGlobalCallbacks().exitPlayMode.Register(&ClearIntermediateRenderersOnExitPlayMode);
     g_GraphicsInitialized = true;
     GetGlobalCallbacks().graphicsInitialized.Invoke();

@@ -14,10 +14,28 @@ struct TestCoroutineObject : ZarvikObject
     void* m_Ptr;
 };
 
+// Script objects of native records: their first field points at the record.
+struct TestNativeRecordObject : ZarvikObject
+{
+    void* m_Ptr;
+};
+
 struct TestVector3
 {
     float x, y, z;
 };
+
+// KovexEngine.RaycastHit: the engine's 48-byte hit record.
+struct TestRaycastHit
+{
+    float point[3];
+    float normal[3];
+    int32_t faceID;
+    float distance;
+    float barycentric[2];
+    ZarvikObject* collider;
+};
+static_assert(sizeof(TestRaycastHit) == 48, "the engine's record");
 
 // StackTraceUtility.ExtractStringFromExceptionInternal: "Class: message".
 void StackTrace_ExtractString(ZarvikObject*, ZarvikException* exception, ZarvikString** message,
@@ -72,12 +90,38 @@ TestEngineClasses* Build()
     made->stateMachineBehaviour = derived("StateMachineBehaviour", made->scriptableObject);
     made->transform = derived("Transform", made->component);
     made->gameObject = derived("GameObject", made->object);
-    derived("BoxCollider", derived("Collider", made->component));
+    ZarvikClass* collider = derived("Collider", made->component);
+    derived("BoxCollider", collider);
+    derived("MeshCollider", collider);
+    derived("Rigidbody", made->component);
+    derived("Mesh", made->object);
     derived("AssetBundle", made->object);
+    derived("Animation", made->behaviour);
+    derived("AnimationClip", derived("Motion", made->object));
+    zarvik::ClassDef<TestNativeRecordObject>(image, "KovexEngine", "AnimationState")
+        .field("m_Ptr", &TestNativeRecordObject::m_Ptr, kZarvikFieldPrivate)
+        .done();
+    using Event = TestAnimationEventObject;
+    zarvik::ClassDef<Event>(image, "KovexEngine", "AnimationEvent")
+        .field("m_Time", &Event::time)
+        .field("m_FunctionName", &Event::functionName)
+        .field("m_StringParameter", &Event::data)
+        .field("m_ObjectReferenceParameter", &Event::objectReferenceParameter)
+        .field("m_FloatParameter", &Event::floatParameter)
+        .field("m_IntParameter", &Event::intParameter)
+        .field("m_MessageOptions", &Event::messageOptions)
+        .field("m_Source", &Event::source)
+        .field("m_StateSender", &Event::stateSender)
+        .done();
     zarvik::ClassDef<TestVector3>(image, "KovexEngine", "Vector3")
         .field("x", &TestVector3::x)
         .field("y", &TestVector3::y)
         .field("z", &TestVector3::z)
+        .done();
+    zarvik::ClassDef<TestRaycastHit>(image, "KovexEngine", "RaycastHit")
+        .field("m_FaceID", &TestRaycastHit::faceID)
+        .field("m_Distance", &TestRaycastHit::distance)
+        .field("m_Collider", &TestRaycastHit::collider)
         .done();
     TestEngineObject::zarvik_class = made->object;
 

@@ -27,7 +27,11 @@ protected:
         HideActivityIndicator();
         HideSplashScreen();
         UIScreen::setMainScreenKind(UIScreenKind::iPhone6);
-        KovexSetVersionFlags("9.3");
+        // Other tests rely on the flags the process started with.
+        iosVersionAtLeast70 = m_Flags[0];
+        iosVersionAtLeast80 = m_Flags[1];
+        iosVersionAtLeast81 = m_Flags[2];
+        iosVersionAtLeast90 = m_Flags[3];
         NSBundle::setMainBundlePath("");
         ResetLaunchStoryboardNameCache();
         UIImage::clearNamedImageCache();
@@ -52,6 +56,7 @@ protected:
     }
 
     TemporaryFolder m_Bundle{"velora-splash"};
+    const bool m_Flags[4] = {iosVersionAtLeast70, iosVersionAtLeast80, iosVersionAtLeast81, iosVersionAtLeast90};
     std::shared_ptr<UIWindow> m_Window;
 };
 

@@ -166,7 +166,19 @@ enum : int
 {
     FMOD_DSP_TYPE_MIXER = 1,
     FMOD_DSP_TYPE_SFXREVERB = 2,
+    // Parameters: 0 cut-off (Hz), 1 resonance (Q; 0.7071 is maximally flat).
+    FMOD_DSP_TYPE_LOWPASS = 3,
+    FMOD_DSP_TYPE_HIGHPASS = 4,
+    // 0 delay (ms), 1 decay ratio, 2 dry mix, 3 wet mix.
+    FMOD_DSP_TYPE_ECHO = 5,
+    // 0 dry mix, 1-3 wet mix of the three taps, 4 delay (ms), 5 rate (Hz),
+    // 6 depth.
+    FMOD_DSP_TYPE_CHORUS = 6,
+    // 0 level (0..1).
+    FMOD_DSP_TYPE_DISTORTION = 7,
 };
+// SFX reverb parameters: 0 dry level (mB), 1 room (mB), 2 decay time (s),
+// 3 high-frequency damping (0..1).
 
 struct FMOD_VECTOR
 {

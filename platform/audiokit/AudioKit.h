@@ -237,6 +237,9 @@ typedef FMOD_RESULT (*FMOD_DSP_RELEASECALLBACK)(FMOD_DSP_STATE* state);
 // Runs on the mixer thread with interleaved float blocks of length frames.
 typedef FMOD_RESULT (*FMOD_DSP_READCALLBACK)(FMOD_DSP_STATE* state, float* inbuffer, float* outbuffer,
                                              unsigned int length, int inchannels, int outchannels);
+typedef FMOD_RESULT (*FMOD_DSP_RESETCALLBACK)(FMOD_DSP_STATE* state);
+typedef FMOD_RESULT (*FMOD_DSP_SETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float value);
+typedef FMOD_RESULT (*FMOD_DSP_GETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float* value, char* valuestr);
 
 struct FMOD_DSP_DESCRIPTION
 {
@@ -248,6 +251,10 @@ struct FMOD_DSP_DESCRIPTION
     FMOD_DSP_READCALLBACK read;
     int numparameters;
     void* userdata;
+    // Optional: a unit with these hands its parameters to them.
+    FMOD_DSP_RESETCALLBACK reset;
+    FMOD_DSP_SETPARAMCALLBACK setparameter;
+    FMOD_DSP_GETPARAMCALLBACK getparameter;
 };
 
 struct FMOD_CREATESOUNDEXINFO_FIELDS

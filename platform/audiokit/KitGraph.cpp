@@ -642,6 +642,8 @@ FMOD_RESULT FMOD::DSP::setParameter(int index, float value)
         value = std::clamp(value, range.minimum, range.maximum);
     }
     unit->parameters[static_cast<size_t>(index)] = value;
+    if (unit->kind == akit::UnitKind::Custom && unit->description.setparameter != nullptr)
+        return unit->description.setparameter(&unit->state, index, value);
     return FMOD_OK;
 }
 
@@ -655,6 +657,14 @@ FMOD_RESULT FMOD::DSP::getParameter(int index, float* value, char* valuestr, int
         *value = unit->parameters[static_cast<size_t>(index)];
     if (valuestr != nullptr && valuestrlen > 0)
         valuestr[0] = '\0';
+    if (unit->kind == akit::UnitKind::Custom && unit->description.getparameter != nullptr && value != nullptr)
+    {
+        char text[32] = {};
+        const FMOD_RESULT result = unit->description.getparameter(&unit->state, index, value, text);
+        if (valuestr != nullptr && valuestrlen > 0)
+            CopyName(valuestr, static_cast<size_t>(valuestrlen), text);
+        return result;
+    }
     return FMOD_OK;
 }
 

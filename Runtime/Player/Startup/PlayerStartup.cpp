@@ -182,6 +182,7 @@ void RegisterPhysicsAndPhysics2DMessages()
 {
     RegisterPhysicsMessages();
     RegisterPhysics2DMessages();
+    RegisterAudioMessages();
 }
 }  // namespace
 

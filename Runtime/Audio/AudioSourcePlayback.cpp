@@ -79,9 +79,10 @@ void AudioSource::Play(double startTime)
     if (SoundChannelInstance* voice = m_Channel.Get())
     {
         voice->setChannelGroup(m_dryGroup);
-        if (voice->m_Paused)
+        // A paused source resumes where it was; one still waiting for its
+        // scheduled start is scheduled again instead.
+        if (voice->m_Paused && !m_ScheduleNode.IsLinked())
         {
-            // A paused source resumes where it was.
             ApplyParameters();
             m_UserPaused = false;
             UpdatePauseState();

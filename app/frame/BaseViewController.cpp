@@ -14,7 +14,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/social/UMeng.h"
-#include "platform/uikit/DeviceServicesCamera.h"
+#include "platform/media/AVCaptureDevice.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"

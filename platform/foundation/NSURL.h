@@ -1,9 +1,11 @@
 // NSURL: an absolute address with a scheme, or a file path. Only what the
 // media and network layers ask of it: making one from a string or a path,
-// its scheme, path and text, and whether it names a local file.
+// its scheme, path and text, its authority's parts, and whether it names a
+// local file.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,18 @@ public:
     // For a file URL the file's path, percent escapes decoded; for others
     // the part after the host, up to the query.
     std::string path() const;
+
+    // The parts of "scheme://user:password@host:port/path?query#fragment";
+    // empty (or no port) when the URL has no such part. User and password
+    // are percent-decoded; the others are as written.
+    std::string user() const;
+    std::string password() const;
+    bool hasUser() const;
+    std::string host() const;
+    std::optional<long> port() const;
+    std::string query() const;
+    std::string fragment() const;
+    bool hasFragment() const;
 
     NSURL(std::string text, std::string scheme) : text_(std::move(text)), scheme_(std::move(scheme)) {}
 

@@ -10,7 +10,7 @@ struct AlertRecords {
     std::vector<std::shared_ptr<UIAlertView>> visible;
     std::vector<std::shared_ptr<UIAlertView>> shown;
 };
-AlertRecords& records() {
+AlertRecords& alertRecords() {
     static AlertRecords r;
     return r;
 }
@@ -57,8 +57,8 @@ void UIAlertView::show() {
     auto delegate = this->delegate();
     if (delegate) delegate->willPresentAlertView(*this);
     visible_ = true;
-    records().visible.push_back(self);
-    records().shown.push_back(self);
+    alertRecords().visible.push_back(self);
+    alertRecords().shown.push_back(self);
     if (delegate) delegate->didPresentAlertView(*this);
 }
 
@@ -82,25 +82,25 @@ void UIAlertView::dismissWithClickedButtonIndexAnimated(long index, bool /*anima
     auto delegate = this->delegate();
     if (delegate) delegate->alertViewWillDismissWithButtonIndex(*this, index);
     visible_ = false;
-    auto& visible = records().visible;
+    auto& visible = alertRecords().visible;
     visible.erase(std::remove(visible.begin(), visible.end(), self), visible.end());
     if (delegate) delegate->alertViewDidDismissWithButtonIndex(*this, index);
 }
 
-std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlerts() { return records().visible; }
+std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlerts() { return alertRecords().visible; }
 
 std::shared_ptr<UIAlertView> UIAlertView::frontmostAlert() {
-    auto& visible = records().visible;
+    auto& visible = alertRecords().visible;
     return visible.empty() ? nullptr : visible.back();
 }
 
-std::vector<std::shared_ptr<UIAlertView>> UIAlertView::shownAlerts() { return records().shown; }
+std::vector<std::shared_ptr<UIAlertView>> UIAlertView::shownAlerts() { return alertRecords().shown; }
 
 void UIAlertView::resetAlertRecords() {
-    auto visible = std::move(records().visible);
-    records().visible.clear();
+    auto visible = std::move(alertRecords().visible);
+    alertRecords().visible.clear();
     for (auto& alert : visible) alert->visible_ = false;
-    records().shown.clear();
+    alertRecords().shown.clear();
 }
 
 std::string UIAlertView::description() const {

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Platform/iOS/PlayerPrefs.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -133,6 +134,7 @@ void KovexLoadApplication()
 
 void KovexCleanupPlayer()
 {
+    PlayerPrefs::Sync();
     if (g_AssetCatalogHandler != nullptr)
     {
         if (FileSystem* files = GetFileSystem())
@@ -202,6 +204,8 @@ void KovexFinishRendering()
 void KovexPause(int pause)
 {
     SetPlayerPause(pause != 0 ? 2 : 0, true);
+    // Preferences reach storage whenever the application goes to the background or comes back.
+    PlayerPrefs::Sync();
 }
 
 bool KovexIsPaused()

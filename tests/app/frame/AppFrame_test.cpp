@@ -16,7 +16,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/StringFormat.h"
-#include "platform/uikit/DeviceServicesCamera.h"
+#include "platform/media/AVCaptureDevice.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"

@@ -21,7 +21,7 @@
 #include "platform/net/HTTPReplyHold.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/net/SCNetworkReachability.h"
-#include "platform/uikit/DeviceServicesCamera.h"
+#include "platform/media/AVCaptureDevice.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"

@@ -11,7 +11,7 @@
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/uikit/DeviceServicesCamera.h"
+#include "platform/media/AVCaptureDevice.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"

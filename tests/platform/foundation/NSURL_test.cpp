@@ -51,4 +51,37 @@ TEST(NSURL, FilePathsBecomeAbsoluteFileURLs) {
     EXPECT_EQ(odd->path(), "/tmp/50% off?#1 a.mp4");
 }
 
+TEST(NSURL, AuthorityPartsComeApart) {
+    struct Case {
+        const char* text;
+        const char* user;
+        const char* password;
+        bool hasUser;
+        const char* host;
+        long port;  // -1: none
+        const char* query;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"https://ann:s%40cret@example.com:8443/a/b?x=1#top", "ann", "s@cret", true, "example.com", 8443, "x=1", "top"},
+        {"http://example.com/a", "", "", false, "example.com", -1, "", ""},
+        {"http://bob@host/", "bob", "", true, "host", -1, "", ""},
+        {"http://[::1]:81/p", "", "", false, "[::1]", 81, "", ""},
+        {"http://host:/p#", "", "", false, "host", -1, "", ""},
+        {"http://a@b@host:99999999/", "a@b", "", true, "host", -1, "", ""},
+        {"mailto:x@y", "", "", false, "", -1, "", ""},
+    };
+    for (const Case& c : cases) {
+        auto url = NSURL::URLWithString(c.text);
+        ASSERT_TRUE(url) << c.text;
+        EXPECT_EQ(url->user(), c.user) << c.text;
+        EXPECT_EQ(url->password(), c.password) << c.text;
+        EXPECT_EQ(url->hasUser(), c.hasUser) << c.text;
+        EXPECT_EQ(url->host(), c.host) << c.text;
+        EXPECT_EQ(url->port().value_or(-1), c.port) << c.text;
+        EXPECT_EQ(url->query(), c.query) << c.text;
+        EXPECT_EQ(url->fragment(), c.fragment) << c.text;
+    }
+}
+
 } // namespace

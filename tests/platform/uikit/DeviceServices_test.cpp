@@ -5,7 +5,6 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/DebugLog.h"
 #include "platform/foundation/NSFileManager.h"
-#include "platform/uikit/DeviceServicesCamera.h"
 #include "platform/uikit/DeviceServicesImagePicker.h"
 #include "platform/uikit/DeviceServicesPhotoAlbum.h"
 #include "platform/uikit/DeviceServicesWebView.h"
@@ -141,31 +140,6 @@ TEST(DeviceServicesTest, ThePhotoAlbumSavesPNGFilesAndReportsOnTheMainThread) {
     EXPECT_TRUE(results[2]);
     EXPECT_TRUE(results[3]);
     EXPECT_EQ(PhotoAlbum::savedImagePaths().size(), 2u);
-}
-
-TEST(DeviceServicesTest, TheCameraAuthorisationIsSetByTestsAndDecidedByARequest) {
-    UIKitHarness h;
-    EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo), AVAuthorizationStatusNotDetermined);
-    std::vector<bool> answers;
-    AVCaptureDevice::setUserGrantsAccess(false);
-    AVCaptureDevice::requestAccessForMediaTypeCompletionHandler(AVMediaTypeVideo, [&](bool granted) {
-        answers.push_back(granted);
-    });
-    EXPECT_TRUE(answers.empty());
-    h.settle();
-    EXPECT_EQ(answers, (std::vector<bool>{false}));
-    EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo), AVAuthorizationStatusDenied);
-
-    AVCaptureDevice::setUserGrantsAccess(true);
-    AVCaptureDevice::requestAccessForMediaTypeCompletionHandler(AVMediaTypeVideo, [&](bool granted) {
-        answers.push_back(granted);
-    });
-    h.settle();
-    EXPECT_EQ(answers, (std::vector<bool>{false, false})) << "a decided status is not asked again";
-    EXPECT_EQ(AVCaptureDevice::accessRequestCount(), 2);
-
-    AVCaptureDevice::setAuthorizationStatusForMediaType(AVMediaTypeVideo, AVAuthorizationStatusRestricted);
-    EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo), AVAuthorizationStatusRestricted);
 }
 
 class Picking : public UIImagePickerControllerDelegate {

@@ -2,7 +2,7 @@
 #include "tests/support/uikit/UIKitHarness.h"
 
 #include "platform/foundation/Sandbox.h"
-#include "platform/uikit/DeviceServicesCamera.h"
+#include "platform/media/AVCaptureDevice.h"
 #include "platform/uikit/DeviceServicesImagePicker.h"
 #include "platform/uikit/DeviceServicesPhotoAlbum.h"
 #include "platform/uikit/Drawing.h"

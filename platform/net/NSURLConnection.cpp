@@ -1,0 +1,432 @@
+#include "platform/net/NSURLConnection.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainLoop.h"
+#include "platform/foundation/NSURL.h"
+#include "platform/net/CurlErrors.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool holdsLineBreak(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The Location of a redirect made absolute against the address it came from.
+std::string resolveLocation(const std::string& base, const std::string& location) {
+    std::string resolved;
+    CURLU* url = curl_url();
+    if (url && curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
+        char* text = nullptr;
+        if (curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK && text) resolved = text;
+        curl_free(text);
+    }
+    curl_url_cleanup(url);
+    return resolved;
+}
+
+bool isRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The scheme a 401's WWW-Authenticate asks for, by its first word.
+std::string authenticationMethodOf(const std::string& challenge) {
+    const std::string_view text(challenge);
+    const std::string_view word = text.substr(0, text.find(' '));
+    if (equalsIgnoringCase(word, "Basic")) return NSURLAuthenticationMethodHTTPBasic;
+    if (equalsIgnoringCase(word, "Digest")) return NSURLAuthenticationMethodHTTPDigest;
+    return NSURLAuthenticationMethodDefault;
+}
+
+std::string realmOf(const std::string& challenge) {
+    const std::size_t at = challenge.find("realm=\"");
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + 7;
+    const std::size_t end = challenge.find('"', start);
+    return challenge.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+} // namespace
+
+void NSURLAuthenticationChallenge::useCredentialForAuthenticationChallenge(const NSURLCredential& credential) {
+    if (answer_ != Answer::None) return;
+    answer_ = Answer::Credential;
+    credential_ = credential;
+}
+
+void NSURLAuthenticationChallenge::performDefaultHandlingForAuthenticationChallenge() {
+    if (answer_ == Answer::None) answer_ = Answer::Default;
+}
+
+void NSURLAuthenticationChallenge::cancelAuthenticationChallenge() {
+    if (answer_ == Answer::None) answer_ = Answer::Cancel;
+}
+
+// One request on the wire. The thread owns the curl handle; the main thread
+// reaches the exchange only through stop, the decision and the window.
+struct NSURLConnection::Exchange : std::enable_shared_from_this<Exchange> {
+    std::shared_ptr<NSURLConnection> connection;  // kept alive while the thread runs
+    HTTPRequest request;
+    std::optional<NSURLCredential> credential;
+    long failures = 0;  // challenges answered before this exchange
+
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t undelivered = 0;  // guarded by mutex
+    bool decided = false;         // guarded by mutex
+    bool carryOn = false;         // the decision: keep reading this response
+
+    // The thread's own.
+    HTTPResponse response;
+    bool headersDone = false;
+    bool digestProbe = false;  // curl answers the first digest 401 itself
+    std::int64_t uploaded = 0;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    // Queues work for the main thread, run only while this exchange is the
+    // connection's current one.
+    void post(std::function<void(NSURLConnection&, NSURLConnectionDataDelegate&)> work) {
+        auto self = shared_from_this();
+        dispatch_async(dispatch_get_main_queue(), [self, conn = connection, work = std::move(work)] {
+            if (conn->ended_ || conn->exchange_ != self || !conn->delegate_) return;
+            auto delegate = conn->delegate_;
+            work(*conn, *delegate);
+        });
+    }
+
+    // Waits for the main thread's decision; false when the exchange stops.
+    bool awaitDecision() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return decided || stop.load(); });
+        decided = false;
+        return !stop.load() && carryOn;
+    }
+
+    void decide(bool keepReading) {
+        std::lock_guard lock(mutex);
+        decided = true;
+        carryOn = keepReading;
+        changed.notify_all();
+    }
+
+    void halt() {
+        std::lock_guard lock(mutex);
+        stop = true;
+        changed.notify_all();
+    }
+
+    // Held by the main-thread step that decides; if that step is dropped
+    // unrun (its connection ended, the queue discarded), the exchange stops
+    // instead of waiting for ever.
+    struct Pending {
+        std::shared_ptr<Exchange> exchange;
+        bool answered = false;
+        explicit Pending(std::shared_ptr<Exchange> e) : exchange(std::move(e)) {}
+        Pending(const Pending&) = delete;
+        Pending& operator=(const Pending&) = delete;
+        ~Pending() {
+            if (!answered) exchange->halt();
+        }
+    };
+
+    void run();
+    bool headersEnded();
+    static std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* user);
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user);
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploadNow);
+};
+
+bool NSURLConnection::Exchange::headersEnded() {
+    const long status = response.statusCode;
+    if (status >= 100 && status < 200) return true;  // an interim answer; the real one follows
+    if (status == 401 && credential && digestProbe) {
+        digestProbe = false;
+        return true;  // curl sends the credential now
+    }
+    headersDone = true;
+    const std::string location = response.valueForHTTPHeaderField("Location");
+    if (isRedirectStatus(status) && !location.empty()) {
+        HTTPRequest next = request;
+        next.URL = resolveLocation(request.URL, location);
+        if (status == 303 || ((status == 301 || status == 302) && request.HTTPMethod == "POST")) {
+            next.HTTPMethod = "GET";
+            next.HTTPBody.clear();
+        }
+        auto pending = std::make_shared<Pending>(shared_from_this());
+        post([self = shared_from_this(), pending, next, redirect = response](NSURLConnection& conn,
+                                                                             NSURLConnectionDataDelegate& delegate) {
+            pending->answered = true;
+            std::optional<HTTPRequest> answer =
+                next.URL.empty() ? std::nullopt : delegate.connectionWillSendRequestRedirectResponse(conn, next, &redirect);
+            if (conn.ended_ || conn.exchange_ != self) return;
+            if (!answer) {
+                self->decide(true);
+                conn.deliverResponse(redirect);
+                return;
+            }
+            conn.send(*answer, std::nullopt, 0, false);
+        });
+        return awaitDecision();
+    }
+    const std::string challengeText = response.valueForHTTPHeaderField("WWW-Authenticate");
+    if (status == 401 && !challengeText.empty()) {
+        auto url = NSURL::URLWithString(request.URL);
+        NSURLProtectionSpace space;
+        space.host = url ? url->host() : std::string();
+        space.protocol = url ? url->scheme() : std::string();
+        space.port = url && url->port() ? *url->port() : (space.protocol == "https" ? 443 : 80);
+        space.realm = realmOf(challengeText);
+        space.authenticationMethod = authenticationMethodOf(challengeText);
+        auto pending = std::make_shared<Pending>(shared_from_this());
+        post([self = shared_from_this(), pending, space, failures = failures, failed = response](
+                 NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
+            pending->answered = true;
+            NSURLAuthenticationChallenge challenge(space, failures, failed);
+            delegate.connectionWillSendRequestForAuthenticationChallenge(conn, challenge);
+            if (conn.ended_ || conn.exchange_ != self) return;
+            switch (challenge.answer()) {
+            case NSURLAuthenticationChallenge::Answer::Credential:
+                conn.send(self->request, challenge.credential(), failures + 1,
+                          space.authenticationMethod == NSURLAuthenticationMethodHTTPDigest);
+                break;
+            case NSURLAuthenticationChallenge::Answer::Default:
+                self->decide(true);
+                conn.deliverResponse(failed);
+                break;
+            default: {
+                HTTPError error{NSURLErrorUserCancelledAuthentication, "The operation couldn't be completed.",
+                                self->request.URL, 0};
+                auto delegateKept = conn.delegate_;
+                conn.end();
+                delegateKept->connectionDidFailWithError(conn, error);
+                break;
+            }
+            }
+        });
+        return awaitDecision();
+    }
+    post([r = response](NSURLConnection& conn, NSURLConnectionDataDelegate&) { conn.deliverResponse(r); });
+    return true;
+}
+
+std::size_t NSURLConnection::Exchange::onHeader(char* buffer, std::size_t size, std::size_t count, void* user) {
+    auto& self = *static_cast<Exchange*>(user);
+    const std::size_t length = size * count;
+    if (self.stop.load()) return 0;
+    std::string_view line(buffer, length);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    if (line.substr(0, 5) == "HTTP/") {
+        self.response = HTTPResponse{};
+        self.response.URL = self.request.URL;
+        const std::size_t space = line.find(' ');
+        long status = 0;
+        for (std::size_t i = space == std::string_view::npos ? line.size() : space + 1;
+             i < line.size() && line[i] >= '0' && line[i] <= '9' && status < 1000; ++i)
+            status = status * 10 + (line[i] - '0');
+        self.response.statusCode = status;
+        return length;
+    }
+    if (line.empty()) return self.headersEnded() ? length : 0;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return length;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    self.response.headerFields.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    return length;
+}
+
+std::size_t NSURLConnection::Exchange::onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& self = *static_cast<Exchange*>(user);
+    const std::size_t length = size * count;
+    if (self.stop.load() || !self.headersDone) return self.stop.load() ? 0 : length;
+    {
+        std::unique_lock lock(self.mutex);
+        self.undelivered += length;
+    }
+    Value::Bytes chunk(reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + length);
+    auto exchange = self.shared_from_this();
+    // Delivered or dropped, the window is given back.
+    struct Release {
+        std::shared_ptr<Exchange> exchange;
+        std::size_t length;
+        Release(std::shared_ptr<Exchange> e, std::size_t n) : exchange(std::move(e)), length(n) {}
+        Release(const Release&) = delete;
+        Release& operator=(const Release&) = delete;
+        ~Release() {
+            std::lock_guard lock(exchange->mutex);
+            exchange->undelivered -= length;
+            exchange->changed.notify_all();
+        }
+    };
+    auto release = std::make_shared<Release>(exchange, length);
+    self.post([chunk = std::move(chunk), release](NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
+        delegate.connectionDidReceiveData(conn, chunk);
+    });
+    std::unique_lock lock(self.mutex);
+    self.changed.wait(lock, [&] { return self.undelivered <= kStreamWindow || self.stop.load(); });
+    return self.stop.load() ? 0 : length;
+}
+
+int NSURLConnection::Exchange::onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal,
+                                          curl_off_t uploadNow) {
+    auto& self = *static_cast<Exchange*>(user);
+    if (self.stop.load()) return 1;
+    if (uploadNow > self.uploaded) {
+        const std::int64_t written = uploadNow - self.uploaded;
+        self.uploaded = uploadNow;
+        self.post([written, total = std::int64_t(uploadNow), expected = std::int64_t(uploadTotal)](
+                      NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
+            delegate.connectionDidSendBodyDataTotalBytesWrittenTotalBytesExpectedToWrite(conn, written, total,
+                                                                                         expected);
+        });
+    }
+    return 0;
+}
+
+void NSURLConnection::Exchange::run() {
+    CURL* easy = curl_easy_init();
+    curl_slist* fields = nullptr;
+    bool ok = easy != nullptr;
+    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
+    for (const auto& [name, value] : request.headerFields) {
+        if (holdsLineBreak(name) || holdsLineBreak(value)) ok = false;
+        fields = curl_slist_append(fields, (name + ": " + value).c_str());
+    }
+    const long timeoutSeconds = std::max(1L, static_cast<long>(request.timeoutInterval));
+    set(CURLOPT_URL, request.URL.c_str());
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    set(CURLOPT_CONNECTTIMEOUT, timeoutSeconds);
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, timeoutSeconds);
+    set(CURLOPT_ERRORBUFFER, errorBuffer);
+    const std::string& method = request.HTTPMethod;
+    if (method == "GET" || method.empty()) {
+        set(CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        set(CURLOPT_NOBODY, 1L);
+    } else {
+        if (method != "POST") set(CURLOPT_CUSTOMREQUEST, method.c_str());
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.HTTPBody.size()));
+        set(CURLOPT_POSTFIELDS, request.HTTPBody.data());
+    }
+    // An empty "Expect:" keeps curl from waiting on a 100 Continue.
+    fields = curl_slist_append(fields, "Expect:");
+    set(CURLOPT_HTTPHEADER, fields);
+    if (credential) {
+        set(CURLOPT_USERNAME, credential->user.c_str());
+        set(CURLOPT_PASSWORD, credential->password.c_str());
+        set(CURLOPT_HTTPAUTH, digestProbe ? CURLAUTH_DIGEST : CURLAUTH_BASIC);
+    }
+    set(CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(this));
+    set(CURLOPT_WRITEFUNCTION, &Exchange::onBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+    set(CURLOPT_XFERINFOFUNCTION, &Exchange::onProgress);
+    set(CURLOPT_XFERINFODATA, static_cast<void*>(this));
+    set(CURLOPT_NOPROGRESS, 0L);
+    const CURLcode code = ok ? curl_easy_perform(easy) : CURLE_URL_MALFORMAT;
+    if (!stop.load()) {
+        if (code == CURLE_OK && headersDone) {
+            post([](NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
+                auto kept = conn.delegate_;
+                conn.end();
+                delegate.connectionDidFinishLoading(conn);
+            });
+        } else {
+            HTTPError error = code == CURLE_OK
+                                  ? HTTPError{NSURLErrorBadServerResponse, "bad server response", request.URL, 0}
+                                  : net_internal::errorForCurl(code, errorBuffer, request.URL);
+            post([error](NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
+                auto kept = conn.delegate_;
+                conn.end();
+                delegate.connectionDidFailWithError(conn, error);
+            });
+        }
+    }
+    curl_slist_free_all(fields);
+    if (easy) curl_easy_cleanup(easy);
+}
+
+std::shared_ptr<NSURLConnection> NSURLConnection::connectionWithRequestDelegate(
+    const HTTPRequest& request, const std::shared_ptr<NSURLConnectionDataDelegate>& delegate) {
+    if (!delegate) return nullptr;
+    auto connection = std::make_shared<NSURLConnection>(request, delegate);
+    std::optional<HTTPRequest> first = delegate->connectionWillSendRequestRedirectResponse(*connection, request, nullptr);
+    if (connection->ended_) return connection;
+    if (!first) {
+        connection->end();
+        return connection;
+    }
+    connection->send(*first, std::nullopt, 0, false);
+    return connection;
+}
+
+NSURLConnection::~NSURLConnection() {
+    if (exchange_) exchange_->halt();
+}
+
+void NSURLConnection::send(HTTPRequest request, std::optional<NSURLCredential> credential, long failures,
+                           bool digest) {
+    if (exchange_) exchange_->halt();
+    request_ = request;
+    auto exchange = std::make_shared<Exchange>();
+    exchange->connection = shared_from_this();
+    exchange->request = std::move(request);
+    exchange->failures = failures;
+    if (credential) {
+        exchange->credential = std::move(credential);
+        // Digest needs the server's nonce: curl asks once more by itself.
+        exchange->digestProbe = digest;
+    }
+    exchange_ = exchange;
+    dispatch_internal::MainLoop::shared().backgroundWorkBegan();
+    std::thread([exchange]() mutable {
+        exchange->run();
+        // The connection and its delegate go on the main thread, where they live.
+        dispatch_async(dispatch_get_main_queue(), [conn = std::move(exchange->connection)] {});
+        exchange.reset();
+        dispatch_internal::MainLoop::shared().backgroundWorkEnded();
+    }).detach();
+}
+
+void NSURLConnection::deliverResponse(const HTTPResponse& response) {
+    if (ended_ || !delegate_) return;
+    auto delegate = delegate_;
+    delegate->connectionDidReceiveResponse(*this, response);
+}
+
+void NSURLConnection::end() {
+    if (ended_) return;
+    ended_ = true;
+    if (exchange_) exchange_->halt();
+    exchange_.reset();
+    delegate_.reset();
+}
+
+void NSURLConnection::cancel() { end(); }
+
+bool NSURLConnection::isFinished() const { return ended_; }

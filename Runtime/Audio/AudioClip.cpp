@@ -226,6 +226,7 @@ void AudioClip::AwakeAfterLoad(int mode)
 void AudioClip::CleanupBeforeDestroy()
 {
     m_Sound.Release();
+    ReleaseDownload();
     m_ModifiedClipNode.Unlink();
     SampleClip::CleanupBeforeDestroy();
 }

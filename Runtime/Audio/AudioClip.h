@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/StreamedResource.h"
 
 struct AudioClipStreamRecord;
+class WWW;
 
 class AudioClip : public SampleClip
 {
@@ -63,6 +64,9 @@ public:
     AudioClipStreamRecord& GetStreamRecord();
     AudioClipStreamRecord* FindStreamRecord() const { return m_StreamRecord.get(); }
     bool IsMovieClip() const;
+    // A new clip fed by a download or a movie; false (logged) for a
+    // download this platform cannot play as asked.
+    bool InitStream(WWW* download, void* movieProvider, bool stream, bool compressed, int32_t soundType);
     // The extension's sound type is known and is not Ogg Vorbis (which
     // this platform does not stream).
     static bool IsStreamingSupported(const char* nameOrURL);
@@ -91,6 +95,7 @@ public:
 
 private:
     SoundHandle CreateStreamedSound(AudioClipStreamRecord& record);
+    void ReleaseDownload();
 
     SoundHandle m_Sound;
     bool m_DataRequested = false;

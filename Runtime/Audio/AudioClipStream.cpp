@@ -11,6 +11,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/ScriptBufferManager.h"
 #include "Runtime/Audio/SoundManager.h"
+#include "Runtime/Audio/WWW.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
@@ -121,6 +122,17 @@ SoundHandle AudioClip::CreateStreamedSound(AudioClipStreamRecord& record)
     if (record.streamSourceSet && record.movieProvider != nullptr)
     {
         SoundHandle::Instance* instance = manager->CreateFMODSoundFromMovie(this);
+        return sounds->GetHandleFromFMODSound(instance, 0, this);
+    }
+    if (record.streamSourceSet && record.download != nullptr)
+    {
+        // The kit decodes a sound whole when it opens it: a download is
+        // opened once it is complete, streamed or not.
+        if (!record.download->IsDone())
+            return SoundHandle();
+        SoundHandle::Instance* instance =
+            manager->CreateFMODSoundFromWWW(record.download, record.soundType, record.sampleFormat, m_Frequency,
+                                            m_Channels, record.stream, record.compressed, this);
         return sounds->GetHandleFromFMODSound(instance, 0, this);
     }
     if (!record.generated)
@@ -236,4 +248,180 @@ FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD::Sound* sound, int, uns
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(&exception);
     return FMOD_OK;
+}
+
+bool AudioClip::InitStream(WWW* download, void* movieProvider, bool stream, bool compressed, int32_t soundType)
+{
+    AudioClipStreamRecord& record = GetStreamRecord();
+    if (download != nullptr)
+    {
+        const int32_t type = soundType != kSoundTypeUnknown ? soundType : SoundTypeFromURL(download->GetURL().c_str());
+        if (type == kSoundTypeUnknown)
+        {
+            ErrorStringObject(FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.",
+                                           download->GetURL().c_str()),
+                              this);
+            return false;
+        }
+        if (stream && IsTrackerSoundType(type))
+        {
+            ErrorStringObject("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully "
+                              "downloaded before they can play.",
+                              this);
+            return false;
+        }
+        if (type == kSoundTypeOggVorbis)
+        {
+            const std::string& url = download->GetURL();
+            const size_t dot = url.find_last_of('.');
+            std::string extension = dot == std::string::npos ? std::string() : url.substr(dot + 1);
+            for (char& c : extension)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            ErrorStringObject(FormatString("Streaming of '%s' on this platform is not supported", extension.c_str()),
+                              this);
+            return false;
+        }
+        record.soundType = type;
+        record.download = download;
+        download->SetAudioClip(this);
+        download->Retain();
+        record.streamSourceSet = true;
+        record.stream = stream;
+        record.compressed = compressed;
+        {
+            std::lock_guard<std::mutex> guard(AudioStreamMutex());
+            record.queuedData.reserve(65536);
+        }
+        ReloadSound();
+    }
+    record.movieProvider = movieProvider;
+    if (movieProvider != nullptr)
+    {
+        record.streamSourceSet = true;
+        ReloadSound();
+    }
+    return true;
+}
+
+void AudioClip::ReleaseDownload()
+{
+    if (m_StreamRecord == nullptr || m_StreamRecord->download == nullptr)
+        return;
+    WWW* download = m_StreamRecord->download;
+    m_StreamRecord->download = nullptr;
+    download->SetAudioClip(nullptr);
+    download->Release();
+}
+
+SoundHandle::Instance* AudioManager::CreateFMODSoundFromWWW(WWW* download, int32_t soundType,
+                                                            FMOD_SOUND_FORMAT format, int frequency, int channels,
+                                                            bool stream, bool compressed, AudioClip* clip)
+{
+    if (GetFMODSystem() == nullptr || download == nullptr)
+        return nullptr;
+    FMOD_CREATESOUNDEXINFO info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbsize = sizeof(info);
+    info.decodebuffersize = 16384;
+    info.suggestedsoundtype = soundType;
+    info.defaultfrequency = frequency;
+    info.format = format;
+    info.numchannels = channels;
+    info.useropen = &WWWFileOpen;
+    info.userclose = &WWWFileClose;
+    info.userread = &WWWFileRead;
+    info.userseek = &WWWFileSeek;
+    info.fileuserdata = download;
+    FMOD_MODE mode = (soundType == kSoundTypeMPEG ? FMOD_MPEGSEARCH : FMOD_IGNORETAGS) | FMOD_SOFTWARE | FMOD_3D |
+                     FMOD_LOOP_OFF;
+    mode |= stream ? FMOD_CREATESTREAM : (compressed ? FMOD_CREATECOMPRESSEDSAMPLE : FMOD_CREATESAMPLE);
+    if (soundType == kSoundTypeRaw)
+        mode |= FMOD_OPENRAW;
+    SoundHandle::Instance* instance = nullptr;
+    // The download's URL names the sound; the file callbacks reach the
+    // download through their user data.
+    const FMOD_RESULT result = CreateFMODSoundInstance(&instance, download->GetURL().c_str(), mode, clip, 0, 0, &info);
+    if (result != FMOD_OK)
+    {
+        m_LastErrorText = FMODResultText(result);
+        m_LastErrorCode = result;
+        return nullptr;
+    }
+    return instance;
+}
+
+namespace
+{
+struct WWWFileHandle
+{
+    WWW* download;
+    uint32_t position;
+    uint32_t size;
+};
+}  // namespace
+
+FMOD_RESULT WWWFileOpen(const char*, int, unsigned int* filesize, void** handle, void** userdata)
+{
+    WWW* download = userdata != nullptr ? static_cast<WWW*>(*userdata) : nullptr;
+    if (download == nullptr || handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    download->Lock();
+    const size_t arrived = download->GetBytesArrived();
+    download->Unlock();
+    if (arrived == 0)
+        return FMOD_ERR_NOTREADY;
+    const float progress = download->GetProgress();
+    // Without a known length the size cannot be told from the progress: the
+    // file is as long as what may still come.
+    const double announced = progress > 0.0f ? static_cast<double>(arrived) / progress : 4294967295.0;
+    WWWFileHandle* file = new WWWFileHandle{download, 0, static_cast<uint32_t>(std::min(announced, 4294967295.0))};
+    if (filesize != nullptr)
+        *filesize = file->size;
+    *handle = file;
+    return FMOD_OK;
+}
+
+FMOD_RESULT WWWFileClose(void* handle, void*)
+{
+    if (handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    delete static_cast<WWWFileHandle*>(handle);
+    return FMOD_OK;
+}
+
+FMOD_RESULT WWWFileRead(void* handle, void* buffer, unsigned int sizebytes, unsigned int* bytesread, void*)
+{
+    if (handle == nullptr || buffer == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    WWWFileHandle& file = *static_cast<WWWFileHandle*>(handle);
+    file.download->Lock();
+    const size_t arrived = file.download->GetBytesArrived();
+    if (arrived < file.position)
+    {
+        file.download->Unlock();
+        return FMOD_ERR_NOTREADY;
+    }
+    const size_t count = std::min<size_t>(arrived - file.position, sizebytes);
+    if (count > 0)
+        std::memcpy(buffer, file.download->GetData() + file.position, count);
+    file.position += static_cast<uint32_t>(count);
+    file.download->Unlock();
+    if (bytesread != nullptr)
+        *bytesread = static_cast<unsigned int>(count);
+    return count < sizebytes ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+
+FMOD_RESULT WWWFileSeek(void* handle, unsigned int pos, void*)
+{
+    if (handle == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    WWWFileHandle& file = *static_cast<WWWFileHandle*>(handle);
+    file.download->Lock();
+    const size_t arrived = file.download->GetBytesArrived();
+    const bool beyond = pos > arrived || pos > file.size;
+    if (!beyond)
+        file.position = pos;
+    file.download->Unlock();
+    return beyond ? 20 : FMOD_OK;
 }

@@ -1,6 +1,6 @@
-// The record of a clip that is not read from the engine's data: a movie
-// decoder pushing PCM into a queue, or script callbacks generating PCM on
-// demand.
+// The record of a clip that is not read from the engine's data: a web
+// download the kit reads as it arrives, a movie decoder pushing PCM into a
+// queue, or script callbacks generating PCM on demand.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "platform/audiokit/AudioKit.h"
+
+class WWW;
 
 struct AudioClipStreamRecord
 {
@@ -19,6 +21,8 @@ struct AudioClipStreamRecord
     bool generated = false;
     uint32_t pcmSampleCount = 0;
     bool createAsStream = true;
+    // Counted reference.
+    WWW* download = nullptr;
     bool streamSourceSet = false;
     // Anything that gives movie PCM; the clip only tests for it.
     void* movieProvider = nullptr;
@@ -48,3 +52,11 @@ enum : int32_t
 };
 int32_t SoundTypeFromURL(const char* url);
 bool IsTrackerSoundType(int32_t type);
+
+// The kit's file callbacks over a download (their user data is the
+// download): a position not yet arrived reads as not ready (54), not as
+// the end of the file.
+FMOD_RESULT WWWFileOpen(const char* name, int unicode, unsigned int* filesize, void** handle, void** userdata);
+FMOD_RESULT WWWFileClose(void* handle, void* userdata);
+FMOD_RESULT WWWFileRead(void* handle, void* buffer, unsigned int sizebytes, unsigned int* bytesread, void* userdata);
+FMOD_RESULT WWWFileSeek(void* handle, unsigned int pos, void* userdata);

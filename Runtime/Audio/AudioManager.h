@@ -18,6 +18,7 @@
 
 class AudioClip;
 class AudioPluginWrapper;
+class WWW;
 class ScriptBufferManager;
 class SoundManager;
 namespace Kovex
@@ -122,6 +123,9 @@ public:
     // Made on first use; reallocated whenever the scripting domain reloads.
     ScriptBufferManager& GetScriptBufferManager();
     SoundHandle::Instance* CreateFMODSoundFromMovie(AudioClip* clip);
+    SoundHandle::Instance* CreateFMODSoundFromWWW(WWW* download, int32_t soundType, FMOD_SOUND_FORMAT format,
+                                                  int frequency, int channels, bool stream, bool compressed,
+                                                  AudioClip* clip);
 
     // Native effect plugins (AudioPluginHost.cpp).
     dynamic_array<AudioPluginWrapper*>& GetPluginList();

@@ -42,7 +42,19 @@ void AudioModule::PauseVideoTextures() {}
 void AudioModule::VideoTextureSweepA() {}
 void AudioModule::VideoTextureSweepB() {}
 
-AudioClip* AudioModule::CreateAudioClipFromWebStream(WWW*, bool, bool, int) { return nullptr; }
+AudioClip* AudioModule::CreateAudioClipFromWebStream(WWW* download, bool stream, bool secondFlag, int audioType)
+{
+    AudioClip* clip = dynamic_cast<AudioClip*>(
+        Object::Produce(kClassAudioClip, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    if (clip == nullptr)
+        return nullptr;
+    clip->GetStreamRecord();
+    clip->Reset();
+    if (clip->InitStream(download, nullptr, stream, secondFlag, audioType))
+        return clip;
+    DestroySingleObject(clip);
+    return nullptr;
+}
 
 bool AudioModule::IsFormatSupported(const char* nameOrURL) { return AudioClip::IsStreamingSupported(nameOrURL); }
 

@@ -272,6 +272,13 @@ struct FMOD_CREATESOUNDEXINFO_FIELDS
     FMOD_SOUND_PCMSETPOSCALLBACK pcmsetposcallback;
     void* userdata;
     int suggestedsoundtype;
+    // File access of this sound alone, in place of the system's hooks
+    // (fileuserdata is what they get as user data).
+    FMOD_FILE_OPENCALLBACK useropen;
+    FMOD_FILE_CLOSECALLBACK userclose;
+    FMOD_FILE_READCALLBACK userread;
+    FMOD_FILE_SEEKCALLBACK userseek;
+    void* fileuserdata;
 };
 // 216 bytes, zeroed by callers before the fields they use are set.
 struct FMOD_CREATESOUNDEXINFO : FMOD_CREATESOUNDEXINFO_FIELDS

@@ -504,6 +504,9 @@ FMOD_RESULT FMOD::System::createDSP(const FMOD_DSP_DESCRIPTION* description, DSP
         const FMOD_RESULT created = unit->description.create(&unit->state);
         if (created != FMOD_OK)
         {
+            // Nothing was created, so there is nothing for release to undo;
+            // the caller still owns whatever it put in the user data.
+            unit->description.release = nullptr;
             akit::DeleteUnit(s, unit);
             return created;
         }

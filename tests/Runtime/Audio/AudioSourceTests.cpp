@@ -256,9 +256,13 @@ TEST_F(AudioSceneTest, SourcePassingTheListenerPansLeftToRightWithItsDopplerShif
         const std::vector<double>& louder = l > r ? w.left : w.right;
         EXPECT_NEAR(testsounds::ToneFrequency(louder, 0, 4096, 48000.0), expected, 4.0) << "at x = " << centre;
         if (centre < -5.0)
+        {
             EXPECT_GT(l, 10.0 * r) << "left of the listener at x = " << centre;
+        }
         if (centre > 5.0)
+        {
             EXPECT_GT(r, 10.0 * l) << "right of the listener at x = " << centre;
+        }
     }
 }
 

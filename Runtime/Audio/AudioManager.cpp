@@ -168,6 +168,8 @@ void AudioManager::CleanupBeforeDestroy()
     m_PlayingSources.Clear();
     m_Listeners.Clear();
     m_ScheduledSources.Clear();
+    // Mixer runtimes go while the kit is still there.
+    m_Mixers.ForEach([](AudioMixerNode& mixer) { mixer.ReleaseMixerRuntime(); });
     m_Mixers.Clear();
     m_ReverbZones.Clear();
     if (m_FMODSystem != nullptr)

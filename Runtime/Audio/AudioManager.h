@@ -70,6 +70,8 @@ public:
     virtual ~AudioMixerNode() = default;
     virtual void UpdateMixer(float deltaTime) = 0;
     virtual void RouteOutput() = 0;
+    // Before the kit shuts down.
+    virtual void ReleaseMixerRuntime() {}
     AudioListNode<AudioMixerNode> m_MixerNode;
 };
 

@@ -232,6 +232,39 @@ TEST_F(AudioMixerTest, ASendReachesItsReceiveAtItsLevel)
     EXPECT_NEAR(Settled(), 0.5f, 0.002f);
 }
 
+TEST_F(AudioMixerTest, DuckVolumeLowersItsGroupOnlyWhileItsSideChainPlays)
+{
+    AudioMixerConstant c = Tree();
+    AudioMixerConstant::Effect duck;
+    duck.type = kMixerEffectDuckVolume;
+    duck.group = 2;
+    AudioMixerConstant::Effect send;
+    send.type = kMixerEffectSend;
+    send.group = 1;
+    send.sendTarget = 0;
+    send.wetParameter = kSendLevel;
+    c.effects = {duck, send};
+    AudioMixer& mixer = MakeMixer(c);
+
+    PlayInto(mixer.GetGroupChannelGroup(Id(3)));
+    Frame();
+    EXPECT_NEAR(Settled(), 0.5f, 0.002f) << "a silent side-chain leaves the voice alone";
+
+    FMOD::Channel* music = PlayInto(mixer.GetGroupChannelGroup(Id(2)));
+    // Whole blocks: a side-chain block whose tick moved by another length
+    // counts as stale. The detector settles well within 0.5 s.
+    Render(24 * 1024);
+    // Defaults: threshold -10 dB, ratio 2, knee 10 dB. The side-chain's
+    // power 0.25 is 2.5 times the threshold, inside the knee.
+    const float w = 10.0f * std::log10(2.5f) + 10.0f;
+    const float gain = std::pow(10.0f, w * w * (0.5f - 1.0f) * 0.5f * 0.025f / 10.0f);
+    EXPECT_NEAR(Render(1024).back(), 0.5f + 0.5f * gain, 0.005f) << "the music and the ducked voice";
+
+    music->stop();
+    Render(48 * 1024);  // released over 0.3 s
+    EXPECT_NEAR(Render(1024).back(), 0.5f, 0.005f);
+}
+
 TEST_F(AudioMixerTest, EffectsAreMadeByTypeAndBypassedWhenSilent)
 {
     AudioMixerConstant c = Tree();

@@ -1,6 +1,10 @@
 #include "Runtime/Animation/AnimationBindings.h"
 
+#include <cstring>
+
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationScriptingClasses.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/HumanoidCurveNames.h"
 #include "Runtime/Animation/LegacyAnimation.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
@@ -19,6 +23,18 @@ T* ScriptingWrapperToNative(ScriptingObjectPtr wrapper)
         RaiseNullExceptionForObject(wrapper);
     return native;
 }
+
+AnimationState& ScriptingObjectToState(ScriptingObjectPtr object)
+{
+    ScriptingHandleHolder* holder = nullptr;
+    if (object != nullptr)
+        std::memcpy(&holder, reinterpret_cast<const char*>(object) + sizeof(ZarvikObject), sizeof(holder));
+    if (holder == nullptr)
+        RaiseNullReferenceException("GetRef");
+    return *static_cast<AnimationState*>(holder);
+}
+
+void Register(const char* name, const void* function) { scripting_add_internal_call(name, function); }
 
 void RegisterAnimationInternalCalls()
 {
@@ -39,6 +55,19 @@ void RegisterAnimationInternalCalls()
                                 reinterpret_cast<const void*>(&Animation_CUSTOM_PlayDefaultAnimation));
     scripting_add_internal_call("KovexEngine.Animation::GetStateCount",
                                 reinterpret_cast<const void*>(&Animation_CUSTOM_GetStateCount));
+    Register("KovexEngine.Animation::GetStateAtIndex", reinterpret_cast<const void*>(&Animation_CUSTOM_GetStateAtIndex));
+    Register("KovexEngine.AnimationState::get_time", reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropTime));
+    Register("KovexEngine.AnimationState::set_time", reinterpret_cast<const void*>(&AnimationState_Set_Custom_PropTime));
+    Register("KovexEngine.AnimationState::get_speed",
+             reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropSpeed));
+    Register("KovexEngine.AnimationState::set_speed",
+             reinterpret_cast<const void*>(&AnimationState_Set_Custom_PropSpeed));
+    Register("KovexEngine.AnimationState::get_length",
+             reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropLength));
+    Register("KovexEngine.AnimationState::set_layer",
+             reinterpret_cast<const void*>(&AnimationState_Set_Custom_PropLayer));
+    Register("KovexEngine.AnimationState::get_clip", reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropClip));
+    Register("KovexEngine.AnimationState::get_name", reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropName));
 }
 
 const bool s_AnimationCallsEntered = AddInternalCallRegistrar(&RegisterAnimationInternalCalls);
@@ -93,4 +122,48 @@ bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingObjectPtr self, int mode)
 int Animation_CUSTOM_GetStateCount(ScriptingObjectPtr self)
 {
     return ScriptingWrapperToNative<Animation>(self)->GetStateCount();
+}
+
+ScriptingObjectPtr Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int index)
+{
+    Animation* animation = ScriptingWrapperToNative<Animation>(self);
+    if (index < 0 || index >= animation->GetStateCount())
+        RaiseKovexException("Animation State out of bounds!");
+    ScriptingClassPtr klass = GetAnimationScriptingClasses().animationState;
+    if (klass == nullptr)
+        return nullptr;
+    return GetOrCreateManagedObjectWithHandle(animation->GetStateAtIndex(index), klass);
+}
+
+float AnimationState_Get_Custom_PropTime(ScriptingObjectPtr self) { return float(ScriptingObjectToState(self).GetTime()); }
+
+void AnimationState_Set_Custom_PropTime(ScriptingObjectPtr self, float time) { ScriptingObjectToState(self).SetTime(time); }
+
+float AnimationState_Get_Custom_PropSpeed(ScriptingObjectPtr self) { return ScriptingObjectToState(self).GetSpeed(); }
+
+void AnimationState_Set_Custom_PropSpeed(ScriptingObjectPtr self, float speed)
+{
+    ScriptingObjectToState(self).SetSpeed(speed);
+}
+
+float AnimationState_Get_Custom_PropLength(ScriptingObjectPtr self)
+{
+    return ScriptingObjectToState(self).GetClipStopTime();
+}
+
+void AnimationState_Set_Custom_PropLayer(ScriptingObjectPtr self, int layer)
+{
+    ScriptingObjectToState(self).SetLayer(layer);
+}
+
+ScriptingObjectPtr AnimationState_Get_Custom_PropClip(ScriptingObjectPtr self)
+{
+    AnimationClip* clip = ScriptingObjectToState(self).GetClip();
+    return clip != nullptr ? GetOrCreateScriptingWrapper(clip) : nullptr;
+}
+
+ScriptingStringPtr AnimationState_Get_Custom_PropName(ScriptingObjectPtr self)
+{
+    const std::string& name = ScriptingObjectToState(self).GetName();
+    return scripting_string_new_len(name.data(), uint32_t(name.size()));
 }

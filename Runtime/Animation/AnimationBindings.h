@@ -1,5 +1,6 @@
 // The internal calls of the managed animation classes whose native side
-// exists: a clip's length and the name hash of animator parameters.
+// exists: a clip's length, the name hash of animator parameters, the legacy
+// Animation component and its states.
 #pragma once
 
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -18,3 +19,15 @@ bool Animation_CUSTOM_Play(ScriptingObjectPtr self, ScriptingStringPtr name, int
 void Animation_CUSTOM_CrossFade(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength, int mode);
 bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingObjectPtr self, int mode);
 int Animation_CUSTOM_GetStateCount(ScriptingObjectPtr self);
+ScriptingObjectPtr Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int index);
+
+// A state's script object points at its native state; calls on one whose
+// state is gone raise NullReferenceException "GetRef".
+float AnimationState_Get_Custom_PropTime(ScriptingObjectPtr self);
+void AnimationState_Set_Custom_PropTime(ScriptingObjectPtr self, float time);
+float AnimationState_Get_Custom_PropSpeed(ScriptingObjectPtr self);
+void AnimationState_Set_Custom_PropSpeed(ScriptingObjectPtr self, float speed);
+float AnimationState_Get_Custom_PropLength(ScriptingObjectPtr self);
+void AnimationState_Set_Custom_PropLayer(ScriptingObjectPtr self, int layer);
+ScriptingObjectPtr AnimationState_Get_Custom_PropClip(ScriptingObjectPtr self);
+ScriptingStringPtr AnimationState_Get_Custom_PropName(ScriptingObjectPtr self);

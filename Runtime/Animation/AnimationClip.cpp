@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "Runtime/Animation/CompressedAnimationCurve.h"
+#include "Runtime/Meshes/CompressedQuaternionCurve.h"
 #include "Runtime/Animation/HumanoidCurveNames.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
@@ -184,7 +184,7 @@ dynamic_array<CompressedAnimationCurve> AnimationClip::CompressRotationCurves()
                                       GetName()),
                          kLogMessage, GetInstanceID());
         }
-        compressed[i].CompressQuatCurve(m_RotationCurves[i]);
+        compressed[i].CompressQuaternionCurve(m_RotationCurves[i]);
     }
     return compressed;
 }
@@ -195,7 +195,7 @@ void AnimationClip::DecompressRotationCurves(const dynamic_array<CompressedAnima
         m_RotationCurves.clear();
     bool reported = false;
     for (size_t i = 0; i < m_RotationCurves.size(); ++i)
-        if (!compressed[i].DecompressQuatCurve(m_RotationCurves[i]) && !reported)
+        if (!compressed[i].DecompressQuaternionCurve(m_RotationCurves[i]) && !reported)
         {
             reported = true;
             KOVEX_REPORT(FormatString("A compressed rotation curve of clip '%s' holds more keys than its data",

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/CompressedAnimationCurve.h"
+#include "Runtime/Meshes/CompressedQuaternionCurve.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"

@@ -9,23 +9,10 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Meshes/CompressedQuaternionCurve.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Serialize/SerializeTraitsCurves.h"
-
-struct QuaternionCurve
-{
-    EngineString path;
-    AnimationCurveQuaternion curve;
-
-    static const char* GetTypeString() { return "QuaternionCurve"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(curve);
-        TRANSFER(path);
-    }
-};
 
 struct Vector3Curve
 {

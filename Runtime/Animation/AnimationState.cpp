@@ -1,11 +1,13 @@
 #include "Runtime/Animation/AnimationState.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Runtime/Animation/AnimationEventDispatch.h"
 #include "Runtime/Animation/LegacyAnimationClock.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
 
 namespace
 {
@@ -42,6 +44,16 @@ float WrapAnimationTime(float start, float stop, int32_t mode, double t)
 AnimationState::~AnimationState()
 {
     m_ClipNode.Unlink();
+    if (handle == 0)
+        return;
+    const ScriptingGCHandle gcHandle = static_cast<ScriptingGCHandle>(handle);
+    if (ScriptingObjectPtr object = scripting_gchandle_get_target(gcHandle))
+    {
+        ScriptingHandleHolder* none = nullptr;
+        std::memcpy(reinterpret_cast<char*>(object) + sizeof(ZarvikObject), &none, sizeof(none));
+    }
+    scripting_gchandle_free(gcHandle);
+    handle = 0;
 }
 
 void AnimationState::LinkToClip(AnimationClip* clip)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
 
 namespace Kovex
 {
@@ -32,7 +33,9 @@ float WrapAnimationTime(float start, float stop, int32_t mode, double t);
 // not feed that binding). Queued copies share the array of their source.
 typedef std::vector<const void*> AnimationCurveSlots;
 
-class AnimationState
+// The handle holder comes first: a state's script object keeps a pointer to
+// it, and the state holds the object alive through the handle.
+class AnimationState : public ScriptingHandleHolder
 {
 public:
     enum Flags : uint16_t
@@ -53,7 +56,8 @@ public:
         kResort = 2,
     };
 
-    AnimationState() = default;
+    AnimationState() : ScriptingHandleHolder{0} {}
+    // Frees the script object's handle and clears its pointer to the state.
     ~AnimationState();
     AnimationState(const AnimationState&) = delete;
     AnimationState& operator=(const AnimationState&) = delete;

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/LegacyAnimationClock.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/Serialize/SafeReadTables.h"
 
 Animation::Animation(MemLabel label) : Behaviour(label) {}
 
@@ -14,6 +15,8 @@ Animation::~Animation() { DeleteStates(); }
 
 void Animation::InitializeClass()
 {
+    RegisterAllowNameConversion("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
+    RegisterAllowNameConversion("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
     AnimationClip::SetClipChangedCallback(&AnimationState::OnClipModified);
     AnimationManager::Initialize();
     CreateDirectorManager();

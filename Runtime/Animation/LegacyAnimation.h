@@ -61,6 +61,10 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
+    DECLARE_OBJECT_SERIALIZE()
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     // The clip list and the default clip.
     void SetClips(const std::vector<AnimationClip*>& clips);
     void SetDefaultClip(AnimationClip* clip) { m_Animation = clip; }
@@ -144,4 +148,10 @@ private:
     PPtr<AnimationClip> m_Animation;
     std::vector<PPtr<AnimationClip>> m_Animations;
     std::vector<QueuedAnimation> m_Queue;
+    // The instance-ID map's removal count at the last check of the bound
+    // targets (none yet: the largest value).
+    uint64_t m_BindingsCheckedAtRemovals = UINT64_MAX;
+    // Reused by every sample, so that blending does not allocate.
+    std::vector<AnimationState*> m_ScratchStates;
+    std::vector<float> m_ScratchWeights;
 };

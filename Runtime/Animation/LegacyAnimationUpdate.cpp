@@ -140,13 +140,20 @@ void Animation::SortStates()
 
 void Animation::SampleInternal()
 {
-    for (const LegacyBoundCurve& bound : m_BoundCurves)
+    // Targets can only have gone if an object left the instance-ID map
+    // since the last check.
+    const uint64_t removals = GetInstanceIDMapRemovalCount();
+    if (removals != m_BindingsCheckedAtRemovals)
     {
-        if (PPtrToObject(bound.instanceID) != bound.targetObject)
+        for (const LegacyBoundCurve& bound : m_BoundCurves)
         {
-            ClearBindings();
-            break;
+            if (FindInstanceIDInMap(bound.instanceID) != bound.targetObject)
+            {
+                ClearBindings();
+                break;
+            }
         }
+        m_BindingsCheckedAtRemovals = removals;
     }
     if ((m_DirtyFlags & kBindingsDirty) != 0)
         RebuildBindings();
@@ -171,8 +178,8 @@ void Animation::Blend()
     // Past the fixed active list, states whose share is negligible are left out.
     const bool dropTinyShares = activeCount > kMaximumActiveStates;
 
-    std::vector<AnimationState*> contributing;
-    std::vector<float> weights;
+    std::vector<AnimationState*>& contributing = m_ScratchStates;
+    std::vector<float>& weights = m_ScratchWeights;
     for (size_t k = 0; k < m_BoundCurves.size(); ++k)
     {
         const LegacyBoundCurve& bound = m_BoundCurves[k];

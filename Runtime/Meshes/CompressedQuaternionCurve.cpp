@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Runtime/Core/Log/Log.h"
 
 void CompressedAnimationCurve::CompressTimeKeys(const AnimationCurveQuaternion& curve)
 {
@@ -29,7 +28,9 @@ bool CompressedAnimationCurve::DecompressTimeKeys(AnimationCurveQuaternion& curv
     if (!m_Times.UnpackInts(deltas.data()))
         return false;
     auto& keys = curve.GetKeys();
-    keys.resize_initialized(deltas.size(), KeyframeTpl<Quaternionf>());
+    keys.clear();
+    if (!keys.resize_initialized(deltas.size(), KeyframeTpl<Quaternionf>()))
+        return false;
     uint32_t total = 0;
     for (size_t i = 0; i < deltas.size(); ++i)
     {
@@ -75,39 +76,39 @@ void CompressedAnimationCurve::CompressQuaternionCurve(const QuaternionCurve& so
 
 bool CompressedAnimationCurve::DecompressQuaternionCurve(QuaternionCurve& destination) const
 {
-    const uint32_t n = m_Values.m_NumItems;
-    // Every key needs its time, its rotation and at least its in-slope.
-    if (m_Times.m_NumItems != n || uint64_t(m_Slopes.m_NumItems) < uint64_t(n) * 4 || !m_Times.IsConsistent() ||
-        !m_Values.IsConsistent() || !m_Slopes.IsConsistent())
-    {
-        ErrorString("Corrupt compressed rotation curve");
+    const uint32_t n = m_Times.m_NumItems;
+    // Times of no bits take no bytes, so their count alone could ask for any
+    // number of keys: it is held to the rotations there are.
+    const bool timesFit = m_Times.m_BitSize != 0 ? m_Times.IsConsistent()
+                                                 : n <= std::max<uint32_t>(1, uint32_t(m_Values.m_Data.size() / 4));
+    if (!timesFit || !m_Values.IsConsistent() || !m_Slopes.IsConsistent())
         return false;
-    }
     dynamic_array<Quaternionf> values(MemLabel::TempAlloc);
-    values.resize_uninitialized(n);
+    values.resize_uninitialized(m_Values.m_NumItems);
     dynamic_array<float> slopes(MemLabel::TempAlloc);
     slopes.resize_uninitialized(m_Slopes.m_NumItems);
     if (!m_Values.UnpackQuats(values.data()) ||
         (!slopes.empty() && !m_Slopes.UnpackFloats(slopes.data(), 1, 4, 0, int(m_Slopes.m_NumItems))))
-    {
-        ErrorString("Corrupt compressed rotation curve");
         return false;
-    }
     AnimationCurveQuaternion& curve = destination.curve;
     if (!DecompressTimeKeys(curve))
         return false;
-    const bool both = uint64_t(m_Slopes.m_NumItems) == uint64_t(n) * 8;
+    const bool both = uint64_t(slopes.size()) == uint64_t(n) * 8;
     auto& keys = curve.GetKeys();
     for (uint32_t i = 0; i < n; ++i)
     {
-        keys[i].value = values[i];
-        const float* in = slopes.data() + size_t(i) * 4;
-        const float* out = both ? slopes.data() + size_t(n) * 4 + size_t(i) * 4 : in;
-        keys[i].inSlope = Quaternionf(in[0], in[1], in[2], in[3]);
-        keys[i].outSlope = Quaternionf(out[0], out[1], out[2], out[3]);
+        if (i < values.size())
+            keys[i].value = values[i];
+        const size_t in = size_t(i) * 4;
+        const size_t out = both ? size_t(n) * 4 + in : in;
+        if (in + 4 <= slopes.size())
+            keys[i].inSlope = Quaternionf(slopes[in], slopes[in + 1], slopes[in + 2], slopes[in + 3]);
+        if (out + 4 <= slopes.size())
+            keys[i].outSlope = Quaternionf(slopes[out], slopes[out + 1], slopes[out + 2], slopes[out + 3]);
     }
     curve.SetPreInfinity(m_PreInfinity);
     curve.SetPostInfinity(m_PostInfinity);
+    curve.InvalidateCache();
     destination.path = m_Path;
     return true;
 }

@@ -1,6 +1,7 @@
 // Rotation curves of animation clips in compressed form: key times as
 // hundredths in deltas, rotations at 32 bits each, slopes at 6 bits. The
-// decoder checks the three counts against each other before it builds a key.
+// form exists only while a clip is written or read; in memory the clip keeps
+// ordinary quaternion curves.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +9,28 @@
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Meshes/PackedBitVectors.h"
+#include "Runtime/Serialize/SerializeTraitsCurves.h"
 
+// A clip's rotation curve of one transform path.
 struct QuaternionCurve
 {
     EngineString path;
     AnimationCurveQuaternion curve;
+
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(curve);
+        TRANSFER(path);
+    }
 };
 
 struct CompressedAnimationCurve
 {
+    // Not an aggregate: the packed vectors' arrays take their labels.
+    CompressedAnimationCurve() {}
+
     EngineString m_Path;
     PackedIntVector m_Times;
     PackedQuatVector m_Values;
@@ -25,7 +39,10 @@ struct CompressedAnimationCurve
     int32_t m_PostInfinity = 0;
 
     void CompressQuaternionCurve(const QuaternionCurve& source);
-    // False (curve untouched) when the stored counts disagree.
+    // The key count is that of the times; keys the values or slopes do not
+    // reach keep their defaults. False (curve untouched) when a vector's
+    // count promises more than its bytes hold, or when times of no bits
+    // claim more keys than there are rotations.
     bool DecompressQuaternionCurve(QuaternionCurve& destination) const;
 
     void CompressTimeKeys(const AnimationCurveQuaternion& curve);

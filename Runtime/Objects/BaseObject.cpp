@@ -1,6 +1,7 @@
 #include "Runtime/Objects/BaseObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
@@ -55,9 +56,17 @@ int32_t TakeRuntimeInstanceID()
     return g_RuntimeInstanceIDCounter;
 }
 
+// Entries the map lost or had replaced; see GetInstanceIDMapRemovalCount.
+std::atomic<uint64_t> g_MapRemovals{0};
+
+void CountMapRemoval() { g_MapRemovals.fetch_add(1, std::memory_order_relaxed); }
+
 void EnterInMap(Object* object)
 {
-    Map()[object->GetInstanceID()] = object;
+    Object*& entry = Map()[object->GetInstanceID()];
+    if (entry != nullptr && entry != object)
+        CountMapRemoval();
+    entry = object;
 }
 
 void CreateStaticsCallback(void*)
@@ -87,6 +96,7 @@ void CreateObjectModelStatics()
 
 void DestroyObjectModelStatics()
 {
+    CountMapRemoval();
     KOVEX_DELETE(g_IDToObject, MemLabel::BaseObject);
     g_IDToObject = nullptr;
     KOVEX_DELETE(g_ObjectMutex, MemLabel::BaseObject);
@@ -278,6 +288,8 @@ Object* FindInstanceIDInMap(int32_t instanceID)
     return found == g_IDToObject->end() ? nullptr : found->second;
 }
 
+uint64_t GetInstanceIDMapRemovalCount() { return g_MapRemovals.load(std::memory_order_relaxed); }
+
 Object* PPtrToObject(int32_t instanceID)
 {
     if (instanceID == 0)
@@ -371,8 +383,8 @@ void PrepareObjectForDestruction(Object* object)
         Object::InvokeEvent(object, kObjectEventDestroyed);
         Object::FreeEventList(object);
     }
-    if (g_IDToObject != nullptr)
-        g_IDToObject->erase(object->GetInstanceID());
+    if (g_IDToObject != nullptr && g_IDToObject->erase(object->GetInstanceID()) != 0)
+        CountMapRemoval();
     object->CleanupBeforeDestroy();
     object->ClearInstanceID();
     if (ScriptingObjectPtr wrapper = object->GetCachedScriptingObject())

@@ -174,6 +174,9 @@ void RegisterLoadedObject(Object* object);
 void RegisterObjectWithInstanceID(Object* object);
 // The map lookup alone: no lock, no loading (main thread).
 Object* FindInstanceIDInMap(int32_t instanceID);
+// Rises whenever an entry leaves the instance-ID map or is replaced: while
+// it stays the same, every lookup made since gives the same answer again.
+uint64_t GetInstanceIDMapRemovalCount();
 Object* InstanceIDToObject(int32_t instanceID, bool threaded = false);
 Object* InstanceIDToObjectThreadSafe(int32_t instanceID, uint32_t flags);
 // The PPtr dereference: map lookup, then a load for positive IDs.

@@ -58,12 +58,14 @@ bool AllFinite(const float* values, size_t count)
 class ConvexMesh
 {
 public:
+    int references = 1;
     std::vector<float> points;
 };
 
 class TriangleMesh
 {
 public:
+    int references = 1;
     std::vector<float> points;
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> arrays;
@@ -153,8 +155,38 @@ TriangleMesh* CreateTriangleMesh(const uint8_t* bytes, size_t byteCount)
     return mesh.release();
 }
 
-void ReleaseConvexMesh(ConvexMesh* mesh) { delete mesh; }
-void ReleaseTriangleMesh(TriangleMesh* mesh) { delete mesh; }
+namespace
+{
+template <class KitMesh>
+void Retain(KitMesh* mesh)
+{
+    if (mesh != nullptr)
+        ++mesh->references;
+}
+
+template <class KitMesh>
+void Release(KitMesh* mesh)
+{
+    if (mesh != nullptr && --mesh->references == 0)
+        delete mesh;
+}
+}  // namespace
+
+void ReleaseConvexMesh(ConvexMesh* mesh) { Release(mesh); }
+void ReleaseTriangleMesh(TriangleMesh* mesh) { Release(mesh); }
+
+Shape::Shape(Actor& actor, const Geometry& geometry, const Pose& localPose, uint32_t flags)
+    : m_Actor(&actor), m_Geometry(geometry), m_LocalPose(localPose), m_Flags(flags)
+{
+    Retain(m_Geometry.convexMesh);
+    Retain(m_Geometry.triangleMesh);
+}
+
+Shape::~Shape()
+{
+    Release(m_Geometry.convexMesh);
+    Release(m_Geometry.triangleMesh);
+}
 uint32_t GetConvexVertexCount(const ConvexMesh& mesh) { return uint32_t(mesh.points.size() / 3); }
 uint32_t GetTriangleCount(const TriangleMesh& mesh) { return uint32_t(mesh.indices.size() / 3); }
 

@@ -44,8 +44,9 @@ enum class GeometryType : int
     kTriangleMesh = 5,
 };
 
-// Kit meshes: created from cooked bytes, shared by shapes, released by
-// their owner after the last shape using them is gone.
+// Kit meshes: created from cooked bytes and shared by shapes. Each shape
+// holds a reference of its own, so the owner may release a mesh while shapes
+// still use it; the mesh goes when the last of them lets go.
 class ConvexMesh;
 class TriangleMesh;
 
@@ -109,6 +110,9 @@ class Scene;
 class Shape
 {
 public:
+    ~Shape();
+    Shape(const Shape&) = delete;
+    Shape& operator=(const Shape&) = delete;
     Actor& GetActor() const { return *m_Actor; }
     const Geometry& GetGeometry() const { return m_Geometry; }
     const Pose& GetLocalPose() const { return m_LocalPose; }
@@ -124,10 +128,7 @@ public:
 
 private:
     friend class Actor;
-    Shape(Actor& actor, const Geometry& geometry, const Pose& localPose, uint32_t flags)
-        : m_Actor(&actor), m_Geometry(geometry), m_LocalPose(localPose), m_Flags(flags)
-    {
-    }
+    Shape(Actor& actor, const Geometry& geometry, const Pose& localPose, uint32_t flags);
     Actor* m_Actor;
     Geometry m_Geometry;
     Pose m_LocalPose;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Runtime/Animation/CompressedAnimationCurve.h"
+#include "Runtime/Meshes/CompressedQuaternionCurve.h"
 #include "tests/Runtime/Animation/AnimationTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 
@@ -27,7 +27,7 @@ QuaternionCurve CurveWithTimes(std::initializer_list<float> times)
 std::vector<uint32_t> PackedTimes(const CompressedAnimationCurve& packed)
 {
     std::vector<uint32_t> times(packed.m_Times.m_NumItems);
-    EXPECT_TRUE(UnpackIntegers(packed.m_Times, times.data(), times.size()));
+    EXPECT_TRUE(packed.m_Times.UnpackInts(times.data()));
     return times;
 }
 }
@@ -52,12 +52,12 @@ TEST(CompressedRotationCurves, KeyTimesPackAsHundredthIncreases)
     {
         SCOPED_TRACE(c.name);
         CompressedAnimationCurve packed;
-        packed.CompressQuatCurve(CurveWithTimes(c.times));
+        packed.CompressQuaternionCurve(CurveWithTimes(c.times));
         EXPECT_EQ(PackedTimes(packed), c.packed);
         EXPECT_EQ(packed.m_Times.m_BitSize, c.bitSize);
         EXPECT_EQ(packed.m_Times.m_Data.size(), (c.packed.size() * size_t(c.bitSize) + 7) / 8);
         QuaternionCurve back;
-        ASSERT_TRUE(packed.DecompressQuatCurve(back));
+        ASSERT_TRUE(packed.DecompressQuaternionCurve(back));
         ASSERT_EQ(back.curve.GetKeyCount(), int(c.unpacked.size()));
         for (size_t i = 0; i < c.unpacked.size(); ++i)
             EXPECT_FLOAT_EQ(back.curve.GetKey(int(i)).time, c.unpacked[i]);
@@ -69,7 +69,7 @@ TEST(CompressedRotationCurves, PackedQuaternionGoldens)
 {
     Quaternionf q(0, 0, 0, -1);
     PackedQuatVector packed;
-    PackQuaternions(&q, 1, packed);
+    packed.PackQuats(&q, 1);
     ASSERT_EQ(packed.m_Data.size(), 4u);
     uint32_t word = 0;
     for (int i = 0; i < 4; ++i)
@@ -80,7 +80,7 @@ TEST(CompressedRotationCurves, PackedQuaternionGoldens)
     EXPECT_EQ((word >> 12) & 1023u, 511u);
     EXPECT_EQ((word >> 22) & 1023u, 511u);
     Quaternionf back;
-    ASSERT_EQ(UnpackQuaternions(packed, &back, 1), 1u);
+    ASSERT_TRUE(packed.UnpackQuats(&back));
     EXPECT_NEAR(back.x, -0.0019569f, 1e-6f);
     EXPECT_NEAR(back.y, -0.0009775f, 1e-6f);
     EXPECT_NEAR(back.z, -0.0009775f, 1e-6f);
@@ -90,10 +90,10 @@ TEST(CompressedRotationCurves, PackedQuaternionGoldens)
     const Quaternionf samples[] = {{0.5f, 0.5f, 0.5f, 0.5f}, {0.7071068f, 0, 0, 0.7071068f}, {0, -1, 0, 0},
                                    {0.1f, -0.2f, 0.3f, 0.9273618f}};
     PackedQuatVector many;
-    PackQuaternions(samples, 4, many);
+    many.PackQuats(samples, 4);
     EXPECT_EQ(many.m_Data[0] & 7u, 0u);
     Quaternionf unpacked[4];
-    ASSERT_EQ(UnpackQuaternions(many, unpacked, 4), 4u);
+    ASSERT_TRUE(many.UnpackQuats(unpacked));
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_NEAR(unpacked[i].x, samples[i].x, 0.004f);
@@ -109,15 +109,15 @@ TEST(CompressedRotationCurves, OutSlopesAreStoredOnlyWhenTheyDiffer)
     curve.curve.GetKey(1).inSlope = Quaternionf(-0.5f, 0.5f, 0, 0);
     curve.curve.GetKey(1).outSlope = curve.curve.GetKey(1).inSlope;
     CompressedAnimationCurve packed;
-    packed.CompressQuatCurve(curve);
+    packed.CompressQuaternionCurve(curve);
     EXPECT_EQ(packed.m_Slopes.m_NumItems, 12u);
     EXPECT_EQ(packed.m_Slopes.m_BitSize, 6);
 
     curve.curve.GetKey(2).outSlope = Quaternionf(0, 0, 0.5f, 0);
-    packed.CompressQuatCurve(curve);
+    packed.CompressQuaternionCurve(curve);
     EXPECT_EQ(packed.m_Slopes.m_NumItems, 24u);
     QuaternionCurve back;
-    ASSERT_TRUE(packed.DecompressQuatCurve(back));
+    ASSERT_TRUE(packed.DecompressQuaternionCurve(back));
     EXPECT_NEAR(back.curve.GetKey(1).inSlope.x, -0.5f, 1.0f / 63);
     EXPECT_NEAR(back.curve.GetKey(2).outSlope.z, 0.5f, 1.0f / 63);
     EXPECT_NEAR(back.curve.GetKey(2).inSlope.x, 0.25f, 1.0f / 63);
@@ -127,10 +127,10 @@ TEST(CompressedRotationCurves, OutSlopesAreStoredOnlyWhenTheyDiffer)
     for (auto& key : even.curve.GetKeys())
         key.inSlope = key.outSlope = Quaternionf(0.25f, 0.25f, 0.25f, 0.25f);
     CompressedAnimationCurve flat;
-    flat.CompressQuatCurve(even);
+    flat.CompressQuaternionCurve(even);
     EXPECT_EQ(flat.m_Slopes.m_BitSize, 0);
     EXPECT_TRUE(flat.m_Slopes.m_Data.empty());
-    ASSERT_TRUE(flat.DecompressQuatCurve(back));
+    ASSERT_TRUE(flat.DecompressQuaternionCurve(back));
     EXPECT_FLOAT_EQ(back.curve.GetKey(1).outSlope.w, 0.25f);
 }
 
@@ -174,7 +174,7 @@ TEST(CompressedRotationCurves, CountsThatPromiseMoreThanTheDataAreRefused)
         packed.m_Values.m_NumItems = uint32_t(c.rotationBytes / 4);
         packed.m_Values.m_Data.resize_initialized(c.rotationBytes, 0);
         QuaternionCurve back;
-        EXPECT_EQ(packed.DecompressQuatCurve(back), c.accepted);
+        EXPECT_EQ(packed.DecompressQuaternionCurve(back), c.accepted);
         if (!c.accepted)
         {
             EXPECT_EQ(back.curve.GetKeyCount(), 0);

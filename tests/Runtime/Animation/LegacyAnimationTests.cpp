@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/LegacyAnimation.h"
 #include "Runtime/Animation/LegacyAnimationClock.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "tests/Runtime/Animation/AnimationTestSupport.h"
 
 namespace
@@ -294,4 +295,30 @@ TEST_F(LegacyAnimationHierarchy, ManagerAdvancesLinkedComponentsAndDropsDeactiva
     root->GetGameObject().SetActive(false);
     EXPECT_EQ(manager->GetList(false).first, nullptr);
     EXPECT_FALSE(animation->IsPlaying());
+}
+
+// A bound target destroyed between frames: the next sample finds it gone,
+// rebinds and animates what is left (the sanitizer build would catch a
+// write through the old binding).
+TEST_F(LegacyAnimationHierarchy, ADestroyedTargetIsDroppedAtTheNextSample)
+{
+    Transform* leg = MakeTransform("Leg", root);
+    AnimationClip& clip = AddClip("walk", kWrapModeLoop);
+    AddPosition(clip, "Arm", ConstantVector(Vector3f(1, 2, 3)));
+    AddPosition(clip, "Leg", ConstantVector(Vector3f(4, 5, 6)));
+    Attach();
+    animation->Play("walk", kPlayStopSameLayer);
+    Frame(0.1);
+    ExpectPosition(*leg, Vector3f(4, 5, 6), "before");
+    ASSERT_EQ(animation->GetBoundCurves().size(), 2u);
+
+    DestroyGameObjectHierarchy(arm->GetGameObject());
+    arm = nullptr;
+    leg->SetLocalPosition(Vector3f(0, 0, 0));
+    Frame(0.2);
+    ExpectPosition(*leg, Vector3f(4, 5, 6), "after");
+    size_t bound = 0;
+    for (const LegacyBoundCurve& curve : animation->GetBoundCurves())
+        bound += curve.kind != LegacyBoundCurve::kUnbound ? 1 : 0;
+    EXPECT_EQ(bound, 1u);
 }

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "Runtime/Meshes/CompressedQuaternionCurve.h"
-#include "tests/support/Log/LogCapture.h"
 
 namespace
 {
@@ -101,32 +100,54 @@ TEST(CompressedQuaternionCurves, SlopesAreStoredOnceWhenInAndOutAgree)
     EXPECT_EQ(both.m_Slopes.m_NumItems, 8u);
 }
 
-TEST(CompressedQuaternionCurves, CountsThatDisagreeAreRefusedAndTheCurveKept)
+// Counts the bytes cannot hold are refused and the curve kept; values or
+// slopes that stop short of the keys leave those keys at their defaults.
+TEST(CompressedQuaternionCurves, CountsBeyondTheBytesAreRefusedShortVectorsTolerated)
 {
     struct Case
     {
         const char* what;
         void (*damage)(CompressedAnimationCurve&);
+        bool accepted;
     } cases[] = {
-        {"more times than values", [](CompressedAnimationCurve& c) { c.m_Times.m_NumItems += 5; }},
-        {"more values than times", [](CompressedAnimationCurve& c) { c.m_Values.m_NumItems += 1; }},
-        {"fewer slopes than four a key", [](CompressedAnimationCurve& c) { c.m_Slopes.m_NumItems = 3; }},
+        {"more times than their bytes", [](CompressedAnimationCurve& c) { c.m_Times.m_NumItems += 5; }, false},
+        {"more values than their bytes", [](CompressedAnimationCurve& c) { c.m_Values.m_NumItems += 1; }, false},
         {"values past their bytes",
          [](CompressedAnimationCurve& c) {
              c.m_Values.m_NumItems = 1000;
              c.m_Times.m_NumItems = 1000;
-         }},
+         },
+         false},
+        {"fewer values than keys", [](CompressedAnimationCurve& c) { c.m_Values.m_NumItems = 1; }, true},
+        {"fewer slopes than four a key", [](CompressedAnimationCurve& c) { c.m_Slopes.m_NumItems = 3; }, true},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.what);
         CompressedAnimationCurve compressed;
-        compressed.CompressQuaternionCurve(CurveOf({0, 1, 2}, true));
+        QuaternionCurve source = CurveOf({0, 1, 2}, true);
+        source.curve.GetKey(1).value = source.curve.GetKey(2).value = Quaternionf(0, 1, 0, 0);
+        compressed.CompressQuaternionCurve(source);
         c.damage(compressed);
         QuaternionCurve out = CurveOf({5}, true);
-        LogCapture log;
-        EXPECT_FALSE(compressed.DecompressQuaternionCurve(out)) << c.what;
-        EXPECT_TRUE(log.Contains("Corrupt compressed rotation curve")) << c.what;
-        EXPECT_EQ(out.curve.GetKeyCount(), 1) << c.what;
+        EXPECT_EQ(compressed.DecompressQuaternionCurve(out), c.accepted);
+        if (!c.accepted)
+        {
+            EXPECT_EQ(out.curve.GetKeyCount(), 1);
+            EXPECT_FLOAT_EQ(out.curve.GetKey(0).time, 5.0f);
+            continue;
+        }
+        ASSERT_EQ(out.curve.GetKeyCount(), 3);
+        const KeyframeTpl<Quaternionf> plain;
+        const auto& last = out.curve.GetKey(2);
+        if (compressed.m_Values.m_NumItems == 1)
+            EXPECT_EQ(last.value.y, plain.value.y);
+        else
+            EXPECT_NEAR(last.value.y, 1.0f, 1e-5f);
+        if (compressed.m_Slopes.m_NumItems < 12)
+            EXPECT_EQ(last.inSlope.x, plain.inSlope.x);
+        else
+            EXPECT_NEAR(last.inSlope.x, 0.5f, 1e-6f);
     }
 }
 }

@@ -19,7 +19,7 @@
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "platform/zarvik/ClassDef.h"
 #include "tests/Runtime/Scripting/ScriptFieldTestSupport.h"
-#include "tests/Runtime/Serialize/TypeTreeTestSupport.h"
+#include "tests/support/Serialize/TypeTreeTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 

@@ -18,7 +18,7 @@
 #include "Runtime/IMGUI/SerializeTraitsGUIStyle.h"
 #include "platform/zarvik/ClassDef.h"
 #include "tests/Runtime/Scripting/ScriptFieldTestSupport.h"
-#include "tests/Runtime/Serialize/TypeTreeTestSupport.h"
+#include "tests/support/Serialize/TypeTreeTestSupport.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/support/Log/LogCapture.h"
-#include "TypeTreeTestSupport.h"
+#include "tests/support/Serialize/TypeTreeTestSupport.h"
 #include "tests/support/Serialize/SerializeTestObjects.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 #include "tests/support/Serialize/TypeTreeWriters.h"

@@ -6,7 +6,7 @@
 
 #include "Runtime/Serialize/CommonStringTable.h"
 #include "Runtime/Serialize/ObjectReadKind.h"
-#include "TypeTreeTestSupport.h"
+#include "tests/support/Serialize/TypeTreeTestSupport.h"
 #include "tests/support/Serialize/SerializeTestObjects.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 

@@ -171,3 +171,28 @@ TEST(PhysicsKitTests, RaysFindClosestAllAndStartInside)
     ASSERT_TRUE(s.scene.Raycast({0, 0, 0}, {0, 0, 1}, 100, hit, notInside));
     EXPECT_EQ(hit.shape, near.GetShapes()[0].get());
 }
+
+// The owner of a kit mesh may release it while shapes still stand on it: the
+// shapes keep it alive (the sanitizer build catches a freed mesh in use).
+TEST(PhysicsKitTests, ShapesKeepAReleasedMeshAlive)
+{
+    const float points[] = {-2, 0, -2, 2, 0, -2, 2, 0, 2, -2, 0, 2};
+    const uint16_t indices[] = {0, 2, 1, 0, 3, 2};
+    std::vector<uint8_t> triangleBytes, convexBytes;
+    ASSERT_TRUE(CookTriangleMesh(points, 4, indices, 2, false, triangleBytes));
+    const float cube[] = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1};
+    ASSERT_TRUE(CookConvexMesh(cube, 8, convexBytes));
+    TriangleMesh* floor = CreateTriangleMesh(triangleBytes.data(), triangleBytes.size());
+    ConvexMesh* body = CreateConvexMesh(convexBytes.data(), convexBytes.size());
+    ASSERT_NE(floor, nullptr);
+    ASSERT_NE(body, nullptr);
+
+    KitScene s;
+    s.Add(false, {0, 0, 0}, Geometry::Triangles(floor, {1, 1, 1}));
+    Actor& box = s.Add(true, {0, 3, 0}, Geometry::Convex(body, {0.5f, 0.5f, 0.5f}));
+    ReleaseTriangleMesh(floor);
+    ReleaseConvexMesh(body);
+    EXPECT_EQ(GetTriangleCount(*s.actors[0]->GetShapes()[0]->GetGeometry().triangleMesh), 2u);
+    s.Run(200);
+    EXPECT_NEAR(box.GetGlobalPose().position.y, 0.5f, 0.1f);
+}

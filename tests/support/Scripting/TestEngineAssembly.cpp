@@ -14,6 +14,12 @@ struct TestCoroutineObject : ZarvikObject
     void* m_Ptr;
 };
 
+// Script objects of native records: their first field points at the record.
+struct TestNativeRecordObject : ZarvikObject
+{
+    void* m_Ptr;
+};
+
 struct TestVector3
 {
     float x, y, z;
@@ -74,6 +80,23 @@ TestEngineClasses* Build()
     made->gameObject = derived("GameObject", made->object);
     derived("BoxCollider", derived("Collider", made->component));
     derived("AssetBundle", made->object);
+    derived("Animation", made->behaviour);
+    derived("AnimationClip", derived("Motion", made->object));
+    zarvik::ClassDef<TestNativeRecordObject>(image, "KovexEngine", "AnimationState")
+        .field("m_Ptr", &TestNativeRecordObject::m_Ptr, kZarvikFieldPrivate)
+        .done();
+    using Event = TestAnimationEventObject;
+    zarvik::ClassDef<Event>(image, "KovexEngine", "AnimationEvent")
+        .field("m_Time", &Event::time)
+        .field("m_FunctionName", &Event::functionName)
+        .field("m_StringParameter", &Event::data)
+        .field("m_ObjectReferenceParameter", &Event::objectReferenceParameter)
+        .field("m_FloatParameter", &Event::floatParameter)
+        .field("m_IntParameter", &Event::intParameter)
+        .field("m_MessageOptions", &Event::messageOptions)
+        .field("m_Source", &Event::source)
+        .field("m_StateSender", &Event::stateSender)
+        .done();
     zarvik::ClassDef<TestVector3>(image, "KovexEngine", "Vector3")
         .field("x", &TestVector3::x)
         .field("y", &TestVector3::y)

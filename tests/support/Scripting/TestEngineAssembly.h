@@ -24,6 +24,24 @@ struct TestWaitForSeconds : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
+// KovexEngine.AnimationEvent: the field block an animation event hands a
+// script method.
+struct TestAnimationEventObject : ZarvikObject
+{
+    float time;
+    ZarvikString* functionName;
+    ZarvikString* data;
+    ZarvikObject* objectReferenceParameter;
+    float floatParameter;
+    int32_t intParameter;
+    int32_t messageOptions;
+    int32_t source;
+    ZarvikObject* stateSender;
+    uint8_t stateInfo[36];
+    uint8_t clipInfo[8];
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct TestEngineClasses
 {
     ZarvikImage* image;

@@ -1,0 +1,21 @@
+// The managed classes the animation module looks up once: the event and
+// message dispatch and the state objects use them. Built on first use and
+// again whenever the scripting manager refills its class caches.
+#pragma once
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+struct AnimationScriptingClasses
+{
+    ScriptingClassPtr animationEvent = nullptr;
+    ScriptingClassPtr animationState = nullptr;
+    ScriptingClassPtr animator = nullptr;
+    ScriptingClassPtr animatorClipInfo = nullptr;
+    ScriptingClassPtr animatorStateInfo = nullptr;
+    ScriptingClassPtr animatorTransitionInfo = nullptr;
+    ScriptingClassPtr animatorControllerPlayable = nullptr;
+    ScriptingClassPtr humanBone = nullptr;
+    ScriptingClassPtr skeletonBone = nullptr;
+};
+
+AnimationScriptingClasses& GetAnimationScriptingClasses();

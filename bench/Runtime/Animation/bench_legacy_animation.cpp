@@ -1,0 +1,245 @@
+// A frame of legacy animation: 500 hierarchies of 30 bones (a root with six
+// chains of five), each with an Animation playing one looping clip that
+// moves and turns every bone; the animation manager advances them all and
+// the blended poses are written to the transforms. Beside it, the same
+// curves evaluated with the curve evaluator at the same wrapped time and
+// written to a second, identical set of transforms. After the run both
+// sets must hold the same local poses.
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationRegistration.h"
+#include "Runtime/Animation/LegacyAnimation.h"
+#include "Runtime/Animation/LegacyAnimationClock.h"
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "bench/support/RatioReporter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kHierarchies = 500;
+constexpr int kChains = 6;
+constexpr int kChainLength = 5;
+constexpr int kBones = kChains * kChainLength;
+constexpr double kFrame = 1.0 / 60.0;
+
+double g_Now = 0;
+double Now() { return g_Now; }
+
+Transform* MakeNode(const char* name, Transform* parent)
+{
+    auto* gameObject = dynamic_cast<Kovex::GameObject*>(
+        Object::Produce(kClassGameObject, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    gameObject->Reset();
+    gameObject->SetName(name);
+    auto* transform =
+        dynamic_cast<Transform*>(Object::Produce(kClassTransform, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    transform->Reset();
+    gameObject->AddComponentInternal(transform);
+    if (parent != nullptr)
+        transform->SetParent(parent, 0);
+    gameObject->Activate();
+    return transform;
+}
+
+struct Bone
+{
+    std::string path;
+    Transform* transform = nullptr;
+};
+
+// One skeleton: the root and its bones in parent-first order.
+struct Skeleton
+{
+    Transform* root = nullptr;
+    std::vector<Bone> bones;
+
+    explicit Skeleton(int index)
+    {
+        root = MakeNode(("Root" + std::to_string(index)).c_str(), nullptr);
+        for (int chain = 0; chain < kChains; ++chain)
+        {
+            Transform* parent = root;
+            std::string path;
+            for (int link = 0; link < kChainLength; ++link)
+            {
+                const std::string name = "c" + std::to_string(chain) + "b" + std::to_string(link);
+                path = path.empty() ? name : path + "/" + name;
+                parent = MakeNode(name.c_str(), parent);
+                bones.push_back({path, parent});
+            }
+        }
+    }
+    ~Skeleton() { DestroyGameObjectHierarchy(root->GetGameObject()); }
+};
+
+// The clip every skeleton plays: per bone a position and a rotation curve
+// of five keys over two seconds, different for every bone.
+AnimationClip* MakeClip()
+{
+    auto* clip = dynamic_cast<AnimationClip*>(
+        Object::Produce(kClassAnimationClip, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    clip->SetName("Dance");
+    clip->SetLegacy(true);
+    clip->SetWrapMode(kWrapModeLoop);
+    Skeleton shape(-1);
+    for (int b = 0; b < kBones; ++b)
+    {
+        Vector3Curve position;
+        position.path = shape.bones[size_t(b)].path.c_str();
+        QuaternionCurve rotation;
+        rotation.path = position.path;
+        for (int k = 0; k < 5; ++k)
+        {
+            const float t = 0.5f * float(k);
+            const float phase = 0.37f * float(b) + 1.3f * float(k);
+            position.curve.AddKey(KeyframeTpl<Vector3f>(
+                t, Vector3f(std::sin(phase), 0.5f + 0.25f * std::cos(phase), 0.1f * float(k))));
+            const float angle = 0.4f * std::sin(phase);
+            rotation.curve.AddKey(
+                KeyframeTpl<Quaternionf>(t, Quaternionf(std::sin(angle), 0, 0, std::cos(angle))));
+        }
+        clip->GetPositionCurves().push_back(position);
+        clip->GetRotationCurves().push_back(rotation);
+    }
+    clip->AwakeAfterLoad(0);
+    return clip;
+}
+
+struct Scene
+{
+    AnimationClip* clip = MakeClip();
+    std::vector<Skeleton*> skeletons;
+    std::vector<Animation*> animations;
+
+    explicit Scene(bool animated)
+    {
+        for (int i = 0; i < kHierarchies; ++i)
+        {
+            skeletons.push_back(new Skeleton(i));
+            if (!animated)
+                continue;
+            auto* animation = dynamic_cast<Animation*>(
+                Object::Produce(kClassAnimation, 0, MemLabel::BaseObject, kCreateObjectDefault));
+            skeletons.back()->root->GetGameObject().AddComponentInternal(animation);
+            animation->SetClips({clip});
+            animation->Play("Dance", kPlayStopSameLayer);
+            animations.push_back(animation);
+        }
+    }
+    ~Scene()
+    {
+        for (Skeleton* skeleton : skeletons)
+            delete skeleton;
+        DestroySingleObject(clip);
+    }
+};
+
+// The peer: evaluate each curve at the wrapped time and set the transform.
+void EvaluateDirectly(Scene& scene, double time)
+{
+    AnimationClip& clip = *scene.clip;
+    const float t = WrapAnimationTime(0.0f, 2.0f, kWrapModeLoop, time);
+    for (Skeleton* skeleton : scene.skeletons)
+        for (int b = 0; b < kBones; ++b)
+        {
+            Transform& bone = *skeleton->bones[size_t(b)].transform;
+            bone.SetLocalPosition(clip.GetPositionCurves()[size_t(b)].curve.Evaluate(t));
+            bone.SetLocalRotation(Normalize(clip.GetRotationCurves()[size_t(b)].curve.Evaluate(t)));
+        }
+}
+
+// Empty when both scenes hold the same local poses.
+std::string ComparePoses(const Scene& ours, const Scene& peer)
+{
+    for (size_t s = 0; s < ours.skeletons.size(); ++s)
+        for (int b = 0; b < kBones; ++b)
+        {
+            const Transform& a = *ours.skeletons[s]->bones[size_t(b)].transform;
+            const Transform& p = *peer.skeletons[s]->bones[size_t(b)].transform;
+            const Vector3f dp = a.GetLocalPosition() - p.GetLocalPosition();
+            const Quaternionf qa = a.GetLocalRotation(), qp = p.GetLocalRotation();
+            const float dot = std::fabs(qa.x * qp.x + qa.y * qp.y + qa.z * qp.z + qa.w * qp.w);
+            if (Magnitude(dp) > 1e-4f || dot < 1.0f - 1e-5f)
+            {
+                char text[160];
+                std::snprintf(text, sizeof(text), "skeleton %zu bone %d: pose differs (position off by %g)", s, b,
+                              double(Magnitude(dp)));
+                return text;
+            }
+        }
+    return std::string();
+}
+
+void StepOurs(Scene& scene)
+{
+    g_Now += kFrame;
+    GetAnimationManager()->UpdateList(false, g_Now);
+}
+
+void BM_LegacyAnimation_Ours(benchmark::State& state)
+{
+    g_Now = 0;
+    Scene scene(true);
+    for (auto _ : state)
+    {
+        StepOurs(scene);
+        benchmark::ClobberMemory();
+    }
+    Scene peer(false);
+    EvaluateDirectly(peer, g_Now);
+    const std::string error = ComparePoses(scene, peer);
+    if (!error.empty())
+        state.SkipWithError(error.c_str());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kHierarchies * kBones);
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_LegacyAnimation_Direct(benchmark::State& state)
+{
+    double time = 0;
+    Scene scene(false);
+    for (auto _ : state)
+    {
+        time += kFrame;
+        EvaluateDirectly(scene, time);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kHierarchies * kBones);
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+}  // namespace
+
+BENCHMARK(BM_LegacyAnimation_Ours)->Name("Frame/ours/500x30")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LegacyAnimation_Direct)->Name("Frame/direct/500x30")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    Thread::SetMainThreadID();
+    InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
+    GetModuleLifecycleCallbacks().create.Invoke();
+    ObjectModelStartupHooks hooks = EngineClassListHooks();
+    hooks.registerClasses = &RegisterAnimationClasses;
+    InitializeObjectModel(hooks);
+    SetLegacyAnimationTimeSource(&Now);
+    // Repetitions in random order, so that a busy spell weighs on both sides.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    SetLegacyAnimationTimeSource(nullptr);
+    CleanupObjectModel();
+    GetModuleLifecycleCallbacks().cleanup.Invoke();
+    return 0;
+}

@@ -1,0 +1,176 @@
+// Animation events reaching script methods through the scripting runtime:
+// each parameter kind an event can pass, and the ones it cannot.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/AnimationEventDispatch.h"
+#include "Runtime/Animation/LegacyAnimation.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "tests/Runtime/Animation/AnimationTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
+#include "tests/support/Scripting/TestEngineAssembly.h"
+
+namespace
+{
+// Parameters typed as engine classes: KovexEngine.Object and Transform.
+struct ObjectParameter : ZarvikObject
+{
+    int32_t m_InstanceID;
+    void* m_CachedPtr;
+    static inline ZarvikClass* zarvik_class;
+};
+struct TransformParameter : ObjectParameter
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+std::vector<std::string> g_Heard;
+TestAnimationEventObject g_LastEvent;
+ZarvikObject* g_LastObject = nullptr;
+
+std::string Text(ZarvikString* text) { return text != nullptr ? ScriptingStringToUTF8(text).c_str() : "(null)"; }
+
+void OnFloat(TestEngineObject*, float value, const ZarvikMethod*) { g_Heard.push_back("float " + std::to_string(value)); }
+void OnText(TestEngineObject*, ZarvikString* text, const ZarvikMethod*) { g_Heard.push_back("string " + Text(text)); }
+void OnEvent(TestEngineObject*, TestAnimationEventObject* event, const ZarvikMethod*)
+{
+    g_Heard.push_back("event " + Text(event->functionName));
+    g_LastEvent = *event;
+}
+void OnObject(TestEngineObject*, ObjectParameter* object, const ZarvikMethod*)
+{
+    g_Heard.push_back("object");
+    g_LastObject = object;
+}
+void OnTransform(TestEngineObject*, TransformParameter*, const ZarvikMethod*) { g_Heard.push_back("transform"); }
+void OnTwo(TestEngineObject*, int32_t, int32_t, const ZarvikMethod*) { g_Heard.push_back("two"); }
+void OnNothing(TestEngineObject*, const ZarvikMethod*) { g_Heard.push_back("nothing"); }
+void Ctor(TestEngineObject*, const ZarvikMethod*) {}
+
+ZarvikClass* ListenerClass()
+{
+    static ZarvikClass* listener = [] {
+        ObjectParameter::zarvik_class = GetTestEngineClasses().object;
+        TransformParameter::zarvik_class = GetTestEngineClasses().transform;
+        ZarvikImage* image = zarvik::register_image("AnimationEvents.dll");
+        ZarvikClass* klass = zarvik::ClassDef<TestEngineObject>(image, "", "EventListener",
+                                                                GetTestEngineClasses().monoBehaviour)
+                                 .method<&Ctor>(".ctor")
+                                 .method<&OnFloat>("OnFloat")
+                                 .method<&OnText>("OnText")
+                                 .method<&OnEvent>("OnEvent")
+                                 .method<&OnObject>("OnObject")
+                                 .method<&OnTransform>("OnTransform")
+                                 .method<&OnTwo>("OnTwo")
+                                 .method<&OnNothing>("OnNothing")
+                                 .done();
+        TestEngineObject::zarvik_class = GetTestEngineClasses().object;
+        return klass;
+    }();
+    StartTestScripting({"AnimationEvents.dll"});
+    return listener;
+}
+
+class AnimationEventScripts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        script = MonoScript::CreateForClass(ListenerClass());
+        root = MakeTransform("Root", nullptr);
+        animation =
+            dynamic_cast<Animation*>(Object::Produce(kClassAnimation, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        root->GetGameObject().AddComponentInternal(animation);
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* behaviour = dynamic_cast<MonoBehaviour*>(
+                Object::Produce(kClassMonoBehaviour, 0, MemLabel::BaseObject, kCreateObjectDefault));
+            root->GetGameObject().AddComponentInternal(behaviour);
+            behaviour->SetScript(script);
+        }
+        g_Heard.clear();
+        g_LastObject = nullptr;
+    }
+    void TearDown() override
+    {
+        DestroyHierarchy(root);
+        DestroySingleObject(script);
+    }
+    std::vector<std::string> Fire(const char* function, AnimationState* sender = nullptr)
+    {
+        g_Heard.clear();
+        event.functionName = function;
+        FireEvent(event, *animation, sender, nullptr, nullptr);
+        return g_Heard;
+    }
+
+    MonoScript* script = nullptr;
+    Transform* root = nullptr;
+    Animation* animation = nullptr;
+    AnimationEvent event;
+};
+}  // namespace
+
+TEST_F(AnimationEventScripts, EveryBehaviourGetsTheParameterItsMethodTakes)
+{
+    event.floatParameter = 2.5f;
+    event.data = "hello";
+    event.intParameter = 7;
+    event.time = 0.75f;
+    EXPECT_EQ(Fire("OnFloat"), (std::vector<std::string>{"float 2.500000", "float 2.500000"}));
+    EXPECT_EQ(Fire("OnText"), (std::vector<std::string>{"string hello", "string hello"}));
+    EXPECT_EQ(Fire("OnNothing"), (std::vector<std::string>{"nothing", "nothing"}));
+    EXPECT_TRUE(Fire("Missing").empty());
+
+    ClipPtr clip = MakeClip();
+    clip->SetLegacy(true);
+    clip->SetName("Wave");
+    event.objectReferenceParameter = clip.get();
+    animation->SetClips({clip.get()});
+    AnimationState* state = animation->GetState("Wave");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(Fire("OnEvent", state), (std::vector<std::string>{"event OnEvent", "event OnEvent"}));
+    EXPECT_FLOAT_EQ(g_LastEvent.time, 0.75f);
+    EXPECT_EQ(Text(g_LastEvent.data), "hello");
+    EXPECT_EQ(g_LastEvent.intParameter, 7);
+    EXPECT_EQ(g_LastEvent.source, 1);
+    EXPECT_EQ(g_LastEvent.objectReferenceParameter, GetOrCreateScriptingWrapper(clip.get()));
+    ASSERT_NE(g_LastEvent.stateSender, nullptr);
+    ZarvikObject* sender = g_LastEvent.stateSender;
+    Fire("OnEvent", state);
+    EXPECT_EQ(g_LastEvent.stateSender, sender) << "one script object per state";
+    Fire("OnEvent");
+    EXPECT_EQ(g_LastEvent.source, 0);
+    EXPECT_EQ(g_LastEvent.stateSender, nullptr);
+
+    EXPECT_EQ(Fire("OnObject"), (std::vector<std::string>{"object", "object"}));
+    EXPECT_EQ(g_LastObject, GetOrCreateScriptingWrapper(clip.get()));
+    event.objectReferenceParameter = nullptr;
+    Fire("OnObject");
+    EXPECT_EQ(g_LastObject, nullptr);
+}
+
+// Two parameters, or an object parameter of a class the event's object is
+// not, are reported once per behaviour and call nothing.
+TEST_F(AnimationEventScripts, AnUnsupportedSignatureIsReportedPerBehaviour)
+{
+    ClipPtr clip = MakeClip();
+    event.objectReferenceParameter = clip.get();
+    for (const char* function : {"OnTwo", "OnTransform"})
+    {
+        SCOPED_TRACE(function);
+        LogCapture log;
+        EXPECT_TRUE(Fire(function).empty());
+        const std::string message = std::string("Failed to call AnimationEvent ") + function +
+                                    " of class EventListener.\nThe function must have either 0 or 1 parameters and "
+                                    "the parameter can only be: string, float, int, enum, Object and AnimationEvent.";
+        EXPECT_EQ(log.Count(message.c_str()), 2u);
+    }
+    event.objectReferenceParameter = nullptr;
+    EXPECT_EQ(Fire("OnTransform"), (std::vector<std::string>{"transform", "transform"})) << "no object passes as null";
+}

@@ -289,3 +289,20 @@ TEST_F(AudioSceneTest, TheListenerTakesItsFiltersAndTheLastOneEnabledIsHeard)
     EXPECT_NEAR(source.GetAttenuation(), 0.6f, 1e-5f);
 }
 }  // namespace
+
+TEST_F(AudioSceneTest, StoredValuesThatAreNotNumbersComeBackInRange)
+{
+    AudioSource& source = MakeSource("source", Vector3f(0, 0, 0), nullptr);
+    source.m_Volume = NAN;
+    source.m_Pitch = NAN;
+    source.m_DopplerLevel = NAN;
+    source.m_MinDistance = NAN;
+    source.m_MaxDistance = NAN;
+    source.CheckConsistency();
+    EXPECT_EQ(source.m_Volume, 0.0f);
+    EXPECT_EQ(source.m_Pitch, -3.0f) << "the range's low end";
+    EXPECT_EQ(source.m_DopplerLevel, 0.0f);
+    EXPECT_EQ(source.m_MinDistance, 0.0f);
+    EXPECT_GT(source.m_MaxDistance, source.m_MinDistance);
+    EXPECT_TRUE(std::isfinite(source.m_MaxDistance));
+}

@@ -97,6 +97,20 @@ TEST(AudioWebFiles, ReadingPastTheArrivedBytesIsNotReadyRatherThanTheEnd)
     EXPECT_EQ(WWWFileSeek(handle, 10, nullptr), FMOD_OK);
     ASSERT_EQ(WWWFileClose(handle, nullptr), FMOD_OK);
     EXPECT_EQ(WWWFileClose(nullptr, nullptr), FMOD_ERR_INVALID_PARAM);
+
+    // Without a length the file is as long as what may still come.
+    DownloadRef unsized(WWW::CreateFed("http://host/live.wav"));
+    userData = unsized.www;
+    ASSERT_TRUE(unsized.www->Append(bytes, sizeof(bytes)));
+    ASSERT_EQ(WWWFileOpen("", 0, &size, &handle, &userData), FMOD_OK);
+    EXPECT_EQ(size, 0xFFFFFFFFu);
+    ASSERT_EQ(WWWFileClose(handle, nullptr), FMOD_OK);
+
+    // A chunk past the cap ends the download before anything is copied.
+    EXPECT_FALSE(unsized.www->Append(bytes, WWW::kMaximumBytes));
+    EXPECT_TRUE(unsized.www->IsDone());
+    EXPECT_EQ(unsized.www->GetError(), "the download is larger than audio keeps");
+    EXPECT_EQ(unsized.www->GetBytesArrived(), sizeof(bytes)) << "what had arrived is kept";
 }
 
 TEST_F(AudioSceneTest, AWebClipPlaysOnceItsDownloadIsComplete)

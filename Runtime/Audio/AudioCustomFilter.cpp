@@ -61,8 +61,9 @@ void AudioCustomFilter::Init()
         m_DSP = nullptr;
         return;
     }
-    // Bypassed until the behaviour's enabled state is applied.
-    m_DSP->setBypass(true);
+    // A behaviour already running hears at once; otherwise adding it to
+    // its managers takes the bypass off.
+    m_DSP->setBypass(m_Behaviour == nullptr || !m_Behaviour->IsAddedToManager());
 }
 
 FMOD::DSP* AudioCustomFilter::GetOrCreateDSP()

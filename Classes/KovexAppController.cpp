@@ -1,5 +1,16 @@
 #include "Classes/KovexAppController.h"
 
+#include "Classes/DisplayManager.h"
+#include "Classes/KovexSensors.h"
+#include "Classes/KovexStartup.h"
+#include "Classes/UI/KeyboardDelegate.h"
+#include "Classes/UI/KovexView.h"
+#include "Classes/UI/KovexViewControllers.h"
+#include "Runtime/Input/TouchInput.h"
+#include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
+#include "Runtime/Platform/iOS/ShellInputInterface.h"
+#include "Runtime/Player/ScreenManager.h"
+
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/quartz/CADisplayLink.h"
@@ -15,6 +26,17 @@
 
 namespace {
 
+std::shared_ptr<UIView> EngineViewForTouches() {
+    return KovexGetEngineView();
+}
+
+// The engine view's content orientation; the screen's before it exists.
+int EngineViewContentOrientation() {
+    if (auto view = KovexGetEngineView()) return view->contentOrientation();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetScreenOrientation() : 1;
+}
+
 void announce(const char* line) {
     std::puts(line);
     std::fflush(stdout);
@@ -27,26 +49,20 @@ bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
     auto device = UIDevice::currentDevice();
     if (!device->isGeneratingDeviceOrientationNotifications()) device->beginGeneratingDeviceOrientationNotifications();
     KovexSetApplicationQuitHandler(&KovexRequestApplicationQuit);
+    KovexSetAttemptRotationHandler(&KovexAttemptRotationToDeviceOrientation);
     KovexInitApplicationNoGraphics(NSBundle::mainBundle()->bundlePath().c_str());
     selectRenderingAPI();
+    KovexRenderingView::InitializeForAPI(renderingAPI());
     window_ = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+    kovexView_ = createKovexView();
+    DisplayManager::Initialize();
+    mainDisplay_ = DisplayManager::Instance().mainDisplay();
+    if (mainDisplay_) mainDisplay_->createWithWindowAndView(window_, kovexView_);
     createUI();
+    InstallKeyboardShellCalls();
+    KeyboardDelegate::Initialize();
     preStartKovex();
     return true;
-}
-
-// The root controller over the engine's view, in the engine's window, made
-// key and visible (the application's window covers it right after).
-void KovexAppController::createUI() {
-    rootController_ = std::make_shared<UIViewController>();
-    rootView_ = rootController_->view();
-    window_->setRootViewController(rootController_);
-    window_->makeKeyAndVisible();
-}
-
-void KovexAppController::showGameUI() {
-    engineUIReady_ = true;
-    repaint();
 }
 
 std::shared_ptr<UIView> KovexAppController::createSnapshotView() {
@@ -55,7 +71,16 @@ std::shared_ptr<UIView> KovexAppController::createSnapshotView() {
 }
 
 void KovexAppController::startKovex(UIApplication&) {
+    KovexSetMotionSensorReporter(&ReportMotionSensorData);
+    TouchInputShellHooks touchHooks;
+    touchHooks.engineView = &EngineViewForTouches;
+    touchHooks.pollGameControllers = &PollGameControllers;
+    touchHooks.readsRadius = iosVersionAtLeast80;
+    touchHooks.readsType = iosVersionAtLeast90;
+    SetTouchInputShellHooks(touchHooks);
+    SetSensorContentOrientationSource(&EngineViewContentOrientation);
     KovexInitApplicationGraphics();
+    StartMotionSensors();
     KovexLoadApplication();
     showGameUI();
     if (!displayLink_) createDisplayLink();
@@ -119,6 +144,7 @@ void KovexAppController::applicationDidReceiveMemoryWarning(UIApplication&) {
 void KovexAppController::applicationWillTerminate(UIApplication&) {
     announce("-> applicationWillTerminate()");
     KovexCleanupPlayer();
+    StopMotionSensors();
 }
 
 void KovexAppController::applicationDidReceiveLocalNotification(UIApplication&, const Value& notification) {
@@ -163,7 +189,13 @@ std::shared_ptr<KovexAppController> KovexGetAppController() {
 
 std::shared_ptr<UIWindow> KovexGetMainWindow() {
     auto controller = KovexGetAppController();
-    return controller ? controller->window() : nullptr;
+    DisplayConnection* main = controller ? controller->mainDisplay() : nullptr;
+    return main ? main->window() : nullptr;
+}
+
+std::shared_ptr<KovexView> KovexGetEngineView() {
+    auto controller = KovexGetAppController();
+    return controller ? controller->kovexView() : nullptr;
 }
 
 std::shared_ptr<UIViewController> KovexGetRootViewController() {

@@ -9,12 +9,16 @@
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "platform/foundation/Value.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 
 class CADisplayLink;
+class DisplayConnection;
 class EAGLContext;
+class KovexView;
+class RenderPluginDelegate;
 class UIApplication;
 class UIView;
 class UIViewController;
@@ -73,17 +77,46 @@ public:
     // frame unless the player is paused.
     void repaint();
     void callbackGfxInited();
+    // The graphics device presents: every display shows its frame.
+    void callbackPresent();
     void callbackFramerateChange(int targetFramesPerSecond);
     bool renderingInited() const { return renderingInited_; }
     bool processEventsAfterFrame() const { return processEventsAfterFrame_; }
+    // Set around a frame that renders into a new surface without showing it.
+    bool skipPresentOnce() const { return skipPresentOnce_; }
+    void setSkipPresentOnce(bool skip) { skipPresentOnce_ = skip; }
+
+    // View handling (KovexAppControllerViewHandling.cpp): the engine's view
+    // hierarchy and the orientation requests of scripts.
+    std::shared_ptr<KovexView> createKovexView();
+    std::shared_ptr<UIViewController> createAutorotatingKovexViewController();
+    std::shared_ptr<UIViewController> createKovexViewControllerForOrientation(int orientation);
+    // Slot 0 auto-rotating, 1-4 fixed; each made once and kept.
+    std::shared_ptr<UIViewController> createRootViewControllerForOrientation(int orientation);
+    std::shared_ptr<UIViewController> createRootViewController();
+    void willStartWithViewController(const std::shared_ptr<UIViewController>& controller);
+    void willTransitionToViewControllerFromViewController(const std::shared_ptr<UIViewController>& to,
+                                                          const std::shared_ptr<UIViewController>& from);
+    void transitionToViewController(const std::shared_ptr<UIViewController>& controller);
+    void interfaceWillChangeOrientationTo(int orientation);
+    void interfaceDidChangeOrientationFrom(int orientation);
+    void orientInterface(int orientation);
+    void orientKovex(int orientation) { orientInterface(orientation); }
+    // Applies the engine's orientation request; first step of every tick.
+    void checkOrientationRequest();
 
     const std::shared_ptr<UIWindow>& window() const { return window_; }
     const std::shared_ptr<UIView>& rootView() const { return rootView_; }
     const std::shared_ptr<UIViewController>& rootViewController() const { return rootController_; }
     const std::shared_ptr<UIView>& snapshotView() const { return snapshotView_; }
+    const std::shared_ptr<KovexView>& kovexView() const { return kovexView_; }
+    DisplayConnection* mainDisplay() const { return mainDisplay_; }
+    const std::shared_ptr<RenderPluginDelegate>& renderDelegate() const { return renderDelegate_; }
+    void setRenderDelegate(std::shared_ptr<RenderPluginDelegate> delegate) { renderDelegate_ = std::move(delegate); }
     long interfaceOrientation() const { return curOrientation_; }
-    // The orientation a fixed root controller shows as it appears.
-    void updateAppOrientation(long orientation) { curOrientation_ = orientation; }
+    // The orientation a fixed root controller shows as it appears; the
+    // engine view turns its content to it.
+    void updateAppOrientation(long orientation);
     bool paused() const { return KovexIsPaused(); }
     void setPaused(bool paused) { KovexPause(paused ? 1 : 0); }
     const std::function<void()>& quitHandler() const { return quitHandler_; }
@@ -102,6 +135,10 @@ private:
     std::shared_ptr<UIView> createSnapshotView();
 
     std::shared_ptr<UIWindow> window_;
+    std::shared_ptr<KovexView> kovexView_;
+    DisplayConnection* mainDisplay_ = nullptr;
+    std::shared_ptr<RenderPluginDelegate> renderDelegate_;
+    std::array<std::shared_ptr<UIViewController>, 5> viewControllerForOrientation_;
     std::shared_ptr<UIView> rootView_;
     std::shared_ptr<UIViewController> rootController_;
     std::shared_ptr<UIView> snapshotView_;
@@ -112,6 +149,7 @@ private:
     std::shared_ptr<CADisplayLink> displayLink_;
     bool renderingInited_ = false;
     bool processEventsAfterFrame_ = false;
+    bool skipPresentOnce_ = false;
 };
 
 // What the application's delegate answers so every shell function finds
@@ -127,6 +165,9 @@ std::shared_ptr<KovexAppController> KovexGetAppController();
 // Refreshes of a 60 Hz screen between frames for a display-link rate.
 int KovexDisplayLinkFrameIntervalFor(int framesPerSecond);
 int KovexSelectedRenderingAPI();
+// The first of the shell API codes, in order, whose context (or device)
+// can be made becomes the selected API; 0 when none.
+int KovexChooseRenderingAPI(const int* apis, int count);
 // The context the API choice made (nullptr with Metal or without an API).
 std::shared_ptr<EAGLContext> KovexGetMainEAGLContext();
 void* KovexGetMetalDevice();
@@ -136,6 +177,8 @@ void KovexRenderFrame();
 // Forgets the API choice (tests launch several times in one process).
 void KovexResetRenderingState();
 std::shared_ptr<UIWindow> KovexGetMainWindow();
+std::shared_ptr<KovexView> KovexGetEngineView();
+void KovexCallbackPresent();
 std::shared_ptr<UIViewController> KovexGetRootViewController();
 void KovexPostControllerNotification(const std::string& name, const Value& userInfo);
 // After a script quit and the engine clean-up: no frame runs any more; the

@@ -2,9 +2,15 @@
 // link that drives every engine frame from the main run loop, and the order
 // of work inside one frame.
 #include "Classes/KovexAppController.h"
+#include "Classes/DisplayManager.h"
+#include "Classes/GLESContextHooks.h"
 #include "Classes/KovexStartup.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Classes/UI/KovexView.h"
 
 #include "Runtime/Platform/iOS/DeviceQueries.h"
+#include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
+#include "Runtime/Platform/iOS/ShellInputInterface.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/dispatch/NSRunLoop.h"
 #include "platform/gles/EAGLContext.h"
@@ -53,10 +59,15 @@ int KovexDisplayLinkFrameIntervalFor(int framesPerSecond) {
 }
 
 void KovexAppController::selectRenderingAPI() {
-    RenderingState& state = Rendering();
-    state = RenderingState();
     int apis[3] = {};
     const int count = KovexSelectRenderingAPIs(3, apis);
+    KovexChooseRenderingAPI(apis, count);
+    KovexSetGfxInitedCallback(&KovexNotifyGfxInited);
+}
+
+int KovexChooseRenderingAPI(const int* apis, int count) {
+    RenderingState& state = Rendering();
+    state = RenderingState();
     for (int i = 0; i < count && state.selectedAPI == 0; ++i) {
         switch (apis[i]) {
         case apiOpenGLES2:
@@ -80,7 +91,11 @@ void KovexAppController::selectRenderingAPI() {
             break;
         }
     }
-    KovexSetGfxInitedCallback(&KovexNotifyGfxInited);
+    if (state.selectedAPI == apiOpenGLES2 || state.selectedAPI == apiOpenGLES3)
+        InstallGLESContextHooks();
+    else
+        RemoveGLESContextHooks();
+    return state.selectedAPI;
 }
 
 int KovexAppController::renderingAPI() const {
@@ -109,11 +124,24 @@ void KovexAppController::repaintDisplayLink() {
 }
 
 void KovexAppController::repaint() {
+    checkOrientationRequest();
+    if (kovexView_) kovexView_->recreateGLESSurfaceIfNeeded();
+    KovexDeliverUIEvents();
     if (!KovexIsPaused()) KovexRenderFrame();
 }
 
 void KovexAppController::callbackGfxInited() {
+    const int api = renderingAPI();
+    if (api == apiOpenGLES2 || api == apiOpenGLES3) InitRenderingGLES(api);
     renderingInited_ = true;
+    if (renderDelegate_) renderDelegate_->mainDisplayInited(mainDisplay_ ? mainDisplay_->surface() : nullptr);
+    if (kovexView_) kovexView_->recreateGLESSurface();
+    if (mainDisplay_ && mainDisplay_->surface()) mainDisplay_->surface()->allowScreenshot = 1;
+}
+
+void KovexAppController::callbackPresent() {
+    if (skipPresentOnce_ || appInactive_) return;
+    DisplayManager::Instance().present();
 }
 
 void KovexAppController::callbackFramerateChange(int targetFramesPerSecond) {
@@ -138,10 +166,24 @@ void KovexNotifyGfxInited() {
     if (auto controller = KovexGetAppController()) controller->callbackGfxInited();
 }
 
+void KovexCallbackPresent() {
+    if (auto controller = KovexGetAppController()) controller->callbackPresent();
+}
+
 void KovexRenderFrame() {
+    KovexUpdateInput();
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    KovexDisplaySurfaceGLES* surface = main ? main->surfaceGLES() : nullptr;
+    // The frame renders with the main display's context; the caller's comes back after.
+    ScopedEAGLContextSwitch scope(surface ? surface->context : KovexGetCurrentEAGLContext());
+    if (surface) KovexStartFrameRendering(surface->engineColorBuffer, surface->engineDepthBuffer);
+    DisplayManager::Instance().startFrameRendering();
     KovexPlayerLoop();
+    DisplayManager::Instance().endFrameRendering();
 }
 
 void KovexResetRenderingState() {
     Rendering() = RenderingState();
+    RemoveGLESContextHooks();
+    DisplayManager::Reset();
 }

@@ -96,6 +96,12 @@ void PresentSurfaceGLES(KovexDisplaySurfaceGLES& surface);
 // steps that ran.
 SurfaceRebuildSteps RecreateSurfaceGLES(KovexDisplaySurfaceGLES& surface, const RenderingSurfaceParams& params,
                                         std::uint32_t drawableW, std::uint32_t drawableH);
+// The engine's render surfaces over the buffers, and the framebuffer that
+// rendering into them binds.
+void WrapSurfaceBuffersGLES(KovexDisplaySurfaceGLES& surface);
+void ReleaseSurfaceBuffersGLES(KovexDisplaySurfaceGLES& surface);
+// The graphics device is going and frees the engine surfaces itself.
+void ForgetSurfaceBuffersGLES(KovexDisplaySurfaceGLES& surface);
 // Releases every buffer, in the order a display connection's end does.
 void ReleaseSurfaceGLES(KovexDisplaySurfaceGLES& surface);
 // The framebuffer the engine renders the surface's frame into.

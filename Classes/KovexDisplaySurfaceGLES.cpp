@@ -2,6 +2,10 @@
 // record's context current for its length and puts the caller's back.
 #include "Classes/KovexDisplaySurface.h"
 
+#include "Classes/DisplayManager.h"
+#include "Classes/KovexAppController.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "platform/gles/EAGLContext.h"
 #include "platform/gles/GLESEntryPoints.h"
@@ -63,6 +67,26 @@ void DeleteFramebuffer(GLuint& name) {
 void DeleteRenderbuffer(GLuint& name) {
     if (name != 0) GLES_CHK(glDeleteRenderbuffers(1, &name));
     name = 0;
+}
+
+void DestroySurface(RenderSurfaceBase*& surface) {
+    if (surface != nullptr) KovexDestroyRenderSurface(surface);
+    surface = nullptr;
+}
+
+KovexSurfaceDescriptor TargetDescriptor(const KovexDisplaySurfaceGLES& surface) {
+    return {static_cast<std::int32_t>(surface.targetW), static_cast<std::int32_t>(surface.targetH), 1,
+            surface.msaaSamples > 1 ? surface.msaaSamples : 1, 1};
+}
+
+KovexSurfaceDescriptor SystemDescriptor(const KovexDisplaySurfaceGLES& surface) {
+    return {static_cast<std::int32_t>(surface.systemW), static_cast<std::int32_t>(surface.systemH), 1, 1, 1};
+}
+
+// The engine renders with the main display's context only; other displays'
+// framebuffers are not objects of that context.
+bool RendersWithEngineContext(const KovexDisplaySurfaceGLES& surface) {
+    return surface.context && surface.context == KovexGetMainDisplayEAGLContext();
 }
 
 }  // namespace
@@ -257,6 +281,19 @@ void PreparePresentGLES(KovexDisplaySurfaceGLES& surface) {
                 GLES_CHK(glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST));
             }
         }
+        if (surface.allowScreenshot && KovexIsScreenshotRequested()) {
+            GLES_CHK(glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.targetFB != 0 ? surface.targetFB : surface.systemFB));
+            KovexCaptureScreenshot();
+        }
+    }
+    auto controller = KovexGetAppController();
+    if (controller && controller->renderDelegate()) controller->renderDelegate()->onFrameResolved();
+    if (surface.targetColorRT != 0 && surface.systemColorBuffer != nullptr) {
+        ScopedEAGLContextSwitch scope(KovexGetMainDisplayEAGLContext());
+        assert(surface.systemColorBuffer != nullptr && surface.systemDepthBuffer != nullptr &&
+               "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
+        KovexPreparePresent(surface.resolvedColorBuffer ? surface.resolvedColorBuffer : surface.engineColorBuffer,
+                            surface.systemColorBuffer, surface.systemDepthBuffer);
     }
     if (g_Capabilities.supportsDiscard) {
         ScopedEAGLContextSwitch scope(surface);
@@ -285,11 +322,69 @@ SurfaceRebuildSteps RecreateSurfaceGLES(KovexDisplaySurfaceGLES& surface, const 
     if (steps.systemColor) SetUpSystemColorBufferGLES(surface);
     if (steps.target) SetUpTargetColorBufferGLES(surface);
     if (steps.depth) SetUpDepthBufferGLES(surface);
+    // A new depth buffer alone is a new renderbuffer too: the engine's depth
+    // surface must not keep the deleted one.
+    if (steps.engineSurfaces || steps.depth) WrapSurfaceBuffersGLES(surface);
     return steps;
+}
+
+void WrapSurfaceBuffersGLES(KovexDisplaySurfaceGLES& surface) {
+    if (!RendersWithEngineContext(surface)) return;
+    const KovexSurfaceDescriptor target = TargetDescriptor(surface);
+    GLuint framebuffer = surface.systemFB, texture = 0, renderbuffer = surface.systemColorRB;
+    if (surface.msaaFB != 0) {
+        framebuffer = surface.msaaFB;
+        renderbuffer = surface.msaaColorRB;
+    } else if (surface.targetFB != 0) {
+        framebuffer = surface.targetFB;
+        texture = surface.targetColorRT;
+        renderbuffer = 0;
+    }
+    surface.engineColorBuffer =
+        KovexWrapGLESRenderbuffer(surface.engineColorBuffer, true, texture, renderbuffer, surface.colorFormat, target);
+    surface.engineDepthBuffer =
+        surface.depthRB != 0
+            ? KovexWrapGLESRenderbuffer(surface.engineDepthBuffer, false, 0, surface.depthRB, surface.depthFormat, target)
+            : KovexCreateEmptyRenderSurface(surface.engineDepthBuffer, false, target);
+    KovexSetSurfaceFramebufferGLES(surface.engineColorBuffer, surface.engineDepthBuffer, framebuffer);
+    if (surface.msaaFB == 0 && surface.targetFB == 0) {
+        DestroySurface(surface.systemColorBuffer);
+        DestroySurface(surface.systemDepthBuffer);
+        DestroySurface(surface.resolvedColorBuffer);
+        return;
+    }
+    const KovexSurfaceDescriptor system = SystemDescriptor(surface);
+    surface.systemColorBuffer = KovexWrapGLESRenderbuffer(surface.systemColorBuffer, true, 0, surface.systemColorRB,
+                                                          surface.colorFormat, system);
+    surface.systemDepthBuffer = KovexCreateEmptyRenderSurface(surface.systemDepthBuffer, false, system);
+    KovexSetSurfaceFramebufferGLES(surface.systemColorBuffer, surface.systemDepthBuffer, surface.systemFB);
+    if (surface.msaaFB != 0 && surface.targetFB != 0) {
+        KovexSurfaceDescriptor resolved = target;
+        resolved.samples = 1;
+        surface.resolvedColorBuffer = KovexWrapGLESRenderbuffer(surface.resolvedColorBuffer, true,
+                                                                surface.targetColorRT, 0, surface.colorFormat, resolved);
+    } else {
+        DestroySurface(surface.resolvedColorBuffer);
+    }
+}
+
+void ReleaseSurfaceBuffersGLES(KovexDisplaySurfaceGLES& surface) {
+    DestroySurface(surface.engineColorBuffer);
+    DestroySurface(surface.systemColorBuffer);
+    DestroySurface(surface.engineDepthBuffer);
+    DestroySurface(surface.systemDepthBuffer);
+    DestroySurface(surface.resolvedColorBuffer);
+}
+
+void ForgetSurfaceBuffersGLES(KovexDisplaySurfaceGLES& surface) {
+    surface.engineColorBuffer = surface.systemColorBuffer = nullptr;
+    surface.engineDepthBuffer = surface.systemDepthBuffer = nullptr;
+    surface.resolvedColorBuffer = nullptr;
 }
 
 void ReleaseSurfaceGLES(KovexDisplaySurfaceGLES& surface) {
     ReleaseSystemColorBufferGLES(surface);
     ReleaseTargetColorBufferGLES(surface);
     ReleaseDepthBufferGLES(surface);
+    ReleaseSurfaceBuffersGLES(surface);
 }

@@ -2,8 +2,11 @@
 
 #include "Classes/KovexAppController.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
+#include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIView.h"
 
 #include <optional>
 
@@ -51,6 +54,21 @@ void KovexViewControllerBase::viewDidDisappear(bool animated) {
     KovexPostRootViewControllerNotification(kKovexViewDidDisappear);
 }
 
+void KovexViewControllerBase::willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration) {
+    UIView::setAnimationsEnabled(KovexUseOSAutorotation());
+    if (auto controller = KovexGetAppController()) controller->interfaceWillChangeOrientationTo(static_cast<int>(to));
+    KovexPostRootViewControllerNotification(kKovexInterfaceWillChangeOrientation);
+    UIViewController::willRotateToInterfaceOrientationDuration(to, duration);
+}
+
+void KovexViewControllerBase::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
+    if (isViewLoaded()) view()->layoutSubviews();
+    if (auto controller = KovexGetAppController()) controller->interfaceDidChangeOrientationFrom(static_cast<int>(from));
+    UIView::setAnimationsEnabled(true);
+    KovexPostRootViewControllerNotification(kKovexInterfaceDidChangeOrientation);
+    UIViewController::didRotateFromInterfaceOrientation(from);
+}
+
 unsigned long KovexDefaultViewController::supportedInterfaceOrientations() const {
     unsigned long mask = 0;
     for (int orientation = 1; orientation <= 4; ++orientation)
@@ -67,6 +85,28 @@ void KovexPostRootViewControllerNotification(const char* name) {
     std::shared_ptr<const void> root;
     if (auto controller = KovexGetAppController()) root = controller->rootViewController();
     NSNotificationCenter::defaultCenter()->postNotificationName(name, root);
+}
+
+void KovexRegisterViewControllerListener(const std::shared_ptr<KovexViewControllerListener>& listener) {
+    using Method = void (KovexViewControllerListener::*)(const NSNotification&);
+    const std::pair<const char*, Method> names[] = {
+        {kKovexViewWillAppear, &KovexViewControllerListener::viewWillAppear},
+        {kKovexViewDidAppear, &KovexViewControllerListener::viewDidAppear},
+        {kKovexViewWillDisappear, &KovexViewControllerListener::viewWillDisappear},
+        {kKovexViewDidDisappear, &KovexViewControllerListener::viewDidDisappear},
+        {kKovexInterfaceWillChangeOrientation, &KovexViewControllerListener::interfaceWillChangeOrientation},
+        {kKovexInterfaceDidChangeOrientation, &KovexViewControllerListener::interfaceDidChangeOrientation},
+    };
+    for (const auto& [name, method] : names)
+        NSNotificationCenter::defaultCenter()->addObserver(listener, method, name, nullptr);
+}
+
+void KovexUnregisterViewControllerListener(const KovexViewControllerListener* listener) {
+    NSNotificationCenter::defaultCenter()->removeObserver(static_cast<const void*>(listener));
+}
+
+void KovexAttemptRotationToDeviceOrientation() {
+    UIApplication::sharedApplication()->updateInterfaceOrientation();
 }
 
 void ResetStatusBarAppearanceCache() {

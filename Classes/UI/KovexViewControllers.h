@@ -6,10 +6,16 @@
 
 #include "platform/uikit/UIViewController.h"
 
+#include <memory>
+
+struct NSNotification;
+
 inline constexpr const char* kKovexViewWillAppear = "kKovexViewWillAppear";
 inline constexpr const char* kKovexViewDidAppear = "kKovexViewDidAppear";
 inline constexpr const char* kKovexViewWillDisappear = "kKovexViewWillDisappear";
 inline constexpr const char* kKovexViewDidDisappear = "kKovexViewDidDisappear";
+inline constexpr const char* kKovexInterfaceWillChangeOrientation = "kKovexInterfaceWillChangeOrientation";
+inline constexpr const char* kKovexInterfaceDidChangeOrientation = "kKovexInterfaceDidChangeOrientation";
 
 class KovexViewControllerBase : public UIViewController {
 public:
@@ -22,6 +28,10 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    // The interface turns: the application controller turns the engine
+    // view with it; listeners hear of it before and after.
+    void willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration) override;
+    void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
 };
 
 class KovexDefaultViewController final : public KovexViewControllerBase {
@@ -62,5 +72,23 @@ public:
 
 // Posts with the application controller's root view controller as object.
 void KovexPostRootViewControllerNotification(const char* name);
+
+// Hears the root controllers' view and rotation notifications.
+class KovexViewControllerListener {
+public:
+    virtual ~KovexViewControllerListener() = default;
+    virtual void viewWillAppear(const NSNotification&) {}
+    virtual void viewDidAppear(const NSNotification&) {}
+    virtual void viewWillDisappear(const NSNotification&) {}
+    virtual void viewDidDisappear(const NSNotification&) {}
+    virtual void interfaceWillChangeOrientation(const NSNotification&) {}
+    virtual void interfaceDidChangeOrientation(const NSNotification&) {}
+};
+// Held weakly: a listener that is gone hears nothing.
+void KovexRegisterViewControllerListener(const std::shared_ptr<KovexViewControllerListener>& listener);
+void KovexUnregisterViewControllerListener(const KovexViewControllerListener* listener);
+
+// UIKit turns the interface to the device's orientation where allowed.
+void KovexAttemptRotationToDeviceOrientation();
 // Forgets the status bar answers read from the Info.plist (tests change it).
 void ResetStatusBarAppearanceCache();

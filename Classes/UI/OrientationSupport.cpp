@@ -1,5 +1,7 @@
 #include "Classes/UI/OrientationSupport.h"
 
+#include "Classes/KovexStartup.h"
+#include "platform/uikit/UIView.h"
 #include "platform/uikit/UIViewController.h"
 
 #include <cassert>
@@ -44,4 +46,17 @@ int ClampOrientation(int orientation) {
 int ViewControllerOrientation(const UIViewController& controller) {
     const int orientation = static_cast<int>(controller.interfaceOrientation());
     return orientation > 4 ? 1 : orientation;
+}
+
+void OrientView(const UIViewController& controller, UIView* view, int orientation) {
+    if (view == nullptr) return;
+    // Before 8.0 the window's coordinates did not turn with the interface.
+    const CGAffineTransform turn = iosVersionAtLeast80
+                                       ? TransformBetweenOrientations(ViewControllerOrientation(controller), orientation)
+                                       : TransformForOrientation(orientation);
+    const CGSize size = view->bounds().size;
+    const CGAffineTransform m = CGAffineTransformConcat(CGAffineTransformInvert(view->transform()), turn);
+    view->setTransform(turn);
+    view->setBounds({{0, 0},
+                     {std::fabs(size.width * m.a + size.height * m.c), std::fabs(size.width * m.b + size.height * m.d)}});
 }

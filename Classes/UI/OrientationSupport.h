@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class UIView;
 class UIViewController;
 
 CGAffineTransform TransformForOrientation(int orientation);
@@ -17,3 +18,7 @@ int OrientationAfterTransform(int orientation, CGAffineTransform transform);
 // 0..4 kept, anything else portrait.
 int ClampOrientation(int orientation);
 int ViewControllerOrientation(const UIViewController& controller);
+// Turns the view so its content shows in the orientation: its transform
+// becomes the turn from the controller's orientation, and its old size is
+// carried into the new orientation (swapped on a quarter turn).
+void OrientView(const UIViewController& controller, UIView* view, int orientation);

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationManager.h"
 
+#include "Runtime/Animation/AnimationStateNetworkProvider.h"
 #include "Runtime/Animation/LegacyAnimation.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
@@ -46,6 +47,7 @@ void AnimationManager::Initialize()
         return;
     g_AnimationManager = KOVEX_NEW_ALIGNED(AnimationManager, MemLabel::Animation, 16)();
     SetPlayerLoopHook(kAnimationUpdateHook, &AnimationUpdateHook);
+    PublishAnimationStateNetworkProvider(true);
 }
 
 void AnimationManager::Cleanup()
@@ -53,6 +55,7 @@ void AnimationManager::Cleanup()
     if (g_AnimationManager == nullptr)
         return;
     SetPlayerLoopHook(kAnimationUpdateHook, nullptr);
+    PublishAnimationStateNetworkProvider(false);
     KOVEX_DELETE(g_AnimationManager, MemLabel::Animation);
     g_AnimationManager = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -333,3 +334,12 @@ void DirectorPlayer::CleanupBeforeDestroy()
     Stop();
     Behaviour::CleanupBeforeDestroy();
 }
+
+template <class TransferFunction>
+void DirectorPlayer::Transfer(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.Align();
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(DirectorPlayer)

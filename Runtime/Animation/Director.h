@@ -91,7 +91,15 @@ private:
 class DirectorPlayer : public Behaviour
 {
 public:
+    static constexpr int kClassID = kClassDirectorPlayer;
     explicit DirectorPlayer(MemLabel label) : Behaviour(label) {}
+    int GetClassID() const override { return kClassID; }
+    static const char* GetClassStringStatic() { return "DirectorPlayer"; }
+    // Only the Behaviour fields are stored.
+    DECLARE_OBJECT_SERIALIZE()
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     void AddToManager() override {}
     void RemoveFromManager() override {}
     void CleanupBeforeDestroy() override;

@@ -34,6 +34,7 @@ void Animation::DeleteStates()
     for (AnimationState* state : m_States)
         delete state;
     m_States.clear();
+    m_ActiveCount = 0;
     m_Queue.clear();
 }
 

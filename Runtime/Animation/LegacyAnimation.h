@@ -133,6 +133,11 @@ private:
     void ProcessQueue(bool& needSample);
     void SortStates();
     void Blend();
+    // Fills the active-state list and its per-binding masks; false when more
+    // states are active than the list holds.
+    bool UpdateActiveStates();
+    void BlendBinding(const LegacyBoundCurve& bound, size_t k, const std::vector<AnimationState*>& contributing,
+                      const std::vector<float>& weights, bool dropTinyShares);
     void ResolveKey(const std::string& path, int32_t classID, const std::string& attribute, LegacyBoundCurve& out);
 
     int32_t m_WrapMode = kWrapModeDefault;
@@ -151,6 +156,11 @@ private:
     // The instance-ID map's removal count at the last check of the bound
     // targets (none yet: the largest value).
     uint64_t m_BindingsCheckedAtRemovals = UINT64_MAX;
+    // The states blended by the last sample, at most 32, and per binding the
+    // mask of those that feed it; a count of 0 makes the next sample redo both.
+    AnimationState* m_ActiveStates[32] = {};
+    size_t m_ActiveCount = 0;
+    std::vector<uint32_t> m_BindingMasks;
     // Reused by every sample, so that blending does not allocate.
     std::vector<AnimationState*> m_ScratchStates;
     std::vector<float> m_ScratchWeights;

@@ -64,6 +64,7 @@ void Animation::ClearBindings()
     if (m_BoundCurves.empty())
         return;
     m_BoundCurves.clear();
+    m_ActiveCount = 0;
     m_DirtyFlags |= kBindingsDirty;
 }
 
@@ -106,6 +107,7 @@ void Animation::RebuildBindings()
     std::unordered_map<std::string, size_t> keys;
     keys.reserve(1024);
     m_BoundCurves.clear();
+    m_ActiveCount = 0;
     m_AnimatedTransforms.clear();
     m_ChannelMask = 0;
     auto* root = GetGameObjectPtr() != nullptr ? static_cast<Transform*>(GetGameObject().GetTransform()) : nullptr;

@@ -54,7 +54,8 @@ void Animation::UpdateAnimation(double time)
     for (size_t i = 0; i < m_States.size();)
     {
         AnimationState* state = m_States[i];
-        if (state->IsEnabled() && state->UpdateAnimationState(time, this) && !state->Has(AnimationState::kDestroyPending))
+        if (state->IsEnabled() && state->UpdateAnimationState(time, this) &&
+            !state->Has(AnimationState::kDestroyPending))
             stopped.push_back(state);
         if (state->GetClip() != nullptr && state->IsEnabled() && state->GetWeight() > kMinimumWeight)
             needSample = true;
@@ -64,6 +65,7 @@ void Animation::UpdateAnimation(double time)
             std::replace(stopped.begin(), stopped.end(), state, static_cast<AnimationState*>(nullptr));
             delete state;
             m_States.erase(m_States.begin() + std::ptrdiff_t(i));
+            m_ActiveCount = 0;
             m_DirtyFlags |= kStatesUnsorted;
             continue;
         }
@@ -88,7 +90,8 @@ void Animation::ProcessQueue(bool& needSample)
 {
     constexpr float kNone = -std::numeric_limits<float>::infinity();
     std::vector<std::pair<int32_t, float>> remainingByLayer;
-    auto remainingOf = [&](int32_t layer) {
+    auto remainingOf = [&](int32_t layer)
+    {
         for (const auto& entry : remainingByLayer)
             if (entry.first == layer)
                 return entry.second;
@@ -131,11 +134,13 @@ void Animation::ProcessQueue(bool& needSample)
 
 void Animation::SortStates()
 {
-    std::sort(m_States.begin(), m_States.end(), [](const AnimationState* a, const AnimationState* b) {
-        if (a->GetLayer() != b->GetLayer())
-            return a->GetLayer() > b->GetLayer();
-        return a->GetName() > b->GetName();
-    });
+    std::sort(m_States.begin(), m_States.end(),
+              [](const AnimationState* a, const AnimationState* b)
+              {
+                  if (a->GetLayer() != b->GetLayer())
+                      return a->GetLayer() > b->GetLayer();
+                  return a->GetName() > b->GetName();
+              });
 }
 
 void Animation::SampleInternal()
@@ -160,6 +165,7 @@ void Animation::SampleInternal()
     if ((m_DirtyFlags & kStatesUnsorted) != 0)
     {
         SortStates();
+        m_ActiveCount = 0;
         m_DirtyFlags &= ~uint32_t(kStatesUnsorted);
     }
     if (m_BoundCurves.empty())
@@ -170,21 +176,67 @@ void Animation::SampleInternal()
         transform->SendTransformChanged(mask);
 }
 
+bool Animation::UpdateActiveStates()
+{
+    size_t count = 0;
+    bool changed = false;
+    for (size_t i = 0; i < m_States.size(); ++i)
+    {
+        AnimationState* state = m_States[i];
+        if (!Contributes(*state))
+            continue;
+        if (count == kMaximumActiveStates)
+            return false;
+        changed = changed || m_ActiveStates[count] != state;
+        m_ActiveStates[count++] = state;
+    }
+    if (!changed && count == m_ActiveCount)
+        return true;
+    m_ActiveCount = count;
+    m_BindingMasks.assign(m_BoundCurves.size(), 0);
+    for (size_t k = 0; k < m_BoundCurves.size(); ++k)
+        for (size_t m = 0; m < count; ++m)
+        {
+            const AnimationCurveSlots* slots = m_ActiveStates[m]->GetCurveSlots();
+            if (slots != nullptr && k < slots->size() && (*slots)[k] != nullptr)
+                m_BindingMasks[k] |= 1u << m;
+        }
+    return true;
+}
+
 void Animation::Blend()
 {
-    size_t activeCount = 0;
-    for (const AnimationState* state : m_States)
-        activeCount += Contributes(*state) ? 1 : 0;
-    // Past the fixed active list, states whose share is negligible are left out.
-    const bool dropTinyShares = activeCount > kMaximumActiveStates;
-
     std::vector<AnimationState*>& contributing = m_ScratchStates;
     std::vector<float>& weights = m_ScratchWeights;
+    if (UpdateActiveStates())
+    {
+        // The active-state path: weights change only where the set of
+        // states feeding a binding does.
+        uint32_t weightsMask = 0;
+        bool weightsValid = false;
+        for (size_t k = 0; k < m_BoundCurves.size() && m_ActiveCount != 0; ++k)
+        {
+            const uint32_t mask = m_BindingMasks[k];
+            if (!weightsValid || mask != weightsMask)
+            {
+                contributing.clear();
+                for (size_t m = 0; m < m_ActiveCount; ++m)
+                    if ((mask >> m) & 1u)
+                        contributing.push_back(m_ActiveStates[m]);
+                ComputeLayerWeights(contributing, weights);
+                weightsMask = mask;
+                weightsValid = true;
+            }
+            if (mask != 0)
+                BlendBinding(m_BoundCurves[k], k, contributing, weights, false);
+        }
+        return;
+    }
+    // The general path, past the fixed active list: states whose share is
+    // negligible are left out. The stored list is no longer trusted.
+    m_ActiveCount = 0;
     for (size_t k = 0; k < m_BoundCurves.size(); ++k)
     {
-        const LegacyBoundCurve& bound = m_BoundCurves[k];
-        if (bound.kind == LegacyBoundCurve::kUnbound)
-            continue;
         contributing.clear();
         for (AnimationState* state : m_States)
             if (Contributes(*state) && state->GetCurveSlots() != nullptr && k < state->GetCurveSlots()->size() &&
@@ -193,73 +245,78 @@ void Animation::Blend()
         if (contributing.empty())
             continue;
         ComputeLayerWeights(contributing, weights);
-        auto takesPart = [&](size_t i) { return !dropTinyShares || weights[i] > kMinimumWeight; };
-        bool wrote = false;
-        switch (bound.kind)
+        BlendBinding(m_BoundCurves[k], k, contributing, weights, true);
+    }
+}
+
+void Animation::BlendBinding(const LegacyBoundCurve& bound, size_t k, const std::vector<AnimationState*>& contributing,
+                             const std::vector<float>& weights, bool dropTinyShares)
+{
+    auto takesPart = [&](size_t i) { return !dropTinyShares || weights[i] > kMinimumWeight; };
+    bool wrote = false;
+    switch (bound.kind)
+    {
+    case LegacyBoundCurve::kPosition:
+    case LegacyBoundCurve::kScale:
+    {
+        Vector3f sum(0, 0, 0);
+        for (size_t i = 0; i < contributing.size(); ++i)
         {
-        case LegacyBoundCurve::kPosition:
-        case LegacyBoundCurve::kScale:
+            if (!takesPart(i))
+                continue;
+            const auto* curve = static_cast<const AnimationCurveVector3*>((*contributing[i]->GetCurveSlots())[k]);
+            sum = sum + curve->Evaluate(contributing[i]->GetWrappedTime()) * weights[i];
+            wrote = true;
+        }
+        if (!wrote)
+            break;
+        auto* transform = static_cast<Transform*>(bound.targetObject);
+        if (bound.kind == LegacyBoundCurve::kPosition)
+            transform->SetLocalPositionDeferred(sum);
+        else
         {
-            Vector3f sum(0, 0, 0);
-            for (size_t i = 0; i < contributing.size(); ++i)
-            {
-                if (!takesPart(i))
-                    continue;
-                const auto* curve = static_cast<const AnimationCurveVector3*>((*contributing[i]->GetCurveSlots())[k]);
-                sum = sum + curve->Evaluate(contributing[i]->GetWrappedTime()) * weights[i];
-                wrote = true;
-            }
-            if (!wrote)
-                break;
-            auto* transform = static_cast<Transform*>(bound.targetObject);
-            if (bound.kind == LegacyBoundCurve::kPosition)
-                transform->SetLocalPositionDeferred(sum);
-            else
-            {
-                transform->SetLocalScaleDeferred(sum);
-                transform->RecalculateScaleKind();
-            }
-            break;
+            transform->SetLocalScaleDeferred(sum);
+            transform->RecalculateScaleKind();
         }
-        case LegacyBoundCurve::kRotation:
+        break;
+    }
+    case LegacyBoundCurve::kRotation:
+    {
+        Quaternionf sum(0, 0, 0, 0);
+        for (size_t i = 0; i < contributing.size(); ++i)
         {
-            Quaternionf sum(0, 0, 0, 0);
-            for (size_t i = 0; i < contributing.size(); ++i)
-            {
-                if (!takesPart(i))
-                    continue;
-                const auto* curve =
-                    static_cast<const AnimationCurveQuaternion*>((*contributing[i]->GetCurveSlots())[k]);
-                Quaternionf q = curve->Evaluate(contributing[i]->GetWrappedTime());
-                if (Dot(q, sum) < 0)
-                    q = -q;
-                sum = sum + q * weights[i];
-                wrote = true;
-            }
-            if (!wrote)
-                break;
-            const float length = Magnitude(sum);
-            const Quaternionf rotation = length < 1e-5f ? Quaternionf(0, 0, 0, 1) : sum / length;
-            static_cast<Transform*>(bound.targetObject)->SetLocalRotationDeferred(rotation);
-            break;
+            if (!takesPart(i))
+                continue;
+            const auto* curve = static_cast<const AnimationCurveQuaternion*>((*contributing[i]->GetCurveSlots())[k]);
+            Quaternionf q = curve->Evaluate(contributing[i]->GetWrappedTime());
+            if (Dot(q, sum) < 0)
+                q = -q;
+            sum = sum + q * weights[i];
+            wrote = true;
         }
-        case LegacyBoundCurve::kGameObjectActive:
+        if (!wrote)
+            break;
+        const float length = Magnitude(sum);
+        const Quaternionf rotation = length < 1e-5f ? Quaternionf(0, 0, 0, 1) : sum / length;
+        static_cast<Transform*>(bound.targetObject)->SetLocalRotationDeferred(rotation);
+        break;
+    }
+    case LegacyBoundCurve::kGameObjectActive:
+    {
+        float sum = 0;
+        for (size_t i = 0; i < contributing.size(); ++i)
         {
-            float sum = 0;
-            for (size_t i = 0; i < contributing.size(); ++i)
-            {
-                if (!takesPart(i))
-                    continue;
-                const auto* curve = static_cast<const AnimationCurve*>((*contributing[i]->GetCurveSlots())[k]);
-                sum += curve->EvaluateClamp(contributing[i]->GetWrappedTime()) * weights[i];
-                wrote = true;
-            }
-            if (wrote)
-                static_cast<Kovex::GameObject*>(bound.targetObject)->SetActive(sum > 0.001f || sum < -0.001f);
-            break;
+            if (!takesPart(i))
+                continue;
+            const auto* curve = static_cast<const AnimationCurve*>((*contributing[i]->GetCurveSlots())[k]);
+            sum += curve->EvaluateClamp(contributing[i]->GetWrappedTime()) * weights[i];
+            wrote = true;
         }
-        default:
-            break;
-        }
+        if (wrote)
+            static_cast<Kovex::GameObject*>(bound.targetObject)->SetActive(sum > 0.001f || sum < -0.001f);
+        break;
+    }
+    default:
+        break;
     }
 }

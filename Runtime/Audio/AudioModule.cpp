@@ -6,6 +6,7 @@
 #include "Runtime/Audio/SoundManager.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Textures/BaseVideoTexture.h"
 
 void AudioModule::SetPause(bool pause)
 {
@@ -35,12 +36,31 @@ void AudioModule::Update()
         sounds->Update();
 }
 
-// This player has no video textures: the sweeps find none.
-void AudioModule::StopVideoTextures() {}
-void AudioModule::UpdateVideoTextures() {}
-void AudioModule::PauseVideoTextures() {}
-void AudioModule::VideoTextureSweepA() {}
-void AudioModule::VideoTextureSweepB() {}
+// The video textures' list belongs to the texture library.
+void AudioModule::StopVideoTextures()
+{
+    BaseVideoTexture::StopAll();
+}
+
+void AudioModule::UpdateVideoTextures()
+{
+    BaseVideoTexture::UpdateAll();
+}
+
+void AudioModule::PauseVideoTextures()
+{
+    BaseVideoTexture::PauseAll();
+}
+
+void AudioModule::VideoTextureSweepA()
+{
+    BaseVideoTexture::BroadcastAllA();
+}
+
+void AudioModule::VideoTextureSweepB()
+{
+    BaseVideoTexture::BroadcastAllB();
+}
 
 AudioClip* AudioModule::CreateAudioClipFromWebStream(WWW* download, bool stream, bool secondFlag, int audioType)
 {

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "platform/system/MonotonicClock.h"
 

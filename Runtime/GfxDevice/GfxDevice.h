@@ -173,8 +173,12 @@ public:
     virtual void* CreateGPUSkinPoseBuffer() { return nullptr; }
     virtual void DeleteGPUSkinPoseBuffer(void* buffer) {}
     virtual void UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones, int count) {}
-    virtual void SkinOnGPU(VertexBuffer* source, VertexBuffer* destination, void* poseBuffer, int boneCount,
-                           int vertexCount, uint32_t channelMask, uint32_t flags) {}
+    // Skins vertexCount vertices of the source stream (position, then the
+    // normal and tangent the mask names) by the influences (1, 2 or 4 bones
+    // a vertex) and the pose buffer's bones into the destination.
+    virtual void SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences, void* poseBuffer,
+                           VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                           bool lastInPass) {}
 
     // 78: render targets and surfaces
     virtual void SetRenderTargets(const RenderSurfaceSetup& setup) = 0;

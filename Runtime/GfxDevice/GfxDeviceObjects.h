@@ -28,6 +28,9 @@ struct RenderSurfaceBase
     uint32_t flags;
     bool colorSurface;
     bool backBuffer;
+    // Set by whoever prepared the surface; handed to the device at its next binding.
+    uint8_t loadAction;
+    uint8_t storeAction;
 };
 
 struct RenderSurfaceHandle

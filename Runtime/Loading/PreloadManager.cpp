@@ -7,7 +7,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/ObjectScripting.h"
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "platform/dispatch/DispatchClock.h"
 
 void AsyncOperation::SetCompletionCallback(CompletionCallback completion, int32_t owner, void* userData,

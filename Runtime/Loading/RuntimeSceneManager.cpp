@@ -18,7 +18,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/QualitySettings.h"
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Serialize/Persistent/LoadedObjectQueue.h"
 #include "Runtime/Serialize/Persistent/ObjectCopy.h"
 

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Modules/PhysicsModuleInterface.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Objects/RendererLinks.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 
 namespace
@@ -39,11 +39,11 @@ constexpr PrimitiveDescription kPrimitives[] = {
 
 void AssignBuiltinMesh(Kovex::GameObject& gameObject, const char* meshName)
 {
-    MeshFilter* filter = dynamic_cast<MeshFilter*>(gameObject.QueryComponentExactClassID(kClassMeshFilter));
+    Kovex::Component* filter = gameObject.QueryComponentExactClassID(kClassMeshFilter);
     if (filter == nullptr)
         return;
     Object* mesh = GetBuiltinResourceManager().GetResource(kClassMesh, meshName);
-    filter->SetSharedMesh(mesh != nullptr ? mesh->GetInstanceID() : 0);
+    SetMeshFilterMesh(*filter, mesh != nullptr ? mesh->GetInstanceID() : 0);
 }
 
 void RunColliderStep(Kovex::GameObject& gameObject, ColliderStep step)
@@ -65,12 +65,12 @@ void RunColliderStep(Kovex::GameObject& gameObject, ColliderStep step)
 
 void AssignDefaultMaterial(Kovex::GameObject& gameObject)
 {
-    Renderer* renderer = dynamic_cast<Renderer*>(gameObject.QueryComponentDerivedFrom(kClassRenderer));
+    Kovex::Component* renderer = gameObject.QueryComponentDerivedFrom(kClassRenderer);
     if (renderer == nullptr)
         return;
-    if (renderer->GetMaterialCount() < 1)
-        renderer->SetMaterialCount(1);
-    renderer->SetMaterial(GetDefaultMaterialInstanceID(), 0);
+    if (GetRendererMaterialCount(*renderer) < 1)
+        SetRendererMaterialCount(*renderer, 1);
+    SetRendererMaterial(*renderer, GetDefaultMaterialInstanceID(), 0);
 }
 }
 

@@ -5,6 +5,7 @@
 
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/QualityTextureTargets.h"
 #include "Runtime/Player/Standins/QualityTargetsStandin.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -235,9 +236,12 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensive)
     if (m_QualitySettings.empty())
         return;
     const QualitySetting& level = GetCurrent();
-    SetGlobalAnisoFilterMode(level.anisotropicTextures);
-    if (GetMasterTextureLimit() != level.textureQuality)
-        SetMasterTextureLimit(level.textureQuality);
+    const QualityTextureTargets& textures = GetQualityTextureTargets();
+    if (textures.setAnisoFilterMode != nullptr)
+        textures.setAnisoFilterMode(level.anisotropicTextures);
+    if (textures.getMasterTextureLimit != nullptr && textures.setMasterTextureLimit != nullptr &&
+        textures.getMasterTextureLimit() != level.textureQuality)
+        textures.setMasterTextureLimit(level.textureQuality);
     LODGroupManager* lod = GetLODGroupManagerPtr();
     if (lod != nullptr)
     {

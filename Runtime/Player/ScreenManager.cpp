@@ -1,11 +1,13 @@
 #include "Runtime/Player/ScreenManager.h"
 
+#include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/PlayerSettings.h"
 
 namespace
 {
 ScreenManager* g_ScreenManager = nullptr;
 ScreenManagerMaker g_ScreenManagerMaker = nullptr;
+LowerResBlitTextureMaker g_LowerResBlitTextureMaker = nullptr;
 }
 
 ScreenManager& GetScreenManager()
@@ -31,6 +33,22 @@ void SetScreenManagerMaker(ScreenManagerMaker maker)
 void InitScreenManager()
 {
     SetScreenManager(g_ScreenManagerMaker != nullptr ? g_ScreenManagerMaker() : nullptr);
+}
+
+void SetLowerResBlitTextureMaker(LowerResBlitTextureMaker maker)
+{
+    g_LowerResBlitTextureMaker = maker;
+}
+
+Object* ScreenManager::GetLowerResBlitTexture()
+{
+    if (Object* texture = InstanceIDToObject(m_LowerResBlitTexture))
+        return texture;
+    if (g_LowerResBlitTextureMaker == nullptr)
+        return nullptr;
+    Object* texture = g_LowerResBlitTextureMaker();
+    m_LowerResBlitTexture = texture != nullptr ? texture->GetInstanceID() : 0;
+    return texture;
 }
 
 void ScreenManager::RequestResolution(int width, int height, int fullscreen, int refreshRate)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class Object;
+
 class ScreenManager
 {
 public:
@@ -85,6 +87,9 @@ public:
     int GetAllowedOrientations() const { return m_AllowedOrientations; }
     int GetRequestedOrientation() const { return m_RequestedOrientation; }
     bool GetCursorLock() const { return m_CursorLocked; }
+    // The texture standing for the main surface in the final blit, made on
+    // the first request and kept; null without a maker.
+    Object* GetLowerResBlitTexture();
 
 protected:
     // The shell re-checks the orientation when the allowed set changes.
@@ -97,6 +102,7 @@ protected:
     int m_AllowedOrientations = 0;
     int m_ScreenOrientation = kPortrait;
     int m_RequestedOrientation = 0;
+    int32_t m_LowerResBlitTexture = 0;
 };
 
 // The one instance; the engine start-up installs it and deletes it at
@@ -112,3 +118,7 @@ using ScreenManagerMaker = ScreenManager* (*)();
 void SetScreenManagerMaker(ScreenManagerMaker maker);
 // Installs a new screen manager from the maker (none without one).
 void InitScreenManager();
+
+// The texture library makes the lower-resolution blit texture.
+using LowerResBlitTextureMaker = Object* (*)();
+void SetLowerResBlitTextureMaker(LowerResBlitTextureMaker maker);

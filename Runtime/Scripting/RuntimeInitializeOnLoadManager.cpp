@@ -1,7 +1,7 @@
 #include "Runtime/Scripting/RuntimeInitializeOnLoadManager.h"
 
 #include "Runtime/Objects/ObjectSerialize.h"
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"

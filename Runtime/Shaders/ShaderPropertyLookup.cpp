@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
-#include "Runtime/Shaders/StandIns/TextureStandIn.h"
+#include "Runtime/Shaders/DefaultTextures.h"
 
 namespace
 {

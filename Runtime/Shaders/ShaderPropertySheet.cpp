@@ -289,7 +289,7 @@ int ShaderPropertySheet::AddTextureProperty(FastPropertyName name, const ShaderT
         WriteVector(record.texelSize, Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
     record.hdrDecode = GetOrAddTextureCompanion(name, "_HDR");
     if (record.hdrDecode >= 0)
-        WriteVector(record.hdrDecode, GetTextureHDRDecodeValues(0, 0));
+        WriteVector(record.hdrDecode, GetTextureHDRDecodeValues(0, false));
     const int offset = AddNewProperty(name, kShaderPropTexture, 28, 0);
     if (offset >= 0)
         memcpy(m_Values.data() + offset, &record, sizeof(record));
@@ -308,7 +308,7 @@ void ShaderPropertySheet::AssignTexture(int recordOffset, FastPropertyName name,
     if (recordOffset < 0)
         return;
     Vector4f texelSize(1.0f, 1.0f, 1.0f, 1.0f);
-    Vector4f hdr = GetTextureHDRDecodeValues(0, 0);
+    Vector4f hdr = GetTextureHDRDecodeValues(0, false);
     if (texture != nullptr)
     {
         const TextureID id = useOwnID ? texture->GetShaderTextureID() : texture->GetActiveTextureID();
@@ -435,7 +435,7 @@ void ShaderPropertySheet::SetTextureIDWithSize(FastPropertyName name, TextureID 
         GetTextureRecordAt(record).hdrDecode = offset;
     }
     if (GetTextureRecordAt(record).hdrDecode >= 0)
-        WriteVector(GetTextureRecordAt(record).hdrDecode, GetTextureHDRDecodeValues(0, 0));
+        WriteVector(GetTextureRecordAt(record).hdrDecode, GetTextureHDRDecodeValues(0, false));
 }
 
 void ShaderPropertySheet::SetTextureID(FastPropertyName name, TextureID id, int dimension)

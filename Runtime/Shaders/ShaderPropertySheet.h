@@ -15,7 +15,9 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Pools/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
-#include "Runtime/Shaders/StandIns/TextureStandIn.h"
+#include "Runtime/Shaders/DefaultTextures.h"
+#include "Runtime/Shaders/ShaderTexture.h"
+#include "Runtime/Shaders/TextureHDRDecode.h"
 
 enum ShaderPropertyKind : int
 {

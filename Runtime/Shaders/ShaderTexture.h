@@ -18,6 +18,8 @@ enum TextureDimension : int
 class ShaderTexture
 {
 public:
+    // References to textures are stored as the texture class's.
+    static const char* GetClassStringStatic() { return "Texture"; }
     virtual ~ShaderTexture() = default;
     virtual int GetDimension() const = 0;
     // The texture's own device ID, and the one sampling should use.

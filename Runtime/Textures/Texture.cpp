@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Textures/Sprite.h"
 
 namespace
 {
@@ -149,6 +150,7 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadAll)
         texture->UnloadFromGfxDevice(false);
         texture->UploadToGfxDevice();
     }
+    Sprite::MarkAllRenderDataDirty();
 }
 
 int Texture::GetMasterTextureLimit()
@@ -170,6 +172,7 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
         if (load)
             texture->UploadToGfxDevice();
     }
+    Sprite::MarkAllRenderDataDirty();
 }
 
 void Texture::SetGlobalAnisoMode(int mode, bool force)

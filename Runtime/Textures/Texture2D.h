@@ -9,6 +9,7 @@
 
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Textures/Texture.h"
 
 class ImageRef;
@@ -75,6 +76,18 @@ public:
         m_IsUnreloadable = true;
     }
 
+    // Script pixel access. Reads and writes of a texture without CPU pixels
+    // are reported once per texture and text.
+    void SetPixels(int x, int y, int w, int h, int colorCount, const ColorRGBAf* colors, int mip, int imageIndex);
+    bool GetPixels(int x, int y, int w, int h, int mip, ColorRGBAf* out, int imageIndex);
+    bool GetPixelsRGBA32(int x, int y, int w, int h, int mip, ColorRGBA32* out, int imageIndex);
+    ColorRGBAf GetPixelBilinear(int imageIndex, float u, float v);
+    bool GetPixels32(int mip, ColorRGBA32* out, int bufferPixelCount);
+    void SetPixels32(int mip, const ColorRGBA32* colors, int count);
+    // Low byte of flags: flip the written rectangle; second byte: rebuild mips.
+    void ReadPixels(int imageIndex, int sourceX, int sourceY, int width, int height, int destX, int destY,
+                    uint32_t flags);
+
     // PNG or JPEG bytes decoded into the texture, then mips and upload.
     bool LoadImageFromMemory(const uint8_t* data, size_t size, bool markNonReadable);
     // Level 0 as PNG (kind 0) or JPEG (kind 1, quality 1..100).
@@ -88,6 +101,10 @@ public:
     StreamingInfo& GetStreamData() { return m_StreamData; }
 
 protected:
+    bool CheckPixelAccess() const;
+    // Level mip of image 0..count-1 as raw memory; false (with the message
+    // naming the operation) for a bad mip or image.
+    bool FindLevel(const char* operation, int mip, int imageIndex, uint8_t*& data, int& width, int& height);
     void ReleaseTextureData();
     void DeleteDeviceTextures();
     void UpdatePowerOfTwo();

@@ -1,9 +1,20 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
+#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/Loop/ScreenCapture.h"
+#include "Runtime/Player/QualityTextureTargets.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Textures/CapturedImagePNG.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture2DBindings.h"
 #include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Textures/WebCamTexture.h"
+#include "Runtime/Textures/WebCamTextureBindings.h"
 
 namespace
 {
@@ -11,6 +22,24 @@ template <class T>
 Object* ProduceTextureObject(MemLabel label, ObjectCreationMode)
 {
     return KOVEX_NEW(T, label)(label);
+}
+
+// The player below reaches the texture library through these.
+void InstallTextureHooks()
+{
+    QualityTextureTargets& quality = GetQualityTextureTargets();
+    quality.setAnisoFilterMode = [](int mode) { Texture::SetGlobalAnisoMode(mode); };
+    quality.getMasterTextureLimit = [] { return Texture::GetMasterTextureLimit(); };
+    quality.setMasterTextureLimit = [](int limit) { Texture::SetMasterTextureLimit(limit); };
+    GetPlayerLoopStepsStandin().collectRenderTextures = [](int frames) {
+        if (RenderBufferManager* pool = GetRenderBufferManager())
+            pool->GarbageCollect(frames);
+    };
+    SetLowerResBlitTextureMaker(&CreateLowerResBlitTexture);
+    SetCapturedImagePNGWriter(&WriteCapturedImageAsPNG);
+    // Keeps the bindings' registrar linked in.
+    (void)WebCamTextureInternalCallsEntered();
+    (void)Texture2DInternalCallsEntered();
 }
 }
 
@@ -21,4 +50,8 @@ void RegisterTextureClasses()
     ProvideClassFactory(Texture3D::kClassID, &ProduceTextureObject<Texture3D>, static_cast<int>(sizeof(Texture3D)));
     ProvideClassFactory(RenderTexture::kClassID, &ProduceTextureObject<RenderTexture>,
                         static_cast<int>(sizeof(RenderTexture)));
+    ProvideClassFactory(WebCamTexture::kClassID, &ProduceTextureObject<WebCamTexture>,
+                        static_cast<int>(sizeof(WebCamTexture)));
+    RegisterSpriteClass();
+    InstallTextureHooks();
 }

@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Shaders/TextureHDRDecode.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 // Per-pixel conversions; a format they do not handle is reported and the
@@ -44,5 +45,4 @@ struct DecompressedRegion
 DecompressedRegion DecompressImageRegion(const uint8_t* data, int64_t levelBytes, int width, int height,
                                          TextureFormat format, int x, int y, int w, int h);
 
-Vector4f GetTextureHDRDecodeValues(int usageMode, bool linear);
 Vector4f GetTextureHDRDecodeValues(int usageMode, bool linear, float intensity);

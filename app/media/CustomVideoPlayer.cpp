@@ -1,5 +1,7 @@
 #include "app/media/CustomVideoPlayer.h"
 
+#include "Classes/KovexAppController.h"
+
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/media/AVAudioMix.h"
 #include "platform/media/AVAudioSession.h"
@@ -216,7 +218,7 @@ void CustomVideoPlayer::prepareReader() {
         return;
     }
     cleanupCVTextureCache();
-    VideoSamplingCreate(&videoSampling_);
+    InitVideoSampling(&videoSampling_);
 }
 
 void CustomVideoPlayer::prepareReaderPos(CMTime time) {
@@ -263,7 +265,7 @@ std::intptr_t CustomVideoPlayer::curFrameTexture() {
 
 std::intptr_t CustomVideoPlayer::fileFrameTexture() {
     if (!reader_) return 0;
-    std::intptr_t result = VideoSamplingCurrentTexture(&videoSampling_);
+    std::intptr_t result = CurrentVideoFrameTexture(&videoSampling_);
     const CMTime now = player_ ? player_->currentTime() : kCMTimeZero;
     if (now == curTime_ || reader_->status() != AVAssetReaderStatusReading) return result;
     curTime_ = now;
@@ -276,7 +278,7 @@ std::intptr_t CustomVideoPlayer::fileFrameTexture() {
     if (lastFrameTimestamp_ < curFrameTimestamp_) {
         lastFrameTimestamp_ = curFrameTimestamp_;
         int width = 0, height = 0;
-        result = VideoSamplingTextureFromBuffer(&videoSampling_, orientedSample(cmSampleBuffer_), &width, &height);
+        result = SampleVideoFrame(&videoSampling_, orientedSample(cmSampleBuffer_), &width, &height);
         videoSize_ = {double(width), double(height)};
     }
     return result;
@@ -354,7 +356,7 @@ bool CustomVideoPlayer::setAudioVolume(float volume) {
 
 void CustomVideoPlayer::cleanupCVTextureCache() {
     cmSampleBuffer_ = nullptr;
-    VideoSamplingRelease(&videoSampling_);
+    ReleaseVideoSampling(&videoSampling_);
 }
 
 void CustomVideoPlayer::cleanupAssetReader() {

@@ -7,7 +7,7 @@
 // to the caller or the delegate.
 #pragma once
 
-#include "app/media/ShellVideoSamplingStandIn.h"
+#include "Classes/CVTextureCache.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/gles/GLES.h"

@@ -70,6 +70,23 @@ void Shape::SetFlags(uint32_t flags)
 
 void Shape::SetContactOffset(float) {}
 
+void Shape::GetWorldBounds(Vec3& center, Vec3& extents) const
+{
+    const std::vector<std::unique_ptr<Shape>>& shapes = m_Actor->GetShapes();
+    size_t index = 0;
+    while (index < shapes.size() && shapes[index].get() != this)
+        ++index;
+    const Actor::Impl& impl = m_Actor->GetImpl();
+    btVector3 low(0, 0, 0), high(0, 0, 0);
+    const btTransform pose = ToBt(m_Actor->GetGlobalPose()) * ToBt(m_LocalPose);
+    if (index < impl.shapes.size())
+        impl.shapes[index]->getAabb(pose, low, high);
+    else
+        low = high = pose.getOrigin();
+    center = FromBt((low + high) * 0.5f);
+    extents = FromBt((high - low) * 0.5f);
+}
+
 Actor::Actor(bool dynamic, const Pose& pose, const Material& material) : m_Impl(std::make_unique<Impl>()), m_Dynamic(dynamic)
 {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &m_Impl->empty);

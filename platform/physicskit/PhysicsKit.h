@@ -124,6 +124,9 @@ public:
     const FilterData& GetQueryFilter() const { return m_QueryFilter; }
     void SetQueryFilter(const FilterData& data) { m_QueryFilter = data; }
     void SetContactOffset(float offset);
+    // The box around the shape's geometry at its world pose (the actor's
+    // pose composed with the shape's local pose), as centre and half extents.
+    void GetWorldBounds(Vec3& center, Vec3& extents) const;
     void* userData = nullptr;
 
 private:

@@ -1,6 +1,7 @@
 // CAEAGLLayer: the layer an EAGL context renders the screen into. Its
 // drawable size is the layer's bounds times its contents scale; presented
-// frames are kept as what the screen shows (the last one, and a count).
+// frames are kept as what the screen shows (the last one, and a count) and
+// become the layer's contents, so a drawn window shows them.
 #pragma once
 
 #include "platform/gles/EAGLDrawable.h"
@@ -27,6 +28,8 @@ public:
     // first) and how many frames were presented.
     RGBAImage presentedFrame() const;
     std::uint64_t presentedFrameCount() const;
+    // The last presented frame, once there is one.
+    const std::shared_ptr<UIImage>& contents() const override;
 
 private:
     bool opaque_ = false;
@@ -34,4 +37,6 @@ private:
     EAGLDrawableProperties properties_;
     RGBAImage presented_;
     std::uint64_t presentedCount_ = 0;
+    mutable std::shared_ptr<UIImage> contentsImage_;
+    mutable std::uint64_t contentsCount_ = 0;
 };

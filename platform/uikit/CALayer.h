@@ -95,7 +95,8 @@ public:
     void setOpacity(float opacity);
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden) { hidden_ = hidden; }
-    const std::shared_ptr<UIImage>& contents() const { return contents_; }
+    // A layer that makes its picture itself (a rendering surface's) answers it here.
+    virtual const std::shared_ptr<UIImage>& contents() const { return contents_; }
     void setContents(std::shared_ptr<UIImage> image) { contents_ = std::move(image); }
     const std::string& contentsGravity() const { return contentsGravity_; }
     void setContentsGravity(std::string gravity) { contentsGravity_ = std::move(gravity); }

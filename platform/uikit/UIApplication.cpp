@@ -248,6 +248,12 @@ void UIApplication::updateInterfaceOrientation() {
     constexpr double kRotationSeconds = 0.3;
     const UIInterfaceOrientation from = orientation_;
     if (top) top->willRotateToInterfaceOrientationDuration(target, kRotationSeconds);
+    turnInterface(target);
+    if (top) top->didRotateFromInterfaceOrientation(from);
+    post(UIApplicationDidChangeStatusBarOrientationNotification);
+}
+
+void UIApplication::turnInterface(UIInterfaceOrientation target) {
     auto screen = UIScreen::mainScreen();
     CGRect oldBounds = screen->bounds();
     orientation_ = target;
@@ -256,7 +262,13 @@ void UIApplication::updateInterfaceOrientation() {
     // Full-screen windows turn with the screen.
     for (const auto& w : windows_)
         if (w->frame() == oldBounds) w->setFrame(newBounds);
-    if (top) top->didRotateFromInterfaceOrientation(from);
+}
+
+void UIApplication::setStatusBarOrientation(UIInterfaceOrientation orientation) {
+    if (orientation == UIInterfaceOrientationUnknown || orientation > UIInterfaceOrientationLandscapeRight ||
+        orientation == orientation_)
+        return;
+    turnInterface(orientation);
     post(UIApplicationDidChangeStatusBarOrientationNotification);
 }
 

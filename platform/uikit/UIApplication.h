@@ -155,6 +155,9 @@ public:
         statusBarHidden_ = hidden;
     }
     UIInterfaceOrientation statusBarOrientation() const { return orientation_; }
+    // Turns the interface there without asking the controllers; the
+    // screen's bounds and the full-screen windows follow.
+    void setStatusBarOrientation(UIInterfaceOrientation orientation);
     long applicationIconBadgeNumber() const { return badgeNumber_; }
     void setApplicationIconBadgeNumber(long number) { badgeNumber_ = number; }
     bool isNetworkActivityIndicatorVisible() const { return networkActivity_; }
@@ -221,6 +224,7 @@ private:
     void windowHidden(UIWindow* window);
     void makeKey(const std::shared_ptr<UIWindow>& window);
     void post(const char* name);
+    void turnInterface(UIInterfaceOrientation target);
 
     std::shared_ptr<UIApplicationDelegate> delegate_;
     std::vector<std::shared_ptr<UIWindow>> windows_;

@@ -3,6 +3,8 @@
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
 
+#include <algorithm>
+
 UITouch::UITouch(const std::shared_ptr<UIWindow>& window, CGPoint location)
     : window_(window), location_(location), previous_(location), timestamp_(DispatchClock::now()) {}
 
@@ -27,7 +29,11 @@ void UITouch::setPhase(UITouchPhase phase) {
 }
 
 UIEvent::UIEvent(UITouchSet touches, UIEventType type)
-    : touches_(std::move(touches)), type_(type), timestamp_(DispatchClock::now()) {}
+    : touches_(std::move(touches)), all_(touches_), type_(type), timestamp_(DispatchClock::now()) {}
+
+void UIEvent::addOtherTouch(const std::shared_ptr<UITouch>& touch) {
+    if (touch && std::find(all_.begin(), all_.end(), touch) == all_.end()) all_.push_back(touch);
+}
 
 UITouchSet UIEvent::touchesForView(const std::shared_ptr<UIView>& view) const {
     UITouchSet out;

@@ -47,6 +47,16 @@ public:
     void moveTo(CGPoint windowLocation);
     void setPhase(UITouchPhase phase);
 
+    // 0 direct, 1 indirect, 2 stylus; the contact's radius in points.
+    long type() const { return type_; }
+    void setType(long type) { type_ = type; }
+    CGFloat majorRadius() const { return majorRadius_; }
+    CGFloat majorRadiusTolerance() const { return majorRadiusTolerance_; }
+    void setMajorRadius(CGFloat radius, CGFloat tolerance) {
+        majorRadius_ = radius;
+        majorRadiusTolerance_ = tolerance;
+    }
+
 private:
     friend class UIWindow;
     friend class UIGestureRecognizer;
@@ -58,6 +68,9 @@ private:
     UITouchPhase phase_ = UITouchPhaseBegan;
     NSTimeInterval timestamp_;
     long tapCount_ = 1;
+    long type_ = 0;
+    CGFloat majorRadius_ = 0;
+    CGFloat majorRadiusTolerance_ = 0;
     bool deliveredToView_ = true;  // false once a recogniser cancelled the view's touches
 };
 
@@ -72,12 +85,17 @@ public:
 
     UIEventType type() const { return type_; }
     NSTimeInterval timestamp() const { return timestamp_; }
-    const UITouchSet& allTouches() const { return touches_; }
+    // The touches that changed, which the event is delivered for.
+    const UITouchSet& touches() const { return touches_; }
+    // Those and every other finger on the screen (the window adds them).
+    const UITouchSet& allTouches() const { return all_; }
+    void addOtherTouch(const std::shared_ptr<UITouch>& touch);
     UITouchSet touchesForView(const std::shared_ptr<UIView>& view) const;
     UITouchSet touchesForWindow(const std::shared_ptr<UIWindow>& window) const;
 
 private:
     UITouchSet touches_;
+    UITouchSet all_;
     UIEventType type_;
     NSTimeInterval timestamp_;
 };

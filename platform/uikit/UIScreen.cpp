@@ -1,5 +1,6 @@
 #include "platform/uikit/UIScreen.h"
 
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 
 #include <algorithm>
@@ -22,6 +23,11 @@ constexpr KindInfo kKinds[] = {
     {UIScreenKind::iPad, "ipad", {768, 1024}, 2},
 };
 
+std::vector<std::shared_ptr<UIScreen>>& ExternalScreens() {
+    static std::vector<std::shared_ptr<UIScreen>> screens;
+    return screens;
+}
+
 }  // namespace
 
 std::shared_ptr<UIScreen> UIScreen::mainScreen() {
@@ -41,6 +47,28 @@ void UIScreen::setMainScreenSize(CGSize portraitPoints, CGFloat scale) {
     screen->portrait_ = {std::min(portraitPoints.width, portraitPoints.height),
                          std::max(portraitPoints.width, portraitPoints.height)};
     screen->scale_ = scale > 0 ? scale : 1;
+}
+
+std::vector<std::shared_ptr<UIScreen>> UIScreen::screens() {
+    std::vector<std::shared_ptr<UIScreen>> all{mainScreen()};
+    all.insert(all.end(), ExternalScreens().begin(), ExternalScreens().end());
+    return all;
+}
+
+void UIScreen::connectScreen(const std::shared_ptr<UIScreen>& screen) {
+    auto& external = ExternalScreens();
+    if (!screen || screen == mainScreen() || std::find(external.begin(), external.end(), screen) != external.end())
+        return;
+    external.push_back(screen);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UIScreenDidConnectNotification, screen);
+}
+
+void UIScreen::disconnectScreen(const std::shared_ptr<UIScreen>& screen) {
+    auto& external = ExternalScreens();
+    auto found = std::find(external.begin(), external.end(), screen);
+    if (found == external.end()) return;
+    external.erase(found);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UIScreenDidDisconnectNotification, screen);
 }
 
 bool UIScreen::kindFromName(const std::string& name, UIScreenKind* kind) {

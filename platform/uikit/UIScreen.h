@@ -9,6 +9,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+// Posted with the screen as object when an external screen comes or goes.
+inline constexpr const char* UIScreenDidConnectNotification = "UIScreenDidConnectNotification";
+inline constexpr const char* UIScreenDidDisconnectNotification = "UIScreenDidDisconnectNotification";
+
+// A display mode of a screen; its size in pixels.
+struct UIScreenMode {
+    CGSize size{};
+    friend bool operator==(const UIScreenMode&, const UIScreenMode&) = default;
+};
 
 enum class UIScreenKind {
     iPhone4,      // 320 × 480 @2x
@@ -24,6 +35,11 @@ public:
     // Changes the main screen for the rest of the process (tests, start-up).
     static void setMainScreenKind(UIScreenKind kind);
     static void setMainScreenSize(CGSize portraitPoints, CGFloat scale);
+    // The main screen first, then the connected external screens.
+    static std::vector<std::shared_ptr<UIScreen>> screens();
+    // An external screen plugged in or pulled out (tests and the harness).
+    static void connectScreen(const std::shared_ptr<UIScreen>& screen);
+    static void disconnectScreen(const std::shared_ptr<UIScreen>& screen);
     // Parses "iphone4", "iphone5", "iphone6", "iphone6plus", "ipad".
     static bool kindFromName(const std::string& name, UIScreenKind* kind);
 
@@ -38,6 +54,16 @@ public:
     CGFloat brightness() const { return brightness_; }
     void setBrightness(CGFloat brightness);
 
+    // The screen's native pixel size; the current mode starts as it.
+    UIScreenMode preferredMode() const { return {{portrait_.width * scale_, portrait_.height * scale_}}; }
+    UIScreenMode currentMode() const { return hasCurrentMode_ ? currentMode_ : preferredMode(); }
+    void setCurrentMode(UIScreenMode mode) {
+        currentMode_ = mode;
+        hasCurrentMode_ = true;
+    }
+    long overscanCompensation() const { return overscanCompensation_; }
+    void setOverscanCompensation(long compensation) { overscanCompensation_ = compensation; }
+
     // Kept by UIApplication when the interface turns.
     void setLandscape(bool landscape) { landscape_ = landscape; }
     bool isLandscape() const { return landscape_; }
@@ -49,4 +75,7 @@ private:
     CGFloat scale_;
     CGFloat brightness_ = 0.5;
     bool landscape_ = false;
+    UIScreenMode currentMode_;
+    bool hasCurrentMode_ = false;
+    long overscanCompensation_ = 0;
 };

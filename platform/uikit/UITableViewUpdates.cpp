@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace {
-std::string text(long value) { return std::to_string(value); }
+std::string updateCountText(long value) { return std::to_string(value); }
 } // namespace
 
 // ---- Reloads and updates ----
@@ -109,22 +109,22 @@ bool UITableView::updatesAddUp(const PendingUpdates& u, const std::vector<long>&
     long newSections = static_cast<long>(newCounts.size());
     for (long s : u.deletedSections) {
         if (s < 0 || s >= oldSections) {
-            *problem = "attempt to delete section " + text(s) + ", but there are only " +
-                       text(oldSections) + " sections before the update";
+            *problem = "attempt to delete section " + updateCountText(s) + ", but there are only " +
+                       updateCountText(oldSections) + " sections before the update";
             return false;
         }
     }
     for (long s : u.reloadedSections) {
         if (s < 0 || s >= oldSections) {
-            *problem = "attempt to reload section " + text(s) + ", but there are only " +
-                       text(oldSections) + " sections before the update";
+            *problem = "attempt to reload section " + updateCountText(s) + ", but there are only " +
+                       updateCountText(oldSections) + " sections before the update";
             return false;
         }
     }
     for (long s : u.insertedSections) {
         if (s < 0 || s >= newSections) {
-            *problem = "attempt to insert section " + text(s) + ", but there are only " +
-                       text(newSections) + " sections after the update";
+            *problem = "attempt to insert section " + updateCountText(s) + ", but there are only " +
+                       updateCountText(newSections) + " sections after the update";
             return false;
         }
     }
@@ -132,27 +132,27 @@ bool UITableView::updatesAddUp(const PendingUpdates& u, const std::vector<long>&
                             static_cast<long>(u.deletedSections.size());
     if (newSections != expectedSections) {
         *problem = "invalid number of sections.  The number of sections contained in the table "
-                   "view after the update (" + text(newSections) +
+                   "view after the update (" + updateCountText(newSections) +
                    ") must be equal to the number of sections contained in the table view before "
-                   "the update (" + text(oldSections) +
+                   "the update (" + updateCountText(oldSections) +
                    "), plus or minus the number of sections inserted or deleted (" +
-                   text(static_cast<long>(u.insertedSections.size())) + " inserted, " +
-                   text(static_cast<long>(u.deletedSections.size())) + " deleted).";
+                   updateCountText(static_cast<long>(u.insertedSections.size())) + " inserted, " +
+                   updateCountText(static_cast<long>(u.deletedSections.size())) + " deleted).";
         return false;
     }
     for (const auto& p : u.deletedRows) {
         long s = p.section();
         if (s < 0 || s >= oldSections || p.row() < 0 || p.row() >= oldCounts[static_cast<std::size_t>(s)]) {
             long rows = s >= 0 && s < oldSections ? oldCounts[static_cast<std::size_t>(s)] : 0;
-            *problem = "attempt to delete row " + text(p.row()) + " from section " + text(s) +
-                       " which only contains " + text(rows) + " rows before the update";
+            *problem = "attempt to delete row " + updateCountText(p.row()) + " from section " + updateCountText(s) +
+                       " which only contains " + updateCountText(rows) + " rows before the update";
             return false;
         }
     }
     for (const auto& p : u.reloadedRows) {
         long s = p.section();
         if (s < 0 || s >= oldSections || p.row() < 0 || p.row() >= oldCounts[static_cast<std::size_t>(s)]) {
-            *problem = "attempt to reload row " + text(p.row()) + " from section " + text(s) +
+            *problem = "attempt to reload row " + updateCountText(p.row()) + " from section " + updateCountText(s) +
                        ", which does not exist before the update";
             return false;
         }
@@ -161,8 +161,8 @@ bool UITableView::updatesAddUp(const PendingUpdates& u, const std::vector<long>&
         long s = p.section();
         if (s < 0 || s >= newSections || p.row() < 0 || p.row() >= newCounts[static_cast<std::size_t>(s)]) {
             long rows = s >= 0 && s < newSections ? newCounts[static_cast<std::size_t>(s)] : 0;
-            *problem = "attempt to insert row " + text(p.row()) + " into section " + text(s) +
-                       ", but there are only " + text(rows) + " rows in section " + text(s) +
+            *problem = "attempt to insert row " + updateCountText(p.row()) + " into section " + updateCountText(s) +
+                       ", but there are only " + updateCountText(rows) + " rows in section " + updateCountText(s) +
                        " after the update";
             return false;
         }
@@ -182,14 +182,14 @@ bool UITableView::updatesAddUp(const PendingUpdates& u, const std::vector<long>&
         long after = newCounts[static_cast<std::size_t>(n)];
         if (u.reloadedSections.count(s)) continue;  // a reloaded section may change its count
         if (after != before + static_cast<long>(inserted.size()) - static_cast<long>(deleted.size())) {
-            *problem = "invalid number of rows in section " + text(n) +
+            *problem = "invalid number of rows in section " + updateCountText(n) +
                        ".  The number of rows contained in an existing section after the update (" +
-                       text(after) +
+                       updateCountText(after) +
                        ") must be equal to the number of rows contained in that section before the "
-                       "update (" + text(before) +
+                       "update (" + updateCountText(before) +
                        "), plus or minus the number of rows inserted or deleted from that section (" +
-                       text(static_cast<long>(inserted.size())) + " inserted, " +
-                       text(static_cast<long>(deleted.size())) + " deleted).";
+                       updateCountText(static_cast<long>(inserted.size())) + " inserted, " +
+                       updateCountText(static_cast<long>(deleted.size())) + " deleted).";
             return false;
         }
     }

@@ -21,6 +21,7 @@
 #include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UITextFieldTextInput.h"
+#include "platform/uikit/UITextInputTraits.h"
 
 #include <memory>
 #include <optional>
@@ -120,6 +121,12 @@ public:
     void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool secure);
+    UITextAutocorrectionType autocorrectionType() const { return traits_.autocorrectionType; }
+    void setAutocorrectionType(UITextAutocorrectionType type) { traits_.autocorrectionType = type; }
+    UITextAutocapitalizationType autocapitalizationType() const { return traits_.autocapitalizationType; }
+    void setAutocapitalizationType(UITextAutocapitalizationType type) { traits_.autocapitalizationType = type; }
+    UIKeyboardAppearance keyboardAppearance() const { return traits_.keyboardAppearance; }
+    void setKeyboardAppearance(UIKeyboardAppearance appearance) { traits_.keyboardAppearance = appearance; }
     UITextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
     void setClearButtonMode(UITextFieldViewMode mode) { clearButtonMode_ = mode; }
     // Whether the clear button shows now (by its mode, the editing state and
@@ -194,6 +201,7 @@ private:
     UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
     UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
     bool secure_ = false;
+    UITextInputTraits traits_;
     UITextFieldViewMode clearButtonMode_ = UITextFieldViewModeNever;
     std::shared_ptr<UIView> leftView_;
     UITextFieldViewMode leftViewMode_ = UITextFieldViewModeNever;

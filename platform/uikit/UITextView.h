@@ -12,6 +12,8 @@
 #include "platform/foundation/NSString.h"
 #include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UITextInputTraits.h"
 
 #include <memory>
 #include <string>
@@ -64,6 +66,21 @@ public:
     // Also the scroll view's delegate.
     void setDelegate(const std::shared_ptr<UITextViewDelegate>& delegate);
 
+    // The keyboard's traits for this view.
+    UIKeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
+    bool isSecureTextEntry() const { return secure_; }
+    void setSecureTextEntry(bool secure) { secure_ = secure; }
+    UITextAutocorrectionType autocorrectionType() const { return traits_.autocorrectionType; }
+    void setAutocorrectionType(UITextAutocorrectionType type) { traits_.autocorrectionType = type; }
+    UITextAutocapitalizationType autocapitalizationType() const { return traits_.autocapitalizationType; }
+    void setAutocapitalizationType(UITextAutocapitalizationType type) { traits_.autocapitalizationType = type; }
+    UIKeyboardAppearance keyboardAppearance() const { return traits_.keyboardAppearance; }
+    void setKeyboardAppearance(UIKeyboardAppearance appearance) { traits_.keyboardAppearance = appearance; }
+    // The bar shown above the keyboard while this view is edited.
+    const std::shared_ptr<UIView>& inputAccessoryView() const { return inputAccessoryView_; }
+    void setInputAccessoryView(std::shared_ptr<UIView> view) { inputAccessoryView_ = std::move(view); }
+
     bool isEditing() const { return editing_; }
     bool canBecomeFirstResponder() const override { return editable_; }
     bool becomeFirstResponder() override;
@@ -94,6 +111,10 @@ private:
     NSTextAlignment alignment_ = NSTextAlignmentLeft;
     bool editable_ = true;
     bool editing_ = false;
+    UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
+    bool secure_ = false;
+    UITextInputTraits traits_;
+    std::shared_ptr<UIView> inputAccessoryView_;
     NSRange selectedRange_{};
     std::weak_ptr<UITextViewDelegate> textDelegate_;
     std::shared_ptr<UILabel> display_;

@@ -97,7 +97,10 @@ void distribute(bool flexLead, bool flexSize, bool flexTrail, double& lead, doub
 
 UIView::UIView() : UIView(CGRectZero) {}
 
-UIView::UIView(CGRect frame) : layer_(std::make_shared<CALayer>()) {
+UIView::UIView(CGRect frame) : UIView(frame, nullptr) {}
+
+UIView::UIView(CGRect frame, std::shared_ptr<CALayer> layer)
+    : layer_(layer ? std::move(layer) : std::make_shared<CALayer>()) {
     layer_->view_ = this;
     layer_->setFrame(frame);
 }

@@ -77,6 +77,10 @@ enum UIViewAnimationOptions : unsigned long {
     UIViewAnimationOptionTransitionFlipFromBottom = 7 << 20,
 };
 
+// The traits a view reports to assistive technology.
+inline constexpr unsigned long long UIAccessibilityTraitNone = 0;
+inline constexpr unsigned long long UIAccessibilityTraitAllowsDirectInteraction = 1ull << 13;
+
 enum UIViewAnimationCurve : long {
     UIViewAnimationCurveEaseInOut = 0,
     UIViewAnimationCurveEaseIn = 1,
@@ -88,6 +92,9 @@ class UIView : public UIResponder {
 public:
     UIView();
     explicit UIView(CGRect frame);
+    // A view backed by a layer of its own class (an EAGL or Metal layer);
+    // null takes a plain layer.
+    UIView(CGRect frame, std::shared_ptr<CALayer> layer);
     ~UIView() override;
 
     // Geometry (kept by the layer).
@@ -160,6 +167,13 @@ public:
     bool autoresizesSubviews() const { return autoresizesSubviews_; }
     void setAutoresizesSubviews(bool autoresizes) { autoresizesSubviews_ = autoresizes; }
     const std::shared_ptr<CALayer>& layer() const { return layer_; }
+    // Pixels per point of the view's drawing: its layer's contents scale.
+    CGFloat contentScaleFactor() const { return layer_->contentsScale(); }
+    void setContentScaleFactor(CGFloat scale) { layer_->setContentsScale(scale); }
+    bool isAccessibilityElement() const { return accessibilityElement_; }
+    void setIsAccessibilityElement(bool element) { accessibilityElement_ = element; }
+    unsigned long long accessibilityTraits() const { return accessibilityTraits_; }
+    void setAccessibilityTraits(unsigned long long traits) { accessibilityTraits_ = traits; }
 
     // Layout.
     virtual void layoutSubviews() {}
@@ -279,6 +293,8 @@ private:
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;
     bool exclusiveTouch_ = false;
+    bool accessibilityElement_ = false;
+    unsigned long long accessibilityTraits_ = 0;
     unsigned autoresizingMask_ = UIViewAutoresizingNone;
     bool autoresizesSubviews_ = true;
     bool needsLayout_ = true;

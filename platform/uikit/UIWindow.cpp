@@ -113,10 +113,15 @@ void UIWindow::beginTouch(const std::shared_ptr<UITouch>& touch) {
 void UIWindow::sendEvent(const std::shared_ptr<UIEvent>& event) {
     if (!event || UIApplication::sharedApplication()->isIgnoringInteractionEvents()) return;
     auto keep = shared_from_this();
+    for (const auto& t : event->touches())
+        if (t->phase() == UITouchPhaseBegan &&
+            std::find(activeTouches_.begin(), activeTouches_.end(), t) == activeTouches_.end())
+            activeTouches_.push_back(t);
+    for (const auto& t : activeTouches_) event->addOtherTouch(t);
     for (UITouchPhase phase : {UITouchPhaseBegan, UITouchPhaseMoved, UITouchPhaseStationary,
                                UITouchPhaseEnded, UITouchPhaseCancelled}) {
         UITouchSet touches;
-        for (const auto& t : event->allTouches())
+        for (const auto& t : event->touches())
             if (t->phase() == phase) touches.push_back(t);
         if (touches.empty()) continue;
         if (phase == UITouchPhaseBegan)
@@ -161,6 +166,9 @@ void UIWindow::sendEvent(const std::shared_ptr<UIEvent>& event) {
                 lastTapCount_ = t->tapCount();
             }
     }
+    std::erase_if(activeTouches_, [](const std::shared_ptr<UITouch>& t) {
+        return t->phase() == UITouchPhaseEnded || t->phase() == UITouchPhaseCancelled;
+    });
 }
 
 std::shared_ptr<UITouch> UIWindow::touchDown(CGPoint point) {

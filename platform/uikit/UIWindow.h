@@ -14,9 +14,11 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class UIViewController;
 class UIEvent;
+class UIScreen;
 
 using UIWindowLevel = CGFloat;
 inline constexpr UIWindowLevel UIWindowLevelNormal = 0;
@@ -40,6 +42,10 @@ public:
     // Shown windows join the application's list; hidden ones leave it (and
     // the key window passes to the front-most other visible one).
     void setHidden(bool hidden) override;
+
+    // The screen the window shows on (nullptr: none).
+    const std::shared_ptr<UIScreen>& screen() const { return screen_; }
+    void setScreen(std::shared_ptr<UIScreen> screen) { screen_ = std::move(screen); }
 
     UIWindowLevel windowLevel() const { return windowLevel_; }
     void setWindowLevel(UIWindowLevel level) { windowLevel_ = level; }
@@ -71,7 +77,11 @@ private:
 
     UIWindowLevel windowLevel_ = UIWindowLevelNormal;
     std::shared_ptr<UIViewController> root_;
+    std::shared_ptr<UIScreen> screen_;
     CGPoint lastTapPoint_{};
     double lastTapTime_ = -1;
     long lastTapCount_ = 0;
+    // The fingers on the window between their beginning and their end;
+    // every event lists them among its allTouches.
+    std::vector<std::shared_ptr<UITouch>> activeTouches_;
 };

@@ -96,6 +96,7 @@ protected:
             UIApplication::sharedApplication()->deliverWillTerminate();
         UIApplication::resetSharedApplication();
         m_Delegate.reset();
+        KovexResetRenderingState();
         GetPlayerState() = PlayerState();
         PreloadManager::SetWaitSleepSeconds(0.010);
         NSBundle::setMainBundlePath("");

@@ -10,7 +10,22 @@
 
 namespace
 {
-using RenderingTest = ControllerTest;
+// Frames are presented to a small screen: these tests count frames, and
+// reading back a phone-sized drawable for each would only cost time.
+class RenderingTest : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        UIScreen::setMainScreenSize({24, 32}, 1);
+        ControllerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ControllerTest::TearDown();
+        UIScreen::setMainScreenKind(UIScreenKind::iPhone6);
+    }
+};
 
 int FrameCount()
 {

@@ -5,6 +5,7 @@
 
 #include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
@@ -16,6 +17,7 @@ void RegisterWrittenManagerClasses()
 {
     RegisterPhysics2DClasses();
     RegisterAudioClasses();
+    RegisterInputClasses();
 }
 }
 
@@ -27,7 +29,8 @@ int main(int argc, char** argv)
         return 2;
     }
     Thread::SetMainThreadID();
-    // The 2D physics and audio settings are written as the player reads them.
+    // The 2D physics and audio settings and the input axes are written as the
+    // player reads them.
     ObjectModelStartupHooks hooks = EngineClassListHooks();
     hooks.registerClasses = &RegisterWrittenManagerClasses;
     InitializeObjectModel(hooks);

@@ -11,6 +11,7 @@ IAnimationStateNetworkProvider* g_AnimationStateNetworkProvider = nullptr;
 IEnlighten* g_Enlighten = nullptr;
 TextRendering::ITextRendering* g_TextRendering = nullptr;
 IIMGUI* g_IMGUI = nullptr;
+IInput* g_Input = nullptr;
 int32_t g_CachedColorSpace = 0;
 int32_t (*g_ColorSpaceSource)() = nullptr;
 }
@@ -29,6 +30,7 @@ KOVEX_MODULE_SLOT(IAnimationStateNetworkProvider, GetAnimationStateNetworkProvid
 KOVEX_MODULE_SLOT(IEnlighten, GetIEnlighten, SetIEnlighten, g_Enlighten)
 KOVEX_MODULE_SLOT(TextRendering::ITextRendering, GetITextRendering, SetITextRendering, g_TextRendering)
 KOVEX_MODULE_SLOT(IIMGUI, GetIIMGUI, SetIIMGUI, g_IMGUI)
+KOVEX_MODULE_SLOT(IInput, GetIInput, SetIInput, g_Input)
 
 #undef KOVEX_MODULE_SLOT
 

@@ -4,12 +4,14 @@
 // clean-up. The slots are read on the main thread.
 //
 // What each interface offers is declared by the module that implements it,
-// except where a lower library calls it (IAudio.h beside this file).
+// except where a lower library calls it (IAudio.h and IInput.h beside this
+// file).
 #pragma once
 
 #include <cstdint>
 
 class IAudio;
+class IInput;
 class IPhysics;
 class IRaycast;
 class IPhysics2D;
@@ -46,6 +48,8 @@ TextRendering::ITextRendering* GetITextRendering();
 void SetITextRendering(TextRendering::ITextRendering* module);
 IIMGUI* GetIIMGUI();
 void SetIIMGUI(IIMGUI* module);
+IInput* GetIInput();
+void SetIInput(IInput* module);
 
 // Nothing in this player publishes these: always null.
 inline ICullingExtension* GetICullingExtension() { return nullptr; }

@@ -5,7 +5,14 @@
 // Registration happens on the main thread; other threads may invoke the
 // array meanwhile (the log listeners are called from any thread), so the
 // slots and the count are read and written atomically. An invocation that
-// races an Unregister may still call the removed function once.
+// races an Unregister from another thread may still call the removed
+// function once.
+//
+// An invocation re-reads the count on every step, so a function registered
+// by a callback is called by the same invocation. A callback that
+// unregisters itself or an earlier entry shifts the entries down under the
+// running invocation; each invocation keeps its position in a per-thread
+// list that Unregister adjusts, so no remaining function is skipped.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +21,19 @@ const int kMaxCallback = 64;
 
 // Reports "Callback registration failed. Increase kMaxCallback." (mode 0x11).
 void ReportCallbackRegistrationFailed();
+
+// The position of one running invocation of one array on this thread.
+struct CallbackInvocationCursor
+{
+    const void* array;
+    uint32_t next;
+    CallbackInvocationCursor* outer;
+};
+// The innermost running invocation on this thread, or null.
+CallbackInvocationCursor*& CurrentCallbackInvocations();
+// An entry at index was removed from array: invocations of it on this thread
+// that were past the index step back by one.
+void AdjustCallbackInvocations(const void* array, uint32_t index);
 
 template <class Function>
 struct CallbackArrayOf
@@ -49,6 +69,8 @@ struct CallbackArrayOf
                 __atomic_store_n(&callbacks[j - 1], Get(j), __ATOMIC_RELAXED);
             __atomic_store_n(&count, used - 1, __ATOMIC_RELEASE);
             __atomic_store_n(&callbacks[used - 1], Function(), __ATOMIC_RELAXED);
+            if (CurrentCallbackInvocations() != nullptr)
+                AdjustCallbackInvocations(this, i);
             return;
         }
     }
@@ -57,10 +79,16 @@ struct CallbackArrayOf
     template <class... Args>
     void Invoke(Args&&... args) const
     {
-        const uint32_t used = GetCount();
-        for (uint32_t i = 0; i < used; ++i)
-            if (Function function = Get(i))
+        CallbackInvocationCursor*& current = CurrentCallbackInvocations();
+        CallbackInvocationCursor cursor{this, 0, current};
+        current = &cursor;
+        while (cursor.next < GetCount())
+        {
+            const Function function = Get(cursor.next++);
+            if (function)
                 function(args...);
+        }
+        current = cursor.outer;
     }
 
     void Clear()

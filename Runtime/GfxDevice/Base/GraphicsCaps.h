@@ -185,6 +185,8 @@ struct GraphicsCaps
     bool hasTransformFeedback = false;
     bool hasHalfVertexFormat = false;
 
+    // The device clears any viewport; without it a partial clear draws a quad.
+    bool hasClearForAnyViewport = true;
     // Quads drawn natively, without the quad index buffer.
     bool hasNativeQuad = false;
     // Immediate-mode vertices go into the dynamic vertex buffer.

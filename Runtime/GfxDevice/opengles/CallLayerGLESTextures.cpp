@@ -97,6 +97,9 @@ int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int 
         gl.glTexImage2D(target, 0, internal, width, height, 0, r.format, r.type, nullptr);
     }
     if (generateMipmaps || (levels > 1 && !(r.flags & kGLFormatStorage))) gl.glGenerateMipmap(target);
+    // An alpha-only format kept in the red channel reads its alpha through
+    // the row's swizzle.
+    if (level_ != 1 && r.internalFormat == GL_R8 && r.swizzle == 7) SetTextureSwizzle(dimension, r.swizzle);
     BindTexture(previous, previousDimension);
     return levels;
 }

@@ -265,6 +265,12 @@ TextureGLES& GfxDeviceGLES::TextureRecord(TextureID texture)
     return textures_[texture];
 }
 
+void GfxDeviceGLES::ForgetTextureRecord(TextureID texture)
+{
+    if (textures_.erase(texture) != 0)
+        TextureIdMapUnregister(texture);
+}
+
 const TextureGLES* GfxDeviceGLES::FindTexture(TextureID texture) const
 {
     auto found = textures_.find(texture);
@@ -275,19 +281,21 @@ TextureGLES& GfxDeviceGLES::CreateTextureStorage(TextureID texture, int dimensio
                                                   int height)
 {
     TextureGLES& record = textures_[texture];
-    if (IsGLName(record.name))
+    if (IsGLName(record.name) && !record.external)
         layer_.DeleteTexture(record.name);
+    record.external = false;
     record.name = layer_.CreateTexture(dimension, row, mipCount, width, height, 1, false);
     record.dimension = dimension;
     record.row = row;
     record.width = width;
     record.height = height;
+    record.levels = mipCount;
     TextureIdMapRegister(texture, static_cast<intptr_t>(record.name));
     return record;
 }
 
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t size, int width,
-                                    int height, int format, int mipCount, uint32_t, int colorSpace)
+                                    int height, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
     const int row = TextureFormatRowGLES(format, colorSpace == 1);
     if (row <= 0 || width <= 0 || height <= 0 || data == nullptr)
@@ -322,7 +330,15 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
         ErrorString("Texture upload: the image data is smaller than its size and mip levels need.");
         return;
     }
-    TextureGLES& record = CreateTextureStorage(texture, dimension == 0 ? 2 : dimension, row, levels, width, height);
+    // Without the create bit (2) storage of the same shape is refilled.
+    const int targetDimension = dimension == 0 ? 2 : dimension;
+    auto existing = textures_.find(texture);
+    const bool refill = (uploadFlags & 2) == 0 && existing != textures_.end() && IsGLName(existing->second.name) &&
+                        existing->second.dimension == targetDimension && existing->second.row == row &&
+                        existing->second.width == width && existing->second.height == height &&
+                        existing->second.levels == levels;
+    TextureGLES& record =
+        refill ? existing->second : CreateTextureStorage(texture, targetDimension, row, levels, width, height);
     layer_.BindTexture(record.name, record.dimension);
     size_t offset = 0;
     for (int level = 0; level < levels; ++level)
@@ -388,13 +404,15 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
     if ((r.flags & kGLFormatCompressed) || LevelSizeGLES(row, r, width, height) * static_cast<size_t>(depth) > size)
         return;
     TextureGLES& record = textures_[texture];
-    if (IsGLName(record.name))
+    if (IsGLName(record.name) && !record.external)
         layer_.DeleteTexture(record.name);
+    record.external = false;
     record.name = layer_.CreateTexture(3, row, 1, width, height, depth, false);
     record.dimension = 3;
     record.row = row;
     record.width = width;
     record.height = height;
+    record.levels = mipCount;
     TextureIdMapRegister(texture, static_cast<intptr_t>(record.name));
     layer_.BindTexture(record.name, 3);
     layer_.UploadTextureLevel(-1, 3, row, 0, width, height, depth, 0, data);
@@ -406,10 +424,31 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     auto found = textures_.find(texture);
     if (found == textures_.end())
         return;
-    if (IsGLName(found->second.name))
+    if (IsGLName(found->second.name) && !found->second.external)
         layer_.DeleteTexture(found->second.name);
     TextureIdMapUnregister(texture);
     textures_.erase(found);
+}
+
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension)
+{
+    // Draws bind the ID's record, so an outside texture gets one too.
+    TextureGLES& record = textures_[texture];
+    if (IsGLName(record.name) && !record.external)
+        layer_.DeleteTexture(record.name);
+    record = TextureGLES();
+    record.name = static_cast<GLuint>(nativeTexture);
+    record.dimension = dimension == 0 ? 2 : dimension;
+    record.external = true;
+    GfxDevice::RegisterNativeTexture(texture, nativeTexture, dimension);
+}
+
+void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
+{
+    auto found = textures_.find(texture);
+    if (found != textures_.end() && found->second.external)
+        textures_.erase(found);
+    GfxDevice::UnregisterNativeTexture(texture);
 }
 
 void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)

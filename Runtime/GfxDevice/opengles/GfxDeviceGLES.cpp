@@ -4,6 +4,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/SkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/StateFormsGLES.h"
 #include "Runtime/GfxDevice/opengles/EnumConstantsGLES.h"
+#include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
 #include "platform/gles/EAGLContext.h"
 
 #include <algorithm>
@@ -41,6 +43,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
 {
     if (mainContext_)
         EAGLContext::setCurrentContext(mainContext_);
+    ReleaseExternalSurfacesGLES(*this);
     ReleaseSkinningProgramsGLES();
     ReleaseDynamicVBO();
     DestroyDeviceOwnedResources();
@@ -75,9 +78,14 @@ GfxDeviceGLES::~GfxDeviceGLES()
 
 bool GfxDeviceGLES::Init(int level)
 {
-    // The shell's main context: this one is the device's own, made current
-    // on the calling thread.
-    mainContext_ = EAGLContext::initWithAPI(level == 1 ? kEAGLRenderingAPIOpenGLES2 : kEAGLRenderingAPIOpenGLES3);
+    // The shell's context when it gives one (its display buffers live in
+    // that context's group), else one of the device's own; current on the
+    // calling thread either way.
+    if (const ShellHooksGLES& hooks = GetShellHooksGLES(); hooks.createMasterGraphicsContext != nullptr)
+        mainContext_ = hooks.createMasterGraphicsContext();
+    if (!mainContext_)
+        mainContext_ =
+            EAGLContext::initWithAPI(level == 1 ? kEAGLRenderingAPIOpenGLES2 : kEAGLRenderingAPIOpenGLES3);
     if (!mainContext_ || !EAGLContext::setCurrentContext(mainContext_))
         return false;
     contexts_ = std::make_unique<ContextTableGLES>();
@@ -287,6 +295,12 @@ void GfxDeviceGLES::BeginFrame()
     framebuffer.SetPending(framebuffer.BackBufferSetup());
 }
 
+void GfxDeviceGLES::PresentToScreen()
+{
+    if (const ShellHooksGLES& hooks = GetShellHooksGLES(); hooks.presentFrame != nullptr)
+        hooks.presentFrame();
+}
+
 void GfxDeviceGLES::EndFrame()
 {
     BufferPoolGLES::Get().AdvanceFrame();
@@ -345,9 +359,24 @@ void GfxDeviceGLES::UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones, 
         UpdateSkinPoseBufferGLES(*static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), bones, count);
 }
 
+void GfxDeviceGLES::SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences,
+                              void* poseBuffer, VertexBuffer* destination, int vertexCount, int bonesPerVertex,
+                              uint32_t channelMask, bool lastInPass)
+{
+    if (source == nullptr || influences == nullptr || poseBuffer == nullptr || destination == nullptr)
+        return;
+    SkinOnGPUGLES(*this, SkinSourceStreamGLES{source, sourceStride}, influences,
+                  *static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer), destination, vertexCount,
+                  bonesPerVertex, channelMask, lastInPass);
+}
+
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
-    return KOVEX_NEW(NullDynamicVBO, MemLabel::GfxDevice)();
+    // Without range mapping every chunk gets a buffer of its own size.
+    if (GetGraphicsCaps().gles.hasMapBufferRange)
+        return KOVEX_NEW(GenericDynamicVBO, MemLabel::GfxDevice)(*this, GenericDynamicVBO::kBuffersShared,
+                                                                 1048576u, 65536u);
+    return KOVEX_NEW(GenericDynamicVBO, MemLabel::GfxDevice)(*this, GenericDynamicVBO::kBufferPerChunk, 0u, 0u);
 }
 
 // ---- state objects ----

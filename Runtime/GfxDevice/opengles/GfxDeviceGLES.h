@@ -63,6 +63,9 @@ struct TextureGLES
     int dimension = 2;
     int row = 0;
     int width = 0, height = 0;
+    int levels = 0;
+    // Registered from outside (a camera frame, a shell surface): never deleted here.
+    bool external = false;
 };
 
 // A constant buffer the programs share by name: a CPU copy, its GL buffer,
@@ -219,9 +222,10 @@ public:
                      const ChannelAssigns& channels) override;
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
 
-    // Transform-feedback skinning (ES 3 levels). The interface's SkinOnGPU
-    // slot carries neither the influence buffer nor the source stride, so
-    // skinning requests come through SkinOnGPUGLES (SkinningGLES.h).
+    // Transform-feedback skinning (ES 3 levels, SkinningGLES.h).
+    void SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences, void* poseBuffer,
+                   VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                   bool lastInPass) override;
     void* CreateGPUSkinPoseBuffer() override;
     void DeleteGPUSkinPoseBuffer(void* buffer) override;
     void UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones, int count) override;
@@ -248,12 +252,15 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID texture) override;
 
     bool IsReadyToBeginFrame() override { return true; }
     void BeginFrame() override;
     void EndFrame() override;
-    void PresentToScreen() override {}
+    // Through the shell when it installed its present.
+    void PresentToScreen() override;
     bool IsValidState() override { return true; }
     bool HandleInvalidState() override;
     void FinishRendering() override { layer_.Submit(1); }
@@ -298,6 +305,8 @@ public:
     FramebufferGLES& CurrentFramebuffer() { return contexts_->current->framebuffer; }
     const ContextTableGLES& Contexts() const { return *contexts_; }
     TextureGLES& TextureRecord(TextureID texture);
+    // Drops the record only: the GL texture belongs to someone else.
+    void ForgetTextureRecord(TextureID texture);
     const TextureGLES* FindTexture(TextureID texture) const;
     // Builds a texture of the row for the ID; replaces any earlier one.
     TextureGLES& CreateTextureStorage(TextureID texture, int dimension, int row, int mipCount, int width,

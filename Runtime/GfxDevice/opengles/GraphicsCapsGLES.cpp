@@ -429,6 +429,8 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
     gles.forceDesktopContext = desktop || HasCommandLineArgument("force-desktop-glcontext");
     caps.isDesktopGL = desktop;
     caps.isGLES = level >= 1 && level <= 4;
+    // glClear ignores the viewport.
+    caps.hasClearForAnyViewport = false;
     caps.isES2 = level == 1;
     caps.keepTexelSizeYSign = true;
     caps.hasTwoSidedStencil = true;

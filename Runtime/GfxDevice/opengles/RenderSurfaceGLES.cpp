@@ -288,6 +288,12 @@ void FramebufferGLES::Clear(uint32_t flags, const float color[4], float depth, i
 
 void FramebufferGLES::DeleteFramebuffer(GLuint name, const FramebufferKeyGLES& key)
 {
+    // An adopted framebuffer keeps its attachments: its owner still uses it.
+    if (auto adopted = adopted_.find(name); adopted != adopted_.end())
+    {
+        adopted_.erase(adopted);
+        return;
+    }
     const GLenum target = layer_.Tables().framebufferTarget[0];
     layer_.BindFramebuffer(0, name);
     for (uint32_t i = 0; i < key.words[0]; ++i)
@@ -374,6 +380,32 @@ void FramebufferGLES::ProcessDeferredReleases()
 void FramebufferGLES::DropCache()
 {
     cache_.clear();
+    adopted_.clear();
+}
+
+void FramebufferGLES::AdoptFramebuffer(const RenderSurfaceSetup& setup, GLuint name)
+{
+    const FramebufferKeyGLES key = KeyOf(setup);
+    auto found = cache_.find(key);
+    if (found != cache_.end())
+    {
+        if (found->second == name && adopted_.count(name) != 0)
+            return;
+        DeleteFramebuffer(found->second, found->first);
+    }
+    cache_[key] = name;
+    adopted_.insert(name);
+}
+
+void FramebufferGLES::ForgetSurface(RenderSurfaceGLES* surface)
+{
+    const GLuint renderbuffer = IsGLName(surface->renderbuffer) ? surface->renderbuffer : 0;
+    const GLuint stencil = IsGLName(surface->stencilRenderbuffer) ? surface->stencilRenderbuffer : 0;
+    DeleteFramebuffersUsing(static_cast<uint32_t>(surface->textureID), renderbuffer, stencil);
+    if (SetupUses(pending_, surface))
+        SetPending(backBuffer_);
+    if (SetupUses(bound_, surface))
+        prepared_ = false;
 }
 
 bool GetFormatChannelsGLES(const FormatRowGLES& row, int* channels, bool* alpha)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 class GfxDeviceGLES;
@@ -63,6 +64,11 @@ public:
     void ReleaseSurface(RenderSurfaceGLES* surface, const std::vector<FramebufferGLES*>& others);
     void ProcessDeferredReleases();
     void DropCache();
+    // A framebuffer someone else made stands for the setup; it is never
+    // deleted here.
+    void AdoptFramebuffer(const RenderSurfaceSetup& setup, GLuint name);
+    // Forgets the framebuffers over a surface whose GL storage is not ours.
+    void ForgetSurface(RenderSurfaceGLES* surface);
 
     const RenderSurfaceSetup& Pending() const { return pending_; }
     const RenderSurfaceSetup& Bound() const { return bound_; }
@@ -99,6 +105,7 @@ private:
     RenderSurfaceGLES backBufferDepth_{};
     std::vector<uint32_t> deferredTextures_;
     std::vector<GLuint> deferredRenderbuffers_;
+    std::multiset<GLuint> adopted_;
 };
 
 // Channel signature of a format row: colour channels and alpha; false when

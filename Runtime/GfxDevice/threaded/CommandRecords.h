@@ -55,10 +55,12 @@ static_assert(sizeof(SetShadersRecord) == 96, "");
 struct SkinRecord
 {
     VertexBuffer* source;
+    VertexBuffer* influences;
     VertexBuffer* destination;
     void* poseBuffer;
-    int32_t boneCount, vertexCount;
-    uint32_t channelMask, flags;
+    uint32_t sourceStride;
+    int32_t vertexCount, bonesPerVertex;
+    uint32_t channelMask, lastInPass;
 };
 
 struct SurfacePairRecord

@@ -157,8 +157,9 @@ public:
     void* CreateGPUSkinPoseBuffer() override;
     void DeleteGPUSkinPoseBuffer(void* buffer) override;
     void UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones, int count) override;
-    void SkinOnGPU(VertexBuffer* source, VertexBuffer* destination, void* poseBuffer, int boneCount,
-                   int vertexCount, uint32_t channelMask, uint32_t flags) override;
+    void SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences, void* poseBuffer,
+                   VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                   bool lastInPass) override;
 
     // 78
     void SetRenderTargets(const RenderSurfaceSetup& setup) override;

@@ -470,22 +470,25 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones
         wrappedDevice->UpdateSkinPoseBuffer(proxy->real, bones, count);
 }
 
-void GfxDeviceClient::SkinOnGPU(VertexBuffer* source, VertexBuffer* destination, void* poseBuffer, int boneCount,
-                                int vertexCount, uint32_t channelMask, uint32_t flags)
+void GfxDeviceClient::SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences,
+                                void* poseBuffer, VertexBuffer* destination, int vertexCount, int bonesPerVertex,
+                                uint32_t channelMask, bool lastInPass)
 {
     if (serializeCommands && threaded)
     {
-        SkinRecord record{source, destination, poseBuffer, boneCount, vertexCount, channelMask, flags};
+        SkinRecord record{source,      influences,     destination,  poseBuffer,           sourceStride,
+                          vertexCount, bonesPerVertex, channelMask, lastInPass ? 1u : 0u};
         WriteCommand(kGfxCmd_SkinOnGPU);
         PutRecordOf(Stream(), record, true);
         Submit();
     }
     else if (wrappedDevice != nullptr)
-        wrappedDevice->SkinOnGPU(static_cast<VertexBuffer*>(GetRealBuffer(source)),
-                                 static_cast<VertexBuffer*>(GetRealBuffer(destination)),
+        wrappedDevice->SkinOnGPU(static_cast<VertexBuffer*>(GetRealBuffer(source)), sourceStride,
+                                 static_cast<VertexBuffer*>(GetRealBuffer(influences)),
                                  poseBuffer != nullptr ? static_cast<ThreadedGPUSkinPoseBuffer*>(poseBuffer)->real
                                                        : nullptr,
-                                 boneCount, vertexCount, channelMask, flags);
+                                 static_cast<VertexBuffer*>(GetRealBuffer(destination)), vertexCount, bonesPerVertex,
+                                 channelMask, lastInPass);
 }
 
 // ---- render surfaces ----

@@ -384,10 +384,11 @@ void GfxDeviceWorker::RunCommand(ThreadedRingBuffer& reader)
         case kGfxCmd_SkinOnGPU:
         {
             const SkinRecord r = GetRecordOf<SkinRecord>(reader, true);
-            device.SkinOnGPU(static_cast<VertexBuffer*>(GetRealBuffer(r.source)),
-                             static_cast<VertexBuffer*>(GetRealBuffer(r.destination)),
+            device.SkinOnGPU(static_cast<VertexBuffer*>(GetRealBuffer(r.source)), r.sourceStride,
+                             static_cast<VertexBuffer*>(GetRealBuffer(r.influences)),
                              r.poseBuffer != nullptr ? static_cast<ThreadedGPUSkinPoseBuffer*>(r.poseBuffer)->real : nullptr,
-                             r.boneCount, r.vertexCount, r.channelMask, r.flags);
+                             static_cast<VertexBuffer*>(GetRealBuffer(r.destination)), r.vertexCount,
+                             r.bonesPerVertex, r.channelMask, r.lastInPass != 0);
             break;
         }
         case kGfxCmd_CreateColorRenderSurfacePlatform:

@@ -10,7 +10,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/ObjectScripting.h"
-#include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Objects/RendererLinks.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "platform/system/MonotonicClock.h"
 
@@ -269,19 +269,19 @@ void GenericSlowGarbageCollector::MarkTraverse(int32_t index)
     }
     case kClassMeshRenderer:
     {
-        MeshRenderer& renderer = static_cast<MeshRenderer&>(object);
+        Kovex::Component& renderer = static_cast<Kovex::Component&>(object);
         if (persistent)
             MarkInstanceID(renderer.VisitGameObjectForUnload());
-        for (int i = 0; i < renderer.GetMaterialCount(); ++i)
-            MarkInstanceID(renderer.GetMaterialInstanceID(i));
+        for (int i = 0; i < GetRendererMaterialCount(renderer); ++i)
+            MarkInstanceID(GetRendererMaterial(renderer, i));
         return;
     }
     case kClassMeshFilter:
     {
-        MeshFilter& filter = static_cast<MeshFilter&>(object);
+        Kovex::Component& filter = static_cast<Kovex::Component&>(object);
         if (persistent)
             MarkInstanceID(filter.VisitGameObjectForUnload());
-        MarkInstanceID(filter.GetSharedMeshInstanceID());
+        MarkInstanceID(GetMeshFilterMesh(filter));
         return;
     }
     case kClassBoxCollider:

@@ -9,7 +9,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectSerialize.h"
-#include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Objects/RendererLinks.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/KitConversions.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
@@ -383,8 +383,8 @@ void BoxCollider::ResetToContextDefaults()
     Kovex::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
-    auto* filter = dynamic_cast<MeshFilter*>(gameObject->QueryComponentExactClassID(kClassMeshFilter));
-    Mesh* mesh = filter != nullptr ? dynamic_cast<Mesh*>(InstanceIDToObject(filter->GetSharedMeshInstanceID()))
+    Kovex::Component* filter = gameObject->QueryComponentExactClassID(kClassMeshFilter);
+    Mesh* mesh = filter != nullptr ? dynamic_cast<Mesh*>(InstanceIDToObject(GetMeshFilterMesh(*filter)))
                                    : nullptr;
     if (mesh == nullptr)
         return;
@@ -469,6 +469,18 @@ void BoxCollider::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(BoxCollider)
 
+AABB Collider::GetBounds() const
+{
+    if (m_Shape == nullptr)
+    {
+        const Transform* transform = ColliderTransform(*this);
+        return AABB(transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    }
+    physicskit::Vec3 center, extents;
+    m_Shape->GetWorldBounds(center, extents);
+    return AABB(Vector3f(center.x, center.y, center.z), Vector3f(extents.x, extents.y, extents.z));
+}
+
 // MeshCollider
 
 void MeshCollider::Reset()
@@ -477,8 +489,8 @@ void MeshCollider::Reset()
     m_Convex = false;
     Kovex::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && m_Mesh.GetInstanceID() == 0)
-        if (auto* filter = dynamic_cast<MeshFilter*>(gameObject->QueryComponentExactClassID(kClassMeshFilter)))
-            m_Mesh.SetInstanceID(filter->GetSharedMeshInstanceID());
+        if (Kovex::Component* filter = gameObject->QueryComponentExactClassID(kClassMeshFilter))
+            m_Mesh.SetInstanceID(GetMeshFilterMesh(*filter));
 }
 
 void MeshCollider::QueueError(const char* message)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/GameObject.h"
@@ -42,6 +43,8 @@ public:
     virtual void SetIsTrigger(bool trigger);
     bool GetIsTrigger() const { return m_IsTrigger; }
     Rigidbody* GetAttachedRigidbody() const;
+    // World bounds of the shape; without one, the Transform's position.
+    AABB GetBounds() const;
     physicskit::Shape* GetShape() const { return m_Shape; }
 
     void CreateIfActive();

@@ -4,6 +4,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
+#include "Runtime/Physics/Dynamics/PhysicsBindings.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
 
@@ -29,6 +30,7 @@ void RegisterPhysicsClasses()
     Provide<BoxCollider>();
     Provide<MeshCollider>();
     SetClassLifecycleCallbacks(kClassPhysicsManager, &PhysicsManager::InitializeClass, &PhysicsManager::CleanupClass);
+    RegisterPhysicsScriptingClasses();
 }
 
 void RegisterPhysicsMessages()

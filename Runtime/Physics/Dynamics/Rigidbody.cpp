@@ -339,7 +339,11 @@ void Rigidbody::SetPosition(const Vector3f& position)
     m_Actor->SetGlobalPose(pose);
 }
 
-void Rigidbody::SetRotation(const Quaternionf& rotation)
+void Rigidbody::SetRotation(const Quaternionf& rotation) { ApplyRotation(rotation, true); }
+
+void Rigidbody::MoveRotation(const Quaternionf& rotation) { ApplyRotation(rotation, false); }
+
+void Rigidbody::ApplyRotation(const Quaternionf& rotation, bool restartsInterpolation)
 {
     if (!IsUnitQuaternion(rotation))
     {
@@ -352,7 +356,7 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
     pose.rotation = ToKit(rotation);
     if (m_IsKinematic)
         m_PoseFlags &= ~1u;
-    else
+    else if (restartsInterpolation)
         m_InterpolationState.poseSet = true;
     m_Actor->SetGlobalPose(pose);
 }

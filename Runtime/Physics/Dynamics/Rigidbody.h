@@ -90,6 +90,9 @@ public:
     void SetPosition(const Vector3f& position);
     // Refuses quaternions that are not of unit length.
     void SetRotation(const Quaternionf& rotation);
+    // As SetRotation, but an interpolated body does not take it as a new
+    // starting pose.
+    void MoveRotation(const Quaternionf& rotation);
     void AddForce(const Vector3f& force, int mode);
     void WakeUp();
     bool IsSleeping() const;
@@ -117,6 +120,7 @@ public:
 
 private:
     void UpdateInterpolationNode();
+    void ApplyRotation(const Quaternionf& rotation, bool restartsInterpolation);
     void UnlinkDepth();
     Vector3f ConstrainVelocity(const Vector3f& velocity, int32_t axes) const;
 

@@ -7,7 +7,7 @@
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Physics/Physics2D/Box2DTuning.h"
 #include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/TransferFlags.h"

@@ -73,6 +73,22 @@ void ScreenManagerIPhone::RequestOrientation(int orientation)
     SwapRequestToOrientation(state, EffectiveOrientation(state));
 }
 
+namespace
+{
+void (*g_AttemptRotation)() = nullptr;
+}
+
+void KovexSetAttemptRotationHandler(void (*handler)())
+{
+    g_AttemptRotation = handler;
+}
+
+void ScreenManagerIPhone::OnAllowedOrientationsChanged()
+{
+    if (g_AttemptRotation != nullptr)
+        g_AttemptRotation();
+}
+
 int ScreenManagerIPhone::GetScreenOrientation() const { return GetScreenStateIPhone().currentOrientation; }
 
 void ScreenManagerIPhone::SetScreenOrientation(int)

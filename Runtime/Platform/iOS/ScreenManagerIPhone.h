@@ -40,6 +40,8 @@ public:
     int GetScreenOrientation() const override;
     // Refused: only the shell turns the interface.
     void SetScreenOrientation(int orientation) override;
+    // The shell turns to the device's orientation if it is allowed now.
+    void OnAllowedOrientationsChanged() override;
 };
 
 // Makes the screen manager start-up installs, with a fresh screen record.
@@ -52,3 +54,6 @@ int32_t KovexRequestedScreenOrientation();
 bool KovexShouldAutorotate();
 void KovexRequestedRenderingSize(int32_t* width, int32_t* height);
 bool KovexIsOrientationEnabled(int32_t orientation);
+// What the shell does when an orientation is enabled or disabled for
+// auto-rotation (nothing until it installs it).
+void KovexSetAttemptRotationHandler(void (*handler)());

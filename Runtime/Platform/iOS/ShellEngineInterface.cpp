@@ -10,6 +10,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Platform/iOS/PlayerPrefs.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Text/FontFaces.h"
 
 namespace
 {
@@ -105,6 +107,7 @@ void KovexInitApplicationNoGraphics(const char* bundlePath)
     g_AssetCatalogHandler = new AssetCatalogFileSystemHandler("res:");
     GetFileSystem()->MountHandler(g_AssetCatalogHandler);
     SetScreenManagerMaker(&CreateScreenManagerIPhone);
+    SetSystemFallbackFontNamesSource(&GetSystemFallbackFontNames);
     GetPlayerLoopStepsStandin().deliverApplicationEvents = &DeliverPendingApplicationEvents;
     if (!PlayerInitEngineNoGraphics(data, bundle))
         FailStartUp("engine intialization failed");
@@ -121,6 +124,7 @@ void KovexInitApplicationGraphics()
 {
     if (!PlayerInitApplicationGraphics())
         std::exit(1);
+    InitTouchInput();
     if (g_GfxInited != nullptr)
         g_GfxInited();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Modules/IAudio.h"
+#include "Runtime/Core/Modules/IInput.h"
 #include "Runtime/Core/Pools/MainThreadMessageQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -160,7 +161,8 @@ void PlayerLoopGuarded(bool performRendering)
     Step(steps.collectRenderTextures, 15);
     Hook(kTextFrameBeginHook);
     Hook(kUIBatchUpdateHook);
-    Step(steps.updateInputAxes);
+    if (IInput* input = GetIInput())
+        input->ProcessInput();
 
     RunDelayedCalls(kRunStartupFrame);
     TimeManager* time = GetTimeManager();
@@ -249,10 +251,12 @@ void PlayerLoopGuarded(bool performRendering)
         g_Flags.frameRenderedNotPresented = false;
         g_Flags.presentedSinceReset = false;
     }
-    Step(steps.endOfFrameInput);
+    if (IInput* input = GetIInput())
+        input->EndOfFrame();
     Step(steps.processShaderReloads);
     if (GUIFlag() && !guiBefore)
-        Step(steps.resetInputAxes);
+        if (IInput* input = GetIInput())
+            input->ResetInputAxes();
     GetMemoryManager().FrameMaintenance(false);
     Step(steps.deliverGameCenterCallback);
     device->AdvanceDynamicVBOFrame(++g_DynamicVBOFrame);
@@ -351,10 +355,10 @@ bool IsPositionInsideScreen(float x, float y, int width, int height)
 
 void UpdateCursorInsideScreen()
 {
-    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
     ScreenManager* screen = GetScreenManagerPtr();
+    IInput* input = GetIInput();
     float x = 0.0f, y = 0.0f;
-    if (screen == nullptr || steps.getMousePosition == nullptr || !steps.getMousePosition(x, y))
+    if (screen == nullptr || input == nullptr || !input->GetMousePosition(x, y))
         return;
     screen->SetCursorInsideScreen(IsPositionInsideScreen(x, y, screen->GetWidth(), screen->GetHeight()));
 }

@@ -1,6 +1,5 @@
 // Stand-in for the frame steps of engine parts that are not in this tree yet:
-// the input manager, the renderer scene and render loops, temporary render
-// textures, procedural textures, skinning, the legacy
+// the renderer scene and render loops, procedural textures, skinning, the legacy
 // network managers, the shell's application events and Game Center replies,
 // shader reloads, the managed mouse-event
 // dispatch, and the camera and texture settings screen capture changes. Each entry is called by the player loop at its place when set
@@ -12,11 +11,9 @@ struct PlayerLoopStepsStandin
 {
     // Frame start.
     void (*updateVisibilityStates)() = nullptr;       // RendererScene::UpdateVisibilityStates
-    void (*collectRenderTextures)(int frames) = nullptr;  // RenderBufferManager::GarbageCollect
-    void (*updateInputAxes)() = nullptr;              // joysticks merged, every axis updated
+    // Installed by the texture library: the temporary pool's ageing.
+    void (*collectRenderTextures)(int frames) = nullptr;
     void (*deliverApplicationEvents)() = nullptr;     // DeliverPendingApplicationEvents
-    // The input manager's mouse position; false when there is none.
-    bool (*getMousePosition)(float& x, float& y) = nullptr;
     // The input manager's GUI flag (false when null).
     bool (*getGUIFlag)() = nullptr;
 
@@ -45,9 +42,7 @@ struct PlayerLoopStepsStandin
     // End of frame.
     void (*clearIntermediateRenderers)() = nullptr;
     bool (*resolutionAppliedThisFrame)() = nullptr;
-    void (*endOfFrameInput)() = nullptr;              // key arrays, typed text, GUI event queue
     void (*processShaderReloads)() = nullptr;
-    void (*resetInputAxes)() = nullptr;
     void (*deliverGameCenterCallback)() = nullptr;
 };
 

@@ -1,7 +1,5 @@
 #include "Runtime/Player/Loop/ScreenCapture.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -176,27 +174,21 @@ void CaptureScreenIfRequested()
     SaveThread().Run(&SaveScreenCapture, job);
 }
 
+namespace
+{
+CapturedImagePNGWriter g_CapturedImagePNGWriter = nullptr;
+}
+
+void SetCapturedImagePNGWriter(CapturedImagePNGWriter writer)
+{
+    g_CapturedImagePNGWriter = writer;
+}
+
 bool WriteCapturedImagePNG(const CapturedImage& image, const std::string& path)
 {
-    if (image.width <= 0 || image.height <= 0)
+    if (image.width <= 0 || image.height <= 0 || g_CapturedImagePNGWriter == nullptr)
         return false;
-    // RGB24, top row first.
-    const size_t stride = static_cast<size_t>(image.width) * 3;
-    std::vector<uint8_t> rgb(stride * image.height);
-    for (int y = 0; y < image.height; ++y)
-    {
-        const uint8_t* from = &image.rgba[static_cast<size_t>(image.height - 1 - y) * image.width * 4];
-        uint8_t* to = &rgb[static_cast<size_t>(y) * stride];
-        for (int x = 0; x < image.width; ++x)
-            std::memcpy(to + x * 3, from + x * 4, 3);
-    }
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-    const bool written = png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&png);
-    return written;
+    if (image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4)
+        return false;
+    return g_CapturedImagePNGWriter(image, path);
 }

@@ -26,5 +26,8 @@ void CaptureScreenIfRequested();
 // Waits for the save thread (engine release does, and a new capture).
 void WaitForScreenCaptureSave();
 
-// Writes the picture as an RGB PNG file, top row first.
+// Writes the picture as an RGB PNG file, top row first, through the writer
+// the texture library installs (its image and PNG code); false without one.
 bool WriteCapturedImagePNG(const CapturedImage& image, const std::string& path);
+using CapturedImagePNGWriter = bool (*)(const CapturedImage& image, const std::string& path);
+void SetCapturedImagePNGWriter(CapturedImagePNGWriter writer);

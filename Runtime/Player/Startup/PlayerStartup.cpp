@@ -25,15 +25,20 @@
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Loading/Objects/GlobalManagerLoading.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/Input/InputRegistration.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
+#include "Runtime/Text/TextRegistration.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -41,7 +46,8 @@
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
@@ -140,11 +146,15 @@ void RegisterClassesAboveObjectModel()
     RegisterShaderRuntimeClasses();
     RegisterTextureClasses();
     RegisterMeshClasses();
+    RegisterRendererClasses();
     RegisterPhysicsClasses();
     RegisterPhysics2DClasses();
     RegisterAnimationClasses();
     RegisterAssetBundleInternalCalls();
     RegisterAudioClasses();
+    RegisterCameraClasses();
+    RegisterTextClasses();
+    RegisterInputClasses();
 }
 }
 
@@ -182,6 +192,7 @@ void RegisterPhysicsAndPhysics2DMessages()
 {
     RegisterPhysicsMessages();
     RegisterPhysics2DMessages();
+    RegisterCameraMessages();
     RegisterAudioMessages();
 }
 }  // namespace
@@ -244,6 +255,9 @@ bool InitializeEngineGraphics()
     GetBuiltinResourceManager().InitializeResources();
     // Null while the built-in file holds no error shader.
     Shader::GetErrorShader();
+    // The built-in textures upload, so they need a device.
+    if (GetUncheckedGfxDevice() != nullptr)
+        InitBuiltinTextures();
     GetGlobalCallbacks().exitPlayMode.Register(&ClearIntermediateRenderersOnExitPlayMode);
     g_GraphicsInitialized = true;
     GetGlobalCallbacks().graphicsInitialized.Invoke();
@@ -381,6 +395,7 @@ bool PlayerCleanup(bool forced)
         // The managed runtime goes down after the engine it served.
         CleanupZarvik();
     }
+    ShutdownTouchInput();
     ReleaseStartupDevice();
     g_QuitRequested = false;
     if (HasPersistentManager())

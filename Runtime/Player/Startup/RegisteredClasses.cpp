@@ -11,7 +11,6 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
-#include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Objects/Standins/StandinManagers.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
@@ -90,12 +89,12 @@ constexpr ClassEntry kClasses[] = {
     GlobalStandin<19>("Physics2DSettings"),
     Listed(20, 8, "Camera"),
     Listed(21, 130, "Material"),
-    Built<MeshRenderer>(23, 25, "MeshRenderer"),
+    Listed(23, 25, "MeshRenderer"),
     Abstract(25, 2, "Renderer"),
     Abstract(27, 130, "Texture"),
     Listed(28, 27, "Texture2D"),
     GlobalStandin<30>("GraphicsSettings"),
-    Built<MeshFilter>(33, 2, "MeshFilter"),
+    Listed(33, 2, "MeshFilter"),
     Listed(43, 130, "Mesh"),
     Built<QualitySettings>(47, 6, "QualitySettings"),
     Listed(48, 49, "Shader"),

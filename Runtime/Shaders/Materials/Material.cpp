@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
-#include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Objects/RendererLinks.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
@@ -37,7 +37,7 @@ struct StoredPropertyName
 
 struct StoredTexEnv
 {
-    MaterialTextureReference m_Texture;
+    PPtr<ShaderTexture> m_Texture;
     Vector2f m_Scale = Vector2f(1, 1);
     Vector2f m_Offset = Vector2f(0, 0);
     StoredTexEnv() = default;
@@ -393,8 +393,9 @@ void Material::BuildProperties()
                             false);
     for (const auto& entry : m_SavedProperties.m_TexEnvs)
         if (sheet.FindTextureProperty(entry.first) >= 0)
-            sheet.SetTextureWithScaleOffset(entry.first, nullptr, entry.second.m_Scale.x, entry.second.m_Scale.y,
-                                            entry.second.m_Offset.x, entry.second.m_Offset.y);
+            sheet.SetTextureWithScaleOffset(entry.first, static_cast<const ShaderTexture*>(entry.second.m_Texture),
+                                            entry.second.m_Scale.x, entry.second.m_Scale.y, entry.second.m_Offset.x,
+                                            entry.second.m_Offset.y);
     data.shader = shader;
     data.flags |= SharedMaterialData::kBuilt;
     UpdateHashes();

@@ -21,25 +21,11 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
-// A material's reference to a texture, stored as the texture class's
-// reference type before the texture classes are objects of the engine.
-struct MaterialTextureReference
-{
-    int32_t instanceID = 0;
-    int32_t GetInstanceID() const { return instanceID; }
-    void SetInstanceID(int32_t id) { instanceID = id; }
-    static const char* GetTypeString() { return "PPtr<Texture>"; }
-};
-template <>
-struct SerializeTraits<MaterialTextureReference> : SerializeTraitsPPtr<MaterialTextureReference>
-{
-};
-
 struct KovexTexEnv
 {
     Vector2f m_Scale = Vector2f(1, 1);
     Vector2f m_Offset = Vector2f(0, 0);
-    MaterialTextureReference m_Texture;
+    PPtr<ShaderTexture> m_Texture;
 };
 
 struct KovexPropertySheet

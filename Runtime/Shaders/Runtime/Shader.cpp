@@ -9,7 +9,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ObjectSerialize.h"
-#include "Runtime/Objects/Standins/RenderingStandins.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Prismel/ParseShaderText.h"
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"

@@ -6,7 +6,9 @@
 
 #include "Runtime/Animation/Director.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/Serialize/TypeTreeTestSupport.h"
 
 namespace
 {
@@ -128,4 +130,20 @@ TEST(Director, BindingNothingLeavesAGraphThatDoesNothing)
     EXPECT_TRUE(DirectorLog().empty());
     player.Stop();
     GetDirectorManager()->ProcessGraphRemovals();
+}
+
+TEST(Director, APlayerStoresOnlyItsBehaviourFieldsUnderItsOwnName)
+{
+    RecordingPlayer player;
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0);
+    player.DirectorPlayer::VirtualRedirectTransfer(transfer);
+    const std::vector<TypeTreeRow> rows = DescribeTree(tree);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].type, "DirectorPlayer");
+    std::vector<std::string> fields;
+    for (const TypeTreeRow& row : rows)
+        if (row.depth == 1)
+            fields.push_back(row.name);
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_GameObject", "m_Enabled"}));
 }

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationStateNetworkProvider.h"
 #include "Runtime/Animation/LegacyAnimation.h"
 #include "Runtime/Animation/LegacyAnimationClock.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "tests/Runtime/Animation/AnimationTestSupport.h"
 
@@ -321,4 +323,76 @@ TEST_F(LegacyAnimationHierarchy, ADestroyedTargetIsDroppedAtTheNextSample)
     for (const LegacyBoundCurve& curve : animation->GetBoundCurves())
         bound += curve.kind != LegacyBoundCurve::kUnbound ? 1 : 0;
     EXPECT_EQ(bound, 1u);
+}
+
+// Up to 32 active states blend on the fixed list and keep even a negligible
+// share; past 32 the general path leaves such shares out. The negligible
+// state moves the arm far; the others hold it at the origin.
+class ManyActiveStates : public LegacyAnimationHierarchy
+{
+protected:
+    float ArmXWith(int fullStates)
+    {
+        for (int i = 0; i < fullStates; ++i)
+            AddPosition(AddClip(("full" + std::to_string(i)).c_str(), kWrapModeLoop), "Arm",
+                        ConstantVector(Vector3f(0, 0, 0)));
+        AddPosition(AddClip("tiny", kWrapModeLoop), "Arm", ConstantVector(Vector3f(1e6f, 0, 0)));
+        Attach();
+        animation->BuildAnimationStates();
+        for (AnimationState* state : animation->GetStates())
+        {
+            state->SetEnabled(true);
+            state->SetWeight(state->GetName() == "tiny" ? 2e-4f : 1.0f, false);
+        }
+        arm->SetLocalPosition(Vector3f(-1, -1, -1));
+        Frame(0.1);
+        return arm->GetLocalPosition().x;
+    }
+};
+
+TEST_F(ManyActiveStates, ThirtyTwoKeepANegligibleShare)
+{
+    EXPECT_NEAR(ArmXWith(31), 1e6f * 2e-4f / 31.0002f, 1e-3f);
+}
+
+TEST_F(ManyActiveStates, ThirtyThreeLeaveItOut)
+{
+    EXPECT_NEAR(ArmXWith(32), 0.0f, 1e-3f);
+}
+
+// The networking's view of a component's states: written out as records,
+// read back onto the states; a count beyond the states touches no more.
+TEST_F(LegacyAnimationHierarchy, StatesTravelAsRecordsThroughTheNetworkProvider)
+{
+    IAnimationStateNetworkProvider* provider = GetAnimationStateNetworkProvider();
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(provider->GetStateCount(*animation), 0);
+
+    AddPosition(AddClip("walk", kWrapModeLoop), "Arm", LinearVector(Vector3f(0, 0, 0), Vector3f(1, 0, 0), 1));
+    AddPosition(AddClip("run", kWrapModeLoop), "Arm", LinearVector(Vector3f(0, 0, 0), Vector3f(2, 0, 0), 1));
+    Attach();
+    ASSERT_EQ(provider->GetStateCount(*animation), 2);
+    animation->GetState("walk")->SetEnabled(true);
+    animation->GetState("walk")->SetWeight(0.5f, false);
+    animation->GetState("walk")->SetTime(1e9 + 0.25);
+
+    AnimationStateRecord records[3];
+    records[2].weight = 7;
+    provider->WriteStates(*animation, records, 3);
+    EXPECT_TRUE(records[0].enabled);
+    EXPECT_FLOAT_EQ(records[0].weight, 0.5f);
+    EXPECT_EQ(records[0].time, 1e9f) << "the time travels as a float";
+    EXPECT_FALSE(records[1].enabled);
+    EXPECT_FLOAT_EQ(records[2].weight, 7) << "no state 2 to write";
+
+    const AnimationStateRecord incoming[3] = {{false, 0.25f, 0.5f}, {true, 0.0f, 0.75f}, {true, 1.0f, 0.0f}};
+    provider->ReadStates(*animation, incoming, 3);
+    const AnimationState& walk = *animation->GetState("walk");
+    const AnimationState& run = *animation->GetState("run");
+    EXPECT_FALSE(walk.IsEnabled());
+    EXPECT_FLOAT_EQ(walk.GetWeight(), 0.25f);
+    EXPECT_DOUBLE_EQ(walk.GetTime(), 0.5);
+    EXPECT_TRUE(run.IsEnabled());
+    EXPECT_FLOAT_EQ(run.GetWeight(), 0.0f);
+    EXPECT_DOUBLE_EQ(run.GetTime(), 0.75);
 }

@@ -18,7 +18,7 @@
 #include "Runtime/Objects/Lifecycle/CloneObject.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "platform/dispatch/VirtualClock.h"

@@ -1,10 +1,30 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ProvidedClassFactories.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 
 namespace
 {
+Object* NoObject(MemLabel, ObjectCreationMode) { return nullptr; }
+
+TEST(ProvidedClassFactories, EveryLibraryClassKeepsItsFactoryAndALaterOneReplacesIt)
+{
+    // More than a handful: every renderer, mesh, texture and shader class provides one.
+    constexpr int kFirst = 90001, kCount = 20;
+    for (int i = 0; i < kCount; ++i)
+        ProvideClassFactory(kFirst + i, &NoObject, 8 + i);
+    ProvideClassFactory(kFirst, &NoObject, 99);
+    for (int i = 0; i < kCount; ++i)
+    {
+        const ProvidedClassFactory* found = FindProvidedClassFactory(kFirst + i);
+        ASSERT_NE(found, nullptr) << kFirst + i;
+        EXPECT_EQ(found->factory, &NoObject);
+        EXPECT_EQ(found->instanceSize, i == 0 ? 99 : 8 + i);
+    }
+    EXPECT_EQ(FindProvidedClassFactory(kFirst + kCount), nullptr);
+}
+
 TEST(ClassRegistry, DerivationExamples)
 {
     EXPECT_TRUE(IsDerivedFrom(kClassRectTransform, kClassTransform));

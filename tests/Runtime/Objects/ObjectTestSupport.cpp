@@ -8,6 +8,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -153,6 +154,7 @@ void RegisterTestClasses()
 void EnterTestClassRegistration()
 {
     RegisterMeshClasses();
+    RegisterRendererClasses();
     RegisterPhysicsClasses();
     RegisterClassCallbacks(kClassTestBehaviour, &RegisterTestClasses, nullptr, nullptr, nullptr);
 }

@@ -2,7 +2,7 @@
 
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectUtilities.h"
-#include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Objects/RendererLinks.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "tests/Runtime/Objects/ObjectTestSupport.h"
 #include "tests/support/Scripting/TestEngineAssembly.h"

@@ -12,7 +12,8 @@
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Modules/PhysicsModuleInterface.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
-#include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/Primitives.h"
 #include "Runtime/Player/TimeManager.h"
@@ -130,7 +131,7 @@ TEST_F(PrimitiveFixture, CubeHasItsMeshAFittedColliderAndTheDefaultMaterial)
 
     MeshFilter* filter = dynamic_cast<MeshFilter*>(cube->QueryComponentExactClassID(kClassMeshFilter));
     ASSERT_NE(filter, nullptr);
-    EXPECT_EQ(filter->GetSharedMeshInstanceID(), MeshID("Cube.fbx"));
+    EXPECT_EQ(filter->GetSharedMeshID(), MeshID("Cube.fbx"));
     // Reset again after the mesh was assigned.
     BoxCollider* collider = dynamic_cast<BoxCollider*>(cube->QueryComponentExactClassID(kClassBoxCollider));
     ASSERT_NE(collider, nullptr);
@@ -139,7 +140,7 @@ TEST_F(PrimitiveFixture, CubeHasItsMeshAFittedColliderAndTheDefaultMaterial)
     MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(cube->QueryComponentExactClassID(kClassMeshRenderer));
     ASSERT_NE(renderer, nullptr);
     ASSERT_EQ(renderer->GetMaterialCount(), 1);
-    EXPECT_EQ(renderer->GetMaterialInstanceID(0), material->GetInstanceID());
+    EXPECT_EQ(renderer->GetMaterialID(0), material->GetInstanceID());
 }
 
 TEST_F(PrimitiveFixture, EveryTypeNamesItselfAndSkipsColliderClassesItLacks)
@@ -178,7 +179,7 @@ TEST_F(PrimitiveFixture, EveryTypeNamesItselfAndSkipsColliderClassesItLacks)
         EXPECT_EQ(capture.Messages(), expectedMessages) << c.name;
 
         EXPECT_EQ(dynamic_cast<MeshFilter*>(gameObject->QueryComponentExactClassID(kClassMeshFilter))
-                      ->GetSharedMeshInstanceID(),
+                      ->GetSharedMeshID(),
                   MeshID(c.mesh))
             << c.name;
         // A mesh collider takes the filter's mesh when reset after it was assigned.
@@ -208,11 +209,11 @@ TEST_F(PrimitiveFixture, MissingMeshAndMaterialLeaveEmptyReferences)
     SetDefaultMaterialQuery(nullptr);
     GameObject* quad = Primitive(kPrimitiveQuad);
     ASSERT_NE(quad, nullptr);
-    EXPECT_EQ(dynamic_cast<MeshFilter*>(quad->QueryComponentExactClassID(kClassMeshFilter))->GetSharedMeshInstanceID(),
+    EXPECT_EQ(dynamic_cast<MeshFilter*>(quad->QueryComponentExactClassID(kClassMeshFilter))->GetSharedMeshID(),
               0);
     Renderer* renderer = dynamic_cast<Renderer*>(quad->QueryComponentDerivedFrom(kClassRenderer));
     ASSERT_EQ(renderer->GetMaterialCount(), 1);
-    EXPECT_EQ(renderer->GetMaterialInstanceID(0), 0);
+    EXPECT_EQ(renderer->GetMaterialID(0), 0);
 }
 
 TEST(ScriptedCreation, GameObjectWithTransformOnly)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/QualityTextureTargets.h"
 #include "Runtime/Player/Standins/QualityTargetsStandin.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -248,6 +249,16 @@ TEST(QualitySettings, StartLevelPreferenceAndAppliedLimits)
     NSUserDefaults::resetStandardUserDefaults();
     LODGroupManager lod;
     SetLODGroupManagerPtr(&lod);
+    // Stands for the texture library; counts limit changes.
+    static int anisoMode = -1, masterLimit = 0, limitChanges = 0;
+    QualityTextureTargets& targets = GetQualityTextureTargets();
+    const QualityTextureTargets savedTargets = targets;
+    targets.setAnisoFilterMode = [](int mode) { anisoMode = mode; };
+    targets.getMasterTextureLimit = [] { return masterLimit; };
+    targets.setMasterTextureLimit = [](int limit) {
+        masterLimit = limit;
+        ++limitChanges;
+    };
 
     struct Case
     {
@@ -268,13 +279,17 @@ TEST(QualitySettings, StartLevelPreferenceAndAppliedLimits)
         settings->AwakeAfterLoad(0);
         EXPECT_EQ(settings->GetCurrentIndex(), c.level) << c.preference;
         const QualitySetting& current = settings->GetCurrent();
-        EXPECT_EQ(GetGlobalAnisoFilterMode(), current.anisotropicTextures);
-        EXPECT_EQ(GetMasterTextureLimit(), current.textureQuality);
+        EXPECT_EQ(anisoMode, current.anisotropicTextures);
+        const int changesBefore = limitChanges;
+        settings->ApplySettings(-1, false);
+        EXPECT_EQ(masterLimit, current.textureQuality);
+        EXPECT_EQ(limitChanges, changesBefore) << "an unchanged limit reloads nothing";
         EXPECT_EQ(lod.lodBias, current.lodBias);
         // Every default level has maximumLODLevel 0: the stripped level wins.
         EXPECT_EQ(lod.maximumLODLevel, 2);
     }
     SetLODGroupManagerPtr(nullptr);
+    targets = savedTargets;
     NSUserDefaults::resetStandardUserDefaults();
 }
 }

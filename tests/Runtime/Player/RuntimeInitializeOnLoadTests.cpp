@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Scripting/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "tests/Runtime/Player/PlayerTestSupport.h"

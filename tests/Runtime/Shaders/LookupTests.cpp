@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
+#include "Runtime/Shaders/DefaultTextures.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
@@ -59,6 +60,10 @@ TEST_F(ShaderLookupTest, LocationCodesNameTheSource)
 
 TEST_F(ShaderLookupTest, TexturesFallThroughDefaultsAndDimensions)
 {
+    const TextureID defaultIDs[kDefaultTextureDimensionCount] = {0, 901, 902, 903, 904, 902};
+    const BuiltinTextureEntry defaultRecords[kDefaultTextureDimensionCount] = {
+        {0, 0, 0, -1}, {901, 1, 1, -1}, {902, 2, 2, -1}, {903, 3, 3, -1}, {904, 4, 4, -1}, {0, 5, 5, -1}};
+    SetBuiltinDefaultTextures(defaultIDs, defaultRecords);
     GetBuiltinShaderParamValues().textures[0] = BuiltinTextureEntry{55, 2, 5, -1};
     const ShaderTextureDeclaration white = {"white", 2};
     material.AddTextureProperty(Name("_MainTex"), &white);
@@ -73,12 +78,12 @@ TEST_F(ShaderLookupTest, TexturesFallThroughDefaultsAndDimensions)
     EXPECT_EQ(entry->texture, 88);
     EXPECT_EQ(ShaderValueLocationSource(location), kShaderValueFromGlobal);
     entry = LookupTextureProperty(&material, nullptr, Name("_Bound2D"), 3, &location);
-    EXPECT_EQ(entry->texture, GetBuiltinDefaultTextureID(3));
+    EXPECT_EQ(entry->texture, 903);
     EXPECT_EQ(location, kShaderValueLocationUnset);
 
     TextureBinding binding;
     ResolveTextureBinding(BuiltinTextureEntry{0, 4, 4, -1}, 1, 2, binding);
-    EXPECT_EQ(binding.texture, GetBuiltinDefaultTextureID(4));
+    EXPECT_EQ(binding.texture, 904);
     EXPECT_EQ(binding.samplerUnit, 2);
 }
 

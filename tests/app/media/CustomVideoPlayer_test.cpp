@@ -1,5 +1,12 @@
 #include "app/media/CustomVideoPlayerPlugin.h"
 
+#include "Classes/DisplayManager.h"
+#include "Classes/KovexAppController.h"
+#include "Classes/KovexStartup.h"
+#include "Classes/UI/KovexView.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/gles/GLESReadback.h"
@@ -67,20 +74,35 @@ int textureFrameNumber(std::intptr_t texture, int width, int height) {
     return texture == 0 ? -1 : patternFrameNumber(textureBGRA(texture, width, height));
 }
 
+// The shell chooses the API and renders on the main display's context,
+// which the texture cache lives on.
+void chooseRenderingAPI(int api) {
+    KovexResetRenderingState();
+    iosVersionAtLeast70 = true;
+    ASSERT_EQ(KovexChooseRenderingAPI(&api, 1), api);
+    KovexRenderingView::InitializeForAPI(api);
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    ASSERT_NE(main, nullptr);
+    main->createWithWindowAndView(std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds()),
+                                  KovexView::initFromMainScreen());
+    KovexInitMainDisplayRendering();
+    ASSERT_TRUE(KovexGetMainDisplayEAGLContext());
+    ASSERT_TRUE(EAGLContext::setCurrentContext(KovexGetMainDisplayEAGLContext()));
+}
+
 class PluginTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(PluginMedia::shared().made.empty()) << PluginMedia::shared().made;
         NSBundle::setMainBundlePath(PluginMedia::shared().bundle());
-        context = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES3);
-        ASSERT_TRUE(context);
-        ASSERT_TRUE(EAGLContext::setCurrentContext(context));
-        KovexSelectRenderingAPIForStandIn(3);
+        chooseRenderingAPI(3);
     }
     void TearDown() override {
         for (int slot = 0; slot < 8; ++slot) CustomVideoPlayerDestroy(slot);
         clock.settle();
         EAGLContext::setCurrentContext(nullptr);
+        KovexResetRenderingState();
+        KovexRenderingView::InitializeForAPI(0);
         NSBundle::setMainBundlePath("");
         if (service) service->stop();
     }
@@ -109,7 +131,6 @@ protected:
     }
 
     VirtualClock clock;
-    std::shared_ptr<EAGLContext> context;
     std::unique_ptr<velora::service::WebService> service;
 };
 
@@ -174,7 +195,7 @@ class PluginTextureTest : public PluginTest, public ::testing::WithParamInterfac
 // A file plays to a texture whose frame follows the player's clock: the
 // first frame later than the player's time.
 TEST_P(PluginTextureTest, FileVideoPlaysToATextureInStepWithTheClock) {
-    KovexSelectRenderingAPIForStandIn(GetParam().api);
+    chooseRenderingAPI(GetParam().api);
     const int slot = loadReady("pattern.mp4");
     EXPECT_NEAR(CustomVideoPlayerGetDuration(slot), 4.0f, 0.05f);
     int width = 0, height = 0;
@@ -208,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Apis, PluginTextureTest, ::testing::Values(TextureCase{
 // A network video through the stand-in service: the frame at or before the
 // player's time, on both upload paths.
 TEST_P(PluginTextureTest, NetworkVideoPlaysTheSameFrames) {
-    KovexSelectRenderingAPIForStandIn(GetParam().api);
+    chooseRenderingAPI(GetParam().api);
     const std::string url = startService() + "media/pattern.mp4";
     const int slot = loadReady(url.c_str());
     CustomVideoPlayerPlay(slot);
@@ -226,7 +247,7 @@ TEST_P(PluginTextureTest, NetworkVideoPlaysTheSameFrames) {
 // A video whose track matrix turns it upright gives upright textures of
 // the turned size, from a file and from the network alike.
 TEST_P(PluginTextureTest, ARotatedVideoBecomesAnUprightTexture) {
-    KovexSelectRenderingAPIForStandIn(GetParam().api);
+    chooseRenderingAPI(GetParam().api);
     const std::string url = startService() + "media/rotated.mp4";
     for (const std::string& path : {std::string("rotated.mp4"), url}) {
         SCOPED_TRACE(path);

@@ -25,6 +25,18 @@ struct TestVector3
     float x, y, z;
 };
 
+// KovexEngine.RaycastHit: the engine's 48-byte hit record.
+struct TestRaycastHit
+{
+    float point[3];
+    float normal[3];
+    int32_t faceID;
+    float distance;
+    float barycentric[2];
+    ZarvikObject* collider;
+};
+static_assert(sizeof(TestRaycastHit) == 48, "the engine's record");
+
 // StackTraceUtility.ExtractStringFromExceptionInternal: "Class: message".
 void StackTrace_ExtractString(ZarvikObject*, ZarvikException* exception, ZarvikString** message,
                               ZarvikString** stackTrace, const ZarvikMethod*)
@@ -78,7 +90,11 @@ TestEngineClasses* Build()
     made->stateMachineBehaviour = derived("StateMachineBehaviour", made->scriptableObject);
     made->transform = derived("Transform", made->component);
     made->gameObject = derived("GameObject", made->object);
-    derived("BoxCollider", derived("Collider", made->component));
+    ZarvikClass* collider = derived("Collider", made->component);
+    derived("BoxCollider", collider);
+    derived("MeshCollider", collider);
+    derived("Rigidbody", made->component);
+    derived("Mesh", made->object);
     derived("AssetBundle", made->object);
     derived("Animation", made->behaviour);
     derived("AnimationClip", derived("Motion", made->object));
@@ -101,6 +117,11 @@ TestEngineClasses* Build()
         .field("x", &TestVector3::x)
         .field("y", &TestVector3::y)
         .field("z", &TestVector3::z)
+        .done();
+    zarvik::ClassDef<TestRaycastHit>(image, "KovexEngine", "RaycastHit")
+        .field("m_FaceID", &TestRaycastHit::faceID)
+        .field("m_Distance", &TestRaycastHit::distance)
+        .field("m_Collider", &TestRaycastHit::collider)
         .done();
     TestEngineObject::zarvik_class = made->object;
 

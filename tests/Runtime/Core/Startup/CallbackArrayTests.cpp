@@ -65,4 +65,35 @@ TEST(CallbackArray, PassesArgumentsToEveryCallback)
     array.Invoke(total);
     EXPECT_EQ(total, 11);
 }
+
+CallbackArray g_Running;
+void RemovesItself() { g_Invoked.push_back(10); g_Running.Unregister(&RemovesItself); }
+void RemovesFirst() { g_Invoked.push_back(11); g_Running.Unregister(&Callback<1>); }
+void AddsLater() { g_Invoked.push_back(12); g_Running.Register(&Callback<3>); }
+void RemovesLater() { g_Invoked.push_back(13); g_Running.Unregister(&Callback<2>); }
+
+TEST(CallbackArray, ChangesDuringAnInvocationSkipNoRemainingCallback)
+{
+    struct Case
+    {
+        std::vector<void (*)()> registered;
+        std::vector<int> invoked;
+    };
+    const Case cases[] = {
+        {{&RemovesItself, &Callback<1>, &Callback<2>}, {10, 1, 2}},
+        {{&Callback<1>, &RemovesFirst, &Callback<2>}, {1, 11, 2}},
+        {{&Callback<1>, &RemovesLater, &Callback<2>, &Callback<4>}, {1, 13, 4}},
+        {{&AddsLater, &Callback<1>}, {12, 1, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        g_Running.Clear();
+        for (auto function : c.registered)
+            g_Running.Register(function);
+        g_Invoked.clear();
+        g_Running.Invoke();
+        EXPECT_EQ(g_Invoked, c.invoked);
+    }
+    g_Running.Clear();
+}
 }

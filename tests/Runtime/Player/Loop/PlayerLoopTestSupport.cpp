@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Modules/IAudio.h"
+#include "Runtime/Core/Modules/IInput.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Loading/PreloadManager.h"
@@ -168,19 +169,34 @@ public:
 TraceAudio g_TraceAudio;
 IAudio* g_AudioBeforeProbes = nullptr;
 bool g_TraceAudioInstalled = false;
+
+class TraceInput : public IInput
+{
+public:
+    void ProcessInput() override { Trace("step updateInputAxes"); }
+    void EndOfFrame() override { Trace("step endOfFrameInput"); }
+    void ResetInputAxes() override { Trace("step resetInputAxes"); }
+    bool GetMousePosition(float&, float&) override { return false; }
+};
+
+TraceInput g_TraceInput;
+IInput* g_InputBeforeProbes = nullptr;
 }
 
 void InstallTraceProbes()
 {
     if (!g_TraceAudioInstalled)
+    {
         g_AudioBeforeProbes = GetIAudio();
+        g_InputBeforeProbes = GetIInput();
+    }
     g_TraceAudioInstalled = true;
     SetIAudio(&g_TraceAudio);
+    SetIInput(&g_TraceInput);
     InstallHookProbes(std::make_integer_sequence<int, kPlayerLoopHookCount>());
     PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
     steps.updateVisibilityStates = [] { Trace("step updateVisibilityStates"); };
     steps.collectRenderTextures = [](int frames) { Trace("step collectRenderTextures " + std::to_string(frames)); };
-    steps.updateInputAxes = [] { Trace("step updateInputAxes"); };
     steps.deliverApplicationEvents = [] { Trace("step deliverApplicationEvents"); };
     steps.sendMouseEvents = [](int argument) { Trace("step sendMouseEvents " + std::to_string(argument)); };
     steps.updateNetworkManagers = [] { Trace("step updateNetworkManagers"); };
@@ -191,9 +207,7 @@ void InstallTraceProbes()
     steps.activateBackBuffer = [] { Trace("step activateBackBuffer"); };
     steps.renderCameras = [](int display) { Trace("step renderCameras " + std::to_string(display)); };
     steps.clearIntermediateRenderers = [] { Trace("step clearIntermediateRenderers"); };
-    steps.endOfFrameInput = [] { Trace("step endOfFrameInput"); };
     steps.processShaderReloads = [] { Trace("step processShaderReloads"); };
-    steps.resetInputAxes = [] { Trace("step resetInputAxes"); };
     steps.deliverGameCenterCallback = [] { Trace("step deliverGameCenterCallback"); };
 }
 
@@ -203,7 +217,10 @@ void RemoveTraceProbes()
         SetPlayerLoopHook(i, nullptr);
     GetPlayerLoopStepsStandin() = PlayerLoopStepsStandin();
     if (g_TraceAudioInstalled)
+    {
         SetIAudio(g_AudioBeforeProbes);
+        SetIInput(g_InputBeforeProbes);
+    }
     g_TraceAudioInstalled = false;
     FrameTrace().clear();
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Textures/CapturedImagePNG.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
@@ -92,6 +93,8 @@ protected:
     void SetUp() override
     {
         g_CaptureTrace.clear();
+        // As the texture library installs it when its classes register.
+        SetCapturedImagePNGWriter(&WriteCapturedImageAsPNG);
         m_PreviousScreen = GetScreenManagerPtr();
         SetScreenManager(&m_Screen);
         SetGfxDevice(&m_Device);

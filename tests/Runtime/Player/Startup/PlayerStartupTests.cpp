@@ -32,7 +32,7 @@
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"

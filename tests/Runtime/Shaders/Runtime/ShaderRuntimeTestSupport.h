@@ -20,7 +20,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/PersistentObjectProvider.h"
-#include "Runtime/Objects/Standins/RenderingStandins.h"
+#include "Runtime/Objects/RendererLinks.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"

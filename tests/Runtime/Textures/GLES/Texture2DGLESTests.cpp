@@ -151,3 +151,35 @@ TEST_F(Texture2DGLESTest, RenderTexturesClearAndReadBackWithAndWithoutMultisampl
     }
 }
 }
+
+namespace
+{
+TEST_F(Texture2DGLESTest, AnUploadOfTheSameShapeRefillsTheTexturesStorage)
+{
+    Texture2D* texture = MakeTexture2D("refilled");
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
+    std::memset(texture->GetTextureData()->GetData(), 0x10, 4 * 4 * 4);
+    texture->UploadTexture(false);
+    const GLuint first = NameOf(*texture);
+    ASSERT_NE(first, 0u);
+
+    std::vector<ColorRGBA32> colors(16);
+    for (int i = 0; i < 16; ++i)
+        colors[size_t(i)] = ColorRGBA32(uint8_t(i * 16), uint8_t(255 - i), 7, 255);
+    texture->SetPixels32(0, colors.data(), 16);
+    texture->UploadTexture(false);
+    EXPECT_EQ(NameOf(*texture), first) << "the storage is kept";
+    const RGBAImage back = gles::readTextureRGBA(first, 4, 4);
+    ASSERT_FALSE(back.empty());
+    for (int i = 0; i < 16; ++i)
+    {
+        const std::array<uint8_t, 4> got = back.pixel(i % 4, i / 4);
+        EXPECT_EQ(got[0], colors[size_t(i)].r) << i;
+        EXPECT_EQ(got[1], colors[size_t(i)].g) << i;
+    }
+
+    // Asking for new storage makes a new texture.
+    texture->UploadTexture(true);
+    EXPECT_NE(NameOf(*texture), 0u);
+}
+}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
@@ -190,6 +191,19 @@ TEST_F(TemporaryPoolTest, ReleasedTexturesAreReusedOldestFirstAndAgeOut)
     pool.GarbageCollect(15);
     EXPECT_EQ(InstanceIDToObject(bID), nullptr);
     pool.GarbageCollect(0);
+    EXPECT_EQ(pool.GetFreeCount(), 0u);
+}
+
+TEST_F(TemporaryPoolTest, ThePlayerLoopsFrameStartAgesThePool)
+{
+    RenderBufferManager& pool = *GetRenderBufferManager();
+    RenderTexture* texture = pool.GetTempBuffer(32, 32, 0, 0, 0, 1, 1);
+    ASSERT_NE(texture, nullptr);
+    const int32_t id = texture->GetInstanceID();
+    pool.ReleaseTempBuffer(texture);
+    ASSERT_NE(GetPlayerLoopStepsStandin().collectRenderTextures, nullptr);
+    GetPlayerLoopStepsStandin().collectRenderTextures(0);
+    EXPECT_EQ(InstanceIDToObject(id), nullptr);
     EXPECT_EQ(pool.GetFreeCount(), 0u);
 }
 

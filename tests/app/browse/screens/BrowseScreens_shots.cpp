@@ -6,6 +6,12 @@
 #include "app/browse/SuperStar.h"
 #include "app/browse/WebViewers.h"
 #include "app/frame/AppDelegate.h"
+#include "app/frame/BaseViewController.h"
+#include "Classes/KovexAppController.h"
+#include "Classes/UI/KovexView.h"
+#include "platform/quartz/CAEAGLLayer.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/DeviceServicesCamera.h"
 #include "app/frame/KovexLeadView.h"
 #include "platform/uikit/SideMenuController.h"
 #include "app/models/ColumnModel.h"
@@ -131,4 +137,31 @@ TEST_F(ScreenShots, GuideFirstAndLastPage) {
     shoot("guide-last");
 }
 
+
+// The AR/VR entry of the first screen opens the engine's window over the
+// application's: the engine's frame on the device's screen once the lead
+// view the application puts over it has gone.
+TEST_F(ScreenShots, EngineWindow) {
+    AVCaptureDevice::setAuthorizationStatusForMediaType(AVMediaTypeVideo, AVAuthorizationStatusAuthorized);
+    NSUserDefaults::standardUserDefaults()->setBoolForKey(true, kVRFirstKey);
+    auto entry = std::dynamic_pointer_cast<BaseViewController>(recommend());
+    ASSERT_TRUE(entry);
+    entry->showKovex();
+    auto engineWindow = delegate_->kovexWindow();
+    ASSERT_TRUE(engineWindow);
+    ASSERT_TRUE(engineWindow->isKeyWindow());
+    clock_->advance(2);  // the display link's frames; the lead view goes after 1.5 s
+    UIViewController::finishRunningTransitions();
+    // No camera draws yet: the frame is the cleared drawable, presented.
+    auto layer = std::dynamic_pointer_cast<CAEAGLLayer>(KovexGetEngineView()->layer());
+    ASSERT_TRUE(layer);
+    EXPECT_GT(layer->presentedFrameCount(), 0u);
+    EXPECT_EQ(layer->presentedFrame().width, 750);
+    std::filesystem::create_directories(folder());
+    const std::string path = (folder() / "engine-window.png").string();
+    std::string error;
+    ASSERT_TRUE(snapshotWindowToPNG(engineWindow, path, &error)) << error;
+    std::printf("screen %s\n", path.c_str());
+    AVCaptureDevice::setAuthorizationStatusForMediaType(AVMediaTypeVideo, AVAuthorizationStatusNotDetermined);
+}
 }  // namespace

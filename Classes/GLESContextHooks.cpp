@@ -1,0 +1,34 @@
+#include "Classes/GLESContextHooks.h"
+
+#include "Classes/DisplayManager.h"
+#include "Classes/KovexAppController.h"
+#include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
+#include "platform/gles/EAGLContext.h"
+
+void InstallGLESContextHooks() {
+    ShellHooksGLES& hooks = GetShellHooksGLES();
+    hooks.createMasterGraphicsContext = &CreateMasterGraphicsContext;
+    hooks.presentFrame = &PresentGLESFrame;
+    hooks.releaseBackBufferState = &KovexGLESReleaseBackBufferState;
+}
+
+void RemoveGLESContextHooks() {
+    GetShellHooksGLES() = ShellHooksGLES();
+}
+
+std::shared_ptr<EAGLContext> CreateMasterGraphicsContext() {
+    if (!KovexGetMasterEAGLContext()) return nullptr;
+    KovexInitMainDisplayRendering();
+    std::shared_ptr<EAGLContext> context = KovexGetMainDisplayEAGLContext();
+    if (context) KovexSetCurrentEAGLContext(context);
+    return context;
+}
+
+void PresentGLESFrame() {
+    KovexCallbackPresent();
+}
+
+void KovexGLESReleaseBackBufferState() {
+    DisplayManager::Instance().enumerateDisplaysWithBlock(
+        [](DisplayConnection& display) { ForgetSurfaceBuffersGLES(*display.surfaceGLES()); });
+}

@@ -1,0 +1,149 @@
+// The internal calls through which scripts reach cameras and the render
+// manager's camera lists. Conversions ignore the success flag and return
+// the vector, as scripts expect.
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+namespace
+{
+Camera& Self(ScriptingObjectPtr self)
+{
+    Camera* camera = dynamic_cast<Camera*>(ScriptingObjectToObject<Object>(self));
+    if (camera == nullptr)
+        RaiseNullExceptionForObject(self);
+    return *camera;
+}
+
+ScriptingObjectPtr WrapperOrNull(Object* object)
+{
+    return object != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
+}
+
+float Camera_get_fieldOfView(ScriptingObjectPtr self) { return Self(self).GetFov(); }
+void Camera_set_fieldOfView(ScriptingObjectPtr self, float value) { Self(self).SetFov(value); }
+float Camera_get_nearClipPlane(ScriptingObjectPtr self) { return Self(self).GetNear(); }
+void Camera_set_nearClipPlane(ScriptingObjectPtr self, float value) { Self(self).SetNear(value); }
+float Camera_get_farClipPlane(ScriptingObjectPtr self) { return Self(self).GetFar(); }
+void Camera_set_farClipPlane(ScriptingObjectPtr self, float value) { Self(self).SetFar(value); }
+float Camera_get_orthographicSize(ScriptingObjectPtr self) { return Self(self).GetOrthographicSize(); }
+void Camera_set_orthographicSize(ScriptingObjectPtr self, float value) { Self(self).SetOrthographicSize(value); }
+bool Camera_get_orthographic(ScriptingObjectPtr self) { return Self(self).GetOrthographic(); }
+void Camera_set_orthographic(ScriptingObjectPtr self, bool value) { Self(self).SetOrthographic(value); }
+float Camera_get_depth(ScriptingObjectPtr self) { return Self(self).GetDepth(); }
+void Camera_set_aspect(ScriptingObjectPtr self, float value) { Self(self).SetAspect(value); }
+int Camera_get_cullingMask(ScriptingObjectPtr self) { return static_cast<int>(Self(self).GetCullingMask()); }
+void Camera_set_cullingMask(ScriptingObjectPtr self, int value) { Self(self).SetCullingMask(static_cast<uint32_t>(value)); }
+int Camera_get_eventMask(ScriptingObjectPtr self) { return static_cast<int>(Self(self).GetEventMask()); }
+void Camera_set_eventMask(ScriptingObjectPtr self, int value) { Self(self).SetEventMask(static_cast<uint32_t>(value)); }
+void Camera_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* out) { *out = Self(self).GetNormalizedViewportRect(); }
+void Camera_INTERNAL_set_rect(ScriptingObjectPtr self, const Rectf& value) { Self(self).SetNormalizedViewportRect(value); }
+void Camera_INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf* out) { *out = Self(self).GetScreenViewportRect(); }
+int Camera_get_pixelWidth(ScriptingObjectPtr self) { return Self(self).GetScreenViewportRectInt().width; }
+int Camera_get_pixelHeight(ScriptingObjectPtr self) { return Self(self).GetScreenViewportRectInt().height; }
+ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self) { return WrapperOrNull(Self(self).GetTargetTexture()); }
+void Camera_set_targetTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
+{
+    Self(self).SetTargetTexture(dynamic_cast<RenderTexture*>(ScriptingObjectToObject<Object>(texture)));
+}
+void Camera_INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* out) { *out = Self(self).GetProjectionMatrix(); }
+void Camera_INTERNAL_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f& value) { Self(self).SetProjectionMatrix(value); }
+int Camera_get_clearFlags(ScriptingObjectPtr self) { return static_cast<int>(Self(self).GetClearFlags()); }
+
+void Camera_WorldToScreenPoint(ScriptingObjectPtr self, const Vector3f& point, Vector3f* out)
+{
+    Self(self).WorldToScreenPoint(point, *out);
+}
+void Camera_WorldToViewportPoint(ScriptingObjectPtr self, const Vector3f& point, Vector3f* out)
+{
+    Self(self).WorldToViewportPoint(point, *out);
+}
+void Camera_ViewportToWorldPoint(ScriptingObjectPtr self, const Vector3f& point, Vector3f* out)
+{
+    Self(self).ViewportToWorldPoint(point, *out);
+}
+void Camera_ScreenToWorldPoint(ScriptingObjectPtr self, const Vector3f& point, Vector3f* out)
+{
+    Self(self).ScreenToWorldPoint(point, *out);
+}
+void Camera_ScreenToViewportPoint(ScriptingObjectPtr self, const Vector3f& point, Vector3f* out)
+{
+    *out = Self(self).ScreenToViewportPoint(point);
+}
+void Camera_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f& point, Ray* out)
+{
+    *out = Self(self).ScreenPointToRay(point.x, point.y);
+}
+
+ScriptingObjectPtr Camera_get_current() { return WrapperOrNull(GetRenderManager().GetCurrentCamera()); }
+int Camera_get_allCamerasCount()
+{
+    const RenderManager& manager = GetRenderManager();
+    return static_cast<int>(manager.GetOnscreenCameras().size() + manager.GetOffscreenCameras().size());
+}
+int Camera_GetAllCameras(ScriptingArrayPtr cameras)
+{
+    const std::vector<Camera*> all = GetRenderManager().GetAllCameras();
+    if (scripting_array_length_or_zero(cameras) < static_cast<int32_t>(all.size()))
+        RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of cameras. Use "
+                               "Camera.allCamerasCount to get the needed size.");
+    for (size_t i = 0; i < all.size(); ++i)
+        scripting_array_set_element(cameras, static_cast<int32_t>(i), GetOrCreateScriptingWrapper(all[i]));
+    return static_cast<int>(all.size());
+}
+
+template <class Function>
+void Add(const char* name, Function function)
+{
+    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
+}
+
+void RegisterCameraInternalCalls()
+{
+    Add("KovexEngine.Camera::get_fieldOfView", &Camera_get_fieldOfView);
+    Add("KovexEngine.Camera::set_fieldOfView", &Camera_set_fieldOfView);
+    Add("KovexEngine.Camera::get_nearClipPlane", &Camera_get_nearClipPlane);
+    Add("KovexEngine.Camera::set_nearClipPlane", &Camera_set_nearClipPlane);
+    Add("KovexEngine.Camera::get_farClipPlane", &Camera_get_farClipPlane);
+    Add("KovexEngine.Camera::set_farClipPlane", &Camera_set_farClipPlane);
+    Add("KovexEngine.Camera::get_orthographicSize", &Camera_get_orthographicSize);
+    Add("KovexEngine.Camera::set_orthographicSize", &Camera_set_orthographicSize);
+    Add("KovexEngine.Camera::get_orthographic", &Camera_get_orthographic);
+    Add("KovexEngine.Camera::set_orthographic", &Camera_set_orthographic);
+    Add("KovexEngine.Camera::get_depth", &Camera_get_depth);
+    Add("KovexEngine.Camera::set_aspect", &Camera_set_aspect);
+    Add("KovexEngine.Camera::get_cullingMask", &Camera_get_cullingMask);
+    Add("KovexEngine.Camera::set_cullingMask", &Camera_set_cullingMask);
+    Add("KovexEngine.Camera::get_eventMask", &Camera_get_eventMask);
+    Add("KovexEngine.Camera::set_eventMask", &Camera_set_eventMask);
+    Add("KovexEngine.Camera::INTERNAL_get_rect", &Camera_INTERNAL_get_rect);
+    Add("KovexEngine.Camera::INTERNAL_set_rect", &Camera_INTERNAL_set_rect);
+    Add("KovexEngine.Camera::INTERNAL_get_pixelRect", &Camera_INTERNAL_get_pixelRect);
+    Add("KovexEngine.Camera::get_pixelWidth", &Camera_get_pixelWidth);
+    Add("KovexEngine.Camera::get_pixelHeight", &Camera_get_pixelHeight);
+    Add("KovexEngine.Camera::get_targetTexture", &Camera_get_targetTexture);
+    Add("KovexEngine.Camera::set_targetTexture", &Camera_set_targetTexture);
+    Add("KovexEngine.Camera::INTERNAL_get_projectionMatrix", &Camera_INTERNAL_get_projectionMatrix);
+    Add("KovexEngine.Camera::INTERNAL_set_projectionMatrix", &Camera_INTERNAL_set_projectionMatrix);
+    Add("KovexEngine.Camera::get_clearFlags", &Camera_get_clearFlags);
+    Add("KovexEngine.Camera::INTERNAL_CALL_WorldToScreenPoint", &Camera_WorldToScreenPoint);
+    Add("KovexEngine.Camera::INTERNAL_CALL_WorldToViewportPoint", &Camera_WorldToViewportPoint);
+    Add("KovexEngine.Camera::INTERNAL_CALL_ViewportToWorldPoint", &Camera_ViewportToWorldPoint);
+    Add("KovexEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint", &Camera_ScreenToWorldPoint);
+    Add("KovexEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint", &Camera_ScreenToViewportPoint);
+    Add("KovexEngine.Camera::INTERNAL_CALL_ScreenPointToRay", &Camera_ScreenPointToRay);
+    Add("KovexEngine.Camera::get_current", &Camera_get_current);
+    Add("KovexEngine.Camera::get_allCamerasCount", &Camera_get_allCamerasCount);
+    Add("KovexEngine.Camera::GetAllCameras", &Camera_GetAllCameras);
+}
+}
+
+void EnterCameraInternalCalls()
+{
+    static const bool entered = AddInternalCallRegistrar(&RegisterCameraInternalCalls);
+    (void)entered;
+}

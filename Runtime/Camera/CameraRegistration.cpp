@@ -1,0 +1,43 @@
+#include "Runtime/Camera/CameraRegistration.h"
+
+#include "Runtime/Camera/Base/RendererScene.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Objects/ProvidedClassFactories.h"
+#include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+
+namespace
+{
+Object* ProduceCamera(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(Camera, label)(label);
+}
+
+void UpdateVisibilityStates() { GetRendererScene().UpdateVisibilityStates(); }
+void RenderOffscreenCameras() { GetRenderManager().RenderOffscreenCameras(); }
+void RenderCameras(int display) { GetRenderManager().RenderCameras(display); }
+// The scene's one-frame renderers go after every camera rendered.
+void ClearSceneIntermediateRenderers() { GetRendererScene().GetIntermediateRenderers().Clear(0); }
+}
+
+void RegisterCameraClasses()
+{
+    ProvideClassFactory(Camera::kClassID, &ProduceCamera, static_cast<int>(sizeof(Camera)));
+    EnterCameraInternalCalls();
+    // Entries already set (by a test, or a host of its own) are kept.
+    PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
+    if (steps.updateVisibilityStates == nullptr)
+        steps.updateVisibilityStates = &UpdateVisibilityStates;
+    if (steps.renderTextureCameras == nullptr)
+        steps.renderTextureCameras = &RenderOffscreenCameras;
+    if (steps.renderCameras == nullptr)
+        steps.renderCameras = &RenderCameras;
+    if (steps.clearIntermediateRenderers == nullptr)
+        steps.clearIntermediateRenderers = &ClearSceneIntermediateRenderers;
+}
+
+void RegisterCameraMessages()
+{
+    Camera::RegisterMessages();
+}

@@ -1,0 +1,72 @@
+// Everything one camera's culling produced: the visible index lists, a
+// VisibleNode per visible renderer with a current copy of its transform
+// information and LOD fade, and the renderers that want callbacks. The
+// render loops read only this record.
+#pragma once
+
+#include "Runtime/Camera/Base/SceneCullingOutput.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
+
+class BaseRenderer;
+class RendererScene;
+struct IntermediateRenderers;
+
+const int kVisibleNodesMinimumPerJob = 500;
+
+struct VisibleNode
+{
+    Matrix4x4f worldMatrix;
+    AABB worldAABB;
+    AABB localAABB;
+    int32_t transformType = 0;
+    BaseRenderer* renderer = nullptr;
+    float lodFade = 0.0f;
+    bool hasRectlessLights = false;
+};
+
+struct CullResults
+{
+    CullResults();
+    ~CullResults();
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
+    // Waits for every job still writing into the record.
+    void SyncJobs();
+
+    JobFence occlusionFence;
+    JobFence sceneCullFence;
+    SceneCullingOutput sceneCullingOutput;
+    JobFence nodeFence;
+    dynamic_array<VisibleNode> visibleNodes;
+    dynamic_array<BaseRenderer*> willRenderRenderers;
+    dynamic_array<BaseRenderer*> rendererTypeLists[kShadowCasterRendererTypeCount];
+    CullingParameters parameters;
+    dynamic_array<LODDataArray> lodData;
+    // Tag ID of the replacement shader; -1 for none.
+    int32_t replacementTagID = -1;
+    bool isCulled = false;
+
+    // The storage behind the five index lists.
+    dynamic_array<uint32_t> indexStorage[kCullingListCount];
+};
+
+// Points the parameters' lists 1-3 at the renderer scene's dynamic entries,
+// its intermediate renderers and the camera's (when given).
+void SetSceneRendererLists(CullingParameters& parameters, RendererScene& scene, IntermediateRenderers* camera);
+// Index buffers of each list's full count, and the output linked to the
+// parameters.
+void PrepareSceneCullingOutput(CullResults& results);
+// The culling of one camera once its parameters are ready: scene culling
+// jobs, the visible nodes, the finished-culling and per-type callbacks, the
+// will-render messages and the transform refresh. cameraID names the camera
+// for the per-type callbacks (0 for none).
+void CullScene(CullResults& results, Camera* camera);
+
+// Sends "OnWillRenderObject" to a renderer whose entry asks for it; the
+// renderers' own code installs it (the message system is above this code).
+typedef void (*WillRenderObjectSender)(BaseRenderer& renderer);
+void SetWillRenderObjectSender(WillRenderObjectSender sender);

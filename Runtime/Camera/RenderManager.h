@@ -1,0 +1,80 @@
+// The registry of the cameras that take part in rendering and the driver of
+// the per-frame camera loops: enabled cameras in drawing order, split into
+// those that draw into textures and those that draw to a display. Lists
+// hold instance IDs; changes made while a loop runs wait until it ends.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class Camera;
+struct CullResults;
+
+// An object that is not a renderer but draws among them at a render queue.
+class Renderable
+{
+public:
+    virtual ~Renderable() = default;
+    virtual void RenderRenderable(int queue) = 0;
+};
+
+// How one camera of a loop is culled and rendered; the rendering sequence
+// installs them. Without them the loops only walk the lists.
+struct CameraRenderFunctions
+{
+    void (*cullDefault)(Camera& camera, CullResults& results) = nullptr;
+    void (*renderCulled)(Camera& camera, CullResults& results, uint32_t renderFlags) = nullptr;
+    void (*renderStereo)(Camera& camera, uint32_t renderFlags) = nullptr;
+    bool (*isStereoEnabled)(const Camera& camera) = nullptr;
+    void (*updateReflectionProbes)() = nullptr;
+};
+
+const uint32_t kRenderFlagDefault = 2;
+
+class RenderManager
+{
+public:
+    RenderManager() = default;
+    ~RenderManager();
+
+    void AddCamera(Camera* camera);
+    void RemoveCamera(Camera* camera);
+    void RenderOffscreenCameras();
+    void RenderCameras(int display);
+    Camera* GetCurrentCamera() const;
+    void SetCurrentCamera(Camera* camera);
+    void UpdateCameraAspects();
+    // Without graphics output: bounds refreshed and every camera's
+    // one-frame renderers dropped.
+    void ClearIntermediateRenderers();
+
+    void AddCustomRenderable(int queue, Renderable* renderable);
+    void RemoveCustomRenderable(Renderable* renderable);
+    const std::multimap<int, Renderable*>& GetCustomRenderables() const { return m_CustomRenderables; }
+
+    const std::vector<int32_t>& GetOnscreenCameras() const { return m_OnscreenCameras; }
+    const std::vector<int32_t>& GetOffscreenCameras() const { return m_OffscreenCameras; }
+    // On-screen cameras first, then off-screen ones; unresolved IDs skipped.
+    std::vector<Camera*> GetAllCameras() const;
+    bool IsInsideRendering() const { return m_InsideRendering; }
+
+    void SetCameraRenderFunctions(const CameraRenderFunctions& functions) { m_Functions = functions; }
+    // The number of displays the platform reports (one on this device).
+    static int GetConnectedDisplayCount() { return 1; }
+
+private:
+    void RenderOneCamera(Camera& camera);
+    void ProcessPendingCameras();
+
+    int32_t m_CurrentCamera = 0;
+    std::vector<int32_t> m_OnscreenCameras;
+    std::vector<int32_t> m_OffscreenCameras;
+    std::vector<int32_t> m_CamerasToAdd;
+    std::vector<int32_t> m_CamerasToRemove;
+    bool m_InsideRendering = false;
+    std::multimap<int, Renderable*> m_CustomRenderables;
+    CameraRenderFunctions m_Functions;
+};
+
+RenderManager& GetRenderManager();

@@ -1,0 +1,173 @@
+#include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include <set>
+
+namespace {
+
+// The surfaces this file allocated and not yet destroyed.
+std::set<RenderSurfaceBase*>& WrappedSurfaces()
+{
+    static std::set<RenderSurfaceBase*> surfaces;
+    return surfaces;
+}
+
+// Rows of the format table for the formats the shell's buffers use.
+enum { kRGBA8Row = 3, kDepthRow = 29, kDepthStencilRow = 30 };
+constexpr GLenum kDepth24Stencil8 = 0x88F0;
+constexpr GLenum kDepthComponent24 = 0x81A6;
+
+RenderSurfaceGLES* AsGLES(RenderSurfaceBase* surface)
+{
+    return static_cast<RenderSurfaceGLES*>(surface);
+}
+
+int FormatRowFor(bool color, GLenum format)
+{
+    if (color)
+        return kRGBA8Row;
+    if (format == kDepth24Stencil8)
+        return kDepthStencilRow;
+    return format == kDepthComponent24 ? kDepthRow : kDepthStencilRow;
+}
+
+// Drops what the device keeps of an earlier wrap: framebuffers over it and
+// the record of its texture.
+void ForgetWrapped(GfxDeviceGLES& device, RenderSurfaceGLES& surface)
+{
+    device.CurrentFramebuffer().ForgetSurface(&surface);
+    if (surface.textureID != 0)
+        device.ForgetTextureRecord(surface.textureID);
+}
+
+RenderSurfaceGLES* Prepared(GfxDeviceGLES& device, RenderSurfaceBase* surface, bool color, int width, int height)
+{
+    RenderSurfaceGLES* gles = AsGLES(surface != nullptr ? surface : device.AllocRenderSurface(color));
+    if (gles == nullptr)
+        return nullptr;
+    if (surface == nullptr)
+        WrappedSurfaces().insert(gles);
+    const TextureID texture = gles->textureID;
+    if (surface != nullptr)
+        ForgetWrapped(device, *gles);
+    *gles = RenderSurfaceGLES{};
+    gles->textureID = texture;
+    gles->width = width;
+    gles->height = height;
+    gles->samples = 1;
+    gles->depth = 1;
+    gles->dimension = 2;
+    gles->colorSurface = color;
+    return gles;
+}
+
+} // namespace
+
+ShellHooksGLES& GetShellHooksGLES()
+{
+    static ShellHooksGLES hooks;
+    return hooks;
+}
+
+GfxDeviceGLES* GetDirectGfxDeviceGLES()
+{
+    GfxDevice* current = GetUncheckedGfxDevice();
+    if (current == nullptr || current != GetRealGfxDevice())
+        return nullptr;
+    return dynamic_cast<GfxDeviceGLES*>(current);
+}
+
+RenderSurfaceBase* WrapExternalSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* surface, bool color,
+                                           GLuint texture, GLuint renderbuffer, GLenum format, int width,
+                                           int height, int samples)
+{
+    RenderSurfaceGLES* gles = Prepared(device, surface, color, width, height);
+    if (gles == nullptr)
+        return nullptr;
+    gles->samples = samples > 1 ? samples : 1;
+    gles->formatRow = FormatRowFor(color, format);
+    if (color && texture != 0)
+    {
+        if (gles->textureID == 0)
+            gles->textureID = device.CreateTextureID();
+        TextureGLES& record = device.TextureRecord(gles->textureID);
+        record = TextureGLES{};
+        record.name = texture;
+        record.dimension = 2;
+        record.row = gles->formatRow;
+        record.width = width;
+        record.height = height;
+        TextureIdMapRegister(gles->textureID, static_cast<intptr_t>(texture));
+    }
+    else
+    {
+        gles->textureID = 0;
+        gles->renderbuffer = renderbuffer;
+    }
+    return gles;
+}
+
+RenderSurfaceBase* CreateEmptySurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* surface, bool color, int width,
+                                          int height)
+{
+    RenderSurfaceGLES* gles = Prepared(device, surface, color, width, height);
+    if (gles == nullptr)
+        return nullptr;
+    gles->textureID = 0;
+    gles->flags = kSurfaceNoStorage;
+    return gles;
+}
+
+void SetExternalFramebufferGLES(GfxDeviceGLES& device, RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                GLuint framebuffer)
+{
+    RenderSurfaceSetup setup;
+    setup.color[0] = RenderSurfaceHandle(color);
+    setup.colorCount = 1;
+    setup.depth = RenderSurfaceHandle(depth);
+    setup.cubeFace = -1;
+    device.CurrentFramebuffer().AdoptFramebuffer(setup, framebuffer);
+}
+
+void DestroyExternalSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    ForgetWrapped(device, *AsGLES(surface));
+    WrappedSurfaces().erase(surface);
+    device.DeallocRenderSurface(surface);
+}
+
+void ReleaseExternalSurfacesGLES(GfxDeviceGLES& device)
+{
+    if (const ShellHooksGLES& hooks = GetShellHooksGLES(); hooks.releaseBackBufferState != nullptr)
+        hooks.releaseBackBufferState();
+    std::set<RenderSurfaceBase*> surfaces;
+    surfaces.swap(WrappedSurfaces());
+    for (RenderSurfaceBase* surface : surfaces)
+        device.DeallocRenderSurface(surface);
+}
+
+void BlitSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* source, RenderSurfaceBase* destination,
+                     RenderSurfaceBase* destinationDepth)
+{
+    if (source == nullptr || destination == nullptr)
+        return;
+    FramebufferGLES& framebuffer = device.CurrentFramebuffer();
+    const GLuint from = framebuffer.GetSurfaceFramebuffer(source);
+    RenderSurfaceSetup setup;
+    setup.color[0] = RenderSurfaceHandle(destination);
+    setup.colorCount = 1;
+    setup.depth = RenderSurfaceHandle(destinationDepth);
+    setup.cubeFace = -1;
+    const GLuint to = framebuffer.GetFramebufferName(setup);
+    CallLayerGLES& layer = device.Layer();
+    layer.BindFramebuffer(1, from);
+    layer.BindFramebuffer(0, to);
+    layer.gl.glBlitFramebuffer(0, 0, source->width, source->height, 0, 0, destination->width, destination->height,
+                               GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // The device binds its own targets again before it next draws.
+    device.InvalidateState();
+}

@@ -1,0 +1,230 @@
+// The internal calls through which scripts reach 3D physics: the two ray
+// queries and the few rigidbody and collider properties scripts use.
+#include "Runtime/Physics/Dynamics/PhysicsBindings.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Physics/Dynamics/Collider.h"
+#include "Runtime/Physics/Dynamics/Rigidbody.h"
+#include "Runtime/Physics/Dynamics/SceneQueries.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+namespace
+{
+PhysicsScriptingClasses* g_PhysicsClasses = nullptr;
+
+// Rays shorter than this have no direction to follow.
+constexpr float kDegenerateDirection = 1e-5f;
+
+// The managed RaycastHit: the native record with the collider's wrapper in
+// place of the collider.
+struct ManagedRaycastHit
+{
+    Vector3f point;
+    Vector3f normal;
+    int32_t faceID;
+    float distance;
+    float barycentric[2];
+    ScriptingObjectPtr collider;
+};
+static_assert(sizeof(ManagedRaycastHit) == sizeof(RaycastHit), "the managed layout is the native one");
+static_assert(sizeof(ManagedRaycastHit) == 48, "scripts read a 48-byte record");
+
+ScriptingObjectPtr WrapperOrNull(Object* object)
+{
+    return object != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
+}
+
+template <class T>
+T& Self(ScriptingObjectPtr self)
+{
+    auto* native = dynamic_cast<T*>(ScriptingObjectToObject<Object>(self));
+    if (native == nullptr)
+        RaiseNullExceptionForObject(self);
+    return *native;
+}
+
+// False for a degenerate direction; otherwise the ray with a unit direction.
+bool MakeRay(const Vector3f& origin, const Vector3f& direction, Ray& ray)
+{
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (!(length > kDegenerateDirection))
+        return false;
+    ray.origin = origin;
+    ray.direction = Vector3f(direction.x / length, direction.y / length, direction.z / length);
+    return true;
+}
+
+ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector3f& origin, const Vector3f& direction,
+                                                         float maxDistance, int layerMask,
+                                                         int queryTriggerInteraction)
+{
+    Ray ray;
+    if (!MakeRay(origin, direction, ray))
+        return ToManagedRaycastHits({});
+    return ToManagedRaycastHits(
+        PhysicsRaycastAll(ray, static_cast<uint32_t>(layerMask), queryTriggerInteraction, maxDistance));
+}
+
+bool Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector3f& origin, const Vector3f& direction,
+                                                   ManagedRaycastHit* hit, float maxDistance, int layerMask,
+                                                   int queryTriggerInteraction)
+{
+    if (hit != nullptr)
+        hit->collider = nullptr;
+    Ray ray;
+    if (!MakeRay(origin, direction, ray))
+        return false;
+    RaycastHit found;
+    if (!PhysicsRaycast(ray, found, static_cast<uint32_t>(layerMask), queryTriggerInteraction, maxDistance))
+        return false;
+    if (hit != nullptr)
+        *hit = ManagedRaycastHit{found.point,
+                                 found.normal,
+                                 found.faceID,
+                                 found.distance,
+                                 {found.barycentric[0], found.barycentric[1]},
+                                 WrapperOrNull(found.collider)};
+    return true;
+}
+
+void Rigidbody_CUSTOM_INTERNAL_get_rotation(ScriptingObjectPtr self, Quaternionf* rotation)
+{
+    *rotation = Self<Rigidbody>(self).GetRotation();
+}
+
+void Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingObjectPtr self, const Quaternionf& rotation)
+{
+    Self<Rigidbody>(self).MoveRotation(rotation);
+}
+
+bool Collider_Get_Custom_PropEnabled(ScriptingObjectPtr self) { return Self<Collider>(self).GetEnabled(); }
+
+void Collider_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool enabled) { Self<Collider>(self).SetEnabled(enabled); }
+
+ScriptingObjectPtr Collider_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
+{
+    return WrapperOrNull(Self<Collider>(self).GetAttachedRigidbody());
+}
+
+void Collider_Set_Custom_PropIsTrigger(ScriptingObjectPtr self, bool trigger)
+{
+    Self<Collider>(self).SetIsTrigger(trigger);
+}
+
+void Collider_CUSTOM_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* bounds) { *bounds = Self<Collider>(self).GetBounds(); }
+
+void BoxCollider_CUSTOM_INTERNAL_get_center(ScriptingObjectPtr self, Vector3f* center)
+{
+    *center = Self<BoxCollider>(self).GetCenter();
+}
+
+void BoxCollider_CUSTOM_INTERNAL_set_center(ScriptingObjectPtr self, const Vector3f& center)
+{
+    Self<BoxCollider>(self).SetCenter(center);
+}
+
+void BoxCollider_CUSTOM_INTERNAL_get_size(ScriptingObjectPtr self, Vector3f* size)
+{
+    *size = Self<BoxCollider>(self).GetSize();
+}
+
+void BoxCollider_CUSTOM_INTERNAL_set_size(ScriptingObjectPtr self, const Vector3f& size)
+{
+    Self<BoxCollider>(self).SetSize(size);
+}
+
+void MeshCollider_Set_Custom_PropSharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
+{
+    MeshCollider& collider = Self<MeshCollider>(self);
+    Object* native = mesh != nullptr ? ScriptingObjectToObject<Object>(mesh) : nullptr;
+    collider.SetSharedMesh(native != nullptr ? native->GetInstanceID() : 0);
+}
+
+void FillPhysicsScriptingClasses()
+{
+    if (g_PhysicsClasses == nullptr)
+        g_PhysicsClasses = KOVEX_NEW(PhysicsScriptingClasses, MemLabel::ScriptManager)();
+    g_PhysicsClasses->clothSphereColliderPair =
+        GetScriptingClass("KovexEngine.dll", "KovexEngine", "ClothSphereColliderPair");
+    g_PhysicsClasses->collision = GetScriptingClassChecked("KovexEngine.dll", "KovexEngine", "Collision");
+    g_PhysicsClasses->contactPoint = GetScriptingClass("KovexEngine.dll", "KovexEngine", "ContactPoint");
+    g_PhysicsClasses->controllerColliderHit =
+        GetScriptingClassChecked("KovexEngine.dll", "KovexEngine", "ControllerColliderHit");
+    g_PhysicsClasses->raycastHit = GetScriptingClass("KovexEngine.dll", "KovexEngine", "RaycastHit");
+}
+
+void ClearPhysicsScriptingClasses()
+{
+    KOVEX_DELETE(g_PhysicsClasses, MemLabel::ScriptManager);
+    g_PhysicsClasses = nullptr;
+}
+
+template <class Function>
+void Enter(const char* name, Function function)
+{
+    scripting_add_internal_call(name, reinterpret_cast<const void*>(function));
+}
+
+void RegisterPhysicsInternalCalls()
+{
+    Enter("KovexEngine.Physics::INTERNAL_CALL_RaycastAll", &Physics_CUSTOM_INTERNAL_CALL_RaycastAll);
+    Enter("KovexEngine.Physics::INTERNAL_CALL_Internal_Raycast", &Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast);
+    Enter("KovexEngine.Rigidbody::INTERNAL_get_rotation", &Rigidbody_CUSTOM_INTERNAL_get_rotation);
+    Enter("KovexEngine.Rigidbody::INTERNAL_CALL_MoveRotation", &Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation);
+    Enter("KovexEngine.Collider::get_enabled", &Collider_Get_Custom_PropEnabled);
+    Enter("KovexEngine.Collider::set_enabled", &Collider_Set_Custom_PropEnabled);
+    Enter("KovexEngine.Collider::get_attachedRigidbody", &Collider_Get_Custom_PropAttachedRigidbody);
+    Enter("KovexEngine.Collider::set_isTrigger", &Collider_Set_Custom_PropIsTrigger);
+    Enter("KovexEngine.Collider::INTERNAL_get_bounds", &Collider_CUSTOM_INTERNAL_get_bounds);
+    Enter("KovexEngine.BoxCollider::INTERNAL_get_center", &BoxCollider_CUSTOM_INTERNAL_get_center);
+    Enter("KovexEngine.BoxCollider::INTERNAL_set_center", &BoxCollider_CUSTOM_INTERNAL_set_center);
+    Enter("KovexEngine.BoxCollider::INTERNAL_get_size", &BoxCollider_CUSTOM_INTERNAL_get_size);
+    Enter("KovexEngine.BoxCollider::INTERNAL_set_size", &BoxCollider_CUSTOM_INTERNAL_set_size);
+    Enter("KovexEngine.MeshCollider::set_sharedMesh", &MeshCollider_Set_Custom_PropSharedMesh);
+}
+
+const bool s_PhysicsCallsEntered = AddInternalCallRegistrar(&RegisterPhysicsInternalCalls);
+}  // namespace
+
+void RegisterPhysicsScriptingClasses()
+{
+    RegisterCommonScriptingClassesCallbacks(&FillPhysicsScriptingClasses, &ClearPhysicsScriptingClasses);
+}
+
+const PhysicsScriptingClasses* GetPhysicsScriptingClasses()
+{
+    if (g_PhysicsClasses == nullptr)
+        FillPhysicsScriptingClasses();
+    return g_PhysicsClasses;
+}
+
+bool PhysicsInternalCallsEntered() { return s_PhysicsCallsEntered; }
+
+ScriptingArrayPtr ToManagedRaycastHits(const std::vector<RaycastHit>& hits)
+{
+    const PhysicsScriptingClasses* classes = GetPhysicsScriptingClasses();
+    if (classes->raycastHit == nullptr)
+        return nullptr;
+    const uint32_t count = static_cast<uint32_t>(hits.size());
+    ScriptingArrayPtr array = scripting_array_new(classes->raycastHit, sizeof(ManagedRaycastHit), count);
+    if (count == 0)
+        return array;
+    // One block copy of the records, then each collider becomes its wrapper.
+    std::memcpy(scripting_array_element_ptr(array, 0, sizeof(ManagedRaycastHit)), hits.data(),
+                count * sizeof(ManagedRaycastHit));
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        auto* element =
+            static_cast<ManagedRaycastHit*>(scripting_array_element_ptr(array, i, sizeof(ManagedRaycastHit)));
+        element->collider = WrapperOrNull(hits[i].collider);
+    }
+    return array;
+}

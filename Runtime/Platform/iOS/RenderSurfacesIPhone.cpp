@@ -1,0 +1,106 @@
+#include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
+#include "Runtime/Player/Loop/ScreenCapture.h"
+#include "platform/gles/GLESEntryPoints.h"
+
+bool KovexHasGLExtension(const char* name)
+{
+    return name != nullptr && GetDirectGfxDeviceGLES() != nullptr && gles::hasExtension(name);
+}
+
+void KovexBindGLESFramebuffer(int binding, uint32_t framebuffer)
+{
+    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES())
+        device->Layer().BindFramebuffer(binding == 1 ? 1 : 0, framebuffer);
+}
+
+RenderSurfaceBase* KovexWrapGLESRenderbuffer(RenderSurfaceBase* surface, bool color, uint32_t texture,
+                                             uint32_t renderbuffer, uint32_t format,
+                                             const KovexSurfaceDescriptor& descriptor)
+{
+    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    if (device == nullptr)
+        return surface;
+    return WrapExternalSurfaceGLES(*device, surface, color, texture, renderbuffer, format, descriptor.width,
+                                   descriptor.height, descriptor.samples);
+}
+
+RenderSurfaceBase* KovexCreateEmptyRenderSurface(RenderSurfaceBase* surface, bool color,
+                                                 const KovexSurfaceDescriptor& descriptor)
+{
+    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    if (device == nullptr)
+        return surface;
+    return CreateEmptySurfaceGLES(*device, surface, color, descriptor.width, descriptor.height);
+}
+
+void KovexDestroyRenderSurface(RenderSurfaceBase* surface)
+{
+    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES())
+        DestroyExternalSurfaceGLES(*device, surface);
+}
+
+void KovexSetSurfaceFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES(); device != nullptr && color != nullptr)
+        SetExternalFramebufferGLES(*device, color, depth, framebuffer);
+}
+
+void KovexMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    if (device == nullptr || color == nullptr)
+        return;
+    device->InvalidateState();
+    device->SetBackBufferColorDepthSurface(color, depth);
+    KovexSetScreenSize(color->width, color->height);
+    RenderSurfaceSetup setup;
+    setup.color[0] = RenderSurfaceHandle(color);
+    setup.colorCount = 1;
+    setup.depth = RenderSurfaceHandle(depth);
+    setup.cubeFace = -1;
+    device->SetRenderTargets(setup);
+}
+
+void KovexStartFrameRendering(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    if (device == nullptr || color == nullptr)
+        return;
+    device->SetBackBufferColorDepthSurface(color, depth);
+}
+
+void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemColor,
+                         RenderSurfaceBase* systemDepth)
+{
+    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES())
+        BlitSurfaceGLES(*device, rendered, systemColor, systemDepth);
+}
+
+bool KovexIsScreenshotRequested()
+{
+    return IsScreenCaptureRequested();
+}
+
+void KovexCaptureScreenshot()
+{
+    KovexResetGLESDeviceState();
+    CaptureScreenIfRequested();
+}
+
+void KovexResetGLESDeviceState()
+{
+    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES())
+        device->InvalidateState();
+}
+
+void KovexDetachCamerasFromSurface(RenderSurfaceBase*, RenderSurfaceBase*)
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+}

@@ -1,0 +1,7 @@
+#include "Runtime/Player/QualityTextureTargets.h"
+
+QualityTextureTargets& GetQualityTextureTargets()
+{
+    static QualityTextureTargets targets;
+    return targets;
+}

@@ -1,7 +1,0 @@
-#include "Runtime/Player/Standins/GlobalCallbacksStandin.h"
-
-GlobalCallbacks& GetGlobalCallbacks()
-{
-    static GlobalCallbacks callbacks;
-    return callbacks;
-}

@@ -1,0 +1,167 @@
+#include "Runtime/Renderers/MeshRenderer.h"
+
+#include <algorithm>
+
+#include "Runtime/Camera/Base/RenderNode.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshDrawing.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Renderers/RendererTransfer.h"
+
+namespace
+{
+void OnMeshModifiedMessage(Object* receiver, int, MessageData&)
+{
+    static_cast<MeshRenderer*>(receiver)->OnMeshChanged();
+}
+
+void OnMeshDeletedMessage(Object* receiver, int, MessageData&)
+{
+    static_cast<MeshRenderer*>(receiver)->OnMeshDeleted();
+}
+}  // namespace
+
+template <class TransferFunction>
+void MeshRenderer::Transfer(TransferFunction& transfer)
+{
+    Renderer::Transfer(transfer);
+    transfer.Transfer(m_AdditionalVertexStreams, "m_AdditionalVertexStreams", kMetaInternalNode);
+}
+
+MeshRenderer::MeshRenderer(MemLabel label) : Renderer(label, kRendererMesh) {}
+
+void MeshRenderer::CleanupBeforeDestroy()
+{
+    if (m_CachedMesh != nullptr)
+        m_CachedMesh->RemoveObjectUser(this);
+    m_CachedMesh = nullptr;
+    Renderer::CleanupBeforeDestroy();
+}
+
+void MeshRenderer::AwakeAfterLoad(int mode)
+{
+    Renderer::AwakeAfterLoad(mode);
+    UpdateCachedMesh();
+}
+
+void MeshRenderer::SetSharedMesh(int32_t meshInstanceID)
+{
+    m_MeshID = meshInstanceID;
+    UpdateCachedMesh();
+}
+
+void MeshRenderer::UpdateCachedMesh()
+{
+    PPtr<Mesh> reference;
+    reference.SetInstanceID(m_MeshID);
+    Mesh* mesh = m_MeshID != 0 ? static_cast<Mesh*>(reference) : nullptr;
+    if (mesh == m_CachedMesh)
+        return;
+    // A new mesh invalidates the static-batch subsets; a first mesh does not.
+    if (m_CachedMesh != nullptr)
+    {
+        ClearSubsetIndices();
+        m_CachedMesh->RemoveObjectUser(this);
+    }
+    m_CachedMesh = mesh;
+    MarkTransformInfoDirty();
+    SetBoundsDirty();
+    if (mesh != nullptr)
+        mesh->AddObjectUser(this);
+}
+
+Mesh* MeshRenderer::GetAdditionalVertexStreams() const
+{
+    return m_AdditionalVertexStreams;
+}
+
+void MeshRenderer::OnMeshChanged()
+{
+    MarkTransformInfoDirty();
+    SetBoundsDirty();
+}
+
+void MeshRenderer::OnMeshDeleted()
+{
+    m_CachedMesh = nullptr;
+}
+
+void MeshRenderer::UpdateLocalAABB()
+{
+    if (m_CachedMesh == nullptr)
+    {
+        m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        return;
+    }
+    if (m_SubsetIndices.empty())
+    {
+        m_LocalAABB = m_CachedMesh->GetLocalAABB();
+        return;
+    }
+    const int subMeshCount = m_CachedMesh->GetSubMeshCount();
+    Vector3f lo(0, 0, 0), hi(0, 0, 0);
+    bool any = false;
+    for (int i = 0; i < GetMaterialCount(); ++i)
+    {
+        const int subset = GetSubsetIndex(i);
+        if (subset < 0 || subset >= subMeshCount)
+            continue;
+        const AABB& box = m_CachedMesh->GetSubMesh(subset).localAABB;
+        const Vector3f a = box.m_Center - box.m_Extent, b = box.m_Center + box.m_Extent;
+        if (!any)
+        {
+            lo = a;
+            hi = b;
+            any = true;
+            continue;
+        }
+        lo = Vector3f(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
+        hi = Vector3f(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+    }
+    m_LocalAABB = AABB((hi + lo) * 0.5f, (hi - lo) * 0.5f);
+}
+
+void MeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
+{
+    if (m_CachedMesh == nullptr)
+        return;
+    DrawMeshRaw(channels, *m_CachedMesh, subsetIndex);
+}
+
+int MeshRenderer::FillRenderNode(RenderNodeQueue& queue, int listIndex, int entryIndex, int tagID)
+{
+    if (m_CachedMesh == nullptr)
+        return -1;
+    if ((m_CachedMesh->GetStateBits() & (kMeshVerticesChanged | kMeshIndicesChanged)) != 0)
+        m_CachedMesh->UploadMeshData();
+    const int index = FillRenderNodeCommon(queue, *this, listIndex, entryIndex, tagID);
+    if (index < 0)
+        return index;
+    RenderNode& node = queue.nodes[index];
+    node.rendererType = kRendererMesh;
+    node.meshSortKey = GetMeshSortKey();
+    return index;
+}
+
+int32_t MeshRenderer::GetStaticBatchKey() const
+{
+    return m_CachedMesh != nullptr && !m_SubsetIndices.empty() ? m_CachedMesh->GetInstanceID() : 0;
+}
+
+int32_t MeshRenderer::GetMeshSortKey() const
+{
+    return m_CachedMesh != nullptr ? int32_t(m_CachedMesh->GetMeshID()) : 0;
+}
+
+void MeshRenderer::InitializeClass()
+{
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(kClassID, kOnDidModifyMeshBounds, &OnMeshModifiedMessage, 0);
+    handler.RegisterMessageCallback(kClassID, kOnDidModifyMesh, &OnMeshModifiedMessage, 0);
+    handler.RegisterMessageCallback(kClassID, kOnDidModifyMeshDelete, &OnMeshDeletedMessage, kClassMesh);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(MeshRenderer)
+INSTANTIATE_OBJECT_TRANSFER(MeshRenderer)

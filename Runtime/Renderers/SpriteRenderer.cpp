@@ -1,0 +1,384 @@
+#include "Runtime/Renderers/SpriteRenderer.h"
+
+#include <cstring>
+
+#include "Runtime/Camera/Base/RenderNode.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/VectorKernels.h"
+#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Renderers/RendererTransfer.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+int32_t g_DefaultSpriteMaterial = 0;
+
+FastPropertyName MainTexName() { return FastPropertyName(FastPropertyName::GetID("_MainTex")); }
+FastPropertyName AlphaTexName() { return FastPropertyName(FastPropertyName::GetID("_AlphaTex")); }
+FastPropertyName AlphaSplitName() { return FastPropertyName(FastPropertyName::GetID("_AlphaSplitEnabled")); }
+FastPropertyName TexelSizeName() { return FastPropertyName(FastPropertyName::GetID("_MainTex_TexelSize")); }
+
+void LoadDefaultSpriteMaterial()
+{
+    Object* material = GetBuiltinResourceManager().GetResource(kClassMaterial, "Sprites-Default.mat");
+    g_DefaultSpriteMaterial = material != nullptr ? material->GetInstanceID() : 0;
+}
+
+VertexDeclaration* SpriteDeclaration(GfxDevice& device, uint32_t channelMask)
+{
+    VertexChannelsLayout layout{};
+    MakeDefaultChannelLayout(channelMask, DefaultChannelFormats, layout);
+    return device.GetVertexDeclaration(layout);
+}
+
+int KernelIndex(uint32_t channelMask)
+{
+    if ((channelMask & (1u << kShaderChannelNormal)) == 0)
+        return 0;
+    return (channelMask & (1u << kShaderChannelTangent)) != 0 ? 2 : 1;
+}
+
+Matrix4x4f FlipScale(bool flipX, bool flipY)
+{
+    Matrix4x4f m = Matrix4x4f::identity;
+    m.Get(0, 0) = flipX ? -1.0f : 1.0f;
+    m.Get(1, 1) = flipY ? -1.0f : 1.0f;
+    return m;
+}
+
+// One geometry job: up to 64 sprites, written one after another from the
+// record's first vertex in the batch.
+struct SpriteJobRecord
+{
+    GeometryJobOutput output;  // the device fills the destinations
+    struct Entry
+    {
+        SharedSpriteRenderData* data;
+        ColorRGBAf color;
+        uint32_t channelMask;
+        Matrix4x4f matrix;
+    } sprites[SpriteRenderer::kSpritesPerJob];
+    uint32_t firstVertex = 0;
+    int count = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+};
+
+void RunSpriteJob(void* output)
+{
+    SpriteJobRecord* record = reinterpret_cast<SpriteJobRecord*>(output);
+    auto* vertices = static_cast<uint8_t*>(record->output.vertexPointer);
+    auto* indices = static_cast<uint16_t*>(record->output.indexPointer);
+    uint32_t start = record->firstVertex;
+    for (int i = 0; i < record->count; ++i)
+    {
+        SpriteJobRecord::Entry& entry = record->sprites[i];
+        if (vertices != nullptr && indices != nullptr)
+        {
+            vertices = WriteSpriteGeometry(vertices, indices, entry.channelMask, entry.matrix, *entry.data,
+                                           SpriteRenderer::VertexColor(entry.color), start);
+            indices += entry.data->indices.size();
+        }
+        start += uint32_t(entry.data->vertices.size());
+        entry.data->Release(MemLabel::Sprites);
+    }
+    KOVEX_DELETE(record, MemLabel::TempJobAlloc);
+}
+}  // namespace
+
+uint8_t* WriteSpriteGeometry(uint8_t* vertices, uint16_t* indices, uint32_t channelMask, const Matrix4x4f& matrix,
+                             const SharedSpriteRenderData& data, uint32_t color, uint32_t indexBase)
+{
+    const uint8_t* input = reinterpret_cast<const uint8_t*>(data.vertices.data());
+    const size_t count = data.vertices.size();
+    TransformQuadVerticesKernels[KernelIndex(channelMask)](input, input + count * sizeof(SpriteVertex), matrix,
+                                                           vertices, color);
+    const size_t indexCount = data.indices.size();
+    if (indexBase == 0)
+        std::memcpy(indices, data.indices.data(), indexCount * sizeof(uint16_t));
+    else
+        for (size_t i = 0; i < indexCount; ++i)
+            indices[i] = uint16_t(data.indices[i] + indexBase);
+    static const uint32_t kStrides[3] = {24, 36, 52};
+    return vertices + count * kStrides[KernelIndex(channelMask)];
+}
+
+template <class TransferFunction>
+void SpriteRenderer::Transfer(TransferFunction& transfer)
+{
+    Renderer::Transfer(transfer);
+    transfer.Transfer(m_Sprite, "m_Sprite");
+    transfer.Transfer(m_Color, "m_Color");
+    transfer.Align();
+    transfer.Transfer(m_FlipX, "m_FlipX");
+    transfer.Transfer(m_FlipY, "m_FlipY");
+}
+
+SpriteRenderer::SpriteRenderer(MemLabel label) : Renderer(label, kRendererSprite)
+{
+    m_CastShadows = 0;
+    m_ReceiveShadows = 0;
+    m_ReflectionProbeUsage = 0;
+    m_LightProbeUsage = 0;
+}
+
+void SpriteRenderer::AwakeAfterLoad(int mode)
+{
+    Renderer::AwakeAfterLoad(mode);
+    SetBoundsDirty();
+    UpdateSpriteProperties();
+}
+
+void SpriteRenderer::ResetToContextDefaults()
+{
+    Renderer::ResetToContextDefaults();
+    SetMaterialCount(1);
+    SetMaterial(g_DefaultSpriteMaterial, 0);
+}
+
+Sprite* SpriteRenderer::GetSprite() const
+{
+    return m_Sprite;
+}
+
+void SpriteRenderer::SetSprite(int32_t spriteInstanceID)
+{
+    if (m_Sprite.GetInstanceID() == spriteInstanceID)
+        return;
+    m_Sprite.SetInstanceID(spriteInstanceID);
+    SetBoundsDirty();
+    UpdateSpriteProperties();
+}
+
+SharedSpriteRenderData* SpriteRenderer::GetSpriteRenderData() const
+{
+    Sprite* sprite = m_Sprite;
+    if (sprite == nullptr)
+        return nullptr;
+    SharedSpriteRenderData& data = sprite->GetRenderData().GetSharedData();
+    if (data.vertices.empty() || data.indices.empty())
+        return nullptr;
+    data.AddRef();
+    return &data;
+}
+
+void SpriteRenderer::UpdateSpriteProperties()
+{
+    Sprite* sprite = m_Sprite;
+    if (sprite == nullptr)
+        return;
+    const SpriteRenderData& rd = sprite->GetRenderData();
+    ShaderPropertySheet* sheet = GetPropertySheetForWriting();
+    sheet->Reserve(4);
+    Texture2D* texture = rd.texture;
+    if (texture != nullptr)
+    {
+        sheet->SetTextureID(MainTexName(), texture->GetUnscaledTextureID(), kTexDim2D);
+        sheet->SetVector(TexelSizeName(),
+                         Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(texture->GetDataWidth()),
+                                  float(texture->GetDataHeight())),
+                         false);
+    }
+    else
+    {
+        sheet->SetTextureID(MainTexName(), TextureID(), kTexDim2D);
+        sheet->SetVector(TexelSizeName(), Vector4f(0, 0, 0, 0), false);
+    }
+    Texture2D* alpha = rd.alphaTexture;
+    if (alpha != nullptr)
+    {
+        sheet->SetTextureID(AlphaTexName(), alpha->GetUnscaledTextureID(), kTexDim2D);
+        sheet->SetFloat(AlphaSplitName(), 1.0f, false);
+    }
+    else
+        sheet->SetFloat(AlphaSplitName(), 0.0f, false);
+}
+
+void SpriteRenderer::UpdateLocalAABB()
+{
+    Sprite* sprite = m_Sprite;
+    m_LocalAABB = sprite != nullptr ? sprite->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+void SpriteRenderer::UpdateTransformInfo()
+{
+    if (m_TransformInfoDirty != 0)
+    {
+        // A mirrored sprite is a scale in its matrix; its winding never asks
+        // the device to flip faces.
+        m_TransformType = (GetMatrixForRendering(m_WorldMatrix) & ~7) | 2;
+    }
+    if (m_BoundsDirty != 0)
+        UpdateLocalAABB();
+    TransformAABBCorners(m_LocalAABB, m_WorldMatrix, m_WorldAABB);
+}
+
+uint32_t SpriteRenderer::SpriteChannelMask(uint32_t shaderChannels)
+{
+    uint32_t mask = (shaderChannels & 0x82u) | 0x0Du;
+    // Tangents are written only beside normals.
+    if ((mask & (1u << kShaderChannelNormal)) == 0)
+        mask &= ~(1u << kShaderChannelTangent);
+    return mask;
+}
+
+uint32_t SpriteRenderer::VertexColor(const ColorRGBAf& color)
+{
+    ColorRGBAf c = color;
+    if (GetActiveColorSpace() == 1)
+    {
+        c.r = GammaToLinearSpace(c.r);
+        c.g = GammaToLinearSpace(c.g);
+        c.b = GammaToLinearSpace(c.b);
+    }
+    return c.ToColorRGBA32().GetUInt32();
+}
+
+void SpriteRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
+{
+    if (subsetIndex >= 1)
+    {
+        WarningStringObject(
+            FormatString("%s has more than 1 material attached to its SpriteRenderer. Use Debug Inspector to reset "
+                         "the SpriteRenderer's material list.",
+                         GetName()),
+            this);
+        return;
+    }
+    SharedSpriteRenderData* data = GetSpriteRenderData();
+    if (data == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const uint32_t mask = SpriteChannelMask(channels.sourceMap);
+    const uint32_t stride = ComputeChannelOffsets(mask, DefaultChannelFormats, nullptr);
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    DynamicVBOChunkHandle chunk;
+    const uint32_t vertexCount = uint32_t(data->vertices.size());
+    const uint32_t indexCount = uint32_t(data->indices.size());
+    if (vbo.GetChunk(stride, vertexCount, indexCount, kPrimitiveTriangles, &chunk) && chunk.vertexPointer != nullptr &&
+        chunk.indexPointer != nullptr)
+    {
+        WriteSpriteGeometry(static_cast<uint8_t*>(chunk.vertexPointer), static_cast<uint16_t*>(chunk.indexPointer),
+                            mask, FlipScale(m_FlipX, m_FlipY), *data, VertexColor(m_Color), 0);
+        vbo.ReleaseChunk(chunk, vertexCount, indexCount);
+        vbo.DrawChunk(chunk, channels, mask, SpriteDeclaration(device, mask), nullptr);
+    }
+    data->Release(MemLabel::Sprites);
+}
+
+void SpriteRenderer::RenderMultiple(const RenderNodeQueue& queue, const int* nodeIndices, int count,
+                                    const ChannelAssigns& channels)
+{
+    if (count <= 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    const uint32_t mask = SpriteChannelMask(channels.sourceMap);
+    const uint32_t stride = ComputeChannelOffsets(mask, DefaultChannelFormats, nullptr);
+    VertexDeclaration* declaration = SpriteDeclaration(device, mask);
+    dynamic_array<GeometryJobTask> tasks(MemLabel::TempAlloc);
+    tasks.reserve(kJobsPerBatch);
+
+    int next = 0;
+    while (next < count)
+    {
+        const uint32_t handle = device.AllocateGeometryJobHandle();
+        tasks.clear();
+        uint32_t batchVertices = 0, batchIndices = 0;
+        SpriteJobRecord* open = nullptr;
+        auto closeRecord = [&]() {
+            if (open == nullptr)
+                return;
+            GeometryJobTask task;
+            task.handle = handle;
+            task.output = &open->output;
+            task.vertexStride = stride;
+            task.vertexCount = open->vertexCount;
+            task.indexCount = open->indexCount;
+            tasks.push_back(task);
+            open = nullptr;
+        };
+        for (; next < count; ++next)
+        {
+            const RenderNode& node = queue.nodes[nodeIndices[next]];
+            SpriteRenderer* renderer = static_cast<SpriteRenderer*>(node.renderer);
+            SharedSpriteRenderData* data = renderer->GetSpriteRenderData();
+            if (data == nullptr)
+                continue;
+            const uint32_t vertices = uint32_t(data->vertices.size());
+            if (vertices >= kMaxBatchVertices)
+            {
+                // Fits no batch: the single path draws it.
+                data->Release(MemLabel::Sprites);
+                continue;
+            }
+            if (batchVertices + vertices >= kMaxBatchVertices)
+            {
+                data->Release(MemLabel::Sprites);
+                break;
+            }
+            if (open == nullptr)
+            {
+                open = KOVEX_NEW(SpriteJobRecord, MemLabel::TempJobAlloc)();
+                open->firstVertex = batchVertices;
+            }
+            SpriteJobRecord::Entry& entry = open->sprites[open->count++];
+            entry.data = data;
+            entry.color = renderer->m_Color;
+            entry.channelMask = mask;
+            const Matrix4x4f flip = FlipScale(renderer->m_FlipX, renderer->m_FlipY);
+            MultiplyMatrices4x4(&node.worldMatrix, &flip, &entry.matrix);
+            open->vertexCount += vertices;
+            open->indexCount += uint32_t(data->indices.size());
+            batchVertices += vertices;
+            batchIndices += uint32_t(data->indices.size());
+            if (open->count == kSpritesPerJob)
+            {
+                closeRecord();
+                if (int(tasks.size()) == kJobsPerBatch)
+                {
+                    ++next;
+                    break;
+                }
+            }
+        }
+        closeRecord();
+        if (tasks.empty())
+            continue;
+        DynamicVBOChunkHandle chunk;
+        device.ScheduleDynamicVBOGeometryJobs(&RunSpriteJob, tasks.data(), int(tasks.size()), kPrimitiveTriangles,
+                                              &chunk);
+        device.FinishGeometryJob(handle);
+        DrawBuffersRange range;
+        range.topology = kPrimitiveTriangles;
+        range.vertexCount = batchVertices;
+        range.indexCount = batchIndices;
+        device.GetDynamicVBO().DrawChunk(chunk, channels, mask, declaration, &range);
+    }
+}
+
+void SpriteRenderer::InitializeClass()
+{
+    GetGlobalCallbacks().graphicsInitialized.Register(&LoadDefaultSpriteMaterial);
+}
+
+void SpriteRenderer::CleanupClass()
+{
+    GetGlobalCallbacks().graphicsInitialized.Unregister(&LoadDefaultSpriteMaterial);
+    g_DefaultSpriteMaterial = 0;
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(SpriteRenderer)
+INSTANTIATE_OBJECT_TRANSFER(SpriteRenderer)

@@ -1,0 +1,448 @@
+#include "Runtime/Text/TextMeshGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/Text/Font.h"
+
+TextMeshGenerator::TextMeshGenerator(const uint16_t* text, int length, TextRenderingPrivate::Font& font,
+                                     const TextMeshSettings& settings, UIVertex* output, int outputCount)
+    : m_Text(text, text + std::max(length, 0)), m_Font(font), m_Settings(settings), m_Output(output),
+      m_OutputCount(outputCount)
+{
+    const int size = settings.fontSize != 0 ? settings.fontSize : font.m_FontSize;
+    m_PixelSize = int(std::floor(float(size) * settings.sizeRatio + 0.5f));
+    m_Formats.push_back(Format{settings.fontStyle, settings.colour, m_PixelSize, 0});
+}
+
+float TextMeshGenerator::Snap(float value) const
+{
+    if (!m_Settings.pixelCorrect)
+        return value;
+    const float ppp = m_Settings.pixelsPerPoint;
+    return std::floor(value * ppp + 0.5f) / ppp;
+}
+
+float TextMeshGenerator::LineHeightFor(int size) const
+{
+    if (size != 0 && m_Font.m_FontSize != 0)
+        return float(std::min(size, 500)) * m_Font.m_LineSpacing / float(m_Font.m_FontSize);
+    return m_Font.m_LineSpacing;
+}
+
+float TextMeshGenerator::GetBaselineOffset(float lineHeight) const
+{
+    if (m_Font.IsDynamic())
+        return Snap(lineHeight / m_Font.m_LineSpacing * m_Font.m_Ascent);
+    return lineHeight - m_DefaultLineHeight;
+}
+
+bool TextMeshGenerator::Prepare()
+{
+    const int length = int(m_Text.size());
+    if (m_Settings.richText)
+        m_Tags = ParseRichTextTags(m_Text.data(), length);
+    m_MaterialCount = 1;
+    for (RichTextTag& tag : m_Tags)
+    {
+        if ((tag.flags & kTagSize) != 0)
+            tag.size = tag.size != 0 ? int(float(tag.size) * m_Settings.scaleFactor * m_Settings.sizeRatio)
+                                     : int(float(m_PixelSize) * m_Settings.scaleFactor);
+        if ((tag.flags & (kTagMaterial | kTagQuad)) != 0)
+        {
+            if (uint32_t(tag.material) >= uint32_t(kMaxMaterials))
+            {
+                WarningString(FormatString("Only %d materials are allowed per TextMesh.", kMaxMaterials));
+                tag.material = 0;
+            }
+            m_MaterialCount = std::max(m_MaterialCount, tag.material + 1);
+        }
+    }
+    const uint16_t blank = ' ';
+    const int style = m_Formats[0].style;
+    m_Font.CacheFontForText(&blank, 1, m_PixelSize, style, std::vector<RichTextTag>(), m_Settings.pixelsPerPoint);
+    m_Font.CacheFontForText(m_Text.data(), length, m_PixelSize, style, m_Tags, m_Settings.pixelsPerPoint);
+    float a = m_Font.GetCharacterAdvance(' ', m_PixelSize, style);
+    if (a == 0)
+        a = 4.0f;
+    // Whole numbers of pixels; no stop lies beyond what a float can hold.
+    m_TabWidth = std::trunc(std::clamp(float(m_Settings.tabSize) * a, -1e9f, 1e9f));
+    const float h = LineHeightFor(m_PixelSize);
+    m_LineHeight = m_DefaultLineHeight = h;
+    m_ExtraLineSpacing = h * (m_Settings.lineSpacing - 1);
+    m_PenX = m_PenY = m_PenZ = 0;
+    m_CharacterCount = std::min(std::max((m_OutputCount - 4) / 4, 0), length);
+    if (4 * int64_t(m_CharacterCount) + 4 >= 65536)
+    {
+        ErrorString("String too long for TextMeshGenerator. Cutting off characters.");
+        m_CharacterCount = kMaxCharacters;
+    }
+    const size_t slots = size_t(m_CharacterCount) + 1;
+    m_Positions.assign(slots, Vector2f());
+    m_Advances.assign(slots, 0.0f);
+    m_LineHeights.assign(slots, 0.0f);
+    m_WriteQuads = 0;
+    m_Fits = Snap(m_DefaultLineHeight) <= m_Settings.maximumHeight;
+    return m_Fits;
+}
+
+void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, const Rectf& uv, bool flipped,
+                             bool visible)
+{
+    UIVertex* v = m_Output + 4 * index;
+    const uint32_t colour = m_Formats.back().colour;
+    const Vector3f corners[4] = {{x0, y0, m_PenZ}, {x1, y0, m_PenZ}, {x1, y1, m_PenZ}, {x0, y1, m_PenZ}};
+    Vector2f uvs[4] = {{uv.x, uv.y + uv.height},
+                       {uv.x + uv.width, uv.y + uv.height},
+                       {uv.x + uv.width, uv.y},
+                       {uv.x, uv.y}};
+    if (flipped)
+        std::swap(uvs[0], uvs[2]);
+    for (int k = 0; k < 4; ++k)
+    {
+        v[k].position = corners[k];
+        v[k].color = ColorRGBA32(colour);
+        v[k].uv0 = uvs[k];
+    }
+    m_WriteQuads = std::max(m_WriteQuads, index + 1);
+    if (visible)
+    {
+        std::vector<uint16_t>& list = m_Indices[m_Formats.back().material];
+        const uint16_t base = uint16_t(4 * index);
+        const uint16_t triangles[6] = {uint16_t(base + 1), uint16_t(base + 2), base,
+                                       uint16_t(base + 2), uint16_t(base + 3), base};
+        list.insert(list.end(), triangles, triangles + 6);
+    }
+}
+
+void TextMeshGenerator::Degenerate(int index) { Quad(index, m_PenX, m_PenY, m_PenX, m_PenY, Rectf(), false, false); }
+
+void TextMeshGenerator::OffsetVertices(float dx, float dy, int first, int last)
+{
+    for (int i = std::max(first, 0); i <= last && i <= m_CharacterCount; ++i)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            m_Output[4 * i + k].position.x += dx;
+            m_Output[4 * i + k].position.y += dy;
+        }
+        m_Positions[size_t(i)].x += dx;
+        m_Positions[size_t(i)].y += dy;
+    }
+}
+
+void TextMeshGenerator::Cut(int index)
+{
+    m_WriteQuads = std::min(m_WriteQuads, index + 1);
+    m_Positions.resize(size_t(index));
+    m_Advances.resize(size_t(index));
+    m_LineHeights.resize(size_t(index));
+    // No triangle may point past the vertices kept.
+    for (std::vector<uint16_t>& list : m_Indices)
+    {
+        size_t kept = 0;
+        while (kept < list.size() && list[kept + 2] < 4 * (index + 1))
+            kept += 6;
+        list.resize(kept);
+    }
+}
+
+bool TextMeshGenerator::ProcessFormatTags(int& index)
+{
+    while (m_TagCursor < m_Tags.size() && m_Tags[m_TagCursor].start <= index)
+    {
+        const RichTextTag& tag = m_Tags[m_TagCursor++];
+        if ((tag.flags & kTagClosing) != 0)
+        {
+            if (m_Formats.size() > 1)
+                m_Formats.pop_back();
+        }
+        else
+        {
+            Format format = m_Formats.back();
+            format.style |= tag.flags & (kTagBold | kTagItalic);
+            if ((tag.flags & kTagColor) != 0)
+                format.colour = tag.colour;
+            if ((tag.flags & kTagSize) != 0)
+                format.size = tag.size;
+            if ((tag.flags & kTagMaterial) != 0)
+                format.material = tag.material;
+            m_Formats.push_back(format);
+        }
+        const int end = std::min(tag.start + tag.length, m_CharacterCount);
+        if ((tag.flags & (kTagClosing | kTagQuad)) == kTagQuad && index < m_CharacterCount)
+        {
+            float s = Snap(float(m_Formats.back().size));
+            if (s == 0)
+                s = m_Font.m_FontSize != 0 ? Snap(float(m_Font.m_FontSize)) : m_Font.m_Ascent;
+            const float t = Snap(float(m_Font.m_FontSize) - m_Font.m_Ascent);
+            // A quad of no height has no width either.
+            const float w = tag.quadHeight != 0 ? Snap(s * tag.quadWidth / tag.quadHeight) : 0.0f;
+            m_Positions[size_t(index)] = Vector2f(m_PenX, m_PenY);
+            const Rectf uv(tag.quadX, tag.quadY, tag.quadWidth, tag.quadHeight);
+            Quad(index, m_PenX, m_PenY + t - s, m_PenX + w, m_PenY + t, uv, false, true);
+            const float hs = LineHeightFor(int(s));
+            if (hs > m_LineHeight)
+                m_LineHeight = hs;
+            m_LineHeights[size_t(index)] = hs;
+            m_Advances[size_t(index)] = w;
+            m_Previous = 0;
+            if (!InsertAdvance(index, w))
+                return false;
+            ++index;
+        }
+        for (; index < end; ++index)
+        {
+            Degenerate(index);
+            m_LineHeights[size_t(index)] = 0;
+            m_Positions[size_t(index)] = Vector2f(m_PenX, m_PenY);
+            m_Advances[size_t(index)] = 0;
+        }
+    }
+    if (index <= m_CharacterCount && size_t(index) < m_LineHeights.size())
+        m_LineHeights[size_t(index)] = LineHeightFor(m_Formats.back().size);
+    return true;
+}
+
+bool TextMeshGenerator::InsertGlyph(int index, int character)
+{
+    const Format& format = m_Formats.back();
+    Rectf vert, uv;
+    bool flipped = false;
+    m_Font.GetCharacterRenderInfo(character, format.size, format.style, vert, uv, flipped);
+    const float a = Snap(m_Font.GetCharacterAdvance(character, format.size, format.style));
+    m_Advances[size_t(index)] = a;
+    if (vert.width == 0)
+    {
+        vert.width = a;
+        vert.height = 0;
+    }
+    const float left = Snap(vert.x), right = Snap(vert.x + vert.width);
+    const float top = Snap(-vert.y), bottom = Snap(-(vert.y + vert.height));
+    float kerning = 0;
+    if (!m_Font.m_KerningValues.empty() && m_Previous != -1 &&
+        m_Font.GetKerning(uint16_t(m_Previous), uint16_t(character), kerning))
+    {
+        const int factor = m_PixelSize != 0 && m_Font.m_FontSize != 0 ? format.size / m_Font.m_FontSize : 0;
+        kerning = Snap(kerning * float(factor));
+        m_PenX += kerning;
+        m_LineWidth += kerning;
+        m_WordWidth += kerning;
+    }
+    Quad(index, m_PenX + left, m_PenY + top, m_PenX + right, m_PenY + bottom, uv, flipped, true);
+    if (m_LineHeights[size_t(index)] > m_LineHeight)
+        m_LineHeight = m_LineHeights[size_t(index)];
+    if (!InsertAdvance(index, a))
+        return false;
+    m_Previous = character;
+    return true;
+}
+
+// The word bookkeeping, the wrap test and the pen's advance after a
+// visible character.
+bool TextMeshGenerator::InsertAdvance(int index, float advance)
+{
+    if (m_Blanks > 0)
+    {
+        m_Blanks = 0;
+        m_WordStart = index;
+        m_PenXAtWordStart = m_PenX;
+    }
+    if (m_Settings.wrapWidth > 0 && m_PenX + advance > m_Settings.wrapWidth && !WrapLine(index))
+        return false;
+    m_WordWidth += advance;
+    m_PenX += advance;
+    m_LineWidth += advance;
+    return true;
+}
+
+void TextMeshGenerator::InsertSpace(int index)
+{
+    const Format& format = m_Formats.back();
+    const float a = Snap(m_Font.GetCharacterAdvance(' ', format.size, format.style));
+    m_Advances[size_t(index)] = a;
+    Quad(index, m_PenX, m_PenY, m_PenX + a, m_PenY, Rectf(), false, false);
+    if (m_Blanks == 0)
+        m_LastContent = index - 1;
+    ++m_Blanks;
+    m_LineWidth += a;
+    m_WordWidth = 0;
+    m_PenX += a;
+}
+
+bool TextMeshGenerator::InsertTab(int index)
+{
+    if (m_Blanks == 0)
+        m_LastContent = index - 1;
+    ++m_Blanks;
+    // A tab width of 0 (tab size 0) has no stops: the pen stays.
+    const float stop = m_TabWidth > 0 ? m_TabWidth * (std::floor(m_PenX / m_TabWidth) + 1) : m_PenX;
+    m_PenX = m_LineWidth = Snap(stop);
+    m_Advances[size_t(index)] = 0;
+    Degenerate(index);
+    m_WordWidth = 0;
+    if (m_Settings.wrapWidth > 0 && stop > m_Settings.wrapWidth)
+        return WrapLine(index);
+    return true;
+}
+
+void TextMeshGenerator::AlignLine(int first, int lastContent, int last)
+{
+    if (lastContent < first)
+        return;
+    float left = m_Positions[size_t(first)].x;
+    float right = m_Positions[size_t(lastContent)].x + m_Advances[size_t(lastContent)];
+    if (m_Settings.alignByGeometry)
+    {
+        left = m_Output[4 * first].position.x;
+        right = m_Output[4 * lastContent + 1].position.x;
+    }
+    float shift = 0;
+    switch (m_Settings.alignment)
+    {
+    case 0:
+        shift = -Snap(left);
+        break;
+    case 1:
+        shift = -Snap((left + right) * 0.5f);
+        break;
+    case 2:
+        shift = -Snap(right);
+        break;
+    default:
+        return;
+    }
+    OffsetVertices(shift, 0, first, last);
+}
+
+bool TextMeshGenerator::EndLine(int index)
+{
+    Degenerate(index);
+    m_Advances[size_t(index)] = 0;
+    AlignLine(m_LineStart, index - 1, index);
+    const float g = GetBaselineOffset(m_LineHeight);
+    for (int i = m_LineStart; i <= index; ++i)
+        for (int k = 0; k < 4; ++k)
+            m_Output[4 * i + k].position.y += g;
+    m_Lines.push_back(UILineInfo{m_LineStart, int(m_LineHeight), m_PenY});
+    m_MaxLineWidth = std::max(m_MaxLineWidth, m_LineWidth);
+    if (m_PenY + Snap(m_LineHeight) > m_Settings.maximumHeight && !m_Settings.keepOutOfBoundsLines)
+    {
+        Cut(m_LineStart);
+        return false;
+    }
+    m_PenY += Snap(m_LineHeight) + Snap(m_ExtraLineSpacing);
+    m_PenX = m_LineWidth = 0;
+    m_Blanks = 0;
+    m_LineHeight = m_DefaultLineHeight;
+    m_LineStart = m_WordStart = m_LastContent = index + 1;
+    return true;
+}
+
+bool TextMeshGenerator::WrapLine(int index)
+{
+    if (m_WordStart == m_LineStart)
+    {
+        m_WordStart = index;
+        m_WordWidth = 0;
+        m_PenXAtWordStart = m_PenX;
+        m_LastContent = index - 1;
+        m_Fits = false;
+    }
+    float finished = m_LineHeights[size_t(m_LineStart)];
+    for (int i = m_LineStart; i < m_WordStart; ++i)
+        finished = std::max(finished, m_LineHeights[size_t(i)]);
+    float continuing = m_DefaultLineHeight;
+    for (int i = m_WordStart; i <= index; ++i)
+        continuing = std::max(continuing, m_LineHeights[size_t(i)]);
+    const float g = GetBaselineOffset(finished);
+    for (int i = m_LineStart; i < m_WordStart; ++i)
+        for (int k = 0; k < 4; ++k)
+            m_Output[4 * i + k].position.y += g;
+    m_Lines.push_back(UILineInfo{m_LineStart, int(finished), m_PenY});
+    AlignLine(m_LineStart, m_LastContent, m_WordStart - 1);
+    m_MaxLineWidth = std::max(m_MaxLineWidth, m_PenXAtWordStart);
+    const float t = Snap(finished) + Snap(m_ExtraLineSpacing);
+    m_PenY += t;
+    m_LineHeight = continuing;
+    if (m_PenY + Snap(m_LineHeight) > m_Settings.maximumHeight)
+    {
+        m_Fits = false;
+        if (!m_Settings.keepOutOfBoundsLines)
+        {
+            Cut(m_WordStart);
+            return false;
+        }
+    }
+    OffsetVertices(-m_PenXAtWordStart, t, m_WordStart, index);
+    m_PenX -= m_PenXAtWordStart;
+    m_LineWidth = m_WordWidth;
+    m_LineStart = m_WordStart;
+    m_PenXAtWordStart = 0;
+    m_LastContent = m_WordStart;
+    return true;
+}
+
+bool TextMeshGenerator::Generate()
+{
+    for (int index = 0; index <= m_CharacterCount; ++index)
+    {
+        if (!ProcessFormatTags(index))
+            return false;
+        if (index > m_CharacterCount)
+            break;
+        bool lineEnded = true;
+        if (index < m_CharacterCount)
+        {
+            m_Positions[size_t(index)] = Vector2f(m_PenX, m_PenY);
+            switch (m_Text[size_t(index)])
+            {
+            case '\t':
+                if (!InsertTab(index))
+                    return false;
+                break;
+            case ' ':
+                InsertSpace(index);
+                break;
+            case '\n':
+                lineEnded = EndLine(index);
+                break;
+            default:
+                if (!InsertGlyph(index, m_Text[size_t(index)]))
+                    return false;
+                break;
+            }
+        }
+        else
+        {
+            m_Positions[size_t(index)] = Vector2f(m_PenX, m_PenY);
+            lineEnded = EndLine(index);
+        }
+        if (!lineEnded)
+        {
+            m_Fits = m_Fits && index == m_CharacterCount;
+            if (!m_Settings.keepOutOfBoundsLines)
+                return m_Fits;
+        }
+    }
+    return m_Fits;
+}
+
+Rectf TextMeshGenerator::GetTextBounds() const
+{
+    const float height = m_PenY - Snap(m_ExtraLineSpacing);
+    const float w = Snap(m_MaxLineWidth);
+    switch (m_Settings.alignment)
+    {
+    case 0:
+        return Rectf(0, 0, w, height);
+    case 1:
+        return Rectf(-Snap(m_MaxLineWidth / 2), 0, w, height);
+    case 2:
+        return Rectf(-w, 0, std::fabs(w), height);
+    default:
+        return Rectf(0, 0, 0, height);
+    }
+}

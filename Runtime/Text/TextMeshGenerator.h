@@ -1,0 +1,146 @@
+// The one text layout of the engine: a UTF-16 string, a font and layout
+// settings become one quad per character, triangle lists per material, the
+// pen position and advance of every character, line records, bounds and
+// whether everything fitted. Constructed, prepared and run once.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Text/RichTextTags.h"
+
+namespace TextRenderingPrivate
+{
+class Font;
+}
+
+struct UIVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    ColorRGBA32 color;
+    Vector2f uv0;
+    Vector2f uv1;
+    Vector4f tangent;
+};
+static_assert(sizeof(UIVertex) == 60, "copied byte for byte into script lists");
+
+struct UILineInfo
+{
+    int32_t startCharIdx;
+    int32_t height;
+    float topY;
+};
+static_assert(sizeof(UILineInfo) == 12, "copied byte for byte into script lists");
+
+struct UICharInfo
+{
+    Vector2f cursorPos;
+    float charWidth;
+};
+static_assert(sizeof(UICharInfo) == 12, "copied byte for byte into script lists");
+
+struct TextMeshSettings
+{
+    uint32_t colour = 0xFFFFFFFFu;
+    int fontSize = 0;
+    float wrapWidth = 0;
+    float maximumHeight = 3.402823466e+38f;
+    bool richText = false;
+    int fontStyle = 0;
+    int alignment = 0;
+    int tabSize = 4;
+    bool pixelCorrect = false;
+    bool keepOutOfBoundsLines = false;
+    bool alignByGeometry = false;
+    float scaleFactor = 1;
+    float lineSpacing = 1;
+    float sizeRatio = 1;
+    float pixelsPerPoint = 1;
+};
+
+class TextMeshGenerator
+{
+public:
+    static constexpr int kMaxMaterials = 8;
+    static constexpr int kMaxCharacters = 16382;
+
+    // The output holds 4 x (text length) + 4 vertices; its size bounds the
+    // characters laid out.
+    TextMeshGenerator(const uint16_t* text, int length, TextRenderingPrivate::Font& font,
+                      const TextMeshSettings& settings, UIVertex* output, int outputCount);
+
+    bool Prepare();
+    bool Generate();
+    Rectf GetTextBounds() const;
+
+    int GetVertexCount() const { return m_WriteQuads * 4; }
+    int GetCharacterCount() const { return m_CharacterCount; }
+    int GetMaterialCount() const { return m_MaterialCount; }
+    const std::vector<uint16_t>& GetIndices(int material) const { return m_Indices[material]; }
+    std::vector<uint16_t>& GetIndices(int material) { return m_Indices[material]; }
+    const std::vector<Vector2f>& GetPositions() const { return m_Positions; }
+    const std::vector<float>& GetAdvances() const { return m_Advances; }
+    const std::vector<UILineInfo>& GetLines() const { return m_Lines; }
+    float GetMaxLineWidth() const { return m_MaxLineWidth; }
+    float GetCurrentLineHeight() const { return m_LineHeight; }
+    int GetPixelSize() const { return m_PixelSize; }
+
+private:
+    struct Format
+    {
+        int style;
+        uint32_t colour;
+        int size;
+        int material;
+    };
+
+    float Snap(float value) const;
+    float LineHeightFor(int size) const;
+    float GetBaselineOffset(float lineHeight) const;
+    void Quad(int index, float x0, float y0, float x1, float y1, const Rectf& uv, bool flipped, bool visible);
+    void Degenerate(int index);
+    void OffsetVertices(float dx, float dy, int first, int last);
+    void Cut(int index);
+    bool ProcessFormatTags(int& index);
+    bool InsertGlyph(int index, int character);
+    bool InsertAdvance(int index, float advance);
+    void InsertSpace(int index);
+    bool InsertTab(int index);
+    bool EndLine(int index);
+    bool WrapLine(int index);
+    void AlignLine(int first, int lastContent, int last);
+
+    std::vector<uint16_t> m_Text;
+    TextRenderingPrivate::Font& m_Font;
+    TextMeshSettings m_Settings;
+    UIVertex* m_Output;
+    int m_OutputCount;
+
+    std::vector<RichTextTag> m_Tags;
+    size_t m_TagCursor = 0;
+    std::vector<Format> m_Formats;
+    std::vector<uint16_t> m_Indices[kMaxMaterials];
+    int m_PixelSize = 0;
+    int m_CharacterCount = 0;
+    int m_MaterialCount = 1;
+    int m_Previous = -1;
+    float m_PenX = 0, m_PenY = 0, m_PenZ = 0;
+    int m_LineStart = 0, m_WordStart = 0, m_LastContent = -1;
+    float m_PenXAtWordStart = 0;
+    float m_LineWidth = 0, m_WordWidth = 0, m_MaxLineWidth = 0;
+    int m_Blanks = 0;
+    float m_LineHeight = 0, m_DefaultLineHeight = 0, m_ExtraLineSpacing = 0;
+    float m_TabWidth = 0;
+    bool m_Fits = true;
+    std::vector<Vector2f> m_Positions;
+    std::vector<float> m_Advances;
+    std::vector<float> m_LineHeights;
+    std::vector<UILineInfo> m_Lines;
+    int m_WriteQuads = 0;
+};

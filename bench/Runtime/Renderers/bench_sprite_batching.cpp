@@ -1,0 +1,312 @@
+// A frame of 5,000 sprites (one quad each, its own position and colour) into
+// a 64x64 render texture on llvmpipe: through the sprite renderers' batched
+// path (render nodes, geometry jobs filling the per-frame vertex buffer, a
+// few draws) beside one vertex buffer built by hand once with the same
+// transformed and coloured quads and drawn in one call through the same
+// device. Before anything is timed both sides draw one frame; the read-backs
+// must be the same pixels, with sprites lit, or there is no ratio.
+#include "Runtime/Camera/Base/RenderNode.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/InitCleanup.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Renderers/RendererClasses.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ProgramParameterValues.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "bench/support/RatioReporter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kSprites = 5000;
+constexpr int kSize = 64;
+
+const char* const kVertexColourProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in lowp vec4 in_COLOR0;\n"
+    "out lowp vec4 colour;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; colour = in_COLOR0; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "in lowp vec4 colour;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() { fragColor = colour; }\n"
+    "#endif\n";
+
+void RegisterBenchClasses()
+{
+    RegisterShaderRuntimeClasses();
+    RegisterTextureClasses();
+    RegisterMeshClasses();
+    RegisterRendererClasses();
+}
+
+void StartEngine()
+{
+    static const bool started = [] {
+        Thread::SetMainThreadID();
+        GetMemoryManager().ThreadInitialize();
+        RunInitCallbacks();
+        ShaderKeywordMap::Initialize();
+        ObjectModelStartupHooks hooks;
+        hooks.registerClassList = &RegisterAllClasses;
+        hooks.registerClasses = &RegisterBenchClasses;
+        InitializeObjectModel(hooks);
+        return true;
+    }();
+    (void)started;
+}
+
+// Sprite i: a quad 0.02 wide on a grid, its colour from its index.
+Vector3f PositionOf(int i) { return Vector3f(-0.95f + 0.027f * float(i % 70), -0.95f + 0.027f * float(i / 70), 0); }
+ColorRGBAf ColourOf(int i) { return ColorRGBAf(float(i % 7) / 6, float(i % 5) / 4, float(i % 3) / 2, 1); }
+
+class Scene
+{
+public:
+    explicit Scene(bool batched) : batched_(batched) {}
+    bool Start()
+    {
+        StartEngine();
+        device_ = std::make_unique<GfxDeviceGLES>();
+        if (!device_->Init(2))
+            return false;
+        SetGfxDevice(device_.get());
+        SetRealGfxDevice(device_.get());
+        program_ = device_->CreateGpuProgram(4, kVertexColourProgram, output_);
+        if (program_ == nullptr)
+            return false;
+        ShaderPropertySheet sheet(MemLabel::Default);
+        WriteProgramValues(*output_.params, &sheet, nullptr, values_, 0, nullptr, nullptr);
+        colour_ = device_->CreateRenderColorSurface(device_->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
+        setup_.color[0] = colour_;
+        setup_.colorCount = 1;
+        setup_.cubeFace = -1;
+        noCull_ = device_->CreateRasterState(GfxRasterState{0, 0, 0});
+        GfxDepthState noDepth;
+        noDepth.depthWrite = false;
+        noDepth.depthFunc = 8;
+        noDepth_ = device_->CreateDepthState(noDepth);
+
+        sprite_ = dynamic_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        SharedSpriteRenderData& data = sprite_->GetRenderData().GetSharedData();
+        const float corners[4][2] = {{0, 0}, {0.02f, 0}, {0.02f, 0.02f}, {0, 0.02f}};
+        for (const auto& c : corners)
+        {
+            SpriteVertex v;
+            v.pos = Vector3f(c[0], c[1], 0);
+            data.vertices.push_back(v);
+        }
+        for (uint16_t i : {0, 1, 2, 0, 2, 3})
+            data.indices.push_back(i);
+        sprite_->SetRect(Rectf(0, 0, 2, 2));
+
+        if (batched_)
+        {
+            for (int i = 0; i < kSprites; ++i)
+            {
+                Kovex::GameObject* go = CreateGameObject("Sprite", {"SpriteRenderer"});
+                objects_.push_back(go);
+                auto* renderer = dynamic_cast<SpriteRenderer*>(go->QueryComponentExactClassID(SpriteRenderer::kClassID));
+                renderer->SetMaterialCount(1);
+                renderer->SetSprite(sprite_->GetInstanceID());
+                renderer->SetColor(ColourOf(i));
+                dynamic_cast<Transform*>(go->GetTransform())->SetPosition(PositionOf(i));
+                renderers_.push_back(renderer);
+            }
+        }
+        else
+        {
+            // The hand-built buffer: every quad already placed and coloured.
+            const uint32_t mask = SpriteRenderer::SpriteChannelMask(output_.GetChannels().sourceMap);
+            stride_ = ComputeChannelOffsets(mask, DefaultChannelFormats, nullptr);
+            std::vector<uint8_t> vertices(size_t(stride_) * 4 * kSprites);
+            std::vector<uint16_t> indices(6 * kSprites);
+            uint8_t* v = vertices.data();
+            for (int i = 0; i < kSprites; ++i)
+            {
+                Matrix4x4f world = Matrix4x4f::identity;
+                const Vector3f p = PositionOf(i);
+                world.Get(0, 3) = p.x;
+                world.Get(1, 3) = p.y;
+                v = WriteSpriteGeometry(v, indices.data() + 6 * i, mask, world, data,
+                                        SpriteRenderer::VertexColor(ColourOf(i)), uint32_t(4 * i));
+            }
+            vertexBuffer_ = device_->CreateVertexBuffer();
+            device_->UpdateBuffer(vertexBuffer_, 0, 0, vertices.size(), vertices.data(), 0);
+            indexBuffer_ = device_->CreateIndexBuffer();
+            device_->UpdateBuffer(indexBuffer_, 0, 0, indices.size() * 2, indices.data(), 0);
+            VertexChannelsLayout layout{};
+            MakeDefaultChannelLayout(mask, DefaultChannelFormats, layout);
+            declaration_ = device_->GetVertexDeclaration(layout);
+        }
+        return true;
+    }
+    void Frame()
+    {
+        const float black[4] = {0, 0, 0, 1};
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, program_, program_, nullptr, nullptr, nullptr};
+        const uint8_t* buffers[kShaderTypeCount] = {nullptr, values_.data(), values_.data(), nullptr, nullptr, nullptr};
+        device_->BeginFrame();
+        device_->SetRenderTargets(setup_);
+        device_->SetViewport(RectInt{0, 0, kSize, kSize});
+        device_->Clear(1, black, 1, 0);
+        device_->SetRasterState(noCull_);
+        device_->SetDepthState(noDepth_);
+        device_->SetProjectionMatrix(Matrix4x4f::identity);
+        device_->SetViewMatrix(Matrix4x4f::identity);
+        device_->SetWorldMatrix(Matrix4x4f::identity);
+        device_->SetShadersThreadable(programs, buffers);
+        if (batched_)
+        {
+            RenderNodeQueue queue;
+            nodes_.clear();
+            for (SpriteRenderer* renderer : renderers_)
+                nodes_.push_back(renderer->FillRenderNode(queue, 0, int(nodes_.size()), 0));
+            SpriteRenderer::RenderMultiple(queue, nodes_.data(), int(nodes_.size()), output_.GetChannels());
+        }
+        else
+        {
+            VertexStreamSource stream;
+            stream.buffer = vertexBuffer_;
+            stream.stride = stride_;
+            DrawBuffersRange range;
+            range.indexCount = 6 * kSprites;
+            range.vertexCount = 4 * kSprites;
+            device_->DrawBuffers(indexBuffer_, &stream, 1, &range, 1, declaration_, output_.GetChannels());
+        }
+        device_->EndFrame();
+        device_->FinishRendering();
+        device_->AdvanceDynamicVBOFrame(++frame_);
+    }
+    std::vector<uint8_t> Pixels()
+    {
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        ReadbackImageGLES image{kSize, kSize, kSize * 4, 4, pixels.data()};
+        if (!device_->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0))
+            pixels.clear();
+        return pixels;
+    }
+    ~Scene()
+    {
+        for (Kovex::GameObject* go : objects_)
+            DestroyObjectImmediateChecked(go, true);
+        if (sprite_ != nullptr)
+            DestroySingleObject(sprite_);
+        if (!device_)
+            return;
+        device_->SetRenderTargets(device_->CurrentFramebuffer().BackBufferSetup());
+        device_->DestroyRenderSurface(colour_);
+        if (vertexBuffer_ != nullptr)
+            device_->DeleteBuffer(vertexBuffer_);
+        if (indexBuffer_ != nullptr)
+            device_->DeleteBuffer(indexBuffer_);
+        if (program_ != nullptr)
+            device_->DestroyGpuProgram(program_);
+        if (output_.params != nullptr)
+            device_->DestroyGpuProgramParameters(output_.params);
+        output_.params = nullptr;
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+    }
+
+private:
+    bool batched_;
+    std::unique_ptr<GfxDeviceGLES> device_;
+    CreatedGpuProgramData output_;
+    GpuProgram* program_ = nullptr;
+    dynamic_array<uint8_t> values_;
+    RenderSurfaceHandle colour_;
+    RenderSurfaceSetup setup_;
+    const DeviceRasterState* noCull_ = nullptr;
+    const DeviceDepthState* noDepth_ = nullptr;
+    Sprite* sprite_ = nullptr;
+    std::vector<Kovex::GameObject*> objects_;
+    std::vector<SpriteRenderer*> renderers_;
+    std::vector<int> nodes_;
+    VertexBuffer* vertexBuffer_ = nullptr;
+    IndexBuffer* indexBuffer_ = nullptr;
+    VertexDeclaration* declaration_ = nullptr;
+    uint32_t stride_ = 0;
+    uint32_t frame_ = 0;
+};
+
+void Frames(benchmark::State& state, bool batched)
+{
+    Scene scene(batched);
+    if (!scene.Start())
+    {
+        state.SkipWithError("no ES 3 context");
+        return;
+    }
+    for (auto _ : state)
+        scene.Frame();
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+
+bool BothSidesDrawTheSamePixels()
+{
+    std::vector<uint8_t> ours, theirs;
+    {
+        Scene scene(true);
+        if (!scene.Start())
+            return false;
+        scene.Frame();
+        ours = scene.Pixels();
+    }
+    {
+        Scene scene(false);
+        if (!scene.Start())
+            return false;
+        scene.Frame();
+        theirs = scene.Pixels();
+    }
+    size_t lit = 0, differing = 0;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); i += 4)
+    {
+        lit += ours[i] != 0 || ours[i + 1] != 0 || ours[i + 2] != 0;
+        differing += std::memcmp(&ours[i], &theirs[i], 4) != 0;
+    }
+    std::printf("check: %zu of %d pixels lit by the sprite renderers, %zu differ from the hand-built buffer's\n", lit,
+                kSize * kSize, differing);
+    return !ours.empty() && ours.size() == theirs.size() && lit > 0 && differing == 0;
+}
+}  // namespace
+
+BENCHMARK_CAPTURE(Frames, ours, true)->Name("SpriteFrame5000/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, handbuilt, false)->Name("SpriteFrame5000/handbuilt")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (!BothSidesDrawTheSamePixels())
+    {
+        std::fprintf(stderr, "the two sides do not draw the same pixels: no ratio\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,97 @@
+// Video frames as textures on the main display's context: one frame's
+// texture at a time, given back to the cache before the next is made.
+#include "Classes/CVTextureCache.h"
+
+#include "Classes/DisplayManager.h"
+#include "Classes/KovexAppController.h"
+#include "Classes/KovexStartup.h"
+#include "Classes/UI/KovexView.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+CMSampleBufferRef FrameOf(int width, int height, std::uint8_t blue)
+{
+    auto sample = std::make_shared<CMSampleBuffer>();
+    sample->imageBuffer = KovexCreatePixelBuffer(width, height);
+    if (sample->imageBuffer)
+        for (int row = 0; row < height; ++row)
+            std::memset(sample->imageBuffer->data() + row * sample->imageBuffer->bytesPerRow(), blue,
+                        static_cast<std::size_t>(width) * 4);
+    return sample;
+}
+
+class CVTextureCacheTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        KovexSetCurrentEAGLContext(nullptr);
+        KovexResetRenderingState();
+        KovexRenderingView::InitializeForAPI(0);
+    }
+    void MakeMainDisplay()
+    {
+        int api = apiOpenGLES3;
+        const bool kept = iosVersionAtLeast70;
+        iosVersionAtLeast70 = true;
+        ASSERT_EQ(KovexChooseRenderingAPI(&api, 1), api);
+        iosVersionAtLeast70 = kept;
+        KovexRenderingView::InitializeForAPI(api);
+        DisplayManager::Instance().mainDisplay()->createWithWindowAndView(
+            std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds()), KovexView::initFromMainScreen());
+        KovexInitMainDisplayRendering();
+        ASSERT_TRUE(KovexGetMainDisplayEAGLContext());
+        KovexSetCurrentEAGLContext(KovexGetMainDisplayEAGLContext());
+    }
+};
+
+TEST_F(CVTextureCacheTest, FramesBecomeTexturesOneAtATime)
+{
+    MakeMainDisplay();
+    CMVideoSampling sampling;
+    InitVideoSampling(&sampling);
+    ASSERT_TRUE(sampling.cvTextureCache);
+    EXPECT_EQ(sampling.cvTextureCache->context(), KovexGetMainDisplayEAGLContext());
+    EXPECT_EQ(CurrentVideoFrameTexture(&sampling), 0) << "before any frame";
+
+    int width = 0, height = 0;
+    const std::intptr_t first = SampleVideoFrame(&sampling, FrameOf(1280, 720, 10), &width, &height);
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    EXPECT_EQ(CurrentVideoFrameTexture(&sampling), first);
+    EXPECT_FALSE(KovexIsCVTextureFlipped(sampling.cvTextureCacheTexture));
+    // The first frame's texture went back and was flushed: the cache fills
+    // it again instead of making a second.
+    const std::intptr_t second = SampleVideoFrame(&sampling, FrameOf(1280, 720, 20), &width, &height);
+    EXPECT_EQ(second, first);
+
+    ReleaseVideoSampling(&sampling);
+    EXPECT_FALSE(sampling.cvTextureCache);
+    EXPECT_FALSE(sampling.cvTextureCacheTexture);
+    EXPECT_FALSE(sampling.cvImageBuffer);
+    EXPECT_EQ(CurrentVideoFrameTexture(&sampling), 0);
+}
+
+TEST_F(CVTextureCacheTest, WithoutTheMainDisplaysContextFramesKeepTheirImageOnly)
+{
+    CMVideoSampling sampling;
+    testing::internal::CaptureStdout();
+    InitVideoSampling(&sampling);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Error at CVOpenGLESTextureCacheCreate: ", 0), 0u) << printed;
+    EXPECT_FALSE(sampling.cvTextureCache);
+    int width = 0, height = 0;
+    EXPECT_EQ(SampleVideoFrame(&sampling, FrameOf(16, 8, 1), &width, &height), 0);
+    EXPECT_EQ(width, 16);
+    EXPECT_TRUE(sampling.cvImageBuffer) << "readers of raw pixels still have the frame";
+    EXPECT_EQ(CurrentVideoFrameTexture(&sampling), 0);
+    EXPECT_FALSE(KovexCreatePixelBuffer(0, 4));
+}
+}  // namespace

@@ -1,0 +1,182 @@
+// The Renderer base through MeshRenderer: scene registration batched through
+// the pending lists, removal at once, material slots and subsets, the
+// sorting key and the stored settings.
+#include "Runtime/Camera/Base/RendererScene.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/RendererTransfer.h"
+#include "tests/Runtime/Renderers/RendererTestSupport.h"
+#include "tests/support/Serialize/SerializeTestSupport.h"
+
+namespace
+{
+class RendererBaseTest : public RendererTest
+{
+protected:
+    MeshRenderer* MakeRenderer() { return Get<MeshRenderer>(MakeGameObject({"MeshFilter", "MeshRenderer"})); }
+    static bool InScene(const Renderer& r) { return r.GetSceneHandle() != kInvalidSceneHandle; }
+};
+
+TEST_F(RendererBaseTest, AdditionWaitsForProcessingRemovalIsImmediate)
+{
+    MeshRenderer* renderer = MakeRenderer();
+    EXPECT_FALSE(InScene(*renderer));
+    Renderer::ProcessPendingSceneUpdates(false);
+    ASSERT_TRUE(InScene(*renderer));
+    EXPECT_EQ(GetRendererScene().GetNode(renderer->GetSceneHandle()).renderer, renderer);
+
+    renderer->SetEnabled(false);
+    EXPECT_FALSE(InScene(*renderer));
+    renderer->SetEnabled(true);
+    renderer->SetEnabled(false);
+    Renderer::ProcessPendingSceneUpdates(true);
+    EXPECT_FALSE(InScene(*renderer));
+
+    renderer->SetEnabled(true);
+    renderer->GetGameObject().SetActive(false);
+    Renderer::ProcessPendingSceneUpdates(true);
+    EXPECT_FALSE(InScene(*renderer));
+    renderer->GetGameObject().SetActive(true);
+    Renderer::ProcessPendingSceneUpdates(true);
+    EXPECT_TRUE(InScene(*renderer));
+}
+
+TEST_F(RendererBaseTest, RendererQueuedDuringProcessingWaitsForTheDeferredFlush)
+{
+    MeshRenderer* first = MakeRenderer();
+    MeshRenderer* second = MakeRenderer();
+    Renderer::ProcessPendingSceneUpdates(true);
+    first->BecameVisible();
+    second->SetEnabled(false);
+
+    // The first renderer loads as disabled with an awake that leaves its
+    // membership to the pending walk; leaving the scene there makes it
+    // invisible, and that enables the second renderer mid-walk.
+    MeshRenderer* disabled = MakeRenderer();
+    disabled->SetEnabled(false);
+    ReadStream(*first, WriteStream(*disabled));
+    first->AwakeAfterLoad(1);
+    auto enable = [](void* user, Object*, int kind) {
+        if (kind == 1)
+            static_cast<MeshRenderer*>(user)->SetEnabled(true);
+    };
+    Object::AddEvent(first, enable, second);
+    Renderer::ProcessPendingSceneUpdates(false);
+    Object::RemoveEvent(first, enable, second);
+    EXPECT_FALSE(InScene(*first));
+    EXPECT_TRUE(second->IsInPendingList());
+    Renderer::ProcessPendingSceneUpdates(false);
+    EXPECT_FALSE(InScene(*second)) << "deferred: only a flushing pass picks it up";
+    Renderer::ProcessPendingSceneUpdates(true);
+    EXPECT_TRUE(InScene(*second));
+}
+
+TEST_F(RendererBaseTest, DetachedRendererIsNeverRegistered)
+{
+    MeshRenderer* renderer =
+        dynamic_cast<MeshRenderer*>(Object::Produce(MeshRenderer::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.push_back(renderer);
+    renderer->AwakeAfterLoad(0);
+    Renderer::ProcessPendingSceneUpdates(true);
+    EXPECT_FALSE(InScene(*renderer));
+}
+
+TEST_F(RendererBaseTest, RemovingAVisibleRendererMakesItInvisible)
+{
+    MeshRenderer* renderer = MakeRenderer();
+    Renderer::ProcessPendingSceneUpdates(true);
+    std::vector<int> kinds;
+    auto record = [](void* user, Object*, int kind) { static_cast<std::vector<int>*>(user)->push_back(kind); };
+    Object::AddEvent(renderer, record, &kinds);
+    renderer->BecameVisible();
+    EXPECT_TRUE(renderer->IsVisible());
+    renderer->SetEnabled(false);
+    EXPECT_FALSE(renderer->IsVisible());
+    Object::RemoveEvent(renderer, record, &kinds);
+    // Visible, then invisible on removal, then the membership change.
+    EXPECT_EQ(kinds, (std::vector<int>{0, 1, 1}));
+}
+
+TEST_F(RendererBaseTest, MaterialCountKeepsSubsetsInStep)
+{
+    MeshRenderer* renderer = MakeRenderer();
+    Renderer::ProcessPendingSceneUpdates(true);
+    renderer->SetMaterialCount(2);
+    renderer->SetSubsetIndex(0, 5);
+    renderer->SetSubsetIndex(7, 9);  // outside: nothing
+    renderer->SetMaterialCount(4);
+    ASSERT_EQ(renderer->GetSubsetIndices().size(), 4u);
+    EXPECT_EQ(renderer->GetSubsetIndex(0), 5);
+    EXPECT_EQ(renderer->GetSubsetIndex(1), 1);
+    EXPECT_EQ(renderer->GetSubsetIndex(2), 2);
+    EXPECT_EQ(renderer->GetSubsetIndex(3), 3);
+
+    // Unchanged count: no dirty mark.
+    GetRendererScene().UpdateDirtyBounds();
+    const SceneHandle handle = renderer->GetSceneHandle();
+    EXPECT_EQ(GetRendererScene().GetNode(handle).boundsDirty, 0);
+    renderer->SetMaterialCount(4);
+    EXPECT_EQ(GetRendererScene().GetNode(handle).boundsDirty, 0);
+    renderer->SetMaterialCount(3);
+    EXPECT_EQ(GetRendererScene().GetNode(handle).boundsDirty, 1);
+}
+
+TEST_F(RendererBaseTest, SortingKeyOrdersByLayerThenOrder)
+{
+    struct Case
+    {
+        int16_t order;
+        uint32_t expected;
+    };
+    const Case cases[] = {{0, 0x80008000u}, {-32768, 0x80000000u}, {32767, 0x8000FFFFu}, {1, 0x80008001u}};
+    for (const Case& c : cases)
+    {
+        MeshRenderer* renderer = MakeRenderer();
+        renderer->SetSortingOrder(c.order);
+        renderer->AwakeAfterLoad(4);
+        EXPECT_EQ(renderer->GetSortingKey(), c.expected) << c.order;
+    }
+}
+
+TEST_F(RendererBaseTest, StoredSettingsRoundTrip)
+{
+    MeshRenderer* source = MakeRenderer();
+    source->SetMaterialCount(2);
+    source->SetMaterial(1234, 1);
+    source->SetSubsetIndex(1, 0);
+    source->SetSortingOrder(-7);
+    source->SetCastShadows(3);
+    TypeTree tree;
+    BuildTypeTree(*source, tree);
+    for (bool safe : {false, true})
+    {
+        SCOPED_TRACE(safe);
+        MeshRenderer* read = MakeRenderer();
+        if (safe)
+            SafeRead(*read, tree, WriteStream(*source));
+        else
+            ReadStream(*read, WriteStream(*source));
+        ASSERT_EQ(read->GetMaterialCount(), 2);
+        EXPECT_EQ(read->GetMaterialID(1), 1234);
+        EXPECT_EQ(read->GetSubsetIndex(1), 0);
+        EXPECT_EQ(read->GetSortingOrder(), -7);
+        EXPECT_EQ(read->GetCastShadows(), 3);
+        EXPECT_EQ(read->GetLightProbeUsage(), 1);
+    }
+}
+
+TEST_F(RendererBaseTest, PropertySheetIsCopiedWhileARenderNodeHoldsIt)
+{
+    MeshRenderer* renderer = MakeRenderer();
+    ShaderPropertySheet* sheet = renderer->GetPropertySheetForWriting();
+    EXPECT_EQ(renderer->GetPropertySheetForWriting(), sheet);
+    sheet->AddRef();  // a render node's reference
+    ShaderPropertySheet* own = renderer->GetPropertySheetForWriting();
+    EXPECT_NE(own, sheet);
+    EXPECT_EQ(sheet->GetRefCount(), 1);
+    sheet->Release(MemLabel::Renderer);
+    renderer->ClearPropertyBlock();
+    EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
+}
+}  // namespace

@@ -1,0 +1,133 @@
+// The dynamic atlas: packing, transposed glyphs, cells, growth, its limit
+// and rebuilds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/Text/FontFaces.h"
+#include "tests/Runtime/Text/TextTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
+
+namespace
+{
+using FontAtlasTest = TextTest;
+
+struct GlyphSize
+{
+    uint32_t width = 0, rows = 0;
+};
+
+GlyphSize SizeOf(Font& font, int character)
+{
+    GlyphSize size;
+    uint32_t pitch = 0;
+    Rectf vert;
+    float advance = 0;
+    font.RenderGlyphBitmap(character, 0, 0, 1.0f, size.width, size.rows, pitch, vert, advance);
+    return size;
+}
+
+TEST_F(FontAtlasTest, FirstGlyphGoesToTheCellOriginAndAddsTwoCandidates)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 16);
+    const GlyphSize size = SizeOf(*font, 'H');
+    ASSERT_TRUE(font->AddCharacterToTexture('H', 0, 0, 1.0f));
+    ASSERT_EQ(font->m_PlacedRects.size(), 1u);
+    const auto& placed = font->m_PlacedRects[0];
+    EXPECT_EQ(placed.x, 0);
+    EXPECT_EQ(placed.y, 0);
+    EXPECT_EQ(placed.width, int(size.width) + 1);
+    EXPECT_EQ(placed.height, int(size.rows) + 1);
+    std::vector<std::pair<int, int>> points;
+    for (const auto& p : font->m_Candidates)
+        points.emplace_back(p.x, p.y);
+    const std::vector<std::pair<int, int>> expected = {{int(size.width) + 1, 0}, {0, int(size.rows) + 1}};
+    EXPECT_EQ(std::is_permutation(points.begin(), points.end(), expected.begin()), true);
+    // Touching edges do not overlap; one texel in does.
+    EXPECT_TRUE(font->RectFits(placed.width, 0, 5, 5));
+    EXPECT_FALSE(font->RectFits(placed.width - 1, 0, 5, 5));
+    EXPECT_FALSE(font->RectFits(int(font->m_CellSize) - 4, 0, 5, 5));
+}
+
+TEST_F(FontAtlasTest, WideGlyphsAreStoredTransposed)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 16);
+    const GlyphSize size = SizeOf(*font, 0x2014);  // em dash
+    ASSERT_GT(size.width, size.rows);
+    ASSERT_TRUE(font->AddCharacterToTexture(0x2014, 0, 0, 1.0f));
+    const CharacterInfo& info = font->m_CharacterRects.back();
+    EXPECT_TRUE(info.flipped);
+    EXPECT_FLOAT_EQ(info.uv.width * 256, float(size.rows));
+    EXPECT_FLOAT_EQ(-info.uv.height * 256, float(size.width));
+    // The quad keeps the glyph's own shape.
+    EXPECT_FLOAT_EQ(info.vert.width, float(size.width));
+}
+
+TEST_F(FontAtlasTest, CellsTileTheTextureRowByRow)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 8);
+    EXPECT_EQ(font->m_CellSize, 64u);  // the power of two above 8 x 8
+    font->m_CellIndex = 5;
+    font->ResetPacker();
+    ASSERT_TRUE(font->AddCharacterToTexture('a', 0, 0, 1.0f));
+    EXPECT_FLOAT_EQ(font->m_CharacterRects.back().uv.x * 256, 64.0f);
+    // The last cell full: no room.
+    font->m_CellIndex = 15;
+    font->ResetPacker();
+    font->m_PlacedRects.push_back({0, 0, 64, 64});
+    EXPECT_FALSE(font->AddCharacterToTexture('b', 0, 0, 1.0f));
+}
+
+TEST_F(FontAtlasTest, GrowthDoublesOneSideUpToTheLimit)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 16);
+    std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    for (int i = 0; i < 8; ++i)
+    {
+        font->GrowTexture(0);
+        sizes.emplace_back(font->m_TexWidth, font->m_TexHeight);
+    }
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {256, 512}, {512, 512}, {512, 1024}, {1024, 1024}, {1024, 2048}, {2048, 2048}, {2048, 4096}, {4096, 4096}};
+    EXPECT_EQ(sizes, expected);
+    // A device allowing 8192 still stops at 4096.
+    GetGraphicsCaps().maxTextureSize = 8192;
+    font->GrowTexture(0);
+    LogCapture log;
+    EXPECT_FALSE(font->ResetCachedTexture());
+    EXPECT_EQ(log.Count("texture; all the needed characters do not fit onto a single texture (max size 4096)"), 1u);
+    EXPECT_EQ(font->m_TexWidth, 4096u);
+    EXPECT_EQ(font->m_TexHeight, 4096u);
+}
+
+TEST_F(FontAtlasTest, AFullAtlasIsRebuiltLargerWithTheCharactersOfTheText)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 48);
+    const std::vector<uint16_t> text =
+        U16("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\t\n");
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
+    EXPECT_GT(font->m_TexWidth * font->m_TexHeight, 256u * 256u);
+    for (uint16_t c : text)
+        EXPECT_EQ(font->HasCharacterInTexture(c, 0, 0), c >= 32) << c;
+    // Tab and line feed never enter the atlas.
+    EXPECT_EQ(font->m_CharacterRects.size(), text.size() - 2);
+}
+
+TEST_F(FontAtlasTest, FormatRunsChooseSizeAndStyle)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, 16);
+    const std::vector<uint16_t> text = U16("<b>x</b>");
+    std::vector<RichTextTag> runs(2);
+    runs[0].start = 0;
+    runs[0].length = 3;
+    runs[0].flags = kTagBold;
+    runs[1].start = 4;
+    runs[1].length = 4;
+    runs[1].flags = kTagBold | kTagClosing;
+    ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, runs, 1.0f));
+    EXPECT_TRUE(font->HasCharacterInTexture('x', 0, kStyleBold));
+    EXPECT_FALSE(font->HasCharacterInTexture('x', 0, 0));
+    EXPECT_FALSE(font->HasCharacterInTexture('b', 0, 0));
+}
+}  // namespace

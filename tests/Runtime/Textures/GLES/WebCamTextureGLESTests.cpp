@@ -1,0 +1,210 @@
+// A webcam texture on the OpenGL ES device whose camera films a generated
+// video: each frame the capture delivers is the texture's GL texture, read
+// back here in order; frames are copied to memory once per frame; a
+// destroyed playing texture stops its capture.
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Scripting/ScriptingStartup.h"
+#include "Runtime/Textures/WebCamTexture.h"
+#include "Runtime/Textures/WebCamTextureBindings.h"
+#include "platform/zarvik/Zarvik.h"
+#include "platform/dispatch/VirtualClock.h"
+#include "platform/media/AVCaptureDevice.h"
+#include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
+#include "tests/support/media/TestMedia.h"
+#include "tests/support/sandbox/TemporarySandbox.h"
+
+namespace
+{
+// 160x90 at 25 frames a second, each frame carrying its number.
+const std::string& PatternVideo()
+{
+    static TemporaryFolder folder{"kovex-webcam"};
+    static const std::string path = [] {
+        const std::string file = folder / "pattern.mp4";
+        TestVideoSpec spec;
+        spec.seconds = 1;
+        spec.tone = false;
+        return makeTestVideo(file, spec) ? file : std::string();
+    }();
+    return path;
+}
+
+// The frame number a GL texture shows, read through a framebuffer.
+int FrameNumberOf(GLuint texture, int width, int height)
+{
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    CVPixelBufferRef pixels;
+    CVPixelBufferCreate(nullptr, width, height, kCVPixelFormatType_32BGRA, nullptr, &pixels);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    return glGetError() == GL_NO_ERROR ? patternFrameNumber(pixels) : -2;
+}
+
+int FrameNumberOf(const uint32_t* bgra, int width, int height)
+{
+    CVPixelBufferRef pixels;
+    CVPixelBufferCreate(nullptr, width, height, kCVPixelFormatType_32BGRA, nullptr, &pixels);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels->data() + y * pixels->bytesPerRow(), bgra + size_t(y) * width, size_t(width) * 4);
+    return patternFrameNumber(pixels);
+}
+
+class WebCamTextureGLESTest : public TextureObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureObjectTest::SetUp();
+        ASSERT_FALSE(PatternVideo().empty()) << "ffmpeg could not make the test video";
+        gles = std::make_unique<GfxDeviceGLES>();
+        ASSERT_TRUE(gles->Init(2));
+        SetGfxDevice(gles.get());
+        SetRealGfxDevice(gles.get());
+        if (!TextureIdMapExists())
+            CreateTextureIdMap();
+        AVCaptureCameraDescription camera;
+        camera.localizedName = "Back Camera";
+        camera.videoPath = PatternVideo();
+        AVCaptureDevice::setCameras({camera, camera});
+    }
+    void TearDown() override
+    {
+        for (Object* object : made)
+            DestroySingleObject(object);
+        made.clear();
+        AVCaptureDevice::setCameras({});
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        gles.reset();
+        TextureObjectTest::TearDown();
+    }
+    WebCamTexture* MakeWebCam()
+    {
+        auto* texture = dynamic_cast<WebCamTexture*>(
+            Object::Produce(WebCamTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.push_back(texture);
+        return texture;
+    }
+
+    std::unique_ptr<GfxDeviceGLES> gles;
+    VirtualClock clock;
+};
+
+TEST_F(WebCamTextureGLESTest, ShowsTheCamerasFramesInOrder)
+{
+    WebCamTexture* webcam = MakeWebCam();
+    webcam->Play();
+    ASSERT_TRUE(webcam->IsCaptureActive());
+    std::vector<int> shown;
+    clock.settle();
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        BaseVideoTexture::UpdateAll();
+        EXPECT_TRUE(webcam->DidUpdateThisFrame()) << frame;
+        ASSERT_EQ(webcam->GetDataWidth(), 160);
+        ASSERT_EQ(webcam->GetDataHeight(), 90);
+        // The device binds the frame under the texture's ID.
+        const GLuint name = GLuint(reinterpret_cast<uintptr_t>(gles->GetNativeTexturePointer(webcam->GetTextureID())));
+        ASSERT_EQ(name, GLuint(TextureIdMapFind(webcam->GetTextureID())));
+        GLint bound = 0;
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(GLuint(bound), name) << frame;
+        shown.push_back(FrameNumberOf(name, 160, 90));
+        clock.advance(0.04);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4}));
+
+    // No frame since the last update: nothing new this frame.
+    BaseVideoTexture::UpdateAll();
+    BaseVideoTexture::UpdateAll();
+    EXPECT_FALSE(webcam->DidUpdateThisFrame());
+
+    const uint32_t* first = webcam->GetImageBuffer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(FrameNumberOf(first, 160, 90), 5);
+    EXPECT_EQ(webcam->GetImageBuffer(), first) << "read once per frame";
+
+    webcam->Pause();
+    EXPECT_FALSE(webcam->IsPlaying());
+    EXPECT_TRUE(webcam->IsCaptureActive());
+    webcam->Stop();
+    EXPECT_FALSE(webcam->IsCaptureActive());
+}
+
+TEST_F(WebCamTextureGLESTest, CamerasAreNamedUniquelyAndMissingOnesReported)
+{
+    AVCaptureCameraDescription camera;
+    camera.localizedName = "Cam";
+    camera.videoPath = PatternVideo();
+    AVCaptureDevice::setCameras({camera, camera, camera});
+    const std::vector<WebCamDevice> devices = GetWebCamDevices();
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices[0].name, "Cam");
+    EXPECT_EQ(devices[1].name, "Cam 1");
+    EXPECT_EQ(devices[2].name, "Cam 1 2");
+
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    WebCamTexture* webcam = MakeWebCam();
+    webcam->SetDevice("Nothing");
+    webcam->Play();
+    EXPECT_TRUE(log.Contains("Cannot find webcam device Nothing."));
+    EXPECT_TRUE(webcam->IsPlaying());
+    EXPECT_FALSE(webcam->IsCaptureActive());
+    EXPECT_EQ(webcam->GetVideoRotationAngle(), 0);
+    EXPECT_TRUE(log.Contains("Accesing WebCamTexture.videoRotationAngle before it is fully inited. Returning 0"));
+
+    AVCaptureDevice::setCameras({});
+    WebCamTexture* none = MakeWebCam();
+    none->Play();
+    EXPECT_TRUE(log.Contains("No available webcams are found."));
+
+    // A script's texture without a device name takes the first camera's, or
+    // a name no camera has.
+    WebCamTexture* scripted = MakeWebCam();
+    SetUpWebCamTextureFromScript(*scripted, "", 640, 480, 30);
+    EXPECT_EQ(scripted->GetDevice(), "no camera available.");
+    scripted->Play();
+    EXPECT_TRUE(log.Contains("Cannot find webcam device no camera available."));
+    AVCaptureDevice::setCameras({camera});
+    SetUpWebCamTextureFromScript(*scripted, "", 640, 480, 30);
+    EXPECT_EQ(scripted->GetDevice(), "Cam");
+}
+
+TEST_F(WebCamTextureGLESTest, ScriptCallsAreRegistered)
+{
+    ASSERT_TRUE(WebCamTextureInternalCallsEntered());
+    RegisterAllInternalCalls();
+    for (const char* name :
+         {"KovexEngine.WebCamTexture::Internal_CreateWebCamTexture", "KovexEngine.WebCamTexture::INTERNAL_CALL_Play",
+          "KovexEngine.WebCamTexture::INTERNAL_CALL_Stop", "KovexEngine.WebCamTexture::get_isPlaying",
+          "KovexEngine.WebCamTexture::set_deviceName", "KovexEngine.WebCamTexture::set_requestedFPS",
+          "KovexEngine.WebCamTexture::set_requestedWidth", "KovexEngine.WebCamTexture::set_requestedHeight",
+          "KovexEngine.WebCamTexture::get_didUpdateThisFrame", "KovexEngine.WebCamTexture::get_devices"})
+        EXPECT_NE(zarvik_resolve_icall(name), nullptr) << name;
+}
+
+TEST_F(WebCamTextureGLESTest, DestroyingAPlayingTextureStopsItsCapture)
+{
+    WebCamTexture* webcam = MakeWebCam();
+    webcam->Play();
+    ASSERT_TRUE(webcam->IsCaptureActive());
+    made.clear();
+    DestroySingleObject(webcam);
+    // Frames would now reach a freed record.
+    clock.advance(0.2);
+    SUCCEED();
+}
+}

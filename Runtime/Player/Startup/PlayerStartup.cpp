@@ -198,6 +198,7 @@ void RegisterPhysicsAndPhysics2DMessages()
     RegisterPhysics2DMessages();
     RegisterCameraMessages();
     RegisterLightingMessages();
+    RegisterAudioMessages();
 }
 }  // namespace
 

@@ -1,4 +1,4 @@
-// A frame of 2,000 cubes (20 materials, each its own colour) into a 96x96
+// A frame of 2,000 cubes (20 materials, each its own colour) into a 192x192
 // target on llvmpipe: through the camera's whole path (culling, render
 // objects, sorting, batching, drawing) beside a loop written here that sets
 // each renderer's material pass and draws its mesh through the same device,
@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "bench/support/RatioReporter.h"
+#include "bench/support/SamePixels.h"
 #include "tests/support/Shaders/ShaderAssetBuilder.h"
 
 namespace
@@ -310,19 +311,11 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> plain = scene.Pixels();
     scene.OursFrame();
     const std::vector<uint8_t> ours = scene.Pixels();
-    size_t lit = 0, oursLit = 0, differing = 0;
-    for (size_t i = 0; i + 3 < plain.size() && i + 3 < ours.size(); i += 4)
-    {
-        lit += plain[i] != 0 || plain[i + 1] != 0 || plain[i + 2] != 0;
-        oursLit += ours[i] != 0 || ours[i + 1] != 0 || ours[i + 2] != 0;
-        differing += plain[i] != ours[i] || plain[i + 1] != ours[i + 1] || plain[i + 2] != ours[i + 2];
-    }
     const int plainCalls = scene.DrawCallsOf(false);
     const int oursCalls = scene.DrawCallsOf(true);
-    g_SameWork = !plain.empty() && plain == ours && lit > plain.size() / 16;
-    std::printf("same pixels: %s (%zu lit by the plain loop, %zu by ours, %zu differing), draw calls: plain %d, "
-                "ours %d\n",
-                plain == ours ? "yes" : "NO", lit, oursLit, differing, plainCalls, oursCalls);
+    g_SameWork = SamePixelsLit(ours, plain, "by the camera path", "the plain loop's") && plainCalls == kRenderers &&
+                 oursCalls == kRenderers;
+    std::printf("draw calls: plain %d, ours %d\n", plainCalls, oursCalls);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

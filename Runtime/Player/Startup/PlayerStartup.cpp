@@ -47,7 +47,7 @@
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Camera/CameraRegistration.h"
-#include "Runtime/Lighting/Animation/LightPropertyBinding.h"
+#include "Runtime/Animation/LightBinding/LightPropertyBinding.h"
 #include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"

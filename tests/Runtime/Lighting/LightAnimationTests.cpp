@@ -5,7 +5,7 @@
 #include "Runtime/Animation/CurveBinding.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Core/Hash/CRC32.h"
-#include "Runtime/Lighting/Animation/LightPropertyBinding.h"
+#include "Runtime/Animation/LightBinding/LightPropertyBinding.h"
 #include "Runtime/Lighting/Light.h"
 #include "tests/Runtime/Lighting/LightingTestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/Animation/LightPropertyBinding.h"
+#include "Runtime/Animation/LightBinding/LightPropertyBinding.h"
 
 #include <cstring>
 

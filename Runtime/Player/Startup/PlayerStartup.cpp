@@ -48,6 +48,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
+#include "Runtime/Animation/LightBinding/LightPropertyBinding.h"
 #include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
@@ -157,6 +158,7 @@ void RegisterClassesAboveObjectModel()
     RegisterCameraClasses();
     RegisterRenderLoopClasses();
     RegisterLightingClasses();
+    RegisterLightAnimationBinding();
     RegisterTextClasses();
     RegisterInputClasses();
 }

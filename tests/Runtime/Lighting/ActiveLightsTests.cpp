@@ -7,17 +7,10 @@
 
 namespace
 {
-// The camera at the origin looking along +z, 60 degrees, 1024 x 768, near 0.3, far 1000.
-LightCullingCamera ViewOf(const Camera& camera)
-{
-    Plane planes[kPlaneFrustumCount];
-    ExtractFrustumPlanes(camera.GetWorldToClipMatrix(), planes);
-    return MakeLightCullingCamera(camera, planes, kPlaneFrustumCount);
-}
 
 ActiveLights Cull(const Camera& camera, float shadowDistance = -1)
 {
-    LightCullingCamera view = ViewOf(camera);
+    LightCullingCamera view = LightCullingViewOf(camera);
     if (shadowDistance >= 0)
         view.shadowDistance = shadowDistance;
     ActiveLights out;

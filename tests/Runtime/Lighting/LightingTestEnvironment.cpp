@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/Culling/Plane.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -116,3 +117,10 @@ CameraObject::CameraObject()
 }
 
 CameraObject::~CameraObject() { DestroyObjectImmediateChecked(gameObject, true); }
+
+LightCullingCamera LightCullingViewOf(const Camera& camera)
+{
+    Plane planes[kPlaneFrustumCount];
+    ExtractFrustumPlanes(camera.GetWorldToClipMatrix(), planes);
+    return MakeLightCullingCamera(camera, planes, kPlaneFrustumCount);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -33,3 +34,8 @@ struct CameraObject
     Transform* transform;
     Camera* camera;
 };
+
+// A camera's view for light culling, its planes from its world-to-clip
+// matrix (the test camera: at the origin looking along +z, 60 degrees,
+// 1024 x 768, near 0.3, far 1000).
+LightCullingCamera LightCullingViewOf(const Camera& camera);

@@ -24,6 +24,7 @@
 #include "Runtime/Serialize/PPtrTransferHooks.h"
 #include "Runtime/Serialize/Persistent/SerializedObjectWriter.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace
 {
@@ -123,11 +124,11 @@ bool Finish(SerializedFileWriter& writer, const char* name, EngineDataFiles& fil
 typedef std::vector<EngineDataDescription::ScriptedObject> ScriptedObjects;
 
 bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, EngineDataFiles& files, std::string& error,
-                      int gameObjects = 0, const ScriptedObjects& scripted = ScriptedObjects())
+                      int gameObjects = 0, const ScriptedObjects& scripted = ScriptedObjects(), bool withScene = false)
 {
     SerializedFileWriter writer;
     int64_t pathID = 1;
-    if (gameObjects > 0 || !scripted.empty())
+    if (gameObjects > 0 || !scripted.empty() || withScene)
     {
         std::vector<Object*> objects;
         std::vector<Kovex::GameObject*> roots;
@@ -157,7 +158,17 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
                 behaviour->SetScriptReference(script->GetInstanceID());
             addRoot(gameObject);
         }
-        const bool added = AddObjectsWithLocalReferences(writer, pathID, objects);
+        FirstLevelScene scene;
+        const bool made = !withScene || MakeFirstLevelScene(scene);
+        objects.insert(objects.end(), scene.assets.begin(), scene.assets.end());
+        for (Kovex::GameObject* gameObject : scene.roots)
+        {
+            objects.push_back(gameObject);
+            for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+                objects.push_back(&gameObject->GetComponentAtIndex(c));
+        }
+        const bool added = made && AddObjectsWithLocalReferences(writer, pathID, objects);
+        DestroyFirstLevelScene(scene);
         for (Kovex::GameObject* root : roots)
             DestroyObjectImmediateChecked(root, true);
         for (MonoScript* script : scripts)
@@ -205,7 +216,8 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
     // objects here. The scene's companion file holds what it preloads.
     return WriteObjectsFile("globalgamemanagers.assets", {kClassPreloadData}, files, error) &&
            WriteObjectsFile("level0", {kClassRenderSettings, kClassLightmapSettings}, files, error,
-                            description.firstLevelGameObjects, description.firstLevelScripts) &&
+                            description.firstLevelGameObjects, description.firstLevelScripts,
+                            description.firstLevelScene) &&
            WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error) &&
            WriteObjectsFile("kovex default resources", {}, files, error) &&
            WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);

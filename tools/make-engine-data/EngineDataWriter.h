@@ -45,6 +45,10 @@ struct EngineDataDescription
         std::string assembly;
     };
     std::vector<ScriptedObject> firstLevelScripts;
+    // A camera, a directional light, a lit cube and a checkered floor with
+    // their shader, materials, textures and meshes, after the objects
+    // above. Their classes must be registered.
+    bool firstLevelScene = false;
 };
 
 class Object;

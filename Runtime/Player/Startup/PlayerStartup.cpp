@@ -29,6 +29,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/BatchDelete.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -121,12 +122,16 @@ void DestroyAllObjects()
     auto destroyWhere = [](auto keep) {
         dynamic_array<int32_t> ids(MemLabel::TempAlloc);
         Object::FindAllDerivedObjects(kClassObject, ids);
-        for (int32_t id : ids)
-        {
-            Object* object = FindInstanceIDInMap(id);
-            if (object != nullptr && !keep(*object))
-                DestroySingleObject(object);
-        }
+        // Components before GameObjects: a component's clean-up still talks
+        // to its GameObject (a visible renderer says it became invisible).
+        for (const bool gameObjects : {false, true})
+            for (int32_t id : ids)
+            {
+                Object* object = FindInstanceIDInMap(id);
+                if (object != nullptr && !keep(*object) &&
+                    (dynamic_cast<Kovex::GameObject*>(object) != nullptr) == gameObjects)
+                    DestroySingleObject(object);
+            }
     };
     auto isManager = [](const Object& object) { return dynamic_cast<const GameManager*>(&object) != nullptr; };
     destroyWhere([](const Object& object) { return object.IsPersistent() || (object.GetHideFlags() & 4) != 0; });

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Shaders/CompiledSubProgramRecord.h"
-#include "tests/support/Shaders/SubProgramRecordBuilder.h"
+#include "Runtime/Shaders/Runtime/SubProgramRecordBuilder.h"
 
 namespace
 {

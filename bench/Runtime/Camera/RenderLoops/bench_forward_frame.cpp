@@ -36,7 +36,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/SamePixels.h"
-#include "tests/support/Shaders/ShaderAssetBuilder.h"
+#include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 
 namespace
 {

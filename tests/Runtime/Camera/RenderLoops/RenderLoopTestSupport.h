@@ -15,7 +15,7 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
-#include "tests/support/Shaders/ShaderAssetBuilder.h"
+#include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 
 class RenderLoopTest : public ::testing::Test
 {

@@ -19,7 +19,7 @@
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
-#include "tests/support/Shaders/ShaderAssetBuilder.h"
+#include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 
 namespace
 {

@@ -30,7 +30,7 @@
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
-#include "tests/support/Shaders/ShaderAssetBuilder.h"
+#include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 
 class TextGpuProgram : public GpuProgram
 {

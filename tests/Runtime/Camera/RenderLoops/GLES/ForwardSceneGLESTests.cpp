@@ -1,7 +1,7 @@
 // A lit cube, a textured plane and a see-through quad drawn by the camera's
 // rendering sequence through the OpenGL ES device on llvmpipe. The picture is
 // compared with a CPU rasteriser that draws the same triangles with the same
-// lighting formula, and written as build/screens/engine-first-frame.png (or
+// lighting formula, and written as build/screens/forward-scene.png (or
 // into VELORA_SCREENS_DIR).
 #include <gtest/gtest.h>
 
@@ -286,7 +286,7 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
     const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
     std::string error;
     std::filesystem::create_directories(folder);
-    EXPECT_TRUE(writeRGBAImagePNG(written, folder + "/engine-first-frame.png", &error)) << error;
+    EXPECT_TRUE(writeRGBAImagePNG(written, folder + "/forward-scene.png", &error)) << error;
 
     // The light reached the base pass: its direction and colour.
     const Vector4f& lightPosition =
@@ -363,7 +363,7 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
                 break;
             }
     // Only pixels an edge runs through may differ.
-    EXPECT_LE(differing, kSize * kSize * 3 / 100) << "see " << folder << "/engine-first-frame.png";
+    EXPECT_LE(differing, kSize * kSize * 3 / 100) << "see " << folder << "/forward-scene.png";
     // The background, the lit cube, the checker and the glass are all there.
     auto pixel = [&](int x, int y) {
         const uint8_t* p = &actual[(size_t(y) * kSize + x) * 4];

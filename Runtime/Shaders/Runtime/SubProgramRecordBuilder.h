@@ -1,7 +1,7 @@
 // Writes compiled sub-program records, the binary variants a shader asset
 // carries, with the engine's stream writer (32-bit words in this device's
-// byte order, strings as a length and bytes padded to 4). Tests describe a
-// variant in plain fields and get the record's bytes.
+// byte order, strings as a length and bytes padded to 4). The data writer and
+// tests describe a variant in plain fields and get the record's bytes.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Writes the compiled sub-program block of a shader asset: the records of
 // SubProgramRecordBuilder behind a table of {offset, size}, compressed as
-// one LZ4 block. Tests hand the result to Shader::SetCompiledBlob or write
-// it into a serialized shader.
+// one LZ4 block, handed to Shader::SetCompiledBlob or written into a
+// serialized shader.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Files/Archive/ArchiveStorageFormat.h"
 #include "Runtime/Files/Archive/Compressor.h"
-#include "tests/support/Shaders/SubProgramRecordBuilder.h"
+#include "Runtime/Shaders/Runtime/SubProgramRecordBuilder.h"
 
 struct ShaderAssetBuilder
 {

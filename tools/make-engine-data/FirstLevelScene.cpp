@@ -1,0 +1,254 @@
+#include "tools/make-engine-data/FirstLevelScene.h"
+
+#include <cmath>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
+#include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+// Texture times colour, lit by the main directional light over a fixed
+// ambient.
+const char* const kProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp mat4 _Object2World;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in highp vec3 in_NORMAL0;\n"
+    "in highp vec2 in_TEXCOORD0;\n"
+    "out highp vec3 worldNormal;\n"
+    "out highp vec2 texcoord;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+    "  worldNormal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz;\n"
+    "  texcoord = in_TEXCOORD0;\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp sampler2D _MainTex;\n"
+    "uniform mediump vec4 _Color;\n"
+    "uniform highp vec4 _WorldSpaceLightPos0;\n"
+    "uniform mediump vec4 _LightColor0;\n"
+    "in highp vec3 worldNormal;\n"
+    "in highp vec2 texcoord;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() {\n"
+    "  highp float lit = max(0.0, dot(normalize(worldNormal), normalize(_WorldSpaceLightPos0.xyz)));\n"
+    "  mediump vec3 albedo = texture(_MainTex, texcoord).rgb * _Color.rgb;\n"
+    "  fragColor = vec4(albedo * (0.3 + _LightColor0.rgb * lit), 1.0);\n"
+    "}\n"
+    "#endif\n";
+
+const char* const kShaderText = "Shader \"Velora/Lit Texture\" {\n"
+                                "Properties {\n"
+                                " _Color (\"Colour\", Color) = (1, 1, 1, 1)\n"
+                                " _MainTex (\"Texture\", 2D) = \"white\" {}\n"
+                                "}\n"
+                                "SubShader {\n"
+                                " Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n"
+                                " Pass {\n"
+                                "  Tags { \"LightMode\" = \"ForwardBase\" }\n"
+                                "  Cull Off\n"
+                                "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+                                "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+                                " }\n"
+                                "}\n"
+                                "Fallback Off\n"
+                                "}\n";
+
+template <class T>
+T* Produce(int classID)
+{
+    return dynamic_cast<T*>(Object::Produce(classID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+}
+
+Shader* MakeShader()
+{
+    ShaderAssetBuilder programs;
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        SubProgramRecordBuilder record;
+        record.programType = 4; // GLSL ES 3
+        record.Code(kProgram);
+        uint32_t index = 0;
+        for (const char* name : {"_Color", "_WorldSpaceLightPos0", "_LightColor0"})
+            record.blocks[0].parameters.push_back({EngineString(name), index++, 1, 4, 0, 0});
+        if (stage == 1)
+            record.Texture("_MainTex", 0, 2, 0);
+        programs.Add(record);
+    }
+    Shader* shader = Produce<Shader>(kClassShader);
+    if (shader == nullptr)
+        return nullptr;
+    shader->SetCompiledBlob(programs.Compressed(), programs.DecodedSize());
+    shader->SetScript(kShaderText);
+    return shader;
+}
+
+Texture2D* MakeTexture(int size, const ColorRGBAf& a, const ColorRGBAf& b)
+{
+    Texture2D* texture = Produce<Texture2D>(Texture2D::kClassID);
+    if (texture == nullptr || !texture->InitTexture(size, size, kTexFormatRGBA32, 0))
+        return texture;
+    std::vector<ColorRGBAf> texels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            texels.push_back(((x + y) & 1) == 0 ? a : b);
+    texture->SetPixels(0, 0, size, size, int(texels.size()), texels.data(), 0, 0);
+    texture->SetFilterMode(0);
+    return texture;
+}
+
+// Four vertices a face so that each face has its own normal; uv over each.
+Mesh* MakeBox(const Vector3f& size)
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<float> uvs;
+    std::vector<uint32_t> indices;
+    static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
+            (&n.x)[axis] = float(sign);
+            (&u.x)[(axis + 1) % 3] = 1.0f;
+            (&v.x)[(axis + 2) % 3] = 1.0f;
+            if (sign < 0)
+                std::swap(u, v);
+            const uint32_t base = uint32_t(positions.size());
+            for (const float* c : kCorners)
+            {
+                const Vector3f p = (n + u * c[0] + v * c[1]) * 0.5f;
+                positions.push_back(Vector3f(p.x * size.x, p.y * size.y, p.z * size.z));
+                normals.push_back(n);
+                uvs.push_back(c[0] * 0.5f + 0.5f);
+                uvs.push_back(c[1] * 0.5f + 0.5f);
+            }
+            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    Mesh* mesh = Produce<Mesh>(Mesh::kClassID);
+    if (mesh == nullptr)
+        return nullptr;
+    mesh->SetVertices(positions.data(), int(positions.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh->SetUv(0, uvs.data(), 2, uint32_t(uvs.size() / 2));
+    mesh->SetSubMeshCount(1, false);
+    mesh->SetIndices(indices.data(), int(indices.size()), 0, kPrimitiveTriangles, 0);
+    return mesh;
+}
+
+Quaternionf AxisAngle(const Vector3f& axis, float degrees)
+{
+    const float h = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(axis.x * std::sin(h), axis.y * std::sin(h), axis.z * std::sin(h), std::cos(h));
+}
+
+template <class T>
+T* Get(Kovex::GameObject& gameObject)
+{
+    return dynamic_cast<T*>(gameObject.QueryComponentExactClassID(T::kClassID));
+}
+
+Transform& TransformOf(Kovex::GameObject& gameObject)
+{
+    return *dynamic_cast<Transform*>(gameObject.GetTransform());
+}
+} // namespace
+
+bool MakeFirstLevelScene(FirstLevelScene& scene)
+{
+    if (!IsGfxDevice())
+    {
+        scene.device = std::make_unique<NullGfxDevice>();
+        SetGfxDevice(scene.device.get());
+    }
+    // Property names need their registry; started here it stays, so that
+    // names met now keep their indices when the runtime starts.
+    FastPropertyName::InitRegistry();
+    Mesh* box = MakeBox(Vector3f(1, 1, 1));
+    Mesh* slab = MakeBox(Vector3f(6, 0.1f, 6));
+    Texture2D* white = MakeTexture(1, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1));
+    Texture2D* checker = MakeTexture(8, ColorRGBAf(0.9f, 0.9f, 0.9f, 1), ColorRGBAf(0.25f, 0.45f, 0.8f, 1));
+    Shader* shader = MakeShader();
+    for (Object* asset : std::initializer_list<Object*>{box, slab, white, checker, shader})
+        if (asset != nullptr)
+            scene.assets.push_back(asset);
+    if (scene.assets.size() != 5)
+        return false;
+    const FastPropertyName colour(FastPropertyName::GetID("_Color"));
+    const FastPropertyName mainTex(FastPropertyName::GetID("_MainTex"));
+    Kovex::Material* orange = Kovex::Material::CreateMaterial(*shader, 0);
+    orange->SetName("Cube");
+    orange->SetColor(colour, ColorRGBAf(0.95f, 0.5f, 0.15f, 1));
+    orange->SetTexture(mainTex, white, white->GetInstanceID());
+    Kovex::Material* floor = Kovex::Material::CreateMaterial(*shader, 0);
+    floor->SetName("Floor");
+    floor->SetTexture(mainTex, checker, checker->GetInstanceID());
+    scene.assets.push_back(orange);
+    scene.assets.push_back(floor);
+
+    Kovex::GameObject* camera = CreateGameObject("Main Camera", {"Camera"});
+    scene.roots.push_back(camera);
+    TransformOf(*camera).SetPosition(Vector3f(0, 2.2f, -5));
+    TransformOf(*camera).SetRotation(AxisAngle(Vector3f(1, 0, 0), 20.0f));
+    if (Camera* c = Get<Camera>(*camera))
+    {
+        c->SetClearFlags(kClearSolidColor);
+        c->SetBackgroundColor(ColorRGBAf(0.12f, 0.12f, 0.2f, 1));
+    }
+
+    Kovex::GameObject* sun = CreateGameObject("Directional Light", {"Light"});
+    scene.roots.push_back(sun);
+    TransformOf(*sun).SetRotation(AxisAngle(Vector3f(0, 1, 0), -30.0f) * AxisAngle(Vector3f(1, 0, 0), 50.0f));
+    if (Light* light = Get<Light>(*sun))
+    {
+        light->SetType(kLightDirectional);
+        light->SetColor(ColorRGBAf(1, 0.95f, 0.9f, 1));
+        light->SetIntensity(1.0f);
+    }
+
+    auto addRenderer = [&](const char* name, Mesh& mesh, Kovex::Material& material, const Vector3f& position)
+    {
+        Kovex::GameObject* gameObject = CreateGameObject(name, {"MeshFilter", "MeshRenderer"});
+        scene.roots.push_back(gameObject);
+        Get<MeshFilter>(*gameObject)->SetSharedMesh(mesh.GetInstanceID());
+        MeshRenderer* renderer = Get<MeshRenderer>(*gameObject);
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(material.GetInstanceID(), 0);
+        TransformOf(*gameObject).SetPosition(position);
+        return gameObject;
+    };
+    Kovex::GameObject* cube = addRenderer("Cube", *box, *orange, Vector3f(0, 0.6f, 0));
+    TransformOf(*cube).SetRotation(AxisAngle(Vector3f(0, 1, 0), 35.0f));
+    addRenderer("Floor", *slab, *floor, Vector3f(0, 0, 0));
+    return true;
+}
+
+void DestroyFirstLevelScene(FirstLevelScene& scene)
+{
+    for (Kovex::GameObject* root : scene.roots)
+        DestroyObjectImmediateChecked(root, true);
+    for (auto it = scene.assets.rbegin(); it != scene.assets.rend(); ++it)
+        DestroySingleObject(*it);
+    scene.roots.clear();
+    scene.assets.clear();
+    if (scene.device != nullptr)
+    {
+        SetGfxDevice(nullptr);
+        scene.device.reset();
+    }
+}

@@ -1,0 +1,30 @@
+// The small scene the first level can hold: a camera, a directional light, a
+// lit cube and a checkered plane, with the shader, materials, textures and
+// meshes they use. Made in memory for the writer to store and destroy.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+
+class Object;
+namespace Kovex
+{
+class GameObject;
+}
+
+struct FirstLevelScene
+{
+    // Meshes, textures, the shader and the materials, in the order a reader
+    // meets them before their users.
+    std::vector<Object*> assets;
+    std::vector<Kovex::GameObject*> roots;
+    // Textures need a device from birth to death: without graphics, a
+    // device that draws nothing stands in while the scene exists.
+    std::unique_ptr<NullGfxDevice> device;
+};
+
+// False when a class the scene needs is not registered.
+bool MakeFirstLevelScene(FirstLevelScene& scene);
+void DestroyFirstLevelScene(FirstLevelScene& scene);

@@ -113,44 +113,6 @@ Texture2D* MakeTexture(int size, const ColorRGBAf& a, const ColorRGBAf& b)
     return texture;
 }
 
-// Four vertices a face so that each face has its own normal; uv over each.
-Mesh* MakeBox(const Vector3f& size)
-{
-    std::vector<Vector3f> positions, normals;
-    std::vector<float> uvs;
-    std::vector<uint32_t> indices;
-    static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int axis = 0; axis < 3; ++axis)
-        for (int sign = -1; sign <= 1; sign += 2)
-        {
-            Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
-            (&n.x)[axis] = float(sign);
-            (&u.x)[(axis + 1) % 3] = 1.0f;
-            (&v.x)[(axis + 2) % 3] = 1.0f;
-            if (sign < 0)
-                std::swap(u, v);
-            const uint32_t base = uint32_t(positions.size());
-            for (const float* c : kCorners)
-            {
-                const Vector3f p = (n + u * c[0] + v * c[1]) * 0.5f;
-                positions.push_back(Vector3f(p.x * size.x, p.y * size.y, p.z * size.z));
-                normals.push_back(n);
-                uvs.push_back(c[0] * 0.5f + 0.5f);
-                uvs.push_back(c[1] * 0.5f + 0.5f);
-            }
-            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-    Mesh* mesh = Produce<Mesh>(Mesh::kClassID);
-    if (mesh == nullptr)
-        return nullptr;
-    mesh->SetVertices(positions.data(), int(positions.size()));
-    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
-    mesh->SetUv(0, uvs.data(), 2, uint32_t(uvs.size() / 2));
-    mesh->SetSubMeshCount(1, false);
-    mesh->SetIndices(indices.data(), int(indices.size()), 0, kPrimitiveTriangles, 0);
-    return mesh;
-}
-
 Quaternionf AxisAngle(const Vector3f& axis, float degrees)
 {
     const float h = degrees * 3.14159265f / 360.0f;
@@ -179,8 +141,8 @@ bool MakeFirstLevelScene(FirstLevelScene& scene)
     // Property names need their registry; started here it stays, so that
     // names met now keep their indices when the runtime starts.
     FastPropertyName::InitRegistry();
-    Mesh* box = MakeBox(Vector3f(1, 1, 1));
-    Mesh* slab = MakeBox(Vector3f(6, 0.1f, 6));
+    Mesh* box = MakeBoxMesh(Vector3f(1, 1, 1));
+    Mesh* slab = MakeBoxMesh(Vector3f(6, 0.1f, 6));
     Texture2D* white = MakeTexture(1, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1));
     Texture2D* checker = MakeTexture(8, ColorRGBAf(0.9f, 0.9f, 0.9f, 1), ColorRGBAf(0.25f, 0.45f, 0.8f, 1));
     Shader* shader = MakeShader();
@@ -251,4 +213,41 @@ void DestroyFirstLevelScene(FirstLevelScene& scene)
         SetGfxDevice(nullptr);
         scene.device.reset();
     }
+}
+
+Mesh* MakeBoxMesh(const Vector3f& size)
+{
+    std::vector<Vector3f> positions, normals;
+    std::vector<float> uvs;
+    std::vector<uint32_t> indices;
+    static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
+            (&n.x)[axis] = float(sign);
+            (&u.x)[(axis + 1) % 3] = 1.0f;
+            (&v.x)[(axis + 2) % 3] = 1.0f;
+            if (sign < 0)
+                std::swap(u, v);
+            const uint32_t base = uint32_t(positions.size());
+            for (const float* c : kCorners)
+            {
+                const Vector3f p = (n + u * c[0] + v * c[1]) * 0.5f;
+                positions.push_back(Vector3f(p.x * size.x, p.y * size.y, p.z * size.z));
+                normals.push_back(n);
+                uvs.push_back(c[0] * 0.5f + 0.5f);
+                uvs.push_back(c[1] * 0.5f + 0.5f);
+            }
+            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    if (mesh == nullptr)
+        return nullptr;
+    mesh->SetVertices(positions.data(), int(positions.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh->SetUv(0, uvs.data(), 2, uint32_t(uvs.size() / 2));
+    mesh->SetSubMeshCount(1, false);
+    mesh->SetIndices(indices.data(), int(indices.size()), 0, kPrimitiveTriangles, 0);
+    return mesh;
 }

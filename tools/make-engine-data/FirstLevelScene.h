@@ -8,7 +8,9 @@
 
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
+class Mesh;
 class Object;
+struct Vector3f;
 namespace Kovex
 {
 class GameObject;
@@ -28,3 +30,7 @@ struct FirstLevelScene
 // False when a class the scene needs is not registered.
 bool MakeFirstLevelScene(FirstLevelScene& scene);
 void DestroyFirstLevelScene(FirstLevelScene& scene);
+
+// A box of the given size centred on the origin, four vertices a face so
+// that each face has its own normal, uv 0..1 over each face.
+Mesh* MakeBoxMesh(const Vector3f& size);

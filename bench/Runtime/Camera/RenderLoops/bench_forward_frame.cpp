@@ -32,11 +32,12 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/SamePixels.h"
-#include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace
 {
@@ -97,32 +98,6 @@ void StartEngine()
     (void)started;
 }
 
-Mesh* MakeCube()
-{
-    std::vector<Vector3f> positions;
-    std::vector<uint32_t> indices;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int sign = -1; sign <= 1; sign += 2)
-        {
-            Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
-            (&n.x)[axis] = float(sign);
-            (&u.x)[(axis + 1) % 3] = 1.0f;
-            (&v.x)[(axis + 2) % 3] = 1.0f;
-            if (sign < 0)
-                std::swap(u, v);
-            const uint32_t base = uint32_t(positions.size());
-            static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-            for (const float* c : kCorners)
-                positions.push_back((n + u * c[0] + v * c[1]) * 0.5f);
-            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    mesh->SetVertices(positions.data(), int(positions.size()));
-    mesh->SetSubMeshCount(1, false);
-    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, 0);
-    return mesh;
-}
-
 class BenchScene
 {
 public:
@@ -155,7 +130,7 @@ public:
             material->SetColor(colourName, ColorRGBAf(float(m % 5) / 4, float(m / 5) / 3, 0.5f, 1));
             materials_.push_back(material);
         }
-        cube_ = MakeCube();
+        cube_ = MakeBoxMesh(Vector3f(1, 1, 1));
         // A 50 x 40 grid of small cubes in front of an orthographic camera,
         // the material of each chosen so that neighbours differ.
         for (int i = 0; i < kRenderers; ++i)

@@ -4,8 +4,8 @@
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
-#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
@@ -16,6 +16,7 @@
 #include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace
 {
@@ -59,9 +60,8 @@ public:
     }
 };
 
-::testing::Environment* const g_RenderLoopEnvironment =
-    ::testing::AddGlobalTestEnvironment(new RenderLoopEnvironment);
-}  // namespace
+::testing::Environment* const g_RenderLoopEnvironment = ::testing::AddGlobalTestEnvironment(new RenderLoopEnvironment);
+} // namespace
 
 void RenderLoopTest::TearDown()
 {
@@ -96,27 +96,9 @@ Mesh* RenderLoopTest::MakeMesh(const std::vector<Vector3f>& positions, const std
 
 Mesh* RenderLoopTest::MakeCube()
 {
-    std::vector<Vector3f> positions, normals;
-    std::vector<uint32_t> indices;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int sign = -1; sign <= 1; sign += 2)
-        {
-            Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
-            (&n.x)[axis] = float(sign);
-            (&u.x)[(axis + 1) % 3] = 1.0f;
-            (&v.x)[(axis + 2) % 3] = 1.0f;
-            if (sign < 0)
-                std::swap(u, v);
-            const uint32_t base = uint32_t(positions.size());
-            static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-            for (const float* c : kCorners)
-            {
-                positions.push_back((n + u * c[0] + v * c[1]) * 0.5f);
-                normals.push_back(n);
-            }
-            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-    return MakeMesh(positions, indices, &normals);
+    Mesh* mesh = MakeBoxMesh(Vector3f(1, 1, 1));
+    made.insert(made.begin(), mesh);
+    return mesh;
 }
 
 Mesh* RenderLoopTest::MakeQuad()

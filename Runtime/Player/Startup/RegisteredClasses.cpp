@@ -93,7 +93,7 @@ constexpr ClassEntry kClasses[] = {
     Abstract(25, 2, "Renderer"),
     Abstract(27, 130, "Texture"),
     Listed(28, 27, "Texture2D"),
-    Listed(30, 6, "GraphicsSettings"),
+    GlobalStandin<30>("GraphicsSettings"),
     Listed(33, 2, "MeshFilter"),
     Listed(43, 130, "Mesh"),
     Built<QualitySettings>(47, 6, "QualitySettings"),

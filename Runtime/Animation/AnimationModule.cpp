@@ -22,6 +22,9 @@ public:
 };
 
 AnimationModuleInterface g_AnimationModule;
-}  // namespace
+} // namespace
 
-void PublishAnimationModule(bool publish) { SetIAnimation(publish ? &g_AnimationModule : nullptr); }
+void PublishAnimationModule(bool publish)
+{
+    SetIAnimation(publish ? &g_AnimationModule : nullptr);
+}

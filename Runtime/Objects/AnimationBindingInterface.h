@@ -67,8 +67,7 @@ public:
     virtual int32_t GetObjectReferenceValue(const CurveBindingTarget& target) const = 0;
     // Turns a property name into the binding's attribute; bit 0 of flags
     // marks an object-reference curve.
-    virtual bool BindAttributeName(const std::string& attributeName, uint32_t flags,
-                                   GenericBinding& binding) const = 0;
+    virtual bool BindAttributeName(const std::string& attributeName, uint32_t flags, GenericBinding& binding) const = 0;
     // May write only target.target; the value class ID or -1.
     virtual int32_t BindCurve(Object* component, const GenericBinding& binding, CurveBindingTarget& target) const = 0;
 

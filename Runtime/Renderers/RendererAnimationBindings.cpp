@@ -25,7 +25,10 @@ uint32_t AttributeOf(const CurveBindingTarget& target)
     return uint32_t(reinterpret_cast<uintptr_t>(target.target));
 }
 
-Renderer* RendererOf(const CurveBindingTarget& target) { return dynamic_cast<Renderer*>(target.targetObject); }
+Renderer* RendererOf(const CurveBindingTarget& target)
+{
+    return dynamic_cast<Renderer*>(target.targetObject);
+}
 
 // The slot index written as decimal digits up to the closing bracket; -1
 // for anything else (a sign, no digits, more than an int holds).
@@ -88,7 +91,10 @@ public:
     }
 };
 
-FastPropertyName EmissionColorName() { return FastPropertyName(FastPropertyName::GetID("_EmissionColor")); }
+FastPropertyName EmissionColorName()
+{
+    return FastPropertyName(FastPropertyName::GetID("_EmissionColor"));
+}
 
 // The index of a property of one kind in a sheet, -1 without it.
 int FindSheetPropertyIndex(const ShaderPropertySheet& sheet, FastPropertyName name, int kind)
@@ -219,10 +225,16 @@ public:
 
 MaterialSlotBinding g_MaterialSlotBinding;
 MaterialPropertyBinding g_MaterialPropertyBinding;
-}  // namespace
+} // namespace
 
-const IAnimationBinding& GetRendererMaterialSlotBinding() { return g_MaterialSlotBinding; }
-const IAnimationBinding& GetRendererMaterialPropertyBinding() { return g_MaterialPropertyBinding; }
+const IAnimationBinding& GetRendererMaterialSlotBinding()
+{
+    return g_MaterialSlotBinding;
+}
+const IAnimationBinding& GetRendererMaterialPropertyBinding()
+{
+    return g_MaterialPropertyBinding;
+}
 
 void RegisterRendererAnimationBindings()
 {
@@ -238,7 +250,6 @@ void UnregisterRendererAnimationBindings()
     if (IAnimation* animation = GetIAnimation())
     {
         animation->UnregisterBinding(Renderer::kClassID, kRendererMaterialSlotBinding, &g_MaterialSlotBinding);
-        animation->UnregisterBinding(Renderer::kClassID, kRendererMaterialPropertyBinding,
-                                     &g_MaterialPropertyBinding);
+        animation->UnregisterBinding(Renderer::kClassID, kRendererMaterialPropertyBinding, &g_MaterialPropertyBinding);
     }
 }

@@ -19,9 +19,15 @@ float WindUniform(float a, float b)
     return a * r + b * (1.0f - r);
 }
 
-float WindClamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
+float WindClamp01(float v)
+{
+    return std::min(1.0f, std::max(0.0f, v));
+}
 
-float WindClamp01(double v) { return float(std::min(1.0, std::max(0.0, v))); }
+float WindClamp01(double v)
+{
+    return float(std::min(1.0, std::max(0.0, v)));
+}
 
 Vector3f WindNormalizeOrZero(const Vector3f& v)
 {
@@ -29,12 +35,35 @@ Vector3f WindNormalizeOrZero(const Vector3f& v)
     return length > 0.0f ? v / length : Vector3f(0, 0, 0);
 }
 
-float GustCurve(double u) { return float(1.0 / (1.0 + std::exp(-(12.0 * u - 6.0)))); }
+float GustCurve(double u)
+{
+    return float(1.0 / (1.0 + std::exp(-(12.0 * u - 6.0))));
+}
 
 float TransitionFraction(double time, double start, double end)
 {
     // A transition of no length has arrived.
     return start == end ? 1.0f : WindClamp01((time - start) / (end - start));
+}
+
+// A leaf group's ripple, tumble and twitch vectors, driven by three
+// oscillators from firstOscillator; the twitch speed is relative to the
+// third one's speed.
+void WriteLeafOutputs(const SpeedTreeWind& wind, float A, int curves, int twitchScalar, int rippleScalar,
+                      int firstOscillator, Vector4f* out)
+{
+    const float* P = wind.parameters;
+    const float* t = wind.oscillatorTimes + firstOscillator;
+    auto C = [&](int position) { return SampleWindCurve(wind, position, A); };
+    const float kTiny = 1.0f / 8388608.0f;
+    const float speed = C(kWindOscillatorSpeedCurves + (firstOscillator + 2) * kWindCurveSamples);
+    out[0].x = t[0];
+    out[0].y = C(curves);
+    out[0].z = P[rippleScalar];
+    out[1] = Vector4f(t[1], C(curves + 10), C(curves + 20), C(curves + 30));
+    out[2].x = C(curves + 40);
+    out[2].y = speed < kTiny ? 0.0f : 10.0f * P[twitchScalar] / speed;
+    out[2].z = t[2];
 }
 
 void ComputeWindOutputs(SpeedTreeWind& wind, float A)
@@ -45,20 +74,22 @@ void ComputeWindOutputs(SpeedTreeWind& wind, float A)
     Vector4f* out = wind.outputs;
 
     out[kWindOutVector] = Vector4f(wind.direction.x, wind.direction.y, wind.direction.z, A);
-    out[kWindOutGlobal] = Vector4f(t[0], C(kWindGlobalCurve), P[kWindGlobalDivisor] == 0.0f ? 1.0f : 1.0f / P[kWindGlobalDivisor],
-                                   P[kWindGlobalScalar]);
+    out[kWindOutGlobal] =
+        Vector4f(t[0], C(kWindGlobalCurve), P[kWindGlobalDivisor] == 0.0f ? 1.0f : 1.0f / P[kWindGlobalDivisor],
+                 P[kWindGlobalScalar]);
     out[kWindOutBranch] = Vector4f(t[1], C(126), t[2], C(159));
     out[kWindOutBranchTwitch] = Vector4f(P[157], P[158], P[190], P[191]);
     out[kWindOutBranchWhip].x = C(146);
     out[kWindOutBranchWhip].y = C(179);
 
-    const Vector3f toward = WindNormalizeOrZero(
-        Vector3f(wind.direction.x, wind.direction.y + P[kWindAnchorOffset], wind.direction.z));
+    const Vector3f toward =
+        WindNormalizeOrZero(Vector3f(wind.direction.x, wind.direction.y + P[kWindAnchorOffset], wind.direction.z));
     const Vector3f anchor = Vector3f(P[kWindAnchorBase], P[kWindAnchorBase + 1], P[kWindAnchorBase + 2]) +
                             toward * P[kWindAnchorScale] * P[kWindAnchorDistanceScale];
     const float length = Magnitude(anchor);
-    out[kWindOutBranchAnchor] = length > 0.0f ? Vector4f(anchor.x / length, anchor.y / length, anchor.z / length, length)
-                                              : Vector4f(0, 0, 0, 0);
+    out[kWindOutBranchAnchor] = length > 0.0f
+                                    ? Vector4f(anchor.x / length, anchor.y / length, anchor.z / length, length)
+                                    : Vector4f(0, 0, 0, 0);
 
     Vector4f& adherences = out[kWindOutBranchAdherences];
     adherences.x = C(116);
@@ -67,28 +98,14 @@ void ComputeWindOutputs(SpeedTreeWind& wind, float A)
     out[kWindOutTurbulences].x = P[156];
     out[kWindOutTurbulences].y = P[189];
 
-    // Twitch speeds are relative to their oscillators' speeds.
-    const float kTiny = 1.0f / 8388608.0f;
-    const float speed5 = C(kWindOscillatorSpeedCurves + 5 * kWindCurveSamples);
-    const float speed8 = C(kWindOscillatorSpeedCurves + 8 * kWindCurveSamples);
-    out[kWindOutLeaf1Ripple].x = t[3];
-    out[kWindOutLeaf1Ripple].y = C(192);
-    out[kWindOutLeaf1Ripple].z = P[kWindLeaf1RippleScalar];
-    out[kWindOutLeaf1Tumble] = Vector4f(t[4], C(202), C(212), C(222));
-    out[kWindOutLeaf1Twitch].x = C(232);
-    out[kWindOutLeaf1Twitch].y = speed5 < kTiny ? 0.0f : 10.0f * P[kWindLeaf1TwitchScalar] / speed5;
-    out[kWindOutLeaf1Twitch].z = t[5];
-    out[kWindOutLeaf2Ripple].x = t[6];
-    out[kWindOutLeaf2Ripple].y = C(248);
-    out[kWindOutLeaf2Ripple].z = P[kWindLeaf2RippleScalar];
-    out[kWindOutLeaf2Tumble] = Vector4f(t[7], C(258), C(268), C(278));
-    out[kWindOutLeaf2Twitch].x = C(288);
-    out[kWindOutLeaf2Twitch].y = speed8 < kTiny ? 0.0f : 10.0f * P[kWindLeaf2TwitchScalar] / speed8;
-    out[kWindOutLeaf2Twitch].z = t[8];
-    out[kWindOutFrondRipple] = Vector4f(t[9], C(kWindFrondRippleCurve), P[kWindFrondRippleScalars],
-                                        P[kWindFrondRippleScalars + 1]);
+    WriteLeafOutputs(wind, A, kWindLeaf1Curves, kWindLeaf1TwitchScalar, kWindLeaf1RippleScalar, 3,
+                     out + kWindOutLeaf1Ripple);
+    WriteLeafOutputs(wind, A, kWindLeaf2Curves, kWindLeaf2TwitchScalar, kWindLeaf2RippleScalar, 6,
+                     out + kWindOutLeaf2Ripple);
+    out[kWindOutFrondRipple] =
+        Vector4f(t[9], C(kWindFrondRippleCurve), P[kWindFrondRippleScalars], P[kWindFrondRippleScalars + 1]);
 }
-}  // namespace
+} // namespace
 
 float NextWindRandom()
 {
@@ -101,7 +118,10 @@ float NextWindRandom()
     return float(r.w & 0x7FFFFFu) * (1.0f / 8388608.0f);
 }
 
-void ResetWindRandom() { g_WindRandom = WindRandom(); }
+void ResetWindRandom()
+{
+    g_WindRandom = WindRandom();
+}
 
 float SampleWindCurve(const SpeedTreeWind& wind, int position, float strength)
 {
@@ -146,8 +166,8 @@ void UpdateGust(SpeedTreeWind& wind, double time, double delta)
     {
         wind.gustStartTime = time;
         wind.gustStartValue = wind.gust;
-        const float target = std::min(WindUniform(P[kWindGustStrengthMin], P[kWindGustStrengthMax]),
-                                      1.0f - wind.strength);
+        const float target =
+            std::min(WindUniform(P[kWindGustStrengthMin], P[kWindGustStrengthMax]), 1.0f - wind.strength);
         wind.gustTarget = target;
         const float D = P[kWindStrengthTransitionTime] * (0.5f + 0.5f * std::fabs(target - wind.strength));
         const float riseScale = target > wind.gust ? P[kWindGustRiseScale] : P[kWindGustFallScale];
@@ -205,10 +225,10 @@ void AdvanceWind(SpeedTreeWind& wind, bool enabled, double time)
 const char* GetWindOutputName(int output)
 {
     static const char* const kNames[kWindOutputCount] = {
-        "_ST_WindVector",          "_ST_WindGlobal",       "_ST_WindBranch",       "_ST_WindBranchTwitch",
-        "_ST_WindBranchWhip",      "_ST_WindBranchAnchor", "_ST_WindBranchAdherences", "_ST_WindTurbulences",
-        "_ST_WindLeaf1Ripple",     "_ST_WindLeaf1Tumble",  "_ST_WindLeaf1Twitch",  "_ST_WindLeaf2Ripple",
-        "_ST_WindLeaf2Tumble",     "_ST_WindLeaf2Twitch",  "_ST_WindFrondRipple",
+        "_ST_WindVector",      "_ST_WindGlobal",       "_ST_WindBranch",           "_ST_WindBranchTwitch",
+        "_ST_WindBranchWhip",  "_ST_WindBranchAnchor", "_ST_WindBranchAdherences", "_ST_WindTurbulences",
+        "_ST_WindLeaf1Ripple", "_ST_WindLeaf1Tumble",  "_ST_WindLeaf1Twitch",      "_ST_WindLeaf2Ripple",
+        "_ST_WindLeaf2Tumble", "_ST_WindLeaf2Twitch",  "_ST_WindFrondRipple",
     };
     return output >= 0 && output < kWindOutputCount ? kNames[output] : "";
 }

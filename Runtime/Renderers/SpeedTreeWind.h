@@ -18,24 +18,24 @@ enum SpeedTreeWindParameter : int
     kWindDirectionTransitionTime = 1,
     kWindAnchorOffset = 2,
     kWindAnchorDistanceScale = 3,
-    kWindOscillatorSpeedCurves = 4,  // ten curves, 10 samples each
+    kWindOscillatorSpeedCurves = 4, // ten curves, 10 samples each
     kWindGlobalDivisor = 104,
     kWindGlobalScalar = 105,
     kWindGlobalCurve = 106,
-    kWindBranch1Curves = 116,  // 116, 126, 136, 146
+    kWindBranch1Curves = 116, // 116, 126, 136, 146
     kWindBranch1Scalars = 156,
-    kWindBranch2Curves = 159,  // 159, 169, 179
+    kWindBranch2Curves = 159, // 159, 169, 179
     kWindBranch2Scalars = 189,
-    kWindLeaf1Curves = 192,  // 192, 202, 212, 222, 232
+    kWindLeaf1Curves = 192, // 192, 202, 212, 222, 232
     kWindLeaf1TwitchScalar = 242,
     kWindLeaf1RippleScalar = 247,
-    kWindLeaf2Curves = 248,  // 248, 258, 268, 278, 288
+    kWindLeaf2Curves = 248, // 248, 258, 268, 278, 288
     kWindLeaf2TwitchScalar = 298,
     kWindLeaf2RippleScalar = 303,
     kWindFrondRippleCurve = 304,
     kWindFrondRippleScalars = 314,
     kWindGroundOffsetSpeed = 320,
-    kWindGustFrequency = 326,  // percent per advance
+    kWindGustFrequency = 326, // percent per advance
     kWindGustStrengthMin = 327,
     kWindGustStrengthMax = 328,
     kWindGustDurationMin = 329,
@@ -80,8 +80,8 @@ struct SpeedTreeWind
 
     float strength = 0;
     Vector3f direction{0, 0, 0};
-    double lastUpdateTime = -1.0;  // -1: never advanced
-    bool gustsEnabled = false;     // the wind asset turns gusts on
+    double lastUpdateTime = -1.0; // -1: never advanced
+    bool gustsEnabled = false;    // the wind asset turns gusts on
 
     float gust = 0;
     double gustTarget = 0;

@@ -70,7 +70,7 @@ void MeasureWindSheets()
         sheet.SetVector(outputs[output], Vector4f(0, 0, 0, 0), false);
     g_ReducedWindSheetSize = sheet.GetSerializedSize();
 }
-}  // namespace
+} // namespace
 
 dynamic_array<WindSource*>& GetWindSources()
 {
@@ -172,17 +172,26 @@ void SpeedTreeWindManager::UpdateAllWind(double time)
     m_LastUpdateTime = time;
 }
 
-SpeedTreeWindManager* GetSpeedTreeWindManager() { return g_WindManager; }
+SpeedTreeWindManager* GetSpeedTreeWindManager()
+{
+    return g_WindManager;
+}
 
-size_t GetFullWindSheetSize() { return g_FullWindSheetSize; }
-size_t GetReducedWindSheetSize() { return g_ReducedWindSheetSize; }
+size_t GetFullWindSheetSize()
+{
+    return g_FullWindSheetSize;
+}
+size_t GetReducedWindSheetSize()
+{
+    return g_ReducedWindSheetSize;
+}
 
 void StartSpeedTreeWind(void*)
 {
     if (g_WindManager != nullptr)
         return;
     g_LocalWindPool = KOVEX_NEW(PoolAllocator, MemLabel::PoolAlloc)(kSpeedTreeLocalWindBlockSize, kLocalWindChunkSize,
-                                                                   MemLabel::Terrain, 16);
+                                                                    MemLabel::Terrain, 16);
     g_WindManager = KOVEX_NEW(SpeedTreeWindManager, MemLabel::Terrain)();
     SetPlayerLoopHook(kWindUpdateHook, &WindUpdateHook);
     MeasureWindSheets();

@@ -20,7 +20,7 @@ class GameObject;
 
 struct SpeedTreeLocalWind
 {
-    AABB bounds;  // the tree's world box
+    AABB bounds; // the tree's world box
     SpeedTreeWind wind;
     bool dirty = false;
 };

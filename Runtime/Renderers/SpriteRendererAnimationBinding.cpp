@@ -44,9 +44,12 @@ public:
 };
 
 SpriteBinding g_SpriteBinding;
-}  // namespace
+} // namespace
 
-const IAnimationBinding& GetSpriteRendererSpriteBinding() { return g_SpriteBinding; }
+const IAnimationBinding& GetSpriteRendererSpriteBinding()
+{
+    return g_SpriteBinding;
+}
 
 void RegisterSpriteRendererAnimationBinding()
 {

@@ -252,4 +252,4 @@ TEST_F(RendererBindingTest, SpriteCurveSetsTheSpriteThroughTheRenderer)
     CurveBindingTarget onMesh;
     EXPECT_EQ(Bind(meshObject, MeshRenderer::kClassID, kSpriteRendererSpriteBinding, 0, true, onMesh), kNotBound);
 }
-}  // namespace
+} // namespace

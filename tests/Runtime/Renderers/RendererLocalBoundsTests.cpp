@@ -70,4 +70,4 @@ TEST_F(RendererLocalBoundsTest, BoundsStayInTheTransformsSpaceAndFollowAStaticBa
     ExpectNear(out.m_Center, Vector3f(1, 12, 3));
     ExpectNear(out.m_Extent, Vector3f(1, 2, 3));
 }
-}  // namespace
+} // namespace

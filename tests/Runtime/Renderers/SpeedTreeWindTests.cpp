@@ -45,7 +45,8 @@ TEST(SpeedTreeWind, CurvesAreSampledAtNinthsOfTheCombinedStrength)
     {
         float strength;
         float expected;
-    } cases[] = {{0.0f, 0.0f}, {1.0f, 81.0f}, {0.5f, (16.0f + 25.0f) / 2}, {0.2f, 1.0f * 0.2f + 4.0f * 0.8f}, {1.5f, 81.0f}};
+    } cases[] = {
+        {0.0f, 0.0f}, {1.0f, 81.0f}, {0.5f, (16.0f + 25.0f) / 2}, {0.2f, 1.0f * 0.2f + 4.0f * 0.8f}, {1.5f, 81.0f}};
     for (const auto& c : cases)
         EXPECT_NEAR(SampleWindCurve(wind, kWindGlobalCurve, c.strength), c.expected, 1e-4f) << c.strength;
 }
@@ -82,7 +83,7 @@ TEST(SpeedTreeWind, DirectionTurnsThroughTheMidpointAndAReversalPassesThroughZer
     const struct
     {
         Vector3f target;
-        double end;  // the direction transition time of 2 scaled by how far it turns
+        double end; // the direction transition time of 2 scaled by how far it turns
         Vector3f halfway;
     } cases[] = {
         {Vector3f(0, 0, 1), 1.5, Vector3f(std::sqrt(0.5f), 0, std::sqrt(0.5f))},
@@ -111,7 +112,7 @@ TEST(SpeedTreeWind, StrengthEasesToItsTargetAndArrivesAtOnceWithoutATransitionTi
     SetWindTarget(wind, Vector3f(1, 0, 0), 1.0f);
     EXPECT_DOUBLE_EQ(wind.strengthEndTime, 2.0);
     AdvanceWind(wind, true, 0.5);
-    EXPECT_NEAR(wind.strength, 0.15625f, 1e-6f);  // w = 1/4 eased
+    EXPECT_NEAR(wind.strength, 0.15625f, 1e-6f); // w = 1/4 eased
     AdvanceWind(wind, true, 1.0);
     EXPECT_NEAR(wind.strength, 0.5f, 1e-6f);
     AdvanceWind(wind, true, 3.0);
@@ -261,9 +262,9 @@ TEST_F(SpeedTreeWindManagerTest, WithoutSourcesFlaggedWindsCalmDownAndUnflaggedO
 TEST_F(SpeedTreeWindManagerTest, SharedWindsFeelDirectionalSourcesLocalWindsAlsoNearbySphericalOnes)
 {
     const float s = std::sqrt(0.5f);
-    AddSource(kWindSourceDirectional, Vector3f(0, 0, 0), Quaternionf(0, s, 0, s), 2.0f, 0.0f);  // blows along +x
+    AddSource(kWindSourceDirectional, Vector3f(0, 0, 0), Quaternionf(0, s, 0, s), 2.0f, 0.0f); // blows along +x
     AddSource(kWindSourceSpherical, Vector3f(0, 0, 0), Quaternionf::identity(), 3.0f, 10.0f);
-    AddSource(kWindSourceSpherical, Vector3f(0, 0, 0), Quaternionf::identity(), 5.0f, 0.0f);  // reaches nothing
+    AddSource(kWindSourceSpherical, Vector3f(0, 0, 0), Quaternionf::identity(), 5.0f, 0.0f); // reaches nothing
 
     SpeedTreeWind shared;
     manager.GetSharedWinds().push_back({&shared, true});
@@ -271,7 +272,7 @@ TEST_F(SpeedTreeWindManagerTest, SharedWindsFeelDirectionalSourcesLocalWindsAlso
     SpeedTreeLocalWind* far = manager.CreateLocalWind();
     ASSERT_NE(near, nullptr);
     ASSERT_NE(far, nullptr);
-    near->bounds = AABB(Vector3f(3, 0, 0), Vector3f(1, 2, 1));  // 2 from the source; aimed at (3, 1, 0)
+    near->bounds = AABB(Vector3f(3, 0, 0), Vector3f(1, 2, 1)); // 2 from the source; aimed at (3, 1, 0)
     far->bounds = AABB(Vector3f(50, 0, 0), Vector3f(1, 2, 1));
     near->dirty = far->dirty = true;
     // The directional sum is kept per update time: a later time than any
@@ -287,4 +288,4 @@ TEST_F(SpeedTreeWindManagerTest, SharedWindsFeelDirectionalSourcesLocalWindsAlso
     EXPECT_NEAR(near->wind.targetStrength, Magnitude(sum), 1e-5f);
     EXPECT_FALSE(near->dirty);
 }
-}  // namespace
+} // namespace

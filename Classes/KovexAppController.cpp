@@ -7,6 +7,7 @@
 #include "Classes/UI/KovexView.h"
 #include "Classes/UI/KovexViewControllers.h"
 #include "Runtime/Input/TouchInput.h"
+#include "Runtime/Platform/iOS/Notifications.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellInputInterface.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -26,6 +27,9 @@
 
 namespace {
 
+// The device's launch-option key for a local notification that opened the application.
+constexpr const char* kLaunchOptionsLocalNotificationKey = "UIApplicationLaunchOptionsLocalNotificationKey";
+
 std::shared_ptr<UIView> EngineViewForTouches() {
     return KovexGetEngineView();
 }
@@ -44,8 +48,12 @@ void announce(const char* line) {
 
 }  // namespace
 
-bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&, const Value&) {
+bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&, const Value& options) {
     announce("-> applicationDidFinishLaunching()");
+    if (options.containsKey(kLaunchOptionsLocalNotificationKey))
+        KovexDidReceiveLocalNotification(options[kLaunchOptionsLocalNotificationKey]);
+    if (options.containsKey(UIApplicationLaunchOptionsRemoteNotificationKey))
+        KovexDidReceiveRemoteNotification(options[UIApplicationLaunchOptionsRemoteNotificationKey]);
     auto device = UIDevice::currentDevice();
     if (!device->isGeneratingDeviceOrientationNotifications()) device->beginGeneratingDeviceOrientationNotifications();
     KovexSetApplicationQuitHandler(&KovexRequestApplicationQuit);
@@ -149,10 +157,12 @@ void KovexAppController::applicationWillTerminate(UIApplication&) {
 
 void KovexAppController::applicationDidReceiveLocalNotification(UIApplication&, const Value& notification) {
     KovexPostControllerNotification(kKovexDidReceiveLocalNotification, notification);
+    KovexDidReceiveLocalNotification(notification);
 }
 
 void KovexAppController::applicationDidReceiveRemoteNotification(UIApplication&, const Value& userInfo) {
     KovexPostControllerNotification(kKovexDidReceiveRemoteNotification, userInfo);
+    KovexDidReceiveRemoteNotification(userInfo);
 }
 
 void KovexAppController::applicationDidReceiveRemoteNotificationFetchCompletionHandler(
@@ -164,11 +174,13 @@ void KovexAppController::applicationDidReceiveRemoteNotificationFetchCompletionH
 void KovexAppController::applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication&,
                                                                                      const Value::Bytes& token) {
     KovexPostControllerNotification(kKovexDidRegisterForRemoteNotificationsWithDeviceToken, Value(token));
+    KovexDidRegisterForRemoteNotifications(token);
 }
 
 void KovexAppController::applicationDidFailToRegisterForRemoteNotificationsWithError(UIApplication&,
                                                                                      const std::string& error) {
     KovexPostControllerNotification(kKovexDidFailToRegisterForRemoteNotificationsWithError, Value(error));
+    KovexDidFailToRegisterForRemoteNotifications(error);
 }
 
 bool KovexAppController::applicationOpenURLSourceApplicationAnnotation(UIApplication&, const std::string& url,

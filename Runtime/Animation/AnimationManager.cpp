@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationStateNetworkProvider.h"
 #include "Runtime/Animation/LegacyAnimation.h"
+#include "Runtime/Animation/StateMachineMessages.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
@@ -48,6 +49,7 @@ void AnimationManager::Initialize()
     g_AnimationManager = KOVEX_NEW_ALIGNED(AnimationManager, MemLabel::Animation, 16)();
     SetPlayerLoopHook(kAnimationUpdateHook, &AnimationUpdateHook);
     PublishAnimationStateNetworkProvider(true);
+    RegisterStateMachineMessages();
 }
 
 void AnimationManager::Cleanup()

@@ -4,6 +4,9 @@
 #include <type_traits>
 
 #include "Runtime/Audio/AudioKitCheck.h"
+#include "Runtime/Audio/ScriptBufferManager.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Audio/SoundManager.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/GameObject.h"
@@ -18,7 +21,32 @@ AudioPluginHostState& GetAudioPluginHostState()
     return state;
 }
 
-AudioManager::AudioManager(MemLabel label) : GlobalGameManager(label) {}
+namespace
+{
+// After the scripting domain (re)loads, the buffer arrays belong to the old
+// domain: make them again.
+void ReallocateScriptBuffers()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->GetScriptBufferManager().Reallocate();
+}
+}  // namespace
+
+AudioManager::AudioManager(MemLabel label) : GlobalGameManager(label)
+{
+    static const bool s_Registered = [] {
+        RegisterCommonScriptingClassesCallbacks(&ReallocateScriptBuffers, [] {});
+        return true;
+    }();
+    (void)s_Registered;
+}
+
+ScriptBufferManager& AudioManager::GetScriptBufferManager()
+{
+    if (m_ScriptBufferManager == nullptr)
+        m_ScriptBufferManager = KOVEX_NEW(ScriptBufferManager, MemLabel::Audio)();
+    return *m_ScriptBufferManager;
+}
 
 AudioManager::~AudioManager() = default;
 
@@ -75,6 +103,12 @@ IMPLEMENT_OBJECT_SERIALIZE(AudioManager)
 
 AudioManager* GetAudioManagerPtr() { return dynamic_cast<AudioManager*>(GetGlobalManager(kAudioManager)); }
 AudioManager& GetAudioManager() { return *GetAudioManagerPtr(); }
+
+bool IsAudioRunning()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr && !manager->m_DisableAudio && manager->GetFMODSystem() != nullptr;
+}
 
 FMOD::System* GetAudioKitSystem()
 {
@@ -134,6 +168,8 @@ void AudioManager::CleanupBeforeDestroy()
     m_PlayingSources.Clear();
     m_Listeners.Clear();
     m_ScheduledSources.Clear();
+    // Mixer runtimes go while the kit is still there.
+    m_Mixers.ForEach([](AudioMixerNode& mixer) { mixer.ReleaseMixerRuntime(); });
     m_Mixers.Clear();
     m_ReverbZones.Clear();
     if (m_FMODSystem != nullptr)
@@ -142,6 +178,9 @@ void AudioManager::CleanupBeforeDestroy()
         m_FMODSystem->release();
         m_FMODSystem = nullptr;
     }
+    KOVEX_DELETE(m_ScriptBufferManager, MemLabel::Audio);
+    m_ScriptBufferManager = nullptr;
+    DestroyPluginList();
     GlobalGameManager::CleanupBeforeDestroy();
 }
 

@@ -11,10 +11,15 @@
 
 #include "Runtime/Audio/AudioList.h"
 #include "Runtime/Audio/SoundChannel.h"
+#include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Strings/EngineString.h"
 #include "Runtime/Objects/GameManager.h"
 #include "platform/audiokit/AudioKit.h"
 
+class AudioClip;
+class AudioPluginWrapper;
+class WWW;
+class ScriptBufferManager;
 class SoundManager;
 namespace Kovex
 {
@@ -65,6 +70,8 @@ public:
     virtual ~AudioMixerNode() = default;
     virtual void UpdateMixer(float deltaTime) = 0;
     virtual void RouteOutput() = 0;
+    // Before the kit shuts down.
+    virtual void ReleaseMixerRuntime() {}
     AudioListNode<AudioMixerNode> m_MixerNode;
 };
 
@@ -115,6 +122,20 @@ public:
     FMOD::ChannelGroup* GetMasterChannelGroup() const { return m_ChannelGroup_FMODMaster; }
     FMOD::DSP* GetMasterDSP() const { return m_MasterDSP; }
     SoundManager* GetSoundManager() const { return m_SoundManager; }
+    // Made on first use; reallocated whenever the scripting domain reloads.
+    ScriptBufferManager& GetScriptBufferManager();
+    SoundHandle::Instance* CreateFMODSoundFromMovie(AudioClip* clip);
+    SoundHandle::Instance* CreateFMODSoundFromWWW(WWW* download, int32_t soundType, FMOD_SOUND_FORMAT format,
+                                                  int frequency, int channels, bool stream, bool compressed,
+                                                  AudioClip* clip);
+
+    // Native effect plugins (AudioPluginHost.cpp).
+    dynamic_array<AudioPluginWrapper*>& GetPluginList();
+    // Null (count 0) while audio is disabled or nothing is listed.
+    AudioPluginWrapper** RefreshPluginList(int* count);
+    void GetSpatializerPlugins(dynamic_array<AudioPluginWrapper*>& out);
+    AudioPluginWrapper* GetSpatializerPlugin();
+    void DestroyPluginList();
 
     bool InitFMOD();
     bool InitOutput();
@@ -202,6 +223,8 @@ private:
     FMOD::ChannelGroup* m_ChannelGroup_NoFX_UseVolume = nullptr;
     FMOD::DSP* m_MasterDSP = nullptr;
     SoundManager* m_SoundManager = nullptr;
+    ScriptBufferManager* m_ScriptBufferManager = nullptr;
+    dynamic_array<AudioPluginWrapper*> m_PluginList{MemLabel::DynamicArray};
 };
 
 // The manager in global slot 3, or null.
@@ -209,6 +232,9 @@ AudioManager* GetAudioManagerPtr();
 AudioManager& GetAudioManager();
 // The running kit's system, or null.
 FMOD::System* GetAudioKitSystem();
+// A manager exists, audio is not disabled and the kit runs: every audio
+// operation tests this first and does nothing (its neutral result) without.
+bool IsAudioRunning();
 
 // How a configuration change reaches scripts; by default the managed
 // AudioSettings.InvokeOnAudioConfigurationChanged(bool).

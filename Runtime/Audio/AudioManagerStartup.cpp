@@ -261,6 +261,7 @@ void AudioManager::CloseFMOD()
     ForEachObjectOf<AudioSourceNode>(kClassAudioSource, [](AudioSourceNode& source) { source.ReleaseKitObjects(); });
     ForEachObjectOf<AudioListenerNode>(kClassAudioListener,
                                        [](AudioListenerNode& listener) { listener.ReleaseKitObjects(); });
+    m_Mixers.ForEach([](AudioMixerNode& mixer) { mixer.ReleaseMixerRuntime(); });
     for (FMOD::ChannelGroup** group : {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                        &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume})
     {

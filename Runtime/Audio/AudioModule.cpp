@@ -1,5 +1,7 @@
 #include "Runtime/Audio/AudioModule.h"
 
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/SoundManager.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
@@ -60,14 +62,35 @@ void AudioModule::VideoTextureSweepB()
     BaseVideoTexture::BroadcastAllB();
 }
 
-// Clips fed by downloads and script filters are not part of this player
-// yet: nothing is made, and what is not made needs no destroying.
-AudioClip* AudioModule::CreateAudioClipFromWebStream(WWW*, bool, bool, int) { return nullptr; }
-bool AudioModule::IsFormatSupported(const char*) { return false; }
-FMOD::DSP* AudioModule::GetOrCreateDSP(AudioCustomFilter*) { return nullptr; }
-AudioCustomFilter* AudioModule::CreateAudioCustomFilter(MonoBehaviour*) { return nullptr; }
-void AudioModule::DestroyAudioCustomFilter(AudioCustomFilter*) {}
-FMOD::DSP* AudioModule::GetDSP(AudioCustomFilter*) { return nullptr; }
+AudioClip* AudioModule::CreateAudioClipFromWebStream(WWW* download, bool stream, bool secondFlag, int audioType)
+{
+    AudioClip* clip = dynamic_cast<AudioClip*>(
+        Object::Produce(kClassAudioClip, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    if (clip == nullptr)
+        return nullptr;
+    clip->GetStreamRecord();
+    clip->Reset();
+    if (clip->InitStream(download, nullptr, stream, secondFlag, audioType))
+        return clip;
+    DestroySingleObject(clip);
+    return nullptr;
+}
+
+bool AudioModule::IsFormatSupported(const char* nameOrURL) { return AudioClip::IsStreamingSupported(nameOrURL); }
+
+FMOD::DSP* AudioModule::GetOrCreateDSP(AudioCustomFilter* filter)
+{
+    return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+}
+
+AudioCustomFilter* AudioModule::CreateAudioCustomFilter(MonoBehaviour* behaviour)
+{
+    return KOVEX_NEW(AudioCustomFilter, MemLabel::Audio)(behaviour);
+}
+
+void AudioModule::DestroyAudioCustomFilter(AudioCustomFilter* filter) { KOVEX_DELETE(filter, MemLabel::Audio); }
+
+FMOD::DSP* AudioModule::GetDSP(AudioCustomFilter* filter) { return filter != nullptr ? filter->GetDSP() : nullptr; }
 
 int AudioModule::SetDSPBypass(FMOD::DSP* dsp, bool bypass)
 {

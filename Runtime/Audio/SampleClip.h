@@ -20,7 +20,7 @@ public:
     // Whether the clip's audio data was loaded at run time (not with the
     // clip itself).
     virtual bool WasAudioDataLoadedAtRunTime() const = 0;
-    virtual void UnloadAudioData() = 0;
+    virtual bool UnloadAudioData() = 0;
     // Lets go of the clip's sound before the audio kit closes.
     virtual void ReleaseSoundHandle() = 0;
 

@@ -429,6 +429,7 @@ void MonoBehaviour::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (Method(kLateUpdate) != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    SetCustomFilterBypass(false);
     if (Method(kGUI) != nullptr)
         ConsolePrint("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
     if (!m_DidAwake)
@@ -445,6 +446,7 @@ void MonoBehaviour::AddToManager()
 
 void MonoBehaviour::RemoveFromManager()
 {
+    SetCustomFilterBypass(true);
     m_UpdateNode.Unlink();
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
@@ -597,6 +599,7 @@ void MonoBehaviour::CleanupBeforeDestroy()
     m_RenderObjectNode.Unlink();
     // A record left running would keep a pointer to this behaviour.
     StopAllCoroutines();
+    DestroyCustomFilter();
     m_Methods = nullptr;
     MonoScriptCache::Release(m_ScriptCache);
     m_ScriptCache = nullptr;

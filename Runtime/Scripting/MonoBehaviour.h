@@ -15,6 +15,12 @@
 #include "Runtime/Scripting/Coroutine.h"
 #include "Runtime/Scripting/MonoScript.h"
 
+class AudioCustomFilter;
+namespace FMOD
+{
+class DSP;
+}
+
 class MonoBehaviour : public Behaviour
 {
 public:
@@ -82,6 +88,13 @@ public:
     CoroutineList& GetActiveCoroutines() { return m_ActiveCoroutines; }
     int GetActiveCoroutineCount() const;
 
+    // The script filter of a script that reads audio (OnAudioFilterRead),
+    // made through the audio module the first time its unit is asked for
+    // while the GameObject is active; null without one.
+    FMOD::DSP* GetOrCreateCustomFilterDSP();
+    FMOD::DSP* GetCustomFilterDSP() const;
+    AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioCustomFilter; }
+
     DECLARE_OBJECT_SERIALIZE()
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -95,6 +108,10 @@ public:
     void HandleNotificationMessage(int messageID, MessageData& data);
 
 private:
+    void SetCustomFilterBypass(bool bypass);
+    void DestroyCustomFilter();
+    AudioCustomFilter* m_AudioCustomFilter = nullptr;
+
     void MissingScriptCheck();
     void ApplyScript(const PPtr<MonoScript>& script, MonoScript* resolved, ScriptingObjectPtr instance);
     // Reading: binds now when the script is at hand on this thread.

@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/ObjectScriptingBridge.h"
 
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectScripting.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"

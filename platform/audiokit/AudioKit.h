@@ -166,7 +166,19 @@ enum : int
 {
     FMOD_DSP_TYPE_MIXER = 1,
     FMOD_DSP_TYPE_SFXREVERB = 2,
+    // Parameters: 0 cut-off (Hz), 1 resonance (Q; 0.7071 is maximally flat).
+    FMOD_DSP_TYPE_LOWPASS = 3,
+    FMOD_DSP_TYPE_HIGHPASS = 4,
+    // 0 delay (ms), 1 decay ratio, 2 dry mix, 3 wet mix.
+    FMOD_DSP_TYPE_ECHO = 5,
+    // 0 dry mix, 1-3 wet mix of the three taps, 4 delay (ms), 5 rate (Hz),
+    // 6 depth.
+    FMOD_DSP_TYPE_CHORUS = 6,
+    // 0 level (0..1).
+    FMOD_DSP_TYPE_DISTORTION = 7,
 };
+// SFX reverb parameters: 0 dry level (mB), 1 room (mB), 2 decay time (s),
+// 3 high-frequency damping (0..1).
 
 struct FMOD_VECTOR
 {
@@ -225,6 +237,9 @@ typedef FMOD_RESULT (*FMOD_DSP_RELEASECALLBACK)(FMOD_DSP_STATE* state);
 // Runs on the mixer thread with interleaved float blocks of length frames.
 typedef FMOD_RESULT (*FMOD_DSP_READCALLBACK)(FMOD_DSP_STATE* state, float* inbuffer, float* outbuffer,
                                              unsigned int length, int inchannels, int outchannels);
+typedef FMOD_RESULT (*FMOD_DSP_RESETCALLBACK)(FMOD_DSP_STATE* state);
+typedef FMOD_RESULT (*FMOD_DSP_SETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float value);
+typedef FMOD_RESULT (*FMOD_DSP_GETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float* value, char* valuestr);
 
 struct FMOD_DSP_DESCRIPTION
 {
@@ -236,6 +251,10 @@ struct FMOD_DSP_DESCRIPTION
     FMOD_DSP_READCALLBACK read;
     int numparameters;
     void* userdata;
+    // Optional: a unit with these hands its parameters to them.
+    FMOD_DSP_RESETCALLBACK reset;
+    FMOD_DSP_SETPARAMCALLBACK setparameter;
+    FMOD_DSP_GETPARAMCALLBACK getparameter;
 };
 
 struct FMOD_CREATESOUNDEXINFO_FIELDS
@@ -253,6 +272,13 @@ struct FMOD_CREATESOUNDEXINFO_FIELDS
     FMOD_SOUND_PCMSETPOSCALLBACK pcmsetposcallback;
     void* userdata;
     int suggestedsoundtype;
+    // File access of this sound alone, in place of the system's hooks
+    // (fileuserdata is what they get as user data).
+    FMOD_FILE_OPENCALLBACK useropen;
+    FMOD_FILE_CLOSECALLBACK userclose;
+    FMOD_FILE_READCALLBACK userread;
+    FMOD_FILE_SEEKCALLBACK userseek;
+    void* fileuserdata;
 };
 // 216 bytes, zeroed by callers before the fields they use are set.
 struct FMOD_CREATESOUNDEXINFO : FMOD_CREATESOUNDEXINFO_FIELDS

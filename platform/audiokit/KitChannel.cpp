@@ -132,6 +132,38 @@ Gains ChannelGains(SystemImpl& s, ChannelImpl& channel)
     return gains;
 }
 
+// The pitch factor of the Doppler effect: c is the speed of sound in the
+// system's distance units, velocities are taken along the line from the
+// listener to the channel, scaled by the system's Doppler scale and the
+// channel's Doppler level:
+//   factor = (c + s * v_listener) / (c + s * v_channel)
+// Approaching (v_channel < 0 along that line) raises the pitch. The
+// velocities are capped just under c so the factor stays finite.
+double DopplerFactor(const SystemImpl& s, const ChannelImpl& channel)
+{
+    if ((channel.mode & FMOD_3D) == 0)
+        return 1.0;
+    const double scale = static_cast<double>(s.dopplerScale) * channel.dopplerLevel *
+                         std::clamp(channel.panLevel3D, 0.0f, 1.0f);
+    if (scale <= 0.0)
+        return 1.0;
+    const double dx = channel.position3D.x - s.listenerPosition.x;
+    const double dy = channel.position3D.y - s.listenerPosition.y;
+    const double dz = channel.position3D.z - s.listenerPosition.z;
+    const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (distance <= 1e-6)
+        return 1.0;
+    const double c = akit::kSpeedOfSound * std::max(static_cast<double>(s.distanceFactor), 1e-6);
+    const double cap = 0.99 * c;
+    const double vChannel = std::clamp(
+        scale * (channel.velocity3D.x * dx + channel.velocity3D.y * dy + channel.velocity3D.z * dz) / distance, -cap,
+        cap);
+    const double vListener = std::clamp(
+        scale * (s.listenerVelocity.x * dx + s.listenerVelocity.y * dy + s.listenerVelocity.z * dz) / distance, -cap,
+        cap);
+    return (c + vListener) / (c + vChannel);
+}
+
 void MixFrames(const float* source, int sourceChannels, size_t frames, float* out, int outChannels, Gains gains)
 {
     for (size_t i = 0; i < frames; ++i)
@@ -172,6 +204,44 @@ bool RenderDirect(ChannelImpl& channel, float* out, size_t frames, int outChanne
                       count, out + done * static_cast<size_t>(outChannels), outChannels, gains);
         channel.position += count;
         done += count;
+    }
+    return true;
+}
+
+// Linear interpolation at a rate that may change every block (the
+// resampler keeps its rate for good; a Doppler shift does not).
+bool RenderVarying(ChannelImpl& channel, double step, float* out, size_t frames, int outChannels, Gains gains,
+                   bool audible)
+{
+    const SoundImpl& sound = *channel.sound;
+    const size_t width = static_cast<size_t>(sound.channels);
+    const float* pcm = sound.pcm.data();
+    float frame[2];
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const uint64_t end = PlayEnd(channel);
+        if (channel.position >= end)
+        {
+            if (!channel.loop || sound.frames == 0)
+                return false;
+            channel.position = sound.loopStart < sound.frames ? sound.loopStart : 0;
+        }
+        uint64_t next = channel.position + 1;
+        if (next >= end)
+            next = channel.loop ? (sound.loopStart < sound.frames ? sound.loopStart : 0) : channel.position;
+        if (audible)
+        {
+            const float t = static_cast<float>(channel.fraction);
+            const float* a = pcm + channel.position * width;
+            const float* b = pcm + next * width;
+            frame[0] = a[0] + (b[0] - a[0]) * t;
+            frame[1] = width > 1 ? a[1] + (b[1] - a[1]) * t : frame[0];
+            MixFrames(frame, 2, 1, out + i * static_cast<size_t>(outChannels), outChannels, gains);
+        }
+        channel.fraction += step;
+        const double whole = std::floor(channel.fraction);
+        channel.fraction -= whole;
+        channel.position += static_cast<uint64_t>(whole);
     }
     return true;
 }
@@ -221,6 +291,33 @@ void akit::ResetChannel(ChannelImpl& channel)
     channel.~ChannelImpl();
     new (&channel) ChannelImpl();
     channel.system = system;
+}
+
+void akit::RenderPlayedUnit(SystemImpl& s, ChannelImpl& channel, const float* played, float* out,
+                            unsigned int frames, int outChannels)
+{
+    if (!channel.inUse || channel.ended || !channel.real)
+        return;
+    bool paused = channel.paused;
+    for (const ChannelGroupImpl* group = channel.group; group != nullptr; group = group->parent)
+        paused = paused || group->paused;
+    if (paused)
+        return;
+    const Gains gains = ChannelGains(s, channel);
+    for (unsigned int i = 0; i < frames; ++i)
+    {
+        const float* in = played + static_cast<size_t>(i) * outChannels;
+        float* o = out + static_cast<size_t>(i) * outChannels;
+        if (outChannels == 1)
+            o[0] += in[0] * 0.5f * (gains.left + gains.right);
+        else
+        {
+            o[0] += in[0] * gains.left;
+            o[1] += in[1] * gains.right;
+            for (int c = 2; c < outChannels; ++c)
+                o[c] += in[c] * 0.5f * (gains.left + gains.right);
+        }
+    }
 }
 
 void akit::RenderChannel(SystemImpl& s, ChannelImpl& channel, float* out, unsigned int frames, int outChannels,
@@ -278,10 +375,16 @@ void akit::RenderChannel(SystemImpl& s, ChannelImpl& channel, float* out, unsign
     const size_t count = static_cast<size_t>(last - first);
     float* target = out + first * static_cast<uint64_t>(outChannels);
     const SoundImpl& sound = *channel.sound;
+    const double doppler = DopplerFactor(s, channel);
     const double inputRate =
-        static_cast<double>(channel.frequency) * pitch * sound.pcmRate / static_cast<double>(sound.rate);
+        static_cast<double>(channel.frequency) * pitch * sound.pcmRate / static_cast<double>(sound.rate) * doppler;
     bool more;
-    if (inputRate == static_cast<double>(s.rate))
+    if (doppler != 1.0 && inputRate > 0.0)
+    {
+        akit::ReleaseResampler(channel);
+        more = RenderVarying(channel, inputRate / s.rate, target, count, outChannels, gains, channel.real);
+    }
+    else if (inputRate == static_cast<double>(s.rate))
         more = RenderDirect(channel, target, count, outChannels, gains, channel.real);
     else if (inputRate <= 0.0)
         more = true;  // a stopped clock holds the voice where it is
@@ -333,9 +436,39 @@ FMOD_RESULT FMOD::System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, b
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::System::playDSP(FMOD_CHANNELINDEX, DSP*, bool, Channel**)
+FMOD_RESULT FMOD::System::playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel)
 {
-    return FMOD_ERR_UNSUPPORTED;
+    SystemImpl& s = *Impl(this);
+    ChannelLock guard(s.lock);
+    if (!s.initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    akit::DSPImpl* played = dsp != nullptr ? Impl(dsp) : nullptr;
+    if (played == nullptr || channelid != FMOD_CHANNEL_FREE || played->kind != akit::UnitKind::Custom)
+        return FMOD_ERR_INVALID_PARAM;
+    ChannelImpl* free = nullptr;
+    for (ChannelImpl* candidate : s.channels)
+        if (!candidate->inUse)
+        {
+            free = candidate;
+            break;
+        }
+    if (free == nullptr)
+        return FMOD_ERR_CHANNEL_ALLOC;
+    free->unit = akit::NewUnit(s, akit::UnitKind::Channel, "Channel");
+    if (free->unit == nullptr)
+        return FMOD_ERR_MEMORY;
+    free->unit->channel = free;
+    free->inUse = true;
+    free->playedDSP = played;
+    free->paused = paused;
+    free->mode = FMOD_LOOP_NORMAL | FMOD_2D;
+    free->loop = true;
+    free->frequency = static_cast<float>(s.rate);
+    free->startOrder = s.nextStartOrder++;
+    akit::AttachChannel(*free, *s.master);
+    if (channel != nullptr)
+        *channel = free;
+    return FMOD_OK;
 }
 
 // Every call on a channel that ended (or was never played) reports an

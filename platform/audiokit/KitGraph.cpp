@@ -3,11 +3,14 @@
 // block mix pulled from the root unit. Every unit works at the output's
 // channel count.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "platform/audiokit/KitEffects.h"
 #include "platform/audiokit/KitInternal.h"
 
 using akit::ChannelGroupImpl;
+using akit::ChannelImpl;
 using akit::ConnectionImpl;
 using akit::DSPImpl;
 using akit::Impl;
@@ -67,7 +70,14 @@ float* Process(SystemImpl& s, DSPImpl* unit, unsigned int frames, int outChannel
     float* out = unit->buffer.data();
     if (unit->kind == akit::UnitKind::Channel)
     {
-        if (unit->channel != nullptr)
+        if (unit->channel != nullptr && unit->channel->playedDSP != nullptr)
+        {
+            // A unit played as a voice: its output takes the place of the
+            // sound's samples.
+            const float* played = Process(s, unit->channel->playedDSP, frames, outChannels, blockStart);
+            akit::RenderPlayedUnit(s, *unit->channel, played, out, frames, outChannels);
+        }
+        else if (unit->channel != nullptr)
             akit::RenderChannel(s, *unit->channel, out, frames, outChannels, blockStart);
         return out;
     }
@@ -101,6 +111,8 @@ float* Process(SystemImpl& s, DSPImpl* unit, unsigned int frames, int outChannel
         std::memcpy(unit->scratch.data(), out, count * sizeof(float));
         unit->description.read(&unit->state, unit->scratch.data(), out, frames, outChannels, outChannels);
     }
+    else if (unit->kind == akit::UnitKind::Effect && unit->effect != nullptr && !unit->bypass)
+        unit->effect->Process(out, frames, outChannels, s.rate, unit->parameters.data());
     return out;
 }
 }
@@ -121,10 +133,19 @@ DSPImpl* akit::NewUnit(SystemImpl& system, UnitKind kind, const char* name)
 
 void akit::DeleteUnit(SystemImpl& system, DSPImpl* unit)
 {
+    // A voice playing this unit ends with it.
+    for (ChannelImpl* channel : system.channels)
+        if (channel->playedDSP == unit)
+        {
+            channel->playedDSP = nullptr;
+            channel->ended = true;
+        }
     DisconnectEverything(unit, true, true);
     system.units.erase(std::remove(system.units.begin(), system.units.end(), unit), system.units.end());
     if (unit->kind == UnitKind::Custom && unit->description.release != nullptr)
         unit->description.release(&unit->state);
+    DestroyEffect(unit->effect);
+    unit->effect = nullptr;
     Destroy(unit, FMOD_MEMORY_NORMAL);
 }
 
@@ -613,9 +634,16 @@ FMOD_RESULT FMOD::DSP::setParameter(int index, float value)
 {
     DSPImpl* unit = Impl(this);
     GraphLock guard(unit->system->lock);
-    if (index < 0 || index >= static_cast<int>(unit->parameters.size()))
+    if (index < 0 || index >= static_cast<int>(unit->parameters.size()) || std::isnan(value))
         return FMOD_ERR_INVALID_PARAM;
+    if (unit->kind == akit::UnitKind::Effect)
+    {
+        const akit::EffectParameter& range = akit::EffectParameters(unit->effectType)[static_cast<size_t>(index)];
+        value = std::clamp(value, range.minimum, range.maximum);
+    }
     unit->parameters[static_cast<size_t>(index)] = value;
+    if (unit->kind == akit::UnitKind::Custom && unit->description.setparameter != nullptr)
+        return unit->description.setparameter(&unit->state, index, value);
     return FMOD_OK;
 }
 
@@ -629,6 +657,14 @@ FMOD_RESULT FMOD::DSP::getParameter(int index, float* value, char* valuestr, int
         *value = unit->parameters[static_cast<size_t>(index)];
     if (valuestr != nullptr && valuestrlen > 0)
         valuestr[0] = '\0';
+    if (unit->kind == akit::UnitKind::Custom && unit->description.getparameter != nullptr && value != nullptr)
+    {
+        char text[32] = {};
+        const FMOD_RESULT result = unit->description.getparameter(&unit->state, index, value, text);
+        if (valuestr != nullptr && valuestrlen > 0)
+            CopyName(valuestr, static_cast<size_t>(valuestrlen), text);
+        return result;
+    }
     return FMOD_OK;
 }
 

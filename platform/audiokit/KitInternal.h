@@ -82,8 +82,10 @@ enum class UnitKind
     GroupMixer, // sums a channel group's channels and child groups
     Channel,    // renders one channel's voice
     Root,       // what the output takes
-    Reverb,     // the built-in reverb: passes through (the room is not modelled)
+    Effect,     // a built-in effect of the kit
 };
+
+class KitEffect;
 
 struct DSPImpl : FMOD::DSP
 {
@@ -99,6 +101,8 @@ struct DSPImpl : FMOD::DSP
     bool active = true;
     ChannelGroupImpl* group = nullptr;  // GroupMixer
     ChannelImpl* channel = nullptr;     // Channel
+    KitEffect* effect = nullptr;        // Effect, owned
+    FMOD_DSP_TYPE effectType = 0;
     // The block last computed and its result.
     uint64_t mixedBlock = UINT64_MAX;
     SampleBuffer buffer{FMOD_MEMORY_DSP_OUTPUTBUFFER};
@@ -193,6 +197,9 @@ struct ChannelImpl : FMOD::Channel
     soxr* resampler = nullptr;
     double resamplerRatio = 0.0;
     bool sourceExhausted = false;
+    // Fraction of a held frame while the rate varies from block to block
+    // (a Doppler shift).
+    double fraction = 0.0;
 };
 
 struct LoadRequest
@@ -282,7 +289,13 @@ void AttachChannel(ChannelImpl& channel, ChannelGroupImpl& group);
 // (outChannels interleaved); marks it ended when it runs out.
 void RenderChannel(SystemImpl& system, ChannelImpl& channel, float* out, unsigned int frames, int outChannels,
                    uint64_t blockStart);
+// Mixes a unit played as a voice (its block in played) with the channel's
+// gains.
+void RenderPlayedUnit(SystemImpl& system, ChannelImpl& channel, const float* played, float* out,
+                      unsigned int frames, int outChannels);
 void ResetChannel(ChannelImpl& channel);
+// Metres per second, in units of the system's distance factor.
+constexpr double kSpeedOfSound = 340.0;
 void ReleaseResampler(ChannelImpl& channel);
 
 // Sounds.

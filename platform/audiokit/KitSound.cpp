@@ -29,6 +29,10 @@ constexpr uint64_t kUserSoundLimit = 256u << 20;
 struct SourceReader
 {
     SystemImpl* system = nullptr;
+    FMOD_FILE_OPENCALLBACK open = nullptr;
+    FMOD_FILE_CLOSECALLBACK close = nullptr;
+    FMOD_FILE_READCALLBACK read = nullptr;
+    FMOD_FILE_SEEKCALLBACK seek = nullptr;
     void* handle = nullptr;
     void* userData = nullptr;
     std::FILE* file = nullptr;
@@ -76,10 +80,10 @@ sf_count_t ReaderRead(void* buffer, sf_count_t count, void* state)
     {
         const uint64_t at = r.base + r.position;
         unsigned int read = 0;
-        if (at <= 0xFFFFFFFFu && r.system->fileSeek(r.handle, static_cast<unsigned int>(at), r.userData) == FMOD_OK)
+        if (at <= 0xFFFFFFFFu && r.seek != nullptr && r.read != nullptr &&
+            r.seek(r.handle, static_cast<unsigned int>(at), r.userData) == FMOD_OK)
         {
-            const FMOD_RESULT result = r.system->fileRead(r.handle, buffer, static_cast<unsigned int>(wanted), &read,
-                                                          r.userData);
+            const FMOD_RESULT result = r.read(r.handle, buffer, static_cast<unsigned int>(wanted), &read, r.userData);
             if (result != FMOD_OK && result != FMOD_ERR_FILE_EOF)
                 r.failed = true;
         }
@@ -103,10 +107,12 @@ FMOD_RESULT OpenSource(SourceReader& r, const char* name, const uint8_t* memory,
         r.memory = memory;
         size = memorySize;
     }
-    else if (r.system->fileOpen != nullptr)
+    else if (r.open != nullptr)
     {
         unsigned int fileSize = 0;
-        const FMOD_RESULT opened = r.system->fileOpen(name, 0, &fileSize, &r.handle, &r.userData);
+        if (exinfo != nullptr && exinfo->useropen != nullptr)
+            r.userData = exinfo->fileuserdata;
+        const FMOD_RESULT opened = r.open(name, 0, &fileSize, &r.handle, &r.userData);
         if (opened != FMOD_OK)
             return opened;
         size = fileSize;
@@ -131,8 +137,8 @@ void CloseSource(SourceReader& r)
 {
     if (r.file != nullptr)
         std::fclose(r.file);
-    else if (r.handle != nullptr && r.system->fileClose != nullptr)
-        r.system->fileClose(r.handle, r.userData);
+    else if (r.handle != nullptr && r.close != nullptr)
+        r.close(r.handle, r.userData);
     r.file = nullptr;
     r.handle = nullptr;
 }
@@ -372,6 +378,14 @@ FMOD_RESULT akit::DecodeSound(SystemImpl& system, SoundImpl& sound, const char* 
     FMOD_CREATESOUNDEXINFO placed{};
     if (exinfo != nullptr)
         placed = *exinfo;
+    const bool own = placed.useropen != nullptr && placed.userclose != nullptr && placed.userread != nullptr &&
+                     placed.userseek != nullptr;
+    reader.open = own ? placed.useropen : system.fileOpen;
+    reader.close = own ? placed.userclose : system.fileClose;
+    reader.read = own ? placed.userread : system.fileRead;
+    reader.seek = own ? placed.userseek : system.fileSeek;
+    if (!own)
+        placed.useropen = nullptr;
     if (memory != nullptr)
         placed.length = 0;  // the whole block given
     FMOD_RESULT result = OpenSource(reader, name, memory, memorySize, &placed);

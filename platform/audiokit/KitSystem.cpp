@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/audiokit/KitEffects.h"
 #include "platform/audiokit/KitInternal.h"
 
 using akit::Impl;
@@ -495,6 +496,7 @@ FMOD_RESULT FMOD::System::createDSP(const FMOD_DSP_DESCRIPTION* description, DSP
         return FMOD_ERR_MEMORY;
     unit->description = *description;
     unit->description.name[sizeof(unit->description.name) - 1] = '\0';
+    unit->userData = description->userdata;
     unit->parameters.assign(static_cast<size_t>(std::clamp(description->numparameters, 0, 256)), 0.0f);
     unit->state.instance = unit;
     if (unit->description.create != nullptr)
@@ -502,6 +504,9 @@ FMOD_RESULT FMOD::System::createDSP(const FMOD_DSP_DESCRIPTION* description, DSP
         const FMOD_RESULT created = unit->description.create(&unit->state);
         if (created != FMOD_OK)
         {
+            // Nothing was created, so there is nothing for release to undo;
+            // the caller still owns whatever it put in the user data.
+            unit->description.release = nullptr;
             akit::DeleteUnit(s, unit);
             return created;
         }
@@ -518,15 +523,28 @@ FMOD_RESULT FMOD::System::createDSPByType(FMOD_DSP_TYPE type, DSP** dsp)
     SystemLock guard(s.lock);
     if (!s.initialized)
         return FMOD_ERR_UNINITIALIZED;
-    akit::DSPImpl* unit = nullptr;
-    if (type == FMOD_DSP_TYPE_MIXER)
-        unit = akit::NewUnit(s, akit::UnitKind::Custom, "Mixer");
-    else if (type == FMOD_DSP_TYPE_SFXREVERB)
-        unit = akit::NewUnit(s, akit::UnitKind::Reverb, "SFX Reverb");
-    else
+    const char* name = akit::EffectName(type);
+    if (name == nullptr)
         return FMOD_ERR_UNSUPPORTED;
+    if (type == FMOD_DSP_TYPE_MIXER)
+    {
+        akit::DSPImpl* mixer = akit::NewUnit(s, akit::UnitKind::Custom, name);
+        if (mixer == nullptr)
+            return FMOD_ERR_MEMORY;
+        *dsp = mixer;
+        return FMOD_OK;
+    }
+    akit::KitEffect* effect = akit::CreateEffect(type);
+    akit::DSPImpl* unit = effect != nullptr ? akit::NewUnit(s, akit::UnitKind::Effect, name) : nullptr;
     if (unit == nullptr)
+    {
+        akit::DestroyEffect(effect);
         return FMOD_ERR_MEMORY;
+    }
+    unit->effect = effect;
+    unit->effectType = type;
+    for (const akit::EffectParameter& parameter : akit::EffectParameters(type))
+        unit->parameters.push_back(parameter.defaultValue);
     *dsp = unit;
     return FMOD_OK;
 }

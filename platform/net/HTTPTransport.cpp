@@ -12,6 +12,7 @@
 #include "platform/dispatch/MainLoop.h"
 #include "platform/net/BandwidthMeter.h"
 #include "platform/net/CurlErrors.h"
+#include "platform/net/CurlMethod.h"
 #include "platform/net/HTTPOperation.h"
 #include "platform/net/HTTPReplyHold.h"
 #include "platform/system/ThreadName.h"
@@ -264,18 +265,8 @@ bool HTTPTransport::configure(Transfer& transfer) {
     set(CURLOPT_ERRORBUFFER, transfer.errorBuffer);
     if (request.acceptsCompressedReply && !transfer.file) set(CURLOPT_ACCEPT_ENCODING, "");
 
-    const std::string& method = request.HTTPMethod;
-    if (method == "GET") {
-        set(CURLOPT_HTTPGET, 1L);
-    } else if (method == "HEAD") {
-        set(CURLOPT_NOBODY, 1L);
-    } else {
-        if (method != "POST") set(CURLOPT_CUSTOMREQUEST, method.c_str());
-        set(CURLOPT_POST, 1L);
-        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.HTTPBody.size()));
-        // Not copied: the operation, and so its request, outlives the transfer.
-        set(CURLOPT_POSTFIELDS, request.HTTPBody.data());
-    }
+    // The body is not copied: the operation, and so its request, outlives the transfer.
+    ok = ok && net_internal::setCurlMethod(easy, request.HTTPMethod, request.HTTPBody);
 
     for (const auto& [name, value] : request.headerFields) {
         const std::string line = value.empty() ? name + ";" : name + ": " + value;

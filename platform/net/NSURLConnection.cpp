@@ -4,6 +4,7 @@
 #include "platform/dispatch/MainLoop.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/net/CurlErrors.h"
+#include "platform/net/CurlMethod.h"
 
 #include <curl/curl.h>
 
@@ -322,17 +323,9 @@ void NSURLConnection::Exchange::run() {
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, timeoutSeconds);
     set(CURLOPT_ERRORBUFFER, errorBuffer);
-    const std::string& method = request.HTTPMethod;
-    if (method == "GET" || method.empty()) {
-        set(CURLOPT_HTTPGET, 1L);
-    } else if (method == "HEAD") {
-        set(CURLOPT_NOBODY, 1L);
-    } else {
-        if (method != "POST") set(CURLOPT_CUSTOMREQUEST, method.c_str());
-        set(CURLOPT_POST, 1L);
-        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.HTTPBody.size()));
-        set(CURLOPT_POSTFIELDS, request.HTTPBody.data());
-    }
+    static const std::string get = "GET";
+    ok = ok && net_internal::setCurlMethod(easy, request.HTTPMethod.empty() ? get : request.HTTPMethod,
+                                           request.HTTPBody);
     // An empty "Expect:" keeps curl from waiting on a 100 Continue.
     fields = curl_slist_append(fields, "Expect:");
     set(CURLOPT_HTTPHEADER, fields);

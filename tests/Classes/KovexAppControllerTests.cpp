@@ -1,6 +1,7 @@
 // The engine's controller's lifecycle, driven as the application drives it.
 #include "tests/Classes/ControllerFixture.h"
 
+#include "Runtime/Platform/iOS/Notifications.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 
@@ -117,6 +118,7 @@ TEST_F(ControllerTest, NotificationsArePostedWithTheControllerAndTheirValues)
                              kKovexDidFailToRegisterForRemoteNotificationsWithError, kKovexOnOpenURL})
         tokens.push_back(NSNotificationCenter::defaultCenter()->addObserverForName(
             name, nullptr, [&](const NSNotification& n) { seen.push_back(n); }));
+    ResetReceivedNotifications();
     KovexAppController& controller = Controller();
     controller.applicationDidReceiveLocalNotification(App(), Value::dict({{"alertBody", "hi"}}));
     controller.applicationDidReceiveRemoteNotification(App(), Value::dict({{"aps", "x"}}));
@@ -144,6 +146,14 @@ TEST_F(ControllerTest, NotificationsArePostedWithTheControllerAndTheirValues)
     EXPECT_EQ(seen[6].userInfo["url"].stringValue(), "velora://open");
     EXPECT_FALSE(seen[7].userInfo.containsKey("sourceApplication"));
     EXPECT_EQ(seen[7].userInfo["annotation"].stringValue(), "n");
+
+    // Each is also kept for the engine, in arrival order.
+    ASSERT_EQ(ReceivedLocalNotifications().size(), 1u);
+    EXPECT_EQ(ReceivedLocalNotifications()[0]["alertBody"].stringValue(), "hi");
+    EXPECT_EQ(ReceivedRemoteNotifications().size(), 3u);
+    EXPECT_EQ(RemoteNotificationDeviceToken().bytes(), (Value::Bytes{1, 2, 3}));
+    EXPECT_EQ(RemoteNotificationRegistrationError(), "no network");
+    ResetReceivedNotifications();
 }
 
 // A script's quit request: the engine is cleaned up after the frame, no

@@ -9,6 +9,7 @@
 #include "Classes/UI/KovexViewControllers.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
+#include "platform/gles/EAGLContext.h"
 #include "platform/quartz/CAEAGLLayer.h"
 #include "platform/quartz/CAMetalLayer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -13,6 +13,9 @@
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Platform/iOS/GameCenter.h"
+#include "Runtime/Platform/iOS/HardwareReport.h"
+#include "Runtime/Platform/iOS/PlayerPrefs.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -108,6 +111,7 @@ void KovexInitApplicationNoGraphics(const char* bundlePath)
     SetScreenManagerMaker(&CreateScreenManagerIPhone);
     SetSystemFallbackFontNamesSource(&GetSystemFallbackFontNames);
     GetPlayerLoopStepsStandin().deliverApplicationEvents = &DeliverPendingApplicationEvents;
+    GetPlayerLoopStepsStandin().deliverGameCenterCallback = &DeliverPendingGameCenterCallback;
     if (!PlayerInitEngineNoGraphics(data, bundle))
         FailStartUp("engine intialization failed");
     ScreenManager* screen = GetScreenManagerPtr();
@@ -124,6 +128,7 @@ void KovexInitApplicationGraphics()
     if (!PlayerInitApplicationGraphics())
         std::exit(1);
     InitTouchInput();
+    HardwareStatsReport();
     if (g_GfxInited != nullptr)
         g_GfxInited();
 }
@@ -137,6 +142,7 @@ void KovexLoadApplication()
 
 void KovexCleanupPlayer()
 {
+    PlayerPrefs::Sync();
     if (g_AssetCatalogHandler != nullptr)
     {
         if (FileSystem* files = GetFileSystem())
@@ -145,9 +151,12 @@ void KovexCleanupPlayer()
         g_AssetCatalogHandler = nullptr;
     }
     PlayerCleanup(true);
+    ReleaseHardwareStatsRequest();
     PlayerFinalCleanup();
     if (GetPlayerLoopStepsStandin().deliverApplicationEvents == &DeliverPendingApplicationEvents)
         GetPlayerLoopStepsStandin().deliverApplicationEvents = nullptr;
+    if (GetPlayerLoopStepsStandin().deliverGameCenterCallback == &DeliverPendingGameCenterCallback)
+        GetPlayerLoopStepsStandin().deliverGameCenterCallback = nullptr;
     Pending() = PendingApplicationEvents();
 }
 
@@ -206,6 +215,8 @@ void KovexFinishRendering()
 void KovexPause(int pause)
 {
     SetPlayerPause(pause != 0 ? 2 : 0, true);
+    // Preferences reach storage whenever the application goes to the background or comes back.
+    PlayerPrefs::Sync();
 }
 
 bool KovexIsPaused()

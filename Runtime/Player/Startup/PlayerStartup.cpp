@@ -193,6 +193,7 @@ void RegisterPhysicsAndPhysics2DMessages()
     RegisterPhysicsMessages();
     RegisterPhysics2DMessages();
     RegisterCameraMessages();
+    RegisterAudioMessages();
 }
 }  // namespace
 

@@ -490,7 +490,10 @@ TEST_F(AudioManagerTest, TheModuleForwardsToTheManagers)
     audio->AwakeAudioManager(0);
     audio->Update();  // no sound manager: only the manager's update runs
     audio->DestroyAudioCustomFilter(nullptr);
-    EXPECT_EQ(audio->CreateAudioCustomFilter(nullptr), nullptr);
+    AudioCustomFilter* filter = audio->CreateAudioCustomFilter(nullptr);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(audio->GetOrCreateDSP(filter), nullptr) << "no unit while audio is disabled";
+    audio->DestroyAudioCustomFilter(filter);
     EXPECT_TRUE(m_Log.Empty());
     Manager().m_DisableAudio = false;
     audio->AwakeAudioManager(0);

@@ -24,6 +24,7 @@ public:
         GetModuleLifecycleCallbacks().create.Invoke();
         ObjectModelStartupHooks hooks = EngineClassListHooks();
         hooks.registerClasses = &RegisterAudioClasses;
+        hooks.registerMessages = &RegisterAudioMessages;
         InitializeObjectModel(hooks);
     }
     void TearDown() override

@@ -46,7 +46,11 @@ public:
     int GetFrequency() const override { return frequency; }
     bool GetPreloadAudioData() const override { return false; }
     bool WasAudioDataLoadedAtRunTime() const override { return true; }
-    void UnloadAudioData() override { ++unloads; }
+    bool UnloadAudioData() override
+    {
+        ++unloads;
+        return true;
+    }
     void ReleaseSoundHandle() override {}
 
     int compressionFormat = 2;

@@ -37,6 +37,12 @@ struct TestRaycastHit
 };
 static_assert(sizeof(TestRaycastHit) == 48, "the engine's record");
 
+// StateMachineBehaviour declares the state messages itself; scripts that
+// do not override them never receive them.
+void StateMachineBehaviour_OnStateIK(ZarvikObject*, ZarvikObject*, TestAnimatorStateInfo, int32_t, const ZarvikMethod*)
+{
+}
+
 // StackTraceUtility.ExtractStringFromExceptionInternal: "Class: message".
 void StackTrace_ExtractString(ZarvikObject*, ZarvikException* exception, ZarvikString** message,
                               ZarvikString** stackTrace, const ZarvikMethod*)
@@ -87,7 +93,18 @@ TestEngineClasses* Build()
     made->behaviour = derived("Behaviour", made->component);
     made->monoBehaviour = derived("MonoBehaviour", made->behaviour);
     made->scriptableObject = derived("ScriptableObject", made->object);
-    made->stateMachineBehaviour = derived("StateMachineBehaviour", made->scriptableObject);
+    zarvik::ClassDef<TestAnimatorStateInfo>(image, "KovexEngine", "AnimatorStateInfo")
+        .field("m_Name", &TestAnimatorStateInfo::nameHash)
+        .done();
+    zarvik::ClassDef<TestAnimatorControllerPlayable>(image, "KovexEngine.Experimental.Director",
+                                                     "AnimatorControllerPlayable")
+        .field("m_Version", &TestAnimatorControllerPlayable::version)
+        .done();
+    derived("Animator", made->behaviour);
+    made->stateMachineBehaviour =
+        zarvik::ClassDef<TestEngineObject>(image, "KovexEngine", "StateMachineBehaviour", made->scriptableObject)
+            .method<&StateMachineBehaviour_OnStateIK>("OnStateIK")
+            .done();
     made->transform = derived("Transform", made->component);
     made->gameObject = derived("GameObject", made->object);
     ZarvikClass* collider = derived("Collider", made->component);

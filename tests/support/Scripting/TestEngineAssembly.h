@@ -42,6 +42,22 @@ struct TestAnimationEventObject : ZarvikObject
     static inline ZarvikClass* zarvik_class;
 };
 
+// The value types state-machine behaviour messages take.
+struct TestAnimatorStateInfo
+{
+    int32_t nameHash, pathHash, fullPathHash;
+    float normalizedTime, length, speed, speedMultiplier;
+    int32_t tagHash, loop;
+    static inline ZarvikClass* zarvik_class;
+};
+
+struct TestAnimatorControllerPlayable
+{
+    void* handle;
+    int32_t version;
+    static inline ZarvikClass* zarvik_class;
+};
+
 struct TestEngineClasses
 {
     ZarvikImage* image;

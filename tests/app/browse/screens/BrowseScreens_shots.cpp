@@ -11,7 +11,7 @@
 #include "Classes/UI/KovexView.h"
 #include "platform/quartz/CAEAGLLayer.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/uikit/DeviceServicesCamera.h"
+#include "platform/media/AVCaptureDevice.h"
 #include "app/frame/KovexLeadView.h"
 #include "platform/uikit/SideMenuController.h"
 #include "app/models/ColumnModel.h"

@@ -1,0 +1,72 @@
+// A movie over the whole engine view while the engine stands paused: the
+// player view controller takes the place of the engine's root view
+// controller in its window once the movie is ready, and gives the window
+// back when the movie ends, fails, is cancelled by a touch or is stopped
+// from outside; the engine is resumed then if it is still paused.
+//
+// The starter keeps the playback alive until it finishes and records it as
+// the current one (SetCurrent), so that KovexStopAllFullScreenVideos and the
+// cancel-on-touch view reach it.
+#pragma once
+
+#include "Classes/VideoPlayer.h"
+
+#include "platform/media/uikit/AVPlayerViewController.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIView.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// A clear view over the movie: a touch that ends on it runs the block.
+class CancelOnTouchView : public UIView
+{
+public:
+    static std::shared_ptr<CancelOnTouchView> initWithOnTouchBlock(std::function<void()> onTouch);
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+    // Follows the engine's root view, with every subview.
+    void onKovexUpdateViewLayout();
+
+    explicit CancelOnTouchView(CGRect frame) : UIView(frame) {}
+
+private:
+    std::function<void()> m_OnTouch;
+};
+
+class AVKitVideoPlayback : public VideoPlayerDelegate, public std::enable_shared_from_this<AVKitVideoPlayback>
+{
+public:
+    // Pauses the engine; the player is built on the next pass of the run loop.
+    static std::shared_ptr<AVKitVideoPlayback> initAndPlay(const std::shared_ptr<NSURL>& url,
+                                                           std::shared_ptr<UIColor> bgColor, bool showControls,
+                                                           std::string videoGravity, bool cancelOnTouch);
+    static bool IsSupported() { return true; }
+    static const std::shared_ptr<AVKitVideoPlayback>& Current();
+    static void SetCurrent(std::shared_ptr<AVKitVideoPlayback> playback);
+    ~AVKitVideoPlayback() override;
+
+    void actuallyStartTheMovie(const std::shared_ptr<NSURL>& url);
+    void finish();
+
+    void onPlayerReady() override;
+    void onPlayerDidFinishPlayingVideo() override;
+    void onPlayerError(const std::shared_ptr<NSError>& error) override;
+
+    const std::shared_ptr<AVPlayerViewController>& videoViewController() const { return m_VideoViewController; }
+    const std::shared_ptr<CancelOnTouchView>& cancelOnTouchView() const { return m_CancelOnTouchView; }
+
+    AVKitVideoPlayback() = default;
+
+private:
+    std::shared_ptr<AVPlayerViewController> m_VideoViewController;
+    std::shared_ptr<VideoPlayer> m_VideoPlayer;
+    std::shared_ptr<CancelOnTouchView> m_CancelOnTouchView;
+    std::shared_ptr<UIColor> m_BgColor;
+    std::string m_VideoGravity;
+    bool m_ShowControls = true;
+    bool m_CancelOnTouch = false;
+};
+
+// Finishes the current full-screen playback, if any.
+void KovexStopAllFullScreenVideos();

@@ -1,0 +1,88 @@
+// A copy of the launch picture over the engine's window while the first
+// scene loads, so the switch from the system's launch screen does not show,
+// with an optional spinning indicator on top. The picture is the launch
+// image the system would have picked for this device, screen and
+// orientation. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Classes/UI/KovexViewControllers.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
+#include "platform/uikit/UIImageView.h"
+
+class UIWindow;
+
+// What the splash was fixed to when it was made.
+struct SplashFlags
+{
+    bool portrait = false;
+    bool upsideDown = false;
+    bool landscapeRight = false;
+    bool landscapeLeft = false;
+    bool orientationSpecific = false;
+    bool useLaunchScreenNib = false;
+    bool landscapeOnlyLaunchScreen = false;
+};
+
+// The launch image looked for: the asset catalogue's name (empty before
+// iOS 7), then the PNG resource's.
+struct LaunchImageNames
+{
+    std::string asset;
+    std::string png;
+};
+LaunchImageNames LaunchImageNamesFor(bool iPad, bool iOS7, CGSize screenPoints, CGFloat scale,
+                                     const std::string& orientationSuffix);
+
+class SplashScreen : public UIImageView
+{
+public:
+    explicit SplashScreen(CGRect frame) : UIImageView(frame) {}
+    static std::shared_ptr<SplashScreen> Instance();
+
+    // Shows the launch image for the interface orientation.
+    void updateOrientation(int orientation);
+    void layoutSubviews() override;
+    void FreeSubviews();
+
+    const std::shared_ptr<UIImageView>& imageView() const { return m_ImageView; }
+
+private:
+    std::shared_ptr<UIImageView> m_ImageView;
+};
+
+class SplashScreenController : public KovexViewControllerBase
+{
+public:
+    static std::shared_ptr<SplashScreenController> Instance();
+
+    void create(const std::shared_ptr<UIWindow>& window);
+    bool shouldAutorotate() const override { return true; }
+    unsigned long supportedInterfaceOrientations() const override;
+    void willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration) override;
+    void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
+};
+
+// The flags of the splash last made.
+const SplashFlags& CurrentSplashFlags();
+
+void ShowSplashScreen(const std::shared_ptr<UIWindow>& window);
+void HideSplashScreen();
+
+class ActivityIndicator : public UIActivityIndicatorView
+{
+public:
+    using UIActivityIndicatorView::UIActivityIndicatorView;
+    void show(const std::shared_ptr<UIView>& parent);
+    void layoutSubviews() override;
+
+private:
+    std::weak_ptr<UIView> _parent;
+};
+
+// Nothing for a negative style (the Info.plist key absent) or while one shows.
+void ShowActivityIndicator(const std::shared_ptr<UIView>& parent, int style);
+void HideActivityIndicator();
+std::shared_ptr<ActivityIndicator> CurrentActivityIndicator();

@@ -1,0 +1,75 @@
+#include "Classes/UI/WebViewController.h"
+
+#include "Runtime/Player/Startup/PlayerStartup.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIWindow.h"
+
+namespace
+{
+// Laid out for a 320-point-wide screen.
+constexpr CGRect kWebViewFrame{{0, 16}, {320, 432}};
+constexpr CGRect kCloseButtonFrame{{0, 448}, {320, 32}};
+}
+
+std::string WebViewErrorPage(const std::string& description)
+{
+    return "<html><center><font size=+5 color='red'>An error occurred:<br>" + description +
+           "</font></center></html>";
+}
+
+std::shared_ptr<WebViewController> WebViewController::Create()
+{
+    std::shared_ptr<WebViewController> controller(new WebViewController());
+    controller->Build();
+    return controller;
+}
+
+void WebViewController::Build()
+{
+    m_WebView = std::make_shared<UIWebView>(kWebViewFrame);
+    m_WebView->setBackgroundColor(UIColor::whiteColor());
+    m_WebView->setScalesPageToFit(true);
+    m_WebView->setDelegate(shared_from_this());
+
+    m_CloseButton = UIButton::buttonWithType(UIButtonTypeRoundedRect);
+    m_CloseButton->setFrame(kCloseButtonFrame);
+    m_CloseButton->setTitleForState("Close", UIControlStateNormal);
+    m_CloseButton->setBackgroundColor(UIColor::clearColor());
+    m_CloseButton->addTargetActionForControlEvents(shared_from_this(), &WebViewController::Close,
+                                                   UIControlEventTouchUpInside);
+}
+
+WebViewController::~WebViewController()
+{
+    if (m_WebView)
+        m_WebView->removeFromSuperview();
+    if (m_CloseButton)
+        m_CloseButton->removeFromSuperview();
+}
+
+void WebViewController::Load(const std::string& url)
+{
+    UIApplication& application = *UIApplication::sharedApplication();
+    if (std::shared_ptr<UIWindow> window = application.keyWindow())
+    {
+        window->addSubview(m_WebView);
+        window->addSubview(m_CloseButton);
+    }
+    application.setStatusBarHidden(false);
+    m_WebView->loadRequest(NSURLRequest::requestWithURL(url));
+}
+
+void WebViewController::Close()
+{
+    m_WebView->removeFromSuperview();
+    m_CloseButton->removeFromSuperview();
+    UIApplication::sharedApplication()->setStatusBarHidden(true);
+    SetPlayerPause(0, true);
+}
+
+void WebViewController::webViewDidFailLoadWithError(UIWebView& webView, const std::string& error)
+{
+    webView.loadHTMLStringBaseURL(WebViewErrorPage(error), "");
+}

@@ -1,0 +1,337 @@
+#include "Runtime/Platform/iOS/GameCenter.h"
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+
+#include "platform/gamekit/GameKit.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace
+{
+struct PendingGameCenterCallback
+{
+    const char* name;
+    int32_t argument;
+};
+
+struct GameCenterQueue
+{
+    std::recursive_mutex mutex;
+    std::deque<PendingGameCenterCallback> entries;
+};
+
+GameCenterQueue& Queue()
+{
+    static GameCenterQueue queue;
+    return queue;
+}
+
+void InvokeManagedGameCenterMethod(const char* name, int32_t argument)
+{
+    ScriptingInvocation invocation("KovexEngine", "KovexEngine.SocialPlatforms.GameCenter", "GameCenterPlatform",
+                                   name);
+    if (argument != kGameCenterNoArgument)
+        invocation.arguments.AddInt(argument);
+    invocation.Invoke();
+}
+
+GameCenterMethodInvoker g_Invoker = &InvokeManagedGameCenterMethod;
+
+// Guarded by the queue's mutex: the completion handlers share it.
+std::shared_ptr<std::map<std::string, std::shared_ptr<GKAchievement>>> g_AchievementCache;
+bool g_CompletionBanner = false;
+bool g_LoginScreenShown = false;
+
+std::shared_ptr<UIViewController> g_ShownScreen;
+
+void HandleAuthenticationResult(const std::shared_ptr<UIViewController>& viewController)
+{
+    if (viewController)
+    {
+        SetPlayerFocus(false);
+        g_LoginScreenShown = true;
+        return;
+    }
+    if (g_LoginScreenShown)
+    {
+        SetPlayerFocus(true);
+        g_LoginScreenShown = false;
+    }
+    QueueGameCenterCallback("AuthenticateCallbackWrapper", GKLocalPlayer::localPlayer()->isAuthenticated() ? 1 : 0);
+}
+
+void ReportSingleAchievement(const std::shared_ptr<GKAchievement>& achievement)
+{
+    achievement->reportAchievementWithCompletionHandler([](std::shared_ptr<NSError> error) {
+        QueueGameCenterCallback("ProgressCallbackWrapper", error ? 0 : 1);
+    });
+}
+
+void ReportProgressWithCache(const std::string& identifier, double progress)
+{
+    std::shared_ptr<GKAchievement> achievement;
+    {
+        std::lock_guard lock(Queue().mutex);
+        auto& cache = *g_AchievementCache;
+        auto found = cache.find(identifier);
+        if (found != cache.end())
+        {
+            achievement = found->second;
+            if (achievement->percentComplete >= 100 || !(progress > achievement->percentComplete))
+            {
+                QueueGameCenterCallback("ProgressCallbackWrapper", 0);
+                return;
+            }
+            achievement->showsCompletionBanner = g_CompletionBanner;
+            achievement->percentComplete = progress;
+        }
+        else
+        {
+            achievement = GKAchievement::initWithIdentifier(identifier);
+            achievement->percentComplete = progress;
+            achievement->showsCompletionBanner = g_CompletionBanner;
+            cache[identifier] = achievement;
+        }
+    }
+    ReportSingleAchievement(achievement);
+}
+
+std::vector<EngineString> ManagedStringArray(ScriptingArrayPtr array)
+{
+    std::vector<EngineString> strings;
+    const int32_t count = scripting_array_length_or_zero(array);
+    for (int32_t i = 0; i < count; ++i)
+        strings.push_back(ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(scripting_array_get_element(array, i))));
+    return strings;
+}
+
+ScriptingStringPtr ManagedString(const EngineString& text)
+{
+    return scripting_string_new_len(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+void GC_Authenticate() { GameCenterAuthenticate(); }
+bool GC_Authenticated() { return GameCenterAuthenticated(); }
+ScriptingStringPtr GC_UserName() { return ManagedString(GameCenterUserName()); }
+ScriptingStringPtr GC_UserID() { return ManagedString(GameCenterUserID()); }
+bool GC_Underage() { return GameCenterUnderage(); }
+void GC_LoadFriends() { GameCenterLoadFriends(); }
+void GC_LoadUsers(ScriptingArrayPtr ids) { GameCenterLoadUsers(ManagedStringArray(ids)); }
+void GC_LoadAchievementDescriptions() { GameCenterLoadAchievementDescriptions(); }
+void GC_ReportProgress(ScriptingStringPtr id, double progress)
+{
+    GameCenterReportProgress(ICallString(id).ToUTF8(), progress);
+}
+void GC_ReportScore(int64_t score, ScriptingStringPtr category)
+{
+    GameCenterReportScore(score, ICallString(category).ToUTF8());
+}
+void GC_ResetAllAchievements() { GameCenterResetAllAchievements(); }
+void GC_ShowDefaultAchievementBanner(bool show) { GameCenterShowDefaultAchievementBanner(show); }
+void GC_ShowAchievementsUI() { GameCenterShowAchievementsUI(); }
+void GC_ShowLeaderboardUI() { GameCenterShowLeaderboardUI(EngineString(), 2); }
+void GC_ShowSpecificLeaderboardUI(ScriptingStringPtr id, int32_t timeScope)
+{
+    GameCenterShowLeaderboardUI(ICallString(id).ToUTF8(), timeScope);
+}
+
+template <class F>
+const void* GameCenterBody(F function)
+{
+    return reinterpret_cast<const void*>(function);
+}
+
+void RegisterGameCenterInternalCalls()
+{
+    const std::string prefix = "KovexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::";
+    const std::pair<const char*, const void*> calls[] = {
+        {"Internal_Authenticate", GameCenterBody(&GC_Authenticate)},
+        {"Internal_Authenticated", GameCenterBody(&GC_Authenticated)},
+        {"Internal_UserName", GameCenterBody(&GC_UserName)},
+        {"Internal_UserID", GameCenterBody(&GC_UserID)},
+        {"Internal_Underage", GameCenterBody(&GC_Underage)},
+        {"Internal_LoadFriends", GameCenterBody(&GC_LoadFriends)},
+        {"Internal_LoadUsers", GameCenterBody(&GC_LoadUsers)},
+        {"Internal_LoadAchievementDescriptions", GameCenterBody(&GC_LoadAchievementDescriptions)},
+        {"Internal_ReportProgress", GameCenterBody(&GC_ReportProgress)},
+        {"Internal_ReportScore", GameCenterBody(&GC_ReportScore)},
+        {"Internal_ResetAllAchievements", GameCenterBody(&GC_ResetAllAchievements)},
+        {"Internal_ShowDefaultAchievementBanner", GameCenterBody(&GC_ShowDefaultAchievementBanner)},
+        {"Internal_ShowAchievementsUI", GameCenterBody(&GC_ShowAchievementsUI)},
+        {"Internal_ShowLeaderboardUI", GameCenterBody(&GC_ShowLeaderboardUI)},
+        {"Internal_ShowSpecificLeaderboardUI", GameCenterBody(&GC_ShowSpecificLeaderboardUI)},
+    };
+    for (const auto& [name, body] : calls)
+        scripting_add_internal_call((prefix + name).c_str(), body);
+}
+
+const bool s_GameCenterCallsEntered = AddInternalCallRegistrar(&RegisterGameCenterInternalCalls);
+} // namespace
+
+bool GameCenterInternalCallsEntered() { return s_GameCenterCallsEntered; }
+
+GameCenterMethodInvoker SetGameCenterMethodInvoker(GameCenterMethodInvoker invoker)
+{
+    GameCenterMethodInvoker previous = g_Invoker;
+    g_Invoker = invoker ? invoker : &InvokeManagedGameCenterMethod;
+    return previous;
+}
+
+void InvokeGameCenterMethod(const char* name, int32_t argument) { g_Invoker(name, argument); }
+
+void QueueGameCenterCallback(const char* name, int32_t argument)
+{
+    std::lock_guard lock(Queue().mutex);
+    Queue().entries.push_back({name, argument});
+}
+
+void DeliverPendingGameCenterCallback()
+{
+    // Held while the script runs: a signal it queues on this thread goes in
+    // behind, for a later frame.
+    std::lock_guard lock(Queue().mutex);
+    if (Queue().entries.empty())
+        return;
+    const PendingGameCenterCallback entry = Queue().entries.front();
+    if (entry.name)
+        InvokeGameCenterMethod(entry.name, entry.argument);
+    Queue().entries.pop_front();
+}
+
+size_t PendingGameCenterCallbackCount()
+{
+    std::lock_guard lock(Queue().mutex);
+    return Queue().entries.size();
+}
+
+void GameCenterAuthenticate()
+{
+    const auto& player = GKLocalPlayer::localPlayer();
+    if (player->isAuthenticated())
+        return InvokeGameCenterMethod("AuthenticateCallbackWrapper", 1);
+    player->setAuthenticateHandler([](std::shared_ptr<UIViewController> viewController, std::shared_ptr<NSError>) {
+        HandleAuthenticationResult(viewController);
+    });
+}
+
+bool GameCenterAuthenticated() { return GKLocalPlayer::localPlayer()->isAuthenticated(); }
+EngineString GameCenterUserName() { return EngineString(std::string_view(GKLocalPlayer::localPlayer()->alias())); }
+EngineString GameCenterUserID() { return EngineString(std::string_view(GKLocalPlayer::localPlayer()->playerID())); }
+bool GameCenterUnderage() { return GKLocalPlayer::localPlayer()->isUnderage(); }
+
+void GameCenterLoadFriends()
+{
+    if (!GameCenterAuthenticated())
+        return InvokeGameCenterMethod("FriendsCallbackWrapper", 0);
+    GKLocalPlayer::localPlayer()->loadFriendPlayersWithCompletionHandler(
+        [](std::vector<std::shared_ptr<GKPlayer>>, std::shared_ptr<NSError>) {
+            QueueGameCenterCallback("TriggerFriendsCallbackWrapper", 1);
+        });
+}
+
+void GameCenterLoadUsers(const std::vector<EngineString>& ids)
+{
+    if (ids.empty())
+        return QueueGameCenterCallback("TriggerUsersCallbackWrapper");
+    std::vector<std::string> identifiers;
+    for (const EngineString& id : ids)
+        identifiers.emplace_back(id.data(), id.size());
+    GKPlayer::loadPlayersForIdentifiersWithCompletionHandler(
+        identifiers, [](std::vector<std::shared_ptr<GKPlayer>> players, std::shared_ptr<NSError> error) {
+            // Players are only found through the service; none answers here.
+            if (players.empty() || error)
+                QueueGameCenterCallback("TriggerUsersCallbackWrapper");
+        });
+}
+
+void GameCenterLoadAchievementDescriptions()
+{
+    GKAchievementDescription::loadAchievementDescriptionsWithCompletionHandler(
+        [](std::vector<std::shared_ptr<GKAchievementDescription>> descriptions, std::shared_ptr<NSError> error) {
+            if (error)
+            {
+                ConsolePrint("Failed to load achievement descriptions %s\n", error->localizedDescription.c_str());
+                QueueGameCenterCallback("ClearAchievementDescriptions", 0);
+                QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
+                return;
+            }
+            InvokeGameCenterMethod("ClearAchievementDescriptions", static_cast<int32_t>(descriptions.size()));
+            QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
+        });
+}
+
+void GameCenterReportProgress(const EngineString& identifier, double progress)
+{
+    const std::string id(identifier.data(), identifier.size());
+    {
+        std::lock_guard lock(Queue().mutex);
+        if (g_AchievementCache)
+        {
+            ReportProgressWithCache(id, progress);
+            return;
+        }
+    }
+    GKAchievement::loadAchievementsWithCompletionHandler(
+        [id, progress](std::vector<std::shared_ptr<GKAchievement>> achievements, std::shared_ptr<NSError> error) {
+            if (error)
+                return;
+            {
+                std::lock_guard lock(Queue().mutex);
+                if (!g_AchievementCache)
+                {
+                    g_AchievementCache = std::make_shared<std::map<std::string, std::shared_ptr<GKAchievement>>>();
+                    for (const auto& achievement : achievements)
+                        (*g_AchievementCache)[achievement->identifier] = achievement;
+                }
+            }
+            ReportProgressWithCache(id, progress);
+        });
+}
+
+void GameCenterReportScore(int64_t score, const EngineString& category)
+{
+    auto report = GKScore::initWithLeaderboardIdentifier(std::string(category.data(), category.size()));
+    report->value = score;
+    GKScore::reportScoresWithCompletionHandler({report}, [](std::shared_ptr<NSError> error) {
+        QueueGameCenterCallback("ScoreCallbackWrapper", error ? 0 : 1);
+    });
+}
+
+void GameCenterResetAllAchievements()
+{
+    GKAchievement::resetAchievementsWithCompletionHandler([](std::shared_ptr<NSError> error) {
+        QueueGameCenterCallback("TriggerResetAchievementCallback", error ? 0 : 1);
+    });
+}
+
+void GameCenterShowDefaultAchievementBanner(bool show)
+{
+    std::lock_guard lock(Queue().mutex);
+    g_CompletionBanner = show;
+}
+
+void GameCenterShowAchievementsUI()
+{
+    // The service's screen exists only for a signed-in player.
+    g_ShownScreen = GKGameCenterViewControllerMake();
+    if (g_ShownScreen)
+        SetPlayerFocus(false);
+}
+
+void GameCenterShowLeaderboardUI(const EngineString&, int32_t) { GameCenterShowAchievementsUI(); }
+
+void GameCenterResetState()
+{
+    std::lock_guard lock(Queue().mutex);
+    g_AchievementCache.reset();
+    g_CompletionBanner = false;
+    Queue().entries.clear();
+}

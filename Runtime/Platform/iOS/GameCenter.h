@@ -1,0 +1,47 @@
+// The native side of the scripts' game-services platform. Data reaches
+// scripts at once by calling static methods of the managed
+// GameCenterPlatform class by name; completion signals are queued and the
+// player loop delivers one per frame, so scripts get the data first and the
+// signal on a later frame. The kit here has no signed-in player:
+// authentication answers 0, and reports are kept on the device.
+#pragma once
+
+#include "Runtime/Core/Strings/EngineString.h"
+
+#include <cstdint>
+#include <vector>
+
+// The argument meaning "call without argument".
+inline constexpr int32_t kGameCenterNoArgument = -1000;
+
+// Calls the named static method of the managed GameCenterPlatform class.
+using GameCenterMethodInvoker = void (*)(const char* name, int32_t argument);
+// Replaces the invoker (the managed one by default); answers the previous.
+GameCenterMethodInvoker SetGameCenterMethodInvoker(GameCenterMethodInvoker invoker);
+void InvokeGameCenterMethod(const char* name, int32_t argument = kGameCenterNoArgument);
+
+// The queue of completion signals; any thread may push.
+void QueueGameCenterCallback(const char* name, int32_t argument = kGameCenterNoArgument);
+// Once per frame from the player loop: the oldest signal, if any.
+void DeliverPendingGameCenterCallback();
+size_t PendingGameCenterCallbackCount();
+
+// What the internal calls do.
+void GameCenterAuthenticate();
+bool GameCenterAuthenticated();
+EngineString GameCenterUserName();
+EngineString GameCenterUserID();
+bool GameCenterUnderage();
+void GameCenterLoadFriends();
+void GameCenterLoadUsers(const std::vector<EngineString>& ids);
+void GameCenterLoadAchievementDescriptions();
+void GameCenterReportProgress(const EngineString& identifier, double progress);
+void GameCenterReportScore(int64_t score, const EngineString& category);
+void GameCenterResetAllAchievements();
+void GameCenterShowDefaultAchievementBanner(bool show);
+void GameCenterShowAchievementsUI();
+void GameCenterShowLeaderboardUI(const EngineString& identifier, int32_t timeScope);
+// Forgets the achievement cache (tests).
+void GameCenterResetState();
+
+bool GameCenterInternalCallsEntered();

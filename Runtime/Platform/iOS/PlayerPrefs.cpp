@@ -1,0 +1,142 @@
+#include "Runtime/Platform/iOS/PlayerPrefs.h"
+
+#include "Runtime/Platform/iOS/StringConversion.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+
+#include "platform/foundation/NSUserDefaults.h"
+
+#include <cstdint>
+#include <string>
+
+namespace
+{
+std::string StoredKey(const EngineString& key)
+{
+    std::string text(key.data(), key.size());
+    for (char& c : text)
+        if (c == '@')
+            c = '_';
+    return text;
+}
+
+NSUserDefaults& Defaults() { return *NSUserDefaults::standardUserDefaults(); }
+
+bool PlayerPrefs_TrySetInt(ScriptingStringPtr key, int value)
+{
+    return PlayerPrefs::SetInt(ICallString(key).ToUTF8(), value);
+}
+bool PlayerPrefs_TrySetFloat(ScriptingStringPtr key, float value)
+{
+    return PlayerPrefs::SetFloat(ICallString(key).ToUTF8(), value);
+}
+bool PlayerPrefs_TrySetSetString(ScriptingStringPtr key, ScriptingStringPtr value)
+{
+    return PlayerPrefs::SetString(ICallString(key).ToUTF8(), ICallString(value).ToUTF8());
+}
+int PlayerPrefs_GetInt(ScriptingStringPtr key, int defaultValue)
+{
+    return PlayerPrefs::GetInt(ICallString(key).ToUTF8(), defaultValue);
+}
+float PlayerPrefs_GetFloat(ScriptingStringPtr key, float defaultValue)
+{
+    return PlayerPrefs::GetFloat(ICallString(key).ToUTF8(), defaultValue);
+}
+ScriptingStringPtr PlayerPrefs_GetString(ScriptingStringPtr key, ScriptingStringPtr defaultValue)
+{
+    const EngineString value = PlayerPrefs::GetString(ICallString(key).ToUTF8(), ICallString(defaultValue).ToUTF8());
+    return scripting_string_new_len(value.data(), static_cast<uint32_t>(value.size()));
+}
+bool PlayerPrefs_HasKey(ScriptingStringPtr key) { return PlayerPrefs::HasKey(ICallString(key).ToUTF8()); }
+void PlayerPrefs_DeleteKey(ScriptingStringPtr key) { PlayerPrefs::DeleteKey(ICallString(key).ToUTF8()); }
+
+template <class F>
+const void* PrefsBody(F function)
+{
+    return reinterpret_cast<const void*>(function);
+}
+
+void RegisterPlayerPrefsInternalCalls()
+{
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::TrySetInt", PrefsBody(&PlayerPrefs_TrySetInt));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::TrySetFloat", PrefsBody(&PlayerPrefs_TrySetFloat));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::TrySetSetString", PrefsBody(&PlayerPrefs_TrySetSetString));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::GetInt", PrefsBody(&PlayerPrefs_GetInt));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::GetFloat", PrefsBody(&PlayerPrefs_GetFloat));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::GetString", PrefsBody(&PlayerPrefs_GetString));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::HasKey", PrefsBody(&PlayerPrefs_HasKey));
+    scripting_add_internal_call("KovexEngine.PlayerPrefs::DeleteKey", PrefsBody(&PlayerPrefs_DeleteKey));
+}
+
+const bool s_PlayerPrefsCallsEntered = AddInternalCallRegistrar(&RegisterPlayerPrefsInternalCalls);
+} // namespace
+
+bool PlayerPrefsInternalCallsEntered() { return s_PlayerPrefsCallsEntered; }
+
+bool PlayerPrefs::SetInt(const EngineString& key, int value)
+{
+    Defaults().setIntegerForKey(value, StoredKey(key));
+    return true;
+}
+
+bool PlayerPrefs::SetFloat(const EngineString& key, float value)
+{
+    Defaults().setFloatForKey(value, StoredKey(key));
+    return true;
+}
+
+bool PlayerPrefs::SetString(const EngineString& key, const EngineString& value)
+{
+    // The platform string ends at the first NUL; bytes that are not UTF-8
+    // make none, and nothing is stored.
+    std::string text = CStringToNSString(value.c_str());
+    if (!text.empty() || value.c_str()[0] == '\0')
+        Defaults().setObjectForKey(Value(std::move(text)), StoredKey(key));
+    return true;
+}
+
+int PlayerPrefs::GetInt(const EngineString& key, int defaultValue)
+{
+    const Value stored = Defaults().objectForKey(StoredKey(key));
+    // Integers and booleans are the platform's integer-typed numbers.
+    if (stored.isInteger() || stored.isBool())
+        return static_cast<int32_t>(static_cast<uint32_t>(stored.longLongValue()));
+    return defaultValue;
+}
+
+float PlayerPrefs::GetFloat(const EngineString& key, float defaultValue)
+{
+    const Value stored = Defaults().objectForKey(StoredKey(key));
+    return stored.isReal() ? stored.floatValue() : defaultValue;
+}
+
+EngineString PlayerPrefs::GetString(const EngineString& key, const EngineString& defaultValue)
+{
+    const Value stored = Defaults().objectForKey(StoredKey(key));
+    if (!stored.isText())
+        return defaultValue;
+    const std::string text = stored.stringValue();
+    return EngineString(std::string_view(text));
+}
+
+bool PlayerPrefs::HasKey(const EngineString& key) { return !Defaults().objectForKey(StoredKey(key)).isNull(); }
+
+void PlayerPrefs::DeleteKey(const EngineString& key) { Defaults().removeObjectForKey(StoredKey(key)); }
+
+void PlayerPrefs::Sync() { Defaults().synchronize(); }
+
+bool PlayerPrefs::GetBool(const EngineString& key, bool defaultValue)
+{
+    const EngineString value = GetString(key, EngineString());
+    const std::string_view text(value.data(), value.size());
+    if (text == "yes")
+        return true;
+    if (text == "no")
+        return false;
+    return defaultValue;
+}
+
+bool PlayerPrefs::SetBool(const EngineString& key, bool value)
+{
+    return SetString(key, EngineString(value ? "yes" : "no"));
+}

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "Classes/UI/KovexAds.h"
+#include "ControllerFixture.h"
+#include "Runtime/Platform/iOS/ShellEngineInterface.h"
+#include "platform/dispatch/VirtualClock.h"
+
+namespace
+{
+std::shared_ptr<UIView> Parent(double width, double height)
+{
+    return std::make_shared<UIView>(CGRect{{0, 0}, {width, height}});
+}
+} // namespace
+
+TEST(KovexADBanner, LayoutsPlaceTheCentreWhereTheValueSays)
+{
+    VirtualClock clock;
+    struct Case
+    {
+        ADAdType type;
+        int32_t layout;
+        double width, height;
+        bool shown;
+        CGPoint user;
+        CGPoint centre;
+    };
+    const Case cases[] = {
+        {ADAdTypeBanner, 1, 320, 568, true, {}, {160, 543}},
+        {ADAdTypeBanner, 1, 320, 568, false, {}, {160, 618}},
+        {ADAdTypeBanner, 0, 320, 568, true, {}, {160, 25}},
+        {ADAdTypeBanner, 2, 320, 568, true, {}, {160, 25}},  // a banner reads bit 0 only
+        {ADAdTypeMediumRectangle, 10, 768, 1024, true, {}, {384, 512}},
+        {ADAdTypeMediumRectangle, 1 | (1 << 2), 768, 1024, true, {}, {618, 899}},
+        {ADAdTypeMediumRectangle, 3 | (3 << 2), 768, 1024, true, {10, 20}, {10, 20}},
+        {ADAdTypeBanner, -1, 320, 568, true, {10, 300}, {160, 300}},
+        {ADAdTypeMediumRectangle, -1, 768, 1024, true, {10, 300}, {10, 300}},
+    };
+    for (const Case& c : cases)
+    {
+        auto parent = Parent(c.width, c.height);
+        auto banner = KovexADBanner::initWithParentLayoutType(parent, c.layout, c.type);
+        banner->positionForUserLayout(c.user);
+        banner->showBanner(c.shown);
+        EXPECT_EQ(banner->view()->center(), c.centre) << "type " << c.type << " layout " << c.layout;
+        EXPECT_EQ(banner->view()->superview(), parent);
+    }
+}
+
+TEST(KovexADBanner, WithoutAnAdNetworkTheLoadFailsAndTheBannerLeaves)
+{
+    VirtualClock clock;
+    auto parent = Parent(320, 568);
+    auto banner = KovexADBanner::initWithParentLayout(parent, 1);
+    banner->showBanner(true);
+    EXPECT_TRUE(banner->adVisible());
+    testing::internal::CaptureStdout();
+    clock.advance(kADLoadFailureDelay);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("ADBannerView error: "), std::string::npos) << printed;
+    EXPECT_FALSE(banner->adVisible());
+    EXPECT_EQ(banner->view()->center(), (CGPoint{160, 618}));
+}
+
+TEST_F(ControllerTest, ABannerActionInsideTheApplicationPausesTheEngineUntilItEnds)
+{
+    auto banner = KovexADBanner::initWithParentLayout(Parent(320, 568), 0);
+    banner->bannerViewActionShouldBeginWillLeaveApplication(*banner->view(), true);
+    EXPECT_FALSE(KovexIsPaused());
+    banner->bannerViewActionShouldBeginWillLeaveApplication(*banner->view(), false);
+    EXPECT_TRUE(KovexIsPaused());
+    banner->bannerViewActionDidFinish(*banner->view());
+    EXPECT_FALSE(KovexIsPaused());
+}
+
+TEST(KovexInterstitialAd, FailuresReloadOncePerLoadTimeAndAFinishWithoutShowReloadsNothing)
+{
+    VirtualClock clock;
+    auto controller = std::make_shared<UIViewController>();
+    auto ad = KovexInterstitialAd::initWithControllerAutoReload(controller, true);
+    const auto first = ad->interstitial();
+    ASSERT_TRUE(first);
+    testing::internal::CaptureStdout();
+    clock.advance(kADLoadFailureDelay * 3 - 1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    size_t failures = 0;
+    for (size_t at = printed.find("ADInterstitialAd error: "); at != std::string::npos;
+         at = printed.find("ADInterstitialAd error: ", at + 1))
+        ++failures;
+    EXPECT_EQ(failures, 2u);
+    EXPECT_NE(ad->interstitial(), first);
+
+    const auto current = ad->interstitial();
+    ad->interstitialAdActionDidFinish(*current);
+    clock.settle();
+    EXPECT_EQ(ad->interstitial(), current);
+
+    ad->show();  // not loaded: nothing to present, the engine keeps running
+    EXPECT_FALSE(KovexIsPaused());
+    ad->interstitialAdActionDidFinish(*current);
+    clock.settle();
+    EXPECT_NE(ad->interstitial(), current);
+
+    std::shared_ptr<KovexInterstitialAd> handle = ad;
+    ad.reset();
+    KovexDestroyInterstitial(&handle);
+    EXPECT_FALSE(handle);
+    clock.advance(kADLoadFailureDelay * 2);  // the gone ad hears nothing
+}

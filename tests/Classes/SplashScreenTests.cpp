@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "Classes/KovexStartup.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Runtime/Platform/iOS/ShellSettings.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSFileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
+
+namespace
+{
+// A bundle with the given Info.plist and launch images, on a chosen screen.
+class SplashTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        HideActivityIndicator();
+        HideSplashScreen();
+        UIScreen::setMainScreenKind(UIScreenKind::iPhone6);
+        // Other tests rely on the flags the process started with.
+        iosVersionAtLeast70 = m_Flags[0];
+        iosVersionAtLeast80 = m_Flags[1];
+        iosVersionAtLeast81 = m_Flags[2];
+        iosVersionAtLeast90 = m_Flags[3];
+        NSBundle::setMainBundlePath("");
+        ResetLaunchStoryboardNameCache();
+        UIImage::clearNamedImageCache();
+    }
+    void Bundle(Value info, std::initializer_list<const char*> images = {})
+    {
+        const auto plist = NSPropertyListSerialization::dataWithPropertyList(info);
+        ASSERT_TRUE(plist && writeDataToFile(*plist, m_Bundle.path() + "/Info.plist", true));
+        for (const char* image : images)
+        {
+            const auto png = UIImagePNGRepresentation(UIImage::imageWithColor(UIColor::whiteColor(), {4, 4}));
+            ASSERT_TRUE(png && writeDataToFile(*png, m_Bundle.path() + "/" + image + ".png", true));
+        }
+        NSBundle::setMainBundlePath(m_Bundle.path());
+        ResetLaunchStoryboardNameCache();
+        UIImage::clearNamedImageCache();
+    }
+    std::shared_ptr<UIWindow> Window()
+    {
+        m_Window = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+        return m_Window;
+    }
+
+    TemporaryFolder m_Bundle{"velora-splash"};
+    const bool m_Flags[4] = {iosVersionAtLeast70, iosVersionAtLeast80, iosVersionAtLeast81, iosVersionAtLeast90};
+    std::shared_ptr<UIWindow> m_Window;
+};
+
+Value Orientations(std::initializer_list<const char*> names)
+{
+    Value list = Value::array();
+    for (const char* name : names)
+        list.addObject(name);
+    return list;
+}
+} // namespace
+
+TEST(LaunchImageNames, FollowTheSystemsNamingByDeviceScreenScaleAndOrientation)
+{
+    struct Case
+    {
+        bool pad;
+        bool iOS7;
+        CGSize screen;
+        CGFloat scale;
+        const char* suffix;
+        const char* asset;
+        const char* png;
+    } const cases[] = {
+        {false, true, {375, 667}, 3, "", "LaunchImage~667h", "LaunchImage-800-667h@2x"},
+        {false, true, {320, 480}, 2, "", "LaunchImage", "LaunchImage-700@2x"},
+        {true, true, {1024, 768}, 2, "-Landscape", "LaunchImage~iPad", "LaunchImage-700-Landscape@2x~ipad"},
+        {true, false, {768, 1024}, 1, "-Portrait", "", "LaunchImage-Portrait~ipad"},
+        {false, true, {414, 736}, 3, "-Portrait", "LaunchImage~736h", "LaunchImage-800-Portrait-736h@3x"},
+        {false, false, {568, 320}, 2, "", "", "LaunchImage-568h@2x"},
+        {false, true, {320, 568}, 1, "", "LaunchImage~568h", "LaunchImage-700-568h"},
+        {false, false, {320, 480}, 1, "", "", "LaunchImage"},
+    };
+    for (const Case& c : cases)
+    {
+        const LaunchImageNames names = LaunchImageNamesFor(c.pad, c.iOS7, c.screen, c.scale, c.suffix);
+        EXPECT_EQ(names.asset, c.asset) << c.png;
+        EXPECT_EQ(names.png, c.png);
+    }
+}
+
+TEST_F(SplashTest, ALandscapeOnlyLaunchScreenOnAPhoneHoldsLandscapeRight)
+{
+    UIScreen::setMainScreenKind(UIScreenKind::iPhone5);
+    KovexSetVersionFlags("9.3");
+    Bundle(Value::dict({{"UISupportedInterfaceOrientations",
+                         Orientations({"UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationLandscapeLeft"})},
+                        {"UILaunchStoryboardName", "LaunchScreen-iPhone"}}));
+    const auto window = Window();
+    ShowSplashScreen(window);
+    const SplashFlags& flags = CurrentSplashFlags();
+    EXPECT_FALSE(flags.orientationSpecific);
+    EXPECT_TRUE(flags.useLaunchScreenNib);
+    EXPECT_TRUE(flags.landscapeOnlyLaunchScreen);
+    EXPECT_TRUE(flags.landscapeRight);
+    EXPECT_FALSE(flags.landscapeLeft);
+    const auto controller = SplashScreenController::Instance();
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->supportedInterfaceOrientations(), 8u);
+    EXPECT_EQ(window->rootViewController(), controller);
+
+    // Turned from portrait to landscape right: a quarter turn, the size swapped.
+    const auto splash = SplashScreen::Instance();
+    ASSERT_TRUE(splash);
+    EXPECT_EQ(splash->superview(), window);
+    EXPECT_NEAR(std::atan2(splash->transform().b, splash->transform().a), M_PI / 2, 1e-6);
+    EXPECT_NEAR(splash->bounds().size.width, 568, 1e-9);
+    EXPECT_NEAR(splash->bounds().size.height, 320, 1e-9);
+
+    HideSplashScreen();
+    EXPECT_FALSE(splash->superview());
+    EXPECT_FALSE(splash->imageView());
+    EXPECT_FALSE(SplashScreen::Instance());
+    EXPECT_FALSE(SplashScreenController::Instance());
+    HideSplashScreen();  // none shown: nothing to do
+}
+
+TEST_F(SplashTest, ThePhonesLaunchImageIsLoadedAndAMissingOneLeavesAnEmptyView)
+{
+    UIScreen::setMainScreenKind(UIScreenKind::iPhone5);
+    KovexSetVersionFlags("9.3");
+    Bundle(Value::dict({{"UISupportedInterfaceOrientations",
+                         Orientations({"UIInterfaceOrientationPortrait", "UIInterfaceOrientationLandscapeLeft"})}}),
+           {"LaunchImage-700-568h@2x"});
+    ShowSplashScreen(Window());
+    EXPECT_FALSE(CurrentSplashFlags().landscapeLeft) << "a portrait splash drops the landscape orientations";
+    EXPECT_EQ(SplashScreenController::Instance()->supportedInterfaceOrientations(), 2u);
+    auto imageView = SplashScreen::Instance()->imageView();
+    ASSERT_TRUE(imageView);
+    ASSERT_TRUE(imageView->image());
+    EXPECT_EQ(imageView->image()->scale(), 2);
+    SplashScreen::Instance()->layoutSubviews();
+    EXPECT_EQ(imageView->frame().size.height, 568);
+    HideSplashScreen();
+
+    std::filesystem::remove(m_Bundle.path() + "/LaunchImage-700-568h@2x.png");
+    Bundle(Value::dict({{"UISupportedInterfaceOrientations", Orientations({"UIInterfaceOrientationPortrait"})}}));
+    ShowSplashScreen(Window());
+    ASSERT_TRUE(SplashScreen::Instance()->imageView());
+    EXPECT_FALSE(SplashScreen::Instance()->imageView()->image());
+}
+
+TEST_F(SplashTest, OnAPadTheSplashFollowsTheInterfaceOrientation)
+{
+    UIScreen::setMainScreenKind(UIScreenKind::iPad);
+    KovexSetVersionFlags("9.3");
+    Bundle(Value::dict({{"UISupportedInterfaceOrientations",
+                         Orientations({"UIInterfaceOrientationPortrait", "UIInterfaceOrientationPortraitUpsideDown",
+                                       "UIInterfaceOrientationLandscapeRight",
+                                       "UIInterfaceOrientationLandscapeLeft"})}}),
+           {"LaunchImage-700-Portrait@2x~ipad", "LaunchImage-700-Landscape@2x~ipad"});
+    ShowSplashScreen(Window());
+    EXPECT_TRUE(CurrentSplashFlags().orientationSpecific);
+    EXPECT_FALSE(CurrentSplashFlags().useLaunchScreenNib);
+    EXPECT_EQ(SplashScreenController::Instance()->supportedInterfaceOrientations(), 30u);
+    const auto splash = SplashScreen::Instance();
+    EXPECT_EQ(splash->autoresizingMask(), 18u);
+    ASSERT_TRUE(splash->imageView() && splash->imageView()->image());
+    const auto portrait = splash->imageView()->image();
+
+    SplashScreenController::Instance()->willRotateToInterfaceOrientationDuration(UIInterfaceOrientationLandscapeRight,
+                                                                                 0);
+    ASSERT_TRUE(splash->imageView()->image());
+    EXPECT_NE(splash->imageView()->image(), portrait) << "the landscape image replaces the portrait one";
+}
+
+TEST_F(SplashTest, TheIndicatorShowsCentredOnceAndNotForANegativeStyle)
+{
+    auto parent = std::make_shared<UIView>(CGRect{{0, 0}, {320, 480}});
+    ShowActivityIndicator(parent, -1);
+    EXPECT_FALSE(CurrentActivityIndicator());
+
+    ShowActivityIndicator(parent, UIActivityIndicatorViewStyleGray);
+    const auto indicator = CurrentActivityIndicator();
+    ASSERT_TRUE(indicator);
+    EXPECT_EQ(indicator->superview(), parent);
+    EXPECT_TRUE(indicator->isAnimating());
+    indicator->layoutSubviews();
+    EXPECT_EQ(indicator->center().x, 160);
+    EXPECT_EQ(indicator->center().y, 240);
+    ShowActivityIndicator(parent, UIActivityIndicatorViewStyleWhiteLarge);
+    EXPECT_EQ(CurrentActivityIndicator(), indicator) << "a second show does nothing";
+
+    HideActivityIndicator();
+    EXPECT_FALSE(indicator->isAnimating());
+    EXPECT_FALSE(indicator->superview());
+    EXPECT_FALSE(CurrentActivityIndicator());
+}

@@ -1,0 +1,101 @@
+// A script that reads audio: its OnAudioFilterRead gets each block of the
+// source it sits beside, and what it writes back is what is heard.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/ScriptBufferManager.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/ObjectModelBindings.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+#include "platform/zarvik/ClassDef.h"
+#include "platform/zarvik/Generated.h"
+#include "tests/Runtime/Audio/AudioSceneTestSupport.h"
+#include "tests/support/Scripting/TestEngineAssembly.h"
+#include "tests/support/Scripting/TestScripts.h"
+
+namespace
+{
+struct FloatArray : ZarvikArray
+{
+    static inline ZarvikClass* zarvik_class;
+};
+
+int g_Reads = 0;
+int g_Channels = 0;
+
+void Filter_ctor(TestEngineObject*, const ZarvikMethod*) {}
+void Filter_OnAudioFilterRead(TestEngineObject*, FloatArray* data, int32_t channels, const ZarvikMethod*)
+{
+    ++g_Reads;
+    g_Channels = channels;
+    const uint32_t count = zarvik_array_length(data);
+    for (uint32_t i = 0; i < count; ++i)
+        zarvik::ArrayAt<float>(data, i) *= 0.5f;
+}
+
+ZarvikClass* HalvingFilterClass()
+{
+    static ZarvikClass* klass = [] {
+        FloatArray::zarvik_class = zarvik_array_class_get(zarvik::corlib().single, 1);
+        return zarvik::ClassDef<TestEngineObject>(GetTestScriptClasses().image, "", "HalvingFilter",
+                                                  GetTestEngineClasses().monoBehaviour)
+            .method<&Filter_ctor>(".ctor")
+            .method<&Filter_OnAudioFilterRead>("OnAudioFilterRead")
+            .done();
+    }();
+    return klass;
+}
+
+class AudioScriptFilterTest : public AudioSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioSceneTest::SetUp();
+        // The script class is in the script assembly before it loads.
+        GetTestScriptClasses();
+        HalvingFilterClass();
+        StartTestScripting({"Assembly-CSharp.dll"});
+        Manager().GetScriptBufferManager().Reallocate();
+    }
+};
+
+TEST_F(AudioScriptFilterTest, TheScriptHearsEachBlockAndWhatItWritesIsHeard)
+{
+    MakeListener(Vector3f(0, 0, 0));
+    AudioClip& clip = MakeClip("ones.wav", std::vector<float>(48000, 0.5f));
+    AudioSource& source = MakeSource("source", Vector3f(0, 0, 0), &clip);
+    source.Play();
+    const std::vector<float> plain = Step();
+    const float level = std::fabs(plain[plain.size() / 2]);
+    ASSERT_GT(level, 0.05f);
+    source.Stop(true);
+
+    g_Reads = 0;
+    Kovex::GameObject& gameObject = source.GetGameObject();
+    ScriptingObjectPtr instance =
+        AddComponentByScriptingType(gameObject, scripting_class_get_type_object(HalvingFilterClass()));
+    ASSERT_NE(instance, nullptr);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(ScriptingWrapperGetCachedPtr(instance));
+    ASSERT_NE(behaviour, nullptr);
+    // The filter's unit is made when the source plays, after the behaviour
+    // started: it must not wait for an enable that already happened.
+    source.Play();
+    const std::vector<float> filtered = Step();
+    EXPECT_GT(g_Reads, 0);
+    EXPECT_EQ(g_Channels, 2);
+    EXPECT_NEAR(std::fabs(filtered[filtered.size() / 2]), level * 0.5f, 0.01f);
+    ASSERT_NE(behaviour->GetCustomFilterDSP(), nullptr);
+
+    // Disabled, the script is not called and the sound passes as it is.
+    behaviour->SetEnabled(false);
+    g_Reads = 0;
+    const std::vector<float> bypassed = Step();
+    EXPECT_EQ(g_Reads, 0);
+    EXPECT_NEAR(std::fabs(bypassed[bypassed.size() / 2]), level, 0.01f);
+}
+}  // namespace

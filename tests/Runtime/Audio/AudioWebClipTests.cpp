@@ -1,0 +1,162 @@
+// Clips fed by downloads: what URLs can be played and how, the kit's file
+// callbacks over bytes still arriving, and a clip that plays once its
+// download (fed by hand, or over a loopback HTTP server) is complete.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Runtime/Audio/AudioClipStream.h"
+#include "Runtime/Audio/WWW.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/IAudio.h"
+#include "tests/Runtime/Audio/AudioSceneTestSupport.h"
+#include "tests/platform/net/NetTestSupport.h"
+#include "tests/support/audio/TestSounds.h"
+
+namespace
+{
+struct DownloadRef
+{
+    explicit DownloadRef(WWW* download) : www(download) {}
+    ~DownloadRef() { www->Release(); }
+    WWW* www;
+};
+
+double Energy(const std::vector<float>& samples)
+{
+    double sum = 0.0;
+    for (float s : samples)
+        sum += static_cast<double>(s) * s;
+    return sum;
+}
+
+TEST_F(AudioSceneTest, WebClipsRefuseWhatThisPlatformCannotStream)
+{
+    struct Case
+    {
+        const char* url;
+        bool stream;
+        int type;
+        const char* error;  // null: accepted
+    };
+    const Case cases[] = {
+        {"http://host/a/song.OGG", false, 0, "Streaming of 'ogg' on this platform is not supported"},
+        {"http://host/a/song.ogg", true, 14, "Streaming of 'ogg' on this platform is not supported"},
+        {"http://host/a/song.OGG", true, 13, nullptr},
+        {"http://host/tune.xm", false, 0, nullptr},
+        {"http://host/tune.xm", true, 0, "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime"},
+        {"http://host/stream", true, 0, "Unable to determine the audio type from the URL (http://host/stream) ."},
+        {"http://host/a.b/voice.wav?x=1", true, 0, nullptr},
+    };
+    IAudio* audio = GetIAudio();
+    for (const Case& c : cases)
+    {
+        m_Log.Clear();
+        DownloadRef download(WWW::CreateFed(c.url));
+        AudioClip* clip = audio->CreateAudioClipFromWebStream(download.www, c.stream, false, c.type);
+        if (c.error == nullptr)
+        {
+            ASSERT_NE(clip, nullptr) << c.url;
+            EXPECT_EQ(download.www->GetAudioClip(), clip);
+            EXPECT_TRUE(clip->GetSoundHandle().IsNull()) << "nothing arrived yet";
+            DestroySingleObject(clip);
+            EXPECT_EQ(download.www->GetAudioClip(), nullptr) << "the clip lets go of its download";
+        }
+        else
+        {
+            EXPECT_EQ(clip, nullptr) << c.url;
+            EXPECT_TRUE(m_Log.Contains(c.error)) << c.url;
+        }
+    }
+    EXPECT_TRUE(audio->IsFormatSupported("http://host/x.mp3"));
+    EXPECT_FALSE(audio->IsFormatSupported("http://host/x.Ogg"));
+    EXPECT_FALSE(audio->IsFormatSupported("http://host/x.flac"));
+}
+
+TEST(AudioWebFiles, ReadingPastTheArrivedBytesIsNotReadyRatherThanTheEnd)
+{
+    DownloadRef download(WWW::CreateFed("http://host/clip.wav"));
+    void* userData = download.www;
+    void* handle = nullptr;
+    unsigned int size = 0;
+    EXPECT_EQ(WWWFileOpen("", 0, &size, &handle, &userData), FMOD_ERR_NOTREADY) << "no bytes yet";
+    const uint8_t bytes[100] = {1, 2, 3};
+    download.www->SetExpectedLength(400);
+    ASSERT_TRUE(download.www->Append(bytes, sizeof(bytes)));
+    ASSERT_EQ(WWWFileOpen("", 0, &size, &handle, &userData), FMOD_OK);
+    EXPECT_EQ(size, 400u) << "arrived / progress";
+    uint8_t buffer[64];
+    unsigned int read = 0;
+    EXPECT_EQ(WWWFileRead(handle, buffer, 64, &read, nullptr), FMOD_OK);
+    EXPECT_EQ(read, 64u);
+    EXPECT_EQ(buffer[2], 3);
+    EXPECT_EQ(WWWFileRead(handle, buffer, 64, &read, nullptr), FMOD_ERR_FILE_EOF);
+    EXPECT_EQ(read, 36u) << "what has arrived";
+    EXPECT_EQ(WWWFileSeek(handle, 150, nullptr), 20) << "beyond the arrived bytes";
+    EXPECT_EQ(WWWFileSeek(handle, 10, nullptr), FMOD_OK);
+    ASSERT_EQ(WWWFileClose(handle, nullptr), FMOD_OK);
+    EXPECT_EQ(WWWFileClose(nullptr, nullptr), FMOD_ERR_INVALID_PARAM);
+
+    // Without a length the file is as long as what may still come.
+    DownloadRef unsized(WWW::CreateFed("http://host/live.wav"));
+    userData = unsized.www;
+    ASSERT_TRUE(unsized.www->Append(bytes, sizeof(bytes)));
+    ASSERT_EQ(WWWFileOpen("", 0, &size, &handle, &userData), FMOD_OK);
+    EXPECT_EQ(size, 0xFFFFFFFFu);
+    ASSERT_EQ(WWWFileClose(handle, nullptr), FMOD_OK);
+
+    // A chunk past the cap ends the download before anything is copied.
+    EXPECT_FALSE(unsized.www->Append(bytes, WWW::kMaximumBytes));
+    EXPECT_TRUE(unsized.www->IsDone());
+    EXPECT_EQ(unsized.www->GetError(), "the download is larger than audio keeps");
+    EXPECT_EQ(unsized.www->GetBytesArrived(), sizeof(bytes)) << "what had arrived is kept";
+}
+
+TEST_F(AudioSceneTest, AWebClipPlaysOnceItsDownloadIsComplete)
+{
+    const std::vector<uint8_t> wav = testsounds::WavBytes(testsounds::Sine(440.0, 48000, 1, 4800), 48000, 1);
+    DownloadRef download(WWW::CreateFed("http://host/tone.wav"));
+    AudioClip* clip = GetIAudio()->CreateAudioClipFromWebStream(download.www, false, false, 0);
+    ASSERT_NE(clip, nullptr);
+    m_Clips.push_back(clip);
+    download.www->SetExpectedLength(static_cast<int64_t>(wav.size()));
+    download.www->Append(wav.data(), wav.size() / 2);
+    AudioSource& source = MakeSource("radio", Vector3f(0, 0, 0), clip);
+    source.Play();
+    EXPECT_FALSE(source.IsPlaying()) << "the clip waits for the whole file";
+    download.www->Append(wav.data() + wav.size() / 2, wav.size() - wav.size() / 2);
+    download.www->Finish("");
+    source.Play();
+    ASSERT_TRUE(source.IsPlaying());
+    EXPECT_GT(Energy(Step()), 1.0);
+}
+
+TEST_F(AudioSceneTest, AWebClipArrivesOverTheEnginesWebConnection)
+{
+    const std::vector<uint8_t> wav = testsounds::WavBytes(testsounds::Sine(440.0, 48000, 1, 4800), 48000, 1);
+    nettest::LoopbackServer server([&](httplib::Server& routes) {
+        routes.Get("/tone.wav", [&](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content(std::string(wav.begin(), wav.end()), "audio/wav");
+        });
+        routes.Get("/missing.wav", [](const httplib::Request&, httplib::Response& reply) { reply.status = 404; });
+    });
+    {
+        DownloadRef download(WWW::Start(server.url("/tone.wav")));
+        AudioClip* clip = GetIAudio()->CreateAudioClipFromWebStream(download.www, true, false, 0);
+        ASSERT_NE(clip, nullptr);
+        m_Clips.push_back(clip);
+        ASSERT_TRUE(nettest::runMainLoopUntil([&] { return download.www->IsDone(); }));
+        EXPECT_EQ(download.www->GetError(), "");
+        AudioSource& source = MakeSource("radio", Vector3f(0, 0, 0), clip);
+        source.Play();
+        ASSERT_TRUE(source.IsPlaying());
+        EXPECT_GT(Energy(Step()), 1.0);
+    }
+    {
+        DownloadRef download(WWW::Start(server.url("/missing.wav")));
+        ASSERT_TRUE(nettest::runMainLoopUntil([&] { return download.www->IsDone(); }));
+        EXPECT_EQ(download.www->GetError(), "HTTP 404");
+    }
+}
+}  // namespace

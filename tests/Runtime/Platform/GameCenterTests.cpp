@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Platform/iOS/GameCenter.h"
+#include "platform/dispatch/VirtualClock.h"
+#include "platform/gamekit/GameKit.h"
+#include "tests/support/Log/LogCapture.h"
+
+namespace
+{
+std::vector<std::string> g_Invoked;
+
+void RecordInvocation(const char* name, int32_t argument)
+{
+    g_Invoked.push_back(argument == kGameCenterNoArgument ? std::string(name)
+                                                          : std::string(name) + " " + std::to_string(argument));
+}
+
+class GameCenterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Invoked.clear();
+        GameCenterResetState();
+        GKResetKeptReports();
+        m_Previous = SetGameCenterMethodInvoker(&RecordInvocation);
+    }
+    void TearDown() override
+    {
+        SetGameCenterMethodInvoker(m_Previous);
+        GameCenterResetState();
+        GKResetKeptReports();
+    }
+    // Runs the kit's handlers, then one frame's delivery per signal queued.
+    std::vector<std::string> Frames()
+    {
+        m_Clock.settle();
+        g_Invoked.clear();
+        std::vector<std::string> delivered;
+        while (PendingGameCenterCallbackCount() > 0)
+        {
+            DeliverPendingGameCenterCallback();
+            delivered.insert(delivered.end(), g_Invoked.begin(), g_Invoked.end());
+            g_Invoked.clear();
+        }
+        return delivered;
+    }
+    VirtualClock m_Clock;
+    GameCenterMethodInvoker m_Previous = nullptr;
+};
+} // namespace
+
+TEST_F(GameCenterTest, WithoutASignedInPlayerAuthenticationAnswersZeroOnALaterFrame)
+{
+    GameCenterAuthenticate();
+    EXPECT_TRUE(g_Invoked.empty()) << "nothing at once";
+    EXPECT_EQ(Frames(), (std::vector<std::string>{"AuthenticateCallbackWrapper 0"}));
+    EXPECT_FALSE(GameCenterAuthenticated());
+    EXPECT_FALSE(GameCenterUnderage());
+    EXPECT_TRUE(GameCenterUserName().empty());
+    EXPECT_TRUE(GameCenterUserID().empty());
+}
+
+TEST_F(GameCenterTest, QueuedSignalsReachScriptsOnePerFrameInOrder)
+{
+    QueueGameCenterCallback("ScoreCallbackWrapper", 1);
+    QueueGameCenterCallback("TriggerUsersCallbackWrapper");
+    DeliverPendingGameCenterCallback();
+    EXPECT_EQ(g_Invoked, (std::vector<std::string>{"ScoreCallbackWrapper 1"}));
+    DeliverPendingGameCenterCallback();
+    EXPECT_EQ(g_Invoked, (std::vector<std::string>{"ScoreCallbackWrapper 1", "TriggerUsersCallbackWrapper"}));
+    DeliverPendingGameCenterCallback();
+    EXPECT_EQ(g_Invoked.size(), 2u);
+}
+
+TEST_F(GameCenterTest, ProgressIsKeptOnlyWhenItGrows)
+{
+    struct Step
+    {
+        double progress;
+        bool banner;
+        const char* answer;
+        double kept;
+    };
+    const Step steps[] = {
+        {60, false, "ProgressCallbackWrapper 1", 60},
+        {50, false, "ProgressCallbackWrapper 0", 60},
+        {70, true, "ProgressCallbackWrapper 1", 70},
+        {100, false, "ProgressCallbackWrapper 1", 100},
+        {100, false, "ProgressCallbackWrapper 0", 100},
+    };
+    for (const Step& step : steps)
+    {
+        GameCenterShowDefaultAchievementBanner(step.banner);
+        GameCenterReportProgress(EngineString("first.stage"), step.progress);
+        EXPECT_EQ(Frames(), (std::vector<std::string>{step.answer})) << step.progress;
+        const auto kept = GKAchievement::keptAchievements();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].percentComplete, step.kept);
+    }
+    EXPECT_FALSE(GKAchievement::keptAchievements()[0].showsCompletionBanner);
+    GameCenterResetAllAchievements();
+    EXPECT_EQ(Frames(), (std::vector<std::string>{"TriggerResetAchievementCallback 1"}));
+    EXPECT_TRUE(GKAchievement::keptAchievements().empty());
+}
+
+TEST_F(GameCenterTest, ScoresAreKeptAndNeverSent)
+{
+    GameCenterReportScore(int64_t(1) << 40, EngineString("weekly"));
+    EXPECT_EQ(Frames(), (std::vector<std::string>{"ScoreCallbackWrapper 1"}));
+    const auto kept = GKScore::keptScores();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].leaderboardIdentifier, "weekly");
+    EXPECT_EQ(kept[0].value, int64_t(1) << 40);
+}
+
+TEST_F(GameCenterTest, WhatNeedsTheServiceEndsInItsFailurePath)
+{
+    LogCapture log(LogCapture::kPlainLinesAsMessages);
+    GameCenterLoadFriends();
+    EXPECT_EQ(g_Invoked, (std::vector<std::string>{"FriendsCallbackWrapper 0"}));
+    EXPECT_TRUE(Frames().empty());
+
+    GameCenterLoadUsers({});
+    EXPECT_EQ(Frames(), (std::vector<std::string>{"TriggerUsersCallbackWrapper"}));
+    GameCenterLoadUsers({EngineString("G:1")});
+    EXPECT_EQ(Frames(), (std::vector<std::string>{"TriggerUsersCallbackWrapper"}));
+
+    GameCenterLoadAchievementDescriptions();
+    EXPECT_EQ(Frames(),
+              (std::vector<std::string>{"ClearAchievementDescriptions 0", "TriggerAchievementDescriptionCallback"}));
+    EXPECT_EQ(log.Count("Failed to load achievement descriptions "), 1u);
+
+    GameCenterShowAchievementsUI();
+    GameCenterShowLeaderboardUI(EngineString("weekly"), 2);
+    EXPECT_TRUE(Frames().empty());
+}

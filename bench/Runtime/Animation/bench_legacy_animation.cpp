@@ -178,7 +178,8 @@ std::string ComparePoses(const Scene& ours, const Scene& peer)
     return std::string();
 }
 
-void StepOurs(Scene& scene)
+// The scene's components are all on the manager's update list.
+void StepOurs()
 {
     g_Now += kFrame;
     GetAnimationManager()->UpdateList(false, g_Now);
@@ -190,7 +191,7 @@ void BM_LegacyAnimation_Ours(benchmark::State& state)
     Scene scene(true);
     for (auto _ : state)
     {
-        StepOurs(scene);
+        StepOurs();
         benchmark::ClobberMemory();
     }
     Scene peer(false);

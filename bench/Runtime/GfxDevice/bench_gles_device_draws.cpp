@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "bench/support/RatioReporter.h"
+#include "bench/support/SamePixels.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "platform/gles/EAGLContext.h"
 
@@ -262,15 +263,7 @@ bool BothSidesDrawTheSamePixels()
         scene.Frame();
         theirs = scene.Pixels();
     }
-    size_t lit = 0, differing = 0;
-    for (size_t i = 0; i < ours.size() && i < theirs.size(); i += 4)
-    {
-        lit += ours[i] != 0 || ours[i + 1] != 0 || ours[i + 2] != 0;
-        differing += std::memcmp(&ours[i], &theirs[i], 4) != 0;
-    }
-    std::printf("check: %zu of %d pixels lit on our side, %zu differ from the hand-written side's\n", lit,
-                kSize * kSize, differing);
-    return !ours.empty() && ours.size() == theirs.size() && lit > 0 && differing == 0;
+    return SamePixelsLit(ours, theirs, "on our side", "the hand-written side's");
 }
 
 } // namespace

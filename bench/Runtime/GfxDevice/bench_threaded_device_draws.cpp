@@ -25,6 +25,7 @@
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "bench/support/RatioReporter.h"
+#include "bench/support/SamePixels.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 
 #include <chrono>
@@ -263,15 +264,7 @@ bool BothSidesDrawTheSamePixels()
         scene.Frame();
         direct = scene.Pixels();
     }
-    size_t lit = 0, differing = 0;
-    for (size_t i = 0; i < ours.size() && i < direct.size(); i += 4)
-    {
-        lit += ours[i] != 0 || ours[i + 1] != 0 || ours[i + 2] != 0;
-        differing += std::memcmp(&ours[i], &direct[i], 4) != 0;
-    }
-    std::printf("check: %zu of %d pixels lit through the client device, %zu differ from the direct device's\n", lit,
-                kSize * kSize, differing);
-    return !ours.empty() && ours.size() == direct.size() && lit > 0 && differing == 0;
+    return SamePixelsLit(ours, direct, "through the client device", "the direct device's");
 }
 
 } // namespace

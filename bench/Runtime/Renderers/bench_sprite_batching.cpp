@@ -28,6 +28,7 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "bench/support/RatioReporter.h"
+#include "bench/support/SamePixels.h"
 
 #include <cstdio>
 #include <cstring>
@@ -282,15 +283,7 @@ bool BothSidesDrawTheSamePixels()
         scene.Frame();
         theirs = scene.Pixels();
     }
-    size_t lit = 0, differing = 0;
-    for (size_t i = 0; i < ours.size() && i < theirs.size(); i += 4)
-    {
-        lit += ours[i] != 0 || ours[i + 1] != 0 || ours[i + 2] != 0;
-        differing += std::memcmp(&ours[i], &theirs[i], 4) != 0;
-    }
-    std::printf("check: %zu of %d pixels lit by the sprite renderers, %zu differ from the hand-built buffer's\n", lit,
-                kSize * kSize, differing);
-    return !ours.empty() && ours.size() == theirs.size() && lit > 0 && differing == 0;
+    return SamePixelsLit(ours, theirs, "by the sprite renderers", "the hand-built buffer's");
 }
 }  // namespace
 

@@ -86,6 +86,10 @@ public:
     int16_t GetSortingOrder() const { return m_SortingOrder; }
     void SetSortingOrder(int16_t order) { m_SortingOrder = order; }
     int32_t GetLightProbeUsage() const { return m_LightProbeUsage; }
+    void SetLightProbeUsage(int32_t usage) { m_LightProbeUsage = usage; }
+    // The probe of mode 2, or the cell the last lookup of mode 1 ended in.
+    int32_t GetLightProbeSlot() const { return m_LightProbeSlot; }
+    void SetLightProbeSlot(int32_t slot) { m_LightProbeSlot = slot; }
     bool IsInPendingList() const { return m_PendingNode.IsLinked(); }
 
     // Registration of pending renderers: with flushDeferred also those queued
@@ -115,6 +119,7 @@ protected:
     int16_t m_SortingOrder = 0;
     uint16_t m_SortingLayerValue = 0;
     int32_t m_LightProbeUsage = 1;
+    int32_t m_LightProbeSlot = -1;
 };
 
 class StreamWriteTransfer;

@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Input/InputRegistration.h"
+#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
@@ -18,6 +19,7 @@ void RegisterWrittenManagerClasses()
     RegisterPhysics2DClasses();
     RegisterAudioClasses();
     RegisterInputClasses();
+    RegisterLightingClasses();
 }
 }
 
@@ -29,8 +31,8 @@ int main(int argc, char** argv)
         return 2;
     }
     Thread::SetMainThreadID();
-    // The 2D physics and audio settings and the input axes are written as the
-    // player reads them.
+    // The 2D physics and audio settings, the input axes and the scenes'
+    // render settings are written as the player reads them.
     ObjectModelStartupHooks hooks = EngineClassListHooks();
     hooks.registerClasses = &RegisterWrittenManagerClasses;
     InitializeObjectModel(hooks);

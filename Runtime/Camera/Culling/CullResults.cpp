@@ -10,6 +10,7 @@
 namespace
 {
 WillRenderObjectSender g_WillRenderObjectSender = nullptr;
+LightCullingHooks g_LightCullingHooks;
 
 const int kMaxNodeRanges = 16;
 
@@ -162,6 +163,8 @@ CullResults::CullResults()
 CullResults::~CullResults()
 {
     SyncJobs();
+    if (lighting != nullptr && g_LightCullingHooks.release != nullptr)
+        g_LightCullingHooks.release(*this);
 }
 
 void CullResults::SyncJobs()
@@ -169,6 +172,13 @@ void CullResults::SyncJobs()
     SyncFence(occlusionFence);
     SyncFence(sceneCullFence);
     SyncFence(nodeFence);
+    if (lighting != nullptr && g_LightCullingHooks.sync != nullptr)
+        g_LightCullingHooks.sync(*this);
+}
+
+void SetLightCullingHooks(const LightCullingHooks& hooks)
+{
+    g_LightCullingHooks = hooks;
 }
 
 void SetSceneRendererLists(CullingParameters& parameters, RendererScene& scene, IntermediateRenderers* camera)
@@ -208,6 +218,9 @@ void PrepareSceneCullingOutput(CullResults& results)
 void CullScene(CullResults& results, Camera* camera)
 {
     CullSceneJobs(results.sceneCullFence, results.occlusionFence, results.parameters, results.sceneCullingOutput);
+    const bool cullLights = results.parameters.cullLights && g_LightCullingHooks.cullLights != nullptr;
+    if (cullLights)
+        g_LightCullingHooks.cullLights(results, camera);
     SyncFence(results.sceneCullFence);
     ScheduleVisibleNodeJobs(results);
 
@@ -237,4 +250,7 @@ void CullScene(CullResults& results, Camera* camera)
         node.localAABB = renderer.GetLocalAABB();
         node.transformType = renderer.GetTransformType();
     }
+
+    if (cullLights && g_LightCullingHooks.scheduleRendererLights != nullptr)
+        g_LightCullingHooks.scheduleRendererLights(results);
 }

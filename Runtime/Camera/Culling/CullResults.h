@@ -12,6 +12,7 @@
 
 class BaseRenderer;
 class RendererScene;
+struct CullResultsLighting;
 struct IntermediateRenderers;
 
 const int kVisibleNodesMinimumPerJob = 500;
@@ -52,7 +53,23 @@ struct CullResults
 
     // The storage behind the five index lists.
     dynamic_array<uint32_t> indexStorage[kCullingListCount];
+    // The active lights and per-renderer light lists, owned through the
+    // lighting hooks; null while lights are not culled.
+    CullResultsLighting* lighting = nullptr;
 };
+
+// What the lighting library adds to a camera's culling. cullLights runs
+// after the scene culling jobs are scheduled, when the parameters ask for
+// lights; scheduleRendererLights last, without waiting; sync waits for the
+// lighting jobs and release frees what cullLights made.
+struct LightCullingHooks
+{
+    void (*cullLights)(CullResults& results, Camera* camera) = nullptr;
+    void (*scheduleRendererLights)(CullResults& results) = nullptr;
+    void (*sync)(CullResults& results) = nullptr;
+    void (*release)(CullResults& results) = nullptr;
+};
+void SetLightCullingHooks(const LightCullingHooks& hooks);
 
 // Points the parameters' lists 1-3 at the renderer scene's dynamic entries,
 // its intermediate renderers and the camera's (when given).

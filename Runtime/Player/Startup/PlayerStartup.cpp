@@ -47,6 +47,8 @@
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Animation/LightBinding/LightPropertyBinding.h"
+#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
@@ -153,6 +155,8 @@ void RegisterClassesAboveObjectModel()
     RegisterAssetBundleInternalCalls();
     RegisterAudioClasses();
     RegisterCameraClasses();
+    RegisterLightingClasses();
+    RegisterLightAnimationBinding();
     RegisterTextClasses();
     RegisterInputClasses();
 }
@@ -194,6 +198,7 @@ void RegisterPhysicsAndPhysics2DMessages()
     RegisterPhysics2DMessages();
     RegisterCameraMessages();
     RegisterAudioMessages();
+    RegisterLightingMessages();
 }
 }  // namespace
 

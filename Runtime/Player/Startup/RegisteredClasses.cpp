@@ -117,7 +117,7 @@ constexpr ClassEntry kClasses[] = {
     Built<ScriptMapper>(94, 6, "ScriptMapper"),
     Listed(95, 320, "Animator"),
     Built<DelayedCallManager>(98, 6, "DelayedCallManager"),
-    LevelStandin<104>("RenderSettings"),
+    Listed(104, 3, "RenderSettings"),
     Listed(108, 8, "Light"),
     Listed(111, 8, "Animation"),
     Built<MonoBehaviour>(114, 8, "MonoBehaviour"),

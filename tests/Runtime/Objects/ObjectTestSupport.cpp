@@ -8,6 +8,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -155,6 +156,7 @@ void EnterTestClassRegistration()
 {
     RegisterMeshClasses();
     RegisterRendererClasses();
+    RegisterLightingClasses();
     RegisterPhysicsClasses();
     RegisterClassCallbacks(kClassTestBehaviour, &RegisterTestClasses, nullptr, nullptr, nullptr);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextGeneratorCache.h"
+#include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -279,6 +280,87 @@ void DrawLabel(const GUIStyle& style, GUIState& state, const Rectf& rect, const 
     const Vector2f mouse = state.currentEvent->mousePosition;
     if (!content.tooltip.empty() && rect.Contains(mouse.x, mouse.y) && state.clip.visibleRect.Contains(mouse.x, mouse.y))
         state.SetMouseTooltip(content.tooltip);
+}
+
+void DrawWithTextSelection(const GUIStyle& style, GUIState& state, const Rectf& rect, const GUIContent& content,
+                           bool isHover, bool isActive, bool on, bool hasKeyboardFocus, bool drawAsComposition,
+                           int firstSelected, int lastSelected, const ColorRGBAf& cursorColor,
+                           const ColorRGBAf& selectionColor)
+{
+    const Rectf r(Round(rect.x), Round(rect.y), Round(rect.width), Round(rect.height));
+    const GUIStyleState& chosen = GetStyleState(style, state, isHover, isActive, on, hasKeyboardFocus);
+    DrawBackground(style, state, r, chosen);
+    if (hasKeyboardFocus && state.enabled != 0)
+    {
+        Rectf content_ = Shrink(r, style.padding);
+        const bool clipping = style.textClipping != 0;
+        if (clipping)
+        {
+            content_ = Intersect(content_, state.clip.visibleRect);
+            content_.x += style.contentOffset.x + style.clipOffset.x;
+            content_.y += style.contentOffset.y + style.clipOffset.y;
+            SetGUIClipRect(content_);
+        }
+        const float L = GetLineHeight(style);
+        Texture* white = GetBuiltinWhiteTexture();
+        auto pen = [&](int index) {
+            const Vector2f p = GetCursorPixelPosition(style, state, r, content, index);
+            return Vector2f(p.x - style.clipOffset.x, p.y - style.clipOffset.y);
+        };
+        int first = firstSelected, last = lastSelected;
+        if (drawAsComposition)
+        {
+            Vector2f p1 = pen(std::min(first, last)), p2 = pen(std::max(first, last));
+            ColorRGBAf colour = Multiply(Multiply(chosen.textColor, state.color), state.contentColor);
+            const float T = std::max(0.03f * L, 1.0f);
+            const float D = 0.95f * L - T;
+            float y = p1.y, x0 = p1.x;
+            while (p2.y - 0.01f > y)
+            {
+                DrawGUITextureWithBorders(Rectf(x0, y + D, content_.GetXMax() - x0 + 1, T), white, RectOffset(), colour);
+                y += std::ceil(L);
+                x0 = content_.x;
+            }
+            DrawGUITextureWithBorders(Rectf(x0, y + D, p2.x - x0 + 1, T), white, RectOffset(), colour);
+            first = last;
+        }
+        if (first == last)
+        {
+            Vector2f p = pen(first);
+            if (size_t(first) == content.text.size() && p.x >= r.GetXMax())
+                p.x -= 1;
+            DrawGUITextureWithBorders(Rectf(p.x, p.y, 1, L), white, RectOffset(), Multiply(cursorColor, state.color));
+        }
+        else
+        {
+            const Vector2f p1 = pen(std::min(first, last)), p2 = pen(std::max(first, last));
+            const ColorRGBAf colour = Multiply(selectionColor, state.color);
+            if (p1.y == p2.y)
+                DrawGUITextureWithBorders(Rectf(p1.x, p1.y, p2.x - p1.x + 1, L), white, RectOffset(), colour);
+            else
+            {
+                DrawGUITextureWithBorders(Rectf(p1.x, p1.y, content_.GetXMax() - p1.x, L), white, RectOffset(), colour);
+                DrawGUITextureWithBorders(Rectf(content_.x, p1.y + L, content_.width, p2.y - p1.y - L), white,
+                                          RectOffset(), colour);
+                if (p2.x != content_.x)
+                    DrawGUITextureWithBorders(Rectf(content_.x, p2.y, p2.x - content_.x + 1, L), white, RectOffset(),
+                                              colour);
+            }
+        }
+        if (clipping)
+            SetGUIClipRect(state.clip.visibleRect);
+    }
+    DrawContent(style, state, r, content, chosen);
+}
+
+int GetNumCharactersThatFitWithinWidth(const GUIStyle& style, const std::u16string& text, float width)
+{
+    Font* font = GetCurrentFont(style);
+    if (font == nullptr)
+        return 0;
+    const float inner = width - float(style.padding.left + style.padding.right);
+    return int(CountCharactersThatFit(*font, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()),
+                                      style.fontSize, style.fontStyle, inner));
 }
 
 void DrawCursor(const GUIStyle& style, GUIState& state, const Rectf& rect, const GUIContent& content, int index,

@@ -48,6 +48,11 @@ void Draw(const GUIStyle& style, GUIState& state, const Rectf& rect, const GUICo
 void DrawForControl(const GUIStyle& style, GUIState& state, const Rectf& rect, const GUIContent& content, int id,
                     bool on);
 void DrawLabel(const GUIStyle& style, GUIState& state, const Rectf& rect, const GUIContent& content);
+void DrawWithTextSelection(const GUIStyle& style, GUIState& state, const Rectf& rect, const GUIContent& content,
+                           bool isHover, bool isActive, bool on, bool hasKeyboardFocus, bool drawAsComposition,
+                           int firstSelected, int lastSelected, const ColorRGBAf& cursorColor,
+                           const ColorRGBAf& selectionColor);
+int GetNumCharactersThatFitWithinWidth(const GUIStyle& style, const std::u16string& text, float width);
 void DrawCursor(const GUIStyle& style, GUIState& state, const Rectf& rect, const GUIContent& content, int index,
                 const ColorRGBAf& cursorColor);
 

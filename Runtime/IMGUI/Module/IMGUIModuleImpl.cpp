@@ -6,6 +6,7 @@
 #include "Runtime/IMGUI/Module/GUIClip.h"
 #include "Runtime/IMGUI/Module/GUIDrawing.h"
 #include "Runtime/IMGUI/Module/GUIManager.h"
+#include "Runtime/IMGUI/Module/IMGUIBindings.h"
 #include "Runtime/IMGUI/Module/IMGUIScriptingClasses.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
@@ -177,4 +178,7 @@ void DestroyIMGUIModule()
     SetIIMGUI(nullptr);
 }
 
-void RegisterIMGUIModule() {}
+void RegisterIMGUIModule()
+{
+    (void)IMGUIInternalCallsEntered();
+}

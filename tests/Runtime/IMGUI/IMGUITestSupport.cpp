@@ -27,7 +27,9 @@
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Text/TextRegistration.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "platform/dispatch/VirtualClock.h"
+#include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Scripting/TestScripts.h"
 
 namespace
@@ -171,6 +173,11 @@ void IMGUITest::SetUpTestSuite()
 
 void IMGUITest::SetUp()
 {
+    // Objects with device state (textures) need a device; drawing tests
+    // put the GLES device in its place.
+    static RecordingGfxDevice* device = new RecordingGfxDevice();
+    SetGfxDevice(device);
+    SetRealGfxDevice(device);
     FillCoreScriptingClasses();
     clock = std::make_unique<VirtualClock>();
     time = dynamic_cast<TimeManager*>(Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));

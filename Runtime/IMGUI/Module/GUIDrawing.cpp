@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -29,8 +30,7 @@ namespace
 const char* const kGUIProgram =
     "#version 300 es\n"
     "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "uniform highp mat4 _GUIClipTextureMatrix;\n"
+    "uniform highp vec4 _GUIClipScaleOffset;\n"
     "#ifdef VERTEX\n"
     "in highp vec4 in_POSITION0;\n"
     "in lowp vec4 in_COLOR0;\n"
@@ -40,7 +40,7 @@ const char* const kGUIProgram =
     "out lowp vec4 tint;\n"
     "void main() {\n"
     "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
-    "  clipUV = (_GUIClipTextureMatrix * (_Object2World * in_POSITION0)).xy;\n"
+    "  clipUV = in_POSITION0.xy * _GUIClipScaleOffset.xy + _GUIClipScaleOffset.zw;\n"
     "  uv = in_TEXCOORD0; tint = in_COLOR0;\n"
     "}\n"
     "#endif\n"
@@ -72,6 +72,7 @@ struct GUIProgram
 };
 std::unique_ptr<GUIProgram> g_Program;
 Texture2D* g_ClipTexture = nullptr;
+Mesh* g_QuadMesh = nullptr;  // refilled by every textured draw
 int g_TargetWidth = 0, g_TargetHeight = 0;
 
 // 16 x 16 alpha, 255 inside, 0 on the one-pixel border.
@@ -125,17 +126,21 @@ GUIProgram* GetProgram()
     return g_Program.get();
 }
 
-bool BindProgram(GUIProgram& program, Texture* texture, const ColorRGBAf& color, bool alphaOnly)
+// clip maps the vertices' own coordinates onto the clip texture (the clip
+// matrix, times the world matrix for meshes drawn with one).
+bool BindProgram(GUIProgram& program, Texture* texture, const ColorRGBAf& color, bool alphaOnly, const Matrix4x4f& clip)
 {
     GfxDevice& device = *program.device;
     Texture* main = texture != nullptr ? texture : GetBuiltinWhiteTexture();
     if (main == nullptr)
         return false;
-    Texture2D* clip = GetGUIClipTexture();
+    Texture2D* clipTexture = GetGUIClipTexture();
     ShaderPropertySheet sheet(MemLabel::EditorGui);
     sheet.SetTextureID(FastPropertyName(FastPropertyName::GetID("_MainTex")), main->GetTextureID(), 2);
-    sheet.SetTextureID(FastPropertyName(FastPropertyName::GetID("_GUIClipTexture")), clip->GetTextureID(), 2);
-    sheet.SetMatrix(FastPropertyName(FastPropertyName::GetID("_GUIClipTextureMatrix")), GetGUIClipMatrix());
+    sheet.SetTextureID(FastPropertyName(FastPropertyName::GetID("_GUIClipTexture")), clipTexture->GetTextureID(), 2);
+    // The clip matrix has scale and translation only: passed as (sx, sy, tx, ty).
+    sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_GUIClipScaleOffset")),
+                    Vector4f(clip.Get(0, 0), clip.Get(1, 1), clip.Get(0, 3), clip.Get(1, 3)), false);
     sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")), Vector4f(color.r, color.g, color.b, color.a),
                     false);
     sheet.SetFloat(FastPropertyName(FastPropertyName::GetID("_AlphaOnly")), alphaOnly ? 1.0f : 0.0f, false);
@@ -164,18 +169,42 @@ bool BindProgram(GUIProgram& program, Texture* texture, const ColorRGBAf& color,
     return true;
 }
 
-void Quad(GfxDevice& device, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1)
+// The nine slices as one mesh of quads, two triangles each.
+struct SliceMesh
 {
-    if (x1 <= x0 || y1 <= y0)
-        return;
-    device.ImmediateTexCoordAll(u0, v0, 0);
-    device.ImmediateVertex(x0, y0, 0);
-    device.ImmediateTexCoordAll(u0, v1, 0);
-    device.ImmediateVertex(x0, y1, 0);
-    device.ImmediateTexCoordAll(u1, v1, 0);
-    device.ImmediateVertex(x1, y1, 0);
-    device.ImmediateTexCoordAll(u1, v0, 0);
-    device.ImmediateVertex(x1, y0, 0);
+    std::vector<Vector3f> positions;
+    std::vector<float> uvs;
+    std::vector<uint16_t> indices;
+
+    void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1)
+    {
+        if (x1 <= x0 || y1 <= y0)
+            return;
+        const uint16_t base = uint16_t(positions.size());
+        const float corners[4][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+        for (const auto& c : corners)
+        {
+            positions.emplace_back(c[0], c[1], 0.0f);
+            uvs.push_back(c[2]);
+            uvs.push_back(c[3]);
+        }
+        for (uint16_t i : {0, 1, 2, 0, 2, 3})
+            indices.push_back(uint16_t(base + i));
+    }
+};
+
+Mesh* QuadMesh()
+{
+    if (g_QuadMesh == nullptr)
+    {
+        g_QuadMesh = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        if (g_QuadMesh == nullptr)
+            return nullptr;
+        g_QuadMesh->Reset();
+        g_QuadMesh->AwakeAfterLoad(4);
+        g_QuadMesh->SetHideFlags(61);
+    }
+    return g_QuadMesh;
 }
 }  // namespace
 
@@ -184,7 +213,7 @@ void DrawGUITextureWithBorders(const Rectf& rect, Texture* texture, const RectOf
     GUIProgram* program = GetProgram();
     if (program == nullptr || rect.width <= 0 || rect.height <= 0)
         return;
-    if (!BindProgram(*program, texture, ColorRGBAf(1, 1, 1, 1), false))
+    if (!BindProgram(*program, texture, ColorRGBAf(1, 1, 1, 1), false, GetGUIClipMatrix()))
         return;
     GfxDevice& device = *program->device;
     device.SetWorldMatrix(Matrix4x4f::identity);
@@ -196,13 +225,23 @@ void DrawGUITextureWithBorders(const Rectf& rect, Texture* texture, const RectOf
     const float ys[4] = {rect.y, rect.y + float(border.top), rect.GetYMax() - float(border.bottom), rect.GetYMax()};
     const float us[4] = {0, float(border.left) / tw, 1 - float(border.right) / tw, 1};
     const float vs[4] = {1, 1 - float(border.top) / th, float(border.bottom) / th, 0};
-    device.ImmediateBegin(kPrimitiveQuads, &program->output.GetChannels());
-    device.ImmediateColor(color.r, color.g, color.b, color.a);
+    SliceMesh slices;
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            Quad(device, xs[column], ys[row], xs[column + 1], ys[row + 1], us[column], vs[row], us[column + 1],
-                 vs[row + 1]);
-    device.ImmediateEnd();
+            slices.Quad(xs[column], ys[row], xs[column + 1], ys[row + 1], us[column], vs[row], us[column + 1],
+                        vs[row + 1]);
+    Mesh* mesh = QuadMesh();
+    if (mesh == nullptr || slices.positions.empty())
+        return;
+    const uint32_t count = uint32_t(slices.positions.size());
+    const std::vector<ColorRGBA32> colours(count, color.ToColorRGBA32());
+    mesh->Clear(true);
+    mesh->SetVertices(slices.positions.data(), count);
+    mesh->SetColors32(colours.data(), count);
+    mesh->SetUv(0, slices.uvs.data(), 2, count);
+    mesh->SetSubMeshCount(1, false);
+    mesh->SetIndices(slices.indices.data(), uint32_t(slices.indices.size()), 0, kPrimitiveTriangles, 1);
+    DrawMeshRaw(program->output.GetChannels(), *mesh, 0);
 }
 
 void DrawGUITextMesh(const CachedTextMesh& record, const Rectf& textRect, const ColorRGBAf& color, Texture* fontTexture)
@@ -217,7 +256,11 @@ void DrawGUITextMesh(const CachedTextMesh& record, const Rectf& textRect, const 
     Matrix4x4f world;
     world.SetTranslate(Vector3f(offset.x, offset.y, 0));
     device.SetWorldMatrix(world);
-    if (BindProgram(*program, fontTexture, color, true))
+    Matrix4x4f clip = GetGUIClipMatrix();
+    clip *= world;
+    // The cached mesh's vertices already carry the colour.
+    (void)color;
+    if (BindProgram(*program, fontTexture, ColorRGBAf(1, 1, 1, 1), true, clip))
         DrawMeshRaw(program->output.GetChannels(), *record.mesh, 0);
     device.SetViewMatrix(previousView);
     device.SetWorldMatrix(previousWorld);
@@ -273,4 +316,7 @@ void CleanupGUIDrawing()
     if (g_ClipTexture != nullptr)
         DestroySingleObject(g_ClipTexture);
     g_ClipTexture = nullptr;
+    if (g_QuadMesh != nullptr)
+        DestroySingleObject(g_QuadMesh);
+    g_QuadMesh = nullptr;
 }

@@ -477,7 +477,7 @@ void CallWindowDelegate(GUIWindow& window, GUIState& state)
     invocation.arguments.AddObject(scripting_gchandle_get_target(window.functionHandle));
     invocation.arguments.AddInt(window.id);
     invocation.arguments.AddObject(window.skinHandle != 0 ? scripting_gchandle_get_target(window.skinHandle) : nullptr);
-    invocation.arguments.AddInt(window.forceRectOnLayout ? 1 : 0);
+    invocation.arguments.AddBool(window.forceRectOnLayout);
     invocation.arguments.AddFloat(window.rect.width);
     invocation.arguments.AddFloat(window.rect.height);
     invocation.arguments.AddObject(window.styleHandle != 0 ? scripting_gchandle_get_target(window.styleHandle)
@@ -500,81 +500,79 @@ void CallWindowDelegate(GUIWindow& window, GUIState& state)
         LogManagedException(exception, 0);
 }
 
-#define ICALL(name, function) scripting_add_internal_call(name, reinterpret_cast<const void*>(&function))
-void RegisterIMGUIInternalCalls()
-{
-    SetGUIWindowFunctionCaller(&CallWindowDelegate);
-    ICALL("KovexEngine.Event::Init", Event_Init);
-    ICALL("KovexEngine.Event::Cleanup", Event_Cleanup);
-    ICALL("KovexEngine.Event::get_rawType", Event_get_rawType);
-    ICALL("KovexEngine.Event::get_type", Event_get_type);
-    ICALL("KovexEngine.Event::GetTypeForControl", Event_GetTypeForControl);
-    ICALL("KovexEngine.Event::Internal_GetMousePosition", Event_Internal_GetMousePosition);
-    ICALL("KovexEngine.Event::Internal_GetMouseDelta", Event_Internal_GetMouseDelta);
-    ICALL("KovexEngine.Event::get_modifiers", Event_get_modifiers);
-    ICALL("KovexEngine.Event::get_character", Event_get_character);
-    ICALL("KovexEngine.Event::get_commandName", Event_get_commandName);
-    ICALL("KovexEngine.Event::get_keyCode", Event_get_keyCode);
-    ICALL("KovexEngine.Event::Internal_SetNativeEvent", Event_Internal_SetNativeEvent);
-    ICALL("KovexEngine.Event::set_displayIndex", Event_set_displayIndex);
-    ICALL("KovexEngine.Event::Use", Event_Use);
-    ICALL("KovexEngine.Event::PopEvent", Event_PopEvent);
+#define ICALL(name, function) {name, reinterpret_cast<const void*>(&function)}
+const IMGUIInternalCall kIMGUIInternalCalls[] = {
+    ICALL("KovexEngine.Event::Init", Event_Init),
+    ICALL("KovexEngine.Event::Cleanup", Event_Cleanup),
+    ICALL("KovexEngine.Event::get_rawType", Event_get_rawType),
+    ICALL("KovexEngine.Event::get_type", Event_get_type),
+    ICALL("KovexEngine.Event::GetTypeForControl", Event_GetTypeForControl),
+    ICALL("KovexEngine.Event::Internal_GetMousePosition", Event_Internal_GetMousePosition),
+    ICALL("KovexEngine.Event::Internal_GetMouseDelta", Event_Internal_GetMouseDelta),
+    ICALL("KovexEngine.Event::get_modifiers", Event_get_modifiers),
+    ICALL("KovexEngine.Event::get_character", Event_get_character),
+    ICALL("KovexEngine.Event::get_commandName", Event_get_commandName),
+    ICALL("KovexEngine.Event::get_keyCode", Event_get_keyCode),
+    ICALL("KovexEngine.Event::Internal_SetNativeEvent", Event_Internal_SetNativeEvent),
+    ICALL("KovexEngine.Event::set_displayIndex", Event_set_displayIndex),
+    ICALL("KovexEngine.Event::Use", Event_Use),
+    ICALL("KovexEngine.Event::PopEvent", Event_PopEvent),
 
-    ICALL("KovexEngine.GUI::INTERNAL_get_color", GUI_INTERNAL_get_color);
-    ICALL("KovexEngine.GUI::set_changed", GUI_set_changed);
-    ICALL("KovexEngine.GUI::INTERNAL_CALL_DoLabel", GUI_DoLabel);
-    ICALL("KovexEngine.GUI::INTERNAL_CALL_DoButton", GUI_DoButton);
-    ICALL("KovexEngine.GUI::INTERNAL_CALL_DoToggle", GUI_DoToggle);
-    ICALL("KovexEngine.GUI::INTERNAL_CALL_DoWindow", GUI_DoWindow);
-    ICALL("KovexEngine.GUI::get_blendMaterial", GUI_get_blendMaterial);
-    ICALL("KovexEngine.GUI::get_blitMaterial", GUI_get_blitMaterial);
-    ICALL("KovexEngine.GUI::get_usePageScrollbars", GUI_get_usePageScrollbars);
-    ICALL("KovexEngine.GUI::InternalRepaintEditorWindow", GUI_InternalRepaintEditorWindow);
-    ICALL("KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect", GUILayoutUtility_GetWindowRect);
-    ICALL("KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow", GUILayoutUtility_MoveWindow);
-    ICALL("KovexEngine.GUISettings::Internal_GetCursorFlashSpeed", GUISettings_Internal_GetCursorFlashSpeed);
+    ICALL("KovexEngine.GUI::INTERNAL_get_color", GUI_INTERNAL_get_color),
+    ICALL("KovexEngine.GUI::set_changed", GUI_set_changed),
+    ICALL("KovexEngine.GUI::INTERNAL_CALL_DoLabel", GUI_DoLabel),
+    ICALL("KovexEngine.GUI::INTERNAL_CALL_DoButton", GUI_DoButton),
+    ICALL("KovexEngine.GUI::INTERNAL_CALL_DoToggle", GUI_DoToggle),
+    ICALL("KovexEngine.GUI::INTERNAL_CALL_DoWindow", GUI_DoWindow),
+    ICALL("KovexEngine.GUI::get_blendMaterial", GUI_get_blendMaterial),
+    ICALL("KovexEngine.GUI::get_blitMaterial", GUI_get_blitMaterial),
+    ICALL("KovexEngine.GUI::get_usePageScrollbars", GUI_get_usePageScrollbars),
+    ICALL("KovexEngine.GUI::InternalRepaintEditorWindow", GUI_InternalRepaintEditorWindow),
+    ICALL("KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect", GUILayoutUtility_GetWindowRect),
+    ICALL("KovexEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow", GUILayoutUtility_MoveWindow),
+    ICALL("KovexEngine.GUISettings::Internal_GetCursorFlashSpeed", GUISettings_Internal_GetCursorFlashSpeed),
 
-    ICALL("KovexEngine.GUIUtility::Internal_GetPixelsPerPoint", GUIUtility_Internal_GetPixelsPerPoint);
-    ICALL("KovexEngine.GUIUtility::GetControlID", GUIUtility_GetControlID);
-    ICALL("KovexEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2", GUIUtility_GetNextControlID2);
-    ICALL("KovexEngine.GUIUtility::Internal_GetHotControl", GUIUtility_Internal_GetHotControl);
-    ICALL("KovexEngine.GUIUtility::Internal_SetHotControl", GUIUtility_Internal_SetHotControl);
-    ICALL("KovexEngine.GUIUtility::get_keyboardControl", GUIUtility_get_keyboardControl);
-    ICALL("KovexEngine.GUIUtility::get_systemCopyBuffer", GUIUtility_get_systemCopyBuffer);
-    ICALL("KovexEngine.GUIUtility::set_systemCopyBuffer", GUIUtility_set_systemCopyBuffer);
-    ICALL("KovexEngine.GUIUtility::Internal_GetDefaultSkin", GUIUtility_Internal_GetDefaultSkin);
-    ICALL("KovexEngine.GUIUtility::Internal_ExitGUI", GUIUtility_Internal_ExitGUI);
-    ICALL("KovexEngine.GUIUtility::Internal_GetGUIDepth", GUIUtility_Internal_GetGUIDepth);
-    ICALL("KovexEngine.GUIUtility::set_mouseUsed", GUIUtility_set_mouseUsed);
-    ICALL("KovexEngine.GUIClip::INTERNAL_CALL_Push", GUIClip_Push);
-    ICALL("KovexEngine.GUIClip::Pop", GUIClip_Pop);
-    ICALL("KovexEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2", GUIClip_Unclip_Vector2);
-    ICALL("KovexEngine.GUIClip::INTERNAL_CALL_GetMatrix", GUIClip_GetMatrix);
-    ICALL("KovexEngine.GUIClip::INTERNAL_CALL_SetMatrix", GUIClip_SetMatrix);
+    ICALL("KovexEngine.GUIUtility::Internal_GetPixelsPerPoint", GUIUtility_Internal_GetPixelsPerPoint),
+    ICALL("KovexEngine.GUIUtility::GetControlID", GUIUtility_GetControlID),
+    ICALL("KovexEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2", GUIUtility_GetNextControlID2),
+    ICALL("KovexEngine.GUIUtility::Internal_GetHotControl", GUIUtility_Internal_GetHotControl),
+    ICALL("KovexEngine.GUIUtility::Internal_SetHotControl", GUIUtility_Internal_SetHotControl),
+    ICALL("KovexEngine.GUIUtility::get_keyboardControl", GUIUtility_get_keyboardControl),
+    ICALL("KovexEngine.GUIUtility::get_systemCopyBuffer", GUIUtility_get_systemCopyBuffer),
+    ICALL("KovexEngine.GUIUtility::set_systemCopyBuffer", GUIUtility_set_systemCopyBuffer),
+    ICALL("KovexEngine.GUIUtility::Internal_GetDefaultSkin", GUIUtility_Internal_GetDefaultSkin),
+    ICALL("KovexEngine.GUIUtility::Internal_ExitGUI", GUIUtility_Internal_ExitGUI),
+    ICALL("KovexEngine.GUIUtility::Internal_GetGUIDepth", GUIUtility_Internal_GetGUIDepth),
+    ICALL("KovexEngine.GUIUtility::set_mouseUsed", GUIUtility_set_mouseUsed),
+    ICALL("KovexEngine.GUIClip::INTERNAL_CALL_Push", GUIClip_Push),
+    ICALL("KovexEngine.GUIClip::Pop", GUIClip_Pop),
+    ICALL("KovexEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2", GUIClip_Unclip_Vector2),
+    ICALL("KovexEngine.GUIClip::INTERNAL_CALL_GetMatrix", GUIClip_GetMatrix),
+    ICALL("KovexEngine.GUIClip::INTERNAL_CALL_SetMatrix", GUIClip_SetMatrix),
 
-    ICALL("KovexEngine.GUIStyleState::Init", GUIStyleState_Init);
-    ICALL("KovexEngine.GUIStyleState::Cleanup", GUIStyleState_Cleanup);
-    ICALL("KovexEngine.GUIStyleState::SetBackgroundInternal", GUIStyleState_SetBackgroundInternal);
-    ICALL("KovexEngine.GUIStyleState::GetBackgroundInternal", GUIStyleState_GetBackgroundInternal);
+    ICALL("KovexEngine.GUIStyleState::Init", GUIStyleState_Init),
+    ICALL("KovexEngine.GUIStyleState::Cleanup", GUIStyleState_Cleanup),
+    ICALL("KovexEngine.GUIStyleState::SetBackgroundInternal", GUIStyleState_SetBackgroundInternal),
+    ICALL("KovexEngine.GUIStyleState::GetBackgroundInternal", GUIStyleState_GetBackgroundInternal),
     ICALL("KovexEngine.GUIStyleState::GetBackgroundInternalFromDeserialization",
-          GUIStyleState_GetBackgroundInternalFromDeserialization);
-    ICALL("KovexEngine.GUIStyleState::INTERNAL_set_textColor", GUIStyleState_INTERNAL_set_textColor);
+          GUIStyleState_GetBackgroundInternalFromDeserialization),
+    ICALL("KovexEngine.GUIStyleState::INTERNAL_set_textColor", GUIStyleState_INTERNAL_set_textColor),
 
-    ICALL("KovexEngine.GUIStyle::Init", GUIStyle_Init);
-    ICALL("KovexEngine.GUIStyle::InitCopy", GUIStyle_InitCopy);
-    ICALL("KovexEngine.GUIStyle::Cleanup", GUIStyle_Cleanup);
-    ICALL("KovexEngine.GUIStyle::get_name", GUIStyle_get_name);
-    ICALL("KovexEngine.GUIStyle::set_name", GUIStyle_set_name);
-    ICALL("KovexEngine.GUIStyle::GetStyleStatePtr", GUIStyle_GetStyleStatePtr);
-    ICALL("KovexEngine.GUIStyle::AssignStyleState", GUIStyle_AssignStyleState);
-    ICALL("KovexEngine.GUIStyle::GetRectOffsetPtr", GUIStyle_GetRectOffsetPtr);
-    ICALL("KovexEngine.GUIStyle::AssignRectOffset", GUIStyle_AssignRectOffset);
-    ICALL("KovexEngine.GUIStyle::SetFontInternal", GUIStyle_SetFontInternal);
-    ICALL("KovexEngine.GUIStyle::GetFontInternal", GUIStyle_GetFontInternal);
-    ICALL("KovexEngine.GUIStyle::GetFontInternalDuringLoadingThread", GUIStyle_GetFontInternalDuringLoadingThread);
+    ICALL("KovexEngine.GUIStyle::Init", GUIStyle_Init),
+    ICALL("KovexEngine.GUIStyle::InitCopy", GUIStyle_InitCopy),
+    ICALL("KovexEngine.GUIStyle::Cleanup", GUIStyle_Cleanup),
+    ICALL("KovexEngine.GUIStyle::get_name", GUIStyle_get_name),
+    ICALL("KovexEngine.GUIStyle::set_name", GUIStyle_set_name),
+    ICALL("KovexEngine.GUIStyle::GetStyleStatePtr", GUIStyle_GetStyleStatePtr),
+    ICALL("KovexEngine.GUIStyle::AssignStyleState", GUIStyle_AssignStyleState),
+    ICALL("KovexEngine.GUIStyle::GetRectOffsetPtr", GUIStyle_GetRectOffsetPtr),
+    ICALL("KovexEngine.GUIStyle::AssignRectOffset", GUIStyle_AssignRectOffset),
+    ICALL("KovexEngine.GUIStyle::SetFontInternal", GUIStyle_SetFontInternal),
+    ICALL("KovexEngine.GUIStyle::GetFontInternal", GUIStyle_GetFontInternal),
+    ICALL("KovexEngine.GUIStyle::GetFontInternalDuringLoadingThread", GUIStyle_GetFontInternalDuringLoadingThread),
 #define STYLE_PROPERTY_CALLS(Name)                                             \
-    ICALL("KovexEngine.GUIStyle::get_" #Name, GUIStyle_get_##Name);            \
-    ICALL("KovexEngine.GUIStyle::set_" #Name, GUIStyle_set_##Name);
+    ICALL("KovexEngine.GUIStyle::get_" #Name, GUIStyle_get_##Name),            \
+    ICALL("KovexEngine.GUIStyle::set_" #Name, GUIStyle_set_##Name),
     STYLE_PROPERTY_CALLS(imagePosition)
     STYLE_PROPERTY_CALLS(alignment)
     STYLE_PROPERTY_CALLS(wordWrap)
@@ -587,30 +585,37 @@ void RegisterIMGUIInternalCalls()
     STYLE_PROPERTY_CALLS(fontStyle)
     STYLE_PROPERTY_CALLS(richText)
 #undef STYLE_PROPERTY_CALLS
-    ICALL("KovexEngine.GUIStyle::INTERNAL_get_contentOffset", GUIStyle_INTERNAL_get_contentOffset);
-    ICALL("KovexEngine.GUIStyle::INTERNAL_set_contentOffset", GUIStyle_INTERNAL_set_contentOffset);
-    ICALL("KovexEngine.GUIStyle::INTERNAL_get_Internal_clipOffset", GUIStyle_INTERNAL_get_Internal_clipOffset);
-    ICALL("KovexEngine.GUIStyle::INTERNAL_set_Internal_clipOffset", GUIStyle_INTERNAL_set_Internal_clipOffset);
-    ICALL("KovexEngine.GUIStyle::Internal_GetLineHeight", GUIStyle_Internal_GetLineHeight);
-    ICALL("KovexEngine.GUIStyle::Internal_Draw", GUIStyle_Internal_Draw);
-    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", GUIStyle_Internal_Draw2);
-    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel", GUIStyle_Internal_DrawPrefixLabel);
-    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor", GUIStyle_Internal_DrawCursor);
-    ICALL("KovexEngine.GUIStyle::Internal_DrawWithTextSelection", GUIStyle_Internal_DrawWithTextSelection);
-    ICALL("KovexEngine.GUIStyle::Internal_GetCursorFlashOffset", GUIStyle_Internal_GetCursorFlashOffset);
-    ICALL("KovexEngine.GUIStyle::SetDefaultFont", GUIStyle_SetDefaultFont);
+    ICALL("KovexEngine.GUIStyle::INTERNAL_get_contentOffset", GUIStyle_INTERNAL_get_contentOffset),
+    ICALL("KovexEngine.GUIStyle::INTERNAL_set_contentOffset", GUIStyle_INTERNAL_set_contentOffset),
+    ICALL("KovexEngine.GUIStyle::INTERNAL_get_Internal_clipOffset", GUIStyle_INTERNAL_get_Internal_clipOffset),
+    ICALL("KovexEngine.GUIStyle::INTERNAL_set_Internal_clipOffset", GUIStyle_INTERNAL_set_Internal_clipOffset),
+    ICALL("KovexEngine.GUIStyle::Internal_GetLineHeight", GUIStyle_Internal_GetLineHeight),
+    ICALL("KovexEngine.GUIStyle::Internal_Draw", GUIStyle_Internal_Draw),
+    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", GUIStyle_Internal_Draw2),
+    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel", GUIStyle_Internal_DrawPrefixLabel),
+    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor", GUIStyle_Internal_DrawCursor),
+    ICALL("KovexEngine.GUIStyle::Internal_DrawWithTextSelection", GUIStyle_Internal_DrawWithTextSelection),
+    ICALL("KovexEngine.GUIStyle::Internal_GetCursorFlashOffset", GUIStyle_Internal_GetCursorFlashOffset),
+    ICALL("KovexEngine.GUIStyle::SetDefaultFont", GUIStyle_SetDefaultFont),
     ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition",
-          GUIStyle_Internal_GetCursorPixelPosition);
-    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex", GUIStyle_Internal_GetCursorStringIndex);
+          GUIStyle_Internal_GetCursorPixelPosition),
+    ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex", GUIStyle_Internal_GetCursorStringIndex),
     ICALL("KovexEngine.GUIStyle::Internal_GetNumCharactersThatFitWithinWidth",
-          GUIStyle_Internal_GetNumCharactersThatFitWithinWidth);
-    ICALL("KovexEngine.GUIStyle::Internal_CalcSize", GUIStyle_Internal_CalcSize);
+          GUIStyle_Internal_GetNumCharactersThatFitWithinWidth),
+    ICALL("KovexEngine.GUIStyle::Internal_CalcSize", GUIStyle_Internal_CalcSize),
     ICALL("KovexEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints",
-          GUIStyle_Internal_CalcSizeWithConstraints);
-    ICALL("KovexEngine.GUIStyle::Internal_CalcHeight", GUIStyle_Internal_CalcHeight);
-    ICALL("KovexEngine.GUIStyle::Internal_CalcMinMaxWidth", GUIStyle_Internal_CalcMinMaxWidth);
-}
+          GUIStyle_Internal_CalcSizeWithConstraints),
+    ICALL("KovexEngine.GUIStyle::Internal_CalcHeight", GUIStyle_Internal_CalcHeight),
+    ICALL("KovexEngine.GUIStyle::Internal_CalcMinMaxWidth", GUIStyle_Internal_CalcMinMaxWidth),
+};
 #undef ICALL
+
+void RegisterIMGUIInternalCalls()
+{
+    SetGUIWindowFunctionCaller(&CallWindowDelegate);
+    for (const IMGUIInternalCall& call : kIMGUIInternalCalls)
+        scripting_add_internal_call(call.name, call.body);
+}
 
 const bool s_IMGUICallsEntered = AddInternalCallRegistrar(&RegisterIMGUIInternalCalls);
 }  // namespace
@@ -619,6 +624,11 @@ GUIContent& MonoGUIContentToTempNative(ScriptingObjectPtr content)
 {
     FillContent(g_Content, content);
     return g_Content;
+}
+
+std::span<const IMGUIInternalCall> GetIMGUIInternalCalls()
+{
+    return kIMGUIInternalCalls;
 }
 
 bool IMGUIInternalCallsEntered()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "Runtime/Objects/ScriptingTypes.h"
@@ -24,6 +25,13 @@ struct ManagedGUIContent : ZarvikObject
 // reported and read as empty.
 GUIContent& MonoGUIContentToTempNative(ScriptingObjectPtr content);
 bool IMGUIInternalCallsEntered();
+struct IMGUIInternalCall
+{
+    const char* name;
+    const void* body;
+};
+// Every call the registrar enters, in registration order.
+std::span<const IMGUIInternalCall> GetIMGUIInternalCalls();
 // The engine's copy buffer (UTF-8).
 const std::string& GetCopyBuffer();
 void SetCopyBuffer(const std::string& text);

@@ -131,9 +131,11 @@ void CallWindow(GUIState& state, GUIWindow& window)
 }
 }  // namespace
 
-void SetGUIWindowFunctionCaller(GUIWindowFunctionCaller caller)
+GUIWindowFunctionCaller SetGUIWindowFunctionCaller(GUIWindowFunctionCaller caller)
 {
+    const GUIWindowFunctionCaller previous = g_Caller;
     g_Caller = caller;
+    return previous;
 }
 
 void DestroyGUIWindowState(GUIWindowState* state)

@@ -56,10 +56,11 @@ struct GUIWindowDeclaration
     GUIStyle* style = nullptr;
 };
 
-// Runs a window's function (the managed GUI.CallWindowDelegate); false when
-// it threw and the exception was not absorbed. Installed by the bindings.
+// Runs a window's function (the managed GUI.CallWindowDelegate), handing
+// an exception it raises on. Installed by the bindings; answers the caller
+// it replaces.
 using GUIWindowFunctionCaller = void (*)(GUIWindow& window, GUIState& state);
-void SetGUIWindowFunctionCaller(GUIWindowFunctionCaller caller);
+GUIWindowFunctionCaller SetGUIWindowFunctionCaller(GUIWindowFunctionCaller caller);
 
 namespace GUIWindows
 {

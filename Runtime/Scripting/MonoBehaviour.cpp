@@ -462,10 +462,13 @@ bool MonoBehaviour::DoGUI(int layoutFlag, int skinMode, int display)
     Kovex::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && !gameObject->IsActive())
         return false;
-    return imgui->DoGUI(display, GetGUIIDList(), layoutFlag, skinMode, method, GetScriptClass(), GetInstanceID());
+    CallStart();
+    if (!IsInstanceAlive())
+        return false;
+    return imgui->DoGUI(display, GetOrCreateGUIIDList(), layoutFlag, skinMode, method, GetScriptClass(), GetInstanceID());
 }
 
-IDList& MonoBehaviour::GetGUIIDList()
+IDList& MonoBehaviour::GetOrCreateGUIIDList()
 {
     if (m_GUIIDList == nullptr)
         m_GUIIDList = std::make_unique<IDList>();

@@ -101,7 +101,7 @@ public:
     // module. True when the event ended up used.
     bool DoGUI(int layoutFlag, int skinMode, int display);
     // Created on the first GUI call; owned by the behaviour.
-    IDList& GetGUIIDList();
+    IDList& GetOrCreateGUIIDList();
     int32_t GetGUIDisplayMask() const { return m_GUIDisplayMask; }
     bool GetUseGUILayout() const { return m_UseGUILayout; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }

@@ -261,7 +261,7 @@ void DoGUIEvent(GUIManager& manager, InputEvent& event, bool input)
             lists.push_back(&focused->idList);
         else
             for (const GUIReceiverNode& layer : manager.layers)
-                lists.push_back(&layer.receiver->GetGUIIDList());
+                lists.push_back(&layer.receiver->GetOrCreateGUIIDList());
         state.CycleKeyboardFocus(lists.data(), int(lists.size()), tab > 0);
     }
     MoveBack(state, saved);

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -467,6 +468,17 @@ void GUIStyle_Internal_CalcMinMaxWidth(intptr_t style, ScriptingObjectPtr conten
                                *maximum);
 }
 
+// ---- MonoBehaviour's layout flag, read by the dispatch ----
+MonoBehaviour& BehaviourOf(ScriptingObjectPtr self)
+{
+    auto* behaviour = self != nullptr ? IsMonoBehaviour(static_cast<Object*>(ScriptingWrapperGetCachedPtr(self))) : nullptr;
+    if (behaviour == nullptr)
+        RaiseNullExceptionForObject(self);
+    return *behaviour;
+}
+bool MonoBehaviour_get_useGUILayout(ScriptingObjectPtr self) { return BehaviourOf(self).GetUseGUILayout(); }
+void MonoBehaviour_set_useGUILayout(ScriptingObjectPtr self, bool use) { BehaviourOf(self).SetUseGUILayout(use); }
+
 // A window's function through the managed GUI.CallWindowDelegate.
 void CallWindowDelegate(GUIWindow& window, GUIState& state)
 {
@@ -615,6 +627,10 @@ void RegisterIMGUIInternalCalls()
     SetGUIWindowFunctionCaller(&CallWindowDelegate);
     for (const IMGUIInternalCall& call : kIMGUIInternalCalls)
         scripting_add_internal_call(call.name, call.body);
+    scripting_add_internal_call("KovexEngine.MonoBehaviour::get_useGUILayout",
+                                reinterpret_cast<const void*>(&MonoBehaviour_get_useGUILayout));
+    scripting_add_internal_call("KovexEngine.MonoBehaviour::set_useGUILayout",
+                                reinterpret_cast<const void*>(&MonoBehaviour_set_useGUILayout));
 }
 
 const bool s_IMGUICallsEntered = AddInternalCallRegistrar(&RegisterIMGUIInternalCalls);

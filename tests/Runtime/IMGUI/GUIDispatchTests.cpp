@@ -39,6 +39,19 @@ TEST_F(GUIDispatchTest, LayoutRunsBeforeEveryEventInputInOrderDrawingReversed)
                                                     "1:8", "2:8", "2:7", "1:7"}));
 }
 
+TEST_F(GUIDispatchTest, ABehaviourWithoutLayoutRunsOnceAtItsPlaceInTheList)
+{
+    AddRecorder({.tag = 1});
+    AddRecorder({.tag = 2})->SetUseGUILayout(false);
+    AddRecorder({.tag = 3, .useMouseDown = 1})->SetUseGUILayout(false);
+    AddRecorder({.tag = 4})->SetUseGUILayout(false);
+    Queue(MakeEvent(InputEvent::kMouseDown, 5, 5));
+    InputPass();
+    // 2 and 3 run while the list is walked; 3 uses the event, so 4 is not
+    // called and nothing else sees it.
+    EXPECT_EQ(GUITrace(), (std::vector<std::string>{"2:0", "3:0", "1:8"}));
+}
+
 TEST_F(GUIDispatchTest, UsedEventsLeaveTheQueueAndStopAtTheUser)
 {
     AddRecorder({.tag = 1, .useMouseDown = 1});
@@ -83,7 +96,7 @@ TEST_F(GUIDispatchTest, UnusedMouseDownClearsFocusAndTabCyclesOverFocusableContr
     MonoBehaviour* first = AddRecorder({.tag = 1, .controls = 3});
     AddRecorder({.tag = 2, .controls = 2});
     DrawPass();
-    const std::vector<IDListEntry>& ids = {first->GetGUIIDList().entries.begin(), first->GetGUIIDList().entries.end()};
+    const std::vector<IDListEntry>& ids = {first->GetOrCreateGUIIDList().entries.begin(), first->GetOrCreateGUIIDList().entries.end()};
     ASSERT_EQ(ids.size(), 3u);
     GUIManager& manager = *GetGUIManagerPtr();
     auto focus = [&] { return manager.savedDisplayState[0].keyboardControl; };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/Core/Memory/MemoryMacros.h"
+
 #include "Runtime/IMGUI/Module/GUIClip.h"
 #include "Runtime/IMGUI/Module/GUIWindows.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -82,14 +84,14 @@ void InitializeGUIManager()
 {
     if (g_Manager != nullptr)
         return;
-    g_Manager = new GUIManager();
+    g_Manager = KOVEX_NEW_ALIGNED(GUIManager, MemLabel::EditorGui, 16)();
     CreateGUIStates();
 }
 
 void CleanupGUIManager()
 {
     DestroyGUIStates();
-    delete g_Manager;
+    KOVEX_DELETE(g_Manager, MemLabel::EditorGui);
     g_Manager = nullptr;
 }
 

@@ -25,12 +25,12 @@ int ClampDisplay(int display)
 }
 }  // namespace
 
-GUIState::GUIState(int display) : currentEvent(new InputEvent(display)), displayIndex(display) {}
+GUIState::GUIState(int display) : currentEvent(KOVEX_NEW(InputEvent, MemLabel::EditorGui)(display)), displayIndex(display) {}
 
 GUIState::~GUIState()
 {
     if (ownsEvent)
-        delete currentEvent;
+        KOVEX_DELETE(currentEvent, MemLabel::EditorGui);
     delete mouseTooltip;
     delete keyTooltip;
     delete pendingControlName;
@@ -51,7 +51,7 @@ void GUIState::SetEventPointer(InputEvent* record)
     if (record == nullptr || record == currentEvent)
         return;
     if (ownsEvent)
-        delete currentEvent;
+        KOVEX_DELETE(currentEvent, MemLabel::EditorGui);
     currentEvent = record;
     ownsEvent = false;
 }
@@ -228,10 +228,10 @@ void CreateGUIStates()
 {
     if (g_SharedState != nullptr)
         return;
-    g_SharedState = new GUISharedState();
+    g_SharedState = KOVEX_NEW(GUISharedState, MemLabel::EditorGui)();
     for (int d = 0; d < kGUIDisplayCount; ++d)
     {
-        g_States[d] = new GUIState(d);
+        g_States[d] = KOVEX_NEW_ALIGNED(GUIState, MemLabel::EditorGui, 16)(d);
         g_States[d]->shared = g_SharedState;
     }
 }
@@ -240,10 +240,10 @@ void DestroyGUIStates()
 {
     for (GUIState*& state : g_States)
     {
-        delete state;
+        KOVEX_DELETE(state, MemLabel::EditorGui);
         state = nullptr;
     }
-    delete g_SharedState;
+    KOVEX_DELETE(g_SharedState, MemLabel::EditorGui);
     g_SharedState = nullptr;
     g_DisplayTop = -1;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/IMGUI/Module/GUIClip.h"
 #include "Runtime/IMGUI/Module/GUIManager.h"
 #include "Runtime/IMGUI/Module/GUIState.h"
@@ -155,13 +156,13 @@ bool DoButtonControl(GUIState& state, const Rectf& rect, const GUIContent& conte
 void Event_Init(ScriptingObjectPtr self, int display)
 {
     if (self != nullptr)
-        NativeSlot<InputEvent>(self) = new InputEvent(display);
+        NativeSlot<InputEvent>(self) = KOVEX_NEW_ALIGNED(InputEvent, MemLabel::EditorGui, 16)(display);
 }
 void Event_Cleanup(ScriptingObjectPtr self)
 {
     if (self == nullptr)
         return;
-    delete NativeSlot<InputEvent>(self);
+    KOVEX_DELETE(NativeSlot<InputEvent>(self), MemLabel::EditorGui);
     NativeSlot<InputEvent>(self) = nullptr;
 }
 int Event_get_rawType(ScriptingObjectPtr self) { return int(Checked<InputEvent>(self).type); }
@@ -274,13 +275,13 @@ void GUIClip_SetMatrix(Matrix4x4f* matrix)
 void GUIStyleState_Init(ScriptingObjectPtr self)
 {
     if (self != nullptr)
-        NativeSlot<GUIStyleState>(self) = new GUIStyleState();
+        NativeSlot<GUIStyleState>(self) = KOVEX_NEW(GUIStyleState, MemLabel::EditorGui)();
 }
 void GUIStyleState_Cleanup(ScriptingObjectPtr self)
 {
     if (self == nullptr)
         return;
-    delete NativeSlot<GUIStyleState>(self);
+    KOVEX_DELETE(NativeSlot<GUIStyleState>(self), MemLabel::EditorGui);
     NativeSlot<GUIStyleState>(self) = nullptr;
 }
 void GUIStyleState_SetBackgroundInternal(ScriptingObjectPtr self, ScriptingObjectPtr texture)
@@ -305,20 +306,20 @@ void GUIStyleState_INTERNAL_set_textColor(ScriptingObjectPtr self, ColorRGBAf* c
 void GUIStyle_Init(ScriptingObjectPtr self)
 {
     if (self != nullptr)
-        NativeSlot<GUIStyle>(self) = new GUIStyle();
+        NativeSlot<GUIStyle>(self) = KOVEX_NEW(GUIStyle, MemLabel::EditorGui)();
 }
 void GUIStyle_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
 {
     const GUIStyle& source = Checked<GUIStyle>(other);
     if (self != nullptr)
-        NativeSlot<GUIStyle>(self) = new GUIStyle(source);
+        NativeSlot<GUIStyle>(self) = KOVEX_NEW(GUIStyle, MemLabel::EditorGui)(source);
 }
 void GUIStyle_Cleanup(ScriptingObjectPtr self)
 {
     // The managed side calls this once, from its finalizer; the field is
     // left as it is.
     if (self != nullptr)
-        delete NativeSlot<GUIStyle>(self);
+        KOVEX_DELETE(NativeSlot<GUIStyle>(self), MemLabel::EditorGui);
 }
 ScriptingStringPtr GUIStyle_get_name(ScriptingObjectPtr self) { return FromUTF8(Checked<GUIStyle>(self).name.c_str()); }
 void GUIStyle_set_name(ScriptingObjectPtr self, ScriptingStringPtr name)

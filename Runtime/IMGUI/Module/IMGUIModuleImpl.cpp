@@ -1,5 +1,6 @@
 #include "Runtime/IMGUI/Module/IMGUIModuleImpl.h"
 
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
@@ -156,7 +157,7 @@ void CreateIMGUIModule()
 {
     if (g_Module != nullptr)
         return;
-    g_Module = new IMGUIModule();
+    g_Module = KOVEX_NEW_ALIGNED(IMGUIModule, MemLabel::EditorGui, 16)();
     SetIIMGUI(g_Module);
     SetPlayerLoopHook(kIMGUIRedrawHook, &RenderHook);
     SetPlayerLoopHook(kIMGUIInputHook, &InputHook);
@@ -173,7 +174,7 @@ void DestroyIMGUIModule()
     CleanupGUIDrawing();
     SetPlayerLoopHook(kIMGUIRedrawHook, nullptr);
     SetPlayerLoopHook(kIMGUIInputHook, nullptr);
-    delete g_Module;
+    KOVEX_DELETE(g_Module, MemLabel::EditorGui);
     g_Module = nullptr;
     SetIIMGUI(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "Runtime/IMGUI/Module/IMGUIScriptingClasses.h"
 
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Scripting/ScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
@@ -12,7 +13,7 @@ const char* const kNamespace = "KovexEngine";
 void Fill()
 {
     if (g_Classes == nullptr)
-        g_Classes = new IMGUIScriptingClasses();
+        g_Classes = KOVEX_NEW_ALIGNED(IMGUIScriptingClasses, MemLabel::ScriptManager, 16)();
     IMGUIScriptingClasses& c = *g_Classes;
     c.makeMasterEventCurrent =
         GetScriptingMethodChecked(kAssembly, kNamespace, "Event", "Internal_MakeMasterEventCurrent");
@@ -29,7 +30,7 @@ void Fill()
 
 void Clear()
 {
-    delete g_Classes;
+    KOVEX_DELETE(g_Classes, MemLabel::ScriptManager);
     g_Classes = nullptr;
 }
 }  // namespace

@@ -174,7 +174,7 @@ int Event_get_modifiers(ScriptingObjectPtr self) { return Checked<InputEvent>(se
 uint16_t Event_get_character(ScriptingObjectPtr self) { return Checked<InputEvent>(self).character; }
 ScriptingStringPtr Event_get_commandName(ScriptingObjectPtr self) { return FromUTF8(Checked<InputEvent>(self).commandName); }
 int Event_get_keyCode(ScriptingObjectPtr self) { return Checked<InputEvent>(self).keyCode; }
-void Event_Internal_SetNativeEvent(ScriptingObjectPtr, void* record)
+void Event_Internal_SetNativeEvent(void* record)
 {
     if (record == nullptr || !GUIStatesExist())
         return;

@@ -6,7 +6,9 @@
 #include <set>
 #include <string>
 
+#include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/IMGUI/Module/GUIClip.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/Module/GUIState.h"
 #include "Runtime/IMGUI/Module/IMGUIBindings.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -227,6 +229,31 @@ TEST_F(GUIBindingsTest, EventCallsReadTheRecordAndPopTheQueue)
     Call<void (*)(ZarvikObject*)>("KovexEngine.Event::Cleanup")(event);
     EXPECT_EQ(event->native, nullptr);
     Call<void (*)(ZarvikObject*)>("KovexEngine.Event::Cleanup")(event);  // nothing left: nothing done
+}
+
+TEST_F(GUIBindingsTest, IndicesAndDisplaysOutsideTheirRangesTouchNothing)
+{
+    auto statePtr = Call<void* (*)(ZarvikObject*, int)>("KovexEngine.GUIStyle::GetStyleStatePtr");
+    auto offsetPtr = Call<void* (*)(ZarvikObject*, int)>("KovexEngine.GUIStyle::GetRectOffsetPtr");
+    auto* native = static_cast<GUIStyle*>(style->native);
+    EXPECT_EQ(statePtr(style, 7), &native->states[GUIStyle::kOnFocused]);
+    EXPECT_EQ(offsetPtr(style, 2), &native->padding);
+    for (int index : {-1, 8, 1000})
+        EXPECT_EQ(statePtr(style, index), nullptr) << index;
+    for (int index : {-1, 4})
+        EXPECT_EQ(offsetPtr(style, index), nullptr) << index;
+    RectOffset offset{1, 2, 3, 4};
+    Call<void (*)(ZarvikObject*, int, void*)>("KovexEngine.GUIStyle::AssignRectOffset")(style, 9, &offset);
+    EXPECT_EQ(*native, GUIStyle());
+
+    // A record naming display 9 is served by display 0's state.
+    InputEvent record = MakeEvent(InputEvent::kMouseDown, 1, 1, 9);
+    EXPECT_EQ(GetEventType(record), InputEvent::kMouseDown);
+    Call<void (*)(void*)>("KovexEngine.Event::Internal_SetNativeEvent")(&record);
+    EXPECT_EQ(GetGUIState(0).currentEvent, &record);
+    InputEvent* own = KOVEX_NEW(InputEvent, MemLabel::EditorGui)(0);
+    GetGUIState(0).currentEvent = own;
+    GetGUIState(0).ownsEvent = true;
 }
 
 TEST_F(GUIBindingsTest, AStyleWithoutANativeRecordRaisesGetRef)

@@ -71,8 +71,7 @@ public:
         if (behaviour == nullptr)
             return false;
         GUIState& state = GetGUIState(display);
-        InputEvent& event = *state.currentEvent;
-        GUIClip::Begin(state, event);
+        GUIClip::Begin(state, *state.currentEvent);
         state.BeginOnGUI(idList);
         InvokeBeginGUI(skinMode, instanceID, layoutFlag);
         if (ScriptingExceptionPtr exception = InvokeOnGUI(method, behaviour->GetInstance(), instanceID))
@@ -90,7 +89,8 @@ public:
         {
             InvokeEndGUI(layoutFlag);
             state.EndOnGUI();
-            GUIClip::End(state, event);
+            // Script code may have made another record the current event.
+            GUIClip::End(state, *state.currentEvent);
         }
         return state.currentEvent->type == InputEvent::kUsed;
     }

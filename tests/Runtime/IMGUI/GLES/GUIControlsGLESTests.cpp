@@ -345,6 +345,30 @@ TEST_F(GUIControlsGLESTest, LabelButtonTextFieldAndWindowAreDrawnWithTheirFrames
     EXPECT_TRUE(Is(At(pixels, 150, 225), 0, 0, 0));
 }
 
+TEST_F(GUIControlsGLESTest, MeasuringFollowsTheLaidOutTextAndThePadding)
+{
+    GUIState& state = GetGUIState(0);
+    GUIStyle style;
+    style.padding = RectOffset{3, 5, 2, 4};
+    GUIContent content;
+    content.text = u"Velora idols on stage";
+    const Vector2f size = GUIStyles::CalcSize(style, state, content);
+    const float textWidth = size.x - 8;
+    ASSERT_GT(textWidth, 100);
+    float minimum = 0, maximum = 0;
+    GUIStyles::CalcMinMaxWidth(style, state, content, minimum, maximum);
+    EXPECT_EQ(std::vector<float>({minimum, maximum}), std::vector<float>({textWidth + 8, textWidth + 8}));
+    style.wordWrap = true;
+    GUIStyles::CalcMinMaxWidth(style, state, content, minimum, maximum);
+    EXPECT_EQ(std::vector<float>({minimum, maximum}), std::vector<float>({32 + 8, textWidth + 8}));
+    // Wrapped into a narrow column the text takes more lines.
+    EXPECT_GT(GUIStyles::CalcHeight(style, state, content, 60), size.y);
+    // Empty content measures one line.
+    const float line = GUIStyles::GetLineHeight(style);
+    EXPECT_GT(line, 10);
+    EXPECT_EQ(GUIStyles::CalcSize(style, state, GUIContent()), Vector2f(8, line + 6));
+}
+
 TEST_F(GUIControlsGLESTest, ATapOnTheButtonReachesTheScriptAsOnePress)
 {
     Draw();

@@ -104,6 +104,20 @@ TEST_F(GUIStateTest, TabAndShiftTabMoveOverTheFocusableControlsOfTheLists)
     }
 }
 
+TEST_F(GUIStateTest, NestingPastTheDisplayStackWritesNothingPastIt)
+{
+    ASSERT_EQ(GetCurrentDisplay(), 0);
+    PushCurrentDisplay(kStateDisplay);
+    for (int i = 0; i < 200; ++i)
+        PushCurrentDisplay(i % 8);
+    for (int i = 0; i < 200; ++i)
+        PopCurrentDisplay();
+    // The 73 pushes past the 128 places were dropped, so the pops went
+    // below the first push; nothing was written past the stack.
+    EXPECT_EQ(GetCurrentDisplay(), 0);
+    EXPECT_EQ(&GetCurrentGUIState(), &GetGUIState(0));
+}
+
 TEST_F(GUIStateTest, EventTypesAreFilteredByEnabledHotControlAndClip)
 {
     struct Case

@@ -34,6 +34,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/IMGUI/Module/IMGUIModuleImpl.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
@@ -159,6 +160,7 @@ void RegisterClassesAboveObjectModel()
     RegisterLightAnimationBinding();
     RegisterTextClasses();
     RegisterInputClasses();
+    RegisterIMGUIModule();
 }
 }
 

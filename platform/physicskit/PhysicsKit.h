@@ -273,6 +273,7 @@ public:
                                    const QueryFilter& filter = {}) const;
 
     struct Impl;
+    Impl& GetImpl() const { return *m_Impl; }
 
 private:
     friend class Actor;

@@ -43,6 +43,7 @@ void CreatePhysicsWorld()
     g_PhysicsWorld = std::make_unique<PhysicsWorld>();
     g_PhysicsWorld->scene.SetPairFilter(&ShapesMayCollide);
     g_PhysicsWorld->controllers = std::make_unique<physicskit::ControllerManager>(g_PhysicsWorld->scene);
+    CreateVehicleSupport(*g_PhysicsWorld);
 }
 
 void DestroyPhysicsWorld()
@@ -51,6 +52,7 @@ void DestroyPhysicsWorld()
         return;
     // Controllers go before the scene they stand in.
     g_PhysicsWorld->controllers.reset();
+    ReleaseVehicleSupport(*g_PhysicsWorld);
     g_PhysicsWorld.reset();
 }
 

@@ -11,6 +11,7 @@
 
 #include "Runtime/Core/Math/Vector3.h"
 #include "platform/physicskit/CharacterController.h"
+#include "Runtime/Physics/Dynamics/VehicleSupport.h"
 #include "platform/physicskit/PhysicsKit.h"
 
 class Collider;
@@ -58,6 +59,7 @@ struct PhysicsWorld
 
     physicskit::Scene scene;
     std::unique_ptr<physicskit::ControllerManager> controllers;
+    VehicleSupport vehicles;
     std::vector<Rigidbody*> depthLists[kDepthListCount];
     std::vector<Rigidbody*> interpolated;
     std::vector<Collider*> deferredErrors;

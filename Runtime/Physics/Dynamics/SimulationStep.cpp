@@ -12,6 +12,7 @@
 #include "Runtime/Physics/Dynamics/KitConversions.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
+#include "Runtime/Physics/Dynamics/VehicleSupport.h"
 #include "Runtime/Player/TimeManager.h"
 
 namespace
@@ -247,6 +248,7 @@ void PhysicsFixedUpdate()
         }
     TimeManager* time = GetTimeManager();
     const float dt = time != nullptr ? time->GetFixedDeltaTime() : kFallbackFixedStep;
+    VehicleStep(dt);
     world->scene.Simulate(dt);
     QueuePairs(*world);
     WritePosesBack(*world);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Runtime/Physics/Dynamics/Cloth.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
 
@@ -53,6 +54,7 @@ void DestroyPhysicsWorld()
     // Controllers go before the scene they stand in.
     g_PhysicsWorld->controllers.reset();
     ReleaseVehicleSupport(*g_PhysicsWorld);
+    ReleaseClothScene(*g_PhysicsWorld);
     g_PhysicsWorld.reset();
 }
 

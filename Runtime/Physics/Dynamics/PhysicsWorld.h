@@ -11,6 +11,7 @@
 
 #include "Runtime/Core/Math/Vector3.h"
 #include "platform/physicskit/CharacterController.h"
+#include "platform/physicskit/Cloth.h"
 #include "Runtime/Physics/Dynamics/VehicleSupport.h"
 #include "platform/physicskit/PhysicsKit.h"
 
@@ -60,6 +61,9 @@ struct PhysicsWorld
     physicskit::Scene scene;
     std::unique_ptr<physicskit::ControllerManager> controllers;
     VehicleSupport vehicles;
+    std::unique_ptr<physicskit::ClothScene> clothScene;  // made on first use
+    float smoothedClothTimeStep = 0.0f;
+    bool clothTimeStepSeen = false;
     std::vector<Rigidbody*> depthLists[kDepthListCount];
     std::vector<Rigidbody*> interpolated;
     std::vector<Collider*> deferredErrors;

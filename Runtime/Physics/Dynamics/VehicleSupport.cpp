@@ -12,7 +12,7 @@
 namespace
 {
 constexpr float kSmallestWheelSize = 1e-5f;
-constexpr uint32_t kNoCollisionsBit = 0x10;
+constexpr uint32_t kVehicleNoCollisionsBit = 0x10;
 
 VehicleSupport* Support()
 {
@@ -188,7 +188,7 @@ uint32_t VehicleRaycastPreFilter(const physicskit::FilterData& query, const phys
         (manager->GetIgnoreLayerCollision(layerQ, layerS) ||
          manager->ShouldIgnoreColliderPair(ColliderOfFilterWords(query), shapeCollider)))
         return physicskit::kSuspensionHitNone;
-    if ((query.word2 | shape.word2) & kNoCollisionsBit)
+    if ((query.word2 | shape.word2) & kVehicleNoCollisionsBit)
         return physicskit::kSuspensionHitNone;
     return physicskit::kSuspensionHitBlock;
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
+#include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
 
 namespace
@@ -96,4 +97,17 @@ TEST_F(CharacterControllerSupportTests, ManagerFollowsThePhysicsScene)
 {
     ASSERT_NE(GetControllerManager(), nullptr);
     EXPECT_EQ(&GetControllerManager()->GetScene(), &GetPhysicsWorld()->scene);
+}
+
+TEST_F(CharacterControllerSupportTests, ABodyLandingOnAControllerRestsWithoutMessages)
+{
+    constexpr uint32_t kHandlesEnterExit = 2;
+    player = MakeBox("Player", kOwnerPlace, Vector3f(1, 1, 1), false);
+    controllers.push_back(MakeController(player, 0));
+    other = MakeBox("Falling", Vector3f(0, 2.5f, 0), Vector3f(1, 1, 1), true, kHandlesEnterExit);
+    MessageLog3D().clear();
+    StepPhysics(100);
+    // The capsule reaches y = 1 (half height and radius): the box rests on it.
+    EXPECT_NEAR(other.rigidbody->GetPosition().y, 1.5f, 0.1f);
+    EXPECT_TRUE(MessageLog3D().empty());
 }

@@ -57,6 +57,8 @@ struct TouchState
     bool trigger = false;
     uint32_t step = 0;    // the last step that saw the pair touch
     int contactPair = -1;  // its entry in that step's contact pairs, -1 for none
+    // The pair's two bodies, whose sleep decides whether it is still checked.
+    const btCollisionObject* objects[2] = {nullptr, nullptr};
 };
 
 struct Scene::Impl

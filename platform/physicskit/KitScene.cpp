@@ -184,7 +184,6 @@ bool IsAwake(const btCollisionObject& object)
     return object.isKinematicObject() || object.isActive();
 }
 
-bool IsAwake(const Shape& shape) { return IsAwake(*shape.GetActor().GetImpl().body); }
 }  // namespace
 
 void Scene::CollectPairs()
@@ -230,6 +229,8 @@ void Scene::CollectPairs()
                     state.step = step;
                     state.trigger = trigger;
                     state.contactPair = -1;
+                    state.objects[0] = manifold->getBody0();
+                    state.objects[1] = manifold->getBody1();
                     if (trigger && inserted)
                     {
                         Shape* t = s0->IsTrigger() ? s0 : s1;
@@ -252,12 +253,13 @@ void Scene::CollectPairs()
     for (auto it = touching.begin(); it != touching.end();)
     {
         const ShapePair& key = it->first;
-        if (it->second.step == step || (!IsAwake(*key.first) && !IsAwake(*key.second)))
+        const TouchState& state = it->second;
+        if (state.step == step || (!IsAwake(*state.objects[0]) && !IsAwake(*state.objects[1])))
         {
             ++it;
             continue;
         }
-        if (it->second.trigger)
+        if (state.trigger)
         {
             Shape* t = key.first->IsTrigger() ? key.first : key.second;
             m_TriggerPairs.push_back({t, t == key.first ? key.second : key.first, kTouchLost});

@@ -177,5 +177,8 @@ IMPLEMENT_OBJECT_SERIALIZE(PhysicsManager)
 
 PhysicsManager* GetPhysicsManagerPtr()
 {
-    return dynamic_cast<PhysicsManager*>(GetGlobalManager(kPhysicsManager));
+    // Asked for every shape pair a step meets: the class ID is cheaper than a cast's lookup.
+    GameManager* manager = GetGlobalManager(kPhysicsManager);
+    return manager != nullptr && manager->GetClassID() == kClassPhysicsManager ? static_cast<PhysicsManager*>(manager)
+                                                                                : nullptr;
 }

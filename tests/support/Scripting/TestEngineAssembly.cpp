@@ -25,6 +25,17 @@ struct TestVector3
     float x, y, z;
 };
 
+// KovexEngine.Color and Color32: the pixel operations' array elements.
+struct TestColor
+{
+    float r, g, b, a;
+};
+
+struct TestColor32
+{
+    uint8_t r, g, b, a;
+};
+
 // KovexEngine.RaycastHit: the engine's 48-byte hit record.
 struct TestRaycastHit
 {
@@ -112,6 +123,21 @@ TestEngineClasses* Build()
     derived("MeshCollider", collider);
     derived("Rigidbody", made->component);
     derived("Mesh", made->object);
+    ZarvikClass* texture = derived("Texture", made->object);
+    derived("Texture2D", texture);
+    derived("RenderTexture", texture);
+    zarvik::ClassDef<TestColor>(image, "KovexEngine", "Color")
+        .field("r", &TestColor::r)
+        .field("g", &TestColor::g)
+        .field("b", &TestColor::b)
+        .field("a", &TestColor::a)
+        .done();
+    zarvik::ClassDef<TestColor32>(image, "KovexEngine", "Color32")
+        .field("r", &TestColor32::r)
+        .field("g", &TestColor32::g)
+        .field("b", &TestColor32::b)
+        .field("a", &TestColor32::a)
+        .done();
     derived("AssetBundle", made->object);
     derived("Animation", made->behaviour);
     derived("AnimationClip", derived("Motion", made->object));

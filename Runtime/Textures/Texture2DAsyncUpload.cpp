@@ -95,7 +95,8 @@ void Texture2D::AwakeAfterLoadThreaded()
     request->mipBias = m_TextureSettings.m_MipBias;
     request->primaryTexture = m_TexID;
     request->colorSpace = GetActiveTextureColorSpace();
-    const int dimension = m_TextureDimension == 1 || m_TextureDimension == 0 ? kTexDim2D : m_TextureDimension;
+    // A cube map names its own kind; an unset 2D dimension is 2D.
+    const int dimension = GetDimension() == kTexDimCube ? kTexDimCube : kTexDim2D;
     request->flags = (uint32_t(m_MipCount) & kAsyncUploadMipCountMask) |
                      ((uint32_t(GetEffectiveAniso(m_TextureSettings)) & 0x3Fu) << 8) |
                      ((uint32_t(dimension) & 0xFu) << kAsyncUploadKindShift) |

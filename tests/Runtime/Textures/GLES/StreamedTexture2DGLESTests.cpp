@@ -1,4 +1,4 @@
-// 2D textures whose pixels lie in a resource file: the loading thread's
+// 2D textures and cube maps whose pixels lie in a resource file: the loading thread's
 // awake queues the read, the main thread's awake waits for the upload, and
 // the GL textures hold the file's texels, converted into a power-of-two
 // scaled texture and a padded unscaled one where the device needs it.
@@ -14,6 +14,7 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "platform/gles/GLESReadback.h"
 #include "tests/Runtime/Textures/GLES/TextureGLESTestSupport.h"
 #include "tests/support/Log/LogCapture.h"
@@ -142,5 +143,37 @@ TEST_F(StreamedTexture2DGLESTest, ATextureWithoutAFileQueuesNothingAndAMissingFi
     missing->AwakeAfterLoad(0);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("async texture load: failed to load missing from"), std::string::npos) << printed;
+}
+
+TEST_F(StreamedTexture2DGLESTest, StreamedCubemapFacesReachTheCubeTexture)
+{
+    constexpr int kSize = 4;
+    std::vector<uint8_t> faces;
+    for (int face = 0; face < 6; ++face)
+        for (int i = 0; i < kSize * kSize; ++i)
+            for (uint8_t channel : {uint8_t(face * 40), uint8_t(i * 15), uint8_t(7), uint8_t(255)})
+                faces.push_back(channel);
+    const std::string path = WriteResourceFile("cube.resource", faces, 8);
+    auto* cube = dynamic_cast<Cubemap*>(Object::Produce(Cubemap::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.push_back(cube);
+    ASSERT_TRUE(cube->InitTexture(kSize, kSize, kTexFormatRGBA32, 0));
+    cube->GetStreamData().path = path.c_str();
+    cube->GetStreamData().offset = 8;
+    cube->GetStreamData().size = uint32_t(faces.size());
+    cube->AwakeAfterLoadThreaded();
+    EXPECT_EQ(cube->GetWrapMode(), 1);
+    cube->AwakeAfterLoad(0);
+    const GLuint name = NameOf(*cube);
+    ASSERT_NE(name, 0u);
+    for (int face = 0; face < 6; ++face)
+    {
+        const RGBAImage back = gles::readCubeFaceRGBA(name, face, kSize);
+        ASSERT_FALSE(back.empty()) << face;
+        for (int i = 0; i < kSize * kSize; ++i)
+        {
+            EXPECT_EQ(back.pixel(i % kSize, i / kSize)[0], face * 40) << face << " " << i;
+            EXPECT_EQ(back.pixel(i % kSize, i / kSize)[1], i * 15) << face << " " << i;
+        }
+    }
 }
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Textures/CubemapTransfer.h"
 #include "Runtime/Textures/Texture3DTransfer.h"
 #include "platform/gles/GLESReadback.h"
+#include "tests/Runtime/Textures/GLES/FullScreenProgramGLES.h"
 #include "tests/Runtime/Textures/GLES/TextureGLESTestSupport.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
@@ -25,35 +26,9 @@ namespace
 class SamplingDraw
 {
 public:
-    SamplingDraw(const char* fragment, GLenum target) : m_Target(target)
+    SamplingDraw(const char* fragment, GLenum target)
+        : m_Target(target), m_Program(MakeFullScreenProgramGLES(fragment, m_Error))
     {
-        const char* vertex = "#version 300 es\n"
-                             "void main() {\n"
-                             "  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));\n"
-                             "  gl_Position = vec4(p, 0.0, 1.0);\n"
-                             "}\n";
-        m_Program = glCreateProgram();
-        for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}})
-        {
-            GLuint shader = glCreateShader(kind);
-            glShaderSource(shader, 1, &text, nullptr);
-            glCompileShader(shader);
-            GLint ok = 0;
-            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-            if (!ok)
-            {
-                char info[512] = {};
-                glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-                m_Error += info;
-            }
-            glAttachShader(m_Program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(m_Program);
-        GLint linked = 0;
-        glGetProgramiv(m_Program, GL_LINK_STATUS, &linked);
-        if (!linked)
-            m_Error += "link failed";
     }
     ~SamplingDraw() { glDeleteProgram(m_Program); }
     SamplingDraw(const SamplingDraw&) = delete;
@@ -106,20 +81,13 @@ public:
 private:
     static constexpr int kUnit = 7;
     GLenum m_Target;
-    GLuint m_Program = 0;
     std::string m_Error;
+    GLuint m_Program = 0;
 };
 
 class CubeAndVolumeGLESTest : public TextureGLESTest
 {
 protected:
-    template <class T>
-    T* Make()
-    {
-        T* texture = dynamic_cast<T*>(Object::Produce(T::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        made.push_back(texture);
-        return texture;
-    }
     template <class T>
     T* StoredAndLoaded(T& source, bool swapped)
     {
@@ -256,5 +224,37 @@ TEST_F(CubeAndVolumeGLESTest, VolumeSlicesUploadReadBackAndSampleInBothByteOrder
                     << x << "," << row;
             }
     }
+}
+
+TEST_F(CubeAndVolumeGLESTest, EveryLevelOfAMipmappedVolumeIsSampled)
+{
+    Texture3D* volume = Make<Texture3D>();
+    ASSERT_TRUE(volume->InitTexture(4, 4, 4, kTexFormatRGBA32, true));
+    ASSERT_EQ(volume->CountMipmaps(), 3);
+    // Level 0 (4x4x4), level 1 (2x2x2) and level 2 (one texel) each in one colour.
+    const std::array<std::array<uint8_t, 4>, 3> colours = {{{200, 0, 0, 255}, {10, 20, 30, 255}, {90, 91, 92, 255}}};
+    uint8_t* at = volume->GetData();
+    for (int level = 0; level < 3; ++level)
+    {
+        const int texels = (4 >> level) * (4 >> level) * (4 >> level);
+        for (int i = 0; i < texels; ++i, at += 4)
+            std::memcpy(at, colours[size_t(level)].data(), 4);
+    }
+    volume->UpdateImageData(false);
+    const GLuint name = NameOf(*volume);
+    ASSERT_NE(name, 0u);
+    SamplingDraw draw("#version 300 es\n"
+                      "precision highp float;\n"
+                      "uniform highp sampler3D image;\n"
+                      "out vec4 color;\n"
+                      "void main() { color = textureLod(image, vec3(0.5), gl_FragCoord.x - 0.5); }\n",
+                      GL_TEXTURE_3D);
+    ASSERT_EQ(draw.Error(), "");
+    const std::vector<uint8_t> sampled = draw.Draw(name, 3, 1);
+    gles->InvalidateState();
+    ASSERT_EQ(sampled.size(), 12u);
+    for (int level = 0; level < 3; ++level)
+        EXPECT_EQ(0, std::memcmp(sampled.data() + level * 4, colours[size_t(level)].data(), 4))
+            << "level " << level << ": " << int(sampled[size_t(level) * 4]) << "," << int(sampled[size_t(level) * 4 + 1]);
 }
 }

@@ -154,8 +154,7 @@ TEST_F(StreamedTexture2DGLESTest, StreamedCubemapFacesReachTheCubeTexture)
             for (uint8_t channel : {uint8_t(face * 40), uint8_t(i * 15), uint8_t(7), uint8_t(255)})
                 faces.push_back(channel);
     const std::string path = WriteResourceFile("cube.resource", faces, 8);
-    auto* cube = dynamic_cast<Cubemap*>(Object::Produce(Cubemap::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    made.push_back(cube);
+    Cubemap* cube = Make<Cubemap>();
     ASSERT_TRUE(cube->InitTexture(kSize, kSize, kTexFormatRGBA32, 0));
     cube->GetStreamData().path = path.c_str();
     cube->GetStreamData().offset = 8;

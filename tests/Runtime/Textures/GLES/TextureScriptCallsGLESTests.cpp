@@ -12,6 +12,7 @@
 
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingWrappers.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -30,24 +31,6 @@ Function TextureCall(const char* name)
     auto function = reinterpret_cast<Function>(zarvik_resolve_icall(name));
     EXPECT_NE(function, nullptr) << name;
     return function;
-}
-
-// "Class: message" of the managed exception the call raised; empty when it
-// returned.
-template <class Call>
-std::string TextureCallRaised(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (const zarvik::ManagedException& thrown)
-    {
-        ZarvikException* exception = thrown.exception();
-        return std::string(zarvik_class_get_name(exception->header.klass)) + ": " +
-               ScriptingStringToUTF8(exception->message).c_str();
-    }
-    return "";
 }
 
 using SetPixelsCall = void (*)(ScriptingObjectPtr, int, int, int, int, ScriptingArrayPtr, int);
@@ -72,6 +55,13 @@ protected:
         getPixels32 = TextureCall<GetPixels32Call>("KovexEngine.Texture2D::GetPixels32");
         bilinear = TextureCall<BilinearCall>("KovexEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear");
         readPixels = TextureCall<ReadPixelsCall>("KovexEngine.Texture2D::INTERNAL_CALL_ReadPixels");
+    }
+    void TearDown() override
+    {
+        // The scripting manager the start made is this test's own.
+        if (MonoManager* manager = GetMonoManagerPtr())
+            DestroySingleObject(manager);
+        TextureGLESTest::TearDown();
     }
     ZarvikClass* EngineClass(const char* name)
     {
@@ -179,13 +169,13 @@ TEST_F(TextureScriptCallsTest, PixelCallsRefuseUnreadableAndDestroyedTextures)
         {"ReadPixels", [&] { readPixels(wrapper, &rect, 0, 0, false); }},
     };
     for (const auto& [name, call] : calls)
-        EXPECT_EQ(TextureCallRaised(call),
+        EXPECT_EQ(ManagedExceptionRaisedBy(call),
                   "KovexException: Texture 'locked' is not readable, the texture memory can not be accessed from "
                   "scripts. You can make the texture readable in the Texture Import Settings.")
             << name;
     DestroySingleObject(texture);
     for (const auto& [name, call] : calls)
-        EXPECT_EQ(TextureCallRaised(call).rfind("NullReferenceException", 0), 0u) << name;
+        EXPECT_EQ(ManagedExceptionRaisedBy(call).rfind("NullReferenceException", 0), 0u) << name;
 }
 
 TEST_F(TextureScriptCallsTest, RenderTextureCallsCreateActivateAndReadBack)

@@ -123,7 +123,8 @@ bool Finish(SerializedFileWriter& writer, const char* name, EngineDataFiles& fil
 typedef std::vector<EngineDataDescription::ScriptedObject> ScriptedObjects;
 
 bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, EngineDataFiles& files, std::string& error,
-                      int gameObjects = 0, const ScriptedObjects& scripted = ScriptedObjects())
+                      int gameObjects = 0, const ScriptedObjects& scripted = ScriptedObjects(),
+                      const std::vector<Object*>& assets = {})
 {
     SerializedFileWriter writer;
     int64_t pathID = 1;
@@ -178,6 +179,11 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
             return false;
         }
     }
+    if (!assets.empty() && !AddObjectsWithLocalReferences(writer, pathID, assets))
+    {
+        error = std::string("could not write the assets of ") + name;
+        return false;
+    }
     return Finish(writer, name, files, error);
 }
 }
@@ -206,7 +212,7 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
     return WriteObjectsFile("globalgamemanagers.assets", {kClassPreloadData}, files, error) &&
            WriteObjectsFile("level0", {kClassRenderSettings, kClassLightmapSettings}, files, error,
                             description.firstLevelGameObjects, description.firstLevelScripts) &&
-           WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error) &&
+           WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error, 0, {}, description.sharedAssets) &&
            WriteObjectsFile("kovex default resources", {}, files, error) &&
            WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);
 }

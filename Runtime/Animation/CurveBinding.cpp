@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimatorBoundSet.h"
 #include "Runtime/Animation/HumanoidCurveNames.h"
 #include "Runtime/Animation/PropertyBindingTable.h"
@@ -57,10 +58,12 @@ void CreateCurveBindingRegistry()
 {
     if (g_CurveBindingRegistry == nullptr)
         g_CurveBindingRegistry = KOVEX_NEW_ALIGNED(CurveBindingRegistry, MemLabel::Animation, 16)();
+    PublishAnimationModule(true);
 }
 
 void DestroyCurveBindingRegistry()
 {
+    PublishAnimationModule(false);
     KOVEX_DELETE(g_CurveBindingRegistry, MemLabel::Animation);
     g_CurveBindingRegistry = nullptr;
 }
@@ -89,6 +92,12 @@ void CurveBindingRegistry::Register(int32_t, int32_t customType, IAnimationBindi
 {
     if (customType >= 0 && customType < kCustomBindingTypeCount)
         m_CustomBindings[size_t(customType)] = binding;
+}
+
+void CurveBindingRegistry::Unregister(int32_t, int32_t customType, IAnimationBinding* binding)
+{
+    if (customType >= 0 && customType < kCustomBindingTypeCount && m_CustomBindings[size_t(customType)] == binding)
+        m_CustomBindings[size_t(customType)] = nullptr;
 }
 
 IAnimationBinding* CurveBindingRegistry::GetCustomBinding(int32_t customType) const

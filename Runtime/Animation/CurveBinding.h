@@ -12,10 +12,10 @@
 
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Objects/AnimationBindingInterface.h"
 
 class Object;
 class Transform;
-class IAnimationBinding;
 struct PropertyBindingTable;
 namespace kinetra
 {
@@ -36,42 +36,11 @@ enum CurveBindingKind : int32_t
     kBindScriptObjectReference = 9,
 };
 
-// What a binding answers: the class of the value it takes.
-constexpr int32_t kBoolValueClassID = 100001;
-constexpr int32_t kFloatValueClassID = 100002;
-constexpr int32_t kNotBound = -1;
 // Custom binding types 0-25.
 constexpr int kCustomBindingTypeCount = 26;
 constexpr int kPerClassTableCount = 327;
 // The awake mode that tells an object animation rewrote its fields.
 constexpr int kAnimatedAwakeMode = 16;
-
-struct CurveBindingTarget
-{
-    void* target = nullptr;
-    int32_t kind = kUnbound;
-    IAnimationBinding* binding = nullptr;
-    Object* targetObject = nullptr;
-};
-
-// A module's binding of its own properties; modules own the objects.
-class IAnimationBinding
-{
-public:
-    virtual float GetFloatValue(const CurveBindingTarget& target) const = 0;
-    virtual void SetFloatValue(const CurveBindingTarget& target, float value) const = 0;
-    virtual void SetObjectReferenceValue(const CurveBindingTarget& target, int32_t instanceID) const = 0;
-    virtual int32_t GetObjectReferenceValue(const CurveBindingTarget& target) const = 0;
-    // Turns a property name into the binding's attribute; bit 0 of flags
-    // marks an object-reference curve.
-    virtual bool BindAttributeName(const std::string& attributeName, uint32_t flags,
-                                   GenericBinding& binding) const = 0;
-    // May write only target.target; the value class ID or -1.
-    virtual int32_t BindCurve(Object* component, const GenericBinding& binding, CurveBindingTarget& target) const = 0;
-
-protected:
-    ~IAnimationBinding() = default;
-};
 
 class CurveBindingRegistry
 {
@@ -83,6 +52,8 @@ public:
 
     // A later registration of the same type replaces the earlier.
     void Register(int32_t classID, int32_t customType, IAnimationBinding* binding);
+    // Clears the type only while it still holds this binding.
+    void Unregister(int32_t classID, int32_t customType, IAnimationBinding* binding);
     IAnimationBinding* GetCustomBinding(int32_t customType) const;
 
     // transform is the one whose path the binding names; out starts zeroed.
@@ -104,7 +75,8 @@ private:
     uint32_t m_IsActiveHash;
 };
 
-// Null before start-up and after shut-down.
+// Null before start-up and after shut-down. The animation module's
+// interface (IAnimation) is published while the registry exists.
 CurveBindingRegistry* GetCurveBindingRegistry();
 void CreateCurveBindingRegistry();
 void DestroyCurveBindingRegistry();

@@ -2,8 +2,11 @@
 
 #include "Runtime/Camera/Base/RendererScene.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 
@@ -19,12 +22,20 @@ void RenderOffscreenCameras() { GetRenderManager().RenderOffscreenCameras(); }
 void RenderCameras(int display) { GetRenderManager().RenderCameras(display); }
 // The scene's one-frame renderers go after every camera rendered.
 void ClearSceneIntermediateRenderers() { GetRendererScene().GetIntermediateRenderers().Clear(0); }
+// Renderer components are drawables and components at once; the one-frame
+// renderers are no components and hear nothing.
+void SendWillRenderObject(BaseRenderer& renderer)
+{
+    if (Kovex::Component* component = dynamic_cast<Kovex::Component*>(&renderer))
+        component->SendMessage(kOnWillRenderObject);
+}
 }
 
 void RegisterCameraClasses()
 {
     ProvideClassFactory(Camera::kClassID, &ProduceCamera, static_cast<int>(sizeof(Camera)));
     EnterCameraInternalCalls();
+    SetWillRenderObjectSender(&SendWillRenderObject);
     // Entries already set (by a test, or a host of its own) are kept.
     PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
     if (steps.updateVisibilityStates == nullptr)

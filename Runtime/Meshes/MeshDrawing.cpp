@@ -1,5 +1,7 @@
 #include "Runtime/Meshes/MeshDrawing.h"
 
+#include <algorithm>
+
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ProceduralDrawing.h"
@@ -45,6 +47,35 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex)
     MeshGeometry geometry;
     GetMeshGeometry(mesh, geometry);
     DrawGeometryRaw(channels, geometry.geometry, subMeshIndex);
+}
+
+void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, Mesh* additionalStreams)
+{
+    if (additionalStreams == nullptr || additionalStreams == &mesh ||
+        additionalStreams->GetVertexCount() < mesh.GetVertexCount() || !IsGfxDevice())
+    {
+        DrawMeshRaw(channels, mesh, subMeshIndex);
+        return;
+    }
+    // Its streams are only seen once uploaded.
+    if ((additionalStreams->GetStateBits() & (kMeshVerticesChanged | kMeshIndicesChanged)) != 0)
+        additionalStreams->UploadMeshData();
+    MeshBuffers buffers;
+    if (!mesh.GetMeshBuffers(buffers, channels.sourceMap, additionalStreams, 0) || buffers.streamCount == 0 ||
+        mesh.GetSubMeshCount() <= 0)
+        return;
+    const int index = std::clamp(subMeshIndex, 0, mesh.GetSubMeshCount() - 1);
+    const SubMesh& sub = mesh.GetSubMesh(index);
+    DrawBuffersRange range;
+    range.topology = sub.topology;
+    range.firstIndex = sub.firstByte / 2;
+    range.indexCount = sub.indexCount;
+    range.firstVertex = sub.firstVertex;
+    range.vertexCount = sub.vertexCount;
+    if (range.indexCount == 0 && range.vertexCount == 0)
+        return;
+    GetGfxDevice().DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1,
+                               buffers.vertexDeclaration, channels);
 }
 
 void DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType,

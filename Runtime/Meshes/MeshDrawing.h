@@ -25,6 +25,10 @@ void GetMeshGeometry(Mesh& mesh, MeshGeometry& out);
 
 // One sub-mesh (clamped to the last).
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex);
+// The same with the vertex streams of a second mesh added to the mesh's;
+// a second mesh of fewer vertices than the mesh (the draw would read past
+// its buffers) or without buffers is left out.
+void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, Mesh* additionalStreams);
 // Under a matrix, every sub-mesh for -1; the view and world matrices are
 // restored afterwards.
 void DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int transformType,

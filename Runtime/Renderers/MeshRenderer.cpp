@@ -127,7 +127,7 @@ void MeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
 {
     if (m_CachedMesh == nullptr)
         return;
-    DrawMeshRaw(channels, *m_CachedMesh, subsetIndex);
+    DrawMeshRaw(channels, *m_CachedMesh, subsetIndex, GetAdditionalVertexStreams());
 }
 
 int MeshRenderer::FillRenderNode(RenderNodeQueue& queue, int listIndex, int entryIndex, int tagID)

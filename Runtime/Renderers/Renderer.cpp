@@ -7,6 +7,7 @@
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Renderers/RendererTransfer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -396,11 +397,10 @@ void Renderer::InitializeClass()
     MessageHandler& handler = GetMessageHandler();
     handler.RegisterMessageCallback(kClassID, kOnTransformChanged, &OnTransformChangedMessage, kMessageDataInt);
     handler.RegisterMessageCallback(kClassID, kOnLayersChanged, &OnLayersChangedMessage, 0);
+    RegisterRendererAnimationBindings();
 }
 
-void Renderer::CleanupClass()
-{
-}
+void Renderer::CleanupClass() { UnregisterRendererAnimationBindings(); }
 
 IMPLEMENT_OBJECT_SERIALIZE(Renderer)
 INSTANTIATE_OBJECT_TRANSFER(Renderer)

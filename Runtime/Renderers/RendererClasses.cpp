@@ -6,6 +6,7 @@
 #include "Runtime/Objects/RendererLinks.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SpeedTreeWindManager.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/TerrainShaderProperties.h"
 
@@ -64,7 +65,8 @@ void RegisterRendererClasses()
     SetClassLifecycleCallbacks(MeshRenderer::kClassID, &MeshRenderer::InitializeClass, nullptr);
     SetClassLifecycleCallbacks(MeshFilter::kClassID, &MeshFilter::InitializeClass, nullptr);
     SetRendererLinks(&kLinks);
-    // The terrain start-up records are static objects; naming their file
-    // keeps it in every program that registers the renderers.
+    // The terrain and wind start-up records are static objects; naming
+    // their files keeps them in every program that registers the renderers.
     (void)GetTerrainShaderProperties();
+    (void)GetSpeedTreeWindManager();
 }

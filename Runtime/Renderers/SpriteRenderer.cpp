@@ -15,6 +15,7 @@
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Renderers/RendererTransfer.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -372,12 +373,14 @@ void SpriteRenderer::RenderMultiple(const RenderNodeQueue& queue, const int* nod
 void SpriteRenderer::InitializeClass()
 {
     GetGlobalCallbacks().graphicsInitialized.Register(&LoadDefaultSpriteMaterial);
+    RegisterSpriteRendererAnimationBinding();
 }
 
 void SpriteRenderer::CleanupClass()
 {
     GetGlobalCallbacks().graphicsInitialized.Unregister(&LoadDefaultSpriteMaterial);
     g_DefaultSpriteMaterial = 0;
+    UnregisterSpriteRendererAnimationBinding();
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(SpriteRenderer)

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -431,7 +433,15 @@ void MonoBehaviour::AddToManager()
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     SetCustomFilterBypass(false);
     if (Method(kGUI) != nullptr)
-        ConsolePrint("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    {
+        if (IIMGUI* imgui = GetIIMGUI())
+        {
+            m_GUIDisplayMask = imgui->GetGUITargetDisplays(GetScriptClass());
+            imgui->AddGUIBehaviour(m_GUINode);
+        }
+        else
+            ConsolePrint("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    }
     if (!m_DidAwake)
     {
         CallAwake();
@@ -442,6 +452,28 @@ void MonoBehaviour::AddToManager()
     if (ScriptingMethodPtr enable = Method(kEnable))
         if (gameObject != nullptr && gameObject->IsActive())
             CallMethodInactive(enable);
+}
+
+bool MonoBehaviour::DoGUI(int layoutFlag, int skinMode, int display)
+{
+    ScriptingMethodPtr method = Method(kGUI);
+    IIMGUI* imgui = GetIIMGUI();
+    if (method == nullptr || imgui == nullptr || !IsInstanceAlive() || !GetEnabled())
+        return false;
+    Kovex::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && !gameObject->IsActive())
+        return false;
+    CallStart();
+    if (!IsInstanceAlive())
+        return false;
+    return imgui->DoGUI(display, GetOrCreateGUIIDList(), layoutFlag, skinMode, method, GetScriptClass(), GetInstanceID());
+}
+
+IDList& MonoBehaviour::GetOrCreateGUIIDList()
+{
+    if (m_GUIIDList == nullptr)
+        m_GUIIDList = std::make_unique<IDList>();
+    return *m_GUIIDList;
 }
 
 void MonoBehaviour::RemoveFromManager()

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "Runtime/IMGUI/IDList.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/PPtr.h"
@@ -107,6 +109,16 @@ public:
     bool CanHandleNotificationMessage(int messageID) const;
     void HandleNotificationMessage(int messageID, MessageData& data);
 
+    // The GUI's entry: runs OnGUI for the display's current event through
+    // the GUI module; false without OnGUI, while inactive or without the
+    // module. True when the event ended up used.
+    bool DoGUI(int layoutFlag, int skinMode, int display);
+    // Created on the first GUI call; owned by the behaviour.
+    IDList& GetOrCreateGUIIDList();
+    int32_t GetGUIDisplayMask() const { return m_GUIDisplayMask; }
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+
 private:
     void SetCustomFilterBypass(bool bypass);
     void DestroyCustomFilter();
@@ -137,6 +149,7 @@ private:
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
+    std::unique_ptr<IDList> m_GUIIDList;
     int32_t m_GUIDisplayMask = 1;
     bool m_DidAwake = false;
     bool m_DidStart = false;

@@ -1,6 +1,7 @@
 #include "Runtime/Textures/Cubemap.h"
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ObjectSerialize.h"
@@ -76,6 +77,22 @@ void Cubemap::RebuildMipMap()
     for (int face = 0; face < kCubeFaceCount; ++face)
         CreateMipMaps(m_TexData->GetLevel(face, 0), m_TexData->GetWidth(), m_TexData->GetWidth(), 1,
                       m_TexData->GetFormat());
+}
+
+bool Cubemap::PrepareAsyncUpload(AsyncUploadRequest& request)
+{
+    const uint32_t total = request.sliceSize;
+    request.sliceCount = kCubeFaceCount;
+    request.sliceSize = m_TexData != nullptr && m_TexData->GetImageSize() > 0 ? uint32_t(m_TexData->GetImageSize())
+                                                                             : total / kCubeFaceCount;
+    request.width = GetGLWidth();
+    request.height = GetGLHeight();
+    m_TextureSettings.m_WrapMode = 1;
+    request.flags = (request.flags & ~(3u << kAsyncUploadWrapShift) & ~kAsyncUploadNeedsConversion &
+                     ~kAsyncUploadAlsoSecondary) |
+                    (1u << kAsyncUploadWrapShift);
+    m_Uploaded = true;
+    return true;
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Cubemap)

@@ -25,6 +25,8 @@ public:
                      intptr_t nativeTexture = 0) override;
     void UploadTexture(bool dontUseSubImage) override;
     void RebuildMipMap() override;
+    // Six faces read whole, clamped, never converted or copied unscaled.
+    bool PrepareAsyncUpload(AsyncUploadRequest& request) override;
 
     std::vector<PPtr<Texture2D>>& GetSourceTextures() { return m_SourceTextures; }
 

@@ -67,6 +67,7 @@ void CopyCompressedLevel(const SharedTextureData& source, SharedTextureData& des
         std::memset(destRow + copied, 0, size_t(destRowBytes - copied));
     }
 }
+}
 
 void ConvertImageData(const SharedTextureData& source, SharedTextureData& destination, int image, int mip,
                       bool copyCompressed, bool scale)
@@ -81,7 +82,6 @@ void ConvertImageData(const SharedTextureData& source, SharedTextureData& destin
     ImageRef level;
     if (destination.GetImageRef(level, image, mip))
         source.ExtractImage(level, scale ? kBlitBilinear : kBlitCopy, true, image);
-}
 }
 
 bool HasNPOTSupport(bool hasMips)
@@ -138,6 +138,11 @@ void Texture2D::AwakeAfterLoad(int mode)
 {
     if ((mode & 32) != 0)
         return;
+    if (!m_StreamData.path.empty())
+    {
+        FinishAsyncUpload();
+        return;
+    }
     if (m_TexData != nullptr)
         UploadTexture(false);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -22,6 +23,8 @@ enum Texture2DCreationFlags
     kTextureCreateNoData = 64,
 };
 
+class AsyncUploadRequest;
+
 class Texture2D : public Texture
 {
 public:
@@ -34,6 +37,9 @@ public:
     void CleanupBeforeDestroy() override;
     void Reset() override;
     void AwakeAfterLoad(int mode) override;
+    // On the loading thread: a texture whose pixels lie in a resource file
+    // queues their upload.
+    void AwakeAfterLoadThreaded() override;
     size_t GetRuntimeMemorySize() const override { return sizeof(Texture2D); }
 
     DECLARE_OBJECT_SERIALIZE()
@@ -59,6 +65,12 @@ public:
     virtual void UpdateImageData();
     virtual void UpdateImageDataDontTouchMipmap() { UploadTexture(false); }
     virtual void RebuildMipMap();
+    // The upload decisions for pixels the upload manager reads: conversion
+    // and unscaled-copy bits, the converted blocks' sizes; marks the texture
+    // uploaded.
+    virtual bool PrepareAsyncUpload(AsyncUploadRequest& request);
+    // The queued request and the completion count it waits for.
+    std::pair<AsyncUploadRequest*, int> GetAsyncUploadHandle() const { return {m_AsyncUpload, m_AsyncUploadExpected}; }
 
     TextureFormat GetTextureFormat() const;
     SharedTextureData* GetTextureData() { return m_TexData; }
@@ -107,6 +119,9 @@ protected:
     bool FindLevel(const char* operation, int mip, int imageIndex, uint8_t*& data, int& width, int& height);
     void ReleaseTextureData();
     void DeleteDeviceTextures();
+    // Main thread: registers the IDs, waits for the queued upload and lets
+    // the CPU pixels go.
+    void FinishAsyncUpload();
     void UpdatePowerOfTwo();
     // The blocks an upload sends: the scaled (or as-is) block and the
     // unscaled padded one; each carries one reference for the caller.
@@ -125,12 +140,20 @@ protected:
     bool m_IsUnreloadable = false;
     TextureID m_UnscaledTexID = 0;
     StreamingInfo m_StreamData;
+    AsyncUploadRequest* m_AsyncUpload = nullptr;
+    int m_AsyncUploadExpected = 0;
 };
 
 // The device size of one data dimension: rounded up to the format's block
 // size, then to a power of two unless the device allows this size.
 int GetTextureGLSize(int size, bool hasMips, TextureFormat format);
 bool HasNPOTSupport(bool hasMips);
+
+// One level of one image of source written into destination's: compressed
+// blocks copied into a padded block (copyCompressed), else blitted, scaled
+// to the destination's level when scale is set.
+void ConvertImageData(const SharedTextureData& source, SharedTextureData& destination, int image, int mip,
+                      bool copyCompressed, bool scale);
 
 // Byte-swaps the pixels of the formats stored as 16- or 32-bit words.
 void SwapTextureImageBytes(TextureFormat format, uint8_t* data, size_t size);

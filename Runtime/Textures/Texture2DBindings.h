@@ -1,4 +1,5 @@
-// The internal calls of the managed Texture2D whose native side exists.
+// The internal calls of the managed Texture2D: creation and the pixel
+// operations over managed colour arrays (registered at start-up).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTextureBindings.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -40,6 +41,7 @@ void InstallTextureHooks()
     // Keeps the bindings' registrar linked in.
     (void)WebCamTextureInternalCallsEntered();
     (void)Texture2DInternalCallsEntered();
+    (void)RenderTextureInternalCallsEntered();
 }
 }
 

@@ -80,4 +80,18 @@ RGBAImage readTextureRGBA(GLuint texture, int width, int height) {
     });
 }
 
+RGBAImage readCubeFaceRGBA(GLuint texture, int face, int size) {
+    if (face < 0 || face > 5) return {};
+    return readAttached(size, size, false, [texture, face] {
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                               GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), texture, 0);
+    });
+}
+
+RGBAImage readTextureLayerRGBA(GLuint texture, int layer, int width, int height) {
+    return readAttached(width, height, false, [texture, layer] {
+        glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, layer);
+    });
+}
+
 } // namespace gles

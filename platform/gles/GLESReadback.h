@@ -19,5 +19,9 @@ RGBAImage readRenderbufferRGBA(GLuint renderbuffer, int width, int height);
 // A 2D texture's level 0 in the order its rows were uploaded (row 0
 // first), which for an uploaded image is the image's own order.
 RGBAImage readTextureRGBA(GLuint texture, int width, int height);
+// Level 0 of one face of a cube texture (0..5: +X, -X, +Y, -Y, +Z, -Z), and
+// of one depth slice of a 3D texture, in the same row order.
+RGBAImage readCubeFaceRGBA(GLuint texture, int face, int size);
+RGBAImage readTextureLayerRGBA(GLuint texture, int layer, int width, int height);
 
 } // namespace gles

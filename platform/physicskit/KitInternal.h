@@ -4,8 +4,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <map>
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,6 +42,25 @@ bool ShapeContainsPoint(const Shape& shape, const btTransform& actorPose, const 
 
 using ShapePair = std::pair<Shape*, Shape*>;
 
+struct ShapePairHash
+{
+    size_t operator()(const ShapePair& pair) const
+    {
+        const size_t a = std::hash<const void*>()(pair.first), b = std::hash<const void*>()(pair.second);
+        return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+    }
+};
+
+// What the scene remembers of a touching pair between steps.
+struct TouchState
+{
+    bool trigger = false;
+    uint32_t step = 0;    // the last step that saw the pair touch
+    int contactPair = -1;  // its entry in that step's contact pairs, -1 for none
+    // The pair's two bodies, whose sleep decides whether it is still checked.
+    const btCollisionObject* objects[2] = {nullptr, nullptr};
+};
+
 struct Scene::Impl
 {
     struct Filter : btOverlapFilterCallback
@@ -55,8 +76,9 @@ struct Scene::Impl
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     Filter filter;
     std::vector<Actor*> actors;
-    // Touching pairs of the last step; the value says whether it is a trigger pair.
-    std::map<ShapePair, bool> touching;
+    // Touching pairs, kept while both sides sleep.
+    std::unordered_map<ShapePair, TouchState, ShapePairHash> touching;
+    uint32_t step = 0;
     // Trigger pairs that lost a shape since the last step.
     std::vector<TriggerPair> removedTriggerPairs;
 };

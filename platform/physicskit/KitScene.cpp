@@ -142,7 +142,7 @@ void Scene::ForgetShape(Shape& shape)
             ++it;
             continue;
         }
-        if (it->second)
+        if (it->second.trigger)
         {
             // The trigger pair ends; its shapes are only keys from now on.
             TriggerPair lost;
@@ -162,17 +162,47 @@ void Scene::Simulate(float dt)
     CollectPairs();
 }
 
+size_t Scene::AddContactPair(Shape* s0, Shape* s1, uint32_t events)
+{
+    if (m_ContactPairCount == m_ContactPairs.size())
+        m_ContactPairs.emplace_back();
+    ContactPair& pair = m_ContactPairs[m_ContactPairCount];
+    pair.shapes[0] = s0;
+    pair.shapes[1] = s1;
+    pair.events = events;
+    pair.points.clear();
+    return m_ContactPairCount++;
+}
+
+namespace
+{
+// Static bodies never wake; kinematic ones never sleep.
+bool IsAwake(const btCollisionObject& object)
+{
+    if (object.isStaticObject())
+        return false;
+    return object.isKinematicObject() || object.isActive();
+}
+
+}  // namespace
+
 void Scene::CollectPairs()
 {
-    m_ContactPairs.clear();
+    m_ContactPairCount = 0;
     m_TriggerPairs = std::move(m_Impl->removedTriggerPairs);
     m_Impl->removedTriggerPairs.clear();
+    const uint32_t step = ++m_Impl->step;
+    auto& touching = m_Impl->touching;
 
-    std::map<ShapePair, ContactPair> now;
     btDispatcher& dispatcher = *m_Impl->world.getDispatcher();
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
     {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        if (manifold->getNumContacts() == 0 || (!IsAwake(*manifold->getBody0()) && !IsAwake(*manifold->getBody1())))
+            continue;  // a sleeping pair keeps its state without events
+        // The points of one manifold mostly share one pair of shapes.
+        Shape* last[2] = {nullptr, nullptr};
+        int lastPair = -1;
         for (int i = 0; i < manifold->getNumContacts(); ++i)
         {
             const btManifoldPoint& point = manifold->getContactPoint(i);
@@ -182,53 +212,62 @@ void Scene::CollectPairs()
             Shape* s1 = ShapeOf(manifold->getBody1(), point.m_index1);
             if (!s0 || !s1)
                 continue;
-            if (m_PairFilter && !m_PairFilter(*s0, *s1))
+            if (s0 != last[0] || s1 != last[1])
+            {
+                last[0] = s0;
+                last[1] = s1;
+                lastPair = -1;
+                if (m_PairFilter && !m_PairFilter(*s0, *s1))
+                    continue;
+                const bool trigger = s0->IsTrigger() || s1->IsTrigger();
+                auto [it, inserted] = touching.try_emplace(Ordered(s0, s1));
+                TouchState& state = it->second;
+                if (!inserted && state.step == step)
+                    lastPair = state.contactPair;  // a pair met again in another manifold
+                else
+                {
+                    state.step = step;
+                    state.trigger = trigger;
+                    state.contactPair = -1;
+                    state.objects[0] = manifold->getBody0();
+                    state.objects[1] = manifold->getBody1();
+                    if (trigger && inserted)
+                    {
+                        Shape* t = s0->IsTrigger() ? s0 : s1;
+                        m_TriggerPairs.push_back({t, t == s0 ? s1 : s0, kTouchFound});
+                    }
+                    else if (!trigger)
+                        state.contactPair = int(AddContactPair(s0, s1, inserted ? kTouchFound : kTouchPersists));
+                    lastPair = state.contactPair;
+                }
+            }
+            if (lastPair < 0)
                 continue;
-            const ShapePair key = Ordered(s0, s1);
-            ContactPair& pair = now[key];
-            pair.shapes[0] = s0;
-            pair.shapes[1] = s1;
+            ContactPair& pair = m_ContactPairs[size_t(lastPair)];
             if (pair.points.size() < kMaxContactPoints)
                 pair.points.push_back({FromBt(point.getPositionWorldOnB()), FromBt(point.m_normalWorldOnB),
                                        float(point.getAppliedImpulse())});
         }
     }
 
-    std::map<ShapePair, bool> touching;
-    for (auto& [key, pair] : now)
+    for (auto it = touching.begin(); it != touching.end();)
     {
-        const bool trigger = pair.shapes[0]->IsTrigger() || pair.shapes[1]->IsTrigger();
-        const bool was = m_Impl->touching.count(key) != 0;
-        touching[key] = trigger;
-        if (trigger)
+        const ShapePair& key = it->first;
+        const TouchState& state = it->second;
+        if (state.step == step || (!IsAwake(*state.objects[0]) && !IsAwake(*state.objects[1])))
         {
-            if (!was)
-            {
-                Shape* t = pair.shapes[0]->IsTrigger() ? pair.shapes[0] : pair.shapes[1];
-                m_TriggerPairs.push_back({t, t == pair.shapes[0] ? pair.shapes[1] : pair.shapes[0], kTouchFound});
-            }
+            ++it;
             continue;
         }
-        pair.events = was ? kTouchPersists : kTouchFound;
-        m_ContactPairs.push_back(std::move(pair));
-    }
-    for (const auto& [key, trigger] : m_Impl->touching)
-    {
-        if (touching.count(key))
-            continue;
-        if (trigger)
+        if (state.trigger)
         {
             Shape* t = key.first->IsTrigger() ? key.first : key.second;
             m_TriggerPairs.push_back({t, t == key.first ? key.second : key.first, kTouchLost});
-            continue;
         }
-        ContactPair lost;
-        lost.shapes[0] = key.first;
-        lost.shapes[1] = key.second;
-        lost.events = kTouchLost;
-        m_ContactPairs.push_back(std::move(lost));
+        else
+            AddContactPair(key.first, key.second, kTouchLost);
+        it = touching.erase(it);
     }
-    m_Impl->touching = std::move(touching);
 }
 
 namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace physicskit
@@ -258,9 +259,10 @@ public:
     void RemoveActor(Actor& actor);
     int GetActorCount(bool dynamic) const;
 
-    // Advances by dt; the pair lists then hold this step's events.
+    // Advances by dt; the pair lists then hold this step's events. Pairs
+    // whose bodies both sleep (or are static) report nothing and stay touching.
     void Simulate(float dt);
-    const std::vector<ContactPair>& GetContactPairs() const { return m_ContactPairs; }
+    std::span<const ContactPair> GetContactPairs() const { return {m_ContactPairs.data(), m_ContactPairCount}; }
     const std::vector<TriggerPair>& GetTriggerPairs() const { return m_TriggerPairs; }
 
     // Closest hit within distance; a ray that starts inside a shape hits it at 0.
@@ -271,18 +273,22 @@ public:
                                    const QueryFilter& filter = {}) const;
 
     struct Impl;
+    Impl& GetImpl() const { return *m_Impl; }
 
 private:
     friend class Actor;
     void ForgetShape(Shape& shape);
     void CollectPairs();
+    size_t AddContactPair(Shape* s0, Shape* s1, uint32_t events);
 
     std::unique_ptr<Impl> m_Impl;
     Vec3 m_Gravity{0, -9.81f, 0};
     float m_BounceThreshold = 2.0f;
     PairFilter m_PairFilter;
     Material m_DefaultMaterial;
+    // Entries beyond the count keep their point storage for later steps.
     std::vector<ContactPair> m_ContactPairs;
+    size_t m_ContactPairCount = 0;
     std::vector<TriggerPair> m_TriggerPairs;
 };
 }  // namespace physicskit

@@ -124,7 +124,8 @@ bool Finish(SerializedFileWriter& writer, const char* name, EngineDataFiles& fil
 typedef std::vector<EngineDataDescription::ScriptedObject> ScriptedObjects;
 
 bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, EngineDataFiles& files, std::string& error,
-                      int gameObjects = 0, const ScriptedObjects& scripted = ScriptedObjects(), bool withScene = false)
+                      int gameObjects = 0, const ScriptedObjects& scripted = ScriptedObjects(),
+                      const std::vector<Object*>& assets = {}, bool withScene = false)
 {
     SerializedFileWriter writer;
     int64_t pathID = 1;
@@ -189,6 +190,11 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
             return false;
         }
     }
+    if (!assets.empty() && !AddObjectsWithLocalReferences(writer, pathID, assets))
+    {
+        error = std::string("could not write the assets of ") + name;
+        return false;
+    }
     return Finish(writer, name, files, error);
 }
 }
@@ -216,9 +222,9 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
     // objects here. The scene's companion file holds what it preloads.
     return WriteObjectsFile("globalgamemanagers.assets", {kClassPreloadData}, files, error) &&
            WriteObjectsFile("level0", {kClassRenderSettings, kClassLightmapSettings}, files, error,
-                            description.firstLevelGameObjects, description.firstLevelScripts,
+                            description.firstLevelGameObjects, description.firstLevelScripts, {},
                             description.firstLevelScene) &&
-           WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error) &&
+           WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error, 0, {}, description.sharedAssets) &&
            WriteObjectsFile("kovex default resources", {}, files, error) &&
            WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);
 }

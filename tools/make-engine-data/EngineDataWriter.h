@@ -1,7 +1,8 @@
 // Writes the engine's data folder: "globalgamemanagers" (every global
 // manager whose class exists, under local ID slot + 1),
 // "globalgamemanagers.assets" (the PreloadData under local ID 1), "level0"
-// with "sharedassets0.assets" (its PreloadData under local ID 1), and the
+// with "sharedassets0.assets" (its PreloadData under local ID 1, then the
+// description's assets such as textures), and the
 // built-in resource files "kovex default resources" and
 // "Resources/kovex_builtin_extra". Every object goes
 // through its class's stream write and type tree, and every file through
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
+
+class Object;
 
 // What the data says about the build; everything else takes the managers'
 // defaults.
@@ -45,13 +48,16 @@ struct EngineDataDescription
         std::string assembly;
     };
     std::vector<ScriptedObject> firstLevelScripts;
+    // Assets the caller made (textures and the like), written into
+    // "sharedassets0.assets" after its PreloadData under local IDs 2, 3, ...
+    // in this order, references among them kept. The caller owns them.
+    std::vector<Object*> sharedAssets;
     // A camera, a directional light, a lit cube and a checkered floor with
     // their shader, materials, textures and meshes, after the objects
-    // above. Their classes must be registered.
+    // above in the first level. Their classes must be registered.
     bool firstLevelScene = false;
 };
 
-class Object;
 class SerializedFileWriter;
 
 // Adds objects that exist in memory to a file being written, under path

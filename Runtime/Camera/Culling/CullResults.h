@@ -86,6 +86,6 @@ void PrepareSceneCullingOutput(CullResults& results);
 void CullScene(CullResults& results, Camera* camera);
 
 // Sends "OnWillRenderObject" to a renderer whose entry asks for it; the
-// renderers' own code installs it (the message system is above this code).
+// camera registration installs the sender for renderer components.
 typedef void (*WillRenderObjectSender)(BaseRenderer& renderer);
 void SetWillRenderObjectSender(WillRenderObjectSender sender);

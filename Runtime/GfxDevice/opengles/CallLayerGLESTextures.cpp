@@ -55,7 +55,8 @@ int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int 
         if (row == 39 || row == 40 || row == 43 || row == 44) smallest = 16;
         else if (row == 41 || row == 42 || row == 45 || row == 46) smallest = dimension == 2 ? 8 : 16;
         else if (r.flags & kGLFormatMin4x4) smallest = 4;
-        const int k = mipMapCountOf(smallest, smallest, depth);
+        // The smallest level's block decides; a volume's depth does not.
+        const int k = mipMapCountOf(smallest, smallest, 1);
         levels = mipCount < k ? 1 : mipCount - k + 1;
     }
     const int unit = std::clamp(activeUnit_, 0, 31);

@@ -401,22 +401,34 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
     if (row <= 0 || data == nullptr || layer_.Level() < 2 || depth <= 0)
         return;
     const FormatRowGLES& r = layer_.FormatRow(row);
-    if ((r.flags & kGLFormatCompressed) || LevelSizeGLES(row, r, width, height) * static_cast<size_t>(depth) > size)
+    // Every level of the chain is sent: storage with levels the data does
+    // not fill would leave a mipmapped volume incomplete (sampled black).
+    const int levels = std::max(mipCount, 1);
+    size_t needed = 0;
+    for (int level = 0; level < levels; ++level)
+        needed += LevelSizeGLES(row, r, std::max(width >> level, 1), std::max(height >> level, 1)) *
+                  static_cast<size_t>(std::max(depth >> level, 1));
+    if ((r.flags & kGLFormatCompressed) || needed > size)
         return;
     TextureGLES& record = textures_[texture];
     if (IsGLName(record.name) && !record.external)
         layer_.DeleteTexture(record.name);
     record.external = false;
-    record.name = layer_.CreateTexture(3, row, 1, width, height, depth, false);
+    record.name = layer_.CreateTexture(3, row, levels, width, height, depth, false);
     record.dimension = 3;
     record.row = row;
     record.width = width;
     record.height = height;
-    record.levels = mipCount;
+    record.levels = levels;
     TextureIdMapRegister(texture, static_cast<intptr_t>(record.name));
     layer_.BindTexture(record.name, 3);
-    layer_.UploadTextureLevel(-1, 3, row, 0, width, height, depth, 0, data);
-    (void)mipCount;
+    size_t offset = 0;
+    for (int level = 0; level < levels; ++level)
+    {
+        const int w = std::max(width >> level, 1), h = std::max(height >> level, 1), d = std::max(depth >> level, 1);
+        layer_.UploadTextureLevel(-1, 3, row, level, w, h, d, 0, data + offset);
+        offset += LevelSizeGLES(row, r, w, h) * static_cast<size_t>(d);
+    }
 }
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)

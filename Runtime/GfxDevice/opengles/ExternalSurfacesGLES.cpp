@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include <set>
@@ -12,6 +13,19 @@ std::set<RenderSurfaceBase*>& WrappedSurfaces()
 {
     static std::set<RenderSurfaceBase*> surfaces;
     return surfaces;
+}
+
+// The program the present draws with, made on the device's context; a
+// program of another device's context is never used.
+struct PresentBlitGLES
+{
+    const GfxDeviceGLES* owner = nullptr;
+    BlitProgramGLES program;
+};
+PresentBlitGLES& PresentBlit()
+{
+    static PresentBlitGLES blit;
+    return blit;
 }
 
 // Rows of the format table for the formats the shell's buffers use.
@@ -144,6 +158,11 @@ void ReleaseExternalSurfacesGLES(GfxDeviceGLES& device)
 {
     if (const ShellHooksGLES& hooks = GetShellHooksGLES(); hooks.releaseBackBufferState != nullptr)
         hooks.releaseBackBufferState();
+    if (PresentBlitGLES& blit = PresentBlit(); blit.owner == &device)
+    {
+        blit.program.Destroy(device.Layer());
+        blit.owner = nullptr;
+    }
     std::set<RenderSurfaceBase*> surfaces;
     surfaces.swap(WrappedSurfaces());
     for (RenderSurfaceBase* surface : surfaces)
@@ -170,4 +189,33 @@ void BlitSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* source, RenderSur
                                GL_COLOR_BUFFER_BIT, GL_LINEAR);
     // The device binds its own targets again before it next draws.
     device.InvalidateState();
+}
+
+bool DrawTextureToSurfaceGLES(GfxDeviceGLES& device, TextureID texture, RenderSurfaceBase* destination,
+                              RenderSurfaceBase* destinationDepth)
+{
+    if (destination == nullptr || device.FindTexture(texture) == nullptr)
+        return false;
+    PresentBlitGLES& blit = PresentBlit();
+    if (blit.owner != &device)
+    {
+        blit.program = BlitProgramGLES();
+        blit.owner = &device;
+    }
+    CallLayerGLES& layer = device.Layer();
+    if (!blit.program.Create(layer, 0, 0))
+        return false;
+    RenderSurfaceSetup setup;
+    setup.color[0] = RenderSurfaceHandle(destination);
+    setup.colorCount = 1;
+    setup.depth = RenderSurfaceHandle(destinationDepth);
+    setup.cubeFace = -1;
+    layer.BindFramebuffer(0, device.CurrentFramebuffer().GetFramebufferName(setup));
+    layer.gl.glDisable(GL_SCISSOR_TEST);
+    layer.gl.glViewport(0, 0, destination->width, destination->height);
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    blit.program.Blit(device, texture, whole);
+    // The device sets its own targets, viewport and scissor again.
+    device.InvalidateState();
+    return true;
 }

@@ -47,3 +47,8 @@ void ReleaseExternalSurfacesGLES(GfxDeviceGLES& device);
 // Copies the colour of one surface into another, scaled to it.
 void BlitSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* source, RenderSurfaceBase* destination,
                      RenderSurfaceBase* destinationDepth);
+// Draws the 2D texture of the ID over the whole of a surface with the back
+// end's blit program; false (nothing drawn) when the device does not know
+// the texture or the program cannot be made.
+bool DrawTextureToSurfaceGLES(GfxDeviceGLES& device, TextureID texture, RenderSurfaceBase* destination,
+                              RenderSurfaceBase* destinationDepth);

@@ -15,6 +15,7 @@
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
+#include "Runtime/Physics/Dynamics/VehicleSupport.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
@@ -187,6 +188,7 @@ void Collider::CleanupShape()
 {
     if (m_Shape == nullptr)
         return;
+    ForgetVehicleShape(*m_Shape);
     physicskit::Actor& actor = m_Shape->GetActor();
     if (m_StaticActor)
         m_StaticActor.reset();  // leaves the scene with its shape
@@ -260,6 +262,7 @@ void Collider::Create(const physicskit::Geometry& geometry, const Rigidbody* ign
         m_Shape->userData = this;
         ApplyShapeFlags();
         body->UpdateMassProperties();
+        MarkVehicleDirty(body->GetVehicleIndex());  // the new shape takes the vehicle's tag
         return;
     }
     m_StaticActor = world->scene.CreateStatic({});

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Objects/ObjectSerialize.h"
+#include "Runtime/Physics/Dynamics/Cloth.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
@@ -22,6 +23,7 @@ void PhysicsTimeStoppedHook(int) {}
 void PhysicsFixedStepHook(int) { PhysicsFixedUpdate(); }
 void PhysicsAfterFixedLoopHook(int) { PhysicsInterpolate(); }
 void PhysicsFirstFixedStepHook(int) { PhysicsResetInterpolations(); }
+void PhysicsClothHook(int) { ClothStep(); }
 }  // namespace
 
 PhysicsManager::PhysicsManager(MemLabel label)
@@ -69,6 +71,7 @@ void PhysicsManager::InitializeClass()
     SetPlayerLoopHook(kPhysicsAfterFixedLoopHook, &PhysicsAfterFixedLoopHook);
     SetPlayerLoopHook(kPhysicsFirstFixedStepHook, &PhysicsFirstFixedStepHook);
     SetPlayerLoopHook(kPhysicsTimeStoppedHook, &PhysicsTimeStoppedHook);
+    SetPlayerLoopHook(kPhysicsAfterAudioHook, &PhysicsClothHook);
 }
 
 void PhysicsManager::CleanupClass()
@@ -77,6 +80,7 @@ void PhysicsManager::CleanupClass()
     SetPlayerLoopHook(kPhysicsAfterFixedLoopHook, nullptr);
     SetPlayerLoopHook(kPhysicsFirstFixedStepHook, nullptr);
     SetPlayerLoopHook(kPhysicsTimeStoppedHook, nullptr);
+    SetPlayerLoopHook(kPhysicsAfterAudioHook, nullptr);
     DestroyPhysicsWorld();
 }
 
@@ -173,5 +177,8 @@ IMPLEMENT_OBJECT_SERIALIZE(PhysicsManager)
 
 PhysicsManager* GetPhysicsManagerPtr()
 {
-    return dynamic_cast<PhysicsManager*>(GetGlobalManager(kPhysicsManager));
+    // Asked for every shape pair a step meets: the class ID is cheaper than a cast's lookup.
+    GameManager* manager = GetGlobalManager(kPhysicsManager);
+    return manager != nullptr && manager->GetClassID() == kClassPhysicsManager ? static_cast<PhysicsManager*>(manager)
+                                                                                : nullptr;
 }

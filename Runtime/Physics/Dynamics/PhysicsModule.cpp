@@ -81,7 +81,8 @@ void RegisterPhysicsModuleCallbacks(ModuleLifecycleCallbacks& block)
 ModuleRegistration s_PhysicsModuleRegistration(&RegisterPhysicsModuleCallbacks);
 }  // namespace
 
-bool ExtractCollisionData(const Mesh& mesh, std::vector<float>& points, std::vector<uint16_t>& indices)
+bool ExtractCollisionData(const Mesh& mesh, std::vector<float>& points, std::vector<uint16_t>& indices,
+                          std::vector<uint16_t>* vertexRemap)
 {
     const uint32_t vertexCount = mesh.GetVertexCount();
     if (vertexCount == 0)
@@ -138,6 +139,8 @@ bool ExtractCollisionData(const Mesh& mesh, std::vector<float>& points, std::vec
             return false;
         indices.push_back(remap[index]);
     }
+    if (vertexRemap != nullptr)
+        *vertexRemap = std::move(remap);
     return true;
 }
 

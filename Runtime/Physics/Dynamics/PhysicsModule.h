@@ -18,9 +18,11 @@ enum CookingTransformType : int
     kCookOddNegativeScale = 4,
 };
 
-// The mesh's welded positions and 16-bit triangle list; false (with its
-// message) when the mesh cannot give them.
-bool ExtractCollisionData(const Mesh& mesh, std::vector<float>& points, std::vector<uint16_t>& indices);
+// The mesh's welded positions and 16-bit triangle list, and for each vertex
+// the welded point it became; false (with its message) when the mesh cannot
+// give them.
+bool ExtractCollisionData(const Mesh& mesh, std::vector<float>& points, std::vector<uint16_t>& indices,
+                          std::vector<uint16_t>* vertexRemap = nullptr);
 bool CookMeshData(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformType,
                   std::vector<uint8_t>& out);
 

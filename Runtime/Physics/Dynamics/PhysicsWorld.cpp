@@ -2,18 +2,13 @@
 
 #include <memory>
 
+#include "Runtime/Physics/Dynamics/Cloth.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
 
 namespace
 {
 std::unique_ptr<PhysicsWorld> g_PhysicsWorld;
-
-Collider* ColliderOfWords(const physicskit::FilterData& data)
-{
-    const uint64_t address = (uint64_t(data.word3) << 32) | data.word1;
-    return reinterpret_cast<Collider*>(static_cast<uintptr_t>(address));
-}
 
 constexpr uint32_t kNoCollisionsBit = 16;
 
@@ -32,9 +27,15 @@ bool ShapesMayCollide(const physicskit::Shape& a, const physicskit::Shape& b)
     const uint32_t layerA = fa.word0 & 0xFFu, layerB = fb.word0 & 0xFFu;
     if (layerA < 32 && layerB < 32 && layerA < matrix.size() && (matrix[layerA] & (1u << layerB)) == 0)
         return false;
-    return !manager->ShouldIgnoreColliderPair(ColliderOfWords(fa), ColliderOfWords(fb));
+    return !manager->ShouldIgnoreColliderPair(ColliderOfFilterWords(fa), ColliderOfFilterWords(fb));
 }
 }  // namespace
+
+Collider* ColliderOfFilterWords(const physicskit::FilterData& data)
+{
+    const uint64_t address = (uint64_t(data.word3) << 32) | data.word1;
+    return reinterpret_cast<Collider*>(static_cast<uintptr_t>(address));
+}
 
 PhysicsWorld* GetPhysicsWorld() { return g_PhysicsWorld.get(); }
 
@@ -42,9 +43,20 @@ void CreatePhysicsWorld()
 {
     g_PhysicsWorld = std::make_unique<PhysicsWorld>();
     g_PhysicsWorld->scene.SetPairFilter(&ShapesMayCollide);
+    g_PhysicsWorld->controllers = std::make_unique<physicskit::ControllerManager>(g_PhysicsWorld->scene);
+    CreateVehicleSupport(*g_PhysicsWorld);
 }
 
-void DestroyPhysicsWorld() { g_PhysicsWorld.reset(); }
+void DestroyPhysicsWorld()
+{
+    if (g_PhysicsWorld == nullptr)
+        return;
+    // Controllers go before the scene they stand in.
+    g_PhysicsWorld->controllers.reset();
+    ReleaseVehicleSupport(*g_PhysicsWorld);
+    ReleaseClothScene(*g_PhysicsWorld);
+    g_PhysicsWorld.reset();
+}
 
 void RemoveTriggerPairsOf(const Collider& collider)
 {

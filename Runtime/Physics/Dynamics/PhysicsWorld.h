@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Vector3.h"
+#include "platform/physicskit/CharacterController.h"
+#include "platform/physicskit/Cloth.h"
+#include "Runtime/Physics/Dynamics/VehicleSupport.h"
 #include "platform/physicskit/PhysicsKit.h"
 
 class Collider;
@@ -56,6 +59,11 @@ struct PhysicsWorld
     static constexpr int kDepthListCount = 64;
 
     physicskit::Scene scene;
+    std::unique_ptr<physicskit::ControllerManager> controllers;
+    VehicleSupport vehicles;
+    std::unique_ptr<physicskit::ClothScene> clothScene;  // made on first use
+    float smoothedClothTimeStep = 0.0f;
+    bool clothTimeStepSeen = false;
     std::vector<Rigidbody*> depthLists[kDepthListCount];
     std::vector<Rigidbody*> interpolated;
     std::vector<Collider*> deferredErrors;
@@ -79,3 +87,6 @@ void PhysicsInterpolate();
 void PhysicsResetInterpolations();
 
 void RemoveTriggerPairsOf(const Collider& collider);
+
+// The collider a shape's filter words 1 and 3 name, or null.
+Collider* ColliderOfFilterWords(const physicskit::FilterData& data);

@@ -13,6 +13,7 @@
 #include "Runtime/Physics/Dynamics/KitConversions.h"
 #include "Runtime/Physics/Dynamics/PhysicsManager.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
+#include "Runtime/Physics/Dynamics/VehicleSupport.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
@@ -206,6 +207,8 @@ void Rigidbody::ReleaseActor(bool recreateColliders)
     std::vector<Collider*> colliders = CollidersOn(*m_Actor);
     for (Collider* collider : colliders)
         collider->CleanupShape();
+    // The vehicle rides on this actor; its wheels would register it again.
+    ReleaseVehicleOf(*this);
     m_Actor.reset();
     m_InScene = false;
     if (recreateColliders)
@@ -222,6 +225,8 @@ void Rigidbody::UpdateMassProperties()
     if (!m_Actor)
         return;
     m_Actor->SetMass(m_Mass);
+    if (RegisteredVehicle* vehicle = GetRegisteredVehicle(m_VehicleIndex))
+        ComputeVehicleSprungMasses(*this, *vehicle, m_Mass);
 }
 
 void Rigidbody::SetMass(float mass)

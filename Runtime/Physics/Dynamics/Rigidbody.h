@@ -104,6 +104,10 @@ public:
     void OnTransformChanged(uint32_t mask);
     void UpdateDepth();
 
+    // The index of the vehicle built on this body, -1 for none.
+    int32_t GetVehicleIndex() const { return m_VehicleIndex; }
+    void SetVehicle(int32_t index) { m_VehicleIndex = index; }
+
     struct InterpolationState
     {
         Vector3f previousPosition;
@@ -125,6 +129,7 @@ private:
     Vector3f ConstrainVelocity(const Vector3f& velocity, int32_t axes) const;
 
     std::unique_ptr<physicskit::Actor> m_Actor;
+    int32_t m_VehicleIndex = -1;
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;
     float m_AngularDrag = 0.05f;

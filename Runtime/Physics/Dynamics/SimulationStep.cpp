@@ -12,6 +12,7 @@
 #include "Runtime/Physics/Dynamics/KitConversions.h"
 #include "Runtime/Physics/Dynamics/PhysicsWorld.h"
 #include "Runtime/Physics/Dynamics/Rigidbody.h"
+#include "Runtime/Physics/Dynamics/VehicleSupport.h"
 #include "Runtime/Player/TimeManager.h"
 
 namespace
@@ -115,6 +116,9 @@ void QueuePairs(PhysicsWorld& world)
             record.collider[side] = static_cast<Collider*>(pair.shapes[side]->userData);
             record.rigidbody[side] = static_cast<Rigidbody*>(pair.shapes[side]->GetActor().userData);
         }
+        // A shape of no collider (a character controller's) takes no part in messages.
+        if (record.collider[0] == nullptr || record.collider[1] == nullptr)
+            continue;
         for (const physicskit::ContactPoint& point : pair.points)
         {
             record.points.push_back({record.collider[0], record.collider[1], FromKit(point.position), FromKit(point.normal)});
@@ -247,6 +251,7 @@ void PhysicsFixedUpdate()
         }
     TimeManager* time = GetTimeManager();
     const float dt = time != nullptr ? time->GetFixedDeltaTime() : kFallbackFixedStep;
+    VehicleStep(dt);
     world->scene.Simulate(dt);
     QueuePairs(*world);
     WritePosesBack(*world);

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 #include "platform/gles/GLESEntryPoints.h"
 
 bool KovexHasGLExtension(const char* name)
@@ -78,8 +79,25 @@ void KovexStartFrameRendering(RenderSurfaceBase* color, RenderSurfaceBase* depth
 void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemColor,
                          RenderSurfaceBase* systemDepth)
 {
-    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES())
-        BlitSurfaceGLES(*device, rendered, systemColor, systemDepth);
+    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    if (device == nullptr || rendered == nullptr || systemColor == nullptr)
+        return;
+    // A target over a texture is drawn through the lower-resolution blit
+    // texture, which stands for it; one over a renderbuffer is copied.
+    if (rendered->textureID != 0 && device->FindTexture(rendered->textureID) != nullptr)
+    {
+        if (auto* blit = dynamic_cast<LowerResBlitTexture*>(GetScreenManager().GetLowerResBlitTexture()))
+        {
+            blit->SetSurfaceSize(rendered->width, rendered->height, false);
+            device->RegisterNativeTexture(
+                blit->GetTextureID(),
+                static_cast<intptr_t>(reinterpret_cast<uintptr_t>(device->GetNativeTexturePointer(rendered->textureID))),
+                kTexDim2D);
+            if (DrawTextureToSurfaceGLES(*device, blit->GetTextureID(), systemColor, systemDepth))
+                return;
+        }
+    }
+    BlitSurfaceGLES(*device, rendered, systemColor, systemDepth);
 }
 
 bool KovexIsScreenshotRequested()

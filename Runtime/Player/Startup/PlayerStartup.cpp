@@ -35,6 +35,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/IMGUI/Module/IMGUIModuleImpl.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
@@ -166,6 +167,7 @@ void RegisterClassesAboveObjectModel()
     RegisterLightAnimationBinding();
     RegisterTextClasses();
     RegisterInputClasses();
+    RegisterIMGUIModule();
 }
 }
 
@@ -204,8 +206,8 @@ void RegisterPhysicsAndPhysics2DMessages()
     RegisterPhysicsMessages();
     RegisterPhysics2DMessages();
     RegisterCameraMessages();
-    RegisterLightingMessages();
     RegisterAudioMessages();
+    RegisterLightingMessages();
 }
 }  // namespace
 

@@ -77,6 +77,48 @@ TEST_F(MeshRendererTest, EachMaterialDrawsItsSubMeshClampedToTheLast)
     }
 }
 
+TEST_F(MeshRendererTest, AdditionalStreamsJoinTheDrawOnlyWhenTheyCoverEveryVertex)
+{
+    Kovex::GameObject* gameObject = MakeGameObject({"MeshFilter", "MeshRenderer"});
+    Get<MeshFilter>(gameObject)->SetSharedMesh(MakeSubMeshes(2)->GetInstanceID());
+    MeshRenderer* renderer = Get<MeshRenderer>(gameObject);
+    renderer->SetMaterialCount(2);
+    auto withColours = [&](int vertices) {
+        Mesh* mesh = MakeMesh(std::vector<Vector3f>(size_t(vertices), Vector3f(0, 0, 0)), {{0, 1, 2}});
+        const std::vector<ColorRGBA32> colours(size_t(vertices), ColorRGBA32(10, 20, 30, 40));
+        mesh->SetColors32(colours.data(), uint32_t(vertices));
+        return mesh->GetInstanceID();
+    };
+    struct Case
+    {
+        const char* what;
+        int32_t additional;
+        int streams;
+    };
+    const Case cases[] = {
+        {"none", 0, 1},
+        {"one per vertex", withColours(6), 2},
+        {"too few vertices", withColours(3), 1},
+        {"unresolved", 987654, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        renderer->SetAdditionalVertexStreams(c.additional);
+        device.ClearCalls();
+        DrawAllMaterials(*renderer);
+        EXPECT_EQ(DrawnFirstIndices(), (std::vector<uint32_t>{0, 3}));
+        int draws = 0;
+        for (const std::string& call : device.Calls())
+            if (call.rfind("DrawBuffers ", 0) == 0)
+            {
+                ++draws;
+                EXPECT_EQ(call.rfind("DrawBuffers streams=" + std::to_string(c.streams) + " indexed=1", 0), 0u) << call;
+            }
+        EXPECT_EQ(draws, 2);
+    }
+}
+
 TEST_F(MeshRendererTest, StaticBatchBoundsAreTheUnionOfTheirSubMeshes)
 {
     Kovex::GameObject* gameObject = MakeGameObject({"MeshFilter", "MeshRenderer"});

@@ -93,6 +93,25 @@ TEST(PhysicsKitTests, ContactEventsFoundPersistLost)
     EXPECT_EQ(s.scene.GetContactPairs()[0].events, kTouchLost);
 }
 
+TEST(PhysicsKitTests, SleepingPairReportsNothingUntilWoken)
+{
+    KitScene s;
+    s.Add(false, {0, 0, 0}, Geometry::Box({2, 0.5f, 2}));
+    Actor& box = s.Add(true, {0, 1.6f, 0}, Geometry::Box({0.5f, 0.5f, 0.5f}));
+    s.Run(400);
+    ASSERT_TRUE(box.IsSleeping());
+    s.Run(1);
+    EXPECT_TRUE(s.scene.GetContactPairs().empty());  // asleep: still touching, no events
+    box.WakeUp();
+    s.Run(1);
+    ASSERT_EQ(s.scene.GetContactPairs().size(), 1u);
+    EXPECT_EQ(s.scene.GetContactPairs()[0].events, kTouchPersists);
+    box.SetGlobalPose({{0, 10, 0}, {}});
+    s.Run(1);
+    ASSERT_EQ(s.scene.GetContactPairs().size(), 1u);
+    EXPECT_EQ(s.scene.GetContactPairs()[0].events, kTouchLost);
+}
+
 TEST(PhysicsKitTests, PairFilterKeepsShapesApart)
 {
     KitScene s;

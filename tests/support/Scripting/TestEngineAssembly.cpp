@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/ScriptingAPI.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingStartup.h"
+#include "platform/zarvik/Zarvik.h"
 
 namespace
 {
@@ -23,6 +24,17 @@ struct TestNativeRecordObject : ZarvikObject
 struct TestVector3
 {
     float x, y, z;
+};
+
+// KovexEngine.Color and Color32: the pixel operations' array elements.
+struct TestColor
+{
+    float r, g, b, a;
+};
+
+struct TestColor32
+{
+    uint8_t r, g, b, a;
 };
 
 // KovexEngine.RaycastHit: the engine's 48-byte hit record.
@@ -112,6 +124,21 @@ TestEngineClasses* Build()
     derived("MeshCollider", collider);
     derived("Rigidbody", made->component);
     derived("Mesh", made->object);
+    ZarvikClass* texture = derived("Texture", made->object);
+    derived("Texture2D", texture);
+    derived("RenderTexture", texture);
+    zarvik::ClassDef<TestColor>(image, "KovexEngine", "Color")
+        .field("r", &TestColor::r)
+        .field("g", &TestColor::g)
+        .field("b", &TestColor::b)
+        .field("a", &TestColor::a)
+        .done();
+    zarvik::ClassDef<TestColor32>(image, "KovexEngine", "Color32")
+        .field("r", &TestColor32::r)
+        .field("g", &TestColor32::g)
+        .field("b", &TestColor32::b)
+        .field("a", &TestColor32::a)
+        .done();
     derived("AssetBundle", made->object);
     derived("Animation", made->behaviour);
     derived("AnimationClip", derived("Motion", made->object));
@@ -248,4 +275,19 @@ void RaiseTestException(const char* nameSpace, const char* className, const char
 {
     ZarvikImage* image = std::string(nameSpace) == "KovexEngine" ? GetTestEngineClasses().image : zarvik_get_corlib();
     ZarvikRaiseException(zarvik_exception_from_name_msg(image, nameSpace, className, message));
+}
+
+std::string ManagedExceptionRaisedBy(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const zarvik::ManagedException& thrown)
+    {
+        ZarvikException* exception = thrown.exception();
+        return std::string(zarvik_class_get_name(exception->header.klass)) + ": " +
+               ScriptingStringToUTF8(exception->message).c_str();
+    }
+    return "";
 }

@@ -5,6 +5,7 @@
 // the scripting manager and loads the engine assembly with the test's own.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,3 +84,7 @@ ZarvikObject* NewWaitForEndOfFrame();
 ZarvikObject* NewWaitForFixedUpdate();
 // Raises a managed exception of the class with the message.
 [[noreturn]] void RaiseTestException(const char* nameSpace, const char* className, const char* message);
+
+// "Class: message" of the managed exception the call raised (an internal
+// call raising as scripts see it); empty when it returned.
+std::string ManagedExceptionRaisedBy(const std::function<void()>& call);

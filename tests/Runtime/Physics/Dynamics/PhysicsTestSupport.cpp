@@ -54,9 +54,11 @@ void RecordMessage3D(Object* receiver, int messageID, MessageData& data)
                              GetMessageHandler().GetMessageName(messageID) + ":" + NameOfArgument3D(data));
 }
 
-bool HandlesPhysicsMessages3D(Object*, int messageID, MessageData&)
+bool HandlesPhysicsMessages3D(Object* receiver, int messageID, MessageData&)
 {
     const std::string name = GetMessageHandler().GetMessageName(messageID);
+    if (name == "OnControllerColliderHit")
+        return static_cast<TestMessageRecorder3D*>(receiver)->handlesControllerHits;
     return (name.rfind("OnCollision", 0) == 0 || name.rfind("OnTrigger", 0) == 0) &&
            name.compare(name.size() - 2, 2, "2D") != 0;
 }

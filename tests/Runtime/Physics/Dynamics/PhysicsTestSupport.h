@@ -27,6 +27,7 @@ public:
     uint32_t GetSupportedMessages() override { return supported; }
 
     uint32_t supported = 0;
+    bool handlesControllerHits = false;  // "OnControllerColliderHit"
 };
 
 std::vector<std::string>& MessageLog3D();

@@ -1,6 +1,7 @@
-// A mesh renderer with two sub-meshes and two material slots, and sprite
-// renderers drawn singly and as one batch, through the OpenGL ES device on
-// llvmpipe; the pictures read back against a CPU fill of the same rectangles.
+// A mesh renderer with two sub-meshes and two material slots, one whose
+// vertex colours come from a second mesh's streams, and sprite renderers
+// drawn singly and as one batch, through the OpenGL ES device on llvmpipe;
+// the pictures read back against a CPU fill of the same rectangles.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -202,6 +203,32 @@ TEST_F(RendererGLESTest, MeshRendererDrawsOneSubMeshPerMaterial)
         renderer->Render(renderer->GetSubsetIndex(i), output.GetChannels());
     }
     ExpectPicture({left, right}, "mesh_renderer.png");
+}
+
+TEST_F(RendererGLESTest, VertexColoursComeFromTheAdditionalStreamsMesh)
+{
+    UseProgram(kVertexColourProgramES3);
+    Bind(nullptr);
+    const Rect left{-0.8f, -0.6f, -0.1f, 0.7f, kRed}, right{0.1f, -0.4f, 0.9f, 0.4f, kBlue};
+    std::vector<Vector3f> positions;
+    std::vector<uint32_t> indices;
+    AddRect(positions, indices, left);
+    AddRect(positions, indices, right);
+    Mesh* mesh = MakeMesh(positions, {indices});
+    // The second mesh's channels stand in for the first's: it carries the
+    // same positions.
+    Mesh* colours = MakeMesh(positions, {{0, 1, 2}});
+    std::vector<ColorRGBA32> perVertex(4, ColorRGBA32(255, 0, 0, 255));
+    perVertex.resize(8, ColorRGBA32(0, 0, 255, 255));
+    colours->SetColors32(perVertex.data(), uint32_t(perVertex.size()));
+
+    Kovex::GameObject* gameObject = MakeGameObject({"MeshFilter", "MeshRenderer"});
+    Get<MeshFilter>(gameObject)->SetSharedMesh(mesh->GetInstanceID());
+    MeshRenderer* renderer = Get<MeshRenderer>(gameObject);
+    renderer->SetMaterialCount(1);
+    renderer->SetAdditionalVertexStreams(colours->GetInstanceID());
+    renderer->Render(0, output.GetChannels());
+    ExpectPicture({left, right}, "mesh_renderer_additional_streams.png");
 }
 
 TEST_F(RendererGLESTest, SpritesDrawSinglyAndAsOneBatch)

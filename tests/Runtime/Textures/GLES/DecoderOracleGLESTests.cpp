@@ -19,6 +19,7 @@
 #include "platform/gles/GLES.h"
 #include "platform/gles/GLESReadback.h"
 #include "Runtime/Textures/TextureDecompression.h"
+#include "tests/Runtime/Textures/GLES/FullScreenProgramGLES.h"
 
 namespace
 {
@@ -30,34 +31,15 @@ public:
         m_Context = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES3);
         if (!m_Context || !EAGLContext::setCurrentContext(m_Context))
             return false;
-        const char* vertex = "#version 300 es\n"
-                             "void main() {\n"
-                             "  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));\n"
-                             "  gl_Position = vec4(p, 0.0, 1.0);\n"
-                             "}\n";
         const char* fragment = "#version 300 es\n"
                                "precision highp float;\n"
                                "uniform highp sampler2D image;\n"
                                "out vec4 color;\n"
                                "void main() { color = texelFetch(image, ivec2(gl_FragCoord.xy), 0); }\n";
-        m_Program = glCreateProgram();
-        for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}})
-        {
-            GLuint shader = glCreateShader(kind);
-            glShaderSource(shader, 1, &text, nullptr);
-            glCompileShader(shader);
-            GLint ok = 0;
-            glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-            if (!ok)
-                return false;
-            glAttachShader(m_Program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(m_Program);
-        GLint linked = 0;
-        glGetProgramiv(m_Program, GL_LINK_STATUS, &linked);
+        std::string error;
+        m_Program = MakeFullScreenProgramGLES(fragment, error);
         glGenVertexArrays(1, &m_VertexArray);
-        return linked != 0;
+        return m_Program != 0;
     }
 
     ~Oracle()

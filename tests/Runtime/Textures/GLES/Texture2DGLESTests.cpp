@@ -15,40 +15,12 @@
 #include "Runtime/Textures/Texture2DTransfer.h"
 #include "platform/gles/GLES.h"
 #include "platform/gles/GLESReadback.h"
-#include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
+#include "tests/Runtime/Textures/GLES/TextureGLESTestSupport.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
 {
-class Texture2DGLESTest : public TextureObjectTest
-{
-protected:
-    void SetUp() override
-    {
-        TextureObjectTest::SetUp();
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
-    }
-    void TearDown() override
-    {
-        for (Object* object : made)
-            DestroySingleObject(object);
-        made.clear();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        gles.reset();
-        TextureObjectTest::TearDown();
-    }
-
-    GLuint NameOf(const Texture& texture)
-    {
-        return GLuint(reinterpret_cast<uintptr_t>(gles->GetNativeTexturePointer(texture.GetTextureID())));
-    }
-
-    std::unique_ptr<GfxDeviceGLES> gles;
-};
+using Texture2DGLESTest = TextureGLESTest;
 
 // RGBA of texel i of a 4x4 test picture.
 std::array<uint8_t, 4> Texel(int i)

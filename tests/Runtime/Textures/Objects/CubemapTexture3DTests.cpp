@@ -12,17 +12,7 @@
 
 namespace
 {
-class CubeAndVolumeTest : public TextureObjectTest
-{
-protected:
-    template <class T>
-    T* Make()
-    {
-        T* texture = dynamic_cast<T*>(Object::Produce(T::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        made.push_back(texture);
-        return texture;
-    }
-};
+using CubeAndVolumeTest = TextureObjectTest;
 
 TEST_F(CubeAndVolumeTest, CubemapCreationChecksAndSixFaces)
 {

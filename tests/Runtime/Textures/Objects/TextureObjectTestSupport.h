@@ -17,6 +17,14 @@ protected:
     void TearDown() override;
 
     Texture2D* MakeTexture2D(const char* name = "");
+    // An object of a texture class, destroyed with the test.
+    template <class T>
+    T* Make()
+    {
+        T* texture = dynamic_cast<T*>(Object::Produce(T::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.push_back(texture);
+        return texture;
+    }
     // Sets the device's non-power-of-two support (0 none, 1 restricted,
     // 2 full) and maximum texture size for this test.
     void SetCaps(int npot, int maxTextureSize = 4096);

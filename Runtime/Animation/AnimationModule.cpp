@@ -1,0 +1,30 @@
+#include "Runtime/Animation/AnimationModule.h"
+
+#include "Runtime/Animation/CurveBinding.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Objects/AnimationBindingInterface.h"
+
+namespace
+{
+class AnimationModuleInterface final : public IAnimation
+{
+public:
+    void RegisterBinding(int32_t classID, int32_t bindingType, IAnimationBinding* binding) override
+    {
+        if (CurveBindingRegistry* registry = GetCurveBindingRegistry())
+            registry->Register(classID, bindingType, binding);
+    }
+    void UnregisterBinding(int32_t classID, int32_t bindingType, IAnimationBinding* binding) override
+    {
+        if (CurveBindingRegistry* registry = GetCurveBindingRegistry())
+            registry->Unregister(classID, bindingType, binding);
+    }
+};
+
+AnimationModuleInterface g_AnimationModule;
+} // namespace
+
+void PublishAnimationModule(bool publish)
+{
+    SetIAnimation(publish ? &g_AnimationModule : nullptr);
+}

@@ -1,0 +1,88 @@
+// What a module needs to animate its own properties: a curve's stored
+// binding (GenericBinding), the target a bound curve writes through
+// (CurveBindingTarget), the binding object a module implements
+// (IAnimationBinding) and the animation module's interface that takes the
+// registrations (IAnimation, published in the module slot while the
+// animation system's binding registry exists). It sits below every library
+// that registers a binding; the animation library implements it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Runtime/Objects/PPtr.h"
+
+class Object;
+class IAnimationBinding;
+
+// What one curve of a clip's compiled form animates: the transform path
+// hash, the attribute (1 position, 2 rotation, 3 scale, 4 Euler rotation on
+// transforms; a property hash otherwise), the script for script fields, the
+// component class, a custom binding type and whether the samples are object
+// references. A stored binding is 24 bytes with no alignment inside.
+struct GenericBinding
+{
+    uint32_t path = 0;
+    uint32_t attribute = 0;
+    PPtr<Object> script;
+    uint16_t classID = 0;
+    uint8_t customType = 0;
+    uint8_t isPPtrCurve = 0;
+
+    static const char* GetTypeString() { return "GenericBinding"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(path);
+        TRANSFER(attribute);
+        TRANSFER(script);
+        TRANSFER(classID);
+        TRANSFER(customType);
+        TRANSFER(isPPtrCurve);
+    }
+};
+
+// What a binding answers: the class of the value it takes.
+constexpr int32_t kBoolValueClassID = 100001;
+constexpr int32_t kFloatValueClassID = 100002;
+constexpr int32_t kNotBound = -1;
+
+// A bound curve. A zero-filled target is an unbound curve, skipped
+// everywhere; a module's binding keeps what it needs in target.
+struct CurveBindingTarget
+{
+    void* target = nullptr;
+    int32_t kind = 0;
+    IAnimationBinding* binding = nullptr;
+    Object* targetObject = nullptr;
+};
+
+// A module's binding of its own properties; modules own the objects.
+class IAnimationBinding
+{
+public:
+    virtual float GetFloatValue(const CurveBindingTarget& target) const = 0;
+    virtual void SetFloatValue(const CurveBindingTarget& target, float value) const = 0;
+    virtual void SetObjectReferenceValue(const CurveBindingTarget& target, int32_t instanceID) const = 0;
+    virtual int32_t GetObjectReferenceValue(const CurveBindingTarget& target) const = 0;
+    // Turns a property name into the binding's attribute; bit 0 of flags
+    // marks an object-reference curve.
+    virtual bool BindAttributeName(const std::string& attributeName, uint32_t flags, GenericBinding& binding) const = 0;
+    // May write only target.target; the value class ID or -1.
+    virtual int32_t BindCurve(Object* component, const GenericBinding& binding, CurveBindingTarget& target) const = 0;
+
+protected:
+    ~IAnimationBinding() = default;
+};
+
+class IAnimation
+{
+public:
+    // A later registration of the same binding type replaces the earlier.
+    virtual void RegisterBinding(int32_t classID, int32_t bindingType, IAnimationBinding* binding) = 0;
+    // Clears the type only while it still holds this binding.
+    virtual void UnregisterBinding(int32_t classID, int32_t bindingType, IAnimationBinding* binding) = 0;
+
+protected:
+    ~IAnimation() = default;
+};

@@ -1,0 +1,261 @@
+// 1,000 boxes dropped onto a plane and stepped 600 times at 50 Hz: through
+// the engine (a Rigidbody and a BoxCollider per GameObject, stepped by the
+// manager's fixed-step hook, which queues the pair records, writes poses
+// back to the Transforms and dispatches messages) beside the same bodies in
+// a plain Bullet world with the same material, damping and sleep values.
+// The boxes drop in two layers, so half of them land on another box. Both
+// sides must end with every box at rest on the plane or on its neighbour;
+// the run checks it and prints the ratio. The target is at least 0.8.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Dynamics/Collider.h"
+#include "Runtime/Physics/Dynamics/PhysicsManager.h"
+#include "Runtime/Physics/Dynamics/PhysicsRegistration.h"
+#include "Runtime/Physics/Dynamics/Rigidbody.h"
+#include "Runtime/Player/Loop/PlayerLoop.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Player/TimeManager.h"
+#include "bench/support/RatioReporter.h"
+
+namespace
+{
+constexpr int kBoxCount = 1000;
+constexpr int kColumns = 25;  // 500 boxes a layer: 25 x 20 at 2 m spacing
+constexpr int kStepCount = 600;
+constexpr float kStep = 0.02f;
+// What the engine's manager gives every body and the kit's default material.
+constexpr float kFriction = 0.6f;
+constexpr float kAngularDamping = 0.05f;
+constexpr float kSleepThreshold = 0.005f;
+
+struct BoxPlacement
+{
+    btVector3 position;
+    btVector3 halfExtents;
+    bool dynamic;
+};
+
+std::vector<BoxPlacement> MakeScene()
+{
+    std::vector<BoxPlacement> boxes = {{btVector3(0, -0.5f, 0), btVector3(60, 0.5f, 60), false}};
+    for (int i = 0; i < kBoxCount; ++i)
+    {
+        const int layer = i / (kBoxCount / 2);
+        const int cell = i % (kBoxCount / 2);
+        const float x = -24.0f + 2.0f * float(cell % kColumns);
+        const float z = -19.0f + 2.0f * float(cell / kColumns);
+        boxes.push_back({btVector3(x, 1.5f + 2.5f * float(layer) + 0.1f * float(cell % 7), z),
+                         btVector3(0.5f, 0.5f, 0.5f), true});
+    }
+    return boxes;
+}
+
+// Every box rests on the plane (0.5) or on the box below (1.5).
+struct Outcome
+{
+    double sumOfHeights = 0;
+    int resting = 0;
+};
+
+void Count(Outcome& outcome, float height, float speed)
+{
+    outcome.sumOfHeights += height;
+    const bool onPlane = std::fabs(height - 0.5f) < 0.05f, onBox = std::fabs(height - 1.5f) < 0.05f;
+    if ((onPlane || onBox) && speed < 0.05f)
+        ++outcome.resting;
+}
+
+Outcome g_Engine, g_Plain;
+
+template <class T>
+T* Produce(int classID)
+{
+    return dynamic_cast<T*>(Object::Produce(classID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+}
+
+struct EngineBox
+{
+    Kovex::GameObject* gameObject = nullptr;
+    Rigidbody* rigidbody = nullptr;
+};
+
+EngineBox MakeEngineBox(const BoxPlacement& box)
+{
+    EngineBox made;
+    made.gameObject = Produce<Kovex::GameObject>(kClassGameObject);
+    made.gameObject->Reset();
+    auto* transform = Produce<Transform>(kClassTransform);
+    transform->Reset();
+    made.gameObject->AddComponentInternal(transform);
+    transform->SetPositionAndRotation(Vector3f(box.position.x(), box.position.y(), box.position.z()),
+                                      Quaternionf::identity());
+    if (box.dynamic)
+    {
+        made.rigidbody = Produce<Rigidbody>(kClassRigidbody);
+        made.rigidbody->Reset();
+        made.gameObject->AddComponentInternal(made.rigidbody);
+    }
+    auto* collider = Produce<BoxCollider>(kClassBoxCollider);
+    collider->Reset();
+    const btVector3 size = box.halfExtents * 2;
+    collider->SetSize(Vector3f(size.x(), size.y(), size.z()));
+    made.gameObject->AddComponentInternal(collider);
+    made.gameObject->AwakeAfterLoad(0);
+    made.gameObject->Activate();
+    return made;
+}
+
+void DestroyEngineBox(EngineBox& box)
+{
+    Kovex::GameObject* gameObject = box.gameObject;
+    for (int i = gameObject->GetComponentCount() - 1; i >= 0; --i)
+    {
+        Kovex::Component& component = gameObject->GetComponentAtIndex(i);
+        if (component.GetClassID() != kClassTransform)
+            component.Deactivate(1);
+    }
+    dynamic_array<Kovex::ComponentPair> components = gameObject->GetComponentContainer();
+    gameObject->GetComponentContainerInternal().clear();
+    for (size_t i = 0; i < components.size(); ++i)
+    {
+        components[i].component->SetGameObjectInternal(nullptr);
+        DestroySingleObject(components[i].component);
+    }
+    DestroySingleObject(gameObject);
+}
+
+void Boxes3D_Ours(benchmark::State& state)
+{
+    const std::vector<BoxPlacement> scene = MakeScene();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<EngineBox> boxes;
+        for (const BoxPlacement& box : scene)
+            boxes.push_back(MakeEngineBox(box));
+        GetTimeManager()->SetFixedDeltaTime(kStep);
+        state.ResumeTiming();
+        for (int step = 0; step < kStepCount; ++step)
+            CallPlayerLoopHook(kPhysicsSimulateHook);
+        state.PauseTiming();
+        g_Engine = Outcome();
+        for (const EngineBox& box : boxes)
+            if (box.rigidbody != nullptr)
+                Count(g_Engine, box.rigidbody->GetPosition().y, Magnitude(box.rigidbody->GetVelocity()));
+        for (EngineBox& box : boxes)
+            DestroyEngineBox(box);
+        CallPlayerLoopHook(kPhysicsSimulateHook);  // drops the pairs of the destroyed colliders
+        state.ResumeTiming();
+    }
+}
+
+void Boxes3D_Bullet(benchmark::State& state)
+{
+    const std::vector<BoxPlacement> scene = MakeScene();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        btDefaultCollisionConfiguration configuration;
+        btCollisionDispatcher dispatcher(&configuration);
+        btDbvtBroadphase broadphase;
+        btSequentialImpulseConstraintSolver solver;
+        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+        world.setGravity(btVector3(0, -9.81f, 0));
+        std::vector<std::unique_ptr<btBoxShape>> shapes;
+        std::vector<std::unique_ptr<btRigidBody>> bodies;
+        const float sleepSpeed = std::sqrt(2.0f * kSleepThreshold);
+        for (const BoxPlacement& box : scene)
+        {
+            shapes.push_back(std::make_unique<btBoxShape>(box.halfExtents));
+            const float mass = box.dynamic ? 1.0f : 0.0f;
+            btVector3 inertia(0, 0, 0);
+            if (box.dynamic)
+                shapes.back()->calculateLocalInertia(mass, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shapes.back().get(), inertia);
+            info.m_startWorldTransform.setIdentity();
+            info.m_startWorldTransform.setOrigin(box.position);
+            info.m_friction = kFriction;
+            info.m_restitution = 0;
+            info.m_angularDamping = kAngularDamping;
+            info.m_linearSleepingThreshold = sleepSpeed;
+            info.m_angularSleepingThreshold = sleepSpeed;
+            bodies.push_back(std::make_unique<btRigidBody>(info));
+            world.addRigidBody(bodies.back().get());
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kStepCount; ++step)
+            world.stepSimulation(kStep, 0, kStep);
+        state.PauseTiming();
+        g_Plain = Outcome();
+        for (const auto& body : bodies)
+            if (body->getInvMass() > 0)
+                Count(g_Plain, float(body->getWorldTransform().getOrigin().y()),
+                      float(body->getLinearVelocity().length()));
+        for (const auto& body : bodies)
+            world.removeRigidBody(body.get());
+        state.ResumeTiming();
+    }
+}
+
+void EnterBenchClasses3D()
+{
+    RegisterMeshClasses();
+    RegisterPhysicsClasses();
+}
+}  // namespace
+
+BENCHMARK(Boxes3D_Ours)->Name("Boxes3D/ours")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(Boxes3D_Bullet)->Name("Boxes3D/bullet")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    Thread::SetMainThreadID();
+    InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
+    GetModuleLifecycleCallbacks().create.Invoke();
+    ObjectModelStartupHooks hooks = EngineClassListHooks();
+    hooks.registerClasses = &EnterBenchClasses3D;
+    hooks.registerMessages = &RegisterPhysicsMessages;
+    InitializeObjectModel(hooks);
+    auto* time = Produce<TimeManager>(kClassTimeManager);
+    time->Reset();
+    GetGlobalManagerContext().managers[kTimeManager] = time;
+    auto* manager = Produce<PhysicsManager>(kClassPhysicsManager);
+    manager->Reset();
+    GetGlobalManagerContext().managers[kPhysicsManager] = manager;
+    manager->AwakeAfterLoad(0);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const bool same = g_Engine.resting == kBoxCount && g_Plain.resting == kBoxCount &&
+                      std::fabs(g_Engine.sumOfHeights - g_Plain.sumOfHeights) < 0.01 * g_Plain.sumOfHeights;
+    std::printf("same work: %s (boxes at rest %d engine, %d plain; sum of heights %.3f engine, %.3f plain)\n",
+                same ? "yes" : "NO", g_Engine.resting, g_Plain.resting, g_Engine.sumOfHeights, g_Plain.sumOfHeights);
+
+    GetGlobalManagerContext().managers[kPhysicsManager] = nullptr;
+    DestroySingleObject(manager);
+    GetGlobalManagerContext().managers[kTimeManager] = nullptr;
+    DestroySingleObject(time);
+    CleanupObjectModel();
+    GetModuleLifecycleCallbacks().cleanup.Invoke();
+    benchmark::Shutdown();
+    return same ? 0 : 1;
+}

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Dynamics/Cloth.h"
+#include "Runtime/Physics/Dynamics/PhysicsWorld.h"
+#include "Runtime/Renderers/Skinning.h"
+#include "tests/Runtime/Physics/Dynamics/PhysicsTestSupport.h"
+
+namespace
+{
+constexpr int kClothSide = 5;
+constexpr float kClothFrame = 1.0f / 60.0f;
+
+std::vector<std::string>& ClothLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+void ListenCloth(const char* message, const char*, int, bool) { ClothLog().push_back(message); }
+
+// A flat 5 x 5 sheet in the x-z plane, 0.25 apart, with its triangles and
+// the extra ones given.
+Mesh* MakeSheetMesh(const std::vector<uint32_t>& extraTriangles = {})
+{
+    auto* mesh = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    mesh->SetName("sheet");
+    std::vector<Vector3f> points;
+    for (int z = 0; z < kClothSide; ++z)
+        for (int x = 0; x < kClothSide; ++x)
+            points.emplace_back(0.25f * float(x), 0.0f, 0.25f * float(z));
+    std::vector<uint32_t> triangles = extraTriangles;
+    for (int z = 0; z + 1 < kClothSide; ++z)
+        for (int x = 0; x + 1 < kClothSide; ++x)
+        {
+            const uint32_t a = uint32_t(z * kClothSide + x), b = a + 1, c = a + kClothSide, d = c + 1;
+            triangles.insert(triangles.end(), {a, c, b, b, c, d});
+        }
+    mesh->SetVertices(points.data(), uint32_t(points.size()));
+    mesh->SetIndices(triangles.data(), uint32_t(triangles.size()), 0, kPrimitiveTriangles, 0);
+    return mesh;
+}
+
+class ClothTests3D : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ClothLog().clear();
+        RegisterLogListener(&ListenCloth);
+        root = MakeBox("ClothRoot", Vector3f(0, 0, 0), Vector3f(1, 1, 1), false);
+        renderer.ownTransform = root.transform;
+    }
+    void TearDown() override
+    {
+        cloth.ReleaseCloth();
+        UnregisterLogListener(&ListenCloth);
+        DestroyBody(root);
+        if (mesh != nullptr)
+            DestroySingleObject(mesh);
+    }
+
+    // One frame as the cloth step runs it, fed the rest pose as skinned.
+    std::vector<Vector3f> Frame()
+    {
+        std::vector<Vector3f> vertices(mesh->GetVertexCount());
+        mesh->GetVertices(vertices.data());
+        cloth.UpdateSkinnedCloth(reinterpret_cast<uint8_t*>(vertices.data()), nullptr, sizeof(Vector3f), false);
+        GetClothScene().Simulate(kClothFrame);
+        cloth.ReadBackCloth();
+        return vertices;
+    }
+
+    PhysicsBox root;
+    SkinnedMeshState renderer;
+    Mesh* mesh = nullptr;
+    Cloth cloth;
+};
+}  // namespace
+
+TEST_F(ClothTests3D, SettersReportAndClampOutOfRangeValues)
+{
+    struct Case
+    {
+        const char* name;
+        void (*set)(Cloth&);
+        float (*get)(const Cloth&);
+        const char* message;
+        float stored;
+    };
+    const Case cases[] = {
+        {"stretching 0", [](Cloth& c) { c.SetStretchingStiffness(0); }, [](const Cloth& c) { return c.GetStretchingStiffness(); },
+         "value must be greater than 0", 0.0f},
+        {"stretching 1.5", [](Cloth& c) { c.SetStretchingStiffness(1.5f); },
+         [](const Cloth& c) { return c.GetStretchingStiffness(); }, "value must be smaller than or equal to 1", 1.0f},
+        {"bending -1", [](Cloth& c) { c.SetBendingStiffness(-1); }, [](const Cloth& c) { return c.GetBendingStiffness(); },
+         "value must be greater than or equal to 0", 0.0f},
+        {"friction 2", [](Cloth& c) { c.SetFriction(2); }, [](const Cloth& c) { return c.GetFriction(); },
+         "value must be smaller than or equal to 1", 1.0f},
+        {"sleep -1", [](Cloth& c) { c.SetSleepThreshold(-1); }, [](const Cloth& c) { return c.GetSleepThreshold(); },
+         "value must be greater than or equal to 0", 0.0f},
+        {"solver frequency 0", [](Cloth& c) { c.SetSolverFrequency(0); },
+         [](const Cloth& c) { return float(c.GetSolverFrequency()); }, "value must be greater than or equal to 1", 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ClothLog().clear();
+        Cloth subject;
+        c.set(subject);
+        EXPECT_EQ(ClothLog(), std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(c.get(subject), c.stored) << c.name;
+    }
+}
+
+TEST_F(ClothTests3D, InitialisationRefusesMissingRendererAndAllFixedParticles)
+{
+    Cloth alone;
+    alone.InitCloth();
+    EXPECT_EQ(ClothLog(), std::vector<std::string>{"Cannot initialize Cloth: Missing SkinnedMeshRenderer component"});
+
+    mesh = MakeSheetMesh();
+    renderer.mesh = mesh;
+    cloth.SetRenderer(&renderer);
+    cloth.InitCloth();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_TRUE(renderer.hasCloth);
+    ASSERT_EQ(cloth.GetCoefficients().size(), size_t(kClothSide * kClothSide));
+    for (ClothConstrainCoefficients& c : cloth.GetCoefficients())
+        c.maxDistance = 0;
+    ClothLog().clear();
+    cloth.InitCloth();
+    EXPECT_EQ(ClothLog(), std::vector<std::string>{"All cloth particles are fixed so the Cloth component is not initialized"});
+    EXPECT_EQ(cloth.GetKitCloth(), nullptr);
+}
+
+TEST_F(ClothTests3D, DegenerateTrianglesAreDroppedBeforeCooking)
+{
+    mesh = MakeSheetMesh({0, 0, 1});
+    renderer.mesh = mesh;
+    cloth.SetRenderer(&renderer);
+    cloth.InitCloth();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    const std::vector<uint16_t>& triangles = cloth.GetTriangles();
+    EXPECT_EQ(triangles.size(), size_t(2 * 16 * 3));
+    for (size_t t = 0; t < triangles.size(); t += 3)
+        EXPECT_TRUE(triangles[t] != triangles[t + 1] && triangles[t + 1] != triangles[t + 2] &&
+                    triangles[t] != triangles[t + 2]);
+}
+
+TEST_F(ClothTests3D, PinnedRowHangsAndWritesBackIntoTheRenderersVertices)
+{
+    mesh = MakeSheetMesh();
+    renderer.mesh = mesh;
+    cloth.SetRenderer(&renderer);
+    cloth.InitCloth();
+    for (int x = 0; x < kClothSide; ++x)
+        cloth.GetCoefficients()[size_t(x)].maxDistance = 0;  // the row z = 0 stays with the skinned pose
+    cloth.InitCloth();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_TRUE(cloth.HasFixedParticles());
+    cloth.SetDamping(0.1f);
+    std::vector<Vector3f> vertices;
+    for (int frame = 0; frame < 240; ++frame)
+        vertices = Frame();
+    for (int x = 0; x < kClothSide; ++x)
+        EXPECT_NEAR(vertices[size_t(x)].y, 0.0f, 1e-4f);
+    EXPECT_LT(vertices.back().y, -0.8f);
+    EXPECT_LT(cloth.GetBounds().m_Center.y, -0.3f);
+}
+
+TEST_F(ClothTests3D, MotionLimitsKeepParticlesNearTheSkinnedPose)
+{
+    mesh = MakeSheetMesh();
+    renderer.mesh = mesh;
+    cloth.SetRenderer(&renderer);
+    cloth.InitCloth();
+    for (ClothConstrainCoefficients& c : cloth.GetCoefficients())
+        c.maxDistance = 0.05f;
+    std::vector<Vector3f> vertices;
+    for (int frame = 0; frame < 60; ++frame)
+        vertices = Frame();
+    for (const Vector3f& v : vertices)
+        EXPECT_GE(v.y, -0.05f - 1e-4f);
+}
+
+TEST_F(ClothTests3D, StepReleasesAnEmptyClothScene)
+{
+    GetClothScene();
+    ASSERT_NE(GetPhysicsWorld()->clothScene, nullptr);
+    ClothStep();
+    EXPECT_EQ(GetPhysicsWorld()->clothScene, nullptr);
+}

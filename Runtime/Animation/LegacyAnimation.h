@@ -36,9 +36,13 @@ struct LegacyBoundCurve
         kPosition = 1,
         kRotation = 2,
         kScale = 3,
+        kFloatField = 5,
+        kBoolField = 6,
         kGameObjectActive = 8,
     };
     int32_t instanceID = 0;
+    // The field written for kinds 5 and 6.
+    void* target = nullptr;
     Object* targetObject = nullptr;
     uint32_t kind = kUnbound;
 };
@@ -132,13 +136,18 @@ private:
     void DeleteStates();
     void ProcessQueue(bool& needSample);
     void SortStates();
+    // Blends every bound curve, then tells the last component whose fields
+    // it wrote.
     void Blend();
+    void BlendBindings();
     // Fills the active-state list and its per-binding masks; false when more
     // states are active than the list holds.
     bool UpdateActiveStates();
     void BlendBinding(const LegacyBoundCurve& bound, size_t k, const std::vector<AnimationState*>& contributing,
                       const std::vector<float>& weights, bool dropTinyShares);
     void ResolveKey(const std::string& path, int32_t classID, const std::string& attribute, LegacyBoundCurve& out);
+    // Kinds past the transform channels; true when something was written.
+    bool WriteFloatBinding(const LegacyBoundCurve& bound, float value);
 
     int32_t m_WrapMode = kWrapModeDefault;
     bool m_PlayAutomatically = true;
@@ -164,4 +173,7 @@ private:
     // Reused by every sample, so that blending does not allocate.
     std::vector<AnimationState*> m_ScratchStates;
     std::vector<float> m_ScratchWeights;
+    // The component whose serialized fields the current sample wrote last:
+    // it is told once it is done with.
+    Object* m_FieldOwnerWritten = nullptr;
 };

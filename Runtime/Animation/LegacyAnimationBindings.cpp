@@ -5,7 +5,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Runtime/Animation/CurveBinding.h"
 #include "Runtime/Animation/LegacyAnimation.h"
+#include "Runtime/Core/Hash/CRC32.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
 namespace
@@ -45,6 +47,26 @@ void ForEachClipCurve(AnimationClip& clip, Visit&& visit)
 bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// A float or bool field of the first component of the class, found by its
+// property path in the class's serialized layout. Script fields have no
+// fixed offsets there, so script curves stay unbound.
+void ResolveFieldKey(Transform& target, int32_t classID, const std::string& attribute, LegacyBoundCurve& out)
+{
+    CurveBindingRegistry* registry = GetCurveBindingRegistry();
+    if (registry == nullptr || classID == kClassGameObject || classID == kClassMonoBehaviour)
+        return;
+    GenericBinding binding;
+    binding.classID = static_cast<uint16_t>(classID);
+    binding.attribute = CRC32End(CRC32Update(CRC32Begin(), attribute.data(), attribute.size()));
+    CurveBindingTarget field;
+    registry->BindComponentProperty(binding, &target, field);
+    if (field.target == nullptr || (field.kind != kBindFloat && field.kind != kBindBool))
+        return;
+    out.kind = field.kind == kBindFloat ? LegacyBoundCurve::kFloatField : LegacyBoundCurve::kBoolField;
+    out.target = field.target;
+    out.targetObject = field.targetObject;
 }
 
 void CollectTopMost(Transform& transform, const std::unordered_set<Transform*>& marked, std::vector<Transform*>& out)
@@ -94,6 +116,8 @@ void Animation::ResolveKey(const std::string& path, int32_t classID, const std::
             out.kind = LegacyBoundCurve::kScale;
         out.targetObject = target;
     }
+    if (out.kind == LegacyBoundCurve::kUnbound)
+        ResolveFieldKey(*target, classID, attribute, out);
     if (out.kind == LegacyBoundCurve::kUnbound)
     {
         out.targetObject = nullptr;

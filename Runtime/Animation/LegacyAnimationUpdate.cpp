@@ -206,6 +206,15 @@ bool Animation::UpdateActiveStates()
 
 void Animation::Blend()
 {
+    m_FieldOwnerWritten = nullptr;
+    BlendBindings();
+    if (m_FieldOwnerWritten != nullptr)
+        m_FieldOwnerWritten->AwakeAfterLoad(0);
+    m_FieldOwnerWritten = nullptr;
+}
+
+void Animation::BlendBindings()
+{
     std::vector<AnimationState*>& contributing = m_ScratchStates;
     std::vector<float>& weights = m_ScratchWeights;
     if (UpdateActiveStates())
@@ -301,6 +310,8 @@ void Animation::BlendBinding(const LegacyBoundCurve& bound, size_t k, const std:
         static_cast<Transform*>(bound.targetObject)->SetLocalRotationDeferred(rotation);
         break;
     }
+    case LegacyBoundCurve::kFloatField:
+    case LegacyBoundCurve::kBoolField:
     case LegacyBoundCurve::kGameObjectActive:
     {
         float sum = 0;
@@ -312,11 +323,38 @@ void Animation::BlendBinding(const LegacyBoundCurve& bound, size_t k, const std:
             sum += curve->EvaluateClamp(contributing[i]->GetWrappedTime()) * weights[i];
             wrote = true;
         }
-        if (wrote)
-            static_cast<Kovex::GameObject*>(bound.targetObject)->SetActive(sum > 0.001f || sum < -0.001f);
+        if (!wrote)
+            break;
+        if (bound.kind != LegacyBoundCurve::kGameObjectActive)
+        {
+            // Consecutive fields of one component make one notification.
+            if (m_FieldOwnerWritten != nullptr && m_FieldOwnerWritten != bound.targetObject)
+                m_FieldOwnerWritten->AwakeAfterLoad(0);
+            m_FieldOwnerWritten = bound.targetObject;
+        }
+        WriteFloatBinding(bound, sum);
         break;
     }
     default:
         break;
+    }
+}
+
+bool Animation::WriteFloatBinding(const LegacyBoundCurve& bound, float value)
+{
+    const bool isTrue = value > 0.001f || value < -0.001f;
+    switch (bound.kind)
+    {
+    case LegacyBoundCurve::kFloatField:
+        *static_cast<float*>(bound.target) = value;
+        return true;
+    case LegacyBoundCurve::kBoolField:
+        *static_cast<uint8_t*>(bound.target) = isTrue ? 1 : 0;
+        return true;
+    case LegacyBoundCurve::kGameObjectActive:
+        static_cast<Kovex::GameObject*>(bound.targetObject)->SetActive(isTrue);
+        return true;
+    default:
+        return false;
     }
 }

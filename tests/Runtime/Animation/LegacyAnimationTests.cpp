@@ -396,3 +396,50 @@ TEST_F(LegacyAnimationHierarchy, StatesTravelAsRecordsThroughTheNetworkProvider)
     EXPECT_FLOAT_EQ(run.GetWeight(), 0.0f);
     EXPECT_DOUBLE_EQ(run.GetTime(), 0.75);
 }
+
+namespace
+{
+void AddFloat(AnimationClip& clip, const char* path, int32_t classID, const char* attribute, float from, float to)
+{
+    FloatCurve record;
+    record.path = path;
+    record.classID = classID;
+    record.attribute = attribute;
+    KeyframeTpl<float> first(0, from), last(1, to);
+    first.inSlope = first.outSlope = last.inSlope = last.outSlope = to - from;
+    record.curve.AddKey(first);
+    record.curve.AddKey(last);
+    clip.GetFloatCurves().push_back(record);
+}
+}  // namespace
+
+// Curves of a component's float and bool fields bind through its stored
+// layout, blend like the other channels and tell the component once per
+// sample; fields of other types and curves of absent components stay unbound.
+TEST_F(LegacyAnimationHierarchy, FloatAndBoolFieldsOfComponentsAreAnimated)
+{
+    Transform* lamp = MakeTransform("Lamp", root, true);
+    AnimationClip& clip = AddClip("glow", kWrapModeClampAndHold);
+    AddFloat(clip, "Lamp", kClassTestAnimatedComponent, "m_Intensity", 0, 2);
+    AddFloat(clip, "Lamp", kClassTestAnimatedComponent, "m_Visible", 0, 1);
+    AddFloat(clip, "Lamp", kClassTestAnimatedComponent, "m_Color.g", 1, 0);
+    AddFloat(clip, "Lamp", kClassTestAnimatedComponent, "m_Number", 0, 9);   // an int: not animatable
+    AddFloat(clip, "Arm", kClassTestAnimatedComponent, "m_Intensity", 0, 9); // no such component there
+    AddFloat(clip, "Lamp", kClassTransform, "m_LocalPosition.x", 0, 4);
+    Attach();
+    animation->Play("glow", kPlayStopSameLayer);
+    AnimatedNotifications().clear();
+    Frame(0.25);
+
+    const TestAnimatedComponent& fields = *ComponentOf(lamp);
+    EXPECT_NEAR(fields.m_Intensity, 0.5f, 1e-4f);
+    EXPECT_TRUE(fields.m_Visible);  // 0.25 is past the threshold
+    EXPECT_NEAR(fields.m_Color.g, 0.75f, 1e-4f);
+    EXPECT_EQ(fields.m_Number, 0);
+    EXPECT_NEAR(lamp->GetLocalPosition().x, 1.0f, 1e-4f);
+    size_t bound = 0;
+    for (const LegacyBoundCurve& curve : animation->GetBoundCurves())
+        bound += curve.kind != LegacyBoundCurve::kUnbound ? 1 : 0;
+    EXPECT_EQ(bound, 4u);
+    EXPECT_EQ(AnimatedNotifications().size(), 1u) << "one notification for the component's three fields";
+}

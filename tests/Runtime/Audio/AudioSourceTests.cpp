@@ -8,7 +8,7 @@
 
 #include "Runtime/Audio/AudioFilter.h"
 #include "tests/Runtime/Audio/AudioSceneTestSupport.h"
-#include "tests/support/audio/Spectrum.h"
+#include "tests/support/audio/SoundMeasures.h"
 #include "tests/support/audio/TestSounds.h"
 
 int ReverbRoomLevel(float level);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/audiokit/AudioKit.h"
-#include "tests/support/audio/Spectrum.h"
+#include "tests/support/audio/SoundMeasures.h"
 #include "tests/support/audio/TestSounds.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "tests/support/audio/Spectrum.h"
+#include "tests/support/audio/SoundMeasures.h"
 
 #include <cmath>
 #include <complex>

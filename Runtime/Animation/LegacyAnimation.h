@@ -39,10 +39,20 @@ struct LegacyBoundCurve
         kFloatField = 5,
         kBoolField = 6,
         kGameObjectActive = 8,
+        // A property of the renderer's own copy of the material at an index:
+        // a float, one component of a colour or vector, one component of a
+        // texture's scale (0, 1) and offset (2, 3).
+        kMaterialFloat = 11,
+        kMaterialVectorComponent = 12,
+        kMaterialScaleOffsetComponent = 13,
     };
     int32_t instanceID = 0;
     // The field written for kinds 5 and 6.
     void* target = nullptr;
+    // For the material kinds.
+    int32_t materialIndex = 0;
+    int32_t propertyID = -1;
+    int32_t component = 0;
     Object* targetObject = nullptr;
     uint32_t kind = kUnbound;
 };

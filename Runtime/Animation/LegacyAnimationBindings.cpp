@@ -1,6 +1,7 @@
 // Binds the curves of every state's clip to the objects of the component's
 // hierarchy: one bound curve per distinct (path, class, attribute), and per
 // state one curve slot per bound curve.
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 #include "Runtime/Animation/CurveBinding.h"
 #include "Runtime/Animation/LegacyAnimation.h"
 #include "Runtime/Core/Hash/CRC32.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
 namespace
@@ -69,6 +71,58 @@ void ResolveFieldKey(Transform& target, int32_t classID, const std::string& attr
     out.targetObject = field.targetObject;
 }
 
+// "[index].name", "name", "name.c": a material's float, a component of its
+// colour or vector (x/r, y/g, z/b, w/a), or of a texture's scale (s) or
+// offset (o), the attribute's last letter choosing x or y.
+bool ResolveMaterialAttribute(const std::string& attribute, LegacyBoundCurve& out)
+{
+    std::string property = attribute;
+    int index = 0;
+    if (!attribute.empty() && attribute[0] == '[')
+    {
+        const size_t dot = attribute.find('.');
+        if (dot == std::string::npos)
+            return false;
+        index = std::atoi(attribute.c_str() + 1);
+        property = attribute.substr(dot + 1);
+    }
+    const size_t dot = property.find('.');
+    FastPropertyName name;
+    if (dot == std::string::npos)
+    {
+        name.Init(property.c_str());
+        out.kind = LegacyBoundCurve::kMaterialFloat;
+    }
+    else
+    {
+        if (dot + 1 >= property.size())
+            return false;
+        const char selector = property[dot + 1];
+        const bool endsWithX = attribute.back() == 'x';
+        int component = -1;
+        uint32_t kind = LegacyBoundCurve::kMaterialVectorComponent;
+        switch (selector)
+        {
+        case 'x': component = 0; break;
+        case 'r': component = dot + 2 == property.size() ? 0 : -1; break;
+        case 'y': case 'g': component = 1; break;
+        case 'z': case 'b': component = 2; break;
+        case 'w': case 'a': component = 3; break;
+        case 'o': component = endsWithX ? 2 : 3; kind = LegacyBoundCurve::kMaterialScaleOffsetComponent; break;
+        case 's': component = endsWithX ? 0 : 1; kind = LegacyBoundCurve::kMaterialScaleOffsetComponent; break;
+        default: break;
+        }
+        if (component < 0)
+            return false;
+        name.Init(property.substr(0, dot).c_str());
+        out.kind = kind;
+        out.component = component;
+    }
+    out.materialIndex = index;
+    out.propertyID = name.index;
+    return true;
+}
+
 void CollectTopMost(Transform& transform, const std::unordered_set<Transform*>& marked, std::vector<Transform*>& out)
 {
     if (marked.count(&transform) != 0)
@@ -105,6 +159,18 @@ void Animation::ResolveKey(const std::string& path, int32_t classID, const std::
             out.kind = LegacyBoundCurve::kGameObjectActive;
             out.targetObject = &target->GetGameObject();
         }
+    }
+    else if (classID == kClassMaterial)
+    {
+        // Material curves animate the first renderer's own materials and
+        // never go to the fields of the stored layout.
+        out.targetObject = target->GetGameObject().QueryComponentDerivedFrom(kClassRenderer);
+        if (out.targetObject == nullptr || !ResolveMaterialAttribute(attribute, out))
+            out = LegacyBoundCurve();
+        if (out.kind == LegacyBoundCurve::kUnbound)
+            return;
+        out.instanceID = out.targetObject->GetInstanceID();
+        return;
     }
     else if (classID == kClassTransform)
     {

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "Runtime/Animation/LegacyAnimation.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
 namespace
@@ -313,6 +315,9 @@ void Animation::BlendBinding(const LegacyBoundCurve& bound, size_t k, const std:
     case LegacyBoundCurve::kFloatField:
     case LegacyBoundCurve::kBoolField:
     case LegacyBoundCurve::kGameObjectActive:
+    case LegacyBoundCurve::kMaterialFloat:
+    case LegacyBoundCurve::kMaterialVectorComponent:
+    case LegacyBoundCurve::kMaterialScaleOffsetComponent:
     {
         float sum = 0;
         for (size_t i = 0; i < contributing.size(); ++i)
@@ -325,7 +330,7 @@ void Animation::BlendBinding(const LegacyBoundCurve& bound, size_t k, const std:
         }
         if (!wrote)
             break;
-        if (bound.kind != LegacyBoundCurve::kGameObjectActive)
+        if (bound.kind == LegacyBoundCurve::kFloatField || bound.kind == LegacyBoundCurve::kBoolField)
         {
             // Consecutive fields of one component make one notification.
             if (m_FieldOwnerWritten != nullptr && m_FieldOwnerWritten != bound.targetObject)
@@ -354,6 +359,26 @@ bool Animation::WriteFloatBinding(const LegacyBoundCurve& bound, float value)
     case LegacyBoundCurve::kGameObjectActive:
         static_cast<Kovex::GameObject*>(bound.targetObject)->SetActive(isTrue);
         return true;
+    case LegacyBoundCurve::kMaterialFloat:
+    case LegacyBoundCurve::kMaterialVectorComponent:
+    case LegacyBoundCurve::kMaterialScaleOffsetComponent:
+    {
+        // The renderer's own copy: the shared material stays as loaded.
+        auto* renderer = static_cast<Renderer*>(bound.targetObject);
+        if (bound.materialIndex < 0 || bound.materialIndex >= renderer->GetMaterialCount())
+            return false;
+        Kovex::Material* material = renderer->GetAndInstantiateMaterial(bound.materialIndex);
+        if (material == nullptr)
+            return false;
+        const FastPropertyName name(bound.propertyID);
+        if (bound.kind == LegacyBoundCurve::kMaterialFloat)
+            material->SetFloat(name, value);
+        else if (bound.kind == LegacyBoundCurve::kMaterialVectorComponent)
+            material->SetColorIndexed(name, bound.component, value);
+        else
+            material->SetTextureScaleAndOffsetIndexed(name, bound.component, value);
+        return true;
+    }
     default:
         return false;
     }

@@ -10,7 +10,12 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Renderers/RendererClasses.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "tests/Runtime/Animation/AnimationTestSupport.h"
 
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
@@ -103,6 +108,11 @@ void RegisterAnimationTestClasses()
 
 void EnterAnimationTestClasses()
 {
+    // Renderers and their materials, for material curves.
+    RegisterShaderRuntimeClasses();
+    RegisterTextureClasses();
+    RegisterMeshClasses();
+    RegisterRendererClasses();
     RegisterAnimationClasses();
     RegisterClassCallbacks(kClassTestMotionUser, &RegisterAnimationTestClasses, nullptr, nullptr, nullptr);
 }
@@ -121,6 +131,7 @@ public:
         Thread::SetMainThreadID();
         InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
         GetModuleLifecycleCallbacks().create.Invoke();
+        ShaderKeywordMap::Initialize();
         ObjectModelStartupHooks hooks = EngineClassListHooks();
         hooks.registerClasses = &EnterAnimationTestClasses;
         hooks.registerMessages = &RegisterAnimationTestMessages;
@@ -129,6 +140,7 @@ public:
     void TearDown() override
     {
         CleanupObjectModel();
+        ShaderKeywordMap::Cleanup();
         GetModuleLifecycleCallbacks().cleanup.Invoke();
     }
 };

@@ -8,6 +8,8 @@
 #include "Runtime/Animation/LegacyAnimationClock.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "tests/Runtime/Animation/AnimationTestSupport.h"
 
 namespace
@@ -442,4 +444,52 @@ TEST_F(LegacyAnimationHierarchy, FloatAndBoolFieldsOfComponentsAreAnimated)
         bound += curve.kind != LegacyBoundCurve::kUnbound ? 1 : 0;
     EXPECT_EQ(bound, 4u);
     EXPECT_EQ(AnimatedNotifications().size(), 1u) << "one notification for the component's three fields";
+}
+
+// Material curves animate the first renderer's own copies of its materials;
+// the shared materials keep their values, and an index past the renderer's
+// materials binds but writes nothing.
+TEST_F(LegacyAnimationHierarchy, MaterialCurvesWriteTheRenderersOwnMaterials)
+{
+    auto* renderer = dynamic_cast<MeshRenderer*>(
+        Object::Produce(MeshRenderer::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    arm->GetGameObject().AddComponentInternal(renderer);
+    Kovex::Material* shared[2];
+    for (Kovex::Material*& material : shared)
+        material = dynamic_cast<Kovex::Material*>(
+            Object::Produce(kClassMaterial, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterial(shared[0]->GetInstanceID(), 0);
+    renderer->SetMaterial(shared[1]->GetInstanceID(), 1);
+    AnimationClip& clip = AddClip("tint", kWrapModeClampAndHold);
+    AddFloat(clip, "Arm", kClassMaterial, "_Glow", 0, 4);
+    AddFloat(clip, "Arm", kClassMaterial, "[1]._Color.a", 1, 0);
+    AddFloat(clip, "Arm", kClassMaterial, "[1]._MainTex.scale.x", 1, 3);
+    AddFloat(clip, "Arm", kClassMaterial, "[1]._MainTex.offset.y", 0, 1);
+    AddFloat(clip, "Arm", kClassMaterial, "[5]._Color.r", 0, 1);   // no material 5
+    AddFloat(clip, "Arm", kClassMaterial, "_Color.q", 0, 1);       // no such component
+    Attach();
+    animation->Play("tint", kPlayStopSameLayer);
+    Frame(0.5);
+
+    size_t bound = 0;
+    for (const LegacyBoundCurve& curve : animation->GetBoundCurves())
+        bound += curve.kind != LegacyBoundCurve::kUnbound ? 1 : 0;
+    EXPECT_EQ(bound, 5u);
+    auto* own0 = dynamic_cast<Kovex::Material*>(FindInstanceIDInMap(renderer->GetMaterialID(0)));
+    auto* own1 = dynamic_cast<Kovex::Material*>(FindInstanceIDInMap(renderer->GetMaterialID(1)));
+    ASSERT_NE(own0, nullptr);
+    ASSERT_NE(own1, nullptr);
+    EXPECT_NE(own0, shared[0]);
+    EXPECT_NE(own1, shared[1]);
+    const FastPropertyName glow(FastPropertyName::GetID("_Glow"));
+    const FastPropertyName color(FastPropertyName::GetID("_Color"));
+    const FastPropertyName mainTex(FastPropertyName::GetID("_MainTex"));
+    EXPECT_NEAR(own0->GetFloat(glow), 2.0f, 1e-4f);
+    EXPECT_NEAR(own1->GetVector(color).w, 0.5f, 1e-4f);
+    EXPECT_NEAR(own1->GetTextureScaleAndOffset(mainTex).x, 2.0f, 1e-4f);
+    EXPECT_NEAR(own1->GetTextureScaleAndOffset(mainTex).w, 0.5f, 1e-4f);
+    EXPECT_FALSE(shared[0]->HasProperty(glow));
+    for (Kovex::Material* material : {own0, own1, shared[0], shared[1]})
+        DestroySingleObject(material);
 }

@@ -123,6 +123,9 @@ public:
 
     RenderTexture* GetTargetTexture() const { return m_TargetTexture; }
     void SetTargetTexture(RenderTexture* texture);
+    int GetTargetEye() const { return m_TargetEye; }
+    bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
+    bool GetImplicitAspect() const { return m_ImplicitAspect; }
     void SetTargetBuffers(RenderTexture* texture, int count, const RenderSurfaceHandle* colors,
                           RenderSurfaceHandle depth, RenderTexture* const* colorTextures);
     int GetTargetColorCount() const { return m_TargetColorCount; }

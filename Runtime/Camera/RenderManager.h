@@ -60,6 +60,7 @@ public:
     bool IsInsideRendering() const { return m_InsideRendering; }
 
     void SetCameraRenderFunctions(const CameraRenderFunctions& functions) { m_Functions = functions; }
+    const CameraRenderFunctions& GetCameraRenderFunctions() const { return m_Functions; }
     // The number of displays the platform reports (one on this device).
     static int GetConnectedDisplayCount() { return 1; }
 

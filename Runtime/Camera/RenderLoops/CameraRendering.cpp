@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Culling/LODGroupManager.h"
 #include "Runtime/Camera/Culling/Plane.h"
 #include "Runtime/Camera/PixelSpaceMatrices.h"
+#include "Runtime/Camera/RenderLoops/CameraEffectHooks.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -355,9 +356,11 @@ void CameraSetupRender(Camera& camera, ShaderPassContext& context, const CameraD
     else
         context.keywords.Enable(gammaKeyword);
 
-    // No image filters exist here: a camera draws into its target texture,
+    // Without the effects library a camera draws into its target texture,
     // its own surfaces, or the back buffer.
-    state.currentTarget = camera.GetTargetTexture();
+    const CameraEffectHooks& effects = GetCameraEffectHooks();
+    state.currentTarget = effects.setupImageFilters != nullptr ? effects.setupImageFilters(camera, *state.loop, flags)
+                                                               : camera.GetTargetTexture();
     if ((flags & kRenderFlagSetTarget) != 0)
     {
         const bool backBuffer = CameraSetActiveTargets(camera);
@@ -528,10 +531,22 @@ void CameraRender(Camera& camera, CullResults& results, ShaderPassContext& conte
     CameraSetupRender(camera, context, draw, flags | kRenderFlagPrepareImageFilters);
     CameraDoRender(camera, results, nullptr, flags);
     const bool explicitOrEnabled = (flags & kRenderFlagExplicit) != 0 || camera.GetEnabled();
+    const CameraEffectHooks& effects = GetCameraEffectHooks();
+    if (explicitOrEnabled)
+    {
+        if (results.replacementShader == nullptr && effects.renderLensFlares != nullptr)
+            effects.renderLensFlares(camera);
+        if (effects.renderImageFilters != nullptr)
+            effects.renderImageFilters(*state.loop, camera.GetTargetTexture(), false);
+    }
     state.currentTarget = camera.GetTargetTexture();
     state.isRendering = false;
     if (explicitOrEnabled)
+    {
+        if ((flags & kRenderFlagReplacement) == 0 && effects.renderGUILayer != nullptr)
+            effects.renderGUILayer(camera);
         ExecuteCameraEvent(camera, kCameraEventCameraEnd, context);
+    }
     if ((flags & kRenderFlagKeepIntermediates) == 0)
         camera.GetIntermediateRenderers().Clear(0);
     CameraCleanupAfterRender(camera, &results);
@@ -547,6 +562,8 @@ void CameraCleanupAfterRender(Camera& camera, CullResults*)
     CameraRenderState& state = GetCameraRenderState(camera);
     ReleaseCommandBufferTemporaries(state.commandBuffers, kCameraEventCount);
     ReleaseBuiltinTextures(*state.loop);
+    if (GetCameraEffectHooks().releaseLoopEffects != nullptr)
+        GetCameraEffectHooks().releaseLoopEffects(*state.loop);
     CameraReleaseDepthTextures(camera);
 }
 
@@ -561,7 +578,8 @@ RenderTexture* GetCameraBuiltinTexture(Camera& camera, int builtinType)
 void InstallCameraRendering()
 {
     Camera::SetRenderStateDeleter(&DeleteCameraRenderState);
-    CameraRenderFunctions functions;
+    // Entries a library above installed (the stereo renders) are kept.
+    CameraRenderFunctions functions = GetRenderManager().GetCameraRenderFunctions();
     functions.cullDefault = &CameraCullDefault;
     functions.renderCulled = &CameraRenderCulled;
     GetRenderManager().SetCameraRenderFunctions(functions);

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Base/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/CameraEffectHooks.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
@@ -28,6 +29,8 @@ RenderLoop* CreateRenderLoop(Camera& camera)
 
 void DeleteRenderLoop(RenderLoop* loop)
 {
+    if (loop != nullptr && loop->imageFilters != nullptr && GetCameraEffectHooks().destroyLoopEffects != nullptr)
+        GetCameraEffectHooks().destroyLoopEffects(*loop);
     KOVEX_DELETE(loop, MemLabel::Renderer);
 }
 
@@ -145,6 +148,8 @@ void RunRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, vo
     loop.queueEnd = kQueueOpaqueLast + 1;
     RenderForward(loop, loop.opaqueObjects, true, false, true, 0);
     CameraRenderSkybox(*loop.camera);
+    if (GetCameraEffectHooks().renderImageFilters != nullptr)
+        GetCameraEffectHooks().renderImageFilters(loop, loop.camera->GetTargetTexture(), true);
 
     loop.queueStart = kQueueOpaqueLast + 1;
     loop.queueEnd = kQueueTransparentEnd;

@@ -14,6 +14,7 @@
 class Camera;
 class RenderTexture;
 struct CullResults;
+struct ImageFilters;
 struct ShaderPassContext;
 
 const int kBuiltinRenderTextureSlots = 15;
@@ -45,6 +46,9 @@ struct RenderLoop
     dynamic_array<RenderObject> opaqueObjects;
     dynamic_array<RenderObject> transparentObjects;
     RenderTexture* builtinTextures[kBuiltinRenderTextureSlots] = {};
+    // The camera's image filters; made by the effects library when the
+    // first filter is added.
+    ImageFilters* imageFilters = nullptr;
 
     RenderLoop();
 };

@@ -16,9 +16,20 @@ Object* ProduceGraphicsSettings(MemLabel label, ObjectCreationMode)
 // The render manager is the engine's process-wide static, made in the init
 // pass before any class starts; the class's start-up hands it the camera
 // rendering sequence.
+void (*g_InitializeAbove)() = nullptr;
+void (*g_CleanupAbove)() = nullptr;
+
 void InitializeGraphicsSettingsClass()
 {
     InstallCameraRendering();
+    if (g_InitializeAbove != nullptr)
+        g_InitializeAbove();
+}
+
+void CleanupGraphicsSettingsClass()
+{
+    if (g_CleanupAbove != nullptr)
+        g_CleanupAbove();
 }
 }  // namespace
 
@@ -26,5 +37,12 @@ void RegisterRenderLoopClasses()
 {
     ProvideClassFactory(GraphicsSettings::kClassID, &ProduceGraphicsSettings,
                         static_cast<int>(sizeof(GraphicsSettings)));
-    SetClassLifecycleCallbacks(GraphicsSettings::kClassID, &InitializeGraphicsSettingsClass, nullptr);
+    SetClassLifecycleCallbacks(GraphicsSettings::kClassID, &InitializeGraphicsSettingsClass,
+                               &CleanupGraphicsSettingsClass);
+}
+
+void SetGraphicsSettingsClassSteps(void (*initialize)(), void (*cleanup)())
+{
+    g_InitializeAbove = initialize;
+    g_CleanupAbove = cleanup;
 }

@@ -48,6 +48,7 @@
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Camera/Effects/CameraEffectsRegistration.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Animation/LightBinding/LightPropertyBinding.h"
@@ -163,6 +164,7 @@ void RegisterClassesAboveObjectModel()
     RegisterAudioClasses();
     RegisterCameraClasses();
     RegisterRenderLoopClasses();
+    RegisterCameraEffectClasses();
     RegisterLightingClasses();
     RegisterLightAnimationBinding();
     RegisterTextClasses();

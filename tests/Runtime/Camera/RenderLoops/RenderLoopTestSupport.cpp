@@ -20,6 +20,12 @@
 
 namespace
 {
+std::vector<void (*)()>& MoreRenderLoopTestClasses()
+{
+    static std::vector<void (*)()> registrations;
+    return registrations;
+}
+
 void RegisterClassesForRenderLoopTests()
 {
     RegisterShaderRuntimeClasses();
@@ -29,6 +35,8 @@ void RegisterClassesForRenderLoopTests()
     RegisterCameraClasses();
     RegisterRenderLoopClasses();
     RegisterLightingClasses();
+    for (void (*registration)() : MoreRenderLoopTestClasses())
+        registration();
 }
 
 void RegisterMessagesForRenderLoopTests()
@@ -62,6 +70,11 @@ public:
 
 ::testing::Environment* const g_RenderLoopEnvironment = ::testing::AddGlobalTestEnvironment(new RenderLoopEnvironment);
 } // namespace
+
+void AddRenderLoopTestClasses(void (*registration)())
+{
+    MoreRenderLoopTestClasses().push_back(registration);
+}
 
 void RenderLoopTest::TearDown()
 {

@@ -17,6 +17,10 @@
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 
+// Registers more classes with the test environment's object model; call
+// from a static initialiser of the test program.
+void AddRenderLoopTestClasses(void (*registration)());
+
 class RenderLoopTest : public ::testing::Test
 {
 protected:

@@ -1,0 +1,47 @@
+// The internal calls through which scripts render a camera on request and
+// hit-test its GUI layer.
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Effects/CameraEffectsBindings.h"
+#include "Runtime/Camera/Effects/CameraSpecialRenders.h"
+#include "Runtime/Camera/Effects/GUILayer.h"
+#include "Runtime/Scripting/InternalCallRegistrars.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingWrappers.h"
+
+namespace
+{
+template <class T>
+T& SelfAs(ScriptingObjectPtr self)
+{
+    T* object = dynamic_cast<T*>(ScriptingObjectToObject<Object>(self));
+    if (object == nullptr)
+        RaiseNullExceptionForObject(self);
+    return *object;
+}
+
+void Camera_Render(ScriptingObjectPtr self)
+{
+    CameraStandaloneRender(SelfAs<Camera>(self), 2, nullptr, nullptr);
+}
+
+ScriptingObjectPtr GUILayer_HitTest(ScriptingObjectPtr self, const Vector3f& screenPosition)
+{
+    GUIElement* element = SelfAs<GUILayer>(self).HitTest(Vector2f(screenPosition.x, screenPosition.y));
+    Object* object = dynamic_cast<Object*>(element);
+    return object != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
+}
+
+void RegisterCameraEffectInternalCalls()
+{
+    scripting_add_internal_call("KovexEngine.Camera::Render", reinterpret_cast<const void*>(&Camera_Render));
+    scripting_add_internal_call("KovexEngine.GUILayer::INTERNAL_CALL_HitTest",
+                                reinterpret_cast<const void*>(&GUILayer_HitTest));
+}
+}  // namespace
+
+void EnterCameraEffectInternalCalls()
+{
+    static const bool entered = AddInternalCallRegistrar(&RegisterCameraEffectInternalCalls);
+    (void)entered;
+}

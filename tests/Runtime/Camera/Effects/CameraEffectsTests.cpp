@@ -1,0 +1,578 @@
+// The camera effects on a recording device: the order and ping-pong of
+// image-filter chains, blit errors, the halo strip and its fade, flare
+// fading, images and element placement, GUI texture meshes and GUI hit
+// tests, cubemap render errors and the stereo sequence with a stand-in
+// stereo device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Effects/Blit.h"
+#include "Runtime/Camera/Effects/CameraSpecialRenders.h"
+#include "Runtime/Camera/Effects/GUILayer.h"
+#include "Runtime/Camera/Effects/GUITexture.h"
+#include "Runtime/Camera/Effects/Halos.h"
+#include "Runtime/Camera/Effects/ImageFilters.h"
+#include "Runtime/Camera/Effects/LensFlares.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/RaycastModuleInterface.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
+#include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/support/Log/LogCapture.h"
+
+namespace
+{
+constexpr int kSize = 64;
+
+class SquareScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return kSize; }
+    int GetHeight() const override { return kSize; }
+};
+
+class CameraEffectsTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        GetGraphicsCaps().hasRenderToTexture = true;
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+        SetScreenManager(&screen);
+        RecordedFilterCalls().clear();
+    }
+    void TearDown() override
+    {
+        RenderLoopTest::TearDown();
+        CleanupBlitCopyMaterial();
+        ForgetPublishedShaders();
+        SetScreenManager(nullptr);
+        SetRealGfxDevice(nullptr);
+        SetGfxDevice(nullptr);
+    }
+    RenderTexture* MakeRenderTexture(int dimension = kTexDim2D)
+    {
+        RenderTexture* texture = dynamic_cast<RenderTexture*>(
+            Object::Produce(RenderTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.insert(made.begin(), texture);
+        texture->SetWidth(kSize);
+        texture->SetHeight(kSize);
+        texture->SetDimension(dimension);
+        return texture;
+    }
+    // A camera drawing into a render texture, on a GameObject with two
+    // more components to hang filters on.
+    Camera* MakeFilterCamera()
+    {
+        Kovex::GameObject* gameObject = MakeGameObject({"Camera", "MeshFilter", "MeshRenderer"});
+        Camera* camera = Get<Camera>(gameObject);
+        target = MakeRenderTexture();
+        camera->SetTargetTexture(target);
+        camera->SetClearFlags(kClearSolidColor);
+        camera->ResetAspect();
+        return camera;
+    }
+    Kovex::Component* ComponentAt(Camera& camera, int index)
+    {
+        return &camera.GetGameObject().GetComponentAtIndex(index);
+    }
+    void AddFilter(Camera& camera, int component, bool opaqueOnly, bool toLDR = false)
+    {
+        ImageFilter filter;
+        filter.component = ComponentAt(camera, component);
+        filter.function = &RecordingFilter;
+        filter.opaqueOnly = opaqueOnly;
+        filter.transformsToLDR = toLDR;
+        CameraAddImageFilter(camera, filter);
+    }
+    void Render(Camera& camera)
+    {
+        CullResults results;
+        CameraCullDefault(camera, results);
+        CameraRenderCulled(camera, results, kRenderFlagDefault);
+    }
+
+    RecordingGfxDevice device;
+    SquareScreen screen;
+    RenderTexture* target = nullptr;
+};
+
+TEST_F(CameraEffectsTest, FiltersRunInComponentOrderAndAFinalChainPingPongsOntoTheTarget)
+{
+    Camera* camera = MakeFilterCamera();
+    // The filter of the last component comes first and still runs last.
+    AddFilter(*camera, 2, false);
+    AddFilter(*camera, 0, false);
+    AddFilter(*camera, 1, false);
+    Render(*camera);
+
+    const std::vector<FilterCall>& calls = RecordedFilterCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].filter, 0);
+    EXPECT_EQ(calls[1].filter, 1);
+    EXPECT_EQ(calls[2].filter, 2);
+    RenderTexture* a = calls[0].source;
+    RenderTexture* other = calls[0].destination;
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(a, other);
+    EXPECT_NE(a, target);
+    EXPECT_EQ(calls[1].source, other);
+    EXPECT_EQ(calls[1].destination, a);
+    EXPECT_EQ(calls[2].source, a);
+    EXPECT_EQ(calls[2].destination, target);
+    // Every temporary went back to the pool.
+    EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
+}
+
+TEST_F(CameraEffectsTest, AnOpaqueFilterWritesTheTargetAloneAndTheSecondTemporaryBeforeFinalFilters)
+{
+    for (bool withFinal : {false, true})
+    {
+        RecordedFilterCalls().clear();
+        Camera* camera = MakeFilterCamera();
+        AddFilter(*camera, 1, true);
+        if (withFinal)
+            AddFilter(*camera, 2, false);
+        Render(*camera);
+        const std::vector<FilterCall>& calls = RecordedFilterCalls();
+        ASSERT_EQ(calls.size(), withFinal ? 2u : 1u) << withFinal;
+        EXPECT_EQ(calls[0].filter, 1);
+        if (!withFinal)
+        {
+            EXPECT_EQ(calls[0].destination, target);
+            continue;
+        }
+        EXPECT_NE(calls[0].destination, target);
+        EXPECT_NE(calls[0].destination, calls[0].source);
+        // The final chain starts from what the opaque chain wrote.
+        EXPECT_EQ(calls[1].source, calls[0].destination);
+        EXPECT_EQ(calls[1].destination, target);
+        EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
+    }
+}
+
+TEST_F(CameraEffectsTest, AfterAFilterThatMakesTheChainLDRTheTemporariesAreLDR)
+{
+    Camera* camera = MakeFilterCamera();
+    GetRenderManager().SetCurrentCamera(camera);
+    ImageFilters filters;
+    for (int i = 0; i < 3; ++i)
+    {
+        ImageFilter filter;
+        filter.component = ComponentAt(*camera, i);
+        filter.function = &RecordingFilter;
+        filter.transformsToLDR = i == 0;
+        ImageFilterList::Add(filters, filter);
+    }
+    PrepareImageFilterTargets(filters, true, true, 1);
+    ASSERT_NE(filters.tempA, nullptr);
+    EXPECT_EQ(filters.tempA->GetColorFormat(), device.GetDefaultHDRRTFormat());
+    RunImageFilters(filters, target, true, false, false, true);
+    const std::vector<FilterCall>& calls = RecordedFilterCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].destination->GetColorFormat(), device.GetDefaultRTFormat());
+    EXPECT_EQ(calls[2].destination, target);
+    EXPECT_EQ(filters.tempA, nullptr);
+    EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
+TEST_F(CameraEffectsTest, ABlitWithAPassTheMaterialLacksReportsAndDrawsNothing)
+{
+    Kovex::Material* material = MakeMaterial(*MakeShader(
+        "Shader \"Test/OnePass\" {\nSubShader {\n Pass {\n }\n}\n}\n"));
+    material->SetName("OnePass");
+    RenderTexture* destination = MakeRenderTexture();
+    LogCapture log;
+    device.ClearCalls();
+    BlitWithMaterial(nullptr, destination, material, 5, true, -1, Vector2f(1, 1), Vector2f(0, 0));
+    EXPECT_EQ(log.CountExactly("Invalid pass number (5) for Graphics.Blit. Material=OnePass, npasses=1"), 1u);
+    EXPECT_TRUE(device.Calls().empty());
+    // Without the copy shader a copy reports once and draws nothing.
+    BlitCopy(destination, nullptr);
+    EXPECT_EQ(log.Count("Unable to use Blit. Shader is not yet initialized!"), 1u);
+}
+
+TEST(HaloTest, HandlesFollowTheLastAndComeBackAfterTheLastIsRemoved)
+{
+    HaloManager halos;
+    EXPECT_EQ(halos.AddHalo(), 1);
+    EXPECT_EQ(halos.AddHalo(), 2);
+    EXPECT_EQ(halos.AddHalo(), 3);
+    halos.RemoveHalo(2);
+    halos.RemoveHalo(3);
+    EXPECT_EQ(halos.AddHalo(), 2);
+    halos.UpdateHalo(2, Vector3f(1, 2, 3), ColorRGBA32(10, 20, 30, 40), 8, 2.5f);
+    halos.UpdateHalo(99, Vector3f(9, 9, 9), ColorRGBA32(), 0, 0);  // unknown: nothing
+    ASSERT_EQ(halos.GetHalos().size(), 2u);
+    const Halo& halo = halos.GetHalos()[1];
+    EXPECT_EQ(halo.position.z, 3.0f);
+    EXPECT_EQ(halo.size, 2.5f);
+    EXPECT_EQ(halo.layerMask, 8u);
+    const Halo& fresh = halos.GetHalos()[0];
+    EXPECT_EQ(fresh.size, 1.0f);
+    EXPECT_EQ(fresh.color.a, 255);
+}
+
+TEST(HaloTest, AHaloFadesAsTheCameraComesWithinTwiceItsSize)
+{
+    const ColorRGBA32 white(255, 255, 255, 255);
+    struct Case
+    {
+        float z;
+        int channel;
+    } cases[] = {{-4.0f, 255}, {-2.0f, 255}, {-1.5f, 128}, {-1.0f, 0}};
+    for (const Case& c : cases)
+    {
+        const ColorRGBA32 faded = HaloCloseFade(white, c.z, 1.0f);
+        EXPECT_NEAR(faded.r, c.channel, 1) << c.z;
+        EXPECT_EQ(faded.a, faded.r) << c.z;  // alpha fades too
+    }
+}
+
+TEST(HaloTest, TheStripIsAFanAroundTheRaisedCentreWithDoubledEnds)
+{
+    EffectVertex v[kHaloVertexCount];
+    WriteHaloVertices(Vector3f(1, 2, -10), 2.0f, ColorRGBA32(1, 2, 3, 4), v);
+    const Vector3f m(1, 2, -10 + 0.333f * 2);
+    // M, M, L, M, BL, M, B, M, BR, M, R, M, TR, M, T, M, TL, M, L, M, M
+    const float ring[9][4] = {{-1, 2, 0, 0.5f}, {-1, 0, 0, 0},  {1, 0, 0.5f, 0}, {3, 0, 1, 0},    {3, 2, 1, 0.5f},
+                              {3, 4, 1, 1},     {1, 4, 0.5f, 1}, {-1, 4, 0, 1},   {-1, 2, 0, 0.5f}};
+    for (int i = 0; i < kHaloVertexCount; i += 2)
+    {
+        EXPECT_NEAR(v[i].position.z, m.z, 1e-5f) << i;
+        EXPECT_EQ(v[i].uv.x, 0.5f) << i;
+    }
+    EXPECT_NEAR(v[1].position.z, m.z, 1e-5f);
+    EXPECT_NEAR(v[19].position.z, m.z, 1e-5f);
+    for (int k = 0; k < 9; ++k)
+    {
+        const EffectVertex& outer = v[2 + 2 * k];
+        EXPECT_EQ(outer.position.x, ring[k][0]) << k;
+        EXPECT_EQ(outer.position.y, ring[k][1]) << k;
+        EXPECT_EQ(outer.position.z, -10.0f) << k;
+        EXPECT_EQ(outer.uv.x, ring[k][2]) << k;
+        EXPECT_EQ(outer.uv.y, ring[k][3]) << k;
+    }
+    EXPECT_EQ(v[20].color.a, 4);
+}
+
+TEST(LensFlareTest, AtThirtyFramesASecondAndSpeedThreeAFlareFadesInInTenFramesAndOutInTwenty)
+{
+    float b = 0.0f;
+    int in = 0;
+    while (b < 1.0f && in < 100)
+    {
+        b = FadeFlareBrightness(b, 1.0f, 3.0f, 1.0f / 30.0f);
+        ++in;
+    }
+    int out = 0;
+    while (b > 0.0f && out < 100)
+    {
+        b = FadeFlareBrightness(b, 0.0f, 3.0f, 1.0f / 30.0f);
+        ++out;
+    }
+    EXPECT_EQ(in, 10);
+    EXPECT_EQ(out, 20);
+    EXPECT_EQ(FadeFlareBrightness(0.5f, 0.5f, 3.0f, 1.0f), 0.5f);
+}
+
+TEST(LensFlareTest, ImagesOfEachLayout)
+{
+    const float h = 0.01f;
+    struct Case
+    {
+        int layout;
+        uint32_t image;
+        float rect[4];
+    } cases[] = {
+        {0, 0, {h, 1 - h, h, 0.5f - h}},           {0, 1, {h, 0.5f - h, 0.5f + h, 0.75f - h}},
+        {0, 2, {0.5f + h, 1 - h, 0.5f + h, 0.75f - h}}, {0, 3, {h, 0.5f - h, 0.75f + h, 1 - h}},
+        {1, 0, {0, 1 - h, 0, 0.5f - h}},            {1, 2, {0, 0.5f - h, 0.75f, 1 - h}},
+        {1, 3, {0.5f + h, 0.75f - h, 0.5f + h, 0.625f - h}}, {1, 4, {0.75f + h, 1 - h, 0.5f + h, 0.625f - h}},
+        {2, 0, {h, 1 - h, h, 1 - h}},               {3, 3, {0.5f + h, 1 - h, 0.5f + h, 1 - h}},
+        {5, 6, {0.5f + h, 0.75f - h, 0.25f + h, 0.5f - h}},
+    };
+    for (const Case& c : cases)
+    {
+        float rect[4];
+        FlareImageRect(c.layout, c.image, h, h, rect);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(rect[k], c.rect[k], 1e-6f) << "layout " << c.layout << " image " << c.image << " " << k;
+    }
+}
+
+TEST(LensFlareTest, AnElementAtPositionOneSitsAtTheCentreAndAtTwoMirrorsTheLight)
+{
+    FlareElementDraw draw;
+    draw.cameraPosition = Vector3f(3, -2, -10);
+    draw.brightness = 1.0f;
+    draw.element.size = 10.0f;
+    for (float position : {0.0f, 1.0f, 2.0f})
+    {
+        draw.element.position = position;
+        EffectVertex quad[4];
+        WriteFlareElementQuad(draw, false, quad);
+        const float cx = (quad[0].position.x + quad[2].position.x) * 0.5f;
+        const float cy = (quad[0].position.y + quad[2].position.y) * 0.5f;
+        EXPECT_NEAR(cx, (1 - position) * 3, 1e-5f) << position;
+        EXPECT_NEAR(cy, (1 - position) * -2, 1e-5f) << position;
+        EXPECT_EQ(quad[1].position.z, -10.0f);
+        // Size 10 at depth -10 without zoom: a half-extent of 10 x -10 x 0.01.
+        EXPECT_NEAR(quad[0].position.x - cx, 1.0f, 1e-5f);
+        EXPECT_EQ(quad[0].color.r, 255);
+    }
+}
+
+class BlockingRaycast : public IRaycast
+{
+public:
+    bool Raycast(const Ray&, uint32_t, int, RaycastHit&, float) override { return blocked; }
+    void RaycastAll(const Ray&, uint32_t, int, std::vector<RaycastHit>&, float) override {}
+    Kovex::GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
+    bool blocked = false;
+};
+
+TEST_F(CameraEffectsTest, FlaresFadeInWhenInViewAndUnblockedAndOutBeyondTheFarPlaneOrBehindSomething)
+{
+    Camera* camera = MakeFilterCamera();
+    camera->SetFar(100.0f);
+    FlareManager flares;
+    const int near = flares.AddFlare();
+    const int far = flares.AddFlare();
+    const int sun = flares.AddFlare();
+    flares.AddCamera(*camera);
+    flares.UpdateFlare(near, nullptr, Vector3f(0, 0, 10), false, ColorRGBAf(1, 1, 1, 1), 1, 6, 1, 3);
+    flares.UpdateFlare(far, nullptr, Vector3f(0, 0, 500), false, ColorRGBAf(1, 1, 1, 1), 1, 6, 1, 3);
+    flares.UpdateFlare(sun, nullptr, Vector3f(0, 0, 1), true, ColorRGBAf(1, 1, 1, 1), 1, 6, 1, 3);
+    for (int frame = 0; frame < 10; ++frame)
+        flares.UpdateVisibility(*camera, 1.0f / 30.0f);
+    // No raycast interface: everything in view is unblocked.
+    EXPECT_FLOAT_EQ(flares.GetBrightness(*camera, near), 1.0f);
+    EXPECT_FLOAT_EQ(flares.GetBrightness(*camera, far), 0.0f);
+    EXPECT_FLOAT_EQ(flares.GetBrightness(*camera, sun), 1.0f);
+
+    BlockingRaycast raycast;
+    raycast.blocked = true;
+    SetIRaycast(&raycast);
+    flares.UpdateVisibility(*camera, 1.0f / 30.0f);
+    SetIRaycast(nullptr);
+    EXPECT_NEAR(flares.GetBrightness(*camera, near), 0.95f, 1e-5f);
+
+    // A freed entry is reused, starting dark again.
+    flares.RemoveFlare(near);
+    EXPECT_EQ(flares.AddFlare(), near);
+    EXPECT_EQ(flares.GetBrightness(*camera, near), 0.0f);
+    flares.RemoveCamera(*camera);
+    EXPECT_EQ(flares.GetBrightness(*camera, near), -1.0f);
+}
+
+TEST(GUITextureTest, BordersChooseTheNineSliceAndEdgesSnapHalvesUp)
+{
+    struct Case
+    {
+        Rectf rect;
+        int left, right, top, bottom;
+        int vertices, indices;
+        float x0, y0;
+    } cases[] = {
+        {Rectf(10.5f, 4, 20, 10), 0, 0, 0, 0, 4, 6, 11, 4},
+        {Rectf(-0.5f, -0.5f, 20, 10), 0, 0, 0, 0, 4, 6, 0, 0},
+        {Rectf(0, 0, 40, 40), 3, 0, 0, 0, 16, 54, 0, 0},
+        {Rectf(0, 0, 40, 40), 0, 0, 0, 1, 16, 54, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        EffectVertex v[16];
+        uint16_t indices[54];
+        int indexCount = 0;
+        const int count = BuildGUITextureMesh(c.rect, 16, 16, Rectf(0, 0, 1, 1), c.left, c.right, c.top, c.bottom,
+                                              ColorRGBA32(255, 255, 255, 255), v, indices, indexCount);
+        EXPECT_EQ(count, c.vertices);
+        EXPECT_EQ(indexCount, c.indices);
+        // The bottom-left corner (the third vertex of the quad, the last of the grid).
+        const EffectVertex& corner = count == 4 ? v[2] : v[12];
+        EXPECT_EQ(corner.position.x, c.x0);
+        EXPECT_EQ(corner.position.y, c.y0);
+    }
+    // The grid: rows from y1 down, the border columns in texels.
+    EffectVertex v[16];
+    uint16_t indices[54];
+    int indexCount = 0;
+    BuildGUITextureMesh(Rectf(0, 0, 40, 20), 16, 8, Rectf(0, 0, 1, 1), 4, 2, 1, 3, ColorRGBA32(), v, indices,
+                        indexCount);
+    const float xs[4] = {0, 4, 38, 40}, us[4] = {0, 4 / 16.0f, 1 - 2 / 16.0f, 1};
+    const float ys[4] = {20, 17, 1, 0}, vs[4] = {0, 3 / 8.0f, 1 - 1 / 8.0f, 1};
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+        {
+            const EffectVertex& p = v[row * 4 + column];
+            EXPECT_EQ(p.position.x, xs[column]);
+            EXPECT_EQ(p.position.y, ys[row]);
+            EXPECT_FLOAT_EQ(p.uv.x, us[column]);
+            EXPECT_FLOAT_EQ(p.uv.y, vs[row]);
+        }
+    const uint16_t firstCell[6] = {0, 4, 1, 1, 4, 5}, lastCell[6] = {10, 14, 11, 11, 14, 15};
+    for (int k = 0; k < 6; ++k)
+    {
+        EXPECT_EQ(indices[k], firstCell[k]);
+        EXPECT_EQ(indices[48 + k], lastCell[k]);
+    }
+}
+
+// A rectangle element for the hit tests; the registry resolves it by its
+// instance ID.
+class TestGUIElement : public Kovex::Component, public GUIElement
+{
+public:
+    explicit TestGUIElement(MemLabel label) : Kovex::Component(label) {}
+    void RenderGUIElement(const Rectf&) override { ++draws; }
+    Rectf GetGUIElementScreenRect(const Rectf&) override { return rect; }
+    uint32_t GetGUIElementLayer() const override { return layer; }
+    float GetGUIElementDepth() const override { return depth; }
+    Rectf rect;
+    uint32_t layer = 0;
+    float depth = 0;
+    int draws = 0;
+};
+
+TEST_F(CameraEffectsTest, TheGUILayerHitsTheFrontmostElementInsideItsLeftAndBottomEdges)
+{
+    Kovex::GameObject* gameObject = MakeGameObject({"Camera", "GUILayer"});
+    Camera* camera = Get<Camera>(gameObject);
+    camera->SetTargetTexture(MakeRenderTexture());
+    GUILayer* layer = Get<GUILayer>(gameObject);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(GetGUIElementRegistry(), nullptr);
+    std::vector<TestGUIElement*> elements;
+    auto makeElement = [&](Rectf rect, float depth, uint32_t elementLayer) {
+        TestGUIElement* element = KOVEX_NEW(TestGUIElement, MemLabel::BaseObject)(MemLabel::BaseObject);
+        Object::AssignRuntimeInstanceID(element);
+        element->rect = rect;
+        element->depth = depth;
+        element->layer = elementLayer;
+        GetGUIElementRegistry()->QueueAdd(element->GetInstanceID());
+        elements.push_back(element);
+        return element;
+    };
+    TestGUIElement* back = makeElement(Rectf(10, 10, 20, 20), 0.0f, 0);
+    TestGUIElement* front = makeElement(Rectf(20, 20, 20, 20), 1.0f, 0);
+    TestGUIElement* hidden = makeElement(Rectf(0, 0, 64, 64), 5.0f, 2);
+    layer->RenderGUILayer();  // applies the queue and draws all three
+    EXPECT_EQ(back->draws + front->draws + hidden->draws, 3);
+
+    struct Case
+    {
+        Vector2f point;
+        TestGUIElement* hit;
+    } cases[] = {
+        {Vector2f(10, 10), back},    {Vector2f(29.9f, 29.9f), front}, {Vector2f(25, 15), back},
+        {Vector2f(30, 15), nullptr}, {Vector2f(40, 40), nullptr},     {Vector2f(64, 5), nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(layer->HitTest(c.point), c.hit) << c.point.x << "," << c.point.y;
+
+    for (TestGUIElement* element : elements)
+    {
+        GetGUIElementRegistry()->QueueRemove(element->GetInstanceID());
+        DestroySingleObject(element);
+    }
+    GetGUIElementRegistry()->ApplyPending();
+}
+
+TEST_F(CameraEffectsTest, CubemapRendersRefuseWrongTargetsAndAnEmptyMaskStillRestoresTheCamera)
+{
+    Camera* camera = MakeFilterCamera();
+    LogCapture log;
+    EXPECT_FALSE(CameraRenderToCubemap(*camera, nullptr, 63));
+    EXPECT_FALSE(CameraRenderToCubemap(*camera, MakeRenderTexture(kTexDim2D), 63));
+    Cubemap* unreadable =
+        dynamic_cast<Cubemap*>(Object::Produce(Cubemap::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.insert(made.begin(), unreadable);
+    ASSERT_TRUE(unreadable->InitTexture(8, 8, kTexFormatARGB32, 0));
+    unreadable->SetIsReadable(false);
+    EXPECT_FALSE(CameraRenderToCubemap(*camera, unreadable, 63));
+    EXPECT_EQ(log.CountExactly("A valid Cubemap texture or render texture must be provided"), 1u);
+    EXPECT_EQ(log.CountExactly("Render texture must be a cubemap"), 1u);
+    EXPECT_EQ(log.CountExactly("Unable to render to cubemap, make sure it's marked as'Readable'"), 1u);
+
+    camera->SetFov(50.0f);
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, MakeRenderTexture(kTexDimCube), 0));
+    EXPECT_EQ(camera->GetFov(), 50.0f);
+    EXPECT_EQ(camera->GetTargetTexture(), target);
+    EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
+}
+
+TEST(CubemapFaceTest, EachFaceLooksDownItsAxis)
+{
+    // The camera looks down its view -z: the world direction that maps to
+    // (0, 0, -1) is the face's axis.
+    const Vector3f axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int face = 0; face < 6; ++face)
+    {
+        const Vector3f view = CubemapFaceViewRotation(face).MultiplyVector3(axes[face]);
+        EXPECT_NEAR(view.x, 0, 1e-6f) << face;
+        EXPECT_NEAR(view.y, 0, 1e-6f) << face;
+        EXPECT_NEAR(view.z, -1, 1e-6f) << face;
+    }
+}
+
+class StandInStereoDevice : public CameraStereoDevice
+{
+public:
+    bool IsStereoRendering() const override { return true; }
+    void BeginCamera(Camera&) override { calls.push_back("begin"); }
+    void EndCamera(Camera&) override { calls.push_back("end"); }
+    void SelectEye(int eye) override { calls.push_back("select " + std::to_string(eye)); }
+    void FinishEye(int eye) override { calls.push_back("finish " + std::to_string(eye)); }
+    Matrix4x4f GetEyeViewMatrix(int eye) override
+    {
+        Matrix4x4f m = Matrix4x4f::identity;
+        m.Get(0, 3) = eye == 0 ? 0.03f : -0.03f;
+        return m;
+    }
+    Matrix4x4f GetEyeProjectionMatrix(int) override { return Matrix4x4f::identity; }
+    void GetCombinedCullingMatrices(Matrix4x4f& view, Matrix4x4f& projection) override
+    {
+        calls.push_back("combined");
+        view = projection = Matrix4x4f::identity;
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(CameraEffectsTest, AStereoCameraRendersEachEyeOfItsTargetEyeMask)
+{
+    StandInStereoDevice stereo;
+    SetCameraStereoDevice(&stereo);
+    Kovex::GameObject* gameObject = MakeGameObject({"Camera"});
+    Camera* camera = Get<Camera>(gameObject);
+    camera->SetClearFlags(kClearSolidColor);
+    EXPECT_TRUE(CameraIsStereoEnabled(*camera));
+    SetPosition(*camera, Vector3f(0, 0, -4));
+    const Matrix4x4f own = camera->GetWorldToCameraMatrix();
+    // Both eyes, culled together.
+    CameraRenderStereo(*camera, kRenderFlagDefault);
+    const std::vector<std::string> expected{"begin",   "combined", "select 0", "finish 0",
+                                            "select 1", "finish 1", "select 0", "end"};
+    EXPECT_EQ(stereo.calls, expected);
+    // The camera's own matrices are back.
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(camera->GetWorldToCameraMatrix().m_Data[i], own.m_Data[i]) << i;
+    SetCameraStereoDevice(nullptr);
+    EXPECT_FALSE(CameraIsStereoEnabled(*camera));
+}
+}  // namespace

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Effects/Blit.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
@@ -140,8 +141,13 @@ RenderTexture* CreateImageFilterTemp(bool withDepth, bool hdr, int antiAliasing)
     RenderBufferManager* pool = GetRenderBufferManager();
     if (pool == nullptr)
         return nullptr;
+    // The current camera's pixel size; the pool itself knows no camera.
+    const Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return nullptr;
+    const RectInt pixels = camera->GetScreenViewportRectInt();
     GfxDevice& device = GetGfxDevice();
-    RenderTexture* texture = pool->GetTempBuffer(-1, -1, withDepth ? 2 : 0,
+    RenderTexture* texture = pool->GetTempBuffer(pixels.width, pixels.height, withDepth ? 2 : 0,
                                                  hdr ? device.GetDefaultHDRRTFormat() : device.GetDefaultRTFormat(), 0,
                                                  0, antiAliasing);
     if (texture == nullptr)

@@ -16,8 +16,10 @@
 #include "Runtime/Camera/Effects/Halos.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/Effects/LensFlares.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Modules/RaycastModuleInterface.h"
@@ -48,7 +50,10 @@ class CameraEffectsTest : public RenderLoopTest
 protected:
     void SetUp() override
     {
-        GetGraphicsCaps().hasRenderToTexture = true;
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        for (bool& supported : caps.supportsRenderTextureFormat)
+            supported = true;
         SetGfxDevice(&device);
         SetRealGfxDevice(&device);
         SetScreenManager(&screen);
@@ -138,31 +143,55 @@ TEST_F(CameraEffectsTest, FiltersRunInComponentOrderAndAFinalChainPingPongsOntoT
     EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
 }
 
-TEST_F(CameraEffectsTest, AnOpaqueFilterWritesTheTargetAloneAndTheSecondTemporaryBeforeFinalFilters)
+TEST_F(CameraEffectsTest, AnOpaqueChainWritesTheTargetOnlyWhenNothingFollowsIt)
 {
-    for (bool withFinal : {false, true})
+    Camera* camera = MakeFilterCamera();
+    GetRenderManager().SetCurrentCamera(camera);
+    struct Case
+    {
+        bool needsIntermediate, withFinal, toTarget;
+    } cases[] = {{false, false, true}, {false, true, false}, {true, false, false}};
+    for (const Case& c : cases)
     {
         RecordedFilterCalls().clear();
-        Camera* camera = MakeFilterCamera();
-        AddFilter(*camera, 1, true);
-        if (withFinal)
-            AddFilter(*camera, 2, false);
-        Render(*camera);
-        const std::vector<FilterCall>& calls = RecordedFilterCalls();
-        ASSERT_EQ(calls.size(), withFinal ? 2u : 1u) << withFinal;
-        EXPECT_EQ(calls[0].filter, 1);
-        if (!withFinal)
+        ImageFilters filters;
+        ImageFilter filter;
+        filter.component = ComponentAt(*camera, 1);
+        filter.function = &RecordingFilter;
+        filter.opaqueOnly = true;
+        ImageFilterList::Add(filters, filter);
+        if (c.withFinal)
         {
-            EXPECT_EQ(calls[0].destination, target);
-            continue;
+            filter.opaqueOnly = false;
+            ImageFilterList::Add(filters, filter);
         }
-        EXPECT_NE(calls[0].destination, target);
-        EXPECT_NE(calls[0].destination, calls[0].source);
-        // The final chain starts from what the opaque chain wrote.
-        EXPECT_EQ(calls[1].source, calls[0].destination);
-        EXPECT_EQ(calls[1].destination, target);
+        PrepareImageFilterTargets(filters, c.needsIntermediate, false, 1);
+        RunImageFilters(filters, target, c.needsIntermediate, true, false, false);
+        ASSERT_EQ(RecordedFilterCalls().size(), 1u);
+        EXPECT_EQ(RecordedFilterCalls()[0].source, filters.tempA);
+        EXPECT_EQ(RecordedFilterCalls()[0].destination, c.toTarget ? target : filters.tempB)
+            << c.needsIntermediate << c.withFinal;
+        RunImageFilters(filters, target, c.needsIntermediate, false, false, false);
         EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
     }
+    GetRenderManager().SetCurrentCamera(nullptr);
+}
+
+TEST_F(CameraEffectsTest, OpaqueAndFinalFiltersOfACameraChainThroughTheSecondTemporary)
+{
+    Camera* camera = MakeFilterCamera();
+    AddFilter(*camera, 1, true);
+    AddFilter(*camera, 2, false);
+    Render(*camera);
+    const std::vector<FilterCall>& calls = RecordedFilterCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].filter, 1);
+    EXPECT_NE(calls[0].destination, target);
+    EXPECT_NE(calls[0].destination, calls[0].source);
+    // The final chain starts from what the opaque chain wrote.
+    EXPECT_EQ(calls[1].source, calls[0].destination);
+    EXPECT_EQ(calls[1].destination, target);
+    EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
 }
 
 TEST_F(CameraEffectsTest, AfterAFilterThatMakesTheChainLDRTheTemporariesAreLDR)
@@ -197,12 +226,16 @@ TEST_F(CameraEffectsTest, ABlitWithAPassTheMaterialLacksReportsAndDrawsNothing)
         "Shader \"Test/OnePass\" {\nSubShader {\n Pass {\n }\n}\n}\n"));
     material->SetName("OnePass");
     RenderTexture* destination = MakeRenderTexture();
+    const int passes = material->GetPassCount();
     LogCapture log;
     device.ClearCalls();
-    BlitWithMaterial(nullptr, destination, material, 5, true, -1, Vector2f(1, 1), Vector2f(0, 0));
-    EXPECT_EQ(log.CountExactly("Invalid pass number (5) for Graphics.Blit. Material=OnePass, npasses=1"), 1u);
+    BlitWithMaterial(nullptr, destination, material, passes + 4, true, -1, Vector2f(1, 1), Vector2f(0, 0));
+    EXPECT_EQ(log.CountExactly("Invalid pass number (" + std::to_string(passes + 4) +
+                               ") for Graphics.Blit. Material=OnePass, npasses=" + std::to_string(passes)),
+              1u);
     EXPECT_TRUE(device.Calls().empty());
     // Without the copy shader a copy reports once and draws nothing.
+    ClearReportOnceSet();
     BlitCopy(destination, nullptr);
     EXPECT_EQ(log.Count("Unable to use Blit. Shader is not yet initialized!"), 1u);
 }
@@ -252,13 +285,13 @@ TEST(HaloTest, TheStripIsAFanAroundTheRaisedCentreWithDoubledEnds)
     // M, M, L, M, BL, M, B, M, BR, M, R, M, TR, M, T, M, TL, M, L, M, M
     const float ring[9][4] = {{-1, 2, 0, 0.5f}, {-1, 0, 0, 0},  {1, 0, 0.5f, 0}, {3, 0, 1, 0},    {3, 2, 1, 0.5f},
                               {3, 4, 1, 1},     {1, 4, 0.5f, 1}, {-1, 4, 0, 1},   {-1, 2, 0, 0.5f}};
-    for (int i = 0; i < kHaloVertexCount; i += 2)
+    for (int i : {0, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 20})
     {
         EXPECT_NEAR(v[i].position.z, m.z, 1e-5f) << i;
+        EXPECT_EQ(v[i].position.x, m.x) << i;
         EXPECT_EQ(v[i].uv.x, 0.5f) << i;
+        EXPECT_EQ(v[i].uv.y, 0.5f) << i;
     }
-    EXPECT_NEAR(v[1].position.z, m.z, 1e-5f);
-    EXPECT_NEAR(v[19].position.z, m.z, 1e-5f);
     for (int k = 0; k < 9; ++k)
     {
         const EffectVertex& outer = v[2 + 2 * k];

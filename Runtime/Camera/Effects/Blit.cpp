@@ -1,18 +1,21 @@
 #include "Runtime/Camera/Effects/Blit.h"
 
+#include <algorithm>
+
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Effects/EffectGeometry.h"
 #include "Runtime/Camera/PixelSpaceMatrices.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
-#include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -24,6 +27,27 @@ FastPropertyName MainTexName()
 {
     static const FastPropertyName name(FastPropertyName::GetID("_MainTex"));
     return name;
+}
+
+// The unit quad at z 0.1, white, with texture coordinates up to (u, v),
+// v flipped on request; drawn from the dynamic vertex buffer, which every
+// device here draws.
+void DrawBlitQuad(const ChannelAssigns& channels, bool flip, float u, float v)
+{
+    EffectChunk chunk;
+    if (!chunk.Begin(4, 6, kPrimitiveTriangles))
+        return;
+    const ColorRGBA32 white(255, 255, 255, 255);
+    const float v0 = flip ? v : 0.0f, v1 = flip ? 0.0f : v;
+    EffectVertex* out = chunk.Vertices();
+    out[0] = {Vector3f(0, 0, 0.1f), white, Vector2f(0, v0)};
+    out[1] = {Vector3f(0, 1, 0.1f), white, Vector2f(0, v1)};
+    out[2] = {Vector3f(1, 1, 0.1f), white, Vector2f(u, v1)};
+    out[3] = {Vector3f(1, 0, 0.1f), white, Vector2f(u, v0)};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    std::copy(indices, indices + 6, chunk.Indices());
+    chunk.End(4, 6);
+    chunk.Draw(channels);
 }
 
 void GrabCurrentTargetInto(RenderTexture& destination)
@@ -148,7 +172,7 @@ void BlitWithMaterial(Texture* source, RenderTexture* destination, Kovex::Materi
     {
         const ChannelAssigns* channels = material->SetPass(i, context, 0);
         if (channels != nullptr)
-            GraphicsHelper::DrawQuad(device, channels, flip, u, v);
+            DrawBlitQuad(*channels, flip, u, v);
     }
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);

@@ -281,6 +281,9 @@ bool CameraSetActiveTargets(Camera& camera)
     int count = 1;
     colors[0] = device.GetBackBufferColorSurface();
     RenderSurfaceHandle depth = device.GetBackBufferDepthSurface();
+    // A target texture gets its surfaces the first time it is drawn into.
+    if (state.currentTarget != nullptr && !state.currentTarget->IsCreated())
+        state.currentTarget->Create();
     if (state.currentTarget != nullptr)
     {
         colors[0] = state.currentTarget->GetColorSurfaceHandle();

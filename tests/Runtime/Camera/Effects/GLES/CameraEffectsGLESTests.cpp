@@ -19,6 +19,7 @@
 #include "Runtime/Camera/Effects/GUILayer.h"
 #include "Runtime/Camera/Effects/GUITexture.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/PixelSpaceMatrices.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -32,7 +33,6 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
-#include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
 {
@@ -189,10 +189,33 @@ protected:
         return MakeMaterial(*MakeShader(ShaderText(name, "_MainTex (\"Texture\", 2D) = \"white\" {}\n", state),
                                         programs.back().get()));
     }
+    void Render(Camera& camera)
+    {
+        CullResults results;
+        CameraCullDefault(camera, results);
+        CameraRenderCulled(camera, results, kRenderFlagDefault);
+    }
+    // The texture's pixels, the bottom row first, read back as a script
+    // would.
     std::vector<uint8_t> Read(RenderTexture& texture)
     {
+        Texture2D* copy = dynamic_cast<Texture2D*>(
+            Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.insert(made.begin(), copy);
+        EXPECT_TRUE(copy->InitTexture(kSize, kSize, kTexFormatARGB32, 0));
         RenderTexture::SetActive(&texture, 0, -1, 0);
-        return ReadColourTargetGLES(*gles, kSize);
+        copy->ReadPixels(0, 0, 0, kSize, kSize, 0, 0, 0);
+        std::vector<ColorRGBA32> colours(size_t(kSize) * kSize);
+        EXPECT_TRUE(copy->GetPixels32(0, colours.data(), int(colours.size())));
+        std::vector<uint8_t> pixels(colours.size() * 4);
+        for (size_t i = 0; i < colours.size(); ++i)
+        {
+            pixels[i * 4] = colours[i].r;
+            pixels[i * 4 + 1] = colours[i].g;
+            pixels[i * 4 + 2] = colours[i].b;
+            pixels[i * 4 + 3] = 255;
+        }
+        return pixels;
     }
     void WritePNG(const std::vector<uint8_t>& bottomFirst, const char* name)
     {
@@ -245,7 +268,7 @@ TEST_F(CameraEffectsGLESTest, ThreeFiltersInAChainGiveInvertedRotatedHalvedColou
         filter.function = functions[i];
         CameraAddImageFilter(*camera, filter);
     }
-    GetRenderManager().RenderOffscreenCameras();
+    Render(*camera);
 
     const std::vector<uint8_t> pixels = Read(*target);
     WritePNG(pixels, "image-filter-chain.png");
@@ -344,7 +367,7 @@ TEST_F(CameraEffectsGLESTest, TheGUILayerDrawsANineSliceWhoseBordersKeepTheirPix
     element->rect = Rectf(8, 16, 48, 32);
     element->texture = texture;
     GetGUIElementRegistry()->QueueAdd(element->GetInstanceID());
-    GetRenderManager().RenderOffscreenCameras();
+    Render(*camera);
 
     const std::vector<uint8_t> pixels = Read(*target);
     WritePNG(pixels, "gui-layer.png");
@@ -363,5 +386,24 @@ TEST_F(CameraEffectsGLESTest, TheGUILayerDrawsANineSliceWhoseBordersKeepTheirPix
     ExpectNear(Pixel(pixels, 30, 18), {0, 255, 0}, "middle above the bottom border");
     ExpectNear(Pixel(pixels, 30, 47), {255, 0, 0}, "top border");
     ExpectNear(Pixel(pixels, 30, 45), {0, 255, 0}, "middle below the top border");
+}
+TEST_F(CameraEffectsGLESTest, ABlitWithAMaterialCoversTheWholeTarget)
+{
+    Kovex::Material* material = TexturedMaterial("Test/HalveAndLift", "fragColor = vec4(c.rgb * 0.5 + 0.25, 1.0);",
+                                                 false, "  Cull Off\n  ZTest Always\n  ZWrite Off\n");
+    Texture2D* texture =
+        dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.insert(made.begin(), texture);
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0));
+    std::vector<ColorRGBAf> texels(64, ColorRGBAf(1, 0, 0, 1));
+    texture->SetPixels(0, 0, 8, 8, 64, texels.data(), 0, 0);
+    texture->Apply(false, false);
+    RenderTexture* target = MakeTarget();
+    GetGfxDevice().BeginFrame();
+    BlitWithMaterial(texture, target, material, -1, true, -1, Vector2f(1, 1), Vector2f(0, 0));
+    const std::vector<uint8_t> pixels = Read(*target);
+    for (const std::array<int, 2> at : {std::array<int, 2>{0, 0}, {kSize / 2, kSize / 2}, {kSize - 1, kSize - 1}})
+        ExpectNear(Pixel(pixels, at[0], at[1]), {191, 64, 64}, "blit");
+    GetGfxDevice().EndFrame();
 }
 }  // namespace

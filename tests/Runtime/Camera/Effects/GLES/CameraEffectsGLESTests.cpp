@@ -33,23 +33,11 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
 
 namespace
 {
 constexpr int kSize = 64;
-
-const char* const kColourProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform mediump vec4 _Color;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = _Color; }\n"
-    "#endif\n";
 
 // A textured pass; the fragment body turns the texel c into the output.
 std::string TexturedProgram(const char* body, bool vertexColour)
@@ -175,7 +163,7 @@ protected:
     }
     Kovex::Material* ColourMaterial(const ColorRGBAf& colour)
     {
-        static const ShaderAssetBuilder programs = Programs(kColourProgram, {"_Color"}, false);
+        static const ShaderAssetBuilder programs = Programs(kSolidColourProgramES3, {"_Color"}, false);
         if (colourShader == nullptr)
             colourShader = MakeShader(
                 ShaderText("Test/Colour", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n", "  Cull Off\n"), &programs);

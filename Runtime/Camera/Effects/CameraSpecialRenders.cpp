@@ -148,7 +148,12 @@ void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementS
     CameraCull(request, results);
     bool begun = false;
     if (!BeginFrameForRender(begun))
+    {
+        // Abandoned: the device and the current camera are as they were.
+        if (saveState)
+            CameraRestoreRenderState(camera, saved);
         return;
+    }
     CameraRender(camera, results, GetDefaultPassContext(), nullptr,
                  flags | (replacementShader != nullptr ? kRenderFlagReplacement | kRenderFlagExplicit
                                                        : kRenderFlagExplicit));

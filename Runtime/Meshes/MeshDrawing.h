@@ -10,6 +10,9 @@
 #include "Runtime/GfxDevice/DynamicBatching.h"
 
 class Mesh;
+class SharedMeshData;
+class SharedMeshRenderingData;
+class VertexData;
 
 // The geometry with the sub-mesh ranges it points into; valid until the
 // mesh changes.
@@ -22,6 +25,11 @@ struct MeshGeometry
 // Fills the geometry of a mesh; buffersReady is false when the mesh has no
 // buffers on the device (no vertices, or no device).
 void GetMeshGeometry(Mesh& mesh, MeshGeometry& out);
+// The same from data a render node holds; its buffers count as ready when
+// the rendering data has a vertex buffer.
+void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRenderingData& rendering,
+                           MeshGeometry& out);
+void GetVertexBufferData(const VertexData& vertices, BatchVertexData& record);
 
 // One sub-mesh (clamped to the last).
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex);

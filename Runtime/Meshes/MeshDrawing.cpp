@@ -70,6 +70,23 @@ void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRendering
     FillGeometry(data, rendering, ready, out);
 }
 
+DrawBuffersRange SubMeshDrawRange(const SubMesh& sub)
+{
+    DrawBuffersRange range;
+    range.topology = sub.topology;
+    range.firstIndex = sub.firstByte / 2;
+    range.indexCount = sub.indexCount;
+    range.firstVertex = sub.firstVertex;
+    range.vertexCount = sub.vertexCount;
+    if (sub.topology == kPrimitiveQuads)
+    {
+        range.topology = kPrimitiveTriangles;
+        range.firstIndex = sub.triangleFirstByte / 2;
+        range.indexCount = sub.triangleIndexCount;
+    }
+    return range;
+}
+
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex)
 {
     MeshGeometry geometry;
@@ -93,13 +110,7 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, M
         mesh.GetSubMeshCount() <= 0)
         return;
     const int index = std::clamp(subMeshIndex, 0, mesh.GetSubMeshCount() - 1);
-    const SubMesh& sub = mesh.GetSubMesh(index);
-    DrawBuffersRange range;
-    range.topology = sub.topology;
-    range.firstIndex = sub.firstByte / 2;
-    range.indexCount = sub.indexCount;
-    range.firstVertex = sub.firstVertex;
-    range.vertexCount = sub.vertexCount;
+    const DrawBuffersRange range = SubMeshDrawRange(mesh.GetSubMesh(index));
     if (range.indexCount == 0 && range.vertexCount == 0)
         return;
     GetGfxDevice().DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1,

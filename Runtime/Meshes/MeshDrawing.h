@@ -8,11 +8,13 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 
 class Mesh;
 class SharedMeshData;
 class SharedMeshRenderingData;
 class VertexData;
+struct SubMesh;
 
 // The geometry with the sub-mesh ranges it points into; valid until the
 // mesh changes.
@@ -31,6 +33,9 @@ void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRendering
                            MeshGeometry& out);
 void GetVertexBufferData(const VertexData& vertices, BatchVertexData& record);
 
+// The device range of a sub-mesh; quads in their triangle-list form, which
+// the device can draw.
+DrawBuffersRange SubMeshDrawRange(const SubMesh& sub);
 // One sub-mesh (clamped to the last).
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex);
 // The same with the vertex streams of a second mesh added to the mesh's;

@@ -50,7 +50,7 @@ void ApplyRendererSheet(const ShaderPropertySheet* sheet)
         ApplySharedPropertySheet(GetGfxDevice(), *sheet);
 }
 
-// One sub-mesh, clamped to the last; quads in their triangle-list form.
+// One sub-mesh, clamped to the last.
 void DrawMeshRenderData(const MeshRenderData& data, int subsetIndex, const ChannelAssigns& channels)
 {
     MeshBuffers buffers;
@@ -59,19 +59,8 @@ void DrawMeshRenderData(const MeshRenderData& data, int subsetIndex, const Chann
     const std::vector<SubMesh>& subMeshes = data.sharedMesh->m_SubMeshes;
     if (subMeshes.empty())
         return;
-    const SubMesh& sub = subMeshes[size_t(std::clamp(subsetIndex, 0, int(subMeshes.size()) - 1))];
-    DrawBuffersRange range;
-    range.topology = sub.topology;
-    range.firstIndex = sub.firstByte / 2;
-    range.indexCount = sub.indexCount;
-    range.firstVertex = sub.firstVertex;
-    range.vertexCount = sub.vertexCount;
-    if (sub.topology == kPrimitiveQuads)
-    {
-        range.topology = kPrimitiveTriangles;
-        range.firstIndex = sub.triangleFirstByte / 2;
-        range.indexCount = sub.triangleIndexCount;
-    }
+    const DrawBuffersRange range =
+        SubMeshDrawRange(subMeshes[size_t(std::clamp(subsetIndex, 0, int(subMeshes.size()) - 1))]);
     if (range.indexCount == 0 && range.vertexCount == 0)
         return;
     GetGfxDevice().DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1,

@@ -1,6 +1,7 @@
 #include "tools/make-engine-data/FirstLevelScene.h"
 
 #include <cmath>
+#include <string>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -54,22 +55,36 @@ const char* const kProgram =
     "}\n"
     "#endif\n";
 
-const char* const kShaderText = "Shader \"Velora/Lit Texture\" {\n"
-                                "Properties {\n"
-                                " _Color (\"Colour\", Color) = (1, 1, 1, 1)\n"
-                                " _MainTex (\"Texture\", 2D) = \"white\" {}\n"
-                                "}\n"
-                                "SubShader {\n"
-                                " Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n"
-                                " Pass {\n"
-                                "  Tags { \"LightMode\" = \"ForwardBase\" }\n"
-                                "  Cull Off\n"
-                                "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-                                "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
-                                " }\n"
-                                "}\n"
-                                "Fallback Off\n"
-                                "}\n";
+// What differs between the scene's one-pass shaders; both passes use the
+// two programs of their shader's blob.
+struct OnePassShaderText
+{
+    const char* name;
+    const char* properties;
+    const char* subShaderTags;
+    const char* passState;
+};
+
+const OnePassShaderText kLitShader{"Velora/Lit Texture",
+                                   "Properties {\n"
+                                   " _Color (\"Colour\", Color) = (1, 1, 1, 1)\n"
+                                   " _MainTex (\"Texture\", 2D) = \"white\" {}\n"
+                                   "}\n",
+                                   " Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n",
+                                   "  Tags { \"LightMode\" = \"ForwardBase\" }\n"
+                                   "  Cull Off\n"};
+
+std::string DescribeShader(const OnePassShaderText& text)
+{
+    return std::string("Shader \"") + text.name + "\" {\n" + text.properties + "SubShader {\n" + text.subShaderTags +
+           " Pass {\n" + text.passState +
+           "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+           "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+           " }\n"
+           "}\n"
+           "Fallback Off\n"
+           "}\n";
+}
 
 // A sky from the zenith through the horizon to the ground below it, drawn
 // around the camera on the skybox sphere; it sits at the far plane, so it
@@ -98,17 +113,7 @@ const char* const kSkyProgram =
     "}\n"
     "#endif\n";
 
-const char* const kSkyShaderText = "Shader \"Velora/Sky Gradient\" {\n"
-                                   "SubShader {\n"
-                                   " Pass {\n"
-                                   "  ZWrite Off\n"
-                                   "  Cull Off\n"
-                                   "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-                                   "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
-                                   " }\n"
-                                   "}\n"
-                                   "Fallback Off\n"
-                                   "}\n";
+const OnePassShaderText kSkyShader{"Velora/Sky Gradient", "", "", "  ZWrite Off\n  Cull Off\n"};
 
 template <class T>
 T* Produce(int classID)
@@ -118,7 +123,7 @@ T* Produce(int classID)
 
 // One vertex and one fragment program of the same text; the vector
 // parameters in both, the texture in the fragment program.
-Shader* MakeShader(const char* program, const char* text, std::initializer_list<const char*> vectors,
+Shader* MakeShader(const char* program, const OnePassShaderText& text, std::initializer_list<const char*> vectors,
                    const char* texture)
 {
     ShaderAssetBuilder programs;
@@ -138,7 +143,7 @@ Shader* MakeShader(const char* program, const char* text, std::initializer_list<
     if (shader == nullptr)
         return nullptr;
     shader->SetCompiledBlob(programs.Compressed(), programs.DecodedSize());
-    shader->SetScript(text);
+    shader->SetScript(DescribeShader(text).c_str());
     return shader;
 }
 
@@ -188,8 +193,8 @@ bool MakeFirstLevelScene(FirstLevelScene& scene)
     Mesh* slab = MakeBoxMesh(Vector3f(6, 0.1f, 6));
     Texture2D* white = MakeTexture(1, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1));
     Texture2D* checker = MakeTexture(8, ColorRGBAf(0.9f, 0.9f, 0.9f, 1), ColorRGBAf(0.25f, 0.45f, 0.8f, 1));
-    Shader* shader = MakeShader(kProgram, kShaderText, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, "_MainTex");
-    Shader* skyShader = MakeShader(kSkyProgram, kSkyShaderText, {}, nullptr);
+    Shader* shader = MakeShader(kProgram, kLitShader, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, "_MainTex");
+    Shader* skyShader = MakeShader(kSkyProgram, kSkyShader, {}, nullptr);
     for (Object* asset : std::initializer_list<Object*>{box, slab, white, checker, shader, skyShader})
         if (asset != nullptr)
             scene.assets.push_back(asset);

@@ -365,4 +365,37 @@ TEST_F(MeshRendererTest, BatchesMergeStaticRunsAndSmallMeshesAndDrawTheRestAlone
             EXPECT_EQ(buffers.back().rfind("DrawBuffers streams=2", 0) == 0, extraDrawn) << buffers.back();
         }
 }
+
+TEST_F(MeshRendererTest, QuadSubMeshesReachTheDeviceAsTriangles)
+{
+    // The device draws no quads: a quad sub-mesh goes as its triangle list,
+    // alone, with additional streams and from a node.
+    const std::vector<Vector3f> corners{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    Mesh* quad = MakeMesh(corners, {});
+    quad->SetSubMeshCount(1, false);
+    const uint32_t indices[] = {0, 1, 2, 3};
+    ASSERT_TRUE(quad->SetIndices(indices, 4, 0, kPrimitiveQuads, 0));
+    Mesh* colours = MakeMesh(corners, {{0, 1, 2}});
+    const std::vector<ColorRGBA32> perVertex(4, ColorRGBA32(10, 20, 30, 40));
+    colours->SetColors32(perVertex.data(), 4);
+    MeshRenderer* renderer = MakeRenderer(*quad, 1, Vector3f(0, 0, 0));
+    ChannelAssigns channels;
+    for (int32_t additional : {0, colours->GetInstanceID()})
+    {
+        SCOPED_TRACE(additional);
+        renderer->SetAdditionalVertexStreams(additional);
+        RenderNodeQueue queue;
+        const int index = renderer->FillRenderNode(queue, 0, 0, 0);
+        ASSERT_GE(index, 0);
+        device.ClearDraws();
+        renderer->Render(0, channels);
+        queue.nodes[index].drawCallback(queue, index, channels, 0);
+        ASSERT_EQ(device.Draws().size(), 2u);
+        for (const RecordedDraw& draw : device.Draws())
+        {
+            EXPECT_EQ(draw.ranges[0].topology, kPrimitiveTriangles);
+            EXPECT_EQ(draw.ranges[0].indexCount, 6u);
+        }
+    }
+}
 }  // namespace

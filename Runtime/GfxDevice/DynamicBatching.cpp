@@ -518,12 +518,8 @@ void DrawBatchMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const B
     const BatchSubMesh* sub = ClampedSubMesh(mesh, subMeshIndex);
     if (sub == nullptr)
         sub = &fallback;
-    DrawBuffersRange range;
-    range.topology = sub->topology;
-    range.firstIndex = sub->firstIndex;
-    range.indexCount = sub->indexCount;
-    range.firstVertex = sub->firstVertex;
-    range.vertexCount = sub->vertexCount;
+    // Quads go as their triangle list: the devices draw none.
+    const DrawBuffersRange range = RangeOf(*sub, TessellationActive(device));
     if (range.indexCount == 0 && range.vertexCount == 0)
         return;
     VertexStreamSource stream;

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/MeshDrawing.h"
 #include "Runtime/Meshes/MeshTriangles.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -384,15 +385,7 @@ bool Mesh::GetMeshBuffers(MeshBuffers& buffers, uint32_t shaderChannels, Mesh* a
 
 void Mesh::GetVertexBufferData(BatchVertexData& record) const
 {
-    const VertexData& vertices = GetVertexData();
-    record.data = vertices.GetDataPtr();
-    record.layout = vertices.GetChannels();
-    for (uint32_t s = 0; s < kMaxVertexStreams; ++s)
-    {
-        record.streamOffsets[s] = vertices.GetStream(int(s)).offset;
-        record.streamStrides[s] = vertices.GetStream(int(s)).stride;
-    }
-    record.vertexCount = vertices.GetVertexCount();
+    ::GetVertexBufferData(GetVertexData(), record);
 }
 
 void Mesh::FormatVerticesForDevice()

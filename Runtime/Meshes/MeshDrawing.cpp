@@ -8,20 +8,19 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/VertexFormat.h"
 
-void GetMeshGeometry(Mesh& mesh, MeshGeometry& out)
+namespace
+{
+void FillGeometry(const SharedMeshData& data, const SharedMeshRenderingData& rendering, bool ready,
+                  MeshGeometry& out)
 {
     out.geometry = BatchGeometry();
     out.subMeshes.clear();
-    MeshBuffers buffers;
-    const bool ready =
-        IsGfxDevice() && mesh.GetMeshBuffers(buffers, mesh.GetAvailableChannels(), nullptr, 1) && buffers.streamCount > 0;
     BatchGeometry& geometry = out.geometry;
-    mesh.GetVertexBufferData(geometry.vertices);
-    const dynamic_array<uint8_t>& indexBytes = mesh.GetIndexBuffer();
+    GetVertexBufferData(data.m_VertexData, geometry.vertices);
+    const dynamic_array<uint8_t>& indexBytes = data.m_IndexBuffer;
     geometry.indices = indexBytes.empty() ? nullptr : reinterpret_cast<const uint16_t*>(indexBytes.data());
-    for (int i = 0; i < mesh.GetSubMeshCount(); ++i)
+    for (const SubMesh& sub : data.m_SubMeshes)
     {
-        const SubMesh& sub = mesh.GetSubMesh(i);
         BatchSubMesh range;
         range.topology = sub.topology;
         range.firstIndex = sub.firstByte / 2;
@@ -35,11 +34,57 @@ void GetMeshGeometry(Mesh& mesh, MeshGeometry& out)
     }
     geometry.subMeshes = out.subMeshes.empty() ? nullptr : out.subMeshes.data();
     geometry.subMeshCount = int(out.subMeshes.size());
-    geometry.vertexBuffer = ready ? buffers.streams[0].buffer : nullptr;
-    geometry.indexBuffer = ready ? mesh.GetRenderingData().GetIndexBuffer() : nullptr;
-    geometry.channelMask = mesh.GetAvailableChannels();
+    geometry.vertexBuffer = ready ? rendering.GetVertexBuffer(0) : nullptr;
+    geometry.indexBuffer = ready ? rendering.GetIndexBuffer() : nullptr;
+    geometry.channelMask = data.m_VertexData.GetChannelMask();
     geometry.buffersReady = ready;
-    geometry.sharedData = const_cast<SharedMeshData*>(&mesh.GetSharedData());
+    geometry.sharedData = const_cast<SharedMeshData*>(&data);
+}
+}  // namespace
+
+void GetVertexBufferData(const VertexData& vertices, BatchVertexData& record)
+{
+    record.data = vertices.GetDataPtr();
+    record.layout = vertices.GetChannels();
+    for (uint32_t s = 0; s < kMaxVertexStreams; ++s)
+    {
+        record.streamOffsets[s] = vertices.GetStream(int(s)).offset;
+        record.streamStrides[s] = vertices.GetStream(int(s)).stride;
+    }
+    record.vertexCount = vertices.GetVertexCount();
+}
+
+void GetMeshGeometry(Mesh& mesh, MeshGeometry& out)
+{
+    MeshBuffers buffers;
+    const bool ready =
+        IsGfxDevice() && mesh.GetMeshBuffers(buffers, mesh.GetAvailableChannels(), nullptr, 1) && buffers.streamCount > 0;
+    FillGeometry(mesh.GetSharedData(), mesh.GetRenderingData(), ready, out);
+}
+
+void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRenderingData& rendering,
+                           MeshGeometry& out)
+{
+    const bool ready = IsGfxDevice() && rendering.GetVertexFormat() != nullptr &&
+                       data.m_VertexData.GetVertexCount() > 0 && rendering.GetVertexBuffer(0) != nullptr;
+    FillGeometry(data, rendering, ready, out);
+}
+
+DrawBuffersRange SubMeshDrawRange(const SubMesh& sub)
+{
+    DrawBuffersRange range;
+    range.topology = sub.topology;
+    range.firstIndex = sub.firstByte / 2;
+    range.indexCount = sub.indexCount;
+    range.firstVertex = sub.firstVertex;
+    range.vertexCount = sub.vertexCount;
+    if (sub.topology == kPrimitiveQuads)
+    {
+        range.topology = kPrimitiveTriangles;
+        range.firstIndex = sub.triangleFirstByte / 2;
+        range.indexCount = sub.triangleIndexCount;
+    }
+    return range;
 }
 
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex)
@@ -65,13 +110,7 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, M
         mesh.GetSubMeshCount() <= 0)
         return;
     const int index = std::clamp(subMeshIndex, 0, mesh.GetSubMeshCount() - 1);
-    const SubMesh& sub = mesh.GetSubMesh(index);
-    DrawBuffersRange range;
-    range.topology = sub.topology;
-    range.firstIndex = sub.firstByte / 2;
-    range.indexCount = sub.indexCount;
-    range.firstVertex = sub.firstVertex;
-    range.vertexCount = sub.vertexCount;
+    const DrawBuffersRange range = SubMeshDrawRange(mesh.GetSubMesh(index));
     if (range.indexCount == 0 && range.vertexCount == 0)
         return;
     GetGfxDevice().DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1,

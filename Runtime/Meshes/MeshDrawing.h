@@ -8,8 +8,13 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
 #include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 
 class Mesh;
+class SharedMeshData;
+class SharedMeshRenderingData;
+class VertexData;
+struct SubMesh;
 
 // The geometry with the sub-mesh ranges it points into; valid until the
 // mesh changes.
@@ -22,7 +27,15 @@ struct MeshGeometry
 // Fills the geometry of a mesh; buffersReady is false when the mesh has no
 // buffers on the device (no vertices, or no device).
 void GetMeshGeometry(Mesh& mesh, MeshGeometry& out);
+// The same from data a render node holds; its buffers count as ready when
+// the rendering data has a vertex buffer.
+void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRenderingData& rendering,
+                           MeshGeometry& out);
+void GetVertexBufferData(const VertexData& vertices, BatchVertexData& record);
 
+// The device range of a sub-mesh; quads in their triangle-list form, which
+// the device can draw.
+DrawBuffersRange SubMeshDrawRange(const SubMesh& sub);
 // One sub-mesh (clamped to the last).
 void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex);
 // The same with the vertex streams of a second mesh added to the mesh's;

@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "Runtime/Camera/Base/RenderNode.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Renderers/RendererTransfer.h"
+#include "Runtime/Shaders/ProgramParameterValues.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -127,21 +131,77 @@ void MeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
 {
     if (m_CachedMesh == nullptr)
         return;
+    if (const ShaderPropertySheet* sheet = GetCustomProperties())
+        ApplySharedPropertySheet(GetGfxDevice(), *sheet);
     DrawMeshRaw(channels, *m_CachedMesh, subsetIndex, GetAdditionalVertexStreams());
+}
+
+namespace
+{
+void UploadIfChanged(Mesh& mesh)
+{
+    if ((mesh.GetStateBits() & (kMeshVerticesChanged | kMeshIndicesChanged)) != 0)
+        mesh.UploadMeshData();
+}
+
+// The additional-streams mesh a draw may use: one that covers every vertex
+// of the drawn mesh, so the device never reads past its buffers.
+Mesh* CoveringStreams(Mesh& mesh, Mesh* additional)
+{
+    if (additional == nullptr || additional == &mesh || additional->GetVertexCount() < mesh.GetVertexCount())
+        return nullptr;
+    UploadIfChanged(*additional);
+    return additional;
+}
+}  // namespace
+
+MeshRenderData MeshRenderer::BorrowRenderData() const
+{
+    MeshRenderData data{nullptr, nullptr, nullptr, nullptr, GetInstanceID()};
+    if (m_CachedMesh == nullptr)
+        return data;
+    UploadIfChanged(*m_CachedMesh);
+    data.sharedMesh = const_cast<SharedMeshData*>(&m_CachedMesh->GetSharedData());
+    data.rendering = const_cast<SharedMeshRenderingData*>(&m_CachedMesh->GetRenderingData());
+    if (Mesh* additional = CoveringStreams(*m_CachedMesh, GetAdditionalVertexStreams()))
+    {
+        data.additionalSharedMesh = const_cast<SharedMeshData*>(&additional->GetSharedData());
+        data.additionalRendering = const_cast<SharedMeshRenderingData*>(&additional->GetRenderingData());
+    }
+    return data;
 }
 
 int MeshRenderer::FillRenderNode(RenderNodeQueue& queue, int listIndex, int entryIndex, int tagID)
 {
     if (m_CachedMesh == nullptr)
         return -1;
-    if ((m_CachedMesh->GetStateBits() & (kMeshVerticesChanged | kMeshIndicesChanged)) != 0)
-        m_CachedMesh->UploadMeshData();
+    UploadIfChanged(*m_CachedMesh);
     const int index = FillRenderNodeCommon(queue, *this, listIndex, entryIndex, tagID);
     if (index < 0)
         return index;
+    const uint32_t offset = queue.TakeBytes(uint32_t(sizeof(MeshRenderData)));
     RenderNode& node = queue.nodes[index];
     node.rendererType = kRendererMesh;
     node.meshSortKey = GetMeshSortKey();
+    node.sharedRenderDataID = GetStaticBatchKey();
+    if (offset == RenderNodeQueue::kNoBytes)
+        return index;  // drawn through the renderer itself
+    // The node holds its own references: the meshes may change or go before
+    // it is drawn.
+    MeshRenderData data = BorrowRenderData();
+    data.sharedMesh = m_CachedMesh->AcquireSharedMeshData();
+    data.rendering = m_CachedMesh->AcquireRenderingData();
+    if (data.additionalSharedMesh != nullptr)
+    {
+        Mesh* additional = GetAdditionalVertexStreams();
+        data.additionalSharedMesh = additional->AcquireSharedMeshData();
+        data.additionalRendering = additional->AcquireRenderingData();
+    }
+    *queue.At<MeshRenderData>(offset) = data;
+    node.rendererDataOffset = int32_t(offset);
+    node.drawCallback = &MeshRenderer::DrawNode;
+    node.batchCallback = &MeshRenderer::DrawNodeBatch;
+    node.cleanupCallback = &MeshRenderer::CleanupNode;
     return index;
 }
 

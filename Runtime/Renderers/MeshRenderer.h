@@ -6,6 +6,23 @@
 #include "Runtime/Renderers/Renderer.h"
 
 class Mesh;
+class SharedMeshData;
+class SharedMeshRenderingData;
+struct MeshBuffers;
+
+// What a mesh renderer's render node keeps of its meshes, in the node
+// queue's byte block: drawing reads only this, never the Mesh objects, so a
+// mesh may change after culling. Each non-null pointer holds one reference,
+// given back by the node's clean-up. The additional-streams pair is null
+// when the renderer has none that covers every vertex.
+struct MeshRenderData
+{
+    SharedMeshData* sharedMesh;
+    SharedMeshRenderingData* rendering;
+    SharedMeshData* additionalSharedMesh;
+    SharedMeshRenderingData* additionalRendering;
+    int32_t rendererInstanceID;
+};
 
 class MeshRenderer : public Renderer
 {
@@ -25,6 +42,9 @@ public:
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
     int FillRenderNode(RenderNodeQueue& queue, int listIndex, int entryIndex, int tagID) override;
     bool CanBatch() const override { return true; }
+    // Static-batched runs as one draw, small meshes merged when dynamic
+    // batching is on, the rest one by one.
+    void RenderBatch(const DrawBatch& batch, const ChannelAssigns& channels) override;
     int32_t GetStaticBatchKey() const override;
     int32_t GetMeshSortKey() const override;
     void UpdateLocalAABB() override;
@@ -35,6 +55,19 @@ public:
     Mesh* GetAdditionalVertexStreams() const;
     void SetAdditionalVertexStreams(int32_t meshInstanceID) { m_AdditionalVertexStreams.SetInstanceID(meshInstanceID); }
 
+    // The device buffers of a node's meshes for a shader's channels: the
+    // mesh's streams, then the additional mesh's, then default streams for
+    // channels neither has. False (and out cleared) when the mesh has no
+    // buffers or no vertices.
+    static bool GetMeshBuffers(const MeshRenderData& data, uint32_t channelMask, MeshBuffers& out);
+    // The node callbacks of the render loops: one sub-mesh, a batch of
+    // nodes, and the release of the node's references.
+    static void DrawNode(const RenderNodeQueue& queue, int nodeIndex, const ChannelAssigns& channels,
+                         int subsetIndex);
+    static void DrawNodeBatch(const RenderNodeQueue& queue, const DrawBatch& batch, const ChannelAssigns& channels,
+                              int flag);
+    static void CleanupNode(RenderNodeQueue& queue, int nodeIndex);
+
     // The cached mesh announced a change or its deletion.
     void OnMeshChanged();
     void OnMeshDeleted();
@@ -43,6 +76,8 @@ public:
 
 private:
     void UpdateCachedMesh();
+    // The renderer's meshes as a node would keep them, without references.
+    MeshRenderData BorrowRenderData() const;
 
     Mesh* m_CachedMesh = nullptr;
     int32_t m_MeshID = 0;

@@ -1,7 +1,10 @@
 #include "Runtime/Renderers/SpriteRenderer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "Runtime/Camera/Base/DrawBatch.h"
 #include "Runtime/Camera/Base/RenderNode.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Log/Log.h"
@@ -17,6 +20,7 @@
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Renderers/RendererTransfer.h"
+#include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/Sprite.h"
@@ -205,6 +209,7 @@ void SpriteRenderer::UpdateSpriteProperties()
     }
     else
         sheet->SetFloat(AlphaSplitName(), 0.0f, false);
+    sheet->ComputeHash();
 }
 
 void SpriteRenderer::UpdateLocalAABB()
@@ -274,6 +279,8 @@ void SpriteRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
         WriteSpriteGeometry(static_cast<uint8_t*>(chunk.vertexPointer), static_cast<uint16_t*>(chunk.indexPointer),
                             mask, FlipScale(m_FlipX, m_FlipY), *data, VertexColor(m_Color), 0);
         vbo.ReleaseChunk(chunk, vertexCount, indexCount);
+        if (const ShaderPropertySheet* sheet = GetCustomProperties())
+            ApplySharedPropertySheet(device, *sheet);
         vbo.DrawChunk(chunk, channels, mask, SpriteDeclaration(device, mask), nullptr);
     }
     data->Release(MemLabel::Sprites);
@@ -281,6 +288,39 @@ void SpriteRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
 
 void SpriteRenderer::RenderMultiple(const RenderNodeQueue& queue, const int* nodeIndices, int count,
                                     const ChannelAssigns& channels)
+{
+    std::vector<SpriteDraw> draws;
+    draws.reserve(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+    {
+        const RenderNode& node = queue.nodes[nodeIndices[i]];
+        draws.push_back(SpriteDraw{static_cast<SpriteRenderer*>(node.renderer), &node.worldMatrix});
+    }
+    RenderRun(draws.data(), int(draws.size()), channels);
+}
+
+void SpriteRenderer::RenderBatch(const DrawBatch& batch, const ChannelAssigns& channels)
+{
+    std::vector<SpriteDraw> draws;
+    draws.reserve(size_t(std::max(batch.count, 0)));
+    GfxDevice& device = GetGfxDevice();
+    for (int i = 0; i < batch.count; ++i)
+    {
+        const QueuedDraw& draw = batch.draws[i];
+        SpriteRenderer* renderer = dynamic_cast<SpriteRenderer*>(draw.renderer);
+        if (renderer != nullptr && draw.subsetIndex == 0)
+        {
+            draws.push_back(SpriteDraw{renderer, &draw.worldMatrix});
+            continue;
+        }
+        // Further material slots only warn; anything else draws by itself.
+        device.SetWorldMatrixAndType(draw.worldMatrix, draw.transformType);
+        draw.renderer->Render(draw.subsetIndex, channels);
+    }
+    RenderRun(draws.data(), int(draws.size()), channels);
+}
+
+void SpriteRenderer::RenderRun(const SpriteDraw* draws, int count, const ChannelAssigns& channels)
 {
     if (count <= 0)
         return;
@@ -313,8 +353,7 @@ void SpriteRenderer::RenderMultiple(const RenderNodeQueue& queue, const int* nod
         };
         for (; next < count; ++next)
         {
-            const RenderNode& node = queue.nodes[nodeIndices[next]];
-            SpriteRenderer* renderer = static_cast<SpriteRenderer*>(node.renderer);
+            SpriteRenderer* renderer = draws[next].renderer;
             SharedSpriteRenderData* data = renderer->GetSpriteRenderData();
             if (data == nullptr)
                 continue;
@@ -340,7 +379,7 @@ void SpriteRenderer::RenderMultiple(const RenderNodeQueue& queue, const int* nod
             entry.color = renderer->m_Color;
             entry.channelMask = mask;
             const Matrix4x4f flip = FlipScale(renderer->m_FlipX, renderer->m_FlipY);
-            MultiplyMatrices4x4(&node.worldMatrix, &flip, &entry.matrix);
+            MultiplyMatrices4x4(draws[next].worldMatrix, &flip, &entry.matrix);
             open->vertexCount += vertices;
             open->indexCount += uint32_t(data->indices.size());
             batchVertices += vertices;
@@ -362,6 +401,8 @@ void SpriteRenderer::RenderMultiple(const RenderNodeQueue& queue, const int* nod
         device.ScheduleDynamicVBOGeometryJobs(&RunSpriteJob, tasks.data(), int(tasks.size()), kPrimitiveTriangles,
                                               &chunk);
         device.FinishGeometryJob(handle);
+        if (const ShaderPropertySheet* sheet = draws[0].renderer->GetCustomProperties())
+            ApplySharedPropertySheet(device, *sheet);
         DrawBuffersRange range;
         range.topology = kPrimitiveTriangles;
         range.vertexCount = batchVertices;

@@ -36,6 +36,8 @@ public:
 
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
     bool CanBatch() const override { return true; }
+    // The batched path for the draws the render loops queued.
+    void RenderBatch(const DrawBatch& batch, const ChannelAssigns& channels) override;
     void UpdateTransformInfo() override;
     void UpdateLocalAABB() override;
 
@@ -66,6 +68,13 @@ public:
     static void CleanupClass();
 
 private:
+    struct SpriteDraw
+    {
+        SpriteRenderer* renderer;
+        const Matrix4x4f* worldMatrix;
+    };
+    static void RenderRun(const SpriteDraw* draws, int count, const ChannelAssigns& channels);
+
     PPtr<Sprite> m_Sprite;
     ColorRGBAf m_Color{1, 1, 1, 1};
     bool m_FlipX = false;

@@ -27,3 +27,9 @@ void WriteProgramSheetValues(GpuProgramParameters& parameters, const ShaderPrope
 // Applies a renderer's own sheet to the program the device has bound, in the
 // sheet form; nothing when no program is bound.
 void ApplyPropertySheet(GfxDevice& device, const ShaderPropertySheet& sheet, bool shared = false);
+// The same for a sheet that render nodes share with their renderer: a
+// threaded device keeps its own copy of the values.
+inline void ApplySharedPropertySheet(GfxDevice& device, const ShaderPropertySheet& sheet)
+{
+    ApplyPropertySheet(device, sheet, true);
+}

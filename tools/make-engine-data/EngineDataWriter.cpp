@@ -129,6 +129,7 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
 {
     SerializedFileWriter writer;
     int64_t pathID = 1;
+    bool sceneSettings = false;  // the scene brought the level's render settings
     if (gameObjects > 0 || !scripted.empty() || withScene)
     {
         std::vector<Object*> objects;
@@ -168,6 +169,11 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
             for (int c = 0; c < gameObject->GetComponentCount(); ++c)
                 objects.push_back(&gameObject->GetComponentAtIndex(c));
         }
+        if (scene.renderSettings != nullptr)
+        {
+            objects.push_back(scene.renderSettings);
+            sceneSettings = true;
+        }
         const bool added = made && AddObjectsWithLocalReferences(writer, pathID, objects);
         DestroyFirstLevelScene(scene);
         for (Kovex::GameObject* root : roots)
@@ -183,6 +189,8 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
     }
     for (int classID : classIDs)
     {
+        if (classID == kClassRenderSettings && sceneSettings)
+            continue;
         ObjectOwner object = MakeDefaultObject(classID);
         if (object && !AddObjectToSerializedFile(writer, pathID++, *object))
         {

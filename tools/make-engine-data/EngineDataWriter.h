@@ -54,7 +54,8 @@ struct EngineDataDescription
     std::vector<Object*> sharedAssets;
     // A camera, a directional light, a lit cube and a checkered floor with
     // their shader, materials, textures and meshes, after the objects
-    // above in the first level. Their classes must be registered.
+    // above in the first level, and render settings whose skybox is a
+    // gradient sky. Their classes must be registered.
     bool firstLevelScene = false;
 };
 

@@ -1,10 +1,12 @@
 #include "tools/make-engine-data/FirstLevelScene.h"
 
 #include <cmath>
+#include <string>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/GameObject.h"
@@ -53,22 +55,65 @@ const char* const kProgram =
     "}\n"
     "#endif\n";
 
-const char* const kShaderText = "Shader \"Velora/Lit Texture\" {\n"
-                                "Properties {\n"
-                                " _Color (\"Colour\", Color) = (1, 1, 1, 1)\n"
-                                " _MainTex (\"Texture\", 2D) = \"white\" {}\n"
-                                "}\n"
-                                "SubShader {\n"
-                                " Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n"
-                                " Pass {\n"
-                                "  Tags { \"LightMode\" = \"ForwardBase\" }\n"
-                                "  Cull Off\n"
-                                "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-                                "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
-                                " }\n"
-                                "}\n"
-                                "Fallback Off\n"
-                                "}\n";
+// What differs between the scene's one-pass shaders; both passes use the
+// two programs of their shader's blob.
+struct OnePassShaderText
+{
+    const char* name;
+    const char* properties;
+    const char* subShaderTags;
+    const char* passState;
+};
+
+const OnePassShaderText kLitShader{"Velora/Lit Texture",
+                                   "Properties {\n"
+                                   " _Color (\"Colour\", Color) = (1, 1, 1, 1)\n"
+                                   " _MainTex (\"Texture\", 2D) = \"white\" {}\n"
+                                   "}\n",
+                                   " Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n",
+                                   "  Tags { \"LightMode\" = \"ForwardBase\" }\n"
+                                   "  Cull Off\n"};
+
+std::string DescribeShader(const OnePassShaderText& text)
+{
+    return std::string("Shader \"") + text.name + "\" {\n" + text.properties + "SubShader {\n" + text.subShaderTags +
+           " Pass {\n" + text.passState +
+           "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+           "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+           " }\n"
+           "}\n"
+           "Fallback Off\n"
+           "}\n";
+}
+
+// A sky from the zenith through the horizon to the ground below it, drawn
+// around the camera on the skybox sphere; it sits at the far plane, so it
+// neither writes depth nor hides anything.
+const char* const kSkyProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "out highp vec3 direction;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+    "  direction = in_POSITION0.xyz;\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "in highp vec3 direction;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() {\n"
+    "  highp float up = normalize(direction).y;\n"
+    "  mediump vec3 zenith = vec3(0.22, 0.42, 0.85);\n"
+    "  mediump vec3 horizon = vec3(0.78, 0.86, 0.95);\n"
+    "  mediump vec3 ground = vec3(0.36, 0.33, 0.30);\n"
+    "  mediump vec3 sky = up >= 0.0 ? mix(horizon, zenith, sqrt(up)) : mix(horizon, ground, min(1.0, -up * 8.0));\n"
+    "  fragColor = vec4(sky, 1.0);\n"
+    "}\n"
+    "#endif\n";
+
+const OnePassShaderText kSkyShader{"Velora/Sky Gradient", "", "", "  ZWrite Off\n  Cull Off\n"};
 
 template <class T>
 T* Produce(int classID)
@@ -76,26 +121,29 @@ T* Produce(int classID)
     return dynamic_cast<T*>(Object::Produce(classID, 0, MemLabel::BaseObject, kCreateObjectDefault));
 }
 
-Shader* MakeShader()
+// One vertex and one fragment program of the same text; the vector
+// parameters in both, the texture in the fragment program.
+Shader* MakeShader(const char* program, const OnePassShaderText& text, std::initializer_list<const char*> vectors,
+                   const char* texture)
 {
     ShaderAssetBuilder programs;
     for (int stage = 0; stage < 2; ++stage)
     {
         SubProgramRecordBuilder record;
         record.programType = 4; // GLSL ES 3
-        record.Code(kProgram);
+        record.Code(program);
         uint32_t index = 0;
-        for (const char* name : {"_Color", "_WorldSpaceLightPos0", "_LightColor0"})
+        for (const char* name : vectors)
             record.blocks[0].parameters.push_back({EngineString(name), index++, 1, 4, 0, 0});
-        if (stage == 1)
-            record.Texture("_MainTex", 0, 2, 0);
+        if (stage == 1 && texture != nullptr)
+            record.Texture(texture, 0, 2, 0);
         programs.Add(record);
     }
     Shader* shader = Produce<Shader>(kClassShader);
     if (shader == nullptr)
         return nullptr;
     shader->SetCompiledBlob(programs.Compressed(), programs.DecodedSize());
-    shader->SetScript(kShaderText);
+    shader->SetScript(DescribeShader(text).c_str());
     return shader;
 }
 
@@ -145,11 +193,12 @@ bool MakeFirstLevelScene(FirstLevelScene& scene)
     Mesh* slab = MakeBoxMesh(Vector3f(6, 0.1f, 6));
     Texture2D* white = MakeTexture(1, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1));
     Texture2D* checker = MakeTexture(8, ColorRGBAf(0.9f, 0.9f, 0.9f, 1), ColorRGBAf(0.25f, 0.45f, 0.8f, 1));
-    Shader* shader = MakeShader();
-    for (Object* asset : std::initializer_list<Object*>{box, slab, white, checker, shader})
+    Shader* shader = MakeShader(kProgram, kLitShader, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, "_MainTex");
+    Shader* skyShader = MakeShader(kSkyProgram, kSkyShader, {}, nullptr);
+    for (Object* asset : std::initializer_list<Object*>{box, slab, white, checker, shader, skyShader})
         if (asset != nullptr)
             scene.assets.push_back(asset);
-    if (scene.assets.size() != 5)
+    if (scene.assets.size() != 6)
         return false;
     const FastPropertyName colour(FastPropertyName::GetID("_Color"));
     const FastPropertyName mainTex(FastPropertyName::GetID("_MainTex"));
@@ -160,8 +209,17 @@ bool MakeFirstLevelScene(FirstLevelScene& scene)
     Kovex::Material* floor = Kovex::Material::CreateMaterial(*shader, 0);
     floor->SetName("Floor");
     floor->SetTexture(mainTex, checker, checker->GetInstanceID());
+    Kovex::Material* sky = Kovex::Material::CreateMaterial(*skyShader, 0);
+    sky->SetName("Sky");
     scene.assets.push_back(orange);
     scene.assets.push_back(floor);
+    scene.assets.push_back(sky);
+    RenderSettings* settings = Produce<RenderSettings>(RenderSettings::kClassID);
+    if (settings == nullptr)
+        return false;
+    settings->Reset();
+    settings->m_SkyboxMaterial.SetInstanceID(sky->GetInstanceID());
+    scene.renderSettings = settings;
 
     Kovex::GameObject* camera = CreateGameObject("Main Camera", {"Camera"});
     scene.roots.push_back(camera);
@@ -169,7 +227,7 @@ bool MakeFirstLevelScene(FirstLevelScene& scene)
     TransformOf(*camera).SetRotation(AxisAngle(Vector3f(1, 0, 0), 20.0f));
     if (Camera* c = Get<Camera>(*camera))
     {
-        c->SetClearFlags(kClearSolidColor);
+        c->SetClearFlags(kClearSkybox);
         c->SetBackgroundColor(ColorRGBAf(0.12f, 0.12f, 0.2f, 1));
     }
 
@@ -206,6 +264,9 @@ void DestroyFirstLevelScene(FirstLevelScene& scene)
         DestroyObjectImmediateChecked(root, true);
     for (auto it = scene.assets.rbegin(); it != scene.assets.rend(); ++it)
         DestroySingleObject(*it);
+    if (scene.renderSettings != nullptr)
+        DestroySingleObject(scene.renderSettings);
+    scene.renderSettings = nullptr;
     scene.roots.clear();
     scene.assets.clear();
     if (scene.device != nullptr)

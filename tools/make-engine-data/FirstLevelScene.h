@@ -1,6 +1,7 @@
 // The small scene the first level can hold: a camera, a directional light, a
-// lit cube and a checkered plane, with the shader, materials, textures and
-// meshes they use. Made in memory for the writer to store and destroy.
+// lit cube and a checkered plane under a gradient sky, with the shaders,
+// materials, textures and meshes they use and the level's render settings
+// naming the sky. Made in memory for the writer to store and destroy.
 #pragma once
 
 #include <memory>
@@ -22,6 +23,9 @@ struct FirstLevelScene
     // meets them before their users.
     std::vector<Object*> assets;
     std::vector<Kovex::GameObject*> roots;
+    // The level's render settings with the sky material; written in place
+    // of the default ones.
+    Object* renderSettings = nullptr;
     // Textures need a device from birth to death: without graphics, a
     // device that draws nothing stands in while the scene exists.
     std::unique_ptr<NullGfxDevice> device;

@@ -19,17 +19,20 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Player/BuiltinTimeParams.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Textures/GraphicsHelper.h"
@@ -305,9 +308,10 @@ bool CameraSetActiveTargets(Camera& camera)
     return colors[0].IsValid() && colors[0].object->backBuffer;
 }
 
-void CameraSetCameraShaderProps(Camera& camera, ShaderPassContext&, const CameraDrawState& drawState)
+void CameraSetCameraShaderProps(Camera& camera, ShaderPassContext& context, const CameraDrawState& drawState)
 {
     GfxDevice& device = GetGfxDevice();
+    SetBuiltinTimeParamsFromTimeManager();
     SetBuiltinVectorByName(device, "_WorldSpaceCameraPos",
                            Vector4f(drawState.position.x, drawState.position.y, drawState.position.z, 0));
     Matrix4x4f flipZ = Matrix4x4f::identity;
@@ -318,6 +322,14 @@ void CameraSetCameraShaderProps(Camera& camera, ShaderPassContext&, const Camera
     Matrix4x4f cameraToWorld;
     Matrix4x4f::InvertAffine(worldToCamera, cameraToWorld);
     SetBuiltinMatrixByName(device, "_CameraToWorld", cameraToWorld);
+    // The view's rotation with y mirrored, for reflections.
+    Matrix4x4f reflection = worldToCamera;
+    reflection.Get(0, 3) = reflection.Get(1, 3) = reflection.Get(2, 3) = 0.0f;
+    Matrix4x4f flipY = Matrix4x4f::identity;
+    flipY.Get(1, 1) = -1.0f;
+    reflection *= flipY;
+    static const FastPropertyName reflectionName(FastPropertyName::GetID("_Reflection"));
+    context.properties.SetMatrix(reflectionName, reflection);
     SetCameraClipPlaneBuiltins(device);
     const float nearPlane = camera.GetProjectionNear(), farPlane = camera.GetProjectionFar();
     SetBuiltinVectorByName(device, "_ProjectionParams",

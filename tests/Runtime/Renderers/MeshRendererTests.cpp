@@ -1,10 +1,17 @@
 // MeshFilter and MeshRenderer: the mesh handed from filter to renderer, the
-// sub-mesh each material draws, bounds that follow the mesh, and what a
-// deleted mesh leaves.
+// sub-mesh each material draws, bounds that follow the mesh, what a deleted
+// mesh leaves, and the render nodes and batches the render loops draw.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Base/DrawBatch.h"
 #include "Runtime/Camera/Base/RenderNode.h"
 #include "Runtime/Camera/Base/RendererScene.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "tests/Runtime/Renderers/RendererTestSupport.h"
@@ -35,6 +42,22 @@ protected:
             for (const DrawBuffersRange& range : draw.ranges)
                 out.push_back(range.firstIndex);
         return out;
+    }
+    MeshRenderer* MakeRenderer(Mesh& mesh, int materials, const Vector3f& position)
+    {
+        Kovex::GameObject* gameObject = MakeGameObject({"MeshFilter", "MeshRenderer"});
+        Get<MeshFilter>(gameObject)->SetSharedMesh(mesh.GetInstanceID());
+        dynamic_cast<Transform*>(gameObject->GetTransform())->SetPosition(position);
+        MeshRenderer* renderer = Get<MeshRenderer>(gameObject);
+        renderer->SetMaterialCount(materials);
+        return renderer;
+    }
+    static float FirstX(const RecordedDraw& draw)
+    {
+        float x = 0;
+        if (draw.vertices.size() >= sizeof(x))
+            std::memcpy(&x, draw.vertices.data(), sizeof(x));
+        return x;
     }
     void DrawAllMaterials(MeshRenderer& renderer)
     {
@@ -182,5 +205,197 @@ TEST_F(MeshRendererTest, MeshChangeMarksTheSceneEntryMovedOnce)
     EXPECT_EQ(GetRendererScene().GetNode(handle).boundsDirty, 1);
     GetRendererScene().UpdateDirtyBounds();
     EXPECT_FLOAT_EQ(GetRendererScene().GetBounds(handle).m_Extent.x, 4.0f);
+}
+
+TEST_F(MeshRendererTest, ANodeDrawsTheMeshAsItWasWhenFilledAndGivesItsReferencesBack)
+{
+    Mesh* mesh = MakeSubMeshes(2);
+    MeshRenderer* renderer = MakeRenderer(*mesh, 2, Vector3f(0, 0, 0));
+    const int sharedBefore = mesh->GetSharedData().GetRefCount();
+    RenderNodeQueue queue;
+    const int seen = renderer->FillRenderNode(queue, 0, 0, 0);
+    ASSERT_GE(seen, 0);
+    ASSERT_NE(queue.nodes[seen].drawCallback, nullptr);
+    ASSERT_NE(queue.nodes[seen].batchCallback, nullptr);
+    EXPECT_EQ(mesh->GetSharedData().GetRefCount(), sharedBefore + 1);
+
+    // Sub-meshes clamp to the last, as in the renderer's own draw.
+    ChannelAssigns channels;
+    const std::pair<int, uint32_t> subsets[] = {{0, 0}, {1, 3}, {4, 3}};
+    for (const auto& [subset, firstIndex] : subsets)
+    {
+        device.ClearDraws();
+        queue.nodes[seen].drawCallback(queue, seen, channels, subset);
+        ASSERT_EQ(device.Draws().size(), 1u) << subset;
+        EXPECT_EQ(device.Draws()[0].ranges[0].firstIndex, firstIndex) << subset;
+    }
+
+    // The mesh moves on after culling; the node keeps what it saw.
+    std::vector<Vector3f> moved;
+    for (int i = 0; i < 6; ++i)
+        moved.push_back(Vector3f(10.0f + float(i), 0, 0));
+    mesh->SetVertices(moved.data(), uint32_t(moved.size()));
+    const int later = renderer->FillRenderNode(queue, 0, 1, 0);
+    ASSERT_GE(later, 0);
+    device.ClearDraws();
+    queue.nodes[seen].drawCallback(queue, seen, channels, 0);
+    queue.nodes[later].drawCallback(queue, later, channels, 0);
+    ASSERT_EQ(device.Draws().size(), 2u);
+    EXPECT_FLOAT_EQ(FirstX(device.Draws()[0]), 0.0f);
+    EXPECT_FLOAT_EQ(FirstX(device.Draws()[1]), 10.0f);
+
+    queue.Cleanup();
+    EXPECT_EQ(mesh->GetSharedData().GetRefCount(), sharedBefore);
+}
+
+TEST_F(MeshRendererTest, ANodeOutlivingItsMeshDrawsNothingAndReleasesCleanly)
+{
+    Mesh* mesh = MakeSubMeshes(1);
+    MeshRenderer* renderer = MakeRenderer(*mesh, 1, Vector3f(0, 0, 0));
+    RenderNodeQueue queue;
+    const int index = renderer->FillRenderNode(queue, 0, 0, 0);
+    ASSERT_GE(index, 0);
+    made.erase(std::find(made.begin(), made.end(), mesh));
+    DestroyObjectImmediateChecked(mesh, true);
+    device.ClearDraws();
+    ChannelAssigns channels;
+    queue.nodes[index].drawCallback(queue, index, channels, 0);
+    EXPECT_TRUE(device.Draws().empty());
+    queue.Cleanup();
+}
+
+TEST_F(MeshRendererTest, MeshBuffersOfANodeJoinTheAdditionalStreamsOrReportNone)
+{
+    Mesh* mesh = MakeSubMeshes(2);
+    Mesh* colours = MakeMesh(std::vector<Vector3f>(6, Vector3f(0, 0, 0)), {{0, 1, 2}});
+    const std::vector<ColorRGBA32> perVertex(6, ColorRGBA32(10, 20, 30, 40));
+    colours->SetColors32(perVertex.data(), 6);
+    MeshRenderer* renderer = MakeRenderer(*mesh, 1, Vector3f(0, 0, 0));
+    Mesh* empty = MakeMesh({}, {});
+    struct Case
+    {
+        const char* what;
+        Mesh* drawn;
+        int32_t additional;
+        bool found;
+        int streams;
+    };
+    const Case cases[] = {
+        {"alone", mesh, 0, true, 1},
+        {"with colours", mesh, colours->GetInstanceID(), true, 2},
+        {"no vertices", empty, 0, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Get<MeshFilter>(&renderer->GetGameObject())->SetSharedMesh(c.drawn->GetInstanceID());
+        renderer->SetAdditionalVertexStreams(c.additional);
+        RenderNodeQueue queue;
+        const int index = renderer->FillRenderNode(queue, 0, 0, 0);
+        ASSERT_GE(index, 0);
+        const MeshRenderData& data = *queue.At<MeshRenderData>(uint32_t(queue.nodes[index].rendererDataOffset));
+        EXPECT_EQ(data.rendererInstanceID, renderer->GetInstanceID());
+        MeshBuffers buffers;
+        buffers.streamCount = 7;
+        EXPECT_EQ(MeshRenderer::GetMeshBuffers(data, 1u << kShaderChannelVertex, buffers), c.found);
+        EXPECT_EQ(buffers.streamCount, c.streams);
+        EXPECT_EQ(buffers.indexBuffer != nullptr, c.found);
+    }
+}
+
+TEST_F(MeshRendererTest, BatchesMergeStaticRunsAndSmallMeshesAndDrawTheRestAlone)
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    Mesh* shared = MakeSubMeshes(2);
+    Mesh* colours = MakeMesh(std::vector<Vector3f>(6, Vector3f(0, 0, 0)), {{0, 1, 2}});
+    const std::vector<ColorRGBA32> perVertex(6, ColorRGBA32(10, 20, 30, 40));
+    colours->SetColors32(perVertex.data(), 6);
+    // Two static-batched renderers over one combined mesh, two plain ones
+    // and one with additional streams.
+    MeshRenderer* staticA = MakeRenderer(*shared, 1, Vector3f(0, 0, 0));
+    MeshRenderer* staticB = MakeRenderer(*shared, 1, Vector3f(0, 0, 0));
+    staticA->SetSubsetIndex(0, 0);
+    staticB->SetSubsetIndex(0, 1);
+    MeshRenderer* plainA = MakeRenderer(*MakeSubMeshes(1), 1, Vector3f(1, 0, 0));
+    MeshRenderer* plainB = MakeRenderer(*MakeSubMeshes(1), 1, Vector3f(2, 0, 0));
+    MeshRenderer* extra = MakeRenderer(*MakeSubMeshes(2), 1, Vector3f(3, 0, 0));
+    extra->SetAdditionalVertexStreams(colours->GetInstanceID());
+    struct Case
+    {
+        const char* what;
+        std::vector<MeshRenderer*> renderers;
+        uint8_t dynamicBatching;
+        std::vector<std::string> draws;  // "merged" from the per-frame buffer, else its range count
+    };
+    const Case cases[] = {
+        {"nothing merges", {plainA, plainB, extra}, 0, {"1", "1", "1"}},
+        {"small meshes merge", {plainA, plainB, extra}, 1, {"merged", "1"}},
+        {"a static run", {staticA, staticB}, 0, {"2"}},
+    };
+    for (const Case& c : cases)
+        for (bool throughNodes : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (throughNodes ? " (nodes)" : " (renderers)"));
+            RenderNodeQueue queue;
+            std::vector<QueuedDraw> draws;
+            for (MeshRenderer* renderer : c.renderers)
+            {
+                const int index = renderer->FillRenderNode(queue, 0, int(draws.size()), 0);
+                ASSERT_GE(index, 0);
+                const RenderNode& node = queue.nodes[index];
+                draws.push_back(QueuedDraw{node.worldMatrix, renderer, throughNodes ? index : -1,
+                                           renderer->GetSubsetIndex(0), node.transformType});
+            }
+            const DrawBatch batch{draws.data(), int32_t(draws.size()), c.dynamicBatching};
+            device.ClearDraws();
+            device.ClearCalls();
+            if (throughNodes)
+                queue.nodes[0].batchCallback(queue, batch, channels, 1);
+            else
+                c.renderers[0]->RenderBatch(batch, channels);
+            std::vector<std::string> drawn;
+            for (const RecordedDraw& draw : device.Draws())
+                drawn.push_back(draw.fromDynamicVBO ? "merged" : std::to_string(draw.ranges.size()));
+            EXPECT_EQ(drawn, c.draws);
+            const std::vector<std::string> buffers = device.CallsNamed("DrawBuffers");
+            const bool extraDrawn = std::find(c.renderers.begin(), c.renderers.end(), extra) != c.renderers.end();
+            ASSERT_FALSE(buffers.empty());
+            // The additional streams reach the draw of their renderer.
+            EXPECT_EQ(buffers.back().rfind("DrawBuffers streams=2", 0) == 0, extraDrawn) << buffers.back();
+        }
+}
+
+TEST_F(MeshRendererTest, QuadSubMeshesReachTheDeviceAsTriangles)
+{
+    // The device draws no quads: a quad sub-mesh goes as its triangle list,
+    // alone, with additional streams and from a node.
+    const std::vector<Vector3f> corners{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    Mesh* quad = MakeMesh(corners, {});
+    quad->SetSubMeshCount(1, false);
+    const uint32_t indices[] = {0, 1, 2, 3};
+    ASSERT_TRUE(quad->SetIndices(indices, 4, 0, kPrimitiveQuads, 0));
+    Mesh* colours = MakeMesh(corners, {{0, 1, 2}});
+    const std::vector<ColorRGBA32> perVertex(4, ColorRGBA32(10, 20, 30, 40));
+    colours->SetColors32(perVertex.data(), 4);
+    MeshRenderer* renderer = MakeRenderer(*quad, 1, Vector3f(0, 0, 0));
+    ChannelAssigns channels;
+    for (int32_t additional : {0, colours->GetInstanceID()})
+    {
+        SCOPED_TRACE(additional);
+        renderer->SetAdditionalVertexStreams(additional);
+        RenderNodeQueue queue;
+        const int index = renderer->FillRenderNode(queue, 0, 0, 0);
+        ASSERT_GE(index, 0);
+        device.ClearDraws();
+        renderer->Render(0, channels);
+        queue.nodes[index].drawCallback(queue, index, channels, 0);
+        ASSERT_EQ(device.Draws().size(), 2u);
+        for (const RecordedDraw& draw : device.Draws())
+        {
+            EXPECT_EQ(draw.ranges[0].topology, kPrimitiveTriangles);
+            EXPECT_EQ(draw.ranges[0].indexCount, 6u);
+        }
+    }
 }
 }  // namespace

@@ -3,6 +3,7 @@
 // properties.
 #include <cstring>
 
+#include "Runtime/Camera/Base/DrawBatch.h"
 #include "Runtime/Camera/Base/RenderNode.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
@@ -129,6 +130,26 @@ TEST_F(SpriteRendererTest, RunOfSpritesBecomesOneDrawOfTheirTransformedQuads)
     EXPECT_FLOAT_EQ(Position(draw, 64 * 4 + 2).y, -1.0f);
     ASSERT_GE(draw.indices.size(), 65u * 6);
     EXPECT_EQ(draw.indices[64 * 6 + 5], 64 * 4 + 3);
+}
+
+TEST_F(SpriteRendererTest, AQueuedBatchIsOneDrawAndAFurtherMaterialOnlyWarns)
+{
+    // As the render loops' batcher hands it over: a world matrix per draw.
+    Sprite* sprite = MakeSprite({{0, 0, 1, 1}});
+    SpriteRenderer* first = MakeRenderer(sprite);
+    SpriteRenderer* second = MakeRenderer(sprite);
+    Matrix4x4f left = Matrix4x4f::identity, right = Matrix4x4f::identity;
+    left.SetTranslate(Vector3f(-5, 0, 0));
+    right.SetTranslate(Vector3f(5, 0, 0));
+    const QueuedDraw draws[] = {{left, first, -1, 0, 0}, {right, second, -1, 1, 0}, {right, second, -1, 0, 0}};
+    LogCapture log;
+    first->RenderBatch(DrawBatch{draws, 3, 0}, channels);
+    ASSERT_EQ(device.Draws().size(), 1u);
+    const RecordedDraw& draw = device.Draws()[0];
+    EXPECT_EQ(draw.ranges[0].vertexCount, 8u);
+    EXPECT_FLOAT_EQ(Position(draw, 0).x, -5.0f);
+    EXPECT_FLOAT_EQ(Position(draw, 4).x, 5.0f);
+    EXPECT_EQ(log.Count("has more than 1 material attached to its SpriteRenderer"), 1u);
 }
 
 TEST_F(SpriteRendererTest, BatchesCloseBeforeTheVertexLimit)

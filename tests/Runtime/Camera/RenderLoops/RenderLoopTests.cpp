@@ -18,6 +18,8 @@
 #include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ForwardLoopLighting.h"
@@ -157,6 +159,21 @@ TEST_F(RenderLoopRecordingTest, ASmallSceneDrawsClearOpaqueFrontToBackSkyboxThen
     EXPECT_NE(device.keywordsAtPass.find("DIRLIGHTMAP_OFF DYNAMICLIGHTMAP_OFF"), std::string::npos)
         << device.keywordsAtPass;
     EXPECT_NE(device.keywordsAtPass.find("LIGHTMAP_OFF"), std::string::npos);
+}
+
+TEST_F(RenderLoopRecordingTest, EachCameraRenderWritesTheShaderTimeValues)
+{
+    MakeMeshRenderer(*MakeCube(), *MakeMaterial(*MakeShader(PassShader("Test/A", "Geometry", "A"))), Vector3f(0, 0, 5));
+    MakeCamera(Vector3f(0, 0, 0), colour, depth);
+    Vector4f* vectors = GetBuiltinShaderParamValues().vectors;
+    vectors[kBuiltinVectorTime] = Vector4f(7, 7, 7, 7);
+    vectors[kBuiltinVectorDeltaTime] = Vector4f(7, 7, 7, 7);
+    GetRenderManager().RenderCameras(0);
+    // No time manager here: every clock reads 0, the frame time its least.
+    EXPECT_EQ(vectors[kBuiltinVectorTime].x, 0.0f);
+    EXPECT_EQ(vectors[kBuiltinVectorTime].w, 0.0f);
+    EXPECT_FLOAT_EQ(vectors[kBuiltinVectorDeltaTime].x, 0.005f);
+    EXPECT_FLOAT_EQ(vectors[kBuiltinVectorDeltaTime].y, 200.0f);
 }
 
 TEST_F(RenderLoopRecordingTest, CullingAndRenderingGuards)

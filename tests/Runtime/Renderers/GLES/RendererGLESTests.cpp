@@ -1,5 +1,6 @@
 // A mesh renderer with two sub-meshes and two material slots, one whose
-// vertex colours come from a second mesh's streams, and sprite renderers
+// vertex colours come from a second mesh's streams, one whose own property
+// sheet overrides its material in every draw path, and sprite renderers
 // drawn singly and as one batch, through the OpenGL ES device on llvmpipe;
 // the pictures read back against a CPU fill of the same rectangles.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Base/DrawBatch.h"
 #include "Runtime/Camera/Base/RenderNode.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -229,6 +231,47 @@ TEST_F(RendererGLESTest, VertexColoursComeFromTheAdditionalStreamsMesh)
     renderer->SetAdditionalVertexStreams(colours->GetInstanceID());
     renderer->Render(0, output.GetChannels());
     ExpectPicture({left, right}, "mesh_renderer_additional_streams.png");
+}
+
+TEST_F(RendererGLESTest, ARenderersOwnSheetOverridesItsMaterialInEveryDrawPath)
+{
+    UseProgram(kSolidColourProgramES3);
+    const Rect rect{-0.5f, -0.4f, 0.3f, 0.6f, kGreen};
+    std::vector<Vector3f> positions;
+    std::vector<uint32_t> indices;
+    AddRect(positions, indices, rect);
+    Kovex::GameObject* gameObject = MakeGameObject({"MeshFilter", "MeshRenderer"});
+    Get<MeshFilter>(gameObject)->SetSharedMesh(MakeMesh(positions, {indices})->GetInstanceID());
+    MeshRenderer* renderer = Get<MeshRenderer>(gameObject);
+    renderer->SetMaterialCount(1);
+    renderer->GetPropertySheetForWriting()->SetVector(FastPropertyName(FastPropertyName::GetID("_Color")),
+                                                      Vector4f(0, 1, 0, 1), false);
+    AABB bounds;
+    renderer->GetWorldAABB(bounds);
+    RenderNodeQueue queue;
+    const int index = renderer->FillRenderNode(queue, 0, 0, 0);
+    ASSERT_GE(index, 0);
+    const QueuedDraw twice[] = {{renderer->GetWorldMatrix(), renderer, index, 0, 0},
+                                {renderer->GetWorldMatrix(), renderer, index, 0, 0}};
+    const float black[4] = {0, 0, 0, 1};
+    const char* const paths[] = {"render", "node", "batch", "merged batch"};
+    for (const char* path : paths)
+    {
+        SCOPED_TRACE(path);
+        gles->Clear(1, black, 1.0f, 0);
+        gles->SetWorldMatrix(renderer->GetWorldMatrix());
+        // The material asks for red; the renderer's sheet says green.
+        Bind(&kRed);
+        const std::string name(path);
+        if (name == "render")
+            renderer->Render(0, output.GetChannels());
+        else if (name == "node")
+            queue.nodes[index].drawCallback(queue, index, output.GetChannels(), 0);
+        else
+            queue.nodes[index].batchCallback(queue, DrawBatch{twice, 2, uint8_t(name == "merged batch" ? 1 : 0)},
+                                             output.GetChannels(), 1);
+        ExpectPicture({rect}, ("renderer_sheet_" + name + ".png").c_str());
+    }
 }
 
 TEST_F(RendererGLESTest, SpritesDrawSinglyAndAsOneBatch)

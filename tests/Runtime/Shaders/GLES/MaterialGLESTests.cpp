@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Objects/GameManager.h"
-#include "Runtime/Player/Startup/BuiltinTimeParams.h"
+#include "Runtime/Player/BuiltinTimeParams.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/Shader.h"

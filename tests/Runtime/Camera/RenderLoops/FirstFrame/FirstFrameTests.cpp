@@ -1,7 +1,7 @@
 // The data writer's first level with its scene, booted as the shell boots
 // the player (graphics on the headless OpenGL ES layer), renders its first
-// frame: the lit cube over the checkered floor in front
-// of the camera's background. The frame is written for `make screens`.
+// frame: the lit cube over the checkered floor under the level's gradient
+// sky. The frame is written for `make screens`.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,19 +138,19 @@ TEST(FirstFrameTest, TheWrittenFirstLevelBootsAndRendersItsScene)
     std::string error;
     EXPECT_TRUE(writeRGBAImagePNG(written, screens + "/engine-first-frame.png", &error)) << error;
 
-    // The camera's background around the scene, the lit cube in the middle,
+    // The sky above the horizon at the top, the lit cube in the middle,
     // both colours of the floor's checks in front of it.
     auto pixel = [&](int x, int y)
     {
         const uint8_t* p = &written.pixels[(size_t(y) * width + x) * 4];
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
-    for (auto [x, y] : {std::pair{2, 2}, {width - 3, 2}})
+    for (auto [x, y] : {std::pair{2, 2}, {width - 3, 2}, {width / 2, 2}})
     {
-        const std::array<int, 3> background = pixel(x, y);
-        EXPECT_NEAR(background[0], 31, 2) << x;
-        EXPECT_NEAR(background[1], 31, 2) << x;
-        EXPECT_NEAR(background[2], 51, 2) << x;
+        const std::array<int, 3> sky = pixel(x, y);
+        EXPECT_GT(sky[2], 200) << x;
+        EXPECT_GT(sky[2], sky[0] + 50) << x;
+        EXPECT_GT(sky[1], sky[0]) << x;
     }
     const std::array<int, 3> cube = pixel(width / 2, height / 2 - 2);
     // Ambient alone gives red 73: the light reached the cube.

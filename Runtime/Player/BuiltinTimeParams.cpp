@@ -1,4 +1,4 @@
-#include "Runtime/Player/Startup/BuiltinTimeParams.h"
+#include "Runtime/Player/BuiltinTimeParams.h"
 
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Shaders/ShaderPropertyLookup.h"

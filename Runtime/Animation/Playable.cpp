@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Playable.h"
 
+#include "Runtime/Animation/PlayableCallbacks.h"
+
 #include <atomic>
 #include <mutex>
 #include <unordered_set>
@@ -260,6 +262,15 @@ float Playable::GetInputWeight(const Playable* node, int port)
 
 void Playable::SetTime(double time)
 {
+    // A managed class without "OnSetTime" keeps the time from its inputs.
+    if (m_CallbackClassIndex >= 1)
+    {
+        ScriptingMethodPtr method = FindCallback(kCallbackOnSetTime);
+        if (method == nullptr)
+            return;
+        const float managedTime = float(time);
+        InvokeCallback(method, nullptr, false, &managedTime, nullptr);
+    }
     for (int i = 0; i < GetInputCount(); ++i)
         if (IsPlayableNode(GetInput(i).playable))
             GetInput(i).playable->SetTime(time);
@@ -268,9 +279,36 @@ void Playable::SetTime(double time)
 void Playable::SetPlayState(int32_t state)
 {
     m_PlayState = state;
+    if (m_CallbackClassIndex >= 1)
+    {
+        ScriptingMethodPtr method = FindCallback(kCallbackOnSetPlayState);
+        if (method == nullptr)
+            return;
+        InvokeCallback(method, nullptr, false, nullptr, &state);
+    }
     for (int i = 0; i < GetInputCount(); ++i)
         if (IsPlayableNode(GetInput(i).playable))
             GetInput(i).playable->SetPlayState(state);
+}
+
+void Playable::DisconnectFromNeighbours()
+{
+    for (const PlayablePort& output : m_Connections->outputs)
+    {
+        if (!IsPlayableNode(output.playable))
+            continue;
+        for (PlayablePort& input : output.playable->m_Connections->inputs)
+            if (input.playable == this)
+                input.playable = nullptr;
+    }
+    for (const PlayablePort& input : m_Connections->inputs)
+    {
+        if (!IsPlayableNode(input.playable))
+            continue;
+        for (PlayablePort& output : input.playable->m_Connections->outputs)
+            if (output.playable == this)
+                output.playable = nullptr;
+    }
 }
 
 void VisitPlayableTree(PlayableVisitor& visitor, DirectorFrameData* frame, Playable* root)

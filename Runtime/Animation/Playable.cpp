@@ -262,15 +262,9 @@ float Playable::GetInputWeight(const Playable* node, int port)
 
 void Playable::SetTime(double time)
 {
-    // A managed class without "OnSetTime" keeps the time from its inputs.
-    if (m_CallbackClassIndex >= 1)
-    {
-        ScriptingMethodPtr method = FindCallback(kCallbackOnSetTime);
-        if (method == nullptr)
-            return;
-        const float managedTime = float(time);
-        InvokeCallback(method, nullptr, false, &managedTime, nullptr);
-    }
+    const float managedTime = float(time);
+    if (!TellManagedClass(kCallbackOnSetTime, &managedTime, nullptr))
+        return;
     for (int i = 0; i < GetInputCount(); ++i)
         if (IsPlayableNode(GetInput(i).playable))
             GetInput(i).playable->SetTime(time);
@@ -279,13 +273,8 @@ void Playable::SetTime(double time)
 void Playable::SetPlayState(int32_t state)
 {
     m_PlayState = state;
-    if (m_CallbackClassIndex >= 1)
-    {
-        ScriptingMethodPtr method = FindCallback(kCallbackOnSetPlayState);
-        if (method == nullptr)
-            return;
-        InvokeCallback(method, nullptr, false, nullptr, &state);
-    }
+    if (!TellManagedClass(kCallbackOnSetPlayState, nullptr, &state))
+        return;
     for (int i = 0; i < GetInputCount(); ++i)
         if (IsPlayableNode(GetInput(i).playable))
             GetInput(i).playable->SetPlayState(state);
@@ -293,22 +282,17 @@ void Playable::SetPlayState(int32_t state)
 
 void Playable::DisconnectFromNeighbours()
 {
-    for (const PlayablePort& output : m_Connections->outputs)
+    // The neighbours' ports on the far side stop naming this node.
+    auto forget = [this](const dynamic_array<PlayablePort>& ports, dynamic_array<PlayablePort> PlayableConnections::*side)
     {
-        if (!IsPlayableNode(output.playable))
-            continue;
-        for (PlayablePort& input : output.playable->m_Connections->inputs)
-            if (input.playable == this)
-                input.playable = nullptr;
-    }
-    for (const PlayablePort& input : m_Connections->inputs)
-    {
-        if (!IsPlayableNode(input.playable))
-            continue;
-        for (PlayablePort& output : input.playable->m_Connections->outputs)
-            if (output.playable == this)
-                output.playable = nullptr;
-    }
+        for (const PlayablePort& port : ports)
+            if (IsPlayableNode(port.playable))
+                for (PlayablePort& other : port.playable->m_Connections->*side)
+                    if (other.playable == this)
+                        other.playable = nullptr;
+    };
+    forget(m_Connections->outputs, &PlayableConnections::inputs);
+    forget(m_Connections->inputs, &PlayableConnections::outputs);
 }
 
 void VisitPlayableTree(PlayableVisitor& visitor, DirectorFrameData* frame, Playable* root)

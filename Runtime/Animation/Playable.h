@@ -112,6 +112,9 @@ private:
     bool Feeds(const Playable* node) const;
     // The managed method of callback k for this node's class, or null.
     ScriptingMethodPtr FindCallback(int k) const;
+    // Calls "OnSetTime" or "OnSetPlayState" of a managed class; false when
+    // the inputs are not to be told.
+    bool TellManagedClass(int k, const float* time, const int32_t* state) const;
     void InvokeCallback(ScriptingMethodPtr method, const DirectorFrameData* frame, bool withPlayerData,
                         const float* time, const int32_t* state) const;
 

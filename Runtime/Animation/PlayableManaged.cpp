@@ -103,7 +103,22 @@ void Playable::InvokeCallback(ScriptingMethodPtr method, const DirectorFrameData
         invocation.arguments.AddFloat(*time);
     if (state != nullptr)
         invocation.arguments.AddEnum(*state);
+    // Callbacks are found whatever their parameter count.
+    invocation.AdjustArgumentCount();
     invocation.Invoke();
+}
+
+bool Playable::TellManagedClass(int k, const float* time, const int32_t* state) const
+{
+    // A managed class with callbacks but without this one keeps the call
+    // from its inputs.
+    if (m_CallbackClassIndex < 1)
+        return true;
+    ScriptingMethodPtr method = FindCallback(k);
+    if (method == nullptr)
+        return false;
+    InvokeCallback(method, nullptr, false, time, state);
+    return true;
 }
 
 void Playable::PrepareFrame(const DirectorFrameData& frame)

@@ -30,6 +30,7 @@ void FillAnimationScriptingClasses()
     c.animatorTransitionInfo = GetScriptingClassChecked(kAssembly, kNamespace, "AnimatorTransitionInfo");
     c.animatorControllerPlayable =
         GetScriptingClass(kAssembly, "KovexEngine.Experimental.Director", "AnimatorControllerPlayable");
+    c.playable = GetScriptingClass(kAssembly, "KovexEngine.Experimental.Director", "Playable");
     c.humanBone = GetScriptingClassChecked(kAssembly, kNamespace, "HumanBone");
     c.skeletonBone = GetScriptingClassChecked(kAssembly, kNamespace, "SkeletonBone");
 }

@@ -14,6 +14,8 @@ struct AnimationScriptingClasses
     ScriptingClassPtr animatorStateInfo = nullptr;
     ScriptingClassPtr animatorTransitionInfo = nullptr;
     ScriptingClassPtr animatorControllerPlayable = nullptr;
+    // The base of managed playables: callbacks are looked for below it.
+    ScriptingClassPtr playable = nullptr;
     ScriptingClassPtr humanBone = nullptr;
     ScriptingClassPtr skeletonBone = nullptr;
 };

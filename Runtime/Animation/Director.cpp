@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "Runtime/Animation/AnimationScriptingClasses.h"
+#include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Player/Loop/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace
 {
@@ -72,6 +77,49 @@ void StageHook(int)
         g_DirectorManager->RunStage(Stage);
 }
 
+void PrepareEntry(DirectorGraphEntry& entry)
+{
+    DirectorFrame& frame = entry.graph->GetFrame();
+    bool allOffMainThread = true;
+    const uint64_t hash = Prepare(frame, entry.root, allOffMainThread);
+    if (hash != entry.topologyHash)
+    {
+        frame.flags |= 1;
+        entry.player->OnGraphTopologyChanged(&frame, entry.root, entry.outputPort);
+        entry.topologyHash = hash;
+    }
+}
+
+void ClearPlayablesAtUnload()
+{
+    if (g_DirectorManager != nullptr)
+        g_DirectorManager->ClearPlayables();
+}
+
+// One job per graph advances its clock.
+struct ClockAdvance
+{
+    DirectorGraph* const* graphs;
+    const float* deltas;
+    float timeScale;
+};
+
+void AdvanceGraphClock(void* userData, unsigned index)
+{
+    const auto& advance = *static_cast<const ClockAdvance*>(userData);
+    advance.graphs[index]->AdvanceTime(advance.deltas[index], advance.timeScale);
+}
+
+void AdvanceClocks(const std::vector<DirectorGraph*>& graphs, const std::vector<float>& deltas, float timeScale)
+{
+    if (graphs.empty())
+        return;
+    ClockAdvance advance{graphs.data(), deltas.data(), timeScale};
+    JobFence fence;
+    ScheduleJobForEach(fence, &AdvanceGraphClock, &advance, int(graphs.size()), nullptr);
+    SyncFence(fence);
+}
+
 struct StageHookEntry
 {
     int hook;
@@ -108,16 +156,21 @@ DirectorManager::DirectorManager()
 {
     for (const StageHookEntry& entry : kStageHooks)
         SetPlayerLoopHook(entry.hook, entry.function);
+    GetGlobalCallbacks().worldDestroyed.Register(&ClearPlayablesAtUnload);
+    GetGlobalCallbacks().exitPlayMode.Register(&ClearPlayablesAtUnload);
 }
 
 DirectorManager::~DirectorManager()
 {
     ProcessGraphRemovals();
+    ClearPlayables();
+    GetGlobalCallbacks().worldDestroyed.Unregister(&ClearPlayablesAtUnload);
+    GetGlobalCallbacks().exitPlayMode.Unregister(&ClearPlayablesAtUnload);
     for (const StageHookEntry& entry : kStageHooks)
         SetPlayerLoopHook(entry.hook, nullptr);
 }
 
-void DirectorGraph::Bind(Playable* root, DirectorPlayer* player, int outputPort)
+void DirectorGraph::Bind(Playable* root, DirectorPlayer* player, int outputPort, ScriptingObjectPtr playerData)
 {
     if (root == nullptr)
     {
@@ -134,6 +187,9 @@ void DirectorGraph::Bind(Playable* root, DirectorPlayer* player, int outputPort)
     m_OutputPorts.push_back(outputPort < 0 ? root->GetOutputCount() - 1 : outputPort);
     m_Roots.push_back(root);
     m_Frame.frameID = 0;
+    if (m_PlayerDataHandle != 0)
+        scripting_gchandle_free(m_PlayerDataHandle);
+    m_PlayerDataHandle = playerData != nullptr ? scripting_gchandle_new(playerData) : 0;
     bool allOffMainThread = true;
     m_Hashes.push_back(Prepare(m_Frame, root, allOffMainThread));
     m_Frame.allOffMainThread = allOffMainThread;
@@ -143,6 +199,7 @@ void DirectorGraph::Start()
 {
     if (m_Started)
         return;
+    m_Frame.playerData = m_PlayerDataHandle != 0 ? scripting_gchandle_get_target(m_PlayerDataHandle) : nullptr;
     if (m_Mode != kDirectorManualTime && g_DirectorManager != nullptr)
         g_DirectorManager->RegisterGraph(*this);
     m_Started = true;
@@ -160,6 +217,10 @@ void DirectorGraph::Stop()
 void DirectorGraph::Destroy()
 {
     m_DestroyRequested = true;
+    if (m_PlayerDataHandle != 0)
+        scripting_gchandle_free(m_PlayerDataHandle);
+    m_PlayerDataHandle = 0;
+    m_Frame.playerData = nullptr;
     if (m_Started)
         Stop();
     else if (g_DirectorManager != nullptr)
@@ -249,37 +310,31 @@ void DirectorManager::OnPlayerDestroyed(DirectorPlayer& player)
 void DirectorManager::AdvanceFrameTime(float gameDelta, float unscaledDelta, float timeScale)
 {
     RefillPlayableConnectionPool();
+    std::vector<float> deltas;
+    deltas.reserve(m_FrameTimeGraphs.size());
     for (DirectorGraph* graph : m_FrameTimeGraphs)
     {
         const DirectorTimeUpdateMode mode = graph->m_Mode;
-        const float delta = mode == 0 || mode == kDirectorGameTime ? gameDelta
-                            : mode == kDirectorUnscaledGameTime   ? unscaledDelta
-                                                                  : 0.0f;
-        graph->AdvanceTime(delta, timeScale);
+        deltas.push_back(mode == 0 || mode == kDirectorGameTime ? gameDelta
+                         : mode == kDirectorUnscaledGameTime   ? unscaledDelta
+                                                               : 0.0f);
     }
+    AdvanceClocks(m_FrameTimeGraphs, deltas, timeScale);
 }
 
 void DirectorManager::AdvanceFixedTime(float fixedDelta, float timeScale)
 {
-    for (DirectorGraph* graph : m_FixedTimeGraphs)
-        graph->AdvanceTime(fixedDelta, timeScale);
+    AdvanceClocks(m_FixedTimeGraphs, std::vector<float>(m_FixedTimeGraphs.size(), fixedDelta), timeScale);
 }
 
 void DirectorManager::RunStage(DirectorUpdateStage stage)
 {
     ProcessGraphRemovals();
+    ProcessPlayableQueues();
+    // On this thread: a graph found free of managed callbacks when it was
+    // bound may have gained managed nodes since.
     for (DirectorGraphEntry& entry : m_Prepare[stage])
-    {
-        DirectorFrame& frame = entry.graph->m_Frame;
-        bool allOffMainThread = true;
-        const uint64_t hash = Prepare(frame, entry.root, allOffMainThread);
-        if (hash != entry.topologyHash)
-        {
-            frame.flags |= 1;
-            entry.player->OnGraphTopologyChanged(&frame, entry.root, entry.outputPort);
-            entry.topologyHash = hash;
-        }
-    }
+        PrepareEntry(entry);
     for (ProcessGroup& group : m_Groups[stage])
         group.function(group.entries);
 }
@@ -309,13 +364,13 @@ void DirectorPlayer::SetTime(double time)
 
 double DirectorPlayer::GetTime() const { return m_Graph != nullptr ? m_Graph->GetTime() : 0; }
 
-void DirectorPlayer::Play(Playable* root)
+void DirectorPlayer::Play(Playable* root, ScriptingObjectPtr playerData)
 {
     Stop();
     m_Graph = new DirectorGraph();
     m_Graph->SetTimeUpdateMode(GetTimeUpdateMode());
     m_Graph->SetUpdateStage(kStageUpdate);
-    m_Graph->Bind(root, this, -1);
+    m_Graph->Bind(root, this, -1, playerData);
     m_Graph->Start();
 }
 

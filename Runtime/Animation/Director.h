@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "Runtime/Animation/Playable.h"
+#include "Runtime/Animation/PlayableCallbacks.h"
 #include "Runtime/Objects/Behaviour.h"
 
 enum DirectorUpdateStage : int32_t
@@ -56,7 +59,8 @@ struct DirectorFrame : DirectorFrameData
 class DirectorGraph
 {
 public:
-    void Bind(Playable* root, DirectorPlayer* player, int outputPort);
+    // The player data is pinned until the graph is destroyed.
+    void Bind(Playable* root, DirectorPlayer* player, int outputPort, ScriptingObjectPtr playerData = nullptr);
     void Start();
     void Stop();
     void Destroy();
@@ -74,8 +78,12 @@ public:
     DirectorFrame& GetFrame() { return m_Frame; }
     bool IsStarted() const { return m_Started; }
     bool IsDestroyRequested() const { return m_DestroyRequested; }
+    size_t GetBindingCount() const { return m_Roots.size(); }
 
 private:
+    // Forgets every binding whose root is node.
+    void DropBindingsOfRoot(const Playable* node);
+
     friend class DirectorManager;
     DirectorTimeUpdateMode m_Mode = kDirectorGameTime;
     std::vector<DirectorPlayer*> m_Players;
@@ -86,6 +94,7 @@ private:
     DirectorUpdateStage m_Stage = kStageUpdate;
     bool m_Started = false;
     bool m_DestroyRequested = false;
+    ScriptingGCHandle m_PlayerDataHandle = 0;
 };
 
 class DirectorPlayer : public Behaviour
@@ -109,7 +118,7 @@ public:
     virtual DirectorTimeUpdateMode GetTimeUpdateMode() const { return kDirectorGameTime; }
     void SetTime(double time);
     double GetTime() const;
-    void Play(Playable* root);
+    void Play(Playable* root, ScriptingObjectPtr playerData = nullptr);
     void Stop();
     DirectorGraph* GetGraph() const { return m_Graph; }
 
@@ -130,6 +139,20 @@ public:
     void QueueGraphRemoval(DirectorGraph& graph) { m_Removals.push_back(&graph); }
     void OnPlayerDestroyed(DirectorPlayer& player);
 
+    // Managed playables: the callbacks of their classes (1-based rows; -1
+    // for a class with none), and the nodes the director owns. The queues
+    // take pushes from any thread and are emptied at the stage points.
+    int16_t GetCallbackClassIndex(ScriptingClassPtr klass);
+    // Null for an index without a row.
+    const PlayableCallbackMethods* GetCallbackMethods(int16_t index) const;
+    void QueuePlayableCreated(Playable* node);
+    void QueuePlayableDestroy(Playable* node);
+    void ProcessPlayableQueues();
+    // At level unload: every managed playable goes, and the callback table
+    // with them.
+    void ClearPlayables();
+    size_t GetLivePlayableCount() const { return m_LivePlayables.size(); }
+
     // The player loop's points.
     void AdvanceFrameTime(float gameDelta, float unscaledDelta, float timeScale);
     void AdvanceFixedTime(float fixedDelta, float timeScale);
@@ -148,7 +171,17 @@ private:
     std::vector<ProcessGroup> m_Groups[kDirectorStageCount];
     std::vector<DirectorGraph*> m_FrameTimeGraphs;
     std::vector<DirectorGraph*> m_FixedTimeGraphs;
+    // Removes a managed node from the live list, from the graph around it
+    // and from the bindings of graphs it was the root of, then frees it.
+    void DestroyPlayable(Playable* node);
+
     std::vector<DirectorGraph*> m_Removals;
+    std::map<ScriptingClassPtr, int16_t> m_CallbackClasses;
+    std::vector<PlayableCallbackMethods> m_CallbackTable;
+    std::vector<Playable*> m_LivePlayables;
+    std::mutex m_QueueMutex;
+    std::vector<Playable*> m_CreatedQueue;
+    std::vector<Playable*> m_DestroyQueue;
 };
 
 // Created with the animation classes; null before and after.

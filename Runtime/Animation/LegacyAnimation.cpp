@@ -11,7 +11,11 @@
 
 Animation::Animation(MemLabel label) : Behaviour(label) {}
 
-Animation::~Animation() { DeleteStates(); }
+Animation::~Animation()
+{
+    ClearCullingRenderers();
+    DeleteStates();
+}
 
 void Animation::InitializeClass()
 {
@@ -58,18 +62,12 @@ void Animation::SetCullingType(int32_t type)
     AddToManager();
 }
 
-void Animation::SetVisible(bool visible)
-{
-    m_Visible = visible;
-    const bool wasLinked = IsLinkedToManager();
-    AddToManager();
-    if (!wasLinked && IsLinkedToManager())
-        UpdateAnimation(GetLegacyAnimationTime());
-}
-
 void Animation::AwakeAfterLoad(int mode)
 {
     Behaviour::AwakeAfterLoad(mode);
+    ClearCullingRenderers();
+    if (m_CullingType == kCullAnimateWhenVisible && !m_States.empty())
+        InitCulling();
     if ((mode & (1 | 4 | 8)) != 0 && m_PlayAutomatically && GetGameObjectPtr() != nullptr &&
         GetGameObject().IsActive())
         PlayDefaultAnimation(kPlayStopAllLayers);
@@ -135,7 +133,10 @@ void Animation::BuildAnimationStates()
         const int32_t wrap = clip->GetWrapMode() != kWrapModeDefault ? clip->GetWrapMode() : m_WrapMode;
         state->Init(clip->GetName(), clip, wrap, false, now);
     }
+    // Bindings are marked first: culling may sample at once.
     m_DirtyFlags |= kBindingsDirty;
+    if (m_CullingType == kCullAnimateWhenVisible)
+        InitCulling();
     AddToManager();
 }
 

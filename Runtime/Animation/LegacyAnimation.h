@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/PPtr.h"
 
+class Renderer;
 class Transform;
 
 enum LegacyPlayMode : int32_t
@@ -93,6 +94,13 @@ public:
     bool IsVisible() const { return m_Visible; }
     void SetVisible(bool visible);
 
+    // Culling by visibility: the first renderer of every GameObject of the
+    // hierarchy is watched through its event callbacks.
+    void InitCulling();
+    void ClearCullingRenderers();
+    void RecomputeVisibility();
+    const std::vector<Renderer*>& GetCullingRenderers() const { return m_CullingRenderers; }
+
     void BuildAnimationStates();
     AnimationState* GetState(const std::string& name);
     AnimationState* GetStateWithClip(const AnimationClip* clip);
@@ -155,6 +163,8 @@ private:
     bool UpdateActiveStates();
     void BlendBinding(const LegacyBoundCurve& bound, size_t k, const std::vector<AnimationState*>& contributing,
                       const std::vector<float>& weights, bool dropTinyShares);
+    static void OnRendererEvent(void* userData, Object* sender, int eventKind);
+    void AddCullingRenderers(Transform& transform);
     void ResolveKey(const std::string& path, int32_t classID, const std::string& attribute, LegacyBoundCurve& out);
     // Kinds past the transform channels; true when something was written.
     bool WriteFloatBinding(const LegacyBoundCurve& bound, float value);
@@ -164,6 +174,7 @@ private:
     bool m_AnimatePhysics = false;
     bool m_Visible = false;
     int32_t m_CullingType = kCullAnimateAlways;
+    std::vector<Renderer*> m_CullingRenderers;
     std::vector<Transform*> m_AnimatedTransforms;
     uint32_t m_ChannelMask = 0;
     std::vector<LegacyBoundCurve> m_BoundCurves;

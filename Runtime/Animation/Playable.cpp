@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Playable.h"
 
+#include "Runtime/Animation/PlayableCallbacks.h"
+
 #include <atomic>
 #include <mutex>
 #include <unordered_set>
@@ -260,6 +262,9 @@ float Playable::GetInputWeight(const Playable* node, int port)
 
 void Playable::SetTime(double time)
 {
+    const float managedTime = float(time);
+    if (!TellManagedClass(kCallbackOnSetTime, &managedTime, nullptr))
+        return;
     for (int i = 0; i < GetInputCount(); ++i)
         if (IsPlayableNode(GetInput(i).playable))
             GetInput(i).playable->SetTime(time);
@@ -268,9 +273,26 @@ void Playable::SetTime(double time)
 void Playable::SetPlayState(int32_t state)
 {
     m_PlayState = state;
+    if (!TellManagedClass(kCallbackOnSetPlayState, nullptr, &state))
+        return;
     for (int i = 0; i < GetInputCount(); ++i)
         if (IsPlayableNode(GetInput(i).playable))
             GetInput(i).playable->SetPlayState(state);
+}
+
+void Playable::DisconnectFromNeighbours()
+{
+    // The neighbours' ports on the far side stop naming this node.
+    auto forget = [this](const dynamic_array<PlayablePort>& ports, dynamic_array<PlayablePort> PlayableConnections::*side)
+    {
+        for (const PlayablePort& port : ports)
+            if (IsPlayableNode(port.playable))
+                for (PlayablePort& other : port.playable->m_Connections->*side)
+                    if (other.playable == this)
+                        other.playable = nullptr;
+    };
+    forget(m_Connections->outputs, &PlayableConnections::inputs);
+    forget(m_Connections->inputs, &PlayableConnections::outputs);
 }
 
 void VisitPlayableTree(PlayableVisitor& visitor, DirectorFrameData* frame, Playable* root)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Objects/ScriptingTypes.h"
 
 class Playable;
 
@@ -33,6 +34,16 @@ struct DirectorFrameData
     double time = 0;
     double previousTime = 0;
     float timeScale = 1;
+    // What the graph was played with; handed to managed "ProcessFrame".
+    ScriptingObjectPtr playerData = nullptr;
+};
+
+// A managed playable's first field: its node, null before creation and
+// after release.
+struct ManagedPlayableLayout
+{
+    ZarvikObject header;
+    Playable* node;
 };
 
 class Playable
@@ -44,18 +55,27 @@ public:
         kPlaying = 1,
     };
 
+    // A native-only node: never queued, destroyed by its owner.
     Playable();
+    // A node serving a managed playable: pins it, finds its class's
+    // callbacks and is queued with the director, which owns it from then.
+    explicit Playable(ScriptingObjectPtr object);
+    // As a script's new playable is made: the node is stored in the managed
+    // object's first field.
+    static Playable* CreateForManagedObject(ScriptingObjectPtr object);
     virtual ~Playable();
     Playable(const Playable&) = delete;
     Playable& operator=(const Playable&) = delete;
 
-    virtual bool CanPrepareOffMainThread() const { return true; }
-    virtual void PrepareFrame(const DirectorFrameData&) {}
+    // Nodes with managed callbacks are prepared on the main thread.
+    virtual bool CanPrepareOffMainThread() const { return m_CallbackClassIndex == -1; }
+    virtual void PrepareFrame(const DirectorFrameData& frame);
     virtual void SetTime(double time);
     virtual double GetTime() const { return 0; }
     virtual void SetPlayState(int32_t state);
     virtual int32_t GetPlayState() const { return m_PlayState; }
-    virtual void ProcessFrame(int /*outputPort*/, const DirectorFrameData&, void* /*player*/) {}
+    virtual void ProcessFrame(int outputPort, const DirectorFrameData& frame, void* player);
+    virtual void ReleaseGCHandle();
     virtual bool SetInputConnection(Playable* source, int port);
     virtual bool SetOutputConnection(Playable* target, int port);
 
@@ -74,13 +94,35 @@ public:
     const PlayablePort& GetOutput(int port) const { return m_Connections->outputs[size_t(port)]; }
     int32_t GetSizeClass() const { return m_Connections->sizeClass; }
 
+    ScriptingObjectPtr GetManagedObject() const { return m_ScriptingObject; }
+    int16_t GetCallbackClassIndex() const { return m_CallbackClassIndex; }
+    ScriptingGCHandle GetGCHandle() const { return m_GCHandle; }
+    // Null for an empty port and the player marker.
+    static ScriptingObjectPtr GetScriptingObject(const Playable* portValue);
+    // Clears the managed object's node and hands the node to the director
+    // to be destroyed at its next processing point.
+    static void Release(Playable* node);
+    // Takes the node out of the graph around it: the node it feeds forgets
+    // it as an input, its sources forget it as their output.
+    void DisconnectFromNeighbours();
+
 private:
     void GrowInputs();
     // True when node is this one or lies among this node's inputs, at any depth.
     bool Feeds(const Playable* node) const;
+    // The managed method of callback k for this node's class, or null.
+    ScriptingMethodPtr FindCallback(int k) const;
+    // Calls "OnSetTime" or "OnSetPlayState" of a managed class; false when
+    // the inputs are not to be told.
+    bool TellManagedClass(int k, const float* time, const int32_t* state) const;
+    void InvokeCallback(ScriptingMethodPtr method, const DirectorFrameData* frame, bool withPlayerData,
+                        const float* time, const int32_t* state) const;
 
+    ScriptingObjectPtr m_ScriptingObject = nullptr;
     PlayableConnections* m_Connections;
     int32_t m_PlayState = kPlaying;
+    int16_t m_CallbackClassIndex = -1;
+    ScriptingGCHandle m_GCHandle = 0;
 };
 
 // Process-wide ids from 1.

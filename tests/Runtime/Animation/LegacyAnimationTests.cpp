@@ -493,3 +493,45 @@ TEST_F(LegacyAnimationHierarchy, MaterialCurvesWriteTheRenderersOwnMaterials)
     for (Kovex::Material* material : {own0, own1, shared[0], shared[1]})
         DestroySingleObject(material);
 }
+
+// "Animate when visible": the component follows the renderers of its
+// hierarchy, poses itself at once when it comes into view, and lets go of
+// renderers that are destroyed and of all of them when it goes.
+TEST_F(LegacyAnimationHierarchy, CullingFollowsTheRenderersOfTheHierarchy)
+{
+    AddPosition(AddClip("walk", kWrapModeLoop), "", LinearVector({0, 0, 0}, {1, 0, 0}, 1));
+    Attach();
+    animation->SetCullingType(kCullAnimateWhenVisible);
+    ASSERT_TRUE(animation->Play("walk", kPlayStopSameLayer));
+    EXPECT_FALSE(animation->IsLinkedToManager()) << "no renderer anywhere: never updated";
+
+    MeshRenderer* renderers[2];
+    Transform* owners[2] = {root, arm};
+    for (int i = 0; i < 2; ++i)
+    {
+        renderers[i] = dynamic_cast<MeshRenderer*>(
+            Object::Produce(MeshRenderer::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        owners[i]->GetGameObject().AddComponentInternal(renderers[i]);
+    }
+    animation->AwakeAfterLoad(0);  // renderers added later are watched from the next awake
+    ASSERT_EQ(animation->GetCullingRenderers().size(), 2u);
+    EXPECT_FALSE(animation->IsVisible());
+
+    g_LegacyNow = 0.25;
+    renderers[1]->BecameVisible();
+    EXPECT_TRUE(animation->IsLinkedToManager());
+    ExpectPosition(*root, {0.25f, 0, 0}, "sampled as it came into view");
+    renderers[0]->BecameVisible();
+    renderers[1]->BecameInvisible();
+    EXPECT_TRUE(animation->IsVisible()) << "the root's renderer is still seen";
+    renderers[0]->BecameInvisible();
+    EXPECT_FALSE(animation->IsVisible());
+    EXPECT_FALSE(animation->IsLinkedToManager());
+
+    DestroyObjectImmediateChecked(renderers[1], true);
+    ASSERT_EQ(animation->GetCullingRenderers().size(), 1u);
+    EXPECT_EQ(animation->GetCullingRenderers()[0], renderers[0]);
+    DestroyObjectImmediateChecked(animation, true);
+    EXPECT_EQ(renderers[0]->GetEventList(), nullptr);
+    animation = nullptr;
+}

@@ -1,0 +1,25 @@
+// The four script callbacks a managed playable class may define, found once
+// per class by the director and kept in its callback table.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Objects/ScriptingTypes.h"
+
+enum PlayableCallback
+{
+    kCallbackPrepareFrame = 0,
+    kCallbackProcessFrame = 1,
+    kCallbackOnSetTime = 2,
+    kCallbackOnSetPlayState = 3,
+    kPlayableCallbackCount = 4,
+};
+
+extern const char* const kPlayableCallbackNames[kPlayableCallbackCount];
+
+// Null where the class does not define the callback.
+struct PlayableCallbackMethods
+{
+    ScriptingMethodPtr methods[kPlayableCallbackCount] = {};
+    uint8_t flags[kPlayableCallbackCount] = {};
+};

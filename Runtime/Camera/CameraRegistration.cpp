@@ -9,6 +9,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Textures/RenderTextureCameraHooks.h"
 
 namespace
 {
@@ -29,6 +30,23 @@ void SendWillRenderObject(BaseRenderer& renderer)
     if (Kovex::Component* component = dynamic_cast<Kovex::Component*>(&renderer))
         component->SendMessage(kOnWillRenderObject);
 }
+// Only cameras that draw into textures can target a render texture.
+void TellOffscreenCamerasOfReleasedSurface(RenderSurfaceBase* surface, RenderTexture* texture, bool destroying)
+{
+    for (Camera* camera : GetRenderManager().GetAllCameras())
+        if (camera->IsOffscreen())
+            camera->OnRenderTextureReleased(surface, texture, destroying);
+}
+bool CurrentCameraPixelSize(int& width, int& height)
+{
+    const Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return false;
+    const RectInt rect = camera->GetScreenViewportRectInt();
+    width = rect.width;
+    height = rect.height;
+    return true;
+}
 }
 
 void RegisterCameraClasses()
@@ -36,6 +54,9 @@ void RegisterCameraClasses()
     ProvideClassFactory(Camera::kClassID, &ProduceCamera, static_cast<int>(sizeof(Camera)));
     EnterCameraInternalCalls();
     SetWillRenderObjectSender(&SendWillRenderObject);
+    RenderTextureCameraHooks& textureHooks = GetRenderTextureCameraHooks();
+    textureHooks.surfaceReleased = &TellOffscreenCamerasOfReleasedSurface;
+    textureHooks.currentCameraPixelSize = &CurrentCameraPixelSize;
     // Entries already set (by a test, or a host of its own) are kept.
     PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
     if (steps.updateVisibilityStates == nullptr)

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/Plane.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/ScreenManager.h"
 
@@ -13,17 +14,37 @@ Matrix4x4f MakeGUIOrthoMatrix(const Rectf& rect)
     return matrix;
 }
 
-void SetupPixelMatrix(const Rectf& rect, GfxDevice& device, bool setIdentityView, bool)
+void ApplyHalfTexelOffset(bool flip, Matrix4x4f& matrix, bool surfaceFlipped)
 {
-    device.SetProjectionMatrix(MakeGUIOrthoMatrix(rect));
+    if (!GetGraphicsCaps().needsHalfTexelOffset)
+        return;
+    matrix.m_Data[12] -= 0.5f * matrix.m_Data[0];
+    const float d = surfaceFlipped ? -0.5f : 0.5f;
+    matrix.m_Data[13] -= (flip ? -d : d) * matrix.m_Data[5];
+}
+
+void SetupPixelMatrix(const Rectf& rect, GfxDevice& device, bool setIdentityView, bool flip)
+{
+    Matrix4x4f matrix = MakeGUIOrthoMatrix(rect);
+    ApplyHalfTexelOffset(flip, matrix, device.GetInvertProjectionMatrix());
+    device.SetProjectionMatrix(matrix);
     if (setIdentityView)
         device.SetViewMatrix(Matrix4x4f::identity);
 }
 
-void LoadUnitOrthoMatrix(bool, GfxDevice& device, float nearPlane, float farPlane)
+void LoadUnitOrthoMatrix(bool skipOffset, GfxDevice& device, float nearPlane, float farPlane)
 {
+    float cx = 0.0f, cy = 0.0f;
+    if (GetGraphicsCaps().needsHalfTexelOffset && !skipOffset)
+    {
+        const RectInt viewport = device.GetViewport();
+        cx = viewport.width != 0 ? 0.5f / float(viewport.width) : 0.0f;
+        cy = viewport.height != 0 ? 0.5f / float(viewport.height) : 0.0f;
+        if (device.GetInvertProjectionMatrix())
+            cy = -cy;
+    }
     Matrix4x4f matrix;
-    matrix.SetOrtho(0, 1, 0, 1, nearPlane, farPlane);
+    matrix.SetOrtho(cx, cx + 1, cy, cy + 1, nearPlane, farPlane);
     device.SetProjectionMatrix(matrix);
     device.SetViewMatrix(Matrix4x4f::identity);
 }

@@ -1,7 +1,8 @@
 // Loading pixel-space and unit orthographic matrices on the graphics
 // device, viewports from float rectangles, the camera clip planes the
 // shaders see, and saving the device's matrices around temporary drawing.
-// No device of this system asks for a half-texel offset, so none is applied.
+// A device whose capabilities ask for it gets pixel matrices shifted by half
+// a texel; none of this system's devices does.
 #pragma once
 
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -12,6 +13,9 @@ class GfxDevice;
 
 // Left x, right x + width, bottom y, top y + height, near -1, far 100.
 Matrix4x4f MakeGUIOrthoMatrix(const Rectf& rect);
+// Shifts the matrix by half a texel when the capabilities ask for it; the
+// y shift changes sign with flip and again when the surface is flipped.
+void ApplyHalfTexelOffset(bool flip, Matrix4x4f& matrix, bool surfaceFlipped);
 void SetupPixelMatrix(const Rectf& rect, GfxDevice& device, bool setIdentityView, bool flip);
 void LoadUnitOrthoMatrix(bool skipOffset, GfxDevice& device, float nearPlane, float farPlane);
 void SetupFullScreenPixelMatrix(GfxDevice& device);

@@ -16,7 +16,7 @@
 #include "Runtime/Text/RichTextTags.h"
 #include "Runtime/Text/TextGeneratorCache.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Math/Color.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 
 enum ImageBlitMode
 {

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 
 constexpr int kMaxDecodedImageSide = 16384;
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 
 typedef void (*PixelRowConvertFunction)(void* destination, const void* source, int count);
 

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextureCameraHooks.h"
 
 namespace
 {
@@ -32,9 +33,17 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
     const bool sRGB = (readWrite == 2 || (readWrite == 0 && GetActiveColorSpace() == 1)) &&
                       colorFormat != device.GetDefaultHDRRTFormat();
     const bool cube = (flags & kTempBufferCube) != 0;
-    // Camera-relative sizes need a current camera; this pool has none to ask.
+    // A size below 1 is relative to the current camera: -n divides its pixel
+    // size by n, anything else takes it whole.
     if (width < 1 || height < 1)
-        return nullptr;
+    {
+        int cameraWidth = 0, cameraHeight = 0;
+        const auto cameraSize = GetRenderTextureCameraHooks().currentCameraPixelSize;
+        if (cube || cameraSize == nullptr || !cameraSize(cameraWidth, cameraHeight))
+            return nullptr;
+        width = width < 0 ? cameraWidth / -width : cameraWidth;
+        height = height < 0 ? cameraHeight / -height : cameraHeight;
+    }
     if (antiAliasing != 1 && antiAliasing != 2 && antiAliasing != 4 && antiAliasing != 8)
         return nullptr;
     if (cube && (width != height || !IsPowerOfTwoSize(width)))

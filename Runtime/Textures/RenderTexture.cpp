@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Textures/RenderTextureCameraHooks.h"
 
 namespace
 {
@@ -20,6 +21,8 @@ struct RenderTextureGlobals
 {
     std::unordered_map<RenderSurfaceBase*, RenderTexture*> surfaces;
     std::vector<RenderTexture*> all; // in the order they were last awakened
+    // The texture whose destruction is releasing its surfaces.
+    RenderTexture* beingDestroyed = nullptr;
 };
 
 RenderTextureGlobals& RTGlobals()
@@ -27,6 +30,16 @@ RenderTextureGlobals& RTGlobals()
     static RenderTextureGlobals globals;
     return globals;
 }
+}
+
+RenderTextureCameraHooks& GetRenderTextureCameraHooks()
+{
+    static RenderTextureCameraHooks hooks;
+    return hooks;
+}
+
+namespace
+{
 
 
 bool IsDepthFormat(int format)
@@ -79,7 +92,9 @@ RenderTexture::~RenderTexture()
 
 void RenderTexture::CleanupBeforeDestroy()
 {
+    RTGlobals().beingDestroyed = this;
     Release();
+    RTGlobals().beingDestroyed = nullptr;
     Unlist(this);
     UnregisterTextureID(m_SecondaryTexID);
     Texture::CleanupBeforeDestroy();
@@ -419,9 +434,12 @@ void RenderTexture::DestroySurfaces()
     RTGlobals().surfaces.erase(m_DepthHandle.object);
     m_RegisteredSizeForStats = 0;
     GfxDevice& device = GetGfxDevice();
+    const RenderTextureCameraHooks& hooks = GetRenderTextureCameraHooks();
     for (RenderSurfaceHandle* surface : {&m_ColorHandle, &m_ResolvedColorHandle, &m_DepthHandle})
         if (surface->IsValid())
         {
+            if (hooks.surfaceReleased != nullptr)
+                hooks.surfaceReleased(surface->object, this, RTGlobals().beingDestroyed == this);
             device.DestroyRenderSurface(*surface);
             *surface = RenderSurfaceHandle();
         }

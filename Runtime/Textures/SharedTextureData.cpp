@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Textures/Formats/TextureDecompression.h"
 
 SharedTextureData::SharedTextureData(MemLabel label, int width, int height, TextureFormat format, int64_t imageSize,
                                      int imageCount, int mipCount, int allocation)

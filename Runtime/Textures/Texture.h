@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Shaders/ShaderTexture.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 
 class GfxDevice;
 class ImageRef;

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Textures/Image.h"
 
 namespace
@@ -386,8 +387,19 @@ void Texture2D::UploadToGfxDevice()
 {
     if (m_IsUnreloadable)
         return;
-    if (m_TexData != nullptr)
+    if (m_TexData != nullptr || m_IsReadable)
+    {
         UploadTexture(true);
+        return;
+    }
+    // The pixels went with the last upload: reading the stored form again
+    // brings them back (its awakening uploads), and the settings made since
+    // loading apply again over the stored ones.
+    const GLTextureSettings settings = m_TextureSettings;
+    if (!GetPersistentManager().ReloadFromDisk(*this))
+        return;
+    m_TextureSettings = settings;
+    ApplySettings();
 }
 
 void Texture2D::UpdateImageData()

@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Textures/Formats/TextureDecompression.h"
 #include "Runtime/Textures/TexturePixelAccess.h"
 
 namespace
@@ -158,6 +158,15 @@ void Texture2D::SetPixels32(int mip, const ColorRGBA32* colors, int count)
 {
     if (m_TexData == nullptr || mip < 0 || mip >= CountDataMipmaps())
         return;
+    // A colour array of the wrong size is reported: dropping it silently
+    // would look like a successful write.
+    const int64_t needed = int64_t(std::max(GetDataWidth() >> mip, 1)) * std::max(GetDataHeight() >> mip, 1);
+    if (static_cast<int64_t>(count) != needed)
+    {
+        ErrorString(FormatString("SetPixels32 called with %d colours; mip level %d needs %lld", count, mip,
+                           static_cast<long long>(needed)));
+        return;
+    }
     UnshareTextureData();
     ImageRef level;
     if (!m_TexData->GetImageRef(level, 0, mip))

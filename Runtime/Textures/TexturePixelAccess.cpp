@@ -10,7 +10,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/HalfConverter.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
-#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Textures/Formats/TextureDecompression.h"
 
 namespace
 {

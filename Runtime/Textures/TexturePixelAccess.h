@@ -9,7 +9,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Shaders/TextureHDRDecode.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 
 // Per-pixel conversions; a format they do not handle is reported and the
 // output left unwritten.

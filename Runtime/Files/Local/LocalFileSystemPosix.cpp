@@ -107,6 +107,11 @@ bool LocalFileSystemPosix::ReadAt(FileSystemEntry& entry, uint64_t offset, uint6
     if (stream == nullptr)
         return false;
     StoreCount(count, 0);
+    // A seek inside the stream's read-ahead would serve the buffered bytes:
+    // a file rewritten in place while open (the background reader keeps
+    // files open) would read a mix of old and new. Dropping the read-ahead
+    // makes every positioned read see the file as it is now.
+    fflush(stream);
     if (!SeekToOffset(entry, stream, offset))
         return false;
     errno = 0;

@@ -185,6 +185,9 @@ struct GraphicsCaps
     bool hasTransformFeedback = false;
     bool hasHalfVertexFormat = false;
 
+    // Pixel centres lie on integer coordinates, so pixel-space matrices are
+    // shifted by half a texel. No device here sets it.
+    bool needsHalfTexelOffset = false;
     // The device clears any viewport; without it a partial clear draws a quad.
     bool hasClearForAnyViewport = true;
     // Quads drawn natively, without the quad index buffer.

@@ -1,15 +1,19 @@
 // Buffers, vertex declarations, draws and textures of the OpenGL ES device.
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/DecompressedLevelsGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
+#include "Runtime/Textures/Formats/TextureDecompression.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -297,6 +301,21 @@ TextureGLES& GfxDeviceGLES::CreateTextureStorage(TextureID texture, int dimensio
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t size, int width,
                                     int height, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
+    // A compressed format the device lacks is decoded here and sent as RGBA32;
+    // the texture code above never converts for the device.
+    if (NeedsSoftwareDecodeGLES(format))
+    {
+        PrintDecompressionWarning(format);
+        std::vector<uint8_t> decoded;
+        if (!DecompressLevelsGLES(format, width, height, mipCount, data, size, decoded))
+        {
+            ErrorString("Texture upload: the compressed image data could not be decompressed.");
+            return;
+        }
+        UploadTexture2D(texture, dimension, decoded.data(), decoded.size(), width, height, kTexFormatRGBA32, mipCount,
+                        uploadFlags, colorSpace);
+        return;
+    }
     const int row = TextureFormatRowGLES(format, colorSpace == 1);
     if (row <= 0 || width <= 0 || height <= 0 || data == nullptr)
     {
@@ -367,8 +386,27 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceDataSize,
-                                      int width, int format, int mipCount, uint32_t, int colorSpace)
+                                      int width, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
+    if (NeedsSoftwareDecodeGLES(format))
+    {
+        PrintDecompressionWarning(format);
+        if (data == nullptr || faceDataSize * 6 > size)
+            return;
+        std::vector<uint8_t> faces, face;
+        for (int index = 0; index < 6; ++index)
+        {
+            if (!DecompressLevelsGLES(format, width, width, mipCount, data + faceDataSize * index, faceDataSize, face))
+            {
+                ErrorString("Texture upload: the compressed image data could not be decompressed.");
+                return;
+            }
+            faces.insert(faces.end(), face.begin(), face.end());
+        }
+        UploadTextureCube(texture, faces.data(), faces.size(), face.size(), width, kTexFormatRGBA32, mipCount,
+                          uploadFlags, colorSpace);
+        return;
+    }
     const int row = TextureFormatRowGLES(format, colorSpace == 1);
     if (row <= 0 || data == nullptr || width <= 0 || faceDataSize * 6 > size)
         return;

@@ -3,6 +3,7 @@
 #include "Runtime/Core/CommandLine/CommandLine.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
 #include "platform/system/SystemInfo.h"
 
 #include <GLES2/gl2ext.h>
@@ -453,6 +454,45 @@ bool TestRenderTextureFormatGLES(CallLayerGLES& layer, int renderTextureFormat) 
     return complete;
 }
 
+namespace {
+// Bit n set when a renderbuffer of the row takes n samples; one sample
+// always works. Without the ES 3 query the mask stays as it was.
+int32_t SampleCountMaskGLES(CallLayerGLES& layer, int row, int32_t unknown) {
+    if (layer.Level() < 2 || layer.gl.glGetInternalformativ == nullptr) return unknown;
+    int32_t mask = 1 << 1;
+    if (row < 0) return mask;
+    const GLenum internalFormat = layer.FormatRow(row).internalFormat;
+    GLint count = 0;
+    layer.gl.glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &count);
+    std::vector<GLint> counts(static_cast<size_t>(std::clamp(count, 0, 32)));
+    if (!counts.empty())
+        layer.gl.glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_SAMPLES, GLsizei(counts.size()),
+                                       counts.data());
+    for (GLint samples : counts)
+        if (samples >= 1 && samples <= 30) mask |= 1 << samples;
+    layer.gl.glGetError(); // a format the query does not know leaves only its error
+    return mask;
+}
+
+// The linear and sRGB masks of every render-texture format, then those of
+// no depth, 16-bit depth and depth with stencil (the rows surfaces use).
+void DetectSampleCountMasksGLES(CallLayerGLES& layer, GraphicsCaps& caps) {
+    int32_t* masks = caps.sampleCountMasks;
+    for (int format = 0; format < kRenderTextureFormatCount; ++format) {
+        const bool renders = caps.supportsRenderTextureFormat[format];
+        for (int sRGB = 0; sRGB < 2; ++sRGB) {
+            int32_t& mask = masks[format + sRGB * kRenderTextureFormatCount];
+            mask = SampleCountMaskGLES(layer, renders ? RenderTextureFormatRowGLES(format, sRGB == 1) : -1, mask);
+        }
+    }
+    enum { kDepth16Row = 29, kDepthStencilRow = 30 };
+    int32_t* depth = masks + 2 * kRenderTextureFormatCount;
+    depth[0] = -1;
+    depth[1] = SampleCountMaskGLES(layer, kDepth16Row, depth[1]);
+    depth[2] = SampleCountMaskGLES(layer, kDepthStencilRow, depth[2]);
+}
+} // namespace
+
 void DetectRenderTextureFormatsGLES(CallLayerGLES& layer, GraphicsCaps& caps) {
     const GraphicsCapsGLES& gles = caps.gles;
     const int level = gles.glLevel;
@@ -485,4 +525,5 @@ void DetectRenderTextureFormatsGLES(CallLayerGLES& layer, GraphicsCaps& caps) {
     for (int format : {17, 18, 19}) test(format, level != 1);
     rt[16] = rg;
     rt[10] = false;
+    DetectSampleCountMasksGLES(layer, caps);
 }

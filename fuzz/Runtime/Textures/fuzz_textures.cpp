@@ -16,7 +16,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageEncoding.h"
-#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Textures/Formats/TextureDecompression.h"
 #include "Runtime/Textures/TexturePixelAccess.h"
 
 namespace

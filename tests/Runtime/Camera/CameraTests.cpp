@@ -7,7 +7,10 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
@@ -275,5 +278,65 @@ TEST(RenderManager, TargetTexturesMoveCamerasBetweenLists)
     EXPECT_TRUE(manager.GetOffscreenCameras().empty());
     EXPECT_EQ(manager.GetAllCameras(), std::vector<Camera*>{object.camera});
     DestroyObjectImmediateChecked(texture, true);
+}
+
+TEST(RenderManager, CamerasHearOfReleasedTargetsAndSizeTemporaryTextures)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.hasRenderToTexture = true;
+    caps.maxRenderTextureSize = 4096;
+    for (bool& supported : caps.supportsRenderTextureFormat)
+        supported = true;
+    CameraObject object;
+    object.gameObject->Activate();
+    RenderManager& manager = GetRenderManager();
+    RenderBufferManager& pool = *GetRenderBufferManager();
+
+    // Sizes below 1 follow the current camera (the whole 1024 x 768 screen).
+    manager.SetCurrentCamera(nullptr);
+    EXPECT_EQ(pool.GetTempBuffer(-2, -2, 0, 0, 0, 1, 1), nullptr) << "no current camera";
+    manager.SetCurrentCamera(object.camera);
+    struct Case
+    {
+        int width, height, expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {{-2, -2, 512, 384}, {0, 0, 1024, 768}, {512, 0, 1024, 768}, {-3, 100, 341, 768}};
+    for (const Case& c : cases)
+    {
+        RenderTexture* temporary = pool.GetTempBuffer(c.width, c.height, 0, 0, 0, 1, 1);
+        ASSERT_NE(temporary, nullptr) << c.width << " " << c.height;
+        EXPECT_EQ(temporary->GetDataWidth(), c.expectedWidth) << c.width << " " << c.height;
+        EXPECT_EQ(temporary->GetDataHeight(), c.expectedHeight) << c.width << " " << c.height;
+        pool.ReleaseTempBuffer(temporary);
+    }
+    EXPECT_EQ(pool.GetTempBuffer(0, 0, 0, 0, kTempBufferCube, 1, 1), nullptr) << "a cube never follows the camera";
+    manager.SetCurrentCamera(nullptr);
+    pool.Cleanup();
+
+    // A target released under the camera sends it back to the screen with
+    // an error; a target being destroyed is dropped silently.
+    const int32_t id = object.camera->GetInstanceID();
+    RenderTexture* texture = Make<RenderTexture>(RenderTexture::kClassID);
+    texture->SetWidth(64);
+    texture->SetHeight(32);
+    ASSERT_TRUE(texture->Create());
+    object.camera->SetTargetTexture(texture);
+    {
+        LogCapture log;
+        texture->Release();
+        EXPECT_EQ(log.Count("Releasing render texture that is set as Camera.targetTexture!"), 1u);
+    }
+    EXPECT_EQ(object.camera->GetTargetTexture(), nullptr);
+    EXPECT_EQ(manager.GetOnscreenCameras(), std::vector<int32_t>{id});
+
+    ASSERT_TRUE(texture->Create());
+    object.camera->SetTargetTexture(texture);
+    {
+        LogCapture log;
+        DestroyObjectImmediateChecked(texture, true);
+        EXPECT_EQ(log.Count("Releasing render texture"), 0u);
+    }
+    caps = saved;
 }
 }

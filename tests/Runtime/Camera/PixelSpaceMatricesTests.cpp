@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Culling/Plane.h"
 #include "Runtime/Camera/PixelSpaceMatrices.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
 namespace
@@ -60,5 +61,43 @@ TEST(PixelSpaceMatrices, SavedMatricesComeBackInOrderWithTheirClipPlanes)
         EXPECT_FLOAT_EQ(stored.x, planes[i].normal.x);
         EXPECT_FLOAT_EQ(stored.w, planes[i].distance);
     }
+}
+
+TEST(PixelSpaceMatrices, HalfTexelOffsetOnlyWhereTheCapabilitiesAskForIt)
+{
+    struct Case
+    {
+        bool needs, skip, flip, surfaceFlipped;
+        float unitX, unitY;    // origin of the unit square
+        float pixelX, pixelY;  // m[12], m[13] of the 200 x 100 pixel matrix
+    };
+    const Case cases[] = {
+        {false, false, false, false, 0, 0, -1.0f, -1.0f},
+        {true, false, false, false, 0.0025f, 0.005f, -1.005f, -1.01f},
+        {true, true, false, false, 0, 0, -1.005f, -1.01f},
+        {true, false, true, false, 0.0025f, 0.005f, -1.005f, -0.99f},
+        {true, false, false, true, 0.0025f, -0.005f, -1.005f, -0.99f},
+        {true, false, true, true, 0.0025f, -0.005f, -1.005f, -1.01f},
+    };
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool saved = caps.needsHalfTexelOffset;
+    for (const Case& c : cases)
+    {
+        caps.needsHalfTexelOffset = c.needs;
+        RecordingGfxDevice device;
+        device.SetViewport(RectInt(0, 0, 200, 100));
+        device.SetFlipProjection(c.surfaceFlipped);
+        LoadUnitOrthoMatrix(c.skip, device, 0, 1);
+        Matrix4x4f expected;
+        expected.SetOrtho(c.unitX, c.unitX + 1, c.unitY, c.unitY + 1, 0, 1);
+        EXPECT_TRUE(CompareApproximately(device.GetProjectionMatrix(), expected))
+            << c.needs << c.skip << c.surfaceFlipped;
+
+        SetupPixelMatrix(Rectf(0, 0, 200, 100), device, false, c.flip);
+        const Matrix4x4f& pixel = device.GetProjectionMatrix();
+        EXPECT_FLOAT_EQ(pixel[12], c.pixelX) << c.needs << c.flip << c.surfaceFlipped;
+        EXPECT_FLOAT_EQ(pixel[13], c.pixelY) << c.needs << c.flip << c.surfaceFlipped;
+    }
+    caps.needsHalfTexelOffset = saved;
 }
 }

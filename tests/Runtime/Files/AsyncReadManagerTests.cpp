@@ -126,6 +126,25 @@ TEST_F(AsyncReadManagerTest, FiveFilesStayOpenAndTheLeastRecentlyUsedMakesRoom)
     EXPECT_EQ(m_Counted.closes, 8);
 }
 
+TEST_F(AsyncReadManagerTest, AFileRewrittenInPlaceWhileCachedReadsOnlyItsNewBytes)
+{
+    const std::string path = Child("rewritten.bin");
+    WriteDiskFile(path, std::string(8192, 'a'));
+    AsyncReadCommand command;
+    char buffer[4] = {};
+    ASSERT_EQ(ReadNow(command, path, buffer, 0, 4), kAsyncReadComplete);
+    EXPECT_EQ(std::string(buffer, 4), "aaaa");
+
+    // The open file now reads ahead; a rewrite of the same path must not
+    // leave those stale bytes to later reads.
+    WriteDiskFile(path, std::string(8192, 'b'));
+    for (uint64_t offset : {8ull, 100ull, 6000ull})
+    {
+        ASSERT_EQ(ReadNow(command, path, buffer, offset, 4), kAsyncReadComplete);
+        EXPECT_EQ(std::string(buffer, 4), "bbbb") << offset;
+    }
+}
+
 TEST_F(AsyncReadManagerTest, ManyThreadsMaySubmitAndWaitAtOnce)
 {
     const std::string bytes = RepeatedBytes(64 * 1024);

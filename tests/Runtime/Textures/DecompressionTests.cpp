@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
-#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Textures/Formats/TextureDecompression.h"
 #include "tests/support/Log/LogCapture.h"
 
 namespace

@@ -1,7 +1,7 @@
 // The format table, its predicates and the size rules of images and chains.
 #include <gtest/gtest.h>
 
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 // reports, and on the recording table for the other drivers' strings,
 // versions and extensions and the workarounds they switch on.
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
 #include "tests/Runtime/GfxDevice/opengles/RecordingGLES.h"
 
 #include "Runtime/Core/CommandLine/CommandLine.h"
@@ -158,6 +159,34 @@ TEST_P(GraphicsCapsLlvmpipeTest, ReportsWhatTheDriverOffers)
     EXPECT_FALSE(caps.supportsRenderTextureFormat[21]);
     // The probes leave no framebuffer or texture bound.
     EXPECT_EQ(layer.CurrentFramebuffer(0), 0u);
+
+    // Sample counts per format come from the ES 3 driver; each one it names
+    // makes a renderbuffer. ES 2 cannot ask and keeps the defaults.
+    const int32_t* masks = caps.sampleCountMasks;
+    if (es2())
+    {
+        EXPECT_EQ(masks[0], -1);
+        return;
+    }
+    EXPECT_EQ(masks[0] & 0x12, 0x12) << "one and four samples on 8-bit colour";
+    EXPECT_EQ(masks[10], 2) << "a format the device cannot render takes one sample only";
+    EXPECT_EQ(masks[2 * kRenderTextureFormatCount], -1) << "no depth buffer limits nothing";
+    for (int i = 0; i < kSampleCountMaskCount; ++i)
+        EXPECT_TRUE(masks[i] & 2) << i;
+    for (int format : {0, 2, 11})
+        for (int samples = 2; samples <= 30; ++samples)
+        {
+            if (!(masks[format] & (1 << samples)))
+                continue;
+            GLuint buffer = 0;
+            layer.gl.glGenRenderbuffers(1, &buffer);
+            layer.gl.glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+            layer.gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples,
+                                             layer.FormatRow(RenderTextureFormatRowGLES(format, false)).internalFormat,
+                                             8, 8);
+            EXPECT_EQ(layer.gl.glGetError(), GLenum(GL_NO_ERROR)) << format << " " << samples;
+            layer.gl.glDeleteRenderbuffers(1, &buffer);
+        }
 }
 
 // Clamped, the ES 2.0 context hides the compressed families and the

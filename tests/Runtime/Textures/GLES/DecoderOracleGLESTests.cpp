@@ -18,7 +18,7 @@
 #include "platform/gles/EAGLContext.h"
 #include "platform/gles/GLES.h"
 #include "platform/gles/GLESReadback.h"
-#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Textures/Formats/TextureDecompression.h"
 #include "tests/Runtime/Textures/GLES/FullScreenProgramGLES.h"
 
 namespace

@@ -1,7 +1,8 @@
 // Textures the engine data writer puts into the data folder: a 2D texture,
 // a cube map and a volume read back from the written shared-assets file by
 // their classes' stream reads, uploaded on llvmpipe and read back texel for
-// texel.
+// texel; a texture whose pixels went with its upload is read from the file
+// again when it is uploaded anew.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Files/AsyncRead/AsyncReadManager.h"
+#include "Runtime/Files/FileSystem.h"
+#include "Runtime/Serialize/Persistent/PersistentManager.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/CubemapTransfer.h"
 #include "Runtime/Textures/Texture2DTransfer.h"
@@ -18,6 +22,7 @@
 #include "tests/Runtime/Serialize/SerializedFileTestSupport.h"
 #include "tests/Runtime/Textures/GLES/TextureGLESTestSupport.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 namespace
@@ -92,5 +97,51 @@ TEST_F(EngineDataTexturesGLESTest, TexturesWrittenIntoTheDataLoadFromItAndUpload
         expectTexels(gles::readCubeFaceRGBA(NameOf(*cubeRead), face, kSize), face, "face");
     for (int slice = 0; slice < kSize; ++slice)
         expectTexels(gles::readTextureLayerRGBA(NameOf(*volumeRead), slice, kSize, kSize), slice, "slice");
+}
+
+TEST_F(EngineDataTexturesGLESTest, ATextureWithoutItsPixelsReloadsThemFromItsFileWithTheSettingsSinceMade)
+{
+    constexpr int kSize = 4, kTexels = kSize * kSize;
+    Texture2D* stored = Make<Texture2D>();
+    stored->SetName("stored");
+    ASSERT_TRUE(stored->InitTexture(kSize, kSize, kTexFormatRGBA32, 0));
+    stored->SetIsReadable(false);
+    for (int i = 0; i < kTexels; ++i)
+        std::memcpy(stored->GetTextureData()->GetData() + i * 4, WrittenTexel(2, i).data(), 4);
+    EngineDataDescription description;
+    description.sharedAssets = {stored};
+    TemporaryFolder folder("kovex-texture-reload");
+    std::string error;
+    ASSERT_TRUE(WriteEngineDataFolder(folder.path() + "/Data", description, error)) << error;
+
+    CreateFileSystem();
+    AsyncReadManager::Initialize();
+    InitPersistentManager();
+    const std::string path = folder.path() + "/Data/sharedassets0.assets";
+    auto* loaded = dynamic_cast<Texture2D*>(
+        GetPersistentManager().LoadObject(GetPersistentManager().GetInstanceIDFromPathAndLocalID(path.c_str(), 2)));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetTextureData(), nullptr) << "a texture that is not readable keeps no pixels once uploaded";
+    loaded->GetSettings().m_FilterMode = 0;
+    loaded->ApplySettings();
+
+    loaded->UnloadFromGfxDevice(false);
+    loaded->UploadToGfxDevice();
+    const GLuint name = NameOf(*loaded);
+    ASSERT_NE(name, 0u);
+    const RGBAImage back = gles::readTextureRGBA(name, kSize, kSize);
+    ASSERT_FALSE(back.empty());
+    for (int i = 0; i < kTexels; ++i)
+        EXPECT_EQ(back.pixel(i % kSize, i / kSize), WrittenTexel(2, i)) << i;
+    EXPECT_EQ(loaded->GetFilterMode(), 0) << "the settings made after loading stay";
+    GLint filter = 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    EXPECT_EQ(filter, GL_NEAREST);
+
+    DestroySingleObject(loaded);
+    CleanupPersistentManager();
+    AsyncReadManager::Cleanup();
+    DestroyFileSystem();
 }
 }

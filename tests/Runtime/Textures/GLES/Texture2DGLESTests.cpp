@@ -10,12 +10,14 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/Textures/Formats/TextureDecompression.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2DTransfer.h"
 #include "platform/gles/GLES.h"
 #include "platform/gles/GLESReadback.h"
 #include "tests/Runtime/Textures/GLES/TextureGLESTestSupport.h"
+#include "tests/support/Log/LogCapture.h"
 #include "tests/support/Serialize/SerializeTestSupport.h"
 
 namespace
@@ -153,5 +155,35 @@ TEST_F(Texture2DGLESTest, AnUploadOfTheSameShapeRefillsTheTexturesStorage)
     // Asking for new storage makes a new texture.
     texture->UploadTexture(true);
     EXPECT_NE(NameOf(*texture), 0u);
+}
+
+TEST_F(Texture2DGLESTest, CompressedFormatsTheDeviceLacksAreDecodedAtEveryUpload)
+{
+    // llvmpipe samples no PVRTC: the device decodes the blocks and uploads RGBA.
+    ASSERT_TRUE(IsCompressedFormatUnsupported(kTexFormatPVRTC4RGBA));
+    Texture2D* texture = MakeTexture2D("pvrtc");
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatPVRTC4RGBA, 0));
+    uint8_t* blocks = texture->GetTextureData()->GetData();
+    const int64_t bytes = CalculateImageSize(8, 8, kTexFormatPVRTC4RGBA);
+    for (int64_t i = 0; i < bytes; ++i)
+        blocks[i] = uint8_t(i * 37 + 11);
+    std::vector<uint8_t> expected(8 * 8 * 4);
+    ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatPVRTC4RGBA, 8, 8, blocks, bytes, 8, 8, expected.data()));
+
+    LogCapture log;
+    texture->UploadTexture(false);
+    texture->UploadTexture(false);
+    size_t warnings = 0;
+    for (const std::string& line : log.ConsoleLines())
+        warnings += line.find("WARNING: PVRTC texture format is not supported, decompressing texture") == 0;
+    EXPECT_EQ(warnings, 2u) << "warned at every upload";
+    const RGBAImage back = gles::readTextureRGBA(NameOf(*texture), 8, 8);
+    ASSERT_FALSE(back.empty());
+    for (int i = 0; i < 64; ++i)
+    {
+        const std::array<uint8_t, 4> got = back.pixel(i % 8, i / 8);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(got[size_t(c)], expected[size_t(i * 4 + c)]) << i << " " << c;
+    }
 }
 }

@@ -90,7 +90,12 @@ TEST_F(Texture2DPixelTest, SetPixels32NeedsTheExactCountAndWritesAPrivateCopy)
     SharedTextureData* held = texture->GetTextureData();
     held->AddRef(); // as an upload in flight holds it
     const ColorRGBA32 colors[4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
-    texture->SetPixels32(0, colors, 3);
+    {
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
+        texture->SetPixels32(0, colors, 3);
+        EXPECT_TRUE(log.Contains("SetPixels32 called with 3 colours; mip level 0 needs 4")) << "not a silent success";
+    }
+    EXPECT_EQ(texture->GetTextureData(), held) << "a refused write unshares nothing";
     ColorRGBA32 out[4];
     ASSERT_TRUE(texture->GetPixels32(0, out, 4));
     EXPECT_NE(out[0], colors[0]) << "one colour too few changes nothing";

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Textures/Formats/TextureDecompression.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // The format tables and the size rules of images and mip chains.
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Textures/Formats/TextureFormat.h"
 
 // A compressed format the current device's capability record lacks.
 bool IsCompressedFormatUnsupported(int format);

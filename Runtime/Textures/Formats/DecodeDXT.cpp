@@ -2,7 +2,7 @@
 // row-major order inside a block, blocks row-major.
 #include <algorithm>
 
-#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Textures/Formats/TextureDecompression.h"
 
 namespace
 {

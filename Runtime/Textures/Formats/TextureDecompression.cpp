@@ -3,7 +3,7 @@
 // source is checked against the image's size before anything is decoded;
 // blocks that size rule leaves partly outside the data (ETC and EAC sizes
 // count bits, not whole blocks) read the missing bytes as zeros.
-#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Textures/Formats/TextureDecompression.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -114,16 +114,27 @@ TEST(AudioWebFiles, ReadingPastTheArrivedBytesIsNotReadyRatherThanTheEnd)
     EXPECT_EQ(unsized.www->GetBytesArrived(), sizeof(bytes)) << "what had arrived is kept";
 }
 
-TEST_F(AudioSceneTest, AWebClipPlaysOnceItsDownloadIsComplete)
+// A source with a web clip over a download fed by hand, of which the
+// first bytes have arrived.
+class FedWebClipTest : public AudioSceneTest
+{
+protected:
+    AudioSource& PlayerOfFedClip(WWW* download, bool stream, const std::vector<uint8_t>& file, size_t arrived)
+    {
+        AudioClip* clip = GetIAudio()->CreateAudioClipFromWebStream(download, stream, false, 0);
+        EXPECT_NE(clip, nullptr);
+        m_Clips.push_back(clip);
+        download->SetExpectedLength(static_cast<int64_t>(file.size()));
+        download->Append(file.data(), arrived);
+        return MakeSource("radio", Vector3f(0, 0, 0), clip);
+    }
+};
+
+TEST_F(FedWebClipTest, AWebClipPlaysOnceItsDownloadIsComplete)
 {
     const std::vector<uint8_t> wav = testsounds::WavBytes(testsounds::Sine(440.0, 48000, 1, 4800), 48000, 1);
     DownloadRef download(WWW::CreateFed("http://host/tone.wav"));
-    AudioClip* clip = GetIAudio()->CreateAudioClipFromWebStream(download.www, false, false, 0);
-    ASSERT_NE(clip, nullptr);
-    m_Clips.push_back(clip);
-    download.www->SetExpectedLength(static_cast<int64_t>(wav.size()));
-    download.www->Append(wav.data(), wav.size() / 2);
-    AudioSource& source = MakeSource("radio", Vector3f(0, 0, 0), clip);
+    AudioSource& source = PlayerOfFedClip(download.www, false, wav, wav.size() / 2);
     source.Play();
     EXPECT_FALSE(source.IsPlaying()) << "the clip waits for the whole file";
     download.www->Append(wav.data() + wav.size() / 2, wav.size() - wav.size() / 2);
@@ -136,17 +147,12 @@ TEST_F(AudioSceneTest, AWebClipPlaysOnceItsDownloadIsComplete)
 // Half a second of tone of which a quarter has arrived: the streamed clip
 // plays that much, waits at its end without ending, and goes on with the
 // rest when it comes.
-TEST_F(AudioSceneTest, AStreamedWebClipPlaysWhatHasArrivedAndGoesOnWhenMoreComes)
+TEST_F(FedWebClipTest, AStreamedWebClipPlaysWhatHasArrivedAndGoesOnWhenMoreComes)
 {
     const std::vector<uint8_t> wav = testsounds::WavBytes(testsounds::Sine(440.0, 48000, 1, 24000), 48000, 1);
     DownloadRef download(WWW::CreateFed("http://host/tone.wav"));
-    AudioClip* clip = GetIAudio()->CreateAudioClipFromWebStream(download.www, true, false, 0);
-    ASSERT_NE(clip, nullptr);
-    m_Clips.push_back(clip);
-    download.www->SetExpectedLength(static_cast<int64_t>(wav.size()));
     const size_t quarter = wav.size() / 4;
-    download.www->Append(wav.data(), quarter);
-    AudioSource& source = MakeSource("radio", Vector3f(0, 0, 0), clip);
+    AudioSource& source = PlayerOfFedClip(download.www, true, wav, quarter);
     source.Play();
     ASSERT_TRUE(source.IsPlaying()) << "it starts before the download is complete";
     EXPECT_GT(Energy(Step()), 1.0);

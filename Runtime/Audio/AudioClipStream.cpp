@@ -126,9 +126,9 @@ SoundHandle AudioClip::CreateStreamedSound(AudioClipStreamRecord& record)
     }
     if (record.streamSourceSet && record.download != nullptr)
     {
-        // The kit decodes a sound whole when it opens it: a download is
-        // opened once it is complete, streamed or not.
-        if (!record.download->IsDone())
+        // A streamed download plays what has arrived and grows as more
+        // comes; any other waits for the whole file.
+        if (!record.stream && !record.download->IsDone())
             return SoundHandle();
         SoundHandle::Instance* instance =
             manager->CreateFMODSoundFromWWW(record.download, record.soundType, record.sampleFormat, m_Frequency,
@@ -347,6 +347,13 @@ SoundHandle::Instance* AudioManager::CreateFMODSoundFromWWW(WWW* download, int32
         m_LastErrorText = FMODResultText(result);
         m_LastErrorCode = result;
         return nullptr;
+    }
+    // A streamed sound reads its download for as long as it grows, which
+    // may outlast the clip (a sound is freed once its voices have ended).
+    if (stream && instance != nullptr)
+    {
+        download->Retain();
+        instance->m_Download = download;
     }
     return instance;
 }

@@ -222,6 +222,7 @@ private:
     FMOD::ChannelGroup* m_ChannelGroup_NoFX_IgnoreVolume = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_NoFX_UseVolume = nullptr;
     FMOD::DSP* m_MasterDSP = nullptr;
+    AudioPluginWrapper* m_MasterDSPHost = nullptr;
     SoundManager* m_SoundManager = nullptr;
     ScriptBufferManager* m_ScriptBufferManager = nullptr;
     dynamic_array<AudioPluginWrapper*> m_PluginList{MemLabel::DynamicArray};

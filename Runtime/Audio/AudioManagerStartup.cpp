@@ -5,6 +5,7 @@
 
 #include "Runtime/Audio/AudioKitCheck.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioPluginHost.h"
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Audio/SoundManager.h"
 #include "Runtime/Core/CommandLine/CommandLine.h"
@@ -37,11 +38,24 @@ void InvokeManagedConfigurationChanged(bool deviceWasChanged)
 AudioConfigurationChangedInvoker g_ConfigurationInvoker = &InvokeManagedConfigurationChanged;
 
 // Counts each block into the host's DSP tick and passes it on unchanged.
-FMOD_RESULT MasterDSPRead(FMOD_DSP_STATE*, float* in, float* out, unsigned int length, int inchannels, int)
+int MasterDSPProcess(AudioPluginEffectState*, float* in, float* out, unsigned int length, int inChannels, int)
 {
     GetAudioPluginHostState().dspTick.fetch_add(length, std::memory_order_relaxed);
-    std::memcpy(out, in, static_cast<size_t>(length) * static_cast<size_t>(inchannels) * sizeof(float));
-    return FMOD_OK;
+    std::memcpy(out, in, static_cast<size_t>(length) * static_cast<size_t>(inChannels) * sizeof(float));
+    return 0;
+}
+
+// The master unit is made by the plugin host like any effect, so its
+// state follows the host's rate, tick and pause flags.
+AudioPluginWrapper* MakeMasterDSPHost()
+{
+    AudioEffectDefinition master;
+    std::memset(&master, 0, sizeof(master));
+    master.structSize = sizeof(AudioEffectDefinition);
+    master.parameterStructSize = sizeof(AudioEffectParameterDefinition);
+    std::strncpy(master.name, "MasterDSP", sizeof(master.name) - 1);
+    master.process = &MasterDSPProcess;
+    return AudioPluginWrapper::Create(master, true);
 }
 
 template <class T, class F>
@@ -196,12 +210,12 @@ bool AudioManager::InitFMOD()
     host.dspBufferSize = static_cast<uint32_t>(m_DSPBufferSize);
     host.dspTick = GetDSPClock();
 
-    FMOD_DSP_DESCRIPTION master{};
-    std::strncpy(master.name, "MasterDSP", sizeof(master.name) - 1);
-    master.read = &MasterDSPRead;
-    if (FMOD_CHECKED_TEXT(m_FMODSystem->createDSP(&master, &m_MasterDSP), "m_FMODSystem->createDSP(&desc, &m_MasterDSP)"))
-        FMOD_CHECKED_TEXT(m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, nullptr),
-                          "m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, NULL)");
+    if (m_MasterDSPHost == nullptr)
+        m_MasterDSPHost = MakeMasterDSPHost();
+    // A unit that could not be made is refused by addDSP, which says so.
+    m_MasterDSP = m_MasterDSPHost->CreateDSP(m_FMODSystem, nullptr, nullptr, nullptr);
+    FMOD_CHECKED_TEXT(m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, nullptr),
+                      "m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, NULL)");
 
     const char* kPrefix = "FMOD failed to setup channel groups ... ";
     if (!CheckFMODResult(m_FMODSystem->createChannelGroup("FX_IgnoreVol", &m_ChannelGroup_FX_IgnoreVolume), kPrefix) ||
@@ -272,6 +286,8 @@ void AudioManager::CloseFMOD()
     if (m_MasterDSP != nullptr)
         FMOD_CHECKED(m_MasterDSP->release());
     m_MasterDSP = nullptr;
+    KOVEX_DELETE(m_MasterDSPHost, MemLabel::Audio);
+    m_MasterDSPHost = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
     ForEachObjectOf<SampleClip>(kClassSampleClip, [](SampleClip& clip) { clip.ReleaseSoundHandle(); });
     if (m_SoundManager != nullptr)

@@ -31,6 +31,40 @@ AudioMixerEffectRecord* RecordOf(AudioPluginEffectState* state)
     return static_cast<AudioMixerEffectRecord*>(state->effectData);
 }
 
+// Per channel a smoothed mean square and a peak that holds, then decays;
+// the block's largest of each is what a level display reads.
+void UpdateFaderMeters(AudioMixerFaderState& fader, const float* out, unsigned int length, int channels)
+{
+    const int metered = std::min(channels, 8);
+    float blockMeanSquare = 0.0f, blockPeak = 0.0f;
+    for (int c = 0; c < metered; ++c)
+    {
+        float meanSquare = fader.meanSquare[c], peak = fader.peak[c];
+        uint32_t age = fader.peakAge[c];
+        for (unsigned int f = 0; f < length; ++f)
+        {
+            const float v = out[static_cast<size_t>(f) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+            meanSquare += (v * v - meanSquare) * fader.meterCoefficient + 1e-16f;
+            if (std::fabs(v) >= peak)
+            {
+                peak = std::fabs(v);
+                age = 0;
+            }
+            else if (age < fader.peakHoldFrames)
+                ++age;
+            else
+                peak *= fader.peakDecay;
+        }
+        fader.meanSquare[c] = meanSquare;
+        fader.peak[c] = peak;
+        fader.peakAge[c] = age;
+        blockMeanSquare = std::max(blockMeanSquare, meanSquare);
+        blockPeak = std::max(blockPeak, peak);
+    }
+    fader.blockMeanSquare = blockMeanSquare;
+    fader.blockPeak = blockPeak;
+}
+
 // The fader of a group; the unit's effect data is the fader state.
 int ProcessFader(AudioPluginEffectState* state, float* in, float* out, unsigned int length, int inChannels, int)
 {
@@ -57,6 +91,8 @@ int ProcessFader(AudioPluginEffectState* state, float* in, float* out, unsigned 
         std::memcpy(out, in, samples * sizeof(float));
         fader.currentGain = target;
     }
+    if ((flags & kFaderMeters) != 0)
+        UpdateFaderMeters(fader, out, length, inChannels);
     if ((flags & kFaderLevelTracking) != 0)
     {
         for (unsigned int f = 0; f < length; ++f)
@@ -504,6 +540,7 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
         AudioMixerFaderState& b = *r.faderB[g];
         if ((b.flags.load() & (kFaderActive | kFaderMeters)) == 0 || r.groups[g] == nullptr)
             continue;
+        SetupFader(b, r.sampleRate);
         r.vuFaders[g] = BuiltIn(r, -1)->CreateDSP(system, &b, nullptr, nullptr);
         if (r.vuFaders[g] != nullptr)
             MIXER_CHECK(r.groups[g]->addDSP(r.vuFaders[g], nullptr));

@@ -11,6 +11,9 @@
 #include "Runtime/Audio/AudioPluginHost.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -38,6 +41,16 @@ float InverseDelta()
     const TimeManager* time = GetTimeManager();
     const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
     return delta > 0.0f ? 1.0f / delta : 0.0f;
+}
+
+// A simulated body moves the source at its own velocity; anything else
+// by how far it went since the last update.
+Vector3f SourceVelocity(Kovex::GameObject& gameObject, const Vector3f& position, const Vector3f& lastPosition)
+{
+    IPhysics* physics = GetIPhysics();
+    if (Kovex::Component* body = gameObject.QueryComponentExactClassID(kClassRigidbody); body != nullptr && physics)
+        return physics->GetRigidbodyVelocity(*body);
+    return (position - lastPosition) * InverseDelta();
 }
 }  // namespace
 
@@ -133,7 +146,7 @@ void AudioSource::UpdateSpatialState()
     if (gameObject == nullptr)
         return;
     const Vector3f position = AudioWorldPosition(*this);
-    const Vector3f velocity = (position - m_LastPosition) * InverseDelta();
+    const Vector3f velocity = SourceVelocity(*gameObject, position, m_LastPosition);
     const FMOD_VECTOR kitPosition{position.x, position.y, position.z};
     const FMOD_VECTOR kitVelocity{velocity.x, velocity.y, velocity.z};
     // Every voice of the source moves with it: all get this frame's

@@ -4,6 +4,7 @@
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Audio/SoundChannel.h"
 #include "Runtime/Audio/SoundManager.h"
+#include "Runtime/Audio/WWW.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 
@@ -110,6 +111,9 @@ SoundHandle::Instance::~Instance()
     else if (m_Sound != nullptr)
         FMOD_CHECKED(m_Sound->release());
     m_FSB = m_Sound = nullptr;
+    if (m_Download != nullptr)
+        m_Download->Release();
+    m_Download = nullptr;
     m_Node.Unlink();
 }
 

@@ -15,6 +15,7 @@ class SampleClip;
 class SoundChannel;
 class SoundChannelInstance;
 class SoundHandleAPI;
+class WWW;
 
 class SoundHandle
 {
@@ -98,6 +99,8 @@ public:
     Instance* m_ClonePrev;
     Instance* m_CloneNext;
     bool m_Disposed = false;
+    // The download a streamed sound reads (a counted reference), or null.
+    WWW* m_Download = nullptr;
 
     // Leaves the clone ring (a lone instance points at itself).
     void LeaveCloneRing();

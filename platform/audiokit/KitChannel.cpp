@@ -390,7 +390,9 @@ void akit::RenderChannel(SystemImpl& s, ChannelImpl& channel, float* out, unsign
         more = true;  // a stopped clock holds the voice where it is
     else
         more = RenderResampled(s, channel, inputRate, target, count, outChannels, gains, channel.real);
-    if (!more || endsInBlock)
+    if (!more && !endsInBlock && sound.growing)
+        akit::ReleaseResampler(channel);  // waits at the decoded end for more
+    else if (!more || endsInBlock)
         channel.ended = true;
     if (pausesInBlock)
     {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/audiokit/AudioKit.h"
@@ -56,6 +57,13 @@ public:
     float* data() { return m_Data; }
     const float* data() const { return m_Data; }
     size_t size() const { return m_Size; }
+    void Swap(SampleBuffer& other)
+    {
+        std::swap(m_Data, other.m_Data);
+        std::swap(m_Size, other.m_Size);
+        std::swap(m_Capacity, other.m_Capacity);
+        std::swap(m_Type, other.m_Type);
+    }
 
 private:
     float* m_Data = nullptr;
@@ -155,6 +163,12 @@ struct SoundImpl : FMOD::Sound
     void* userData = nullptr;
     bool releaseRequested = false;
     bool loading = false;
+    // A stream whose file is still arriving: what has arrived is decoded
+    // and played, and decoded again as more comes (System::update).
+    bool growing = false;
+    uint64_t arrivedBytes = 0;
+    std::string streamName;
+    FMOD_CREATESOUNDEXINFO streamInfo{};
 };
 
 struct ChannelImpl : FMOD::Channel
@@ -304,6 +318,8 @@ FMOD_RESULT DecodeSound(SystemImpl& system, SoundImpl& sound, const char* name, 
 void StartLoader(SystemImpl& system);
 void StopLoader(SystemImpl& system);
 void FreeSound(SystemImpl& system, SoundImpl* sound);
+// Decodes again every growing stream that has had enough new bytes.
+void GrowStreams(SystemImpl& system);
 
 // Output.
 FMOD_RESULT StartOutput(SystemImpl& system);

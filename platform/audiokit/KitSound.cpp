@@ -1,6 +1,8 @@
 // Sounds: decoded by libsndfile into float PCM in memory, read through the
 // system's file hooks (or the C library when none are installed), either
-// at once or on the loading thread for non-blocking opens.
+// at once or on the loading thread for non-blocking opens; a stream whose
+// file is still arriving plays what has come and is decoded again as more
+// does.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +43,9 @@ struct SourceReader
     uint64_t length = 0;
     uint64_t position = 0;
     bool failed = false;
+    // A file still arriving: a read came up short before the file's end.
+    bool starved = false;
+    uint64_t reached = 0;
 };
 
 sf_count_t ReaderLength(void* state) { return static_cast<sf_count_t>(static_cast<SourceReader*>(state)->length); }
@@ -84,12 +89,15 @@ sf_count_t ReaderRead(void* buffer, sf_count_t count, void* state)
             r.seek(r.handle, static_cast<unsigned int>(at), r.userData) == FMOD_OK)
         {
             const FMOD_RESULT result = r.read(r.handle, buffer, static_cast<unsigned int>(wanted), &read, r.userData);
-            if (result != FMOD_OK && result != FMOD_ERR_FILE_EOF)
+            if (result != FMOD_OK && result != FMOD_ERR_FILE_EOF && result != FMOD_ERR_NOTREADY)
                 r.failed = true;
         }
         got = std::min<uint64_t>(read, wanted);
+        if (got < wanted)
+            r.starved = true;
     }
     r.position += got;
+    r.reached = std::max(r.reached, r.position);
     return static_cast<sf_count_t>(got);
 }
 
@@ -392,7 +400,102 @@ FMOD_RESULT akit::DecodeSound(SystemImpl& system, SoundImpl& sound, const char* 
     if (result == FMOD_OK)
         result = DecodeFile(system, sound, reader);
     CloseSource(reader);
+    // A stream over the caller's own file callbacks may start before its
+    // file has fully arrived; without even a readable header it is not
+    // ready yet.
+    if ((sound.mode & FMOD_CREATESTREAM) != 0 && own && memory == nullptr && reader.starved)
+    {
+        if (result != FMOD_OK)
+            return FMOD_ERR_NOTREADY;
+        sound.growing = true;
+        sound.arrivedBytes = reader.reached;
+        sound.streamName = name != nullptr ? name : "";
+        sound.streamInfo = placed;
+    }
     return result;
+}
+
+namespace
+{
+// True when the file has at least this many bytes: the caller's seek
+// refuses a place beyond what has arrived.
+bool HasArrived(SourceReader& r, uint64_t bytes)
+{
+    const uint64_t at = r.base + bytes;
+    return at <= 0xFFFFFFFFu && r.seek(r.handle, static_cast<unsigned int>(at), r.userData) == FMOD_OK;
+}
+
+struct GrowingStream
+{
+    SoundImpl* sound;
+    std::string name;
+    FMOD_CREATESOUNDEXINFO info;
+    uint64_t arrivedBytes;
+};
+
+void GrowStream(SystemImpl& s, GrowingStream& stream)
+{
+    SourceReader reader;
+    reader.system = &s;
+    reader.open = stream.info.useropen;
+    reader.close = stream.info.userclose;
+    reader.read = stream.info.userread;
+    reader.seek = stream.info.userseek;
+    if (OpenSource(reader, stream.name.c_str(), nullptr, 0, &stream.info) != FMOD_OK)
+    {
+        CloseSource(reader);
+        return;
+    }
+    // Decoded again only once half as much again has arrived, or all of
+    // it: the decoding done over the whole download stays within three
+    // times the file.
+    const uint64_t wanted = std::min(reader.length, stream.arrivedBytes + stream.arrivedBytes / 2 + 1);
+    if (!HasArrived(reader, wanted))
+    {
+        CloseSource(reader);
+        return;
+    }
+    SoundImpl fresh;
+    fresh.system = &s;
+    const FMOD_RESULT result = DecodeFile(s, fresh, reader);
+    CloseSource(reader);
+    SoundLock guard(s.lock);
+    // Released while it was being decoded: nothing to grow.
+    if (std::find(s.sounds.begin(), s.sounds.end(), stream.sound) == s.sounds.end())
+        return;
+    SoundImpl& sound = *stream.sound;
+    if (result != FMOD_OK || fresh.channels != sound.channels || fresh.rate != sound.rate)
+    {
+        sound.growing = false;  // what played so far stays
+        return;
+    }
+    if (fresh.frames > sound.frames)
+    {
+        const bool loopToEnd = sound.frames == 0 || sound.loopEnd + 1 >= sound.frames;
+        sound.pcm.Swap(fresh.pcm);
+        sound.frames = fresh.frames;
+        sound.sourceFrames = fresh.sourceFrames;
+        sound.pcmRate = fresh.pcmRate;
+        if (loopToEnd)
+            sound.loopEnd = static_cast<uint32_t>(std::min<uint64_t>(sound.frames - 1, 0xFFFFFFFFu));
+    }
+    sound.arrivedBytes = std::max(sound.arrivedBytes, reader.reached);
+    sound.growing = reader.starved;
+}
+}  // namespace
+
+void akit::GrowStreams(SystemImpl& s)
+{
+    std::vector<GrowingStream> growing;
+    {
+        SoundLock guard(s.lock);
+        for (SoundImpl* sound : s.sounds)
+            if (sound->growing && !sound->loading)
+                growing.push_back(GrowingStream{sound, sound->streamName, sound->streamInfo, sound->arrivedBytes});
+    }
+    // Decoded off the lock, so the mixer keeps playing meanwhile.
+    for (GrowingStream& stream : growing)
+        GrowStream(s, stream);
 }
 
 void akit::StartLoader(SystemImpl& s)

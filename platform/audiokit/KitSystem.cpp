@@ -349,9 +349,13 @@ FMOD_RESULT FMOD::System::release()
 FMOD_RESULT FMOD::System::update()
 {
     SystemImpl& s = *Impl(this);
+    {
+        SystemLock guard(s.lock);
+        if (!s.initialized)
+            return FMOD_ERR_UNINITIALIZED;
+    }
+    akit::GrowStreams(s);
     SystemLock guard(s.lock);
-    if (!s.initialized)
-        return FMOD_ERR_UNINITIALIZED;
     // End callbacks for every channel that ended since the last update; the
     // callback may stop or start others, so the pool is walked by index.
     for (size_t i = 0; i < s.channels.size(); ++i)

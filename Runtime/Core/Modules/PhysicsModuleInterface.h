@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Core/Math/Vector3.h"
+
 class Mesh;
 namespace Kovex
 {
@@ -25,6 +27,9 @@ public:
     virtual void* CreateMeshFromBakedData(bool convex, const uint8_t* bytes, size_t byteCount) = 0;
     virtual void ReleaseTriangleMesh(void* mesh) = 0;
     virtual void ReleaseConvexMesh(void* mesh) = 0;
+    // The body's linear velocity; audio sources on a simulated GameObject
+    // move with it rather than with their frame-to-frame position change.
+    virtual Vector3f GetRigidbodyVelocity(Kovex::Component& rigidbody) = 0;
     // Primitive creation sets a capsule collider's height through here.
     virtual void SetCapsuleColliderHeight(Kovex::Component& capsuleCollider, float height) = 0;
 };

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshTriangles.h"
+#include "Runtime/Physics/Dynamics/Rigidbody.h"
 #include "Runtime/Physics/Dynamics/SceneQueries.h"
 #include "platform/physicskit/PhysicsKit.h"
 
@@ -56,6 +57,11 @@ public:
     void ReleaseConvexMesh(void* mesh) override
     {
         physicskit::ReleaseConvexMesh(static_cast<physicskit::ConvexMesh*>(mesh));
+    }
+    Vector3f GetRigidbodyVelocity(Kovex::Component& rigidbody) override
+    {
+        const Rigidbody* body = dynamic_cast<const Rigidbody*>(&rigidbody);
+        return body != nullptr ? body->GetVelocity() : Vector3f();
     }
     // No capsule collider class is registered in this player.
     void SetCapsuleColliderHeight(Kovex::Component&, float) override {}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioKitCheck.h"
+#include "Runtime/Audio/AudioPluginHost.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Modules/IAudio.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
@@ -159,10 +160,14 @@ TEST_F(AudioManagerTest, TheChannelGroupTreeHangsUnderTheMasterDSP)
         EXPECT_FLOAT_EQ(volume, g.volume);
     }
 
-    // The master DSP counts every mixed block into the host's tick.
+    // The master DSP is a unit of the plugin host and counts every mixed
+    // block into the host's tick.
+    const AudioPluginEffectState* masterState = PluginStateOfDSP(head);
+    ASSERT_NE(masterState, nullptr);
     const uint64_t before = GetAudioPluginHostState().dspTick.load();
     Render(2048);
     EXPECT_EQ(GetAudioPluginHostState().dspTick.load() - before, 2048u);
+    EXPECT_EQ(masterState->sampleRate, 48000u);
     Frame();
     EXPECT_EQ(GetAudioPluginHostState().flags.load() & 3u, 1u);
     EXPECT_EQ(GetAudioPluginHostState().sampleRate.load(), 48000u);

@@ -339,4 +339,27 @@ TEST_F(AudioMixerTest, AQuietMixerSuspendsOnlyAfterItsHoldTime)
     mixer.UpdateMixer(0.02f);
     EXPECT_TRUE(HeadActive()) << "with suspension off";
 }
+
+// A metered fader reads the mean square and peak of what leaves its group;
+// the peak holds two seconds after the sound stops, then falls.
+TEST_F(AudioMixerTest, AMeteredFaderReadsItsGroupsLevelAndHoldsThePeak)
+{
+    AudioMixer& mixer = MakeMixer(Tree());
+    AudioMixerFaderState& meter = *mixer.GetRuntime()->faderB[1];
+    meter.flags.fetch_or(kFaderMeters);
+    FMOD::Channel* channel = PlayInto(mixer.GetGroupChannelGroup(Id(2)));
+    Frame();
+    Render(96000);
+    EXPECT_NEAR(meter.blockPeak, 0.5f, 1e-3f);
+    EXPECT_NEAR(meter.blockMeanSquare, 0.25f, 0.005f);
+    EXPECT_NEAR(meter.meanSquare[1], 0.25f, 0.005f) << "each channel has its own meter";
+
+    channel->stop();
+    Render(48000);
+    EXPECT_LT(meter.blockMeanSquare, 0.02f) << "the mean square follows the silence";
+    EXPECT_NEAR(meter.blockPeak, 0.5f, 1e-3f) << "the peak still holds";
+    Render(96000);
+    EXPECT_LT(meter.blockPeak, 0.1f) << "and has fallen after its hold";
+    EXPECT_EQ(mixer.GetRuntime()->faderB[0]->blockPeak, 0.0f) << "an unmetered fader reads nothing";
+}
 }  // namespace

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "tests/Runtime/Audio/AudioSceneTestSupport.h"
 #include "tests/support/audio/SoundMeasures.h"
 #include "tests/support/audio/TestSounds.h"
@@ -305,4 +309,56 @@ TEST_F(AudioSceneTest, StoredValuesThatAreNotNumbersComeBackInRange)
     EXPECT_EQ(source.m_MinDistance, 0.0f);
     EXPECT_GT(source.m_MaxDistance, source.m_MinDistance);
     EXPECT_TRUE(std::isfinite(source.m_MaxDistance));
+}
+
+// A body the physics module reports as moving; the source's own position
+// never changes, so only the reported velocity can shift its pitch.
+class MovingBodyPhysics : public IPhysics
+{
+public:
+    void* CreateSharedMesh(Mesh&, bool, const Matrix4x4f&, int) override { return nullptr; }
+    void* CreateMeshFromBakedData(bool, const uint8_t*, size_t) override { return nullptr; }
+    void ReleaseTriangleMesh(void*) override {}
+    void ReleaseConvexMesh(void*) override {}
+    Vector3f GetRigidbodyVelocity(Kovex::Component&) override { return velocity; }
+    void SetCapsuleColliderHeight(Kovex::Component&, float) override {}
+    Vector3f velocity;
+};
+
+class StandInRigidbody : public Kovex::Component
+{
+public:
+    explicit StandInRigidbody(MemLabel label) : Kovex::Component(label) {}
+    int GetClassID() const override { return kClassRigidbody; }
+};
+
+// 1 kHz heard from a source 10 m to the right whose body moves away at
+// 34 m/s: f * c / (c + v) = 909 Hz; without the body the tone stays at 1 kHz.
+TEST_F(AudioSceneTest, ASourceOnARigidbodyMovesAtTheBodysVelocity)
+{
+    MovingBodyPhysics physics;
+    physics.velocity = Vector3f(34.0f, 0, 0);
+    SetIPhysics(&physics);
+    MakeListener(Vector3f(0, 0, 0));
+    AudioClip& clip = MakeClip("tone.wav", testsounds::Sine(1000.0, 48000, 1, 48000));
+    AudioSource& source = MakeSource("ball", Vector3f(10, 0, 0), &clip);
+    auto* body = KOVEX_NEW(StandInRigidbody, MemLabel::BaseObject)(MemLabel::BaseObject);
+    Object::AssignRuntimeInstanceID(body);
+    source.GetGameObject().AddComponentInternal(body);
+    SetSingleKey(source.m_PanLevelCustomCurve, 1.0f);
+    source.m_MinDistance = 100.0f;
+    source.SetLoop(true);
+    source.Play();
+    std::vector<double> heard;
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        GetIAudio()->FixedUpdate();
+        const std::vector<float> out = Step();
+        if (frame >= 4)
+            for (size_t i = 1; i < out.size(); i += 2)
+                heard.push_back(out[i]);
+    }
+    SetIPhysics(nullptr);
+    ASSERT_GE(heard.size(), 8192u);
+    EXPECT_NEAR(testsounds::ToneFrequency(heard, 0, 8192, 48000.0), 1000.0 * 340.0 / 374.0, 4.0);
 }

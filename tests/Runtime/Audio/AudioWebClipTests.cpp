@@ -1,6 +1,7 @@
 // Clips fed by downloads: what URLs can be played and how, the kit's file
-// callbacks over bytes still arriving, and a clip that plays once its
-// download (fed by hand, or over a loopback HTTP server) is complete.
+// callbacks over bytes still arriving, a clip that plays once its download
+// (fed by hand, or over a loopback HTTP server) is complete, and a streamed
+// one that plays while it arrives.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -113,16 +114,27 @@ TEST(AudioWebFiles, ReadingPastTheArrivedBytesIsNotReadyRatherThanTheEnd)
     EXPECT_EQ(unsized.www->GetBytesArrived(), sizeof(bytes)) << "what had arrived is kept";
 }
 
-TEST_F(AudioSceneTest, AWebClipPlaysOnceItsDownloadIsComplete)
+// A source with a web clip over a download fed by hand, of which the
+// first bytes have arrived.
+class FedWebClipTest : public AudioSceneTest
+{
+protected:
+    AudioSource& PlayerOfFedClip(WWW* download, bool stream, const std::vector<uint8_t>& file, size_t arrived)
+    {
+        AudioClip* clip = GetIAudio()->CreateAudioClipFromWebStream(download, stream, false, 0);
+        EXPECT_NE(clip, nullptr);
+        m_Clips.push_back(clip);
+        download->SetExpectedLength(static_cast<int64_t>(file.size()));
+        download->Append(file.data(), arrived);
+        return MakeSource("radio", Vector3f(0, 0, 0), clip);
+    }
+};
+
+TEST_F(FedWebClipTest, AWebClipPlaysOnceItsDownloadIsComplete)
 {
     const std::vector<uint8_t> wav = testsounds::WavBytes(testsounds::Sine(440.0, 48000, 1, 4800), 48000, 1);
     DownloadRef download(WWW::CreateFed("http://host/tone.wav"));
-    AudioClip* clip = GetIAudio()->CreateAudioClipFromWebStream(download.www, false, false, 0);
-    ASSERT_NE(clip, nullptr);
-    m_Clips.push_back(clip);
-    download.www->SetExpectedLength(static_cast<int64_t>(wav.size()));
-    download.www->Append(wav.data(), wav.size() / 2);
-    AudioSource& source = MakeSource("radio", Vector3f(0, 0, 0), clip);
+    AudioSource& source = PlayerOfFedClip(download.www, false, wav, wav.size() / 2);
     source.Play();
     EXPECT_FALSE(source.IsPlaying()) << "the clip waits for the whole file";
     download.www->Append(wav.data() + wav.size() / 2, wav.size() - wav.size() / 2);
@@ -130,6 +142,32 @@ TEST_F(AudioSceneTest, AWebClipPlaysOnceItsDownloadIsComplete)
     source.Play();
     ASSERT_TRUE(source.IsPlaying());
     EXPECT_GT(Energy(Step()), 1.0);
+}
+
+// Half a second of tone of which a quarter has arrived: the streamed clip
+// plays that much, waits at its end without ending, and goes on with the
+// rest when it comes.
+TEST_F(FedWebClipTest, AStreamedWebClipPlaysWhatHasArrivedAndGoesOnWhenMoreComes)
+{
+    const std::vector<uint8_t> wav = testsounds::WavBytes(testsounds::Sine(440.0, 48000, 1, 24000), 48000, 1);
+    DownloadRef download(WWW::CreateFed("http://host/tone.wav"));
+    const size_t quarter = wav.size() / 4;
+    AudioSource& source = PlayerOfFedClip(download.www, true, wav, quarter);
+    source.Play();
+    ASSERT_TRUE(source.IsPlaying()) << "it starts before the download is complete";
+    EXPECT_GT(Energy(Step()), 1.0);
+    for (int frame = 0; frame < 10; ++frame)
+        Step();
+    EXPECT_LT(Energy(Step()), 1e-6) << "past what has arrived";
+    EXPECT_TRUE(source.IsPlaying()) << "waiting, not ended";
+
+    download.www->Append(wav.data() + quarter, wav.size() - quarter);
+    download.www->Finish("");
+    Step();
+    EXPECT_GT(Energy(Step()), 1.0) << "going on with the rest";
+    for (int frame = 0; frame < 25 && source.IsPlaying(); ++frame)
+        Step();
+    EXPECT_FALSE(source.IsPlaying()) << "and ending at the end of the whole file";
 }
 
 TEST_F(AudioSceneTest, AWebClipArrivesOverTheEnginesWebConnection)

@@ -29,6 +29,7 @@ public:
     void* CreateMeshFromBakedData(bool convex, const uint8_t* bytes, size_t byteCount) override;
     void ReleaseTriangleMesh(void* mesh) override;
     void SetCapsuleColliderHeight(Kovex::Component&, float) override {}
+    Vector3f GetRigidbodyVelocity(Kovex::Component&) override { return Vector3f(); }
     void ReleaseConvexMesh(void* mesh) override;
 
     bool failCooking = false;

@@ -44,6 +44,7 @@ public:
     void* CreateSharedMesh(Mesh&, bool, const Matrix4x4f&, int) override { return nullptr; }
     void* CreateMeshFromBakedData(bool, const uint8_t*, size_t) override { return nullptr; }
     void ReleaseTriangleMesh(void*) override {}
+    Vector3f GetRigidbodyVelocity(Kovex::Component&) override { return Vector3f(); }
     void ReleaseConvexMesh(void*) override {}
     void SetCapsuleColliderHeight(Kovex::Component&, float height) override { heights.push_back(height); }
     std::vector<float> heights;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Core/Modules/PhysicsModuleInterface.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Dynamics/Collider.h"
@@ -232,6 +234,8 @@ TEST_F(PhysicsScene3D, RigidbodyValuesAreClampedAndRefused)
     body.SetConstraints(kFreezePositionX);
     body.SetVelocity(Vector3f(3, 4, 5));
     EXPECT_EQ(body.GetVelocity(), Vector3f(0, 4, 5));
+    ASSERT_NE(GetIPhysics(), nullptr);
+    EXPECT_EQ(GetIPhysics()->GetRigidbodyVelocity(body), Vector3f(0, 4, 5)) << "what audio sources move with";
 }
 
 TEST_F(PhysicsScene3D, ForceModesScaleByMass)

@@ -16,6 +16,21 @@ namespace
 {
 constexpr int kPurgeAfterFrames = 5;
 constexpr uint32_t kTextMeshHideFlags = 61;
+}  // namespace
+
+Mesh* CreateTextMesh()
+{
+    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    if (mesh == nullptr)
+        return nullptr;
+    mesh->Reset();
+    mesh->AwakeAfterLoad(4);
+    mesh->SetHideFlags(kTextMeshHideFlags);
+    return mesh;
+}
+
+namespace
+{
 
 std::vector<CachedTextMesh*>& Cache()
 {
@@ -40,17 +55,6 @@ bool SameText(const CachedTextMesh& record, const TextGeneratorRequest& request)
 {
     return record.text.size() == size_t(request.length) &&
            (request.length == 0 || std::memcmp(record.text.data(), request.text, size_t(request.length) * 2) == 0);
-}
-
-Mesh* CreateTextMesh()
-{
-    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    if (mesh == nullptr)
-        return nullptr;
-    mesh->Reset();
-    mesh->AwakeAfterLoad(4);
-    mesh->SetHideFlags(kTextMeshHideFlags);
-    return mesh;
 }
 
 void FillMesh(CachedTextMesh& record, const TextMeshGenerator& generator, const std::vector<UIVertex>& vertices)

@@ -92,6 +92,10 @@ void FillMesh(CachedTextMesh& record, const TextMeshGenerator& generator, const 
     record.cursorPositions = generator.GetPositions();
 }
 
+// A stored tab size may be any float: NaN or one past int's range is no
+// whole number, so it is bounded before it becomes one.
+int WholeTabSize(float size) { return std::isnan(size) ? 0 : int(std::clamp(size, -1e6f, 1e6f)); }
+
 void BuildCachedTextMesh(CachedTextMesh& record, TextRenderingPrivate::Font& font)
 {
     std::vector<UIVertex> vertices(record.text.size() * 4 + 4);
@@ -103,7 +107,7 @@ void BuildCachedTextMesh(CachedTextMesh& record, TextRenderingPrivate::Font& fon
     settings.richText = record.richText;
     settings.fontStyle = record.fontStyle;
     settings.alignment = record.alignment;
-    settings.tabSize = int(record.tabSize);
+    settings.tabSize = WholeTabSize(record.tabSize);
     settings.pixelCorrect = record.pixelCorrect;
     settings.lineSpacing = record.lineSpacing;
     settings.pixelsPerPoint = record.pixelsPerPoint;

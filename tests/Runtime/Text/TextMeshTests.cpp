@@ -3,6 +3,8 @@
 // a font's atlas is rebuilt.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "Runtime/Meshes/Mesh.h"
@@ -207,6 +209,43 @@ TEST_F(TextMeshTest, AnAtlasRebuildLaysEveryTextMeshOutAgain)
     EXPECT_EQ(textMesh->GetMesh(), mesh);
     EXPECT_EQ(mesh->GetVertexCount(), vertexCount);
     EXPECT_TRUE(font->HasCharacterInTexture('r', 0, 0));
+}
+
+// Scenes are outside data: any stored value lays out without a fault.
+TEST_F(TextMeshTest, StoredValuesOfAnyKindLayOutWithoutFault)
+{
+    Font* font = MakeGridFont();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        int16_t anchor, alignment;
+        float characterSize, lineSpacing, tabSize;
+        int32_t fontSize, fontStyle;
+    };
+    const Case cases[] = {
+        {-7, -1, nan, nan, nan, -5, -1},
+        {100, 9, 1e30f, 0, 1e30f, 100000, 99},
+        {9, 3, 0, -1e30f, -1e30f, INT32_MIN, INT32_MAX},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "anchor " << c.anchor << ", tab size " << c.tabSize);
+        TextMesh* textMesh = MakeTextMesh(font, "A\tB\nC");
+        textMesh->m_Anchor = c.anchor;
+        textMesh->m_Alignment = c.alignment;
+        textMesh->m_CharacterSize = c.characterSize;
+        textMesh->m_LineSpacing = c.lineSpacing;
+        textMesh->m_TabSize = c.tabSize;
+        textMesh->m_FontSize = c.fontSize;
+        textMesh->m_FontStyle = c.fontStyle;
+        textMesh->ApplyToMesh();
+        ASSERT_NE(textMesh->GetMesh(), nullptr);
+        EXPECT_EQ(textMesh->GetMesh()->GetVertexCount(), 4u * 5 + 4);
+    }
+    // A tab size that is no number has no stops: the pen stays.
+    const CachedTextMesh* record = GetCachedTextMeshes().front();
+    ASSERT_EQ(record->cursorPositions.size(), 6u);
+    EXPECT_FLOAT_EQ(record->cursorPositions[2].x, record->cursorPositions[1].x);
 }
 
 TEST_F(TextMeshTest, WithoutAnyFontTheMeshStaysEmpty)

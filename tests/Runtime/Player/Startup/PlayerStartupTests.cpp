@@ -544,6 +544,7 @@ TEST_F(PlayerStartupTest, ThePlayerSettingChoosesTheThreadedDevice)
         PlayerInitRuntime(0, nullptr);
         testing::internal::CaptureStdout();
         bool started = PlayerInitEngineNoGraphics(Data(""), m_App);
+        EXPECT_EQ(GetBuiltinFont(), nullptr) << "no built-in resources before graphics";
         if (started)
             GetPlayerSettings().m_MobileMTRendering = threaded;
         started = started && PlayerInitApplicationGraphics();
@@ -553,6 +554,11 @@ TEST_F(PlayerStartupTest, ThePlayerSettingChoosesTheThreadedDevice)
         EXPECT_EQ(client != nullptr, threaded);
         EXPECT_EQ(GetGfxThreadingMode(), threaded ? int(kGfxThreadingModeThreaded) : int(kGfxThreadingModeNone));
         EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES3x);
+        // Asked for before the table was filled and kept from the start
+        // before, the built-in font is still found in this start.
+        Font* font = GetBuiltinFont();
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(GetBuiltinFont(), font);
         if (client != nullptr)
         {
             EXPECT_TRUE(client->IsThreaded());

@@ -7,8 +7,8 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectSerialize.h"
-#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Text/TextGeneratorCache.h"
 
 namespace

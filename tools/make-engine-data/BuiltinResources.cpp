@@ -34,9 +34,10 @@ bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFi
     // Only a regular file is read: the stream throws on a folder.
     std::error_code failure;
     const bool regular = std::filesystem::is_regular_file(fontFile, failure);
-    std::vector<char> data(regular ? size_t(std::filesystem::file_size(fontFile, failure)) : 0);
+    const uintmax_t size = regular ? std::filesystem::file_size(fontFile, failure) : 0;
+    std::vector<char> data(failure ? 0 : size_t(size));
     std::ifstream in;
-    if (regular && !failure)
+    if (!data.empty())
         in.open(fontFile, std::ios::binary);
     if (!in.is_open() || data.empty() || !in.read(data.data(), std::streamsize(data.size())))
     {

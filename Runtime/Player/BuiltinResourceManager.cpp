@@ -203,3 +203,11 @@ BuiltinResourceManager& GetBuiltinResourceManager()
 }
 
 bool IsBuiltinResourceManagerInitialized() { return g_BuiltinResourcesInitialized; }
+
+int64_t GetBuiltinResourceLocalID(const char* name, int32_t classID)
+{
+    for (const BuiltinRow& row : kBuiltinRows)
+        if (row.classID == classID && std::strcmp(row.name, name) == 0)
+            return row.localID;
+    return 0;
+}

@@ -42,5 +42,8 @@ private:
 };
 
 BuiltinResourceManager& GetBuiltinResourceManager();
+// Where the built-in resource file keeps the named resource of that class;
+// 0 when it holds none. The data writer places the resources it writes by it.
+int64_t GetBuiltinResourceLocalID(const char* name, int32_t classID);
 // Set once the table is filled; cleared when the manager goes.
 bool IsBuiltinResourceManagerInitialized();

@@ -15,6 +15,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/RichTextTags.h"
 #include "Runtime/Text/TextGeneratorCache.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Formats/TextureFormat.h"
 
@@ -302,7 +303,33 @@ bool Font::CacheFontForText(const uint16_t* characters, int count, int size, int
     return true;
 }
 
-void Font::NotifyTextureRebuilt() { ClearGeneratorCache(); }
+void Font::NotifyTextureRebuilt()
+{
+    ClearGeneratorCache();
+    // Laying a text mesh out again can rebuild an atlas once more: that
+    // rebuild asks for another pass instead of nesting one, and a few passes
+    // settle it (every pass stamps the glyphs it uses as needed this frame).
+    static bool applying = false;
+    static bool again = false;
+    if (applying)
+    {
+        again = true;
+        return;
+    }
+    applying = true;
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        again = false;
+        dynamic_array<int32_t> ids(MemLabel::TempAlloc);
+        Object::FindAllDerivedObjects(TextMesh::kClassID, ids);
+        for (int32_t id : ids)
+            if (TextMesh* textMesh = dynamic_cast<TextMesh*>(FindInstanceIDInMap(id)))
+                textMesh->ApplyToMesh();
+        if (!again)
+            break;
+    }
+    applying = false;
+}
 }  // namespace TextRenderingPrivate
 
 void RebuildAllDynamicFontTextures()

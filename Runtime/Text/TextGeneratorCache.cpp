@@ -16,6 +16,21 @@ namespace
 {
 constexpr int kPurgeAfterFrames = 5;
 constexpr uint32_t kTextMeshHideFlags = 61;
+}  // namespace
+
+Mesh* CreateTextMesh()
+{
+    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    if (mesh == nullptr)
+        return nullptr;
+    mesh->Reset();
+    mesh->AwakeAfterLoad(4);
+    mesh->SetHideFlags(kTextMeshHideFlags);
+    return mesh;
+}
+
+namespace
+{
 
 std::vector<CachedTextMesh*>& Cache()
 {
@@ -40,17 +55,6 @@ bool SameText(const CachedTextMesh& record, const TextGeneratorRequest& request)
 {
     return record.text.size() == size_t(request.length) &&
            (request.length == 0 || std::memcmp(record.text.data(), request.text, size_t(request.length) * 2) == 0);
-}
-
-Mesh* CreateTextMesh()
-{
-    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    if (mesh == nullptr)
-        return nullptr;
-    mesh->Reset();
-    mesh->AwakeAfterLoad(4);
-    mesh->SetHideFlags(kTextMeshHideFlags);
-    return mesh;
 }
 
 void FillMesh(CachedTextMesh& record, const TextMeshGenerator& generator, const std::vector<UIVertex>& vertices)
@@ -88,6 +92,10 @@ void FillMesh(CachedTextMesh& record, const TextMeshGenerator& generator, const 
     record.cursorPositions = generator.GetPositions();
 }
 
+// A stored tab size may be any float: NaN or one past int's range is no
+// whole number, so it is bounded before it becomes one.
+int WholeTabSize(float size) { return std::isnan(size) ? 0 : int(std::clamp(size, -1e6f, 1e6f)); }
+
 void BuildCachedTextMesh(CachedTextMesh& record, TextRenderingPrivate::Font& font)
 {
     std::vector<UIVertex> vertices(record.text.size() * 4 + 4);
@@ -99,7 +107,7 @@ void BuildCachedTextMesh(CachedTextMesh& record, TextRenderingPrivate::Font& fon
     settings.richText = record.richText;
     settings.fontStyle = record.fontStyle;
     settings.alignment = record.alignment;
-    settings.tabSize = int(record.tabSize);
+    settings.tabSize = WholeTabSize(record.tabSize);
     settings.pixelCorrect = record.pixelCorrect;
     settings.lineSpacing = record.lineSpacing;
     settings.pixelsPerPoint = record.pixelsPerPoint;

@@ -60,5 +60,8 @@ Vector2f GetCursorPosition(const CachedTextMesh& record, const Rectf& rect, int 
 int GetCursorIndexAtPosition(const CachedTextMesh& record, const Rectf& rect, const Vector2f& point);
 void ClearGeneratorCache();
 void PurgeUnusedGenerators();
+// A mesh for generated text: awakened as made from code, hidden and never
+// saved; null when meshes cannot be made.
+Mesh* CreateTextMesh();
 // The records in insertion order.
 const std::vector<CachedTextMesh*>& GetCachedTextMeshes();

@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/SafeReadTables.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextRenderingModule.h"
 
 namespace
@@ -15,6 +16,11 @@ namespace
 Object* ProduceFont(MemLabel label, ObjectCreationMode)
 {
     return KOVEX_NEW_ALIGNED(Font, label, 16)(label);
+}
+
+Object* ProduceTextMesh(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(TextMesh, label)(label);
 }
 
 void RegisterTextRenderingModule(ModuleLifecycleCallbacks& block)
@@ -31,6 +37,8 @@ void RegisterTextClasses()
 {
     ProvideClassFactory(kClassFont, &ProduceFont, static_cast<int>(sizeof(Font)));
     SetClassLifecycleCallbacks(kClassFont, &Font::InitializeClass, &Font::CleanupClass);
+    ProvideClassFactory(TextMesh::kClassID, &ProduceTextMesh, static_cast<int>(sizeof(TextMesh)));
+    SetClassLifecycleCallbacks(TextMesh::kClassID, &TextMesh::InitializeClass, nullptr);
 }
 
 namespace TextRenderingPrivate
@@ -50,10 +58,22 @@ void Font::CleanupClass()
 
 Font* GetBuiltinFont()
 {
-    // Looked up once; its instance ID is kept, so a destroyed font answers null.
-    static const int32_t instanceID = [] {
-        Object* resource = GetBuiltinResourceManager().GetResource(kClassFont, "Arial.ttf");
-        return resource != nullptr ? resource->GetInstanceID() : 0;
-    }();
-    return instanceID != 0 ? dynamic_cast<Font*>(FindInstanceIDInMap(instanceID)) : nullptr;
+    // Kept once found. Looked up again while the resource table is not
+    // filled yet (a lookup then would keep "none" for good) and after the
+    // font it named went away (unloaded, or the player started again).
+    static int32_t instanceID = 0;
+    static bool lookedUp = false;
+    if (instanceID != 0)
+    {
+        if (Font* font = dynamic_cast<Font*>(FindInstanceIDInMap(instanceID)))
+            return font;
+        instanceID = 0;
+        lookedUp = false;
+    }
+    if (lookedUp || !IsBuiltinResourceManagerInitialized())
+        return nullptr;
+    lookedUp = true;
+    Font* font = dynamic_cast<Font*>(GetBuiltinResourceManager().GetResource(kClassFont, "Arial.ttf"));
+    instanceID = font != nullptr ? font->GetInstanceID() : 0;
+    return font;
 }

@@ -24,6 +24,7 @@
 #include "Runtime/Serialize/PPtrTransferHooks.h"
 #include "Runtime/Serialize/Persistent/SerializedObjectWriter.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "tools/make-engine-data/BuiltinResources.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace
@@ -63,9 +64,18 @@ SerializedObjectIdentifier LocalReferenceOf(int32_t instanceID)
 bool AddObjectsWithLocalReferences(SerializedFileWriter& writer, int64_t firstPathID,
                                    const std::vector<Object*>& objects)
 {
-    std::map<int32_t, int64_t> pathIDs;
+    std::vector<std::pair<int64_t, Object*>> placed;
     for (size_t i = 0; i < objects.size(); ++i)
-        pathIDs[objects[i]->GetInstanceID()] = firstPathID + static_cast<int64_t>(i);
+        placed.emplace_back(firstPathID + static_cast<int64_t>(i), objects[i]);
+    return AddObjectsWithLocalReferences(writer, placed);
+}
+
+bool AddObjectsWithLocalReferences(SerializedFileWriter& writer,
+                                   const std::vector<std::pair<int64_t, Object*>>& objects)
+{
+    std::map<int32_t, int64_t> pathIDs;
+    for (const auto& [pathID, object] : objects)
+        pathIDs[object->GetInstanceID()] = pathID;
     const PPtrTransferHooks saved = GetPPtrTransferHooks();
     PPtrTransferHooks local = saved;
     local.instanceIDToFileAndLocalID = &LocalReferenceOf;
@@ -73,7 +83,7 @@ bool AddObjectsWithLocalReferences(SerializedFileWriter& writer, int64_t firstPa
     SetPPtrTransferHooks(local);
     bool added = true;
     for (size_t i = 0; i < objects.size() && added; ++i)
-        added = AddObjectToSerializedFile(writer, firstPathID + static_cast<int64_t>(i), *objects[i]);
+        added = AddObjectToSerializedFile(writer, objects[i].first, *objects[i].second);
     SetPPtrTransferHooks(saved);
     g_LocalPathIDs = nullptr;
     return added;
@@ -205,6 +215,22 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
     }
     return Finish(writer, name, files, error);
 }
+
+bool WriteBuiltinResourcesFile(const EngineDataDescription& description, EngineDataFiles& files, std::string& error)
+{
+    BuiltinResources resources;
+    if (!MakeBuiltinResources(resources, description.builtinFontFile, error))
+        return false;
+    SerializedFileWriter writer;
+    const bool added = AddObjectsWithLocalReferences(writer, resources.objects);
+    DestroyBuiltinResources(resources);
+    if (!added)
+    {
+        error = "could not write the built-in resources";
+        return false;
+    }
+    return Finish(writer, "kovex default resources", files, error);
+}
 }
 
 bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFiles& files, std::string& error)
@@ -233,7 +259,7 @@ bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFi
                             description.firstLevelGameObjects, description.firstLevelScripts, {},
                             description.firstLevelScene) &&
            WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error, 0, {}, description.sharedAssets) &&
-           WriteObjectsFile("kovex default resources", {}, files, error) &&
+           WriteBuiltinResourcesFile(description, files, error) &&
            WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);
 }
 

@@ -3,8 +3,8 @@
 // "globalgamemanagers.assets" (the PreloadData under local ID 1), "level0"
 // with "sharedassets0.assets" (its PreloadData under local ID 1, then the
 // description's assets such as textures), and the
-// built-in resource files "kovex default resources" and
-// "Resources/kovex_builtin_extra". Every object goes
+// built-in resource files "kovex default resources" (the default font and
+// its atlas texture) and "Resources/kovex_builtin_extra". Every object goes
 // through its class's stream write and type tree, and every file through
 // the engine's serialized-file writer, so the player reads exactly what the
 // engine writes. The object model must be running (the managers are made by
@@ -13,6 +13,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Core/Containers/dynamic_array.h"
@@ -57,6 +58,9 @@ struct EngineDataDescription
     // above in the first level, and render settings whose skybox is a
     // gradient sky. Their classes must be registered.
     bool firstLevelScene = false;
+    // The font file the built-in font "Arial.ttf" carries; the font is
+    // written only when the font and texture classes are registered.
+    std::string builtinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 };
 
 class SerializedFileWriter;
@@ -66,6 +70,9 @@ class SerializedFileWriter;
 // among them become references within the file, any other reference none.
 bool AddObjectsWithLocalReferences(SerializedFileWriter& writer, int64_t firstPathID,
                                    const std::vector<Object*>& objects);
+// The same with each object's own path ID.
+bool AddObjectsWithLocalReferences(SerializedFileWriter& writer,
+                                   const std::vector<std::pair<int64_t, Object*>>& objects);
 
 // File name (relative to the data folder) -> the file's bytes.
 typedef std::map<std::string, dynamic_array<uint8_t>> EngineDataFiles;

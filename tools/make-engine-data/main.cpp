@@ -10,6 +10,8 @@
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Text/TextRegistration.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 namespace
@@ -20,6 +22,8 @@ void RegisterWrittenManagerClasses()
     RegisterAudioClasses();
     RegisterInputClasses();
     RegisterLightingClasses();
+    RegisterTextureClasses();
+    RegisterTextClasses();
 }
 }
 
@@ -32,7 +36,8 @@ int main(int argc, char** argv)
     }
     Thread::SetMainThreadID();
     // The 2D physics and audio settings, the input axes and the scenes'
-    // render settings are written as the player reads them.
+    // render settings and the built-in font are written as the player reads
+    // them.
     ObjectModelStartupHooks hooks = EngineClassListHooks();
     hooks.registerClasses = &RegisterWrittenManagerClasses;
     InitializeObjectModel(hooks);

@@ -117,6 +117,7 @@ constexpr ClassEntry kClasses[] = {
     Built<ScriptMapper>(94, 6, "ScriptMapper"),
     Listed(95, 320, "Animator"),
     Built<DelayedCallManager>(98, 6, "DelayedCallManager"),
+    Listed(102, 2, "TextMesh"),
     Listed(104, 3, "RenderSettings"),
     Listed(108, 8, "Light"),
     Listed(111, 8, "Animation"),

@@ -15,6 +15,7 @@
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Text/TextGeneratorCache.h"
 #include "Runtime/Text/TextRegistration.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -29,6 +30,7 @@ void RegisterClassesForText()
 {
     RegisterTextureClasses();
     RegisterMeshClasses();
+    RegisterRendererClasses();
     RegisterTextClasses();
 }
 

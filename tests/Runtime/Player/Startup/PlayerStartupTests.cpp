@@ -37,6 +37,11 @@
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/SafeReadTables.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/RichTextTags.h"
+#include "Runtime/Text/TextRegistration.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/Runtime/Loading/LiveObjects.h"
@@ -50,6 +55,17 @@
 
 namespace
 {
+// The class list with what the built-in font needs.
+ObjectModelStartupHooks DataWriterHooks()
+{
+    ObjectModelStartupHooks hooks = EngineClassListHooks();
+    hooks.registerClasses = [] {
+        RegisterTextureClasses();
+        RegisterTextClasses();
+    };
+    return hooks;
+}
+
 // An application folder whose "Data" the data writer fills (it needs the
 // object model for a moment).
 class PlayerStartupTest : public ::testing::Test
@@ -62,7 +78,7 @@ protected:
         m_App = m_Temporary->path();
         NSUserDefaults::resetStandardUserDefaults();
         Thread::SetMainThreadID();
-        InitializeObjectModel(EngineClassListHooks());
+        InitializeObjectModel(DataWriterHooks());
         EngineDataDescription description;
         description.firstLevelGameObjects = 3;
         std::string error;
@@ -180,6 +196,22 @@ TEST_F(PlayerStartupTest, AHeadlessBootReachesTheFirstLevelAndShutsDownWithEvery
         PlayerFinalCleanup();
         EXPECT_EQ(EngineThreadCount(), threadsBefore) << "every engine thread is joined";
         GetPlayerState() = PlayerState();
+    }
+}
+
+TEST_F(PlayerStartupTest, TheDataWriterRefusesABuiltinFontFileItCannotRead)
+{
+    for (const std::string& file : {m_App + "/none.ttf", m_App})
+    {
+        InitializeObjectModel(DataWriterHooks());
+        EngineDataDescription description;
+        description.builtinFontFile = file;
+        std::string error;
+        const bool written = WriteEngineDataFolder(Data(""), description, error);
+        CleanupObjectModel();
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, "could not read the built-in font's file " + file);
+        EXPECT_TRUE(std::filesystem::is_regular_file(Data("kovex default resources"))) << "the folder stays";
     }
 }
 
@@ -461,6 +493,17 @@ TEST_F(PlayerStartupTest, StartUpWithGraphicsMakesTheDeviceRunsTheListsAndReleas
     EXPECT_TRUE(TextureIdMapExists());
     EXPECT_NE(GetJobQueue(), nullptr);
     EXPECT_EQ(GetBuiltinResourceManager().GetResources().size(), 70u);
+    // The built-in font is the dynamic font the writer stored, with its
+    // atlas texture.
+    Font* font = GetBuiltinFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(font->m_FontSize, 16);
+    EXPECT_TRUE(font->HasCharacter('A'));
+    const uint16_t text[] = {'K', 'o', 'v', 'e', 'x'};
+    EXPECT_TRUE(font->CacheFontForText(text, 5, 0, 0, {}, 1.0f));
+    EXPECT_TRUE(font->HasCharacterInTexture('K', 0, 0));
+    ASSERT_NE(static_cast<Texture*>(font->m_Texture), nullptr);
     Scene* level = GetRuntimeSceneManager().GetActiveScene();
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetBuildIndex(), 0);
@@ -501,6 +544,7 @@ TEST_F(PlayerStartupTest, ThePlayerSettingChoosesTheThreadedDevice)
         PlayerInitRuntime(0, nullptr);
         testing::internal::CaptureStdout();
         bool started = PlayerInitEngineNoGraphics(Data(""), m_App);
+        EXPECT_EQ(GetBuiltinFont(), nullptr) << "no built-in resources before graphics";
         if (started)
             GetPlayerSettings().m_MobileMTRendering = threaded;
         started = started && PlayerInitApplicationGraphics();
@@ -510,6 +554,11 @@ TEST_F(PlayerStartupTest, ThePlayerSettingChoosesTheThreadedDevice)
         EXPECT_EQ(client != nullptr, threaded);
         EXPECT_EQ(GetGfxThreadingMode(), threaded ? int(kGfxThreadingModeThreaded) : int(kGfxThreadingModeNone));
         EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES3x);
+        // Asked for before the table was filled and kept from the start
+        // before, the built-in font is still found in this start.
+        Font* font = GetBuiltinFont();
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(GetBuiltinFont(), font);
         if (client != nullptr)
         {
             EXPECT_TRUE(client->IsThreaded());

@@ -1,6 +1,7 @@
-// A cached text mesh drawn through the OpenGL ES device on llvmpipe with its
-// font's atlas, read back against the same string rendered by FreeType
-// directly. The picture is kept as build/screens/text_mesh.png (or in
+// A cached text mesh and a text component's mesh drawn through the OpenGL ES
+// device on llvmpipe with their font's atlas, read back against the same
+// strings rendered by FreeType directly. The pictures are kept as
+// build/screens/text_mesh.png and text_mesh_component.png (or in
 // VELORA_SCREENS_DIR).
 #include <gtest/gtest.h>
 
@@ -20,9 +21,13 @@
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Text/TextGeneratorCache.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Text/TextTestSupport.h"
@@ -125,6 +130,79 @@ protected:
         gles.reset();
     }
 
+    // Draws the mesh with the font's atlas, coverage as grey, into a square
+    // target with y growing downward as the layout's; keeps the picture and
+    // gives its top kHeight rows.
+    void Draw(Font& font, Mesh& mesh, const Matrix4x4f& world, const char* pictureName, std::vector<uint8_t>& drawn)
+    {
+        if (program == nullptr)
+            program = gles->CreateGpuProgram(4, kCoverageProgram, output);
+        ASSERT_NE(program, nullptr);
+        ASSERT_TRUE(program->IsSupported());
+        const int size = kWidth;
+        surfaces.push_back(BindColourTargetGLES(*gles, size));
+        const float black[4] = {0, 0, 0, 1};
+        gles->Clear(7, black, 1.0f, 0);
+        gles->SetRasterState(gles->CreateRasterState(GfxRasterState{0, 0, 0}));
+        Matrix4x4f projection;
+        projection.SetOrtho(0, float(size), float(size), 0, -1, 1);
+        gles->SetProjectionMatrix(projection);
+        gles->SetViewMatrix(Matrix4x4f::identity);
+        gles->SetWorldMatrix(world);
+
+        auto* atlas = dynamic_cast<Texture2D*>(static_cast<Texture*>(font.m_Texture));
+        ASSERT_NE(atlas, nullptr);
+        ShaderPropertySheet sheet(MemLabel::Default);
+        sheet.SetTextureID(FastPropertyName(FastPropertyName::GetID("_MainTex")), atlas->GetTextureID(), 2);
+        dynamic_array<uint8_t> values;
+        WriteProgramValues(*output.params, &sheet, nullptr, values, 0, nullptr, nullptr);
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, program, program, nullptr, nullptr, nullptr};
+        const uint8_t* buffers[kShaderTypeCount] = {nullptr, values.data(), values.data(), nullptr, nullptr, nullptr};
+        gles->SetShadersThreadable(programs, buffers);
+        DrawMeshRaw(output.GetChannels(), mesh, 0);
+
+        bool read = false;
+        const std::vector<uint8_t> pixels = ReadColourTargetGLES(*gles, size, &read);
+        ASSERT_TRUE(read);
+        // GL rows run bottom-up; the picture's top-down.
+        RGBAImage picture;
+        picture.width = kWidth;
+        picture.height = kHeight;
+        picture.pixels.resize(size_t(kWidth) * kHeight * 4);
+        drawn.assign(size_t(kWidth) * kHeight, 0);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const uint8_t* p = &pixels[(size_t(size - 1 - y) * size + x) * 4];
+                drawn[size_t(y) * kWidth + x] = p[0];
+                for (int c = 0; c < 4; ++c)
+                    picture.pixels[(size_t(y) * kWidth + x) * 4 + c] = c == 3 ? 255 : p[c];
+            }
+        std::filesystem::create_directories(ScreensFolder());
+        std::string error;
+        EXPECT_TRUE(writeRGBAImagePNG(picture, ScreensFolder() + "/" + pictureName, &error)) << error;
+    }
+
+    // Total coverage within 2%; at most 2% of the covered pixels off by more
+    // than 8 levels.
+    static void ExpectSameCoverage(const std::vector<uint8_t>& drawn, const std::vector<uint8_t>& reference,
+                                   const char* pictureName)
+    {
+        long drawnSum = 0, referenceSum = 0;
+        int differing = 0, covered = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+        {
+            drawnSum += drawn[i];
+            referenceSum += reference[i];
+            covered += reference[i] > 0;
+            if (std::abs(int(drawn[i]) - int(reference[i])) > 8)
+                ++differing;
+        }
+        ASSERT_GT(covered, 500);
+        EXPECT_NEAR(double(drawnSum), double(referenceSum), 0.02 * double(referenceSum));
+        EXPECT_LE(differing, covered / 50) << "see " << ScreensFolder() << "/" << pictureName;
+    }
+
     std::unique_ptr<GfxDeviceGLES> gles;
     std::vector<RenderSurfaceHandle> surfaces;
     GpuProgram* program = nullptr;
@@ -134,7 +212,6 @@ protected:
 TEST_F(TextGLESTest, DrawnTextMeshMatchesFreeTypesOwnRendering)
 {
     Font* font = LoadDynamicFont(kDejaVuSansPath, kSize);
-    const std::u32string text = U"Kovex 偶像 Text";
     const std::vector<uint16_t> units = U16("Kovex 偶像 Text");
     TextGeneratorRequest request;
     request.text = units.data();
@@ -146,67 +223,41 @@ TEST_F(TextGLESTest, DrawnTextMeshMatchesFreeTypesOwnRendering)
     ASSERT_NE(record, nullptr);
     ASSERT_NE(record->mesh, nullptr);
 
-    program = gles->CreateGpuProgram(4, kCoverageProgram, output);
-    ASSERT_NE(program, nullptr);
-    ASSERT_TRUE(program->IsSupported());
-    const int size = kWidth;  // a square target; the picture uses its top rows
-    surfaces.push_back(BindColourTargetGLES(*gles, size));
-    const float black[4] = {0, 0, 0, 1};
-    gles->Clear(7, black, 1.0f, 0);
-    gles->SetRasterState(gles->CreateRasterState(GfxRasterState{0, 0, 0}));
-    Matrix4x4f projection;
-    projection.SetOrtho(0, float(size), float(size), 0, -1, 1);  // y grows downward, as the layout's
-    gles->SetProjectionMatrix(projection);
-    gles->SetViewMatrix(Matrix4x4f::identity);
     Matrix4x4f world;
     world.SetTranslate(Vector3f(kLeft, kTop, 0));
-    gles->SetWorldMatrix(world);
+    std::vector<uint8_t> drawn;
+    ASSERT_NO_FATAL_FAILURE(Draw(*font, *record->mesh, world, "text_mesh.png", drawn));
+    ExpectSameCoverage(drawn, RenderWithFreeType(U"Kovex 偶像 Text", font->m_Ascent), "text_mesh.png");
+}
 
-    auto* atlas = dynamic_cast<Texture2D*>(static_cast<Texture*>(font->m_Texture));
-    ASSERT_NE(atlas, nullptr);
-    ShaderPropertySheet sheet(MemLabel::Default);
-    sheet.SetTextureID(FastPropertyName(FastPropertyName::GetID("_MainTex")), atlas->GetTextureID(), 2);
-    dynamic_array<uint8_t> values;
-    WriteProgramValues(*output.params, &sheet, nullptr, values, 0, nullptr, nullptr);
-    GpuProgram* programs[kShaderTypeCount] = {nullptr, program, program, nullptr, nullptr, nullptr};
-    const uint8_t* buffers[kShaderTypeCount] = {nullptr, values.data(), values.data(), nullptr, nullptr, nullptr};
-    gles->SetShadersThreadable(programs, buffers);
-    DrawMeshRaw(output.GetChannels(), *record->mesh, 0);
+// The text component's own mesh, as its mesh renderer holds it: in world
+// units, y up, hanging from its upper-left anchor. Mapped back to pixels it
+// covers what FreeType covers.
+TEST_F(TextGLESTest, ATextMeshComponentDrawsThroughItsMeshRenderer)
+{
+    Font* font = LoadDynamicFont(kDejaVuSansPath, kSize);
+    Kovex::GameObject* gameObject = CreateGameObject("Title", {"Transform", "MeshRenderer", "TextMesh"});
+    auto* textMesh = dynamic_cast<TextMesh*>(gameObject->QueryComponentExactClassID(TextMesh::kClassID));
+    auto* renderer = dynamic_cast<MeshRenderer*>(gameObject->QueryComponentExactClassID(MeshRenderer::kClassID));
+    ASSERT_NE(textMesh, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    textMesh->m_Font = font;
+    textMesh->m_Text = EngineString("Idol 偶像 Stage");
+    textMesh->m_CharacterSize = 0.5f;
+    textMesh->ApplyToMesh();
+    Mesh* mesh = dynamic_cast<Mesh*>(FindInstanceIDInMap(renderer->GetSharedMeshID()));
+    ASSERT_NE(mesh, nullptr);
 
-    bool read = false;
-    const std::vector<uint8_t> pixels = ReadColourTargetGLES(*gles, size, &read);
-    ASSERT_TRUE(read);
-    // GL rows run bottom-up; the picture's top-down.
-    RGBAImage picture;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.pixels.resize(size_t(kWidth) * kHeight * 4);
-    std::vector<uint8_t> drawn(size_t(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-        {
-            const uint8_t* p = &pixels[(size_t(size - 1 - y) * size + x) * 4];
-            drawn[size_t(y) * kWidth + x] = p[0];
-            for (int k = 0; k < 4; ++k)
-                picture.pixels[(size_t(y) * kWidth + x) * 4 + k] = k == 3 ? 255 : p[k];
-        }
-    std::filesystem::create_directories(ScreensFolder());
-    std::string error;
-    EXPECT_TRUE(writeRGBAImagePNG(picture, ScreensFolder() + "/text_mesh.png", &error)) << error;
-
-    const std::vector<uint8_t> reference = RenderWithFreeType(text, font->m_Ascent);
-    long drawnSum = 0, referenceSum = 0;
-    int differing = 0, covered = 0;
-    for (size_t i = 0; i < drawn.size(); ++i)
-    {
-        drawnSum += drawn[i];
-        referenceSum += reference[i];
-        covered += reference[i] > 0;
-        if (std::abs(int(drawn[i]) - int(reference[i])) > 8)
-            ++differing;
-    }
-    ASSERT_GT(covered, 500);
-    EXPECT_NEAR(double(drawnSum), double(referenceSum), 0.02 * double(referenceSum));
-    EXPECT_LE(differing, covered / 50) << "see " << ScreensFolder() << "/text_mesh.png";
+    const float k = font->m_PixelScale * textMesh->m_CharacterSize;
+    // Not pixel-correct, the layout's baseline sits at the ascent itself;
+    // FreeType's pen uses the rounded one.
+    const float baselineShift = std::floor(font->m_Ascent + 0.5f) - font->m_Ascent;
+    Matrix4x4f world;
+    world.SetTranslate(Vector3f(kLeft, kTop + baselineShift, 0));
+    world.Scale(Vector3f(1 / k, -1 / k, 1));
+    std::vector<uint8_t> drawn;
+    ASSERT_NO_FATAL_FAILURE(Draw(*font, *mesh, world, "text_mesh_component.png", drawn));
+    DestroyObjectImmediateChecked(gameObject, true);
+    ExpectSameCoverage(drawn, RenderWithFreeType(U"Idol 偶像 Stage", font->m_Ascent), "text_mesh_component.png");
 }
 }  // namespace

@@ -4,12 +4,18 @@
 #include <string>
 
 #include "Runtime/Audio/AudioRegistration.h"
+#include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Input/InputRegistration.h"
 #include "Runtime/Lighting/LightingRegistration.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Renderers/RendererClasses.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 
 namespace
@@ -20,6 +26,12 @@ void RegisterWrittenManagerClasses()
     RegisterAudioClasses();
     RegisterInputClasses();
     RegisterLightingClasses();
+    RegisterShaderRuntimeClasses();
+    RegisterTextureClasses();
+    RegisterMeshClasses();
+    RegisterRendererClasses();
+    RegisterCameraClasses();
+    RegisterRenderLoopClasses();
 }
 }
 
@@ -32,12 +44,16 @@ int main(int argc, char** argv)
     }
     Thread::SetMainThreadID();
     // The 2D physics and audio settings, the input axes and the scenes'
-    // render settings are written as the player reads them.
+    // render settings are written as the player reads them; the first level
+    // is the scene the engine's window opens on (camera, light, lit cube
+    // over a floor), so its objects' classes are registered too.
     ObjectModelStartupHooks hooks = EngineClassListHooks();
     hooks.registerClasses = &RegisterWrittenManagerClasses;
     InitializeObjectModel(hooks);
     std::string error;
-    const bool written = WriteEngineDataFolder(argv[1], EngineDataDescription(), error);
+    EngineDataDescription description;
+    description.firstLevelScene = true;
+    const bool written = WriteEngineDataFolder(argv[1], description, error);
     CleanupObjectModel();
     if (!written)
     {

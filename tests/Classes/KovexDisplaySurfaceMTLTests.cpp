@@ -268,6 +268,7 @@ TEST(MetalDisplay, TheMainDisplayRendersThroughAMetalSurfaceWhenMetalIsChosen)
     ASSERT_EQ(KovexChooseRenderingAPI(apis, 2), apiMetal);
     EXPECT_EQ(KovexGetMetalDevice(), metal.device());
     KovexRenderingView::InitializeForAPI(apiMetal);
+    InitMetalRenderingFlags();  // as graphics coming up on Metal do
     {
         DisplayManager& displays = DisplayManager::Instance();
         DisplayConnection* main = displays.mainDisplay();

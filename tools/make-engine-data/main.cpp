@@ -4,19 +4,13 @@
 #include <string>
 
 #include "Runtime/Audio/AudioRegistration.h"
-#include "Runtime/Camera/CameraRegistration.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Input/InputRegistration.h"
-#include "Runtime/Lighting/LightingRegistration.h"
-#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
-#include "Runtime/Renderers/RendererClasses.h"
-#include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Textures/Texture2D.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace
 {
@@ -25,13 +19,7 @@ void RegisterWrittenManagerClasses()
     RegisterPhysics2DClasses();
     RegisterAudioClasses();
     RegisterInputClasses();
-    RegisterLightingClasses();
-    RegisterShaderRuntimeClasses();
-    RegisterTextureClasses();
-    RegisterMeshClasses();
-    RegisterRendererClasses();
-    RegisterCameraClasses();
-    RegisterRenderLoopClasses();
+    RegisterFirstLevelSceneClasses();
 }
 }
 

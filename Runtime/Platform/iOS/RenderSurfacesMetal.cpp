@@ -75,24 +75,32 @@ RenderSurfaceBase* KovexWrapMTLTexture(RenderSurfaceBase* surface, bool color, s
     return &record->surface;
 }
 
+namespace
+{
+// A colour surface keeps its resolve texture beside it, a depth surface its
+// stencil texture.
+RenderSurfaceBase* WrapMetalPair(RenderSurfaceBase* surface, bool color, std::shared_ptr<MTLTexture> texture,
+                                 std::shared_ptr<MTLTexture> companion, const KovexSurfaceDescriptor& descriptor)
+{
+    RenderSurfaceBase* wrapped = KovexWrapMTLTexture(surface, color, std::move(texture), descriptor);
+    if (MetalSurfaceRecord* record = FindMetalRecord(wrapped))
+        (color ? record->textures.resolve : record->textures.stencil) = std::move(companion);
+    return wrapped;
+}
+} // namespace
+
 RenderSurfaceBase* KovexWrapMTLColorTexture(RenderSurfaceBase* surface, std::shared_ptr<MTLTexture> texture,
                                             std::shared_ptr<MTLTexture> resolve,
                                             const KovexSurfaceDescriptor& descriptor)
 {
-    RenderSurfaceBase* wrapped = KovexWrapMTLTexture(surface, true, std::move(texture), descriptor);
-    if (MetalSurfaceRecord* record = FindMetalRecord(wrapped))
-        record->textures.resolve = std::move(resolve);
-    return wrapped;
+    return WrapMetalPair(surface, true, std::move(texture), std::move(resolve), descriptor);
 }
 
 RenderSurfaceBase* KovexWrapMTLDepthTexture(RenderSurfaceBase* surface, std::shared_ptr<MTLTexture> depth,
                                             std::shared_ptr<MTLTexture> stencil,
                                             const KovexSurfaceDescriptor& descriptor)
 {
-    RenderSurfaceBase* wrapped = KovexWrapMTLTexture(surface, false, std::move(depth), descriptor);
-    if (MetalSurfaceRecord* record = FindMetalRecord(wrapped))
-        record->textures.stencil = std::move(stencil);
-    return wrapped;
+    return WrapMetalPair(surface, false, std::move(depth), std::move(stencil), descriptor);
 }
 
 RenderSurfaceBase* KovexCreateEmptyRenderSurfaceMTL(RenderSurfaceBase* surface, bool color,

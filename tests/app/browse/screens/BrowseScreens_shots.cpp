@@ -155,7 +155,7 @@ TEST_F(ScreenShots, EngineWindow) {
     clock_->advance(2);  // the display link's frames; the lead view goes after 1.5 s
     UIViewController::finishRunningTransitions();
     // The bundle's first level: its camera draws the lit cube over the
-    // floor, so the frame is more than one cleared colour.
+    // checkered floor (flat colours), so the frame is more than a cleared one.
     auto layer = std::dynamic_pointer_cast<CAEAGLLayer>(KovexGetEngineView()->layer());
     ASSERT_TRUE(layer);
     EXPECT_GT(layer->presentedFrameCount(), 0u);
@@ -164,7 +164,8 @@ TEST_F(ScreenShots, EngineWindow) {
     std::set<std::array<std::uint8_t, 4>> colours;
     for (int y = 0; y < frame.height; y += 16)
         for (int x = 0; x < frame.width; x += 16) colours.insert(frame.pixel(x, y));
-    EXPECT_GT(colours.size(), 8u) << "a scene, not a cleared screen";
+    // Background, the floor's two squares and the cube's lit faces.
+    EXPECT_GE(colours.size(), 6u) << "a scene, not a cleared screen";
     std::filesystem::create_directories(folder());
     const std::string path = (folder() / "engine-window.png").string();
     std::string error;

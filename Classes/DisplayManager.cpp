@@ -8,6 +8,8 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/gles/EAGLContext.h"
 #include "platform/quartz/CAEAGLLayer.h"
+#include "platform/quartz/CAMetalLayer.h"
+#include "Runtime/Platform/iOS/RenderSurfacesMetal.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -40,8 +42,28 @@ DisplayConnection::~DisplayConnection() {
         surface_->layer.reset();
         surface_.reset();
     }
+    if (surfaceMTL_) {
+        if (screen_ == UIScreen::mainScreen()) KovexSetMetalCommandQueue(nullptr);
+        ReleaseSurfaceMTL(*surfaceMTL_);
+        surfaceMTL_.reset();
+    }
     view_.reset();
     window_.reset();
+}
+
+KovexDisplaySurfaceBase* DisplayConnection::surface() const {
+    if (surfaceMTL_) return surfaceMTL_.get();
+    return surface_.get();
+}
+
+void DisplayConnection::beginFrame() {
+    if (surfaceMTL_) BeginSurfaceFrameMTL(*surfaceMTL_);
+    if (surface_) BeginSurfaceFrameGLES(*surface_);
+}
+
+void DisplayConnection::endFrame() {
+    if (surfaceMTL_) EndSurfaceFrameMTL(*surfaceMTL_);
+    if (surface_) EndSurfaceFrameGLES(*surface_);
 }
 
 KovexDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const {
@@ -79,10 +101,19 @@ void DisplayConnection::shouldShowWindow(bool show) {
 }
 
 void DisplayConnection::initRendering() {
-    if (surface_ || !view_) return;
+    if (surface() || !view_) return;
+    const int api = KovexSelectedRenderingAPI();
+    if (api == apiMetal) {
+        auto metalLayer = std::dynamic_pointer_cast<CAMetalLayer>(view_->layer());
+        std::shared_ptr<MTLDevice> device = KovexGetMetalDevice();
+        if (!metalLayer || !device) return;
+        surfaceMTL_ = std::make_unique<KovexDisplaySurfaceMTL>();
+        InitRenderingMTL(*surfaceMTL_, std::move(metalLayer), std::move(device));
+        if (screen_ == UIScreen::mainScreen()) KovexSetMetalCommandQueue(surfaceMTL_->commandQueue);
+        return;
+    }
     // Only an EAGL layer can take a GLES surface; with no API there is none.
     auto layer = std::dynamic_pointer_cast<CAEAGLLayer>(view_->layer());
-    const int api = KovexSelectedRenderingAPI();
     if (!layer || (api != apiOpenGLES2 && api != apiOpenGLES3)) return;
     auto context = MakeSharedEAGLContext(KovexGetMasterEAGLContext(), api);
     if (!context) return;
@@ -94,31 +125,43 @@ void DisplayConnection::initRendering() {
 
 void DisplayConnection::recreateSurface(RenderingSurfaceParams params) {
     initRendering();
-    if (!surface_) return;
+    if (!surface()) return;
     const CGRect bounds = view_->layer()->bounds();
     const CGFloat scale = KovexScreenScale(*screen_);
     screenSize_ = {bounds.size.width * scale, bounds.size.height * scale};
+    if (surfaceMTL_) {
+        RecreateSurfaceMTL(*surfaceMTL_, params, static_cast<std::uint32_t>(screenSize_.width),
+                           static_cast<std::uint32_t>(screenSize_.height));
+        return;
+    }
     RecreateSurfaceGLES(*surface_, params, static_cast<std::uint32_t>(screenSize_.width),
                         static_cast<std::uint32_t>(screenSize_.height));
     KovexResetGLESDeviceState();
 }
 
 void DisplayConnection::present() {
-    if (!surface_) return;
-    PreparePresentGLES(*surface_);
-    PresentSurfaceGLES(*surface_);
-    KovexResetGLESDeviceState();
+    if (surfaceMTL_) {
+        PreparePresentMTL(*surfaceMTL_);
+        PresentSurfaceMTL(*surfaceMTL_);
+    } else if (surface_) {
+        PreparePresentGLES(*surface_);
+        PresentSurfaceGLES(*surface_);
+        KovexResetGLESDeviceState();
+    } else {
+        return;
+    }
     if (!needRecreateSurface_) return;
+    const KovexDisplaySurfaceBase& shown = *surface();
     RenderingSurfaceParams params;
-    params.msaaSampleCount = surface_->msaaSamples;
+    params.msaaSampleCount = shown.msaaSamples;
     params.renderW = static_cast<std::int32_t>(requestedRenderingSize_.width);
     params.renderH = static_cast<std::int32_t>(requestedRenderingSize_.height);
-    params.srgb = surface_->srgb;
-    params.disableDepthAndStencil = surface_->disableDepthAndStencil;
-    params.useCVTextureCache = surface_->cvTextureCache != nullptr;
+    params.srgb = shown.srgb;
+    params.disableDepthAndStencil = shown.disableDepthAndStencil;
+    params.useCVTextureCache = shown.cvTextureCache != nullptr;
     recreateSurface(params);
     needRecreateSurface_ = false;
-    requestedRenderingSize_ = {static_cast<CGFloat>(surface_->targetW), static_cast<CGFloat>(surface_->targetH)};
+    requestedRenderingSize_ = {static_cast<CGFloat>(shown.targetW), static_cast<CGFloat>(shown.targetH)};
 }
 
 void DisplayConnection::requestRenderingResolution(CGSize size) {
@@ -182,11 +225,11 @@ void DisplayManager::enumerateDisplaysWithBlock(const std::function<void(Display
 }
 
 void DisplayManager::startFrameRendering() {
-    enumerateDisplaysWithBlock([](DisplayConnection& display) { BeginSurfaceFrameGLES(*display.surfaceGLES()); });
+    enumerateDisplaysWithBlock([](DisplayConnection& display) { display.beginFrame(); });
 }
 
 void DisplayManager::endFrameRendering() {
-    enumerateDisplaysWithBlock([](DisplayConnection& display) { EndSurfaceFrameGLES(*display.surfaceGLES()); });
+    enumerateDisplaysWithBlock([](DisplayConnection& display) { display.endFrame(); });
 }
 
 void DisplayManager::present() {
@@ -222,6 +265,8 @@ void KovexEnsureDisplaySurface(DisplayConnection& connection) {
     if (!connection.view()) connection.createView(true);
     const KovexDisplaySurfaceGLES* surface = connection.surfaceGLES();
     if (surface && surface->systemFB != 0) return;
+    const KovexDisplaySurfaceMTL* metal = connection.surfaceMTL();
+    if (metal && metal->colorFormat != 0) return;
     RenderingSurfaceParams params;
     params.renderW = -1;
     params.renderH = -1;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Classes/KovexDisplaySurface.h"
+#include "Classes/KovexDisplaySurfaceMTL.h"
 #include "platform/uikit/Geometry.h"
 
 #include <functional>
@@ -35,7 +36,9 @@ public:
     // (or a plain one) filling it, shown at once when asked.
     void createView(bool useForRendering, bool showRightAway = true);
     void shouldShowWindow(bool show);
-    // Makes the surface record (a context in the master context's group).
+    // Makes the surface record: with OpenGL ES a context in the master
+    // context's group, with Metal the selected device's queue (the main
+    // display's is the one the frames' command buffers come from).
     void initRendering();
     // Brings the surface to the values and the view's drawable size.
     void recreateSurface(RenderingSurfaceParams params);
@@ -49,8 +52,11 @@ public:
     const std::shared_ptr<UIView>& view() const { return view_; }
     CGSize screenSize() const { return screenSize_; }
     CGSize requestedRenderingSize() const { return requestedRenderingSize_; }
-    KovexDisplaySurfaceBase* surface() const { return surface_.get(); }
+    KovexDisplaySurfaceBase* surface() const;
     KovexDisplaySurfaceGLES* surfaceGLES() const;
+    KovexDisplaySurfaceMTL* surfaceMTL() const { return surfaceMTL_.get(); }
+    void beginFrame();
+    void endFrame();
 
 private:
     std::shared_ptr<UIScreen> screen_;
@@ -60,6 +66,7 @@ private:
     CGSize requestedRenderingSize_{-1, -1};
     bool needRecreateSurface_ = false;
     std::unique_ptr<KovexDisplaySurfaceGLES> surface_;
+    std::unique_ptr<KovexDisplaySurfaceMTL> surfaceMTL_;
 };
 
 class DisplayManager {

@@ -30,5 +30,7 @@ void PresentGLESFrame() {
 
 void KovexGLESReleaseBackBufferState() {
     DisplayManager::Instance().enumerateDisplaysWithBlock(
-        [](DisplayConnection& display) { ForgetSurfaceBuffersGLES(*display.surfaceGLES()); });
+        [](DisplayConnection& display) {
+            if (KovexDisplaySurfaceGLES* surface = display.surfaceGLES()) ForgetSurfaceBuffersGLES(*surface);
+        });
 }

@@ -18,6 +18,7 @@ class CADisplayLink;
 class DisplayConnection;
 class EAGLContext;
 class KovexView;
+class MTLDevice;
 class RenderPluginDelegate;
 class UIApplication;
 class UIView;
@@ -170,9 +171,11 @@ int KovexSelectedRenderingAPI();
 int KovexChooseRenderingAPI(const int* apis, int count);
 // The context the API choice made (nullptr with Metal or without an API).
 std::shared_ptr<EAGLContext> KovexGetMainEAGLContext();
-void* KovexGetMetalDevice();
+// The device the Metal choice found (none with OpenGL ES or no Metal).
+std::shared_ptr<MTLDevice> KovexGetMetalDevice();
 void KovexNotifyGfxInited();
-// One engine frame: the main context current, the player loop, the frame's end.
+// One engine frame: the main context current, the player loop, the frame's
+// end; with Metal the frame's command buffer is committed last.
 void KovexRenderFrame();
 // Forgets the API choice (tests launch several times in one process).
 void KovexResetRenderingState();

@@ -4,6 +4,7 @@
 #include "Classes/KovexAppController.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/GLESContextHooks.h"
+#include "Classes/KovexDisplaySurfaceMTL.h"
 #include "Classes/KovexStartup.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/KovexView.h"
@@ -15,40 +16,23 @@
 #include "platform/dispatch/NSRunLoop.h"
 #include "platform/gles/EAGLContext.h"
 #include "platform/quartz/CADisplayLink.h"
-
-#include <dlfcn.h>
+#include "platform/quartz/Metal.h"
+#include "Runtime/Platform/iOS/RenderSurfacesMetal.h"
 
 #include <cassert>
-#include <filesystem>
 #include <memory>
 
 namespace {
 
-constexpr const char* kMetalFrameworkPath = "/System/Library/Frameworks/Metal.framework";
-
 struct RenderingState {
     int selectedAPI = 0;
     std::shared_ptr<EAGLContext> context;
-    void* metalDevice = nullptr;
+    std::shared_ptr<MTLDevice> metalDevice;
 };
 
 RenderingState& Rendering() {
     static RenderingState state;
     return state;
-}
-
-// The system's default Metal device, looked up by name in the program; the
-// framework must be on the device first.
-void* CreateSystemDefaultMetalDevice() {
-    std::error_code error;
-    if (!std::filesystem::is_directory(kMetalFrameworkPath, error)) return nullptr;
-    void* program = dlopen(nullptr, RTLD_LAZY | RTLD_LOCAL);
-    if (program == nullptr) return nullptr;
-    using CreateDevice = void* (*)();
-    auto create = reinterpret_cast<CreateDevice>(dlsym(program, "MTLCreateSystemDefaultDevice"));
-    void* device = create != nullptr ? create() : nullptr;
-    dlclose(program);
-    return device;
 }
 
 }  // namespace
@@ -81,8 +65,8 @@ int KovexChooseRenderingAPI(const int* apis, int count) {
             break;
         case apiMetal:
             if (!iosVersionAtLeast80) break;
-            state.metalDevice = CreateSystemDefaultMetalDevice();
-            if (state.metalDevice != nullptr) {
+            state.metalDevice = MTLCreateSystemDefaultDevice();
+            if (state.metalDevice) {
                 state.selectedAPI = apiMetal;
                 state.context.reset();
             }
@@ -133,6 +117,7 @@ void KovexAppController::repaint() {
 void KovexAppController::callbackGfxInited() {
     const int api = renderingAPI();
     if (api == apiOpenGLES2 || api == apiOpenGLES3) InitRenderingGLES(api);
+    if (api == apiMetal) InitMetalRenderingFlags();
     renderingInited_ = true;
     if (renderDelegate_) renderDelegate_->mainDisplayInited(mainDisplay_ ? mainDisplay_->surface() : nullptr);
     if (kovexView_) kovexView_->recreateGLESSurface();
@@ -158,7 +143,7 @@ std::shared_ptr<EAGLContext> KovexGetMainEAGLContext() {
     return Rendering().context;
 }
 
-void* KovexGetMetalDevice() {
+std::shared_ptr<MTLDevice> KovexGetMetalDevice() {
     return Rendering().metalDevice;
 }
 
@@ -180,6 +165,7 @@ void KovexRenderFrame() {
     DisplayManager::Instance().startFrameRendering();
     KovexPlayerLoop();
     DisplayManager::Instance().endFrameRendering();
+    if (Rendering().selectedAPI == apiMetal) KovexCommitMetalCommandBuffer();
 }
 
 void KovexResetRenderingState() {

@@ -8,8 +8,10 @@
 #include "Classes/UI/KovexView.h"
 #include "Classes/UI/KovexViewControllers.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
@@ -20,6 +22,12 @@ namespace {
 int RequestedOrientation() {
     const int requested = KovexRequestedScreenOrientation();
     return requested >= 1 && requested <= 4 ? requested : 1;
+}
+
+// The Info.plist's loading-indicator style; -1 (none) when the key is absent.
+int LoadingIndicatorStyle() {
+    const Value& style = NSBundle::mainBundle()->objectForInfoDictionaryKey("Kovex_LoadingActivityIndicatorStyle");
+    return style.isNull() ? -1 : style.intValue();
 }
 
 }  // namespace
@@ -102,14 +110,16 @@ void KovexAppController::updateAppOrientation(long orientation) {
 
 void KovexAppController::createUI() {
     willStartWithViewController(createRootViewController());
-    // No launch splash here: the root controller holds the window until the
-    // game UI shows, so the window always has one to show or hide.
-    window_->setRootViewController(rootController_);
     window_->makeKeyAndVisible();
     UIView::setAnimationsEnabled(false);
+    // The splash's controller holds the window until the game UI shows.
+    ShowSplashScreen(window_);
+    ShowActivityIndicator(SplashScreen::Instance(), LoadingIndicatorStyle());
 }
 
 void KovexAppController::showGameUI() {
+    HideActivityIndicator();
+    HideSplashScreen();
     kovexView_->recreateGLESSurface();
     window_->addSubview(rootView_);
     window_->setRootViewController(rootController_);

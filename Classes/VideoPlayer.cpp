@@ -17,7 +17,12 @@ int kItemStatusContext = 1;
 int kCurrentItemContext = 2;
 } // namespace
 
-VideoPlayer::~VideoPlayer() { cleanupPlayer(); }
+VideoPlayer::~VideoPlayer()
+{
+    cleanupCVTextureCache();
+    cleanupAssetReader();
+    cleanupPlayer();
+}
 
 bool VideoPlayer::loadVideo(const std::shared_ptr<NSURL>& url)
 {
@@ -141,6 +146,99 @@ bool VideoPlayer::playToView(const std::function<void(const std::shared_ptr<AVPl
 
 bool VideoPlayer::playVideoPlayer() { return _playWithPrepareBlock(nullptr); }
 
+bool VideoPlayer::playToTexture()
+{
+    return _playWithPrepareBlock([this] { return prepareReader(); });
+}
+
+bool VideoPlayer::prepareReader()
+{
+    if (!_playerReady)
+        return false;
+    cleanupAssetReader();
+    const std::shared_ptr<AVAsset> asset = _playerItem->asset();
+    if (!asset->URL() || !asset->URL()->isFileURL())
+    {
+        reportErrorWithString("non-file url. no video to texture.", "prepareReader");
+        return false;
+    }
+    std::shared_ptr<NSError> error;
+    _reader = AVAssetReader::assetReaderWithAssetError(asset, &error);
+    if (!_reader)
+    {
+        reportError(error, "prepareReader");
+        return false;
+    }
+    const auto tracks = asset->tracksWithMediaType(AVMediaTypeVideo);
+    const Value settings =
+        Value::dict({{kCVPixelBufferPixelFormatTypeKey, static_cast<long long>(kCVPixelFormatType_32BGRA)}});
+    // No video track: nothing the reader could take.
+    if (!tracks.empty())
+        _videoOut = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrackOutputSettings(tracks.front(), settings);
+    if (_videoOut)
+        _videoOut->setAlwaysCopiesSampleData(false);
+    if (!_videoOut || !_reader->canAddOutput(_videoOut))
+    {
+        reportErrorWithString("canAddOutput returned false", "prepareReader");
+        return false;
+    }
+    _reader->addOutput(_videoOut);
+    if (!_reader->startReading())
+    {
+        reportError(_reader->error(), "prepareReader");
+        return false;
+    }
+    cleanupCVTextureCache();
+    InitVideoSampling(&_videoSampling);
+    return true;
+}
+
+std::intptr_t VideoPlayer::curFrameTexture()
+{
+    if (!_reader)
+        return 0;
+    std::intptr_t result = CurrentVideoFrameTexture(&_videoSampling);
+    const CMTime now = _player ? _player->currentTime() : kCMTimeZero;
+    if (g_AudioRouteChanged && _player && _player->rate() == 0)
+        _player->setRate(1.0f);
+    if (CMTimeCompare(now, _curTime) == 0 || _reader->status() != AVAssetReaderStatusReading)
+        return result;
+    _curTime = now;
+    // Frames the clock has passed are dropped without becoming textures.
+    while (_reader->status() == AVAssetReaderStatusReading && CMTimeCompare(_curFrameTimestamp, _curTime) <= 0)
+    {
+        _cmSampleBuffer = _videoOut->copyNextSampleBuffer();
+        if (!_cmSampleBuffer)
+        {
+            cleanupCVTextureCache();
+            return 0;
+        }
+        _curFrameTimestamp = CMSampleBufferGetPresentationTimeStamp(_cmSampleBuffer);
+    }
+    if (CMTimeCompare(_lastFrameTimestamp, _curFrameTimestamp) < 0)
+    {
+        _lastFrameTimestamp = _curFrameTimestamp;
+        int width = 0, height = 0;
+        result = SampleVideoFrame(&_videoSampling, _cmSampleBuffer, &width, &height);
+        _videoSize = CGSize{double(width), double(height)};
+    }
+    return result;
+}
+
+void VideoPlayer::cleanupCVTextureCache()
+{
+    _cmSampleBuffer.reset();
+    ReleaseVideoSampling(&_videoSampling);
+}
+
+void VideoPlayer::cleanupAssetReader()
+{
+    if (_reader)
+        _reader->cancelReading();
+    _reader.reset();
+    _videoOut.reset();
+}
+
 bool VideoPlayer::isPlaying() const { return _playerReady && _player && _player->rate() != 0; }
 
 void VideoPlayer::pause()
@@ -163,6 +261,8 @@ void VideoPlayer::seekToTimestamp(CMTime time)
 {
     if (_player)
         _player->seekToTime(time);
+    _curFrameTimestamp = time;
+    _lastFrameTimestamp = time;
 }
 
 bool VideoPlayer::setAudioVolume(float gain)
@@ -227,8 +327,11 @@ void VideoPlayer::cleanupPlayer()
 
 void VideoPlayer::unloadPlayer()
 {
+    cleanupCVTextureCache();
+    cleanupAssetReader();
     cleanupPlayer();
     _videoSize = CGSize{};
     _duration = kCMTimeZero;
+    _curTime = _curFrameTimestamp = _lastFrameTimestamp = kCMTimeZero;
     _playerReady = _assetReady = _itemReady = false;
 }

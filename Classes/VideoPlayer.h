@@ -1,19 +1,24 @@
 // The shell's movie player over the media layer: loads a movie from a URL,
 // tells its delegate when it is ready, has ended or has failed, and plays
-// it to a view (anything that takes a player) or through a view of the
-// client's own that is handed `player()`. Errors print "[category]Error:
+// it to a view (anything that takes a player), through a view of the
+// client's own that is handed `player()`, or to textures: a reader decodes
+// a local file's first video track in step with the player's clock and
+// each new frame becomes a texture through the CoreVideo texture cache. Errors print "[category]Error:
 // text" and reach the delegate; the player does not unload itself on them.
 // Main thread.
 #pragma once
 
+#include "Classes/CVTextureCache.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/media/AVAsset.h"
+#include "platform/media/AVAssetReader.h"
 #include "platform/media/AVPlayer.h"
 #include "platform/media/AVPlayerItem.h"
 #include "platform/media/CMTime.h"
 #include "platform/uikit/Geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +56,11 @@ public:
     // Hands the player to the target, then plays.
     bool playToView(const std::function<void(const std::shared_ptr<AVPlayer>&)>& setPlayer);
     bool playVideoPlayer();
+    // Prepares decoding (a local file only), then plays.
+    bool playToTexture();
+    // Once per rendered frame: the texture of the frame the player's clock
+    // has reached (0 before playToTexture, and after the track's end).
+    std::intptr_t curFrameTexture();
     bool isPlaying() const;
     void pause();
     void resume();
@@ -64,6 +74,9 @@ public:
     void reportError(const std::shared_ptr<NSError>& error, const char* category);
     void reportErrorWithString(const char* message, const char* category);
     void prepareAsset(const std::shared_ptr<AVAsset>& asset, const std::vector<std::string>& keys);
+    bool prepareReader();
+    void cleanupCVTextureCache();
+    void cleanupAssetReader();
 
     VideoPlayer() = default;
 
@@ -76,6 +89,13 @@ private:
     std::shared_ptr<VideoPlayerDelegate> m_Delegate;
     std::shared_ptr<AVPlayerItem> _playerItem;
     std::shared_ptr<AVPlayer> _player;
+    std::shared_ptr<AVAssetReader> _reader;
+    std::shared_ptr<AVAssetReaderTrackOutput> _videoOut;
+    CMSampleBufferRef _cmSampleBuffer;
+    CMVideoSampling _videoSampling{};
+    CMTime _curTime = kCMTimeZero;
+    CMTime _curFrameTimestamp = kCMTimeZero;
+    CMTime _lastFrameTimestamp = kCMTimeZero;
     CMTime _duration = kCMTimeZero;
     CGSize _videoSize;
     bool _playerReady = false;

@@ -1,21 +1,19 @@
 // CAMetalLayer: the layer a Metal device renders the screen into. There is
 // no Metal here: the layer keeps what the shell sets on it (device, pixel
-// format, drawable size, framebuffer-only) and hands out drawables only
-// once a drawable source is installed (the recording Metal layer does);
-// without one nextDrawable answers nullptr, as a layer without a device did.
+// format, drawable size, framebuffer-only, transactions) and hands out
+// drawables only once a drawable source is installed (the recording Metal
+// double does); without one nextDrawable answers nullptr, as a layer
+// without a device did.
 #pragma once
 
+#include "platform/quartz/Metal.h"
 #include "platform/uikit/CALayer.h"
 
 #include <functional>
 #include <memory>
 
-class MTLDevice;
-class CAMetalDrawable;
-
-// MTLPixelFormatBGRA8Unorm and MTLPixelFormatBGRA8Unorm_sRGB.
-inline constexpr unsigned long kCAMetalLayerPixelFormatBGRA8Unorm = 80;
-inline constexpr unsigned long kCAMetalLayerPixelFormatBGRA8UnormSRGB = 81;
+inline constexpr unsigned long kCAMetalLayerPixelFormatBGRA8Unorm = MTLPixelFormatBGRA8Unorm;
+inline constexpr unsigned long kCAMetalLayerPixelFormatBGRA8UnormSRGB = MTLPixelFormatBGRA8Unorm_sRGB;
 
 class CAMetalLayer final : public CALayer {
 public:
@@ -33,6 +31,10 @@ public:
     void setFramebufferOnly(bool only) { framebufferOnly_ = only; }
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
+    bool presentsWithTransaction() const { return presentsWithTransaction_; }
+    void setPresentsWithTransaction(bool with) { presentsWithTransaction_ = with; }
+    bool drawsAsynchronously() const { return drawsAsynchronously_; }
+    void setDrawsAsynchronously(bool async) { drawsAsynchronously_ = async; }
 
     std::shared_ptr<CAMetalDrawable> nextDrawable();
     void setDrawableSource(DrawableSource source) { source_ = std::move(source); }
@@ -43,5 +45,7 @@ private:
     CGSize drawableSize_{};
     bool framebufferOnly_ = true;
     bool opaque_ = false;
+    bool presentsWithTransaction_ = false;
+    bool drawsAsynchronously_ = false;
     DrawableSource source_;
 };

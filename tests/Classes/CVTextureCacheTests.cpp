@@ -1,13 +1,18 @@
 // Video frames as textures on the main display's context: one frame's
-// texture at a time, given back to the cache before the next is made.
+// texture at a time, given back to the cache before the next is made; and
+// the movie player's texture path over them.
 #include "Classes/CVTextureCache.h"
 
 #include "Classes/DisplayManager.h"
 #include "Classes/KovexAppController.h"
 #include "Classes/KovexStartup.h"
 #include "Classes/UI/KovexView.h"
+#include "Classes/VideoPlayer.h"
+#include "platform/dispatch/VirtualClock.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/media/TestMedia.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -93,5 +98,42 @@ TEST_F(CVTextureCacheTest, WithoutTheMainDisplaysContextFramesKeepTheirImageOnly
     EXPECT_TRUE(sampling.cvImageBuffer) << "readers of raw pixels still have the frame";
     EXPECT_EQ(CurrentVideoFrameTexture(&sampling), 0);
     EXPECT_FALSE(KovexCreatePixelBuffer(0, 4));
+}
+// The player's clock decides the frame: a texture once playing, the same
+// one while the clock stands, none after the track's end.
+TEST_F(CVTextureCacheTest, AMoviePlayedToTexturesFollowsThePlayersClock)
+{
+    TemporaryFolder folder("velora-video-texture");
+    const std::string movie = folder.path() + "/short.mp4";
+    TestVideoSpec spec;
+    spec.seconds = 1;
+    spec.tone = false;
+    std::string why;
+    ASSERT_TRUE(makeTestVideo(movie, spec, &why)) << why;
+    MakeMainDisplay();
+
+    VirtualClock clock;
+    auto player = VideoPlayer::init();
+    EXPECT_FALSE(player->playToTexture()) << "not ready yet";
+    ASSERT_TRUE(player->loadVideo(NSURL::fileURLWithPath(movie)));
+    clock.advance(0.01);
+    ASSERT_TRUE(player->readyToPlay());
+    EXPECT_EQ(player->curFrameTexture(), 0) << "before playToTexture";
+    ASSERT_TRUE(player->playToTexture());
+    EXPECT_TRUE(player->isPlaying());
+
+    clock.advance(0.2);
+    const std::intptr_t texture = player->curFrameTexture();
+    EXPECT_NE(texture, 0);
+    EXPECT_EQ(player->videoSize().width, 160);
+    EXPECT_EQ(player->videoSize().height, 90);
+    EXPECT_EQ(player->curFrameTexture(), texture) << "the clock stood still";
+
+    clock.advance(1.5);
+    EXPECT_EQ(player->curFrameTexture(), 0) << "the track has ended";
+    clock.advance(0.1);
+    EXPECT_EQ(player->curFrameTexture(), 0);
+    player->unloadPlayer();
+    EXPECT_EQ(player->curFrameTexture(), 0);
 }
 }  // namespace

@@ -49,7 +49,10 @@ protected:
 TEST_F(FullScreenTest, AMoviePlaysOverTheEngineWhichResumesWhenItEnds)
 {
     ASSERT_TRUE(SharedMovie().made.empty()) << SharedMovie().made;
-    const auto engineRoot = Controller().window()->rootViewController();
+    // The engine's root controller, which takes the window from the launch
+    // splash.
+    const auto engineRoot = Controller().rootViewController();
+    ASSERT_TRUE(engineRoot);
     auto playback = Start(false);
     EXPECT_TRUE(KovexIsPaused());
     m_Clock->advance(0.01);

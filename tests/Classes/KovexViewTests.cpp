@@ -7,12 +7,17 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/UI/KovexView.h"
 #include "Classes/UI/KovexViewControllers.h"
+#include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "platform/gles/EAGLContext.h"
 #include "platform/quartz/CAEAGLLayer.h"
 #include "platform/quartz/CAMetalLayer.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
@@ -393,5 +398,38 @@ TEST_F(EngineViewTest, DisplaysFollowTheScreensAndTheEnginesQueries)
     EXPECT_FALSE(KovexDisplayAvailable(external.get()));
     EXPECT_NE(displays.mainDisplay(), nullptr);
     Controller().repaint();  // the main display renders on
+}
+
+// A camera rendering into surfaces that go (an external screen's) is sent
+// back to the back buffer; one rendering elsewhere keeps its target.
+TEST_F(EngineViewTest, CamerasLetGoOfASurfaceThatGoes)
+{
+    StartAndShowTheEngine();
+    auto* cameraObject = static_cast<Kovex::GameObject*>(
+        Object::Produce(Kovex::GameObject::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    cameraObject->Reset();
+    auto* transform =
+        static_cast<Transform*>(Object::Produce(Transform::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    transform->Reset();
+    cameraObject->AddComponentInternal(transform);
+    auto* camera = static_cast<Camera*>(Object::Produce(Camera::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    camera->Reset();
+    cameraObject->AddComponentInternal(camera);
+
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceHandle colour = device.CreateRenderColorSurface(device.CreateTextureID(), 64, 32, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(TextureID(), 64, 32, 1, 2, 2, 0);
+    RenderSurfaceHandle other = device.CreateRenderColorSurface(device.CreateTextureID(), 64, 32, 1, 1, 2, 0, 0);
+    camera->SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
+    KovexDetachCamerasFromSurface(other.object, nullptr);
+    EXPECT_EQ(camera->GetTargetColorSurface(0).object, colour.object) << "not its surface";
+    KovexDetachCamerasFromSurface(nullptr, depth.object);
+    EXPECT_NE(camera->GetTargetColorSurface(0).object, colour.object);
+    EXPECT_NE(camera->GetTargetDepthSurface().object, depth.object);
+
+    DestroyObjectImmediateChecked(cameraObject, true);
+    device.DestroyRenderSurface(colour);
+    device.DestroyRenderSurface(depth);
+    device.DestroyRenderSurface(other);
 }
 }  // namespace

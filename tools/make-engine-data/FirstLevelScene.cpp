@@ -4,8 +4,11 @@
 #include <string>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -15,6 +18,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
@@ -311,4 +315,15 @@ Mesh* MakeBoxMesh(const Vector3f& size)
     mesh->SetSubMeshCount(1, false);
     mesh->SetIndices(indices.data(), int(indices.size()), 0, kPrimitiveTriangles, 0);
     return mesh;
+}
+
+void RegisterFirstLevelSceneClasses()
+{
+    RegisterShaderRuntimeClasses();
+    RegisterTextureClasses();
+    RegisterMeshClasses();
+    RegisterRendererClasses();
+    RegisterCameraClasses();
+    RegisterRenderLoopClasses();
+    RegisterLightingClasses();
 }

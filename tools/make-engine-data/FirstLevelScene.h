@@ -31,6 +31,9 @@ struct FirstLevelScene
     std::unique_ptr<NullGfxDevice> device;
 };
 
+// Registers the classes of the scene's objects (with the object model's
+// class registration, before it starts).
+void RegisterFirstLevelSceneClasses();
 // False when a class the scene needs is not registered.
 bool MakeFirstLevelScene(FirstLevelScene& scene);
 void DestroyFirstLevelScene(FirstLevelScene& scene);

@@ -6,13 +6,12 @@
 #include "Runtime/Audio/AudioRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Input/InputRegistration.h"
-#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Physics/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Text/TextRegistration.h"
-#include "Runtime/Textures/Texture2D.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace
 {
@@ -21,8 +20,7 @@ void RegisterWrittenManagerClasses()
     RegisterPhysics2DClasses();
     RegisterAudioClasses();
     RegisterInputClasses();
-    RegisterLightingClasses();
-    RegisterTextureClasses();
+    RegisterFirstLevelSceneClasses();
     RegisterTextClasses();
 }
 }
@@ -37,12 +35,16 @@ int main(int argc, char** argv)
     Thread::SetMainThreadID();
     // The 2D physics and audio settings, the input axes and the scenes'
     // render settings and the built-in font are written as the player reads
-    // them.
+    // them; the first level is the scene the engine's window opens on
+    // (camera, light, lit cube over a floor), so its objects' classes are
+    // registered too.
     ObjectModelStartupHooks hooks = EngineClassListHooks();
     hooks.registerClasses = &RegisterWrittenManagerClasses;
     InitializeObjectModel(hooks);
     std::string error;
-    const bool written = WriteEngineDataFolder(argv[1], EngineDataDescription(), error);
+    EngineDataDescription description;
+    description.firstLevelScene = true;
+    const bool written = WriteEngineDataFolder(argv[1], description, error);
     CleanupObjectModel();
     if (!written)
     {

@@ -1,9 +1,12 @@
 #include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Platform/iOS/RenderSurfacesMetal.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
@@ -34,6 +37,8 @@ RenderSurfaceBase* KovexWrapGLESRenderbuffer(RenderSurfaceBase* surface, bool co
 RenderSurfaceBase* KovexCreateEmptyRenderSurface(RenderSurfaceBase* surface, bool color,
                                                  const KovexSurfaceDescriptor& descriptor)
 {
+    if (KovexIsMetalRenderSurface(surface))
+        return KovexCreateEmptyRenderSurfaceMTL(surface, color, descriptor);
     GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
     if (device == nullptr)
         return surface;
@@ -42,6 +47,8 @@ RenderSurfaceBase* KovexCreateEmptyRenderSurface(RenderSurfaceBase* surface, boo
 
 void KovexDestroyRenderSurface(RenderSurfaceBase* surface)
 {
+    if (KovexIsMetalRenderSurface(surface))
+        return DestroyMetalRenderSurface(surface);
     if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES())
         DestroyExternalSurfaceGLES(*device, surface);
 }
@@ -79,6 +86,8 @@ void KovexStartFrameRendering(RenderSurfaceBase* color, RenderSurfaceBase* depth
 void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemColor,
                          RenderSurfaceBase* systemDepth)
 {
+    if (KovexIsMetalRenderSurface(rendered) && systemColor != nullptr)
+        return PreparePresentMetal(rendered, systemColor, systemDepth);
     GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
     if (device == nullptr || rendered == nullptr || systemColor == nullptr)
         return;
@@ -117,8 +126,36 @@ void KovexResetGLESDeviceState()
         device->InvalidateState();
 }
 
-void KovexDetachCamerasFromSurface(RenderSurfaceBase*, RenderSurfaceBase*)
+void KovexDetachCamerasFromSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    if (IsGfxDevice())
+    if (GetDirectGfxDeviceGLES() != nullptr)
         GetGfxDevice().FinishRendering();
+    if (color == nullptr && depth == nullptr)
+        return;
+    // One pass: the main display's pair is also the back buffer a cleared
+    // camera gets again, so "until none renders there" would not end.
+    dynamic_array<Object*> cameras(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(Camera::kClassID, cameras);
+    for (Object* object : cameras)
+    {
+        Camera& camera = *static_cast<Camera*>(object);
+        if ((color != nullptr && camera.GetTargetColorSurface(0).object == color) ||
+            (depth != nullptr && camera.GetTargetDepthSurface().object == depth))
+            camera.SetTargetTexture(nullptr);
+    }
+}
+
+void KovexBindRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (KovexIsMetalRenderSurface(color) || KovexIsMetalRenderSurface(depth))
+        return BindMetalRenderTargets(color, depth);
+    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    if (device == nullptr || depth == nullptr)
+        return;
+    RenderSurfaceSetup setup;
+    setup.color[0] = RenderSurfaceHandle(color);
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.depth = RenderSurfaceHandle(depth);
+    setup.cubeFace = -1;
+    device->SetRenderTargets(setup);
 }

@@ -4,6 +4,7 @@
 // drawable, screenshots before a present, and cameras letting go of a
 // display's surfaces before it goes away. Main thread only; with no
 // OpenGL ES device rendering on this thread the surface calls make nothing.
+// Surfaces over Metal textures: RenderSurfacesMetal.h.
 #pragma once
 
 #include <cstdint>
@@ -44,5 +45,8 @@ bool KovexIsScreenshotRequested();
 void KovexCaptureScreenshot();
 // The shell's own GL work leaves bindings the device does not know of.
 void KovexResetGLESDeviceState();
-// The GPU finishes first, so nothing still renders into the pair.
+// The pair as the only render targets (no colour target for null colour).
+void KovexBindRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// The GPU finishes first, so nothing still renders into the pair; then
+// every camera rendering into either renders to the back buffer again.
 void KovexDetachCamerasFromSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);

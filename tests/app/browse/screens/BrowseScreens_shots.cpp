@@ -22,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -152,11 +154,18 @@ TEST_F(ScreenShots, EngineWindow) {
     ASSERT_TRUE(engineWindow->isKeyWindow());
     clock_->advance(2);  // the display link's frames; the lead view goes after 1.5 s
     UIViewController::finishRunningTransitions();
-    // No camera draws yet: the frame is the cleared drawable, presented.
+    // The bundle's first level: its camera draws the lit cube over the
+    // checkered floor (flat colours), so the frame is more than a cleared one.
     auto layer = std::dynamic_pointer_cast<CAEAGLLayer>(KovexGetEngineView()->layer());
     ASSERT_TRUE(layer);
     EXPECT_GT(layer->presentedFrameCount(), 0u);
-    EXPECT_EQ(layer->presentedFrame().width, 750);
+    const RGBAImage frame = layer->presentedFrame();
+    EXPECT_EQ(frame.width, 750);
+    std::set<std::array<std::uint8_t, 4>> colours;
+    for (int y = 0; y < frame.height; y += 16)
+        for (int x = 0; x < frame.width; x += 16) colours.insert(frame.pixel(x, y));
+    // Background, the floor's two squares and the cube's lit faces.
+    EXPECT_GE(colours.size(), 6u) << "a scene, not a cleared screen";
     std::filesystem::create_directories(folder());
     const std::string path = (folder() / "engine-window.png").string();
     std::string error;

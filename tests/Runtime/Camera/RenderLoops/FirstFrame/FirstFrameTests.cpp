@@ -13,42 +13,25 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistration.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
-#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
-#include "Runtime/Renderers/RendererClasses.h"
-#include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Textures/Texture2D.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/gles/RGBAImage.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace
 {
-void RegisterSceneClasses()
-{
-    RegisterShaderRuntimeClasses();
-    RegisterTextureClasses();
-    RegisterMeshClasses();
-    RegisterRendererClasses();
-    RegisterCameraClasses();
-    RegisterRenderLoopClasses();
-    RegisterLightingClasses();
-}
-
 constexpr int kWidth = 240, kHeight = 160;
 
 // Rows bottom first, as GL reads them.
@@ -71,7 +54,7 @@ TEST(FirstFrameTest, TheWrittenFirstLevelBootsAndRendersItsScene)
     Thread::SetMainThreadID();
     {
         ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterSceneClasses;
+        hooks.registerClasses = &RegisterFirstLevelSceneClasses;
         InitializeObjectModel(hooks);
         EngineDataDescription description;
         description.firstLevelScene = true;

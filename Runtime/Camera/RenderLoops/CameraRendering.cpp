@@ -12,6 +12,7 @@
 #include "Runtime/Camera/PixelSpaceMatrices.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -548,6 +549,8 @@ void CameraCleanupAfterRender(Camera& camera, CullResults*)
     ReleaseCommandBufferTemporaries(state.commandBuffers, kCameraEventCount);
     ReleaseBuiltinTextures(*state.loop);
     CameraReleaseDepthTextures(camera);
+    if (GetForwardShadowHooks().cleanupCamera != nullptr)
+        GetForwardShadowHooks().cleanupCamera(camera);
 }
 
 RenderTexture* GetCameraBuiltinTexture(Camera& camera, int builtinType)

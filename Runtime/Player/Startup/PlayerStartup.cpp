@@ -52,6 +52,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Animation/LightBinding/LightPropertyBinding.h"
 #include "Runtime/Lighting/LightingRegistration.h"
+#include "Runtime/Lighting/Shadows/ShadowsRegistration.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
@@ -164,6 +165,7 @@ void RegisterClassesAboveObjectModel()
     RegisterCameraClasses();
     RegisterRenderLoopClasses();
     RegisterLightingClasses();
+    RegisterShadows();
     RegisterLightAnimationBinding();
     RegisterTextClasses();
     RegisterInputClasses();

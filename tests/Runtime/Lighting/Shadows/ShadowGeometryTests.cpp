@@ -180,6 +180,44 @@ TEST(ShadowCascadeFitTest, StableFitCoversTheSliceAndSnapsToTexels)
     EXPECT_TRUE(CompareApproximately(moved.worldToTexture, cascade.worldToTexture, 1e-4f));
 }
 
+TEST(ShadowCascadeFitTest, SliceBoxFitGolden)
+{
+    // An orthographic camera at the origin over x, y in [-1, 1], z from -1
+    // to -11; a light shining down with up along +z.
+    ShadowFitCamera camera;
+    camera.nearClip = 1.0f;
+    camera.farClip = 11.0f;
+    camera.shadowDistance = 11.0f;
+    camera.orthographic = true;
+    Matrix4x4f projection;
+    projection.SetOrtho(-1, 1, -1, 1, 1, 11);
+    camera.projection = projection;
+    Matrix4x4f::InvertFull(projection, camera.clipToWorld);
+    ShadowFitSettings settings;
+    settings.shadowProjection = 2;
+    settings.nearPlaneOffset = 2.0f;
+    settings.tileWidth = settings.tileHeight = 512;
+    const float normalized[5] = {0, 1, 1.01f, 1.0201f, 1.030301f};
+    ShadowCascade cascade;
+    FitShadowCascade(0, camera, DownLight(), settings, normalized, MinMaxAABB(Vector3f(-1, 0, -6), Vector3f(1, 2, -4)),
+                     MinMaxAABB(Vector3f(-1, -1, -11), Vector3f(1, 0, -1)), cascade);
+    ASSERT_TRUE(cascade.valid);
+    // A 2 x 10 box; half its depth range 1.5; the centre snapped by
+    // 0.00390625 to whole texels of 10 / 512 along up.
+    EXPECT_FLOAT_EQ(cascade.texelSizeX, 2.0f / 512.0f);
+    EXPECT_FLOAT_EQ(cascade.texelSizeY, 10.0f / 512.0f);
+    EXPECT_NEAR(cascade.nearPlane, -1.85f, 1e-5f);
+    EXPECT_NEAR(cascade.farPlane, 3.3f, 1e-5f);
+    const Vector3f p = cascade.lightCamera.GetPosition();
+    EXPECT_NEAR(p.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 1.65f, 1e-5f);
+    EXPECT_NEAR(p.z, -5.99609375f, 1e-5f);
+    const Vector3f t = ToTexture(cascade.worldToTexture, Vector3f(0.5f, 0, -5));
+    EXPECT_NEAR(t.x, 0.75f, 1e-5f);
+    EXPECT_NEAR(t.y, 0.599609375f, 1e-5f);
+    EXPECT_NEAR(t.z, 0.5f + 0.5f * 1.85f / 5.15f, 1e-5f);
+}
+
 TEST(ShadowCascadeFitTest, NoCastersOrNoRangeLeavesTheCascadeUnfitted)
 {
     const TestCamera camera;

@@ -1,4 +1,4 @@
-// A unit cube on a plane under a directional light with hard shadows, drawn
+// An orange unit cube on a white plane under a directional light with hard shadows, drawn
 // through the OpenGL ES device on llvmpipe. The plane behind the cube, seen
 // from the camera, is darker than the open plane by the light's share times
 // the shadow strength. Written as build/screens/shadow-cube.png (or into
@@ -28,6 +28,7 @@
 #include "Runtime/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Lighting/Shadows/ShadowMaps.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
@@ -38,7 +39,7 @@
 
 namespace
 {
-constexpr int kSize = 128;
+constexpr int kSize = 192;
 const Vector3f kLightTravel(0.35f, -1.0f, 0.25f);
 const Vector3f kAlbedo(0.8f, 0.8f, 0.8f);
 constexpr float kStrength = 0.8f;
@@ -156,10 +157,10 @@ protected:
         QualitySetting level;
         level.pixelLightCount = 4;
         level.shadows = 1;
-        level.shadowResolution = 1;
+        level.shadowResolution = 3;
         level.shadowProjection = 1;
         level.shadowCascades = 1;
-        level.shadowDistance = 20.0f;
+        level.shadowDistance = 10.0f;
         quality->SetLevels({level});
         quality->SetCurrentIndex(0);
         SetGlobalManager(kQualitySettings, quality);
@@ -196,7 +197,9 @@ protected:
         planeTransform->SetRotation(AxisAngle(Vector3f(1, 0, 0), -90.0f));
         planeTransform->SetLocalScale(Vector3f(6, 6, 1));
         plane->SetCastShadows(0);
-        MakeMeshRenderer(*MakeCube(), *material, Vector3f(0, 0.5f, 2));
+        Kovex::Material* orange = MakeMaterial(*material->GetShader());
+        orange->SetColor(FastPropertyName(FastPropertyName::GetID("_Color")), ColorRGBAf(0.9f, 0.45f, 0.2f, 1));
+        MakeMeshRenderer(*MakeCube(), *orange, Vector3f(0, 0.5f, 2));
 
         Light* light = Get<Light>(MakeGameObject({"Light"}));
         light->SetType(kLightDirectional);
@@ -256,7 +259,7 @@ TEST_F(ShadowGLESTest, ACubeOnAPlaneCastsItsShadow)
         return &actual[(size_t(std::clamp(py, 0, kSize - 1)) * kSize + std::clamp(px, 0, kSize - 1)) * 4];
     };
     // The ground right of the cube lies in its shadow; further left it is open.
-    const uint8_t* shadowed = pixelOf(Vector3f(0.7f, 0, 2.0f));
+    const uint8_t* shadowed = pixelOf(Vector3f(0.68f, 0, 2.0f));
     const uint8_t* open = pixelOf(Vector3f(-1.6f, 0, 1.5f));
     const float facing = -travel.y;
     const float litValue = kAlbedo.x * (0.25f + lightScale * facing);
@@ -264,6 +267,8 @@ TEST_F(ShadowGLESTest, ACubeOnAPlaneCastsItsShadow)
     EXPECT_NEAR(open[0] / 255.0f, litValue, 0.03f) << "see " << folder << "/shadow-cube.png";
     EXPECT_NEAR(shadowed[0] / 255.0f, shadowValue, 0.03f) << "see " << folder << "/shadow-cube.png";
     EXPECT_NEAR((open[0] - shadowed[0]) / 255.0f, kAlbedo.x * lightScale * facing * kStrength, 0.04f);
+    // The cube's top faces the light and is not in its own shadow.
+    EXPECT_NEAR(pixelOf(Vector3f(0, 1, 2))[1] / 255.0f, 0.45f * (0.25f + lightScale * facing), 0.03f);
 }
 
 TEST_F(ShadowGLESTest, TheCacheDrawsALightOncePerCameraFrame)

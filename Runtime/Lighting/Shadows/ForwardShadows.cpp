@@ -116,13 +116,13 @@ void* RenderForwardShadows(RenderLoop& loop, const dynamic_array<RenderObject>& 
     const float distance = loop.camera->GetShadowDistance();
     Vector3f centre = loop.camera->GetCameraToWorldMatrix().GetPosition();
     float fade = distance;
-    CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection, loop.camera->GetOrthographic(),
-                              loop.camera->GetFov(), centre, loop.camera->GetCameraToWorldMatrix().MultiplyVector3(
-                                                                 Vector3f(0, 0, -1)),
-                              centre, fade);
+    const Vector3f forward = loop.camera->GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0, 0, -1));
+    const bool sphere = CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection,
+                                                  loop.camera->GetOrthographic(), loop.camera->GetFov(), centre,
+                                                  forward, centre, fade);
     state->fadeDistance = fade;
     SetBuiltinVectorByName(GetGfxDevice(), "kovex_ShadowFadeCenterAndType",
-                           Vector4f(centre.x, centre.y, centre.z, fade != distance ? 1.0f : 0.0f));
+                           Vector4f(centre.x, centre.y, centre.z, sphere ? 1.0f : 0.0f));
     return state;
 }
 

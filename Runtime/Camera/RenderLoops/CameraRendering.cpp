@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderLoops/CameraEffectHooks.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -580,6 +581,8 @@ void CameraCleanupAfterRender(Camera& camera, CullResults*)
     if (GetCameraEffectHooks().releaseLoopEffects != nullptr)
         GetCameraEffectHooks().releaseLoopEffects(*state.loop);
     CameraReleaseDepthTextures(camera);
+    if (GetForwardShadowHooks().cleanupCamera != nullptr)
+        GetForwardShadowHooks().cleanupCamera(camera);
 }
 
 RenderTexture* GetCameraBuiltinTexture(Camera& camera, int builtinType)

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
@@ -250,6 +251,12 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
     auto nextRenderable = renderables.lower_bound(loop.queueStart);
     const bool scissorWasOn = device.IsScissorEnabled();
     const RectInt savedScissor = device.GetScissorRect();
+    const ForwardShadowHooks& shadowHooks = GetForwardShadowHooks();
+    void* shadows = opaque && shadowHooks.renderShadows != nullptr
+                        ? shadowHooks.renderShadows(loop, *state.objects, state.blockOffsets, state.lightBlocks, context)
+                        : nullptr;
+    if (shadows != nullptr)
+        CameraSetupRenderDefault(camera, context, 2);
 
     SetLightmapDecodeValues(context);
     device.SetViewMatrix(loop.worldToCamera);
@@ -276,6 +283,7 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
     const Prismel::Pass* previousPass = nullptr;
     const uint8_t* previousBlock = nullptr;
     const ChannelAssigns* applied = nullptr;
+    bool shadowKeywordsSet = false;
     const dynamic_array<RenderObject>& objects = *state.objects;
     for (const ForwardPassEntry& entry : state.entries)
     {
@@ -353,6 +361,8 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
                 if (hooks.setupForwardBaseLights != nullptr && block != nullptr)
                     hooks.setupForwardBaseLights(block, context);
                 SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
+                if (shadows != nullptr && shadowHooks.setupBaseShadows != nullptr)
+                    shadowKeywordsSet = shadowHooks.setupBaseShadows(shadows, object, block, context);
             }
             else
             {
@@ -361,6 +371,9 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
                 SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
             }
             applied = object.material->ApplyPass(*entry.pass, context, *object.shader, entry.GetPassIndex());
+            if (shadowKeywordsSet && shadowHooks.clearShadowKeywords != nullptr)
+                shadowHooks.clearShadowKeywords(context);
+            shadowKeywordsSet = false;
         }
         if (applied != nullptr)
             batcher.AddRenderer(renderer, transform, subset, *applied);
@@ -374,6 +387,8 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
         device.DisableScissor();
     device.SetViewMatrix(loop.worldToCamera);
     ExecuteCameraEvent(camera, opaque ? kCameraEventForwardOpaqueEnd : kCameraEventForwardTransparentEnd, context);
+    if (shadows != nullptr && shadowHooks.release != nullptr)
+        shadowHooks.release(shadows);
 }
 }  // namespace
 

@@ -53,6 +53,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Animation/LightBinding/LightPropertyBinding.h"
 #include "Runtime/Lighting/LightingRegistration.h"
+#include "Runtime/Lighting/Shadows/ShadowsRegistration.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
@@ -166,6 +167,7 @@ void RegisterClassesAboveObjectModel()
     RegisterRenderLoopClasses();
     RegisterCameraEffectClasses();
     RegisterLightingClasses();
+    RegisterShadows();
     RegisterLightAnimationBinding();
     RegisterTextClasses();
     RegisterInputClasses();

@@ -1,0 +1,37 @@
+// What the forward loop needs of the shadows: the shadow maps an opaque
+// list's receivers need, drawn before the list, the main light's shadow
+// sampling in each base pass, and the end-of-render release of the maps a
+// camera kept. The shadow library sits above the render loops and installs
+// these; with none installed, nothing casts or receives shadows.
+#pragma once
+
+#include <cstdint>
+
+#include "Runtime/Core/Containers/dynamic_array.h"
+
+class Camera;
+struct RenderLoop;
+struct RenderObject;
+struct ShaderPassContext;
+
+struct ForwardShadowHooks
+{
+    // Draws the shadow maps the list needs (blockOffsets index lightBlocks,
+    // -1 for none); answers a state for the calls below, or null when no
+    // object receives a shadow. The loop restores the camera's target after
+    // a non-null answer.
+    void* (*renderShadows)(RenderLoop& loop, const dynamic_array<RenderObject>& objects,
+                           const dynamic_array<int32_t>& blockOffsets, const dynamic_array<uint8_t>& lightBlocks,
+                           ShaderPassContext& context) = nullptr;
+    // Before a base pass is applied: the shadow keywords and values of the
+    // object's main light; false when it receives none.
+    bool (*setupBaseShadows)(void* state, const RenderObject& object, const uint8_t* block,
+                             ShaderPassContext& context) = nullptr;
+    void (*clearShadowKeywords)(ShaderPassContext& context) = nullptr;
+    void (*release)(void* state) = nullptr;
+    // End of a camera's render.
+    void (*cleanupCamera)(Camera& camera) = nullptr;
+};
+
+void SetForwardShadowHooks(const ForwardShadowHooks& hooks);
+const ForwardShadowHooks& GetForwardShadowHooks();

@@ -1,0 +1,182 @@
+#include "Runtime/Lighting/Shadows/ForwardShadows.h"
+
+#include <limits>
+
+#include "Runtime/Camera/Base/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderObject.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Lighting/Shadows/ShadowKeywords.h"
+#include "Runtime/Lighting/Shadows/ShadowMapCache.h"
+#include "Runtime/Lighting/Shadows/ShadowMaps.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+struct ForwardShadowState
+{
+    const Camera* camera = nullptr;
+    const ActiveLight* light = nullptr;
+    ShadowMapCacheEntry shadow;
+    float fadeDistance = 0.0f;
+};
+
+const ForwardLightsBlock* BlockAt(const dynamic_array<int32_t>& offsets, const dynamic_array<uint8_t>& blocks,
+                                  size_t i)
+{
+    if (i >= offsets.size() || offsets[i] < 0 || size_t(offsets[i]) >= blocks.size())
+        return nullptr;
+    return reinterpret_cast<const ForwardLightsBlock*>(blocks.data() + offsets[i]);
+}
+
+bool CastsFromMainLight(const ForwardLightsBlock* block)
+{
+    return block != nullptr && block->mainLight != nullptr && block->mainLight->light != nullptr &&
+           block->mainLight->light->HasShadows() && block->mainLight->light->m_Type == kShadowLightDirectional;
+}
+
+}  // namespace
+
+const ShadowMapCacheEntry* FindOrRenderShadowMap(const Camera& camera, const CullResults& results,
+                                                 const ActiveLight& light, MinMaxAABB receivers,
+                                                 ShaderPassContext& context)
+{
+    ShadowMapCache& cache = GetShadowMapCache(camera);
+    const int32_t id = light.light->m_InstanceID;
+    if (const ShadowMapCacheEntry* cached = cache.Find(id))
+        return cached;
+    receivers.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
+    receivers.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
+    std::unique_ptr<ShadowMapJobHeader> job = PrepareShadowMaps(camera, results, light, receivers);
+    if (job == nullptr)
+        return nullptr;
+    SetShadowKeywords(context, light.light->m_Type, light.light->m_Shadows.m_Type, false, IsSoftShadowsEnabled());
+    RenderTexture* texture = RenderShadowMap(*job, context);
+    ClearShadowKeywords(context);
+    if (texture == nullptr)
+        return nullptr;
+    ShadowMapCacheEntry entry;
+    entry.texture = texture;
+    for (int i = 0; i < 4; ++i)
+    {
+        entry.worldToShadow[i] = job->worldToShadow[i];
+        entry.splitSpheres[i] = job->splitSpheres[i];
+    }
+    for (int i = 0; i < 5; ++i)
+        entry.splits[i] = job->splits.splits[i];
+    entry.cascadeCount = job->splits.cascadeCount;
+    return &cache.Insert(id, entry);
+}
+
+namespace
+{
+
+void* RenderForwardShadows(RenderLoop& loop, const dynamic_array<RenderObject>& objects,
+                           const dynamic_array<int32_t>& offsets, const dynamic_array<uint8_t>& blocks,
+                           ShaderPassContext& context)
+{
+    if (loop.camera == nullptr || loop.cullResults == nullptr || !IsShadowingEnabled(true))
+        return nullptr;
+    const Matrix4x4f& projection = loop.camera->GetProjectionMatrix();
+    if (projection.m_Data[2] != 0.0f || projection.m_Data[6] != 0.0f)
+        return nullptr;
+    const ActiveLight* main = nullptr;
+    MinMaxAABB receivers = EmptyShadowBounds();
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const ForwardLightsBlock* block = BlockAt(offsets, blocks, i);
+        const VisibleNode* node = objects[i].node;
+        if (!CastsFromMainLight(block) || node == nullptr || node->renderer == nullptr ||
+            !node->renderer->GetReceiveShadows())
+            continue;
+        if (main != nullptr && block->mainLight != main)
+            continue;
+        main = block->mainLight;
+        GrowShadowBounds(receivers, node->worldAABB.GetMin(), node->worldAABB.GetMax());
+    }
+    if (main == nullptr)
+        return nullptr;
+    const ShadowMapCacheEntry* shadow = FindOrRenderShadowMap(*loop.camera, *loop.cullResults, *main, receivers, context);
+    if (shadow == nullptr)
+        return nullptr;
+    ForwardShadowState* state = new ForwardShadowState();
+    state->camera = loop.camera;
+    state->light = main;
+    state->shadow = *shadow;
+    // The fade reaches to the shadow distance (or the stable-fit sphere).
+    const float distance = loop.camera->GetShadowDistance();
+    Vector3f centre = loop.camera->GetCameraToWorldMatrix().GetPosition();
+    float fade = distance;
+    const Vector3f forward = loop.camera->GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0, 0, -1));
+    const bool sphere = CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection,
+                                                  loop.camera->GetOrthographic(), loop.camera->GetFov(), centre,
+                                                  forward, centre, fade);
+    state->fadeDistance = fade;
+    SetBuiltinVectorByName(GetGfxDevice(), "kovex_ShadowFadeCenterAndType",
+                           Vector4f(centre.x, centre.y, centre.z, sphere ? 1.0f : 0.0f));
+    return state;
+}
+
+bool SetupBaseShadows(void* opaque, const RenderObject& object, const uint8_t* block, ShaderPassContext& context)
+{
+    const ForwardShadowState& state = *static_cast<const ForwardShadowState*>(opaque);
+    const ForwardLightsBlock* lights = reinterpret_cast<const ForwardLightsBlock*>(block);
+    if (lights == nullptr || lights->mainLight != state.light || object.node == nullptr ||
+        object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
+        return false;
+    static const FastPropertyName shadowMap(FastPropertyName::GetID("_ShadowMapTexture"));
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture* texture = state.shadow.texture;
+    SetBuiltinMatrixByName(device, "_World2Shadow", state.shadow.worldToShadow[0]);
+    context.properties.SetTexture(shadowMap, texture);
+    const SharedLightData& light = *state.light->light;
+    const Vector4f fade = CalculateShadowFadeParams(state.camera->GetFar(), light.m_Shadows.m_Strength,
+                                                    state.camera->GetShadowDistance(), state.fadeDistance);
+    SetBuiltinVectorByName(device, "_LightShadowData", fade);
+    SetBuiltinVectorByName(device, "kovex_LightmapFade", fade);
+    const float w = float(texture->GetDataWidth()), h = float(texture->GetDataHeight());
+    SetBuiltinVectorByName(device, "_ShadowOffsets0", Vector4f(-0.5f / w, -0.5f / h, 0, 0));
+    SetBuiltinVectorByName(device, "_ShadowOffsets1", Vector4f(0.5f / w, -0.5f / h, 0, 0));
+    SetBuiltinVectorByName(device, "_ShadowOffsets2", Vector4f(-0.5f / w, 0.5f / h, 0, 0));
+    SetBuiltinVectorByName(device, "_ShadowOffsets3", Vector4f(0.5f / w, 0.5f / h, 0, 0));
+    SetCascadedShadowReceiverParams(device, state.shadow.worldToShadow, state.shadow.cascadeCount,
+                                    state.shadow.splits, state.shadow.splitSpheres, context.keywords);
+    SetShadowKeywords(context, light.m_Type, light.m_Shadows.m_Type, true, IsSoftShadowsEnabled());
+    return true;
+}
+
+void ClearForwardShadowKeywords(ShaderPassContext& context)
+{
+    ClearShadowKeywords(context);
+}
+
+void ReleaseForwardShadows(void* state)
+{
+    delete static_cast<ForwardShadowState*>(state);
+}
+
+void CleanupCameraShadows(Camera& camera)
+{
+    ClearShadowMapCache(camera);
+}
+}  // namespace
+
+void InstallForwardShadows()
+{
+    ForwardShadowHooks hooks;
+    hooks.renderShadows = &RenderForwardShadows;
+    hooks.setupBaseShadows = &SetupBaseShadows;
+    hooks.clearShadowKeywords = &ClearForwardShadowKeywords;
+    hooks.release = &ReleaseForwardShadows;
+    hooks.cleanupCamera = &CleanupCameraShadows;
+    SetForwardShadowHooks(hooks);
+}

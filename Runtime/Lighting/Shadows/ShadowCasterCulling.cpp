@@ -1,0 +1,170 @@
+#include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
+
+#include <cmath>
+
+#include "Runtime/Camera/Base/BaseRenderer.h"
+#include "Runtime/Camera/Base/SceneNode.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Camera/Culling/SceneCulling.h"
+#include "Runtime/Lighting/Shadows/ShadowSettings.h"
+
+namespace
+{
+const Vector3f kClipFaceDirection[6] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0),  Vector3f(0, -1, 0),
+                                        Vector3f(0, 1, 0),  Vector3f(0, 0, -1), Vector3f(0, 0, 1)};
+// The side planes walked around the frustum: left, bottom, right, top.
+const int kSideOrder[4] = {kPlaneLeft, kPlaneBottom, kPlaneRight, kPlaneTop};
+
+int NextSide(int plane)
+{
+    for (int s = 0; s < 4; ++s)
+        if (kSideOrder[s] == plane)
+            return kSideOrder[(s + 1) % 4];
+    return kPlaneLeft;
+}
+
+// The clip-space point to world space; the origin when w is about 0.
+Vector3f ClipToWorldPoint(const Matrix4x4f& clipToWorld, const Vector3f& clip)
+{
+    const float* m = clipToWorld.m_Data;
+    const float x = m[0] * clip.x + m[4] * clip.y + m[8] * clip.z + m[12];
+    const float y = m[1] * clip.x + m[5] * clip.y + m[9] * clip.z + m[13];
+    const float z = m[2] * clip.x + m[6] * clip.y + m[10] * clip.z + m[14];
+    const float w = m[3] * clip.x + m[7] * clip.y + m[11] * clip.z + m[15];
+    if (std::fabs(w) <= 1e-7f)
+        return Vector3f(0, 0, 0);
+    return Vector3f(x / w, y / w, z / w);
+}
+
+Vector3f NormalizedOrZero(const Vector3f& v, float minimum)
+{
+    const float length = std::sqrt(Dot(v, v));
+    return length > minimum ? v * (1.0f / length) : Vector3f(0, 0, 0);
+}
+}  // namespace
+
+bool MakeShadowEdgePlane(bool orthographic, const Plane frustum[6], const Matrix4x4f& clipToWorld,
+                         const Vector3f& eye, int i, int j, int k, int lightType, float nearRatio, float farRatio,
+                         const Vector3f& lightVector, Plane& out)
+{
+    const Vector3f clipA = kClipFaceDirection[i] + kClipFaceDirection[j] - kClipFaceDirection[k];
+    const Vector3f clipB = kClipFaceDirection[i] + kClipFaceDirection[j] + kClipFaceDirection[k];
+    Vector3f a = ClipToWorldPoint(clipToWorld, clipA);
+    Vector3f b = ClipToWorldPoint(clipToWorld, clipB);
+    if (!orthographic)
+    {
+        a = eye + (a - eye) * (clipA.z < 0.0f ? nearRatio : farRatio);
+        b = eye + (b - eye) * (clipB.z < 0.0f ? nearRatio : farRatio);
+    }
+    const Vector3f edge = b - a;
+    Vector3f n;
+    if (lightType == kShadowLightDirectional)
+    {
+        n = Cross(NormalizedOrZero(edge, 1e-5f), lightVector);
+        if (std::sqrt(Dot(n, n)) < 0.001f)
+            return false;
+        n = NormalizedOrZero(n, 0.0f);
+    }
+    else
+    {
+        // A light on the edge line spans no plane; rejected like the
+        // directional case.
+        n = Cross(edge, lightVector - a);
+        if (std::sqrt(Dot(n, n)) < 1e-12f)
+            return false;
+        n = NormalizedOrZero(n, 0.0f);
+    }
+    if (Dot(n, frustum[i].normal + frustum[j].normal) < 0.0f)
+        n = -n;
+    out = Plane(n, -Dot(n, a));
+    return true;
+}
+
+int CalculateShadowCasterCullPlanes(bool orthographic, const Plane frustum[6], const Matrix4x4f& clipToWorld,
+                                    const Vector3f& eye, int lightType, const Vector3f& v,
+                                    Plane out[kMaxShadowCasterPlanes], const bool skip[6], float nearRatio,
+                                    float farRatio)
+{
+    const bool directional = lightType == kShadowLightDirectional;
+    bool facing[6], valid[6];
+    int count = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        Plane plane = frustum[i];
+        bool add;
+        if (directional)
+        {
+            facing[i] = Dot(plane.normal, v) < 0.0f;
+            valid[i] = true;
+            add = facing[i];
+        }
+        else
+        {
+            const float s = plane.distance + Dot(plane.normal, v);
+            facing[i] = s > -0.01f;
+            valid[i] = s >= 0.01f;
+            add = facing[i];
+            if (add && s < 0.0f)
+                plane.distance -= s;
+        }
+        if (add && !skip[i] && count < kMaxShadowCasterPlanes)
+            out[count++] = plane;
+    }
+    for (int s = 0; s < 4 && count < kMaxShadowCasterPlanes; ++s)
+    {
+        const int i = kSideOrder[s], j = NextSide(i);
+        Plane plane;
+        if (!skip[i] && facing[i] != facing[j] && valid[i] && valid[j] &&
+            MakeShadowEdgePlane(orthographic, frustum, clipToWorld, eye, i, j, kPlaneFar, lightType, nearRatio,
+                                farRatio, v, plane))
+            out[count++] = plane;
+    }
+    for (int i = kPlaneNear; i <= kPlaneFar; ++i)
+    {
+        if (skip[i])
+            continue;
+        for (int s = 0; s < 4 && count < kMaxShadowCasterPlanes; ++s)
+        {
+            const int j = kSideOrder[s], k = NextSide(j);
+            Plane plane;
+            if (facing[i] != facing[j] && valid[i] && valid[j] &&
+                MakeShadowEdgePlane(orthographic, frustum, clipToWorld, eye, i, j, k, lightType, nearRatio,
+                                    farRatio, v, plane))
+                out[count++] = plane;
+        }
+    }
+    return count;
+}
+
+size_t ShadowCasterLists::Total() const
+{
+    size_t total = 0;
+    for (const std::vector<uint32_t>& list : lists)
+        total += list.size();
+    return total;
+}
+
+void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out)
+{
+    for (int l = 0; l < kCullingListCount; ++l)
+    {
+        const RendererCullData& list = parameters.renderers[l];
+        std::vector<uint32_t>& indices = out.lists[l];
+        indices.assign(list.count, 0);
+        if (list.count == 0)
+            continue;
+        IndexList candidates{indices.data(), 0, indices.size()};
+        FilterByLayerAndLOD(parameters, list, 0, uint32_t(list.count), candidates);
+        FilterByFrustum(parameters, list, candidates);
+        size_t kept = 0;
+        for (size_t c = 0; c < candidates.size; ++c)
+        {
+            const SceneNode& node = list.nodes[candidates.indices[c]];
+            if (node.renderer == nullptr || node.renderer->GetCastShadows() == 0 ||
+                (layerMask & (1u << (node.layer & 31))) == 0)
+                continue;
+            indices[kept++] = candidates.indices[c];
+        }
+        indices.resize(kept);
+    }
+}

@@ -1,0 +1,38 @@
+// Which renderers can throw a shadow into what a camera sees: up to 10
+// planes enclosing every point from which the light reaches the visible
+// shadow range, and the filter that keeps the casters of the five renderer
+// lists inside them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/Culling/Plane.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+
+const int kMaxShadowCasterPlanes = 10;
+
+// Planes of the frustum in left, right, bottom, top, near, far order; the
+// light vector is the forward axis of a directional light and the position
+// of a spot or point light. Answers the plane count.
+int CalculateShadowCasterCullPlanes(bool orthographic, const Plane frustum[6], const Matrix4x4f& clipToWorld,
+                                    const Vector3f& eye, int lightType, const Vector3f& lightVector,
+                                    Plane out[kMaxShadowCasterPlanes], const bool skip[6], float nearRatio,
+                                    float farRatio);
+// The plane through the edge where frustum planes i and j meet (k picks its
+// end points) and along the light; false when the light runs along it.
+bool MakeShadowEdgePlane(bool orthographic, const Plane frustum[6], const Matrix4x4f& clipToWorld,
+                         const Vector3f& eye, int i, int j, int k, int lightType, float nearRatio, float farRatio,
+                         const Vector3f& lightVector, Plane& out);
+
+// One light's casters: for each list, the indices of its renderers that pass
+// the layer/LOD, plane, layer-mask and cast-shadows tests, in list order.
+struct ShadowCasterLists
+{
+    std::vector<uint32_t> lists[kCullingListCount];
+    size_t Total() const;
+};
+// parameters carries the caster planes (SetCullingPlanes) and the five
+// renderer lists; layerMask is the light's mask AND the camera's.
+void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out);

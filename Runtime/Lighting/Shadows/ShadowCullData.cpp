@@ -1,0 +1,72 @@
+#include "Runtime/Lighting/Shadows/ShadowCullData.h"
+
+#include <cmath>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Lighting/Shadows/ShadowSettings.h"
+#include "Runtime/Player/QualitySettings.h"
+
+void SetupShadowCullData(const Camera& camera, const Vector3f& eye, ShadowCullData& out)
+{
+    out = ShadowCullData();
+    out.camera = &camera;
+    out.eyePosition = eye;
+    const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
+    const Vector3f forward = cameraToWorld.MultiplyVector3(Vector3f(0, 0, -1));
+    const float length = std::sqrt(Dot(forward, forward));
+    out.viewDirection = length < 1e-5f ? Vector3f(0, 0, 0) : forward * (1.0f / length);
+    const Rectf rect = camera.GetScreenViewportRect();
+    out.pixelWidth = rect.width;
+    out.pixelHeight = rect.height;
+    out.shadowDistance = camera.GetShadowDistance();
+    out.nearDistance = camera.GetProjectionNear();
+    out.farDistance = camera.GetProjectionFar();
+    out.shadowFarRatio = out.farDistance != 0.0f ? out.shadowDistance / out.farDistance : 0.0f;
+    out.cameraWorldToClip = camera.GetWorldToClipMatrix();
+    out.shadowRangeWorldToClip = out.cameraWorldToClip;
+    Matrix4x4f::InvertFull(out.cameraWorldToClip, out.clipToWorld);
+
+    // A custom projection whose near and far do not describe its frustum:
+    // the shadow range gets a projection of its own.
+    Vector3f corners[8];
+    CalculateFrustumCorners(out.clipToWorld, corners);
+    const float ratio = out.nearDistance != 0.0f ? out.farDistance / out.nearDistance : 0.0f;
+    bool custom = false;
+    for (int i = 0; i < 4 && !custom; ++i)
+    {
+        const Vector3f& n = corners[i];
+        const Vector3f& f = corners[i + 4];
+        const Vector3f p = eye + (n - eye) * ratio;
+        const Vector3f a = p - f, b = f - n;
+        custom = Dot(a, a) > 0.01f * Dot(b, b);
+    }
+    if (custom && !camera.GetOrthographic())
+    {
+        out.shadowRangeWorldToClip = camera.CalculateProjectionMatrix(out.nearDistance, out.shadowDistance);
+        out.shadowRangeWorldToClip *= camera.GetWorldToCameraMatrix();
+        Matrix4x4f::InvertFull(out.shadowRangeWorldToClip, out.clipToWorld);
+    }
+
+    const Vector3f position = cameraToWorld.GetPosition();
+    out.farPlaneBase = Dot(out.viewDirection, position);
+    ExtractFrustumPlanes(out.shadowRangeWorldToClip, out.shadowPlanes);
+    out.shadowPlanes[kPlaneNear] = Plane(out.viewDirection, -Dot(out.viewDirection, position) - out.nearDistance);
+    out.shadowPlanes[kPlaneFar] = Plane(-out.viewDirection, out.farPlaneBase + out.shadowDistance);
+    for (int i = 0; i < 6; ++i)
+        out.cameraPlanes[i] = out.shadowPlanes[i];
+    out.cameraPlanes[kPlaneFar].distance = out.farPlaneBase + camera.GetFar();
+
+    const QualitySettings* quality = GetQualitySettingsIfLoaded();
+    Vector3f centre(0, 0, 0);
+    float distance = out.shadowDistance;
+    if (quality != nullptr && CalculateShadowCullSphere(quality->GetCurrent().shadowProjection,
+                                                        camera.GetOrthographic(), camera.GetFov(), position,
+                                                        out.viewDirection, centre, distance))
+    {
+        out.shadowSphereCenter = centre;
+        out.shadowSphereRadius = distance;
+        out.shadowSphereRadiusSq = distance * distance;
+        out.useShadowSphere = true;
+    }
+}

@@ -1,0 +1,31 @@
+// What a camera's culling keeps for its shadows: the shadow-range
+// projection, the camera and shadow-range planes and the shadow sphere.
+#pragma once
+
+#include "Runtime/Camera/Culling/Plane.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+
+class Camera;
+
+struct ShadowCullData
+{
+    const Camera* camera = nullptr;
+    Matrix4x4f clipToWorld;
+    Matrix4x4f shadowRangeWorldToClip;
+    Matrix4x4f cameraWorldToClip;
+    Vector3f eyePosition = Vector3f(0, 0, 0);
+    Vector3f viewDirection = Vector3f(0, 0, 0);
+    float pixelWidth = 0.0f, pixelHeight = 0.0f;
+    float farPlaneBase = 0.0f;
+    Plane cameraPlanes[6];
+    Plane shadowPlanes[6];
+    Vector3f shadowSphereCenter = Vector3f(0, 0, 0);
+    float shadowSphereRadius = 1e15f, shadowSphereRadiusSq = 1e15f;
+    bool useShadowSphere = false;
+    float shadowDistance = 0.0f;
+    float nearDistance = 0.0f;
+    float farDistance = 0.0f;
+    float shadowFarRatio = 0.0f;
+};
+
+void SetupShadowCullData(const Camera& camera, const Vector3f& eyePosition, ShadowCullData& out);

@@ -1,0 +1,359 @@
+#include "Runtime/Lighting/Shadows/ShadowMaps.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "Runtime/Camera/Base/BaseRenderer.h"
+#include "Runtime/Camera/Base/SceneNode.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Camera/PixelSpaceMatrices.h"
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+std::atomic<uint64_t> g_PreparedShadowMaps{0};
+
+ShadowFitCamera FitCameraOf(const Camera& camera, const ShadowCullData& data)
+{
+    ShadowFitCamera fit;
+    fit.nearClip = data.nearDistance;
+    fit.farClip = data.farDistance;
+    fit.shadowDistance = data.shadowDistance;
+    fit.orthographic = camera.GetOrthographic();
+    fit.fieldOfView = camera.GetFov();
+    fit.projection = camera.CalculateProjectionMatrix(data.nearDistance, data.farDistance);
+    fit.worldToCamera = camera.GetWorldToCameraMatrix();
+    fit.cameraToWorld = camera.GetCameraToWorldMatrix();
+    Matrix4x4f::InvertFull(camera.GetWorldToClipMatrix(), fit.clipToWorld);
+    return fit;
+}
+
+// Casters whose material's shader has a shadow-caster pass become items
+// with pieces; the directional light's casters inside the camera frustum
+// make up the caster bounds.
+void GatherCasters(ShadowMapJobHeader& h, const CullResults& results, const ShadowCasterLists& lists)
+{
+    for (int l = 0; l < kCullingListCount; ++l)
+        for (uint32_t index : lists.lists[l])
+        {
+            const RendererCullData& list = results.parameters.renderers[l];
+            BaseRenderer* renderer = list.nodes[index].renderer;
+            const int node = renderer->FillRenderNode(h.renderNodes, l, int(index), results.replacementTagID);
+            if (node < 0)
+                continue;
+            const AABB& bounds = list.bounds[index];
+            const RenderNode& rn = h.renderNodes.nodes[node];
+            const RenderNodeMaterial* materials = h.renderNodes.GetMaterials(node);
+            const int32_t* subsets = h.renderNodes.GetSubsets(node);
+            const size_t first = h.casterPieces.size();
+            for (int m = 0; m < rn.materialCount; ++m)
+            {
+                const SharedMaterialData* data = materials[m].sharedData;
+                if (data == nullptr || data->shader == nullptr)
+                    continue;
+                Shader* shader = results.replacementShader != nullptr ? results.replacementShader : data->shader;
+                const int subShader = results.replacementShader == nullptr ? data->shader->GetActiveSubShaderIndex()
+                                                                           : 0;
+                int passIndex = -1;
+                if (shader->GetShadowCasterPass(subShader, passIndex) == nullptr)
+                    continue;
+                h.casterPieces.push_back(ShadowCasterPiece{subsets[m], subShader, shader, data});
+            }
+            if (h.casterPieces.size() == first)
+                continue;
+            h.casterItems.push_back(ShadowCasterItem{bounds, 0.0f, node, 1, first, h.casterPieces.size()});
+            if (h.lightType == kShadowLightDirectional &&
+                IntersectAABBFrustumFull(bounds, h.shadowCullData.cameraPlanes))
+                GrowShadowBounds(h.casterBounds, bounds.GetMin(), bounds.GetMax());
+        }
+}
+
+void FitDirectional(ShadowMapJobHeader& h, const Camera& camera, const QualitySetting& quality)
+{
+    ShadowCascadeGrid(h.splits.cascadeCount, h.gridColumns, h.gridRows);
+    h.tileWidth = h.width / h.gridColumns;
+    h.tileHeight = h.height / h.gridRows;
+    const ShadowFitCamera fitCamera = FitCameraOf(camera, h.shadowCullData);
+    const Matrix4x4f& l2w = h.activeLight->light->m_LocalToWorld;
+    ShadowFitLight light;
+    light.right = l2w.GetAxisX();
+    light.up = l2w.GetAxisY();
+    light.forward = l2w.GetAxisZ();
+    ShadowFitSettings settings;
+    settings.shadowProjection = quality.shadowProjection;
+    settings.nearPlaneOffset = quality.shadowNearPlaneOffset;
+    settings.cascadeCount = h.splits.cascadeCount;
+    settings.tileWidth = h.tileWidth;
+    settings.tileHeight = h.tileHeight;
+    for (int c = 0; c < h.splits.cascadeCount; ++c)
+    {
+        FitShadowCascade(c, fitCamera, light, settings, h.splits.normalizedSplits, h.casterBounds, h.receiverBounds,
+                         h.cascades[c]);
+        h.splitSpheres[c] = h.cascades[c].sphereRadius > -1e8f
+                                ? Vector4f(h.cascades[c].sphereCenter.x, h.cascades[c].sphereCenter.y,
+                                           h.cascades[c].sphereCenter.z,
+                                           h.cascades[c].sphereRadius * h.cascades[c].sphereRadius)
+                                : Vector4f(0, 0, 0, -std::numeric_limits<float>::infinity());
+    }
+    CalculateShadowAtlasMatrices(h.cascades, h.splits.cascadeCount, h.worldToShadow);
+}
+
+void FitSpot(ShadowMapJobHeader& h)
+{
+    const SharedLightData& light = *h.activeLight->light;
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1, 1, -1));
+    h.spotView = flip;
+    h.spotView *= light.m_WorldToLocal;
+    h.spotProjection.SetPerspectiveCotan(light.m_SpotCotangent, std::max(0.1f, light.m_Shadows.m_NearPlane),
+                                         light.m_Range);
+    h.worldToShadow[0] = ShadowClipToTexture();
+    h.worldToShadow[0] *= h.spotProjection;
+    h.worldToShadow[0] *= h.spotView;
+}
+}  // namespace
+
+uint64_t GetPreparedShadowMapCount()
+{
+    return g_PreparedShadowMaps.load();
+}
+
+std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, const CullResults& results,
+                                                      const ActiveLight& active, const MinMaxAABB& receiverBounds)
+{
+    const QualitySettings* qualitySettings = GetQualitySettingsIfLoaded();
+    if (IsEmptyShadowBounds(receiverBounds) || active.light == nullptr || qualitySettings == nullptr)
+        return nullptr;
+    const QualitySetting& quality = qualitySettings->GetCurrent();
+    const SharedLightData& light = *active.light;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+
+    auto h = std::make_unique<ShadowMapJobHeader>();
+    h->activeLight = &active;
+    h->receiverBounds = receiverBounds;
+    SetupShadowCullData(camera, camera.GetCameraToWorldMatrix().GetPosition(), h->shadowCullData);
+    h->resolutionShift = 3 - GetLightShadowResolution(light);
+    h->lightType = light.m_Type;
+    h->lightRange = light.m_Range;
+    h->shadowType = light.m_Shadows.m_Type;
+    h->shadowBias = light.m_Shadows.m_Bias;
+    h->shadowNormalBias = light.m_Shadows.m_NormalBias;
+    h->lightPosition = light.m_LocalToWorld.GetPosition();
+    h->lightDirection = light.m_LocalToWorld.GetAxisZ();
+    const int cascades =
+        ShadowCascadeCountFor(light.m_Type, camera.GetOrthographic(), UseScreenSpaceShadows(), quality);
+    h->splits = CalculateShadowSplits(cascades, h->shadowCullData.nearDistance, h->shadowCullData.shadowDistance,
+                                      quality);
+    for (int i = 0; i < 4; ++i)
+    {
+        h->splitSpheres[i] = Vector4f(0, 0, 0, -std::numeric_limits<float>::infinity());
+        if (i >= cascades)
+            std::fill(h->worldToShadow[i].m_Data, h->worldToShadow[i].m_Data + 16, 0.0f);
+    }
+
+    // The casters: every renderer inside the planes that bound what the
+    // light can reach of the shadow range.
+    CullingParameters parameters = results.parameters;
+    const ShadowCullData& data = h->shadowCullData;
+    const bool skip[6] = {};
+    Plane planes[kMaxShadowCasterPlanes];
+    const Vector3f lightVector = light.m_Type == kShadowLightDirectional ? h->lightDirection : h->lightPosition;
+    const int planeCount = CalculateShadowCasterCullPlanes(camera.GetOrthographic(), data.shadowPlanes,
+                                                           data.clipToWorld, data.eyePosition, light.m_Type,
+                                                           lightVector, planes, skip, 1.0f, data.shadowFarRatio);
+    SetCullingPlanes(parameters, planes, planeCount);
+    ShadowCasterLists casters;
+    CullShadowCasters(parameters, light.m_CullingMask & camera.GetCullingMask(), casters);
+    if (casters.Total() == 0)
+        return nullptr;
+
+    ShadowMapSizeInput size;
+    size.lightType = light.m_Type;
+    size.rectWidth = active.screenRect.width;
+    size.rectHeight = active.screenRect.height;
+    size.pixelWidth = data.pixelWidth;
+    size.pixelHeight = data.pixelHeight;
+    size.resolution = 3 - h->resolutionShift;
+    size.videoMemoryMB = caps.videoMemoryMB;
+    size.maxRenderTextureSize = caps.maxRenderTextureSize;
+    size.maxCubeMapSize = caps.maxCubeMapSize;
+    const int mapSize = CalculateShadowMapSize(size);
+    h->format = ChooseShadowMapFormat(light.m_Type, caps);
+    if (h->format < 0)
+        return nullptr;
+    h->isCube = light.m_Type == kShadowLightPoint;
+    // The device keeps no texture memory figures, so the budget counts the
+    // whole video memory as free.
+    ShadowMapExtent extent = ShadowMapExtentFor(mapSize, cascades, light.m_Type);
+    extent = FitShadowMapToBudget(extent, h->format, h->isCube, ShadowMemoryBudgetKB(caps.videoMemoryMB, 0, 0));
+    if (extent.width < 5 || extent.height <= 4)
+        return nullptr;
+    h->width = extent.width;
+    h->height = extent.height;
+
+    GatherCasters(*h, results, casters);
+    if (!h->casterItems.empty())
+    {
+        if (light.m_Type == kShadowLightDirectional)
+            FitDirectional(*h, camera, quality);
+        else if (light.m_Type == kShadowLightSpot)
+            FitSpot(*h);
+    }
+    g_PreparedShadowMaps.fetch_add(1);
+    return h;
+}
+
+namespace
+{
+void DrawShadowCasters(ShadowMapJobHeader& h, int c, ShaderPassContext& context)
+{
+    GfxDevice& device = GetGfxDevice();
+    struct Entry
+    {
+        uint64_t key;
+        size_t item, piece;
+    };
+    std::vector<Entry> entries;
+    const Matrix4x4f& clip = h.shadowCullData.shadowRangeWorldToClip;
+    for (size_t i = 0; i < h.casterItems.size(); ++i)
+    {
+        const ShadowCasterItem& item = h.casterItems[i];
+        if ((item.mask & (1 << c)) == 0)
+            continue;
+        const Vector3f& p = item.bounds.m_Center;
+        const float z = clip.m_Data[2] * p.x + clip.m_Data[6] * p.y + clip.m_Data[10] * p.z + clip.m_Data[14];
+        const float w = clip.m_Data[3] * p.x + clip.m_Data[7] * p.y + clip.m_Data[11] * p.z + clip.m_Data[15];
+        const uint64_t depth = uint64_t(std::clamp(w != 0.0f ? z / w : 0.0f, 0.0f, 1.0f) * 16383.0f);
+        for (size_t j = item.firstPiece; j < item.endPiece; ++j)
+        {
+            const ShadowCasterPiece& piece = h.casterPieces[j];
+            const uint64_t material = uint64_t(uint32_t(piece.material->stateKey) & 0x7FFFFFFFu);
+            entries.push_back(Entry{depth | (material << 32), i, j});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    if (entries.empty())
+        return;
+    device.SetGlobalDepthBias(1.0f, 1.0f);
+    DrawBatcher batcher(nullptr);
+    batcher.SetNodeTable(&h.renderNodes);
+    for (const Entry& entry : entries)
+    {
+        const ShadowCasterItem& item = h.casterItems[entry.item];
+        const ShadowCasterPiece& piece = h.casterPieces[entry.piece];
+        const RenderNode& node = h.renderNodes.nodes[item.renderNodeIndex];
+        batcher.Flush();
+        SetWorldTransformSign(device, (node.transformType & 4) != 0);
+        const bool twoSided = node.renderer != nullptr && node.renderer->GetCastShadows() == 2;
+        device.SetForceCullMode(twoSided ? 0 : -1);
+        int passIndex = -1;
+        Prismel::Pass* pass = piece.shader->GetShadowCasterPass(piece.subShaderIndex, passIndex);
+        if (pass == nullptr)
+            continue;
+        const ShaderKeywordSet saved = context.keywords;
+        context.keywords.words[0] |= piece.material->keywords.words[0];
+        context.keywords.words[1] |= piece.material->keywords.words[1];
+        const ChannelAssigns* channels = pass->ApplyPass(uint32_t(piece.material->stateKey),
+                                                         &piece.material->properties, context, piece.shader,
+                                                         passIndex);
+        context.keywords = saved;
+        if (channels != nullptr)
+            batcher.RenderNodeNow(item.renderNodeIndex, piece.subset, *channels);
+    }
+    batcher.Flush();
+    device.SetGlobalDepthBias(0.0f, 0.0f);
+    device.SetForceCullMode(-1);
+}
+
+void SetShadowBias(GfxDevice& device, ShaderPassContext& context, const Vector4f& bias)
+{
+    static const FastPropertyName name(FastPropertyName::GetID("kovex_LightShadowBias"));
+    SetBuiltinVectorByName(device, "kovex_LightShadowBias", bias);
+    context.properties.SetVector(name, bias, false);
+}
+}  // namespace
+
+RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context)
+{
+    RenderBufferManager* pool = GetRenderBufferManager();
+    if (pool == nullptr || h.isCube)
+        return nullptr;
+    RenderTexture* texture = pool->GetTempBuffer(h.width, h.height, 1, h.format, 0, 1, 1);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName("Shadowmap");
+    const bool bilinear = h.format == kRTFormatShadowMap && (UseScreenSpaceShadows() || h.shadowType == 2);
+    texture->SetFilterMode(bilinear ? 1 : 0);
+    if (!texture->IsCreated() && !texture->Create())
+    {
+        pool->ReleaseTempBuffer(texture);
+        return nullptr;
+    }
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    RenderTexture::SetActive(texture, 0, -1, 12);
+    const float white[4] = {1, 1, 1, 1};
+    device.Clear(7, white, 1.0f, 0);
+    const bool doubleBias = GetGraphicsCaps().isGLES;
+    if (h.lightType == kShadowLightDirectional)
+    {
+        SetBuiltinVectorByName(device, "_WorldSpaceLightPos0",
+                               Vector4f(h.lightDirection.x, h.lightDirection.y, h.lightDirection.z, 0));
+        for (int r = 0; r < h.gridRows; ++r)
+            for (int q = 0; q < h.gridColumns; ++q)
+            {
+                const int c = r * h.gridColumns + q;
+                const ShadowCascade& cascade = h.cascades[c];
+                if (c >= h.splits.cascadeCount || !cascade.valid)
+                    continue;
+                device.SetProjectionMatrix(cascade.projection);
+                device.SetViewMatrix(cascade.view);
+                const float m22 = device.GetDeviceProjectionMatrix().Get(2, 2);
+                float normalBias = h.shadowNormalBias;
+                if (h.shadowType == 2 && GetGraphicsCaps().shaderCaps >= 30 && UseScreenSpaceShadows() &&
+                    IsSoftShadowsEnabled())
+                    normalBias *= 2.5f;
+                SetShadowBias(device, context,
+                              Vector4f(-h.shadowBias * m22, 1.0f,
+                                       normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY), 0.0f));
+                if (h.splits.cascadeCount == 1)
+                    device.SetViewport(RectInt(q * h.tileWidth + 1, r * h.tileHeight + 1, h.tileWidth - 2,
+                                               h.tileHeight - 2));
+                else
+                    device.SetViewport(RectInt(q * h.tileWidth, r * h.tileHeight, h.tileWidth, h.tileHeight));
+                DrawShadowCasters(h, c, context);
+            }
+    }
+    else
+    {
+        SetBuiltinVectorByName(device, "_WorldSpaceLightPos0",
+                               Vector4f(h.lightPosition.x, h.lightPosition.y, h.lightPosition.z, 1));
+        device.SetProjectionMatrix(h.spotProjection);
+        device.SetViewMatrix(h.spotView);
+        SetShadowBias(device, context, Vector4f(doubleBias ? h.shadowBias * 2.0f : h.shadowBias, 0, 0, 0));
+        DrawShadowCasters(h, 0, context);
+    }
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
+    device.SetWireframe(wireframe);
+    return texture;
+}

@@ -1,0 +1,341 @@
+// One frame of 1,000 cubes standing on a ground plane under a directional
+// light, through the camera's whole path on llvmpipe into a 320x320 target:
+// with the light's hard shadows (4 cascades in a 2048 map) beside the same
+// frame with its shadows off. Before timing, both sides draw once: the
+// shadowed frame must have prepared one shadow map and drawn casters into
+// it besides the cubes both frames draw. The ratio line pairs "ours" (shadows off) with "withshadows":
+// it reads as frame time with shadows over frame time without.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Startup/ModuleLifecycle.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightingRegistration.h"
+#include "Runtime/Lighting/Shadows/ShadowMaps.h"
+#include "Runtime/Lighting/Shadows/ShadowsRegistration.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/Lifecycle/AddComponent.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/RendererClasses.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "bench/support/RatioReporter.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
+
+namespace
+{
+constexpr int kCasters = 1000;
+constexpr int kSize = 320;
+
+const char* const kLitProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp mat4 _Object2World;\n"
+    "uniform highp mat4 _World2Shadow;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "out highp vec4 shadowCoord;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+    "  shadowCoord = _World2Shadow * (_Object2World * in_POSITION0); }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform mediump vec4 _Color;\n"
+    "uniform highp vec4 _LightShadowData;\n"
+    "uniform highp sampler2DShadow _ShadowMapTexture;\n"
+    "in highp vec4 shadowCoord;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() {\n"
+    "  highp float lit = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);\n"
+    "  fragColor = vec4(_Color.rgb * (_LightShadowData.x + (1.0 - _LightShadowData.x) * lit), 1.0);\n"
+    "}\n"
+    "#endif\n";
+
+const char* const kCasterProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp vec4 kovex_LightShadowBias;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+    "  gl_Position.z += kovex_LightShadowBias.x * gl_Position.w; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() { fragColor = vec4(1.0); }\n"
+    "#endif\n";
+
+const char* const kShaderText =
+    "Shader \"Bench/Shadowed\" {\nProperties { _Color (\"Colour\", Color) = (1, 1, 1, 1) }\n"
+    "SubShader {\n Tags { \"Queue\" = \"Geometry\" }\n"
+    " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n"
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+    " }\n"
+    " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 2 } }\n  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n"
+    " }\n}\nFallback Off\n}\n";
+
+void RegisterBenchClasses()
+{
+    RegisterShaderRuntimeClasses();
+    RegisterTextureClasses();
+    RegisterMeshClasses();
+    RegisterRendererClasses();
+    RegisterCameraClasses();
+    RegisterRenderLoopClasses();
+    RegisterLightingClasses();
+    RegisterShadows();
+}
+
+void RegisterBenchMessages()
+{
+    RegisterCameraMessages();
+    RegisterLightingMessages();
+}
+
+void StartEngine()
+{
+    static const bool started = []
+    {
+        Thread::SetMainThreadID();
+        InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
+        GetModuleLifecycleCallbacks().create.Invoke();
+        ShaderKeywordMap::Initialize();
+        ObjectModelStartupHooks hooks = EngineClassListHooks();
+        hooks.registerClasses = &RegisterBenchClasses;
+        hooks.registerMessages = &RegisterBenchMessages;
+        InitializeObjectModel(hooks);
+        InstallCameraRendering();
+        return true;
+    }();
+    (void)started;
+}
+
+Quaternionf AxisAngle(const Vector3f& axis, float degrees)
+{
+    const float h = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(axis.x * std::sin(h), axis.y * std::sin(h), axis.z * std::sin(h), std::cos(h));
+}
+
+template <class T>
+T* Made(MemLabel label, int classID)
+{
+    return dynamic_cast<T*>(Object::Produce(classID, 0, label, kCreateObjectDefault));
+}
+
+class BenchScene
+{
+public:
+    bool Open()
+    {
+        StartEngine();
+        device_ = std::make_unique<GfxDeviceGLES>();
+        if (!device_->Init(2))
+            return false;
+        SetGfxDevice(device_.get());
+        SetRealGfxDevice(device_.get());
+        colour_ = device_->CreateRenderColorSurface(device_->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
+        depth_ = device_->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
+
+        QualitySettings* quality = Made<QualitySettings>(MemLabel::BaseObject, QualitySettings::kClassID);
+        QualitySetting level;
+        level.pixelLightCount = 1;
+        level.shadows = 1;
+        level.shadowResolution = 3;
+        level.shadowProjection = 1;
+        level.shadowCascades = 4;
+        level.shadowDistance = 40.0f;
+        quality->SetLevels({level});
+        quality->SetCurrentIndex(0);
+        SetGlobalManager(kQualitySettings, quality);
+        GraphicsSettings* graphics = Made<GraphicsSettings>(MemLabel::BaseObject, GraphicsSettings::kClassID);
+        graphics->m_ShaderSettings.useScreenSpaceShadows = true;
+        SetGlobalManager(kGraphicsSettings, graphics);
+
+        for (const char* code : {kLitProgram, kCasterProgram})
+            for (int stage = 0; stage < 2; ++stage)
+            {
+                SubProgramRecordBuilder record;
+                record.programType = 4;
+                record.Code(code);
+                programs_.Add(record);
+            }
+        Shader* shader = Made<Shader>(MemLabel::BaseObject, kClassShader);
+        shader->SetCompiledBlob(programs_.Compressed(), programs_.DecodedSize());
+        shader->SetScript(kShaderText);
+        Kovex::Material* material = Kovex::Material::CreateMaterial(*shader, 0);
+        material->SetColor(FastPropertyName(FastPropertyName::GetID("_Color")), ColorRGBAf(0.9f, 0.8f, 0.6f, 1));
+        Mesh* cube = MakeBoxMesh(Vector3f(1, 1, 1));
+
+        // A 40 x 25 field of cubes 1 apart on a ground slab, seen from above
+        // and behind.
+        auto add = [&](const Vector3f& position, const Vector3f& scale) {
+            Kovex::GameObject* go = CreateGameObject("Cube", {"MeshFilter", "MeshRenderer"});
+            dynamic_cast<MeshFilter*>(go->QueryComponentExactClassID(MeshFilter::kClassID))
+                ->SetSharedMesh(cube->GetInstanceID());
+            MeshRenderer* renderer =
+                dynamic_cast<MeshRenderer*>(go->QueryComponentExactClassID(MeshRenderer::kClassID));
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(material->GetInstanceID(), 0);
+            Transform* transform = dynamic_cast<Transform*>(go->GetTransform());
+            transform->SetPosition(position);
+            transform->SetLocalScale(scale);
+            return renderer;
+        };
+        add(Vector3f(0, -0.5f, 12), Vector3f(50, 1, 40))->SetCastShadows(0);
+        for (int i = 0; i < kCasters; ++i)
+            add(Vector3f(-20.0f + float(i % 40), 0.3f, float(i / 40)), Vector3f(0.4f, 0.6f, 0.4f));
+
+        light_ = dynamic_cast<Light*>(CreateGameObject("Light", {"Light"})->QueryComponentExactClassID(Light::kClassID));
+        light_->SetType(kLightDirectional);
+        dynamic_cast<Transform*>(light_->GetGameObject().GetTransform())
+            ->SetRotation(AxisAngle(Vector3f(1, 0, 0), 50.0f) * AxisAngle(Vector3f(0, 1, 0), 30.0f));
+        SetShadows(true);
+
+        Kovex::GameObject* cameraObject = CreateGameObject("Camera", {"Camera"});
+        camera_ = dynamic_cast<Camera*>(cameraObject->QueryComponentExactClassID(Camera::kClassID));
+        Transform* cameraTransform = dynamic_cast<Transform*>(cameraObject->GetTransform());
+        cameraTransform->SetPosition(Vector3f(0, 8, -8));
+        cameraTransform->SetRotation(AxisAngle(Vector3f(1, 0, 0), 30.0f));
+        camera_->SetTargetBuffers(nullptr, 1, &colour_, depth_, nullptr);
+        camera_->SetClearFlags(kClearSolidColor);
+        camera_->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera_->SetFar(60.0f);
+        camera_->ResetAspect();
+        return true;
+    }
+
+    void SetShadows(bool on)
+    {
+        ShadowSettings shadows;
+        shadows.m_Type = on ? 1 : 0;
+        shadows.m_Strength = 0.7f;
+        light_->SetShadows(shadows);
+    }
+
+    void Frame()
+    {
+        device_->BeginFrame();
+        GetRenderManager().RenderCameras(0);
+        device_->EndFrame();
+        device_->FinishRendering();
+    }
+
+    int DrawCalls()
+    {
+        device_->GetFrameStats().ResetFrameStats();
+        Frame();
+        return int(device_->GetFrameStats().counters.drawCalls.calls);
+    }
+
+    std::vector<uint8_t> Pixels()
+    {
+        RenderSurfaceSetup setup;
+        setup.color[0] = colour_;
+        setup.colorCount = 1;
+        setup.cubeFace = -1;
+        device_->SetRenderTargets(setup);
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+        ReadbackImageGLES image{kSize, kSize, kSize * 4, 4, pixels.data()};
+        if (!device_->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0))
+            pixels.clear();
+        return pixels;
+    }
+
+private:
+    std::unique_ptr<GfxDeviceGLES> device_;
+    RenderSurfaceHandle colour_, depth_;
+    ShaderAssetBuilder programs_;
+    Light* light_ = nullptr;
+    Camera* camera_ = nullptr;
+};
+
+BenchScene* GetScene()
+{
+    static BenchScene* scene = []
+    {
+        BenchScene* s = new BenchScene();
+        if (!s->Open())
+        {
+            delete s;
+            return static_cast<BenchScene*>(nullptr);
+        }
+        return s;
+    }();
+    return scene;
+}
+
+bool g_SameWork = false;
+
+void Frames(benchmark::State& state, bool shadows)
+{
+    if (!g_SameWork)
+    {
+        state.SkipWithError("the two sides did not draw the same scene");
+        return;
+    }
+    BenchScene& scene = *GetScene();
+    scene.SetShadows(shadows);
+    for (auto _ : state)
+        scene.Frame();
+    state.SetItemsProcessed(state.iterations() * kCasters);
+}
+
+BENCHMARK_CAPTURE(Frames, ours, false)->Name("ShadowFrame1000/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, shadows, true)->Name("ShadowFrame1000/withshadows")->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    BenchScene* opened = GetScene();
+    if (opened == nullptr)
+    {
+        std::printf("no OpenGL ES device\n");
+        return 1;
+    }
+    BenchScene& scene = *opened;
+    scene.SetShadows(false);
+    const int plainCalls = scene.DrawCalls();
+    const std::vector<uint8_t> plain = scene.Pixels();
+    scene.SetShadows(true);
+    const uint64_t before = GetPreparedShadowMapCount();
+    const int shadowCalls = scene.DrawCalls();
+    const bool prepared = GetPreparedShadowMapCount() == before + 1;
+    const std::vector<uint8_t> shadowed = scene.Pixels();
+    long differing = 0;
+    for (size_t i = 0; i + 3 < plain.size() && plain.size() == shadowed.size(); i += 4)
+        differing += shadowed[i] != plain[i] ? 1 : 0;
+    // The same visible cubes in both; the shadowed frame also drew the
+    // casters into the map. Its receivers sample the first cascade only (no
+    // screen-space collection), so the picture need not differ.
+    g_SameWork = prepared && plainCalls > 0 && shadowCalls > plainCalls && !plain.empty() &&
+                 plain.size() == shadowed.size();
+    std::printf("draw calls: no shadows %d, shadows %d (map: %d); pixels that differ %ld\n", plainCalls, shadowCalls,
+                shadowCalls - plainCalls, differing);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("(the ratio is the frame time with shadows over the frame time without)\n");
+    return g_SameWork ? 0 : 1;
+}

@@ -1,0 +1,298 @@
+// An orange unit cube on a white plane under a directional light with hard shadows, drawn
+// through the OpenGL ES device on llvmpipe. The plane behind the cube, seen
+// from the camera, is darker than the open plane by the light's share times
+// the shadow strength. Written as build/screens/shadow-cube.png (or into
+// VELORA_SCREENS_DIR).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/CullLights.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/Shadows/ForwardShadows.h"
+#include "Runtime/Lighting/Shadows/ShadowCascadeFit.h"
+#include "Runtime/Lighting/Shadows/ShadowMapCache.h"
+#include "Runtime/Lighting/Shadows/ShadowMaps.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "platform/gles/RGBAImage.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
+
+namespace
+{
+constexpr int kSize = 192;
+const Vector3f kLightTravel(0.35f, -1.0f, 0.25f);
+const Vector3f kAlbedo(0.8f, 0.8f, 0.8f);
+constexpr float kStrength = 0.8f;
+
+// Lit by the main light, its shadow looked up in the map with the
+// hardware comparison.
+const char* const kLitProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp mat4 _Object2World;\n"
+    "uniform highp mat4 _World2Shadow;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in highp vec3 in_NORMAL0;\n"
+    "out highp vec3 normal;\n"
+    "out highp vec4 shadowCoord;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+    "  normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz;\n"
+    "  shadowCoord = _World2Shadow * (_Object2World * in_POSITION0);\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform mediump vec4 _Color;\n"
+    "uniform highp vec4 _WorldSpaceLightPos0;\n"
+    "uniform mediump vec4 _LightColor0;\n"
+    "uniform highp vec4 _LightShadowData;\n"
+    "uniform highp sampler2DShadow _ShadowMapTexture;\n"
+    "in highp vec3 normal;\n"
+    "in highp vec4 shadowCoord;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() {\n"
+    "  highp float d = max(0.0, dot(normalize(normal), normalize(_WorldSpaceLightPos0.xyz)));\n"
+    "  highp float lit = texture(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w);\n"
+    "  highp float shade = _LightShadowData.x + (1.0 - _LightShadowData.x) * lit;\n"
+    "  fragColor = vec4(_Color.rgb * (0.25 + _LightColor0.rgb * d * shade), 1.0);\n"
+    "}\n"
+    "#endif\n";
+
+// Depth only, pushed away from the light by the bias.
+const char* const kCasterProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp vec4 kovex_LightShadowBias;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+    "  gl_Position.z += kovex_LightShadowBias.x * gl_Position.w;\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() { fragColor = vec4(1.0); }\n"
+    "#endif\n";
+
+const char* const kShaderText =
+    "Shader \"Test/ShadowedLit\" {\n"
+    "Properties {\n_Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"
+    "SubShader {\n"
+    " Tags { \"Queue\" = \"Geometry\" }\n"
+    " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+    "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
+    " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 2 } }\n"
+    "  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n }\n"
+    "}\nFallback Off\n}\n";
+
+ShaderAssetBuilder Programs()
+{
+    ShaderAssetBuilder builder;
+    for (const char* code : {kLitProgram, kCasterProgram})
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            SubProgramRecordBuilder record;
+            record.programType = 4;
+            record.Code(code);
+            builder.Add(record);
+        }
+    return builder;
+}
+
+Quaternionf AxisAngle(const Vector3f& axis, float degrees)
+{
+    const float h = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(axis.x * std::sin(h), axis.y * std::sin(h), axis.z * std::sin(h), std::cos(h));
+}
+
+Quaternionf RotationFromZ(const Vector3f& to)
+{
+    const Vector3f axis = Cross(Vector3f(0, 0, 1), to);
+    const float s = std::sqrt(Dot(axis, axis));
+    const float angle = std::atan2(s, to.z);
+    const Vector3f a = s > 1e-6f ? axis * (1.0f / s) : Vector3f(1, 0, 0);
+    return Quaternionf(a.x * std::sin(angle / 2), a.y * std::sin(angle / 2), a.z * std::sin(angle / 2),
+                       std::cos(angle / 2));
+}
+
+class ShadowGLESTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        gles = std::make_unique<GfxDeviceGLES>();
+        ASSERT_TRUE(gles->Init(2));
+        SetGfxDevice(gles.get());
+        SetRealGfxDevice(gles.get());
+        colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
+        depth = gles->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
+        InstallForwardShadows();
+        quality = dynamic_cast<QualitySettings*>(
+            Object::Produce(QualitySettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        ASSERT_NE(quality, nullptr);
+        QualitySetting level;
+        level.pixelLightCount = 4;
+        level.shadows = 1;
+        level.shadowResolution = 3;
+        level.shadowProjection = 1;
+        level.shadowCascades = 1;
+        level.shadowDistance = 10.0f;
+        quality->SetLevels({level});
+        quality->SetCurrentIndex(0);
+        SetGlobalManager(kQualitySettings, quality);
+    }
+    void TearDown() override
+    {
+        RenderLoopTest::TearDown();
+        SetGlobalManager(kQualitySettings, nullptr);
+        if (quality != nullptr)
+            DestroyObjectImmediateChecked(quality, true);
+        SetForwardShadowHooks(ForwardShadowHooks());
+        Shader::CleanupClass();
+        if (gles != nullptr)
+        {
+            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
+            gles->DestroyRenderSurface(colour);
+            gles->DestroyRenderSurface(depth);
+        }
+        SetRealGfxDevice(nullptr);
+        SetGfxDevice(nullptr);
+        gles.reset();
+    }
+
+    // The scene: a plane facing up at y = 0, a unit cube standing on it, a
+    // camera above and in front looking down at them.
+    Camera* MakeScene()
+    {
+        static const ShaderAssetBuilder programs = Programs();
+        Kovex::Material* material = MakeMaterial(*MakeShader(kShaderText, &programs));
+        material->SetColor(FastPropertyName(FastPropertyName::GetID("_Color")),
+                           ColorRGBAf(kAlbedo.x, kAlbedo.y, kAlbedo.z, 1));
+        MeshRenderer* plane = MakeMeshRenderer(*MakeQuad(), *material, Vector3f(0, 0, 2));
+        Transform* planeTransform = dynamic_cast<Transform*>(plane->GetGameObject().GetTransform());
+        planeTransform->SetRotation(AxisAngle(Vector3f(1, 0, 0), -90.0f));
+        planeTransform->SetLocalScale(Vector3f(6, 6, 1));
+        plane->SetCastShadows(0);
+        Kovex::Material* orange = MakeMaterial(*material->GetShader());
+        orange->SetColor(FastPropertyName(FastPropertyName::GetID("_Color")), ColorRGBAf(0.9f, 0.45f, 0.2f, 1));
+        MakeMeshRenderer(*MakeCube(), *orange, Vector3f(0, 0.5f, 2));
+
+        Light* light = Get<Light>(MakeGameObject({"Light"}));
+        light->SetType(kLightDirectional);
+        light->SetColor(ColorRGBAf(1, 1, 1, 1));
+        light->SetIntensity(1.0f);
+        ShadowSettings shadows;
+        shadows.m_Type = 1;
+        shadows.m_Strength = kStrength;
+        light->SetShadows(shadows);
+        travel = kLightTravel * (1.0f / std::sqrt(Dot(kLightTravel, kLightTravel)));
+        dynamic_cast<Transform*>(light->GetGameObject().GetTransform())->SetRotation(RotationFromZ(travel));
+
+        Camera* camera = MakeCamera(Vector3f(0, 4, -3), colour, depth);
+        dynamic_cast<Transform*>(camera->GetGameObject().GetTransform())
+            ->SetRotation(AxisAngle(Vector3f(1, 0, 0), 38.66f));
+        camera->SetFar(30.0f);
+        camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.2f, 1));
+        return camera;
+    }
+
+    std::unique_ptr<GfxDeviceGLES> gles;
+    RenderSurfaceHandle colour, depth;
+    QualitySettings* quality = nullptr;
+    Vector3f travel;
+};
+
+TEST_F(ShadowGLESTest, ACubeOnAPlaneCastsItsShadow)
+{
+    Camera* camera = MakeScene();
+    const uint64_t prepared = GetPreparedShadowMapCount();
+    GetRenderManager().RenderCameras(0);
+    EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
+
+    const std::vector<uint8_t> actual = ReadColourTargetGLES(*gles, kSize);
+    RGBAImage written;
+    written.width = written.height = kSize;
+    written.pixels.resize(actual.size());
+    for (int y = 0; y < kSize; ++y)
+        std::copy_n(&actual[size_t(kSize - 1 - y) * kSize * 4], kSize * 4, &written.pixels[size_t(y) * kSize * 4]);
+    const char* dir = std::getenv("VELORA_SCREENS_DIR");
+    const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
+    std::filesystem::create_directories(folder);
+    std::string error;
+    EXPECT_TRUE(writeRGBAImagePNG(written, folder + "/shadow-cube.png", &error)) << error;
+
+    // The camera's cache gave its map back at the end of the render.
+    EXPECT_EQ(GetShadowMapCache(*camera).Size(), 0u);
+
+    const float lightScale =
+        gles->GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_LightColor0")].x;
+    auto pixelOf = [&](const Vector3f& world) {
+        const float* m = camera->GetWorldToClipMatrix().m_Data;
+        const float x = m[0] * world.x + m[4] * world.y + m[8] * world.z + m[12];
+        const float y = m[1] * world.x + m[5] * world.y + m[9] * world.z + m[13];
+        const float w = m[3] * world.x + m[7] * world.y + m[11] * world.z + m[15];
+        const int px = int((x / w * 0.5f + 0.5f) * kSize), py = int((y / w * 0.5f + 0.5f) * kSize);
+        return &actual[(size_t(std::clamp(py, 0, kSize - 1)) * kSize + std::clamp(px, 0, kSize - 1)) * 4];
+    };
+    // The ground right of the cube lies in its shadow; further left it is open.
+    const uint8_t* shadowed = pixelOf(Vector3f(0.68f, 0, 2.0f));
+    const uint8_t* open = pixelOf(Vector3f(-1.6f, 0, 1.5f));
+    const float facing = -travel.y;
+    const float litValue = kAlbedo.x * (0.25f + lightScale * facing);
+    const float shadowValue = kAlbedo.x * (0.25f + lightScale * facing * (1.0f - kStrength));
+    EXPECT_NEAR(open[0] / 255.0f, litValue, 0.03f) << "see " << folder << "/shadow-cube.png";
+    EXPECT_NEAR(shadowed[0] / 255.0f, shadowValue, 0.03f) << "see " << folder << "/shadow-cube.png";
+    EXPECT_NEAR((open[0] - shadowed[0]) / 255.0f, kAlbedo.x * lightScale * facing * kStrength, 0.04f);
+    // The cube's top faces the light and is not in its own shadow.
+    EXPECT_NEAR(pixelOf(Vector3f(0, 1, 2))[1] / 255.0f, 0.45f * (0.25f + lightScale * facing), 0.03f);
+}
+
+TEST_F(ShadowGLESTest, TheCacheDrawsALightOncePerCameraFrame)
+{
+    Camera* camera = MakeScene();
+    CullResults results;
+    CameraCullDefault(*camera, results);
+    results.SyncJobs();
+    const ActiveLights& lights = GetActiveLights(results);
+    ASSERT_FALSE(lights.lights.empty());
+    const MinMaxAABB receivers(Vector3f(-3, -0.1f, -1), Vector3f(3, 1, 5));
+    ShaderPassContext context;
+    const uint64_t prepared = GetPreparedShadowMapCount();
+    const ShadowMapCacheEntry* first = FindOrRenderShadowMap(*camera, results, lights.lights[0], receivers, context);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->texture, nullptr);
+    EXPECT_EQ(first->texture->GetDataWidth(), first->texture->GetDataHeight());
+    EXPECT_EQ(first->cascadeCount, 1);
+    const ShadowMapCacheEntry* second = FindOrRenderShadowMap(*camera, results, lights.lights[0], receivers, context);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
+    // Empty receivers ask for nothing.
+    ClearShadowMapCache(*camera);
+    EXPECT_EQ(FindOrRenderShadowMap(*camera, results, lights.lights[0], EmptyShadowBounds(), context), nullptr);
+    EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
+}
+}  // namespace

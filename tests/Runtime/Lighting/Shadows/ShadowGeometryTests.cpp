@@ -1,0 +1,305 @@
+// Caster culling planes, cascade fitting with texel snapping, the tile
+// matrices and the cube faces of point lights.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Lighting/Shadows/ShadowCascadeFit.h"
+#include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
+#include "Runtime/Lighting/Shadows/ShadowSettings.h"
+
+namespace
+{
+// A perspective camera at the origin looking down -z (60 degrees, near 1,
+// far 50).
+struct TestCamera
+{
+    Matrix4x4f projection, worldToCamera, worldToClip, clipToWorld;
+    Plane planes[6];
+    explicit TestCamera(const Vector3f& position = Vector3f(0, 0, 0), float far = 50.0f)
+    {
+        projection.SetPerspective(60.0f, 1.0f, 1.0f, far);
+        worldToCamera.SetTranslate(-position);
+        worldToClip = projection;
+        worldToClip *= worldToCamera;
+        Matrix4x4f::InvertFull(worldToClip, clipToWorld);
+        ExtractFrustumPlanes(worldToClip, planes);
+    }
+};
+
+Vector3f Normalized(const Vector3f& v)
+{
+    return v * (1.0f / std::sqrt(Dot(v, v)));
+}
+
+bool Inside(const Plane* planes, int count, const Vector3f& p)
+{
+    for (int i = 0; i < count; ++i)
+        if (planes[i].GetDistanceToPoint(p) < -1e-3f)
+            return false;
+    return true;
+}
+
+TEST(ShadowCasterPlanes, DirectionalLightKeepsCastersBetweenTheLightAndTheView)
+{
+    const TestCamera camera;
+    const bool skip[6] = {};
+    Plane planes[kMaxShadowCasterPlanes];
+    // Light shining straight down.
+    const Vector3f down(0, -1, 0);
+    const int count = CalculateShadowCasterCullPlanes(false, camera.planes, camera.clipToWorld, Vector3f(0, 0, 0),
+                                                      kShadowLightDirectional, down, planes, skip, 1.0f, 1.0f);
+    EXPECT_GT(count, 0);
+    EXPECT_LE(count, kMaxShadowCasterPlanes);
+    // Above the view, out of sight, a caster still shadows what is seen;
+    // below the view nothing seen is in its shadow; beside it neither.
+    EXPECT_TRUE(Inside(planes, count, Vector3f(0, 100, -20)));
+    EXPECT_TRUE(Inside(planes, count, Vector3f(0, 0, -20)));
+    EXPECT_FALSE(Inside(planes, count, Vector3f(0, -100, -20)));
+    EXPECT_FALSE(Inside(planes, count, Vector3f(200, 0, -20)));
+    EXPECT_FALSE(Inside(planes, count, Vector3f(0, 0, 20)));
+}
+
+TEST(ShadowCasterPlanes, LocalLightsInsideAndNearPlanes)
+{
+    const TestCamera camera;
+    const bool skip[6] = {};
+    Plane planes[kMaxShadowCasterPlanes];
+    // A point light inside the frustum: all six planes face it, no edges.
+    EXPECT_EQ(CalculateShadowCasterCullPlanes(false, camera.planes, camera.clipToWorld, Vector3f(0, 0, 0),
+                                              kShadowLightPoint, Vector3f(0, 0, -10), planes, skip, 1.0f, 1.0f),
+              6);
+    // Behind the camera: the near plane is moved to pass through the light
+    // ... and the far plane and the side planes that face away drop out.
+    const Vector3f behind(0, 0, 5);
+    const int count = CalculateShadowCasterCullPlanes(false, camera.planes, camera.clipToWorld, Vector3f(0, 0, 0),
+                                                      kShadowLightPoint, behind, planes, skip, 1.0f, 1.0f);
+    EXPECT_LE(count, kMaxShadowCasterPlanes);
+    EXPECT_TRUE(Inside(planes, count, Vector3f(0, 0, 3)));
+    EXPECT_TRUE(Inside(planes, count, Vector3f(0, 0, -20)));
+    // Skipped planes are not added.
+    bool skipAll[6] = {true, true, true, true, true, true};
+    EXPECT_EQ(CalculateShadowCasterCullPlanes(false, camera.planes, camera.clipToWorld, Vector3f(0, 0, 0),
+                                              kShadowLightPoint, Vector3f(0, 0, -10), planes, skipAll, 1.0f, 1.0f),
+              0);
+}
+
+TEST(ShadowCasterPlanes, ALightAlongAnEdgeMakesNoEdgePlane)
+{
+    const TestCamera camera;
+    Plane plane;
+    // The left and bottom planes meet along an edge that points away from the
+    // eye; a light along that edge spans no plane with it.
+    Vector3f corners[8];
+    CalculateFrustumCorners(camera.clipToWorld, corners);
+    const Vector3f along = Normalized(corners[4] - corners[0]);
+    EXPECT_FALSE(MakeShadowEdgePlane(false, camera.planes, camera.clipToWorld, Vector3f(0, 0, 0), kPlaneLeft,
+                                     kPlaneBottom, kPlaneFar, kShadowLightDirectional, 1.0f, 1.0f, along, plane));
+    ASSERT_TRUE(MakeShadowEdgePlane(false, camera.planes, camera.clipToWorld, Vector3f(0, 0, 0), kPlaneLeft,
+                                    kPlaneBottom, kPlaneFar, kShadowLightDirectional, 1.0f, 1.0f,
+                                    Vector3f(0, -1, 0), plane));
+    // The edge plane holds both end points of the edge.
+    EXPECT_NEAR(plane.GetDistanceToPoint(corners[0]), 0.0f, 1e-3f);
+    EXPECT_NEAR(plane.GetDistanceToPoint(corners[4]), 0.0f, 1e-2f);
+}
+
+ShadowFitCamera FitCamera(const TestCamera& camera, float shadowDistance)
+{
+    ShadowFitCamera fit;
+    fit.nearClip = 1.0f;
+    fit.farClip = 50.0f;
+    fit.shadowDistance = shadowDistance;
+    fit.projection = camera.projection;
+    fit.worldToCamera = camera.worldToCamera;
+    Matrix4x4f::InvertFull(camera.worldToCamera, fit.cameraToWorld);
+    fit.clipToWorld = camera.clipToWorld;
+    return fit;
+}
+
+ShadowFitLight DownLight()
+{
+    ShadowFitLight light;
+    light.right = Vector3f(1, 0, 0);
+    light.up = Vector3f(0, 0, 1);
+    light.forward = Vector3f(0, -1, 0);
+    return light;
+}
+
+Vector3f ToTexture(const Matrix4x4f& m, const Vector3f& p)
+{
+    const float* d = m.m_Data;
+    const float w = d[3] * p.x + d[7] * p.y + d[11] * p.z + d[15];
+    return Vector3f((d[0] * p.x + d[4] * p.y + d[8] * p.z + d[12]) / w,
+                    (d[1] * p.x + d[5] * p.y + d[9] * p.z + d[13]) / w,
+                    (d[2] * p.x + d[6] * p.y + d[10] * p.z + d[14]) / w);
+}
+
+TEST(ShadowCascadeFitTest, StableFitCoversTheSliceAndSnapsToTexels)
+{
+    const TestCamera camera;
+    const ShadowFitLight light = DownLight();
+    ShadowFitSettings settings;
+    settings.shadowProjection = 1;
+    settings.nearPlaneOffset = 2.0f;
+    settings.cascadeCount = 1;
+    settings.tileWidth = settings.tileHeight = 1024;
+    const float normalized[5] = {0, 1, 1.01f, 1.0201f, 1.030301f};
+    const MinMaxAABB casters(Vector3f(-2, 0, -12), Vector3f(2, 3, -8));
+    const MinMaxAABB receivers(Vector3f(-10, -1, -30), Vector3f(10, 0, -2));
+    ShadowCascade cascade;
+    FitShadowCascade(0, FitCamera(camera, 20.0f), light, settings, normalized, casters, receivers, cascade);
+    ASSERT_TRUE(cascade.valid);
+    EXPECT_GT(cascade.sphereRadius, 0.0f);
+    EXPECT_NEAR(cascade.texelSizeX, 2.0f * cascade.sphereRadius / 1024.0f, 1e-5f);
+    // Every caster and the receiver ground under them land inside the map.
+    for (const Vector3f& p : {Vector3f(-2, 3, -12), Vector3f(2, 0, -8), Vector3f(0, -1, -10)})
+    {
+        const Vector3f t = ToTexture(cascade.worldToTexture, p);
+        EXPECT_GT(t.x, 0.0f);
+        EXPECT_LT(t.x, 1.0f);
+        EXPECT_GT(t.y, 0.0f);
+        EXPECT_LT(t.y, 1.0f);
+        EXPECT_GT(t.z, 0.0f);
+        EXPECT_LT(t.z, 1.0f);
+    }
+    // Nearer the light is smaller depth.
+    EXPECT_LT(ToTexture(cascade.worldToTexture, Vector3f(0, 3, -10)).z,
+              ToTexture(cascade.worldToTexture, Vector3f(0, -1, -10)).z);
+    // The shadow camera sits on whole texels along right and up.
+    const Vector3f p = cascade.lightCamera.GetPosition();
+    const double cellsX = Dot(p, light.right) / cascade.texelSizeX;
+    const double cellsY = Dot(p, light.up) / cascade.texelSizeY;
+    EXPECT_NEAR(cellsX, std::round(cellsX), 1e-3);
+    EXPECT_NEAR(cellsY, std::round(cellsY), 1e-3);
+    // A camera moved by a small part of a texel keeps the same shadow map.
+    ShadowCascade moved;
+    const TestCamera shifted(Vector3f(cascade.texelSizeX * 0.01f, 0, 0));
+    FitShadowCascade(0, FitCamera(shifted, 20.0f), light, settings, normalized, casters, receivers, moved);
+    ASSERT_TRUE(moved.valid);
+    EXPECT_TRUE(CompareApproximately(moved.worldToTexture, cascade.worldToTexture, 1e-4f));
+}
+
+TEST(ShadowCascadeFitTest, SliceBoxFitGolden)
+{
+    // An orthographic camera at the origin over x, y in [-1, 1], z from -1
+    // to -11; a light shining down with up along +z.
+    ShadowFitCamera camera;
+    camera.nearClip = 1.0f;
+    camera.farClip = 11.0f;
+    camera.shadowDistance = 11.0f;
+    camera.orthographic = true;
+    Matrix4x4f projection;
+    projection.SetOrtho(-1, 1, -1, 1, 1, 11);
+    camera.projection = projection;
+    Matrix4x4f::InvertFull(projection, camera.clipToWorld);
+    ShadowFitSettings settings;
+    settings.shadowProjection = 2;
+    settings.nearPlaneOffset = 2.0f;
+    settings.tileWidth = settings.tileHeight = 512;
+    const float normalized[5] = {0, 1, 1.01f, 1.0201f, 1.030301f};
+    ShadowCascade cascade;
+    FitShadowCascade(0, camera, DownLight(), settings, normalized, MinMaxAABB(Vector3f(-1, 0, -6), Vector3f(1, 2, -4)),
+                     MinMaxAABB(Vector3f(-1, -1, -11), Vector3f(1, 0, -1)), cascade);
+    ASSERT_TRUE(cascade.valid);
+    // A 2 x 10 box; half its depth range 1.5; the centre snapped by
+    // 0.00390625 to whole texels of 10 / 512 along up.
+    EXPECT_FLOAT_EQ(cascade.texelSizeX, 2.0f / 512.0f);
+    EXPECT_FLOAT_EQ(cascade.texelSizeY, 10.0f / 512.0f);
+    EXPECT_NEAR(cascade.nearPlane, -1.85f, 1e-5f);
+    EXPECT_NEAR(cascade.farPlane, 3.3f, 1e-5f);
+    const Vector3f p = cascade.lightCamera.GetPosition();
+    EXPECT_NEAR(p.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 1.65f, 1e-5f);
+    EXPECT_NEAR(p.z, -5.99609375f, 1e-5f);
+    const Vector3f t = ToTexture(cascade.worldToTexture, Vector3f(0.5f, 0, -5));
+    EXPECT_NEAR(t.x, 0.75f, 1e-5f);
+    EXPECT_NEAR(t.y, 0.599609375f, 1e-5f);
+    EXPECT_NEAR(t.z, 0.5f + 0.5f * 1.85f / 5.15f, 1e-5f);
+}
+
+TEST(ShadowCascadeFitTest, NoCastersOrNoRangeLeavesTheCascadeUnfitted)
+{
+    const TestCamera camera;
+    ShadowFitSettings settings;
+    settings.tileWidth = settings.tileHeight = 512;
+    const float normalized[5] = {0, 1, 1.01f, 1.0201f, 1.030301f};
+    const MinMaxAABB receivers(Vector3f(-10, -1, -30), Vector3f(10, 0, -2));
+    ShadowCascade cascade;
+    FitShadowCascade(0, FitCamera(camera, 20.0f), DownLight(), settings, normalized, EmptyShadowBounds(), receivers,
+                     cascade);
+    EXPECT_FALSE(cascade.valid);
+    EXPECT_TRUE(CompareApproximately(cascade.worldToTexture, Matrix4x4f::identity));
+    FitShadowCascade(0, FitCamera(camera, 1.0f), DownLight(), settings, normalized,
+                     MinMaxAABB(Vector3f(-1, 0, -5), Vector3f(1, 1, -4)), receivers, cascade);
+    EXPECT_FALSE(cascade.valid);
+}
+
+TEST(ShadowCascadeFitTest, CloseFitAndFourCascadesInTheirTiles)
+{
+    const TestCamera camera;
+    ShadowFitSettings settings;
+    settings.shadowProjection = 0;
+    settings.cascadeCount = 4;
+    settings.tileWidth = settings.tileHeight = 512;
+    const float normalized[5] = {0, 0.1f, 0.3f, 0.6f, 1.0f};
+    const MinMaxAABB casters(Vector3f(-20, 0, -40), Vector3f(20, 3, -2));
+    const MinMaxAABB receivers(Vector3f(-20, -1, -40), Vector3f(20, 0, -2));
+    ShadowCascade cascades[4];
+    for (int c = 0; c < 4; ++c)
+    {
+        FitShadowCascade(c, FitCamera(camera, 40.0f), DownLight(), settings, normalized, casters, receivers,
+                         cascades[c]);
+        EXPECT_TRUE(cascades[c].valid) << c;
+    }
+    // Cascades further away cover more ground per texel.
+    EXPECT_LT(cascades[0].texelSizeX, cascades[3].texelSizeX);
+    Matrix4x4f atlas[4];
+    CalculateShadowAtlasMatrices(cascades, 4, atlas);
+    // A point of the nearest slice lands in tile (0, 0), of the last in
+    // tile (1, 1).
+    const Vector3f nearPoint = ToTexture(atlas[0], Vector3f(0, 0, -3));
+    EXPECT_LT(nearPoint.x, 0.5f);
+    EXPECT_LT(nearPoint.y, 0.5f);
+    const Vector3f farPoint = ToTexture(atlas[3], Vector3f(0, 0, -30));
+    EXPECT_GT(farPoint.x, 0.5f);
+    EXPECT_GT(farPoint.y, 0.5f);
+
+    // Slots without a valid cascade take the first valid one's matrix.
+    cascades[0].valid = false;
+    cascades[2].valid = false;
+    CalculateShadowAtlasMatrices(cascades, 4, atlas);
+    EXPECT_TRUE(CompareApproximately(atlas[0], atlas[1]));
+    EXPECT_TRUE(CompareApproximately(atlas[2], atlas[1]));
+    // None valid: identity everywhere.
+    for (ShadowCascade& c : cascades)
+        c.valid = false;
+    CalculateShadowAtlasMatrices(cascades, 4, atlas);
+    for (const Matrix4x4f& m : atlas)
+        EXPECT_TRUE(CompareApproximately(m, Matrix4x4f::identity));
+}
+
+TEST(ShadowCubeFaces, EachFaceLooksAlongItsDirection)
+{
+    const Vector3f expected[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                                  Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+    const Vector3f light(1, 2, 3);
+    for (int f = 0; f < 6; ++f)
+    {
+        EXPECT_EQ(ShadowCubeFaceDirection(f), expected[f]) << f;
+        // A point one unit along the face direction is straight ahead (view
+        // space looks down -z).
+        const Vector3f v = ShadowCubeFaceView(f, light).MultiplyPoint3(light + expected[f]);
+        EXPECT_NEAR(v.x, 0.0f, 1e-6f);
+        EXPECT_NEAR(v.y, 0.0f, 1e-6f);
+        EXPECT_NEAR(v.z, -1.0f, 1e-6f);
+    }
+    // The light's near plane is at least 0.1 and its far reaches 1% past the range.
+    const Matrix4x4f p = ShadowCubeFaceProjection(0.05f, 10.0f);
+    const Matrix4x4f q = ShadowCubeFaceProjection(0.1f, 10.0f);
+    EXPECT_TRUE(CompareApproximately(p, q));
+    Matrix4x4f r;
+    r.SetPerspective(90.0f, 1.0f, 0.1f, 10.1f);
+    EXPECT_TRUE(CompareApproximately(p, r));
+}
+}  // namespace

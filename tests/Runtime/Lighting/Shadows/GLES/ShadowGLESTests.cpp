@@ -144,10 +144,16 @@ class ShadowGLESTest : public RenderLoopTest
 protected:
     void SetUp() override
     {
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
+        // One device for the whole suite, as the engine has: the meshes'
+        // vertex formats keep the declarations of the device that made them.
+        if (sharedDevice == nullptr)
+        {
+            sharedDevice = std::make_unique<GfxDeviceGLES>();
+            ASSERT_TRUE(sharedDevice->Init(2));
+        }
+        gles = sharedDevice.get();
+        SetGfxDevice(gles);
+        SetRealGfxDevice(gles);
         colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
         depth = gles->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
         InstallForwardShadows();
@@ -181,8 +187,8 @@ protected:
         }
         SetRealGfxDevice(nullptr);
         SetGfxDevice(nullptr);
-        gles.reset();
     }
+    static void TearDownTestSuite() { sharedDevice.reset(); }
 
     // The scene: a plane facing up at y = 0, a unit cube standing on it, a
     // camera above and in front looking down at them.
@@ -220,7 +226,8 @@ protected:
         return camera;
     }
 
-    std::unique_ptr<GfxDeviceGLES> gles;
+    static inline std::unique_ptr<GfxDeviceGLES> sharedDevice;
+    GfxDeviceGLES* gles = nullptr;
     RenderSurfaceHandle colour, depth;
     QualitySettings* quality = nullptr;
     Vector3f travel;

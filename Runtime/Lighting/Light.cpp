@@ -1,5 +1,8 @@
 #include "Runtime/Lighting/Light.h"
 
+#include "Runtime/Lighting/LightEffectHooks.h"
+#include "Runtime/Lighting/RenderSettings.h"
+
 #include <algorithm>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
@@ -68,6 +71,85 @@ void Light::Precalc()
 {
     UnshareLightData();
     m_LightData->Precalc();
+    SetupHalo();
+    SetupFlare();
+}
+
+bool Light::IsEnabledAndActive() const
+{
+    return GetEnabled() && GetGameObjectPtr() != nullptr && GetGameObject().IsActive();
+}
+
+void Light::SetupHalo()
+{
+    const LightEffectHooks& hooks = GetLightEffectHooks();
+    if (!m_LightData->m_DrawHalo || !IsEnabledAndActive() || hooks.addHalo == nullptr)
+    {
+        RemoveHalo();
+        return;
+    }
+    if (m_HaloHandle == 0)
+        m_HaloHandle = hooks.addHalo();
+    if (m_HaloHandle == 0)
+        return;
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
+    const ColorRGBAf color = m_LightData->m_Color * m_LightData->m_Intensity * LinearToGammaSpace(strength);
+    if (hooks.updateHalo != nullptr)
+        hooks.updateHalo(m_HaloHandle, m_LightData->m_LocalToWorld.GetPosition(), color.ToColorRGBA32(),
+                         1u << GetGameObject().GetLayer(), strength * m_LightData->m_Range);
+}
+
+void Light::SetupFlare()
+{
+    const LightEffectHooks& hooks = GetLightEffectHooks();
+    const int flare = m_LightData->m_Flare.GetInstanceID();
+    const bool resolves = flare != 0 && hooks.flareResolves != nullptr && hooks.flareResolves(flare);
+    if (!resolves || !IsEnabledAndActive() || hooks.addFlare == nullptr)
+    {
+        RemoveFlare();
+        return;
+    }
+    if (m_FlareHandle == -1)
+        m_FlareHandle = hooks.addFlare();
+    if (m_FlareHandle == -1)
+        return;
+    const bool directional = m_LightData->m_Type == kLightDirectional;
+    const Vector3f position =
+        directional ? m_LightData->m_LocalToWorld.GetAxisZ() : m_LightData->m_LocalToWorld.GetPosition();
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    // Layers 1 and 2 never block a flare's view of its light.
+    const uint32_t kFlareIgnoredLayers = 6;
+    if (hooks.updateFlare != nullptr)
+        hooks.updateFlare(m_FlareHandle, flare, position, directional, m_LightData->m_Color * m_LightData->m_Intensity,
+                          1u << GetGameObject().GetLayer(), kFlareIgnoredLayers,
+                          settings != nullptr ? settings->GetFlareStrength() : 1.0f,
+                          settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f);
+}
+
+void Light::RemoveHalo()
+{
+    if (m_HaloHandle == 0)
+        return;
+    if (GetLightEffectHooks().removeHalo != nullptr)
+        GetLightEffectHooks().removeHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+}
+
+void Light::RemoveFlare()
+{
+    if (m_FlareHandle == -1)
+        return;
+    if (GetLightEffectHooks().removeFlare != nullptr)
+        GetLightEffectHooks().removeFlare(m_FlareHandle);
+    m_FlareHandle = -1;
+}
+
+void Light::SetFlareInstanceID(int instanceID)
+{
+    UnshareLightData();
+    m_LightData->m_Flare.SetInstanceID(instanceID);
+    Precalc();
 }
 
 void Light::Reset()
@@ -110,11 +192,15 @@ void Light::AddToManager()
         m_LightData->UpdateTransform(*transform);
     if (LightManager* manager = GetLightManagerPtr())
         manager->AddLight(*this);
+    SetupHalo();
+    SetupFlare();
 }
 
 void Light::RemoveFromManager()
 {
     m_ListNode.Unlink();
+    RemoveHalo();
+    RemoveFlare();
 }
 
 void Light::OnTransformChanged()
@@ -130,6 +216,9 @@ void Light::OnTransformChanged()
 void Light::CleanupBeforeDestroy()
 {
     m_ListNode.Unlink();
+    // A light destroyed while still registered leaves no entry pointing at it.
+    RemoveHalo();
+    RemoveFlare();
     if (m_LightData != nullptr)
         m_LightData->Release(GetMemoryLabel());
     m_LightData = nullptr;
@@ -210,6 +299,7 @@ void Light::SetDrawHalo(bool draw)
 {
     UnshareLightData();
     m_LightData->m_DrawHalo = draw;
+    SetupHalo();
 }
 
 void Light::SetShadows(const ShadowSettings& shadows)

@@ -36,8 +36,16 @@ public:
     const SharedLightData& GetSharedLightData() const { return *m_LightData; }
     // The copy-on-write step: afterwards only this light holds its data.
     void UnshareLightData();
-    // Derived data again, after a change.
+    // Derived data again, after a change; brings the halo and flare along.
     void Precalc();
+    // Keep the halo and flare entries in step with the light: present while
+    // it draws one and is enabled on an active GameObject, gone otherwise.
+    void SetupHalo();
+    void SetupFlare();
+    int GetHaloHandle() const { return m_HaloHandle; }
+    int GetFlareHandle() const { return m_FlareHandle; }
+    int GetFlareInstanceID() const { return m_LightData->m_Flare.GetInstanceID(); }
+    void SetFlareInstanceID(int instanceID);
 
     int GetType() const { return m_LightData->m_Type; }
     void SetType(int type);
@@ -75,10 +83,15 @@ public:
 private:
     // Whether the light is enabled on an active GameObject with a Transform.
     const Transform* GetActiveTransform() const;
+    bool IsEnabledAndActive() const;
+    void RemoveHalo();
+    void RemoveFlare();
 
     LightListNode m_ListNode;
     SharedLightData* m_LightData;
     float m_BounceIntensity = 1.0f;
+    int m_HaloHandle = 0;
+    int m_FlareHandle = -1;
 };
 
 // The colour the scripts read, and the one they set.

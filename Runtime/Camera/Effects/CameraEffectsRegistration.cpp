@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Effects/Halos.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/Effects/LensFlares.h"
+#include "Runtime/Camera/Effects/LightEffects.h"
 #include "Runtime/Camera/RenderLoops/CameraEffectHooks.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -53,6 +54,7 @@ void CleanupGUILayerClass()
 void CleanupFlareLayerClass()
 {
     DestroyFlareManager();
+    ClearFlareData();
 }
 
 void StartWithGraphicsSettings()
@@ -87,4 +89,5 @@ void RegisterCameraEffectClasses()
     hooks.releaseLoopEffects = &ReleaseImageFilterTargets;
     hooks.destroyLoopEffects = &DestroyImageFilters;
     SetCameraEffectHooks(hooks);
+    InstallLightEffectHooks();
 }

@@ -156,6 +156,10 @@ void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, int usageMode, int, size_t s
 void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
 {
     DrawBufferStorageGLES* storage = StorageOf(buffer);
+    // Offset and size both 0 map the whole buffer (the immediate-mode batch
+    // asks so); an empty staging block would hand out no memory at all.
+    if (storage != nullptr && offset == 0 && size == 0)
+        size = storage->capacity;
     // Checked without adding, so that a huge size cannot wrap past the end.
     if (storage == nullptr || storage->name == 0 || offset > storage->capacity ||
         size > storage->capacity - offset)

@@ -5,7 +5,9 @@
 // stereo device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "Runtime/Camera/Effects/Halos.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/Effects/LensFlares.h"
+#include "Runtime/Camera/Effects/LightEffects.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -25,6 +28,8 @@
 #include "Runtime/Core/Modules/RaycastModuleInterface.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -259,6 +264,128 @@ TEST(HaloTest, HandlesFollowTheLastAndComeBackAfterTheLastIsRemoved)
     const Halo& fresh = halos.GetHalos()[0];
     EXPECT_EQ(fresh.size, 1.0f);
     EXPECT_EQ(fresh.color.a, 255);
+}
+
+// A light on a GameObject of its own, with the halo manager the graphics
+// settings would have made.
+class LightEffectsTest : public CameraEffectsTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraEffectsTest::SetUp();
+        madeHalos = GetHaloManager() == nullptr;
+        if (madeHalos)
+            CreateHaloManager();
+        gameObject = MakeGameObject({"Light"});
+        light = Get<Light>(gameObject);
+        gameObject->SetLayer(3);
+        Get<Transform>(gameObject)->SetPosition(Vector3f(1, 2, 3));
+    }
+    void TearDown() override
+    {
+        CameraEffectsTest::TearDown();
+        ClearFlareData();
+        if (madeHalos)
+            DestroyHaloManager();
+    }
+    const std::vector<Halo>& Halos() const { return GetHaloManager()->GetHalos(); }
+
+    bool madeHalos = false;
+    Kovex::GameObject* gameObject = nullptr;
+    Light* light = nullptr;
+};
+
+TEST_F(LightEffectsTest, AHaloFollowsItsLightAndGoesWhenTheLightStopsShowingIt)
+{
+    ASSERT_NE(light, nullptr);
+    EXPECT_TRUE(Halos().empty());
+    light->SetColor(ColorRGBAf(0.5f, 0.25f, 1, 1));
+    light->SetRange(4);
+    light->SetDrawHalo(true);
+    ASSERT_EQ(Halos().size(), 1u);
+    EXPECT_EQ(light->GetHaloHandle(), Halos()[0].handle);
+    EXPECT_EQ(Halos()[0].position, Vector3f(1, 2, 3));
+    EXPECT_EQ(Halos()[0].layerMask, 1u << 3);
+    // Colour x the gamma form of the halo strength 0.5 (0.7354), size 0.5 x range.
+    EXPECT_NEAR(Halos()[0].color.r, 94, 1);
+    EXPECT_NEAR(Halos()[0].color.g, 47, 1);
+    EXPECT_NEAR(Halos()[0].color.b, 188, 1);
+    EXPECT_NEAR(Halos()[0].color.a, 188, 1);
+    EXPECT_FLOAT_EQ(Halos()[0].size, 2.0f);
+
+    Get<Transform>(gameObject)->SetPosition(Vector3f(-4, 0, 0));
+    light->OnTransformChanged();
+    EXPECT_EQ(Halos()[0].position, Vector3f(-4, 0, 0));
+    light->SetIntensity(0);
+    EXPECT_EQ(Halos()[0].color.r, 0);
+
+    // Disabling, deactivating and dropping the halo each remove the entry.
+    light->SetEnabled(false);
+    EXPECT_TRUE(Halos().empty());
+    EXPECT_EQ(light->GetHaloHandle(), 0);
+    light->SetEnabled(true);
+    EXPECT_EQ(Halos().size(), 1u);
+    gameObject->Deactivate(0);
+    EXPECT_TRUE(Halos().empty());
+    gameObject->Activate();
+    EXPECT_EQ(Halos().size(), 1u);
+    light->SetDrawHalo(false);
+    EXPECT_TRUE(Halos().empty());
+    light->SetDrawHalo(true);
+    EXPECT_EQ(Halos().size(), 1u);
+}
+
+TEST_F(LightEffectsTest, AFlaringLightKeepsOneEntryUntilItsFlareNoLongerResolves)
+{
+    auto flare = std::make_shared<Flare>();
+    flare->elements.resize(1);
+    SetFlareData(77, flare);
+    light->SetType(kLightDirectional);
+    light->SetColor(ColorRGBAf(1, 0.5f, 0.25f, 1));
+    light->SetIntensity(2);
+    // An instance ID nothing answers to is no flare.
+    light->SetFlareInstanceID(78);
+    EXPECT_EQ(light->GetFlareHandle(), -1);
+    light->SetFlareInstanceID(77);
+    const int handle = light->GetFlareHandle();
+    ASSERT_GE(handle, 0);
+    const FlareEntry& entry = GetFlareManager().GetEntries()[size_t(handle)];
+    EXPECT_TRUE(entry.used);
+    EXPECT_EQ(entry.flare, flare);
+    EXPECT_TRUE(entry.directional);
+    EXPECT_EQ(entry.position, light->GetSharedLightData().m_LocalToWorld.GetAxisZ());
+    EXPECT_FLOAT_EQ(entry.color.r, 2.0f);
+    EXPECT_FLOAT_EQ(entry.color.b, 0.5f);
+    EXPECT_EQ(entry.layerMask, 1u << 3);
+    EXPECT_EQ(entry.ignoreLayers, 6u);
+    EXPECT_FLOAT_EQ(entry.strength, 1.0f);
+    EXPECT_FLOAT_EQ(entry.fadeSpeed, 3.0f);
+
+    // A point light flares from its position; updates keep the handle.
+    light->SetType(kLightPoint);
+    EXPECT_EQ(light->GetFlareHandle(), handle);
+    EXPECT_FALSE(GetFlareManager().GetEntries()[size_t(handle)].directional);
+    EXPECT_EQ(GetFlareManager().GetEntries()[size_t(handle)].position, Vector3f(1, 2, 3));
+
+    SetFlareData(77, nullptr);
+    light->Precalc();
+    EXPECT_EQ(light->GetFlareHandle(), -1);
+    EXPECT_FALSE(GetFlareManager().GetEntries()[size_t(handle)].used);
+}
+
+TEST_F(LightEffectsTest, ADestroyedLightLeavesNoHaloOrFlare)
+{
+    SetFlareData(5, std::make_shared<Flare>());
+    light->SetFlareInstanceID(5);
+    light->SetDrawHalo(true);
+    const int flare = light->GetFlareHandle();
+    ASSERT_GE(flare, 0);
+    ASSERT_EQ(Halos().size(), 1u);
+    made.erase(std::find(made.begin(), made.end(), gameObject));
+    DestroyObjectImmediateChecked(gameObject, true);
+    EXPECT_TRUE(Halos().empty());
+    EXPECT_FALSE(GetFlareManager().GetEntries()[size_t(flare)].used);
 }
 
 TEST(HaloTest, AHaloFadesAsTheCameraComesWithinTwiceItsSize)

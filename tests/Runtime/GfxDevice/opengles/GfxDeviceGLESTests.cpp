@@ -696,6 +696,35 @@ TEST_P(GfxDeviceGLESTest, DerivedRasterStatesStayBounded)
     EXPECT_EQ(gles_->CurrentRasterState(), state);
 }
 
+TEST_P(GfxDeviceDrawTest, AnImmediateModeQuadCoversItsCorner)
+{
+    // The quad the blits and helpers draw: (0,0)-(1,1), here with identity
+    // matrices the top-right quarter of the target.
+    const int size = 32;
+    buildProgram();
+    target(colourSurface(size), depthSurface(size));
+    clear(kDeviceBlack);
+    device_->SetRasterState(device_->CreateRasterState(GfxRasterState{0, 0, 0}));
+    device_->SetProjectionMatrix(Matrix4x4f::identity);
+    device_->SetViewMatrix(Matrix4x4f::identity);
+    device_->SetWorldMatrix(Matrix4x4f::identity);
+    bindProgram(kDeviceGreen);
+    const ChannelAssigns channels = output_.GetChannels();
+    device_->ImmediateBegin(kPrimitiveQuads, &channels);
+    device_->ImmediateVertex(0.0f, 0.0f, 0.1f);
+    device_->ImmediateVertex(0.0f, 1.0f, 0.1f);
+    device_->ImmediateVertex(1.0f, 1.0f, 0.1f);
+    device_->ImmediateVertex(1.0f, 0.0f, 0.1f);
+    device_->ImmediateEnd();
+
+    const RGBAImage actual = read(size);
+    EXPECT_EQ(at(actual, 24, 24), kDeviceGreen);
+    EXPECT_EQ(at(actual, 17, 30), kDeviceGreen);
+    EXPECT_EQ(at(actual, 8, 8), kDeviceBlack);
+    EXPECT_EQ(at(actual, 24, 8), kDeviceBlack);
+    EXPECT_EQ(at(actual, 8, 24), kDeviceBlack);
+}
+
 TEST_P(GfxDeviceGLESTest, BufferWritesOutsideTheBufferAreRefused)
 {
     VertexBuffer* buffer = gles_->CreateVertexBuffer();

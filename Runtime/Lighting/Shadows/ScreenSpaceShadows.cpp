@@ -66,9 +66,12 @@ RenderTexture* RenderScreenSpaceShadows(const Camera& camera, const SharedLightD
     SetShadowKeywords(context, light.m_Type, shadowType, false, false);
     GfxDevice& device = GetGfxDevice();
     RenderTexture::SetActive(texture, 0, -1, 0);
+    // The map's last cascade tile may still be the viewport.
+    device.SetViewport(RectInt(0, 0, texture->GetDataWidth(), texture->GetDataHeight()));
     const float clearColour[4] = {1, 0, 1, 0};
     device.Clear(1, clearColour, 1.0f, 0);
     LoadUnitOrthoMatrix(false, device, -1.0f, 100.0f);
+    device.SetWorldMatrix(Matrix4x4f::identity);
     static const FastPropertyName mapName(FastPropertyName::GetID("_ShadowMapTexture"));
     context.properties.SetTexture(mapName, shadowMap);
 

@@ -321,6 +321,34 @@ protected:
         return camera;
     }
 
+    // Writes the picture (top row first) into the screens folder; returns the folder.
+    std::string WriteScreen(const std::vector<uint8_t>& actual, const char* name)
+    {
+        RGBAImage written;
+        written.width = written.height = kSize;
+        written.pixels.resize(actual.size());
+        for (int y = 0; y < kSize; ++y)
+            std::copy_n(&actual[size_t(kSize - 1 - y) * kSize * 4], kSize * 4,
+                        &written.pixels[size_t(y) * kSize * 4]);
+        const char* dir = std::getenv("VELORA_SCREENS_DIR");
+        const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
+        std::filesystem::create_directories(folder);
+        std::string error;
+        EXPECT_TRUE(writeRGBAImagePNG(written, folder + "/" + name, &error)) << error;
+        return folder;
+    }
+
+    // The pixel a world point lands on.
+    static const uint8_t* PixelAt(const Camera& camera, const std::vector<uint8_t>& actual, const Vector3f& world)
+    {
+        const float* m = camera.GetWorldToClipMatrix().m_Data;
+        const float x = m[0] * world.x + m[4] * world.y + m[8] * world.z + m[12];
+        const float y = m[1] * world.x + m[5] * world.y + m[9] * world.z + m[13];
+        const float w = m[3] * world.x + m[7] * world.y + m[11] * world.z + m[15];
+        const int px = int((x / w * 0.5f + 0.5f) * kSize), py = int((y / w * 0.5f + 0.5f) * kSize);
+        return &actual[(size_t(std::clamp(py, 0, kSize - 1)) * kSize + std::clamp(px, 0, kSize - 1)) * 4];
+    }
+
     std::unique_ptr<GfxDeviceGLES> gles;
     RenderSurfaceHandle colour, depth;
     QualitySettings* quality = nullptr;
@@ -335,30 +363,14 @@ TEST_F(ShadowGLESTest, ACubeOnAPlaneCastsItsShadow)
     EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
 
     const std::vector<uint8_t> actual = ReadColourTargetGLES(*gles, kSize);
-    RGBAImage written;
-    written.width = written.height = kSize;
-    written.pixels.resize(actual.size());
-    for (int y = 0; y < kSize; ++y)
-        std::copy_n(&actual[size_t(kSize - 1 - y) * kSize * 4], kSize * 4, &written.pixels[size_t(y) * kSize * 4]);
-    const char* dir = std::getenv("VELORA_SCREENS_DIR");
-    const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-    std::filesystem::create_directories(folder);
-    std::string error;
-    EXPECT_TRUE(writeRGBAImagePNG(written, folder + "/shadow-cube.png", &error)) << error;
+    const std::string folder = WriteScreen(actual, "shadow-cube.png");
 
     // The camera's cache gave its map back at the end of the render.
     EXPECT_EQ(GetShadowMapCache(*camera).Size(), 0u);
 
     const float lightScale =
         gles->GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_LightColor0")].x;
-    auto pixelOf = [&](const Vector3f& world) {
-        const float* m = camera->GetWorldToClipMatrix().m_Data;
-        const float x = m[0] * world.x + m[4] * world.y + m[8] * world.z + m[12];
-        const float y = m[1] * world.x + m[5] * world.y + m[9] * world.z + m[13];
-        const float w = m[3] * world.x + m[7] * world.y + m[11] * world.z + m[15];
-        const int px = int((x / w * 0.5f + 0.5f) * kSize), py = int((y / w * 0.5f + 0.5f) * kSize);
-        return &actual[(size_t(std::clamp(py, 0, kSize - 1)) * kSize + std::clamp(px, 0, kSize - 1)) * 4];
-    };
+    auto pixelOf = [&](const Vector3f& world) { return PixelAt(*camera, actual, world); };
     // The ground right of the cube lies in its shadow; further left it is open.
     const uint8_t* shadowed = pixelOf(Vector3f(0.68f, 0, 2.0f));
     const uint8_t* open = pixelOf(Vector3f(-1.6f, 0, 1.5f));
@@ -401,28 +413,12 @@ TEST_F(ShadowGLESTest, DISABLED_FourCascadesAreCollectedPerPixel)
     GetRenderManager().RenderCameras(0);
 
     const std::vector<uint8_t> actual = ReadColourTargetGLES(*gles, kSize);
-    RGBAImage written;
-    written.width = written.height = kSize;
-    written.pixels.resize(actual.size());
-    for (int y = 0; y < kSize; ++y)
-        std::copy_n(&actual[size_t(kSize - 1 - y) * kSize * 4], kSize * 4, &written.pixels[size_t(y) * kSize * 4]);
-    const char* dir = std::getenv("VELORA_SCREENS_DIR");
-    const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-    std::filesystem::create_directories(folder);
-    std::string error;
-    EXPECT_TRUE(writeRGBAImagePNG(written, folder + "/shadow-cascades.png", &error)) << error;
+    const std::string folder = WriteScreen(actual, "shadow-cascades.png");
     EXPECT_EQ(GetShadowMapCache(*camera).Size(), 0u);
 
     const float lightScale =
         gles->GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_LightColor0")].x;
-    auto pixelOf = [&](const Vector3f& world) {
-        const float* m = camera->GetWorldToClipMatrix().m_Data;
-        const float x = m[0] * world.x + m[4] * world.y + m[8] * world.z + m[12];
-        const float y = m[1] * world.x + m[5] * world.y + m[9] * world.z + m[13];
-        const float w = m[3] * world.x + m[7] * world.y + m[11] * world.z + m[15];
-        const int px = int((x / w * 0.5f + 0.5f) * kSize), py = int((y / w * 0.5f + 0.5f) * kSize);
-        return &actual[(size_t(std::clamp(py, 0, kSize - 1)) * kSize + std::clamp(px, 0, kSize - 1)) * 4];
-    };
+    auto pixelOf = [&](const Vector3f& world) { return PixelAt(*camera, actual, world); };
     const float facing = -travel.y;
     const float litValue = kAlbedo.x * (0.25f + lightScale * facing);
     const float shadowValue = kAlbedo.x * (0.25f + lightScale * facing * (1.0f - kStrength));

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -14,6 +15,8 @@
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Lighting/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Lighting/Shadows/ShadowKeywords.h"
 #include "Runtime/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Lighting/Shadows/ShadowMaps.h"
@@ -61,9 +64,11 @@ const ShadowMapCacheEntry* FindOrRenderShadowMap(const Camera& camera, const Cul
         return nullptr;
     SetShadowKeywords(context, light.light->m_Type, light.light->m_Shadows.m_Type, false, IsSoftShadowsEnabled());
     RenderTexture* texture = RenderShadowMap(*job, context);
-    ClearShadowKeywords(context);
     if (texture == nullptr)
+    {
+        ClearShadowKeywords(context);
         return nullptr;
+    }
     ShadowMapCacheEntry entry;
     entry.texture = texture;
     for (int i = 0; i < 4; ++i)
@@ -74,6 +79,21 @@ const ShadowMapCacheEntry* FindOrRenderShadowMap(const Camera& camera, const Cul
     for (int i = 0; i < 5; ++i)
         entry.splits[i] = job->splits.splits[i];
     entry.cascadeCount = job->splits.cascadeCount;
+    // The collection reads the camera's depth texture; without it receivers
+    // sample the map themselves.
+    const CameraRenderState* state = camera.GetRenderState();
+    if (UseScreenSpaceShadows() && state != nullptr && state->depthTexture != nullptr)
+    {
+        SetCascadedShadowReceiverParams(GetGfxDevice(), entry.worldToShadow, entry.cascadeCount, entry.splits,
+                                        entry.splitSpheres, context.keywords);
+        if (RenderTexture* screen = RenderScreenSpaceShadows(camera, *light.light, texture,
+                                                             light.light->m_Shadows.m_Type, context))
+        {
+            entry.texture = screen;
+            entry.screenSpace = true;
+        }
+    }
+    ClearShadowKeywords(context);
     return &cache.Insert(id, entry);
 }
 

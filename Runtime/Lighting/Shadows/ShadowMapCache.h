@@ -16,6 +16,9 @@ class RenderTexture;
 struct ShadowMapCacheEntry
 {
     RenderTexture* texture = nullptr;
+    // The texture holds the per-pixel collected shadow, the map itself was
+    // given back.
+    bool screenSpace = false;
     Matrix4x4f worldToShadow[4];
     float splits[5] = {};
     Vector4f splitSpheres[4];

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightingHooks.h"
+#include "Runtime/Camera/RenderLoops/ForwardReflectionHooks.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -257,6 +258,9 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
                         : nullptr;
     if (shadows != nullptr)
         CameraSetupRenderDefault(camera, context, 2);
+    const ForwardReflectionHooks& reflectionHooks = GetForwardReflectionHooks();
+    if (reflectionHooks.beginList != nullptr)
+        reflectionHooks.beginList();
 
     SetLightmapDecodeValues(context);
     device.SetViewMatrix(loop.worldToCamera);
@@ -306,8 +310,10 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
                                 (block != nullptr && previousBlock != nullptr && hooks.blocksEqual != nullptr &&
                                  hooks.blocksEqual(block, previousBlock));
         bool changed = false;
+        const bool reflectionsChanged = lightMode == kModeForwardBase && reflectionHooks.findRendererValues != nullptr &&
+                                        reflectionHooks.findRendererValues(renderer);
         if (lightMode == kModeForwardAdd || DrawStateKey::Differs(key, previousKey) || entry.pass != previousPass ||
-            !sameLights)
+            !sameLights || reflectionsChanged)
         {
             batcher.Flush();
             previousKey = key;
@@ -363,6 +369,8 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
                 SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
                 if (shadows != nullptr && shadowHooks.setupBaseShadows != nullptr)
                     shadowKeywordsSet = shadowHooks.setupBaseShadows(shadows, object, block, context);
+                if (reflectionsChanged && reflectionHooks.applyRendererValues != nullptr)
+                    reflectionHooks.applyRendererValues(context);
             }
             else
             {

@@ -1,0 +1,114 @@
+// The single manager of reflection environments: the scene's default
+// reflection, the list of probes with their shader data, and the queues
+// that render realtime probes into their cubes through the cubemap camera
+// render. The forward loop asks it for each renderer's blend record.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "Runtime/Core/Containers/dynamic_array.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Lighting/ReflectionProbes/ReflectionProbeBlend.h"
+
+class BaseRenderer;
+class Camera;
+class RenderTexture;
+
+// The fields of a probe the manager reads. The probe component is not
+// registered in this program; whoever adds probes keeps them alive until
+// they are removed.
+struct ReflectionProbe
+{
+    enum Type { kCube = 0, kCard = 1 };
+    enum Mode { kBaked = 0, kRealtime = 1, kCustom = 2 };
+    enum TimeSlicing { kAllFacesAtOnce = 0, kIndividualFaces = 1, kNoTimeSlicing = 2 };
+
+    int32_t type = kCube;
+    int32_t mode = kRealtime;
+    int32_t refreshMode = 1;  // 1 = every frame
+    int32_t timeSlicing = kNoTimeSlicing;
+    int32_t resolution = 128;
+    int32_t importance = 1;
+    Vector3f position = Vector3f(0, 0, 0);
+    Vector3f boxSize = Vector3f(10, 10, 10);
+    Vector3f boxOffset = Vector3f(0, 0, 0);
+    float nearClip = 0.3f, farClip = 1000.0f;
+    float shadowDistance = 100.0f;
+    uint32_t cullingMask = ~0u;
+    int32_t clearFlags = 1;
+    ColorRGBAf backgroundColor = ColorRGBAf(0.192f, 0.302f, 0.475f, 1);
+    int32_t bakedTextureID = 0;   // device texture ID of mode 0
+    int32_t customTextureID = 0;  // device texture ID of mode 2
+    float intensity = 1.0f;
+    bool hdr = false;
+    bool boxProjection = false;
+
+    bool queued = false;
+    bool rendering = false;
+    bool realtimeValid = false;
+    uint32_t lastRenderedFrame = 0, queuedFrame = 0;
+    int index = -1;
+    RenderTexture* realtimeTexture = nullptr;
+};
+
+struct ProbeRenderRequest
+{
+    enum Step { kRenderFaces = 0, kConvolveFirst = 1, kConvolveRest = 2, kAllAtOnce = 3 };
+    ReflectionProbe* probe = nullptr;
+    int32_t faceMask = 63;
+    int32_t step = kAllAtOnce;
+};
+
+class ReflectionProbes
+{
+public:
+    ReflectionProbes() = default;
+    ~ReflectionProbes();
+    ReflectionProbes(const ReflectionProbes&) = delete;
+    ReflectionProbes& operator=(const ReflectionProbes&) = delete;
+    // The scene's reflection settings are going: empties the list and
+    // destroys the probe camera.
+    void Cleanup();
+
+    void SetDefaultReflection(int32_t textureID, float intensity);
+    void AddProbe(ReflectionProbe& probe);
+    // Also drops the probe's waiting requests and its realtime cube.
+    void RemoveProbe(ReflectionProbe& probe);
+    const dynamic_array<ReflectionProbe*>& GetProbes() const { return m_Probes; }
+
+    // Once a frame, after the off-screen cameras.
+    void Update();
+    uint32_t QueueProbeRender(ReflectionProbe& probe, int timeSlicing, bool force);
+    void RebuildProbeData();
+
+    const ReflectionProbeBlendData& GetDefaultBlendData() const { return m_DefaultBlendData; }
+    void GetRendererBlendData(BaseRenderer& renderer, ReflectionProbeBlendData& out) const;
+    // The device texture ID a probe is sampled with.
+    int32_t GetProbeTextureID(const ReflectionProbe& probe) const;
+
+    size_t GetQueuedRequestCount() const { return m_Immediate.size() + m_TimeSliced.size(); }
+
+private:
+    void QueueImmediateRender(ReflectionProbe& probe);
+    void ProcessRequest(const ProbeRenderRequest& request);
+    bool RenderCubeProbe(ReflectionProbe& probe, int faceMask);
+    void FinishProbeRender(ReflectionProbe& probe);
+    void FillProbeData(ReflectionProbe& probe);
+    Camera& GetProbeCamera();
+    bool IsListed(const ReflectionProbe& probe) const;
+
+    int32_t m_DefaultTextureID = 0;
+    float m_DefaultIntensity = 1.0f;
+    Camera* m_ProbeCamera = nullptr;
+    dynamic_array<ReflectionProbe*> m_Probes;
+    dynamic_array<ProbeRenderRequest> m_Immediate;
+    std::deque<ProbeRenderRequest> m_TimeSliced;
+    dynamic_array<AABB> m_CubeBounds;
+    dynamic_array<ReflectionProbeCubeData> m_CubeData;
+    ReflectionProbeBlendData m_DefaultBlendData;
+};
+
+ReflectionProbes& GetReflectionProbes();
+// Greater than 0 while the probe camera renders.
+int ReflectionProbeRenderCount();

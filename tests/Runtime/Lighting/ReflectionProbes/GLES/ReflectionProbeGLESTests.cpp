@@ -1,0 +1,297 @@
+// A realtime reflection probe inside six coloured walls renders its cube
+// through the OpenGL ES device on llvmpipe; quads in its box, which the
+// probe does not see, draw the colour their cube lookup finds.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Effects/Blit.h"
+#include "Runtime/Camera/RenderLoops/ForwardReflectionHooks.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Lighting/ReflectionProbes/ForwardReflections.h"
+#include "Runtime/Lighting/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
+
+namespace
+{
+constexpr int kSize = 64;
+constexpr uint32_t kWallLayer = 8;
+
+// Flat colour, for the walls the probe sees.
+const char* const kColourProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform mediump vec4 _Color;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() { fragColor = vec4(_Color.rgb, 1.0); }\n"
+    "#endif\n";
+
+// The first probe cube looked up along _Dir, scaled by its decode value.
+const char* const kReflectiveProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform highp vec4 _Dir;\n"
+    "uniform mediump vec4 kovex_SpecCube0_HDR;\n"
+    "uniform lowp samplerCube kovex_SpecCube0;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() { fragColor = vec4(texture(kovex_SpecCube0, _Dir.xyz).rgb * kovex_SpecCube0_HDR.x, 1.0); }\n"
+    "#endif\n";
+
+// The engine's copy of a face from the render buffer into the cube.
+const char* const kBlitProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in highp vec2 in_TEXCOORD0;\n"
+    "out highp vec2 uv;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp sampler2D _MainTex;\n"
+    "in highp vec2 uv;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() { fragColor = texture(_MainTex, uv); }\n"
+    "#endif\n";
+
+std::string ShaderText(const char* name, int program)
+{
+    return std::string("Shader \"") + name +
+           "\" {\nSubShader {\n Tags { \"Queue\" = \"Geometry\" }\n"
+           " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n" +
+           (program == 2 ? "  ZTest Always\n  ZWrite Off\n" : "") +
+           "  Program \"vp\" { SubProgram { GpuProgramIndex " +
+           std::to_string(program * 2) + " } }\n  Program \"fp\" { SubProgram { GpuProgramIndex " +
+           std::to_string(program * 2 + 1) + " } }\n }\n}\nFallback Off\n}\n";
+}
+
+ShaderAssetBuilder Programs()
+{
+    ShaderAssetBuilder builder;
+    for (const char* code : {kColourProgram, kReflectiveProgram, kBlitProgram})
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            SubProgramRecordBuilder record;
+            record.programType = 4;
+            record.Code(code);
+            builder.Add(record);
+        }
+    return builder;
+}
+
+const std::array<int, 3> kWallColours[6] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                            {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+const Vector3f kAxes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+
+class ReflectionProbeGLESTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        gles = std::make_unique<GfxDeviceGLES>();
+        ASSERT_TRUE(gles->Init(2));
+        SetGfxDevice(gles.get());
+        SetRealGfxDevice(gles.get());
+        colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
+        depth = gles->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
+        RegisterReflectionProbes();
+        quality = dynamic_cast<QualitySettings*>(
+            Object::Produce(QualitySettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        ASSERT_NE(quality, nullptr);
+        QualitySetting level;
+        level.realtimeReflectionProbes = false;
+        quality->SetLevels({level});
+        quality->SetCurrentIndex(0);
+        SetGlobalManager(kQualitySettings, quality);
+    }
+    void TearDown() override
+    {
+        GetReflectionProbes().Cleanup();
+        CleanupBlitCopyMaterial();
+        ForgetPublishedShaders();
+        RenderLoopTest::TearDown();
+        SetGlobalManager(kQualitySettings, nullptr);
+        if (quality != nullptr)
+            DestroyObjectImmediateChecked(quality, true);
+        SetForwardReflectionHooks(ForwardReflectionHooks());
+        CameraRenderFunctions functions = GetRenderManager().GetCameraRenderFunctions();
+        functions.updateReflectionProbes = nullptr;
+        GetRenderManager().SetCameraRenderFunctions(functions);
+        Shader::CleanupClass();
+        if (gles != nullptr)
+        {
+            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
+            gles->DestroyRenderSurface(colour);
+            gles->DestroyRenderSurface(depth);
+        }
+        SetRealGfxDevice(nullptr);
+        SetGfxDevice(nullptr);
+        gles.reset();
+    }
+
+    // Six walls 2 units from the origin on the probe's layer; a camera that
+    // does not see them looking at two reflective quads, the left one
+    // looking up along +x, the right one along +y.
+    Camera* MakeScene()
+    {
+        static const ShaderAssetBuilder programs = Programs();
+        Shader* flat = MakeShader(ShaderText("Test/Flat", 0), &programs);
+        Shader* reflective = MakeShader(ShaderText("Test/Reflective", 1), &programs);
+        PublishShaderByName(*MakeShader(ShaderText("Hidden/BlitCopy", 2), &programs), "Hidden/BlitCopy");
+        Mesh* quad = MakeQuad();
+        for (int face = 0; face < 6; ++face)
+        {
+            Kovex::Material* material = MakeMaterial(*flat);
+            material->SetColor(FastPropertyName(FastPropertyName::GetID("_Color")),
+                               ColorRGBAf(kWallColours[face][0] / 255.0f, kWallColours[face][1] / 255.0f,
+                                          kWallColours[face][2] / 255.0f, 1));
+            MeshRenderer* wall = MakeMeshRenderer(*quad, *material, kAxes[face] * 2.0f);
+            wall->GetGameObject().SetLayer(kWallLayer);
+            Transform* transform = dynamic_cast<Transform*>(wall->GetGameObject().GetTransform());
+            if (kAxes[face].x != 0)
+                transform->SetRotation(Quaternionf(0, 0.70710678f, 0, 0.70710678f));
+            else if (kAxes[face].y != 0)
+                transform->SetRotation(Quaternionf(0.70710678f, 0, 0, 0.70710678f));
+            transform->SetLocalScale(Vector3f(6, 6, 6));
+        }
+        const ColorRGBAf directions[2] = {ColorRGBAf(1, 0, 0, 0), ColorRGBAf(0, 1, 0, 0)};
+        for (int i = 0; i < 2; ++i)
+        {
+            Kovex::Material* material = MakeMaterial(*reflective);
+            material->SetColor(FastPropertyName(FastPropertyName::GetID("_Dir")), directions[i]);
+            MeshRenderer* mirror = MakeMeshRenderer(*quad, *material, Vector3f(i == 0 ? -0.6f : 0.6f, 0, 0));
+            dynamic_cast<Transform*>(mirror->GetGameObject().GetTransform())
+                ->SetLocalScale(Vector3f(1, 1, 1));
+        }
+        Camera* camera = MakeCamera(Vector3f(0, 0, -1.5f), colour, depth);
+        camera->SetClearFlags(kClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+        camera->SetNear(0.1f);
+        camera->SetCullingMask(~(1u << kWallLayer));
+
+        probe.position = Vector3f(0, 0, 0);
+        probe.resolution = 16;
+        probe.cullingMask = 1u << kWallLayer;
+        probe.nearClip = 0.1f;
+        probe.farClip = 10.0f;
+        GetReflectionProbes().AddProbe(probe);
+        return camera;
+    }
+
+    std::array<int, 3> PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const uint8_t* p = &pixels[(size_t(y) * kSize + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    std::unique_ptr<GfxDeviceGLES> gles;
+    RenderSurfaceHandle colour, depth;
+    QualitySettings* quality = nullptr;
+    ReflectionProbe probe;
+};
+
+void ExpectNearColour(const std::array<int, 3>& actual, const std::array<int, 3>& expected, const char* what)
+{
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(actual[c], expected[c], 12) << what << " channel " << c;
+}
+
+TEST_F(ReflectionProbeGLESTest, ARendererDrawsTheColourOfTheProbeCube)
+{
+    MakeScene();
+    // Realtime probes are off in the quality level: nothing renders and the
+    // quads see the default black reflection.
+    GetRenderManager().RenderOffscreenCameras();
+    EXPECT_FALSE(probe.realtimeValid);
+    EXPECT_TRUE(probe.queued);
+    GetRenderManager().RenderCameras(0);
+    std::vector<uint8_t> pixels = ReadColourTargetGLES(*gles, kSize);
+    ExpectNearColour(PixelAt(pixels, kSize / 2 - 10, kSize / 2), {0, 0, 0}, "before the probe rendered");
+
+    QualitySetting level = quality->GetCurrent();
+    level.realtimeReflectionProbes = true;
+    quality->SetLevels({level});
+    GetRenderManager().RenderOffscreenCameras();
+    ASSERT_TRUE(probe.realtimeValid);
+    ASSERT_NE(probe.realtimeTexture, nullptr);
+    EXPECT_EQ(probe.realtimeTexture->GetDimension(), kTexDimCube);
+    EXPECT_EQ(ReflectionProbeRenderCount(), 0);
+    GetRenderManager().RenderCameras(0);
+    pixels = ReadColourTargetGLES(*gles, kSize);
+    // The left quad looks along +x and finds the +x wall the probe saw
+    // (not the grey background, not the black default).
+    ExpectNearColour(PixelAt(pixels, kSize / 2 - 10, kSize / 2), kWallColours[0], "left quad");
+}
+
+// Time-sliced probes spread their render over frames: all faces then the
+// two filter steps (3 frames), or one face a frame (8 frames). A request
+// while queued is ignored unless forced.
+TEST_F(ReflectionProbeGLESTest, TimeSlicedProbesFinishAfterTheirSteps)
+{
+    MakeScene();
+    QualitySetting level = quality->GetCurrent();
+    level.realtimeReflectionProbes = true;
+    quality->SetLevels({level});
+    struct Case
+    {
+        int timeSlicing;
+        int frames;
+    };
+    for (const Case& c : {Case{ReflectionProbe::kAllFacesAtOnce, 3}, Case{ReflectionProbe::kIndividualFaces, 8}})
+    {
+        SCOPED_TRACE(c.timeSlicing);
+        probe.refreshMode = 0;
+        probe.realtimeValid = false;
+        probe.timeSlicing = c.timeSlicing;
+        ReflectionProbes& probes = GetReflectionProbes();
+        probes.QueueProbeRender(probe, c.timeSlicing, true);
+        EXPECT_EQ(probes.GetQueuedRequestCount(), size_t(c.frames));
+        probes.QueueProbeRender(probe, c.timeSlicing, false);
+        EXPECT_EQ(probes.GetQueuedRequestCount(), size_t(c.frames));
+        for (int frame = 1; frame < c.frames; ++frame)
+            probes.Update();
+        EXPECT_FALSE(probe.realtimeValid);
+        probes.Update();
+        EXPECT_TRUE(probe.realtimeValid);
+        EXPECT_FALSE(probe.queued);
+        EXPECT_EQ(probes.GetQueuedRequestCount(), 0u);
+    }
+}
+
+// A probe leaving the list takes its waiting requests and its cube with it.
+TEST_F(ReflectionProbeGLESTest, ARemovedProbeLeavesNoRequests)
+{
+    MakeScene();
+    ReflectionProbes& probes = GetReflectionProbes();
+    probes.QueueProbeRender(probe, ReflectionProbe::kIndividualFaces, true);
+    ASSERT_GT(probes.GetQueuedRequestCount(), 0u);
+    probes.RemoveProbe(probe);
+    EXPECT_EQ(probes.GetQueuedRequestCount(), 0u);
+    EXPECT_EQ(probe.index, -1);
+    // Not listed: a new request is dropped.
+    probes.QueueProbeRender(probe, ReflectionProbe::kNoTimeSlicing, true);
+    EXPECT_EQ(probes.GetQueuedRequestCount(), 0u);
+    EXPECT_EQ(probes.GetDefaultBlendData().slots[0].textureID, probes.GetProbeTextureID(ReflectionProbe()));
+}
+}  // namespace

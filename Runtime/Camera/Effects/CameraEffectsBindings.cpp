@@ -2,7 +2,7 @@
 // hit-test its GUI layer.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Effects/CameraEffectsBindings.h"
-#include "Runtime/Camera/Effects/CameraSpecialRenders.h"
+#include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
 #include "Runtime/Camera/Effects/GUILayer.h"
 #include "Runtime/Scripting/InternalCallRegistrars.h"
 #include "Runtime/Scripting/ScriptingAPI.h"

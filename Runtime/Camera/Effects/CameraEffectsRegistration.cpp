@@ -3,7 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Effects/Blit.h"
 #include "Runtime/Camera/Effects/CameraEffectsBindings.h"
-#include "Runtime/Camera/Effects/CameraSpecialRenders.h"
+#include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
 #include "Runtime/Camera/Effects/GUILayer.h"
 #include "Runtime/Camera/Effects/GUITexture.h"
 #include "Runtime/Camera/Effects/Halos.h"

@@ -5,7 +5,7 @@
 
 #include "Runtime/Camera/Base/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Effects/CameraSpecialRenders.h"
+#include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

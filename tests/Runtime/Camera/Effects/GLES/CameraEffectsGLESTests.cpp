@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Effects/Blit.h"
-#include "Runtime/Camera/Effects/CameraSpecialRenders.h"
+#include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
 #include "Runtime/Camera/Effects/GUILayer.h"
 #include "Runtime/Camera/Effects/GUITexture.h"
 #include "Runtime/Camera/Effects/ImageFilters.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Effects/CameraSpecialRenders.h"
+#include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"

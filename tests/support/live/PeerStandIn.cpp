@@ -98,8 +98,11 @@ void PeerStandIn::serve(int client) {
         uint32_t size = static_cast<uint32_t>(out.size());
         packP2PMessage(P2P_PACKAGE_RESOURCE_RESPONCE, serialised.data(), static_cast<uint32_t>(serialised.size()),
                        out.data(), &size);
-        if (!sendAllBytes(client, out.data(), size)) break;
+        // Counted before the send: once the last byte is out, the proxy may
+        // finish the segment and the test read the counters before this
+        // thread runs again.
         if (data != "fail") bytesServed_ += data.size();
         if (mode != Mode::Serve && data != "fail") ++lies_;
+        if (!sendAllBytes(client, out.data(), size)) break;
     }
 }

@@ -31,7 +31,7 @@ public:
     void setMode(Mode mode) { mode_ = mode; }
     size_t requests() const { return requests_.load(); }
     size_t connections() const { return connections_.load(); }
-    // Bytes of segment data sent in answers.
+    // Bytes of segment data in answers, counted as each answer goes out.
     uint64_t bytesServed() const { return bytesServed_.load(); }
     // Answers that carried something other than the segment asked for.
     size_t lies() const { return lies_.load(); }

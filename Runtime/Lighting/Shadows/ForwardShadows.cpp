@@ -47,6 +47,48 @@ bool CastsFromMainLight(const ForwardLightsBlock* block)
            block->mainLight->light->HasShadows() && block->mainLight->light->m_Type == kShadowLightDirectional;
 }
 
+// The fade reaches to the shadow distance (or the stable-fit sphere).
+float ForwardShadowFadeDistance(const Camera& camera, Vector3f* centreOut = nullptr, bool* sphereOut = nullptr)
+{
+    Vector3f centre = camera.GetCameraToWorldMatrix().GetPosition();
+    float fade = camera.GetShadowDistance();
+    const Vector3f forward = camera.GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0, 0, -1));
+    const bool sphere = CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection,
+                                                  camera.GetOrthographic(), camera.GetFov(), centre, forward,
+                                                  centre, fade);
+    if (centreOut != nullptr)
+        *centreOut = centre;
+    if (sphereOut != nullptr)
+        *sphereOut = sphere;
+    return fade;
+}
+
+// What a shadow's reader needs of the map: the map, its first matrix, the
+// fade and the texel offsets; the receivers and the screen collection alike.
+void SetupForwardShadowSampling(const Camera& camera, const SharedLightData& light, RenderTexture* texture,
+                                const Matrix4x4f& worldToShadow, float fadeDistance, ShaderPassContext& context)
+{
+    static const FastPropertyName shadowMap(FastPropertyName::GetID("_ShadowMapTexture"));
+    GfxDevice& device = GetGfxDevice();
+    SetBuiltinMatrixByName(device, "_World2Shadow", worldToShadow);
+    context.properties.SetTexture(shadowMap, texture);
+    if (light.m_Type == kShadowLightPoint)
+    {
+        const Vector3f position = light.m_LocalToWorld.GetPosition();
+        SetBuiltinVectorByName(device, "_LightPositionRange",
+                               Vector4f(position.x, position.y, position.z, 1.0f / light.m_Range));
+    }
+    const Vector4f fade = CalculateShadowFadeParams(camera.GetFar(), light.m_Shadows.m_Strength,
+                                                    camera.GetShadowDistance(), fadeDistance);
+    SetBuiltinVectorByName(device, "_LightShadowData", fade);
+    SetBuiltinVectorByName(device, "kovex_LightmapFade", fade);
+    const float w = float(texture->GetDataWidth()), h = float(texture->GetDataHeight());
+    SetBuiltinVectorByName(device, "_ShadowOffsets0", Vector4f(-0.5f / w, -0.5f / h, 0, 0));
+    SetBuiltinVectorByName(device, "_ShadowOffsets1", Vector4f(0.5f / w, -0.5f / h, 0, 0));
+    SetBuiltinVectorByName(device, "_ShadowOffsets2", Vector4f(-0.5f / w, 0.5f / h, 0, 0));
+    SetBuiltinVectorByName(device, "_ShadowOffsets3", Vector4f(0.5f / w, 0.5f / h, 0, 0));
+}
+
 }  // namespace
 
 const ShadowMapCacheEntry* FindOrRenderShadowMap(const Camera& camera, const CullResults& results,
@@ -84,6 +126,9 @@ const ShadowMapCacheEntry* FindOrRenderShadowMap(const Camera& camera, const Cul
     const CameraRenderState* state = camera.GetRenderState();
     if (UseScreenSpaceShadows() && state != nullptr && state->depthTexture != nullptr)
     {
+        // The collection reads the first cascade's matrix like any receiver.
+        SetupForwardShadowSampling(camera, *light.light, texture, entry.worldToShadow[0],
+                                   ForwardShadowFadeDistance(camera), context);
         SetCascadedShadowReceiverParams(GetGfxDevice(), entry.worldToShadow, entry.cascadeCount, entry.splits,
                                         entry.splitSpheres, context.keywords);
         if (RenderTexture* screen = RenderScreenSpaceShadows(camera, *light.light, texture,
@@ -132,15 +177,9 @@ void* RenderForwardShadows(RenderLoop& loop, const dynamic_array<RenderObject>& 
     state->camera = loop.camera;
     state->light = main;
     state->shadow = *shadow;
-    // The fade reaches to the shadow distance (or the stable-fit sphere).
-    const float distance = loop.camera->GetShadowDistance();
-    Vector3f centre = loop.camera->GetCameraToWorldMatrix().GetPosition();
-    float fade = distance;
-    const Vector3f forward = loop.camera->GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0, 0, -1));
-    const bool sphere = CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection,
-                                                  loop.camera->GetOrthographic(), loop.camera->GetFov(), centre,
-                                                  forward, centre, fade);
-    state->fadeDistance = fade;
+    Vector3f centre;
+    bool sphere = false;
+    state->fadeDistance = ForwardShadowFadeDistance(*loop.camera, &centre, &sphere);
     SetBuiltinVectorByName(GetGfxDevice(), "kovex_ShadowFadeCenterAndType",
                            Vector4f(centre.x, centre.y, centre.z, sphere ? 1.0f : 0.0f));
     return state;
@@ -153,21 +192,10 @@ bool SetupBaseShadows(void* opaque, const RenderObject& object, const uint8_t* b
     if (lights == nullptr || lights->mainLight != state.light || object.node == nullptr ||
         object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
         return false;
-    static const FastPropertyName shadowMap(FastPropertyName::GetID("_ShadowMapTexture"));
     GfxDevice& device = GetGfxDevice();
-    RenderTexture* texture = state.shadow.texture;
-    SetBuiltinMatrixByName(device, "_World2Shadow", state.shadow.worldToShadow[0]);
-    context.properties.SetTexture(shadowMap, texture);
     const SharedLightData& light = *state.light->light;
-    const Vector4f fade = CalculateShadowFadeParams(state.camera->GetFar(), light.m_Shadows.m_Strength,
-                                                    state.camera->GetShadowDistance(), state.fadeDistance);
-    SetBuiltinVectorByName(device, "_LightShadowData", fade);
-    SetBuiltinVectorByName(device, "kovex_LightmapFade", fade);
-    const float w = float(texture->GetDataWidth()), h = float(texture->GetDataHeight());
-    SetBuiltinVectorByName(device, "_ShadowOffsets0", Vector4f(-0.5f / w, -0.5f / h, 0, 0));
-    SetBuiltinVectorByName(device, "_ShadowOffsets1", Vector4f(0.5f / w, -0.5f / h, 0, 0));
-    SetBuiltinVectorByName(device, "_ShadowOffsets2", Vector4f(-0.5f / w, 0.5f / h, 0, 0));
-    SetBuiltinVectorByName(device, "_ShadowOffsets3", Vector4f(0.5f / w, 0.5f / h, 0, 0));
+    SetupForwardShadowSampling(*state.camera, light, state.shadow.texture, state.shadow.worldToShadow[0],
+                               state.fadeDistance, context);
     SetCascadedShadowReceiverParams(device, state.shadow.worldToShadow, state.shadow.cascadeCount,
                                     state.shadow.splits, state.shadow.splitSpheres, context.keywords);
     SetShadowKeywords(context, light.m_Type, light.m_Shadows.m_Type, true, IsSoftShadowsEnabled());

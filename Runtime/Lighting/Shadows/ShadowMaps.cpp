@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Lighting/Shadows/ShadowCascadeMasks.h"
 #include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -111,6 +112,8 @@ void FitDirectional(ShadowMapJobHeader& h, const Camera& camera, const QualitySe
                                            h.cascades[c].sphereRadius * h.cascades[c].sphereRadius)
                                 : Vector4f(0, 0, 0, -std::numeric_limits<float>::infinity());
     }
+    CalculateCascadeCasterMasks(h.splits.cascadeCount, quality.shadowProjection, camera.GetOrthographic(), h.cascades,
+                                light, h.shadowCullData, h.casterItems);
     CalculateShadowAtlasMatrices(h.cascades, h.splits.cascadeCount, h.worldToShadow);
 }
 

@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeFit.h"
+#include "Runtime/Lighting/Shadows/ShadowCascadeMasks.h"
 #include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Lighting/Shadows/ShadowSettings.h"
 
@@ -277,6 +278,87 @@ TEST(ShadowCascadeFitTest, CloseFitAndFourCascadesInTheirTiles)
     CalculateShadowAtlasMatrices(cascades, 4, atlas);
     for (const Matrix4x4f& m : atlas)
         EXPECT_TRUE(CompareApproximately(m, Matrix4x4f::identity));
+}
+
+// The camera's cull data for a shadow distance: its planes with the far
+// one moved in to that distance.
+ShadowCullData CullDataOf(const TestCamera& camera, float shadowDistance)
+{
+    ShadowCullData data;
+    data.clipToWorld = camera.clipToWorld;
+    for (int i = 0; i < 6; ++i)
+        data.shadowPlanes[i] = camera.planes[i];
+    data.shadowPlanes[kPlaneFar] = Plane(Vector3f(0, 0, 1), shadowDistance);
+    data.nearDistance = 1.0f;
+    data.farDistance = 50.0f;
+    data.shadowDistance = shadowDistance;
+    return data;
+}
+
+TEST(ShadowCascadeMasksTest, CastersGoIntoTheCascadesTheyShadow)
+{
+    // A light straight down: a caster shadows only the ground under it, so
+    // it belongs to the cascades whose slices hold it.
+    const TestCamera camera;
+    const ShadowCullData data = CullDataOf(camera, 40.0f);
+    ShadowFitSettings settings;
+    settings.shadowProjection = 0;
+    settings.cascadeCount = 4;
+    settings.tileWidth = settings.tileHeight = 512;
+    const float normalized[5] = {0, 0.1f, 0.3f, 0.6f, 1.0f};
+    const MinMaxAABB casters(Vector3f(-20, 0, -40), Vector3f(20, 3, -2));
+    const MinMaxAABB receivers(Vector3f(-20, -1, -40), Vector3f(20, 0, -2));
+    ShadowCascade cascades[4];
+    for (int c = 0; c < 4; ++c)
+        FitShadowCascade(c, FitCamera(camera, 40.0f), DownLight(), settings, normalized, casters, receivers,
+                         cascades[c]);
+    struct Case
+    {
+        AABB bounds;
+        int mask;
+    };
+    // Slices from the camera: 1 to 4.9, 12.7, 24.4 and 40.
+    const Case cases[] = {
+        {AABB(Vector3f(0, 1, -3), Vector3f(0.5f, 0.5f, 0.5f)), 1},
+        {AABB(Vector3f(0, 1, -8), Vector3f(0.5f, 0.5f, 0.5f)), 2},
+        {AABB(Vector3f(0, 1, -30), Vector3f(0.5f, 0.5f, 0.5f)), 8},
+        {AABB(Vector3f(0, 1, -16), Vector3f(0.5f, 0.5f, 14.0f)), 15},
+    };
+    std::vector<ShadowCasterItem> items;
+    for (const Case& c : cases)
+        items.push_back(ShadowCasterItem{c.bounds, 0.0f, 0, 1, 0, 0});
+    CalculateCascadeCasterMasks(4, 0, false, cascades, DownLight(), data, items);
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i].mask, cases[i].mask) << i;
+}
+
+TEST(ShadowCascadeMasksTest, OneCascadeKeepsCastersInsideItsSphere)
+{
+    const TestCamera camera;
+    const ShadowCullData data = CullDataOf(camera, 10.0f);
+    ShadowFitSettings settings;
+    settings.shadowProjection = 1;
+    settings.tileWidth = settings.tileHeight = 1024;
+    const float normalized[5] = {0, 1, 1.01f, 1.0201f, 1.030301f};
+    ShadowCascade cascades[4];
+    FitShadowCascade(0, FitCamera(camera, 10.0f), DownLight(), settings, normalized,
+                     MinMaxAABB(Vector3f(-1, 0, -46), Vector3f(1, 2, -2)),
+                     MinMaxAABB(Vector3f(-20, -1, -50), Vector3f(20, 0, -1)), cascades[0]);
+    ASSERT_TRUE(cascades[0].valid);
+    const std::vector<ShadowCasterItem> start = {
+        {AABB(Vector3f(0, 1, -3), Vector3f(0.5f, 0.5f, 0.5f)), 0.0f, 0, 1, 0, 0},
+        {AABB(Vector3f(0, 1, -45), Vector3f(0.5f, 0.5f, 0.5f)), 0.0f, 0, 1, 0, 0},
+    };
+    // Stable fit drops the caster far outside the cascade's sphere.
+    std::vector<ShadowCasterItem> items = start;
+    CalculateCascadeCasterMasks(1, 1, false, cascades, DownLight(), data, items);
+    EXPECT_EQ(items[0].mask, 1);
+    EXPECT_EQ(items[1].mask, 0);
+    // Close fit with one cascade draws every caster.
+    items = start;
+    CalculateCascadeCasterMasks(1, 0, false, cascades, DownLight(), data, items);
+    EXPECT_EQ(items[0].mask, 1);
+    EXPECT_EQ(items[1].mask, 1);
 }
 
 TEST(ShadowCubeFaces, EachFaceLooksAlongItsDirection)

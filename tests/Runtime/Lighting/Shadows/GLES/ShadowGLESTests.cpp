@@ -393,10 +393,9 @@ TEST_F(ShadowGLESTest, ACubeOnAPlaneCastsItsShadow)
 
 // Four cascades, collected per pixel from the camera depth: the shadow next
 // to the cube falls in the first cascade, the open ground further back in a
-// later one, and both read as with one cascade.
-// Disabled: on llvmpipe the collection quad does not reach the texture yet
-// (the receivers read its clear colour), so the ground shows no shadow.
-TEST_F(ShadowGLESTest, DISABLED_FourCascadesAreCollectedPerPixel)
+// later one, and both read as with one cascade. The cube stands in the
+// third and fourth cascades' slices, so it is drawn into those tiles only.
+TEST_F(ShadowGLESTest, FourCascadesAreCollectedPerPixel)
 {
     QualitySetting level = quality->GetCurrent();
     level.shadowCascades = 4;

@@ -1,6 +1,8 @@
 #include "Runtime/Lighting/Shadows/ForwardShadows.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "Runtime/Camera/Base/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
@@ -25,11 +27,21 @@
 
 namespace
 {
+struct LightShadow
+{
+    const ActiveLight* light = nullptr;
+    ShadowMapCacheEntry shadow;
+    MinMaxAABB receivers;
+};
+
 struct ForwardShadowState
 {
     const Camera* camera = nullptr;
+    // The main light's shadow; light is null when it casts none.
     const ActiveLight* light = nullptr;
     ShadowMapCacheEntry shadow;
+    // The additive lights' shadows, in the order their receivers came.
+    std::vector<LightShadow> additive;
     float fadeDistance = 0.0f;
 };
 
@@ -145,6 +157,23 @@ const ShadowMapCacheEntry* FindOrRenderShadowMap(const Camera& camera, const Cul
 namespace
 {
 
+// The additive light's shadows the object receives, grown by its bounds.
+void GatherAdditiveReceiver(std::vector<LightShadow>& additive, const ForwardLightsBlock& block,
+                            const VisibleNode& node)
+{
+    for (int k = 0; k < block.pixelLightCount; ++k)
+    {
+        const ActiveLight* light = block.GetPixelLight(k);
+        if (light == nullptr || light->light == nullptr || !light->light->HasShadows())
+            continue;
+        auto found = std::find_if(additive.begin(), additive.end(),
+                                  [&](const LightShadow& s) { return s.light == light; });
+        if (found == additive.end())
+            found = additive.insert(additive.end(), LightShadow{light, ShadowMapCacheEntry(), EmptyShadowBounds()});
+        GrowShadowBounds(found->receivers, node.worldAABB.GetMin(), node.worldAABB.GetMax());
+    }
+}
+
 void* RenderForwardShadows(RenderLoop& loop, const dynamic_array<RenderObject>& objects,
                            const dynamic_array<int32_t>& offsets, const dynamic_array<uint8_t>& blocks,
                            ShaderPassContext& context)
@@ -156,30 +185,47 @@ void* RenderForwardShadows(RenderLoop& loop, const dynamic_array<RenderObject>& 
         return nullptr;
     const ActiveLight* main = nullptr;
     MinMaxAABB receivers = EmptyShadowBounds();
+    std::vector<LightShadow> additive;
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const ForwardLightsBlock* block = BlockAt(offsets, blocks, i);
         const VisibleNode* node = objects[i].node;
-        if (!CastsFromMainLight(block) || node == nullptr || node->renderer == nullptr ||
-            !node->renderer->GetReceiveShadows())
+        if (block == nullptr || node == nullptr || node->renderer == nullptr || !node->renderer->GetReceiveShadows())
             continue;
-        if (main != nullptr && block->mainLight != main)
+        GatherAdditiveReceiver(additive, *block, *node);
+        if (!CastsFromMainLight(block) || (main != nullptr && block->mainLight != main))
             continue;
         main = block->mainLight;
         GrowShadowBounds(receivers, node->worldAABB.GetMin(), node->worldAABB.GetMax());
     }
-    if (main == nullptr)
-        return nullptr;
-    const ShadowMapCacheEntry* shadow = FindOrRenderShadowMap(*loop.camera, *loop.cullResults, *main, receivers, context);
-    if (shadow == nullptr)
+    const Camera& camera = *loop.camera;
+    const ShadowMapCacheEntry* shadow =
+        main != nullptr ? FindOrRenderShadowMap(camera, *loop.cullResults, *main, receivers, context) : nullptr;
+    for (auto it = additive.begin(); it != additive.end();)
+    {
+        const ShadowMapCacheEntry* entry =
+            FindOrRenderShadowMap(camera, *loop.cullResults, *it->light, it->receivers, context);
+        if (entry == nullptr)
+        {
+            it = additive.erase(it);
+            continue;
+        }
+        it->shadow = *entry;
+        ++it;
+    }
+    if (shadow == nullptr && additive.empty())
         return nullptr;
     ForwardShadowState* state = new ForwardShadowState();
     state->camera = loop.camera;
-    state->light = main;
-    state->shadow = *shadow;
+    if (shadow != nullptr)
+    {
+        state->light = main;
+        state->shadow = *shadow;
+    }
+    state->additive = std::move(additive);
     Vector3f centre;
     bool sphere = false;
-    state->fadeDistance = ForwardShadowFadeDistance(*loop.camera, &centre, &sphere);
+    state->fadeDistance = ForwardShadowFadeDistance(camera, &centre, &sphere);
     SetBuiltinVectorByName(GetGfxDevice(), "kovex_ShadowFadeCenterAndType",
                            Vector4f(centre.x, centre.y, centre.z, sphere ? 1.0f : 0.0f));
     return state;
@@ -189,8 +235,8 @@ bool SetupBaseShadows(void* opaque, const RenderObject& object, const uint8_t* b
 {
     const ForwardShadowState& state = *static_cast<const ForwardShadowState*>(opaque);
     const ForwardLightsBlock* lights = reinterpret_cast<const ForwardLightsBlock*>(block);
-    if (lights == nullptr || lights->mainLight != state.light || object.node == nullptr ||
-        object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
+    if (state.light == nullptr || lights == nullptr || lights->mainLight != state.light ||
+        object.node == nullptr || object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
         return false;
     GfxDevice& device = GetGfxDevice();
     const SharedLightData& light = *state.light->light;
@@ -199,6 +245,30 @@ bool SetupBaseShadows(void* opaque, const RenderObject& object, const uint8_t* b
     SetCascadedShadowReceiverParams(device, state.shadow.worldToShadow, state.shadow.cascadeCount,
                                     state.shadow.splits, state.shadow.splitSpheres, context.keywords);
     SetShadowKeywords(context, light.m_Type, light.m_Shadows.m_Type, true, IsSoftShadowsEnabled());
+    return true;
+}
+
+bool SetupAddShadows(void* opaque, const RenderObject& object, const uint8_t* block, int additiveIndex,
+                     ShaderPassContext& context)
+{
+    const ForwardShadowState& state = *static_cast<const ForwardShadowState*>(opaque);
+    const ForwardLightsBlock* lights = reinterpret_cast<const ForwardLightsBlock*>(block);
+    if (lights == nullptr || additiveIndex < 0 || additiveIndex >= lights->pixelLightCount ||
+        object.node == nullptr || object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
+        return false;
+    const ActiveLight* active = lights->GetPixelLight(additiveIndex);
+    const auto found = std::find_if(state.additive.begin(), state.additive.end(),
+                                    [&](const LightShadow& s) { return s.light == active; });
+    if (found == state.additive.end() || found->shadow.texture == nullptr)
+        return false;
+    const SharedLightData& light = *active->light;
+    SetupForwardShadowSampling(*state.camera, light, found->shadow.texture, found->shadow.worldToShadow[0],
+                               state.fadeDistance, context);
+    const bool directional = light.m_Type == kShadowLightDirectional;
+    if (directional)
+        SetCascadedShadowReceiverParams(GetGfxDevice(), found->shadow.worldToShadow, found->shadow.cascadeCount,
+                                        found->shadow.splits, found->shadow.splitSpheres, context.keywords);
+    SetShadowKeywords(context, light.m_Type, light.m_Shadows.m_Type, directional, IsSoftShadowsEnabled());
     return true;
 }
 
@@ -223,6 +293,7 @@ void InstallForwardShadows()
     ForwardShadowHooks hooks;
     hooks.renderShadows = &RenderForwardShadows;
     hooks.setupBaseShadows = &SetupBaseShadows;
+    hooks.setupAddShadows = &SetupAddShadows;
     hooks.clearShadowKeywords = &ClearForwardShadowKeywords;
     hooks.release = &ReleaseForwardShadows;
     hooks.cleanupCamera = &CleanupCameraShadows;

@@ -130,6 +130,17 @@ void FitSpot(ShadowMapJobHeader& h)
     h.worldToShadow[0] *= h.spotProjection;
     h.worldToShadow[0] *= h.spotView;
 }
+// The six cube faces around the light, reaching 1% past its range.
+void FitPointFaces(ShadowMapJobHeader& h)
+{
+    const SharedLightData& light = *h.activeLight->light;
+    for (int f = 0; f < 6; ++f)
+    {
+        h.faceView[f] = ShadowCubeFaceView(f, h.lightPosition);
+        h.faceDirection[f] = ShadowCubeFaceDirection(f);
+        h.faceProjection[f] = ShadowCubeFaceProjection(light.m_Shadows.m_NearPlane, light.m_Range);
+    }
+}
 }  // namespace
 
 uint64_t GetPreparedShadowMapCount()
@@ -215,7 +226,9 @@ std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, cons
     {
         if (light.m_Type == kShadowLightDirectional)
             FitDirectional(*h, camera, quality);
-        else if (light.m_Type == kShadowLightSpot)
+        else if (light.m_Type == kShadowLightPoint)
+            FitPointFaces(*h);
+        else
             FitSpot(*h);
     }
     g_PreparedShadowMaps.fetch_add(1);
@@ -295,9 +308,10 @@ void SetShadowBias(GfxDevice& device, ShaderPassContext& context, const Vector4f
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context)
 {
     RenderBufferManager* pool = GetRenderBufferManager();
-    if (pool == nullptr || h.isCube)
+    if (pool == nullptr)
         return nullptr;
-    RenderTexture* texture = pool->GetTempBuffer(h.width, h.height, 1, h.format, 0, 1, 1);
+    RenderTexture* texture =
+        pool->GetTempBuffer(h.width, h.height, 1, h.format, h.isCube ? kTempBufferCube : 0, 1, 1);
     if (texture == nullptr)
         return nullptr;
     texture->SetName("Shadowmap");
@@ -313,12 +327,40 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
-    RenderTexture::SetActive(texture, 0, -1, 12);
+    const bool backface = device.GetUserBackfaceMode();
+    device.SetUserBackfaceMode(h.lightType == kShadowLightPoint);
     const float white[4] = {1, 1, 1, 1};
-    device.Clear(7, white, 1.0f, 0);
     const bool doubleBias = GetGraphicsCaps().isGLES;
-    if (h.lightType == kShadowLightDirectional)
+    const float localBias = doubleBias ? h.shadowBias * 2.0f : h.shadowBias;
+    if (h.lightType == kShadowLightPoint)
     {
+        SetBuiltinVectorByName(device, "_LightPositionRange",
+                               Vector4f(h.lightPosition.x, h.lightPosition.y, h.lightPosition.z,
+                                        h.lightRange > 0.0f ? 1.0f / h.lightRange : 0.0f));
+        SetBuiltinVectorByName(device, "_WorldSpaceLightPos0",
+                               Vector4f(h.lightPosition.x, h.lightPosition.y, h.lightPosition.z, 1));
+        SetShadowBias(device, context, Vector4f(localBias, 0, 0, 0));
+        for (int f = 0; f < 6; ++f)
+        {
+            RenderTexture::SetActive(texture, 0, f, 12);
+            device.Clear(7, white, 1.0f, 0);
+            device.SetProjectionMatrix(h.faceProjection[f]);
+            device.SetViewMatrix(h.faceView[f]);
+            SetCameraClipPlaneBuiltins(device);
+            // Each face draws the casters inside its four side planes.
+            Matrix4x4f faceClip = h.faceProjection[f];
+            faceClip *= h.faceView[f];
+            Plane planes[kPlaneFrustumCount];
+            ExtractFrustumPlanes(faceClip, planes);
+            for (ShadowCasterItem& item : h.casterItems)
+                item.mask = IntersectAABBPlaneMask(item.bounds, planes, 15) ? 1 : 0;
+            DrawShadowCasters(h, 0, context);
+        }
+    }
+    else if (h.lightType == kShadowLightDirectional)
+    {
+        RenderTexture::SetActive(texture, 0, -1, 12);
+        device.Clear(7, white, 1.0f, 0);
         SetBuiltinVectorByName(device, "_WorldSpaceLightPos0",
                                Vector4f(h.lightDirection.x, h.lightDirection.y, h.lightDirection.z, 0));
         for (int r = 0; r < h.gridRows; ++r)
@@ -348,13 +390,17 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
     }
     else
     {
+        RenderTexture::SetActive(texture, 0, -1, 12);
+        device.Clear(7, white, 1.0f, 0);
         SetBuiltinVectorByName(device, "_WorldSpaceLightPos0",
                                Vector4f(h.lightPosition.x, h.lightPosition.y, h.lightPosition.z, 1));
         device.SetProjectionMatrix(h.spotProjection);
         device.SetViewMatrix(h.spotView);
-        SetShadowBias(device, context, Vector4f(doubleBias ? h.shadowBias * 2.0f : h.shadowBias, 0, 0, 0));
+        SetCameraClipPlaneBuiltins(device);
+        SetShadowBias(device, context, Vector4f(localBias, 0, 0, 0));
         DrawShadowCasters(h, 0, context);
     }
+    device.SetUserBackfaceMode(backface);
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
     device.SetWireframe(wireframe);

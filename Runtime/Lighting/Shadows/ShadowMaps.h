@@ -62,6 +62,8 @@ struct ShadowMapJobHeader
     ShadowSplits splits;
     int gridColumns = 1, gridRows = 1;
     int tileWidth = 0, tileHeight = 0;
+    Matrix4x4f faceView[6], faceProjection[6];
+    Vector3f faceDirection[6];
     Matrix4x4f spotView, spotProjection;
 };
 
@@ -69,7 +71,8 @@ struct ShadowMapJobHeader
 // or a map the memory budget leaves too small.
 std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, const CullResults& results,
                                                       const ActiveLight& light, const MinMaxAABB& receiverBounds);
-// Null when the texture cannot be made or the light kind is not drawn here.
+// Null when the texture cannot be made. A point light's map is a cube of
+// six faces, each holding the casters' distance from the light.
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& context);
 
 // How many shadow maps were prepared since start-up; the frame's cache keeps

@@ -34,5 +34,7 @@ struct ShadowCasterLists
     size_t Total() const;
 };
 // parameters carries the caster planes (SetCullingPlanes) and the five
-// renderer lists; layerMask is the light's mask AND the camera's.
+// renderer lists; layerMask is the light's mask AND the camera's. Each list
+// is filtered by jobs over ranges of at least 4096 renderers; answers when
+// they are all done.
 void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out);

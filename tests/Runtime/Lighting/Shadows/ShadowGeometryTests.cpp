@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
+#include "Runtime/Camera/Base/SceneNode.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeFit.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeMasks.h"
 #include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Lighting/Shadows/ShadowSettings.h"
+#include "tests/Runtime/Camera/TestRenderer.h"
 
 namespace
 {
@@ -103,6 +108,52 @@ TEST(ShadowCasterPlanes, ALightAlongAnEdgeMakesNoEdgePlane)
     // The edge plane holds both end points of the edge.
     EXPECT_NEAR(plane.GetDistanceToPoint(corners[0]), 0.0f, 1e-3f);
     EXPECT_NEAR(plane.GetDistanceToPoint(corners[4]), 0.0f, 1e-2f);
+}
+
+// Lists long enough for several culling jobs each, on the workers: every
+// kept caster is inside the planes, casts shadows and is in the light's
+// layers, and the lists keep their order across the jobs' ranges.
+TEST(ShadowCasterCullingTest, ListsSplitIntoJobsKeepTheirOrder)
+{
+    const bool ownQueue = GetJobQueue() == nullptr;
+    if (ownQueue)
+        CreateJobQueue("Kovex Job System", "Worker Thread");
+    const size_t counts[kCullingListCount] = {10000, 0, 5000, 1, 0};
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    std::vector<SceneNode> nodes[kCullingListCount];
+    std::vector<AABB> bounds[kCullingListCount];
+    CullingParameters parameters;
+    // Keeps boxes reaching x <= 50.
+    const Plane plane(Vector3f(-1, 0, 0), 50.0f);
+    SetCullingPlanes(parameters, &plane, 1);
+    const uint32_t layerMask = 0x3;
+    std::vector<uint32_t> expected[kCullingListCount];
+    for (int l = 0; l < kCullingListCount; ++l)
+    {
+        for (size_t i = 0; i < counts[l]; ++i)
+        {
+            const AABB box(Vector3f(float(i % 100), 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+            renderers.push_back(std::make_unique<TestRenderer>(box, int(i % 3)));
+            renderers.back()->SetShadowModes(i % 7 != 0 ? 1 : 0, true);
+            SceneNode node;
+            node.renderer = renderers.back().get();
+            node.layer = int(i % 3);
+            nodes[l].push_back(node);
+            bounds[l].push_back(box);
+            if (i % 100 <= 50 && i % 7 != 0 && i % 3 != 2)
+                expected[l].push_back(uint32_t(i));
+        }
+        parameters.renderers[l].nodes = nodes[l].data();
+        parameters.renderers[l].bounds = bounds[l].data();
+        parameters.renderers[l].count = counts[l];
+    }
+    ShadowCasterLists out;
+    CullShadowCasters(parameters, layerMask, out);
+    for (int l = 0; l < kCullingListCount; ++l)
+        EXPECT_EQ(out.lists[l], expected[l]) << "list " << l;
+    EXPECT_EQ(out.Total(), expected[0].size() + expected[2].size() + expected[3].size());
+    if (ownQueue)
+        DestroyJobQueue();
 }
 
 ShadowFitCamera FitCamera(const TestCamera& camera, float shadowDistance)

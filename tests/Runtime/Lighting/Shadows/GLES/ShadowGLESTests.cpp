@@ -19,6 +19,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -405,7 +406,14 @@ protected:
         SetRealGfxDevice(nullptr);
         SetGfxDevice(nullptr);
     }
-    static void TearDownTestSuite() { sharedDevice.reset(); }
+    // Workers as in the player, so the culling and shadow preparation jobs
+    // run beside the main thread.
+    static void SetUpTestSuite() { CreateJobQueue("Kovex Job System", "Worker Thread"); }
+    static void TearDownTestSuite()
+    {
+        sharedDevice.reset();
+        DestroyJobQueue();
+    }
 
     // The scene: a plane facing up at y = 0, a unit cube standing on it, a
     // camera above and in front looking down at them.

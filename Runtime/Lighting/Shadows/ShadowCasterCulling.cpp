@@ -159,6 +159,7 @@ struct CasterCullJobData
     const CullingParameters* parameters;
     const RendererCullData* list;
     uint32_t layerMask;
+    const ShadowCasterReach* reach;
     std::vector<uint32_t>* output;
     int rangeCount;
     BlockRange ranges[kMaxCasterRanges];
@@ -177,6 +178,10 @@ void CullCasterRangeJob(void* userData, unsigned rangeIndex)
         const SceneNode& node = data.list->nodes[candidates.indices[c]];
         if (node.renderer == nullptr || node.renderer->GetCastShadows() == 0 ||
             (data.layerMask & (1u << (node.layer & 31))) == 0)
+            continue;
+        const AABB& box = data.list->bounds[candidates.indices[c]];
+        if ((data.reach->sphere && !IntersectAABBSphere(box, data.reach->bounds)) ||
+            (data.reach->frustum && !IntersectAABBFrustumFull(box, data.reach->planes)))
             continue;
         candidates.indices[kept++] = candidates.indices[c];
     }
@@ -199,7 +204,31 @@ void CombineCasterRangeJobs(void* userData)
 }
 }  // namespace
 
-void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out)
+ShadowCasterReach MakeShadowCasterReach(int lightType, const Vector3f& position, float range, float spotCotangent,
+                                        const Matrix4x4f& worldToLocal)
+{
+    ShadowCasterReach reach;
+    if (lightType == kShadowLightPoint)
+    {
+        reach.sphere = true;
+        reach.bounds = Sphere(position, range);
+    }
+    else if (lightType == kShadowLightSpot)
+    {
+        Matrix4x4f clip;
+        clip.SetPerspectiveCotan(spotCotangent, 0.0001f, range);
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(1, 1, -1));
+        clip *= flip;
+        clip *= worldToLocal;
+        ExtractFrustumPlanes(clip, reach.planes);
+        reach.frustum = true;
+    }
+    return reach;
+}
+
+void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out,
+                       const ShadowCasterReach& reach)
 {
     CasterCullJobData jobs[kCullingListCount];
     JobFence fences[kCullingListCount];
@@ -214,6 +243,7 @@ void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, 
         data.parameters = &parameters;
         data.list = &list;
         data.layerMask = layerMask;
+        data.reach = &reach;
         data.output = &indices;
         data.rangeCount = SplitBlockRangesMinSize(data.ranges, int64_t(list.count), kMinimumCastersPerJob);
         ScheduleJobForEach(fences[l], &CullCasterRangeJob, &data, unsigned(data.rangeCount),

@@ -221,7 +221,9 @@ std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, cons
                                                            lightVector, planes, skip, 1.0f, data.shadowFarRatio);
     SetCullingPlanes(parameters, planes, planeCount);
     ShadowCasterLists casters;
-    CullShadowCasters(parameters, light.m_CullingMask & camera.GetCullingMask(), casters);
+    CullShadowCasters(parameters, light.m_CullingMask & camera.GetCullingMask(), casters,
+                      MakeShadowCasterReach(light.m_Type, h->lightPosition, light.m_Range, light.m_SpotCotangent,
+                                            light.m_WorldToLocal));
     if (casters.Total() == 0)
         return nullptr;
 

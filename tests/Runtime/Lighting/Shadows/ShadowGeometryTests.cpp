@@ -156,6 +156,45 @@ TEST(ShadowCasterCullingTest, ListsSplitIntoJobsKeepTheirOrder)
         DestroyJobQueue();
 }
 
+// A point light keeps the casters touching the sphere of its range; a spot
+// light (at the origin, along +z, 90 degrees) those in its cone up to its
+// range; a directional light keeps them all.
+TEST(ShadowCasterCullingTest, LocalLightsKeepTheCastersTheyReach)
+{
+    struct Case
+    {
+        int lightType;
+        Vector3f centre;
+        bool kept;
+    };
+    const Case cases[] = {
+        {kShadowLightPoint, Vector3f(0, 0, 9.6f), true},   {kShadowLightPoint, Vector3f(0, 0, 10.6f), false},
+        {kShadowLightPoint, Vector3f(-7, -7, 0), true},    {kShadowLightSpot, Vector3f(0, 0, 5), true},
+        {kShadowLightSpot, Vector3f(4, 0, 4), true},       {kShadowLightSpot, Vector3f(0, 0, -5), false},
+        {kShadowLightSpot, Vector3f(9, 0, 5), false},      {kShadowLightSpot, Vector3f(0, 0, 10.6f), false},
+        {kShadowLightDirectional, Vector3f(0, 0, 500), true},
+    };
+    CullingParameters parameters;
+    const Plane everything(Vector3f(0, 1, 0), 1e6f);
+    SetCullingPlanes(parameters, &everything, 1);
+    for (const Case& c : cases)
+    {
+        const AABB box(c.centre, Vector3f(0.5f, 0.5f, 0.5f));
+        TestRenderer renderer(box);
+        renderer.SetShadowModes(1, true);
+        SceneNode node;
+        node.renderer = &renderer;
+        parameters.renderers[0].nodes = &node;
+        parameters.renderers[0].bounds = &box;
+        parameters.renderers[0].count = 1;
+        ShadowCasterLists out;
+        CullShadowCasters(parameters, ~0u, out,
+                          MakeShadowCasterReach(c.lightType, Vector3f(0, 0, 0), 10.0f, 1.0f, Matrix4x4f::identity));
+        EXPECT_EQ(out.Total(), c.kept ? 1u : 0u) << c.lightType << " at " << c.centre.x << ", " << c.centre.y
+                                                 << ", " << c.centre.z;
+    }
+}
+
 ShadowFitCamera FitCamera(const TestCamera& camera, float shadowDistance)
 {
     ShadowFitCamera fit;

@@ -474,4 +474,37 @@ TEST(ShadowCubeFaces, EachFaceLooksAlongItsDirection)
     r.SetPerspective(90.0f, 1.0f, 0.1f, 10.1f);
     EXPECT_TRUE(CompareApproximately(p, r));
 }
+
+// A face drawn with its view and projection puts a direction where a cube
+// sampler looks it up: per face the two texture axes are fixed signed
+// components of the direction over its major one.
+TEST(ShadowCubeFaces, FacesLandWhereTheCubeIsSampled)
+{
+    struct Case
+    {
+        int face;
+        int sAxis;
+        float sSign;
+        int tAxis;
+        float tSign;
+        int majorAxis;
+    };
+    const Case cases[] = {{0, 2, -1, 1, -1, 0}, {1, 2, 1, 1, -1, 0}, {2, 0, 1, 2, 1, 1},
+                          {3, 0, 1, 2, -1, 1},  {4, 0, 1, 1, -1, 2}, {5, 0, -1, 1, -1, 2}};
+    const Vector3f light(1, 2, 3);
+    for (const Case& c : cases)
+    {
+        Matrix4x4f clip = ShadowCubeFaceProjection(0.1f, 10.0f);
+        clip *= ShadowCubeFaceView(c.face, light);
+        const Vector3f faceDirection = ShadowCubeFaceDirection(c.face);
+        // Off the face's centre along both texture axes.
+        Vector3f d = faceDirection * 3.0f;
+        (&d.x)[c.sAxis] += 0.6f;
+        (&d.x)[c.tAxis] -= 0.9f;
+        const Vector3f p = ToTexture(clip, light + d);
+        const float major = std::fabs((&d.x)[c.majorAxis]);
+        EXPECT_NEAR(p.x, c.sSign * (&d.x)[c.sAxis] / major, 1e-5f) << c.face;
+        EXPECT_NEAR(p.y, c.tSign * (&d.x)[c.tAxis] / major, 1e-5f) << c.face;
+    }
+}
 }  // namespace

@@ -341,8 +341,12 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
                     hooks.setupForwardAddLight(block, k, context);
                 if (hooks.setAddLightScissor != nullptr)
                     hooks.setAddLightScissor(block, k, loop.renderRect);
+                const bool addShadows = shadows != nullptr && shadowHooks.setupAddShadows != nullptr &&
+                                        shadowHooks.setupAddShadows(shadows, object, block, k, context);
                 const ChannelAssigns* channels =
                     object.material->ApplyPass(*entry.pass, context, *object.shader, entry.GetPassIndex());
+                if (addShadows && shadowHooks.clearShadowKeywords != nullptr)
+                    shadowHooks.clearShadowKeywords(context);
                 if (channels != nullptr)
                     batcher.RenderRendererNow(renderer, transform, subset, *channels);
             }

@@ -1,6 +1,7 @@
 // What the forward loop needs of the shadows: the shadow maps an opaque
 // list's receivers need, drawn before the list, the main light's shadow
-// sampling in each base pass, and the end-of-render release of the maps a
+// sampling in each base pass, the other shadowed lights' sampling in their
+// additive passes, and the end-of-render release of the maps a
 // camera kept. The shadow library sits above the render loops and installs
 // these; with none installed, nothing casts or receives shadows.
 #pragma once
@@ -27,6 +28,10 @@ struct ForwardShadowHooks
     // object's main light; false when it receives none.
     bool (*setupBaseShadows)(void* state, const RenderObject& object, const uint8_t* block,
                              ShaderPassContext& context) = nullptr;
+    // Before an additive pass for the block's additive light k: that
+    // light's shadow keywords and values; false when it casts none here.
+    bool (*setupAddShadows)(void* state, const RenderObject& object, const uint8_t* block, int additiveIndex,
+                            ShaderPassContext& context) = nullptr;
     void (*clearShadowKeywords)(ShaderPassContext& context) = nullptr;
     void (*release)(void* state) = nullptr;
     // End of a camera's render.

@@ -1,6 +1,8 @@
 #include "Runtime/Lighting/Shadows/ForwardShadows.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "Runtime/Camera/Base/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
@@ -25,11 +27,21 @@
 
 namespace
 {
+struct LightShadow
+{
+    const ActiveLight* light = nullptr;
+    ShadowMapCacheEntry shadow;
+    MinMaxAABB receivers;
+};
+
 struct ForwardShadowState
 {
     const Camera* camera = nullptr;
+    // The main light's shadow; light is null when it casts none.
     const ActiveLight* light = nullptr;
     ShadowMapCacheEntry shadow;
+    // The additive lights' shadows, in the order their receivers came.
+    std::vector<LightShadow> additive;
     float fadeDistance = 0.0f;
 };
 
@@ -45,6 +57,48 @@ bool CastsFromMainLight(const ForwardLightsBlock* block)
 {
     return block != nullptr && block->mainLight != nullptr && block->mainLight->light != nullptr &&
            block->mainLight->light->HasShadows() && block->mainLight->light->m_Type == kShadowLightDirectional;
+}
+
+// The fade reaches to the shadow distance (or the stable-fit sphere).
+float ForwardShadowFadeDistance(const Camera& camera, Vector3f* centreOut = nullptr, bool* sphereOut = nullptr)
+{
+    Vector3f centre = camera.GetCameraToWorldMatrix().GetPosition();
+    float fade = camera.GetShadowDistance();
+    const Vector3f forward = camera.GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0, 0, -1));
+    const bool sphere = CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection,
+                                                  camera.GetOrthographic(), camera.GetFov(), centre, forward,
+                                                  centre, fade);
+    if (centreOut != nullptr)
+        *centreOut = centre;
+    if (sphereOut != nullptr)
+        *sphereOut = sphere;
+    return fade;
+}
+
+// What a shadow's reader needs of the map: the map, its first matrix, the
+// fade and the texel offsets; the receivers and the screen collection alike.
+void SetupForwardShadowSampling(const Camera& camera, const SharedLightData& light, RenderTexture* texture,
+                                const Matrix4x4f& worldToShadow, float fadeDistance, ShaderPassContext& context)
+{
+    static const FastPropertyName shadowMap(FastPropertyName::GetID("_ShadowMapTexture"));
+    GfxDevice& device = GetGfxDevice();
+    SetBuiltinMatrixByName(device, "_World2Shadow", worldToShadow);
+    context.properties.SetTexture(shadowMap, texture);
+    if (light.m_Type == kShadowLightPoint)
+    {
+        const Vector3f position = light.m_LocalToWorld.GetPosition();
+        SetBuiltinVectorByName(device, "_LightPositionRange",
+                               Vector4f(position.x, position.y, position.z, 1.0f / light.m_Range));
+    }
+    const Vector4f fade = CalculateShadowFadeParams(camera.GetFar(), light.m_Shadows.m_Strength,
+                                                    camera.GetShadowDistance(), fadeDistance);
+    SetBuiltinVectorByName(device, "_LightShadowData", fade);
+    SetBuiltinVectorByName(device, "kovex_LightmapFade", fade);
+    const float w = float(texture->GetDataWidth()), h = float(texture->GetDataHeight());
+    SetBuiltinVectorByName(device, "_ShadowOffsets0", Vector4f(-0.5f / w, -0.5f / h, 0, 0));
+    SetBuiltinVectorByName(device, "_ShadowOffsets1", Vector4f(0.5f / w, -0.5f / h, 0, 0));
+    SetBuiltinVectorByName(device, "_ShadowOffsets2", Vector4f(-0.5f / w, 0.5f / h, 0, 0));
+    SetBuiltinVectorByName(device, "_ShadowOffsets3", Vector4f(0.5f / w, 0.5f / h, 0, 0));
 }
 
 }  // namespace
@@ -84,6 +138,9 @@ const ShadowMapCacheEntry* FindOrRenderShadowMap(const Camera& camera, const Cul
     const CameraRenderState* state = camera.GetRenderState();
     if (UseScreenSpaceShadows() && state != nullptr && state->depthTexture != nullptr)
     {
+        // The collection reads the first cascade's matrix like any receiver.
+        SetupForwardShadowSampling(camera, *light.light, texture, entry.worldToShadow[0],
+                                   ForwardShadowFadeDistance(camera), context);
         SetCascadedShadowReceiverParams(GetGfxDevice(), entry.worldToShadow, entry.cascadeCount, entry.splits,
                                         entry.splitSpheres, context.keywords);
         if (RenderTexture* screen = RenderScreenSpaceShadows(camera, *light.light, texture,
@@ -100,6 +157,23 @@ const ShadowMapCacheEntry* FindOrRenderShadowMap(const Camera& camera, const Cul
 namespace
 {
 
+// The additive light's shadows the object receives, grown by its bounds.
+void GatherAdditiveReceiver(std::vector<LightShadow>& additive, const ForwardLightsBlock& block,
+                            const VisibleNode& node)
+{
+    for (int k = 0; k < block.pixelLightCount; ++k)
+    {
+        const ActiveLight* light = block.GetPixelLight(k);
+        if (light == nullptr || light->light == nullptr || !light->light->HasShadows())
+            continue;
+        auto found = std::find_if(additive.begin(), additive.end(),
+                                  [&](const LightShadow& s) { return s.light == light; });
+        if (found == additive.end())
+            found = additive.insert(additive.end(), LightShadow{light, ShadowMapCacheEntry(), EmptyShadowBounds()});
+        GrowShadowBounds(found->receivers, node.worldAABB.GetMin(), node.worldAABB.GetMax());
+    }
+}
+
 void* RenderForwardShadows(RenderLoop& loop, const dynamic_array<RenderObject>& objects,
                            const dynamic_array<int32_t>& offsets, const dynamic_array<uint8_t>& blocks,
                            ShaderPassContext& context)
@@ -111,36 +185,47 @@ void* RenderForwardShadows(RenderLoop& loop, const dynamic_array<RenderObject>& 
         return nullptr;
     const ActiveLight* main = nullptr;
     MinMaxAABB receivers = EmptyShadowBounds();
+    std::vector<LightShadow> additive;
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const ForwardLightsBlock* block = BlockAt(offsets, blocks, i);
         const VisibleNode* node = objects[i].node;
-        if (!CastsFromMainLight(block) || node == nullptr || node->renderer == nullptr ||
-            !node->renderer->GetReceiveShadows())
+        if (block == nullptr || node == nullptr || node->renderer == nullptr || !node->renderer->GetReceiveShadows())
             continue;
-        if (main != nullptr && block->mainLight != main)
+        GatherAdditiveReceiver(additive, *block, *node);
+        if (!CastsFromMainLight(block) || (main != nullptr && block->mainLight != main))
             continue;
         main = block->mainLight;
         GrowShadowBounds(receivers, node->worldAABB.GetMin(), node->worldAABB.GetMax());
     }
-    if (main == nullptr)
-        return nullptr;
-    const ShadowMapCacheEntry* shadow = FindOrRenderShadowMap(*loop.camera, *loop.cullResults, *main, receivers, context);
-    if (shadow == nullptr)
+    const Camera& camera = *loop.camera;
+    const ShadowMapCacheEntry* shadow =
+        main != nullptr ? FindOrRenderShadowMap(camera, *loop.cullResults, *main, receivers, context) : nullptr;
+    for (auto it = additive.begin(); it != additive.end();)
+    {
+        const ShadowMapCacheEntry* entry =
+            FindOrRenderShadowMap(camera, *loop.cullResults, *it->light, it->receivers, context);
+        if (entry == nullptr)
+        {
+            it = additive.erase(it);
+            continue;
+        }
+        it->shadow = *entry;
+        ++it;
+    }
+    if (shadow == nullptr && additive.empty())
         return nullptr;
     ForwardShadowState* state = new ForwardShadowState();
     state->camera = loop.camera;
-    state->light = main;
-    state->shadow = *shadow;
-    // The fade reaches to the shadow distance (or the stable-fit sphere).
-    const float distance = loop.camera->GetShadowDistance();
-    Vector3f centre = loop.camera->GetCameraToWorldMatrix().GetPosition();
-    float fade = distance;
-    const Vector3f forward = loop.camera->GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0, 0, -1));
-    const bool sphere = CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection,
-                                                  loop.camera->GetOrthographic(), loop.camera->GetFov(), centre,
-                                                  forward, centre, fade);
-    state->fadeDistance = fade;
+    if (shadow != nullptr)
+    {
+        state->light = main;
+        state->shadow = *shadow;
+    }
+    state->additive = std::move(additive);
+    Vector3f centre;
+    bool sphere = false;
+    state->fadeDistance = ForwardShadowFadeDistance(camera, &centre, &sphere);
     SetBuiltinVectorByName(GetGfxDevice(), "kovex_ShadowFadeCenterAndType",
                            Vector4f(centre.x, centre.y, centre.z, sphere ? 1.0f : 0.0f));
     return state;
@@ -150,27 +235,40 @@ bool SetupBaseShadows(void* opaque, const RenderObject& object, const uint8_t* b
 {
     const ForwardShadowState& state = *static_cast<const ForwardShadowState*>(opaque);
     const ForwardLightsBlock* lights = reinterpret_cast<const ForwardLightsBlock*>(block);
-    if (lights == nullptr || lights->mainLight != state.light || object.node == nullptr ||
-        object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
+    if (state.light == nullptr || lights == nullptr || lights->mainLight != state.light ||
+        object.node == nullptr || object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
         return false;
-    static const FastPropertyName shadowMap(FastPropertyName::GetID("_ShadowMapTexture"));
     GfxDevice& device = GetGfxDevice();
-    RenderTexture* texture = state.shadow.texture;
-    SetBuiltinMatrixByName(device, "_World2Shadow", state.shadow.worldToShadow[0]);
-    context.properties.SetTexture(shadowMap, texture);
     const SharedLightData& light = *state.light->light;
-    const Vector4f fade = CalculateShadowFadeParams(state.camera->GetFar(), light.m_Shadows.m_Strength,
-                                                    state.camera->GetShadowDistance(), state.fadeDistance);
-    SetBuiltinVectorByName(device, "_LightShadowData", fade);
-    SetBuiltinVectorByName(device, "kovex_LightmapFade", fade);
-    const float w = float(texture->GetDataWidth()), h = float(texture->GetDataHeight());
-    SetBuiltinVectorByName(device, "_ShadowOffsets0", Vector4f(-0.5f / w, -0.5f / h, 0, 0));
-    SetBuiltinVectorByName(device, "_ShadowOffsets1", Vector4f(0.5f / w, -0.5f / h, 0, 0));
-    SetBuiltinVectorByName(device, "_ShadowOffsets2", Vector4f(-0.5f / w, 0.5f / h, 0, 0));
-    SetBuiltinVectorByName(device, "_ShadowOffsets3", Vector4f(0.5f / w, 0.5f / h, 0, 0));
+    SetupForwardShadowSampling(*state.camera, light, state.shadow.texture, state.shadow.worldToShadow[0],
+                               state.fadeDistance, context);
     SetCascadedShadowReceiverParams(device, state.shadow.worldToShadow, state.shadow.cascadeCount,
                                     state.shadow.splits, state.shadow.splitSpheres, context.keywords);
     SetShadowKeywords(context, light.m_Type, light.m_Shadows.m_Type, true, IsSoftShadowsEnabled());
+    return true;
+}
+
+bool SetupAddShadows(void* opaque, const RenderObject& object, const uint8_t* block, int additiveIndex,
+                     ShaderPassContext& context)
+{
+    const ForwardShadowState& state = *static_cast<const ForwardShadowState*>(opaque);
+    const ForwardLightsBlock* lights = reinterpret_cast<const ForwardLightsBlock*>(block);
+    if (lights == nullptr || additiveIndex < 0 || additiveIndex >= lights->pixelLightCount ||
+        object.node == nullptr || object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
+        return false;
+    const ActiveLight* active = lights->GetPixelLight(additiveIndex);
+    const auto found = std::find_if(state.additive.begin(), state.additive.end(),
+                                    [&](const LightShadow& s) { return s.light == active; });
+    if (found == state.additive.end() || found->shadow.texture == nullptr)
+        return false;
+    const SharedLightData& light = *active->light;
+    SetupForwardShadowSampling(*state.camera, light, found->shadow.texture, found->shadow.worldToShadow[0],
+                               state.fadeDistance, context);
+    const bool directional = light.m_Type == kShadowLightDirectional;
+    if (directional)
+        SetCascadedShadowReceiverParams(GetGfxDevice(), found->shadow.worldToShadow, found->shadow.cascadeCount,
+                                        found->shadow.splits, found->shadow.splitSpheres, context.keywords);
+    SetShadowKeywords(context, light.m_Type, light.m_Shadows.m_Type, directional, IsSoftShadowsEnabled());
     return true;
 }
 
@@ -195,6 +293,7 @@ void InstallForwardShadows()
     ForwardShadowHooks hooks;
     hooks.renderShadows = &RenderForwardShadows;
     hooks.setupBaseShadows = &SetupBaseShadows;
+    hooks.setupAddShadows = &SetupAddShadows;
     hooks.clearShadowKeywords = &ClearForwardShadowKeywords;
     hooks.release = &ReleaseForwardShadows;
     hooks.cleanupCamera = &CleanupCameraShadows;

@@ -1,11 +1,14 @@
 #include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Camera/Base/BaseRenderer.h"
 #include "Runtime/Camera/Base/SceneNode.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/Culling/SceneCulling.h"
+#include "Runtime/Core/Jobs/BlockRange.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Lighting/Shadows/ShadowSettings.h"
 
 namespace
@@ -144,8 +147,91 @@ size_t ShadowCasterLists::Total() const
     return total;
 }
 
-void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out)
+namespace
 {
+const int kMaxCasterRanges = 16;
+const int64_t kMinimumCastersPerJob = 4096;
+
+// One renderer list of one light: each range job writes its survivors from
+// the start of its own range; the combine moves them down in list order.
+struct CasterCullJobData
+{
+    const CullingParameters* parameters;
+    const RendererCullData* list;
+    uint32_t layerMask;
+    const ShadowCasterReach* reach;
+    std::vector<uint32_t>* output;
+    int rangeCount;
+    BlockRange ranges[kMaxCasterRanges];
+};
+
+void CullCasterRangeJob(void* userData, unsigned rangeIndex)
+{
+    CasterCullJobData& data = *static_cast<CasterCullJobData*>(userData);
+    BlockRange& range = data.ranges[rangeIndex];
+    IndexList candidates{data.output->data() + range.start, 0, size_t(range.count)};
+    FilterByLayerAndLOD(*data.parameters, *data.list, uint32_t(range.start), uint32_t(range.count), candidates);
+    FilterByFrustum(*data.parameters, *data.list, candidates);
+    size_t kept = 0;
+    for (size_t c = 0; c < candidates.size; ++c)
+    {
+        const SceneNode& node = data.list->nodes[candidates.indices[c]];
+        if (node.renderer == nullptr || node.renderer->GetCastShadows() == 0 ||
+            (data.layerMask & (1u << (node.layer & 31))) == 0)
+            continue;
+        const AABB& box = data.list->bounds[candidates.indices[c]];
+        if ((data.reach->sphere && !IntersectAABBSphere(box, data.reach->bounds)) ||
+            (data.reach->frustum && !IntersectAABBFrustumFull(box, data.reach->planes)))
+            continue;
+        candidates.indices[kept++] = candidates.indices[c];
+    }
+    range.count = int64_t(kept);
+}
+
+void CombineCasterRangeJobs(void* userData)
+{
+    CasterCullJobData& data = *static_cast<CasterCullJobData*>(userData);
+    uint32_t* indices = data.output->data();
+    size_t total = 0;
+    for (int r = 0; r < data.rangeCount; ++r)
+    {
+        const BlockRange& range = data.ranges[r];
+        if (size_t(range.start) != total)
+            std::memmove(indices + total, indices + range.start, size_t(range.count) * sizeof(uint32_t));
+        total += size_t(range.count);
+    }
+    data.output->resize(total);
+}
+}  // namespace
+
+ShadowCasterReach MakeShadowCasterReach(int lightType, const Vector3f& position, float range, float spotCotangent,
+                                        const Matrix4x4f& worldToLocal)
+{
+    ShadowCasterReach reach;
+    if (lightType == kShadowLightPoint)
+    {
+        reach.sphere = true;
+        reach.bounds = Sphere(position, range);
+    }
+    else if (lightType == kShadowLightSpot)
+    {
+        Matrix4x4f clip;
+        clip.SetPerspectiveCotan(spotCotangent, 0.0001f, range);
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(1, 1, -1));
+        clip *= flip;
+        clip *= worldToLocal;
+        ExtractFrustumPlanes(clip, reach.planes);
+        reach.frustum = true;
+    }
+    return reach;
+}
+
+void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out,
+                       const ShadowCasterReach& reach)
+{
+    CasterCullJobData jobs[kCullingListCount];
+    JobFence fences[kCullingListCount];
     for (int l = 0; l < kCullingListCount; ++l)
     {
         const RendererCullData& list = parameters.renderers[l];
@@ -153,18 +239,16 @@ void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, 
         indices.assign(list.count, 0);
         if (list.count == 0)
             continue;
-        IndexList candidates{indices.data(), 0, indices.size()};
-        FilterByLayerAndLOD(parameters, list, 0, uint32_t(list.count), candidates);
-        FilterByFrustum(parameters, list, candidates);
-        size_t kept = 0;
-        for (size_t c = 0; c < candidates.size; ++c)
-        {
-            const SceneNode& node = list.nodes[candidates.indices[c]];
-            if (node.renderer == nullptr || node.renderer->GetCastShadows() == 0 ||
-                (layerMask & (1u << (node.layer & 31))) == 0)
-                continue;
-            indices[kept++] = candidates.indices[c];
-        }
-        indices.resize(kept);
+        CasterCullJobData& data = jobs[l];
+        data.parameters = &parameters;
+        data.list = &list;
+        data.layerMask = layerMask;
+        data.reach = &reach;
+        data.output = &indices;
+        data.rangeCount = SplitBlockRangesMinSize(data.ranges, int64_t(list.count), kMinimumCastersPerJob);
+        ScheduleJobForEach(fences[l], &CullCasterRangeJob, &data, unsigned(data.rangeCount),
+                           &CombineCasterRangeJobs);
     }
+    for (JobFence& fence : fences)
+        SyncFence(fence);
 }

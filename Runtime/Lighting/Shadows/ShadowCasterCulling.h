@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/Culling/Plane.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -33,6 +34,23 @@ struct ShadowCasterLists
     std::vector<uint32_t> lists[kCullingListCount];
     size_t Total() const;
 };
+// How far a spot or point light reaches: a caster outside it throws no
+// shadow. A point light reaches the sphere of its range, a spot light its
+// cone's frustum (from just in front of the light to its range); other
+// lights reach everywhere.
+struct ShadowCasterReach
+{
+    bool sphere = false;
+    Sphere bounds;
+    bool frustum = false;
+    Plane planes[kPlaneFrustumCount];
+};
+ShadowCasterReach MakeShadowCasterReach(int lightType, const Vector3f& position, float range, float spotCotangent,
+                                        const Matrix4x4f& worldToLocal);
+
 // parameters carries the caster planes (SetCullingPlanes) and the five
-// renderer lists; layerMask is the light's mask AND the camera's.
-void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out);
+// renderer lists; layerMask is the light's mask AND the camera's. Each list
+// is filtered by jobs over ranges of at least 4096 renderers; answers when
+// they are all done.
+void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out,
+                       const ShadowCasterReach& reach = ShadowCasterReach());

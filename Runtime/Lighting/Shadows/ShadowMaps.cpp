@@ -12,11 +12,13 @@
 #include "Runtime/Camera/PixelSpaceMatrices.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Lighting/Shadows/ShadowCascadeMasks.h"
 #include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -44,10 +46,9 @@ ShadowFitCamera FitCameraOf(const Camera& camera, const ShadowCullData& data)
     return fit;
 }
 
-// Casters whose material's shader has a shadow-caster pass become items
-// with pieces; the directional light's casters inside the camera frustum
-// make up the caster bounds.
-void GatherCasters(ShadowMapJobHeader& h, const CullResults& results, const ShadowCasterLists& lists)
+// The casters' render nodes, made on the main thread: the renderers fill
+// them from their own state.
+void FillCasterNodes(ShadowMapJobHeader& h, const CullResults& results, const ShadowCasterLists& lists)
 {
     for (int l = 0; l < kCullingListCount; ++l)
         for (uint32_t index : lists.lists[l])
@@ -55,55 +56,63 @@ void GatherCasters(ShadowMapJobHeader& h, const CullResults& results, const Shad
             const RendererCullData& list = results.parameters.renderers[l];
             BaseRenderer* renderer = list.nodes[index].renderer;
             const int node = renderer->FillRenderNode(h.renderNodes, l, int(index), results.replacementTagID);
-            if (node < 0)
-                continue;
-            const AABB& bounds = list.bounds[index];
-            const RenderNode& rn = h.renderNodes.nodes[node];
-            const RenderNodeMaterial* materials = h.renderNodes.GetMaterials(node);
-            const int32_t* subsets = h.renderNodes.GetSubsets(node);
-            const size_t first = h.casterPieces.size();
-            for (int m = 0; m < rn.materialCount; ++m)
-            {
-                const SharedMaterialData* data = materials[m].sharedData;
-                if (data == nullptr || data->shader == nullptr)
-                    continue;
-                Shader* shader = results.replacementShader != nullptr ? results.replacementShader : data->shader;
-                const int subShader = results.replacementShader == nullptr ? data->shader->GetActiveSubShaderIndex()
-                                                                           : 0;
-                int passIndex = -1;
-                if (shader->GetShadowCasterPass(subShader, passIndex) == nullptr)
-                    continue;
-                h.casterPieces.push_back(ShadowCasterPiece{subsets[m], subShader, shader, data});
-            }
-            if (h.casterPieces.size() == first)
-                continue;
-            h.casterItems.push_back(ShadowCasterItem{bounds, 0.0f, node, 1, first, h.casterPieces.size()});
-            if (h.lightType == kShadowLightDirectional &&
-                IntersectAABBFrustumFull(bounds, h.shadowCullData.cameraPlanes))
-                GrowShadowBounds(h.casterBounds, bounds.GetMin(), bounds.GetMax());
+            if (node >= 0)
+                h.casterNodes.push_back(ShadowCasterNode{node, list.bounds[index]});
         }
 }
 
-void FitDirectional(ShadowMapJobHeader& h, const Camera& camera, const QualitySetting& quality)
+// Casters whose material's shader has a shadow-caster pass become items
+// with pieces; the directional light's casters inside the camera frustum
+// make up the caster bounds.
+void GatherCasters(ShadowMapJobHeader& h)
+{
+    for (const ShadowCasterNode& caster : h.casterNodes)
+    {
+        const int node = caster.renderNodeIndex;
+        const RenderNode& rn = h.renderNodes.nodes[node];
+        const RenderNodeMaterial* materials = h.renderNodes.GetMaterials(node);
+        const int32_t* subsets = h.renderNodes.GetSubsets(node);
+        const size_t first = h.casterPieces.size();
+        for (int m = 0; m < rn.materialCount; ++m)
+        {
+            const SharedMaterialData* data = materials[m].sharedData;
+            if (data == nullptr || data->shader == nullptr)
+                continue;
+            Shader* shader = h.replacementShader != nullptr ? h.replacementShader : data->shader;
+            const int subShader = h.replacementShader == nullptr ? data->shader->GetActiveSubShaderIndex() : 0;
+            int passIndex = -1;
+            if (shader->GetShadowCasterPass(subShader, passIndex) == nullptr)
+                continue;
+            h.casterPieces.push_back(ShadowCasterPiece{subsets[m], subShader, shader, data});
+        }
+        if (h.casterPieces.size() == first)
+            continue;
+        h.casterItems.push_back(ShadowCasterItem{caster.bounds, 0.0f, node, 1, first, h.casterPieces.size()});
+        if (h.lightType == kShadowLightDirectional &&
+            IntersectAABBFrustumFull(caster.bounds, h.shadowCullData.cameraPlanes))
+            GrowShadowBounds(h.casterBounds, caster.bounds.GetMin(), caster.bounds.GetMax());
+    }
+}
+
+void FitDirectional(ShadowMapJobHeader& h)
 {
     ShadowCascadeGrid(h.splits.cascadeCount, h.gridColumns, h.gridRows);
     h.tileWidth = h.width / h.gridColumns;
     h.tileHeight = h.height / h.gridRows;
-    const ShadowFitCamera fitCamera = FitCameraOf(camera, h.shadowCullData);
     const Matrix4x4f& l2w = h.activeLight->light->m_LocalToWorld;
     ShadowFitLight light;
     light.right = l2w.GetAxisX();
     light.up = l2w.GetAxisY();
     light.forward = l2w.GetAxisZ();
     ShadowFitSettings settings;
-    settings.shadowProjection = quality.shadowProjection;
-    settings.nearPlaneOffset = quality.shadowNearPlaneOffset;
+    settings.shadowProjection = h.shadowProjection;
+    settings.nearPlaneOffset = h.shadowNearPlaneOffset;
     settings.cascadeCount = h.splits.cascadeCount;
     settings.tileWidth = h.tileWidth;
     settings.tileHeight = h.tileHeight;
     for (int c = 0; c < h.splits.cascadeCount; ++c)
     {
-        FitShadowCascade(c, fitCamera, light, settings, h.splits.normalizedSplits, h.casterBounds, h.receiverBounds,
+        FitShadowCascade(c, h.fitCamera, light, settings, h.splits.normalizedSplits, h.casterBounds, h.receiverBounds,
                          h.cascades[c]);
         h.splitSpheres[c] = h.cascades[c].sphereRadius > -1e8f
                                 ? Vector4f(h.cascades[c].sphereCenter.x, h.cascades[c].sphereCenter.y,
@@ -111,6 +120,8 @@ void FitDirectional(ShadowMapJobHeader& h, const Camera& camera, const QualitySe
                                            h.cascades[c].sphereRadius * h.cascades[c].sphereRadius)
                                 : Vector4f(0, 0, 0, -std::numeric_limits<float>::infinity());
     }
+    CalculateCascadeCasterMasks(h.splits.cascadeCount, h.shadowProjection, h.fitCamera.orthographic, h.cascades,
+                                light, h.shadowCullData, h.casterItems);
     CalculateShadowAtlasMatrices(h.cascades, h.splits.cascadeCount, h.worldToShadow);
 }
 
@@ -127,7 +138,38 @@ void FitSpot(ShadowMapJobHeader& h)
     h.worldToShadow[0] *= h.spotProjection;
     h.worldToShadow[0] *= h.spotView;
 }
+// The six cube faces around the light, reaching 1% past its range.
+void FitPointFaces(ShadowMapJobHeader& h)
+{
+    const SharedLightData& light = *h.activeLight->light;
+    for (int f = 0; f < 6; ++f)
+    {
+        h.faceView[f] = ShadowCubeFaceView(f, h.lightPosition);
+        h.faceDirection[f] = ShadowCubeFaceDirection(f);
+        h.faceProjection[f] = ShadowCubeFaceProjection(light.m_Shadows.m_NearPlane, light.m_Range);
+    }
+}
+// On a worker: the caster pieces and the shadow cameras. Reads only the
+// header, the light's shared data and the casters' materials and shaders.
+void PrepareShadowMapJob(void* userData)
+{
+    ShadowMapJobHeader& h = *static_cast<ShadowMapJobHeader*>(userData);
+    GatherCasters(h);
+    if (h.casterItems.empty())
+        return;
+    if (h.lightType == kShadowLightDirectional)
+        FitDirectional(h);
+    else if (h.lightType == kShadowLightPoint)
+        FitPointFaces(h);
+    else
+        FitSpot(h);
+}
 }  // namespace
+
+ShadowMapJobHeader::~ShadowMapJobHeader()
+{
+    SyncFence(fence);
+}
 
 uint64_t GetPreparedShadowMapCount()
 {
@@ -179,7 +221,9 @@ std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, cons
                                                            lightVector, planes, skip, 1.0f, data.shadowFarRatio);
     SetCullingPlanes(parameters, planes, planeCount);
     ShadowCasterLists casters;
-    CullShadowCasters(parameters, light.m_CullingMask & camera.GetCullingMask(), casters);
+    CullShadowCasters(parameters, light.m_CullingMask & camera.GetCullingMask(), casters,
+                      MakeShadowCasterReach(light.m_Type, h->lightPosition, light.m_Range, light.m_SpotCotangent,
+                                            light.m_WorldToLocal));
     if (casters.Total() == 0)
         return nullptr;
 
@@ -207,14 +251,14 @@ std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, cons
     h->width = extent.width;
     h->height = extent.height;
 
-    GatherCasters(*h, results, casters);
-    if (!h->casterItems.empty())
-    {
-        if (light.m_Type == kShadowLightDirectional)
-            FitDirectional(*h, camera, quality);
-        else if (light.m_Type == kShadowLightSpot)
-            FitSpot(*h);
-    }
+    FillCasterNodes(*h, results, casters);
+    // What the job needs of the camera and the quality level, read here
+    // where they are safe to read.
+    h->replacementShader = results.replacementShader;
+    h->fitCamera = FitCameraOf(camera, h->shadowCullData);
+    h->shadowProjection = quality.shadowProjection;
+    h->shadowNearPlaneOffset = quality.shadowNearPlaneOffset;
+    ScheduleJob(h->fence, &PrepareShadowMapJob, h.get());
     g_PreparedShadowMaps.fetch_add(1);
     return h;
 }
@@ -291,10 +335,12 @@ void SetShadowBias(GfxDevice& device, ShaderPassContext& context, const Vector4f
 
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context)
 {
+    SyncFence(h.fence);
     RenderBufferManager* pool = GetRenderBufferManager();
-    if (pool == nullptr || h.isCube)
+    if (pool == nullptr)
         return nullptr;
-    RenderTexture* texture = pool->GetTempBuffer(h.width, h.height, 1, h.format, 0, 1, 1);
+    RenderTexture* texture =
+        pool->GetTempBuffer(h.width, h.height, 1, h.format, h.isCube ? kTempBufferCube : 0, 1, 1);
     if (texture == nullptr)
         return nullptr;
     texture->SetName("Shadowmap");
@@ -310,12 +356,40 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
-    RenderTexture::SetActive(texture, 0, -1, 12);
+    const bool backface = device.GetUserBackfaceMode();
+    device.SetUserBackfaceMode(h.lightType == kShadowLightPoint);
     const float white[4] = {1, 1, 1, 1};
-    device.Clear(7, white, 1.0f, 0);
     const bool doubleBias = GetGraphicsCaps().isGLES;
-    if (h.lightType == kShadowLightDirectional)
+    const float localBias = doubleBias ? h.shadowBias * 2.0f : h.shadowBias;
+    if (h.lightType == kShadowLightPoint)
     {
+        SetBuiltinVectorByName(device, "_LightPositionRange",
+                               Vector4f(h.lightPosition.x, h.lightPosition.y, h.lightPosition.z,
+                                        h.lightRange > 0.0f ? 1.0f / h.lightRange : 0.0f));
+        SetBuiltinVectorByName(device, "_WorldSpaceLightPos0",
+                               Vector4f(h.lightPosition.x, h.lightPosition.y, h.lightPosition.z, 1));
+        SetShadowBias(device, context, Vector4f(localBias, 0, 0, 0));
+        for (int f = 0; f < 6; ++f)
+        {
+            RenderTexture::SetActive(texture, 0, f, 12);
+            device.Clear(7, white, 1.0f, 0);
+            device.SetProjectionMatrix(h.faceProjection[f]);
+            device.SetViewMatrix(h.faceView[f]);
+            SetCameraClipPlaneBuiltins(device);
+            // Each face draws the casters inside its four side planes.
+            Matrix4x4f faceClip = h.faceProjection[f];
+            faceClip *= h.faceView[f];
+            Plane planes[kPlaneFrustumCount];
+            ExtractFrustumPlanes(faceClip, planes);
+            for (ShadowCasterItem& item : h.casterItems)
+                item.mask = IntersectAABBPlaneMask(item.bounds, planes, 15) ? 1 : 0;
+            DrawShadowCasters(h, 0, context);
+        }
+    }
+    else if (h.lightType == kShadowLightDirectional)
+    {
+        RenderTexture::SetActive(texture, 0, -1, 12);
+        device.Clear(7, white, 1.0f, 0);
         SetBuiltinVectorByName(device, "_WorldSpaceLightPos0",
                                Vector4f(h.lightDirection.x, h.lightDirection.y, h.lightDirection.z, 0));
         for (int r = 0; r < h.gridRows; ++r)
@@ -345,13 +419,17 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
     }
     else
     {
+        RenderTexture::SetActive(texture, 0, -1, 12);
+        device.Clear(7, white, 1.0f, 0);
         SetBuiltinVectorByName(device, "_WorldSpaceLightPos0",
                                Vector4f(h.lightPosition.x, h.lightPosition.y, h.lightPosition.z, 1));
         device.SetProjectionMatrix(h.spotProjection);
         device.SetViewMatrix(h.spotView);
-        SetShadowBias(device, context, Vector4f(doubleBias ? h.shadowBias * 2.0f : h.shadowBias, 0, 0, 0));
+        SetCameraClipPlaneBuiltins(device);
+        SetShadowBias(device, context, Vector4f(localBias, 0, 0, 0));
         DrawShadowCasters(h, 0, context);
     }
+    device.SetUserBackfaceMode(backface);
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
     device.SetWireframe(wireframe);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Base/RenderNode.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeFit.h"
 #include "Runtime/Lighting/Shadows/ShadowCullData.h"
 #include "Runtime/Lighting/Shadows/ShadowSettings.h"
@@ -38,8 +39,23 @@ struct ShadowCasterPiece
     const SharedMaterialData* material = nullptr;
 };
 
+// A caster's render node and its world bounds, before its pieces are known.
+struct ShadowCasterNode
+{
+    int32_t renderNodeIndex = 0;
+    AABB bounds;
+};
+
+// Filled by PrepareShadowMaps on the main thread, then by the preparation
+// job on a worker (casters, cascades, faces); RenderShadowMap waits for
+// that job, and so does the destructor of a header never drawn.
 struct ShadowMapJobHeader
 {
+    ShadowMapJobHeader() = default;
+    ShadowMapJobHeader(const ShadowMapJobHeader&) = delete;
+    ShadowMapJobHeader& operator=(const ShadowMapJobHeader&) = delete;
+    ~ShadowMapJobHeader();
+
     const ActiveLight* activeLight = nullptr;
     ShadowCullData shadowCullData;
     MinMaxAABB receiverBounds;
@@ -56,12 +72,20 @@ struct ShadowMapJobHeader
     float shadowBias = 0.0f, shadowNormalBias = 0.0f;
     Vector3f lightPosition = Vector3f(0, 0, 0), lightDirection = Vector3f(0, 0, 1);
     RenderNodeQueue renderNodes;
+    std::vector<ShadowCasterNode> casterNodes;
+    Shader* replacementShader = nullptr;
+    ShadowFitCamera fitCamera;
+    int shadowProjection = 1;
+    float shadowNearPlaneOffset = 0.0f;
+    JobFence fence;
     Matrix4x4f worldToShadow[4];
     ShadowCascade cascades[4];
     Vector4f splitSpheres[4];
     ShadowSplits splits;
     int gridColumns = 1, gridRows = 1;
     int tileWidth = 0, tileHeight = 0;
+    Matrix4x4f faceView[6], faceProjection[6];
+    Vector3f faceDirection[6];
     Matrix4x4f spotView, spotProjection;
 };
 
@@ -69,7 +93,8 @@ struct ShadowMapJobHeader
 // or a map the memory budget leaves too small.
 std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, const CullResults& results,
                                                       const ActiveLight& light, const MinMaxAABB& receiverBounds);
-// Null when the texture cannot be made or the light kind is not drawn here.
+// Null when the texture cannot be made. A point light's map is a cube of
+// six faces, each holding the casters' distance from the light.
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& context);
 
 // How many shadow maps were prepared since start-up; the frame's cache keeps

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
+#include "Runtime/Camera/Base/SceneNode.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeFit.h"
+#include "Runtime/Lighting/Shadows/ShadowCascadeMasks.h"
 #include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Lighting/Shadows/ShadowSettings.h"
+#include "tests/Runtime/Camera/TestRenderer.h"
 
 namespace
 {
@@ -102,6 +108,91 @@ TEST(ShadowCasterPlanes, ALightAlongAnEdgeMakesNoEdgePlane)
     // The edge plane holds both end points of the edge.
     EXPECT_NEAR(plane.GetDistanceToPoint(corners[0]), 0.0f, 1e-3f);
     EXPECT_NEAR(plane.GetDistanceToPoint(corners[4]), 0.0f, 1e-2f);
+}
+
+// Lists long enough for several culling jobs each, on the workers: every
+// kept caster is inside the planes, casts shadows and is in the light's
+// layers, and the lists keep their order across the jobs' ranges.
+TEST(ShadowCasterCullingTest, ListsSplitIntoJobsKeepTheirOrder)
+{
+    const bool ownQueue = GetJobQueue() == nullptr;
+    if (ownQueue)
+        CreateJobQueue("Kovex Job System", "Worker Thread");
+    const size_t counts[kCullingListCount] = {10000, 0, 5000, 1, 0};
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    std::vector<SceneNode> nodes[kCullingListCount];
+    std::vector<AABB> bounds[kCullingListCount];
+    CullingParameters parameters;
+    // Keeps boxes reaching x <= 50.
+    const Plane plane(Vector3f(-1, 0, 0), 50.0f);
+    SetCullingPlanes(parameters, &plane, 1);
+    const uint32_t layerMask = 0x3;
+    std::vector<uint32_t> expected[kCullingListCount];
+    for (int l = 0; l < kCullingListCount; ++l)
+    {
+        for (size_t i = 0; i < counts[l]; ++i)
+        {
+            const AABB box(Vector3f(float(i % 100), 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+            renderers.push_back(std::make_unique<TestRenderer>(box, int(i % 3)));
+            renderers.back()->SetShadowModes(i % 7 != 0 ? 1 : 0, true);
+            SceneNode node;
+            node.renderer = renderers.back().get();
+            node.layer = int(i % 3);
+            nodes[l].push_back(node);
+            bounds[l].push_back(box);
+            if (i % 100 <= 50 && i % 7 != 0 && i % 3 != 2)
+                expected[l].push_back(uint32_t(i));
+        }
+        parameters.renderers[l].nodes = nodes[l].data();
+        parameters.renderers[l].bounds = bounds[l].data();
+        parameters.renderers[l].count = counts[l];
+    }
+    ShadowCasterLists out;
+    CullShadowCasters(parameters, layerMask, out);
+    for (int l = 0; l < kCullingListCount; ++l)
+        EXPECT_EQ(out.lists[l], expected[l]) << "list " << l;
+    EXPECT_EQ(out.Total(), expected[0].size() + expected[2].size() + expected[3].size());
+    if (ownQueue)
+        DestroyJobQueue();
+}
+
+// A point light keeps the casters touching the sphere of its range; a spot
+// light (at the origin, along +z, 90 degrees) those in its cone up to its
+// range; a directional light keeps them all.
+TEST(ShadowCasterCullingTest, LocalLightsKeepTheCastersTheyReach)
+{
+    struct Case
+    {
+        int lightType;
+        Vector3f centre;
+        bool kept;
+    };
+    const Case cases[] = {
+        {kShadowLightPoint, Vector3f(0, 0, 9.6f), true},   {kShadowLightPoint, Vector3f(0, 0, 10.6f), false},
+        {kShadowLightPoint, Vector3f(-7, -7, 0), true},    {kShadowLightSpot, Vector3f(0, 0, 5), true},
+        {kShadowLightSpot, Vector3f(4, 0, 4), true},       {kShadowLightSpot, Vector3f(0, 0, -5), false},
+        {kShadowLightSpot, Vector3f(9, 0, 5), false},      {kShadowLightSpot, Vector3f(0, 0, 10.6f), false},
+        {kShadowLightDirectional, Vector3f(0, 0, 500), true},
+    };
+    CullingParameters parameters;
+    const Plane everything(Vector3f(0, 1, 0), 1e6f);
+    SetCullingPlanes(parameters, &everything, 1);
+    for (const Case& c : cases)
+    {
+        const AABB box(c.centre, Vector3f(0.5f, 0.5f, 0.5f));
+        TestRenderer renderer(box);
+        renderer.SetShadowModes(1, true);
+        SceneNode node;
+        node.renderer = &renderer;
+        parameters.renderers[0].nodes = &node;
+        parameters.renderers[0].bounds = &box;
+        parameters.renderers[0].count = 1;
+        ShadowCasterLists out;
+        CullShadowCasters(parameters, ~0u, out,
+                          MakeShadowCasterReach(c.lightType, Vector3f(0, 0, 0), 10.0f, 1.0f, Matrix4x4f::identity));
+        EXPECT_EQ(out.Total(), c.kept ? 1u : 0u) << c.lightType << " at " << c.centre.x << ", " << c.centre.y
+                                                 << ", " << c.centre.z;
+    }
 }
 
 ShadowFitCamera FitCamera(const TestCamera& camera, float shadowDistance)
@@ -279,6 +370,87 @@ TEST(ShadowCascadeFitTest, CloseFitAndFourCascadesInTheirTiles)
         EXPECT_TRUE(CompareApproximately(m, Matrix4x4f::identity));
 }
 
+// The camera's cull data for a shadow distance: its planes with the far
+// one moved in to that distance.
+ShadowCullData CullDataOf(const TestCamera& camera, float shadowDistance)
+{
+    ShadowCullData data;
+    data.clipToWorld = camera.clipToWorld;
+    for (int i = 0; i < 6; ++i)
+        data.shadowPlanes[i] = camera.planes[i];
+    data.shadowPlanes[kPlaneFar] = Plane(Vector3f(0, 0, 1), shadowDistance);
+    data.nearDistance = 1.0f;
+    data.farDistance = 50.0f;
+    data.shadowDistance = shadowDistance;
+    return data;
+}
+
+TEST(ShadowCascadeMasksTest, CastersGoIntoTheCascadesTheyShadow)
+{
+    // A light straight down: a caster shadows only the ground under it, so
+    // it belongs to the cascades whose slices hold it.
+    const TestCamera camera;
+    const ShadowCullData data = CullDataOf(camera, 40.0f);
+    ShadowFitSettings settings;
+    settings.shadowProjection = 0;
+    settings.cascadeCount = 4;
+    settings.tileWidth = settings.tileHeight = 512;
+    const float normalized[5] = {0, 0.1f, 0.3f, 0.6f, 1.0f};
+    const MinMaxAABB casters(Vector3f(-20, 0, -40), Vector3f(20, 3, -2));
+    const MinMaxAABB receivers(Vector3f(-20, -1, -40), Vector3f(20, 0, -2));
+    ShadowCascade cascades[4];
+    for (int c = 0; c < 4; ++c)
+        FitShadowCascade(c, FitCamera(camera, 40.0f), DownLight(), settings, normalized, casters, receivers,
+                         cascades[c]);
+    struct Case
+    {
+        AABB bounds;
+        int mask;
+    };
+    // Slices from the camera: 1 to 4.9, 12.7, 24.4 and 40.
+    const Case cases[] = {
+        {AABB(Vector3f(0, 1, -3), Vector3f(0.5f, 0.5f, 0.5f)), 1},
+        {AABB(Vector3f(0, 1, -8), Vector3f(0.5f, 0.5f, 0.5f)), 2},
+        {AABB(Vector3f(0, 1, -30), Vector3f(0.5f, 0.5f, 0.5f)), 8},
+        {AABB(Vector3f(0, 1, -16), Vector3f(0.5f, 0.5f, 14.0f)), 15},
+    };
+    std::vector<ShadowCasterItem> items;
+    for (const Case& c : cases)
+        items.push_back(ShadowCasterItem{c.bounds, 0.0f, 0, 1, 0, 0});
+    CalculateCascadeCasterMasks(4, 0, false, cascades, DownLight(), data, items);
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i].mask, cases[i].mask) << i;
+}
+
+TEST(ShadowCascadeMasksTest, OneCascadeKeepsCastersInsideItsSphere)
+{
+    const TestCamera camera;
+    const ShadowCullData data = CullDataOf(camera, 10.0f);
+    ShadowFitSettings settings;
+    settings.shadowProjection = 1;
+    settings.tileWidth = settings.tileHeight = 1024;
+    const float normalized[5] = {0, 1, 1.01f, 1.0201f, 1.030301f};
+    ShadowCascade cascades[4];
+    FitShadowCascade(0, FitCamera(camera, 10.0f), DownLight(), settings, normalized,
+                     MinMaxAABB(Vector3f(-1, 0, -46), Vector3f(1, 2, -2)),
+                     MinMaxAABB(Vector3f(-20, -1, -50), Vector3f(20, 0, -1)), cascades[0]);
+    ASSERT_TRUE(cascades[0].valid);
+    const std::vector<ShadowCasterItem> start = {
+        {AABB(Vector3f(0, 1, -3), Vector3f(0.5f, 0.5f, 0.5f)), 0.0f, 0, 1, 0, 0},
+        {AABB(Vector3f(0, 1, -45), Vector3f(0.5f, 0.5f, 0.5f)), 0.0f, 0, 1, 0, 0},
+    };
+    // Stable fit drops the caster far outside the cascade's sphere.
+    std::vector<ShadowCasterItem> items = start;
+    CalculateCascadeCasterMasks(1, 1, false, cascades, DownLight(), data, items);
+    EXPECT_EQ(items[0].mask, 1);
+    EXPECT_EQ(items[1].mask, 0);
+    // Close fit with one cascade draws every caster.
+    items = start;
+    CalculateCascadeCasterMasks(1, 0, false, cascades, DownLight(), data, items);
+    EXPECT_EQ(items[0].mask, 1);
+    EXPECT_EQ(items[1].mask, 1);
+}
+
 TEST(ShadowCubeFaces, EachFaceLooksAlongItsDirection)
 {
     const Vector3f expected[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
@@ -301,5 +473,38 @@ TEST(ShadowCubeFaces, EachFaceLooksAlongItsDirection)
     Matrix4x4f r;
     r.SetPerspective(90.0f, 1.0f, 0.1f, 10.1f);
     EXPECT_TRUE(CompareApproximately(p, r));
+}
+
+// A face drawn with its view and projection puts a direction where a cube
+// sampler looks it up: per face the two texture axes are fixed signed
+// components of the direction over its major one.
+TEST(ShadowCubeFaces, FacesLandWhereTheCubeIsSampled)
+{
+    struct Case
+    {
+        int face;
+        int sAxis;
+        float sSign;
+        int tAxis;
+        float tSign;
+        int majorAxis;
+    };
+    const Case cases[] = {{0, 2, -1, 1, -1, 0}, {1, 2, 1, 1, -1, 0}, {2, 0, 1, 2, 1, 1},
+                          {3, 0, 1, 2, -1, 1},  {4, 0, 1, 1, -1, 2}, {5, 0, -1, 1, -1, 2}};
+    const Vector3f light(1, 2, 3);
+    for (const Case& c : cases)
+    {
+        Matrix4x4f clip = ShadowCubeFaceProjection(0.1f, 10.0f);
+        clip *= ShadowCubeFaceView(c.face, light);
+        const Vector3f faceDirection = ShadowCubeFaceDirection(c.face);
+        // Off the face's centre along both texture axes.
+        Vector3f d = faceDirection * 3.0f;
+        (&d.x)[c.sAxis] += 0.6f;
+        (&d.x)[c.tAxis] -= 0.9f;
+        const Vector3f p = ToTexture(clip, light + d);
+        const float major = std::fabs((&d.x)[c.majorAxis]);
+        EXPECT_NEAR(p.x, c.sSign * (&d.x)[c.sAxis] / major, 1e-5f) << c.face;
+        EXPECT_NEAR(p.y, c.tSign * (&d.x)[c.tAxis] / major, 1e-5f) << c.face;
+    }
 }
 }  // namespace

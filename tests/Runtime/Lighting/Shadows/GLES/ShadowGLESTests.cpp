@@ -19,6 +19,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardShadowHooks.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -224,6 +225,122 @@ const char* const kCollectShaderText =
     "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
     "}\nFallback Off\n}\n";
 
+// Lit by one additive light, no fall-off, inside a spot light's cone only.
+// A spot light's shadow is its map compared at the projected position; a
+// point light's is the distance to the light kept in the cube, compared
+// with the pixel's own.
+std::string LocalLitProgram(bool cube)
+{
+    std::string text =
+        "#version 300 es\n"
+        "uniform highp mat4 glstate_matrix_mvp;\n"
+        "uniform highp mat4 _Object2World;\n"
+        "uniform highp mat4 _World2Shadow;\n"
+        "#ifdef VERTEX\n"
+        "in highp vec4 in_POSITION0;\n"
+        "in highp vec3 in_NORMAL0;\n"
+        "out highp vec3 normal;\n"
+        "out highp vec3 world;\n"
+        "out highp vec4 shadowCoord;\n"
+        "void main() {\n"
+        "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+        "  normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz;\n"
+        "  world = (_Object2World * in_POSITION0).xyz;\n"
+        "  shadowCoord = _World2Shadow * vec4(world, 1.0);\n"
+        "}\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform mediump vec4 _Color;\n"
+        "uniform highp vec4 _WorldSpaceLightPos0;\n"
+        "uniform mediump vec4 _LightColor0;\n"
+        "uniform highp vec4 _LightShadowData;\n"
+        "uniform highp vec4 _LightPositionRange;\n";
+    if (cube)
+        text += "uniform highp samplerCube _ShadowMapTexture;\n";
+    else
+        text += "uniform highp sampler2DShadow _ShadowMapTexture;\n";
+    text +=
+        "in highp vec3 normal;\n"
+        "in highp vec3 world;\n"
+        "in highp vec4 shadowCoord;\n"
+        "out mediump vec4 fragColor;\n"
+        "void main() {\n"
+        "  highp float d = max(0.0, dot(normalize(normal), normalize(_WorldSpaceLightPos0.xyz - world)));\n";
+    if (cube)
+        text +=
+            "  highp vec3 toPixel = world - _LightPositionRange.xyz;\n"
+            "  highp float stored = dot(texture(_ShadowMapTexture, toPixel),\n"
+            "                           vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));\n"
+            "  highp float lit = stored + 0.01 >= length(toPixel) * _LightPositionRange.w ? 1.0 : 0.0;\n"
+            "  highp float inside = 1.0;\n";
+    else
+        text +=
+            "  highp vec3 c = shadowCoord.xyz / shadowCoord.w;\n"
+            "  highp float inside = shadowCoord.w > 0.0 && length(c.xy - 0.5) < 0.5 ? 1.0 : 0.0;\n"
+            "  highp float lit = texture(_ShadowMapTexture, vec3(c.xy, c.z - 0.002));\n";
+    text +=
+        "  highp float shade = _LightShadowData.x + (1.0 - _LightShadowData.x) * lit;\n"
+        "  fragColor = vec4(_Color.rgb * _LightColor0.rgb * d * shade * inside, 1.0);\n"
+        "}\n"
+        "#endif\n";
+    return text;
+}
+
+// Ambient only; the light comes in the additive pass.
+const char* const kAmbientProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform mediump vec4 _Color;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() { fragColor = vec4(_Color.rgb * 0.25, 1.0); }\n"
+    "#endif\n";
+
+// Depth, and the distance to a point light over its range in four bytes
+// (the cube map's colour; a spot light's depth map keeps no colour).
+const char* const kDistanceCasterProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp mat4 _Object2World;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "out highp vec3 world;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+    "  world = (_Object2World * in_POSITION0).xyz;\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform highp vec4 _LightPositionRange;\n"
+    "in highp vec3 world;\n"
+    "out highp vec4 fragColor;\n"
+    "void main() {\n"
+    "  highp float v = min(length(world - _LightPositionRange.xyz) * _LightPositionRange.w, 0.999);\n"
+    "  highp vec4 e = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * v);\n"
+    "  fragColor = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);\n"
+    "}\n"
+    "#endif\n";
+
+const char* const kLocalShaderText =
+    "Shader \"Test/LocalShadowedLit\" {\n"
+    "Properties {\n_Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"
+    "SubShader {\n"
+    " Tags { \"Queue\" = \"Geometry\" }\n"
+    " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+    "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
+    " Pass {\n  Tags { \"LightMode\" = \"ForwardAdd\" }\n  Blend One One\n  ZWrite Off\n  Cull Off\n"
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 2 } }\n"
+    "  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n }\n"
+    " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 4 } }\n"
+    "  Program \"fp\" { SubProgram { GpuProgramIndex 5 } }\n }\n"
+    "}\nFallback Off\n}\n";
+
 Quaternionf AxisAngle(const Vector3f& axis, float degrees)
 {
     const float h = degrees * 3.14159265f / 360.0f;
@@ -289,7 +406,14 @@ protected:
         SetRealGfxDevice(nullptr);
         SetGfxDevice(nullptr);
     }
-    static void TearDownTestSuite() { sharedDevice.reset(); }
+    // Workers as in the player, so the culling and shadow preparation jobs
+    // run beside the main thread.
+    static void SetUpTestSuite() { CreateJobQueue("Kovex Job System", "Worker Thread"); }
+    static void TearDownTestSuite()
+    {
+        sharedDevice.reset();
+        DestroyJobQueue();
+    }
 
     // The scene: a plane facing up at y = 0, a unit cube standing on it, a
     // camera above and in front looking down at them.
@@ -307,8 +431,10 @@ protected:
         Kovex::Material* orange = MakeMaterial(*material->GetShader());
         orange->SetColor(FastPropertyName(FastPropertyName::GetID("_Color")), ColorRGBAf(0.9f, 0.45f, 0.2f, 1));
         MakeMeshRenderer(*MakeCube(), *orange, Vector3f(0, 0.5f, 2));
+        sceneMaterials = {material, orange};
 
         Light* light = Get<Light>(MakeGameObject({"Light"}));
+        sceneLight = light;
         light->SetType(kLightDirectional);
         light->SetColor(ColorRGBAf(1, 1, 1, 1));
         light->SetIntensity(1.0f);
@@ -328,14 +454,15 @@ protected:
     }
 
     // Writes the picture (top row first) into the screens folder; returns the folder.
-    std::string WriteScreen(const std::vector<uint8_t>& actual, const char* name)
+    std::string WriteScreen(const std::vector<uint8_t>& actual, const char* name, int width = kSize)
     {
         RGBAImage written;
-        written.width = written.height = kSize;
+        written.width = width;
+        written.height = kSize;
         written.pixels.resize(actual.size());
         for (int y = 0; y < kSize; ++y)
-            std::copy_n(&actual[size_t(kSize - 1 - y) * kSize * 4], kSize * 4,
-                        &written.pixels[size_t(y) * kSize * 4]);
+            std::copy_n(&actual[size_t(kSize - 1 - y) * width * 4], width * 4,
+                        &written.pixels[size_t(y) * width * 4]);
         const char* dir = std::getenv("VELORA_SCREENS_DIR");
         const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
         std::filesystem::create_directories(folder);
@@ -360,6 +487,8 @@ protected:
     RenderSurfaceHandle colour, depth;
     QualitySettings* quality = nullptr;
     Vector3f travel;
+    Light* sceneLight = nullptr;
+    std::vector<Kovex::Material*> sceneMaterials;
 };
 
 TEST_F(ShadowGLESTest, ACubeOnAPlaneCastsItsShadow)
@@ -393,10 +522,9 @@ TEST_F(ShadowGLESTest, ACubeOnAPlaneCastsItsShadow)
 
 // Four cascades, collected per pixel from the camera depth: the shadow next
 // to the cube falls in the first cascade, the open ground further back in a
-// later one, and both read as with one cascade.
-// Disabled: on llvmpipe the collection quad does not reach the texture yet
-// (the receivers read its clear colour), so the ground shows no shadow.
-TEST_F(ShadowGLESTest, DISABLED_FourCascadesAreCollectedPerPixel)
+// later one, and both read as with one cascade. The cube stands in the
+// third and fourth cascades' slices, so it is drawn into those tiles only.
+TEST_F(ShadowGLESTest, FourCascadesAreCollectedPerPixel)
 {
     QualitySetting level = quality->GetCurrent();
     level.shadowCascades = 4;
@@ -439,6 +567,73 @@ TEST_F(ShadowGLESTest, DISABLED_FourCascadesAreCollectedPerPixel)
     DestroyObjectImmediateChecked(graphics, true);
     SetGlobalManager(4, nullptr);
     DestroyObjectImmediateChecked(mapper, true);
+}
+
+// A point light and a spot light, each the only light, throw the cube's
+// shadow on the plane through the additive pass: the point light's from a
+// cube of six faces, the spot light's from its one map. Both pictures side
+// by side in build/screens/shadow-point-spot.png.
+TEST_F(ShadowGLESTest, PointAndSpotLightsCastShadows)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        Vector3f position, aim;
+        // On the ground: in the cube's shadow, and open to the light.
+        Vector3f shadowed, open;
+    };
+    const Case cases[] = {
+        {"point", kLightPoint, Vector3f(1.2f, 2.2f, 2.0f), Vector3f(0, 0, 0), Vector3f(-1.1f, 0, 2.0f),
+         Vector3f(1.5f, 0, 0.5f)},
+        {"spot", kLightSpot, Vector3f(-1.5f, 3.0f, 2.0f), Vector3f(0.5f, 0, 2.0f), Vector3f(1.0f, 0, 2.0f),
+         Vector3f(-1.0f, 0, 1.0f)},
+    };
+    const std::string cubeLit = LocalLitProgram(true), spotLit = LocalLitProgram(false);
+    const ShaderAssetBuilder cubePrograms =
+        Programs({kAmbientProgram, cubeLit.c_str(), kDistanceCasterProgram});
+    const ShaderAssetBuilder spotPrograms =
+        Programs({kAmbientProgram, spotLit.c_str(), kDistanceCasterProgram});
+    Camera* camera = MakeScene(kLocalShaderText, &cubePrograms);
+    Shader* spotShader = MakeShader(kLocalShaderText, &spotPrograms);
+    Transform* lightTransform = dynamic_cast<Transform*>(sceneLight->GetGameObject().GetTransform());
+    std::vector<uint8_t> both(size_t(kSize) * kSize * 2 * 4);
+    for (size_t n = 0; n < std::size(cases); ++n)
+    {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.name);
+        sceneLight->SetType(c.type);
+        sceneLight->SetRange(10.0f);
+        sceneLight->SetSpotAngle(90.0f);
+        lightTransform->SetPosition(c.position);
+        if (c.type == kLightSpot)
+        {
+            const Vector3f to = c.aim - c.position;
+            lightTransform->SetRotation(RotationFromZ(to * (1.0f / std::sqrt(Dot(to, to)))));
+            for (Kovex::Material* material : sceneMaterials)
+                material->SetShader(spotShader);
+        }
+        const uint64_t prepared = GetPreparedShadowMapCount();
+        GetRenderManager().RenderCameras(0);
+        EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
+        EXPECT_EQ(GetShadowMapCache(*camera).Size(), 0u);
+        const std::vector<uint8_t> actual = ReadColourTargetGLES(*gles, kSize);
+        for (int y = 0; y < kSize; ++y)
+            std::copy_n(&actual[size_t(y) * kSize * 4], kSize * 4, &both[(size_t(y) * kSize * 2 + n * kSize) * 4]);
+
+        const float lightScale =
+            gles->GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_LightColor0")].x;
+        auto facing = [&](const Vector3f& p) {
+            const Vector3f toLight = c.position - p;
+            return toLight.y / std::sqrt(Dot(toLight, toLight));
+        };
+        const float openValue = kAlbedo.x * (0.25f + lightScale * facing(c.open));
+        const float shadowValue = kAlbedo.x * (0.25f + lightScale * facing(c.shadowed) * (1.0f - kStrength));
+        EXPECT_NEAR(PixelAt(*camera, actual, c.open)[0] / 255.0f, openValue, 0.03f);
+        EXPECT_NEAR(PixelAt(*camera, actual, c.shadowed)[0] / 255.0f, shadowValue, 0.03f);
+    }
+    const std::string folder = WriteScreen(both, "shadow-point-spot.png", kSize * 2);
+    SUCCEED() << "see " << folder << "/shadow-point-spot.png";
 }
 
 TEST_F(ShadowGLESTest, TheCacheDrawsALightOncePerCameraFrame)

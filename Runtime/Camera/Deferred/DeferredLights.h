@@ -15,6 +15,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/GfxDevice/Base/ShaderChannels.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 
 class GfxDevice;
 struct DeviceStencilState;
@@ -68,8 +69,12 @@ struct DeferredLightSetup
     bool highDynamicRange = false;
     bool rebindAfterShadow = false;      // bind the lighting buffer again after a shadow was set up
     int qualityShadows = 0;              // 0 none, 1 hard only, 2 hard and soft
-    RenderTexture* lightingBuffer = nullptr; // null: the camera target's colour
-    RenderTexture* cameraTarget = nullptr;   // null: the back buffer
+    // The buffer the lights add into and the camera target whose depth and
+    // stencil the draws test; the surfaces are what gets bound.
+    RenderTexture* lightingBuffer = nullptr;
+    RenderTexture* cameraTarget = nullptr;
+    RenderSurfaceHandle lightingColor;
+    RenderSurfaceHandle cameraDepth;
     const DeviceStencilState* disabledStencil = nullptr;
     const DeferredDeviceMatrices* savedMatrices = nullptr;
     Vector4f fade = Vector4f(0, 0, 0, 0);
@@ -122,8 +127,10 @@ void ReleaseDeferredShadows(DeferredLightShadows& shadows);
 void RenderDeferredLight(RenderLoop& loop, DeferredLightShadow& record, const DeferredLightSetup& setup);
 
 // The lights pass of deferred shading between the lighting camera events;
-// the main light last.
+// the main light last. lightingColor and cameraDepth are the surfaces the
+// lights draw into and test against.
 void RenderDeferredLights(DeferredPassContext& pass, DeferredLightShadows& shadows, RenderTexture* cameraTarget,
-                          RenderTexture* const gbuffer[4], const Vector4f& fade, const LayerStencilMap& layers,
+                          RenderTexture* const gbuffer[4], RenderSurfaceHandle lightingColor,
+                          RenderSurfaceHandle cameraDepth, const Vector4f& fade, const LayerStencilMap& layers,
                           bool forwardReceivers, bool highDynamicRange, Kovex::Material& material,
                           ShaderPassContext& context);

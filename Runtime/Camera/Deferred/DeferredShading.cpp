@@ -1,21 +1,602 @@
 #include "Runtime/Camera/Deferred/DeferredShading.h"
 
-bool RenderDeferredShading(RenderLoop&, dynamic_array<RenderObject>&, dynamic_array<RenderObject>&,
-                           const ActiveLights&, DeferredPathOutputs& out)
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/Camera/Base/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Deferred/DeferredDepthTextures.h"
+#include "Runtime/Camera/Deferred/DeferredLights.h"
+#include "Runtime/Camera/Deferred/DeferredReflections.h"
+#include "Runtime/Camera/Effects/Blit.h"
+#include "Runtime/Camera/PixelSpaceMatrices.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
+#include "Runtime/Core/Math/ColorSpaceConversion.h"
+#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/LightProbeLookup.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Lighting/Shadows/ShadowKeywords.h"
+#include "Runtime/Lighting/Shadows/ShadowMapCache.h"
+#include "Runtime/Lighting/Shadows/ShadowSettings.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/GraphicsHelper.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+const int kLightModeDeferred = 10;
+const int kDeferredPathSubShader = 4;
+const uint16_t kNoBakedLightmap = 0xFFFE;
+const int kFormatARGB32 = 0;
+const int kFormatARGB2101010 = 8;
+
+Kovex::Material* g_DeferredShadingMaterial = nullptr;
+
+void TargetSurfaces(const Camera& camera, RenderTexture* target, RenderSurfaceHandle& colour,
+                    RenderSurfaceHandle& depth)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (target != nullptr)
+    {
+        colour = target->GetColorSurfaceHandle();
+        depth = target->GetDepthSurfaceHandle();
+    }
+    else if (camera.GetTargetColorSurface(0).IsValid())
+    {
+        colour = camera.GetTargetColorSurface(0);
+        depth = camera.GetTargetDepthSurface();
+    }
+    else
+    {
+        colour = device.GetBackBufferColorSurface();
+        depth = device.GetBackBufferDepthSurface();
+    }
+}
+
+void BindTarget(const Camera& camera, RenderTexture* target, uint32_t flags)
+{
+    RenderSurfaceHandle colour, depth;
+    TargetSurfaces(camera, target, colour, depth);
+    RenderTexture* textures[1] = {target};
+    RenderTexture::SetActiveSurfaces(1, &colour, depth, textures, 0, -1, flags);
+}
+
+GfxStencilState GBufferStencil()
+{
+    GfxStencilState state;
+    state.stencilEnable = true;
+    state.readMask = 255;
+    state.writeMask = 0xEF;
+    state.stencilFuncFront = state.stencilFuncBack = kFuncAlways;
+    state.stencilPassOpFront = state.stencilPassOpBack = kStencilOpReplace;
+    state.stencilFailOpFront = state.stencilFailOpBack = kStencilOpKeep;
+    state.stencilZFailOpFront = state.stencilZFailOpBack = kStencilOpKeep;
+    return state;
+}
+
+void GrowBounds(MinMaxAABB& bounds, const AABB& box)
+{
+    const Vector3f lo = box.GetMin(), hi = box.GetMax();
+    bounds.m_Min = Vector3f(std::min(bounds.m_Min.x, lo.x), std::min(bounds.m_Min.y, lo.y), std::min(bounds.m_Min.z, lo.z));
+    bounds.m_Max = Vector3f(std::max(bounds.m_Max.x, hi.x), std::max(bounds.m_Max.y, hi.y), std::max(bounds.m_Max.z, hi.z));
+}
+
+bool BoundsEmpty(const MinMaxAABB& bounds)
+{
+    return bounds.m_Min.x > bounds.m_Max.x || bounds.m_Min.y > bounds.m_Max.y || bounds.m_Min.z > bounds.m_Max.z;
+}
+
+// The 27 probe values as the built-in SH vectors, re-set only when they change.
+struct GBufferSHState
+{
+    float applied[27];
+    bool any = false;
+    void Update(DrawBatcher& batcher, const SphericalHarmonicsL2& sh)
+    {
+        float values[27];
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 9; ++k)
+                values[c * 9 + k] = sh.GetCoefficient(c, k);
+        if (any && std::memcmp(values, applied, sizeof(values)) == 0)
+            return;
+        batcher.Flush();
+        std::memcpy(applied, values, sizeof(values));
+        any = true;
+        static const char* const kA[3] = {"kovex_SHAr", "kovex_SHAg", "kovex_SHAb"};
+        static const char* const kB[3] = {"kovex_SHBr", "kovex_SHBg", "kovex_SHBb"};
+        GfxDevice& device = batcher.GetDevice();
+        for (int k = 0; k < 3; ++k)
+        {
+            const float* b = values + 9 * k;
+            SetBuiltinVectorByName(device, kA[k], Vector4f(b[3], b[1], b[2], b[0] - b[6]));
+            SetBuiltinVectorByName(device, kB[k], Vector4f(b[4], b[5], 3.0f * b[6], b[7]));
+        }
+        SetBuiltinVectorByName(device, "kovex_SHC", Vector4f(values[8], values[17], values[26], 1.0f));
+    }
+};
+
+struct GBufferLightmapST
+{
+    bool reset = false;
+    void Update(DrawBatcher& batcher, const BaseRenderer& renderer, int32_t staticBatchKey)
+    {
+        GfxDevice& device = batcher.GetDevice();
+        if (staticBatchKey == 0 &&
+            (renderer.GetLightmapIndex() < kNoBakedLightmap || renderer.GetDynamicLightmapIndex() < kNoBakedLightmap))
+        {
+            batcher.Flush();
+            SetBuiltinVectorByName(device, "kovex_LightmapST", renderer.GetLightmapST());
+            SetBuiltinVectorByName(device, "kovex_DynamicLightmapST", renderer.GetDynamicLightmapST());
+            reset = false;
+        }
+        else if (!reset)
+        {
+            batcher.Flush();
+            SetBuiltinVectorByName(device, "kovex_LightmapST", Vector4f(1, 1, 0, 0));
+            SetBuiltinVectorByName(device, "kovex_DynamicLightmapST", Vector4f(1, 1, 0, 0));
+            reset = true;
+        }
+    }
+};
+
+// The fade centre and type into the device; the distance the fade ends at.
+Vector4f ComputeShadowFade(const Camera& camera)
+{
+    const float distance = camera.GetShadowDistance();
+    Vector3f centre = camera.GetCameraToWorldMatrix().GetPosition();
+    float fadeEnd = distance;
+    const Vector3f forward = camera.GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0, 0, -1));
+    const bool sphere = CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection, camera.GetOrthographic(),
+                                                  camera.GetFov(), centre, forward, centre, fadeEnd);
+    SetBuiltinVectorByName(GetGfxDevice(), "kovex_ShadowFadeCenterAndType",
+                           Vector4f(centre.x, centre.y, centre.z, sphere ? 1.0f : 0.0f));
+    return CalculateShadowFadeParams(camera.GetFar(), 1.0f, distance, fadeEnd);
+}
+
+void SetAmbient()
+{
+    RenderSettings* settings = GetRenderSettingsPtr();
+    if (settings == nullptr)
+        return;
+    ColorRGBAf ambient = settings->GetAmbientSkyColorScaled();
+    if (GetActiveColorSpace() == 1)
+        ambient = ColorRGBAf(GammaToLinearSpace(ambient.r), GammaToLinearSpace(ambient.g), GammaToLinearSpace(ambient.b),
+                             ambient.a);
+    SetBuiltinVectorByName(GetGfxDevice(), "kovex_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
+}
+
+RenderTexture* TakeGBufferTexture(int width, int height, int format, int readWrite)
+{
+    RenderBufferManager* pool = GetRenderBufferManager();
+    if (pool == nullptr)
+        return nullptr;
+    RenderTexture* texture = pool->GetTempBuffer(width, height, 0, format, 0, readWrite, 1);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetFilterMode(0);
+    texture->SetName("Deferred GBuffer");
+    return texture;
+}
+}  // namespace
+
+Kovex::Material* GetDeferredShadingMaterial()
+{
+    if (GetGraphicsSettingsPtr() == nullptr)
+        return nullptr;
+    const BuiltinShaderSettings& settings = GetBuiltinShaderSettings(GetGraphicsSettings(), kBuiltinShaderDeferred);
+    Shader* shader = settings.m_Shader;
+    if (shader == nullptr)
+        return nullptr;
+    Kovex::Material* before = g_DeferredShadingMaterial;
+    SetupBuiltinShaderMaterial(settings, g_DeferredShadingMaterial, 2);
+    // A shader too short for the path leaves the slot as it was; the path
+    // only runs with the shader the settings name.
+    if (g_DeferredShadingMaterial == nullptr || g_DeferredShadingMaterial->GetShader() != shader ||
+        (before == g_DeferredShadingMaterial && g_DeferredShadingMaterial->GetPassCount() < 2))
+        return nullptr;
+    return g_DeferredShadingMaterial;
+}
+
+bool CompareDeferredObjects(const RenderObject& a, const RenderObject& b, bool coarseDistance)
+{
+    if (a.sortingKey != b.sortingKey)
+        return a.sortingKey < b.sortingKey;
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (coarseDistance)
+    {
+        const uint32_t ca = CoarseDistance(a.sortDistance), cb = CoarseDistance(b.sortDistance);
+        if (ca != cb)
+            return ca < cb;
+    }
+    if (a.lightmapIndices != b.lightmapIndices)
+        return a.lightmapIndices < b.lightmapIndices;
+    if (a.staticBatchKey != b.staticBatchKey)
+        return a.staticBatchKey > b.staticBatchKey;
+    if (a.material != b.material)
+    {
+        const int32_t ma = a.material != nullptr ? a.material->GetInstanceID() : 0;
+        const int32_t mb = b.material != nullptr ? b.material->GetInstanceID() : 0;
+        return ma < mb;
+    }
+    return a.sortDistance > b.sortDistance;
+}
+
+void SortDeferredObjects(dynamic_array<RenderObject>& objects, bool coarseDistance)
+{
+    std::stable_sort(objects.begin(), objects.end(), [coarseDistance](const RenderObject& a, const RenderObject& b) {
+        return CompareDeferredObjects(a, b, coarseDistance);
+    });
+}
+
+int DeferredObjectStencilRef(bool noBakedLighting, bool beyondShadowDistance, int renderLayer,
+                             const LayerStencilMap& layers)
+{
+    int reference = kStencilGeometryBit;
+    if (noBakedLighting)
+        reference |= kStencilNoBakedLightingBit;
+    if (beyondShadowDistance)
+        reference |= kStencilNoShadowsBit;
+    if (renderLayer >= 0 && renderLayer < 32 && layers.stencilBit[renderLayer] >= 0)
+        reference |= 1 << layers.stencilBit[renderLayer];
+    return reference;
+}
+
+void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarget, const LayerStencilMap& layers,
+                           dynamic_array<RenderObject>& leftover, bool& forwardReceivers,
+                           MinMaxAABB& receiverBounds, RenderTexture* gbuffer[kGBufferCount],
+                           bool highDynamicRange, bool reflectionsInUse)
+{
+    (void)reflectionsInUse;
+    RenderLoop& loop = pass.loop;
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GetDefaultPassContext();
+    device.SetNegativeScaleFaceFlip(false);
+    const DeviceStencilState* stencil = device.CreateStencilState(GBufferStencil());
+
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int width = cameraTarget != nullptr ? cameraTarget->GetDataWidth() : loop.renderRect[2];
+    const int height = cameraTarget != nullptr ? cameraTarget->GetDataHeight() : loop.renderRect[3];
+    const int normalsFormat = caps.supportsRenderTextureFormat[kFormatARGB2101010] ? kFormatARGB2101010 : kFormatARGB32;
+    gbuffer[0] = TakeGBufferTexture(width, height, kFormatARGB32, 0);
+    gbuffer[1] = TakeGBufferTexture(width, height, kFormatARGB32, 0);
+    gbuffer[2] = TakeGBufferTexture(width, height, normalsFormat, 1);
+    gbuffer[3] = highDynamicRange ? cameraTarget : TakeGBufferTexture(width, height, normalsFormat, 1);
+    for (int i = 0; i < kGBufferCount; ++i)
+        if (!(highDynamicRange && i == 3))
+            SetBuiltinTexture(loop, kBuiltinSlotGBuffer0 + i, gbuffer[i]);
+
+    RenderSurfaceHandle targetColour, targetDepth;
+    TargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+    if (highDynamicRange)
+    {
+        BindTarget(camera, cameraTarget, kRTActivateKeepViewport);
+        CameraClear(camera, true);
+    }
+    const bool clearNothing = camera.GetClearFlags() == 4;
+    const uint32_t flags = (highDynamicRange ? kRTActivateKeepViewport : 0u) |
+                           (clearNothing ? uint32_t(kRTActivateDontLoadColor)
+                                         : uint32_t(kRTActivateDontLoadColor | kRTActivateDontLoadDepth));
+    RenderSurfaceHandle colours[kGBufferCount];
+    RenderTexture* textures[kGBufferCount] = {};
+    const int temporaries = highDynamicRange ? 3 : 4;
+    for (int i = 0; i < kGBufferCount; ++i)
+    {
+        textures[i] = gbuffer[i];
+        colours[i] = gbuffer[i] != nullptr ? gbuffer[i]->GetColorSurfaceHandle() : RenderSurfaceHandle();
+    }
+    if (highDynamicRange)
+        colours[3] = targetColour;
+    // A texture the pool could not give leaves a gap; the others still bind.
+    auto bind = [&](int count) {
+        RenderSurfaceHandle bound[kGBufferCount];
+        RenderTexture* boundTextures[kGBufferCount] = {};
+        int n = 0;
+        for (int i = 0; i < count; ++i)
+            if (colours[i].IsValid())
+            {
+                boundTextures[n] = textures[i];
+                bound[n++] = colours[i];
+            }
+        if (n == 0)
+        {
+            bound[0] = targetColour;
+            n = 1;
+        }
+        RenderTexture::SetActiveSurfaces(n, bound, targetDepth, boundTextures, 0, -1, flags);
+    };
+    bind(temporaries);
+    for (int i = 0; i < temporaries; ++i)
+        if (gbuffer[i] != nullptr && !gbuffer[i]->IsCreated())
+            gbuffer[i]->Create();
+    const float black[4] = {0, 0, 0, 0};
+    GraphicsHelper::Clear(clearNothing ? 1u : 7u, black, 1.0f, 0, &context.properties);
+    if (highDynamicRange)
+        bind(kGBufferCount);
+
+    device.SetViewMatrix(loop.worldToCamera);
+    ExecuteCameraEvent(camera, kCameraEventGBufferBegin, context);
+
+    const bool probes = GetLightProbes() != nullptr;
+    SetLightmapDecodeValues(context);
+    DrawBatcher batcher(nullptr);
+    GBufferSHState sh;
+    GBufferLightmapST lightmapST;
+    SphericalHarmonicsL2 ambientProbe;
+    if (RenderSettings* settings = GetRenderSettingsPtr())
+        ambientProbe = settings->GetAmbientProbe();
+
+    leftover.reserve(leftover.size() + pass.objects.size() / 16);
+    forwardReceivers = false;
+    const float shadowDistance = camera.GetShadowDistance();
+    const Vector3f viewDirection(-loop.worldToCamera.Get(2, 0), -loop.worldToCamera.Get(2, 1),
+                                 -loop.worldToCamera.Get(2, 2));
+    DrawStateKey previousKey;
+    int previousPass = -1;
+    int previousReference = -1;
+    const ChannelAssigns* applied = nullptr;
+    bool first = true;
+    for (const RenderObject& object : pass.objects)
+    {
+        if (object.node == nullptr || object.node->renderer == nullptr || object.shader == nullptr)
+            continue;
+        BaseRenderer& renderer = *object.node->renderer;
+        const VisibleNode& node = *object.node;
+        const Vector3f& e = node.worldAABB.m_Extent;
+        const float reach = std::fabs(viewDirection.x) * e.x + std::fabs(viewDirection.y) * e.y +
+                            std::fabs(viewDirection.z) * e.z;
+        const bool beyond = object.viewDepth - reach > shadowDistance;
+        const bool receives = !beyond && renderer.GetReceiveShadows();
+
+        Prismel::RuntimeShader* runtime = object.shader->GetRuntimeShader();
+        int subShader = object.GetSubShader();
+        if (subShader == kSubShaderNotChosen)
+            subShader = runtime != nullptr ? runtime->pathSubShaders[kDeferredPathSubShader] : -1;
+        if (runtime == nullptr || subShader < 0 || subShader >= runtime->GetSubShaderCount())
+        {
+            if (receives)
+            {
+                GrowBounds(receiverBounds, node.worldAABB);
+                forwardReceivers = true;
+            }
+            leftover.push_back(object);
+            continue;
+        }
+        const bool noBaked = !(RendererUsesLightProbes(renderer, probes, probes) ||
+                               (object.lightmapIndices & 0xFFFF) < kNoBakedLightmap);
+
+        DrawStateKey key;
+        DrawStateKey::FromRenderObject(key, object);
+        bool reapply = false;
+        if (first || DrawStateKey::Differs(key, previousKey))
+        {
+            batcher.Flush();
+            previousKey = key;
+            ApplyLODFade(device, context, key.lodFade);
+            SetWorldTransformSign(device, object.FlipsFaces());
+            reapply = true;
+            first = false;
+        }
+        else if (object.shader->IsBatchingDisabled(key.lodFade))
+            batcher.Flush();
+
+        lightmapST.Update(batcher, renderer, object.staticBatchKey);
+        SphericalHarmonicsL2 objectSH;
+        FillRendererLightProbeSH(node, ambientProbe, RendererUsesLightProbes(renderer, probes, probes), objectSH);
+        sh.Update(batcher, objectSH);
+
+        const Prismel::SubShader& sub = runtime->GetSubShader(subShader);
+        const int reference = DeferredObjectStencilRef(noBaked, beyond, renderer.GetLayer(), layers);
+        const DrawTransform transform{node.worldMatrix, node.transformType};
+        for (int k = 0; k < sub.GetPassCount(); ++k)
+        {
+            Prismel::Pass* passRecord = sub.GetPass(k);
+            if (passRecord->lightMode != kLightModeDeferred)
+                continue;
+            bool apply = reapply;
+            if (k != previousPass || reference != previousReference)
+            {
+                batcher.Flush();
+                apply = true;
+            }
+            if (apply)
+            {
+                SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
+                applied = object.material->ApplyPass(*passRecord, context, *object.shader, k);
+                device.SetStencilState(stencil, reference | device.GetStencilRef());
+                previousPass = k;
+                previousReference = reference;
+                reapply = false;
+            }
+            if (receives)
+                GrowBounds(receiverBounds, node.worldAABB);
+            if (applied != nullptr)
+                batcher.AddRenderer(renderer, transform, object.subsetIndex, *applied);
+        }
+    }
+    batcher.Flush();
+    ExecuteCameraEvent(camera, kCameraEventGBufferEnd, context);
+}
+
+void RenderDeferredFinalPass(DeferredPassContext& pass, RenderTexture* cameraTarget, RenderTexture* lightingBuffer,
+                             Kovex::Material& material)
+{
+    Camera& camera = *pass.loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GetDefaultPassContext();
+    device.SetNegativeScaleFaceFlip(false);
+    BindTarget(camera, cameraTarget, 0);
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    context.properties.SetFloat(FastPropertyName(FastPropertyName::GetID("_StencilNonBackground")), 128.0f, false);
+    CameraClear(camera, true);
+    static const FastPropertyName lightBuffer(FastPropertyName::GetID("_LightBuffer"));
+    if (lightingBuffer != nullptr)
+        context.properties.SetTexture(lightBuffer, lightingBuffer);
+    else
+        context.properties.SetTextureWithScaleOffset(lightBuffer, GetBuiltinWhiteTexture(), 1, 1, 0, 0);
+    ExecuteCameraEvent(camera, kCameraEventFinalPassBegin, context);
+    BlitWithMaterial(nullptr, cameraTarget, &material, 1, false, -1, Vector2f(1, 1), Vector2f(0, 0));
+    ExecuteCameraEvent(camera, kCameraEventFinalPassEnd, context);
+    device.SetWireframe(wireframe);
+}
+
+void DrawViewQuad(RenderLoop& loop, const ChannelAssigns& channels, float x0, float x1, float y0, float y1, float z)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f view = device.GetViewMatrix(), projection = device.GetProjectionMatrix();
+    const Camera& camera = *loop.camera;
+    const float xs[4] = {x0, x0, x1, x1};
+    const float ys[4] = {y0, y1, y1, y0};
+    Vector3f points[4];
+    for (int i = 0; i < 4; ++i)
+        points[i] = camera.ViewportToCameraPoint(Vector3f(xs[i], ys[i], z));
+    LoadUnitOrthoMatrix(true, device, 0.0f, camera.GetProjectionFar());
+    device.ImmediateBegin(kPrimitiveQuads, &channels);
+    for (int i = 0; i < 4; ++i)
+    {
+        device.ImmediateNormal(points[i].x, points[i].y, points[i].z);
+        device.ImmediateVertex(xs[i], ys[i], 0.0f);
+    }
+    device.ImmediateEnd();
+    device.SetViewMatrix(view);
+    device.SetProjectionMatrix(projection);
+}
+
+bool RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque, dynamic_array<RenderObject>& leftover,
+                           const ActiveLights& lights, DeferredPathOutputs& out)
 {
     out = DeferredPathOutputs();
-    return false;
-}
-bool CompareDeferredObjects(const RenderObject&, const RenderObject&, bool) { return false; }
-void SortDeferredObjects(dynamic_array<RenderObject>&, bool) {}
-int DeferredObjectStencilRef(bool, bool, int, const LayerStencilMap&) { return 128; }
-void RenderDeferredGBuffer(DeferredPassContext&, RenderTexture*, const LayerStencilMap&, dynamic_array<RenderObject>&,
-                           bool& forwardReceivers, MinMaxAABB&, RenderTexture* gbuffer[kGBufferCount], bool, bool)
-{
-    forwardReceivers = false;
+    Kovex::Material* material = GetDeferredShadingMaterial();
+    if (material == nullptr || loop.camera == nullptr || loop.cullResults == nullptr)
+        return false;
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GetDefaultPassContext();
+    const GraphicsCaps& caps = GetGraphicsCaps();
+
+    // Both back ends here report that front-to-back order gains nothing.
+    const bool coarseDistance = !caps.isGLES;
+    SortDeferredObjects(opaque, coarseDistance);
+
+    const Vector4f fade = ComputeShadowFade(camera);
+    SetAmbient();
+
+    const bool highDynamicRange = CameraCalculateUsingHDR(camera);
+    RenderTexture* cameraTarget = GetCameraRenderState(camera).currentTarget;
+    if (cameraTarget != nullptr && !cameraTarget->IsCreated())
+        cameraTarget->Create();
+    LayerStencilMap layers;
+    BuildLayerStencilMap(layers);
+
+    Kovex::Material* reflections = GetDeferredReflectionsMaterial();
+    const bool reflectionsInUse = reflections != nullptr && DeferredReflectionsInUse();
+
+    context.applyStencil = 0;
+    SetBuiltinVectorByName(device, "kovex_LightmapFade", Vector4f(fade.x, fade.y, 1, 1));
+
+    MinMaxAABB receiverBounds(Vector3f(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                                       std::numeric_limits<float>::infinity()),
+                              Vector3f(-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                       -std::numeric_limits<float>::infinity()));
+    DeferredPassContext pass{loop, opaque};
+    RenderTexture* gbuffer[kGBufferCount] = {};
+    bool forwardReceivers = false;
+    RenderDeferredGBuffer(pass, cameraTarget, layers, leftover, forwardReceivers, receiverBounds, gbuffer,
+                          highDynamicRange, reflectionsInUse);
+    out.depthTexture = gbuffer[0];
+
+    if (!BoundsEmpty(receiverBounds))
+    {
+        receiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
+        receiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
+    }
+    DeferredLightShadows shadows;
+    PrepareDeferredShadows(shadows, lights, *loop.cullResults, camera, &GetShadowMapCache(camera), receiverBounds);
+
+    RenderSurfaceHandle targetColour, targetDepth;
+    TargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+    TextureID depthID = cameraTarget != nullptr ? cameraTarget->GetSecondaryTextureID() : TextureID();
+    const bool mainDirectionalShadows = lights.hasMainLight && !lights.lights.empty() &&
+                                        lights.lights[0].light != nullptr &&
+                                        lights.lights[0].light->m_Type == kLightDirectional &&
+                                        lights.lights[0].light->m_Shadows.m_Type != 0;
+    const bool depthRequested = (camera.GetDepthTextureMode() & 1) != 0;
+    if (caps.hasDepthTextures && (depthRequested || mainDirectionalShadows))
+    {
+        const RenderSurfaceHandle gbuffer0 = gbuffer[0] != nullptr ? gbuffer[0]->GetColorSurfaceHandle()
+                                                                   : RenderSurfaceHandle();
+        RenderForwardObjectsDepth(loop, cameraTarget, &leftover, gbuffer0, targetDepth, loop.renderRect[2],
+                                  loop.renderRect[3], depthRequested);
+        if (highDynamicRange)
+            BindTarget(camera, cameraTarget, 0);
+    }
+    const int depthFormat = cameraTarget != nullptr ? cameraTarget->GetDepthFormat() : 2;
+    ResolveDeferredDepth(device, *loop.builtinOwner, depthFormat, out.depthTexture, depthID, out.depthHasOwnBuffer);
+
+    if (caps.hasDepthTextures && depthID.IsValid())
+    {
+        const int w = loop.renderRect[2], h = loop.renderRect[3];
+        const float tx = w > 0 ? 1.0f / float(w) : 0.0f, ty = h > 0 ? 1.0f / float(h) : 0.0f;
+        context.properties.SetTextureIDWithSize(FastPropertyName(FastPropertyName::GetID("_CameraDepthTexture")),
+                                                depthID, w, h, tx, ty);
+        context.properties.SetTextureIDWithSize(FastPropertyName(FastPropertyName::GetID("_LastCameraDepthTexture")),
+                                                depthID, w, h, tx, ty);
+    }
+    static const char* const kGBufferNames[kGBufferCount] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1",
+                                                             "_CameraGBufferTexture2", "_CameraGBufferTexture3"};
     for (int i = 0; i < kGBufferCount; ++i)
-        gbuffer[i] = nullptr;
+        if (gbuffer[i] != nullptr)
+            context.properties.SetTexture(FastPropertyName(FastPropertyName::GetID(kGBufferNames[i])), gbuffer[i]);
+
+    if (reflectionsInUse)
+    {
+        RenderTexture* reflectionsBuffer = nullptr;
+        RenderDeferredReflections(pass, cameraTarget, reflectionsBuffer);
+        ApplyDeferredReflections(pass, reflectionsBuffer, gbuffer[3]);
+    }
+
+    SetBuiltinVectorByName(device, "kovex_LightmapFade", fade);
+    const RenderSurfaceHandle lightingColour =
+        highDynamicRange ? targetColour : (gbuffer[3] != nullptr ? gbuffer[3]->GetColorSurfaceHandle() : targetColour);
+    RenderDeferredLights(pass, shadows, cameraTarget, gbuffer, lightingColour, targetDepth, fade, layers,
+                         forwardReceivers, highDynamicRange, *material, context);
+    context.applyStencil = 1;
+
+    if (highDynamicRange)
+    {
+        ExecuteCameraEvent(camera, kCameraEventFinalPassBegin, context);
+        ExecuteCameraEvent(camera, kCameraEventFinalPassEnd, context);
+    }
+    else
+        RenderDeferredFinalPass(pass, cameraTarget, gbuffer[3], *material);
+
+    if ((camera.GetDepthTextureMode() & 2) != 0)
+        out.depthNormalsTexture = RenderDepthNormalsCombine(loop);
+
+    BindTarget(camera, cameraTarget, 0);
+    device.SetViewMatrix(loop.worldToCamera);
+    device.SetNegativeScaleFaceFlip(false);
+    SetWorldTransformSign(device, false);
+    ReleaseDeferredShadows(shadows);
+    return true;
 }
-void RenderDeferredFinalPass(DeferredPassContext&, RenderTexture*, RenderTexture*, Kovex::Material&) {}
-void DrawViewQuad(RenderLoop&, const ChannelAssigns&, float, float, float, float, float) {}
-Kovex::Material* GetDeferredShadingMaterial() { return nullptr; }

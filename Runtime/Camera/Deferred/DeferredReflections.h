@@ -13,14 +13,14 @@ namespace Kovex
 class Material;
 }
 
-const int kBuiltinSlotReflections = 14;
-
 // The deferred reflections material of the graphics settings (at least one
 // pass), made on first use and retargeted when the settings name another
 // shader; null without a usable shader. Reflections are in use when this
 // is not null and the settings' mode is not 0.
 Kovex::Material* GetDeferredReflectionsMaterial();
 bool DeferredReflectionsInUse();
+// Forgets the material (engine clean-up and tests).
+void CleanupDeferredReflectionsMaterial();
 
 // True when a is drawn before b: lower importance first; of equal
 // importance the larger box first, so the smaller one lands on top.

@@ -19,7 +19,7 @@
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
-#include "Runtime/Core/Math/ColorSpaceConversion.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
@@ -553,7 +553,7 @@ bool RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque
     const int depthFormat = cameraTarget != nullptr ? cameraTarget->GetDepthFormat() : 2;
     ResolveDeferredDepth(device, *loop.builtinOwner, depthFormat, out.depthTexture, depthID, out.depthHasOwnBuffer);
 
-    if (caps.hasDepthTextures && depthID.IsValid())
+    if (caps.hasDepthTextures && depthID != 0)
     {
         const int w = loop.renderRect[2], h = loop.renderRect[3];
         const float tx = w > 0 ? 1.0f / float(w) : 0.0f, ty = h > 0 ? 1.0f / float(h) : 0.0f;

@@ -23,6 +23,7 @@ class Material;
 // G-buffer texture names and slots; texture 3 is the lighting buffer.
 const int kGBufferCount = 4;
 const int kBuiltinSlotGBuffer0 = 10;
+const int kBuiltinSlotReflections = 14;
 
 // What the path hands back to the render loop.
 struct DeferredPathOutputs

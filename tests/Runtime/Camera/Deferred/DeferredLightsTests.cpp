@@ -27,10 +27,10 @@ namespace
 {
 // Logs the render states the lights set and every draw, with the fade values
 // a draw was made with.
-class TextProgram : public GpuProgram
+class LightTextProgram : public GpuProgram
 {
 public:
-    explicit TextProgram(const char* source) : text(source) {}
+    explicit LightTextProgram(const char* source) : text(source) {}
     std::string text;
 };
 
@@ -39,7 +39,7 @@ class LightStateDevice : public RecordingGfxDevice
 public:
     GpuProgram* CreateGpuProgram(int, const char* source, CreatedGpuProgramData&) override
     {
-        return KOVEX_NEW(TextProgram, MemLabel::GfxDevice)(source);
+        return KOVEX_NEW(LightTextProgram, MemLabel::GfxDevice)(source);
     }
     void SetStencilState(const DeviceStencilState* state, int reference) override
     {

@@ -1,5 +1,7 @@
 #include "tools/make-engine-data/BuiltinResources.h"
 
+#include "tools/make-engine-data/LightVolumeMeshes.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -67,6 +69,7 @@ bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFi
         font->m_Texture = texture;
         resources.objects.emplace_back(GetBuiltinResourceLocalID("Arial.ttf", kClassFont), font);
     }
+    MakeLightVolumeMeshes(resources.objects);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Deferred/DeferredPathRegistration.h"
 
 #include "Runtime/Camera/Deferred/DeferredShading.h"
+#include "Runtime/Camera/Deferred/LightPrePass.h"
 #include "Runtime/Camera/RenderLoops/DeferredPathHooks.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/CullLights.h"
@@ -19,6 +20,19 @@ bool RunDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
     out.depthNormalsTexture = outputs.depthNormalsTexture;
     out.depthHasOwnBuffer = outputs.depthHasOwnBuffer;
     return ran;
+}
+
+bool RunLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, dynamic_array<RenderObject>& leftover,
+                     DeferredPathResult& out)
+{
+    if (loop.cullResults == nullptr)
+        return false;
+    DeferredPathOutputs outputs;
+    RenderLightPrePass(loop, opaque, leftover, GetActiveLights(*loop.cullResults), outputs);
+    out.depthTexture = outputs.depthTexture;
+    out.depthNormalsTexture = outputs.depthNormalsTexture;
+    out.depthHasOwnBuffer = outputs.depthHasOwnBuffer;
+    return true;
 }
 
 bool SuspendFog()
@@ -44,6 +58,7 @@ void RegisterDeferredPaths()
 {
     DeferredPathHooks hooks;
     hooks.renderDeferredShading = &RunDeferredShading;
+    hooks.renderLightPrePass = &RunLightPrePass;
     hooks.suspendFog = &SuspendFog;
     hooks.restoreFog = &RestoreFog;
     SetDeferredPathHooks(hooks);

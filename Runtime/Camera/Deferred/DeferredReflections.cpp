@@ -147,7 +147,7 @@ GfxStencilState ReflectionsStencilTest(uint8_t readMask, uint8_t writeMask, uint
     state.stencilEnable = true;
     state.readMask = readMask;
     state.writeMask = writeMask;
-    state.stencilFuncFront = state.stencilFuncBack = 3; // Equal
+    state.stencilFuncFront = state.stencilFuncBack = kFuncEqual;
     state.stencilPassOpFront = state.stencilFailOpFront = state.stencilZFailOpFront = op;
     state.stencilPassOpBack = state.stencilFailOpBack = state.stencilZFailOpBack = op;
     return state;
@@ -157,18 +157,18 @@ ReflectionsStates CreateReflectionsStates(GfxDevice& device)
 {
     ReflectionsStates states;
     GfxRasterState raster;
-    raster.cullMode = 1;
+    raster.cullMode = kCullFront;
     states.cullFront = device.CreateRasterState(raster);
     GfxDepthState depth;
     depth.depthWrite = false;
-    depth.depthFunc = 5;
+    depth.depthFunc = kFuncGreater;
     states.greaterNoWrite = device.CreateDepthState(depth);
-    depth.depthFunc = 8;
+    depth.depthFunc = kFuncAlways;
     states.alwaysNoWrite = device.CreateDepthState(depth);
     states.disabled = device.CreateStencilState(GfxStencilState());
-    states.inside = device.CreateStencilState(ReflectionsStencilTest(kStencilGeometryBit, 255, 0));
+    states.inside = device.CreateStencilState(ReflectionsStencilTest(kStencilGeometryBit, 255, kStencilOpKeep));
     states.insideMarked =
-        device.CreateStencilState(ReflectionsStencilTest(kStencilGeometryBit | kStencilVolumeBit, kStencilVolumeBit, 1));
+        device.CreateStencilState(ReflectionsStencilTest(kStencilGeometryBit | kStencilVolumeBit, kStencilVolumeBit, kStencilOpZero));
     states.colourWrites = device.CreateBlendState(GfxBlendState());
     return states;
 }
@@ -262,7 +262,7 @@ void RenderDeferredReflections(DeferredPassContext& pass, RenderTexture* cameraT
     values.position1 = Vector4f(0, 0, 0, 1);
     SetReflectionsDrawValues(values);
     SetReflectionsLightAsQuad(context, true);
-    SetReflectionsBlend(*material, 1, 0);
+    SetReflectionsBlend(*material, kBlendOne, kBlendZero);
     if (const ChannelAssigns* channels = ApplyReflectionsPass(*material, context, 0))
     {
         device.SetDepthState(states.alwaysNoWrite);
@@ -272,6 +272,7 @@ void RenderDeferredReflections(DeferredPassContext& pass, RenderTexture* cameraT
     dynamic_array<ReflectionProbe*> sorted(MemLabel::TempAlloc);
     sorted.assign(probes.GetProbes().begin(), probes.GetProbes().end());
     std::stable_sort(sorted.begin(), sorted.end(), CompareReflectionProbesForDeferred);
+    // Source alpha over one minus source alpha.
     SetReflectionsBlend(*material, 5, 10);
     for (ReflectionProbe* probe : sorted)
     {
@@ -348,9 +349,9 @@ void ApplyDeferredReflections(DeferredPassContext& pass, RenderTexture* reflecti
     if (runtime == nullptr || runtime->GetSubShaderCount() == 0 || runtime->GetSubShader(0).GetPassCount() < 2)
         return;
     if (LoopUsesHDR(pass.loop))
-        SetReflectionsBlend(*material, 1, 1);
+        SetReflectionsBlend(*material, kBlendOne, kBlendOne);
     else
-        SetReflectionsBlend(*material, 2, 0);
+        SetReflectionsBlend(*material, kBlendDstColor, kBlendZero);
     ShaderPassContext& context = GetDefaultPassContext();
     static const FastPropertyName reflections(FastPropertyName::GetID("_CameraReflectionsTexture"));
     context.properties.SetTexture(reflections, reflectionsBuffer);

@@ -346,15 +346,14 @@ Mesh* GetDeferredLightMesh(const char* name)
     return nullptr;
 }
 
-void ResetDeferredLightMeshes()
+void SetDeferredLightMesh(const char* name, int32_t meshInstanceID)
 {
     for (int i = 0; i < kVolumeMeshCount; ++i)
-    {
-        g_VolumeMeshIDs[i] = 0;
-        g_VolumeMeshReported[i] = false;
-    }
-    g_DefaultCookieLooked = false;
-    g_DefaultCookie = PPtr<Texture2D>();
+        if (std::string(name) == kVolumeMeshNames[i])
+        {
+            g_VolumeMeshIDs[i] = meshInstanceID;
+            g_VolumeMeshReported[i] = false;
+        }
 }
 
 void SetLightCookieTexture(const SharedLightData& light, Kovex::Material& material)

@@ -106,8 +106,9 @@ void LoadDeferredLightMeshes();
 // The mesh of a volume by name ("icosahedron.fbx", "icosphere.fbx",
 // "pyramid.fbx"), null when the built-in resources have none.
 Mesh* GetDeferredLightMesh(const char* name);
-// Forgets the meshes found so far (tests swap the built-in resources).
-void ResetDeferredLightMeshes();
+// Puts a mesh in a volume's place (0 forgets it, so the next load looks it
+// up again); for engines and tests that bring their own volumes.
+void SetDeferredLightMesh(const char* name, int32_t meshInstanceID);
 
 // "_LightTexture0" on the material: the light's cookie, or the default spot
 // cookie, or nothing.

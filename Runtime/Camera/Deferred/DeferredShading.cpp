@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Deferred/DeferredDepthTextures.h"
 #include "Runtime/Camera/Deferred/DeferredLights.h"
 #include "Runtime/Camera/Deferred/DeferredReflections.h"
+#include "Runtime/Camera/Deferred/DeferredShared.h"
 #include "Runtime/Camera/Effects/Blit.h"
 #include "Runtime/Camera/PixelSpaceMatrices.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
@@ -50,35 +51,6 @@ const int kFormatARGB2101010 = 8;
 
 Kovex::Material* g_DeferredShadingMaterial = nullptr;
 
-void TargetSurfaces(const Camera& camera, RenderTexture* target, RenderSurfaceHandle& colour,
-                    RenderSurfaceHandle& depth)
-{
-    GfxDevice& device = GetGfxDevice();
-    if (target != nullptr)
-    {
-        colour = target->GetColorSurfaceHandle();
-        depth = target->GetDepthSurfaceHandle();
-    }
-    else if (camera.GetTargetColorSurface(0).IsValid())
-    {
-        colour = camera.GetTargetColorSurface(0);
-        depth = camera.GetTargetDepthSurface();
-    }
-    else
-    {
-        colour = device.GetBackBufferColorSurface();
-        depth = device.GetBackBufferDepthSurface();
-    }
-}
-
-void BindTarget(const Camera& camera, RenderTexture* target, uint32_t flags)
-{
-    RenderSurfaceHandle colour, depth;
-    TargetSurfaces(camera, target, colour, depth);
-    RenderTexture* textures[1] = {target};
-    RenderTexture::SetActiveSurfaces(1, &colour, depth, textures, 0, -1, flags);
-}
-
 GfxStencilState GBufferStencil()
 {
     GfxStencilState state;
@@ -90,97 +62,6 @@ GfxStencilState GBufferStencil()
     state.stencilFailOpFront = state.stencilFailOpBack = kStencilOpKeep;
     state.stencilZFailOpFront = state.stencilZFailOpBack = kStencilOpKeep;
     return state;
-}
-
-void GrowBounds(MinMaxAABB& bounds, const AABB& box)
-{
-    const Vector3f lo = box.GetMin(), hi = box.GetMax();
-    bounds.m_Min = Vector3f(std::min(bounds.m_Min.x, lo.x), std::min(bounds.m_Min.y, lo.y), std::min(bounds.m_Min.z, lo.z));
-    bounds.m_Max = Vector3f(std::max(bounds.m_Max.x, hi.x), std::max(bounds.m_Max.y, hi.y), std::max(bounds.m_Max.z, hi.z));
-}
-
-bool BoundsEmpty(const MinMaxAABB& bounds)
-{
-    return bounds.m_Min.x > bounds.m_Max.x || bounds.m_Min.y > bounds.m_Max.y || bounds.m_Min.z > bounds.m_Max.z;
-}
-
-// The 27 probe values as the built-in SH vectors, re-set only when they change.
-struct GBufferSHState
-{
-    float applied[27];
-    bool any = false;
-    void Update(DrawBatcher& batcher, const SphericalHarmonicsL2& sh)
-    {
-        float values[27];
-        for (int c = 0; c < 3; ++c)
-            for (int k = 0; k < 9; ++k)
-                values[c * 9 + k] = sh.GetCoefficient(c, k);
-        if (any && std::memcmp(values, applied, sizeof(values)) == 0)
-            return;
-        batcher.Flush();
-        std::memcpy(applied, values, sizeof(values));
-        any = true;
-        static const char* const kA[3] = {"kovex_SHAr", "kovex_SHAg", "kovex_SHAb"};
-        static const char* const kB[3] = {"kovex_SHBr", "kovex_SHBg", "kovex_SHBb"};
-        GfxDevice& device = batcher.GetDevice();
-        for (int k = 0; k < 3; ++k)
-        {
-            const float* b = values + 9 * k;
-            SetBuiltinVectorByName(device, kA[k], Vector4f(b[3], b[1], b[2], b[0] - b[6]));
-            SetBuiltinVectorByName(device, kB[k], Vector4f(b[4], b[5], 3.0f * b[6], b[7]));
-        }
-        SetBuiltinVectorByName(device, "kovex_SHC", Vector4f(values[8], values[17], values[26], 1.0f));
-    }
-};
-
-struct GBufferLightmapST
-{
-    bool reset = false;
-    void Update(DrawBatcher& batcher, const BaseRenderer& renderer, int32_t staticBatchKey)
-    {
-        GfxDevice& device = batcher.GetDevice();
-        if (staticBatchKey == 0 &&
-            (renderer.GetLightmapIndex() < kNoBakedLightmap || renderer.GetDynamicLightmapIndex() < kNoBakedLightmap))
-        {
-            batcher.Flush();
-            SetBuiltinVectorByName(device, "kovex_LightmapST", renderer.GetLightmapST());
-            SetBuiltinVectorByName(device, "kovex_DynamicLightmapST", renderer.GetDynamicLightmapST());
-            reset = false;
-        }
-        else if (!reset)
-        {
-            batcher.Flush();
-            SetBuiltinVectorByName(device, "kovex_LightmapST", Vector4f(1, 1, 0, 0));
-            SetBuiltinVectorByName(device, "kovex_DynamicLightmapST", Vector4f(1, 1, 0, 0));
-            reset = true;
-        }
-    }
-};
-
-// The fade centre and type into the device; the distance the fade ends at.
-Vector4f ComputeShadowFade(const Camera& camera)
-{
-    const float distance = camera.GetShadowDistance();
-    Vector3f centre = camera.GetCameraToWorldMatrix().GetPosition();
-    float fadeEnd = distance;
-    const Vector3f forward = camera.GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0, 0, -1));
-    const bool sphere = CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection, camera.GetOrthographic(),
-                                                  camera.GetFov(), centre, forward, centre, fadeEnd);
-    SetBuiltinVectorByName(GetGfxDevice(), "kovex_ShadowFadeCenterAndType",
-                           Vector4f(centre.x, centre.y, centre.z, sphere ? 1.0f : 0.0f));
-    return CalculateShadowFadeParams(camera.GetFar(), 1.0f, distance, fadeEnd);
-}
-
-void SetAmbient()
-{
-    RenderSettings* settings = GetRenderSettingsPtr();
-    if (settings == nullptr)
-        return;
-    ColorRGBAf ambient = settings->GetAmbientSkyColorScaled();
-    if (GetActiveColorSpace() == 1)
-        ambient = ColorRGBAf(GammaToLinearSpace(ambient.r), GammaToLinearSpace(ambient.g), GammaToLinearSpace(ambient.b),
-                             ambient.a);
-    SetBuiltinVectorByName(GetGfxDevice(), "kovex_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
 }
 
 RenderTexture* TakeGBufferTexture(int width, int height, int format, int readWrite)
@@ -286,10 +167,10 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
             SetBuiltinTexture(loop, kBuiltinSlotGBuffer0 + i, gbuffer[i]);
 
     RenderSurfaceHandle targetColour, targetDepth;
-    TargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+    DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
     if (highDynamicRange)
     {
-        BindTarget(camera, cameraTarget, kRTActivateKeepViewport);
+        DeferredBindTarget(camera, cameraTarget, kRTActivateKeepViewport);
         CameraClear(camera, true);
     }
     const bool clearNothing = camera.GetClearFlags() == 4;
@@ -339,8 +220,8 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
     const bool probes = GetLightProbes() != nullptr;
     SetLightmapDecodeValues(context);
     DrawBatcher batcher(nullptr);
-    GBufferSHState sh;
-    GBufferLightmapST lightmapST;
+    DeferredSHState sh;
+    DeferredLightmapSTState lightmapST;
     SphericalHarmonicsL2 ambientProbe;
     if (RenderSettings* settings = GetRenderSettingsPtr())
         ambientProbe = settings->GetAmbientProbe();
@@ -375,7 +256,7 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
         {
             if (receives)
             {
-                GrowBounds(receiverBounds, node.worldAABB);
+                GrowDeferredBounds(receiverBounds, node.worldAABB);
                 forwardReceivers = true;
             }
             leftover.push_back(object);
@@ -428,7 +309,7 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
                 reapply = false;
             }
             if (receives)
-                GrowBounds(receiverBounds, node.worldAABB);
+                GrowDeferredBounds(receiverBounds, node.worldAABB);
             if (applied != nullptr)
                 batcher.AddRenderer(renderer, transform, object.subsetIndex, *applied);
         }
@@ -444,7 +325,7 @@ void RenderDeferredFinalPass(DeferredPassContext& pass, RenderTexture* cameraTar
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& context = GetDefaultPassContext();
     device.SetNegativeScaleFaceFlip(false);
-    BindTarget(camera, cameraTarget, 0);
+    DeferredBindTarget(camera, cameraTarget, 0);
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     context.properties.SetFloat(FastPropertyName(FastPropertyName::GetID("_StencilNonBackground")), 128.0f, false);
@@ -498,8 +379,8 @@ bool RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque
     const bool coarseDistance = !caps.isGLES;
     SortDeferredObjects(opaque, coarseDistance);
 
-    const Vector4f fade = ComputeShadowFade(camera);
-    SetAmbient();
+    const Vector4f fade = ComputeDeferredShadowFade(camera);
+    SetDeferredAmbient();
 
     const bool highDynamicRange = CameraCalculateUsingHDR(camera);
     RenderTexture* cameraTarget = GetCameraRenderState(camera).currentTarget;
@@ -514,10 +395,7 @@ bool RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque
     context.applyStencil = 0;
     SetBuiltinVectorByName(device, "kovex_LightmapFade", Vector4f(fade.x, fade.y, 1, 1));
 
-    MinMaxAABB receiverBounds(Vector3f(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                                       std::numeric_limits<float>::infinity()),
-                              Vector3f(-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                                       -std::numeric_limits<float>::infinity()));
+    MinMaxAABB receiverBounds = EmptyDeferredBounds();
     DeferredPassContext pass{loop, opaque};
     RenderTexture* gbuffer[kGBufferCount] = {};
     bool forwardReceivers = false;
@@ -525,7 +403,7 @@ bool RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque
                           highDynamicRange, reflectionsInUse);
     out.depthTexture = gbuffer[0];
 
-    if (!BoundsEmpty(receiverBounds))
+    if (!DeferredBoundsEmpty(receiverBounds))
     {
         receiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
         receiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
@@ -534,7 +412,7 @@ bool RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque
     PrepareDeferredShadows(shadows, lights, *loop.cullResults, camera, &GetShadowMapCache(camera), receiverBounds);
 
     RenderSurfaceHandle targetColour, targetDepth;
-    TargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+    DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
     TextureID depthID = cameraTarget != nullptr ? cameraTarget->GetSecondaryTextureID() : TextureID();
     const bool mainDirectionalShadows = lights.hasMainLight && !lights.lights.empty() &&
                                         lights.lights[0].light != nullptr &&
@@ -548,7 +426,7 @@ bool RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque
         RenderForwardObjectsDepth(loop, cameraTarget, &leftover, gbuffer0, targetDepth, loop.renderRect[2],
                                   loop.renderRect[3], depthRequested);
         if (highDynamicRange)
-            BindTarget(camera, cameraTarget, 0);
+            DeferredBindTarget(camera, cameraTarget, 0);
     }
     const int depthFormat = cameraTarget != nullptr ? cameraTarget->GetDepthFormat() : 2;
     ResolveDeferredDepth(device, *loop.builtinOwner, depthFormat, out.depthTexture, depthID, out.depthHasOwnBuffer);
@@ -593,7 +471,7 @@ bool RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque
     if ((camera.GetDepthTextureMode() & 2) != 0)
         out.depthNormalsTexture = RenderDepthNormalsCombine(loop);
 
-    BindTarget(camera, cameraTarget, 0);
+    DeferredBindTarget(camera, cameraTarget, 0);
     device.SetViewMatrix(loop.worldToCamera);
     device.SetNegativeScaleFaceFlip(false);
     SetWorldTransformSign(device, false);

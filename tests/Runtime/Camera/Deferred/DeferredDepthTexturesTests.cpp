@@ -23,7 +23,8 @@
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
-namespace
+// A named namespace: the test files share unity translation units.
+namespace deferred_depth_textures_tests
 {
 class DepthTextProgram : public GpuProgram
 {
@@ -279,4 +280,4 @@ SubShader { Pass { ZTest Always ZWrite Off Cull Off
         EXPECT_EQ(globals.GetTextureRecordAt(offset).texture, texture->GetTextureID()) << name;
     }
 }
-}  // namespace
+}  // namespace deferred_depth_textures_tests

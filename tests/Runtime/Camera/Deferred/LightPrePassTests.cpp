@@ -20,18 +20,16 @@
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
-#include "tests/Runtime/Objects/StoredObjectProvider.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
-namespace
+// A named namespace: the test files share unity translation units.
+namespace light_prepass_tests
 {
 class PrePassTextProgram : public GpuProgram
 {
@@ -104,19 +102,7 @@ SubShader {
 }
 })";
 
-void FillVolumeMesh(Object& object, const char* name)
-{
-    Mesh& mesh = static_cast<Mesh&>(object);
-    mesh.SetName(name);
-    std::vector<Vector3f> corners;
-    for (int i = 0; i < 8; ++i)
-        corners.push_back(Vector3f(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f));
-    const uint32_t faces[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-    mesh.SetVertices(corners.data(), 8);
-    mesh.SetSubMeshCount(1, false);
-    mesh.SetIndices(faces, 36, 0, kPrimitiveTriangles, 0);
-}
+const char* const kVolumeNames[] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"};
 
 int g_LightingEvents = 0;
 
@@ -132,13 +118,6 @@ protected:
         caps.supportsRenderTextureFormat[0] = true;
         SetGfxDevice(&device);
         SetRealGfxDevice(&device);
-        SetPersistentObjectProvider(&GetStoredObjects());
-        for (const char* name : {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
-            GetStoredObjects().AddStoredObject(GetBuiltinResourceManager().GetResourcePath(),
-                                               GetBuiltinResourceLocalID(name, kClassMesh), kClassMesh,
-                                               [name](Object& object) { FillVolumeMesh(object, name); });
-        GetBuiltinResourceManager().InitializeResources();
-        ResetDeferredLightMeshes();
         colour = device.CreateRenderColorSurface(device.CreateTextureID(), 64, 64, 1, 1, 2, 0, 0);
         depth = device.CreateRenderDepthSurface(TextureID(), 64, 64, 1, 2, 2, 0);
         RegisterDeferredPaths();
@@ -160,6 +139,9 @@ protected:
                                 PassText("PrePassFinal", "FINAL"))));
         forwardOnly = MakeMaterial(*MakeShader(ShaderOf("Test/ForwardOnly", PassText("ForwardBase", "FORWARD_ONLY"))));
         cube = MakeCube();
+        // The light volumes: any closed mesh does for the call log.
+        for (const char* name : kVolumeNames)
+            SetDeferredLightMesh(name, cube->GetInstanceID());
         camera = MakeCamera(Vector3f(0, 0, -5), colour, depth);
         camera->SetNear(0.3f);
         camera->SetFar(50.0f);
@@ -183,10 +165,9 @@ protected:
         SetGlobalManager(kQualitySettings, nullptr);
         DestroyObjectImmediateChecked(quality, true);
         SetDeferredPathHooks(DeferredPathHooks());
+        for (const char* name : kVolumeNames)
+            SetDeferredLightMesh(name, 0);
         RenderLoopTest::TearDown();
-        ResetDeferredLightMeshes();
-        GetBuiltinResourceManager().DestroyAllResources();
-        SetPersistentObjectProvider(nullptr);
         device.DestroyRenderSurface(colour);
         device.DestroyRenderSurface(depth);
         SetRealGfxDevice(nullptr);
@@ -341,4 +322,4 @@ TEST_F(LightPrePassTest, ObjectsOfOneMaterialAtOneDistanceGoLargerSecondaryOrder
     a.secondaryOrder = -1;
     EXPECT_TRUE(ComparePrePassObjects(a, b, true));
 }
-}  // namespace
+}  // namespace light_prepass_tests

@@ -31,12 +31,14 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
+#include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
-namespace
+// A named namespace: the test files share unity translation units.
+namespace light_prepass_gles_tests
 {
 constexpr int kSize = 96;
 constexpr float kNear = 1.0f;
@@ -264,6 +266,9 @@ protected:
         gles = sharedDevice.get();
         SetGfxDevice(gles);
         SetRealGfxDevice(gles);
+        // Pooled textures may belong to a device an earlier suite destroyed.
+        if (GetRenderBufferManager() != nullptr)
+            GetRenderBufferManager()->Cleanup();
         GetGraphicsCaps().supportsLightPrePass = true;
         colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
         depth = gles->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
@@ -290,6 +295,8 @@ protected:
         for (RenderTexture* texture : readTargets)
             made.insert(made.begin(), texture);
         RenderLoopTest::TearDown();
+        if (GetRenderBufferManager() != nullptr)
+            GetRenderBufferManager()->Cleanup();
         Shader::CleanupClass();
         if (gles != nullptr)
         {
@@ -513,4 +520,4 @@ TEST_F(LightPrePassGLESTest, TheDepthAndDepthNormalsTexturesReadBackTheScene)
     EXPECT_EQ(depths[0], 255);
     EXPECT_EQ(std::vector<int>(normals.begin(), normals.begin() + 4), (std::vector<int>{128, 128, 255, 255}));
 }
-}  // namespace
+}  // namespace light_prepass_gles_tests

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Deferred/DeferredDepthTextures.h"
+#include "Runtime/Camera/Deferred/DeferredShared.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
@@ -54,35 +55,6 @@ const int kPrePassLightBufferUsageHint = -4;
 
 Kovex::Material* g_LegacyDeferredMaterial = nullptr;
 
-void PrePassTargetSurfaces(const Camera& camera, RenderTexture* target, RenderSurfaceHandle& colour,
-                           RenderSurfaceHandle& depth)
-{
-    GfxDevice& device = GetGfxDevice();
-    if (target != nullptr)
-    {
-        colour = target->GetColorSurfaceHandle();
-        depth = target->GetDepthSurfaceHandle();
-    }
-    else if (camera.GetTargetColorSurface(0).IsValid())
-    {
-        colour = camera.GetTargetColorSurface(0);
-        depth = camera.GetTargetDepthSurface();
-    }
-    else
-    {
-        colour = device.GetBackBufferColorSurface();
-        depth = device.GetBackBufferDepthSurface();
-    }
-}
-
-void PrePassBindTarget(const Camera& camera, RenderTexture* target, uint32_t flags)
-{
-    RenderSurfaceHandle colour, depth;
-    PrePassTargetSurfaces(camera, target, colour, depth);
-    RenderTexture* textures[1] = {target};
-    RenderTexture::SetActiveSurfaces(1, &colour, depth, textures, 0, -1, flags);
-}
-
 // One colour texture over the camera target's depth.
 void PrePassBindOver(RenderTexture* texture, RenderSurfaceHandle cameraDepth, uint32_t flags)
 {
@@ -115,18 +87,6 @@ GfxStencilState PrePassBaseStencil()
     return state;
 }
 
-void PrePassGrowBounds(MinMaxAABB& bounds, const AABB& box)
-{
-    const Vector3f lo = box.GetMin(), hi = box.GetMax();
-    bounds.m_Min = Vector3f(std::min(bounds.m_Min.x, lo.x), std::min(bounds.m_Min.y, lo.y), std::min(bounds.m_Min.z, lo.z));
-    bounds.m_Max = Vector3f(std::max(bounds.m_Max.x, hi.x), std::max(bounds.m_Max.y, hi.y), std::max(bounds.m_Max.z, hi.z));
-}
-
-bool PrePassBoundsEmpty(const MinMaxAABB& bounds)
-{
-    return bounds.m_Min.x > bounds.m_Max.x || bounds.m_Min.y > bounds.m_Max.y || bounds.m_Min.z > bounds.m_Max.z;
-}
-
 // The object's light pre-pass sub-shader, or -1.
 int PrePassSubShader(const RenderObject& object)
 {
@@ -137,85 +97,6 @@ int PrePassSubShader(const RenderObject& object)
     if (subShader == kSubShaderNotChosen)
         subShader = runtime->pathSubShaders[kPrePassPathSubShader];
     return subShader >= 0 && subShader < runtime->GetSubShaderCount() ? subShader : -1;
-}
-
-// The 27 probe values as the built-in SH vectors, re-set only when they change.
-struct PrePassSHState
-{
-    float applied[27];
-    bool any = false;
-    void Update(DrawBatcher& batcher, const SphericalHarmonicsL2& sh)
-    {
-        float values[27];
-        for (int c = 0; c < 3; ++c)
-            for (int k = 0; k < 9; ++k)
-                values[c * 9 + k] = sh.GetCoefficient(c, k);
-        if (any && std::memcmp(values, applied, sizeof(values)) == 0)
-            return;
-        batcher.Flush();
-        std::memcpy(applied, values, sizeof(values));
-        any = true;
-        static const char* const kA[3] = {"kovex_SHAr", "kovex_SHAg", "kovex_SHAb"};
-        static const char* const kB[3] = {"kovex_SHBr", "kovex_SHBg", "kovex_SHBb"};
-        GfxDevice& device = batcher.GetDevice();
-        for (int k = 0; k < 3; ++k)
-        {
-            const float* b = values + 9 * k;
-            SetBuiltinVectorByName(device, kA[k], Vector4f(b[3], b[1], b[2], b[0] - b[6]));
-            SetBuiltinVectorByName(device, kB[k], Vector4f(b[4], b[5], 3.0f * b[6], b[7]));
-        }
-        SetBuiltinVectorByName(device, "kovex_SHC", Vector4f(values[8], values[17], values[26], 1.0f));
-    }
-};
-
-struct PrePassLightmapST
-{
-    bool reset = false;
-    void Update(DrawBatcher& batcher, const BaseRenderer& renderer, int32_t staticBatchKey)
-    {
-        GfxDevice& device = batcher.GetDevice();
-        if (staticBatchKey == 0 && (renderer.GetLightmapIndex() < kPrePassNoBakedLightmap ||
-                                    renderer.GetDynamicLightmapIndex() < kPrePassNoBakedLightmap))
-        {
-            batcher.Flush();
-            SetBuiltinVectorByName(device, "kovex_LightmapST", renderer.GetLightmapST());
-            SetBuiltinVectorByName(device, "kovex_DynamicLightmapST", renderer.GetDynamicLightmapST());
-            reset = false;
-        }
-        else if (!reset)
-        {
-            batcher.Flush();
-            SetBuiltinVectorByName(device, "kovex_LightmapST", Vector4f(1, 1, 0, 0));
-            SetBuiltinVectorByName(device, "kovex_DynamicLightmapST", Vector4f(1, 1, 0, 0));
-            reset = true;
-        }
-    }
-};
-
-// The fade centre and type into the device; the four fade values.
-Vector4f PrePassShadowFade(const Camera& camera)
-{
-    const float distance = camera.GetShadowDistance();
-    Vector3f centre = camera.GetCameraToWorldMatrix().GetPosition();
-    float fadeEnd = distance;
-    const Vector3f forward = camera.GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0, 0, -1));
-    const bool sphere = CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection, camera.GetOrthographic(),
-                                                  camera.GetFov(), centre, forward, centre, fadeEnd);
-    SetBuiltinVectorByName(GetGfxDevice(), "kovex_ShadowFadeCenterAndType",
-                           Vector4f(centre.x, centre.y, centre.z, sphere ? 1.0f : 0.0f));
-    return CalculateShadowFadeParams(camera.GetFar(), 1.0f, distance, fadeEnd);
-}
-
-void PrePassSetAmbient()
-{
-    RenderSettings* settings = GetRenderSettingsPtr();
-    if (settings == nullptr)
-        return;
-    ColorRGBAf ambient = settings->GetAmbientSkyColorScaled();
-    if (GetActiveColorSpace() == 1)
-        ambient = ColorRGBAf(GammaToLinearSpace(ambient.r), GammaToLinearSpace(ambient.g), GammaToLinearSpace(ambient.b),
-                             ambient.a);
-    SetBuiltinVectorByName(GetGfxDevice(), "kovex_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
 }
 
 int PrePassQualityShadows()
@@ -281,14 +162,14 @@ RenderTexture* RenderPrePassNormalsSpec(DeferredPassContext& pass, RenderTexture
     RenderTexture* normals = PrePassTakeTexture("Deferred NormalsSpec", width, height, kPrePassFormatARGB32);
     SetBuiltinTexture(loop, kBuiltinSlotNormalsSpec, normals);
     RenderSurfaceHandle targetColour, targetDepth;
-    PrePassTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+    DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
     const bool clearNothing = camera.GetClearFlags() == 4;
     const uint32_t flags = clearNothing ? uint32_t(kRTActivateDontLoadColor)
                                         : uint32_t(kRTActivateDontLoadColor | kRTActivateDontLoadDepth);
     if (normals != nullptr)
         PrePassBindOver(normals, targetDepth, flags);
     else
-        PrePassBindTarget(camera, cameraTarget, flags);
+        DeferredBindTarget(camera, cameraTarget, flags);
     const float black[4] = {0, 0, 0, 0};
     GraphicsHelper::Clear(clearNothing ? 1u : 7u, black, 1.0f, 0, &context.properties);
     device.SetViewMatrix(loop.worldToCamera);
@@ -327,7 +208,7 @@ RenderTexture* RenderPrePassNormalsSpec(DeferredPassContext& pass, RenderTexture
         {
             if (receives)
             {
-                PrePassGrowBounds(receiverBounds, node.worldAABB);
+                GrowDeferredBounds(receiverBounds, node.worldAABB);
                 forwardReceivers = true;
             }
             leftover.push_back(object);
@@ -380,7 +261,7 @@ RenderTexture* RenderPrePassNormalsSpec(DeferredPassContext& pass, RenderTexture
                 reapply = false;
             }
             if (receives)
-                PrePassGrowBounds(receiverBounds, node.worldAABB);
+                GrowDeferredBounds(receiverBounds, node.worldAABB);
             if (applied != nullptr)
                 batcher.AddRenderer(renderer, transform, object.subsetIndex, *applied);
         }
@@ -400,7 +281,7 @@ void RenderPrePassLight(RenderLoop& loop, DeferredLightShadow& record, int quali
     Camera& camera = *loop.camera;
     const bool highDynamicRange = PrePassUsesHDR(loop);
     RenderSurfaceHandle targetColour, targetDepth;
-    PrePassTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+    DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
     if (lightBuffer == nullptr)
     {
         const int format = highDynamicRange ? GetGfxDevice().GetDefaultHDRRTFormat() : kPrePassFormatARGB32;
@@ -489,7 +370,7 @@ void RenderPrePassLightBuffer(DeferredPassContext& pass, DeferredLightShadows& s
             const float clear[4] = {level, level, level, level};
             GraphicsHelper::Clear(1, clear, 1.0f, 0, &context.properties);
             RenderSurfaceHandle targetColour, targetDepth;
-            PrePassTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+            DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
             device.MarkSurfaceUntouched(targetDepth);
         }
     }
@@ -509,7 +390,7 @@ void RenderPrePassFinal(DeferredPassContext& pass, RenderTexture* cameraTarget, 
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& context = GetDefaultPassContext();
     device.SetNegativeScaleFaceFlip(false);
-    PrePassBindTarget(camera, cameraTarget, 0);
+    DeferredBindTarget(camera, cameraTarget, 0);
     CameraClear(camera, true);
     static const FastPropertyName lightBufferName(FastPropertyName::GetID("_LightBuffer"));
     if (lightBuffer != nullptr)
@@ -523,8 +404,8 @@ void RenderPrePassFinal(DeferredPassContext& pass, RenderTexture* cameraTarget, 
 
     const bool probes = GetLightProbes() != nullptr;
     DrawBatcher batcher(nullptr);
-    PrePassSHState sh;
-    PrePassLightmapST lightmapST;
+    DeferredSHState sh;
+    DeferredLightmapSTState lightmapST;
     SphericalHarmonicsL2 ambientProbe;
     if (RenderSettings* settings = GetRenderSettingsPtr())
         ambientProbe = settings->GetAmbientProbe();
@@ -601,9 +482,9 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
     std::stable_sort(opaque.begin(), opaque.end(), [coarseDistance](const RenderObject& a, const RenderObject& b) {
         return ComparePrePassObjects(a, b, coarseDistance);
     });
-    const Vector4f fade = PrePassShadowFade(camera);
+    const Vector4f fade = ComputeDeferredShadowFade(camera);
     SetBuiltinVectorByName(device, "kovex_LightmapFade", fade);
-    PrePassSetAmbient();
+    SetDeferredAmbient();
 
     RenderTexture* cameraTarget = GetCameraRenderState(camera).currentTarget;
     if (cameraTarget != nullptr && !cameraTarget->IsCreated())
@@ -611,17 +492,14 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
     LayerStencilMap layers;
     BuildLayerStencilMap(layers);
     context.applyStencil = 0;
-    MinMaxAABB receiverBounds(Vector3f(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                                       std::numeric_limits<float>::infinity()),
-                              Vector3f(-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                                       -std::numeric_limits<float>::infinity()));
+    MinMaxAABB receiverBounds = EmptyDeferredBounds();
 
     DeferredPassContext pass{loop, opaque};
     bool forwardReceivers = false;
     RenderTexture* normals = RenderPrePassNormalsSpec(pass, cameraTarget, layers, leftover, forwardReceivers,
                                                       receiverBounds);
     out.depthTexture = normals;
-    if (!PrePassBoundsEmpty(receiverBounds))
+    if (!DeferredBoundsEmpty(receiverBounds))
     {
         receiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
         receiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
@@ -630,7 +508,7 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
     PrepareDeferredShadows(shadows, lights, *loop.cullResults, camera, &GetShadowMapCache(camera), receiverBounds);
 
     RenderSurfaceHandle targetColour, targetDepth;
-    PrePassTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+    DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
     TextureID depthID = cameraTarget != nullptr ? cameraTarget->GetSecondaryTextureID() : TextureID();
     RenderSurfaceHandle depthColour = normals != nullptr ? normals->GetColorSurfaceHandle() : targetColour;
     RenderSurfaceHandle depthSurface = targetDepth;
@@ -679,7 +557,7 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
     if ((camera.GetDepthTextureMode() & 2) != 0)
     {
         out.depthNormalsTexture = RenderDepthNormalsCombine(loop);
-        PrePassBindTarget(camera, cameraTarget, 0);
+        DeferredBindTarget(camera, cameraTarget, 0);
     }
     device.SetViewMatrix(loop.worldToCamera);
     device.SetNegativeScaleFaceFlip(false);

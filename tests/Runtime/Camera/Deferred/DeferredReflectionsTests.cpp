@@ -27,7 +27,8 @@
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Log/LogCapture.h"
 
-namespace
+// A named namespace: the test files share unity translation units.
+namespace deferred_reflections_tests
 {
 class ReflectionsTextProgram : public GpuProgram
 {
@@ -346,4 +347,4 @@ TEST_F(DeferredReflectionsTest, ABufferThePoolCannotMakeIsReportedAndNothingIsDr
     EXPECT_TRUE(drawn.empty());
     EXPECT_TRUE(log.Contains("Failed to create RenderTexture with format 0"));
 }
-}  // namespace
+}  // namespace deferred_reflections_tests

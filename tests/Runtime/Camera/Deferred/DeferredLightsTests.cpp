@@ -30,7 +30,7 @@
 #include "tests/support/Log/LogCapture.h"
 #include "tools/make-engine-data/LightVolumeMeshes.h"
 
-namespace
+namespace deferred_lights_tests
 {
 // Logs the render states the lights set and every draw, with the fade values
 // a draw was made with.
@@ -435,4 +435,4 @@ TEST(LightVolumeMeshes, TheSpheresEncloseTheUnitSphereAndThePyramidSpansItsBase)
     }
     EXPECT_EQ(pyramid.indices.size(), 18u);
 }
-}  // namespace
+}  // namespace deferred_lights_tests

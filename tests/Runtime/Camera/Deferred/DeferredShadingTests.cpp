@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Deferred/DeferredLights.h"
 #include "Runtime/Camera/Deferred/DeferredPathRegistration.h"
 #include "Runtime/Camera/Deferred/DeferredShading.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DeferredPathHooks.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -98,7 +99,8 @@ std::string OnePassShader(const char* name, const char* lightMode, const char* f
 }
 
 const char* const kDeferredShadingShader =
-    "Shader \"Test/DeferredShading\" {\nSubShader {\n"
+    "Shader \"Test/DeferredShading\" {\nProperties {\n_SrcBlend (\"\", Float) = 0\n_DstBlend (\"\", Float) = 0\n}\n"
+    "SubShader {\n"
     " Pass { Program \"vp\" { SubProgram { \"VS\" } } Program \"fp\" { SubProgram { \"LIGHT\" } } }\n"
     " Pass { Program \"vp\" { SubProgram { \"VS\" } } Program \"fp\" { SubProgram { \"FINAL\" } } }\n"
     "}\n}\n";
@@ -245,6 +247,38 @@ TEST_F(DeferredShadingTest, GBufferReferencesByObjectKindThenLightsMainLastFinal
                                          "Pass FORWARD",
                                          "Draw z=7 ref=0 write=-1"};
     EXPECT_EQ(after, order);
+    // In low dynamic range the lights multiply into the lighting buffer.
+    Kovex::Material* material = GetDeferredShadingMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetFloat(FastPropertyName(FastPropertyName::GetID("_SrcBlend"))), 2.0f);
+    EXPECT_EQ(material->GetFloat(FastPropertyName(FastPropertyName::GetID("_DstBlend"))), 0.0f);
+}
+
+// With high dynamic range the camera's target is the lighting buffer: it is
+// bound as the fourth G-buffer target, lights add into it, and no final
+// pass is drawn.
+TEST_F(DeferredShadingTest, WithHighDynamicRangeTheLightsAddIntoTheTargetAndNoFinalPassIsDrawn)
+{
+    for (int format = 0; format < kRenderTextureFormatCount; ++format)
+        GetGraphicsCaps().supportsRenderTextureFormat[format] = true;
+    Mesh* cube = MakeCube();
+    MakeMeshRenderer(*cube, *MakeMaterial(*MakeShader(OnePassShader("Test/GBuffer", "Deferred", "GBUFFER"))),
+                     Vector3f(0, 0, 4));
+    MakeLight(kLightDirectional, Vector3f(0, 0, 0), 0xFFFFFFFFu);
+    Camera* camera = MakeDeferredCamera();
+    camera->SetHDR(true);
+    ASSERT_TRUE(CameraCalculateUsingHDR(*camera));
+    device.ClearCalls();
+    GetRenderManager().RenderCameras(0);
+
+    const std::vector<std::string> passes = device.Of({"Pass GBUFFER", "Pass LIGHT", "Pass FINAL"});
+    EXPECT_EQ(passes, (std::vector<std::string>{"Pass GBUFFER", "Pass LIGHT"}));
+    EXPECT_EQ(device.Of({"SetRenderTargets colors=4"}).size(), 1u);
+    EXPECT_EQ(device.Of({"SetRenderTargets colors=3"}).size(), 1u);
+    Kovex::Material* material = GetDeferredShadingMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetFloat(FastPropertyName(FastPropertyName::GetID("_SrcBlend"))), 1.0f);
+    EXPECT_EQ(material->GetFloat(FastPropertyName(FastPropertyName::GetID("_DstBlend"))), 1.0f);
 }
 
 TEST_F(DeferredShadingTest, WithoutItsShaderThePathDrawsNothingAndLeavesNothingForward)

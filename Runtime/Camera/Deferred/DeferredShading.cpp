@@ -16,6 +16,7 @@
 #include "Runtime/Camera/PixelSpaceMatrices.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/RenderLoops/ForwardReflectionHooks.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -146,7 +147,6 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
                            MinMaxAABB& receiverBounds, RenderTexture* gbuffer[kGBufferCount],
                            bool highDynamicRange, bool reflectionsInUse)
 {
-    (void)reflectionsInUse;
     RenderLoop& loop = pass.loop;
     Camera& camera = *loop.camera;
     GfxDevice& device = GetGfxDevice();
@@ -218,6 +218,13 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
     ExecuteCameraEvent(camera, kCameraEventGBufferBegin, context);
 
     const bool probes = GetLightProbes() != nullptr;
+    // Without the reflections pass each object carries its own probe
+    // values, set again only when they change.
+    const ForwardReflectionHooks& reflections = GetForwardReflectionHooks();
+    const bool perObjectReflections =
+        !reflectionsInUse && reflections.findRendererValues != nullptr && reflections.applyRendererValues != nullptr;
+    if (perObjectReflections && reflections.beginList != nullptr)
+        reflections.beginList();
     SetLightmapDecodeValues(context);
     DrawBatcher batcher(nullptr);
     DeferredSHState sh;
@@ -284,6 +291,11 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
         SphericalHarmonicsL2 objectSH;
         FillRendererLightProbeSH(node, ambientProbe, RendererUsesLightProbes(renderer, probes, probes), objectSH);
         sh.Update(batcher, objectSH);
+        if (perObjectReflections && reflections.findRendererValues(renderer))
+        {
+            batcher.Flush();
+            reflections.applyRendererValues(context);
+        }
 
         const Prismel::SubShader& sub = runtime->GetSubShader(subShader);
         const int reference = DeferredObjectStencilRef(noBaked, beyond, renderer.GetLayer(), layers);

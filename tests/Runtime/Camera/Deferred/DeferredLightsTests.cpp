@@ -9,6 +9,13 @@
 
 #include "Runtime/Camera/Deferred/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/Lighting/Shadows/ShadowKeywords.h"
+#include "Runtime/Lighting/Shadows/ShadowMapCache.h"
+#include "Runtime/Lighting/Shadows/ShadowMaps.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -23,7 +30,7 @@
 #include "tests/support/Log/LogCapture.h"
 #include "tools/make-engine-data/LightVolumeMeshes.h"
 
-namespace
+namespace deferred_lights_tests
 {
 // Logs the render states the lights set and every draw, with the fade values
 // a draw was made with.
@@ -40,6 +47,10 @@ public:
     GpuProgram* CreateGpuProgram(int, const char* source, CreatedGpuProgramData&) override
     {
         return KOVEX_NEW(LightTextProgram, MemLabel::GfxDevice)(source);
+    }
+    void SetShadersMainThread(const GpuProgramStageBinding[kShaderTypeCount], int) override
+    {
+        keywordsAtPass = GetDefaultPassContext().keywords;
     }
     void SetStencilState(const DeviceStencilState* state, int reference) override
     {
@@ -104,6 +115,7 @@ public:
         return out;
     }
 
+    ShaderKeywordSet keywordsAtPass;
     std::string stencil = "stencil none";
     int cull = -1, depthFunc = -1, depthWrite = -1, colourMask = -1;
     bool inQuad = false;
@@ -252,6 +264,103 @@ TEST_F(DeferredLightsTest, AMixedLightsSecondDrawSeesTheWholeFadeInTheLightmapFa
     EXPECT_EQ(device.CallsNamed("Values"), (std::vector<std::string>{first, second}));
 }
 
+// A map drawn for the light now stays in the camera's cache for the forward
+// pass over the leftovers only when there are forward receivers and, for a
+// directional light, only with screen-space shadows; otherwise it goes back
+// to the pool after the light's draws.
+TEST_F(DeferredLightsTest, AFreshShadowMapIsKeptForForwardReceiversElseGivenBack)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.hasRenderToTexture = true;
+    for (int format = 0; format < kRenderTextureFormatCount; ++format)
+        caps.supportsRenderTextureFormat[format] = true;
+    struct Case
+    {
+        const char* name;
+        int type;
+        bool forwardReceivers;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"spot with forward receivers", kLightSpot, true, true},
+        {"spot without forward receivers", kLightSpot, false, false},
+        {"directional without screen-space shadows", kLightDirectional, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearShadowMapCache(*camera);
+        Light* light = MakeLight(c.type, false, 4, 0xFFFFFFFFu);
+        ShadowSettings shadows = light->GetSharedLightData().m_Shadows;
+        shadows.m_Type = 1;
+        light->SetShadows(shadows);
+        ActiveLight active;
+        active.SetLight(&light->GetSharedLightData());
+        active.cullingMask = 0xFFFFFFFFu;
+        ShadowMapJobHeader job;
+        job.activeLight = &active;
+        job.width = job.height = 64;
+        job.lightType = c.type == kLightDirectional ? kShadowLightDirectional : kShadowLightSpot;
+        DeferredLightShadow record;
+        record.light = &active;
+        record.job = &job;
+        LayerStencilMap layers;
+        DeferredLightSetup setup = Setup(layers);
+        setup.qualityShadows = 2;
+        setup.forwardReceivers = c.forwardReceivers;
+        const size_t taken = GetRenderBufferManager()->GetTakenCount();
+        RenderDeferredLight(loop, record, setup);
+        EXPECT_EQ(GetShadowMapCache(*camera).Size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), c.kept ? taken + 1 : taken);
+    }
+    ClearShadowMapCache(*camera);
+    caps = saved;
+}
+
+// With hard shadows only, a light asking for soft ones samples hard ones.
+TEST_F(DeferredLightsTest, HardShadowsOnlyTurnASoftShadowIntoAHardOne)
+{
+    Light* light = MakeLight(kLightSpot, false, 4, 0xFFFFFFFFu);
+    ShadowSettings shadows = light->GetSharedLightData().m_Shadows;
+    shadows.m_Type = 2;
+    light->SetShadows(shadows);
+    ActiveLight active;
+    active.SetLight(&light->GetSharedLightData());
+    active.cullingMask = 0xFFFFFFFFu;
+    RenderTexture* map = GetRenderBufferManager()->GetTempBuffer(32, 32, 1, 0, 0, 1, 1);
+    ASSERT_NE(map, nullptr);
+    ShadowMapCacheEntry cached;
+    cached.texture = map;
+    DeferredLightShadow record;
+    record.light = &active;
+    record.cached = &cached;
+    LayerStencilMap layers;
+    // The shadow keywords SHADOWS_OFF to SHADOWS_NATIVE a light pass is applied with.
+    auto shadowKeywords = [](const ShaderKeywordSet& set) {
+        return (set.words[0] >> kKeywordShadowsOff) & 0x7Fu;
+    };
+    auto drawnWith = [&](int quality) {
+        DeferredLightSetup setup = Setup(layers);
+        setup.qualityShadows = quality;
+        device.keywordsAtPass.Reset();
+        RenderDeferredLight(loop, record, setup);
+        return shadowKeywords(device.keywordsAtPass);
+    };
+    ShaderKeywordSet hard, soft, off;
+    SetShadowKeywords(hard, kLightSpot, 1, false, true, CurrentShadowKeywordInputs());
+    SetShadowKeywords(soft, kLightSpot, 2, false, true, CurrentShadowKeywordInputs());
+    ClearShadowKeywords(off);
+    ASSERT_NE(shadowKeywords(hard), shadowKeywords(soft));
+    const size_t taken = GetRenderBufferManager()->GetTakenCount();
+    EXPECT_EQ(drawnWith(1), shadowKeywords(hard));
+    EXPECT_EQ(drawnWith(2), shadowKeywords(soft));
+    EXPECT_EQ(drawnWith(0), shadowKeywords(off));
+    // A cached map is not given back: the camera's cache owns it.
+    EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), taken);
+    GetRenderBufferManager()->ReleaseTempBuffer(map);
+}
+
 TEST_F(DeferredLightsTest, TheLayerMapGivesTheFourLowestExcludedLayersBitsThreeToZero)
 {
     // Layers 1, 4, 9, 20 and 30 are left out by one light or the other; a
@@ -326,4 +435,4 @@ TEST(LightVolumeMeshes, TheSpheresEncloseTheUnitSphereAndThePyramidSpansItsBase)
     }
     EXPECT_EQ(pyramid.indices.size(), 18u);
 }
-}  // namespace
+}  // namespace deferred_lights_tests

@@ -27,7 +27,7 @@
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tools/make-engine-data/LightVolumeMeshes.h"
 
-namespace
+namespace deferred_shading_tests
 {
 class PathTextProgram : public GpuProgram
 {
@@ -266,4 +266,4 @@ TEST_F(DeferredShadingTest, WithoutItsShaderThePathDrawsNothingAndLeavesNothingF
     GetRenderManager().RenderCameras(0);
     EXPECT_EQ(device.Of({"Pass FORWARD"}).size(), 1u);
 }
-}  // namespace
+}  // namespace deferred_shading_tests

@@ -36,7 +36,7 @@
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
-namespace
+namespace deferred_shading_gles_tests
 {
 constexpr int kSceneSize = 96;
 const Vector3f kTowardsLight(-0.4f, 0.5f, -0.75f);
@@ -187,6 +187,8 @@ class DeferredSceneGLESTest : public RenderLoopTest
 protected:
     void SetUp() override
     {
+        // Pooled textures of an earlier device are dead on this one.
+        GetRenderBufferManager()->Cleanup();
         gles = std::make_unique<GfxDeviceGLES>();
         ASSERT_TRUE(gles->Init(2));
         SetGfxDevice(gles.get());
@@ -205,6 +207,7 @@ protected:
     void TearDown() override
     {
         RenderLoopTest::TearDown();
+        GetRenderBufferManager()->Cleanup();
         SetDeferredPathHooks(DeferredPathHooks());
         SetGlobalManager(kGraphicsSettings, nullptr);
         if (settings != nullptr)
@@ -349,4 +352,4 @@ TEST_F(DeferredSceneGLESTest, TheForwardSceneDrawnDeferredMatchesItsForwardPictu
     EXPECT_GT(covered, kSceneSize * kSceneSize / 5);
     EXPECT_LE(differing, kSceneSize * kSceneSize / 100) << "see " << folder << "/deferred-scene.png";
 }
-}  // namespace
+}  // namespace deferred_shading_gles_tests

@@ -249,7 +249,6 @@ void RenderDeferredReflections(DeferredPassContext& pass, RenderTexture* cameraT
 
     const ReflectionsStates states = CreateReflectionsStates(device);
     device.SetStencilState(states.disabled, 0);
-    Mesh* cube = dynamic_cast<Mesh*>(GetBuiltinResourceManager().GetResource(kReflectionsMeshClassID, "Cube.fbx"));
 
     // The sky's reflection under everything.
     const ReflectionProbes& probes = GetReflectionProbes();
@@ -273,6 +272,10 @@ void RenderDeferredReflections(DeferredPassContext& pass, RenderTexture* cameraT
     dynamic_array<ReflectionProbe*> sorted(MemLabel::TempAlloc);
     sorted.assign(probes.GetProbes().begin(), probes.GetProbes().end());
     std::stable_sort(sorted.begin(), sorted.end(), CompareReflectionProbesForDeferred);
+    // The box of every probe; without it only probes drawn as quads show.
+    Mesh* cube = sorted.empty() ? nullptr
+                                : dynamic_cast<Mesh*>(GetBuiltinResourceManager().GetResource(kReflectionsMeshClassID,
+                                                                                              "Cube.fbx"));
     // Source alpha over one minus source alpha.
     SetReflectionsBlend(*material, 5, 10);
     for (ReflectionProbe* probe : sorted)

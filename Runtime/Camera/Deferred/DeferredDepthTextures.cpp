@@ -78,14 +78,12 @@ void ResolveDeferredDepth(GfxDevice& device, RenderLoop& builtinOwner, int depth
     ownBuffer = true;
 }
 
-void RenderForwardObjectsDepth(RenderLoop& loop, RenderTexture* cameraTarget,
-                               const dynamic_array<RenderObject>* leftovers, RenderSurfaceHandle colorSurface,
-                               RenderSurfaceHandle depthSurface, int width, int height, bool depthTextureRequested)
+// The surfaces given are what gets bound; the loop, target and size are
+// not needed to bind them on the devices here.
+void RenderForwardObjectsDepth(RenderLoop&, RenderTexture*, const dynamic_array<RenderObject>* leftovers,
+                               RenderSurfaceHandle colorSurface, RenderSurfaceHandle depthSurface, int, int,
+                               bool depthTextureRequested)
 {
-    (void)loop;
-    (void)cameraTarget;
-    (void)width;
-    (void)height;
     if (leftovers == nullptr || leftovers->empty())
         return;
     const dynamic_array<RenderObject>* drawn = leftovers;

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Deferred/DeferredLights.h"
 #include "Runtime/Camera/Deferred/DeferredShading.h"
+#include "Runtime/Camera/Deferred/DeferredShared.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -230,10 +231,10 @@ void RenderDeferredReflections(DeferredPassContext& pass, RenderTexture* cameraT
     SetBuiltinTexture(*loop.builtinOwner, kBuiltinSlotReflections, buffer);
     reflectionsBuffer = buffer;
     GfxDevice& device = GetGfxDevice();
+    RenderSurfaceHandle targetColour, targetDepth;
+    DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
     RenderSurfaceHandle colour[1] = {buffer->GetColorSurfaceHandle()};
-    const RenderSurfaceHandle depth =
-        cameraTarget != nullptr ? cameraTarget->GetDepthSurfaceHandle() : device.GetBackBufferDepthSurface();
-    RenderTexture::SetActiveSurfaces(1, colour, depth, &buffer, 0, -1, 0);
+    RenderTexture::SetActiveSurfaces(1, colour, targetDepth, &buffer, 0, -1, 0);
     const float clear[4] = {0, 0, 0, 0};
     device.Clear(1, clear, 1.0f, 0);
     ShaderPassContext& context = GetDefaultPassContext();
@@ -248,7 +249,6 @@ void RenderDeferredReflections(DeferredPassContext& pass, RenderTexture* cameraT
 
     const ReflectionsStates states = CreateReflectionsStates(device);
     device.SetStencilState(states.disabled, 0);
-    Mesh* cube = dynamic_cast<Mesh*>(GetBuiltinResourceManager().GetResource(kReflectionsMeshClassID, "Cube.fbx"));
 
     // The sky's reflection under everything.
     const ReflectionProbes& probes = GetReflectionProbes();
@@ -272,6 +272,10 @@ void RenderDeferredReflections(DeferredPassContext& pass, RenderTexture* cameraT
     dynamic_array<ReflectionProbe*> sorted(MemLabel::TempAlloc);
     sorted.assign(probes.GetProbes().begin(), probes.GetProbes().end());
     std::stable_sort(sorted.begin(), sorted.end(), CompareReflectionProbesForDeferred);
+    // The box of every probe; without it only probes drawn as quads show.
+    Mesh* cube = sorted.empty() ? nullptr
+                                : dynamic_cast<Mesh*>(GetBuiltinResourceManager().GetResource(kReflectionsMeshClassID,
+                                                                                              "Cube.fbx"));
     // Source alpha over one minus source alpha.
     SetReflectionsBlend(*material, 5, 10);
     for (ReflectionProbe* probe : sorted)
@@ -356,7 +360,11 @@ void ApplyDeferredReflections(DeferredPassContext& pass, RenderTexture* reflecti
     static const FastPropertyName reflections(FastPropertyName::GetID("_CameraReflectionsTexture"));
     context.properties.SetTexture(reflections, reflectionsBuffer);
     SetReflectionsLightAsQuad(context, true);
-    RenderTexture::SetActive(lightingBuffer, 0, -1, 0);
+    // With high dynamic range the lighting buffer is the camera's own target.
+    if (lightingBuffer != nullptr)
+        RenderTexture::SetActive(lightingBuffer, 0, -1, 0);
+    else
+        DeferredBindTarget(*pass.loop.camera, nullptr, 0);
     Prismel::SubShader& sub = runtime->GetSubShader(0);
     const ChannelAssigns* channels = material->ApplyPass(*sub.GetPass(1), context, *shader, 1);
     if (channels != nullptr)

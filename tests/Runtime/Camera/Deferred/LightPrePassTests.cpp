@@ -77,6 +77,8 @@ public:
         RecordingGfxDevice::ImmediateEnd();
         inQuad = false;
     }
+    void ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) override { Record("ResolveDepth"); }
+    void SetRenderer(int id) { renderer = id; }
     bool inQuad = false;
 };
 
@@ -116,6 +118,8 @@ protected:
         caps.hasRenderToTexture = true;
         caps.supportsLightPrePass = true;
         caps.supportsRenderTextureFormat[0] = true;
+        caps.supportsRenderTextureFormat[1] = true;
+        caps.hasDepthTextures = true;
         SetGfxDevice(&device);
         SetRealGfxDevice(&device);
         colour = device.CreateRenderColorSurface(device.CreateTextureID(), 64, 64, 1, 1, 2, 0, 0);
@@ -302,6 +306,26 @@ TEST_F(LightPrePassTest, WithoutTheLightingShaderNoLightIsDrawnAndTheFinalPassSt
     EXPECT_EQ(std::count(log.begin(), log.end(), "Pass LIGHT_LDR"), 0);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Pass NORMALS"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Pass FINAL"), 1);
+}
+
+TEST_F(LightPrePassTest, OnOpenGLES2TheObjectsDrawADepthOfTheirOwnInsteadOfACopy)
+{
+    AddCube(*prePass, Vector3f(0, 0, 0));
+    struct Case
+    {
+        int renderer;
+        long normalsPasses; // the normals pass, plus the base depth on OpenGL ES 2
+        size_t depthCopies;
+    };
+    for (const Case& c : {Case{kGfxRendererOpenGLES3x, 1, 1}, Case{kGfxRendererOpenGLES20, 2, 0}})
+    {
+        SCOPED_TRACE(c.renderer);
+        device.SetRenderer(c.renderer);
+        const std::vector<std::string> log = Render();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "Pass NORMALS"), c.normalsPasses);
+        EXPECT_EQ(device.CallsNamed("ResolveDepth").size(), c.depthCopies);
+    }
+    device.SetRenderer(kGfxRendererOpenGLES3x);
 }
 
 TEST_F(LightPrePassTest, ObjectsOfOneMaterialAtOneDistanceGoLargerSecondaryOrderFirst)

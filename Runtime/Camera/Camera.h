@@ -112,6 +112,7 @@ public:
     bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
 
     struct MatrixState
     {

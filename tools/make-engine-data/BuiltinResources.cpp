@@ -1,5 +1,7 @@
 #include "tools/make-engine-data/BuiltinResources.h"
 
+#include "tools/make-engine-data/LightVolumeMeshes.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -25,12 +27,9 @@ T* ProduceBuiltin(int classID)
         object->Reset();
     return object;
 }
-}  // namespace
 
-bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFile, std::string& error)
+bool MakeFontResources(BuiltinResources& resources, const std::string& fontFile, std::string& error)
 {
-    if (!HasFactory(kClassFont) || !HasFactory(Texture2D::kClassID))
-        return true;
     // Only a regular file is read: the stream throws on a folder.
     std::error_code failure;
     const bool regular = std::filesystem::is_regular_file(fontFile, failure);
@@ -43,11 +42,6 @@ bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFi
     {
         error = "could not read the built-in font's file " + fontFile;
         return false;
-    }
-    if (!IsGfxDevice())
-    {
-        resources.device = std::make_unique<NullGfxDevice>();
-        SetGfxDevice(resources.device.get());
     }
     // The atlas texture starts empty: the font sizes it when it first renders.
     Texture2D* texture = ProduceBuiltin<Texture2D>(Texture2D::kClassID);
@@ -67,6 +61,23 @@ bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFi
         font->m_Texture = texture;
         resources.objects.emplace_back(GetBuiltinResourceLocalID("Arial.ttf", kClassFont), font);
     }
+    return true;
+}
+}  // namespace
+
+bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFile, std::string& error)
+{
+    if (!IsGfxDevice())
+    {
+        resources.device = std::make_unique<NullGfxDevice>();
+        SetGfxDevice(resources.device.get());
+    }
+    if (HasFactory(kClassFont) && HasFactory(Texture2D::kClassID) && !MakeFontResources(resources, fontFile, error))
+    {
+        DestroyBuiltinResources(resources);
+        return false;
+    }
+    MakeLightVolumeMeshes(resources.objects);
     return true;
 }
 

@@ -32,3 +32,31 @@ struct LayerStencilMap
     int8_t stencilBit[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
+
+// The device's numbering of the render states the deferred draws set
+// (compare functions, stencil operations, blend factors, cull modes).
+enum DeferredStateValues : uint8_t
+{
+    kFuncDisabled = 0,
+    kFuncNever = 1,
+    kFuncLess = 2,
+    kFuncEqual = 3,
+    kFuncLEqual = 4,
+    kFuncGreater = 5,
+    kFuncNotEqual = 6,
+    kFuncGEqual = 7,
+    kFuncAlways = 8,
+
+    kStencilOpKeep = 0,
+    kStencilOpZero = 1,
+    kStencilOpReplace = 2,
+    kStencilOpInvert = 5,
+
+    kBlendZero = 0,
+    kBlendOne = 1,
+    kBlendDstColor = 2,
+
+    kCullOff = 0,
+    kCullFront = 1,
+    kCullBack = 2,
+};

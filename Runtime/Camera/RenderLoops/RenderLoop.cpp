@@ -5,12 +5,16 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/CameraEffectHooks.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/DeferredPathHooks.h"
+#include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -130,6 +134,73 @@ void PrepareRenderObjects(RenderLoop& loop, CullResults& results)
     }
 }
 
+void RenderObjectsIntoDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                                     const dynamic_array<RenderObject>& objects, const ReplacementSettings& replacement,
+                                     bool depthHasOwnBuffer, bool skipDepth, bool afterDeferred,
+                                     ShaderPassContext& context)
+{
+    if (depthTexture == nullptr || objects.empty())
+        return;
+    const uint32_t restoreFlags = afterDeferred ? 2u : 0x12u;
+    CameraRenderState& state = GetCameraRenderState(camera);
+    RenderTexture* current = state.currentTarget;
+    RenderSurfaceHandle currentDepth;
+    if (current != nullptr)
+        currentDepth = current->GetDepthSurfaceHandle();
+    else if (camera.GetTargetDepthSurface().IsValid())
+        currentDepth = camera.GetTargetDepthSurface();
+    else
+        currentDepth = GetGfxDevice().GetBackBufferDepthSurface();
+    if (!skipDepth && GetGraphicsCaps().hasDepthTextures && (camera.GetDepthTextureMode() & 1) != 0)
+    {
+        if (depthHasOwnBuffer)
+            RenderTexture::SetActive(depthTexture, 0, -1, 0);
+        else
+        {
+            RenderSurfaceHandle colour = depthTexture->GetColorSurfaceHandle();
+            RenderTexture* textures[1] = {depthTexture};
+            RenderTexture::SetActiveSurfaces(1, &colour, currentDepth, textures, 0, -1, 0);
+        }
+        RenderDepthFromObjects(objects, replacement, 0, context);
+        CameraSetupRenderDefault(camera, context, restoreFlags);
+    }
+    if (depthNormalsTexture != nullptr && (camera.GetDepthTextureMode() & 2) != 0)
+    {
+        const ScriptMapper* mapper = GetScriptMapper();
+        Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Camera-DepthNormalTexture") : nullptr;
+        if (shader != nullptr && shader->IsSupported())
+        {
+            RenderSurfaceHandle colour = depthNormalsTexture->GetColorSurfaceHandle();
+            RenderTexture* textures[1] = {depthNormalsTexture};
+            RenderTexture::SetActiveSurfaces(1, &colour, currentDepth, textures, 0, -1, 0);
+            RenderReplacementFromObjects(objects, *shader, "RenderType", context);
+            CameraSetupRenderDefault(camera, context, restoreFlags);
+        }
+    }
+}
+
+void RenderForwardAfterDeferred(int renderingPath, RenderLoop& loop, bool depthHasOwnBuffer,
+                                RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                                dynamic_array<RenderObject>& leftover)
+{
+    if (leftover.empty())
+        return;
+    const DeferredPathHooks& hooks = GetDeferredPathHooks();
+    const bool fogPath = renderingPath == kRenderPathDeferred && hooks.suspendFog != nullptr && hooks.restoreFog != nullptr;
+    const bool fog = fogPath ? hooks.suspendFog() : false;
+    RenderForward(loop, leftover, true, true, false, 0x80);
+    ReplacementSettings replacement;
+    if (loop.cullResults != nullptr)
+    {
+        replacement.shader = loop.cullResults->replacementShader;
+        replacement.tagID = loop.cullResults->replacementTagID;
+    }
+    RenderObjectsIntoDepthTextures(*loop.camera, depthTexture, depthNormalsTexture, leftover, replacement,
+                                   depthHasOwnBuffer, true, true, GetDefaultPassContext());
+    if (fogPath)
+        hooks.restoreFog(fog);
+}
+
 void RunRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, void* shadowMapCache,
                    bool skipCustomRenderables)
 {
@@ -142,11 +213,23 @@ void RunRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, vo
     PrepareRenderObjects(loop, results);
     device.SetSRGBWrite(GetActiveColorSpace() == 1);
 
-    // The deferred paths are not built: every camera draws its opaque list
-    // forward.
     loop.queueStart = 0;
     loop.queueEnd = kQueueOpaqueLast + 1;
-    RenderForward(loop, loop.opaqueObjects, true, false, true, 0);
+    const DeferredPathHooks& hooks = GetDeferredPathHooks();
+    const DeferredPathFunction path = renderingPath == kRenderPathDeferred     ? hooks.renderDeferredShading
+                                      : renderingPath == kRenderPathLightPrePass ? hooks.renderLightPrePass
+                                                                                 : nullptr;
+    DeferredPathResult deferred;
+    if (path != nullptr)
+    {
+        // Without the deferred library the camera is drawn forward instead.
+        dynamic_array<RenderObject> leftover(MemLabel::DynamicArray);
+        if (path(loop, loop.opaqueObjects, leftover, deferred))
+            RenderForwardAfterDeferred(renderingPath, loop, deferred.depthHasOwnBuffer, deferred.depthTexture,
+                                       deferred.depthNormalsTexture, leftover);
+    }
+    else
+        RenderForward(loop, loop.opaqueObjects, true, false, true, 0);
     CameraRenderSkybox(*loop.camera);
     if (GetCameraEffectHooks().renderImageFilters != nullptr)
         GetCameraEffectHooks().renderImageFilters(loop, loop.camera->GetTargetTexture(), true);
@@ -154,6 +237,12 @@ void RunRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, vo
     loop.queueStart = kQueueOpaqueLast + 1;
     loop.queueEnd = kQueueTransparentEnd;
     RenderForward(loop, loop.transparentObjects, false, false, false, 0);
+    ReplacementSettings replacement;
+    replacement.shader = results.replacementShader;
+    replacement.tagID = results.replacementTagID;
+    RenderObjectsIntoDepthTextures(*loop.camera, deferred.depthTexture, deferred.depthNormalsTexture,
+                                   loop.transparentObjects, replacement, deferred.depthHasOwnBuffer, false, false,
+                                   GetDefaultPassContext());
 
     loop.cullResults = nullptr;
     loop.shadowCullData = nullptr;

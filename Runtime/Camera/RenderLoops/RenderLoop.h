@@ -65,6 +65,19 @@ void SetBuiltinTexture(RenderLoop& loop, int slot, RenderTexture* texture);
 RenderTexture* GetBuiltinTexture(const RenderLoop& loop, int slot);
 void ReleaseBuiltinTextures(RenderLoop& loop);
 
+struct ReplacementSettings;
+// After a deferred path: the objects it left, drawn forward (fog off after
+// deferred shading), then into the depth textures the path made.
+void RenderForwardAfterDeferred(int renderingPath, RenderLoop& loop, bool depthHasOwnBuffer,
+                                RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                                dynamic_array<RenderObject>& leftover);
+// The objects into a deferred path's depth and depth-normals textures;
+// nothing without a depth texture.
+void RenderObjectsIntoDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                                     const dynamic_array<RenderObject>& objects, const ReplacementSettings& replacement,
+                                     bool depthHasOwnBuffer, bool skipDepth, bool afterDeferred,
+                                     ShaderPassContext& context);
+
 // The forward loop over one list: opaque or transparent pass, batching
 // disabled or not, clearing the camera's target first or not.
 void RenderForward(RenderLoop& loop, dynamic_array<RenderObject>& objects, bool opaque, bool batchingDisabled,

@@ -224,6 +224,24 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
     layer_.BindFramebuffer(0, framebuffer.BoundName());
 }
 
+// Copies the depth of the bound targets into a depth texture of the same
+// format, for shaders that read the scene's depth while it stays bound.
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle depth)
+{
+    RenderSurfaceGLES* to = SurfaceGLES(depth.object);
+    FramebufferGLES& framebuffer = CurrentFramebuffer();
+    framebuffer.Prepare();
+    RenderSurfaceGLES* from = SurfaceGLES(framebuffer.Bound().depth.object);
+    if (to == nullptr || from == nullptr || to == from || to->colorSurface || from->colorSurface)
+        return;
+    const GLuint read = framebuffer.BoundName();
+    const GLuint draw = framebuffer.GetSurfaceFramebuffer(to);
+    const GLuint previousRead = layer_.CurrentFramebuffer(1);
+    layer_.BlitWhole(read, 1, draw, std::min(from->width, to->width), std::min(from->height, to->height), 1);
+    layer_.BindFramebuffer(1, previousRead);
+    layer_.BindFramebuffer(0, framebuffer.BoundName());
+}
+
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
                                           int height)
 {

@@ -41,6 +41,7 @@ struct ReflectionProbe
     int32_t bakedTextureID = 0;   // device texture ID of mode 0
     int32_t customTextureID = 0;  // device texture ID of mode 2
     float intensity = 1.0f;
+    float blendDistance = 1.0f;  // the deferred reflections grow the box by it
     bool hdr = false;
     bool boxProjection = false;
 

@@ -50,6 +50,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Camera/Effects/CameraEffectsRegistration.h"
 #include "Runtime/Camera/CameraRegistration.h"
+#include "Runtime/Camera/Deferred/DeferredPathRegistration.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Animation/LightBinding/LightPropertyBinding.h"
 #include "Runtime/Lighting/LightingRegistration.h"
@@ -168,6 +169,7 @@ void RegisterClassesAboveObjectModel()
     RegisterCameraEffectClasses();
     RegisterLightingClasses();
     RegisterShadows();
+    RegisterDeferredPaths();
     RegisterLightAnimationBinding();
     RegisterTextClasses();
     RegisterInputClasses();

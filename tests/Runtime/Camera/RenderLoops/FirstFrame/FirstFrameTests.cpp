@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Deferred/DeferredLights.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -80,6 +81,10 @@ TEST(FirstFrameTest, TheWrittenFirstLevelBootsAndRendersItsScene)
         names.push_back(static_cast<Kovex::GameObject*>(object)->GetName());
     EXPECT_NE(std::find(names.begin(), names.end(), "Main Camera"), names.end()) << printed;
     EXPECT_NE(std::find(names.begin(), names.end(), "Cube"), names.end());
+    // The deferred lights' volumes load from the written built-in resources.
+    LoadDeferredLightMeshes();
+    for (const char* volume : {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
+        EXPECT_NE(GetDeferredLightMesh(volume), nullptr) << volume;
 
     // The headless player has no screen: the level's camera draws into a
     // target of the device instead of the back buffer.

@@ -1,0 +1,4 @@
+// Hands the render loop the deferred paths of this library.
+#pragma once
+
+void RegisterDeferredPaths();

@@ -1,0 +1,492 @@
+#include "Runtime/Camera/Deferred/DeferredShading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/Camera/Base/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Deferred/DeferredDepthTextures.h"
+#include "Runtime/Camera/Deferred/DeferredLights.h"
+#include "Runtime/Camera/Deferred/DeferredReflections.h"
+#include "Runtime/Camera/Deferred/DeferredShared.h"
+#include "Runtime/Camera/Effects/Blit.h"
+#include "Runtime/Camera/PixelSpaceMatrices.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/RenderLoops/ForwardReflectionHooks.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
+#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/LightProbeLookup.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Lighting/Shadows/ShadowKeywords.h"
+#include "Runtime/Lighting/Shadows/ShadowMapCache.h"
+#include "Runtime/Lighting/Shadows/ShadowSettings.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/GraphicsHelper.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+const int kLightModeDeferred = 10;
+const int kDeferredPathSubShader = 4;
+const uint16_t kNoBakedLightmap = 0xFFFE;
+const int kFormatARGB32 = 0;
+const int kFormatARGB2101010 = 8;
+
+Kovex::Material* g_DeferredShadingMaterial = nullptr;
+
+GfxStencilState GBufferStencil()
+{
+    GfxStencilState state;
+    state.stencilEnable = true;
+    state.readMask = 255;
+    state.writeMask = 0xEF;
+    state.stencilFuncFront = state.stencilFuncBack = kFuncAlways;
+    state.stencilPassOpFront = state.stencilPassOpBack = kStencilOpReplace;
+    state.stencilFailOpFront = state.stencilFailOpBack = kStencilOpKeep;
+    state.stencilZFailOpFront = state.stencilZFailOpBack = kStencilOpKeep;
+    return state;
+}
+
+RenderTexture* TakeGBufferTexture(int width, int height, int format, int readWrite)
+{
+    RenderBufferManager* pool = GetRenderBufferManager();
+    if (pool == nullptr)
+        return nullptr;
+    RenderTexture* texture = pool->GetTempBuffer(width, height, 0, format, 0, readWrite, 1);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetFilterMode(0);
+    texture->SetName("Deferred GBuffer");
+    return texture;
+}
+}  // namespace
+
+Kovex::Material* GetDeferredShadingMaterial()
+{
+    if (GetGraphicsSettingsPtr() == nullptr)
+        return nullptr;
+    const BuiltinShaderSettings& settings = GetBuiltinShaderSettings(GetGraphicsSettings(), kBuiltinShaderDeferred);
+    Shader* shader = settings.m_Shader;
+    if (shader == nullptr)
+        return nullptr;
+    Kovex::Material* before = g_DeferredShadingMaterial;
+    SetupBuiltinShaderMaterial(settings, g_DeferredShadingMaterial, 2);
+    // A shader too short for the path leaves the slot as it was; the path
+    // only runs with the shader the settings name.
+    if (g_DeferredShadingMaterial == nullptr || g_DeferredShadingMaterial->GetShader() != shader ||
+        (before == g_DeferredShadingMaterial && g_DeferredShadingMaterial->GetPassCount() < 2))
+        return nullptr;
+    return g_DeferredShadingMaterial;
+}
+
+bool CompareDeferredObjects(const RenderObject& a, const RenderObject& b, bool coarseDistance)
+{
+    if (a.sortingKey != b.sortingKey)
+        return a.sortingKey < b.sortingKey;
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (coarseDistance)
+    {
+        const uint32_t ca = CoarseDistance(a.sortDistance), cb = CoarseDistance(b.sortDistance);
+        if (ca != cb)
+            return ca < cb;
+    }
+    if (a.lightmapIndices != b.lightmapIndices)
+        return a.lightmapIndices < b.lightmapIndices;
+    if (a.staticBatchKey != b.staticBatchKey)
+        return a.staticBatchKey > b.staticBatchKey;
+    if (a.material != b.material)
+    {
+        const int32_t ma = a.material != nullptr ? a.material->GetInstanceID() : 0;
+        const int32_t mb = b.material != nullptr ? b.material->GetInstanceID() : 0;
+        return ma < mb;
+    }
+    return a.sortDistance > b.sortDistance;
+}
+
+void SortDeferredObjects(dynamic_array<RenderObject>& objects, bool coarseDistance)
+{
+    std::stable_sort(objects.begin(), objects.end(), [coarseDistance](const RenderObject& a, const RenderObject& b) {
+        return CompareDeferredObjects(a, b, coarseDistance);
+    });
+}
+
+int DeferredObjectStencilRef(bool noBakedLighting, bool beyondShadowDistance, int renderLayer,
+                             const LayerStencilMap& layers)
+{
+    int reference = kStencilGeometryBit;
+    if (noBakedLighting)
+        reference |= kStencilNoBakedLightingBit;
+    if (beyondShadowDistance)
+        reference |= kStencilNoShadowsBit;
+    if (renderLayer >= 0 && renderLayer < 32 && layers.stencilBit[renderLayer] >= 0)
+        reference |= 1 << layers.stencilBit[renderLayer];
+    return reference;
+}
+
+void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarget, const LayerStencilMap& layers,
+                           dynamic_array<RenderObject>& leftover, bool& forwardReceivers,
+                           MinMaxAABB& receiverBounds, RenderTexture* gbuffer[kGBufferCount],
+                           bool highDynamicRange, bool reflectionsInUse)
+{
+    RenderLoop& loop = pass.loop;
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GetDefaultPassContext();
+    device.SetNegativeScaleFaceFlip(false);
+    const DeviceStencilState* stencil = device.CreateStencilState(GBufferStencil());
+
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int width = cameraTarget != nullptr ? cameraTarget->GetDataWidth() : loop.renderRect[2];
+    const int height = cameraTarget != nullptr ? cameraTarget->GetDataHeight() : loop.renderRect[3];
+    const int normalsFormat = caps.supportsRenderTextureFormat[kFormatARGB2101010] ? kFormatARGB2101010 : kFormatARGB32;
+    gbuffer[0] = TakeGBufferTexture(width, height, kFormatARGB32, 0);
+    gbuffer[1] = TakeGBufferTexture(width, height, kFormatARGB32, 0);
+    gbuffer[2] = TakeGBufferTexture(width, height, normalsFormat, 1);
+    gbuffer[3] = highDynamicRange ? cameraTarget : TakeGBufferTexture(width, height, normalsFormat, 1);
+    for (int i = 0; i < kGBufferCount; ++i)
+        if (!(highDynamicRange && i == 3))
+            SetBuiltinTexture(loop, kBuiltinSlotGBuffer0 + i, gbuffer[i]);
+
+    RenderSurfaceHandle targetColour, targetDepth;
+    DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+    if (highDynamicRange)
+    {
+        DeferredBindTarget(camera, cameraTarget, kRTActivateKeepViewport);
+        CameraClear(camera, true);
+    }
+    const bool clearNothing = camera.GetClearFlags() == 4;
+    const uint32_t flags = (highDynamicRange ? kRTActivateKeepViewport : 0u) |
+                           (clearNothing ? uint32_t(kRTActivateDontLoadColor)
+                                         : uint32_t(kRTActivateDontLoadColor | kRTActivateDontLoadDepth));
+    RenderSurfaceHandle colours[kGBufferCount];
+    RenderTexture* textures[kGBufferCount] = {};
+    const int temporaries = highDynamicRange ? 3 : 4;
+    for (int i = 0; i < kGBufferCount; ++i)
+    {
+        textures[i] = gbuffer[i];
+        colours[i] = gbuffer[i] != nullptr ? gbuffer[i]->GetColorSurfaceHandle() : RenderSurfaceHandle();
+    }
+    if (highDynamicRange)
+        colours[3] = targetColour;
+    // A texture the pool could not give leaves a gap; the others still bind.
+    auto bind = [&](int count) {
+        RenderSurfaceHandle bound[kGBufferCount];
+        RenderTexture* boundTextures[kGBufferCount] = {};
+        int n = 0;
+        for (int i = 0; i < count; ++i)
+            if (colours[i].IsValid())
+            {
+                boundTextures[n] = textures[i];
+                bound[n++] = colours[i];
+            }
+        if (n == 0)
+        {
+            bound[0] = targetColour;
+            n = 1;
+        }
+        RenderTexture::SetActiveSurfaces(n, bound, targetDepth, boundTextures, 0, -1, flags);
+    };
+    bind(temporaries);
+    for (int i = 0; i < temporaries; ++i)
+        if (gbuffer[i] != nullptr && !gbuffer[i]->IsCreated())
+            gbuffer[i]->Create();
+    const float black[4] = {0, 0, 0, 0};
+    GraphicsHelper::Clear(clearNothing ? 1u : 7u, black, 1.0f, 0, &context.properties);
+    if (highDynamicRange)
+        bind(kGBufferCount);
+
+    device.SetViewMatrix(loop.worldToCamera);
+    ExecuteCameraEvent(camera, kCameraEventGBufferBegin, context);
+
+    const bool probes = GetLightProbes() != nullptr;
+    // Without the reflections pass each object carries its own probe
+    // values, set again only when they change.
+    const ForwardReflectionHooks& reflections = GetForwardReflectionHooks();
+    const bool perObjectReflections =
+        !reflectionsInUse && reflections.findRendererValues != nullptr && reflections.applyRendererValues != nullptr;
+    if (perObjectReflections && reflections.beginList != nullptr)
+        reflections.beginList();
+    SetLightmapDecodeValues(context);
+    DrawBatcher batcher(nullptr);
+    DeferredSHState sh;
+    DeferredLightmapSTState lightmapST;
+    SphericalHarmonicsL2 ambientProbe;
+    if (RenderSettings* settings = GetRenderSettingsPtr())
+        ambientProbe = settings->GetAmbientProbe();
+
+    leftover.reserve(leftover.size() + pass.objects.size() / 16);
+    forwardReceivers = false;
+    const float shadowDistance = camera.GetShadowDistance();
+    const Vector3f viewDirection(-loop.worldToCamera.Get(2, 0), -loop.worldToCamera.Get(2, 1),
+                                 -loop.worldToCamera.Get(2, 2));
+    DrawStateKey previousKey;
+    int previousPass = -1;
+    int previousReference = -1;
+    const ChannelAssigns* applied = nullptr;
+    bool first = true;
+    for (const RenderObject& object : pass.objects)
+    {
+        if (object.node == nullptr || object.node->renderer == nullptr || object.shader == nullptr)
+            continue;
+        BaseRenderer& renderer = *object.node->renderer;
+        const VisibleNode& node = *object.node;
+        const Vector3f& e = node.worldAABB.m_Extent;
+        const float reach = std::fabs(viewDirection.x) * e.x + std::fabs(viewDirection.y) * e.y +
+                            std::fabs(viewDirection.z) * e.z;
+        const bool beyond = object.viewDepth - reach > shadowDistance;
+        const bool receives = !beyond && renderer.GetReceiveShadows();
+
+        Prismel::RuntimeShader* runtime = object.shader->GetRuntimeShader();
+        int subShader = object.GetSubShader();
+        if (subShader == kSubShaderNotChosen)
+            subShader = runtime != nullptr ? runtime->pathSubShaders[kDeferredPathSubShader] : -1;
+        if (runtime == nullptr || subShader < 0 || subShader >= runtime->GetSubShaderCount())
+        {
+            if (receives)
+            {
+                GrowDeferredBounds(receiverBounds, node.worldAABB);
+                forwardReceivers = true;
+            }
+            leftover.push_back(object);
+            continue;
+        }
+        const bool noBaked = !(RendererUsesLightProbes(renderer, probes, probes) ||
+                               (object.lightmapIndices & 0xFFFF) < kNoBakedLightmap);
+
+        DrawStateKey key;
+        DrawStateKey::FromRenderObject(key, object);
+        bool reapply = false;
+        if (first || DrawStateKey::Differs(key, previousKey))
+        {
+            batcher.Flush();
+            previousKey = key;
+            ApplyLODFade(device, context, key.lodFade);
+            SetWorldTransformSign(device, object.FlipsFaces());
+            reapply = true;
+            first = false;
+        }
+        else if (object.shader->IsBatchingDisabled(key.lodFade))
+            batcher.Flush();
+
+        lightmapST.Update(batcher, renderer, object.staticBatchKey);
+        SphericalHarmonicsL2 objectSH;
+        FillRendererLightProbeSH(node, ambientProbe, RendererUsesLightProbes(renderer, probes, probes), objectSH);
+        sh.Update(batcher, objectSH);
+        if (perObjectReflections && reflections.findRendererValues(renderer))
+        {
+            batcher.Flush();
+            reflections.applyRendererValues(context);
+        }
+
+        const Prismel::SubShader& sub = runtime->GetSubShader(subShader);
+        const int reference = DeferredObjectStencilRef(noBaked, beyond, renderer.GetLayer(), layers);
+        const DrawTransform transform{node.worldMatrix, node.transformType};
+        for (int k = 0; k < sub.GetPassCount(); ++k)
+        {
+            Prismel::Pass* passRecord = sub.GetPass(k);
+            if (passRecord->lightMode != kLightModeDeferred)
+                continue;
+            bool apply = reapply;
+            if (k != previousPass || reference != previousReference)
+            {
+                batcher.Flush();
+                apply = true;
+            }
+            if (apply)
+            {
+                SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
+                applied = object.material->ApplyPass(*passRecord, context, *object.shader, k);
+                device.SetStencilState(stencil, reference | device.GetStencilRef());
+                previousPass = k;
+                previousReference = reference;
+                reapply = false;
+            }
+            if (receives)
+                GrowDeferredBounds(receiverBounds, node.worldAABB);
+            if (applied != nullptr)
+                batcher.AddRenderer(renderer, transform, object.subsetIndex, *applied);
+        }
+    }
+    batcher.Flush();
+    ExecuteCameraEvent(camera, kCameraEventGBufferEnd, context);
+}
+
+void RenderDeferredFinalPass(DeferredPassContext& pass, RenderTexture* cameraTarget, RenderTexture* lightingBuffer,
+                             Kovex::Material& material)
+{
+    Camera& camera = *pass.loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GetDefaultPassContext();
+    device.SetNegativeScaleFaceFlip(false);
+    DeferredBindTarget(camera, cameraTarget, 0);
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    context.properties.SetFloat(FastPropertyName(FastPropertyName::GetID("_StencilNonBackground")), 128.0f, false);
+    CameraClear(camera, true);
+    static const FastPropertyName lightBuffer(FastPropertyName::GetID("_LightBuffer"));
+    if (lightingBuffer != nullptr)
+        context.properties.SetTexture(lightBuffer, lightingBuffer);
+    else
+        context.properties.SetTextureWithScaleOffset(lightBuffer, GetBuiltinWhiteTexture(), 1, 1, 0, 0);
+    ExecuteCameraEvent(camera, kCameraEventFinalPassBegin, context);
+    BlitWithMaterial(nullptr, cameraTarget, &material, 1, false, -1, Vector2f(1, 1), Vector2f(0, 0));
+    ExecuteCameraEvent(camera, kCameraEventFinalPassEnd, context);
+    device.SetWireframe(wireframe);
+}
+
+void DrawViewQuad(RenderLoop& loop, const ChannelAssigns& channels, float x0, float x1, float y0, float y1, float z)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f view = device.GetViewMatrix(), projection = device.GetProjectionMatrix();
+    const Camera& camera = *loop.camera;
+    const float xs[4] = {x0, x0, x1, x1};
+    const float ys[4] = {y0, y1, y1, y0};
+    Vector3f points[4];
+    for (int i = 0; i < 4; ++i)
+        points[i] = camera.ViewportToCameraPoint(Vector3f(xs[i], ys[i], z));
+    LoadUnitOrthoMatrix(true, device, 0.0f, camera.GetProjectionFar());
+    device.ImmediateBegin(kPrimitiveQuads, &channels);
+    for (int i = 0; i < 4; ++i)
+    {
+        device.ImmediateNormal(points[i].x, points[i].y, points[i].z);
+        device.ImmediateVertex(xs[i], ys[i], 0.0f);
+    }
+    device.ImmediateEnd();
+    device.SetViewMatrix(view);
+    device.SetProjectionMatrix(projection);
+}
+
+bool RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque, dynamic_array<RenderObject>& leftover,
+                           const ActiveLights& lights, DeferredPathOutputs& out)
+{
+    out = DeferredPathOutputs();
+    Kovex::Material* material = GetDeferredShadingMaterial();
+    if (material == nullptr || loop.camera == nullptr || loop.cullResults == nullptr)
+        return false;
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GetDefaultPassContext();
+    const GraphicsCaps& caps = GetGraphicsCaps();
+
+    // Both back ends here report that front-to-back order gains nothing.
+    const bool coarseDistance = !caps.isGLES;
+    SortDeferredObjects(opaque, coarseDistance);
+
+    const Vector4f fade = ComputeDeferredShadowFade(camera);
+    SetDeferredAmbient();
+
+    const bool highDynamicRange = CameraCalculateUsingHDR(camera);
+    RenderTexture* cameraTarget = GetCameraRenderState(camera).currentTarget;
+    if (cameraTarget != nullptr && !cameraTarget->IsCreated())
+        cameraTarget->Create();
+    LayerStencilMap layers;
+    BuildLayerStencilMap(layers);
+
+    Kovex::Material* reflections = GetDeferredReflectionsMaterial();
+    const bool reflectionsInUse = reflections != nullptr && DeferredReflectionsInUse();
+
+    context.applyStencil = 0;
+    SetBuiltinVectorByName(device, "kovex_LightmapFade", Vector4f(fade.x, fade.y, 1, 1));
+
+    MinMaxAABB receiverBounds = EmptyDeferredBounds();
+    DeferredPassContext pass{loop, opaque};
+    RenderTexture* gbuffer[kGBufferCount] = {};
+    bool forwardReceivers = false;
+    RenderDeferredGBuffer(pass, cameraTarget, layers, leftover, forwardReceivers, receiverBounds, gbuffer,
+                          highDynamicRange, reflectionsInUse);
+    out.depthTexture = gbuffer[0];
+
+    if (!DeferredBoundsEmpty(receiverBounds))
+    {
+        receiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
+        receiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
+    }
+    DeferredLightShadows shadows;
+    PrepareDeferredShadows(shadows, lights, *loop.cullResults, camera, &GetShadowMapCache(camera), receiverBounds);
+
+    RenderSurfaceHandle targetColour, targetDepth;
+    DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+    TextureID depthID = cameraTarget != nullptr ? cameraTarget->GetSecondaryTextureID() : TextureID();
+    const bool mainDirectionalShadows = lights.hasMainLight && !lights.lights.empty() &&
+                                        lights.lights[0].light != nullptr &&
+                                        lights.lights[0].light->m_Type == kLightDirectional &&
+                                        lights.lights[0].light->m_Shadows.m_Type != 0;
+    const bool depthRequested = (camera.GetDepthTextureMode() & 1) != 0;
+    if (caps.hasDepthTextures && (depthRequested || mainDirectionalShadows))
+    {
+        const RenderSurfaceHandle gbuffer0 = gbuffer[0] != nullptr ? gbuffer[0]->GetColorSurfaceHandle()
+                                                                   : RenderSurfaceHandle();
+        RenderForwardObjectsDepth(loop, cameraTarget, &leftover, gbuffer0, targetDepth, loop.renderRect[2],
+                                  loop.renderRect[3], depthRequested);
+        if (highDynamicRange)
+            DeferredBindTarget(camera, cameraTarget, 0);
+    }
+    const int depthFormat = cameraTarget != nullptr ? cameraTarget->GetDepthFormat() : 2;
+    ResolveDeferredDepth(device, *loop.builtinOwner, depthFormat, out.depthTexture, depthID, out.depthHasOwnBuffer);
+
+    if (caps.hasDepthTextures && depthID != 0)
+    {
+        const int w = loop.renderRect[2], h = loop.renderRect[3];
+        const float tx = w > 0 ? 1.0f / float(w) : 0.0f, ty = h > 0 ? 1.0f / float(h) : 0.0f;
+        context.properties.SetTextureIDWithSize(FastPropertyName(FastPropertyName::GetID("_CameraDepthTexture")),
+                                                depthID, w, h, tx, ty);
+        context.properties.SetTextureIDWithSize(FastPropertyName(FastPropertyName::GetID("_LastCameraDepthTexture")),
+                                                depthID, w, h, tx, ty);
+    }
+    static const char* const kGBufferNames[kGBufferCount] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1",
+                                                             "_CameraGBufferTexture2", "_CameraGBufferTexture3"};
+    for (int i = 0; i < kGBufferCount; ++i)
+        if (gbuffer[i] != nullptr)
+            context.properties.SetTexture(FastPropertyName(FastPropertyName::GetID(kGBufferNames[i])), gbuffer[i]);
+
+    if (reflectionsInUse)
+    {
+        RenderTexture* reflectionsBuffer = nullptr;
+        RenderDeferredReflections(pass, cameraTarget, reflectionsBuffer);
+        ApplyDeferredReflections(pass, reflectionsBuffer, gbuffer[3]);
+    }
+
+    SetBuiltinVectorByName(device, "kovex_LightmapFade", fade);
+    const RenderSurfaceHandle lightingColour =
+        highDynamicRange ? targetColour : (gbuffer[3] != nullptr ? gbuffer[3]->GetColorSurfaceHandle() : targetColour);
+    RenderDeferredLights(pass, shadows, cameraTarget, gbuffer, lightingColour, targetDepth, fade, layers,
+                         forwardReceivers, highDynamicRange, *material, context);
+    context.applyStencil = 1;
+
+    if (highDynamicRange)
+    {
+        ExecuteCameraEvent(camera, kCameraEventFinalPassBegin, context);
+        ExecuteCameraEvent(camera, kCameraEventFinalPassEnd, context);
+    }
+    else
+        RenderDeferredFinalPass(pass, cameraTarget, gbuffer[3], *material);
+
+    if ((camera.GetDepthTextureMode() & 2) != 0)
+        out.depthNormalsTexture = RenderDepthNormalsCombine(loop);
+
+    DeferredBindTarget(camera, cameraTarget, 0);
+    device.SetViewMatrix(loop.worldToCamera);
+    device.SetNegativeScaleFaceFlip(false);
+    SetWorldTransformSign(device, false);
+    ReleaseDeferredShadows(shadows);
+    return true;
+}

@@ -1,0 +1,561 @@
+#include "Runtime/Camera/Deferred/LightPrePass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Camera/Base/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Deferred/DeferredDepthTextures.h"
+#include "Runtime/Camera/Deferred/DeferredShared.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
+#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/LightProbeLookup.h"
+#include "Runtime/Lighting/ReflectionProbes/ForwardReflections.h"
+#include "Runtime/Lighting/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Lighting/Shadows/ShadowKeywords.h"
+#include "Runtime/Lighting/Shadows/ShadowMapCache.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Shaders/Runtime/Shader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/GraphicsHelper.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+const int kPrePassLightModeBase = 6;
+const int kPrePassLightModeFinal = 7;
+const int kPrePassPathSubShader = 3;
+const uint16_t kPrePassNoBakedLightmap = 0xFFFE;
+const int kPrePassFormatARGB32 = 0;
+const int kPrePassLinear = 1;
+const int kPrePassFakeBufferSize = 16;
+// What the device may do with the light buffer's surfaces once the final
+// pass has read them.
+const int kPrePassLightBufferUsageHint = -4;
+
+Kovex::Material* g_LegacyDeferredMaterial = nullptr;
+
+// One colour texture over the camera target's depth.
+void PrePassBindOver(RenderTexture* texture, RenderSurfaceHandle cameraDepth, uint32_t flags)
+{
+    RenderSurfaceHandle colour[1] = {texture->GetColorSurfaceHandle()};
+    RenderTexture* textures[1] = {texture};
+    RenderTexture::SetActiveSurfaces(1, colour, cameraDepth, textures, 0, -1, flags);
+}
+
+RenderTexture* PrePassTakeTexture(const char* name, int width, int height, int format)
+{
+    RenderBufferManager* pool = GetRenderBufferManager();
+    RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(width, height, 0, format, 0, kPrePassLinear, 1)
+                                             : nullptr;
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetFilterMode(0);
+    texture->SetName(name);
+    texture->Create();
+    return texture;
+}
+
+GfxStencilState PrePassBaseStencil()
+{
+    GfxStencilState state;
+    state.stencilEnable = true;
+    state.readMask = 255;
+    state.writeMask = 0xEF;
+    state.stencilFuncFront = state.stencilFuncBack = kFuncAlways;
+    state.stencilPassOpFront = state.stencilPassOpBack = kStencilOpReplace;
+    return state;
+}
+
+// The object's light pre-pass sub-shader, or -1.
+int PrePassSubShader(const RenderObject& object)
+{
+    const Prismel::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr)
+        return -1;
+    int subShader = object.GetSubShader();
+    if (subShader == kSubShaderNotChosen)
+        subShader = runtime->pathSubShaders[kPrePassPathSubShader];
+    return subShader >= 0 && subShader < runtime->GetSubShaderCount() ? subShader : -1;
+}
+
+int PrePassQualityShadows()
+{
+    const QualitySettings* quality = GetQualitySettingsIfLoaded();
+    return quality != nullptr ? quality->GetCurrent().shadows : 0;
+}
+
+bool PrePassUsesHDR(const RenderLoop& loop)
+{
+    return loop.camera != nullptr && CameraCalculateUsingHDR(*loop.camera);
+}
+
+void PrePassSetTexture(ShaderPassContext& context, const char* name, RenderTexture* texture)
+{
+    context.properties.SetTexture(FastPropertyName(FastPropertyName::GetID(name)), texture);
+}
+}  // namespace
+
+Kovex::Material* GetLegacyDeferredMaterial()
+{
+    GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    if (settings == nullptr)
+        return nullptr;
+    const BuiltinShaderSettings& legacy = GetBuiltinShaderSettings(*settings, kBuiltinShaderLegacyDeferred);
+    Shader* shader = legacy.m_Shader;
+    if (shader == nullptr)
+        return nullptr;
+    SetupBuiltinShaderMaterial(legacy, g_LegacyDeferredMaterial, 2);
+    // A shader too short leaves the slot as it was: only the named shader lights.
+    if (g_LegacyDeferredMaterial == nullptr || g_LegacyDeferredMaterial->GetShader() != shader ||
+        g_LegacyDeferredMaterial->GetPassCount() < 2)
+        return nullptr;
+    return g_LegacyDeferredMaterial;
+}
+
+void CleanupLegacyDeferredMaterial()
+{
+    g_LegacyDeferredMaterial = nullptr;
+}
+
+bool ComparePrePassObjects(const RenderObject& a, const RenderObject& b, bool coarseDistance)
+{
+    if (a.material == b.material && a.sortDistance == b.sortDistance && a.sortingKey == b.sortingKey &&
+        a.queue == b.queue && a.lightmapIndices == b.lightmapIndices && a.staticBatchKey == b.staticBatchKey)
+        return uint16_t(a.secondaryOrder) > uint16_t(b.secondaryOrder);
+    return CompareDeferredObjects(a, b, coarseDistance);
+}
+
+RenderTexture* RenderPrePassNormalsSpec(DeferredPassContext& pass, RenderTexture* cameraTarget,
+                                        const LayerStencilMap& layers, dynamic_array<RenderObject>& leftover,
+                                        bool& forwardReceivers, MinMaxAABB& receiverBounds)
+{
+    RenderLoop& loop = pass.loop;
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GetDefaultPassContext();
+    device.SetNegativeScaleFaceFlip(false);
+    const DeviceStencilState* stencil = device.CreateStencilState(PrePassBaseStencil());
+
+    const int width = cameraTarget != nullptr ? cameraTarget->GetDataWidth() : loop.renderRect[2];
+    const int height = cameraTarget != nullptr ? cameraTarget->GetDataHeight() : loop.renderRect[3];
+    RenderTexture* normals = PrePassTakeTexture("Deferred NormalsSpec", width, height, kPrePassFormatARGB32);
+    SetBuiltinTexture(loop, kBuiltinSlotNormalsSpec, normals);
+    RenderSurfaceHandle targetColour, targetDepth;
+    DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+    const bool clearNothing = camera.GetClearFlags() == 4;
+    const uint32_t flags = clearNothing ? uint32_t(kRTActivateDontLoadColor)
+                                        : uint32_t(kRTActivateDontLoadColor | kRTActivateDontLoadDepth);
+    if (normals != nullptr)
+        PrePassBindOver(normals, targetDepth, flags);
+    else
+        DeferredBindTarget(camera, cameraTarget, flags);
+    const float black[4] = {0, 0, 0, 0};
+    GraphicsHelper::Clear(clearNothing ? 1u : 7u, black, 1.0f, 0, &context.properties);
+    device.SetViewMatrix(loop.worldToCamera);
+    ExecuteCameraEvent(camera, kCameraEventGBufferBegin, context);
+
+    const bool probes = GetLightProbes() != nullptr;
+    DrawBatcher batcher(nullptr);
+    // The cleared record first; each renderer's own when it changes.
+    ReflectionProbeBlendData lastReflections;
+    SetReflectionProbeShaderValues(lastReflections, context);
+
+    leftover.reserve(leftover.size() + pass.objects.size() / 16);
+    forwardReceivers = false;
+    const float shadowDistance = camera.GetShadowDistance();
+    const Vector3f viewDirection(-loop.worldToCamera.Get(2, 0), -loop.worldToCamera.Get(2, 1),
+                                 -loop.worldToCamera.Get(2, 2));
+    DrawStateKey previousKey;
+    int previousPass = -1;
+    int previousReference = -1;
+    const ChannelAssigns* applied = nullptr;
+    bool first = true;
+    for (const RenderObject& object : pass.objects)
+    {
+        if (object.node == nullptr || object.node->renderer == nullptr || object.shader == nullptr ||
+            object.material == nullptr)
+            continue;
+        BaseRenderer& renderer = *object.node->renderer;
+        const VisibleNode& node = *object.node;
+        const Vector3f& e = node.worldAABB.m_Extent;
+        const float reach = std::fabs(viewDirection.x) * e.x + std::fabs(viewDirection.y) * e.y +
+                            std::fabs(viewDirection.z) * e.z;
+        const bool beyond = object.viewDepth - reach > shadowDistance;
+        const bool receives = !beyond && renderer.GetReceiveShadows();
+        const int subShader = PrePassSubShader(object);
+        if (subShader < 0)
+        {
+            if (receives)
+            {
+                GrowDeferredBounds(receiverBounds, node.worldAABB);
+                forwardReceivers = true;
+            }
+            leftover.push_back(object);
+            continue;
+        }
+        const bool noBaked = !(RendererUsesLightProbes(renderer, probes, probes) ||
+                               (object.lightmapIndices & 0xFFFF) < kPrePassNoBakedLightmap);
+
+        DrawStateKey key;
+        DrawStateKey::FromRenderObject(key, object);
+        bool reapply = false;
+        if (first || DrawStateKey::Differs(key, previousKey))
+        {
+            batcher.Flush();
+            previousKey = key;
+            ApplyLODFade(device, context, key.lodFade);
+            SetWorldTransformSign(device, object.FlipsFaces());
+            reapply = true;
+            first = false;
+        }
+        ReflectionProbeBlendData reflections;
+        GetReflectionProbes().GetRendererBlendData(renderer, reflections);
+        if (std::memcmp(&reflections, &lastReflections, sizeof(reflections)) != 0)
+        {
+            batcher.Flush();
+            lastReflections = reflections;
+            SetReflectionProbeShaderValues(reflections, context);
+        }
+
+        const Prismel::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
+        const int reference = DeferredObjectStencilRef(noBaked, beyond, renderer.GetLayer(), layers);
+        const DrawTransform transform{node.worldMatrix, node.transformType};
+        for (int k = 0; k < sub.GetPassCount(); ++k)
+        {
+            Prismel::Pass* passRecord = sub.GetPass(k);
+            if (passRecord->lightMode != kPrePassLightModeBase)
+                continue;
+            bool apply = reapply;
+            if (k != previousPass || reference != previousReference)
+            {
+                batcher.Flush();
+                apply = true;
+            }
+            if (apply)
+            {
+                applied = object.material->ApplyPass(*passRecord, context, *object.shader, k);
+                device.SetStencilState(stencil, reference | device.GetStencilRef());
+                previousPass = k;
+                previousReference = reference;
+                reapply = false;
+            }
+            if (receives)
+                GrowDeferredBounds(receiverBounds, node.worldAABB);
+            if (applied != nullptr)
+                batcher.AddRenderer(renderer, transform, object.subsetIndex, *applied);
+        }
+    }
+    batcher.Flush();
+    ExecuteCameraEvent(camera, kCameraEventGBufferEnd, context);
+    return normals;
+}
+
+void RenderPrePassLight(RenderLoop& loop, DeferredLightShadow& record, int qualityShadows, RenderTexture*& lightBuffer,
+                        RenderTexture* cameraTarget, const DeviceStencilState* disabledStencil,
+                        const DeferredDeviceMatrices& savedMatrices, const Vector4f& fade,
+                        const LayerStencilMap& layers, bool forwardReceivers, ShaderPassContext& context)
+{
+    if (record.light == nullptr || record.light->light == nullptr || loop.camera == nullptr)
+        return;
+    Camera& camera = *loop.camera;
+    const bool highDynamicRange = PrePassUsesHDR(loop);
+    RenderSurfaceHandle targetColour, targetDepth;
+    DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+    if (lightBuffer == nullptr)
+    {
+        const int format = highDynamicRange ? GetGfxDevice().GetDefaultHDRRTFormat() : kPrePassFormatARGB32;
+        const int width = cameraTarget != nullptr ? cameraTarget->GetDataWidth() : loop.renderRect[2];
+        const int height = cameraTarget != nullptr ? cameraTarget->GetDataHeight() : loop.renderRect[3];
+        lightBuffer = PrePassTakeTexture("Light Buffer", width, height, format);
+        if (lightBuffer == nullptr)
+            return;
+        PrePassBindOver(lightBuffer, targetDepth, kRTActivateDontLoadColor);
+        const float clear[4] = {highDynamicRange ? 0.0f : 1.0f, highDynamicRange ? 0.0f : 1.0f,
+                                highDynamicRange ? 0.0f : 1.0f, highDynamicRange ? 0.0f : 1.0f};
+        GraphicsHelper::Clear(1, clear, 1.0f, 0, &context.properties);
+    }
+    DeferredLightSetup setup;
+    setup.material = GetLegacyDeferredMaterial();
+    setup.lightingPass = highDynamicRange ? 1 : 0;
+    setup.setBlendFactors = false;
+    setup.highDynamicRange = highDynamicRange;
+    setup.rebindAfterShadow = true;
+    setup.qualityShadows = qualityShadows;
+    setup.lightingBuffer = lightBuffer;
+    setup.cameraTarget = cameraTarget;
+    setup.lightingColor = lightBuffer->GetColorSurfaceHandle();
+    setup.cameraDepth = targetDepth;
+    setup.disabledStencil = disabledStencil;
+    setup.savedMatrices = &savedMatrices;
+    setup.fade = fade;
+    setup.layers = &layers;
+    setup.forwardReceivers = forwardReceivers;
+    setup.context = &context;
+    RenderDeferredLight(loop, record, setup);
+}
+
+void RenderPrePassLightBuffer(DeferredPassContext& pass, DeferredLightShadows& shadows, RenderTexture* cameraTarget,
+                              TextureID depthTextureID, RenderTexture* normalsBuffer, RenderTexture*& lightBuffer,
+                              const Vector4f& fade, const LayerStencilMap& layers, bool forwardReceivers)
+{
+    RenderLoop& loop = pass.loop;
+    Camera& camera = *loop.camera;
+    const int qualityShadows = PrePassQualityShadows();
+    if (GetLegacyDeferredMaterial() == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GetDefaultPassContext();
+    LoadDeferredLightMeshes();
+    if (GetGraphicsCaps().hasDepthTextures && depthTextureID != 0 && normalsBuffer != nullptr)
+    {
+        const int w = normalsBuffer->GetDataWidth(), h = normalsBuffer->GetDataHeight();
+        const float tx = cameraTarget != nullptr ? cameraTarget->GetTexelSizeX() : (w > 0 ? 1.0f / float(w) : 0.0f);
+        const float ty = cameraTarget != nullptr ? cameraTarget->GetTexelSizeY() : (h > 0 ? 1.0f / float(h) : 0.0f);
+        for (const char* name : {"_CameraDepthTexture", "_LastCameraDepthTexture"})
+            context.properties.SetTextureIDWithSize(FastPropertyName(FastPropertyName::GetID(name)), depthTextureID, w,
+                                                    h, tx, ty);
+    }
+    if (normalsBuffer != nullptr)
+    {
+        PrePassSetTexture(context, "_CameraNormalsTexture", normalsBuffer);
+        PrePassSetTexture(context, "_LastCameraNormalsTexture", normalsBuffer);
+    }
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    device.SetNegativeScaleFaceFlip(false);
+    const DeviceStencilState* disabled = device.CreateStencilState(GfxStencilState());
+    const DeferredDeviceMatrices saved{device.GetWorldMatrix(), device.GetViewMatrix(), device.GetProjectionMatrix()};
+    device.SetWorldMatrix(Matrix4x4f::identity);
+    ExecuteCameraEvent(camera, kCameraEventLightingBegin, context);
+
+    for (DeferredLightShadow& record : shadows.lights)
+        RenderPrePassLight(loop, record, qualityShadows, lightBuffer, cameraTarget, disabled, saved, fade, layers,
+                           forwardReceivers, context);
+    RenderPrePassLight(loop, shadows.mainLight, qualityShadows, lightBuffer, cameraTarget, disabled, saved, fade,
+                       layers, forwardReceivers, context);
+
+    ClearShadowKeywords(context);
+    SetBuiltinVectorByName(device, "kovex_LightmapFade", Vector4f(fade.x, fade.y, 1, 1));
+    device.SetStencilState(disabled, 0);
+    if (lightBuffer == nullptr)
+    {
+        const bool highDynamicRange = PrePassUsesHDR(loop);
+        lightBuffer = PrePassTakeTexture("Fake Light Buffer", kPrePassFakeBufferSize, kPrePassFakeBufferSize,
+                                         kPrePassFormatARGB32);
+        if (lightBuffer != nullptr)
+        {
+            RenderTexture::SetActive(lightBuffer, 0, -1, 0);
+            const float level = highDynamicRange ? 0.0f : 1.0f;
+            const float clear[4] = {level, level, level, level};
+            GraphicsHelper::Clear(1, clear, 1.0f, 0, &context.properties);
+            RenderSurfaceHandle targetColour, targetDepth;
+            DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+            device.MarkSurfaceUntouched(targetDepth);
+        }
+    }
+    SetBuiltinTexture(loop, kBuiltinSlotLightBuffer, lightBuffer);
+    ExecuteCameraEvent(camera, kCameraEventLightingEnd, context);
+    device.SetWorldMatrix(saved.world);
+    device.SetViewMatrix(saved.view);
+    device.SetProjectionMatrix(saved.projection);
+    device.SetWireframe(wireframe);
+}
+
+void RenderPrePassFinal(DeferredPassContext& pass, RenderTexture* cameraTarget, RenderTexture* lightBuffer,
+                        bool highDynamicRange)
+{
+    RenderLoop& loop = pass.loop;
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GetDefaultPassContext();
+    device.SetNegativeScaleFaceFlip(false);
+    DeferredBindTarget(camera, cameraTarget, 0);
+    CameraClear(camera, true);
+    static const FastPropertyName lightBufferName(FastPropertyName::GetID("_LightBuffer"));
+    if (lightBuffer != nullptr)
+        context.properties.SetTexture(lightBufferName, lightBuffer);
+    else
+        context.properties.SetTextureWithScaleOffset(
+            lightBufferName, highDynamicRange ? GetBuiltinBlackTexture() : GetBuiltinWhiteTexture(), 1, 1, 0, 0);
+    ExecuteCameraEvent(camera, kCameraEventFinalPassBegin, context);
+    SetLightmapDecodeValues(context);
+    device.SetViewMatrix(loop.worldToCamera);
+
+    const bool probes = GetLightProbes() != nullptr;
+    DrawBatcher batcher(nullptr);
+    DeferredSHState sh;
+    DeferredLightmapSTState lightmapST;
+    SphericalHarmonicsL2 ambientProbe;
+    if (RenderSettings* settings = GetRenderSettingsPtr())
+        ambientProbe = settings->GetAmbientProbe();
+    DrawStateKey previousKey;
+    int previousPass = -1;
+    const ChannelAssigns* applied = nullptr;
+    bool first = true;
+    for (const RenderObject& object : pass.objects)
+    {
+        if (object.node == nullptr || object.node->renderer == nullptr || object.material == nullptr)
+            continue;
+        const int subShader = PrePassSubShader(object);
+        if (subShader < 0)
+            continue;
+        BaseRenderer& renderer = *object.node->renderer;
+        const VisibleNode& node = *object.node;
+        DrawStateKey key;
+        DrawStateKey::FromRenderObject(key, object);
+        bool reapply = false;
+        if (first || DrawStateKey::Differs(key, previousKey))
+        {
+            batcher.Flush();
+            previousKey = key;
+            ApplyLODFade(device, context, key.lodFade);
+            SetWorldTransformSign(device, object.FlipsFaces());
+            reapply = true;
+            first = false;
+        }
+        lightmapST.Update(batcher, renderer, object.staticBatchKey);
+        SphericalHarmonicsL2 objectSH;
+        FillRendererLightProbeSH(node, ambientProbe, RendererUsesLightProbes(renderer, probes, probes), objectSH);
+        sh.Update(batcher, objectSH);
+
+        const Prismel::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
+        const DrawTransform transform{node.worldMatrix, node.transformType};
+        for (int k = 0; k < sub.GetPassCount(); ++k)
+        {
+            Prismel::Pass* passRecord = sub.GetPass(k);
+            if (passRecord->lightMode != kPrePassLightModeFinal)
+                continue;
+            if (k != previousPass)
+            {
+                batcher.Flush();
+                reapply = true;
+            }
+            if (reapply)
+            {
+                SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
+                applied = object.material->ApplyPass(*passRecord, context, *object.shader, k);
+                previousPass = k;
+                reapply = false;
+            }
+            if (applied != nullptr)
+                batcher.AddRenderer(renderer, transform, object.subsetIndex, *applied);
+        }
+    }
+    batcher.Flush();
+    ExecuteCameraEvent(camera, kCameraEventFinalPassEnd, context);
+}
+
+void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, dynamic_array<RenderObject>& leftover,
+                        const ActiveLights& lights, DeferredPathOutputs& out)
+{
+    out = DeferredPathOutputs();
+    if (loop.camera == nullptr || loop.cullResults == nullptr)
+        return;
+    Camera& camera = *loop.camera;
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& context = GetDefaultPassContext();
+    const GraphicsCaps& caps = GetGraphicsCaps();
+
+    // Both back ends here report that front-to-back order gains nothing.
+    const bool coarseDistance = !caps.isGLES;
+    std::stable_sort(opaque.begin(), opaque.end(), [coarseDistance](const RenderObject& a, const RenderObject& b) {
+        return ComparePrePassObjects(a, b, coarseDistance);
+    });
+    const Vector4f fade = ComputeDeferredShadowFade(camera);
+    SetBuiltinVectorByName(device, "kovex_LightmapFade", fade);
+    SetDeferredAmbient();
+
+    RenderTexture* cameraTarget = GetCameraRenderState(camera).currentTarget;
+    if (cameraTarget != nullptr && !cameraTarget->IsCreated())
+        cameraTarget->Create();
+    LayerStencilMap layers;
+    BuildLayerStencilMap(layers);
+    context.applyStencil = 0;
+    MinMaxAABB receiverBounds = EmptyDeferredBounds();
+
+    DeferredPassContext pass{loop, opaque};
+    bool forwardReceivers = false;
+    RenderTexture* normals = RenderPrePassNormalsSpec(pass, cameraTarget, layers, leftover, forwardReceivers,
+                                                      receiverBounds);
+    out.depthTexture = normals;
+    if (!DeferredBoundsEmpty(receiverBounds))
+    {
+        receiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
+        receiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
+    }
+    DeferredLightShadows shadows;
+    PrepareDeferredShadows(shadows, lights, *loop.cullResults, camera, &GetShadowMapCache(camera), receiverBounds);
+
+    RenderSurfaceHandle targetColour, targetDepth;
+    DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
+    TextureID depthID = cameraTarget != nullptr ? cameraTarget->GetSecondaryTextureID() : TextureID();
+    RenderSurfaceHandle depthColour = normals != nullptr ? normals->GetColorSurfaceHandle() : targetColour;
+    RenderSurfaceHandle depthSurface = targetDepth;
+    const bool openGLES2 = device.GetRenderer() == kGfxRendererOpenGLES20;
+    if (openGLES2)
+    {
+        // The camera's depth cannot be read back: the objects draw a depth of their own.
+        dynamic_array<int> order(MemLabel::TempAlloc);
+        for (size_t i = 0; i < opaque.size(); ++i)
+            order.push_back(int(i));
+        if (RenderTexture* base = RenderPrePassBaseDepth(loop, opaque, order, context))
+        {
+            out.depthTexture = base;
+            depthID = base->GetTextureID();
+            depthColour = base->GetColorSurfaceHandle();
+            depthSurface = base->GetDepthSurfaceHandle();
+            out.depthHasOwnBuffer = true;
+        }
+    }
+    const bool mainDirectionalShadows = lights.hasMainLight && !lights.lights.empty() &&
+                                        lights.lights[0].light != nullptr &&
+                                        lights.lights[0].light->m_Type == kLightDirectional &&
+                                        lights.lights[0].light->m_Shadows.m_Type != 0;
+    const bool depthRequested = (camera.GetDepthTextureMode() & 1) != 0;
+    if (caps.hasDepthTextures && (depthRequested || mainDirectionalShadows))
+        RenderForwardObjectsDepth(loop, cameraTarget, &leftover, depthColour, depthSurface, loop.renderRect[2],
+                                  loop.renderRect[3], depthRequested);
+    if (!openGLES2)
+    {
+        const int depthFormat = cameraTarget != nullptr ? cameraTarget->GetDepthFormat() : 2;
+        ResolveDeferredDepth(device, *loop.builtinOwner, depthFormat, out.depthTexture, depthID,
+                             out.depthHasOwnBuffer);
+    }
+
+    RenderTexture* lightBuffer = nullptr;
+    RenderPrePassLightBuffer(pass, shadows, cameraTarget, depthID, normals, lightBuffer, fade, layers,
+                             forwardReceivers);
+    context.applyStencil = 1;
+    const bool highDynamicRange = CameraCalculateUsingHDR(camera);
+    RenderPrePassFinal(pass, cameraTarget, lightBuffer, highDynamicRange);
+    if (lightBuffer != nullptr)
+    {
+        device.SetSurfaceUsageHint(lightBuffer->GetColorSurfaceHandle(), kPrePassLightBufferUsageHint);
+        device.SetSurfaceUsageHint(lightBuffer->GetDepthSurfaceHandle(), kPrePassLightBufferUsageHint);
+    }
+    if ((camera.GetDepthTextureMode() & 2) != 0)
+    {
+        out.depthNormalsTexture = RenderDepthNormalsCombine(loop);
+        DeferredBindTarget(camera, cameraTarget, 0);
+    }
+    device.SetViewMatrix(loop.worldToCamera);
+    device.SetNegativeScaleFaceFlip(false);
+    ReleaseDeferredShadows(shadows);
+}

@@ -1,0 +1,355 @@
+// The small scene of the forward loop (a lit cube, a textured plane and a
+// see-through quad under one directional light) drawn with deferred
+// shading through the OpenGL ES device on llvmpipe, and compared with the
+// same scene drawn forward. The G-buffer holds albedo, normal and the
+// emission, the light adds its part into the lighting buffer by
+// multiplying exp2(-light), and the final pass turns that back with -log2.
+// The picture is written as build/screens/deferred-scene.png (or into
+// VELORA_SCREENS_DIR).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Deferred/DeferredLights.h"
+#include "Runtime/Camera/Deferred/DeferredPathRegistration.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/DeferredPathHooks.h"
+#include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "platform/gles/RGBAImage.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/support/GfxDevice/GLESTestTargets.h"
+
+namespace deferred_shading_gles_tests
+{
+constexpr int kSceneSize = 96;
+const Vector3f kTowardsLight(-0.4f, 0.5f, -0.75f);
+const Vector3f kCubeAlbedo(0.9f, 0.45f, 0.2f);
+const Vector4f kGlassColour(0.2f, 0.4f, 1.0f, 0.5f);
+
+const char* const kVertexHeader = "#version 300 es\n"
+                                  "uniform highp mat4 glstate_matrix_mvp;\n"
+                                  "uniform highp mat4 _Object2World;\n";
+
+// Forward: albedo x (ambient + light), as the forward scene test draws it.
+const char* const kLitForward =
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n in highp vec3 in_NORMAL0;\n out highp vec3 normal;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz; }\n"
+    "#endif\n#ifdef FRAGMENT\n"
+    "uniform mediump vec4 _Color;\n uniform highp vec4 _WorldSpaceLightPos0;\n uniform mediump vec4 _LightColor0;\n"
+    "in highp vec3 normal;\n out mediump vec4 fragColor;\n"
+    "void main() {\n"
+    "  highp float d = max(0.0, dot(normalize(normal), normalize(_WorldSpaceLightPos0.xyz)));\n"
+    "  fragColor = vec4(_Color.rgb * (0.25 + _LightColor0.rgb * d), 1.0);\n}\n#endif\n";
+
+// Deferred: albedo, nothing, the normal, and the ambient part encoded for
+// the multiplying lighting buffer.
+const char* const kLitGBuffer =
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n in highp vec3 in_NORMAL0;\n out highp vec3 normal;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz; }\n"
+    "#endif\n#ifdef FRAGMENT\n"
+    "uniform mediump vec4 _Color;\n in highp vec3 normal;\n"
+    "layout(location = 0) out mediump vec4 albedo;\n layout(location = 1) out mediump vec4 specular;\n"
+    "layout(location = 2) out mediump vec4 normals;\n layout(location = 3) out mediump vec4 emission;\n"
+    "void main() {\n"
+    "  albedo = vec4(_Color.rgb, 1.0); specular = vec4(0.0);\n"
+    "  normals = vec4(normalize(normal) * 0.5 + 0.5, 1.0);\n"
+    "  emission = vec4(exp2(-_Color.rgb * 0.25), 1.0);\n}\n#endif\n";
+
+const char* const kTexturedForward =
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n in highp vec2 in_TEXCOORD0;\n out highp vec2 uv;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"
+    "#endif\n#ifdef FRAGMENT\n"
+    "uniform lowp sampler2D _MainTex;\n in highp vec2 uv;\n out mediump vec4 fragColor;\n"
+    "void main() { fragColor = texture(_MainTex, uv); }\n#endif\n";
+
+// Unlit: no albedo for the light to scale, the texture as emission.
+const char* const kTexturedGBuffer =
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n in highp vec2 in_TEXCOORD0;\n out highp vec2 uv;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"
+    "#endif\n#ifdef FRAGMENT\n"
+    "uniform lowp sampler2D _MainTex;\n in highp vec2 uv;\n"
+    "layout(location = 0) out mediump vec4 albedo;\n layout(location = 1) out mediump vec4 specular;\n"
+    "layout(location = 2) out mediump vec4 normals;\n layout(location = 3) out mediump vec4 emission;\n"
+    "void main() {\n"
+    "  albedo = vec4(0.0); specular = vec4(0.0); normals = vec4(0.5, 0.5, 1.0, 1.0);\n"
+    "  emission = vec4(exp2(-texture(_MainTex, uv).rgb), 1.0);\n}\n#endif\n";
+
+const char* const kGlassForward =
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+    "#endif\n#ifdef FRAGMENT\n"
+    "uniform mediump vec4 _Color;\n out mediump vec4 fragColor;\n void main() { fragColor = _Color; }\n#endif\n";
+
+// The deferred shading shader: pass 0 one light over the G-buffer, pass 1
+// the lighting buffer back into colour.
+const char* const kLightPass =
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+    "#endif\n#ifdef FRAGMENT\n"
+    "uniform highp sampler2D _CameraGBufferTexture0;\n uniform highp sampler2D _CameraGBufferTexture2;\n"
+    "uniform highp vec4 _LightDir;\n uniform mediump vec4 _LightColor;\n out mediump vec4 fragColor;\n"
+    "void main() {\n"
+    "  highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraGBufferTexture0, 0));\n"
+    "  highp vec3 albedo = texture(_CameraGBufferTexture0, uv).rgb;\n"
+    "  highp vec3 n = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);\n"
+    "  highp float d = max(0.0, dot(n, -normalize(_LightDir.xyz)));\n"
+    "  fragColor = vec4(exp2(-albedo * _LightColor.rgb * d), 1.0);\n}\n#endif\n";
+
+const char* const kFinalPass =
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+    "#endif\n#ifdef FRAGMENT\n"
+    "uniform highp sampler2D _LightBuffer;\n out mediump vec4 fragColor;\n"
+    "void main() {\n"
+    "  highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0));\n"
+    "  fragColor = vec4(-log2(max(texture(_LightBuffer, uv).rgb, vec3(1.0 / 1024.0))), 1.0);\n}\n#endif\n";
+
+struct ProgramSpec
+{
+    const char* code;
+    std::vector<const char*> vectors;
+    std::vector<const char*> textures;
+};
+
+// Two records (vertex, fragment) per program, in order.
+ShaderAssetBuilder Programs(const std::vector<ProgramSpec>& specs)
+{
+    ShaderAssetBuilder builder;
+    for (const ProgramSpec& spec : specs)
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            SubProgramRecordBuilder record;
+            record.programType = 4;
+            record.Code((std::string(kVertexHeader) + spec.code).c_str());
+            uint32_t index = 0;
+            for (const char* name : spec.vectors)
+                record.blocks[0].parameters.push_back({EngineString(name), index++, 1, 4, 0, 0});
+            if (stage == 1)
+                for (size_t t = 0; t < spec.textures.size(); ++t)
+                    record.Texture(spec.textures[t], uint32_t(t), 2, int32_t(t));
+            builder.Add(record);
+        }
+    return builder;
+}
+
+std::string PassText(const char* lightMode, int program, const char* state)
+{
+    return std::string(" Pass {\n") + (lightMode != nullptr ? std::string("  Tags { \"LightMode\" = \"") + lightMode + "\" }\n" : "") +
+           state + "  Program \"vp\" { SubProgram { GpuProgramIndex " + std::to_string(program * 2) +
+           " } }\n  Program \"fp\" { SubProgram { GpuProgramIndex " + std::to_string(program * 2 + 1) + " } }\n }\n";
+}
+
+std::string ShaderText(const char* name, const char* queue, const char* properties, const std::string& passes)
+{
+    return std::string("Shader \"") + name + "\" {\nProperties {\n" + properties + "}\nSubShader {\n Tags { \"Queue\" = \"" +
+           queue + "\" }\n" + passes + "}\nFallback Off\n}\n";
+}
+
+Quaternionf RotationTowards(const Vector3f& to)
+{
+    const Vector3f axis = Cross(Vector3f(0, 0, 1), to);
+    const float s = std::sqrt(Dot(axis, axis));
+    const float angle = std::atan2(s, to.z);
+    const Vector3f a = s > 1e-6f ? axis * (1.0f / s) : Vector3f(1, 0, 0);
+    return Quaternionf(a.x * std::sin(angle / 2), a.y * std::sin(angle / 2), a.z * std::sin(angle / 2),
+                       std::cos(angle / 2));
+}
+
+Quaternionf Turn(const Vector3f& axis, float degrees)
+{
+    const float h = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(axis.x * std::sin(h), axis.y * std::sin(h), axis.z * std::sin(h), std::cos(h));
+}
+
+class DeferredSceneGLESTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        // Pooled textures of an earlier device are dead on this one.
+        GetRenderBufferManager()->Cleanup();
+        gles = std::make_unique<GfxDeviceGLES>();
+        ASSERT_TRUE(gles->Init(2));
+        SetGfxDevice(gles.get());
+        SetRealGfxDevice(gles.get());
+        savedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().supportsDeferredShading = true;
+        colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSceneSize, kSceneSize, 1, 1, 2, 0, 0);
+        depth = gles->CreateRenderDepthSurface(TextureID(), kSceneSize, kSceneSize, 1, 2, 2, 0);
+        RegisterDeferredPaths();
+        settings = dynamic_cast<GraphicsSettings*>(
+            Object::Produce(GraphicsSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        ASSERT_NE(settings, nullptr);
+        settings->m_DeferredReflections.m_Mode = 0;
+        SetGlobalManager(kGraphicsSettings, settings);
+    }
+    void TearDown() override
+    {
+        RenderLoopTest::TearDown();
+        GetRenderBufferManager()->Cleanup();
+        SetDeferredPathHooks(DeferredPathHooks());
+        SetGlobalManager(kGraphicsSettings, nullptr);
+        if (settings != nullptr)
+            DestroyObjectImmediateChecked(settings, true);
+        Shader::CleanupClass();
+        if (gles != nullptr)
+        {
+            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
+            gles->DestroyRenderSurface(colour);
+            gles->DestroyRenderSurface(depth);
+        }
+        GetGraphicsCaps() = savedCaps;
+        SetRealGfxDevice(nullptr);
+        SetGfxDevice(nullptr);
+        gles.reset();
+    }
+
+    std::string WritePicture(const std::vector<uint8_t>& pixels, const char* name)
+    {
+        RGBAImage image;
+        image.width = image.height = kSceneSize;
+        image.pixels.resize(pixels.size());
+        for (int y = 0; y < kSceneSize; ++y)
+            std::copy_n(&pixels[size_t(kSceneSize - 1 - y) * kSceneSize * 4], kSceneSize * 4,
+                        &image.pixels[size_t(y) * kSceneSize * 4]);
+        const char* dir = std::getenv("VELORA_SCREENS_DIR");
+        const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
+        std::filesystem::create_directories(folder);
+        std::string error;
+        EXPECT_TRUE(writeRGBAImagePNG(image, folder + "/" + name, &error)) << error;
+        return folder;
+    }
+
+    std::unique_ptr<GfxDeviceGLES> gles;
+    GraphicsCaps savedCaps;
+    RenderSurfaceHandle colour, depth;
+    GraphicsSettings* settings = nullptr;
+};
+
+TEST_F(DeferredSceneGLESTest, TheForwardSceneDrawnDeferredMatchesItsForwardPicture)
+{
+    const ShaderAssetBuilder lit = Programs({{kLitForward, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, {}},
+                                             {kLitGBuffer, {"_Color"}, {}}});
+    const ShaderAssetBuilder textured = Programs({{kTexturedForward, {}, {"_MainTex"}}, {kTexturedGBuffer, {}, {"_MainTex"}}});
+    const ShaderAssetBuilder glass = Programs({{kGlassForward, {"_Color"}, {}}});
+    const ShaderAssetBuilder shading =
+        Programs({{kLightPass, {"_LightDir", "_LightColor"}, {"_CameraGBufferTexture0", "_CameraGBufferTexture2"}},
+                  {kFinalPass, {}, {"_LightBuffer"}}});
+    Kovex::Material* litMaterial = MakeMaterial(*MakeShader(
+        ShaderText("Test/Lit", "Geometry", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
+                   PassText("ForwardBase", 0, "") + PassText("Deferred", 1, "")),
+        &lit));
+    Kovex::Material* planeMaterial = MakeMaterial(*MakeShader(
+        ShaderText("Test/Textured", "Geometry", "_MainTex (\"Texture\", 2D) = \"white\" {}\n",
+                   PassText("ForwardBase", 0, "  Cull Off\n") + PassText("Deferred", 1, "  Cull Off\n")),
+        &textured));
+    Kovex::Material* glassMaterial = MakeMaterial(*MakeShader(
+        ShaderText("Test/Glass", "Transparent", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
+                   PassText("ForwardBase", 0, "  Blend SrcAlpha OneMinusSrcAlpha\n  ZWrite Off\n  Cull Off\n")),
+        &glass));
+    Shader* deferredShader = MakeShader(
+        ShaderText("Test/DeferredShading", "Geometry",
+                   "_SrcBlend (\"\", Float) = 1\n_DstBlend (\"\", Float) = 0\n_StencilNonBackground (\"\", Float) = 128\n",
+                   PassText(nullptr, 0, "  ZWrite Off\n  Blend [_SrcBlend] [_DstBlend]\n") +
+                       PassText(nullptr, 1,
+                                "  ZTest Always\n  ZWrite Off\n  Cull Off\n"
+                                "  Stencil { Ref [_StencilNonBackground] ReadMask [_StencilNonBackground] Comp Equal }\n")),
+        &shading);
+    ASSERT_NE(deferredShader, nullptr);
+    ASSERT_EQ(deferredShader->GetRuntimeShader()->GetActiveSubShader().GetPassCount(), 2);
+    settings->m_Deferred.m_Shader = PPtr<Shader>(deferredShader);
+
+    const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
+    litMaterial->SetColor(colourName, ColorRGBAf(kCubeAlbedo.x, kCubeAlbedo.y, kCubeAlbedo.z, 1));
+    glassMaterial->SetColor(colourName, ColorRGBAf(kGlassColour.x, kGlassColour.y, kGlassColour.z, kGlassColour.w));
+    Texture2D* checker =
+        dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.insert(made.begin(), checker);
+    ASSERT_TRUE(checker->InitTexture(2, 2, kTexFormatRGBA32, 0));
+    const ColorRGBAf texels[4] = {ColorRGBAf(1, 0.2f, 0.2f, 1), ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1),
+                                  ColorRGBAf(1, 0.2f, 0.2f, 1)};
+    checker->SetPixels(0, 0, 2, 2, 4, texels, 0, 0);
+    checker->SetFilterMode(0);
+    checker->Apply(false, false);
+    planeMaterial->SetTexture(FastPropertyName(FastPropertyName::GetID("_MainTex")), checker, checker->GetInstanceID());
+
+    Mesh* cube = MakeCube();
+    Mesh* quad = MakeQuad();
+    MeshRenderer* cubeRenderer = MakeMeshRenderer(*cube, *litMaterial, Vector3f(-0.7f, 0.35f, 1.0f));
+    Transform* cubeTransform = dynamic_cast<Transform*>(cubeRenderer->GetGameObject().GetTransform());
+    cubeTransform->SetRotation(Turn(Vector3f(1, 0, 0), 25.0f) * Turn(Vector3f(0, 1, 0), 35.0f));
+    cubeTransform->SetLocalScale(Vector3f(1.3f, 1.3f, 1.3f));
+    MeshRenderer* planeRenderer = MakeMeshRenderer(*quad, *planeMaterial, Vector3f(0.8f, -0.6f, 2.0f));
+    dynamic_cast<Transform*>(planeRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.6f, 1.6f, 1));
+    MeshRenderer* glassRenderer = MakeMeshRenderer(*quad, *glassMaterial, Vector3f(-0.2f, -0.3f, 0.0f));
+    dynamic_cast<Transform*>(glassRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.2f, 0.8f, 1));
+
+    Light* light = Get<Light>(MakeGameObject({"Light"}));
+    light->SetType(kLightDirectional);
+    light->SetColor(ColorRGBAf(1, 1, 1, 1));
+    light->SetIntensity(1.0f);
+    const Vector3f towards = kTowardsLight * (1.0f / std::sqrt(Dot(kTowardsLight, kTowardsLight)));
+    dynamic_cast<Transform*>(light->GetGameObject().GetTransform())->SetRotation(RotationTowards(-towards));
+
+    // Deferred shading needs a perspective camera.
+    Camera* camera = MakeCamera(Vector3f(0, 0, -5), colour, depth);
+    camera->SetOrthographic(false);
+    camera->SetFov(40.0f);
+    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.2f, 1));
+
+    camera->SetRenderingPath(kRenderPathForward);
+    GetRenderManager().RenderCameras(0);
+    const std::vector<uint8_t> forward = ReadColourTargetGLES(*gles, kSceneSize);
+    WritePicture(forward, "deferred-scene-forward.png");
+
+    camera->SetRenderingPath(kRenderPathDeferred);
+    ASSERT_EQ(GetCameraRenderingPath(*camera), kRenderPathDeferred);
+    const size_t pooled = GetRenderBufferManager()->GetFreeCount();
+    GetRenderManager().RenderCameras(0);
+    // The four G-buffer textures went back to the pool at the end.
+    EXPECT_GE(GetRenderBufferManager()->GetFreeCount(), pooled + 4);
+    const std::vector<uint8_t> deferred = ReadColourTargetGLES(*gles, kSceneSize);
+    const std::string folder = WritePicture(deferred, "deferred-scene.png");
+
+    int differing = 0, covered = 0;
+    for (size_t p = 0; p < size_t(kSceneSize) * kSceneSize; ++p)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            if (std::abs(int(forward[p * 4 + k]) - int(deferred[p * 4 + k])) > 6)
+            {
+                ++differing;
+                break;
+            }
+        }
+        const uint8_t* f = &forward[p * 4];
+        const bool background = f[0] == 26 && f[1] == 26 && f[2] == 51;
+        covered += background ? 0 : 1;
+    }
+    // The objects cover a good part of the view, and only pixels an edge
+    // runs through may differ.
+    EXPECT_GT(covered, kSceneSize * kSceneSize / 5);
+    EXPECT_LE(differing, kSceneSize * kSceneSize / 100) << "see " << folder << "/deferred-scene.png";
+}
+}  // namespace deferred_shading_gles_tests

@@ -174,7 +174,7 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
         CameraClear(camera, true);
     }
     const bool clearNothing = camera.GetClearFlags() == 4;
-    const uint32_t flags = (highDynamicRange ? kRTActivateKeepViewport : 0u) |
+    const uint32_t flags = (highDynamicRange ? uint32_t(kRTActivateKeepViewport) : 0u) |
                            (clearNothing ? uint32_t(kRTActivateDontLoadColor)
                                          : uint32_t(kRTActivateDontLoadColor | kRTActivateDontLoadDepth));
     RenderSurfaceHandle colours[kGBufferCount];

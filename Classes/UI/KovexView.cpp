@@ -7,6 +7,7 @@
 #include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
+#include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "Runtime/Platform/iOS/TouchInputEntryPoints.h"
 #include "platform/quartz/CAEAGLLayer.h"
@@ -155,6 +156,7 @@ void KovexView::recreateGLESSurface() {
             // Renders into the new surface without showing the frame.
             controller->setSkipPresentOnce(true);
             if (!KovexIsPaused()) KovexRenderFrame();
+            KovexWaitForRenderThread();  // its present reads the flag
             controller->setSkipPresentOnce(false);
         }
     }

@@ -1,6 +1,7 @@
 #include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
@@ -8,18 +9,38 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Platform/iOS/RenderSurfacesMetal.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
+#include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
 #include "platform/gles/GLESEntryPoints.h"
 
+namespace
+{
+
+RenderSurfaceSetup OneTargetSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderSurfaceSetup setup;
+    setup.color[0] = RenderSurfaceHandle(color);
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.depth = RenderSurfaceHandle(depth);
+    setup.cubeFace = -1;
+    return setup;
+}
+
+} // namespace
+
 bool KovexHasGLExtension(const char* name)
 {
-    return name != nullptr && GetDirectGfxDeviceGLES() != nullptr && gles::hasExtension(name);
+    if (name == nullptr)
+        return false;
+    ScopedShellGLESDevice scope;
+    return scope.device() != nullptr && gles::hasExtension(name);
 }
 
 void KovexBindGLESFramebuffer(int binding, uint32_t framebuffer)
 {
-    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES())
+    ScopedShellGLESDevice scope;
+    if (GfxDeviceGLES* device = scope.device())
         device->Layer().BindFramebuffer(binding == 1 ? 1 : 0, framebuffer);
 }
 
@@ -27,11 +48,14 @@ RenderSurfaceBase* KovexWrapGLESRenderbuffer(RenderSurfaceBase* surface, bool co
                                              uint32_t renderbuffer, uint32_t format,
                                              const KovexSurfaceDescriptor& descriptor)
 {
-    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    ScopedShellGLESDevice scope;
+    GfxDeviceGLES* device = scope.device();
     if (device == nullptr)
         return surface;
-    return WrapExternalSurfaceGLES(*device, surface, color, texture, renderbuffer, format, descriptor.width,
-                                   descriptor.height, descriptor.samples);
+    RenderSurfaceBase* real = WrapExternalSurfaceGLES(*device, ShellRealSurface(surface), color, texture,
+                                                      renderbuffer, format, descriptor.width, descriptor.height,
+                                                      descriptor.samples);
+    return ShellEngineSurface(surface, real);
 }
 
 RenderSurfaceBase* KovexCreateEmptyRenderSurface(RenderSurfaceBase* surface, bool color,
@@ -39,48 +63,55 @@ RenderSurfaceBase* KovexCreateEmptyRenderSurface(RenderSurfaceBase* surface, boo
 {
     if (KovexIsMetalRenderSurface(surface))
         return KovexCreateEmptyRenderSurfaceMTL(surface, color, descriptor);
-    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    ScopedShellGLESDevice scope;
+    GfxDeviceGLES* device = scope.device();
     if (device == nullptr)
         return surface;
-    return CreateEmptySurfaceGLES(*device, surface, color, descriptor.width, descriptor.height);
+    RenderSurfaceBase* real =
+        CreateEmptySurfaceGLES(*device, ShellRealSurface(surface), color, descriptor.width, descriptor.height);
+    return ShellEngineSurface(surface, real);
 }
 
 void KovexDestroyRenderSurface(RenderSurfaceBase* surface)
 {
     if (KovexIsMetalRenderSurface(surface))
         return DestroyMetalRenderSurface(surface);
-    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES())
-        DestroyExternalSurfaceGLES(*device, surface);
+    ScopedShellGLESDevice scope;
+    if (GfxDeviceGLES* device = scope.device())
+    {
+        DestroyExternalSurfaceGLES(*device, ShellRealSurface(surface));
+        FreeShellEngineSurface(surface);
+    }
 }
 
 void KovexSetSurfaceFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
 {
-    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES(); device != nullptr && color != nullptr)
-        SetExternalFramebufferGLES(*device, color, depth, framebuffer);
+    if (color == nullptr)
+        return;
+    ScopedShellGLESDevice scope;
+    if (GfxDeviceGLES* device = scope.device())
+        SetExternalFramebufferGLES(*device, ShellRealSurface(color), ShellRealSurface(depth), framebuffer);
 }
 
 void KovexMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    GfxDevice* device = ShellEngineDeviceGLES();
     if (device == nullptr || color == nullptr)
         return;
+    color = ShellSurfaceForDevice(*device, color);
+    depth = ShellSurfaceForDevice(*device, depth);
     device->InvalidateState();
     device->SetBackBufferColorDepthSurface(color, depth);
     KovexSetScreenSize(color->width, color->height);
-    RenderSurfaceSetup setup;
-    setup.color[0] = RenderSurfaceHandle(color);
-    setup.colorCount = 1;
-    setup.depth = RenderSurfaceHandle(depth);
-    setup.cubeFace = -1;
-    device->SetRenderTargets(setup);
+    device->SetRenderTargets(OneTargetSetup(color, depth));
 }
 
 void KovexStartFrameRendering(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    GfxDevice* device = ShellEngineDeviceGLES();
     if (device == nullptr || color == nullptr)
         return;
-    device->SetBackBufferColorDepthSurface(color, depth);
+    device->SetBackBufferColorDepthSurface(ShellSurfaceForDevice(*device, color), ShellSurfaceForDevice(*device, depth));
 }
 
 void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemColor,
@@ -88,7 +119,11 @@ void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemC
 {
     if (KovexIsMetalRenderSurface(rendered) && systemColor != nullptr)
         return PreparePresentMetal(rendered, systemColor, systemDepth);
-    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    ScopedShellGLESDevice scope;
+    GfxDeviceGLES* device = scope.device();
+    rendered = ShellRealSurface(rendered);
+    systemColor = ShellRealSurface(systemColor);
+    systemDepth = ShellRealSurface(systemDepth);
     if (device == nullptr || rendered == nullptr || systemColor == nullptr)
         return;
     // A target over a texture is drawn through the lower-resolution blit
@@ -117,18 +152,20 @@ bool KovexIsScreenshotRequested()
 void KovexCaptureScreenshot()
 {
     KovexResetGLESDeviceState();
-    CaptureScreenIfRequested();
+    // The frame is read where it was rendered: the render thread presents
+    // with the real device, which it holds.
+    CaptureScreenIfRequested(Thread::IsMainThread() ? GetUncheckedGfxDevice() : GetDirectGfxDeviceGLES());
 }
 
 void KovexResetGLESDeviceState()
 {
-    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES())
+    if (GfxDevice* device = ShellEngineDeviceGLES())
         device->InvalidateState();
 }
 
 void KovexDetachCamerasFromSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    if (GetDirectGfxDeviceGLES() != nullptr)
+    if (ShellEngineDeviceGLES() != nullptr)
         GetGfxDevice().FinishRendering();
     if (color == nullptr && depth == nullptr)
         return;
@@ -149,13 +186,8 @@ void KovexBindRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     if (KovexIsMetalRenderSurface(color) || KovexIsMetalRenderSurface(depth))
         return BindMetalRenderTargets(color, depth);
-    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    GfxDevice* device = ShellEngineDeviceGLES();
     if (device == nullptr || depth == nullptr)
         return;
-    RenderSurfaceSetup setup;
-    setup.color[0] = RenderSurfaceHandle(color);
-    setup.colorCount = color != nullptr ? 1 : 0;
-    setup.depth = RenderSurfaceHandle(depth);
-    setup.cubeFace = -1;
-    device->SetRenderTargets(setup);
+    device->SetRenderTargets(OneTargetSetup(ShellSurfaceForDevice(*device, color), ShellSurfaceForDevice(*device, depth)));
 }

@@ -137,13 +137,18 @@ void WaitForScreenCaptureSave()
 
 void CaptureScreenIfRequested()
 {
+    CaptureScreenIfRequested(GetUncheckedGfxDevice());
+}
+
+void CaptureScreenIfRequested(GfxDevice* device)
+{
     if (!g_Request.pending)
         return;
     const CaptureRequest request = g_Request;
     g_Request = CaptureRequest();
 
     ScreenManager* screen = GetScreenManagerPtr();
-    GfxDevice* device = GetUncheckedGfxDevice();
+    const bool canRenderAgain = device != nullptr && device == GetUncheckedGfxDevice();
     CapturedImage image;
     bool captured = false;
     if (screen != nullptr && device != nullptr && screen->GetWidth() > 0 && screen->GetHeight() > 0)
@@ -154,7 +159,7 @@ void CaptureScreenIfRequested()
         rect.width = static_cast<int>(std::lround(static_cast<float>(screen->GetWidth())));
         rect.height = static_cast<int>(std::lround(static_cast<float>(screen->GetHeight())));
         GfxDevice::FlipRectVertically(rect, screen->GetHeight());
-        if (request.superSize < 2)
+        if (request.superSize < 2 || !canRenderAgain)
         {
             image = MakeImage(rect.width, rect.height);
             captured = device->CaptureScreenshot(rect.x, rect.y, rect.width, rect.height, image.rgba.data());

@@ -2,6 +2,7 @@
 
 #include "Classes/KovexAppController.h"
 #include "Classes/UI/KovexView.h"
+#include "Runtime/Platform/iOS/DisplayRecords.h"
 #include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
 #include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
@@ -197,9 +198,11 @@ DisplayManager::DisplayManager() : center_(NSNotificationCenter::defaultCenter()
         UIScreenDidDisconnectNotification, nullptr);
     for (const auto& screen : UIScreen::screens()) registerScreen(screen);
     mainDisplay_ = display(UIScreen::mainScreen().get());
+    SetShellDisplayQueries({&KovexDisplayCount, &KovexDisplayAvailable, &KovexDisplayRenderingResolution});
 }
 
 DisplayManager::~DisplayManager() {
+    SetShellDisplayQueries({});
     center_->removeObserver(this);
 }
 
@@ -243,21 +246,29 @@ void DisplayManager::present() {
 
 void DisplayManager::screenDidConnect(const NSNotification& notification) {
     auto screen = std::static_pointer_cast<UIScreen>(std::const_pointer_cast<void>(notification.object));
-    ScopedShellGLESDevice device;  // the render thread's present walks the list
-    if (screen) registerScreen(screen);
+    {
+        ScopedShellGLESDevice device;  // the render thread's present walks the list
+        if (screen) registerScreen(screen);
+    }
+    updateDisplayListInKovex();
 }
 
 void DisplayManager::screenDidDisconnect(const NSNotification& notification) {
     const UIScreen* screen = ScreenOf(notification);
-    ScopedShellGLESDevice device;
     for (auto entry = connections_.begin(); entry != connections_.end(); ++entry) {
         if (entry->first.get() != screen) continue;
         if (const KovexDisplaySurfaceBase* surface = entry->second->surface())
             KovexDetachCamerasFromSurface(surface->engineColorBuffer, surface->engineDepthBuffer);
+        ScopedShellGLESDevice device;  // the render thread's present walks the list
         if (mainDisplay_ == entry->second.get()) mainDisplay_ = nullptr;
         connections_.erase(entry);
-        return;
+        break;
     }
+    updateDisplayListInKovex();
+}
+
+void DisplayManager::updateDisplayListInKovex() {
+    KovexUpdateDisplayList();
 }
 
 int KovexDisplayCount() {

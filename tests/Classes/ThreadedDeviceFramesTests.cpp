@@ -130,3 +130,35 @@ TEST_F(ThreadedDeviceFramesTest, FramesOfTheDisplayLinkArePresentedAndCapturedFr
     EXPECT_EQ(square.green, 255);
 }
 }  // namespace
+
+namespace
+{
+// A rendering size below the drawable's: the render thread draws the frame
+// through the blit texture, scaled up into the drawable.
+TEST_F(ThreadedDeviceFramesTest, AHalfSizeFrameIsScaledIntoTheDrawableOnTheRenderThread)
+{
+    StartAndShowTheEngine();
+    const KovexDisplaySurfaceGLES* surface = DisplayManager::Instance().mainDisplay()->surfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    auto layer = std::dynamic_pointer_cast<CAEAGLLayer>(Controller().kovexView()->layer());
+    ASSERT_TRUE(layer);
+    GetScreenManager().RequestResolution(30, 40, 1, 60);
+    m_Clock->advance(3.0 / 30.0);
+    GetGfxDevice().FinishRendering();
+    ASSERT_EQ(surface->targetW, 30u);
+    ASSERT_EQ(surface->targetH, 40u);
+    ASSERT_NE(surface->targetColorRT, 0u);
+
+    const RGBAImage frame = layer->presentedFrame();
+    ASSERT_EQ(frame.width, 60);
+    ASSERT_EQ(frame.height, 80);
+    // The square (10, 10) to (30, 30) of the 30 x 40 target covers drawable
+    // columns 20-59 and rows 20-59 counted from the top.
+    const std::array<uint8_t, 4> shade = ShadeOf(g_FramesDrawn - 1);
+    const std::array<uint8_t, 4> white = {255, 255, 255, 255};
+    for (auto [x, y] : {std::pair{2, 2}, {10, 70}, {30, 70}, {30, 10}})
+        EXPECT_EQ(frame.pixel(x, y), shade) << x << "," << y;
+    for (auto [x, y] : {std::pair{22, 22}, {57, 57}, {40, 40}})
+        EXPECT_EQ(frame.pixel(x, y), white) << x << "," << y;
+}
+}  // namespace

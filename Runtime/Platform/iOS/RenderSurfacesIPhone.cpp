@@ -14,8 +14,24 @@
 #include "Runtime/Textures/LowerResBlitTexture.h"
 #include "platform/gles/GLESEntryPoints.h"
 
+#include <atomic>
+
 namespace
 {
+
+// The present's blit texture. The screen manager makes it on first use and
+// finds it through the object registry, which belongs to the main thread:
+// the render thread's present takes the one the main thread looked up.
+std::atomic<LowerResBlitTexture*> g_PresentBlit{nullptr};
+
+LowerResBlitTexture* PresentBlitTexture()
+{
+    if (!Thread::IsMainThread())
+        return g_PresentBlit.load();
+    auto* blit = dynamic_cast<LowerResBlitTexture*>(GetScreenManager().GetLowerResBlitTexture());
+    g_PresentBlit.store(blit);
+    return blit;
+}
 
 RenderSurfaceSetup OneTargetSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
@@ -112,6 +128,10 @@ void KovexStartFrameRendering(RenderSurfaceBase* color, RenderSurfaceBase* depth
     if (device == nullptr || color == nullptr)
         return;
     device->SetBackBufferColorDepthSurface(ShellSurfaceForDevice(*device, color), ShellSurfaceForDevice(*device, depth));
+    // A frame rendered into a target texture is shown through the blit
+    // texture; the render thread's present finds it ready.
+    if (color->textureID != 0 && KovexRendersOnRenderThread())
+        PresentBlitTexture();
 }
 
 void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemColor,
@@ -130,7 +150,7 @@ void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemC
     // texture, which stands for it; one over a renderbuffer is copied.
     if (rendered->textureID != 0 && device->FindTexture(rendered->textureID) != nullptr)
     {
-        if (auto* blit = dynamic_cast<LowerResBlitTexture*>(GetScreenManager().GetLowerResBlitTexture()))
+        if (LowerResBlitTexture* blit = PresentBlitTexture())
         {
             blit->SetSurfaceSize(rendered->width, rendered->height, false);
             device->RegisterNativeTexture(

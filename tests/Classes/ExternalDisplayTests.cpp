@@ -2,8 +2,9 @@
 // thread and on the render thread: the camera stays enabled and takes its
 // aspect from that display, whose window, view and surface the query makes
 // (engine surfaces over its buffers included); every display presents each
-// frame; and since the player renders cameras for the main display only, the
-// main display keeps the picture of its own camera.
+// frame; the player renders cameras in the main display's pass only, so the
+// second screen shows the picture of a camera that renders into that
+// display's surfaces, and the main display keeps the picture of its own.
 #include "tests/Classes/ControllerFixture.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/KovexDisplaySurface.h"
@@ -73,7 +74,7 @@ protected:
     std::shared_ptr<UIScreen> external_;
 };
 
-TEST_P(ExternalDisplayTest, ACameraOnTheSecondScreenLeavesTheMainDisplaysPicture)
+TEST_P(ExternalDisplayTest, ASecondScreenShowsTheCameraRenderingIntoItAndTheMainScreenKeepsItsOwn)
 {
     StartAndShowTheEngine();
     ASSERT_EQ(dynamic_cast<GfxDeviceClient*>(&GetGfxDevice()) != nullptr, GetParam());
@@ -127,13 +128,33 @@ TEST_P(ExternalDisplayTest, ACameraOnTheSecondScreenLeavesTheMainDisplaysPicture
     EXPECT_EQ(shown.width, 64);
     EXPECT_EQ(shown.height, 36);
 
+    // A camera of the main display's pass that renders into the second
+    // display's own surfaces puts its picture on that screen; the main
+    // display keeps its own.
+    DisplayCamera intoSecond(0, ColorRGBAf(0, 0, 1, 1));
+    RenderSurfaceHandle colour(surface->engineColorBuffer), depth(surface->engineDepthBuffer);
+    intoSecond.camera->SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
+    EXPECT_FLOAT_EQ(intoSecond.camera->GetAspect(), 64.0f / 36.0f);
+    m_Clock->advance(3.0 / 30.0);
+    GetGfxDevice().FinishRendering();
+    const std::array<uint8_t, 4> blue = {0, 0, 255, 255};
+    const RGBAImage drawn = secondLayer->presentedFrame();
+    ASSERT_EQ(drawn.width, 64);
+    for (auto [x, y] : {std::pair{0, 0}, {63, 35}, {32, 18}})
+        EXPECT_EQ(drawn.pixel(x, y), blue) << x << "," << y;
+    for (auto [x, y] : {std::pair{0, 0}, {59, 79}, {30, 40}})
+        EXPECT_EQ(mainLayer->presentedFrame().pixel(x, y), green) << x << "," << y;
+
+    // The screen goes while the camera renders into it: the camera lets go.
     UIScreen::disconnectScreen(external_);
     external_.reset();
+    EXPECT_NE(intoSecond.camera->GetTargetColorSurface(0).object, colour.object);
+    EXPECT_NE(intoSecond.camera->GetTargetDepthSurface().object, depth.object);
     EXPECT_EQ(KovexGetDisplayRecord(1), nullptr);
     EXPECT_EQ(DisplayManager::Instance().displayCount(), 1u);
     m_Clock->advance(2.0 / 30.0);
     GetGfxDevice().FinishRendering();
-    EXPECT_EQ(mainLayer->presentedFrame().pixel(30, 40), green) << "the main display renders on";
+    EXPECT_EQ(mainLayer->presentedFrame().pixel(30, 40), blue) << "back on the back buffer, after the main camera";
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceThreads, ExternalDisplayTest, ::testing::Values(false, true),

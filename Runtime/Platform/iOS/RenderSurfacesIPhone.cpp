@@ -12,6 +12,7 @@
 #include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "platform/gles/GLESEntryPoints.h"
 
 #include <atomic>
@@ -41,6 +42,20 @@ RenderSurfaceSetup OneTargetSetup(RenderSurfaceBase* color, RenderSurfaceBase* d
     setup.depth = RenderSurfaceHandle(depth);
     setup.cubeFace = -1;
     return setup;
+}
+
+// The client device keeps the records of its current targets: one that goes
+// (a display's surface a camera rendered into) gives way to the back buffer.
+void LeaveIfActiveTarget(RenderSurfaceBase* surface)
+{
+    GfxDevice* device = ShellEngineDeviceGLES();
+    if (surface == nullptr || device == nullptr || device == GetRealGfxDevice())
+        return;
+    bool active = device->GetActiveRenderDepthSurface().object == surface;
+    for (int i = 0; i < device->GetActiveRenderTargetCount() && !active; ++i)
+        active = device->GetActiveRenderColorSurface(i).object == surface;
+    if (active)
+        RenderTexture::SetActive(nullptr);
 }
 
 } // namespace
@@ -92,6 +107,7 @@ void KovexDestroyRenderSurface(RenderSurfaceBase* surface)
 {
     if (KovexIsMetalRenderSurface(surface))
         return DestroyMetalRenderSurface(surface);
+    LeaveIfActiveTarget(surface);
     ScopedShellGLESDevice scope;
     if (GfxDeviceGLES* device = scope.device())
     {

@@ -42,7 +42,8 @@ ScopedShellGLESDevice::ScopedShellGLESDevice()
     if (device_ != nullptr)
         return;
     GfxDeviceClient* client = CurrentClient();
-    if (client == nullptr || !client->IsThreaded() || !Thread::IsMainThread())
+    if (client == nullptr || !client->IsThreaded() || !Thread::IsMainThread() ||
+        dynamic_cast<GfxDeviceGLES*>(client->GetWrappedDevice()) == nullptr)
         return;
     previous_ = EAGLContext::currentContext();
     client->AcquireThreadOwnership();

@@ -78,7 +78,12 @@ TEST_P(ExternalDisplayTest, ASecondScreenShowsTheCameraRenderingIntoItAndTheMain
 {
     StartAndShowTheEngine();
     ASSERT_EQ(dynamic_cast<GfxDeviceClient*>(&GetGfxDevice()) != nullptr, GetParam());
-    EXPECT_EQ(KovexGetDisplayRecord(1), nullptr) << "one screen";
+    for (int index : {1, 8, -1})
+        EXPECT_EQ(KovexGetDisplayRecord(index), nullptr) << index;
+    const KovexDisplayRecord* mainRecord = KovexGetDisplayRecord(0);
+    ASSERT_NE(mainRecord, nullptr);
+    EXPECT_EQ(mainRecord->renderingWidth, 60);
+    EXPECT_EQ(mainRecord->renderingHeight, 80);
     {
         DisplayCamera lonely(1, ColorRGBAf(1, 0, 0, 1));
         EXPECT_FALSE(lonely.camera->GetEnabled()) << "no second display to render to";

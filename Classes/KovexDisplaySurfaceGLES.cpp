@@ -107,9 +107,10 @@ void InitRenderingGLES(int api) {
         g_Capabilities = {true, true, true};
         return;
     }
-    g_Capabilities.supportsDiscard = gles::hasExtension("GL_EXT_discard_framebuffer");
-    g_Capabilities.supportsMSAA = gles::hasExtension("GL_APPLE_framebuffer_multisample");
-    g_Capabilities.supportsPackedDepthStencil = gles::hasExtension("GL_OES_packed_depth_stencil");
+    // Asked of the device, in its context: a render-thread device holds it.
+    g_Capabilities.supportsDiscard = KovexHasGLExtension("GL_EXT_discard_framebuffer");
+    g_Capabilities.supportsMSAA = KovexHasGLExtension("GL_APPLE_framebuffer_multisample");
+    g_Capabilities.supportsPackedDepthStencil = KovexHasGLExtension("GL_OES_packed_depth_stencil");
 }
 
 std::shared_ptr<EAGLContext> MakeSharedEAGLContext(const std::shared_ptr<EAGLContext>& context, int api) {

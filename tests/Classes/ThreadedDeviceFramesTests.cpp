@@ -83,6 +83,9 @@ TEST_F(ThreadedDeviceFramesTest, FramesOfTheDisplayLinkArePresentedAndCapturedFr
     const KovexDisplaySurfaceGLES* surface = DisplayManager::Instance().mainDisplay()->surfaceGLES();
     ASSERT_NE(surface, nullptr);
     ASSERT_NE(surface->engineColorBuffer, nullptr);
+    // The shell read the GL's extensions in the device's context.
+    EXPECT_TRUE(GetGLESSurfaceCapabilities().supportsDiscard);
+    EXPECT_TRUE(GetGLESSurfaceCapabilities().supportsPackedDepthStencil);
     EXPECT_EQ(surface->targetW, 60u);
     EXPECT_EQ(surface->targetH, 80u);
     auto layer = std::dynamic_pointer_cast<CAEAGLLayer>(Controller().kovexView()->layer());

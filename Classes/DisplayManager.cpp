@@ -2,7 +2,9 @@
 
 #include "Classes/KovexAppController.h"
 #include "Classes/UI/KovexView.h"
+#include "Runtime/Platform/iOS/DisplayRecords.h"
 #include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
+#include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -37,6 +39,7 @@ DisplayConnection::DisplayConnection(std::shared_ptr<UIScreen> screen) : screen_
 
 DisplayConnection::~DisplayConnection() {
     if (surface_) {
+        ScopedShellGLESDevice device;
         ReleaseSurfaceGLES(*surface_);
         surface_->context.reset();
         surface_->layer.reset();
@@ -124,6 +127,9 @@ void DisplayConnection::initRendering() {
 }
 
 void DisplayConnection::recreateSurface(RenderingSurfaceParams params) {
+    // The render thread waits (its present reads the records) while the
+    // buffers are rebuilt in the device's context.
+    ScopedShellGLESDevice device;
     initRendering();
     if (!surface()) return;
     const CGRect bounds = view_->layer()->bounds();
@@ -192,9 +198,11 @@ DisplayManager::DisplayManager() : center_(NSNotificationCenter::defaultCenter()
         UIScreenDidDisconnectNotification, nullptr);
     for (const auto& screen : UIScreen::screens()) registerScreen(screen);
     mainDisplay_ = display(UIScreen::mainScreen().get());
+    SetShellDisplayQueries({&KovexDisplayCount, &KovexDisplayAvailable, &KovexDisplayRenderingResolution});
 }
 
 DisplayManager::~DisplayManager() {
+    SetShellDisplayQueries({});
     center_->removeObserver(this);
 }
 
@@ -238,7 +246,11 @@ void DisplayManager::present() {
 
 void DisplayManager::screenDidConnect(const NSNotification& notification) {
     auto screen = std::static_pointer_cast<UIScreen>(std::const_pointer_cast<void>(notification.object));
-    if (screen) registerScreen(screen);
+    {
+        ScopedShellGLESDevice device;  // the render thread's present walks the list
+        if (screen) registerScreen(screen);
+    }
+    updateDisplayListInKovex();
 }
 
 void DisplayManager::screenDidDisconnect(const NSNotification& notification) {
@@ -247,10 +259,16 @@ void DisplayManager::screenDidDisconnect(const NSNotification& notification) {
         if (entry->first.get() != screen) continue;
         if (const KovexDisplaySurfaceBase* surface = entry->second->surface())
             KovexDetachCamerasFromSurface(surface->engineColorBuffer, surface->engineDepthBuffer);
+        ScopedShellGLESDevice device;  // the render thread's present walks the list
         if (mainDisplay_ == entry->second.get()) mainDisplay_ = nullptr;
         connections_.erase(entry);
-        return;
+        break;
     }
+    updateDisplayListInKovex();
+}
+
+void DisplayManager::updateDisplayListInKovex() {
+    KovexUpdateDisplayList();
 }
 
 int KovexDisplayCount() {
@@ -272,8 +290,9 @@ void KovexEnsureDisplaySurface(DisplayConnection& connection) {
     params.renderH = -1;
     params.disableDepthAndStencil = KovexDisableDepthAndStencilBuffers();
     connection.recreateSurface(params);
-    // The new surface's context was current while it was built.
-    KovexSetCurrentEAGLContext(KovexGetMainDisplayEAGLContext());
+    // The new surface's context was current while it was built; the render
+    // thread's device keeps the main display's context to itself.
+    if (!KovexRendersOnRenderThread()) KovexSetCurrentEAGLContext(KovexGetMainDisplayEAGLContext());
     if (DisplayConnection* main = DisplayManager::Instance().mainDisplay())
         if (KovexDisplaySurfaceGLES* mainSurface = main->surfaceGLES()) BeginSurfaceFrameGLES(*mainSurface);
 }

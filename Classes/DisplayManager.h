@@ -93,6 +93,8 @@ public:
     void present();
     void screenDidConnect(const NSNotification& notification);
     void screenDidDisconnect(const NSNotification& notification);
+    // The engine and its scripts learn of the connected screens.
+    void updateDisplayListInKovex();
 
 private:
     std::vector<std::pair<std::shared_ptr<UIScreen>, std::unique_ptr<DisplayConnection>>> connections_;

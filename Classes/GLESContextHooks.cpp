@@ -3,6 +3,7 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/KovexAppController.h"
 #include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
+#include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "platform/gles/EAGLContext.h"
 
 void InstallGLESContextHooks() {
@@ -33,4 +34,5 @@ void KovexGLESReleaseBackBufferState() {
         [](DisplayConnection& display) {
             if (KovexDisplaySurfaceGLES* surface = display.surfaceGLES()) ForgetSurfaceBuffersGLES(*surface);
         });
+    ForgetShellEngineSurfaces();
 }

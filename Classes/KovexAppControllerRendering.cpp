@@ -11,6 +11,7 @@
 
 #include "Runtime/Platform/iOS/DeviceQueries.h"
 #include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
+#include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "Runtime/Platform/iOS/ShellInputInterface.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "platform/dispatch/NSRunLoop.h"
@@ -159,8 +160,10 @@ void KovexRenderFrame() {
     KovexUpdateInput();
     DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     KovexDisplaySurfaceGLES* surface = main ? main->surfaceGLES() : nullptr;
-    // The frame renders with the main display's context; the caller's comes back after.
-    ScopedEAGLContextSwitch scope(surface ? surface->context : KovexGetCurrentEAGLContext());
+    // The frame renders with the main display's context; the caller's comes
+    // back after. A render-thread device renders with it on its own thread.
+    ScopedEAGLContextSwitch scope(surface && !KovexRendersOnRenderThread() ? surface->context
+                                                                          : KovexGetCurrentEAGLContext());
     if (surface) KovexStartFrameRendering(surface->engineColorBuffer, surface->engineDepthBuffer);
     DisplayManager::Instance().startFrameRendering();
     KovexPlayerLoop();

@@ -9,6 +9,7 @@
 #include "Classes/UI/KovexViewControllers.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
+#include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
 #include "platform/foundation/NSBundle.h"
@@ -127,6 +128,7 @@ void KovexAppController::showGameUI() {
     engineUIReady_ = true;
     skipPresentOnce_ = true;
     if (!KovexIsPaused()) KovexRenderFrame();
+    KovexWaitForRenderThread();  // its present reads the flag
     skipPresentOnce_ = false;
     repaint();
     UIView::setAnimationsEnabled(true);

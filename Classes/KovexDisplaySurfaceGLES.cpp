@@ -84,7 +84,8 @@ KovexSurfaceDescriptor SystemDescriptor(const KovexDisplaySurfaceGLES& surface) 
 }
 
 // The engine renders with the main display's context only; other displays'
-// framebuffers are not objects of that context.
+// framebuffers are not objects of that context, so over their buffers
+// (which the contexts share) the device makes framebuffers of its own.
 bool RendersWithEngineContext(const KovexDisplaySurfaceGLES& surface) {
     return surface.context && surface.context == KovexGetMainDisplayEAGLContext();
 }
@@ -106,9 +107,10 @@ void InitRenderingGLES(int api) {
         g_Capabilities = {true, true, true};
         return;
     }
-    g_Capabilities.supportsDiscard = gles::hasExtension("GL_EXT_discard_framebuffer");
-    g_Capabilities.supportsMSAA = gles::hasExtension("GL_APPLE_framebuffer_multisample");
-    g_Capabilities.supportsPackedDepthStencil = gles::hasExtension("GL_OES_packed_depth_stencil");
+    // Asked of the device, in its context: a render-thread device holds it.
+    g_Capabilities.supportsDiscard = KovexHasGLExtension("GL_EXT_discard_framebuffer");
+    g_Capabilities.supportsMSAA = KovexHasGLExtension("GL_APPLE_framebuffer_multisample");
+    g_Capabilities.supportsPackedDepthStencil = KovexHasGLExtension("GL_OES_packed_depth_stencil");
 }
 
 std::shared_ptr<EAGLContext> MakeSharedEAGLContext(const std::shared_ptr<EAGLContext>& context, int api) {
@@ -329,7 +331,7 @@ SurfaceRebuildSteps RecreateSurfaceGLES(KovexDisplaySurfaceGLES& surface, const 
 }
 
 void WrapSurfaceBuffersGLES(KovexDisplaySurfaceGLES& surface) {
-    if (!RendersWithEngineContext(surface)) return;
+    const bool ownFramebuffers = RendersWithEngineContext(surface);
     const KovexSurfaceDescriptor target = TargetDescriptor(surface);
     GLuint framebuffer = surface.systemFB, texture = 0, renderbuffer = surface.systemColorRB;
     if (surface.msaaFB != 0) {
@@ -346,7 +348,7 @@ void WrapSurfaceBuffersGLES(KovexDisplaySurfaceGLES& surface) {
         surface.depthRB != 0
             ? KovexWrapGLESRenderbuffer(surface.engineDepthBuffer, false, 0, surface.depthRB, surface.depthFormat, target)
             : KovexCreateEmptyRenderSurface(surface.engineDepthBuffer, false, target);
-    KovexSetSurfaceFramebufferGLES(surface.engineColorBuffer, surface.engineDepthBuffer, framebuffer);
+    if (ownFramebuffers) KovexSetSurfaceFramebufferGLES(surface.engineColorBuffer, surface.engineDepthBuffer, framebuffer);
     if (surface.msaaFB == 0 && surface.targetFB == 0) {
         DestroySurface(surface.systemColorBuffer);
         DestroySurface(surface.systemDepthBuffer);
@@ -357,7 +359,7 @@ void WrapSurfaceBuffersGLES(KovexDisplaySurfaceGLES& surface) {
     surface.systemColorBuffer = KovexWrapGLESRenderbuffer(surface.systemColorBuffer, true, 0, surface.systemColorRB,
                                                           surface.colorFormat, system);
     surface.systemDepthBuffer = KovexCreateEmptyRenderSurface(surface.systemDepthBuffer, false, system);
-    KovexSetSurfaceFramebufferGLES(surface.systemColorBuffer, surface.systemDepthBuffer, surface.systemFB);
+    if (ownFramebuffers) KovexSetSurfaceFramebufferGLES(surface.systemColorBuffer, surface.systemDepthBuffer, surface.systemFB);
     if (surface.msaaFB != 0 && surface.targetFB != 0) {
         KovexSurfaceDescriptor resolved = target;
         resolved.samples = 1;

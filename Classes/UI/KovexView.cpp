@@ -2,11 +2,13 @@
 
 #include "Classes/DisplayManager.h"
 #include "Classes/KovexAppController.h"
+#include "Classes/KovexDisplaySurfaceMTL.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
 #include "Runtime/Platform/iOS/ShellEngineInterface.h"
+#include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "Runtime/Platform/iOS/ShellSettings.h"
 #include "Runtime/Platform/iOS/TouchInputEntryPoints.h"
 #include "platform/quartz/CAEAGLLayer.h"
@@ -126,16 +128,22 @@ RenderingSurfaceParams WantedSurfaceParams() {
 
 }  // namespace
 
+bool KovexView::surfaceMatches(const KovexDisplaySurfaceBase& surface, const RenderingSurfaceParams& wanted) {
+    // One multisampling flag per API: Metal's is set when graphics come up
+    // on Metal, the GLES one from the GL extensions.
+    const bool supportsMSAA =
+        surface.api == apiMetal ? MetalSurfacesSupportMSAA() : GetGLESSurfaceCapabilities().supportsMSAA;
+    return surface.targetW == static_cast<std::uint32_t>(wanted.renderW) &&
+           surface.targetH == static_cast<std::uint32_t>(wanted.renderH) &&
+           surface.disableDepthAndStencil == wanted.disableDepthAndStencil &&
+           (!supportsMSAA || surface.msaaSamples == wanted.msaaSampleCount) && surface.srgb == wanted.srgb;
+}
+
 void KovexView::recreateGLESSurfaceIfNeeded() {
     const RenderingSurfaceParams wanted = WantedSurfaceParams();
     DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     const KovexDisplaySurfaceBase* surface = main ? main->surface() : nullptr;
-    if (!recreateView_ && surface != nullptr && surface->targetW == static_cast<std::uint32_t>(wanted.renderW) &&
-        surface->targetH == static_cast<std::uint32_t>(wanted.renderH) &&
-        surface->disableDepthAndStencil == wanted.disableDepthAndStencil &&
-        (!GetGLESSurfaceCapabilities().supportsMSAA || surface->msaaSamples == wanted.msaaSampleCount) &&
-        surface->srgb == wanted.srgb)
-        return;
+    if (!recreateView_ && surface != nullptr && surfaceMatches(*surface, wanted)) return;
     recreateGLESSurface();
 }
 
@@ -155,6 +163,7 @@ void KovexView::recreateGLESSurface() {
             // Renders into the new surface without showing the frame.
             controller->setSkipPresentOnce(true);
             if (!KovexIsPaused()) KovexRenderFrame();
+            KovexWaitForRenderThread();  // its present reads the flag
             controller->setSkipPresentOnce(false);
         }
     }

@@ -10,6 +10,8 @@
 #include <memory>
 
 class CALayer;
+struct KovexDisplaySurfaceBase;
+struct RenderingSurfaceParams;
 
 // A view whose layer is of the class InitializeForAPI chose.
 class KovexRenderingView : public UIView {
@@ -49,6 +51,9 @@ public:
     void didRotate();
     // Rebuilds only when the size or a surface setting changed.
     void recreateGLESSurfaceIfNeeded();
+    // Whether the surface already has the wanted values; the samples count
+    // only where the surface's API multisamples.
+    static bool surfaceMatches(const KovexDisplaySurfaceBase& surface, const RenderingSurfaceParams& wanted);
     void recreateGLESSurface();
 
     // Every phase goes to the engine's touch entry point; never to the

@@ -22,6 +22,13 @@ namespace
 // The meta flag the stored layout gives the clear settings and the field of view.
 const int kCameraFieldMetaFlag = 0x800;
 
+// A further display's size comes from the platform's record of it.
+bool DisplayRenderingSize(int display, int& width, int& height)
+{
+    const RenderManager::DisplayQueries& queries = RenderManager::GetDisplayQueries();
+    return queries.renderingSize != nullptr && queries.renderingSize(display, width, height);
+}
+
 Vector4f MultiplyPoint4(const Matrix4x4f& m, const Vector3f& p, float w)
 {
     return Vector4f(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12] * w, m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13] * w,
@@ -398,6 +405,11 @@ Rectf Camera::GetScreenViewportRect() const
     {
         width = float(m_TargetColorSurfaces[0].object->width);
         height = float(m_TargetColorSurfaces[0].object->height);
+    }
+    else if (int w = 0, h = 0; m_TargetDisplay != 0 && DisplayRenderingSize(m_TargetDisplay, w, h))
+    {
+        width = float(w);
+        height = float(h);
     }
     else if (ScreenManager* screen = GetScreenManagerPtr())
     {

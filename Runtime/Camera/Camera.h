@@ -101,6 +101,8 @@ public:
     void SetDepth(float depth);
     int GetRenderingPath() const { return m_RenderingPath; }
     int GetTargetDisplay() const { return m_TargetDisplay; }
+    // As loading sets it; the registration reads it when the camera is added.
+    void SetTargetDisplay(int display) { m_TargetDisplay = display; }
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
     void SetNormalizedViewportRect(const Rectf& rect);
     Rectf GetScreenViewportRect() const;

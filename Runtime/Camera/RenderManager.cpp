@@ -144,6 +144,24 @@ void RenderManager::RenderOffscreenCameras()
     ProcessPendingCameras();
 }
 
+RenderManager::DisplayQueries& RenderManager::GetDisplayQueries()
+{
+    static DisplayQueries queries;
+    return queries;
+}
+
+int RenderManager::GetConnectedDisplayCount()
+{
+    const DisplayQueries& queries = GetDisplayQueries();
+    return queries.connectedDisplayCount != nullptr ? queries.connectedDisplayCount() : 1;
+}
+
+bool RenderManager::DisplayRendersCameras(int display)
+{
+    const DisplayQueries& queries = GetDisplayQueries();
+    return queries.rendersCameras != nullptr ? queries.rendersCameras(display) : display == 0;
+}
+
 void RenderManager::RenderCameras(int display)
 {
     m_InsideRendering = true;
@@ -151,7 +169,8 @@ void RenderManager::RenderCameras(int display)
     for (int32_t id : cameras)
     {
         Camera* camera = ResolveCamera(id);
-        if (camera == nullptr || camera->GetTargetDisplay() != display || display >= GetConnectedDisplayCount())
+        if (camera == nullptr || camera->GetTargetDisplay() != display || display >= GetConnectedDisplayCount() ||
+            !DisplayRendersCameras(display))
             continue;
         m_CurrentCamera = id;
         if (camera->GetEnabled() && m_Functions.isStereoEnabled != nullptr && m_Functions.isStereoEnabled(*camera))

@@ -61,8 +61,18 @@ public:
 
     void SetCameraRenderFunctions(const CameraRenderFunctions& functions) { m_Functions = functions; }
     const CameraRenderFunctions& GetCameraRenderFunctions() const { return m_Functions; }
-    // The number of displays the platform reports (one on this device).
-    static int GetConnectedDisplayCount() { return 1; }
+    // What the platform says of its displays; an empty entry means one
+    // display, which renders cameras, at the screen's size.
+    struct DisplayQueries
+    {
+        int (*connectedDisplayCount)() = nullptr;
+        bool (*rendersCameras)(int display) = nullptr;
+        // The rendering size of a display; false when it is not there.
+        bool (*renderingSize)(int display, int& width, int& height) = nullptr;
+    };
+    static DisplayQueries& GetDisplayQueries();
+    static int GetConnectedDisplayCount();
+    static bool DisplayRendersCameras(int display);
 
 private:
     void RenderOneCamera(Camera& camera);

@@ -5,6 +5,7 @@
 
 #include "Classes/DisplayManager.h"
 #include "Classes/KovexAppController.h"
+#include "Classes/KovexDisplaySurface.h"
 #include "Classes/KovexDisplaySurfaceMTL.h"
 #include "Classes/KovexStartup.h"
 #include "Classes/UI/KovexView.h"
@@ -255,6 +256,44 @@ TEST(MetalRenderSurfaces, WrapsUpdateInPlaceAndAnEmptyOneDropsItsTextures)
         << "a surface of another device is left alone";
     EXPECT_FALSE(KovexIsMetalRenderSurface(&other));
 }
+// The engine view's check before each frame: on Metal, which always
+// multisamples, a change of the wanted samples alone rebuilds the surface;
+// a GLES surface counts samples only where the GL multisamples.
+TEST(MetalDisplay, TheViewsCheckSeesASampleChangeOnMetal)
+{
+    InitMetalRenderingFlags();
+    KovexDisplaySurfaceMTL metal;
+    metal.api = apiMetal;
+    KovexDisplaySurfaceGLES gles;
+    gles.api = apiOpenGLES2;
+    for (KovexDisplaySurfaceBase* surface : {static_cast<KovexDisplaySurfaceBase*>(&metal),
+                                             static_cast<KovexDisplaySurfaceBase*>(&gles)})
+    {
+        surface->targetW = 640;
+        surface->targetH = 480;
+        surface->msaaSamples = 0;
+    }
+    struct Case
+    {
+        RenderingSurfaceParams wanted;
+        bool metalMatches;
+    };
+    const Case cases[] = {
+        {{0, 640, 480, 0, 0, 0}, true},
+        {{4, 640, 480, 0, 0, 0}, false},
+        {{0, 320, 480, 0, 0, 0}, false},
+        {{0, 640, 480, 1, 0, 0}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.wanted.msaaSampleCount);
+        EXPECT_EQ(KovexView::surfaceMatches(metal, c.wanted), c.metalMatches);
+    }
+    const bool glesCounts = GetGLESSurfaceCapabilities().supportsMSAA;
+    EXPECT_EQ(KovexView::surfaceMatches(gles, cases[1].wanted), !glesCounts);
+    EXPECT_TRUE(KovexView::surfaceMatches(gles, cases[0].wanted));
+}
+
 // With a Metal device found at launch, the main display's view gets a Metal
 // layer and surface, and a frame goes from the display manager's frame
 // start to the committed buffer that shows the drawable.

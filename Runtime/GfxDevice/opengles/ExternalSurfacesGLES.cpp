@@ -87,10 +87,10 @@ ShellHooksGLES& GetShellHooksGLES()
 
 GfxDeviceGLES* GetDirectGfxDeviceGLES()
 {
-    GfxDevice* current = GetUncheckedGfxDevice();
-    if (current == nullptr || current != GetRealGfxDevice())
+    GfxDevice* real = GetRealGfxDevice();
+    if (real == nullptr || GetUncheckedGfxDevice() == nullptr || !IsRealGfxDeviceThreadOwner())
         return nullptr;
-    return dynamic_cast<GfxDeviceGLES*>(current);
+    return dynamic_cast<GfxDeviceGLES*>(real);
 }
 
 RenderSurfaceBase* WrapExternalSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* surface, bool color,

@@ -27,7 +27,9 @@ struct ShellHooksGLES
 };
 ShellHooksGLES& GetShellHooksGLES();
 
-// The real device when it is the OpenGL ES one and renders on this thread.
+// The real device when it is the OpenGL ES one and this thread renders with
+// it: behind a render-thread device that thread, or the main thread while it
+// holds the device.
 GfxDeviceGLES* GetDirectGfxDeviceGLES();
 
 // Creates (surface null) or updates an engine colour or depth surface over

@@ -1,6 +1,7 @@
 #include "Runtime/Platform/iOS/RenderSurfacesIPhone.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/ExternalSurfacesGLES.h"
@@ -8,18 +9,69 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Platform/iOS/RenderSurfacesMetal.h"
 #include "Runtime/Platform/iOS/ScreenManagerIPhone.h"
+#include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "Runtime/Player/Loop/ScreenCapture.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "platform/gles/GLESEntryPoints.h"
+
+#include <atomic>
+
+namespace
+{
+
+// The present's blit texture. The screen manager makes it on first use and
+// finds it through the object registry, which belongs to the main thread:
+// the render thread's present takes the one the main thread looked up.
+std::atomic<LowerResBlitTexture*> g_PresentBlit{nullptr};
+
+LowerResBlitTexture* PresentBlitTexture()
+{
+    if (!Thread::IsMainThread())
+        return g_PresentBlit.load();
+    auto* blit = dynamic_cast<LowerResBlitTexture*>(GetScreenManager().GetLowerResBlitTexture());
+    g_PresentBlit.store(blit);
+    return blit;
+}
+
+RenderSurfaceSetup OneTargetSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderSurfaceSetup setup;
+    setup.color[0] = RenderSurfaceHandle(color);
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.depth = RenderSurfaceHandle(depth);
+    setup.cubeFace = -1;
+    return setup;
+}
+
+// The client device keeps the records of its current targets: one that goes
+// (a display's surface a camera rendered into) gives way to the back buffer.
+void LeaveIfActiveTarget(RenderSurfaceBase* surface)
+{
+    GfxDevice* device = ShellEngineDeviceGLES();
+    if (surface == nullptr || device == nullptr || device == GetRealGfxDevice())
+        return;
+    bool active = device->GetActiveRenderDepthSurface().object == surface;
+    for (int i = 0; i < device->GetActiveRenderTargetCount() && !active; ++i)
+        active = device->GetActiveRenderColorSurface(i).object == surface;
+    if (active)
+        RenderTexture::SetActive(nullptr);
+}
+
+} // namespace
 
 bool KovexHasGLExtension(const char* name)
 {
-    return name != nullptr && GetDirectGfxDeviceGLES() != nullptr && gles::hasExtension(name);
+    if (name == nullptr)
+        return false;
+    ScopedShellGLESDevice scope;
+    return scope.device() != nullptr && gles::hasExtension(name);
 }
 
 void KovexBindGLESFramebuffer(int binding, uint32_t framebuffer)
 {
-    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES())
+    ScopedShellGLESDevice scope;
+    if (GfxDeviceGLES* device = scope.device())
         device->Layer().BindFramebuffer(binding == 1 ? 1 : 0, framebuffer);
 }
 
@@ -27,11 +79,14 @@ RenderSurfaceBase* KovexWrapGLESRenderbuffer(RenderSurfaceBase* surface, bool co
                                              uint32_t renderbuffer, uint32_t format,
                                              const KovexSurfaceDescriptor& descriptor)
 {
-    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    ScopedShellGLESDevice scope;
+    GfxDeviceGLES* device = scope.device();
     if (device == nullptr)
         return surface;
-    return WrapExternalSurfaceGLES(*device, surface, color, texture, renderbuffer, format, descriptor.width,
-                                   descriptor.height, descriptor.samples);
+    RenderSurfaceBase* real = WrapExternalSurfaceGLES(*device, ShellRealSurface(surface), color, texture,
+                                                      renderbuffer, format, descriptor.width, descriptor.height,
+                                                      descriptor.samples);
+    return ShellEngineSurface(surface, real);
 }
 
 RenderSurfaceBase* KovexCreateEmptyRenderSurface(RenderSurfaceBase* surface, bool color,
@@ -39,48 +94,60 @@ RenderSurfaceBase* KovexCreateEmptyRenderSurface(RenderSurfaceBase* surface, boo
 {
     if (KovexIsMetalRenderSurface(surface))
         return KovexCreateEmptyRenderSurfaceMTL(surface, color, descriptor);
-    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    ScopedShellGLESDevice scope;
+    GfxDeviceGLES* device = scope.device();
     if (device == nullptr)
         return surface;
-    return CreateEmptySurfaceGLES(*device, surface, color, descriptor.width, descriptor.height);
+    RenderSurfaceBase* real =
+        CreateEmptySurfaceGLES(*device, ShellRealSurface(surface), color, descriptor.width, descriptor.height);
+    return ShellEngineSurface(surface, real);
 }
 
 void KovexDestroyRenderSurface(RenderSurfaceBase* surface)
 {
     if (KovexIsMetalRenderSurface(surface))
         return DestroyMetalRenderSurface(surface);
-    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES())
-        DestroyExternalSurfaceGLES(*device, surface);
+    LeaveIfActiveTarget(surface);
+    ScopedShellGLESDevice scope;
+    if (GfxDeviceGLES* device = scope.device())
+    {
+        DestroyExternalSurfaceGLES(*device, ShellRealSurface(surface));
+        FreeShellEngineSurface(surface);
+    }
 }
 
 void KovexSetSurfaceFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
 {
-    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES(); device != nullptr && color != nullptr)
-        SetExternalFramebufferGLES(*device, color, depth, framebuffer);
+    if (color == nullptr)
+        return;
+    ScopedShellGLESDevice scope;
+    if (GfxDeviceGLES* device = scope.device())
+        SetExternalFramebufferGLES(*device, ShellRealSurface(color), ShellRealSurface(depth), framebuffer);
 }
 
 void KovexMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    GfxDevice* device = ShellEngineDeviceGLES();
     if (device == nullptr || color == nullptr)
         return;
+    color = ShellSurfaceForDevice(*device, color);
+    depth = ShellSurfaceForDevice(*device, depth);
     device->InvalidateState();
     device->SetBackBufferColorDepthSurface(color, depth);
     KovexSetScreenSize(color->width, color->height);
-    RenderSurfaceSetup setup;
-    setup.color[0] = RenderSurfaceHandle(color);
-    setup.colorCount = 1;
-    setup.depth = RenderSurfaceHandle(depth);
-    setup.cubeFace = -1;
-    device->SetRenderTargets(setup);
+    device->SetRenderTargets(OneTargetSetup(color, depth));
 }
 
 void KovexStartFrameRendering(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    GfxDevice* device = ShellEngineDeviceGLES();
     if (device == nullptr || color == nullptr)
         return;
-    device->SetBackBufferColorDepthSurface(color, depth);
+    device->SetBackBufferColorDepthSurface(ShellSurfaceForDevice(*device, color), ShellSurfaceForDevice(*device, depth));
+    // A frame rendered into a target texture is shown through the blit
+    // texture; the render thread's present finds it ready.
+    if (color->textureID != 0 && KovexRendersOnRenderThread())
+        PresentBlitTexture();
 }
 
 void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemColor,
@@ -88,14 +155,18 @@ void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemC
 {
     if (KovexIsMetalRenderSurface(rendered) && systemColor != nullptr)
         return PreparePresentMetal(rendered, systemColor, systemDepth);
-    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    ScopedShellGLESDevice scope;
+    GfxDeviceGLES* device = scope.device();
+    rendered = ShellRealSurface(rendered);
+    systemColor = ShellRealSurface(systemColor);
+    systemDepth = ShellRealSurface(systemDepth);
     if (device == nullptr || rendered == nullptr || systemColor == nullptr)
         return;
     // A target over a texture is drawn through the lower-resolution blit
     // texture, which stands for it; one over a renderbuffer is copied.
     if (rendered->textureID != 0 && device->FindTexture(rendered->textureID) != nullptr)
     {
-        if (auto* blit = dynamic_cast<LowerResBlitTexture*>(GetScreenManager().GetLowerResBlitTexture()))
+        if (LowerResBlitTexture* blit = PresentBlitTexture())
         {
             blit->SetSurfaceSize(rendered->width, rendered->height, false);
             device->RegisterNativeTexture(
@@ -117,18 +188,20 @@ bool KovexIsScreenshotRequested()
 void KovexCaptureScreenshot()
 {
     KovexResetGLESDeviceState();
-    CaptureScreenIfRequested();
+    // The frame is read where it was rendered: the render thread presents
+    // with the real device, which it holds.
+    CaptureScreenIfRequested(Thread::IsMainThread() ? GetUncheckedGfxDevice() : GetDirectGfxDeviceGLES());
 }
 
 void KovexResetGLESDeviceState()
 {
-    if (GfxDeviceGLES* device = GetDirectGfxDeviceGLES())
+    if (GfxDevice* device = ShellEngineDeviceGLES())
         device->InvalidateState();
 }
 
 void KovexDetachCamerasFromSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    if (GetDirectGfxDeviceGLES() != nullptr)
+    if (ShellEngineDeviceGLES() != nullptr)
         GetGfxDevice().FinishRendering();
     if (color == nullptr && depth == nullptr)
         return;
@@ -149,13 +222,8 @@ void KovexBindRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     if (KovexIsMetalRenderSurface(color) || KovexIsMetalRenderSurface(depth))
         return BindMetalRenderTargets(color, depth);
-    GfxDeviceGLES* device = GetDirectGfxDeviceGLES();
+    GfxDevice* device = ShellEngineDeviceGLES();
     if (device == nullptr || depth == nullptr)
         return;
-    RenderSurfaceSetup setup;
-    setup.color[0] = RenderSurfaceHandle(color);
-    setup.colorCount = color != nullptr ? 1 : 0;
-    setup.depth = RenderSurfaceHandle(depth);
-    setup.cubeFace = -1;
-    device->SetRenderTargets(setup);
+    device->SetRenderTargets(OneTargetSetup(ShellSurfaceForDevice(*device, color), ShellSurfaceForDevice(*device, depth)));
 }

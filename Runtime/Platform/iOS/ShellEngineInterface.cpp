@@ -232,6 +232,7 @@ void KovexSetPlayerFocus(int focus)
     SetPlayerFocus(focus != 0);
 }
 
+void KovexNotifyDisplayListChanged() { Pending().displayListChanged = true; }
 void KovexNotifyBannerActionFinished() { Pending().bannerActionFinished = true; }
 void KovexNotifyBannerLoaded() { Pending().bannerLoaded = true; }
 void KovexNotifyBannerFailed() { Pending().bannerFailed = true; }

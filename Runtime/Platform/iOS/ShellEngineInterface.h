@@ -45,6 +45,7 @@ bool KovexIsPaused();
 void KovexWillPause();
 void KovexWillResume();
 void KovexSetPlayerFocus(int focus);
+void KovexNotifyDisplayListChanged();
 void KovexNotifyBannerActionFinished();
 void KovexNotifyBannerLoaded();
 void KovexNotifyBannerFailed();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/FormatString.h"
@@ -23,6 +24,9 @@ struct CaptureRequest
     int superSize = 0;
 };
 CaptureRequest g_Request;
+// Scripts ask on the main thread; a render-thread device's present takes
+// the request on its own thread.
+std::mutex g_RequestMutex;
 
 struct SaveJob
 {
@@ -122,11 +126,13 @@ bool CaptureSuperSized(GfxDevice& device, const RectInt& rect, int n, CapturedIm
 
 void RequestScreenCapture(const std::string& path, int superSize)
 {
+    std::lock_guard<std::mutex> lock(g_RequestMutex);
     g_Request = CaptureRequest{!path.empty(), path, superSize};
 }
 
 bool IsScreenCaptureRequested()
 {
+    std::lock_guard<std::mutex> lock(g_RequestMutex);
     return g_Request.pending;
 }
 
@@ -137,13 +143,22 @@ void WaitForScreenCaptureSave()
 
 void CaptureScreenIfRequested()
 {
-    if (!g_Request.pending)
-        return;
-    const CaptureRequest request = g_Request;
-    g_Request = CaptureRequest();
+    CaptureScreenIfRequested(GetUncheckedGfxDevice());
+}
+
+void CaptureScreenIfRequested(GfxDevice* device)
+{
+    CaptureRequest request;
+    {
+        std::lock_guard<std::mutex> lock(g_RequestMutex);
+        if (!g_Request.pending)
+            return;
+        request = g_Request;
+        g_Request = CaptureRequest();
+    }
 
     ScreenManager* screen = GetScreenManagerPtr();
-    GfxDevice* device = GetUncheckedGfxDevice();
+    const bool canRenderAgain = device != nullptr && device == GetUncheckedGfxDevice();
     CapturedImage image;
     bool captured = false;
     if (screen != nullptr && device != nullptr && screen->GetWidth() > 0 && screen->GetHeight() > 0)
@@ -154,7 +169,7 @@ void CaptureScreenIfRequested()
         rect.width = static_cast<int>(std::lround(static_cast<float>(screen->GetWidth())));
         rect.height = static_cast<int>(std::lround(static_cast<float>(screen->GetHeight())));
         GfxDevice::FlipRectVertically(rect, screen->GetHeight());
-        if (request.superSize < 2)
+        if (request.superSize < 2 || !canRenderAgain)
         {
             image = MakeImage(rect.width, rect.height);
             captured = device->CaptureScreenshot(rect.x, rect.y, rect.width, rect.height, image.rgba.data());

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class GfxDevice;
+
 // An RGBA32 picture, bottom row first as the device reads it back.
 struct CapturedImage
 {
@@ -23,6 +25,11 @@ void RequestScreenCapture(const std::string& path, int superSize);
 bool IsScreenCaptureRequested();
 // On the main thread, after rendering and before the present.
 void CaptureScreenIfRequested();
+// Reads the frame from the given device: the real one on the render thread,
+// which presents there. A super-sized capture renders the frame again, which
+// only the current device on the main thread can; from any other device the
+// frame is captured at its own size.
+void CaptureScreenIfRequested(GfxDevice* device);
 // Waits for the save thread (engine release does, and a new capture).
 void WaitForScreenCaptureSave();
 

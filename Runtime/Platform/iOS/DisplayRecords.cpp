@@ -1,0 +1,90 @@
+#include "Runtime/Platform/iOS/DisplayRecords.h"
+
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Platform/iOS/ShellEngineInterface.h"
+#include "Runtime/Scripting/ScriptingAPI.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "platform/uikit/UIScreen.h"
+
+#include <vector>
+
+namespace
+{
+
+ShellDisplayQueries g_Queries;
+KovexDisplayRecord g_Records[kMaxDisplayRecords];
+
+int ConnectedDisplayCount()
+{
+    return g_Queries.displayCount();
+}
+
+bool DisplayRenderingSize(int display, int& width, int& height)
+{
+    const KovexDisplayRecord* record = KovexGetDisplayRecord(display);
+    if (record == nullptr)
+        return false;
+    width = record->renderingWidth;
+    height = record->renderingHeight;
+    return true;
+}
+
+std::vector<UIScreen*> ConnectedScreens()
+{
+    std::vector<UIScreen*> connected;
+    for (const auto& screen : UIScreen::screens())
+        if (screen && g_Queries.displayAvailable != nullptr && g_Queries.displayAvailable(screen.get()))
+            connected.push_back(screen.get());
+    return connected;
+}
+
+} // namespace
+
+void SetShellDisplayQueries(const ShellDisplayQueries& queries)
+{
+    g_Queries = queries;
+    RenderManager::DisplayQueries& engine = RenderManager::GetDisplayQueries();
+    if (queries.displayCount == nullptr || queries.renderingResolution == nullptr)
+    {
+        engine = RenderManager::DisplayQueries();
+        return;
+    }
+    engine.connectedDisplayCount = &ConnectedDisplayCount;
+    engine.rendersCameras = &KovexDisplayRendersCameras;
+    engine.renderingSize = &DisplayRenderingSize;
+}
+
+const KovexDisplayRecord* KovexGetDisplayRecord(int display)
+{
+    if (display < 0 || display >= kMaxDisplayRecords || g_Queries.renderingResolution == nullptr)
+        return nullptr;
+    const std::vector<std::shared_ptr<UIScreen>> screens = UIScreen::screens();
+    if (display >= static_cast<int>(screens.size()) || !screens[display])
+        return nullptr;
+    KovexDisplayRecord& record = g_Records[display];
+    int width = 0, height = 0;
+    g_Queries.renderingResolution(screens[display].get(), &width, &height);
+    record.renderingWidth = width;
+    record.renderingHeight = height;
+    return &record;
+}
+
+void KovexUpdateDisplayList()
+{
+    KovexNotifyDisplayListChanged();
+    const std::vector<UIScreen*> connected = ConnectedScreens();
+    ScriptingInvocation invocation("KovexEngine.dll", "KovexEngine", "Display", "RecreateDisplayList");
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (invocation.method.method == nullptr || manager == nullptr)
+        return;
+    ScriptingArrayPtr list = scripting_array_new(manager->GetCommonClasses().intPtr, sizeof(void*),
+                                                 static_cast<uint32_t>(connected.size()));
+    if (list == nullptr)
+        return;
+    for (size_t i = 0; i < connected.size(); ++i)
+        *static_cast<UIScreen**>(scripting_array_element_ptr(list, static_cast<int32_t>(i), sizeof(void*))) =
+            connected[i];
+    invocation.arguments.AddArray(list);
+    invocation.Invoke();
+}

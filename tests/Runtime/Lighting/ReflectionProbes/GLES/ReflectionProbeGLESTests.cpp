@@ -27,6 +27,7 @@ namespace
 {
 constexpr int kSize = 64;
 constexpr uint32_t kWallLayer = 8;
+constexpr float kMirrorSize = 0.5f;
 
 // Flat colour, for the walls the probe sees.
 const char* const kColourProgram =
@@ -77,8 +78,12 @@ const char* const kBlitProgram =
 
 std::string ShaderText(const char* name, int program)
 {
-    return std::string("Shader \"") + name +
-           "\" {\nSubShader {\n Tags { \"Queue\" = \"Geometry\" }\n"
+    // The copy declares "_MainTex": a blit sets the source only on a
+    // material that has it, and would otherwise sample whatever texture the
+    // unit held last.
+    return std::string("Shader \"") + name + "\" {\n" +
+           (program == 2 ? "Properties {\n _MainTex (\"Texture\", 2D) = \"white\" {}\n}\n" : "") +
+           "SubShader {\n Tags { \"Queue\" = \"Geometry\" }\n"
            " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n" +
            (program == 2 ? "  ZTest Always\n  ZWrite Off\n" : "") +
            "  Program \"vp\" { SubProgram { GpuProgramIndex " +
@@ -151,8 +156,8 @@ protected:
     }
 
     // Six walls 2 units from the origin on the probe's layer; a camera that
-    // does not see them looking at two reflective quads, the left one
-    // looking up along +x, the right one along +y.
+    // does not see them looking at six reflective quads in two rows of
+    // three, each looking up along one axis.
     Camera* MakeScene()
     {
         static const ShaderAssetBuilder programs = Programs();
@@ -175,14 +180,14 @@ protected:
                 transform->SetRotation(Quaternionf(0.70710678f, 0, 0, 0.70710678f));
             transform->SetLocalScale(Vector3f(6, 6, 6));
         }
-        const ColorRGBAf directions[2] = {ColorRGBAf(1, 0, 0, 0), ColorRGBAf(0, 1, 0, 0)};
-        for (int i = 0; i < 2; ++i)
+        for (int face = 0; face < 6; ++face)
         {
             Kovex::Material* material = MakeMaterial(*reflective);
-            material->SetColor(FastPropertyName(FastPropertyName::GetID("_Dir")), directions[i]);
-            MeshRenderer* mirror = MakeMeshRenderer(*quad, *material, Vector3f(i == 0 ? -0.6f : 0.6f, 0, 0));
+            material->SetColor(FastPropertyName(FastPropertyName::GetID("_Dir")),
+                               ColorRGBAf(kAxes[face].x, kAxes[face].y, kAxes[face].z, 0));
+            MeshRenderer* mirror = MakeMeshRenderer(*quad, *material, MirrorPosition(face));
             dynamic_cast<Transform*>(mirror->GetGameObject().GetTransform())
-                ->SetLocalScale(Vector3f(1, 1, 1));
+                ->SetLocalScale(Vector3f(kMirrorSize, kMirrorSize, kMirrorSize));
         }
         Camera* camera = MakeCamera(Vector3f(0, 0, -1.5f), colour, depth);
         camera->SetClearFlags(kClearSolidColor);
@@ -197,6 +202,19 @@ protected:
         probe.farClip = 10.0f;
         GetReflectionProbes().AddProbe(probe);
         return camera;
+    }
+
+    static Vector3f MirrorPosition(int face)
+    {
+        return Vector3f(float(face % 3 - 1) * 0.6f, face < 3 ? 0.35f : -0.35f, 0);
+    }
+    // The pixel at the centre of a mirror, seen from the camera 1.5 units
+    // in front with its 60-degree field of view (rows count from the bottom).
+    static std::array<int, 2> MirrorPixel(int face)
+    {
+        const Vector3f p = MirrorPosition(face);
+        const float halfExtent = 1.5f * 0.57735027f;
+        return {int(kSize * 0.5f * (1.0f + p.x / halfExtent)), int(kSize * 0.5f * (1.0f + p.y / halfExtent))};
     }
 
     std::array<int, 3> PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
@@ -227,7 +245,11 @@ TEST_F(ReflectionProbeGLESTest, ARendererDrawsTheColourOfTheProbeCube)
     EXPECT_TRUE(probe.queued);
     GetRenderManager().RenderCameras(0);
     std::vector<uint8_t> pixels = ReadColourTargetGLES(*gles, kSize);
-    ExpectNearColour(PixelAt(pixels, kSize / 2 - 10, kSize / 2), {0, 0, 0}, "before the probe rendered");
+    for (int face = 0; face < 6; ++face)
+    {
+        const std::array<int, 2> at = MirrorPixel(face);
+        ExpectNearColour(PixelAt(pixels, at[0], at[1]), {0, 0, 0}, "before the probe rendered");
+    }
 
     QualitySetting level = quality->GetCurrent();
     level.realtimeReflectionProbes = true;
@@ -239,9 +261,14 @@ TEST_F(ReflectionProbeGLESTest, ARendererDrawsTheColourOfTheProbeCube)
     EXPECT_EQ(ReflectionProbeRenderCount(), 0);
     GetRenderManager().RenderCameras(0);
     pixels = ReadColourTargetGLES(*gles, kSize);
-    // The left quad looks along +x and finds the +x wall the probe saw
-    // (not the grey background, not the black default).
-    ExpectNearColour(PixelAt(pixels, kSize / 2 - 10, kSize / 2), kWallColours[0], "left quad");
+    // Each mirror finds the wall the probe saw along its axis (not the grey
+    // background, not the black default, not one face for every direction).
+    const char* const axisNames[6] = {"+x", "-x", "+y", "-y", "+z", "-z"};
+    for (int face = 0; face < 6; ++face)
+    {
+        const std::array<int, 2> at = MirrorPixel(face);
+        ExpectNearColour(PixelAt(pixels, at[0], at[1]), kWallColours[face], axisNames[face]);
+    }
 }
 
 // Time-sliced probes spread their render over frames: all faces then the

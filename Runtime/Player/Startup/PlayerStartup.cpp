@@ -53,6 +53,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Animation/LightBinding/LightPropertyBinding.h"
 #include "Runtime/Lighting/LightingRegistration.h"
+#include "Runtime/Lighting/ReflectionProbes/ForwardReflections.h"
 #include "Runtime/Lighting/Shadows/ShadowsRegistration.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
@@ -168,6 +169,7 @@ void RegisterClassesAboveObjectModel()
     RegisterCameraEffectClasses();
     RegisterLightingClasses();
     RegisterShadows();
+    RegisterReflectionProbes();
     RegisterLightAnimationBinding();
     RegisterTextClasses();
     RegisterInputClasses();

@@ -208,6 +208,8 @@ protected:
         functions.updateReflectionProbes = nullptr;
         GetRenderManager().SetCameraRenderFunctions(functions);
         Shader::CleanupClass();
+        // Pooled and kept textures are made again on the next test's device.
+        RenderTexture::ReleaseAll();
         if (gles != nullptr)
         {
             gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
@@ -452,6 +454,31 @@ std::array<int, 3> Mix(const std::array<int, 3>& a, const std::array<int, 3>& b,
             int(a[2] + (b[2] - a[2]) * t + 0.5f)};
 }
 
+// Level k of the test blur's chain over the wall colours, read at a
+// fractional level as trilinear filtering does: 2^-k F + (1 - 2^-k) M,
+// with M the mean of the six faces, up to level 4 of a 16 cube.
+std::array<int, 3> ChainColour(int face, float level)
+{
+    std::array<int, 3> out;
+    for (int k = 0; k < 3; ++k)
+    {
+        float mean = 0;
+        for (const std::array<int, 3>& c : kWallColours)
+            mean += c[k] / 6.0f;
+        const auto at = [&](int l) { return std::ldexp(1.0f, -l) * (kWallColours[face][k] - mean) + mean; };
+        const int low = std::min(int(level), 4);
+        const float f = level - float(low);
+        out[k] = int(at(low) + (at(std::min(low + 1, 4)) - at(low)) * f + 0.5f);
+    }
+    return out;
+}
+
+// The final levels of a 16 cube read the chain at these levels.
+float FinalSampleLevel(int level)
+{
+    return std::clamp(ConvolutionSampleLevel(16, level), 0.0f, 4.0f);
+}
+
 // Without the hidden shaders the routines draw nothing and say so; with
 // them a blend at 0.25 holds 0.75 A + 0.25 B in every level and face of the
 // target.
@@ -489,36 +516,41 @@ TEST_F(ReflectionProbeGLESTest, ConvolutionBlursEachLevelFromTheOneAbove)
     RenderTexture* source = MakeCube(16, true);
     RenderTexture* scratch = MakeCube(16, true);
     FillFaces(source, kWallColours);
-    std::array<float, 3> mean{};
-    for (const std::array<int, 3>& c : kWallColours)
-        for (int k = 0; k < 3; ++k)
-            mean[k] += c[k] / 6.0f;
-    const auto chain = [&](int face, float level) {
-        std::array<int, 3> out;
-        for (int k = 0; k < 3; ++k)
-        {
-            const auto at = [&](int l) { return std::ldexp(1.0f, -l) * (kWallColours[face][k] - mean[k]) + mean[k]; };
-            const int low = int(level);
-            const float f = level - float(low);
-            out[k] = int(at(low) + (at(std::min(low + 1, 4)) - at(low)) * f + 0.5f);
-        }
-        return out;
-    };
-
     EXPECT_EQ(ConvolveCubemap(source, scratch, true, 63, 1, 1, false), 0);
     for (int face = 0; face < 6; ++face)
     {
         ExpectNearColour(ReadCubeTexel(source, 0, face), kWallColours[face], "level 0 stays");
-        ExpectNearColour(ReadCubeTexel(source, 1, face), chain(face, 1), "first step, level 1");
+        ExpectNearColour(ReadCubeTexel(source, 1, face), ChainColour(face, 1), "first step, level 1");
     }
     EXPECT_EQ(ConvolveCubemap(source, scratch, true, 63, 2, -1, true), 1);
     EXPECT_EQ(source->GetFilterMode(), 2);
     for (int level = 1; level <= 4; ++level)
     {
-        const float sample = std::clamp(ConvolutionSampleLevel(16, level), 0.0f, 4.0f);
         for (int face = 0; face < 6; ++face)
-            ExpectNearColour(ReadCubeTexel(source, level, face), chain(face, sample),
+            ExpectNearColour(ReadCubeTexel(source, level, face), ChainColour(face, FinalSampleLevel(level)),
                              ("level " + std::to_string(level) + " face " + std::to_string(face)).c_str());
     }
+}
+// With the hidden cube shaders a probe's own cube has the filtered levels
+// once it has rendered, and ends trilinear; the pool keeps one scratch cube
+// for the next render.
+TEST_F(ReflectionProbeGLESTest, AProbeCubeGetsItsFilteredLevels)
+{
+    PublishCubeShaders();
+    MakeScene();
+    QualitySetting level = quality->GetCurrent();
+    level.realtimeReflectionProbes = true;
+    quality->SetLevels({level});
+    GetRenderManager().RenderOffscreenCameras();
+    ASSERT_TRUE(probe.realtimeValid);
+    RenderTexture* cube = probe.realtimeTexture;
+    ASSERT_TRUE(cube->HasMipMap());
+    EXPECT_EQ(cube->GetFilterMode(), 2);
+    EXPECT_EQ(probe.renderData, nullptr);
+    for (int mip = 0; mip <= 4; ++mip)
+        for (int face = 0; face < 6; ++face)
+            ExpectNearColour(ReadCubeTexel(cube, mip, face),
+                             mip == 0 ? kWallColours[face] : ChainColour(face, FinalSampleLevel(mip)),
+                             ("mip " + std::to_string(mip) + " face " + std::to_string(face)).c_str());
 }
 }  // namespace

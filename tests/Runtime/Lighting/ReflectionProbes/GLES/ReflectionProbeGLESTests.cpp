@@ -19,9 +19,12 @@
 #include "Runtime/Lighting/ReflectionProbes/CubemapConvolution.h"
 #include "Runtime/Lighting/ReflectionProbes/ForwardReflections.h"
 #include "Runtime/Lighting/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
@@ -204,6 +207,7 @@ protected:
         if (quality != nullptr)
             DestroyObjectImmediateChecked(quality, true);
         SetForwardReflectionHooks(ForwardReflectionHooks());
+        SetDefaultReflectionHandler(nullptr);
         CameraRenderFunctions functions = GetRenderManager().GetCameraRenderFunctions();
         functions.updateReflectionProbes = nullptr;
         GetRenderManager().SetCameraRenderFunctions(functions);
@@ -552,5 +556,33 @@ TEST_F(ReflectionProbeGLESTest, AProbeCubeGetsItsFilteredLevels)
             ExpectNearColour(ReadCubeTexel(cube, mip, face),
                              mip == 0 ? kWallColours[face] : ChainColour(face, FinalSampleLevel(mip)),
                              ("mip " + std::to_string(mip) + " face " + std::to_string(face)).c_str());
+}
+// The scene's settings hand their reflection cubemap and intensity to the
+// default record, which every renderer without probes gets: the custom
+// cubemap in mode 1, the sky's generated one in mode 0 (none here, so the
+// black cube).
+TEST_F(ReflectionProbeGLESTest, TheScenesReflectionMakesTheDefaultRecord)
+{
+    RenderSettings* settings = dynamic_cast<RenderSettings*>(
+        Object::Produce(RenderSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(settings, nullptr);
+    made.insert(made.begin(), settings);
+    Cubemap* custom =
+        dynamic_cast<Cubemap*>(Object::Produce(Cubemap::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.insert(made.begin(), custom);
+    ASSERT_TRUE(custom->InitTexture(4, 4, kTexFormatARGB32, 0));
+    settings->m_DefaultReflectionMode = 1;
+    settings->m_CustomReflection = PPtr<Cubemap>(custom);
+    settings->m_ReflectionIntensity = 0.5f;
+    settings->Apply();
+    const ReflectionProbeBlendData& data = GetReflectionProbes().GetDefaultBlendData();
+    for (const ProbeSlot& slot : data.slots)
+    {
+        EXPECT_EQ(slot.textureID, custom->GetTextureID());
+        EXPECT_FLOAT_EQ(slot.hdrDecode.x, 0.5f);
+    }
+    settings->m_DefaultReflectionMode = 0;
+    settings->Apply();
+    EXPECT_EQ(GetReflectionProbes().GetDefaultBlendData().slots[0].textureID, GetBuiltinBlackCubeTextureID());
 }
 }  // namespace

@@ -51,6 +51,7 @@ void ApplyActiveSceneSettings(int, int)
 }
 
 bool g_ApplyRegistered = false;
+DefaultReflectionHandler g_DefaultReflectionHandler = nullptr;
 }
 
 RenderSettings::RenderSettings(MemLabel label) : LevelGameManager(label)
@@ -242,6 +243,14 @@ void RenderSettings::Apply()
         halo = GetBuiltinHaloTexture();
     if (halo != nullptr)
         global.SetTexture(kHaloFalloff, halo);
+    if (g_DefaultReflectionHandler != nullptr)
+        g_DefaultReflectionHandler(m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection : m_CustomReflection,
+                                   m_ReflectionIntensity);
+}
+
+void SetDefaultReflectionHandler(DefaultReflectionHandler handler)
+{
+    g_DefaultReflectionHandler = handler;
 }
 
 void RenderSettings::SetFogEnabled(bool enabled)

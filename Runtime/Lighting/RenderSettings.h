@@ -51,7 +51,8 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    // Fog, ambient and textures to the device; every light's derived data.
+    // Fog, ambient and textures to the device; every light's derived data;
+    // the default reflection to its handler.
     void Apply();
     void SetFogEnabled(bool enabled);
     bool GetFog() const { return m_Fog; }
@@ -106,6 +107,12 @@ private:
 
 // The active scene's settings (manager slot 24); null when there are none.
 RenderSettings* GetRenderSettingsPtr();
+
+// Where Apply hands the default reflection (the sky's generated cubemap, or
+// the custom one, with the reflection intensity); the reflection probes
+// install it. Null hands it nowhere.
+using DefaultReflectionHandler = void (*)(Cubemap* cubemap, float intensity);
+void SetDefaultReflectionHandler(DefaultReflectionHandler handler);
 
 // Class set-up: the light manager and Apply on each change of the active
 // scene (the built-in textures come with the graphics start-up). Answers

@@ -114,12 +114,14 @@ const char* FastPropertyName::GetName() const
 
 int32_t FastPropertyName::GetID(const char* name)
 {
-    if (g_NameMap != nullptr)
-    {
-        NameMap::const_iterator found = g_NameMap->find(name);
-        if (found != g_NameMap->end())
-            return found->second;
-    }
+    // Before start-up there is nothing to answer with, and queueing the
+    // temporary below would leave the replay writing through a pointer to a
+    // value that is long gone.
+    if (g_NameMap == nullptr)
+        return -1;
+    NameMap::const_iterator found = g_NameMap->find(name);
+    if (found != g_NameMap->end())
+        return found->second;
     FastPropertyName temporary;
     temporary.Init(name);
     return temporary.index;

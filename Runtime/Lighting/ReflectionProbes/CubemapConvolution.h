@@ -30,6 +30,8 @@ struct CubeConvolutionDraw
     // "_Texel" of a blur.
     float texel = 0.0f;
     int faceMask = 63;
+    // The final resampling reads the gathered chain trilinearly.
+    bool trilinear = false;
 };
 
 struct CubeConvolutionPlan
@@ -44,3 +46,12 @@ struct CubeConvolutionPlan
 // one texture.
 CubeConvolutionPlan PlanCubemapConvolution(int size, bool sameTextures, bool copyFlag, int faceMask, int startLevel,
                                            int endLevel, bool finish);
+
+class RenderTexture;
+
+// Runs the plan on the device with the hidden shaders "Hidden/CubeBlur"
+// and "Hidden/CubeCopy": -1 when a texture is missing or a shader cannot be
+// found (nothing drawn), else the plan's result; the source ends trilinear
+// when it is 1.
+int ConvolveCubemap(RenderTexture* source, RenderTexture* scratch, bool copyFlag, int faceMask, int startLevel,
+                    int endLevel, bool finish);

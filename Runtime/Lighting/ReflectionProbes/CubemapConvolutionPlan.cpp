@@ -74,6 +74,7 @@ CubeConvolutionPlan PlanCubemapConvolution(int size, bool sameTextures, bool cop
             resample.readsScratch = true;
             resample.writeLevel = level;
             resample.readLevel = ConvolutionSampleLevel(size, level);
+            resample.trilinear = true;
             plan.draws.push_back(resample);
         }
         plan.result = (faceMask & (1 << 5)) != 0 ? 1 : 0;

@@ -9,8 +9,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderTexture.h"
+#include "Runtime/Textures/Cubemap.h"
 
 namespace
 {
@@ -61,6 +63,12 @@ void UpdateReflectionProbes()
 {
     GetReflectionProbes().Update();
 }
+
+// Without a cubemap the manager falls back to the built-in black cube.
+void HandOverDefaultReflection(Cubemap* cubemap, float intensity)
+{
+    GetReflectionProbes().SetDefaultReflection(cubemap != nullptr ? cubemap->GetTextureID() : 0, intensity);
+}
 }  // namespace
 
 void SetReflectionProbeShaderValues(const ReflectionProbeBlendData& data, ShaderPassContext&)
@@ -93,6 +101,7 @@ void RegisterReflectionProbes()
     hooks.applyRendererValues = &ApplyRendererReflections;
     hooks.beginList = &BeginReflectionList;
     SetForwardReflectionHooks(hooks);
+    SetDefaultReflectionHandler(&HandOverDefaultReflection);
     CameraRenderFunctions functions = GetRenderManager().GetCameraRenderFunctions();
     functions.updateReflectionProbes = &UpdateReflectionProbes;
     GetRenderManager().SetCameraRenderFunctions(functions);

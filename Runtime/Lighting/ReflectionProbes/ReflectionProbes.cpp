@@ -7,9 +7,14 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Core/Text/FormatString.h"
+#include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ReflectionProbes/CubeFaceDrawing.h"
+#include "Runtime/Lighting/ReflectionProbes/CubemapConvolution.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
@@ -34,6 +39,47 @@ uint32_t CurrentFrameCount()
 {
     const TimeManager* time = GetTimeManager();
     return time != nullptr ? uint32_t(time->GetFrameCount()) : 0u;
+}
+
+// Mip levels for the filtered chain: on OpenGL ES 2.0 only with shader
+// texture LOD, elsewhere above shader level 20.
+bool ProbeTexturesUseMipMaps()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (GetGfxDevice().GetRenderer() == kGfxRendererOpenGLES20)
+        return caps.gles.hasShaderTextureLod;
+    return caps.shaderCaps > 20;
+}
+
+// Without the hidden shaders the chain's levels would stay empty, so such a
+// cube gets no levels to sample.
+bool ProbeCubeFiltering()
+{
+    return ProbeTexturesUseMipMaps() && GetCubeMaterial(CubeShader::kBlur) != nullptr &&
+           GetCubeMaterial(CubeShader::kCopy) != nullptr;
+}
+
+RenderTexture* CreateProbeCube(int size, bool hdr, bool mips, const char* name)
+{
+    RenderTexture* texture = dynamic_cast<RenderTexture*>(
+        Object::Produce(RenderTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    texture->SetHideFlags(kProbeHideFlags);
+    texture->SetName(name);
+    texture->SetWidth(size);
+    texture->SetHeight(size);
+    texture->SetColorFormat(hdr ? GetGfxDevice().GetDefaultHDRRTFormat() : GetGfxDevice().GetDefaultRTFormat());
+    texture->SetDepthFormat(0);
+    texture->SetDimension(kTexDimCube);
+    texture->SetSRGBReadWrite(GetActiveColorSpace() == 1 && !hdr);
+    texture->SetMipMap(mips);
+    texture->SetAutoGenerateMips(false);
+    texture->SetFilterMode(1);
+    if (!texture->Create())
+    {
+        DestroyObjectImmediateChecked(texture, true);
+        return nullptr;
+    }
+    return texture;
 }
 
 struct ProbeRenderCountScope
@@ -67,6 +113,13 @@ void ReflectionProbes::Cleanup()
     if (m_ProbeCamera != nullptr)
         DestroyGameObjectHierarchy(m_ProbeCamera->GetGameObject());
     m_ProbeCamera = nullptr;
+    for (ProbeRenderData* data : m_RenderDataPool)
+    {
+        if (data->scratch != nullptr)
+            DestroyObjectImmediateChecked(data->scratch, true);
+        KOVEX_DELETE(data, MemLabel::Renderer);
+    }
+    m_RenderDataPool.clear();
     m_DefaultTextureID = 0;
     m_DefaultIntensity = 1.0f;
     RebuildProbeData();
@@ -103,6 +156,7 @@ void ReflectionProbes::RemoveProbe(ReflectionProbe& probe)
     m_TimeSliced.erase(std::remove_if(m_TimeSliced.begin(), m_TimeSliced.end(),
                                       [&](const ProbeRenderRequest& r) { return r.probe == &probe; }),
                        m_TimeSliced.end());
+    ReleaseRenderData(probe);
     if (probe.realtimeTexture != nullptr)
         DestroyObjectImmediateChecked(probe.realtimeTexture, true);
     probe.realtimeTexture = nullptr;
@@ -238,15 +292,23 @@ void ReflectionProbes::ProcessRequest(const ProbeRenderRequest& request)
     switch (request.step)
     {
     case ProbeRenderRequest::kRenderFaces: RenderCubeProbe(probe, request.faceMask); break;
-    // The pre-filtering blur needs the device's hidden cube shaders; the
-    // probe is sampled unfiltered.
-    case ProbeRenderRequest::kConvolveFirst: break;
-    case ProbeRenderRequest::kConvolveRest: FinishProbeRender(probe); break;
+    case ProbeRenderRequest::kConvolveFirst: ConvolveProbe(probe, 1, 1, false); break;
+    case ProbeRenderRequest::kConvolveRest:
+        ConvolveProbe(probe, 2, -1, true);
+        FinishProbeRender(probe);
+        break;
     case ProbeRenderRequest::kAllAtOnce:
         if (RenderCubeProbe(probe, 63))
+        {
+            ConvolveProbe(probe, 1, 1, false);
+            ConvolveProbe(probe, 2, -1, true);
             FinishProbeRender(probe);
+        }
         else
+        {
+            ReleaseRenderData(probe);
             probe.rendering = probe.queued = false;
+        }
         break;
     default: break;
     }
@@ -279,24 +341,9 @@ bool ReflectionProbes::RenderCubeProbe(ReflectionProbe& probe, int faceMask)
     }
     if (probe.realtimeTexture == nullptr)
     {
-        RenderTexture* texture = dynamic_cast<RenderTexture*>(
-            Object::Produce(RenderTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
-        texture->SetHideFlags(kProbeHideFlags);
-        texture->SetWidth(size);
-        texture->SetHeight(size);
-        texture->SetColorFormat(probe.hdr ? GetGfxDevice().GetDefaultHDRRTFormat()
-                                          : GetGfxDevice().GetDefaultRTFormat());
-        texture->SetDepthFormat(0);
-        texture->SetDimension(kTexDimCube);
-        texture->SetMipMap(false);
-        texture->SetAutoGenerateMips(false);
-        texture->SetFilterMode(1);
-        if (!texture->Create())
-        {
-            DestroyObjectImmediateChecked(texture, true);
+        probe.realtimeTexture = CreateProbeCube(size, probe.hdr, ProbeCubeFiltering(), "Reflection Probe");
+        if (probe.realtimeTexture == nullptr)
             return false;
-        }
-        probe.realtimeTexture = texture;
     }
 
     Camera& camera = GetProbeCamera();
@@ -322,8 +369,55 @@ bool ReflectionProbes::RenderCubeProbe(ReflectionProbe& probe, int faceMask)
     return rendered;
 }
 
+ProbeRenderData* ReflectionProbes::AcquireRenderData(const ReflectionProbe& probe)
+{
+    const int32_t colorSpace = GetActiveColorSpace();
+    const bool sRGB = colorSpace == 1 && !probe.hdr;
+    const int size = std::max(probe.resolution, 1);
+    for (ProbeRenderData* data : m_RenderDataPool)
+        if (data->free && data->type == probe.type && data->resolution == size && data->hdr == probe.hdr &&
+            data->colorSpace == colorSpace && data->sRGB == sRGB)
+        {
+            data->free = false;
+            return data;
+        }
+    RenderTexture* scratch = CreateProbeCube(size, probe.hdr, true, "Reflection Probe Scratch");
+    if (scratch == nullptr)
+        return nullptr;
+    ProbeRenderData* data = KOVEX_NEW(ProbeRenderData, MemLabel::Renderer)();
+    data->type = probe.type;
+    data->resolution = size;
+    data->colorSpace = colorSpace;
+    data->hdr = probe.hdr;
+    data->sRGB = sRGB;
+    data->free = false;
+    data->scratch = scratch;
+    m_RenderDataPool.push_back(data);
+    return data;
+}
+
+void ReflectionProbes::ReleaseRenderData(ReflectionProbe& probe)
+{
+    if (probe.renderData != nullptr)
+        probe.renderData->free = true;
+    probe.renderData = nullptr;
+}
+
+void ReflectionProbes::ConvolveProbe(ReflectionProbe& probe, int startLevel, int endLevel, bool finish)
+{
+    RenderTexture* cube = probe.realtimeTexture;
+    if (cube == nullptr || !cube->HasMipMap())
+        return;
+    if (probe.renderData == nullptr)
+        probe.renderData = AcquireRenderData(probe);
+    if (probe.renderData == nullptr)
+        return;
+    ConvolveCubemap(cube, probe.renderData->scratch, true, 63, startLevel, endLevel, finish);
+}
+
 void ReflectionProbes::FinishProbeRender(ReflectionProbe& probe)
 {
+    ReleaseRenderData(probe);
     if (probe.realtimeTexture != nullptr)
     {
         probe.realtimeValid = true;

@@ -51,6 +51,18 @@ struct ReflectionProbe
     uint32_t lastRenderedFrame = 0, queuedFrame = 0;
     int index = -1;
     RenderTexture* realtimeTexture = nullptr;
+    // The pool entry held from the first filter step to the finish.
+    struct ProbeRenderData* renderData = nullptr;
+};
+
+// A pooled scratch cube for the filter steps, reused by probes of the same
+// description.
+struct ProbeRenderData
+{
+    int32_t type = 0, resolution = 0, colorSpace = 0;
+    bool hdr = false, sRGB = false;
+    bool free = true;
+    RenderTexture* scratch = nullptr;
 };
 
 struct ProbeRenderRequest
@@ -94,6 +106,11 @@ private:
     void QueueImmediateRender(ReflectionProbe& probe);
     void ProcessRequest(const ProbeRenderRequest& request);
     bool RenderCubeProbe(ReflectionProbe& probe, int faceMask);
+    // One filter step on the probe's cube; nothing while the hidden cube
+    // shaders are missing (the probe is then sampled unfiltered).
+    void ConvolveProbe(ReflectionProbe& probe, int startLevel, int endLevel, bool finish);
+    ProbeRenderData* AcquireRenderData(const ReflectionProbe& probe);
+    void ReleaseRenderData(ReflectionProbe& probe);
     void FinishProbeRender(ReflectionProbe& probe);
     void FillProbeData(ReflectionProbe& probe);
     Camera& GetProbeCamera();
@@ -107,6 +124,7 @@ private:
     std::deque<ProbeRenderRequest> m_TimeSliced;
     dynamic_array<AABB> m_CubeBounds;
     dynamic_array<ReflectionProbeCubeData> m_CubeData;
+    dynamic_array<ProbeRenderData*> m_RenderDataPool;
     ReflectionProbeBlendData m_DefaultBlendData;
 };
 

@@ -54,6 +54,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Animation/LightBinding/LightPropertyBinding.h"
 #include "Runtime/Lighting/LightingRegistration.h"
+#include "Runtime/Lighting/ReflectionProbes/ForwardReflections.h"
 #include "Runtime/Lighting/Shadows/ShadowsRegistration.h"
 #include "Runtime/Camera/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
@@ -170,6 +171,7 @@ void RegisterClassesAboveObjectModel()
     RegisterLightingClasses();
     RegisterShadows();
     RegisterDeferredPaths();
+    RegisterReflectionProbes();
     RegisterLightAnimationBinding();
     RegisterTextClasses();
     RegisterInputClasses();

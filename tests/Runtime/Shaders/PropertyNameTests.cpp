@@ -117,4 +117,15 @@ TEST(FastPropertyName, NamesInitialisedBeforeStartUpAreReplayedInOrder)
     EXPECT_EQ(static_cast<uint32_t>(g_QueuedBuiltin.index), 0x40000023u);
     EXPECT_EQ(ID("_FirstAfterStartUp"), 1);
 }
+
+// Asking for an identifier before start-up answers -1 and queues nothing:
+// what it would queue is a temporary that is gone by the replay.
+TEST(FastPropertyName, IdentifiersAskedBeforeStartUpAreNotQueued)
+{
+    FastPropertyName::CleanupRegistry();
+    EXPECT_EQ(FastPropertyName::GetID("_AskedBeforeStartUp"), -1);
+    FastPropertyName::InitRegistry();
+    EXPECT_EQ(FastPropertyName::FindByHash(FastPropertyName::NameHash("_AskedBeforeStartUp")), -1);
+    EXPECT_GE(FastPropertyName::GetID("_AskedBeforeStartUp"), 0);
+}
 }

@@ -166,6 +166,16 @@ TEST_F(ScreenShots, EngineWindow) {
         for (int x = 0; x < frame.width; x += 16) colours.insert(frame.pixel(x, y));
     // Background, the floor's two squares and the cube's lit faces.
     EXPECT_GE(colours.size(), 6u) << "a scene, not a cleared screen";
+    // The lower third is floor: its blue and its cream squares, drawn with
+    // their texture (a floor that lost its material draws black).
+    bool blueSquare = false, creamSquare = false;
+    for (int y = frame.height * 2 / 3; y < frame.height * 9 / 10; y += 8)
+        for (int x = 0; x < frame.width; x += 8) {
+            const auto p = frame.pixel(x, y);
+            blueSquare = blueSquare || (p[2] > 150 && p[0] < 120);
+            creamSquare = creamSquare || (p[0] > 200 && p[1] > 200 && p[2] > 200);
+        }
+    EXPECT_TRUE(blueSquare && creamSquare) << "the checkered floor";
     std::filesystem::create_directories(folder());
     const std::string path = (folder() / "engine-window.png").string();
     std::string error;

@@ -3,7 +3,9 @@
 // probe does not see, draw the colour their cube lookup finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,11 +15,16 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Lighting/ReflectionProbes/CubeBlend.h"
+#include "Runtime/Lighting/ReflectionProbes/CubemapConvolution.h"
 #include "Runtime/Lighting/ReflectionProbes/ForwardReflections.h"
 #include "Runtime/Lighting/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
@@ -27,6 +34,7 @@ namespace
 {
 constexpr int kSize = 64;
 constexpr uint32_t kWallLayer = 8;
+constexpr float kMirrorSize = 0.5f;
 
 // Flat colour, for the walls the probe sees.
 const char* const kColourProgram =
@@ -75,12 +83,75 @@ const char* const kBlitProgram =
     "void main() { fragColor = texture(_MainTex, uv); }\n"
     "#endif\n";
 
+// The hidden cube shaders' stand-ins: a face quad whose texture coordinate
+// is the direction through each pixel.
+#define CUBE_VERTEX_STAGE                                                                   \
+    "#version 300 es\n"                                                                     \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                              \
+    "#ifdef VERTEX\n"                                                                       \
+    "in highp vec4 in_POSITION0;\n"                                                         \
+    "in highp vec3 in_TEXCOORD0;\n"                                                         \
+    "out highp vec3 dir;\n"                                                                 \
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; dir = in_TEXCOORD0; }\n" \
+    "#endif\n"
+
+// A copy of the cube at "_Level".
+const char* const kCubeCopyProgram = CUBE_VERTEX_STAGE
+    "#ifdef FRAGMENT\n"
+    "uniform highp float _Level;\n"
+    "uniform lowp samplerCube _MainTex;\n"
+    "in highp vec3 dir;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() { fragColor = textureLod(_MainTex, dir, _Level); }\n"
+    "#endif\n";
+
+// A blur that is easy to follow through the chain: half the texel at
+// "_Level", half the mean of the six face centres there.
+const char* const kCubeBlurProgram = CUBE_VERTEX_STAGE
+    "#ifdef FRAGMENT\n"
+    "uniform highp float _Level;\n"
+    "uniform lowp samplerCube _MainTex;\n"
+    "in highp vec3 dir;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() {\n"
+    "  highp vec4 mean = (textureLod(_MainTex, vec3(1, 0, 0), _Level) + textureLod(_MainTex, vec3(-1, 0, 0), _Level)\n"
+    "    + textureLod(_MainTex, vec3(0, 1, 0), _Level) + textureLod(_MainTex, vec3(0, -1, 0), _Level)\n"
+    "    + textureLod(_MainTex, vec3(0, 0, 1), _Level) + textureLod(_MainTex, vec3(0, 0, -1), _Level)) / 6.0;\n"
+    "  fragColor = mix(textureLod(_MainTex, dir, _Level), mean, 0.5);\n"
+    "}\n"
+    "#endif\n";
+
+const char* const kCubeBlendProgram = CUBE_VERTEX_STAGE
+    "#ifdef FRAGMENT\n"
+    "uniform highp float _Level;\n"
+    "uniform highp float _value;\n"
+    "uniform lowp samplerCube _TexA;\n"
+    "uniform lowp samplerCube _TexB;\n"
+    "in highp vec3 dir;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() { fragColor = mix(textureLod(_TexA, dir, _Level), textureLod(_TexB, dir, _Level), _value); }\n"
+    "#endif\n";
+
+enum TestProgram
+{
+    kFlatProgram,
+    kReflectiveProgramIndex,
+    kBlitProgramIndex,
+    kCubeCopyProgramIndex,
+    kCubeBlurProgramIndex,
+    kCubeBlendProgramIndex,
+};
+
 std::string ShaderText(const char* name, int program)
 {
-    return std::string("Shader \"") + name +
-           "\" {\nSubShader {\n Tags { \"Queue\" = \"Geometry\" }\n"
+    // The copy declares "_MainTex": a blit sets the source only on a
+    // material that has it, and would otherwise sample whatever texture the
+    // unit held last.
+    return std::string("Shader \"") + name + "\" {\n" +
+           (program == kBlitProgramIndex ? "Properties {\n _MainTex (\"Texture\", 2D) = \"white\" {}\n}\n" : "") +
+           "SubShader {\n Tags { \"Queue\" = \"Geometry\" }\n"
            " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n" +
-           (program == 2 ? "  ZTest Always\n  ZWrite Off\n" : "") +
+           (program >= kBlitProgramIndex ? "  ZTest Always\n  ZWrite Off\n" : "") +
            "  Program \"vp\" { SubProgram { GpuProgramIndex " +
            std::to_string(program * 2) + " } }\n  Program \"fp\" { SubProgram { GpuProgramIndex " +
            std::to_string(program * 2 + 1) + " } }\n }\n}\nFallback Off\n}\n";
@@ -89,7 +160,8 @@ std::string ShaderText(const char* name, int program)
 ShaderAssetBuilder Programs()
 {
     ShaderAssetBuilder builder;
-    for (const char* code : {kColourProgram, kReflectiveProgram, kBlitProgram})
+    for (const char* code : {kColourProgram, kReflectiveProgram, kBlitProgram, kCubeCopyProgram, kCubeBlurProgram,
+                             kCubeBlendProgram})
         for (int stage = 0; stage < 2; ++stage)
         {
             SubProgramRecordBuilder record;
@@ -135,10 +207,13 @@ protected:
         if (quality != nullptr)
             DestroyObjectImmediateChecked(quality, true);
         SetForwardReflectionHooks(ForwardReflectionHooks());
+        SetDefaultReflectionHandler(nullptr);
         CameraRenderFunctions functions = GetRenderManager().GetCameraRenderFunctions();
         functions.updateReflectionProbes = nullptr;
         GetRenderManager().SetCameraRenderFunctions(functions);
         Shader::CleanupClass();
+        // Pooled and kept textures are made again on the next test's device.
+        RenderTexture::ReleaseAll();
         if (gles != nullptr)
         {
             gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
@@ -151,14 +226,13 @@ protected:
     }
 
     // Six walls 2 units from the origin on the probe's layer; a camera that
-    // does not see them looking at two reflective quads, the left one
-    // looking up along +x, the right one along +y.
+    // does not see them looking at six reflective quads in two rows of
+    // three, each looking up along one axis.
     Camera* MakeScene()
     {
-        static const ShaderAssetBuilder programs = Programs();
-        Shader* flat = MakeShader(ShaderText("Test/Flat", 0), &programs);
-        Shader* reflective = MakeShader(ShaderText("Test/Reflective", 1), &programs);
-        PublishShaderByName(*MakeShader(ShaderText("Hidden/BlitCopy", 2), &programs), "Hidden/BlitCopy");
+        Shader* flat = MakeShader(ShaderText("Test/Flat", kFlatProgram), &TestPrograms());
+        Shader* reflective = MakeShader(ShaderText("Test/Reflective", kReflectiveProgramIndex), &TestPrograms());
+        Publish("Hidden/BlitCopy", kBlitProgramIndex);
         Mesh* quad = MakeQuad();
         for (int face = 0; face < 6; ++face)
         {
@@ -175,14 +249,14 @@ protected:
                 transform->SetRotation(Quaternionf(0.70710678f, 0, 0, 0.70710678f));
             transform->SetLocalScale(Vector3f(6, 6, 6));
         }
-        const ColorRGBAf directions[2] = {ColorRGBAf(1, 0, 0, 0), ColorRGBAf(0, 1, 0, 0)};
-        for (int i = 0; i < 2; ++i)
+        for (int face = 0; face < 6; ++face)
         {
             Kovex::Material* material = MakeMaterial(*reflective);
-            material->SetColor(FastPropertyName(FastPropertyName::GetID("_Dir")), directions[i]);
-            MeshRenderer* mirror = MakeMeshRenderer(*quad, *material, Vector3f(i == 0 ? -0.6f : 0.6f, 0, 0));
+            material->SetColor(FastPropertyName(FastPropertyName::GetID("_Dir")),
+                               ColorRGBAf(kAxes[face].x, kAxes[face].y, kAxes[face].z, 0));
+            MeshRenderer* mirror = MakeMeshRenderer(*quad, *material, MirrorPosition(face));
             dynamic_cast<Transform*>(mirror->GetGameObject().GetTransform())
-                ->SetLocalScale(Vector3f(1, 1, 1));
+                ->SetLocalScale(Vector3f(kMirrorSize, kMirrorSize, kMirrorSize));
         }
         Camera* camera = MakeCamera(Vector3f(0, 0, -1.5f), colour, depth);
         camera->SetClearFlags(kClearSolidColor);
@@ -197,6 +271,74 @@ protected:
         probe.farClip = 10.0f;
         GetReflectionProbes().AddProbe(probe);
         return camera;
+    }
+
+    static const ShaderAssetBuilder& TestPrograms()
+    {
+        static const ShaderAssetBuilder programs = Programs();
+        return programs;
+    }
+    void Publish(const char* name, int program)
+    {
+        PublishShaderByName(*MakeShader(ShaderText(name, program), &TestPrograms()), name);
+    }
+    void PublishCubeShaders()
+    {
+        Publish("Hidden/CubeCopy", kCubeCopyProgramIndex);
+        Publish("Hidden/CubeBlur", kCubeBlurProgramIndex);
+        Publish("Hidden/CubeBlend", kCubeBlendProgramIndex);
+    }
+
+    RenderTexture* MakeCube(int size, bool mips)
+    {
+        RenderTexture* texture = dynamic_cast<RenderTexture*>(
+            Object::Produce(RenderTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.insert(made.begin(), texture);
+        texture->SetWidth(size);
+        texture->SetHeight(size);
+        texture->SetColorFormat(0);
+        texture->SetDepthFormat(0);
+        texture->SetDimension(kTexDimCube);
+        texture->SetMipMap(mips);
+        texture->SetAutoGenerateMips(false);
+        EXPECT_TRUE(texture->Create());
+        return texture;
+    }
+    // Level 0 of each face cleared to its colour.
+    void FillFaces(RenderTexture* texture, const std::array<int, 3> (&colours)[6])
+    {
+        for (int face = 0; face < 6; ++face)
+        {
+            RenderTexture::SetActive(texture, 0, face, 0);
+            const float c[4] = {colours[face][0] / 255.0f, colours[face][1] / 255.0f, colours[face][2] / 255.0f, 1};
+            gles->Clear(1, c, 1.0f, 0);
+        }
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+    }
+    // The centre texel of one face at one mip level.
+    std::array<int, 3> ReadCubeTexel(RenderTexture* texture, int mip, int face)
+    {
+        const int size = std::max(texture->GetDataWidth() >> mip, 1);
+        RenderTexture::SetActive(texture, mip, face, 0);
+        std::vector<uint8_t> pixels(size_t(size) * size * 4);
+        ReadbackImageGLES image{size, size, size * 4, 4, pixels.data()};
+        EXPECT_TRUE(gles->ReadbackImage(&image, 0, 0, size, size, 0, 0));
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+        const uint8_t* p = &pixels[(size_t(size / 2) * size + size / 2) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    static Vector3f MirrorPosition(int face)
+    {
+        return Vector3f(float(face % 3 - 1) * 0.6f, face < 3 ? 0.35f : -0.35f, 0);
+    }
+    // The pixel at the centre of a mirror, seen from the camera 1.5 units
+    // in front with its 60-degree field of view (rows count from the bottom).
+    static std::array<int, 2> MirrorPixel(int face)
+    {
+        const Vector3f p = MirrorPosition(face);
+        const float halfExtent = 1.5f * 0.57735027f;
+        return {int(kSize * 0.5f * (1.0f + p.x / halfExtent)), int(kSize * 0.5f * (1.0f + p.y / halfExtent))};
     }
 
     std::array<int, 3> PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
@@ -227,7 +369,11 @@ TEST_F(ReflectionProbeGLESTest, ARendererDrawsTheColourOfTheProbeCube)
     EXPECT_TRUE(probe.queued);
     GetRenderManager().RenderCameras(0);
     std::vector<uint8_t> pixels = ReadColourTargetGLES(*gles, kSize);
-    ExpectNearColour(PixelAt(pixels, kSize / 2 - 10, kSize / 2), {0, 0, 0}, "before the probe rendered");
+    for (int face = 0; face < 6; ++face)
+    {
+        const std::array<int, 2> at = MirrorPixel(face);
+        ExpectNearColour(PixelAt(pixels, at[0], at[1]), {0, 0, 0}, "before the probe rendered");
+    }
 
     QualitySetting level = quality->GetCurrent();
     level.realtimeReflectionProbes = true;
@@ -239,9 +385,14 @@ TEST_F(ReflectionProbeGLESTest, ARendererDrawsTheColourOfTheProbeCube)
     EXPECT_EQ(ReflectionProbeRenderCount(), 0);
     GetRenderManager().RenderCameras(0);
     pixels = ReadColourTargetGLES(*gles, kSize);
-    // The left quad looks along +x and finds the +x wall the probe saw
-    // (not the grey background, not the black default).
-    ExpectNearColour(PixelAt(pixels, kSize / 2 - 10, kSize / 2), kWallColours[0], "left quad");
+    // Each mirror finds the wall the probe saw along its axis (not the grey
+    // background, not the black default, not one face for every direction).
+    const char* const axisNames[6] = {"+x", "-x", "+y", "-y", "+z", "-z"};
+    for (int face = 0; face < 6; ++face)
+    {
+        const std::array<int, 2> at = MirrorPixel(face);
+        ExpectNearColour(PixelAt(pixels, at[0], at[1]), kWallColours[face], axisNames[face]);
+    }
 }
 
 // Time-sliced probes spread their render over frames: all faces then the
@@ -293,5 +444,145 @@ TEST_F(ReflectionProbeGLESTest, ARemovedProbeLeavesNoRequests)
     probes.QueueProbeRender(probe, ReflectionProbe::kNoTimeSlicing, true);
     EXPECT_EQ(probes.GetQueuedRequestCount(), 0u);
     EXPECT_EQ(probes.GetDefaultBlendData().slots[0].textureID, probes.GetProbeTextureID(ReflectionProbe()));
+}
+}  // namespace
+
+namespace
+{
+const std::array<int, 3> kOtherColours[6] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},
+                                             {0, 0, 255}, {128, 128, 128}, {0, 255, 0}};
+
+std::array<int, 3> Mix(const std::array<int, 3>& a, const std::array<int, 3>& b, float t)
+{
+    return {int(a[0] + (b[0] - a[0]) * t + 0.5f), int(a[1] + (b[1] - a[1]) * t + 0.5f),
+            int(a[2] + (b[2] - a[2]) * t + 0.5f)};
+}
+
+// Level k of the test blur's chain over the wall colours, read at a
+// fractional level as trilinear filtering does: 2^-k F + (1 - 2^-k) M,
+// with M the mean of the six faces, up to level 4 of a 16 cube.
+std::array<int, 3> ChainColour(int face, float level)
+{
+    std::array<int, 3> out;
+    for (int k = 0; k < 3; ++k)
+    {
+        float mean = 0;
+        for (const std::array<int, 3>& c : kWallColours)
+            mean += c[k] / 6.0f;
+        const auto at = [&](int l) { return std::ldexp(1.0f, -l) * (kWallColours[face][k] - mean) + mean; };
+        const int low = std::min(int(level), 4);
+        const float f = level - float(low);
+        out[k] = int(at(low) + (at(std::min(low + 1, 4)) - at(low)) * f + 0.5f);
+    }
+    return out;
+}
+
+// The final levels of a 16 cube read the chain at these levels.
+float FinalSampleLevel(int level)
+{
+    return std::clamp(ConvolutionSampleLevel(16, level), 0.0f, 4.0f);
+}
+
+// Without the hidden shaders the routines draw nothing and say so; with
+// them a blend at 0.25 holds 0.75 A + 0.25 B in every level and face of the
+// target.
+TEST_F(ReflectionProbeGLESTest, CubeBlendMixesTwoCubesIntoEveryLevelAndFace)
+{
+    RenderTexture* a = MakeCube(16, false);
+    RenderTexture* b = MakeCube(16, false);
+    RenderTexture* target = MakeCube(16, true);
+    FillFaces(a, kWallColours);
+    FillFaces(b, kOtherColours);
+    EXPECT_FALSE(CubeBlend(a, b, target, 0.25f));
+    EXPECT_EQ(ConvolveCubemap(a, b, true, 63, 1, 1, false), -1);
+    EXPECT_EQ(ConvolveCubemap(a, nullptr, true, 63, 1, 1, false), -1);
+
+    PublishCubeShaders();
+    EXPECT_FALSE(CubeBlend(a, nullptr, target, 0.25f));
+    ASSERT_TRUE(CubeBlend(a, b, target, 0.25f));
+    for (int mip = 0; mip < 5; ++mip)
+        for (int face = 0; face < 6; ++face)
+            ExpectNearColour(ReadCubeTexel(target, mip, face), Mix(kWallColours[face], kOtherColours[face], 0.25f),
+                             ("mip " + std::to_string(mip) + " face " + std::to_string(face)).c_str());
+    // The weight is clamped: above 1 the target is B.
+    ASSERT_TRUE(CubeBlend(a, b, target, 3.0f));
+    ExpectNearColour(ReadCubeTexel(target, 2, 4), kOtherColours[4], "weight 3");
+}
+
+// The manager's two steps on a 16 cube: level 1 blurred from level 0, then
+// levels 2..4 each from the one above, gathered in the scratch cube and
+// resampled at the glossiness levels. The test blur takes half of each
+// texel and half of the six faces' mean M, so chain level k of face f is
+// 2^-k F + (1 - 2^-k) M.
+TEST_F(ReflectionProbeGLESTest, ConvolutionBlursEachLevelFromTheOneAbove)
+{
+    PublishCubeShaders();
+    RenderTexture* source = MakeCube(16, true);
+    RenderTexture* scratch = MakeCube(16, true);
+    FillFaces(source, kWallColours);
+    EXPECT_EQ(ConvolveCubemap(source, scratch, true, 63, 1, 1, false), 0);
+    for (int face = 0; face < 6; ++face)
+    {
+        ExpectNearColour(ReadCubeTexel(source, 0, face), kWallColours[face], "level 0 stays");
+        ExpectNearColour(ReadCubeTexel(source, 1, face), ChainColour(face, 1), "first step, level 1");
+    }
+    EXPECT_EQ(ConvolveCubemap(source, scratch, true, 63, 2, -1, true), 1);
+    EXPECT_EQ(source->GetFilterMode(), 2);
+    for (int level = 1; level <= 4; ++level)
+    {
+        for (int face = 0; face < 6; ++face)
+            ExpectNearColour(ReadCubeTexel(source, level, face), ChainColour(face, FinalSampleLevel(level)),
+                             ("level " + std::to_string(level) + " face " + std::to_string(face)).c_str());
+    }
+}
+// With the hidden cube shaders a probe's own cube has the filtered levels
+// once it has rendered, and ends trilinear; the pool keeps one scratch cube
+// for the next render.
+TEST_F(ReflectionProbeGLESTest, AProbeCubeGetsItsFilteredLevels)
+{
+    PublishCubeShaders();
+    MakeScene();
+    QualitySetting level = quality->GetCurrent();
+    level.realtimeReflectionProbes = true;
+    quality->SetLevels({level});
+    GetRenderManager().RenderOffscreenCameras();
+    ASSERT_TRUE(probe.realtimeValid);
+    RenderTexture* cube = probe.realtimeTexture;
+    ASSERT_TRUE(cube->HasMipMap());
+    EXPECT_EQ(cube->GetFilterMode(), 2);
+    EXPECT_EQ(probe.renderData, nullptr);
+    for (int mip = 0; mip <= 4; ++mip)
+        for (int face = 0; face < 6; ++face)
+            ExpectNearColour(ReadCubeTexel(cube, mip, face),
+                             mip == 0 ? kWallColours[face] : ChainColour(face, FinalSampleLevel(mip)),
+                             ("mip " + std::to_string(mip) + " face " + std::to_string(face)).c_str());
+}
+// The scene's settings hand their reflection cubemap and intensity to the
+// default record, which every renderer without probes gets: the custom
+// cubemap in mode 1, the sky's generated one in mode 0 (none here, so the
+// black cube).
+TEST_F(ReflectionProbeGLESTest, TheScenesReflectionMakesTheDefaultRecord)
+{
+    RenderSettings* settings = dynamic_cast<RenderSettings*>(
+        Object::Produce(RenderSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(settings, nullptr);
+    made.insert(made.begin(), settings);
+    Cubemap* custom =
+        dynamic_cast<Cubemap*>(Object::Produce(Cubemap::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.insert(made.begin(), custom);
+    ASSERT_TRUE(custom->InitTexture(4, 4, kTexFormatARGB32, 0));
+    settings->m_DefaultReflectionMode = 1;
+    settings->m_CustomReflection = PPtr<Cubemap>(custom);
+    settings->m_ReflectionIntensity = 0.5f;
+    settings->Apply();
+    const ReflectionProbeBlendData& data = GetReflectionProbes().GetDefaultBlendData();
+    for (const ProbeSlot& slot : data.slots)
+    {
+        EXPECT_EQ(slot.textureID, custom->GetTextureID());
+        EXPECT_FLOAT_EQ(slot.hdrDecode.x, 0.5f);
+    }
+    settings->m_DefaultReflectionMode = 0;
+    settings->Apply();
+    EXPECT_EQ(GetReflectionProbes().GetDefaultBlendData().slots[0].textureID, GetBuiltinBlackCubeTextureID());
 }
 }  // namespace

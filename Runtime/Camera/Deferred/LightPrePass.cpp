@@ -8,6 +8,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Deferred/DeferredDepthTextures.h"
+#include "Runtime/Camera/Deferred/DeferredObjectPass.h"
+#include "Runtime/Camera/Deferred/DeferredPathSteps.h"
 #include "Runtime/Camera/Deferred/DeferredShared.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
@@ -35,13 +37,13 @@
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
 const int kPrePassLightModeBase = 6;
 const int kPrePassLightModeFinal = 7;
 const int kPrePassPathSubShader = 3;
-const uint16_t kPrePassNoBakedLightmap = 0xFFFE;
 const int kPrePassFormatARGB32 = 0;
 const int kPrePassLinear = 1;
 const int kPrePassFakeBufferSize = 16;
@@ -72,28 +74,41 @@ RenderTexture* PrePassTakeTexture(const char* name, int width, int height, int f
     return texture;
 }
 
-GfxStencilState PrePassBaseStencil()
+// The normals pass's own per-object values: each renderer's reflection
+// probe record, applied when it differs from the last one (the cleared
+// record first).
+class NormalsPassObjectValues final : public DeferredObjectValues
 {
-    GfxStencilState state;
-    state.stencilEnable = true;
-    state.readMask = 255;
-    state.writeMask = 0xEF;
-    state.stencilFuncFront = state.stencilFuncBack = kFuncAlways;
-    state.stencilPassOpFront = state.stencilPassOpBack = kStencilOpReplace;
-    return state;
-}
+public:
+    explicit NormalsPassObjectValues(ShaderPassContext& context) { SetReflectionProbeShaderValues(m_Last, context); }
+    void Apply(DrawBatcher& batcher, const RenderObject& object, ShaderPassContext& context) override
+    {
+        ReflectionProbeBlendData reflections;
+        GetReflectionProbes().GetRendererBlendData(*object.node->renderer, reflections);
+        if (std::memcmp(&reflections, &m_Last, sizeof(reflections)) != 0)
+        {
+            batcher.Flush();
+            m_Last = reflections;
+            SetReflectionProbeShaderValues(reflections, context);
+        }
+    }
 
-// The object's light pre-pass sub-shader, or -1.
-int PrePassSubShader(const RenderObject& object)
+private:
+    ReflectionProbeBlendData m_Last;
+};
+
+// The final pass's own per-object values: lightmap scale and probe coefficients.
+class FinalPassObjectValues final : public DeferredObjectValues
 {
-    const Prismel::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
-    if (runtime == nullptr)
-        return -1;
-    int subShader = object.GetSubShader();
-    if (subShader == kSubShaderNotChosen)
-        subShader = runtime->pathSubShaders[kPrePassPathSubShader];
-    return subShader >= 0 && subShader < runtime->GetSubShaderCount() ? subShader : -1;
-}
+public:
+    void Apply(DrawBatcher& batcher, const RenderObject& object, ShaderPassContext&) override
+    {
+        m_Lighting.Apply(batcher, object);
+    }
+
+private:
+    DeferredObjectLighting m_Lighting;
+};
 
 int PrePassQualityShadows()
 {
@@ -151,118 +166,31 @@ RenderTexture* RenderPrePassNormalsSpec(DeferredPassContext& pass, RenderTexture
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& context = GetDefaultPassContext();
     device.SetNegativeScaleFaceFlip(false);
-    const DeviceStencilState* stencil = device.CreateStencilState(PrePassBaseStencil());
+    const DeviceStencilState* stencil = device.CreateStencilState(DeferredMarkingStencil());
 
-    const int width = cameraTarget != nullptr ? cameraTarget->GetDataWidth() : loop.renderRect[2];
-    const int height = cameraTarget != nullptr ? cameraTarget->GetDataHeight() : loop.renderRect[3];
+    int width = 0, height = 0;
+    DeferredBufferSize(loop, cameraTarget, width, height);
     RenderTexture* normals = PrePassTakeTexture("Deferred NormalsSpec", width, height, kPrePassFormatARGB32);
     SetBuiltinTexture(loop, kBuiltinSlotNormalsSpec, normals);
     RenderSurfaceHandle targetColour, targetDepth;
     DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
-    const bool clearNothing = camera.GetClearFlags() == 4;
-    const uint32_t flags = clearNothing ? uint32_t(kRTActivateDontLoadColor)
-                                        : uint32_t(kRTActivateDontLoadColor | kRTActivateDontLoadDepth);
+    const uint32_t flags = DeferredObjectTargetFlags(camera);
     if (normals != nullptr)
         PrePassBindOver(normals, targetDepth, flags);
     else
         DeferredBindTarget(camera, cameraTarget, flags);
-    const float black[4] = {0, 0, 0, 0};
-    GraphicsHelper::Clear(clearNothing ? 1u : 7u, black, 1.0f, 0, &context.properties);
+    ClearDeferredObjectTargets(camera, context);
     device.SetViewMatrix(loop.worldToCamera);
     ExecuteCameraEvent(camera, kCameraEventGBufferBegin, context);
 
-    const bool probes = GetLightProbes() != nullptr;
-    DrawBatcher batcher(nullptr);
-    // The cleared record first; each renderer's own when it changes.
-    ReflectionProbeBlendData lastReflections;
-    SetReflectionProbeShaderValues(lastReflections, context);
-
-    leftover.reserve(leftover.size() + pass.objects.size() / 16);
-    forwardReceivers = false;
-    const float shadowDistance = camera.GetShadowDistance();
-    const Vector3f viewDirection(-loop.worldToCamera.Get(2, 0), -loop.worldToCamera.Get(2, 1),
-                                 -loop.worldToCamera.Get(2, 2));
-    DrawStateKey previousKey;
-    int previousPass = -1;
-    int previousReference = -1;
-    const ChannelAssigns* applied = nullptr;
-    bool first = true;
-    for (const RenderObject& object : pass.objects)
-    {
-        if (object.node == nullptr || object.node->renderer == nullptr || object.shader == nullptr ||
-            object.material == nullptr)
-            continue;
-        BaseRenderer& renderer = *object.node->renderer;
-        const VisibleNode& node = *object.node;
-        const Vector3f& e = node.worldAABB.m_Extent;
-        const float reach = std::fabs(viewDirection.x) * e.x + std::fabs(viewDirection.y) * e.y +
-                            std::fabs(viewDirection.z) * e.z;
-        const bool beyond = object.viewDepth - reach > shadowDistance;
-        const bool receives = !beyond && renderer.GetReceiveShadows();
-        const int subShader = PrePassSubShader(object);
-        if (subShader < 0)
-        {
-            if (receives)
-            {
-                GrowDeferredBounds(receiverBounds, node.worldAABB);
-                forwardReceivers = true;
-            }
-            leftover.push_back(object);
-            continue;
-        }
-        const bool noBaked = !(RendererUsesLightProbes(renderer, probes, probes) ||
-                               (object.lightmapIndices & 0xFFFF) < kPrePassNoBakedLightmap);
-
-        DrawStateKey key;
-        DrawStateKey::FromRenderObject(key, object);
-        bool reapply = false;
-        if (first || DrawStateKey::Differs(key, previousKey))
-        {
-            batcher.Flush();
-            previousKey = key;
-            ApplyLODFade(device, context, key.lodFade);
-            SetWorldTransformSign(device, object.FlipsFaces());
-            reapply = true;
-            first = false;
-        }
-        ReflectionProbeBlendData reflections;
-        GetReflectionProbes().GetRendererBlendData(renderer, reflections);
-        if (std::memcmp(&reflections, &lastReflections, sizeof(reflections)) != 0)
-        {
-            batcher.Flush();
-            lastReflections = reflections;
-            SetReflectionProbeShaderValues(reflections, context);
-        }
-
-        const Prismel::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
-        const int reference = DeferredObjectStencilRef(noBaked, beyond, renderer.GetLayer(), layers);
-        const DrawTransform transform{node.worldMatrix, node.transformType};
-        for (int k = 0; k < sub.GetPassCount(); ++k)
-        {
-            Prismel::Pass* passRecord = sub.GetPass(k);
-            if (passRecord->lightMode != kPrePassLightModeBase)
-                continue;
-            bool apply = reapply;
-            if (k != previousPass || reference != previousReference)
-            {
-                batcher.Flush();
-                apply = true;
-            }
-            if (apply)
-            {
-                applied = object.material->ApplyPass(*passRecord, context, *object.shader, k);
-                device.SetStencilState(stencil, reference | device.GetStencilRef());
-                previousPass = k;
-                previousReference = reference;
-                reapply = false;
-            }
-            if (receives)
-                GrowDeferredBounds(receiverBounds, node.worldAABB);
-            if (applied != nullptr)
-                batcher.AddRenderer(renderer, transform, object.subsetIndex, *applied);
-        }
-    }
-    batcher.Flush();
+    NormalsPassObjectValues values(context);
+    DeferredStencilMarking marking{stencil, layers, leftover, forwardReceivers, receiverBounds};
+    DeferredObjectPass objects;
+    objects.lightMode = kPrePassLightModeBase;
+    objects.pathSubShader = kPrePassPathSubShader;
+    objects.values = &values;
+    objects.marking = &marking;
+    DrawDeferredObjects(pass, objects);
     ExecuteCameraEvent(camera, kCameraEventGBufferEnd, context);
     return normals;
 }
@@ -281,8 +209,8 @@ void RenderPrePassLight(RenderLoop& loop, DeferredLightShadow& record, int quali
     if (lightBuffer == nullptr)
     {
         const int format = highDynamicRange ? GetGfxDevice().GetDefaultHDRRTFormat() : kPrePassFormatARGB32;
-        const int width = cameraTarget != nullptr ? cameraTarget->GetDataWidth() : loop.renderRect[2];
-        const int height = cameraTarget != nullptr ? cameraTarget->GetDataHeight() : loop.renderRect[3];
+        int width = 0, height = 0;
+        DeferredBufferSize(loop, cameraTarget, width, height);
         lightBuffer = PrePassTakeTexture("Light Buffer", width, height, format);
         if (lightBuffer == nullptr)
             return;
@@ -398,67 +326,14 @@ void RenderPrePassFinal(DeferredPassContext& pass, RenderTexture* cameraTarget, 
     SetLightmapDecodeValues(context);
     device.SetViewMatrix(loop.worldToCamera);
 
-    const bool probes = GetLightProbes() != nullptr;
-    DrawBatcher batcher(nullptr);
-    DeferredSHState sh;
-    DeferredLightmapSTState lightmapST;
-    SphericalHarmonicsL2 ambientProbe;
-    if (RenderSettings* settings = GetRenderSettingsPtr())
-        ambientProbe = settings->GetAmbientProbe();
-    DrawStateKey previousKey;
-    int previousPass = -1;
-    const ChannelAssigns* applied = nullptr;
-    bool first = true;
-    for (const RenderObject& object : pass.objects)
-    {
-        if (object.node == nullptr || object.node->renderer == nullptr || object.material == nullptr)
-            continue;
-        const int subShader = PrePassSubShader(object);
-        if (subShader < 0)
-            continue;
-        BaseRenderer& renderer = *object.node->renderer;
-        const VisibleNode& node = *object.node;
-        DrawStateKey key;
-        DrawStateKey::FromRenderObject(key, object);
-        bool reapply = false;
-        if (first || DrawStateKey::Differs(key, previousKey))
-        {
-            batcher.Flush();
-            previousKey = key;
-            ApplyLODFade(device, context, key.lodFade);
-            SetWorldTransformSign(device, object.FlipsFaces());
-            reapply = true;
-            first = false;
-        }
-        lightmapST.Update(batcher, renderer, object.staticBatchKey);
-        SphericalHarmonicsL2 objectSH;
-        FillRendererLightProbeSH(node, ambientProbe, RendererUsesLightProbes(renderer, probes, probes), objectSH);
-        sh.Update(batcher, objectSH);
-
-        const Prismel::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
-        const DrawTransform transform{node.worldMatrix, node.transformType};
-        for (int k = 0; k < sub.GetPassCount(); ++k)
-        {
-            Prismel::Pass* passRecord = sub.GetPass(k);
-            if (passRecord->lightMode != kPrePassLightModeFinal)
-                continue;
-            if (k != previousPass)
-            {
-                batcher.Flush();
-                reapply = true;
-            }
-            if (reapply)
-            {
-                SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
-                applied = object.material->ApplyPass(*passRecord, context, *object.shader, k);
-                previousPass = k;
-                reapply = false;
-            }
-            if (applied != nullptr)
-                batcher.AddRenderer(renderer, transform, object.subsetIndex, *applied);
-        }
-    }
-    batcher.Flush();
+    // Objects without the path's sub-shader were handed to the forward loop.
+    FinalPassObjectValues values;
+    DeferredObjectPass objects;
+    objects.lightMode = kPrePassLightModeFinal;
+    objects.pathSubShader = kPrePassPathSubShader;
+    objects.setupLightmaps = true;
+    objects.values = &values;
+    DrawDeferredObjects(pass, objects);
     ExecuteCameraEvent(camera, kCameraEventFinalPassEnd, context);
 }
 
@@ -478,30 +353,16 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
     std::stable_sort(opaque.begin(), opaque.end(), [coarseDistance](const RenderObject& a, const RenderObject& b) {
         return ComparePrePassObjects(a, b, coarseDistance);
     });
-    const Vector4f fade = ComputeDeferredShadowFade(camera);
-    SetBuiltinVectorByName(device, "kovex_LightmapFade", fade);
-    SetDeferredAmbient();
-
-    RenderTexture* cameraTarget = GetCameraRenderState(camera).currentTarget;
-    if (cameraTarget != nullptr && !cameraTarget->IsCreated())
-        cameraTarget->Create();
-    LayerStencilMap layers;
-    BuildLayerStencilMap(layers);
-    context.applyStencil = 0;
-    MinMaxAABB receiverBounds = EmptyDeferredBounds();
+    DeferredPathFrame frame;
+    BeginDeferredPath(loop, frame);
+    RenderTexture* cameraTarget = frame.cameraTarget;
+    SetBuiltinVectorByName(device, "kovex_LightmapFade", frame.fade);
 
     DeferredPassContext pass{loop, opaque};
-    bool forwardReceivers = false;
-    RenderTexture* normals = RenderPrePassNormalsSpec(pass, cameraTarget, layers, leftover, forwardReceivers,
-                                                      receiverBounds);
+    RenderTexture* normals = RenderPrePassNormalsSpec(pass, cameraTarget, frame.layers, leftover,
+                                                      frame.forwardReceivers, frame.receiverBounds);
     out.depthTexture = normals;
-    if (!DeferredBoundsEmpty(receiverBounds))
-    {
-        receiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
-        receiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
-    }
-    DeferredLightShadows shadows;
-    PrepareDeferredShadows(shadows, lights, *loop.cullResults, camera, &GetShadowMapCache(camera), receiverBounds);
+    PrepareDeferredPathShadows(loop, lights, frame);
 
     RenderSurfaceHandle targetColour, targetDepth;
     DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
@@ -524,14 +385,9 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
             out.depthHasOwnBuffer = true;
         }
     }
-    const bool mainDirectionalShadows = lights.hasMainLight && !lights.lights.empty() &&
-                                        lights.lights[0].light != nullptr &&
-                                        lights.lights[0].light->m_Type == kLightDirectional &&
-                                        lights.lights[0].light->m_Shadows.m_Type != 0;
-    const bool depthRequested = (camera.GetDepthTextureMode() & 1) != 0;
-    if (caps.hasDepthTextures && (depthRequested || mainDirectionalShadows))
+    if (DeferredWantsForwardDepth(camera, lights))
         RenderForwardObjectsDepth(loop, cameraTarget, &leftover, depthColour, depthSurface, loop.renderRect[2],
-                                  loop.renderRect[3], depthRequested);
+                                  loop.renderRect[3], (camera.GetDepthTextureMode() & 1) != 0);
     if (!openGLES2)
     {
         const int depthFormat = cameraTarget != nullptr ? cameraTarget->GetDepthFormat() : 2;
@@ -540,8 +396,8 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
     }
 
     RenderTexture* lightBuffer = nullptr;
-    RenderPrePassLightBuffer(pass, shadows, cameraTarget, depthID, normals, lightBuffer, fade, layers,
-                             forwardReceivers);
+    RenderPrePassLightBuffer(pass, frame.shadows, cameraTarget, depthID, normals, lightBuffer, frame.fade,
+                             frame.layers, frame.forwardReceivers);
     context.applyStencil = 1;
     const bool highDynamicRange = CameraCalculateUsingHDR(camera);
     RenderPrePassFinal(pass, cameraTarget, lightBuffer, highDynamicRange);
@@ -555,7 +411,5 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
         out.depthNormalsTexture = RenderDepthNormalsCombine(loop);
         DeferredBindTarget(camera, cameraTarget, 0);
     }
-    device.SetViewMatrix(loop.worldToCamera);
-    device.SetNegativeScaleFaceFlip(false);
-    ReleaseDeferredShadows(shadows);
+    EndDeferredPath(loop, frame);
 }

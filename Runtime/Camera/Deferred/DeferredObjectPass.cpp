@@ -34,6 +34,19 @@ bool LiesBeyondShadowDistance(const RenderObject& object, const Vector3f& viewDi
         std::fabs(viewDirection.x) * e.x + std::fabs(viewDirection.y) * e.y + std::fabs(viewDirection.z) * e.z;
     return object.viewDepth - reach > shadowDistance;
 }
+
+GfxStencilState MarkingPassStencil()
+{
+    GfxStencilState state;
+    state.stencilEnable = true;
+    state.readMask = 255;
+    state.writeMask = 0xEF;
+    state.stencilFuncFront = state.stencilFuncBack = kFuncAlways;
+    state.stencilPassOpFront = state.stencilPassOpBack = kStencilOpReplace;
+    state.stencilFailOpFront = state.stencilFailOpBack = kStencilOpKeep;
+    state.stencilZFailOpFront = state.stencilZFailOpBack = kStencilOpKeep;
+    return state;
+}
 }  // namespace
 
 DeferredObjectLighting::DeferredObjectLighting() : m_Probes(GetLightProbes() != nullptr)
@@ -63,17 +76,10 @@ int DeferredPathSubShader(const RenderObject& object, int pathSubShader)
     return subShader >= 0 && subShader < runtime->GetSubShaderCount() ? subShader : -1;
 }
 
-GfxStencilState DeferredMarkingStencil()
+const DeviceStencilState* BeginDeferredMarkingPass(GfxDevice& device)
 {
-    GfxStencilState state;
-    state.stencilEnable = true;
-    state.readMask = 255;
-    state.writeMask = 0xEF;
-    state.stencilFuncFront = state.stencilFuncBack = kFuncAlways;
-    state.stencilPassOpFront = state.stencilPassOpBack = kStencilOpReplace;
-    state.stencilFailOpFront = state.stencilFailOpBack = kStencilOpKeep;
-    state.stencilZFailOpFront = state.stencilZFailOpBack = kStencilOpKeep;
-    return state;
+    device.SetNegativeScaleFaceFlip(false);
+    return device.CreateStencilState(MarkingPassStencil());
 }
 
 void DrawDeferredObjects(DeferredPassContext& pass, const DeferredObjectPass& setup)
@@ -82,6 +88,8 @@ void DrawDeferredObjects(DeferredPassContext& pass, const DeferredObjectPass& se
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& context = GetDefaultPassContext();
     DeferredStencilMarking* marking = setup.marking;
+    if (setup.setupLightmaps)
+        SetLightmapDecodeValues(context);
     const bool probes = GetLightProbes() != nullptr;
     DrawBatcher batcher(nullptr);
 

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Objects/Geometry/AABBUtility.h"
 
+class GfxDevice;
 struct DeviceStencilState;
 struct ShaderPassContext;
 
@@ -59,7 +60,7 @@ struct DeferredObjectPass
 {
     int lightMode = -1;             // only the passes of this light mode draw
     int pathSubShader = -1;         // the shader's sub-shader of the path, for objects that chose none
-    bool setupLightmaps = false;    // the object's lightmaps before each applied pass
+    bool setupLightmaps = false;    // lightmap decode values, and each object's lightmaps before its applied passes
     bool flushUnbatchable = false;  // flush before an object whose shader disables batching at its LOD fade
     DeferredObjectValues* values = nullptr;
     DeferredStencilMarking* marking = nullptr;  // null: no stencil, objects without the sub-shader are skipped
@@ -69,9 +70,9 @@ struct DeferredObjectPass
 // for the path); -1 when it has none there.
 int DeferredPathSubShader(const RenderObject& object, int pathSubShader);
 
-// The stencil state of the marking passes: compare Always, write Replace,
-// leaving the volume bit alone.
-GfxStencilState DeferredMarkingStencil();
+// The start of a marking pass: no face flip; answers its stencil state
+// (compare Always, write Replace, leaving the volume bit alone).
+const DeviceStencilState* BeginDeferredMarkingPass(GfxDevice& device);
 
 // Draws the pass over the context's objects in their order, flushing at the end.
 void DrawDeferredObjects(DeferredPassContext& pass, const DeferredObjectPass& setup);

@@ -168,8 +168,7 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
     Camera& camera = *loop.camera;
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& context = GetDefaultPassContext();
-    device.SetNegativeScaleFaceFlip(false);
-    const DeviceStencilState* stencil = device.CreateStencilState(DeferredMarkingStencil());
+    const DeviceStencilState* stencil = BeginDeferredMarkingPass(device);
 
     const GraphicsCaps& caps = GetGraphicsCaps();
     int width = 0, height = 0;
@@ -231,16 +230,13 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
     device.SetViewMatrix(loop.worldToCamera);
     ExecuteCameraEvent(camera, kCameraEventGBufferBegin, context);
     GBufferObjectValues values(!reflectionsInUse);
-    SetLightmapDecodeValues(context);
     DeferredStencilMarking marking{stencil, layers, leftover, forwardReceivers, receiverBounds};
-    DeferredObjectPass objects;
-    objects.lightMode = kLightModeDeferred;
-    objects.pathSubShader = kDeferredPathSubShader;
-    objects.setupLightmaps = true;
-    objects.flushUnbatchable = true;
-    objects.values = &values;
-    objects.marking = &marking;
-    DrawDeferredObjects(pass, objects);
+    DrawDeferredObjects(pass, {.lightMode = kLightModeDeferred,
+                               .pathSubShader = kDeferredPathSubShader,
+                               .setupLightmaps = true,
+                               .flushUnbatchable = true,
+                               .values = &values,
+                               .marking = &marking});
     ExecuteCameraEvent(camera, kCameraEventGBufferEnd, context);
 }
 

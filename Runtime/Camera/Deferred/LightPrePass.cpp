@@ -29,7 +29,6 @@
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Shadows/ShadowKeywords.h"
 #include "Runtime/Lighting/Shadows/ShadowMapCache.h"
-#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
@@ -110,20 +109,9 @@ private:
     DeferredObjectLighting m_Lighting;
 };
 
-int PrePassQualityShadows()
-{
-    const QualitySettings* quality = GetQualitySettingsIfLoaded();
-    return quality != nullptr ? quality->GetCurrent().shadows : 0;
-}
-
 bool PrePassUsesHDR(const RenderLoop& loop)
 {
     return loop.camera != nullptr && CameraCalculateUsingHDR(*loop.camera);
-}
-
-void PrePassSetTexture(ShaderPassContext& context, const char* name, RenderTexture* texture)
-{
-    context.properties.SetTexture(FastPropertyName(FastPropertyName::GetID(name)), texture);
 }
 }  // namespace
 
@@ -165,8 +153,7 @@ RenderTexture* RenderPrePassNormalsSpec(DeferredPassContext& pass, RenderTexture
     Camera& camera = *loop.camera;
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& context = GetDefaultPassContext();
-    device.SetNegativeScaleFaceFlip(false);
-    const DeviceStencilState* stencil = device.CreateStencilState(DeferredMarkingStencil());
+    const DeviceStencilState* stencil = BeginDeferredMarkingPass(device);
 
     int width = 0, height = 0;
     DeferredBufferSize(loop, cameraTarget, width, height);
@@ -185,12 +172,10 @@ RenderTexture* RenderPrePassNormalsSpec(DeferredPassContext& pass, RenderTexture
 
     NormalsPassObjectValues values(context);
     DeferredStencilMarking marking{stencil, layers, leftover, forwardReceivers, receiverBounds};
-    DeferredObjectPass objects;
-    objects.lightMode = kPrePassLightModeBase;
-    objects.pathSubShader = kPrePassPathSubShader;
-    objects.values = &values;
-    objects.marking = &marking;
-    DrawDeferredObjects(pass, objects);
+    DrawDeferredObjects(pass, {.lightMode = kPrePassLightModeBase,
+                               .pathSubShader = kPrePassPathSubShader,
+                               .values = &values,
+                               .marking = &marking});
     ExecuteCameraEvent(camera, kCameraEventGBufferEnd, context);
     return normals;
 }
@@ -245,7 +230,7 @@ void RenderPrePassLightBuffer(DeferredPassContext& pass, DeferredLightShadows& s
 {
     RenderLoop& loop = pass.loop;
     Camera& camera = *loop.camera;
-    const int qualityShadows = PrePassQualityShadows();
+    const int qualityShadows = DeferredQualityShadows();
     if (GetLegacyDeferredMaterial() == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
@@ -260,28 +245,20 @@ void RenderPrePassLightBuffer(DeferredPassContext& pass, DeferredLightShadows& s
             context.properties.SetTextureIDWithSize(FastPropertyName(FastPropertyName::GetID(name)), depthTextureID, w,
                                                     h, tx, ty);
     }
-    if (normalsBuffer != nullptr)
-    {
-        PrePassSetTexture(context, "_CameraNormalsTexture", normalsBuffer);
-        PrePassSetTexture(context, "_LastCameraNormalsTexture", normalsBuffer);
-    }
-    const bool wireframe = device.GetWireframe();
-    device.SetWireframe(false);
-    device.SetNegativeScaleFaceFlip(false);
-    const DeviceStencilState* disabled = device.CreateStencilState(GfxStencilState());
-    const DeferredDeviceMatrices saved{device.GetWorldMatrix(), device.GetViewMatrix(), device.GetProjectionMatrix()};
-    device.SetWorldMatrix(Matrix4x4f::identity);
+    SetDeferredNormalsTextures(context, normalsBuffer);
+    DeferredLightsPassDevice state;
+    state.Begin(device);
     ExecuteCameraEvent(camera, kCameraEventLightingBegin, context);
 
     for (DeferredLightShadow& record : shadows.lights)
-        RenderPrePassLight(loop, record, qualityShadows, lightBuffer, cameraTarget, disabled, saved, fade, layers,
-                           forwardReceivers, context);
-    RenderPrePassLight(loop, shadows.mainLight, qualityShadows, lightBuffer, cameraTarget, disabled, saved, fade,
-                       layers, forwardReceivers, context);
+        RenderPrePassLight(loop, record, qualityShadows, lightBuffer, cameraTarget, state.disabledStencil,
+                           state.saved, fade, layers, forwardReceivers, context);
+    RenderPrePassLight(loop, shadows.mainLight, qualityShadows, lightBuffer, cameraTarget, state.disabledStencil,
+                       state.saved, fade, layers, forwardReceivers, context);
 
     ClearShadowKeywords(context);
     SetBuiltinVectorByName(device, "kovex_LightmapFade", Vector4f(fade.x, fade.y, 1, 1));
-    device.SetStencilState(disabled, 0);
+    device.SetStencilState(state.disabledStencil, 0);
     if (lightBuffer == nullptr)
     {
         const bool highDynamicRange = PrePassUsesHDR(loop);
@@ -300,10 +277,7 @@ void RenderPrePassLightBuffer(DeferredPassContext& pass, DeferredLightShadows& s
     }
     SetBuiltinTexture(loop, kBuiltinSlotLightBuffer, lightBuffer);
     ExecuteCameraEvent(camera, kCameraEventLightingEnd, context);
-    device.SetWorldMatrix(saved.world);
-    device.SetViewMatrix(saved.view);
-    device.SetProjectionMatrix(saved.projection);
-    device.SetWireframe(wireframe);
+    state.Restore(device);
 }
 
 void RenderPrePassFinal(DeferredPassContext& pass, RenderTexture* cameraTarget, RenderTexture* lightBuffer,
@@ -323,17 +297,14 @@ void RenderPrePassFinal(DeferredPassContext& pass, RenderTexture* cameraTarget, 
         context.properties.SetTextureWithScaleOffset(
             lightBufferName, highDynamicRange ? GetBuiltinBlackTexture() : GetBuiltinWhiteTexture(), 1, 1, 0, 0);
     ExecuteCameraEvent(camera, kCameraEventFinalPassBegin, context);
-    SetLightmapDecodeValues(context);
     device.SetViewMatrix(loop.worldToCamera);
 
     // Objects without the path's sub-shader were handed to the forward loop.
     FinalPassObjectValues values;
-    DeferredObjectPass objects;
-    objects.lightMode = kPrePassLightModeFinal;
-    objects.pathSubShader = kPrePassPathSubShader;
-    objects.setupLightmaps = true;
-    objects.values = &values;
-    DrawDeferredObjects(pass, objects);
+    DrawDeferredObjects(pass, {.lightMode = kPrePassLightModeFinal,
+                               .pathSubShader = kPrePassPathSubShader,
+                               .setupLightmaps = true,
+                               .values = &values});
     ExecuteCameraEvent(camera, kCameraEventFinalPassEnd, context);
 }
 

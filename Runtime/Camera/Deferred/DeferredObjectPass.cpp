@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/Base/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -63,6 +64,19 @@ void DeferredObjectLighting::Apply(DrawBatcher& batcher, const RenderObject& obj
     FillRendererLightProbeSH(*object.node, m_AmbientProbe, RendererUsesLightProbes(renderer, m_Probes, m_Probes),
                              objectSH);
     m_SH.Update(batcher, objectSH);
+}
+
+int DeferredObjectStencilRef(bool noBakedLighting, bool beyondShadowDistance, int renderLayer,
+                             const LayerStencilMap& layers)
+{
+    int reference = kStencilGeometryBit;
+    if (noBakedLighting)
+        reference |= kStencilNoBakedLightingBit;
+    if (beyondShadowDistance)
+        reference |= kStencilNoShadowsBit;
+    if (renderLayer >= 0 && renderLayer < 32 && layers.stencilBit[renderLayer] >= 0)
+        reference |= 1 << layers.stencilBit[renderLayer];
+    return reference;
 }
 
 int DeferredPathSubShader(const RenderObject& object, int pathSubShader)

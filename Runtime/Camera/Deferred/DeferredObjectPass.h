@@ -66,6 +66,11 @@ struct DeferredObjectPass
     DeferredStencilMarking* marking = nullptr;  // null: no stencil, objects without the sub-shader are skipped
 };
 
+// The stencil reference a marking pass writes for an object: the geometry
+// bit, the no-baked-lighting and no-shadows bits, and its layer's bit.
+int DeferredObjectStencilRef(bool noBakedLighting, bool beyondShadowDistance, int renderLayer,
+                             const LayerStencilMap& layers);
+
 // The object's sub-shader for a path (its own choice, else the shader's
 // for the path); -1 when it has none there.
 int DeferredPathSubShader(const RenderObject& object, int pathSubShader);

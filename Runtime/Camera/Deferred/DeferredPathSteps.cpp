@@ -11,6 +11,7 @@
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Shadows/ShadowMapCache.h"
+#include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/RenderTexture.h"
 

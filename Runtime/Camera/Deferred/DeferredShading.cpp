@@ -1,9 +1,6 @@
 #include "Runtime/Camera/Deferred/DeferredShading.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <limits>
 
 #include "Runtime/Camera/Base/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
@@ -23,19 +20,11 @@
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
-#include "Runtime/Shaders/ColorSpaceConversion.h"
-#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ActiveLights.h"
-#include "Runtime/Lighting/LightProbeLookup.h"
-#include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Lighting/SharedLightData.h"
-#include "Runtime/Lighting/Shadows/ShadowKeywords.h"
-#include "Runtime/Lighting/Shadows/ShadowMapCache.h"
-#include "Runtime/Lighting/Shadows/ShadowSettings.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
@@ -43,6 +32,7 @@
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -144,19 +134,6 @@ void SortDeferredObjects(dynamic_array<RenderObject>& objects, bool coarseDistan
     std::stable_sort(objects.begin(), objects.end(), [coarseDistance](const RenderObject& a, const RenderObject& b) {
         return CompareDeferredObjects(a, b, coarseDistance);
     });
-}
-
-int DeferredObjectStencilRef(bool noBakedLighting, bool beyondShadowDistance, int renderLayer,
-                             const LayerStencilMap& layers)
-{
-    int reference = kStencilGeometryBit;
-    if (noBakedLighting)
-        reference |= kStencilNoBakedLightingBit;
-    if (beyondShadowDistance)
-        reference |= kStencilNoShadowsBit;
-    if (renderLayer >= 0 && renderLayer < 32 && layers.stencilBit[renderLayer] >= 0)
-        reference |= 1 << layers.stencilBit[renderLayer];
-    return reference;
 }
 
 void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarget, const LayerStencilMap& layers,

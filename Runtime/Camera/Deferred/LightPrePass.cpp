@@ -1,7 +1,6 @@
 #include "Runtime/Camera/Deferred/LightPrePass.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "Runtime/Camera/Base/BaseRenderer.h"
@@ -17,18 +16,13 @@
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
-#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ActiveLights.h"
-#include "Runtime/Lighting/LightProbeLookup.h"
 #include "Runtime/Lighting/ReflectionProbes/ForwardReflections.h"
 #include "Runtime/Lighting/ReflectionProbes/ReflectionProbes.h"
-#include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Shadows/ShadowKeywords.h"
-#include "Runtime/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/Shader.h"

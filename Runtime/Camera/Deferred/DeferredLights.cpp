@@ -427,8 +427,7 @@ void PrepareDeferredShadows(DeferredLightShadows& out, const ActiveLights& light
                             const Camera& camera, ShadowMapCache* cache, const MinMaxAABB& receiverBounds)
 {
     ReleaseDeferredShadows(out);
-    const QualitySettings* quality = GetQualitySettingsIfLoaded();
-    const bool shadows = quality != nullptr && quality->GetCurrent().shadows != 0;
+    const bool shadows = DeferredQualityShadows() != 0;
     auto prepare = [&](DeferredLightShadow& record, const ActiveLight& light) {
         record.light = &light;
         record.cached = cache != nullptr && light.light != nullptr ? cache->Find(light.light->m_InstanceID) : nullptr;
@@ -591,20 +590,10 @@ void RenderDeferredLights(DeferredPassContext& pass, DeferredLightShadows& shado
 {
     RenderLoop& loop = pass.loop;
     GfxDevice& device = GetGfxDevice();
-    const QualitySettings* quality = GetQualitySettingsIfLoaded();
     LoadDeferredLightMeshes();
-    if (gbuffer[2] != nullptr)
-    {
-        context.properties.SetTexture(FastPropertyName(FastPropertyName::GetID("_CameraNormalsTexture")), gbuffer[2]);
-        context.properties.SetTexture(FastPropertyName(FastPropertyName::GetID("_LastCameraNormalsTexture")),
-                                      gbuffer[2]);
-    }
-    const bool wireframe = device.GetWireframe();
-    device.SetWireframe(false);
-    device.SetNegativeScaleFaceFlip(false);
-    const DeviceStencilState* disabled = device.CreateStencilState(DisabledStencil());
-    DeferredDeviceMatrices saved{device.GetWorldMatrix(), device.GetViewMatrix(), device.GetProjectionMatrix()};
-    device.SetWorldMatrix(Matrix4x4f::identity);
+    SetDeferredNormalsTextures(context, gbuffer[2]);
+    DeferredLightsPassDevice state;
+    state.Begin(device);
 
     ExecuteCameraEvent(*loop.camera, kCameraEventLightingBegin, context);
     DeferredLightSetup setup;
@@ -612,13 +601,13 @@ void RenderDeferredLights(DeferredPassContext& pass, DeferredLightShadows& shado
     setup.lightingPass = 0;
     setup.setBlendFactors = true;
     setup.highDynamicRange = highDynamicRange;
-    setup.qualityShadows = quality != nullptr ? quality->GetCurrent().shadows : 0;
+    setup.qualityShadows = DeferredQualityShadows();
     setup.lightingBuffer = gbuffer[3];
     setup.cameraTarget = cameraTarget;
     setup.lightingColor = lightingColor;
     setup.cameraDepth = cameraDepth;
-    setup.disabledStencil = disabled;
-    setup.savedMatrices = &saved;
+    setup.disabledStencil = state.disabledStencil;
+    setup.savedMatrices = &state.saved;
     setup.fade = fade;
     setup.layers = &layers;
     setup.forwardReceivers = forwardReceivers;
@@ -629,10 +618,39 @@ void RenderDeferredLights(DeferredPassContext& pass, DeferredLightShadows& shado
         RenderDeferredLight(loop, shadows.mainLight, setup);
 
     ClearShadowKeywords(context);
-    device.SetStencilState(disabled, 0);
+    device.SetStencilState(state.disabledStencil, 0);
     ExecuteCameraEvent(*loop.camera, kCameraEventLightingEnd, context);
+    state.Restore(device);
+}
+
+void DeferredLightsPassDevice::Begin(GfxDevice& device)
+{
+    wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    device.SetNegativeScaleFaceFlip(false);
+    disabledStencil = device.CreateStencilState(DisabledStencil());
+    saved = DeferredDeviceMatrices{device.GetWorldMatrix(), device.GetViewMatrix(), device.GetProjectionMatrix()};
+    device.SetWorldMatrix(Matrix4x4f::identity);
+}
+
+void DeferredLightsPassDevice::Restore(GfxDevice& device) const
+{
     device.SetWorldMatrix(saved.world);
     device.SetViewMatrix(saved.view);
     device.SetProjectionMatrix(saved.projection);
     device.SetWireframe(wireframe);
+}
+
+int DeferredQualityShadows()
+{
+    const QualitySettings* quality = GetQualitySettingsIfLoaded();
+    return quality != nullptr ? quality->GetCurrent().shadows : 0;
+}
+
+void SetDeferredNormalsTextures(ShaderPassContext& context, RenderTexture* normals)
+{
+    if (normals == nullptr)
+        return;
+    context.properties.SetTexture(FastPropertyName(FastPropertyName::GetID("_CameraNormalsTexture")), normals);
+    context.properties.SetTexture(FastPropertyName(FastPropertyName::GetID("_LastCameraNormalsTexture")), normals);
 }

@@ -58,6 +58,24 @@ struct DeferredDeviceMatrices
     Matrix4x4f world, view, projection;
 };
 
+// The device as both paths' lights passes want it: wireframe off, no face
+// flip, the world matrix the identity, and the disabled stencil state the
+// lights end with; Restore puts the matrices and the wireframe flag back.
+struct DeferredLightsPassDevice
+{
+    bool wireframe = false;
+    const DeviceStencilState* disabledStencil = nullptr;
+    DeferredDeviceMatrices saved;
+    void Begin(GfxDevice& device);
+    void Restore(GfxDevice& device) const;
+};
+
+// The current quality level's shadows: 0 none, 1 hard only, 2 hard and soft.
+int DeferredQualityShadows();
+
+// "_CameraNormalsTexture" and "_LastCameraNormalsTexture", when there is a texture.
+void SetDeferredNormalsTextures(ShaderPassContext& context, RenderTexture* normals);
+
 // What one light's draws depend on besides the light. The light pre-pass
 // fills it with its own material and pass, no blend factors, and a rebind
 // of its light buffer after the shadow instead of the target check.

@@ -1,15 +1,14 @@
 #include "Runtime/Camera/Deferred/DeferredShading.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <limits>
 
 #include "Runtime/Camera/Base/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Deferred/DeferredDepthTextures.h"
 #include "Runtime/Camera/Deferred/DeferredLights.h"
+#include "Runtime/Camera/Deferred/DeferredObjectPass.h"
+#include "Runtime/Camera/Deferred/DeferredPathSteps.h"
 #include "Runtime/Camera/Deferred/DeferredReflections.h"
 #include "Runtime/Camera/Deferred/DeferredShared.h"
 #include "Runtime/Camera/Effects/Blit.h"
@@ -21,19 +20,11 @@
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
-#include "Runtime/Shaders/ColorSpaceConversion.h"
-#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ActiveLights.h"
-#include "Runtime/Lighting/LightProbeLookup.h"
-#include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Lighting/SharedLightData.h"
-#include "Runtime/Lighting/Shadows/ShadowKeywords.h"
-#include "Runtime/Lighting/Shadows/ShadowMapCache.h"
-#include "Runtime/Lighting/Shadows/ShadowSettings.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
@@ -41,29 +32,45 @@
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
 const int kLightModeDeferred = 10;
 const int kDeferredPathSubShader = 4;
-const uint16_t kNoBakedLightmap = 0xFFFE;
 const int kFormatARGB32 = 0;
 const int kFormatARGB2101010 = 8;
 
 Kovex::Material* g_DeferredShadingMaterial = nullptr;
 
-GfxStencilState GBufferStencil()
+// The G-buffer pass's own per-object values: lightmap scale and probe
+// coefficients, and without the reflections pass each object's reflection
+// probe values, set again only when they change.
+class GBufferObjectValues final : public DeferredObjectValues
 {
-    GfxStencilState state;
-    state.stencilEnable = true;
-    state.readMask = 255;
-    state.writeMask = 0xEF;
-    state.stencilFuncFront = state.stencilFuncBack = kFuncAlways;
-    state.stencilPassOpFront = state.stencilPassOpBack = kStencilOpReplace;
-    state.stencilFailOpFront = state.stencilFailOpBack = kStencilOpKeep;
-    state.stencilZFailOpFront = state.stencilZFailOpBack = kStencilOpKeep;
-    return state;
-}
+public:
+    explicit GBufferObjectValues(bool perObjectReflections) : m_Reflections(GetForwardReflectionHooks())
+    {
+        m_PerObjectReflections = perObjectReflections && m_Reflections.findRendererValues != nullptr &&
+                                 m_Reflections.applyRendererValues != nullptr;
+        if (m_PerObjectReflections && m_Reflections.beginList != nullptr)
+            m_Reflections.beginList();
+    }
+    void Apply(DrawBatcher& batcher, const RenderObject& object, ShaderPassContext& context) override
+    {
+        m_Lighting.Apply(batcher, object);
+        if (m_PerObjectReflections && m_Reflections.findRendererValues(*object.node->renderer))
+        {
+            batcher.Flush();
+            m_Reflections.applyRendererValues(context);
+        }
+    }
+
+private:
+    const ForwardReflectionHooks& m_Reflections;
+    bool m_PerObjectReflections = false;
+    DeferredObjectLighting m_Lighting;
+};
 
 RenderTexture* TakeGBufferTexture(int width, int height, int format, int readWrite)
 {
@@ -129,19 +136,6 @@ void SortDeferredObjects(dynamic_array<RenderObject>& objects, bool coarseDistan
     });
 }
 
-int DeferredObjectStencilRef(bool noBakedLighting, bool beyondShadowDistance, int renderLayer,
-                             const LayerStencilMap& layers)
-{
-    int reference = kStencilGeometryBit;
-    if (noBakedLighting)
-        reference |= kStencilNoBakedLightingBit;
-    if (beyondShadowDistance)
-        reference |= kStencilNoShadowsBit;
-    if (renderLayer >= 0 && renderLayer < 32 && layers.stencilBit[renderLayer] >= 0)
-        reference |= 1 << layers.stencilBit[renderLayer];
-    return reference;
-}
-
 void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarget, const LayerStencilMap& layers,
                            dynamic_array<RenderObject>& leftover, bool& forwardReceivers,
                            MinMaxAABB& receiverBounds, RenderTexture* gbuffer[kGBufferCount],
@@ -151,12 +145,11 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
     Camera& camera = *loop.camera;
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& context = GetDefaultPassContext();
-    device.SetNegativeScaleFaceFlip(false);
-    const DeviceStencilState* stencil = device.CreateStencilState(GBufferStencil());
+    const DeviceStencilState* stencil = BeginDeferredMarkingPass(device);
 
     const GraphicsCaps& caps = GetGraphicsCaps();
-    const int width = cameraTarget != nullptr ? cameraTarget->GetDataWidth() : loop.renderRect[2];
-    const int height = cameraTarget != nullptr ? cameraTarget->GetDataHeight() : loop.renderRect[3];
+    int width = 0, height = 0;
+    DeferredBufferSize(loop, cameraTarget, width, height);
     const int normalsFormat = caps.supportsRenderTextureFormat[kFormatARGB2101010] ? kFormatARGB2101010 : kFormatARGB32;
     gbuffer[0] = TakeGBufferTexture(width, height, kFormatARGB32, 0);
     gbuffer[1] = TakeGBufferTexture(width, height, kFormatARGB32, 0);
@@ -173,10 +166,8 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
         DeferredBindTarget(camera, cameraTarget, kRTActivateKeepViewport);
         CameraClear(camera, true);
     }
-    const bool clearNothing = camera.GetClearFlags() == 4;
-    const uint32_t flags = (highDynamicRange ? uint32_t(kRTActivateKeepViewport) : 0u) |
-                           (clearNothing ? uint32_t(kRTActivateDontLoadColor)
-                                         : uint32_t(kRTActivateDontLoadColor | kRTActivateDontLoadDepth));
+    const uint32_t flags =
+        (highDynamicRange ? uint32_t(kRTActivateKeepViewport) : 0u) | DeferredObjectTargetFlags(camera);
     RenderSurfaceHandle colours[kGBufferCount];
     RenderTexture* textures[kGBufferCount] = {};
     const int temporaries = highDynamicRange ? 3 : 4;
@@ -209,124 +200,20 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
     for (int i = 0; i < temporaries; ++i)
         if (gbuffer[i] != nullptr && !gbuffer[i]->IsCreated())
             gbuffer[i]->Create();
-    const float black[4] = {0, 0, 0, 0};
-    GraphicsHelper::Clear(clearNothing ? 1u : 7u, black, 1.0f, 0, &context.properties);
+    ClearDeferredObjectTargets(camera, context);
     if (highDynamicRange)
         bind(kGBufferCount);
 
     device.SetViewMatrix(loop.worldToCamera);
     ExecuteCameraEvent(camera, kCameraEventGBufferBegin, context);
-
-    const bool probes = GetLightProbes() != nullptr;
-    // Without the reflections pass each object carries its own probe
-    // values, set again only when they change.
-    const ForwardReflectionHooks& reflections = GetForwardReflectionHooks();
-    const bool perObjectReflections =
-        !reflectionsInUse && reflections.findRendererValues != nullptr && reflections.applyRendererValues != nullptr;
-    if (perObjectReflections && reflections.beginList != nullptr)
-        reflections.beginList();
-    SetLightmapDecodeValues(context);
-    DrawBatcher batcher(nullptr);
-    DeferredSHState sh;
-    DeferredLightmapSTState lightmapST;
-    SphericalHarmonicsL2 ambientProbe;
-    if (RenderSettings* settings = GetRenderSettingsPtr())
-        ambientProbe = settings->GetAmbientProbe();
-
-    leftover.reserve(leftover.size() + pass.objects.size() / 16);
-    forwardReceivers = false;
-    const float shadowDistance = camera.GetShadowDistance();
-    const Vector3f viewDirection(-loop.worldToCamera.Get(2, 0), -loop.worldToCamera.Get(2, 1),
-                                 -loop.worldToCamera.Get(2, 2));
-    DrawStateKey previousKey;
-    int previousPass = -1;
-    int previousReference = -1;
-    const ChannelAssigns* applied = nullptr;
-    bool first = true;
-    for (const RenderObject& object : pass.objects)
-    {
-        if (object.node == nullptr || object.node->renderer == nullptr || object.shader == nullptr)
-            continue;
-        BaseRenderer& renderer = *object.node->renderer;
-        const VisibleNode& node = *object.node;
-        const Vector3f& e = node.worldAABB.m_Extent;
-        const float reach = std::fabs(viewDirection.x) * e.x + std::fabs(viewDirection.y) * e.y +
-                            std::fabs(viewDirection.z) * e.z;
-        const bool beyond = object.viewDepth - reach > shadowDistance;
-        const bool receives = !beyond && renderer.GetReceiveShadows();
-
-        Prismel::RuntimeShader* runtime = object.shader->GetRuntimeShader();
-        int subShader = object.GetSubShader();
-        if (subShader == kSubShaderNotChosen)
-            subShader = runtime != nullptr ? runtime->pathSubShaders[kDeferredPathSubShader] : -1;
-        if (runtime == nullptr || subShader < 0 || subShader >= runtime->GetSubShaderCount())
-        {
-            if (receives)
-            {
-                GrowDeferredBounds(receiverBounds, node.worldAABB);
-                forwardReceivers = true;
-            }
-            leftover.push_back(object);
-            continue;
-        }
-        const bool noBaked = !(RendererUsesLightProbes(renderer, probes, probes) ||
-                               (object.lightmapIndices & 0xFFFF) < kNoBakedLightmap);
-
-        DrawStateKey key;
-        DrawStateKey::FromRenderObject(key, object);
-        bool reapply = false;
-        if (first || DrawStateKey::Differs(key, previousKey))
-        {
-            batcher.Flush();
-            previousKey = key;
-            ApplyLODFade(device, context, key.lodFade);
-            SetWorldTransformSign(device, object.FlipsFaces());
-            reapply = true;
-            first = false;
-        }
-        else if (object.shader->IsBatchingDisabled(key.lodFade))
-            batcher.Flush();
-
-        lightmapST.Update(batcher, renderer, object.staticBatchKey);
-        SphericalHarmonicsL2 objectSH;
-        FillRendererLightProbeSH(node, ambientProbe, RendererUsesLightProbes(renderer, probes, probes), objectSH);
-        sh.Update(batcher, objectSH);
-        if (perObjectReflections && reflections.findRendererValues(renderer))
-        {
-            batcher.Flush();
-            reflections.applyRendererValues(context);
-        }
-
-        const Prismel::SubShader& sub = runtime->GetSubShader(subShader);
-        const int reference = DeferredObjectStencilRef(noBaked, beyond, renderer.GetLayer(), layers);
-        const DrawTransform transform{node.worldMatrix, node.transformType};
-        for (int k = 0; k < sub.GetPassCount(); ++k)
-        {
-            Prismel::Pass* passRecord = sub.GetPass(k);
-            if (passRecord->lightMode != kLightModeDeferred)
-                continue;
-            bool apply = reapply;
-            if (k != previousPass || reference != previousReference)
-            {
-                batcher.Flush();
-                apply = true;
-            }
-            if (apply)
-            {
-                SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
-                applied = object.material->ApplyPass(*passRecord, context, *object.shader, k);
-                device.SetStencilState(stencil, reference | device.GetStencilRef());
-                previousPass = k;
-                previousReference = reference;
-                reapply = false;
-            }
-            if (receives)
-                GrowDeferredBounds(receiverBounds, node.worldAABB);
-            if (applied != nullptr)
-                batcher.AddRenderer(renderer, transform, object.subsetIndex, *applied);
-        }
-    }
-    batcher.Flush();
+    GBufferObjectValues values(!reflectionsInUse);
+    DeferredStencilMarking marking{stencil, layers, leftover, forwardReceivers, receiverBounds};
+    DrawDeferredObjects(pass, {.lightMode = kLightModeDeferred,
+                               .pathSubShader = kDeferredPathSubShader,
+                               .setupLightmaps = true,
+                               .flushUnbatchable = true,
+                               .values = &values,
+                               .marking = &marking});
     ExecuteCameraEvent(camera, kCameraEventGBufferEnd, context);
 }
 
@@ -391,52 +278,31 @@ bool RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque
     const bool coarseDistance = !caps.isGLES;
     SortDeferredObjects(opaque, coarseDistance);
 
-    const Vector4f fade = ComputeDeferredShadowFade(camera);
-    SetDeferredAmbient();
-
+    DeferredPathFrame frame;
+    BeginDeferredPath(loop, frame);
+    const Vector4f& fade = frame.fade;
+    RenderTexture* cameraTarget = frame.cameraTarget;
     const bool highDynamicRange = CameraCalculateUsingHDR(camera);
-    RenderTexture* cameraTarget = GetCameraRenderState(camera).currentTarget;
-    if (cameraTarget != nullptr && !cameraTarget->IsCreated())
-        cameraTarget->Create();
-    LayerStencilMap layers;
-    BuildLayerStencilMap(layers);
-
     Kovex::Material* reflections = GetDeferredReflectionsMaterial();
     const bool reflectionsInUse = reflections != nullptr && DeferredReflectionsInUse();
-
-    context.applyStencil = 0;
     SetBuiltinVectorByName(device, "kovex_LightmapFade", Vector4f(fade.x, fade.y, 1, 1));
 
-    MinMaxAABB receiverBounds = EmptyDeferredBounds();
     DeferredPassContext pass{loop, opaque};
     RenderTexture* gbuffer[kGBufferCount] = {};
-    bool forwardReceivers = false;
-    RenderDeferredGBuffer(pass, cameraTarget, layers, leftover, forwardReceivers, receiverBounds, gbuffer,
-                          highDynamicRange, reflectionsInUse);
+    RenderDeferredGBuffer(pass, cameraTarget, frame.layers, leftover, frame.forwardReceivers, frame.receiverBounds,
+                          gbuffer, highDynamicRange, reflectionsInUse);
     out.depthTexture = gbuffer[0];
-
-    if (!DeferredBoundsEmpty(receiverBounds))
-    {
-        receiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
-        receiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
-    }
-    DeferredLightShadows shadows;
-    PrepareDeferredShadows(shadows, lights, *loop.cullResults, camera, &GetShadowMapCache(camera), receiverBounds);
+    PrepareDeferredPathShadows(loop, lights, frame);
 
     RenderSurfaceHandle targetColour, targetDepth;
     DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
     TextureID depthID = cameraTarget != nullptr ? cameraTarget->GetSecondaryTextureID() : TextureID();
-    const bool mainDirectionalShadows = lights.hasMainLight && !lights.lights.empty() &&
-                                        lights.lights[0].light != nullptr &&
-                                        lights.lights[0].light->m_Type == kLightDirectional &&
-                                        lights.lights[0].light->m_Shadows.m_Type != 0;
-    const bool depthRequested = (camera.GetDepthTextureMode() & 1) != 0;
-    if (caps.hasDepthTextures && (depthRequested || mainDirectionalShadows))
+    if (DeferredWantsForwardDepth(camera, lights))
     {
         const RenderSurfaceHandle gbuffer0 = gbuffer[0] != nullptr ? gbuffer[0]->GetColorSurfaceHandle()
                                                                    : RenderSurfaceHandle();
         RenderForwardObjectsDepth(loop, cameraTarget, &leftover, gbuffer0, targetDepth, loop.renderRect[2],
-                                  loop.renderRect[3], depthRequested);
+                                  loop.renderRect[3], (camera.GetDepthTextureMode() & 1) != 0);
         if (highDynamicRange)
             DeferredBindTarget(camera, cameraTarget, 0);
     }
@@ -468,8 +334,8 @@ bool RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque
     SetBuiltinVectorByName(device, "kovex_LightmapFade", fade);
     const RenderSurfaceHandle lightingColour =
         highDynamicRange ? targetColour : (gbuffer[3] != nullptr ? gbuffer[3]->GetColorSurfaceHandle() : targetColour);
-    RenderDeferredLights(pass, shadows, cameraTarget, gbuffer, lightingColour, targetDepth, fade, layers,
-                         forwardReceivers, highDynamicRange, *material, context);
+    RenderDeferredLights(pass, frame.shadows, cameraTarget, gbuffer, lightingColour, targetDepth, fade, frame.layers,
+                         frame.forwardReceivers, highDynamicRange, *material, context);
     context.applyStencil = 1;
 
     if (highDynamicRange)
@@ -484,9 +350,7 @@ bool RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque
         out.depthNormalsTexture = RenderDepthNormalsCombine(loop);
 
     DeferredBindTarget(camera, cameraTarget, 0);
-    device.SetViewMatrix(loop.worldToCamera);
-    device.SetNegativeScaleFaceFlip(false);
     SetWorldTransformSign(device, false);
-    ReleaseDeferredShadows(shadows);
+    EndDeferredPath(loop, frame);
     return true;
 }

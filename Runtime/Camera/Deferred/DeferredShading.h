@@ -43,10 +43,6 @@ bool CompareDeferredObjects(const RenderObject& a, const RenderObject& b, bool c
 // Sorts in place; parallel for large lists.
 void SortDeferredObjects(dynamic_array<RenderObject>& objects, bool coarseDistance);
 
-// The stencil reference an object's G-buffer passes write.
-int DeferredObjectStencilRef(bool noBakedLighting, bool beyondShadowDistance, int renderLayer,
-                             const LayerStencilMap& layers);
-
 // The G-buffer pass; gbuffer[3] is the camera's target with high dynamic range.
 void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarget, const LayerStencilMap& layers,
                            dynamic_array<RenderObject>& leftover, bool& forwardReceivers,

@@ -1,13 +1,14 @@
 #include "Runtime/Camera/Deferred/LightPrePass.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "Runtime/Camera/Base/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Deferred/DeferredDepthTextures.h"
+#include "Runtime/Camera/Deferred/DeferredObjectPass.h"
+#include "Runtime/Camera/Deferred/DeferredPathSteps.h"
 #include "Runtime/Camera/Deferred/DeferredShared.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
@@ -15,19 +16,13 @@
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
-#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/ActiveLights.h"
-#include "Runtime/Lighting/LightProbeLookup.h"
 #include "Runtime/Lighting/ReflectionProbes/ForwardReflections.h"
 #include "Runtime/Lighting/ReflectionProbes/ReflectionProbes.h"
-#include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Shadows/ShadowKeywords.h"
-#include "Runtime/Lighting/Shadows/ShadowMapCache.h"
-#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/Shader.h"
@@ -35,13 +30,13 @@
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
 const int kPrePassLightModeBase = 6;
 const int kPrePassLightModeFinal = 7;
 const int kPrePassPathSubShader = 3;
-const uint16_t kPrePassNoBakedLightmap = 0xFFFE;
 const int kPrePassFormatARGB32 = 0;
 const int kPrePassLinear = 1;
 const int kPrePassFakeBufferSize = 16;
@@ -72,43 +67,45 @@ RenderTexture* PrePassTakeTexture(const char* name, int width, int height, int f
     return texture;
 }
 
-GfxStencilState PrePassBaseStencil()
+// The normals pass's own per-object values: each renderer's reflection
+// probe record, applied when it differs from the last one (the cleared
+// record first).
+class NormalsPassObjectValues final : public DeferredObjectValues
 {
-    GfxStencilState state;
-    state.stencilEnable = true;
-    state.readMask = 255;
-    state.writeMask = 0xEF;
-    state.stencilFuncFront = state.stencilFuncBack = kFuncAlways;
-    state.stencilPassOpFront = state.stencilPassOpBack = kStencilOpReplace;
-    return state;
-}
+public:
+    explicit NormalsPassObjectValues(ShaderPassContext& context) { SetReflectionProbeShaderValues(m_Last, context); }
+    void Apply(DrawBatcher& batcher, const RenderObject& object, ShaderPassContext& context) override
+    {
+        ReflectionProbeBlendData reflections;
+        GetReflectionProbes().GetRendererBlendData(*object.node->renderer, reflections);
+        if (std::memcmp(&reflections, &m_Last, sizeof(reflections)) != 0)
+        {
+            batcher.Flush();
+            m_Last = reflections;
+            SetReflectionProbeShaderValues(reflections, context);
+        }
+    }
 
-// The object's light pre-pass sub-shader, or -1.
-int PrePassSubShader(const RenderObject& object)
-{
-    const Prismel::RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetRuntimeShader() : nullptr;
-    if (runtime == nullptr)
-        return -1;
-    int subShader = object.GetSubShader();
-    if (subShader == kSubShaderNotChosen)
-        subShader = runtime->pathSubShaders[kPrePassPathSubShader];
-    return subShader >= 0 && subShader < runtime->GetSubShaderCount() ? subShader : -1;
-}
+private:
+    ReflectionProbeBlendData m_Last;
+};
 
-int PrePassQualityShadows()
+// The final pass's own per-object values: lightmap scale and probe coefficients.
+class FinalPassObjectValues final : public DeferredObjectValues
 {
-    const QualitySettings* quality = GetQualitySettingsIfLoaded();
-    return quality != nullptr ? quality->GetCurrent().shadows : 0;
-}
+public:
+    void Apply(DrawBatcher& batcher, const RenderObject& object, ShaderPassContext&) override
+    {
+        m_Lighting.Apply(batcher, object);
+    }
+
+private:
+    DeferredObjectLighting m_Lighting;
+};
 
 bool PrePassUsesHDR(const RenderLoop& loop)
 {
     return loop.camera != nullptr && CameraCalculateUsingHDR(*loop.camera);
-}
-
-void PrePassSetTexture(ShaderPassContext& context, const char* name, RenderTexture* texture)
-{
-    context.properties.SetTexture(FastPropertyName(FastPropertyName::GetID(name)), texture);
 }
 }  // namespace
 
@@ -150,119 +147,29 @@ RenderTexture* RenderPrePassNormalsSpec(DeferredPassContext& pass, RenderTexture
     Camera& camera = *loop.camera;
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& context = GetDefaultPassContext();
-    device.SetNegativeScaleFaceFlip(false);
-    const DeviceStencilState* stencil = device.CreateStencilState(PrePassBaseStencil());
+    const DeviceStencilState* stencil = BeginDeferredMarkingPass(device);
 
-    const int width = cameraTarget != nullptr ? cameraTarget->GetDataWidth() : loop.renderRect[2];
-    const int height = cameraTarget != nullptr ? cameraTarget->GetDataHeight() : loop.renderRect[3];
+    int width = 0, height = 0;
+    DeferredBufferSize(loop, cameraTarget, width, height);
     RenderTexture* normals = PrePassTakeTexture("Deferred NormalsSpec", width, height, kPrePassFormatARGB32);
     SetBuiltinTexture(loop, kBuiltinSlotNormalsSpec, normals);
     RenderSurfaceHandle targetColour, targetDepth;
     DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
-    const bool clearNothing = camera.GetClearFlags() == 4;
-    const uint32_t flags = clearNothing ? uint32_t(kRTActivateDontLoadColor)
-                                        : uint32_t(kRTActivateDontLoadColor | kRTActivateDontLoadDepth);
+    const uint32_t flags = DeferredObjectTargetFlags(camera);
     if (normals != nullptr)
         PrePassBindOver(normals, targetDepth, flags);
     else
         DeferredBindTarget(camera, cameraTarget, flags);
-    const float black[4] = {0, 0, 0, 0};
-    GraphicsHelper::Clear(clearNothing ? 1u : 7u, black, 1.0f, 0, &context.properties);
+    ClearDeferredObjectTargets(camera, context);
     device.SetViewMatrix(loop.worldToCamera);
     ExecuteCameraEvent(camera, kCameraEventGBufferBegin, context);
 
-    const bool probes = GetLightProbes() != nullptr;
-    DrawBatcher batcher(nullptr);
-    // The cleared record first; each renderer's own when it changes.
-    ReflectionProbeBlendData lastReflections;
-    SetReflectionProbeShaderValues(lastReflections, context);
-
-    leftover.reserve(leftover.size() + pass.objects.size() / 16);
-    forwardReceivers = false;
-    const float shadowDistance = camera.GetShadowDistance();
-    const Vector3f viewDirection(-loop.worldToCamera.Get(2, 0), -loop.worldToCamera.Get(2, 1),
-                                 -loop.worldToCamera.Get(2, 2));
-    DrawStateKey previousKey;
-    int previousPass = -1;
-    int previousReference = -1;
-    const ChannelAssigns* applied = nullptr;
-    bool first = true;
-    for (const RenderObject& object : pass.objects)
-    {
-        if (object.node == nullptr || object.node->renderer == nullptr || object.shader == nullptr ||
-            object.material == nullptr)
-            continue;
-        BaseRenderer& renderer = *object.node->renderer;
-        const VisibleNode& node = *object.node;
-        const Vector3f& e = node.worldAABB.m_Extent;
-        const float reach = std::fabs(viewDirection.x) * e.x + std::fabs(viewDirection.y) * e.y +
-                            std::fabs(viewDirection.z) * e.z;
-        const bool beyond = object.viewDepth - reach > shadowDistance;
-        const bool receives = !beyond && renderer.GetReceiveShadows();
-        const int subShader = PrePassSubShader(object);
-        if (subShader < 0)
-        {
-            if (receives)
-            {
-                GrowDeferredBounds(receiverBounds, node.worldAABB);
-                forwardReceivers = true;
-            }
-            leftover.push_back(object);
-            continue;
-        }
-        const bool noBaked = !(RendererUsesLightProbes(renderer, probes, probes) ||
-                               (object.lightmapIndices & 0xFFFF) < kPrePassNoBakedLightmap);
-
-        DrawStateKey key;
-        DrawStateKey::FromRenderObject(key, object);
-        bool reapply = false;
-        if (first || DrawStateKey::Differs(key, previousKey))
-        {
-            batcher.Flush();
-            previousKey = key;
-            ApplyLODFade(device, context, key.lodFade);
-            SetWorldTransformSign(device, object.FlipsFaces());
-            reapply = true;
-            first = false;
-        }
-        ReflectionProbeBlendData reflections;
-        GetReflectionProbes().GetRendererBlendData(renderer, reflections);
-        if (std::memcmp(&reflections, &lastReflections, sizeof(reflections)) != 0)
-        {
-            batcher.Flush();
-            lastReflections = reflections;
-            SetReflectionProbeShaderValues(reflections, context);
-        }
-
-        const Prismel::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
-        const int reference = DeferredObjectStencilRef(noBaked, beyond, renderer.GetLayer(), layers);
-        const DrawTransform transform{node.worldMatrix, node.transformType};
-        for (int k = 0; k < sub.GetPassCount(); ++k)
-        {
-            Prismel::Pass* passRecord = sub.GetPass(k);
-            if (passRecord->lightMode != kPrePassLightModeBase)
-                continue;
-            bool apply = reapply;
-            if (k != previousPass || reference != previousReference)
-            {
-                batcher.Flush();
-                apply = true;
-            }
-            if (apply)
-            {
-                applied = object.material->ApplyPass(*passRecord, context, *object.shader, k);
-                device.SetStencilState(stencil, reference | device.GetStencilRef());
-                previousPass = k;
-                previousReference = reference;
-                reapply = false;
-            }
-            if (receives)
-                GrowDeferredBounds(receiverBounds, node.worldAABB);
-            if (applied != nullptr)
-                batcher.AddRenderer(renderer, transform, object.subsetIndex, *applied);
-        }
-    }
-    batcher.Flush();
+    NormalsPassObjectValues values(context);
+    DeferredStencilMarking marking{stencil, layers, leftover, forwardReceivers, receiverBounds};
+    DrawDeferredObjects(pass, {.lightMode = kPrePassLightModeBase,
+                               .pathSubShader = kPrePassPathSubShader,
+                               .values = &values,
+                               .marking = &marking});
     ExecuteCameraEvent(camera, kCameraEventGBufferEnd, context);
     return normals;
 }
@@ -281,8 +188,8 @@ void RenderPrePassLight(RenderLoop& loop, DeferredLightShadow& record, int quali
     if (lightBuffer == nullptr)
     {
         const int format = highDynamicRange ? GetGfxDevice().GetDefaultHDRRTFormat() : kPrePassFormatARGB32;
-        const int width = cameraTarget != nullptr ? cameraTarget->GetDataWidth() : loop.renderRect[2];
-        const int height = cameraTarget != nullptr ? cameraTarget->GetDataHeight() : loop.renderRect[3];
+        int width = 0, height = 0;
+        DeferredBufferSize(loop, cameraTarget, width, height);
         lightBuffer = PrePassTakeTexture("Light Buffer", width, height, format);
         if (lightBuffer == nullptr)
             return;
@@ -317,7 +224,7 @@ void RenderPrePassLightBuffer(DeferredPassContext& pass, DeferredLightShadows& s
 {
     RenderLoop& loop = pass.loop;
     Camera& camera = *loop.camera;
-    const int qualityShadows = PrePassQualityShadows();
+    const int qualityShadows = DeferredQualityShadows();
     if (GetLegacyDeferredMaterial() == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
@@ -332,28 +239,20 @@ void RenderPrePassLightBuffer(DeferredPassContext& pass, DeferredLightShadows& s
             context.properties.SetTextureIDWithSize(FastPropertyName(FastPropertyName::GetID(name)), depthTextureID, w,
                                                     h, tx, ty);
     }
-    if (normalsBuffer != nullptr)
-    {
-        PrePassSetTexture(context, "_CameraNormalsTexture", normalsBuffer);
-        PrePassSetTexture(context, "_LastCameraNormalsTexture", normalsBuffer);
-    }
-    const bool wireframe = device.GetWireframe();
-    device.SetWireframe(false);
-    device.SetNegativeScaleFaceFlip(false);
-    const DeviceStencilState* disabled = device.CreateStencilState(GfxStencilState());
-    const DeferredDeviceMatrices saved{device.GetWorldMatrix(), device.GetViewMatrix(), device.GetProjectionMatrix()};
-    device.SetWorldMatrix(Matrix4x4f::identity);
+    SetDeferredNormalsTextures(context, normalsBuffer);
+    DeferredLightsPassDevice state;
+    state.Begin(device);
     ExecuteCameraEvent(camera, kCameraEventLightingBegin, context);
 
     for (DeferredLightShadow& record : shadows.lights)
-        RenderPrePassLight(loop, record, qualityShadows, lightBuffer, cameraTarget, disabled, saved, fade, layers,
-                           forwardReceivers, context);
-    RenderPrePassLight(loop, shadows.mainLight, qualityShadows, lightBuffer, cameraTarget, disabled, saved, fade,
-                       layers, forwardReceivers, context);
+        RenderPrePassLight(loop, record, qualityShadows, lightBuffer, cameraTarget, state.disabledStencil,
+                           state.saved, fade, layers, forwardReceivers, context);
+    RenderPrePassLight(loop, shadows.mainLight, qualityShadows, lightBuffer, cameraTarget, state.disabledStencil,
+                       state.saved, fade, layers, forwardReceivers, context);
 
     ClearShadowKeywords(context);
     SetBuiltinVectorByName(device, "kovex_LightmapFade", Vector4f(fade.x, fade.y, 1, 1));
-    device.SetStencilState(disabled, 0);
+    device.SetStencilState(state.disabledStencil, 0);
     if (lightBuffer == nullptr)
     {
         const bool highDynamicRange = PrePassUsesHDR(loop);
@@ -372,10 +271,7 @@ void RenderPrePassLightBuffer(DeferredPassContext& pass, DeferredLightShadows& s
     }
     SetBuiltinTexture(loop, kBuiltinSlotLightBuffer, lightBuffer);
     ExecuteCameraEvent(camera, kCameraEventLightingEnd, context);
-    device.SetWorldMatrix(saved.world);
-    device.SetViewMatrix(saved.view);
-    device.SetProjectionMatrix(saved.projection);
-    device.SetWireframe(wireframe);
+    state.Restore(device);
 }
 
 void RenderPrePassFinal(DeferredPassContext& pass, RenderTexture* cameraTarget, RenderTexture* lightBuffer,
@@ -395,70 +291,14 @@ void RenderPrePassFinal(DeferredPassContext& pass, RenderTexture* cameraTarget, 
         context.properties.SetTextureWithScaleOffset(
             lightBufferName, highDynamicRange ? GetBuiltinBlackTexture() : GetBuiltinWhiteTexture(), 1, 1, 0, 0);
     ExecuteCameraEvent(camera, kCameraEventFinalPassBegin, context);
-    SetLightmapDecodeValues(context);
     device.SetViewMatrix(loop.worldToCamera);
 
-    const bool probes = GetLightProbes() != nullptr;
-    DrawBatcher batcher(nullptr);
-    DeferredSHState sh;
-    DeferredLightmapSTState lightmapST;
-    SphericalHarmonicsL2 ambientProbe;
-    if (RenderSettings* settings = GetRenderSettingsPtr())
-        ambientProbe = settings->GetAmbientProbe();
-    DrawStateKey previousKey;
-    int previousPass = -1;
-    const ChannelAssigns* applied = nullptr;
-    bool first = true;
-    for (const RenderObject& object : pass.objects)
-    {
-        if (object.node == nullptr || object.node->renderer == nullptr || object.material == nullptr)
-            continue;
-        const int subShader = PrePassSubShader(object);
-        if (subShader < 0)
-            continue;
-        BaseRenderer& renderer = *object.node->renderer;
-        const VisibleNode& node = *object.node;
-        DrawStateKey key;
-        DrawStateKey::FromRenderObject(key, object);
-        bool reapply = false;
-        if (first || DrawStateKey::Differs(key, previousKey))
-        {
-            batcher.Flush();
-            previousKey = key;
-            ApplyLODFade(device, context, key.lodFade);
-            SetWorldTransformSign(device, object.FlipsFaces());
-            reapply = true;
-            first = false;
-        }
-        lightmapST.Update(batcher, renderer, object.staticBatchKey);
-        SphericalHarmonicsL2 objectSH;
-        FillRendererLightProbeSH(node, ambientProbe, RendererUsesLightProbes(renderer, probes, probes), objectSH);
-        sh.Update(batcher, objectSH);
-
-        const Prismel::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
-        const DrawTransform transform{node.worldMatrix, node.transformType};
-        for (int k = 0; k < sub.GetPassCount(); ++k)
-        {
-            Prismel::Pass* passRecord = sub.GetPass(k);
-            if (passRecord->lightMode != kPrePassLightModeFinal)
-                continue;
-            if (k != previousPass)
-            {
-                batcher.Flush();
-                reapply = true;
-            }
-            if (reapply)
-            {
-                SetupObjectLightmaps(object.lightmapIndices, 0, 0, context);
-                applied = object.material->ApplyPass(*passRecord, context, *object.shader, k);
-                previousPass = k;
-                reapply = false;
-            }
-            if (applied != nullptr)
-                batcher.AddRenderer(renderer, transform, object.subsetIndex, *applied);
-        }
-    }
-    batcher.Flush();
+    // Objects without the path's sub-shader were handed to the forward loop.
+    FinalPassObjectValues values;
+    DrawDeferredObjects(pass, {.lightMode = kPrePassLightModeFinal,
+                               .pathSubShader = kPrePassPathSubShader,
+                               .setupLightmaps = true,
+                               .values = &values});
     ExecuteCameraEvent(camera, kCameraEventFinalPassEnd, context);
 }
 
@@ -478,30 +318,16 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
     std::stable_sort(opaque.begin(), opaque.end(), [coarseDistance](const RenderObject& a, const RenderObject& b) {
         return ComparePrePassObjects(a, b, coarseDistance);
     });
-    const Vector4f fade = ComputeDeferredShadowFade(camera);
-    SetBuiltinVectorByName(device, "kovex_LightmapFade", fade);
-    SetDeferredAmbient();
-
-    RenderTexture* cameraTarget = GetCameraRenderState(camera).currentTarget;
-    if (cameraTarget != nullptr && !cameraTarget->IsCreated())
-        cameraTarget->Create();
-    LayerStencilMap layers;
-    BuildLayerStencilMap(layers);
-    context.applyStencil = 0;
-    MinMaxAABB receiverBounds = EmptyDeferredBounds();
+    DeferredPathFrame frame;
+    BeginDeferredPath(loop, frame);
+    RenderTexture* cameraTarget = frame.cameraTarget;
+    SetBuiltinVectorByName(device, "kovex_LightmapFade", frame.fade);
 
     DeferredPassContext pass{loop, opaque};
-    bool forwardReceivers = false;
-    RenderTexture* normals = RenderPrePassNormalsSpec(pass, cameraTarget, layers, leftover, forwardReceivers,
-                                                      receiverBounds);
+    RenderTexture* normals = RenderPrePassNormalsSpec(pass, cameraTarget, frame.layers, leftover,
+                                                      frame.forwardReceivers, frame.receiverBounds);
     out.depthTexture = normals;
-    if (!DeferredBoundsEmpty(receiverBounds))
-    {
-        receiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
-        receiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
-    }
-    DeferredLightShadows shadows;
-    PrepareDeferredShadows(shadows, lights, *loop.cullResults, camera, &GetShadowMapCache(camera), receiverBounds);
+    PrepareDeferredPathShadows(loop, lights, frame);
 
     RenderSurfaceHandle targetColour, targetDepth;
     DeferredTargetSurfaces(camera, cameraTarget, targetColour, targetDepth);
@@ -524,14 +350,9 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
             out.depthHasOwnBuffer = true;
         }
     }
-    const bool mainDirectionalShadows = lights.hasMainLight && !lights.lights.empty() &&
-                                        lights.lights[0].light != nullptr &&
-                                        lights.lights[0].light->m_Type == kLightDirectional &&
-                                        lights.lights[0].light->m_Shadows.m_Type != 0;
-    const bool depthRequested = (camera.GetDepthTextureMode() & 1) != 0;
-    if (caps.hasDepthTextures && (depthRequested || mainDirectionalShadows))
+    if (DeferredWantsForwardDepth(camera, lights))
         RenderForwardObjectsDepth(loop, cameraTarget, &leftover, depthColour, depthSurface, loop.renderRect[2],
-                                  loop.renderRect[3], depthRequested);
+                                  loop.renderRect[3], (camera.GetDepthTextureMode() & 1) != 0);
     if (!openGLES2)
     {
         const int depthFormat = cameraTarget != nullptr ? cameraTarget->GetDepthFormat() : 2;
@@ -540,8 +361,8 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
     }
 
     RenderTexture* lightBuffer = nullptr;
-    RenderPrePassLightBuffer(pass, shadows, cameraTarget, depthID, normals, lightBuffer, fade, layers,
-                             forwardReceivers);
+    RenderPrePassLightBuffer(pass, frame.shadows, cameraTarget, depthID, normals, lightBuffer, frame.fade,
+                             frame.layers, frame.forwardReceivers);
     context.applyStencil = 1;
     const bool highDynamicRange = CameraCalculateUsingHDR(camera);
     RenderPrePassFinal(pass, cameraTarget, lightBuffer, highDynamicRange);
@@ -555,7 +376,5 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
         out.depthNormalsTexture = RenderDepthNormalsCombine(loop);
         DeferredBindTarget(camera, cameraTarget, 0);
     }
-    device.SetViewMatrix(loop.worldToCamera);
-    device.SetNegativeScaleFaceFlip(false);
-    ReleaseDeferredShadows(shadows);
+    EndDeferredPath(loop, frame);
 }

@@ -20,32 +20,18 @@
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
-#include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/Runtime/Camera/Deferred/DeferredCallLogFixture.h"
 
 // A named namespace: the test files share unity translation units.
 namespace deferred_depth_textures_tests
 {
-class DepthTextProgram : public GpuProgram
-{
-public:
-    explicit DepthTextProgram(const char* source) : text(source) {}
-    std::string text;
-};
+using namespace deferred_call_log;
 
-class DepthTestDevice : public RecordingGfxDevice
+// Also depth copies with the size of the depth surface copied.
+class DepthTestDevice : public TextProgramDevice
 {
 public:
-    explicit DepthTestDevice(int renderer = kGfxRendererOpenGLES3x) : RecordingGfxDevice(renderer) {}
-    GpuProgram* CreateGpuProgram(int, const char* source, CreatedGpuProgramData&) override
-    {
-        return KOVEX_NEW(DepthTextProgram, MemLabel::GfxDevice)(source);
-    }
-    void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int) override
-    {
-        const GpuProgram* fragment = stages[kShaderFragment].program;
-        Record("Pass %s", fragment != nullptr ? static_cast<const DepthTextProgram*>(fragment)->text.c_str() : "-");
-    }
+    explicit DepthTestDevice(int renderer = kGfxRendererOpenGLES3x) : TextProgramDevice(renderer) {}
     void ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle depth) override
     {
         Record("ResolveDepthIntoTexture %dx%d", depth.object != nullptr ? depth.object->width : 0,
@@ -53,31 +39,14 @@ public:
     }
 };
 
-std::string DepthPassText(const char* lightMode, const char* fragment)
-{
-    return std::string(" Pass {\n  Tags { \"LightMode\" = \"") + lightMode +
-           "\" }\n  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"" + fragment +
-           "\" } }\n }\n";
-}
-
-std::string DepthShaderOf(const char* name, const std::string& passes)
-{
-    return std::string("Shader \"") + name + "\" {\nSubShader {\n Tags { \"RenderType\" = \"Opaque\" }\n" + passes +
-           "}\n}\n";
-}
-
 class DeferredDepthTexturesTest : public RenderLoopTest
 {
 protected:
     void SetUp() override
     {
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.gles.glLevel = kGfxLevelES3;
-        caps.hasRenderToTexture = true;
+        GraphicsCaps& caps = AllowRenderTextures();
         caps.hasDepthTextures = true;
         caps.npotRT = 1;  // the 64 x 48 camera
-        caps.supportsRenderTextureFormat[0] = true;
-        caps.supportsRenderTextureFormat[1] = true;
         Use(device);
         colour = device.CreateRenderColorSurface(device.CreateTextureID(), 64, 48, 1, 1, 2, 0, 0);
         depth = device.CreateRenderDepthSurface(TextureID(), 64, 48, 1, 2, 2, 0);
@@ -188,11 +157,11 @@ TEST_F(DeferredDepthTexturesTest, OnlyTheRenderersThatCannotSampleTheTargetsDept
 TEST_F(DeferredDepthTexturesTest, WithoutADepthRequestOnlyShadowReceiversWithAForwardPassDrawIntoTheDepth)
 {
     Kovex::Material* forward = MakeMaterial(*MakeShader(
-        DepthShaderOf("Test/Forward", DepthPassText("ForwardBase", "FORWARD") + DepthPassText("ShadowCaster", "CASTER_FORWARD"))));
+        ShaderOf("Test/Forward", PassText("ForwardBase", "FORWARD") + PassText("ShadowCaster", "CASTER_FORWARD"))));
     Kovex::Material* deferredOnly = MakeMaterial(*MakeShader(
-        DepthShaderOf("Test/DeferredOnly", DepthPassText("Deferred", "GBUFFER") + DepthPassText("ShadowCaster", "CASTER_DEFERRED"))));
+        ShaderOf("Test/DeferredOnly", PassText("Deferred", "GBUFFER") + PassText("ShadowCaster", "CASTER_DEFERRED"))));
     Kovex::Material* unshadowed = MakeMaterial(*MakeShader(
-        DepthShaderOf("Test/Unshadowed", DepthPassText("ForwardBase", "FORWARD") + DepthPassText("ShadowCaster", "CASTER_UNSHADOWED"))));
+        ShaderOf("Test/Unshadowed", PassText("ForwardBase", "FORWARD") + PassText("ShadowCaster", "CASTER_UNSHADOWED"))));
     AddObject(*forward, Vector3f(0, 0, 1), true);
     AddObject(*deferredOnly, Vector3f(1, 0, 1), true);
     AddObject(*unshadowed, Vector3f(-1, 0, 1), false);
@@ -229,9 +198,9 @@ TEST_F(DeferredDepthTexturesTest, WithoutADepthRequestOnlyShadowReceiversWithAFo
 
 TEST_F(DeferredDepthTexturesTest, TheBasePassDepthDrawsOnlyThePrePassBasePassesInSortedOrder)
 {
-    Kovex::Material* prePass = MakeMaterial(*MakeShader(DepthShaderOf(
-        "Test/PrePass", DepthPassText("PrePassBase", "BASE") + DepthPassText("PrePassFinal", "FINAL"))));
-    Kovex::Material* forwardOnly = MakeMaterial(*MakeShader(DepthShaderOf("Test/Forward", DepthPassText("ForwardBase", "FORWARD"))));
+    Kovex::Material* prePass = MakeMaterial(*MakeShader(ShaderOf(
+        "Test/PrePass", PassText("PrePassBase", "BASE") + PassText("PrePassFinal", "FINAL"))));
+    Kovex::Material* forwardOnly = MakeMaterial(*MakeShader(ShaderOf("Test/Forward", PassText("ForwardBase", "FORWARD"))));
     AddObject(*prePass, Vector3f(0, 0, 1), true);
     AddObject(*forwardOnly, Vector3f(1, 0, 1), true);
     AddObject(*prePass, Vector3f(-1, 0, 1), true);

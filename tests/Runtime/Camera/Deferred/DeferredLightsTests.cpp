@@ -19,39 +19,24 @@
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
-#include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/Runtime/Camera/Deferred/DeferredCallLogFixture.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tools/make-engine-data/LightVolumeMeshes.h"
 
 namespace deferred_lights_tests
 {
+using namespace deferred_call_log;
+
 // Logs the render states the lights set and every draw, with the fade values
 // a draw was made with.
-class LightTextProgram : public GpuProgram
+class LightStateDevice : public CallLogDevice
 {
 public:
-    explicit LightTextProgram(const char* source) : text(source) {}
-    std::string text;
-};
-
-class LightStateDevice : public RecordingGfxDevice
-{
-public:
-    GpuProgram* CreateGpuProgram(int, const char* source, CreatedGpuProgramData&) override
-    {
-        return KOVEX_NEW(LightTextProgram, MemLabel::GfxDevice)(source);
-    }
-    void SetShadersMainThread(const GpuProgramStageBinding[kShaderTypeCount], int) override
-    {
-        keywordsAtPass = GetDefaultPassContext().keywords;
-    }
     void SetStencilState(const DeviceStencilState* state, int reference) override
     {
         if (state == nullptr)
@@ -82,23 +67,8 @@ public:
         if (state != nullptr)
             colourMask = state->sourceState.renderTargetWriteMask;
     }
-    void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
-                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                     const ChannelAssigns& channels) override
-    {
-        if (!inQuad)
-            RecordDraw("Mesh");
-        RecordingGfxDevice::DrawBuffers(indices, streams, streamCount, ranges, rangeCount, declaration, channels);
-    }
-    void ImmediateEnd() override
-    {
-        RecordDraw("Quad");
-        inQuad = true;
-        RecordingGfxDevice::ImmediateEnd();
-        inQuad = false;
-    }
     // Each draw with the states it was made under.
-    void RecordDraw(const char* what)
+    void RecordDrawWithStates(const char* what)
     {
         Record("%s %s cull=%d depth=%d write=%d colour=%d", what, stencil.c_str(), cull, depthFunc, depthWrite,
                colourMask);
@@ -106,19 +76,17 @@ public:
         const Vector4f& s = GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_LightShadowData")];
         Record("Values fade=%g,%g,%g,%g shadow=%g,%g,%g,%g", f.x, f.y, f.z, f.w, s.x, s.y, s.z, s.w);
     }
-    std::vector<std::string> Drawn() const
-    {
-        std::vector<std::string> out;
-        for (const std::string& call : Calls())
-            if (call.rfind("Mesh ", 0) == 0 || call.rfind("Quad ", 0) == 0)
-                out.push_back(call);
-        return out;
-    }
+    std::vector<std::string> Drawn() const { return CallsStartingWith(*this, {"Mesh ", "Quad "}); }
 
     ShaderKeywordSet keywordsAtPass;
     std::string stencil = "stencil none";
     int cull = -1, depthFunc = -1, depthWrite = -1, colourMask = -1;
-    bool inQuad = false;
+
+protected:
+    // The keywords a pass was applied with, in place of its text.
+    void RecordPass(const char*) override { keywordsAtPass = GetDefaultPassContext().keywords; }
+    void RecordMeshDraw() override { RecordDrawWithStates("Mesh"); }
+    void RecordQuad() override { RecordDrawWithStates("Quad"); }
 };
 
 const char* const kLightingShader = "Shader \"Test/DeferredShading\" {\nSubShader {\n"
@@ -126,20 +94,32 @@ const char* const kLightingShader = "Shader \"Test/DeferredShading\" {\nSubShade
                                     " Pass { Program \"vp\" { SubProgram { \"VS\" } } Program \"fp\" { SubProgram { \"FINAL\" } } }\n"
                                     "}\n}\n";
 
-class DeferredLightsTest : public RenderLoopTest
+// A light as the camera's culling saw it, and its record for the lights pass.
+struct CulledLight
+{
+    CulledLight(Light& light, uint32_t cullingMask)
+    {
+        active.SetLight(&light.GetSharedLightData());
+        active.cullingMask = cullingMask;
+        record.light = &active;
+    }
+    CulledLight(const CulledLight&) = delete;
+    CulledLight& operator=(const CulledLight&) = delete;
+    ActiveLight active;
+    DeferredLightShadow record;
+};
+
+class DeferredLightsTest : public DeferredCallLogTest<LightStateDevice>
 {
 protected:
     void SetUp() override
     {
-        SetGfxDevice(&device);
-        SetRealGfxDevice(&device);
-        for (const char* name : {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
-        {
+        UseDevice();
+        SetLightVolumes([this](const char* name) {
             const LightVolumeGeometry geometry = std::string(name) == "pyramid.fbx" ? MakeLightVolumePyramid()
                                                                                      : MakeLightVolumeSphere(0);
-            Mesh* mesh = MakeMesh(geometry.positions, geometry.indices, &geometry.normals);
-            SetDeferredLightMesh(name, mesh->GetInstanceID());
-        }
+            return MakeMesh(geometry.positions, geometry.indices, &geometry.normals);
+        });
         material = MakeMaterial(*MakeShader(kLightingShader));
         camera = MakeCamera(Vector3f(0, 0, 0), RenderSurfaceHandle(), RenderSurfaceHandle());
         loop.camera = camera;
@@ -147,11 +127,9 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
-            SetDeferredLightMesh(name, 0);
+        ForgetLightVolumes();
         RenderLoopTest::TearDown();
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
+        ReleaseDevice();
     }
     Light* MakeLight(int type, bool baked, int lightmapping, uint32_t cullingMask)
     {
@@ -174,7 +152,6 @@ protected:
         return setup;
     }
 
-    LightStateDevice device;
     Kovex::Material* material = nullptr;
     Camera* camera = nullptr;
     RenderLoop loop;
@@ -232,16 +209,12 @@ TEST_F(DeferredLightsTest, EachLightKindDrawsWithItsStencilStatesAndReferences)
         const uint32_t mask = c.cullingMask;
         LayerStencilMap layers;
         BuildLayerStencilMapFromMasks(&mask, 1, layers);
-        ActiveLight active;
-        active.SetLight(&light->GetSharedLightData());
-        active.cullingMask = c.cullingMask;
-        active.crossesNearPlane = c.crossesNear;
-        active.crossesFarPlane = c.crossesFar;
-        active.screenRect = Rectf(0.25f, 0.25f, 0.5f, 0.5f);
-        DeferredLightShadow record;
-        record.light = &active;
+        CulledLight lit(*light, c.cullingMask);
+        lit.active.crossesNearPlane = c.crossesNear;
+        lit.active.crossesFarPlane = c.crossesFar;
+        lit.active.screenRect = Rectf(0.25f, 0.25f, 0.5f, 0.5f);
         device.ClearCalls();
-        RenderDeferredLight(loop, record, Setup(layers));
+        RenderDeferredLight(loop, lit.record, Setup(layers));
         EXPECT_EQ(device.Drawn(), c.expected);
     }
 }
@@ -249,14 +222,10 @@ TEST_F(DeferredLightsTest, EachLightKindDrawsWithItsStencilStatesAndReferences)
 TEST_F(DeferredLightsTest, AMixedLightsSecondDrawSeesTheWholeFadeInTheLightmapFadeOnly)
 {
     Light* light = MakeLight(kLightSpot, true, 2, 0xFFFFFFFFu);
-    ActiveLight active;
-    active.SetLight(&light->GetSharedLightData());
-    active.cullingMask = 0xFFFFFFFFu;
-    DeferredLightShadow record;
-    record.light = &active;
+    CulledLight lit(*light, 0xFFFFFFFFu);
     LayerStencilMap layers;
     device.ClearCalls();
-    RenderDeferredLight(loop, record, Setup(layers));
+    RenderDeferredLight(loop, lit.record, Setup(layers));
     const float strength = 1.0f - light->GetSharedLightData().m_Shadows.m_Strength;
     char first[128], second[128];
     std::snprintf(first, sizeof(first), "Values fade=0.5,0.25,0,0 shadow=%g,0.25,0.75,0.125", strength);
@@ -295,22 +264,18 @@ TEST_F(DeferredLightsTest, AFreshShadowMapIsKeptForForwardReceiversElseGivenBack
         ShadowSettings shadows = light->GetSharedLightData().m_Shadows;
         shadows.m_Type = 1;
         light->SetShadows(shadows);
-        ActiveLight active;
-        active.SetLight(&light->GetSharedLightData());
-        active.cullingMask = 0xFFFFFFFFu;
+        CulledLight lit(*light, 0xFFFFFFFFu);
         ShadowMapJobHeader job;
-        job.activeLight = &active;
+        job.activeLight = &lit.active;
         job.width = job.height = 64;
         job.lightType = c.type == kLightDirectional ? kShadowLightDirectional : kShadowLightSpot;
-        DeferredLightShadow record;
-        record.light = &active;
-        record.job = &job;
+        lit.record.job = &job;
         LayerStencilMap layers;
         DeferredLightSetup setup = Setup(layers);
         setup.qualityShadows = 2;
         setup.forwardReceivers = c.forwardReceivers;
         const size_t taken = GetRenderBufferManager()->GetTakenCount();
-        RenderDeferredLight(loop, record, setup);
+        RenderDeferredLight(loop, lit.record, setup);
         EXPECT_EQ(GetShadowMapCache(*camera).Size(), c.kept ? 1u : 0u);
         EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), c.kept ? taken + 1 : taken);
     }
@@ -325,16 +290,12 @@ TEST_F(DeferredLightsTest, HardShadowsOnlyTurnASoftShadowIntoAHardOne)
     ShadowSettings shadows = light->GetSharedLightData().m_Shadows;
     shadows.m_Type = 2;
     light->SetShadows(shadows);
-    ActiveLight active;
-    active.SetLight(&light->GetSharedLightData());
-    active.cullingMask = 0xFFFFFFFFu;
+    CulledLight lit(*light, 0xFFFFFFFFu);
     RenderTexture* map = GetRenderBufferManager()->GetTempBuffer(32, 32, 1, 0, 0, 1, 1);
     ASSERT_NE(map, nullptr);
     ShadowMapCacheEntry cached;
     cached.texture = map;
-    DeferredLightShadow record;
-    record.light = &active;
-    record.cached = &cached;
+    lit.record.cached = &cached;
     LayerStencilMap layers;
     // The shadow keywords SHADOWS_OFF to SHADOWS_NATIVE a light pass is applied with.
     auto shadowKeywords = [](const ShaderKeywordSet& set) {
@@ -344,7 +305,7 @@ TEST_F(DeferredLightsTest, HardShadowsOnlyTurnASoftShadowIntoAHardOne)
         DeferredLightSetup setup = Setup(layers);
         setup.qualityShadows = quality;
         device.keywordsAtPass.Reset();
-        RenderDeferredLight(loop, record, setup);
+        RenderDeferredLight(loop, lit.record, setup);
         return shadowKeywords(device.keywordsAtPass);
     };
     ShaderKeywordSet hard, soft, off;
@@ -389,16 +350,12 @@ TEST_F(DeferredLightsTest, AMissingVolumeMeshIsReportedOnceAndItsLightsAreNotDra
 {
     SetDeferredLightMesh("icosahedron.fbx", 0);
     Light* light = MakeLight(kLightPoint, false, 4, 0xFFFFFFFFu);
-    ActiveLight active;
-    active.SetLight(&light->GetSharedLightData());
-    active.cullingMask = 0xFFFFFFFFu;
-    DeferredLightShadow record;
-    record.light = &active;
+    CulledLight lit(*light, 0xFFFFFFFFu);
     LayerStencilMap layers;
     LogCapture log;
     device.ClearCalls();
-    RenderDeferredLight(loop, record, Setup(layers));
-    RenderDeferredLight(loop, record, Setup(layers));
+    RenderDeferredLight(loop, lit.record, Setup(layers));
+    RenderDeferredLight(loop, lit.record, Setup(layers));
     EXPECT_TRUE(device.Drawn().empty());
     EXPECT_EQ(log.Count("icosahedron.fbx"), 1);
 }

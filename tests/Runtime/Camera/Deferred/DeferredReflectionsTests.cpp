@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,66 +21,25 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/Runtime/Camera/Deferred/DeferredCallLogFixture.h"
 #include "tests/Runtime/Objects/StoredObjectProvider.h"
-#include "tests/support/GfxDevice/RecordingGfxDevice.h"
 #include "tests/support/Log/LogCapture.h"
 
 // A named namespace: the test files share unity translation units.
 namespace deferred_reflections_tests
 {
-class ReflectionsTextProgram : public GpuProgram
-{
-public:
-    explicit ReflectionsTextProgram(const char* source) : text(source) {}
-    std::string text;
-};
+using namespace deferred_call_log;
 
-// Logs passes by their fragment text, stencil, depth and raster states as
-// set, and draws of meshes and of immediate quads.
-class ReflectionsTestDevice : public RecordingGfxDevice
+// Also stencil, depth and raster states as set.
+class ReflectionsTestDevice : public CallLogDevice
 {
 public:
-    GpuProgram* CreateGpuProgram(int, const char* source, CreatedGpuProgramData&) override
-    {
-        return KOVEX_NEW(ReflectionsTextProgram, MemLabel::GfxDevice)(source);
-    }
-    void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int) override
-    {
-        const GpuProgram* fragment = stages[kShaderFragment].program;
-        Record("Pass %s", fragment != nullptr ? static_cast<const ReflectionsTextProgram*>(fragment)->text.c_str() : "-");
-    }
-    void SetStencilState(const DeviceStencilState* state, int reference) override
-    {
-        const GfxStencilState& s = state->sourceState;
-        Record("Stencil on=%d read=%d write=%d func=%d ops=%d,%d,%d ref=%d", s.stencilEnable, s.readMask, s.writeMask,
-               s.stencilFuncFront, s.stencilPassOpFront, s.stencilFailOpFront, s.stencilZFailOpFront, reference);
-    }
+    void SetStencilState(const DeviceStencilState* state, int reference) override { RecordStencil(state, reference); }
     void SetDepthState(const DeviceDepthState* state) override
     {
         Record("Depth func=%d write=%d", state->sourceState.depthFunc, state->sourceState.depthWrite);
     }
     void SetRasterState(const DeviceRasterState* state) override { Record("Raster cull=%d", state->sourceState.cullMode); }
-    void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
-                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                     const ChannelAssigns& channels) override
-    {
-        if (!inQuad)
-            Record("Draw");
-        RecordingGfxDevice::DrawBuffers(indices, streams, streamCount, ranges, rangeCount, declaration, channels);
-    }
-    void ImmediateBegin(int primitive, const ChannelAssigns* channels) override
-    {
-        Record("Quad");
-        inQuad = true;
-        RecordingGfxDevice::ImmediateBegin(primitive, channels);
-    }
-    void ImmediateEnd() override
-    {
-        RecordingGfxDevice::ImmediateEnd();
-        inQuad = false;
-    }
-    bool inQuad = false;
 };
 
 const char* const kReflectionsShaderText = R"(Shader "Test/DeferredReflections" {
@@ -109,7 +67,7 @@ void FillUnitCube(Object& object)
     mesh.SetIndices(faces, 36, 0, kPrimitiveTriangles, 0);
 }
 
-class DeferredReflectionsTest : public RenderLoopTest
+class DeferredReflectionsTest : public DeferredCallLogTest<ReflectionsTestDevice>
 {
 protected:
     void SetUp() override
@@ -117,15 +75,13 @@ protected:
         GetGraphicsCaps().gles.glLevel = kGfxLevelES3;
         GetGraphicsCaps().hasRenderToTexture = true;
         GetGraphicsCaps().supportsRenderTextureFormat[0] = true;
-        SetGfxDevice(&device);
-        SetRealGfxDevice(&device);
+        UseDevice();
         SetPersistentObjectProvider(&GetStoredObjects());
         GetStoredObjects().AddStoredObject(GetBuiltinResourceManager().GetResourcePath(),
                                            GetBuiltinResourceLocalID("Cube.fbx", kClassMesh), kClassMesh,
                                            &FillUnitCube);
         GetBuiltinResourceManager().InitializeResources();
-        colour = device.CreateRenderColorSurface(device.CreateTextureID(), 64, 64, 1, 1, 2, 0, 0);
-        depth = device.CreateRenderDepthSurface(TextureID(), 64, 64, 1, 2, 2, 0);
+        MakeTargetSurfaces();
         settings = new GraphicsSettings(MemLabel::BaseObject);
         settings->m_DeferredReflections.m_Shader = PPtr<Shader>(MakeShader(kReflectionsShaderText));
         SetGlobalManager(kGraphicsSettings, settings);
@@ -152,10 +108,7 @@ protected:
         RenderLoopTest::TearDown();
         GetBuiltinResourceManager().DestroyAllResources();
         SetPersistentObjectProvider(nullptr);
-        device.DestroyRenderSurface(colour);
-        device.DestroyRenderSurface(depth);
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
+        ReleaseDevice();
     }
 
     ReflectionProbe& AddProbe(const Vector3f& position, const Vector3f& size, float blendDistance, int importance = 1)
@@ -184,19 +137,9 @@ protected:
         RenderDeferredReflections(pass, nullptr, reflections);
         GetDefaultPassContext().applyStencil = 1;
         buffer = reflections;
-        std::vector<std::string> out;
-        for (const std::string& call : device.Calls())
-            for (const char* name : {"Pass", "Stencil", "Depth", "Raster", "Draw", "Quad"})
-            {
-                const size_t length = std::strlen(name);
-                if (call.compare(0, length, name) == 0 && (call.size() == length || call[length] == ' '))
-                    out.push_back(call);
-            }
-        return out;
+        return CallsOfKinds(device, {"Pass", "Stencil", "Depth", "Raster", "Draw", "Quad"});
     }
 
-    ReflectionsTestDevice device;
-    RenderSurfaceHandle colour, depth;
     GraphicsSettings* settings = nullptr;
     Camera* camera = nullptr;
     RenderLoop* loop = nullptr;

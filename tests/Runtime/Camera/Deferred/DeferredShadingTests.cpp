@@ -15,42 +15,27 @@
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DeferredPathHooks.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/QualitySettings.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
-#include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/Runtime/Camera/Deferred/DeferredCallLogFixture.h"
 #include "tools/make-engine-data/LightVolumeMeshes.h"
 
 namespace deferred_shading_tests
 {
-class PathTextProgram : public GpuProgram
-{
-public:
-    explicit PathTextProgram(const char* source) : text(source) {}
-    std::string text;
-};
+using namespace deferred_call_log;
 
-// A pass shows as "Pass <fragment text>"; a draw as "Draw z=<world z>
-// ref=<stencil reference> write=<stencil write mask>", a quad as "Quad".
-class PathTestDevice : public RecordingGfxDevice
+// A draw shows as "Draw z=<world z> ref=<stencil reference> write=<stencil
+// write mask>".
+class PathTestDevice : public CallLogDevice
 {
 public:
-    GpuProgram* CreateGpuProgram(int, const char* source, CreatedGpuProgramData&) override
-    {
-        return KOVEX_NEW(PathTextProgram, MemLabel::GfxDevice)(source);
-    }
-    void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int) override
-    {
-        const GpuProgram* fragment = stages[kShaderFragment].program;
-        Record("Pass %s", fragment != nullptr ? static_cast<const PathTextProgram*>(fragment)->text.c_str() : "-");
-    }
     void SetStencilState(const DeviceStencilState* state, int reference) override
     {
         stencilRef = reference;
@@ -61,41 +46,21 @@ public:
         worldZ = matrix.GetPosition().z;
         RecordingGfxDevice::SetWorldMatrix(matrix);
     }
-    void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
-                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                     const ChannelAssigns& channels) override
-    {
-        if (!inQuad)
-            Record("Draw z=%g ref=%d write=%d", worldZ, stencilRef, stencilWrite);
-        RecordingGfxDevice::DrawBuffers(indices, streams, streamCount, ranges, rangeCount, declaration, channels);
-    }
-    void ImmediateEnd() override
-    {
-        Record("Quad");
-        inQuad = true;
-        RecordingGfxDevice::ImmediateEnd();
-        inQuad = false;
-    }
     std::vector<std::string> Of(std::initializer_list<const char*> prefixes) const
     {
-        std::vector<std::string> out;
-        for (const std::string& call : Calls())
-            for (const char* prefix : prefixes)
-                if (call.rfind(prefix, 0) == 0)
-                    out.push_back(call);
-        return out;
+        return CallsStartingWith(*this, prefixes);
     }
 
     int stencilRef = 0, stencilWrite = -1;
     float worldZ = 0;
-    bool inQuad = false;
+
+protected:
+    void RecordMeshDraw() override { Record("Draw z=%g ref=%d write=%d", worldZ, stencilRef, stencilWrite); }
 };
 
 std::string OnePassShader(const char* name, const char* lightMode, const char* fragment)
 {
-    return std::string("Shader \"") + name + "\" {\nSubShader {\n Pass {\n  Tags { \"LightMode\" = \"" + lightMode +
-           "\" }\n  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"" + fragment +
-           "\" } }\n }\n}\n}\n";
+    return std::string("Shader \"") + name + "\" {\nSubShader {\n" + PassText(lightMode, fragment) + "}\n}\n";
 }
 
 const char* const kDeferredShadingShader =
@@ -105,58 +70,42 @@ const char* const kDeferredShadingShader =
     " Pass { Program \"vp\" { SubProgram { \"VS\" } } Program \"fp\" { SubProgram { \"FINAL\" } } }\n"
     "}\n}\n";
 
-class DeferredShadingTest : public RenderLoopTest
+class DeferredShadingTest : public DeferredCallLogTest<PathTestDevice>
 {
 protected:
     void SetUp() override
     {
-        GraphicsCaps& caps = GetGraphicsCaps();
-        savedCaps = caps;
-        caps.gles.glLevel = kGfxLevelES3;
-        caps.hasRenderToTexture = true;
+        savedCaps = GetGraphicsCaps();
+        GraphicsCaps& caps = AllowRenderTextures();
         caps.supportsDeferredShading = true;
         caps.hasDepthTextures = false;
-        caps.supportsRenderTextureFormat[0] = true;
-        caps.supportsRenderTextureFormat[1] = true;
-        SetGfxDevice(&device);
-        SetRealGfxDevice(&device);
-        colour = device.CreateRenderColorSurface(device.CreateTextureID(), 64, 64, 1, 1, 2, 0, 0);
-        depth = device.CreateRenderDepthSurface(TextureID(), 64, 64, 1, 2, 2, 0);
+        UseDevice();
+        MakeTargetSurfaces();
         RegisterDeferredPaths();
-        for (const char* name : {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
-        {
+        SetLightVolumes([this](const char*) {
             const LightVolumeGeometry geometry = MakeLightVolumeSphere(0);
-            SetDeferredLightMesh(name, MakeMesh(geometry.positions, geometry.indices, &geometry.normals)->GetInstanceID());
-        }
+            return MakeMesh(geometry.positions, geometry.indices, &geometry.normals);
+        });
         settings = dynamic_cast<GraphicsSettings*>(
             Object::Produce(GraphicsSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         settings->m_Deferred.m_Shader = PPtr<Shader>(MakeShader(kDeferredShadingShader));
         settings->m_DeferredReflections.m_Mode = 0;
         SetGlobalManager(kGraphicsSettings, settings);
-        quality = dynamic_cast<QualitySettings*>(
-            Object::Produce(QualitySettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         QualitySetting level;
         level.pixelLightCount = 4;
         level.shadows = 0;
         level.shadowDistance = 10.0f;
-        quality->SetLevels({level});
-        quality->SetCurrentIndex(0);
-        SetGlobalManager(kQualitySettings, quality);
+        UseQualityLevel(level);
     }
     void TearDown() override
     {
         RenderLoopTest::TearDown();
-        for (const char* name : {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
-            SetDeferredLightMesh(name, 0);
+        ForgetLightVolumes();
         SetDeferredPathHooks(DeferredPathHooks());
         SetGlobalManager(kGraphicsSettings, nullptr);
         DestroyObjectImmediateChecked(settings, true);
-        SetGlobalManager(kQualitySettings, nullptr);
-        DestroyObjectImmediateChecked(quality, true);
-        device.DestroyRenderSurface(colour);
-        device.DestroyRenderSurface(depth);
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
+        ReleaseQualityLevel();
+        ReleaseDevice();
         GetGraphicsCaps() = savedCaps;
     }
     Camera* MakeDeferredCamera()
@@ -178,11 +127,8 @@ protected:
         return light;
     }
 
-    PathTestDevice device;
     GraphicsCaps savedCaps;
-    RenderSurfaceHandle colour, depth;
     GraphicsSettings* settings = nullptr;
-    QualitySettings* quality = nullptr;
 };
 
 TEST_F(DeferredShadingTest, GBufferReferencesByObjectKindThenLightsMainLastFinalPassAndForwardLeftovers)

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,75 +24,21 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
-#include "tests/support/GfxDevice/RecordingGfxDevice.h"
+#include "tests/Runtime/Camera/Deferred/DeferredCallLogFixture.h"
 
 // A named namespace: the test files share unity translation units.
 namespace light_prepass_tests
 {
-class PrePassTextProgram : public GpuProgram
-{
-public:
-    explicit PrePassTextProgram(const char* source) : text(source) {}
-    std::string text;
-};
+using namespace deferred_call_log;
 
-// Passes by their fragment text, stencil states as set, mesh draws and
-// immediate quads.
-class PrePassTestDevice : public RecordingGfxDevice
+// Also stencil states as set and depth copies.
+class PrePassTestDevice : public CallLogDevice
 {
 public:
-    GpuProgram* CreateGpuProgram(int, const char* source, CreatedGpuProgramData&) override
-    {
-        return KOVEX_NEW(PrePassTextProgram, MemLabel::GfxDevice)(source);
-    }
-    void SetShadersMainThread(const GpuProgramStageBinding stages[kShaderTypeCount], int) override
-    {
-        const GpuProgram* fragment = stages[kShaderFragment].program;
-        Record("Pass %s", fragment != nullptr ? static_cast<const PrePassTextProgram*>(fragment)->text.c_str() : "-");
-    }
-    void SetStencilState(const DeviceStencilState* state, int reference) override
-    {
-        const GfxStencilState& s = state->sourceState;
-        Record("Stencil on=%d read=%d write=%d func=%d ops=%d,%d,%d ref=%d", s.stencilEnable, s.readMask, s.writeMask,
-               s.stencilFuncFront, s.stencilPassOpFront, s.stencilFailOpFront, s.stencilZFailOpFront, reference);
-    }
-    void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
-                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                     const ChannelAssigns& channels) override
-    {
-        if (!inQuad)
-            Record("Draw");
-        RecordingGfxDevice::DrawBuffers(indices, streams, streamCount, ranges, rangeCount, declaration, channels);
-    }
-    void ImmediateBegin(int primitive, const ChannelAssigns* channels) override
-    {
-        Record("Quad");
-        inQuad = true;
-        RecordingGfxDevice::ImmediateBegin(primitive, channels);
-    }
-    void ImmediateEnd() override
-    {
-        RecordingGfxDevice::ImmediateEnd();
-        inQuad = false;
-    }
+    void SetStencilState(const DeviceStencilState* state, int reference) override { RecordStencil(state, reference); }
     void ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) override { Record("ResolveDepth"); }
     void SetRenderer(int id) { renderer = id; }
-    bool inQuad = false;
 };
-
-std::string PassText(const char* lightMode, const char* fragment)
-{
-    return std::string(" Pass {\n  Tags { \"LightMode\" = \"") + lightMode +
-           "\" }\n  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"" + fragment +
-           "\" } }\n }\n";
-}
-
-std::string ShaderOf(const char* name, const std::string& passes)
-{
-    return std::string("Shader \"") + name + "\" {\nSubShader {\n Tags { \"RenderType\" = \"Opaque\" }\n" + passes +
-           "}\n}\n";
-}
 
 const char* const kLegacyLighting = R"(Shader "Test/LegacyLighting" {
 SubShader {
@@ -104,39 +49,27 @@ SubShader {
 }
 })";
 
-const char* const kVolumeNames[] = {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"};
-
 int g_LightingEvents = 0;
 
-class LightPrePassTest : public RenderLoopTest
+class LightPrePassTest : public DeferredCallLogTest<PrePassTestDevice>
 {
 protected:
     void SetUp() override
     {
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.gles.glLevel = kGfxLevelES3;
-        caps.hasRenderToTexture = true;
+        GraphicsCaps& caps = AllowRenderTextures();
         caps.supportsLightPrePass = true;
-        caps.supportsRenderTextureFormat[0] = true;
-        caps.supportsRenderTextureFormat[1] = true;
         caps.hasDepthTextures = true;
-        SetGfxDevice(&device);
-        SetRealGfxDevice(&device);
-        colour = device.CreateRenderColorSurface(device.CreateTextureID(), 64, 64, 1, 1, 2, 0, 0);
-        depth = device.CreateRenderDepthSurface(TextureID(), 64, 64, 1, 2, 2, 0);
+        UseDevice();
+        MakeTargetSurfaces();
         RegisterDeferredPaths();
         settings = new GraphicsSettings(MemLabel::BaseObject);
         settings->m_LegacyDeferred.m_Shader = PPtr<Shader>(MakeShader(kLegacyLighting));
         SetGlobalManager(kGraphicsSettings, settings);
         // Shadows end 5 units ahead; no shadow maps are drawn.
-        quality = dynamic_cast<QualitySettings*>(
-            Object::Produce(QualitySettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         QualitySetting level;
         level.shadows = 0;
         level.shadowDistance = 5.0f;
-        quality->SetLevels({level});
-        quality->SetCurrentIndex(0);
-        SetGlobalManager(kQualitySettings, quality);
+        UseQualityLevel(level);
 
         prePass = MakeMaterial(*MakeShader(ShaderOf(
             "Test/PrePass", PassText("ForwardBase", "FORWARD") + PassText("PrePassBase", "NORMALS") +
@@ -144,8 +77,7 @@ protected:
         forwardOnly = MakeMaterial(*MakeShader(ShaderOf("Test/ForwardOnly", PassText("ForwardBase", "FORWARD_ONLY"))));
         cube = MakeCube();
         // The light volumes: any closed mesh does for the call log.
-        for (const char* name : kVolumeNames)
-            SetDeferredLightMesh(name, cube->GetInstanceID());
+        SetLightVolumes([this](const char*) { return cube; });
         camera = MakeCamera(Vector3f(0, 0, -5), colour, depth);
         camera->SetNear(0.3f);
         camera->SetFar(50.0f);
@@ -166,16 +98,11 @@ protected:
         CleanupLegacyDeferredMaterial();
         SetGlobalManager(kGraphicsSettings, nullptr);
         delete settings;
-        SetGlobalManager(kQualitySettings, nullptr);
-        DestroyObjectImmediateChecked(quality, true);
+        ReleaseQualityLevel();
         SetDeferredPathHooks(DeferredPathHooks());
-        for (const char* name : kVolumeNames)
-            SetDeferredLightMesh(name, 0);
+        ForgetLightVolumes();
         RenderLoopTest::TearDown();
-        device.DestroyRenderSurface(colour);
-        device.DestroyRenderSurface(depth);
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
+        ReleaseDevice();
     }
 
     MeshRenderer* AddCube(Kovex::Material& material, const Vector3f& position, int layer = 0)
@@ -200,15 +127,7 @@ protected:
     {
         device.ClearCalls();
         GetRenderManager().RenderCameras(0);
-        std::vector<std::string> out;
-        for (const std::string& call : device.Calls())
-            for (const char* name : {"Pass", "Stencil", "Draw", "Quad", "Clear"})
-            {
-                const size_t length = std::strlen(name);
-                if (call.compare(0, length, name) == 0 && (call.size() == length || call[length] == ' '))
-                    out.push_back(call);
-            }
-        return out;
+        return CallsOfKinds(device, {"Pass", "Stencil", "Draw", "Quad", "Clear"});
     }
 
     // The stencil state set after each pass of that fragment.
@@ -221,10 +140,7 @@ protected:
         return out;
     }
 
-    PrePassTestDevice device;
-    RenderSurfaceHandle colour, depth;
     GraphicsSettings* settings = nullptr;
-    QualitySettings* quality = nullptr;
     Kovex::Material* prePass = nullptr;
     Kovex::Material* forwardOnly = nullptr;
     Mesh* cube = nullptr;

@@ -8,9 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,10 +28,9 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
-#include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 // A named namespace: the test files share unity translation units.
@@ -197,58 +193,22 @@ struct ProgramSpec
     std::vector<const char*> textures;
 };
 
-// Two records (vertex, fragment) a program, in order: program i is
-// GpuProgramIndex 2i and 2i + 1.
 ShaderAssetBuilder Programs(const std::vector<ProgramSpec>& programs)
 {
-    ShaderAssetBuilder builder;
+    std::vector<TestProgramSource> sources;
     for (const ProgramSpec& program : programs)
-        for (int stage = 0; stage < 2; ++stage)
-        {
-            SubProgramRecordBuilder record;
-            record.programType = 4;
-            record.Code(program.code);
-            uint32_t index = 0;
-            for (const char* name : program.vectors)
-                record.blocks[0].parameters.push_back({EngineString(name), index++, 1, 4, 0, 0});
-            if (stage == 1)
-                for (size_t t = 0; t < program.textures.size(); ++t)
-                    record.Texture(program.textures[t], uint32_t(t), 2, int32_t(t));
-            builder.Add(record);
-        }
-    return builder;
+        sources.push_back({program.code, program.vectors, program.textures});
+    return BuildTestPrograms(sources);
 }
 
 std::string Pass(int program, const char* lightMode, const char* state)
 {
-    std::string text = " Pass {\n";
-    if (lightMode != nullptr)
-        text += std::string("  Tags { \"LightMode\" = \"") + lightMode + "\" }\n";
-    text += std::string(state) + "  Program \"vp\" { SubProgram { GpuProgramIndex " + std::to_string(program * 2) +
-            " } }\n  Program \"fp\" { SubProgram { GpuProgramIndex " + std::to_string(program * 2 + 1) + " } }\n }\n";
-    return text;
+    return TestPassText(program, lightMode, state);
 }
 
 std::string ShaderText(const char* name, const char* properties, const std::string& passes)
 {
-    return std::string("Shader \"") + name + "\" {\nProperties {\n" + properties + "}\nSubShader {\n" + passes +
-           "}\nFallback Off\n}\n";
-}
-
-Quaternionf AxisAngle(const Vector3f& axis, float degrees)
-{
-    const float h = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(axis.x * std::sin(h), axis.y * std::sin(h), axis.z * std::sin(h), std::cos(h));
-}
-
-Quaternionf RotationFromZ(const Vector3f& to)
-{
-    const Vector3f axis = Cross(Vector3f(0, 0, 1), to);
-    const float s = std::sqrt(Dot(axis, axis));
-    const float angle = std::atan2(s, to.z);
-    const Vector3f a = s > 1e-6f ? axis * (1.0f / s) : Vector3f(1, 0, 0);
-    return Quaternionf(a.x * std::sin(angle / 2), a.y * std::sin(angle / 2), a.z * std::sin(angle / 2),
-                       std::cos(angle / 2));
+    return TestShaderText(name, nullptr, properties, passes);
 }
 
 class LightPrePassGLESTest : public RenderLoopTest
@@ -256,22 +216,11 @@ class LightPrePassGLESTest : public RenderLoopTest
 protected:
     void SetUp() override
     {
-        // One device for the whole suite, as the engine has: the meshes'
-        // vertex formats keep the declarations of the device that made them.
-        if (sharedDevice == nullptr)
-        {
-            sharedDevice = std::make_unique<GfxDeviceGLES>();
-            ASSERT_TRUE(sharedDevice->Init(2));
-        }
-        gles = sharedDevice.get();
-        SetGfxDevice(gles);
-        SetRealGfxDevice(gles);
-        // Pooled textures may belong to a device an earlier suite destroyed.
-        if (GetRenderBufferManager() != nullptr)
-            GetRenderBufferManager()->Cleanup();
+        ASSERT_TRUE(scene.Open({.targetSize = kSize, .suiteDevice = true}));
+        gles = &scene.Device();
+        colour = scene.Colour();
+        depth = scene.Depth();
         GetGraphicsCaps().supportsLightPrePass = true;
-        colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-        depth = gles->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
         RegisterDeferredPaths();
         settings = new GraphicsSettings(MemLabel::BaseObject);
         SetGlobalManager(kGraphicsSettings, settings);
@@ -295,19 +244,9 @@ protected:
         for (RenderTexture* texture : readTargets)
             made.insert(made.begin(), texture);
         RenderLoopTest::TearDown();
-        if (GetRenderBufferManager() != nullptr)
-            GetRenderBufferManager()->Cleanup();
-        Shader::CleanupClass();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            gles->DestroyRenderSurface(colour);
-            gles->DestroyRenderSurface(depth);
-        }
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
+        scene.Close();
     }
-    static void TearDownTestSuite() { sharedDevice.reset(); }
+    static void TearDownTestSuite() { GLESScene::CloseSuiteDevice(); }
 
     // The scene: a lit cube and a plane tilted towards the light, seen by a
     // perspective camera; a white directional light.
@@ -369,13 +308,7 @@ protected:
     {
         camera->SetRenderingPath(path);
         GetRenderManager().RenderCameras(0);
-        RenderSurfaceSetup setup;
-        setup.color[0] = colour;
-        setup.colorCount = 1;
-        setup.depth = depth;
-        setup.cubeFace = -1;
-        gles->SetRenderTargets(setup);
-        return ReadColourTargetGLES(*gles, kSize);
+        return scene.ReadTargets();
     }
 
     // A colour render texture a command buffer at the camera's end blits a
@@ -409,19 +342,7 @@ protected:
 
     std::string WritePicture(const std::vector<uint8_t>& pixels, const char* name)
     {
-        RGBAImage written;
-        written.width = written.height = kSize;
-        written.pixels.resize(pixels.size());
-        // Rows top first in the picture.
-        for (int y = 0; y < kSize; ++y)
-            std::copy_n(&pixels[size_t(kSize - 1 - y) * kSize * 4], kSize * 4, &written.pixels[size_t(y) * kSize * 4]);
-        const char* dir = std::getenv("VELORA_SCREENS_DIR");
-        const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-        std::filesystem::create_directories(folder);
-        const std::string path = folder + "/" + name;
-        std::string error;
-        EXPECT_TRUE(writeRGBAImagePNG(written, path, &error)) << error;
-        return path;
+        return WriteScreenPNG(pixels, kSize, kSize, name);
     }
 
     // Where a world point lands, in pixels with the bottom row first.
@@ -437,7 +358,7 @@ protected:
     }
 
     const Vector3f kPlaneCentre = Vector3f(0.8f, -0.6f, 2.0f);
-    static std::unique_ptr<GfxDeviceGLES> sharedDevice;
+    GLESScene scene;
     GfxDeviceGLES* gles = nullptr;
     RenderSurfaceHandle colour, depth;
     GraphicsSettings* settings = nullptr;
@@ -446,7 +367,6 @@ protected:
     std::vector<RenderTexture*> readTargets;
 };
 
-std::unique_ptr<GfxDeviceGLES> LightPrePassGLESTest::sharedDevice;
 int g_PrePassEvents = 0;
 
 TEST_F(LightPrePassGLESTest, TheSceneDrawnWithTheLightPrePassMatchesItsForwardPicture)

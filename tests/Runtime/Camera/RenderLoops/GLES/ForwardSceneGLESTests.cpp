@@ -8,9 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +23,8 @@
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
@@ -91,45 +88,12 @@ const char* const kColourProgram =
 
 std::string ShaderText(const char* name, const char* queue, const char* properties, const char* state)
 {
-    return std::string("Shader \"") + name + "\" {\nProperties {\n" + properties + "}\nSubShader {\n Tags { \"Queue\" = \"" +
-           queue + "\" }\n Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n" + state +
-           "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-           "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n}\nFallback Off\n}\n";
+    return TestShaderText(name, queue, properties, TestPassText(0, "ForwardBase", state));
 }
 
 ShaderAssetBuilder Programs(const char* code, std::initializer_list<const char*> vectors, bool texture)
 {
-    ShaderAssetBuilder builder;
-    for (int stage = 0; stage < 2; ++stage)
-    {
-        SubProgramRecordBuilder record;
-        record.programType = 4;
-        record.Code(code);
-        uint32_t index = 0;
-        for (const char* name : vectors)
-            record.blocks[0].parameters.push_back({EngineString(name), index++, 1, 4, 0, 0});
-        if (texture && stage == 1)
-            record.Texture("_MainTex", 0, 2, 0);
-        builder.Add(record);
-    }
-    return builder;
-}
-
-// The rotation taking +z to a unit direction.
-Quaternionf RotationFromZ(const Vector3f& to)
-{
-    const Vector3f axis = Cross(Vector3f(0, 0, 1), to);
-    const float s = std::sqrt(Dot(axis, axis));
-    const float angle = std::atan2(s, to.z);
-    const Vector3f a = s > 1e-6f ? axis * (1.0f / s) : Vector3f(1, 0, 0);
-    return Quaternionf(a.x * std::sin(angle / 2), a.y * std::sin(angle / 2), a.z * std::sin(angle / 2),
-                       std::cos(angle / 2));
-}
-
-Quaternionf AxisAngle(const Vector3f& axis, float degrees)
-{
-    const float h = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(axis.x * std::sin(h), axis.y * std::sin(h), axis.z * std::sin(h), std::cos(h));
+    return BuildTestPrograms({{code, vectors, texture ? std::vector<const char*>{"_MainTex"} : std::vector<const char*>{}}});
 }
 
 // Triangles in clip space with a colour function, drawn with a depth test
@@ -187,29 +151,19 @@ class ForwardSceneGLESTest : public RenderLoopTest
 protected:
     void SetUp() override
     {
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
-        colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-        depth = gles->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
+        ASSERT_TRUE(scene.Open({.targetSize = kSize}));
+        gles = &scene.Device();
+        colour = scene.Colour();
+        depth = scene.Depth();
     }
     void TearDown() override
     {
         RenderLoopTest::TearDown();
-        Shader::CleanupClass();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            gles->DestroyRenderSurface(colour);
-            gles->DestroyRenderSurface(depth);
-        }
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
-        gles.reset();
+        scene.Close();
     }
 
-    std::unique_ptr<GfxDeviceGLES> gles;
+    GLESScene scene;
+    GfxDeviceGLES* gles = nullptr;
     RenderSurfaceHandle colour, depth;
 };
 
@@ -276,17 +230,7 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
     GetRenderManager().RenderCameras(0);
 
     const std::vector<uint8_t> actual = ReadColourTargetGLES(*gles, kSize);
-    RGBAImage written;
-    written.width = written.height = kSize;
-    // Rows top first in the picture.
-    written.pixels.resize(actual.size());
-    for (int y = 0; y < kSize; ++y)
-        std::copy_n(&actual[size_t(kSize - 1 - y) * kSize * 4], kSize * 4, &written.pixels[size_t(y) * kSize * 4]);
-    const char* dir = std::getenv("VELORA_SCREENS_DIR");
-    const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-    std::string error;
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(writeRGBAImagePNG(written, folder + "/forward-scene.png", &error)) << error;
+    const std::string picture = WriteScreenPNG(actual, kSize, kSize, "forward-scene.png");
 
     // The light reached the base pass: its direction and colour.
     const Vector4f& lightPosition =
@@ -363,7 +307,7 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
                 break;
             }
     // Only pixels an edge runs through may differ.
-    EXPECT_LE(differing, kSize * kSize * 3 / 100) << "see " << folder << "/forward-scene.png";
+    EXPECT_LE(differing, kSize * kSize * 3 / 100) << "see " << picture;
     // The background, the lit cube, the checker and the glass are all there.
     auto pixel = [&](int x, int y) {
         const uint8_t* p = &actual[(size_t(y) * kSize + x) * 4];

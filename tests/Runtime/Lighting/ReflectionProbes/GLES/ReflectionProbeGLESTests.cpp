@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
@@ -159,17 +159,11 @@ std::string ShaderText(const char* name, int program)
 
 ShaderAssetBuilder Programs()
 {
-    ShaderAssetBuilder builder;
+    std::vector<TestProgramSource> programs;
     for (const char* code : {kColourProgram, kReflectiveProgram, kBlitProgram, kCubeCopyProgram, kCubeBlurProgram,
                              kCubeBlendProgram})
-        for (int stage = 0; stage < 2; ++stage)
-        {
-            SubProgramRecordBuilder record;
-            record.programType = 4;
-            record.Code(code);
-            builder.Add(record);
-        }
-    return builder;
+        programs.push_back({code, {}, {}});
+    return BuildTestPrograms(programs);
 }
 
 const std::array<int, 3> kWallColours[6] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
@@ -181,12 +175,10 @@ class ReflectionProbeGLESTest : public RenderLoopTest
 protected:
     void SetUp() override
     {
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
-        colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-        depth = gles->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
+        ASSERT_TRUE(scene.Open({.targetSize = kSize, .releaseRenderTextures = true}));
+        gles = &scene.Device();
+        colour = scene.Colour();
+        depth = scene.Depth();
         RegisterReflectionProbes();
         quality = dynamic_cast<QualitySettings*>(
             Object::Produce(QualitySettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -211,18 +203,7 @@ protected:
         CameraRenderFunctions functions = GetRenderManager().GetCameraRenderFunctions();
         functions.updateReflectionProbes = nullptr;
         GetRenderManager().SetCameraRenderFunctions(functions);
-        Shader::CleanupClass();
-        // Pooled and kept textures are made again on the next test's device.
-        RenderTexture::ReleaseAll();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            gles->DestroyRenderSurface(colour);
-            gles->DestroyRenderSurface(depth);
-        }
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
-        gles.reset();
+        scene.Close();
     }
 
     // Six walls 2 units from the origin on the probe's layer; a camera that
@@ -347,7 +328,8 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    std::unique_ptr<GfxDeviceGLES> gles;
+    GLESScene scene;
+    GfxDeviceGLES* gles = nullptr;
     RenderSurfaceHandle colour, depth;
     QualitySettings* quality = nullptr;
     ReflectionProbe probe;

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -38,8 +36,8 @@
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
@@ -116,16 +114,10 @@ const char* const kShaderText =
 
 ShaderAssetBuilder Programs(std::initializer_list<const char*> codes)
 {
-    ShaderAssetBuilder builder;
+    std::vector<TestProgramSource> programs;
     for (const char* code : codes)
-        for (int stage = 0; stage < 2; ++stage)
-        {
-            SubProgramRecordBuilder record;
-            record.programType = 4;
-            record.Code(code);
-            builder.Add(record);
-        }
-    return builder;
+        programs.push_back({code, {}, {}});
+    return BuildTestPrograms(programs);
 }
 
 // Reads the collected shadow by screen position.
@@ -341,39 +333,15 @@ const char* const kLocalShaderText =
     "  Program \"fp\" { SubProgram { GpuProgramIndex 5 } }\n }\n"
     "}\nFallback Off\n}\n";
 
-Quaternionf AxisAngle(const Vector3f& axis, float degrees)
-{
-    const float h = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(axis.x * std::sin(h), axis.y * std::sin(h), axis.z * std::sin(h), std::cos(h));
-}
-
-Quaternionf RotationFromZ(const Vector3f& to)
-{
-    const Vector3f axis = Cross(Vector3f(0, 0, 1), to);
-    const float s = std::sqrt(Dot(axis, axis));
-    const float angle = std::atan2(s, to.z);
-    const Vector3f a = s > 1e-6f ? axis * (1.0f / s) : Vector3f(1, 0, 0);
-    return Quaternionf(a.x * std::sin(angle / 2), a.y * std::sin(angle / 2), a.z * std::sin(angle / 2),
-                       std::cos(angle / 2));
-}
-
 class ShadowGLESTest : public RenderLoopTest
 {
 protected:
     void SetUp() override
     {
-        // One device for the whole suite, as the engine has: the meshes'
-        // vertex formats keep the declarations of the device that made them.
-        if (sharedDevice == nullptr)
-        {
-            sharedDevice = std::make_unique<GfxDeviceGLES>();
-            ASSERT_TRUE(sharedDevice->Init(2));
-        }
-        gles = sharedDevice.get();
-        SetGfxDevice(gles);
-        SetRealGfxDevice(gles);
-        colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-        depth = gles->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
+        ASSERT_TRUE(scene.Open({.targetSize = kSize, .suiteDevice = true}));
+        gles = &scene.Device();
+        colour = scene.Colour();
+        depth = scene.Depth();
         InstallForwardShadows();
         quality = dynamic_cast<QualitySettings*>(
             Object::Produce(QualitySettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -396,22 +364,14 @@ protected:
         if (quality != nullptr)
             DestroyObjectImmediateChecked(quality, true);
         SetForwardShadowHooks(ForwardShadowHooks());
-        Shader::CleanupClass();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            gles->DestroyRenderSurface(colour);
-            gles->DestroyRenderSurface(depth);
-        }
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
+        scene.Close();
     }
     // Workers as in the player, so the culling and shadow preparation jobs
     // run beside the main thread.
     static void SetUpTestSuite() { CreateJobQueue("Kovex Job System", "Worker Thread"); }
     static void TearDownTestSuite()
     {
-        sharedDevice.reset();
+        GLESScene::CloseSuiteDevice();
         DestroyJobQueue();
     }
 
@@ -456,19 +416,8 @@ protected:
     // Writes the picture (top row first) into the screens folder; returns the folder.
     std::string WriteScreen(const std::vector<uint8_t>& actual, const char* name, int width = kSize)
     {
-        RGBAImage written;
-        written.width = width;
-        written.height = kSize;
-        written.pixels.resize(actual.size());
-        for (int y = 0; y < kSize; ++y)
-            std::copy_n(&actual[size_t(kSize - 1 - y) * width * 4], width * 4,
-                        &written.pixels[size_t(y) * width * 4]);
-        const char* dir = std::getenv("VELORA_SCREENS_DIR");
-        const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-        std::filesystem::create_directories(folder);
-        std::string error;
-        EXPECT_TRUE(writeRGBAImagePNG(written, folder + "/" + name, &error)) << error;
-        return folder;
+        WriteScreenPNG(actual, width, kSize, name);
+        return ScreensFolder();
     }
 
     // The pixel a world point lands on.
@@ -482,7 +431,7 @@ protected:
         return &actual[(size_t(std::clamp(py, 0, kSize - 1)) * kSize + std::clamp(px, 0, kSize - 1)) * 4];
     }
 
-    static inline std::unique_ptr<GfxDeviceGLES> sharedDevice;
+    GLESScene scene;
     GfxDeviceGLES* gles = nullptr;
     RenderSurfaceHandle colour, depth;
     QualitySettings* quality = nullptr;

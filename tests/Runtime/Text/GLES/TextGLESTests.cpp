@@ -29,19 +29,13 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "tests/Runtime/Text/TextTestSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
 {
 const char* const kCoverageProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec2 in_TEXCOORD0;\n"
-    "out highp vec2 uv;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"
-    "#endif\n"
+    KOVEX_TEST_UV_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform mediump sampler2D _MainTex;\n"
     "in highp vec2 uv;\n"

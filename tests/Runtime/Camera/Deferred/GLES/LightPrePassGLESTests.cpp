@@ -31,6 +31,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 // A named namespace: the test files share unity translation units.
@@ -45,38 +46,8 @@ const Vector3f kAlbedo(0.9f, 0.45f, 0.2f);
 // Forward: albedo x (ambient + light x n.l). Pre-pass: the normals, then
 // each light multiplies exp2(-light) into the buffer (cleared to white), and
 // the final pass takes the light back out of it.
-const char* const kForwardProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec3 in_NORMAL0;\n"
-    "out highp vec3 normal;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform mediump vec4 _Color;\n"
-    "uniform highp vec4 _WorldSpaceLightPos0;\n"
-    "uniform mediump vec4 _LightColor0;\n"
-    "in highp vec3 normal;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() {\n"
-    "  highp float d = max(0.0, dot(normalize(normal), normalize(_WorldSpaceLightPos0.xyz)));\n"
-    "  fragColor = vec4(_Color.rgb * (0.25 + _LightColor0.rgb * d), 1.0);\n"
-    "}\n"
-    "#endif\n";
-
 const char* const kNormalsProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec3 in_NORMAL0;\n"
-    "out highp vec3 normal;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz; }\n"
-    "#endif\n"
+    KOVEX_TEST_NORMAL_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "in highp vec3 normal;\n"
     "out mediump vec4 fragColor;\n"
@@ -84,12 +55,7 @@ const char* const kNormalsProgram =
     "#endif\n";
 
 const char* const kFinalProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
+    KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform mediump vec4 _Color;\n"
     "uniform highp sampler2D _LightBuffer;\n"
@@ -103,12 +69,7 @@ const char* const kFinalProgram =
 
 // The legacy lighting shader's pass: a directional light over the view quad.
 const char* const kLightProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
+    KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform highp vec4 _LightDir;\n"
     "uniform mediump vec4 _LightColor;\n"
@@ -124,14 +85,7 @@ const char* const kLightProgram =
 
 // The view-space depth of the depth texture, 0 at the near and 1 at the far plane.
 const char* const kDepthReadProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec2 in_TEXCOORD0;\n"
-    "out highp vec2 uv;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"
-    "#endif\n"
+    KOVEX_TEST_UV_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform highp sampler2D _MainTex;\n"
     "uniform highp vec4 _Planes;\n"
@@ -148,12 +102,7 @@ const char* const kDepthReadProgram =
 // The combine: the world normal's x and y, and the linear depth; the sky is
 // left as the clear put it.
 const char* const kCombineProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
+    KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform highp sampler2D _CameraNormalsTexture;\n"
     "uniform highp sampler2D _CameraDepthTexture;\n"
@@ -171,14 +120,7 @@ const char* const kCombineProgram =
     "#endif\n";
 
 const char* const kCopyProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec2 in_TEXCOORD0;\n"
-    "out highp vec2 uv;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"
-    "#endif\n"
+    KOVEX_TEST_UV_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform highp sampler2D _MainTex;\n"
     "in highp vec2 uv;\n"
@@ -253,7 +195,7 @@ protected:
     void MakeScene()
     {
         const ShaderAssetBuilder objectPrograms =
-            Programs({{kForwardProgram, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, {}},
+            Programs({{kLitDirectionalProgramES3, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, {}},
                       {kNormalsProgram, {}, {}},
                       {kFinalProgram, {"_Color"}, {"_LightBuffer"}}});
         Shader* objectShader = MakeShader(

@@ -25,6 +25,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
@@ -34,57 +35,6 @@ const Vector3f kLightDirection(-0.4f, 0.5f, -0.75f);  // towards the light
 const float kAmbient = 0.25f;
 const Vector3f kAlbedo(0.9f, 0.45f, 0.2f);
 const Vector4f kGlass(0.2f, 0.4f, 1.0f, 0.5f);
-
-const char* const kLitProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec3 in_NORMAL0;\n"
-    "out highp vec3 normal;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform mediump vec4 _Color;\n"
-    "uniform highp vec4 _WorldSpaceLightPos0;\n"
-    "uniform mediump vec4 _LightColor0;\n"
-    "in highp vec3 normal;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() {\n"
-    "  highp float d = max(0.0, dot(normalize(normal), normalize(_WorldSpaceLightPos0.xyz)));\n"
-    "  fragColor = vec4(_Color.rgb * (0.25 + _LightColor0.rgb * d), 1.0);\n"
-    "}\n"
-    "#endif\n";
-
-const char* const kTexturedProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec2 in_TEXCOORD0;\n"
-    "out highp vec2 uv;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform lowp sampler2D _MainTex;\n"
-    "in highp vec2 uv;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = texture(_MainTex, uv); }\n"
-    "#endif\n";
-
-const char* const kColourProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform mediump vec4 _Color;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = _Color; }\n"
-    "#endif\n";
 
 std::string ShaderText(const char* name, const char* queue, const char* properties, const char* state)
 {
@@ -177,9 +127,9 @@ Vector4f ToClip(const Matrix4x4f& worldToClip, const Matrix4x4f& world, const Ve
 
 TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser)
 {
-    const ShaderAssetBuilder lit = Programs(kLitProgram, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, false);
-    const ShaderAssetBuilder textured = Programs(kTexturedProgram, {}, true);
-    const ShaderAssetBuilder glass = Programs(kColourProgram, {"_Color"}, false);
+    const ShaderAssetBuilder lit = Programs(kLitDirectionalProgramES3, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, false);
+    const ShaderAssetBuilder textured = Programs(kTexturedProgramES3, {}, true);
+    const ShaderAssetBuilder glass = Programs(kSolidColourProgramES3, {"_Color"}, false);
     Kovex::Material* litMaterial = MakeMaterial(*MakeShader(
         ShaderText("Test/Lit", "Geometry", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n", ""), &lit));
     Kovex::Material* planeMaterial = MakeMaterial(*MakeShader(

@@ -28,6 +28,7 @@
 #include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
@@ -38,12 +39,7 @@ constexpr float kMirrorSize = 0.5f;
 
 // Flat colour, for the walls the probe sees.
 const char* const kColourProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
+    KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform mediump vec4 _Color;\n"
     "out mediump vec4 fragColor;\n"
@@ -52,35 +48,13 @@ const char* const kColourProgram =
 
 // The first probe cube looked up along _Dir, scaled by its decode value.
 const char* const kReflectiveProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
+    KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform highp vec4 _Dir;\n"
     "uniform mediump vec4 kovex_SpecCube0_HDR;\n"
     "uniform lowp samplerCube kovex_SpecCube0;\n"
     "out mediump vec4 fragColor;\n"
     "void main() { fragColor = vec4(texture(kovex_SpecCube0, _Dir.xyz).rgb * kovex_SpecCube0_HDR.x, 1.0); }\n"
-    "#endif\n";
-
-// The engine's copy of a face from the render buffer into the cube.
-const char* const kBlitProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec2 in_TEXCOORD0;\n"
-    "out highp vec2 uv;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform lowp sampler2D _MainTex;\n"
-    "in highp vec2 uv;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = texture(_MainTex, uv); }\n"
     "#endif\n";
 
 // The hidden cube shaders' stand-ins: a face quad whose texture coordinate
@@ -159,8 +133,10 @@ std::string ShaderText(const char* name, int program)
 
 ShaderAssetBuilder Programs()
 {
+    // The textured program stands for the engine's copy of a face from the
+    // render buffer into the cube.
     std::vector<TestProgramSource> programs;
-    for (const char* code : {kColourProgram, kReflectiveProgram, kBlitProgram, kCubeCopyProgram, kCubeBlurProgram,
+    for (const char* code : {kColourProgram, kReflectiveProgram, kTexturedProgramES3, kCubeCopyProgram, kCubeBlurProgram,
                              kCubeBlendProgram})
         programs.push_back({code, {}, {}});
     return BuildTestPrograms(programs);

@@ -218,34 +218,10 @@ TEST_F(DeferredSceneGLESTest, TheForwardSceneDrawnDeferredMatchesItsForwardPictu
     const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
     litMaterial->SetColor(colourName, ColorRGBAf(kCubeAlbedo.x, kCubeAlbedo.y, kCubeAlbedo.z, 1));
     glassMaterial->SetColor(colourName, ColorRGBAf(kGlassColour.x, kGlassColour.y, kGlassColour.z, kGlassColour.w));
-    Texture2D* checker =
-        dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    made.insert(made.begin(), checker);
-    ASSERT_TRUE(checker->InitTexture(2, 2, kTexFormatRGBA32, 0));
-    const ColorRGBAf texels[4] = {ColorRGBAf(1, 0.2f, 0.2f, 1), ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1),
-                                  ColorRGBAf(1, 0.2f, 0.2f, 1)};
-    checker->SetPixels(0, 0, 2, 2, 4, texels, 0, 0);
-    checker->SetFilterMode(0);
-    checker->Apply(false, false);
-    planeMaterial->SetTexture(FastPropertyName(FastPropertyName::GetID("_MainTex")), checker, checker->GetInstanceID());
+    MakeCubePlaneGlass(*litMaterial, *planeMaterial, *glassMaterial);
 
-    Mesh* cube = MakeCube();
-    Mesh* quad = MakeQuad();
-    MeshRenderer* cubeRenderer = MakeMeshRenderer(*cube, *litMaterial, Vector3f(-0.7f, 0.35f, 1.0f));
-    Transform* cubeTransform = dynamic_cast<Transform*>(cubeRenderer->GetGameObject().GetTransform());
-    cubeTransform->SetRotation(AxisAngle(Vector3f(1, 0, 0), 25.0f) * AxisAngle(Vector3f(0, 1, 0), 35.0f));
-    cubeTransform->SetLocalScale(Vector3f(1.3f, 1.3f, 1.3f));
-    MeshRenderer* planeRenderer = MakeMeshRenderer(*quad, *planeMaterial, Vector3f(0.8f, -0.6f, 2.0f));
-    dynamic_cast<Transform*>(planeRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.6f, 1.6f, 1));
-    MeshRenderer* glassRenderer = MakeMeshRenderer(*quad, *glassMaterial, Vector3f(-0.2f, -0.3f, 0.0f));
-    dynamic_cast<Transform*>(glassRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.2f, 0.8f, 1));
-
-    Light* light = Get<Light>(MakeGameObject({"Light"}));
-    light->SetType(kLightDirectional);
-    light->SetColor(ColorRGBAf(1, 1, 1, 1));
-    light->SetIntensity(1.0f);
     const Vector3f towards = kTowardsLight * (1.0f / std::sqrt(Dot(kTowardsLight, kTowardsLight)));
-    dynamic_cast<Transform*>(light->GetGameObject().GetTransform())->SetRotation(RotationFromZ(-towards));
+    MakeDirectionalLight(RotationFromZ(-towards));
 
     // Deferred shading needs a perspective camera.
     Camera* camera = MakeCamera(Vector3f(0, 0, -5), colour, depth);

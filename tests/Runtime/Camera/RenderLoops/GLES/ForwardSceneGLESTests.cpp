@@ -143,35 +143,11 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
     litMaterial->SetColor(colourName, ColorRGBAf(kAlbedo.x, kAlbedo.y, kAlbedo.z, 1));
     glassMaterial->SetColor(colourName, ColorRGBAf(kGlass.x, kGlass.y, kGlass.z, kGlass.w));
 
-    Texture2D* checker =
-        dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    made.insert(made.begin(), checker);
-    ASSERT_TRUE(checker->InitTexture(2, 2, kTexFormatRGBA32, 0));
-    const ColorRGBAf texels[4] = {ColorRGBAf(1, 0.2f, 0.2f, 1), ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1),
-                                  ColorRGBAf(1, 0.2f, 0.2f, 1)};
-    checker->SetPixels(0, 0, 2, 2, 4, texels, 0, 0);
-    checker->SetFilterMode(0);
-    checker->Apply(false, false);
-    planeMaterial->SetTexture(FastPropertyName(FastPropertyName::GetID("_MainTex")), checker, checker->GetInstanceID());
-
-    Mesh* cube = MakeCube();
-    Mesh* quad = MakeQuad();
-    MeshRenderer* cubeRenderer = MakeMeshRenderer(*cube, *litMaterial, Vector3f(-0.7f, 0.35f, 1.0f));
-    Transform* cubeTransform = dynamic_cast<Transform*>(cubeRenderer->GetGameObject().GetTransform());
-    cubeTransform->SetRotation(AxisAngle(Vector3f(1, 0, 0), 25.0f) * AxisAngle(Vector3f(0, 1, 0), 35.0f));
-    cubeTransform->SetLocalScale(Vector3f(1.3f, 1.3f, 1.3f));
-    MeshRenderer* planeRenderer = MakeMeshRenderer(*quad, *planeMaterial, Vector3f(0.8f, -0.6f, 2.0f));
-    dynamic_cast<Transform*>(planeRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.6f, 1.6f, 1));
-    MeshRenderer* glassRenderer = MakeMeshRenderer(*quad, *glassMaterial, Vector3f(-0.2f, -0.3f, 0.0f));
-    dynamic_cast<Transform*>(glassRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.2f, 0.8f, 1));
+    const CubePlaneGlass objects = MakeCubePlaneGlass(*litMaterial, *planeMaterial, *glassMaterial);
 
     // A white directional light shining along -kLightDirection.
-    Light* light = Get<Light>(MakeGameObject({"Light"}));
-    light->SetType(kLightDirectional);
-    light->SetColor(ColorRGBAf(1, 1, 1, 1));
-    light->SetIntensity(1.0f);
     const Vector3f towards = kLightDirection * (1.0f / std::sqrt(Dot(kLightDirection, kLightDirection)));
-    dynamic_cast<Transform*>(light->GetGameObject().GetTransform())->SetRotation(RotationFromZ(-towards));
+    MakeDirectionalLight(RotationFromZ(-towards));
 
     Camera* camera = MakeCamera(Vector3f(0, 0, -5), colour, depth);
     camera->SetOrthographic(true);
@@ -225,7 +201,7 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
         }
     };
     Vector3f towardsLight = kLightDirection * (1.0f / std::sqrt(Dot(kLightDirection, kLightDirection)));
-    drawMesh(*cube, *cubeRenderer,
+    drawMesh(*objects.cube, *objects.cubeRenderer,
              [&](const uint32_t*, const float*) {
                  const Vector3f n = faceNormal * (1.0f / std::sqrt(Dot(faceNormal, faceNormal)));
                  const float d = lightScale * std::max(0.0f, Dot(n, towardsLight));
@@ -233,7 +209,7 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
              },
              false);
     const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    drawMesh(*quad, *planeRenderer,
+    drawMesh(*objects.quad, *objects.planeRenderer,
              [&](const uint32_t* tri, const float* b) {
                  float u = 0, v = 0;
                  for (int k = 0; k < 3; ++k)
@@ -242,11 +218,11 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
                      v += b[k] * uvs[tri[k]][1];
                  }
                  const int tx = std::min(1, int(u * 2)), ty = std::min(1, int(v * 2));
-                 const ColorRGBAf& c = texels[ty * 2 + tx];
+                 const ColorRGBAf& c = kCheckerTexels[ty * 2 + tx];
                  return Vector4f(c.r, c.g, c.b, c.a);
              },
              false);
-    drawMesh(*quad, *glassRenderer, [&](const uint32_t*, const float*) { return kGlass; }, true);
+    drawMesh(*objects.quad, *objects.glassRenderer, [&](const uint32_t*, const float*) { return kGlass; }, true);
 
     int differing = 0;
     for (size_t p = 0; p < size_t(kSize) * kSize; ++p)

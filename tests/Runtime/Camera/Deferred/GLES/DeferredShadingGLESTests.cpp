@@ -122,20 +122,12 @@ const char* const kFinalPass =
     "  highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0));\n"
     "  fragColor = vec4(-log2(max(texture(_LightBuffer, uv).rgb, vec3(1.0 / 1024.0))), 1.0);\n}\n#endif\n";
 
-struct ProgramSpec
-{
-    const char* code;
-    std::vector<const char*> vectors;
-    std::vector<const char*> textures;
-};
-
 // Two records (vertex, fragment) per program, in order; each program's
 // code after the common vertex header.
-ShaderAssetBuilder Programs(const std::vector<ProgramSpec>& specs)
+ShaderAssetBuilder Programs(std::vector<TestProgramSource> programs)
 {
-    std::vector<TestProgramSource> programs;
-    for (const ProgramSpec& spec : specs)
-        programs.push_back({std::string(kVertexHeader) + spec.code, spec.vectors, spec.textures});
+    for (TestProgramSource& program : programs)
+        program.code = kVertexHeader + program.code;
     return BuildTestPrograms(programs);
 }
 

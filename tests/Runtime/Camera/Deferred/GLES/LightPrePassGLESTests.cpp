@@ -128,21 +128,6 @@ const char* const kCopyProgram =
     "void main() { fragColor = texture(_MainTex, uv); }\n"
     "#endif\n";
 
-struct ProgramSpec
-{
-    const char* code;
-    std::vector<const char*> vectors;
-    std::vector<const char*> textures;
-};
-
-ShaderAssetBuilder Programs(const std::vector<ProgramSpec>& programs)
-{
-    std::vector<TestProgramSource> sources;
-    for (const ProgramSpec& program : programs)
-        sources.push_back({program.code, program.vectors, program.textures});
-    return BuildTestPrograms(sources);
-}
-
 std::string Pass(int program, const char* lightMode, const char* state)
 {
     return TestPassText(program, lightMode, state);
@@ -195,7 +180,7 @@ protected:
     void MakeScene()
     {
         const ShaderAssetBuilder objectPrograms =
-            Programs({{kLitDirectionalProgramES3, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, {}},
+            BuildTestPrograms({{kLitDirectionalProgramES3, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, {}},
                       {kNormalsProgram, {}, {}},
                       {kFinalProgram, {"_Color"}, {"_LightBuffer"}}});
         Shader* objectShader = MakeShader(
@@ -207,13 +192,13 @@ protected:
                            ColorRGBAf(kAlbedo.x, kAlbedo.y, kAlbedo.z, 1));
 
         const ShaderAssetBuilder lightPrograms =
-            Programs({{kLightProgram, {"_LightDir", "_LightColor"}, {"_CameraNormalsTexture"}}});
+            BuildTestPrograms({{kLightProgram, {"_LightDir", "_LightColor"}, {"_CameraNormalsTexture"}}});
         const std::string lightPass = Pass(0, nullptr, "  ZWrite Off\n  Blend DstColor Zero\n");
         settings->m_LegacyDeferred.m_Shader =
             PPtr<Shader>(MakeShader(ShaderText("Test/LegacyLighting", "", lightPass + lightPass), &lightPrograms));
 
         const ShaderAssetBuilder combinePrograms =
-            Programs({{kCombineProgram, {"_Planes"}, {"_CameraNormalsTexture", "_CameraDepthTexture"}}});
+            BuildTestPrograms({{kCombineProgram, {"_Planes"}, {"_CameraNormalsTexture", "_CameraDepthTexture"}}});
         Shader* combine = MakeShader(
             ShaderText("Hidden/Internal-CombineDepthNormals", "_Planes (\"Planes\", Vector) = (1, 10, 0, 0)\n",
                        Pass(0, nullptr, "  ZTest Always\n  ZWrite Off\n  Cull Off\n")),
@@ -232,12 +217,8 @@ protected:
         planeTransform->SetRotation(AxisAngle(Vector3f(1, 0, 0), 30.0f) * AxisAngle(Vector3f(0, 1, 0), 180.0f));
         planeTransform->SetLocalScale(Vector3f(1.8f, 1.8f, 1));
 
-        Light* light = Get<Light>(MakeGameObject({"Light"}));
-        light->SetType(kLightDirectional);
-        light->SetColor(ColorRGBAf(1, 1, 1, 1));
-        light->SetIntensity(1.0f);
         const Vector3f towards = kTowardsLight * (1.0f / std::sqrt(Dot(kTowardsLight, kTowardsLight)));
-        dynamic_cast<Transform*>(light->GetGameObject().GetTransform())->SetRotation(RotationFromZ(-towards));
+        MakeDirectionalLight(RotationFromZ(-towards));
 
         camera = MakeCamera(Vector3f(0, 0, -4), colour, depth);
         camera->SetFov(50.0f);
@@ -351,12 +332,12 @@ TEST_F(LightPrePassGLESTest, TheDepthAndDepthNormalsTexturesReadBackTheScene)
 {
     MakeScene();
     camera->SetDepthTextureMode(3);
-    const ShaderAssetBuilder depthPrograms = Programs({{kDepthReadProgram, {"_Planes"}, {"_MainTex"}}});
+    const ShaderAssetBuilder depthPrograms = BuildTestPrograms({{kDepthReadProgram, {"_Planes"}, {"_MainTex"}}});
     Kovex::Material* depthReader = MakeMaterial(*MakeShader(
         ShaderText("Test/DepthRead", "_MainTex (\"Depth\", 2D) = \"white\" {}\n_Planes (\"Planes\", Vector) = (1, 10, 0, 0)\n",
                    Pass(0, nullptr, "  ZTest Always\n  ZWrite Off\n  Cull Off\n")),
         &depthPrograms));
-    const ShaderAssetBuilder copyPrograms = Programs({{kCopyProgram, {}, {"_MainTex"}}});
+    const ShaderAssetBuilder copyPrograms = BuildTestPrograms({{kCopyProgram, {}, {"_MainTex"}}});
     Kovex::Material* copy = MakeMaterial(*MakeShader(
         ShaderText("Test/Copy", "_MainTex (\"Texture\", 2D) = \"white\" {}\n",
                    Pass(0, nullptr, "  ZTest Always\n  ZWrite Off\n  Cull Off\n")),

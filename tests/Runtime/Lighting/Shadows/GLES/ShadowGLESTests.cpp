@@ -389,17 +389,13 @@ protected:
         MakeMeshRenderer(*MakeCube(), *orange, Vector3f(0, 0.5f, 2));
         sceneMaterials = {material, orange};
 
-        Light* light = Get<Light>(MakeGameObject({"Light"}));
+        travel = kLightTravel * (1.0f / std::sqrt(Dot(kLightTravel, kLightTravel)));
+        Light* light = MakeDirectionalLight(RotationFromZ(travel));
         sceneLight = light;
-        light->SetType(kLightDirectional);
-        light->SetColor(ColorRGBAf(1, 1, 1, 1));
-        light->SetIntensity(1.0f);
         ShadowSettings shadows;
         shadows.m_Type = 1;
         shadows.m_Strength = kStrength;
         light->SetShadows(shadows);
-        travel = kLightTravel * (1.0f / std::sqrt(Dot(kLightTravel, kLightTravel)));
-        dynamic_cast<Transform*>(light->GetGameObject().GetTransform())->SetRotation(RotationFromZ(travel));
 
         Camera* camera = MakeCamera(Vector3f(0, 4, -3), colour, depth);
         dynamic_cast<Transform*>(camera->GetGameObject().GetTransform())

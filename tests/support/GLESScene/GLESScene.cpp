@@ -106,7 +106,7 @@ void GLESScene::CloseSuiteDevice()
     SuiteDevice().reset();
 }
 
-std::vector<uint8_t> GLESScene::ReadTargets()
+std::vector<uint8_t> GLESScene::ReadTargets(bool* read)
 {
     RenderSurfaceSetup setup;
     setup.color[0] = colour;
@@ -114,7 +114,7 @@ std::vector<uint8_t> GLESScene::ReadTargets()
     setup.depth = depth;
     setup.cubeFace = -1;
     device->SetRenderTargets(setup);
-    return ReadColourTargetGLES(*device, options.targetSize);
+    return ReadColourTargetGLES(*device, options.targetSize, read);
 }
 
 ShaderAssetBuilder BuildTestPrograms(const std::vector<TestProgramSource>& programs)

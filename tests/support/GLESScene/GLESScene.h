@@ -50,8 +50,8 @@ public:
     RenderSurfaceHandle Colour() const { return colour; }
     RenderSurfaceHandle Depth() const { return depth; }
     // Binds the scene's colour and depth surfaces and reads the colour back,
-    // the bottom row first.
-    std::vector<uint8_t> ReadTargets();
+    // the bottom row first; read tells whether the device could.
+    std::vector<uint8_t> ReadTargets(bool* read = nullptr);
 
 private:
     Options options;

@@ -29,8 +29,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
-#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace deferred_shading_gles_tests
@@ -141,15 +140,12 @@ std::string ShaderText(const char* name, const char* queue, const char* properti
     return TestShaderText(name, queue, properties, passes);
 }
 
-class DeferredSceneGLESTest : public RenderLoopTest
+class DeferredSceneGLESTest : public RenderLoopGLESTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(scene.Open({.targetSize = kSceneSize}));
-        gles = &scene.Device();
-        colour = scene.Colour();
-        depth = scene.Depth();
+        ASSERT_TRUE(OpenScene({.targetSize = kSceneSize}));
         GetGraphicsCaps().supportsDeferredShading = true;
         RegisterDeferredPaths();
         settings = dynamic_cast<GraphicsSettings*>(
@@ -168,9 +164,6 @@ protected:
         scene.Close();
     }
 
-    GLESScene scene;
-    GfxDeviceGLES* gles = nullptr;
-    RenderSurfaceHandle colour, depth;
     GraphicsSettings* settings = nullptr;
 };
 

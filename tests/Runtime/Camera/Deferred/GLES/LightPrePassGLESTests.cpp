@@ -29,8 +29,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
-#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
@@ -138,15 +137,12 @@ std::string ShaderText(const char* name, const char* properties, const std::stri
     return TestShaderText(name, nullptr, properties, passes);
 }
 
-class LightPrePassGLESTest : public RenderLoopTest
+class LightPrePassGLESTest : public RenderLoopGLESTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(scene.Open({.targetSize = kSize, .suiteDevice = true}));
-        gles = &scene.Device();
-        colour = scene.Colour();
-        depth = scene.Depth();
+        ASSERT_TRUE(OpenScene({.targetSize = kSize, .suiteDevice = true}));
         GetGraphicsCaps().supportsLightPrePass = true;
         RegisterDeferredPaths();
         settings = new GraphicsSettings(MemLabel::BaseObject);
@@ -281,9 +277,6 @@ protected:
     }
 
     const Vector3f kPlaneCentre = Vector3f(0.8f, -0.6f, 2.0f);
-    GLESScene scene;
-    GfxDeviceGLES* gles = nullptr;
-    RenderSurfaceHandle colour, depth;
     GraphicsSettings* settings = nullptr;
     ScriptMapper* mapper = nullptr;
     Camera* camera = nullptr;

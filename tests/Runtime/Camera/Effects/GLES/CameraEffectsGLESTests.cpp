@@ -30,7 +30,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
-#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 
 namespace
@@ -92,13 +92,12 @@ void HalveFilter(Kovex::Component*, RenderTexture* source, RenderTexture* destin
     BlitFilter(2, source, destination);
 }
 
-class CameraEffectsGLESTest : public RenderLoopTest
+class CameraEffectsGLESTest : public RenderLoopGLESTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(scene.Open({.releaseRenderTextures = true}));
-        gles = &scene.Device();
+        ASSERT_TRUE(OpenScene({.releaseRenderTextures = true}));
     }
     void TearDown() override
     {
@@ -185,8 +184,6 @@ protected:
             EXPECT_NEAR(actual[k], expected[k], 3) << what << " channel " << k;
     }
 
-    GLESScene scene;
-    GfxDeviceGLES* gles = nullptr;
     Shader* colourShader = nullptr;
     std::vector<std::unique_ptr<ShaderAssetBuilder>> programs;
 };

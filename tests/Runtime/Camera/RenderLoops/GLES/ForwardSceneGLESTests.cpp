@@ -23,8 +23,7 @@
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
-#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
@@ -96,25 +95,13 @@ struct CpuTarget
     }
 };
 
-class ForwardSceneGLESTest : public RenderLoopTest
+class ForwardSceneGLESTest : public RenderLoopGLESTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(scene.Open({.targetSize = kSize}));
-        gles = &scene.Device();
-        colour = scene.Colour();
-        depth = scene.Depth();
+        ASSERT_TRUE(OpenScene({.targetSize = kSize}));
     }
-    void TearDown() override
-    {
-        RenderLoopTest::TearDown();
-        scene.Close();
-    }
-
-    GLESScene scene;
-    GfxDeviceGLES* gles = nullptr;
-    RenderSurfaceHandle colour, depth;
 };
 
 Vector4f ToClip(const Matrix4x4f& worldToClip, const Matrix4x4f& world, const Vector3f& p)

@@ -26,8 +26,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
-#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
@@ -146,15 +145,12 @@ const std::array<int, 3> kWallColours[6] = {{255, 0, 0},   {0, 255, 0},   {0, 0,
                                             {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
 const Vector3f kAxes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
-class ReflectionProbeGLESTest : public RenderLoopTest
+class ReflectionProbeGLESTest : public RenderLoopGLESTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(scene.Open({.targetSize = kSize, .releaseRenderTextures = true}));
-        gles = &scene.Device();
-        colour = scene.Colour();
-        depth = scene.Depth();
+        ASSERT_TRUE(OpenScene({.targetSize = kSize, .releaseRenderTextures = true}));
         RegisterReflectionProbes();
         quality = dynamic_cast<QualitySettings*>(
             Object::Produce(QualitySettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -304,9 +300,6 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    GLESScene scene;
-    GfxDeviceGLES* gles = nullptr;
-    RenderSurfaceHandle colour, depth;
     QualitySettings* quality = nullptr;
     ReflectionProbe probe;
 };

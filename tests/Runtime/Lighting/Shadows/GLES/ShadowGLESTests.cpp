@@ -36,8 +36,7 @@
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
-#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
@@ -329,15 +328,12 @@ const char* const kLocalShaderText =
     "  Program \"fp\" { SubProgram { GpuProgramIndex 5 } }\n }\n"
     "}\nFallback Off\n}\n";
 
-class ShadowGLESTest : public RenderLoopTest
+class ShadowGLESTest : public RenderLoopGLESTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(scene.Open({.targetSize = kSize, .suiteDevice = true}));
-        gles = &scene.Device();
-        colour = scene.Colour();
-        depth = scene.Depth();
+        ASSERT_TRUE(OpenScene({.targetSize = kSize, .suiteDevice = true}));
         InstallForwardShadows();
         quality = dynamic_cast<QualitySettings*>(
             Object::Produce(QualitySettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -423,9 +419,6 @@ protected:
         return &actual[(size_t(std::clamp(py, 0, kSize - 1)) * kSize + std::clamp(px, 0, kSize - 1)) * 4];
     }
 
-    GLESScene scene;
-    GfxDeviceGLES* gles = nullptr;
-    RenderSurfaceHandle colour, depth;
     QualitySettings* quality = nullptr;
     Vector3f travel;
     Light* sceneLight = nullptr;

@@ -42,6 +42,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "bench/support/RatioReporter.h"
 #include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace
@@ -50,12 +51,7 @@ constexpr int kCasters = 1000;
 constexpr int kSize = 320;
 
 const char* const kLitProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "uniform highp mat4 _World2Shadow;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
+    KOVEX_TEST_SHADOW_RECEIVER_START_ES3
     "out highp vec4 shadowCoord;\n"
     "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
     "  shadowCoord = _World2Shadow * (_Object2World * in_POSITION0); }\n"

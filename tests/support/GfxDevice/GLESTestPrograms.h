@@ -36,6 +36,16 @@
     "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz; }\n" \
     "#endif\n"
 
+// The start of a shadow receiver: the matrices and the vertex stage's
+// position; the stage's outputs and main follow.
+#define KOVEX_TEST_SHADOW_RECEIVER_START_ES3          \
+    "#version 300 es\n"                               \
+    "uniform highp mat4 glstate_matrix_mvp;\n"        \
+    "uniform highp mat4 _Object2World;\n"             \
+    "uniform highp mat4 _World2Shadow;\n"             \
+    "#ifdef VERTEX\n"                                 \
+    "in highp vec4 in_POSITION0;\n"
+
 inline const char* const kSolidColourProgramES3 =
     KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"

@@ -50,12 +50,7 @@ constexpr float kStrength = 0.8f;
 // Lit by the main light, its shadow looked up in the map with the
 // hardware comparison.
 const char* const kLitProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "uniform highp mat4 _World2Shadow;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
+    KOVEX_TEST_SHADOW_RECEIVER_START_ES3
     "in highp vec3 in_NORMAL0;\n"
     "out highp vec3 normal;\n"
     "out highp vec4 shadowCoord;\n"
@@ -224,12 +219,7 @@ const char* const kCollectShaderText =
 std::string LocalLitProgram(bool cube)
 {
     std::string text =
-        "#version 300 es\n"
-        "uniform highp mat4 glstate_matrix_mvp;\n"
-        "uniform highp mat4 _Object2World;\n"
-        "uniform highp mat4 _World2Shadow;\n"
-        "#ifdef VERTEX\n"
-        "in highp vec4 in_POSITION0;\n"
+        KOVEX_TEST_SHADOW_RECEIVER_START_ES3
         "in highp vec3 in_NORMAL0;\n"
         "out highp vec3 normal;\n"
         "out highp vec3 world;\n"

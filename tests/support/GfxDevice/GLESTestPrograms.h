@@ -1,4 +1,4 @@
-// A GLSL program text for the GLES device's tests and benchmarks: every
+// GLSL program texts for the GLES device's tests and benchmarks: every
 // stage in one text, the object's matrix as the built-in and a per-draw
 // colour.
 #pragma once

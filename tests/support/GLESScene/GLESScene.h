@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 
 class GLESScene
@@ -41,8 +41,8 @@ public:
     // Makes the device current (the graphics caps saved), the surfaces and
     // an empty pool; false when there is no device to draw with.
     [[nodiscard]] bool Open(const Options& options);
-    // After the test's objects are gone: the shaders' programs, the pool,
-    // the surfaces and the device go, the caps come back.
+    // After the test's objects are gone: the pool, the shader class's
+    // defaults, the surfaces and the device go; the caps come back.
     void Close();
     static void CloseSuiteDevice();
 

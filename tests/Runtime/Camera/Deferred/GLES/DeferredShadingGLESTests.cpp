@@ -228,17 +228,10 @@ TEST_F(DeferredSceneGLESTest, TheForwardSceneDrawnDeferredMatchesItsForwardPictu
     const std::vector<uint8_t> deferred = ReadColourTargetGLES(*gles, kSceneSize);
     const std::string picture = WriteScreenPNG(deferred, kSceneSize, kSceneSize, "deferred-scene.png");
 
-    int differing = 0, covered = 0;
+    const int differing = CountDifferingPixels(forward, deferred, 6);
+    int covered = 0;
     for (size_t p = 0; p < size_t(kSceneSize) * kSceneSize; ++p)
     {
-        for (int k = 0; k < 3; ++k)
-        {
-            if (std::abs(int(forward[p * 4 + k]) - int(deferred[p * 4 + k])) > 6)
-            {
-                ++differing;
-                break;
-            }
-        }
         const uint8_t* f = &forward[p * 4];
         const bool background = f[0] == 26 && f[1] == 26 && f[2] == 51;
         covered += background ? 0 : 1;

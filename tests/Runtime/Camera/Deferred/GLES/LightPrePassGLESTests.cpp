@@ -303,15 +303,10 @@ TEST_F(LightPrePassGLESTest, TheSceneDrawnWithTheLightPrePassMatchesItsForwardPi
     const std::string picture = WritePicture(prePass, "light-prepass-scene.png");
     WritePicture(forward, "light-prepass-scene-forward.png");
 
-    int differing = 0, lit = 0;
+    const int differing = CountDifferingPixels(prePass, forward, 6);
+    int lit = 0;
     for (size_t p = 0; p < size_t(kSize) * kSize; ++p)
-    {
-        bool differs = false;
-        for (int k = 0; k < 3; ++k)
-            differs = differs || std::abs(int(prePass[p * 4 + k]) - int(forward[p * 4 + k])) > 6;
-        differing += differs ? 1 : 0;
         lit += forward[p * 4] > 60 ? 1 : 0;
-    }
     // Both objects cover a good part of the view, and the lighting agrees
     // everywhere but along edges.
     EXPECT_GT(lit, kSize * kSize / 10);

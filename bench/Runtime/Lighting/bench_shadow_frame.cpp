@@ -41,6 +41,8 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "bench/support/RatioReporter.h"
+#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace
@@ -49,12 +51,7 @@ constexpr int kCasters = 1000;
 constexpr int kSize = 320;
 
 const char* const kLitProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "uniform highp mat4 _World2Shadow;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
+    KOVEX_TEST_SHADOW_RECEIVER_START_ES3
     "out highp vec4 shadowCoord;\n"
     "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
     "  shadowCoord = _World2Shadow * (_Object2World * in_POSITION0); }\n"
@@ -131,12 +128,6 @@ void StartEngine()
     (void)started;
 }
 
-Quaternionf AxisAngle(const Vector3f& axis, float degrees)
-{
-    const float h = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(axis.x * std::sin(h), axis.y * std::sin(h), axis.z * std::sin(h), std::cos(h));
-}
-
 template <class T>
 T* Made(MemLabel label, int classID)
 {
@@ -149,13 +140,11 @@ public:
     bool Open()
     {
         StartEngine();
-        device_ = std::make_unique<GfxDeviceGLES>();
-        if (!device_->Init(2))
+        if (!scene_.Open({.targetSize = kSize}))
             return false;
-        SetGfxDevice(device_.get());
-        SetRealGfxDevice(device_.get());
-        colour_ = device_->CreateRenderColorSurface(device_->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-        depth_ = device_->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
+        device_ = &scene_.Device();
+        colour_ = scene_.Colour();
+        depth_ = scene_.Depth();
 
         QualitySettings* quality = Made<QualitySettings>(MemLabel::BaseObject, QualitySettings::kClassID);
         QualitySetting level;
@@ -172,14 +161,7 @@ public:
         graphics->m_ShaderSettings.useScreenSpaceShadows = true;
         SetGlobalManager(kGraphicsSettings, graphics);
 
-        for (const char* code : {kLitProgram, kCasterProgram})
-            for (int stage = 0; stage < 2; ++stage)
-            {
-                SubProgramRecordBuilder record;
-                record.programType = 4;
-                record.Code(code);
-                programs_.Add(record);
-            }
+        programs_ = BuildTestPrograms({{kLitProgram, {}, {}}, {kCasterProgram, {}, {}}});
         Shader* shader = Made<Shader>(MemLabel::BaseObject, kClassShader);
         shader->SetCompiledBlob(programs_.Compressed(), programs_.DecodedSize());
         shader->SetScript(kShaderText);
@@ -250,20 +232,16 @@ public:
 
     std::vector<uint8_t> Pixels()
     {
-        RenderSurfaceSetup setup;
-        setup.color[0] = colour_;
-        setup.colorCount = 1;
-        setup.cubeFace = -1;
-        device_->SetRenderTargets(setup);
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-        ReadbackImageGLES image{kSize, kSize, kSize * 4, 4, pixels.data()};
-        if (!device_->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0))
+        bool read = false;
+        std::vector<uint8_t> pixels = scene_.ReadTargets(&read);
+        if (!read)
             pixels.clear();
         return pixels;
     }
 
 private:
-    std::unique_ptr<GfxDeviceGLES> device_;
+    GLESScene scene_;
+    GfxDeviceGLES* device_ = nullptr;
     RenderSurfaceHandle colour_, depth_;
     ShaderAssetBuilder programs_;
     Light* light_ = nullptr;

@@ -37,6 +37,8 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "bench/support/RatioReporter.h"
 #include "bench/support/SamePixels.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
+#include "tests/support/GLESScene/GLESScene.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace
@@ -44,18 +46,6 @@ namespace
 constexpr int kRenderers = 2000;
 constexpr int kMaterials = 20;
 constexpr int kSize = 192;
-
-const char* const kColourProgram = "#version 300 es\n"
-                                   "uniform highp mat4 glstate_matrix_mvp;\n"
-                                   "#ifdef VERTEX\n"
-                                   "in highp vec4 in_POSITION0;\n"
-                                   "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-                                   "#endif\n"
-                                   "#ifdef FRAGMENT\n"
-                                   "uniform mediump vec4 _Color;\n"
-                                   "out mediump vec4 fragColor;\n"
-                                   "void main() { fragColor = _Color; }\n"
-                                   "#endif\n";
 
 const char* const kShaderText =
     "Shader \"Bench/Colour\" {\nProperties { _Color (\"Colour\", Color) = (1, 1, 1, 1) }\n"
@@ -104,22 +94,13 @@ public:
     bool Open()
     {
         StartEngine();
-        device_ = std::make_unique<GfxDeviceGLES>();
-        if (!device_->Init(2))
+        if (!scene_.Open({.targetSize = kSize}))
             return false;
-        SetGfxDevice(device_.get());
-        SetRealGfxDevice(device_.get());
-        colour_ = device_->CreateRenderColorSurface(device_->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-        depth_ = device_->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
+        device_ = &scene_.Device();
+        colour_ = scene_.Colour();
+        depth_ = scene_.Depth();
 
-        for (int stage = 0; stage < 2; ++stage)
-        {
-            SubProgramRecordBuilder record;
-            record.programType = 4;
-            record.Code(kColourProgram);
-            record.blocks[0].parameters.push_back({EngineString("_Color"), 0, 1, 4, 0, 0});
-            programs_.Add(record);
-        }
+        programs_ = BuildTestPrograms({{kSolidColourProgramES3, {"_Color"}, {}}});
         shader_ = dynamic_cast<Shader*>(Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
         shader_->SetCompiledBlob(programs_.Compressed(), programs_.DecodedSize());
         shader_->SetScript(kShaderText);
@@ -213,20 +194,16 @@ public:
 
     std::vector<uint8_t> Pixels()
     {
-        RenderSurfaceSetup setup;
-        setup.color[0] = colour_;
-        setup.colorCount = 1;
-        setup.cubeFace = -1;
-        device_->SetRenderTargets(setup);
-        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
-        ReadbackImageGLES image{kSize, kSize, kSize * 4, 4, pixels.data()};
-        if (!device_->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0))
+        bool read = false;
+        std::vector<uint8_t> pixels = scene_.ReadTargets(&read);
+        if (!read)
             pixels.clear();
         return pixels;
     }
 
 private:
-    std::unique_ptr<GfxDeviceGLES> device_;
+    GLESScene scene_;
+    GfxDeviceGLES* device_ = nullptr;
     RenderSurfaceHandle colour_, depth_;
     ShaderAssetBuilder programs_;
     Shader* shader_ = nullptr;

@@ -1,10 +1,13 @@
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 
+#include <cmath>
+
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightingRegistration.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
@@ -67,6 +70,12 @@ public:
         GetModuleLifecycleCallbacks().cleanup.Invoke();
     }
 };
+
+Quaternionf TurnAboutAxisForScene(const Vector3f& axis, float degrees)
+{
+    const float h = degrees * 3.14159265f / 360.0f;
+    return Quaternionf(axis.x * std::sin(h), axis.y * std::sin(h), axis.z * std::sin(h), std::cos(h));
+}
 
 ::testing::Environment* const g_RenderLoopEnvironment = ::testing::AddGlobalTestEnvironment(new RenderLoopEnvironment);
 } // namespace
@@ -165,4 +174,49 @@ MeshRenderer* RenderLoopTest::MakeMeshRenderer(Mesh& mesh, Kovex::Material& mate
     renderer->SetMaterial(material.GetInstanceID(), 0);
     SetPosition(*renderer, position);
     return renderer;
+}
+
+Texture2D* RenderLoopTest::MakePointTexture(int width, int height, const ColorRGBAf* texels)
+{
+    Texture2D* texture =
+        dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.insert(made.begin(), texture);
+    EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, 0));
+    texture->SetPixels(0, 0, width, height, width * height, texels, 0, 0);
+    texture->SetFilterMode(0);
+    texture->Apply(false, false);
+    return texture;
+}
+
+Light* RenderLoopTest::MakeDirectionalLight(const Quaternionf& rotation)
+{
+    Light* light = Get<Light>(MakeGameObject({"Light"}));
+    light->SetType(kLightDirectional);
+    light->SetColor(ColorRGBAf(1, 1, 1, 1));
+    light->SetIntensity(1.0f);
+    dynamic_cast<Transform*>(light->GetGameObject().GetTransform())->SetRotation(rotation);
+    return light;
+}
+
+const ColorRGBAf RenderLoopTest::kCheckerTexels[4] = {ColorRGBAf(1, 0.2f, 0.2f, 1), ColorRGBAf(1, 1, 1, 1),
+                                                      ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 0.2f, 0.2f, 1)};
+
+RenderLoopTest::CubePlaneGlass RenderLoopTest::MakeCubePlaneGlass(Kovex::Material& lit, Kovex::Material& checkered,
+                                                                  Kovex::Material& glass)
+{
+    Texture2D* checker = MakePointTexture(2, 2, kCheckerTexels);
+    checkered.SetTexture(FastPropertyName(FastPropertyName::GetID("_MainTex")), checker, checker->GetInstanceID());
+    CubePlaneGlass scene;
+    scene.cube = MakeCube();
+    scene.quad = MakeQuad();
+    scene.cubeRenderer = MakeMeshRenderer(*scene.cube, lit, Vector3f(-0.7f, 0.35f, 1.0f));
+    Transform* cubeTransform = dynamic_cast<Transform*>(scene.cubeRenderer->GetGameObject().GetTransform());
+    cubeTransform->SetRotation(TurnAboutAxisForScene(Vector3f(1, 0, 0), 25.0f) *
+                               TurnAboutAxisForScene(Vector3f(0, 1, 0), 35.0f));
+    cubeTransform->SetLocalScale(Vector3f(1.3f, 1.3f, 1.3f));
+    scene.planeRenderer = MakeMeshRenderer(*scene.quad, checkered, Vector3f(0.8f, -0.6f, 2.0f));
+    dynamic_cast<Transform*>(scene.planeRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.6f, 1.6f, 1));
+    scene.glassRenderer = MakeMeshRenderer(*scene.quad, glass, Vector3f(-0.2f, -0.3f, 0.0f));
+    dynamic_cast<Transform*>(scene.glassRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.2f, 0.8f, 1));
+    return scene;
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -24,8 +23,8 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextGeneratorCache.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/IMGUI/IMGUITestSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/Scripting/TestEngineAssembly.h"
 #include "tests/support/Scripting/TestScripts.h"
@@ -163,12 +162,6 @@ Texture2D* FramedTexture(std::vector<Object*>& made, ColorRGBA32 fill, ColorRGBA
     return texture;
 }
 
-std::string ScreensFolder()
-{
-    const char* dir = std::getenv("VELORA_SCREENS_DIR");
-    return dir && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-}
-
 class GUIControlsGLESTest : public IMGUITest
 {
 protected:
@@ -180,10 +173,8 @@ protected:
     void SetUp() override
     {
         IMGUITest::SetUp();
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
+        ASSERT_TRUE(scene.Open({}));
+        gles = &scene.Device();
         target = BindColourTargetGLES(*gles, kSize);
         SetGUIRenderTargetSize(kSize, kSize);
         MakeScreen();
@@ -201,7 +192,7 @@ protected:
             gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
             gles->DestroyRenderSurface(target);
         }
-        gles.reset();
+        scene.Close();
         SetGUIRenderTargetSize(0, 0);
         GUIStyles::SetDefaultFont(0);
         delete g_Screen;
@@ -299,19 +290,14 @@ protected:
     }
     void Save(const std::vector<uint8_t>& pixels, const char* name)
     {
-        RGBAImage picture;
-        picture.width = picture.height = kSize;
-        picture.pixels.resize(size_t(kSize) * kSize * 4);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                for (int k = 0; k < 4; ++k)
-                    picture.pixels[(size_t(y) * kSize + x) * 4 + k] = k == 3 ? 255 : At(pixels, x, y)[k];
-        std::filesystem::create_directories(ScreensFolder());
-        std::string error;
-        EXPECT_TRUE(writeRGBAImagePNG(picture, ScreensFolder() + "/" + name, &error)) << error;
+        std::vector<uint8_t> opaque = pixels;
+        for (size_t p = 3; p < opaque.size(); p += 4)
+            opaque[p] = 255;
+        WriteScreenPNG(opaque, kSize, kSize, name);
     }
 
-    std::unique_ptr<GfxDeviceGLES> gles;
+    GLESScene scene;
+    GfxDeviceGLES* gles = nullptr;
     RenderSurfaceHandle target;
     std::vector<Object*> made;
 };

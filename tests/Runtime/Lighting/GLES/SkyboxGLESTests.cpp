@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +18,8 @@
 #include "Runtime/Lighting/SkyboxMeshes.h"
 #include "Runtime/Shaders/ProgramParameterValues.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Lighting/LightingTestEnvironment.h"
+#include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
@@ -43,20 +42,13 @@ const char* const kDirectionProgram =
     "#endif\n";
 
 constexpr int kSize = 128;
-
-std::string ScreensFolder()
-{
-    const char* dir = std::getenv("VELORA_SCREENS_DIR");
-    return dir && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-}
 }
 
 TEST(SkyboxGLES, TheSphereBeyondTheFarPlaneCoversTheView)
 {
-    auto gles = std::make_unique<GfxDeviceGLES>();
-    ASSERT_TRUE(gles->Init(2));
-    SetGfxDevice(gles.get());
-    SetRealGfxDevice(gles.get());
+    GLESScene scene;
+    ASSERT_TRUE(scene.Open({}));
+    GfxDeviceGLES* gles = &scene.Device();
     CreatedGpuProgramData output;
     GpuProgram* program = gles->CreateGpuProgram(4, kDirectionProgram, output);
     ASSERT_NE(program, nullptr);
@@ -95,22 +87,10 @@ TEST(SkyboxGLES, TheSphereBeyondTheFarPlaneCoversTheView)
     bool read = false;
     const std::vector<uint8_t> pixels = ReadColourTargetGLES(*gles, kSize, &read);
     ASSERT_TRUE(read);
-    RGBAImage picture;
-    picture.width = picture.height = kSize;
-    picture.pixels.resize(size_t(kSize) * kSize * 4);
     int uncovered = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-        {
-            const uint8_t* p = &pixels[(size_t(kSize - 1 - y) * kSize + x) * 4];
-            if (p[3] == 0)
-                ++uncovered;
-            for (int k = 0; k < 4; ++k)
-                picture.pixels[(size_t(y) * kSize + x) * 4 + k] = p[k];
-        }
-    std::filesystem::create_directories(ScreensFolder());
-    std::string error;
-    EXPECT_TRUE(writeRGBAImagePNG(picture, ScreensFolder() + "/skybox.png", &error)) << error;
+    for (size_t p = 3; p < pixels.size(); p += 4)
+        uncovered += pixels[p] == 0 ? 1 : 0;
+    WriteScreenPNG(pixels, kSize, kSize, "skybox.png");
     EXPECT_EQ(uncovered, 0) << "the far plane clipped the sky";
 
     // Pixel (x, y) from the bottom looks along (2 (x + 0.5) / size - 1, 2 (y + 0.5) / size - 1, 1): the
@@ -130,7 +110,6 @@ TEST(SkyboxGLES, TheSphereBeyondTheFarPlaneCoversTheView)
     gles->DestroyGpuProgram(program);
     gles->DestroyGpuProgramParameters(output.params);
     output.params = nullptr;
-    SetRealGfxDevice(nullptr);
+    scene.Close();
     SetGfxDevice(&GetLightingTestDevice());
-    gles.reset();
 }

@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Meshes/MeshTestSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 
 namespace
@@ -62,10 +63,8 @@ protected:
     void SetUp() override
     {
         MeshTest::SetUp();
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
+        ASSERT_TRUE(scene.Open({}));
+        gles = &scene.Device();
     }
     void TearDown() override
     {
@@ -87,7 +86,7 @@ protected:
             }
         }
         MeshTest::TearDown();
-        gles.reset();
+        scene.Close();
     }
     void Bind(Colour c)
     {
@@ -101,7 +100,8 @@ protected:
         gles->SetShadersThreadable(programs, buffers);
     }
 
-    std::unique_ptr<GfxDeviceGLES> gles;
+    GLESScene scene;
+    GfxDeviceGLES* gles = nullptr;
     std::vector<RenderSurfaceHandle> surfaces;
     GpuProgram* program = nullptr;
     CreatedGpuProgramData output;

@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Renderers/RendererTestSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
@@ -81,10 +82,8 @@ protected:
     void SetUp() override
     {
         RendererTest::SetUp();
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
+        ASSERT_TRUE(scene.Open({}));
+        gles = &scene.Device();
         target = BindColourTargetGLES(*gles, kSize);
         const float black[4] = {0, 0, 0, 1};
         gles->Clear(1, black, 1.0f, 0);
@@ -114,9 +113,7 @@ protected:
             output.params = nullptr;
         }
         Renderer::ProcessPendingSceneUpdates(true);
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
-        gles.reset();
+        scene.Close();
     }
     void UseProgram(const char* text)
     {
@@ -173,7 +170,8 @@ protected:
         indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
 
-    std::unique_ptr<GfxDeviceGLES> gles;
+    GLESScene scene;
+    GfxDeviceGLES* gles = nullptr;
     RenderSurfaceHandle target;
     GpuProgram* program = nullptr;
     CreatedGpuProgramData output;

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "tests/Runtime/Shaders/Runtime/ShaderRuntimeTestSupport.h"
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
@@ -59,10 +60,8 @@ protected:
 
     void SetUp() override
     {
-        device = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(device->Init(2));
-        SetGfxDevice(device.get());
-        SetRealGfxDevice(device.get());
+        ASSERT_TRUE(scene.Open({}));
+        device = &scene.Device();
 
         UseMaterialOf(ProgramsReading(kSolidColourProgramES3, "_Color"));
 
@@ -86,14 +85,14 @@ protected:
         DestroyMaterial();
         if (time != nullptr)
             DestroySingleObject(time);
-        Shader::CleanupClass();
-        device->SetRenderTargets(device->CurrentFramebuffer().BackBufferSetup());
-        device->DestroyRenderSurface(colour);
-        device->DeleteBuffer(vertices);
-        device->DeleteBuffer(indices);
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        device.reset();
+        if (device != nullptr)
+        {
+            device->SetRenderTargets(device->CurrentFramebuffer().BackBufferSetup());
+            device->DestroyRenderSurface(colour);
+            device->DeleteBuffer(vertices);
+            device->DeleteBuffer(indices);
+        }
+        scene.Close();
     }
 
     void UseMaterialOf(const ShaderAssetBuilder& programs)
@@ -149,7 +148,8 @@ protected:
             EXPECT_LE(std::abs(actual[k] - expected[k]), 1) << "channel " << k;
     }
 
-    std::unique_ptr<GfxDeviceGLES> device;
+    GLESScene scene;
+    GfxDeviceGLES* device = nullptr;
     Shader* shader = nullptr;
     Material* material = nullptr;
     TimeManager* time = nullptr;

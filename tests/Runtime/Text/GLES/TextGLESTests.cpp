@@ -9,8 +9,6 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,21 +27,15 @@
 #include "Runtime/Text/TextGeneratorCache.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Text/TextTestSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
 {
 const char* const kCoverageProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec2 in_TEXCOORD0;\n"
-    "out highp vec2 uv;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"
-    "#endif\n"
+    KOVEX_TEST_UV_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform mediump sampler2D _MainTex;\n"
     "in highp vec2 uv;\n"
@@ -54,12 +46,6 @@ const char* const kCoverageProgram =
 const char* const kWqyPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 constexpr int kWidth = 320, kHeight = 64, kSize = 32;
 constexpr float kLeft = 8, kTop = 12;
-
-std::string ScreensFolder()
-{
-    const char* dir = std::getenv("VELORA_SCREENS_DIR");
-    return dir && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-}
 
 // The string as FreeType renders it on its own: each character from the
 // first face that has it, pens advanced by the rounded advances, glyphs
@@ -104,10 +90,8 @@ protected:
     void SetUp() override
     {
         TextTest::SetUp();
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
+        ASSERT_TRUE(scene.Open({}));
+        gles = &scene.Device();
     }
     void TearDown() override
     {
@@ -127,7 +111,7 @@ protected:
             output.params = nullptr;
         }
         TextTest::TearDown();
-        gles.reset();
+        scene.Close();
     }
 
     // Draws the mesh with the font's atlas, coverage as grey, into a square
@@ -165,22 +149,15 @@ protected:
         const std::vector<uint8_t> pixels = ReadColourTargetGLES(*gles, size, &read);
         ASSERT_TRUE(read);
         // GL rows run bottom-up; the picture's top-down.
-        RGBAImage picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        picture.pixels.resize(size_t(kWidth) * kHeight * 4);
         drawn.assign(size_t(kWidth) * kHeight, 0);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-            {
-                const uint8_t* p = &pixels[(size_t(size - 1 - y) * size + x) * 4];
-                drawn[size_t(y) * kWidth + x] = p[0];
-                for (int c = 0; c < 4; ++c)
-                    picture.pixels[(size_t(y) * kWidth + x) * 4 + c] = c == 3 ? 255 : p[c];
-            }
-        std::filesystem::create_directories(ScreensFolder());
-        std::string error;
-        EXPECT_TRUE(writeRGBAImagePNG(picture, ScreensFolder() + "/" + pictureName, &error)) << error;
+                drawn[size_t(y) * kWidth + x] = pixels[(size_t(size - 1 - y) * size + x) * 4];
+        // The picture: the target's top kHeight rows, opaque.
+        std::vector<uint8_t> top(pixels.end() - ptrdiff_t(size_t(kHeight) * size * 4), pixels.end());
+        for (size_t p = 3; p < top.size(); p += 4)
+            top[p] = 255;
+        WriteScreenPNG(top, size, kHeight, pictureName);
     }
 
     // Total coverage within 2%; at most 2% of the covered pixels off by more
@@ -203,7 +180,8 @@ protected:
         EXPECT_LE(differing, covered / 50) << "see " << ScreensFolder() << "/" << pictureName;
     }
 
-    std::unique_ptr<GfxDeviceGLES> gles;
+    GLESScene scene;
+    GfxDeviceGLES* gles = nullptr;
     std::vector<RenderSurfaceHandle> surfaces;
     GpuProgram* program = nullptr;
     CreatedGpuProgramData output;

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "platform/gles/GLES.h"
 #include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
 
 class TextureGLESTest : public TextureObjectTest
 {
@@ -15,19 +16,15 @@ protected:
     void SetUp() override
     {
         TextureObjectTest::SetUp();
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
+        ASSERT_TRUE(scene.Open({}));
+        gles = &scene.Device();
     }
     void TearDown() override
     {
         for (Object* object : made)
             DestroySingleObject(object);
         made.clear();
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        gles.reset();
+        scene.Close();
         TextureObjectTest::TearDown();
     }
 
@@ -36,5 +33,6 @@ protected:
         return GLuint(reinterpret_cast<uintptr_t>(gles->GetNativeTexturePointer(texture.GetTextureID())));
     }
 
-    std::unique_ptr<GfxDeviceGLES> gles;
+    GLESScene scene;
+    GfxDeviceGLES* gles = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "platform/dispatch/VirtualClock.h"
 #include "platform/media/AVCaptureDevice.h"
 #include "tests/Runtime/Textures/Objects/TextureObjectTestSupport.h"
+#include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/Log/LogCapture.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
@@ -68,10 +69,8 @@ protected:
     {
         TextureObjectTest::SetUp();
         ASSERT_FALSE(PatternVideo().empty()) << "ffmpeg could not make the test video";
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
+        ASSERT_TRUE(scene.Open({}));
+        gles = &scene.Device();
         if (!TextureIdMapExists())
             CreateTextureIdMap();
         AVCaptureCameraDescription camera;
@@ -85,9 +84,7 @@ protected:
             DestroySingleObject(object);
         made.clear();
         AVCaptureDevice::setCameras({});
-        SetGfxDevice(nullptr);
-        SetRealGfxDevice(nullptr);
-        gles.reset();
+        scene.Close();
         TextureObjectTest::TearDown();
     }
     WebCamTexture* MakeWebCam()
@@ -98,7 +95,8 @@ protected:
         return texture;
     }
 
-    std::unique_ptr<GfxDeviceGLES> gles;
+    GLESScene scene;
+    GfxDeviceGLES* gles = nullptr;
     VirtualClock clock;
 };
 

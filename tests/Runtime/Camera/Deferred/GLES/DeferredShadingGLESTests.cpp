@@ -10,9 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,8 +29,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "platform/gles/RGBAImage.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace deferred_shading_gles_tests
@@ -125,78 +121,32 @@ const char* const kFinalPass =
     "  highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_LightBuffer, 0));\n"
     "  fragColor = vec4(-log2(max(texture(_LightBuffer, uv).rgb, vec3(1.0 / 1024.0))), 1.0);\n}\n#endif\n";
 
-struct ProgramSpec
+// Two records (vertex, fragment) per program, in order; each program's
+// code after the common vertex header.
+ShaderAssetBuilder Programs(std::vector<TestProgramSource> programs)
 {
-    const char* code;
-    std::vector<const char*> vectors;
-    std::vector<const char*> textures;
-};
-
-// Two records (vertex, fragment) per program, in order.
-ShaderAssetBuilder Programs(const std::vector<ProgramSpec>& specs)
-{
-    ShaderAssetBuilder builder;
-    for (const ProgramSpec& spec : specs)
-        for (int stage = 0; stage < 2; ++stage)
-        {
-            SubProgramRecordBuilder record;
-            record.programType = 4;
-            record.Code((std::string(kVertexHeader) + spec.code).c_str());
-            uint32_t index = 0;
-            for (const char* name : spec.vectors)
-                record.blocks[0].parameters.push_back({EngineString(name), index++, 1, 4, 0, 0});
-            if (stage == 1)
-                for (size_t t = 0; t < spec.textures.size(); ++t)
-                    record.Texture(spec.textures[t], uint32_t(t), 2, int32_t(t));
-            builder.Add(record);
-        }
-    return builder;
+    for (TestProgramSource& program : programs)
+        program.code = kVertexHeader + program.code;
+    return BuildTestPrograms(programs);
 }
 
 std::string PassText(const char* lightMode, int program, const char* state)
 {
-    return std::string(" Pass {\n") + (lightMode != nullptr ? std::string("  Tags { \"LightMode\" = \"") + lightMode + "\" }\n" : "") +
-           state + "  Program \"vp\" { SubProgram { GpuProgramIndex " + std::to_string(program * 2) +
-           " } }\n  Program \"fp\" { SubProgram { GpuProgramIndex " + std::to_string(program * 2 + 1) + " } }\n }\n";
+    return TestPassText(program, lightMode, state);
 }
 
 std::string ShaderText(const char* name, const char* queue, const char* properties, const std::string& passes)
 {
-    return std::string("Shader \"") + name + "\" {\nProperties {\n" + properties + "}\nSubShader {\n Tags { \"Queue\" = \"" +
-           queue + "\" }\n" + passes + "}\nFallback Off\n}\n";
+    return TestShaderText(name, queue, properties, passes);
 }
 
-Quaternionf RotationTowards(const Vector3f& to)
-{
-    const Vector3f axis = Cross(Vector3f(0, 0, 1), to);
-    const float s = std::sqrt(Dot(axis, axis));
-    const float angle = std::atan2(s, to.z);
-    const Vector3f a = s > 1e-6f ? axis * (1.0f / s) : Vector3f(1, 0, 0);
-    return Quaternionf(a.x * std::sin(angle / 2), a.y * std::sin(angle / 2), a.z * std::sin(angle / 2),
-                       std::cos(angle / 2));
-}
-
-Quaternionf Turn(const Vector3f& axis, float degrees)
-{
-    const float h = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(axis.x * std::sin(h), axis.y * std::sin(h), axis.z * std::sin(h), std::cos(h));
-}
-
-class DeferredSceneGLESTest : public RenderLoopTest
+class DeferredSceneGLESTest : public RenderLoopGLESTest
 {
 protected:
     void SetUp() override
     {
-        // Pooled textures of an earlier device are dead on this one.
-        GetRenderBufferManager()->Cleanup();
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
-        savedCaps = GetGraphicsCaps();
+        ASSERT_TRUE(OpenScene({.targetSize = kSceneSize}));
         GetGraphicsCaps().supportsDeferredShading = true;
-        colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSceneSize, kSceneSize, 1, 1, 2, 0, 0);
-        depth = gles->CreateRenderDepthSurface(TextureID(), kSceneSize, kSceneSize, 1, 2, 2, 0);
         RegisterDeferredPaths();
         settings = dynamic_cast<GraphicsSettings*>(
             Object::Produce(GraphicsSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -207,43 +157,13 @@ protected:
     void TearDown() override
     {
         RenderLoopTest::TearDown();
-        GetRenderBufferManager()->Cleanup();
         SetDeferredPathHooks(DeferredPathHooks());
         SetGlobalManager(kGraphicsSettings, nullptr);
         if (settings != nullptr)
             DestroyObjectImmediateChecked(settings, true);
-        Shader::CleanupClass();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            gles->DestroyRenderSurface(colour);
-            gles->DestroyRenderSurface(depth);
-        }
-        GetGraphicsCaps() = savedCaps;
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
-        gles.reset();
+        scene.Close();
     }
 
-    std::string WritePicture(const std::vector<uint8_t>& pixels, const char* name)
-    {
-        RGBAImage image;
-        image.width = image.height = kSceneSize;
-        image.pixels.resize(pixels.size());
-        for (int y = 0; y < kSceneSize; ++y)
-            std::copy_n(&pixels[size_t(kSceneSize - 1 - y) * kSceneSize * 4], kSceneSize * 4,
-                        &image.pixels[size_t(y) * kSceneSize * 4]);
-        const char* dir = std::getenv("VELORA_SCREENS_DIR");
-        const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-        std::filesystem::create_directories(folder);
-        std::string error;
-        EXPECT_TRUE(writeRGBAImagePNG(image, folder + "/" + name, &error)) << error;
-        return folder;
-    }
-
-    std::unique_ptr<GfxDeviceGLES> gles;
-    GraphicsCaps savedCaps;
-    RenderSurfaceHandle colour, depth;
     GraphicsSettings* settings = nullptr;
 };
 
@@ -283,34 +203,10 @@ TEST_F(DeferredSceneGLESTest, TheForwardSceneDrawnDeferredMatchesItsForwardPictu
     const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
     litMaterial->SetColor(colourName, ColorRGBAf(kCubeAlbedo.x, kCubeAlbedo.y, kCubeAlbedo.z, 1));
     glassMaterial->SetColor(colourName, ColorRGBAf(kGlassColour.x, kGlassColour.y, kGlassColour.z, kGlassColour.w));
-    Texture2D* checker =
-        dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    made.insert(made.begin(), checker);
-    ASSERT_TRUE(checker->InitTexture(2, 2, kTexFormatRGBA32, 0));
-    const ColorRGBAf texels[4] = {ColorRGBAf(1, 0.2f, 0.2f, 1), ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1),
-                                  ColorRGBAf(1, 0.2f, 0.2f, 1)};
-    checker->SetPixels(0, 0, 2, 2, 4, texels, 0, 0);
-    checker->SetFilterMode(0);
-    checker->Apply(false, false);
-    planeMaterial->SetTexture(FastPropertyName(FastPropertyName::GetID("_MainTex")), checker, checker->GetInstanceID());
+    MakeCubePlaneGlass(*litMaterial, *planeMaterial, *glassMaterial);
 
-    Mesh* cube = MakeCube();
-    Mesh* quad = MakeQuad();
-    MeshRenderer* cubeRenderer = MakeMeshRenderer(*cube, *litMaterial, Vector3f(-0.7f, 0.35f, 1.0f));
-    Transform* cubeTransform = dynamic_cast<Transform*>(cubeRenderer->GetGameObject().GetTransform());
-    cubeTransform->SetRotation(Turn(Vector3f(1, 0, 0), 25.0f) * Turn(Vector3f(0, 1, 0), 35.0f));
-    cubeTransform->SetLocalScale(Vector3f(1.3f, 1.3f, 1.3f));
-    MeshRenderer* planeRenderer = MakeMeshRenderer(*quad, *planeMaterial, Vector3f(0.8f, -0.6f, 2.0f));
-    dynamic_cast<Transform*>(planeRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.6f, 1.6f, 1));
-    MeshRenderer* glassRenderer = MakeMeshRenderer(*quad, *glassMaterial, Vector3f(-0.2f, -0.3f, 0.0f));
-    dynamic_cast<Transform*>(glassRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.2f, 0.8f, 1));
-
-    Light* light = Get<Light>(MakeGameObject({"Light"}));
-    light->SetType(kLightDirectional);
-    light->SetColor(ColorRGBAf(1, 1, 1, 1));
-    light->SetIntensity(1.0f);
     const Vector3f towards = kTowardsLight * (1.0f / std::sqrt(Dot(kTowardsLight, kTowardsLight)));
-    dynamic_cast<Transform*>(light->GetGameObject().GetTransform())->SetRotation(RotationTowards(-towards));
+    MakeDirectionalLight(RotationFromZ(-towards));
 
     // Deferred shading needs a perspective camera.
     Camera* camera = MakeCamera(Vector3f(0, 0, -5), colour, depth);
@@ -321,7 +217,7 @@ TEST_F(DeferredSceneGLESTest, TheForwardSceneDrawnDeferredMatchesItsForwardPictu
     camera->SetRenderingPath(kRenderPathForward);
     GetRenderManager().RenderCameras(0);
     const std::vector<uint8_t> forward = ReadColourTargetGLES(*gles, kSceneSize);
-    WritePicture(forward, "deferred-scene-forward.png");
+    WriteScreenPNG(forward, kSceneSize, kSceneSize, "deferred-scene-forward.png");
 
     camera->SetRenderingPath(kRenderPathDeferred);
     ASSERT_EQ(GetCameraRenderingPath(*camera), kRenderPathDeferred);
@@ -330,19 +226,12 @@ TEST_F(DeferredSceneGLESTest, TheForwardSceneDrawnDeferredMatchesItsForwardPictu
     // The four G-buffer textures went back to the pool at the end.
     EXPECT_GE(GetRenderBufferManager()->GetFreeCount(), pooled + 4);
     const std::vector<uint8_t> deferred = ReadColourTargetGLES(*gles, kSceneSize);
-    const std::string folder = WritePicture(deferred, "deferred-scene.png");
+    const std::string picture = WriteScreenPNG(deferred, kSceneSize, kSceneSize, "deferred-scene.png");
 
-    int differing = 0, covered = 0;
+    const int differing = CountDifferingPixels(forward, deferred, 6);
+    int covered = 0;
     for (size_t p = 0; p < size_t(kSceneSize) * kSceneSize; ++p)
     {
-        for (int k = 0; k < 3; ++k)
-        {
-            if (std::abs(int(forward[p * 4 + k]) - int(deferred[p * 4 + k])) > 6)
-            {
-                ++differing;
-                break;
-            }
-        }
         const uint8_t* f = &forward[p * 4];
         const bool background = f[0] == 26 && f[1] == 26 && f[2] == 51;
         covered += background ? 0 : 1;
@@ -350,6 +239,6 @@ TEST_F(DeferredSceneGLESTest, TheForwardSceneDrawnDeferredMatchesItsForwardPictu
     // The objects cover a good part of the view, and only pixels an edge
     // runs through may differ.
     EXPECT_GT(covered, kSceneSize * kSceneSize / 5);
-    EXPECT_LE(differing, kSceneSize * kSceneSize / 100) << "see " << folder << "/deferred-scene.png";
+    EXPECT_LE(differing, kSceneSize * kSceneSize / 100) << "see " << picture;
 }
 }  // namespace deferred_shading_gles_tests

@@ -8,9 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,10 +28,9 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
-#include "Runtime/Textures/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "platform/gles/RGBAImage.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 // A named namespace: the test files share unity translation units.
@@ -49,38 +45,8 @@ const Vector3f kAlbedo(0.9f, 0.45f, 0.2f);
 // Forward: albedo x (ambient + light x n.l). Pre-pass: the normals, then
 // each light multiplies exp2(-light) into the buffer (cleared to white), and
 // the final pass takes the light back out of it.
-const char* const kForwardProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec3 in_NORMAL0;\n"
-    "out highp vec3 normal;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform mediump vec4 _Color;\n"
-    "uniform highp vec4 _WorldSpaceLightPos0;\n"
-    "uniform mediump vec4 _LightColor0;\n"
-    "in highp vec3 normal;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() {\n"
-    "  highp float d = max(0.0, dot(normalize(normal), normalize(_WorldSpaceLightPos0.xyz)));\n"
-    "  fragColor = vec4(_Color.rgb * (0.25 + _LightColor0.rgb * d), 1.0);\n"
-    "}\n"
-    "#endif\n";
-
 const char* const kNormalsProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec3 in_NORMAL0;\n"
-    "out highp vec3 normal;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz; }\n"
-    "#endif\n"
+    KOVEX_TEST_NORMAL_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "in highp vec3 normal;\n"
     "out mediump vec4 fragColor;\n"
@@ -88,12 +54,7 @@ const char* const kNormalsProgram =
     "#endif\n";
 
 const char* const kFinalProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
+    KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform mediump vec4 _Color;\n"
     "uniform highp sampler2D _LightBuffer;\n"
@@ -107,12 +68,7 @@ const char* const kFinalProgram =
 
 // The legacy lighting shader's pass: a directional light over the view quad.
 const char* const kLightProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
+    KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform highp vec4 _LightDir;\n"
     "uniform mediump vec4 _LightColor;\n"
@@ -128,14 +84,7 @@ const char* const kLightProgram =
 
 // The view-space depth of the depth texture, 0 at the near and 1 at the far plane.
 const char* const kDepthReadProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec2 in_TEXCOORD0;\n"
-    "out highp vec2 uv;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"
-    "#endif\n"
+    KOVEX_TEST_UV_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform highp sampler2D _MainTex;\n"
     "uniform highp vec4 _Planes;\n"
@@ -152,12 +101,7 @@ const char* const kDepthReadProgram =
 // The combine: the world normal's x and y, and the linear depth; the sky is
 // left as the clear put it.
 const char* const kCombineProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
+    KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform highp sampler2D _CameraNormalsTexture;\n"
     "uniform highp sampler2D _CameraDepthTexture;\n"
@@ -175,14 +119,7 @@ const char* const kCombineProgram =
     "#endif\n";
 
 const char* const kCopyProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec2 in_TEXCOORD0;\n"
-    "out highp vec2 uv;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"
-    "#endif\n"
+    KOVEX_TEST_UV_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform highp sampler2D _MainTex;\n"
     "in highp vec2 uv;\n"
@@ -190,88 +127,23 @@ const char* const kCopyProgram =
     "void main() { fragColor = texture(_MainTex, uv); }\n"
     "#endif\n";
 
-struct ProgramSpec
-{
-    const char* code;
-    std::vector<const char*> vectors;
-    std::vector<const char*> textures;
-};
-
-// Two records (vertex, fragment) a program, in order: program i is
-// GpuProgramIndex 2i and 2i + 1.
-ShaderAssetBuilder Programs(const std::vector<ProgramSpec>& programs)
-{
-    ShaderAssetBuilder builder;
-    for (const ProgramSpec& program : programs)
-        for (int stage = 0; stage < 2; ++stage)
-        {
-            SubProgramRecordBuilder record;
-            record.programType = 4;
-            record.Code(program.code);
-            uint32_t index = 0;
-            for (const char* name : program.vectors)
-                record.blocks[0].parameters.push_back({EngineString(name), index++, 1, 4, 0, 0});
-            if (stage == 1)
-                for (size_t t = 0; t < program.textures.size(); ++t)
-                    record.Texture(program.textures[t], uint32_t(t), 2, int32_t(t));
-            builder.Add(record);
-        }
-    return builder;
-}
-
 std::string Pass(int program, const char* lightMode, const char* state)
 {
-    std::string text = " Pass {\n";
-    if (lightMode != nullptr)
-        text += std::string("  Tags { \"LightMode\" = \"") + lightMode + "\" }\n";
-    text += std::string(state) + "  Program \"vp\" { SubProgram { GpuProgramIndex " + std::to_string(program * 2) +
-            " } }\n  Program \"fp\" { SubProgram { GpuProgramIndex " + std::to_string(program * 2 + 1) + " } }\n }\n";
-    return text;
+    return TestPassText(program, lightMode, state);
 }
 
 std::string ShaderText(const char* name, const char* properties, const std::string& passes)
 {
-    return std::string("Shader \"") + name + "\" {\nProperties {\n" + properties + "}\nSubShader {\n" + passes +
-           "}\nFallback Off\n}\n";
+    return TestShaderText(name, nullptr, properties, passes);
 }
 
-Quaternionf AxisAngle(const Vector3f& axis, float degrees)
-{
-    const float h = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(axis.x * std::sin(h), axis.y * std::sin(h), axis.z * std::sin(h), std::cos(h));
-}
-
-Quaternionf RotationFromZ(const Vector3f& to)
-{
-    const Vector3f axis = Cross(Vector3f(0, 0, 1), to);
-    const float s = std::sqrt(Dot(axis, axis));
-    const float angle = std::atan2(s, to.z);
-    const Vector3f a = s > 1e-6f ? axis * (1.0f / s) : Vector3f(1, 0, 0);
-    return Quaternionf(a.x * std::sin(angle / 2), a.y * std::sin(angle / 2), a.z * std::sin(angle / 2),
-                       std::cos(angle / 2));
-}
-
-class LightPrePassGLESTest : public RenderLoopTest
+class LightPrePassGLESTest : public RenderLoopGLESTest
 {
 protected:
     void SetUp() override
     {
-        // One device for the whole suite, as the engine has: the meshes'
-        // vertex formats keep the declarations of the device that made them.
-        if (sharedDevice == nullptr)
-        {
-            sharedDevice = std::make_unique<GfxDeviceGLES>();
-            ASSERT_TRUE(sharedDevice->Init(2));
-        }
-        gles = sharedDevice.get();
-        SetGfxDevice(gles);
-        SetRealGfxDevice(gles);
-        // Pooled textures may belong to a device an earlier suite destroyed.
-        if (GetRenderBufferManager() != nullptr)
-            GetRenderBufferManager()->Cleanup();
+        ASSERT_TRUE(OpenScene({.targetSize = kSize, .suiteDevice = true}));
         GetGraphicsCaps().supportsLightPrePass = true;
-        colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-        depth = gles->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
         RegisterDeferredPaths();
         settings = new GraphicsSettings(MemLabel::BaseObject);
         SetGlobalManager(kGraphicsSettings, settings);
@@ -295,26 +167,16 @@ protected:
         for (RenderTexture* texture : readTargets)
             made.insert(made.begin(), texture);
         RenderLoopTest::TearDown();
-        if (GetRenderBufferManager() != nullptr)
-            GetRenderBufferManager()->Cleanup();
-        Shader::CleanupClass();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            gles->DestroyRenderSurface(colour);
-            gles->DestroyRenderSurface(depth);
-        }
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
+        scene.Close();
     }
-    static void TearDownTestSuite() { sharedDevice.reset(); }
+    static void TearDownTestSuite() { GLESScene::CloseSuiteDevice(); }
 
     // The scene: a lit cube and a plane tilted towards the light, seen by a
     // perspective camera; a white directional light.
     void MakeScene()
     {
         const ShaderAssetBuilder objectPrograms =
-            Programs({{kForwardProgram, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, {}},
+            BuildTestPrograms({{kLitDirectionalProgramES3, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, {}},
                       {kNormalsProgram, {}, {}},
                       {kFinalProgram, {"_Color"}, {"_LightBuffer"}}});
         Shader* objectShader = MakeShader(
@@ -326,13 +188,13 @@ protected:
                            ColorRGBAf(kAlbedo.x, kAlbedo.y, kAlbedo.z, 1));
 
         const ShaderAssetBuilder lightPrograms =
-            Programs({{kLightProgram, {"_LightDir", "_LightColor"}, {"_CameraNormalsTexture"}}});
+            BuildTestPrograms({{kLightProgram, {"_LightDir", "_LightColor"}, {"_CameraNormalsTexture"}}});
         const std::string lightPass = Pass(0, nullptr, "  ZWrite Off\n  Blend DstColor Zero\n");
         settings->m_LegacyDeferred.m_Shader =
             PPtr<Shader>(MakeShader(ShaderText("Test/LegacyLighting", "", lightPass + lightPass), &lightPrograms));
 
         const ShaderAssetBuilder combinePrograms =
-            Programs({{kCombineProgram, {"_Planes"}, {"_CameraNormalsTexture", "_CameraDepthTexture"}}});
+            BuildTestPrograms({{kCombineProgram, {"_Planes"}, {"_CameraNormalsTexture", "_CameraDepthTexture"}}});
         Shader* combine = MakeShader(
             ShaderText("Hidden/Internal-CombineDepthNormals", "_Planes (\"Planes\", Vector) = (1, 10, 0, 0)\n",
                        Pass(0, nullptr, "  ZTest Always\n  ZWrite Off\n  Cull Off\n")),
@@ -351,12 +213,8 @@ protected:
         planeTransform->SetRotation(AxisAngle(Vector3f(1, 0, 0), 30.0f) * AxisAngle(Vector3f(0, 1, 0), 180.0f));
         planeTransform->SetLocalScale(Vector3f(1.8f, 1.8f, 1));
 
-        Light* light = Get<Light>(MakeGameObject({"Light"}));
-        light->SetType(kLightDirectional);
-        light->SetColor(ColorRGBAf(1, 1, 1, 1));
-        light->SetIntensity(1.0f);
         const Vector3f towards = kTowardsLight * (1.0f / std::sqrt(Dot(kTowardsLight, kTowardsLight)));
-        dynamic_cast<Transform*>(light->GetGameObject().GetTransform())->SetRotation(RotationFromZ(-towards));
+        MakeDirectionalLight(RotationFromZ(-towards));
 
         camera = MakeCamera(Vector3f(0, 0, -4), colour, depth);
         camera->SetFov(50.0f);
@@ -369,13 +227,7 @@ protected:
     {
         camera->SetRenderingPath(path);
         GetRenderManager().RenderCameras(0);
-        RenderSurfaceSetup setup;
-        setup.color[0] = colour;
-        setup.colorCount = 1;
-        setup.depth = depth;
-        setup.cubeFace = -1;
-        gles->SetRenderTargets(setup);
-        return ReadColourTargetGLES(*gles, kSize);
+        return scene.ReadTargets();
     }
 
     // A colour render texture a command buffer at the camera's end blits a
@@ -409,19 +261,7 @@ protected:
 
     std::string WritePicture(const std::vector<uint8_t>& pixels, const char* name)
     {
-        RGBAImage written;
-        written.width = written.height = kSize;
-        written.pixels.resize(pixels.size());
-        // Rows top first in the picture.
-        for (int y = 0; y < kSize; ++y)
-            std::copy_n(&pixels[size_t(kSize - 1 - y) * kSize * 4], kSize * 4, &written.pixels[size_t(y) * kSize * 4]);
-        const char* dir = std::getenv("VELORA_SCREENS_DIR");
-        const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-        std::filesystem::create_directories(folder);
-        const std::string path = folder + "/" + name;
-        std::string error;
-        EXPECT_TRUE(writeRGBAImagePNG(written, path, &error)) << error;
-        return path;
+        return WriteScreenPNG(pixels, kSize, kSize, name);
     }
 
     // Where a world point lands, in pixels with the bottom row first.
@@ -437,16 +277,12 @@ protected:
     }
 
     const Vector3f kPlaneCentre = Vector3f(0.8f, -0.6f, 2.0f);
-    static std::unique_ptr<GfxDeviceGLES> sharedDevice;
-    GfxDeviceGLES* gles = nullptr;
-    RenderSurfaceHandle colour, depth;
     GraphicsSettings* settings = nullptr;
     ScriptMapper* mapper = nullptr;
     Camera* camera = nullptr;
     std::vector<RenderTexture*> readTargets;
 };
 
-std::unique_ptr<GfxDeviceGLES> LightPrePassGLESTest::sharedDevice;
 int g_PrePassEvents = 0;
 
 TEST_F(LightPrePassGLESTest, TheSceneDrawnWithTheLightPrePassMatchesItsForwardPicture)
@@ -467,15 +303,10 @@ TEST_F(LightPrePassGLESTest, TheSceneDrawnWithTheLightPrePassMatchesItsForwardPi
     const std::string picture = WritePicture(prePass, "light-prepass-scene.png");
     WritePicture(forward, "light-prepass-scene-forward.png");
 
-    int differing = 0, lit = 0;
+    const int differing = CountDifferingPixels(prePass, forward, 6);
+    int lit = 0;
     for (size_t p = 0; p < size_t(kSize) * kSize; ++p)
-    {
-        bool differs = false;
-        for (int k = 0; k < 3; ++k)
-            differs = differs || std::abs(int(prePass[p * 4 + k]) - int(forward[p * 4 + k])) > 6;
-        differing += differs ? 1 : 0;
         lit += forward[p * 4] > 60 ? 1 : 0;
-    }
     // Both objects cover a good part of the view, and the lighting agrees
     // everywhere but along edges.
     EXPECT_GT(lit, kSize * kSize / 10);
@@ -489,12 +320,12 @@ TEST_F(LightPrePassGLESTest, TheDepthAndDepthNormalsTexturesReadBackTheScene)
 {
     MakeScene();
     camera->SetDepthTextureMode(3);
-    const ShaderAssetBuilder depthPrograms = Programs({{kDepthReadProgram, {"_Planes"}, {"_MainTex"}}});
+    const ShaderAssetBuilder depthPrograms = BuildTestPrograms({{kDepthReadProgram, {"_Planes"}, {"_MainTex"}}});
     Kovex::Material* depthReader = MakeMaterial(*MakeShader(
         ShaderText("Test/DepthRead", "_MainTex (\"Depth\", 2D) = \"white\" {}\n_Planes (\"Planes\", Vector) = (1, 10, 0, 0)\n",
                    Pass(0, nullptr, "  ZTest Always\n  ZWrite Off\n  Cull Off\n")),
         &depthPrograms));
-    const ShaderAssetBuilder copyPrograms = Programs({{kCopyProgram, {}, {"_MainTex"}}});
+    const ShaderAssetBuilder copyPrograms = BuildTestPrograms({{kCopyProgram, {}, {"_MainTex"}}});
     Kovex::Material* copy = MakeMaterial(*MakeShader(
         ShaderText("Test/Copy", "_MainTex (\"Texture\", 2D) = \"white\" {}\n",
                    Pass(0, nullptr, "  ZTest Always\n  ZWrite Off\n  Cull Off\n")),

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,8 +29,8 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "platform/gles/RGBAImage.h"
 #include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 
 namespace
@@ -66,29 +64,12 @@ std::string TexturedProgram(const char* body, bool vertexColour)
 
 std::string ShaderText(const char* name, const char* properties, const char* state)
 {
-    return std::string("Shader \"") + name + "\" {\nProperties {\n" + properties +
-           "}\nSubShader {\n Tags { \"Queue\" = \"Geometry\" }\n Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n" +
-           state +
-           "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-           "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n}\nFallback Off\n}\n";
+    return TestShaderText(name, "Geometry", properties, TestPassText(0, "ForwardBase", state));
 }
 
 ShaderAssetBuilder Programs(const std::string& code, std::initializer_list<const char*> vectors, bool texture)
 {
-    ShaderAssetBuilder builder;
-    for (int stage = 0; stage < 2; ++stage)
-    {
-        SubProgramRecordBuilder record;
-        record.programType = 4;
-        record.Code(code.c_str());
-        uint32_t index = 0;
-        for (const char* name : vectors)
-            record.blocks[0].parameters.push_back({EngineString(name), index++, 1, 4, 0, 0});
-        if (texture && stage == 1)
-            record.Texture("_MainTex", 0, 2, 0);
-        builder.Add(record);
-    }
-    return builder;
+    return BuildTestPrograms({{code, vectors, texture ? std::vector<const char*>{"_MainTex"} : std::vector<const char*>{}}});
 }
 
 // The three filters of the chain, each a blit through its own material.
@@ -111,23 +92,12 @@ void HalveFilter(Kovex::Component*, RenderTexture* source, RenderTexture* destin
     BlitFilter(2, source, destination);
 }
 
-std::string ScreensFolder()
-{
-    const char* dir = std::getenv("VELORA_SCREENS_DIR");
-    const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-class CameraEffectsGLESTest : public RenderLoopTest
+class CameraEffectsGLESTest : public RenderLoopGLESTest
 {
 protected:
     void SetUp() override
     {
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
+        ASSERT_TRUE(OpenScene({.releaseRenderTextures = true}));
     }
     void TearDown() override
     {
@@ -135,13 +105,7 @@ protected:
         SetGUITextureMaterial(nullptr);
         CleanupBlitCopyMaterial();
         ForgetPublishedShaders();
-        Shader::CleanupClass();
-        RenderTexture::ReleaseAll();
-        if (gles != nullptr)
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
-        gles.reset();
+        scene.Close();
     }
     RenderTexture* MakeTarget()
     {
@@ -207,13 +171,7 @@ protected:
     }
     void WritePNG(const std::vector<uint8_t>& bottomFirst, const char* name)
     {
-        RGBAImage image;
-        image.width = image.height = kSize;
-        image.pixels.resize(bottomFirst.size());
-        for (int y = 0; y < kSize; ++y)
-            std::copy_n(&bottomFirst[size_t(kSize - 1 - y) * kSize * 4], kSize * 4, &image.pixels[size_t(y) * kSize * 4]);
-        std::string error;
-        EXPECT_TRUE(writeRGBAImagePNG(image, ScreensFolder() + "/" + name, &error)) << error;
+        WriteScreenPNG(bottomFirst, kSize, kSize, name);
     }
     static std::array<int, 3> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
     {
@@ -226,7 +184,6 @@ protected:
             EXPECT_NEAR(actual[k], expected[k], 3) << what << " channel " << k;
     }
 
-    std::unique_ptr<GfxDeviceGLES> gles;
     Shader* colourShader = nullptr;
     std::vector<std::unique_ptr<ShaderAssetBuilder>> programs;
 };

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +24,7 @@
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/gles/RGBAImage.h"
+#include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
 #include "tools/make-engine-data/EngineDataWriter.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
@@ -113,24 +111,14 @@ TEST(FirstFrameTest, TheWrittenFirstLevelBootsAndRendersItsScene)
     const std::vector<uint8_t> frame = ReadTarget(*device, width, height);
     ASSERT_EQ(frame.size(), size_t(width) * height * 4);
 
-    RGBAImage written;
-    written.width = width;
-    written.height = height;
-    written.pixels.resize(frame.size());
-    for (int y = 0; y < height; ++y)
-        std::copy_n(&frame[size_t(height - 1 - y) * width * 4], size_t(width) * 4,
-                    &written.pixels[size_t(y) * width * 4]);
-    const char* dir = std::getenv("VELORA_SCREENS_DIR");
-    const std::string screens = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-    std::filesystem::create_directories(screens);
-    std::string error;
-    EXPECT_TRUE(writeRGBAImagePNG(written, screens + "/engine-first-frame.png", &error)) << error;
+    WriteScreenPNG(frame, width, height, "engine-first-frame.png");
 
     // The sky above the horizon at the top, the lit cube in the middle,
     // both colours of the floor's checks in front of it.
     auto pixel = [&](int x, int y)
     {
-        const uint8_t* p = &written.pixels[(size_t(y) * width + x) * 4];
+        // From the top, as the picture shows it.
+        const uint8_t* p = &frame[(size_t(height - 1 - y) * width + x) * 4];
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
     for (auto [x, y] : {std::pair{2, 2}, {width - 3, 2}, {width / 2, 2}})

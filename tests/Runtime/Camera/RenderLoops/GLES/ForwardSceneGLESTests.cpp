@@ -8,9 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +23,8 @@
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "platform/gles/RGBAImage.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
@@ -38,98 +35,14 @@ const float kAmbient = 0.25f;
 const Vector3f kAlbedo(0.9f, 0.45f, 0.2f);
 const Vector4f kGlass(0.2f, 0.4f, 1.0f, 0.5f);
 
-const char* const kLitProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec3 in_NORMAL0;\n"
-    "out highp vec3 normal;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform mediump vec4 _Color;\n"
-    "uniform highp vec4 _WorldSpaceLightPos0;\n"
-    "uniform mediump vec4 _LightColor0;\n"
-    "in highp vec3 normal;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() {\n"
-    "  highp float d = max(0.0, dot(normalize(normal), normalize(_WorldSpaceLightPos0.xyz)));\n"
-    "  fragColor = vec4(_Color.rgb * (0.25 + _LightColor0.rgb * d), 1.0);\n"
-    "}\n"
-    "#endif\n";
-
-const char* const kTexturedProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec2 in_TEXCOORD0;\n"
-    "out highp vec2 uv;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform lowp sampler2D _MainTex;\n"
-    "in highp vec2 uv;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = texture(_MainTex, uv); }\n"
-    "#endif\n";
-
-const char* const kColourProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform mediump vec4 _Color;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = _Color; }\n"
-    "#endif\n";
-
 std::string ShaderText(const char* name, const char* queue, const char* properties, const char* state)
 {
-    return std::string("Shader \"") + name + "\" {\nProperties {\n" + properties + "}\nSubShader {\n Tags { \"Queue\" = \"" +
-           queue + "\" }\n Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n" + state +
-           "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-           "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n}\nFallback Off\n}\n";
+    return TestShaderText(name, queue, properties, TestPassText(0, "ForwardBase", state));
 }
 
 ShaderAssetBuilder Programs(const char* code, std::initializer_list<const char*> vectors, bool texture)
 {
-    ShaderAssetBuilder builder;
-    for (int stage = 0; stage < 2; ++stage)
-    {
-        SubProgramRecordBuilder record;
-        record.programType = 4;
-        record.Code(code);
-        uint32_t index = 0;
-        for (const char* name : vectors)
-            record.blocks[0].parameters.push_back({EngineString(name), index++, 1, 4, 0, 0});
-        if (texture && stage == 1)
-            record.Texture("_MainTex", 0, 2, 0);
-        builder.Add(record);
-    }
-    return builder;
-}
-
-// The rotation taking +z to a unit direction.
-Quaternionf RotationFromZ(const Vector3f& to)
-{
-    const Vector3f axis = Cross(Vector3f(0, 0, 1), to);
-    const float s = std::sqrt(Dot(axis, axis));
-    const float angle = std::atan2(s, to.z);
-    const Vector3f a = s > 1e-6f ? axis * (1.0f / s) : Vector3f(1, 0, 0);
-    return Quaternionf(a.x * std::sin(angle / 2), a.y * std::sin(angle / 2), a.z * std::sin(angle / 2),
-                       std::cos(angle / 2));
-}
-
-Quaternionf AxisAngle(const Vector3f& axis, float degrees)
-{
-    const float h = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(axis.x * std::sin(h), axis.y * std::sin(h), axis.z * std::sin(h), std::cos(h));
+    return BuildTestPrograms({{code, vectors, texture ? std::vector<const char*>{"_MainTex"} : std::vector<const char*>{}}});
 }
 
 // Triangles in clip space with a colour function, drawn with a depth test
@@ -182,35 +95,13 @@ struct CpuTarget
     }
 };
 
-class ForwardSceneGLESTest : public RenderLoopTest
+class ForwardSceneGLESTest : public RenderLoopGLESTest
 {
 protected:
     void SetUp() override
     {
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
-        colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-        depth = gles->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
+        ASSERT_TRUE(OpenScene({.targetSize = kSize}));
     }
-    void TearDown() override
-    {
-        RenderLoopTest::TearDown();
-        Shader::CleanupClass();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            gles->DestroyRenderSurface(colour);
-            gles->DestroyRenderSurface(depth);
-        }
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
-        gles.reset();
-    }
-
-    std::unique_ptr<GfxDeviceGLES> gles;
-    RenderSurfaceHandle colour, depth;
 };
 
 Vector4f ToClip(const Matrix4x4f& worldToClip, const Matrix4x4f& world, const Vector3f& p)
@@ -223,9 +114,9 @@ Vector4f ToClip(const Matrix4x4f& worldToClip, const Matrix4x4f& world, const Ve
 
 TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser)
 {
-    const ShaderAssetBuilder lit = Programs(kLitProgram, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, false);
-    const ShaderAssetBuilder textured = Programs(kTexturedProgram, {}, true);
-    const ShaderAssetBuilder glass = Programs(kColourProgram, {"_Color"}, false);
+    const ShaderAssetBuilder lit = Programs(kLitDirectionalProgramES3, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, false);
+    const ShaderAssetBuilder textured = Programs(kTexturedProgramES3, {}, true);
+    const ShaderAssetBuilder glass = Programs(kSolidColourProgramES3, {"_Color"}, false);
     Kovex::Material* litMaterial = MakeMaterial(*MakeShader(
         ShaderText("Test/Lit", "Geometry", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n", ""), &lit));
     Kovex::Material* planeMaterial = MakeMaterial(*MakeShader(
@@ -239,35 +130,11 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
     litMaterial->SetColor(colourName, ColorRGBAf(kAlbedo.x, kAlbedo.y, kAlbedo.z, 1));
     glassMaterial->SetColor(colourName, ColorRGBAf(kGlass.x, kGlass.y, kGlass.z, kGlass.w));
 
-    Texture2D* checker =
-        dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
-    made.insert(made.begin(), checker);
-    ASSERT_TRUE(checker->InitTexture(2, 2, kTexFormatRGBA32, 0));
-    const ColorRGBAf texels[4] = {ColorRGBAf(1, 0.2f, 0.2f, 1), ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1),
-                                  ColorRGBAf(1, 0.2f, 0.2f, 1)};
-    checker->SetPixels(0, 0, 2, 2, 4, texels, 0, 0);
-    checker->SetFilterMode(0);
-    checker->Apply(false, false);
-    planeMaterial->SetTexture(FastPropertyName(FastPropertyName::GetID("_MainTex")), checker, checker->GetInstanceID());
-
-    Mesh* cube = MakeCube();
-    Mesh* quad = MakeQuad();
-    MeshRenderer* cubeRenderer = MakeMeshRenderer(*cube, *litMaterial, Vector3f(-0.7f, 0.35f, 1.0f));
-    Transform* cubeTransform = dynamic_cast<Transform*>(cubeRenderer->GetGameObject().GetTransform());
-    cubeTransform->SetRotation(AxisAngle(Vector3f(1, 0, 0), 25.0f) * AxisAngle(Vector3f(0, 1, 0), 35.0f));
-    cubeTransform->SetLocalScale(Vector3f(1.3f, 1.3f, 1.3f));
-    MeshRenderer* planeRenderer = MakeMeshRenderer(*quad, *planeMaterial, Vector3f(0.8f, -0.6f, 2.0f));
-    dynamic_cast<Transform*>(planeRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.6f, 1.6f, 1));
-    MeshRenderer* glassRenderer = MakeMeshRenderer(*quad, *glassMaterial, Vector3f(-0.2f, -0.3f, 0.0f));
-    dynamic_cast<Transform*>(glassRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.2f, 0.8f, 1));
+    const CubePlaneGlass objects = MakeCubePlaneGlass(*litMaterial, *planeMaterial, *glassMaterial);
 
     // A white directional light shining along -kLightDirection.
-    Light* light = Get<Light>(MakeGameObject({"Light"}));
-    light->SetType(kLightDirectional);
-    light->SetColor(ColorRGBAf(1, 1, 1, 1));
-    light->SetIntensity(1.0f);
     const Vector3f towards = kLightDirection * (1.0f / std::sqrt(Dot(kLightDirection, kLightDirection)));
-    dynamic_cast<Transform*>(light->GetGameObject().GetTransform())->SetRotation(RotationFromZ(-towards));
+    MakeDirectionalLight(RotationFromZ(-towards));
 
     Camera* camera = MakeCamera(Vector3f(0, 0, -5), colour, depth);
     camera->SetOrthographic(true);
@@ -276,17 +143,7 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
     GetRenderManager().RenderCameras(0);
 
     const std::vector<uint8_t> actual = ReadColourTargetGLES(*gles, kSize);
-    RGBAImage written;
-    written.width = written.height = kSize;
-    // Rows top first in the picture.
-    written.pixels.resize(actual.size());
-    for (int y = 0; y < kSize; ++y)
-        std::copy_n(&actual[size_t(kSize - 1 - y) * kSize * 4], kSize * 4, &written.pixels[size_t(y) * kSize * 4]);
-    const char* dir = std::getenv("VELORA_SCREENS_DIR");
-    const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-    std::string error;
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(writeRGBAImagePNG(written, folder + "/forward-scene.png", &error)) << error;
+    const std::string picture = WriteScreenPNG(actual, kSize, kSize, "forward-scene.png");
 
     // The light reached the base pass: its direction and colour.
     const Vector4f& lightPosition =
@@ -331,7 +188,7 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
         }
     };
     Vector3f towardsLight = kLightDirection * (1.0f / std::sqrt(Dot(kLightDirection, kLightDirection)));
-    drawMesh(*cube, *cubeRenderer,
+    drawMesh(*objects.cube, *objects.cubeRenderer,
              [&](const uint32_t*, const float*) {
                  const Vector3f n = faceNormal * (1.0f / std::sqrt(Dot(faceNormal, faceNormal)));
                  const float d = lightScale * std::max(0.0f, Dot(n, towardsLight));
@@ -339,7 +196,7 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
              },
              false);
     const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    drawMesh(*quad, *planeRenderer,
+    drawMesh(*objects.quad, *objects.planeRenderer,
              [&](const uint32_t* tri, const float* b) {
                  float u = 0, v = 0;
                  for (int k = 0; k < 3; ++k)
@@ -348,11 +205,11 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
                      v += b[k] * uvs[tri[k]][1];
                  }
                  const int tx = std::min(1, int(u * 2)), ty = std::min(1, int(v * 2));
-                 const ColorRGBAf& c = texels[ty * 2 + tx];
+                 const ColorRGBAf& c = kCheckerTexels[ty * 2 + tx];
                  return Vector4f(c.r, c.g, c.b, c.a);
              },
              false);
-    drawMesh(*quad, *glassRenderer, [&](const uint32_t*, const float*) { return kGlass; }, true);
+    drawMesh(*objects.quad, *objects.glassRenderer, [&](const uint32_t*, const float*) { return kGlass; }, true);
 
     int differing = 0;
     for (size_t p = 0; p < size_t(kSize) * kSize; ++p)
@@ -363,7 +220,7 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
                 break;
             }
     // Only pixels an edge runs through may differ.
-    EXPECT_LE(differing, kSize * kSize * 3 / 100) << "see " << folder << "/forward-scene.png";
+    EXPECT_LE(differing, kSize * kSize * 3 / 100) << "see " << picture;
     // The background, the lit cube, the checker and the glass are all there.
     auto pixel = [&](int x, int y) {
         const uint8_t* p = &actual[(size_t(y) * kSize + x) * 4];

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,8 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "tests/Runtime/Camera/Effects/CameraEffectsTestSupport.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
@@ -38,12 +38,7 @@ constexpr float kMirrorSize = 0.5f;
 
 // Flat colour, for the walls the probe sees.
 const char* const kColourProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
+    KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform mediump vec4 _Color;\n"
     "out mediump vec4 fragColor;\n"
@@ -52,35 +47,13 @@ const char* const kColourProgram =
 
 // The first probe cube looked up along _Dir, scaled by its decode value.
 const char* const kReflectiveProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
+    KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform highp vec4 _Dir;\n"
     "uniform mediump vec4 kovex_SpecCube0_HDR;\n"
     "uniform lowp samplerCube kovex_SpecCube0;\n"
     "out mediump vec4 fragColor;\n"
     "void main() { fragColor = vec4(texture(kovex_SpecCube0, _Dir.xyz).rgb * kovex_SpecCube0_HDR.x, 1.0); }\n"
-    "#endif\n";
-
-// The engine's copy of a face from the render buffer into the cube.
-const char* const kBlitProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec2 in_TEXCOORD0;\n"
-    "out highp vec2 uv;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform lowp sampler2D _MainTex;\n"
-    "in highp vec2 uv;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = texture(_MainTex, uv); }\n"
     "#endif\n";
 
 // The hidden cube shaders' stand-ins: a face quad whose texture coordinate
@@ -159,34 +132,25 @@ std::string ShaderText(const char* name, int program)
 
 ShaderAssetBuilder Programs()
 {
-    ShaderAssetBuilder builder;
-    for (const char* code : {kColourProgram, kReflectiveProgram, kBlitProgram, kCubeCopyProgram, kCubeBlurProgram,
+    // The textured program stands for the engine's copy of a face from the
+    // render buffer into the cube.
+    std::vector<TestProgramSource> programs;
+    for (const char* code : {kColourProgram, kReflectiveProgram, kTexturedProgramES3, kCubeCopyProgram, kCubeBlurProgram,
                              kCubeBlendProgram})
-        for (int stage = 0; stage < 2; ++stage)
-        {
-            SubProgramRecordBuilder record;
-            record.programType = 4;
-            record.Code(code);
-            builder.Add(record);
-        }
-    return builder;
+        programs.push_back({code, {}, {}});
+    return BuildTestPrograms(programs);
 }
 
 const std::array<int, 3> kWallColours[6] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
                                             {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
 const Vector3f kAxes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
-class ReflectionProbeGLESTest : public RenderLoopTest
+class ReflectionProbeGLESTest : public RenderLoopGLESTest
 {
 protected:
     void SetUp() override
     {
-        gles = std::make_unique<GfxDeviceGLES>();
-        ASSERT_TRUE(gles->Init(2));
-        SetGfxDevice(gles.get());
-        SetRealGfxDevice(gles.get());
-        colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-        depth = gles->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
+        ASSERT_TRUE(OpenScene({.targetSize = kSize, .releaseRenderTextures = true}));
         RegisterReflectionProbes();
         quality = dynamic_cast<QualitySettings*>(
             Object::Produce(QualitySettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -211,18 +175,7 @@ protected:
         CameraRenderFunctions functions = GetRenderManager().GetCameraRenderFunctions();
         functions.updateReflectionProbes = nullptr;
         GetRenderManager().SetCameraRenderFunctions(functions);
-        Shader::CleanupClass();
-        // Pooled and kept textures are made again on the next test's device.
-        RenderTexture::ReleaseAll();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            gles->DestroyRenderSurface(colour);
-            gles->DestroyRenderSurface(depth);
-        }
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
-        gles.reset();
+        scene.Close();
     }
 
     // Six walls 2 units from the origin on the probe's layer; a camera that
@@ -347,8 +300,6 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    std::unique_ptr<GfxDeviceGLES> gles;
-    RenderSurfaceHandle colour, depth;
     QualitySettings* quality = nullptr;
     ReflectionProbe probe;
 };

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -38,8 +36,8 @@
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "platform/gles/RGBAImage.h"
-#include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
+#include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
+#include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
 
 namespace
@@ -52,12 +50,7 @@ constexpr float kStrength = 0.8f;
 // Lit by the main light, its shadow looked up in the map with the
 // hardware comparison.
 const char* const kLitProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "uniform highp mat4 _World2Shadow;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
+    KOVEX_TEST_SHADOW_RECEIVER_START_ES3
     "in highp vec3 in_NORMAL0;\n"
     "out highp vec3 normal;\n"
     "out highp vec4 shadowCoord;\n"
@@ -116,16 +109,10 @@ const char* const kShaderText =
 
 ShaderAssetBuilder Programs(std::initializer_list<const char*> codes)
 {
-    ShaderAssetBuilder builder;
+    std::vector<TestProgramSource> programs;
     for (const char* code : codes)
-        for (int stage = 0; stage < 2; ++stage)
-        {
-            SubProgramRecordBuilder record;
-            record.programType = 4;
-            record.Code(code);
-            builder.Add(record);
-        }
-    return builder;
+        programs.push_back({code, {}, {}});
+    return BuildTestPrograms(programs);
 }
 
 // Reads the collected shadow by screen position.
@@ -232,12 +219,7 @@ const char* const kCollectShaderText =
 std::string LocalLitProgram(bool cube)
 {
     std::string text =
-        "#version 300 es\n"
-        "uniform highp mat4 glstate_matrix_mvp;\n"
-        "uniform highp mat4 _Object2World;\n"
-        "uniform highp mat4 _World2Shadow;\n"
-        "#ifdef VERTEX\n"
-        "in highp vec4 in_POSITION0;\n"
+        KOVEX_TEST_SHADOW_RECEIVER_START_ES3
         "in highp vec3 in_NORMAL0;\n"
         "out highp vec3 normal;\n"
         "out highp vec3 world;\n"
@@ -288,12 +270,7 @@ std::string LocalLitProgram(bool cube)
 
 // Ambient only; the light comes in the additive pass.
 const char* const kAmbientProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
+    KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform mediump vec4 _Color;\n"
     "out mediump vec4 fragColor;\n"
@@ -341,39 +318,12 @@ const char* const kLocalShaderText =
     "  Program \"fp\" { SubProgram { GpuProgramIndex 5 } }\n }\n"
     "}\nFallback Off\n}\n";
 
-Quaternionf AxisAngle(const Vector3f& axis, float degrees)
-{
-    const float h = degrees * 3.14159265f / 360.0f;
-    return Quaternionf(axis.x * std::sin(h), axis.y * std::sin(h), axis.z * std::sin(h), std::cos(h));
-}
-
-Quaternionf RotationFromZ(const Vector3f& to)
-{
-    const Vector3f axis = Cross(Vector3f(0, 0, 1), to);
-    const float s = std::sqrt(Dot(axis, axis));
-    const float angle = std::atan2(s, to.z);
-    const Vector3f a = s > 1e-6f ? axis * (1.0f / s) : Vector3f(1, 0, 0);
-    return Quaternionf(a.x * std::sin(angle / 2), a.y * std::sin(angle / 2), a.z * std::sin(angle / 2),
-                       std::cos(angle / 2));
-}
-
-class ShadowGLESTest : public RenderLoopTest
+class ShadowGLESTest : public RenderLoopGLESTest
 {
 protected:
     void SetUp() override
     {
-        // One device for the whole suite, as the engine has: the meshes'
-        // vertex formats keep the declarations of the device that made them.
-        if (sharedDevice == nullptr)
-        {
-            sharedDevice = std::make_unique<GfxDeviceGLES>();
-            ASSERT_TRUE(sharedDevice->Init(2));
-        }
-        gles = sharedDevice.get();
-        SetGfxDevice(gles);
-        SetRealGfxDevice(gles);
-        colour = gles->CreateRenderColorSurface(gles->CreateTextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-        depth = gles->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
+        ASSERT_TRUE(OpenScene({.targetSize = kSize, .suiteDevice = true}));
         InstallForwardShadows();
         quality = dynamic_cast<QualitySettings*>(
             Object::Produce(QualitySettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
@@ -396,22 +346,14 @@ protected:
         if (quality != nullptr)
             DestroyObjectImmediateChecked(quality, true);
         SetForwardShadowHooks(ForwardShadowHooks());
-        Shader::CleanupClass();
-        if (gles != nullptr)
-        {
-            gles->SetRenderTargets(gles->CurrentFramebuffer().BackBufferSetup());
-            gles->DestroyRenderSurface(colour);
-            gles->DestroyRenderSurface(depth);
-        }
-        SetRealGfxDevice(nullptr);
-        SetGfxDevice(nullptr);
+        scene.Close();
     }
     // Workers as in the player, so the culling and shadow preparation jobs
     // run beside the main thread.
     static void SetUpTestSuite() { CreateJobQueue("Kovex Job System", "Worker Thread"); }
     static void TearDownTestSuite()
     {
-        sharedDevice.reset();
+        GLESScene::CloseSuiteDevice();
         DestroyJobQueue();
     }
 
@@ -433,17 +375,13 @@ protected:
         MakeMeshRenderer(*MakeCube(), *orange, Vector3f(0, 0.5f, 2));
         sceneMaterials = {material, orange};
 
-        Light* light = Get<Light>(MakeGameObject({"Light"}));
+        travel = kLightTravel * (1.0f / std::sqrt(Dot(kLightTravel, kLightTravel)));
+        Light* light = MakeDirectionalLight(RotationFromZ(travel));
         sceneLight = light;
-        light->SetType(kLightDirectional);
-        light->SetColor(ColorRGBAf(1, 1, 1, 1));
-        light->SetIntensity(1.0f);
         ShadowSettings shadows;
         shadows.m_Type = 1;
         shadows.m_Strength = kStrength;
         light->SetShadows(shadows);
-        travel = kLightTravel * (1.0f / std::sqrt(Dot(kLightTravel, kLightTravel)));
-        dynamic_cast<Transform*>(light->GetGameObject().GetTransform())->SetRotation(RotationFromZ(travel));
 
         Camera* camera = MakeCamera(Vector3f(0, 4, -3), colour, depth);
         dynamic_cast<Transform*>(camera->GetGameObject().GetTransform())
@@ -456,19 +394,8 @@ protected:
     // Writes the picture (top row first) into the screens folder; returns the folder.
     std::string WriteScreen(const std::vector<uint8_t>& actual, const char* name, int width = kSize)
     {
-        RGBAImage written;
-        written.width = width;
-        written.height = kSize;
-        written.pixels.resize(actual.size());
-        for (int y = 0; y < kSize; ++y)
-            std::copy_n(&actual[size_t(kSize - 1 - y) * width * 4], width * 4,
-                        &written.pixels[size_t(y) * width * 4]);
-        const char* dir = std::getenv("VELORA_SCREENS_DIR");
-        const std::string folder = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-        std::filesystem::create_directories(folder);
-        std::string error;
-        EXPECT_TRUE(writeRGBAImagePNG(written, folder + "/" + name, &error)) << error;
-        return folder;
+        WriteScreenPNG(actual, width, kSize, name);
+        return ScreensFolder();
     }
 
     // The pixel a world point lands on.
@@ -482,9 +409,6 @@ protected:
         return &actual[(size_t(std::clamp(py, 0, kSize - 1)) * kSize + std::clamp(px, 0, kSize - 1)) * 4];
     }
 
-    static inline std::unique_ptr<GfxDeviceGLES> sharedDevice;
-    GfxDeviceGLES* gles = nullptr;
-    RenderSurfaceHandle colour, depth;
     QualitySettings* quality = nullptr;
     Vector3f travel;
     Light* sceneLight = nullptr;

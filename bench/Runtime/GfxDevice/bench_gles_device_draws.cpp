@@ -5,7 +5,7 @@
 // Both sides draw the quads with culling off; before anything is timed each
 // side renders one frame and the two read-backs must be the same pixels,
 // with quads lit, or the program stops without a ratio.
-#include "bench/Runtime/GfxDevice/Frame2000Draws.h"
+#include "bench/Runtime/GfxDevice/FrameOfDraws/Frame2000Draws.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"

@@ -16,7 +16,7 @@
 // Before anything is timed both sides render one frame and the read-backs
 // must be the same pixels, with quads lit, or the program stops without a
 // ratio.
-#include "bench/Runtime/GfxDevice/Frame2000Draws.h"
+#include "bench/Runtime/GfxDevice/FrameOfDraws/Frame2000Draws.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"

@@ -8,7 +8,9 @@
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Core/Jobs/BlockRange.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Shadows/ShadowSettings.h"
 
 namespace
@@ -159,6 +161,7 @@ struct CasterCullJobData
     const CullingParameters* parameters;
     const RendererCullData* list;
     uint32_t layerMask;
+    bool excludeLightmapped;
     const ShadowCasterReach* reach;
     std::vector<uint32_t>* output;
     int rangeCount;
@@ -177,7 +180,8 @@ void CullCasterRangeJob(void* userData, unsigned rangeIndex)
     {
         const SceneNode& node = data.list->nodes[candidates.indices[c]];
         if (node.renderer == nullptr || node.renderer->GetCastShadows() == 0 ||
-            (data.layerMask & (1u << (node.layer & 31))) == 0)
+            (data.layerMask & (1u << (node.layer & 31))) == 0 ||
+            (data.excludeLightmapped && node.renderer->GetLightmapIndex() != kNoLightmap))
             continue;
         const AABB& box = data.list->bounds[candidates.indices[c]];
         if ((data.reach->sphere && !IntersectAABBSphere(box, data.reach->bounds)) ||
@@ -227,8 +231,14 @@ ShadowCasterReach MakeShadowCasterReach(int lightType, const Vector3f& position,
     return reach;
 }
 
+bool ExcludesLightmappedCasters(int renderingPath, int lightType, bool actuallyLightmapped, int lightmapping)
+{
+    return renderingPath == kRenderPathForward && lightType != kLightArea && actuallyLightmapped &&
+           lightmapping == kLightmappingRealtimeAndBaked;
+}
+
 void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out,
-                       const ShadowCasterReach& reach)
+                       const ShadowCasterReach& reach, bool excludeLightmapped)
 {
     CasterCullJobData jobs[kCullingListCount];
     JobFence fences[kCullingListCount];
@@ -243,6 +253,7 @@ void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, 
         data.parameters = &parameters;
         data.list = &list;
         data.layerMask = layerMask;
+        data.excludeLightmapped = excludeLightmapped;
         data.reach = &reach;
         data.output = &indices;
         data.rangeCount = SplitBlockRangesMinSize(data.ranges, int64_t(list.count), kMinimumCastersPerJob);

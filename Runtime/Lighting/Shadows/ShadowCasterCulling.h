@@ -48,9 +48,15 @@ struct ShadowCasterReach
 ShadowCasterReach MakeShadowCasterReach(int lightType, const Vector3f& position, float range, float spotCotangent,
                                         const Matrix4x4f& worldToLocal);
 
+// In the forward path a light that is both baked and realtime already has
+// the shadows of lightmapped renderers in the lightmaps, so those renderers
+// are left out of its realtime map. Area lights are never left to that.
+bool ExcludesLightmappedCasters(int renderingPath, int lightType, bool actuallyLightmapped, int lightmapping);
+
 // parameters carries the caster planes (SetCullingPlanes) and the five
-// renderer lists; layerMask is the light's mask AND the camera's. Each list
-// is filtered by jobs over ranges of at least 4096 renderers; answers when
-// they are all done.
+// renderer lists; layerMask is the light's mask AND the camera's. With
+// excludeLightmapped, renderers that have a baked lightmap are dropped. Each
+// list is filtered by jobs over ranges of at least 4096 renderers; answers
+// when they are all done.
 void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out,
-                       const ShadowCasterReach& reach = ShadowCasterReach());
+                       const ShadowCasterReach& reach = ShadowCasterReach(), bool excludeLightmapped = false);

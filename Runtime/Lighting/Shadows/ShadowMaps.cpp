@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/PixelSpaceMatrices.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -223,7 +224,9 @@ std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, cons
     ShadowCasterLists casters;
     CullShadowCasters(parameters, light.m_CullingMask & camera.GetCullingMask(), casters,
                       MakeShadowCasterReach(light.m_Type, h->lightPosition, light.m_Range, light.m_SpotCotangent,
-                                            light.m_WorldToLocal));
+                                            light.m_WorldToLocal),
+                      ExcludesLightmappedCasters(GetCameraRenderingPath(camera), light.m_Type,
+                                                 light.m_ActuallyLightmapped, light.m_Lightmapping));
     if (casters.Total() == 0)
         return nullptr;
 

@@ -22,6 +22,7 @@
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeMasks.h"
 #include "Runtime/Lighting/Shadows/ShadowCasterDrawing.h"
+#include "Runtime/Lighting/Shadows/ShadowedLights.h"
 #include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -224,22 +225,18 @@ std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, cons
     }
 
     // The casters: every renderer inside the planes that bound what the
-    // light can reach of the shadow range.
-    CullingParameters parameters = results.parameters;
+    // light can reach of the shadow range. Scene culling started them for a
+    // shadowed light; otherwise they are culled here.
     const ShadowCullData& data = h->shadowCullData;
-    const bool skip[6] = {};
-    Plane planes[kMaxShadowCasterPlanes];
-    const Vector3f lightVector = light.m_Type == kShadowLightDirectional ? h->lightDirection : h->lightPosition;
-    const int planeCount = CalculateShadowCasterCullPlanes(camera.GetOrthographic(), data.shadowPlanes,
-                                                           data.clipToWorld, data.eyePosition, light.m_Type,
-                                                           lightVector, planes, skip, 1.0f, data.shadowFarRatio);
-    SetCullingPlanes(parameters, planes, planeCount);
-    ShadowCasterLists casters;
-    CullShadowCasters(parameters, light.m_CullingMask & camera.GetCullingMask(), casters,
-                      MakeShadowCasterReach(light.m_Type, h->lightPosition, light.m_Range, light.m_SpotCotangent,
-                                            light.m_WorldToLocal),
-                      ExcludesLightmappedCasters(GetCameraRenderingPath(camera), light.m_Type,
-                                                 light.m_ActuallyLightmapped, light.m_Lightmapping));
+    ShadowCasterCulling local;
+    ShadowCasterCulling* culling = active.shadowedLight != nullptr ? &active.shadowedLight->culling : &local;
+    if (culling == &local)
+    {
+        SetupShadowCasterCulling(camera, results, light, data, local);
+        ScheduleShadowCasterCulling(local);
+    }
+    SyncShadowCasterCulling(*culling);
+    const ShadowCasterLists& casters = culling->casters;
     if (casters.Total() == 0)
         return nullptr;
 

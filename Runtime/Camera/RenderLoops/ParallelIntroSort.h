@@ -133,7 +133,7 @@ struct Sorter
         sorter.Sort(slot.first, slot.last, slot.budget, false);
     }
 };
-}  // namespace parallel_intro_sort
+} // namespace parallel_intro_sort
 
 // Sorts [first, last) by less and waits for the sort's jobs; answers how
 // many jobs took part (none without a job queue).

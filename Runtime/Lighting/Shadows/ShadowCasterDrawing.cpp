@@ -94,15 +94,14 @@ const ChannelAssigns* ApplyCasterPass(GfxDevice& device, ShaderPassContext& cont
     const ShaderKeywordSet savedKeywords = context.keywords;
     context.keywords.words[0] |= piece.material->keywords.words[0];
     context.keywords.words[1] |= piece.material->keywords.words[1];
-    const ChannelAssigns* channels =
-        pass->ApplyPass(uint32_t(piece.material->stateKey), &piece.material->properties, context, piece.shader,
-                        passIndex);
+    const ChannelAssigns* channels = pass->ApplyPass(uint32_t(piece.material->stateKey), &piece.material->properties,
+                                                     context, piece.shader, passIndex);
     context.keywords = savedKeywords;
     if (skipBias)
         SetShadowCasterBias(device, context, savedBias);
     return channels;
 }
-}  // namespace
+} // namespace
 
 uint64_t MakeShadowCasterSortKey(float depth, int32_t meshKey, uint32_t materialSortValue, bool twoSided)
 {
@@ -182,11 +181,10 @@ void DrawShadowCasters(ShadowMapJobHeader& h, int index, ShaderPassContext& cont
             // it: the bias is set when the pass is applied.
             const ShadowCasterItem& last = h.casterItems[size_t(previous->item)];
             const RenderNode& lastNode = h.renderNodes.nodes[last.renderNodeIndex];
-            sameRun = (entry.key >> 32) == (previous->key >> 32) &&
-                      node.sharedRenderDataID == lastNode.sharedRenderDataID &&
-                      ShadowCasterFadesMatch(fade, last.lodFade) &&
-                      ShadowCasterSkipsNormalBias(node.rendererType) ==
-                          ShadowCasterSkipsNormalBias(lastNode.rendererType);
+            sameRun =
+                (entry.key >> 32) == (previous->key >> 32) && node.sharedRenderDataID == lastNode.sharedRenderDataID &&
+                ShadowCasterFadesMatch(fade, last.lodFade) &&
+                ShadowCasterSkipsNormalBias(node.rendererType) == ShadowCasterSkipsNormalBias(lastNode.rendererType);
         }
         previous = &entry;
         if (sameRun)

@@ -6,9 +6,9 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/CullLights.h"
-#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Shadows/ShadowCullData.h"
 #include "Runtime/Lighting/Shadows/ShadowSettings.h"
+#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Player/QualitySettings.h"
 
 void SetupShadowCasterCulling(const Camera& camera, const CullResults& results, const SharedLightData& light,
@@ -20,13 +20,12 @@ void SetupShadowCasterCulling(const Camera& camera, const CullResults& results, 
     const Vector3f position = light.m_LocalToWorld.GetPosition();
     const Vector3f lightVector = light.m_Type == kShadowLightDirectional ? light.m_LocalToWorld.GetAxisZ() : position;
     const int planeCount =
-        CalculateShadowCasterCullPlanes(camera.GetOrthographic(), data.shadowPlanes, data.clipToWorld,
-                                        data.eyePosition, light.m_Type, lightVector, planes, skip, 1.0f,
-                                        data.shadowFarRatio);
+        CalculateShadowCasterCullPlanes(camera.GetOrthographic(), data.shadowPlanes, data.clipToWorld, data.eyePosition,
+                                        light.m_Type, lightVector, planes, skip, 1.0f, data.shadowFarRatio);
     SetCullingPlanes(out.parameters, planes, planeCount);
     out.layerMask = light.m_CullingMask & camera.GetCullingMask();
-    out.reach = MakeShadowCasterReach(light.m_Type, position, light.m_Range, light.m_SpotCotangent,
-                                      light.m_WorldToLocal);
+    out.reach =
+        MakeShadowCasterReach(light.m_Type, position, light.m_Range, light.m_SpotCotangent, light.m_WorldToLocal);
     out.excludeLightmapped = ExcludesLightmappedCasters(GetCameraRenderingPath(camera), light.m_Type,
                                                         light.m_ActuallyLightmapped, light.m_Lightmapping);
 }

@@ -18,10 +18,10 @@
 #include "Runtime/Lighting/Shadows/ShadowCasterDrawing.h"
 #include "Runtime/Lighting/Shadows/ShadowMaps.h"
 #include "Runtime/Meshes/BillboardConstants.h"
-#include "Runtime/Textures/RenderBufferManager.h"
-#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/RenderBufferManager.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestSupport.h"
 #include "tests/support/GfxDevice/RecordingGfxDevice.h"
 
@@ -61,8 +61,8 @@ TEST(ShadowCasterSortKey, FadesMatchBySignThenStep)
         bool match;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, true},        {0.0f, 0.01f, false},       {0.0f, -0.01f, false},    {0.3f, -0.3f, false},
-        {0.5f, 0.55f, true},       {0.5f, 0.5626f, false},     {-0.4f, -0.4000005f, true}, {-0.4f, -0.41f, false},
+        {0.0f, 0.0f, true},  {0.0f, 0.01f, false},   {0.0f, -0.01f, false},      {0.3f, -0.3f, false},
+        {0.5f, 0.55f, true}, {0.5f, 0.5626f, false}, {-0.4f, -0.4000005f, true}, {-0.4f, -0.41f, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShadowCasterFadesMatch(c.a, c.b), c.match) << c.a << " " << c.b;
@@ -114,8 +114,9 @@ public:
         const GpuProgram* fragment = stages[kShaderFragment].program;
         const Vector4f bias = GetBuiltinParamValues().vectors[FindBuiltinVectorParam("kovex_LightShadowBias")];
         const std::string keywords = KeywordSetToString(GetDefaultPassContext().keywords).c_str();
-        Record("Pass %s bias=%g fade=%d", fragment != nullptr ? static_cast<const TextProgram*>(fragment)->text.c_str() : "-",
-               bias.z, keywords.find("LOD_FADE_CROSSFADE") != std::string::npos ? 1 : 0);
+        Record("Pass %s bias=%g fade=%d",
+               fragment != nullptr ? static_cast<const TextProgram*>(fragment)->text.c_str() : "-", bias.z,
+               keywords.find("LOD_FADE_CROSSFADE") != std::string::npos ? 1 : 0);
         billboardAtPass = GetBuiltinParamValues().vectors[kBillboardCameraSlot];
         billboardKeywordAtPass = keywords.find("BILLBOARD_FACE_CAMERA_POS") != std::string::npos;
     }
@@ -136,8 +137,13 @@ public:
 class CasterRenderer : public BaseRenderer
 {
 public:
-    CasterRenderer(uint8_t kind, GfxDevice& device, const char* name) : BaseRenderer(kind), device(device), name(name) {}
-    void Render(int, const ChannelAssigns&) override { static_cast<RecordingGfxDevice&>(device).Record("Draw %s", name); }
+    CasterRenderer(uint8_t kind, GfxDevice& device, const char* name) : BaseRenderer(kind), device(device), name(name)
+    {
+    }
+    void Render(int, const ChannelAssigns&) override
+    {
+        static_cast<RecordingGfxDevice&>(device).Record("Draw %s", name);
+    }
     bool CanBatch() const override { return false; }
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return 1; }
@@ -150,9 +156,10 @@ public:
 
 std::string CasterShader(const char* name, const char* fragment)
 {
-    return std::string("Shader \"") + name + "\" {\nSubShader {\n Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
-           "  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"" + fragment +
-           "\" } }\n }\n}\n}\n";
+    return std::string("Shader \"") + name +
+           "\" {\nSubShader {\n Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+           "  Program \"vp\" { SubProgram { \"VS\" } }\n  Program \"fp\" { SubProgram { \"" +
+           fragment + "\" } }\n }\n}\n}\n";
 }
 
 class ShadowCasterDrawingTest : public RenderLoopTest
@@ -282,4 +289,4 @@ TEST_F(ShadowCasterDrawingTest, AMapPutsBackTheBillboardsAndReleasesItsNodes)
     context.keywords.Disable(keyword);
     GetRenderBufferManager()->ReleaseTempBuffer(texture);
 }
-}  // namespace
+} // namespace

@@ -11,6 +11,7 @@ namespace
 {
 WillRenderObjectSender g_WillRenderObjectSender = nullptr;
 LightCullingHooks g_LightCullingHooks;
+ShadowCasterCullingHooks g_ShadowCasterCullingHooks;
 
 const int kMaxNodeRanges = 16;
 
@@ -163,6 +164,8 @@ CullResults::CullResults()
 CullResults::~CullResults()
 {
     SyncJobs();
+    if (shadowedLights != nullptr && g_ShadowCasterCullingHooks.release != nullptr)
+        g_ShadowCasterCullingHooks.release(*this);
     if (lighting != nullptr && g_LightCullingHooks.release != nullptr)
         g_LightCullingHooks.release(*this);
 }
@@ -174,11 +177,18 @@ void CullResults::SyncJobs()
     SyncFence(nodeFence);
     if (lighting != nullptr && g_LightCullingHooks.sync != nullptr)
         g_LightCullingHooks.sync(*this);
+    if (shadowedLights != nullptr && g_ShadowCasterCullingHooks.sync != nullptr)
+        g_ShadowCasterCullingHooks.sync(*this);
 }
 
 void SetLightCullingHooks(const LightCullingHooks& hooks)
 {
     g_LightCullingHooks = hooks;
+}
+
+void SetShadowCasterCullingHooks(const ShadowCasterCullingHooks& hooks)
+{
+    g_ShadowCasterCullingHooks = hooks;
 }
 
 void SetSceneRendererLists(CullingParameters& parameters, RendererScene& scene, IntermediateRenderers* camera)
@@ -253,4 +263,6 @@ void CullScene(CullResults& results, Camera* camera)
 
     if (cullLights && g_LightCullingHooks.scheduleRendererLights != nullptr)
         g_LightCullingHooks.scheduleRendererLights(results);
+    if (cullLights && g_ShadowCasterCullingHooks.start != nullptr)
+        g_ShadowCasterCullingHooks.start(results, camera);
 }

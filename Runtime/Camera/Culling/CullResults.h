@@ -15,6 +15,7 @@ class Shader;
 class RendererScene;
 struct CullResultsLighting;
 struct IntermediateRenderers;
+struct ShadowedLights;
 
 const int kVisibleNodesMinimumPerJob = 500;
 
@@ -58,6 +59,9 @@ struct CullResults
     // The active lights and per-renderer light lists, owned through the
     // lighting hooks; null while lights are not culled.
     CullResultsLighting* lighting = nullptr;
+    // Each shadowed light's caster culling, owned through the shadow hooks;
+    // null when none was started.
+    ShadowedLights* shadowedLights = nullptr;
 };
 
 // What the lighting library adds to a camera's culling. cullLights runs
@@ -72,6 +76,18 @@ struct LightCullingHooks
     void (*release)(CullResults& results) = nullptr;
 };
 void SetLightCullingHooks(const LightCullingHooks& hooks);
+
+// What the shadows library adds: start runs at the end of CullScene, once
+// the lights are culled and the scene holds still, and schedules each
+// shadowed light's caster culling without waiting; sync waits for those
+// jobs and release frees what start made.
+struct ShadowCasterCullingHooks
+{
+    void (*start)(CullResults& results, Camera* camera) = nullptr;
+    void (*sync)(CullResults& results) = nullptr;
+    void (*release)(CullResults& results) = nullptr;
+};
+void SetShadowCasterCullingHooks(const ShadowCasterCullingHooks& hooks);
 
 // Points the parameters' lists 1-3 at the renderer scene's dynamic entries,
 // its intermediate renderers and the camera's (when given).

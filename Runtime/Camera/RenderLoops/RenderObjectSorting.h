@@ -1,10 +1,10 @@
-// The orders the render loops draw their entries in, and the sort that
-// applies them: an introspective sort whose larger sub-ranges go to up to
-// four jobs.
+// The orders the render loops draw their entries in, sorted with
+// ParallelIntroSort.
 #pragma once
 
 #include <cstdint>
 
+#include "Runtime/Camera/RenderLoops/ParallelIntroSort.h"
 #include "Runtime/Camera/RenderLoops/RenderObject.h"
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
@@ -44,9 +44,6 @@ uint32_t CoarseDistance(float distance);
 bool CompareForwardOpaque(const ForwardSortContext& context, const ForwardPassEntry& a, const ForwardPassEntry& b);
 bool CompareForwardTransparent(const ForwardSortContext& context, const ForwardPassEntry& a,
                                const ForwardPassEntry& b);
-
-// clamp(floor(log2 n) - 5, 0, 4): no job below 64 entries, four from 512.
-int SortJobSlotLimit(size_t count);
 
 // Sorts entries in place; the caller's fence is done when every job of the
 // sort is (it stays empty when no job was needed). Answers how many jobs

@@ -8,7 +8,9 @@
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/Culling/SceneCulling.h"
 #include "Runtime/Core/Jobs/BlockRange.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Shadows/ShadowSettings.h"
 
 namespace
@@ -149,25 +151,11 @@ size_t ShadowCasterLists::Total() const
 
 namespace
 {
-const int kMaxCasterRanges = 16;
 const int64_t kMinimumCastersPerJob = 4096;
-
-// One renderer list of one light: each range job writes its survivors from
-// the start of its own range; the combine moves them down in list order.
-struct CasterCullJobData
-{
-    const CullingParameters* parameters;
-    const RendererCullData* list;
-    uint32_t layerMask;
-    const ShadowCasterReach* reach;
-    std::vector<uint32_t>* output;
-    int rangeCount;
-    BlockRange ranges[kMaxCasterRanges];
-};
 
 void CullCasterRangeJob(void* userData, unsigned rangeIndex)
 {
-    CasterCullJobData& data = *static_cast<CasterCullJobData*>(userData);
+    ShadowCasterListJob& data = *static_cast<ShadowCasterListJob*>(userData);
     BlockRange& range = data.ranges[rangeIndex];
     IndexList candidates{data.output->data() + range.start, 0, size_t(range.count)};
     FilterByLayerAndLOD(*data.parameters, *data.list, uint32_t(range.start), uint32_t(range.count), candidates);
@@ -177,7 +165,8 @@ void CullCasterRangeJob(void* userData, unsigned rangeIndex)
     {
         const SceneNode& node = data.list->nodes[candidates.indices[c]];
         if (node.renderer == nullptr || node.renderer->GetCastShadows() == 0 ||
-            (data.layerMask & (1u << (node.layer & 31))) == 0)
+            (data.layerMask & (1u << (node.layer & 31))) == 0 ||
+            (data.excludeLightmapped && node.renderer->GetLightmapIndex() != kNoLightmap))
             continue;
         const AABB& box = data.list->bounds[candidates.indices[c]];
         if ((data.reach->sphere && !IntersectAABBSphere(box, data.reach->bounds)) ||
@@ -190,7 +179,7 @@ void CullCasterRangeJob(void* userData, unsigned rangeIndex)
 
 void CombineCasterRangeJobs(void* userData)
 {
-    CasterCullJobData& data = *static_cast<CasterCullJobData*>(userData);
+    ShadowCasterListJob& data = *static_cast<ShadowCasterListJob*>(userData);
     uint32_t* indices = data.output->data();
     size_t total = 0;
     for (int r = 0; r < data.rangeCount; ++r)
@@ -227,28 +216,55 @@ ShadowCasterReach MakeShadowCasterReach(int lightType, const Vector3f& position,
     return reach;
 }
 
-void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out,
-                       const ShadowCasterReach& reach)
+bool ExcludesLightmappedCasters(int renderingPath, int lightType, bool actuallyLightmapped, int lightmapping)
 {
-    CasterCullJobData jobs[kCullingListCount];
-    JobFence fences[kCullingListCount];
+    return renderingPath == kRenderPathForward && lightType != kLightArea && actuallyLightmapped &&
+           lightmapping == kLightmappingRealtimeAndBaked;
+}
+
+ShadowCasterCulling::~ShadowCasterCulling()
+{
+    SyncShadowCasterCulling(*this);
+}
+
+void ScheduleShadowCasterCulling(ShadowCasterCulling& culling)
+{
     for (int l = 0; l < kCullingListCount; ++l)
     {
-        const RendererCullData& list = parameters.renderers[l];
-        std::vector<uint32_t>& indices = out.lists[l];
+        const RendererCullData& list = culling.parameters.renderers[l];
+        std::vector<uint32_t>& indices = culling.casters.lists[l];
         indices.assign(list.count, 0);
         if (list.count == 0)
             continue;
-        CasterCullJobData& data = jobs[l];
-        data.parameters = &parameters;
+        ShadowCasterListJob& data = culling.jobs[l];
+        data.parameters = &culling.parameters;
         data.list = &list;
-        data.layerMask = layerMask;
-        data.reach = &reach;
+        data.layerMask = culling.layerMask;
+        data.excludeLightmapped = culling.excludeLightmapped;
+        data.reach = &culling.reach;
         data.output = &indices;
         data.rangeCount = SplitBlockRangesMinSize(data.ranges, int64_t(list.count), kMinimumCastersPerJob);
-        ScheduleJobForEach(fences[l], &CullCasterRangeJob, &data, unsigned(data.rangeCount),
+        ScheduleJobForEach(culling.fences[l], &CullCasterRangeJob, &data, unsigned(data.rangeCount),
                            &CombineCasterRangeJobs);
     }
-    for (JobFence& fence : fences)
+}
+
+void SyncShadowCasterCulling(ShadowCasterCulling& culling)
+{
+    for (JobFence& fence : culling.fences)
         SyncFence(fence);
+}
+
+void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out,
+                       const ShadowCasterReach& reach, bool excludeLightmapped)
+{
+    ShadowCasterCulling culling;
+    culling.parameters = parameters;
+    culling.layerMask = layerMask;
+    culling.excludeLightmapped = excludeLightmapped;
+    culling.reach = reach;
+    ScheduleShadowCasterCulling(culling);
+    SyncShadowCasterCulling(culling);
+    for (int l = 0; l < kCullingListCount; ++l)
+        out.lists[l] = std::move(culling.casters.lists[l]);
 }

@@ -10,6 +10,8 @@
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/Culling/Plane.h"
+#include "Runtime/Core/Jobs/BlockRange.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 
 const int kMaxShadowCasterPlanes = 10;
@@ -48,9 +50,52 @@ struct ShadowCasterReach
 ShadowCasterReach MakeShadowCasterReach(int lightType, const Vector3f& position, float range, float spotCotangent,
                                         const Matrix4x4f& worldToLocal);
 
-// parameters carries the caster planes (SetCullingPlanes) and the five
-// renderer lists; layerMask is the light's mask AND the camera's. Each list
-// is filtered by jobs over ranges of at least 4096 renderers; answers when
-// they are all done.
+// In the forward path a light that is both baked and realtime already has
+// the shadows of lightmapped renderers in the lightmaps, so those renderers
+// are left out of its realtime map. Area lights are never left to that.
+bool ExcludesLightmappedCasters(int renderingPath, int lightType, bool actuallyLightmapped, int lightmapping);
+
+const int kMaxShadowCasterRanges = 16;
+
+// One renderer list of one light: each range job writes its survivors from
+// the start of its own range; the combine moves them down in list order.
+struct ShadowCasterListJob
+{
+    const CullingParameters* parameters = nullptr;
+    const RendererCullData* list = nullptr;
+    uint32_t layerMask = 0;
+    bool excludeLightmapped = false;
+    const ShadowCasterReach* reach = nullptr;
+    std::vector<uint32_t>* output = nullptr;
+    int rangeCount = 0;
+    BlockRange ranges[kMaxShadowCasterRanges];
+};
+
+// One light's caster culling while its jobs run: they read and write only
+// this record, which therefore stays in place (no copies) until it is
+// synced. parameters carries the caster planes (SetCullingPlanes) and the
+// five renderer lists; layerMask is the light's mask AND the camera's; with
+// excludeLightmapped, renderers that have a baked lightmap are dropped.
+struct ShadowCasterCulling
+{
+    ShadowCasterCulling() = default;
+    ShadowCasterCulling(const ShadowCasterCulling&) = delete;
+    ShadowCasterCulling& operator=(const ShadowCasterCulling&) = delete;
+    ~ShadowCasterCulling();
+
+    CullingParameters parameters;
+    uint32_t layerMask = 0;
+    bool excludeLightmapped = false;
+    ShadowCasterReach reach;
+    ShadowCasterLists casters;
+    ShadowCasterListJob jobs[kCullingListCount];
+    JobFence fences[kCullingListCount];
+};
+// Each list is filtered by jobs over ranges of at least 4096 renderers.
+void ScheduleShadowCasterCulling(ShadowCasterCulling& culling);
+// Waits for the jobs; afterwards casters holds the result.
+void SyncShadowCasterCulling(ShadowCasterCulling& culling);
+
+// Schedules and waits in one step.
 void CullShadowCasters(const CullingParameters& parameters, uint32_t layerMask, ShadowCasterLists& out,
-                       const ShadowCasterReach& reach = ShadowCasterReach());
+                       const ShadowCasterReach& reach = ShadowCasterReach(), bool excludeLightmapped = false);

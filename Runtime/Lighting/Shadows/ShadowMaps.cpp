@@ -10,15 +10,19 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
 #include "Runtime/Camera/PixelSpaceMatrices.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Meshes/BillboardConstants.h"
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeMasks.h"
+#include "Runtime/Lighting/Shadows/ShadowCasterDrawing.h"
+#include "Runtime/Lighting/Shadows/ShadowedLights.h"
 #include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -46,6 +50,16 @@ ShadowFitCamera FitCameraOf(const Camera& camera, const ShadowCullData& data)
     return fit;
 }
 
+float CasterLODFade(const CullResults& results, const SceneNode& entry)
+{
+    if (entry.lodMask == 0 || entry.lodManagerIndex >= results.parameters.lodDataCount)
+        return 0.0f;
+    const LODDataArray& lod = results.parameters.lodData[entry.lodManagerIndex];
+    if (entry.lodGroupIndex >= lod.count)
+        return 0.0f;
+    return CalculateLODFade(entry.lodGroupIndex, entry.lodMask, lod.masks, lod.fades);
+}
+
 // The casters' render nodes, made on the main thread: the renderers fill
 // them from their own state.
 void FillCasterNodes(ShadowMapJobHeader& h, const CullResults& results, const ShadowCasterLists& lists)
@@ -54,10 +68,10 @@ void FillCasterNodes(ShadowMapJobHeader& h, const CullResults& results, const Sh
         for (uint32_t index : lists.lists[l])
         {
             const RendererCullData& list = results.parameters.renderers[l];
-            BaseRenderer* renderer = list.nodes[index].renderer;
-            const int node = renderer->FillRenderNode(h.renderNodes, l, int(index), results.replacementTagID);
+            const SceneNode& entry = list.nodes[index];
+            const int node = entry.renderer->FillRenderNode(h.renderNodes, l, int(index), results.replacementTagID);
             if (node >= 0)
-                h.casterNodes.push_back(ShadowCasterNode{node, list.bounds[index]});
+                h.casterNodes.push_back(ShadowCasterNode{node, list.bounds[index], CasterLODFade(results, entry)});
         }
 }
 
@@ -87,7 +101,8 @@ void GatherCasters(ShadowMapJobHeader& h)
         }
         if (h.casterPieces.size() == first)
             continue;
-        h.casterItems.push_back(ShadowCasterItem{caster.bounds, 0.0f, node, 1, first, h.casterPieces.size()});
+        h.casterItems.push_back(
+            ShadowCasterItem{caster.bounds, caster.lodFade, node, 1, first, h.casterPieces.size()});
         if (h.lightType == kShadowLightDirectional &&
             IntersectAABBFrustumFull(caster.bounds, h.shadowCullData.cameraPlanes))
             GrowShadowBounds(h.casterBounds, caster.bounds.GetMin(), caster.bounds.GetMax());
@@ -210,20 +225,18 @@ std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, cons
     }
 
     // The casters: every renderer inside the planes that bound what the
-    // light can reach of the shadow range.
-    CullingParameters parameters = results.parameters;
+    // light can reach of the shadow range. Scene culling started them for a
+    // shadowed light; otherwise they are culled here.
     const ShadowCullData& data = h->shadowCullData;
-    const bool skip[6] = {};
-    Plane planes[kMaxShadowCasterPlanes];
-    const Vector3f lightVector = light.m_Type == kShadowLightDirectional ? h->lightDirection : h->lightPosition;
-    const int planeCount = CalculateShadowCasterCullPlanes(camera.GetOrthographic(), data.shadowPlanes,
-                                                           data.clipToWorld, data.eyePosition, light.m_Type,
-                                                           lightVector, planes, skip, 1.0f, data.shadowFarRatio);
-    SetCullingPlanes(parameters, planes, planeCount);
-    ShadowCasterLists casters;
-    CullShadowCasters(parameters, light.m_CullingMask & camera.GetCullingMask(), casters,
-                      MakeShadowCasterReach(light.m_Type, h->lightPosition, light.m_Range, light.m_SpotCotangent,
-                                            light.m_WorldToLocal));
+    ShadowCasterCulling local;
+    ShadowCasterCulling* culling = active.shadowedLight != nullptr ? &active.shadowedLight->culling : &local;
+    if (culling == &local)
+    {
+        SetupShadowCasterCulling(camera, results, light, data, local);
+        ScheduleShadowCasterCulling(local);
+    }
+    SyncShadowCasterCulling(*culling);
+    const ShadowCasterLists& casters = culling->casters;
     if (casters.Total() == 0)
         return nullptr;
 
@@ -263,75 +276,6 @@ std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, cons
     return h;
 }
 
-namespace
-{
-void DrawShadowCasters(ShadowMapJobHeader& h, int c, ShaderPassContext& context)
-{
-    GfxDevice& device = GetGfxDevice();
-    struct Entry
-    {
-        uint64_t key;
-        size_t item, piece;
-    };
-    std::vector<Entry> entries;
-    const Matrix4x4f& clip = h.shadowCullData.shadowRangeWorldToClip;
-    for (size_t i = 0; i < h.casterItems.size(); ++i)
-    {
-        const ShadowCasterItem& item = h.casterItems[i];
-        if ((item.mask & (1 << c)) == 0)
-            continue;
-        const Vector3f& p = item.bounds.m_Center;
-        const float z = clip.m_Data[2] * p.x + clip.m_Data[6] * p.y + clip.m_Data[10] * p.z + clip.m_Data[14];
-        const float w = clip.m_Data[3] * p.x + clip.m_Data[7] * p.y + clip.m_Data[11] * p.z + clip.m_Data[15];
-        const uint64_t depth = uint64_t(std::clamp(w != 0.0f ? z / w : 0.0f, 0.0f, 1.0f) * 16383.0f);
-        for (size_t j = item.firstPiece; j < item.endPiece; ++j)
-        {
-            const ShadowCasterPiece& piece = h.casterPieces[j];
-            const uint64_t material = uint64_t(uint32_t(piece.material->stateKey) & 0x7FFFFFFFu);
-            entries.push_back(Entry{depth | (material << 32), i, j});
-        }
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    if (entries.empty())
-        return;
-    device.SetGlobalDepthBias(1.0f, 1.0f);
-    DrawBatcher batcher(nullptr);
-    batcher.SetNodeTable(&h.renderNodes);
-    for (const Entry& entry : entries)
-    {
-        const ShadowCasterItem& item = h.casterItems[entry.item];
-        const ShadowCasterPiece& piece = h.casterPieces[entry.piece];
-        const RenderNode& node = h.renderNodes.nodes[item.renderNodeIndex];
-        batcher.Flush();
-        SetWorldTransformSign(device, (node.transformType & 4) != 0);
-        const bool twoSided = node.renderer != nullptr && node.renderer->GetCastShadows() == 2;
-        device.SetForceCullMode(twoSided ? 0 : -1);
-        int passIndex = -1;
-        Prismel::Pass* pass = piece.shader->GetShadowCasterPass(piece.subShaderIndex, passIndex);
-        if (pass == nullptr)
-            continue;
-        const ShaderKeywordSet saved = context.keywords;
-        context.keywords.words[0] |= piece.material->keywords.words[0];
-        context.keywords.words[1] |= piece.material->keywords.words[1];
-        const ChannelAssigns* channels = pass->ApplyPass(uint32_t(piece.material->stateKey),
-                                                         &piece.material->properties, context, piece.shader,
-                                                         passIndex);
-        context.keywords = saved;
-        if (channels != nullptr)
-            batcher.RenderNodeNow(item.renderNodeIndex, piece.subset, *channels);
-    }
-    batcher.Flush();
-    device.SetGlobalDepthBias(0.0f, 0.0f);
-    device.SetForceCullMode(-1);
-}
-
-void SetShadowBias(GfxDevice& device, ShaderPassContext& context, const Vector4f& bias)
-{
-    static const FastPropertyName name(FastPropertyName::GetID("kovex_LightShadowBias"));
-    SetBuiltinVectorByName(device, "kovex_LightShadowBias", bias);
-    context.properties.SetVector(name, bias, false);
-}
-}  // namespace
 
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context)
 {
@@ -356,6 +300,11 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
+    // The casters' keywords (LOD fade, billboards) stay in the shadow pass;
+    // only the property values go back to the caller.
+    const ShaderKeywordSet savedKeywords = context.keywords;
+    // Billboards face the light while its casters are drawn.
+    BillboardShaderStateScope billboards(context.keywords, device.GetBuiltinParamValues());
     const bool backface = device.GetUserBackfaceMode();
     device.SetUserBackfaceMode(h.lightType == kShadowLightPoint);
     const float white[4] = {1, 1, 1, 1};
@@ -368,7 +317,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
                                         h.lightRange > 0.0f ? 1.0f / h.lightRange : 0.0f));
         SetBuiltinVectorByName(device, "_WorldSpaceLightPos0",
                                Vector4f(h.lightPosition.x, h.lightPosition.y, h.lightPosition.z, 1));
-        SetShadowBias(device, context, Vector4f(localBias, 0, 0, 0));
+        SetShadowCasterBias(device, context, Vector4f(localBias, 0, 0, 0));
         for (int f = 0; f < 6; ++f)
         {
             RenderTexture::SetActive(texture, 0, f, 12);
@@ -376,6 +325,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
             device.SetProjectionMatrix(h.faceProjection[f]);
             device.SetViewMatrix(h.faceView[f]);
             SetCameraClipPlaneBuiltins(device);
+            billboards.Set(true, h.faceView[f], h.lightPosition);
             // Each face draws the casters inside its four side planes.
             Matrix4x4f faceClip = h.faceProjection[f];
             faceClip *= h.faceView[f];
@@ -401,12 +351,14 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
                     continue;
                 device.SetProjectionMatrix(cascade.projection);
                 device.SetViewMatrix(cascade.view);
+                SetCameraClipPlaneBuiltins(device);
+                billboards.Set(false, cascade.view, Vector3f(0, 0, 0));
                 const float m22 = device.GetDeviceProjectionMatrix().Get(2, 2);
                 float normalBias = h.shadowNormalBias;
                 if (h.shadowType == 2 && GetGraphicsCaps().shaderCaps >= 30 && UseScreenSpaceShadows() &&
                     IsSoftShadowsEnabled())
                     normalBias *= 2.5f;
-                SetShadowBias(device, context,
+                SetShadowCasterBias(device, context,
                               Vector4f(-h.shadowBias * m22, 1.0f,
                                        normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY), 0.0f));
                 if (h.splits.cascadeCount == 1)
@@ -426,10 +378,14 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
         device.SetProjectionMatrix(h.spotProjection);
         device.SetViewMatrix(h.spotView);
         SetCameraClipPlaneBuiltins(device);
-        SetShadowBias(device, context, Vector4f(localBias, 0, 0, 0));
+        billboards.Set(false, h.spotView, Vector3f(0, 0, 0));
+        SetShadowCasterBias(device, context, Vector4f(localBias, 0, 0, 0));
         DrawShadowCasters(h, 0, context);
     }
     device.SetUserBackfaceMode(backface);
+    h.renderNodes.Cleanup();
+    device.SetLODFade(0.0f);
+    context.keywords = savedKeywords;
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
     device.SetWireframe(wireframe);

@@ -44,6 +44,7 @@ struct ShadowCasterNode
 {
     int32_t renderNodeIndex = 0;
     AABB bounds;
+    float lodFade = 0.0f;
 };
 
 // Filled by PrepareShadowMaps on the main thread, then by the preparation
@@ -94,7 +95,8 @@ struct ShadowMapJobHeader
 std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, const CullResults& results,
                                                       const ActiveLight& light, const MinMaxAABB& receiverBounds);
 // Null when the texture cannot be made. A point light's map is a cube of
-// six faces, each holding the casters' distance from the light.
+// six faces, each holding the casters' distance from the light. The
+// casters' render nodes are released once they are drawn.
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& context);
 
 // How many shadow maps were prepared since start-up; the frame's cache keeps

@@ -1,8 +1,10 @@
 #include "Runtime/Lighting/Shadows/ShadowsRegistration.h"
 
 #include "Runtime/Lighting/Shadows/ForwardShadows.h"
+#include "Runtime/Lighting/Shadows/ShadowedLights.h"
 
 void RegisterShadows()
 {
     InstallForwardShadows();
+    InstallShadowCasterCulling();
 }

@@ -8,7 +8,9 @@
 
 #include "Runtime/Camera/Base/SceneNode.h"
 #include "Runtime/Camera/Culling/CullingGeometry.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeFit.h"
 #include "Runtime/Lighting/Shadows/ShadowCascadeMasks.h"
 #include "Runtime/Lighting/Shadows/ShadowCasterCulling.h"
@@ -193,6 +195,62 @@ TEST(ShadowCasterCullingTest, LocalLightsKeepTheCastersTheyReach)
         EXPECT_EQ(out.Total(), c.kept ? 1u : 0u) << c.lightType << " at " << c.centre.x << ", " << c.centre.y
                                                  << ", " << c.centre.z;
     }
+}
+
+// Only a forward camera's baked-and-realtime light, really baked, leaves
+// its lightmapped renderers out; renderers without a baked lightmap (and
+// those with only a realtime one) stay casters.
+TEST(ShadowCasterCullingTest, LightmappedCastersAreLeftOutOnlyForBakedForwardLights)
+{
+    struct Case
+    {
+        int path, lightType;
+        bool actuallyLightmapped;
+        int lightmapping;
+        bool excluded;
+    };
+    const Case cases[] = {
+        {kRenderPathForward, kLightDirectional, true, kLightmappingRealtimeAndBaked, true},
+        {kRenderPathForward, kLightPoint, true, kLightmappingRealtimeAndBaked, true},
+        {kRenderPathDeferred, kLightDirectional, true, kLightmappingRealtimeAndBaked, false},
+        {kRenderPathForward, kLightArea, true, kLightmappingRealtimeAndBaked, false},
+        {kRenderPathForward, kLightDirectional, false, kLightmappingRealtimeAndBaked, false},
+        {kRenderPathForward, kLightDirectional, true, kLightmappingBakedOnly, false},
+        {kRenderPathForward, kLightDirectional, true, kLightmappingRealtimeOnly, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExcludesLightmappedCasters(c.path, c.lightType, c.actuallyLightmapped, c.lightmapping), c.excluded)
+            << "path " << c.path << " light " << c.lightType << " baked " << c.actuallyLightmapped << " mode "
+            << c.lightmapping;
+
+    const AABB box(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+    const uint16_t baked[] = {kNoLightmap, 0, 3, kNoLightmap};
+    const uint16_t realtime[] = {kNoLightmap, kNoLightmap, 1, 2};
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    std::vector<SceneNode> nodes;
+    std::vector<AABB> bounds;
+    for (int i = 0; i < 4; ++i)
+    {
+        renderers.push_back(std::make_unique<TestRenderer>(box));
+        renderers.back()->SetShadowModes(1, true);
+        renderers.back()->SetLightmapIndices(baked[i], realtime[i]);
+        SceneNode node;
+        node.renderer = renderers.back().get();
+        nodes.push_back(node);
+        bounds.push_back(box);
+    }
+    CullingParameters parameters;
+    const Plane everything(Vector3f(0, 1, 0), 1e6f);
+    SetCullingPlanes(parameters, &everything, 1);
+    parameters.renderers[1].nodes = nodes.data();
+    parameters.renderers[1].bounds = bounds.data();
+    parameters.renderers[1].count = nodes.size();
+    ShadowCasterLists kept;
+    CullShadowCasters(parameters, ~0u, kept, ShadowCasterReach(), true);
+    EXPECT_EQ(kept.lists[1], (std::vector<uint32_t>{0, 3}));
+    ShadowCasterLists all;
+    CullShadowCasters(parameters, ~0u, all, ShadowCasterReach(), false);
+    EXPECT_EQ(all.lists[1], (std::vector<uint32_t>{0, 1, 2, 3}));
 }
 
 ShadowFitCamera FitCamera(const TestCamera& camera, float shadowDistance)

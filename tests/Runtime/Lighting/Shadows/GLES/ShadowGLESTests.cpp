@@ -29,6 +29,7 @@
 #include "Runtime/Lighting/Shadows/ShadowCascadeFit.h"
 #include "Runtime/Lighting/Shadows/ShadowMapCache.h"
 #include "Runtime/Lighting/Shadows/ShadowMaps.h"
+#include "Runtime/Lighting/Shadows/ShadowedLights.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -325,6 +326,7 @@ protected:
     {
         ASSERT_TRUE(OpenScene({.targetSize = kSize, .suiteDevice = true}));
         InstallForwardShadows();
+        InstallShadowCasterCulling();
         quality = dynamic_cast<QualitySettings*>(
             Object::Produce(QualitySettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         ASSERT_NE(quality, nullptr);
@@ -346,6 +348,7 @@ protected:
         if (quality != nullptr)
             DestroyObjectImmediateChecked(quality, true);
         SetForwardShadowHooks(ForwardShadowHooks());
+        SetShadowCasterCullingHooks(ShadowCasterCullingHooks());
         scene.Close();
     }
     // Workers as in the player, so the culling and shadow preparation jobs
@@ -583,5 +586,33 @@ TEST_F(ShadowGLESTest, TheCacheDrawsALightOncePerCameraFrame)
     ClearShadowMapCache(*camera);
     EXPECT_EQ(FindOrRenderShadowMap(*camera, results, lights.lights[0], EmptyShadowBounds(), context), nullptr);
     EXPECT_EQ(GetPreparedShadowMapCount(), prepared + 1);
+}
+
+// The camera's culling starts the shadowed light's caster culling and keeps
+// it in the cull results: the light's map is drawn from those lists (the
+// cube, not the plane, which casts no shadow), and with them emptied there
+// is nothing to draw.
+TEST_F(ShadowGLESTest, SceneCullingStartsTheCasterCullingTheMapUses)
+{
+    Camera* camera = MakeScene();
+    CullResults results;
+    CameraCullDefault(*camera, results);
+    const ActiveLights& lights = GetActiveLights(results);
+    ASSERT_FALSE(lights.lights.empty());
+    ShadowedLight* shadowed = lights.lights[0].shadowedLight;
+    ASSERT_NE(shadowed, nullptr);
+    ASSERT_NE(results.shadowedLights, nullptr);
+    results.SyncJobs();
+    EXPECT_EQ(shadowed->culling.casters.Total(), 1u);
+    const MinMaxAABB receivers(Vector3f(-3, -0.1f, -1), Vector3f(3, 1, 5));
+    ShaderPassContext context;
+    const ShadowMapCacheEntry* drawn = FindOrRenderShadowMap(*camera, results, lights.lights[0], receivers, context);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_NE(drawn->texture, nullptr);
+    ClearShadowMapCache(*camera);
+    for (std::vector<uint32_t>& list : shadowed->culling.casters.lists)
+        list.clear();
+    EXPECT_EQ(FindOrRenderShadowMap(*camera, results, lights.lights[0], receivers, context), nullptr);
+    ClearShadowMapCache(*camera);
 }
 }  // namespace

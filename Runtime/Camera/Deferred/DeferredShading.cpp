@@ -17,6 +17,7 @@
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/ForwardReflectionHooks.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/ParallelIntroSort.h"
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
@@ -131,7 +132,7 @@ bool CompareDeferredObjects(const RenderObject& a, const RenderObject& b, bool c
 
 void SortDeferredObjects(dynamic_array<RenderObject>& objects, bool coarseDistance)
 {
-    std::stable_sort(objects.begin(), objects.end(), [coarseDistance](const RenderObject& a, const RenderObject& b) {
+    ParallelIntroSort(objects.data(), objects.data() + objects.size(), [coarseDistance](const RenderObject& a, const RenderObject& b) {
         return CompareDeferredObjects(a, b, coarseDistance);
     });
 }

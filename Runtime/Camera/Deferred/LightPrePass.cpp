@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/ParallelIntroSort.h"
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
@@ -315,7 +316,7 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
 
     // Both back ends here report that front-to-back order gains nothing.
     const bool coarseDistance = !caps.isGLES;
-    std::stable_sort(opaque.begin(), opaque.end(), [coarseDistance](const RenderObject& a, const RenderObject& b) {
+    ParallelIntroSort(opaque.data(), opaque.data() + opaque.size(), [coarseDistance](const RenderObject& a, const RenderObject& b) {
         return ComparePrePassObjects(a, b, coarseDistance);
     });
     DeferredPathFrame frame;

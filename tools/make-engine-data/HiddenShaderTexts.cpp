@@ -37,6 +37,21 @@ const char* const kCubeBlendShader = "Shader \"Hidden/CubeBlend\" {\n" HIDDEN_SH
 const char* const kCubeBlurShader = "Shader \"Hidden/CubeBlur\" {\n" HIDDEN_SHADER_PASS;
 const char* const kCollectShadowsShader = "Shader \"Hidden/Internal-PrePassCollectShadows\" {\n" HIDDEN_SHADER_PASS;
 
+// A replacement for the objects tagged opaque; depth is tested and written
+// so that the nearest surface is the one kept.
+const char* const kDepthNormalsShader =
+    "Shader \"Hidden/Camera-DepthNormalTexture\" {\n"
+    "SubShader {\n"
+    " Tags { \"RenderType\" = \"Opaque\" }\n"
+    " Pass {\n"
+    "  Cull Off\n"
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+    "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+    " }\n"
+    "}\n"
+    "Fallback Off\n"
+    "}\n";
+
 // Not in the built-in table: only the script mapper finds these.
 constexpr int64_t kCubeBlendLocalID = 13001;
 constexpr int64_t kCubeCopyLocalID = 13002;
@@ -155,9 +170,43 @@ const char* const kCollectShadowsProgram =
     "}\n"
     "#endif\n";
 
+const char* const kDepthNormalsProgram =
+    "#version 300 es\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp mat4 glstate_matrix_modelview0;\n"
+    "uniform highp vec4 _ProjectionParams;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in highp vec3 in_NORMAL0;\n"
+    "out highp vec3 viewNormal;\n"
+    "out highp float viewDepth;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+    "  viewNormal = mat3(glstate_matrix_modelview0) * in_NORMAL0;\n"
+    "  viewDepth = -(glstate_matrix_modelview0 * in_POSITION0).z * _ProjectionParams.w;\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "in highp vec3 viewNormal;\n"
+    "in highp float viewDepth;\n"
+    "out mediump vec4 fragColor;\n"
+    "void main() {\n"
+    "  highp vec3 n = normalize(viewNormal);\n"
+    "  // A normal facing away (a back face seen) is turned towards the camera.\n"
+    "  n = n.z < 0.0 ? -n : n;\n"
+    "  highp vec2 normal = n.xy / ((n.z + 1.0) * 1.7777) * 0.5 + 0.5;\n"
+    "  highp float depth = clamp(viewDepth, 0.0, 65534.0 / 65535.0);\n"
+    "  highp vec2 bytes = fract(vec2(1.0, 255.0) * depth);\n"
+    "  bytes.x -= bytes.y / 255.0;\n"
+    "  fragColor = vec4(normal, bytes);\n"
+    "}\n"
+    "#endif\n";
+
 const std::vector<HiddenShaderText>& GetHiddenShaderTexts()
 {
     static const std::vector<HiddenShaderText> texts = {
+        {"Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader", 62, kDepthNormalsShader,
+         kDepthNormalsProgram},
         {"Hidden/Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader", 64, kCollectShadowsShader,
          kCollectShadowsProgram},
         {"Hidden/BlitCopy", "Internal-BlitCopy.shader", 66, kBlitCopyShader, kBlitCopyProgram},

@@ -1,7 +1,7 @@
 // The texts of the hidden shaders the engine finds by name through the
 // script mapper: a camera's cube-face copy, the reflection probes' cube
-// blend, copy and blur, and the screen-space shadow collection. Each is one
-// pass whose vertex and fragment programs are compiled from the same
+// blend, copy and blur, the screen-space shadow collection and the camera's
+// depth-normals replacement. Each is one pass whose vertex and fragment programs are compiled from the same
 // GLSL ES 3 text (its VERTEX and FRAGMENT blocks), the programs at indices 0
 // and 1 of the shader's compiled blob. The data writer ships them in the
 // built-in resource file; tests that need the same shaders use these texts.
@@ -25,6 +25,12 @@ extern const char* const kCubeBlurProgram;
 // (the quad's normal), its cascade from the eye depth and the shadow map
 // compared there: 1 lit, 0 shadowed.
 extern const char* const kCollectShadowsProgram;
+
+// The camera's depth-normals replacement for opaque objects: the view-space
+// normal in red and green (stereographic, 0.5 0.5 facing the camera), the
+// view depth over the far plane in blue and alpha (high and low byte), as
+// the texture's clear colour (0.5, 0.5, 1, 1) reads for nothing drawn.
+extern const char* const kDepthNormalsProgram;
 
 struct HiddenShaderText
 {

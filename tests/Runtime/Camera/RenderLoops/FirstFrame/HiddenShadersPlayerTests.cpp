@@ -2,7 +2,8 @@
 // written data (graphics on the headless OpenGL ES layer): the script
 // mapper finds each one in the built-in file, a camera's cube render copies
 // its faces with the shipped copy, and the shipped cube blend, copy and blur
-// filter that cube. The faces are written for `make screens`.
+// filter that cube; the level's camera draws its depth-normals texture with
+// the shipped replacement. The pictures are written for `make screens`.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Effects/CameraStandaloneRenders.h"
+#include "Runtime/Camera/RenderLoops/CameraRendering.h"
+#include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -248,6 +252,40 @@ protected:
     std::vector<Kovex::GameObject*> gameObjects;
 };
 
+// The camera's depth-normals texture lives only while the camera renders:
+// a callback at the end of its drawing reads it back.
+struct DepthNormalsCapture
+{
+    Camera* camera = nullptr;
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // rows bottom first
+};
+DepthNormalsCapture g_Capture;
+
+void CaptureDepthNormals(int)
+{
+    RenderTexture* texture = GetCameraRenderState(*g_Capture.camera).depthNormalsTexture;
+    auto* device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
+    if (texture == nullptr || device == nullptr)
+        return;
+    g_Capture.width = texture->GetDataWidth();
+    g_Capture.height = texture->GetDataHeight();
+    g_Capture.pixels.assign(size_t(g_Capture.width) * g_Capture.height * 4, 0);
+    RenderTexture::SetActive(texture, 0, -1, 0);
+    ReadbackImageGLES image{g_Capture.width, g_Capture.height, g_Capture.width * 4, 4, g_Capture.pixels.data()};
+    if (!device->ReadbackImage(&image, 0, 0, g_Capture.width, g_Capture.height, 0, 0))
+        g_Capture.pixels.clear();
+}
+
+void WriteScreen(const RGBAImage& image, const char* name)
+{
+    const char* dir = std::getenv("VELORA_SCREENS_DIR");
+    const std::string screens = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
+    std::filesystem::create_directories(screens);
+    std::string error;
+    EXPECT_TRUE(writeRGBAImagePNG(image, screens + "/" + name, &error)) << error;
+}
+
 void ExpectNearColour(const RGB& actual, const RGB& expected, int tolerance, const std::string& what)
 {
     for (int c = 0; c < 3; ++c)
@@ -332,9 +370,88 @@ TEST_F(HiddenShadersPlayerTest, ACubeRenderFillsSixFacesThatTheCubeShadersFilter
     PutFaces(image, 1, blended, 0);
     PutFaces(image, 2, cube, 3);
     PutFaces(image, 3, cube, smallest);
-    const char* dir = std::getenv("VELORA_SCREENS_DIR");
-    const std::string screens = dir != nullptr && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
-    std::filesystem::create_directories(screens);
-    std::string error;
-    EXPECT_TRUE(writeRGBAImagePNG(image, screens + "/player-hidden-cube-shaders.png", &error)) << error;
+    WriteScreen(image, "player-hidden-cube-shaders.png");
+}
+
+// The level's camera asks for its depth-normals texture: where nothing
+// opaque is drawn (the sky) it keeps its clear value; the cube's centre
+// holds its view depth, the floor a normal that leans up in view space.
+TEST_F(HiddenShadersPlayerTest, TheLevelCameraDrawsDepthAndNormalsOfItsOpaqueObjects)
+{
+    constexpr int kWidth = 240, kHeight = 160;
+    dynamic_array<Object*> cameras(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(Camera::kClassID, cameras);
+    ASSERT_EQ(cameras.size(), 1u);
+    Camera& camera = *static_cast<Camera*>(cameras[0]);
+    camera.SetCullingMask(~0u);
+    camera.SetDepthTextureMode(2);
+    RenderSurfaceHandle colour =
+        device->CreateRenderColorSurface(device->CreateTextureID(), kWidth, kHeight, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), kWidth, kHeight, 1, 2, 2, 0);
+    camera.SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
+    camera.ResetAspect();
+    g_Capture = DepthNormalsCapture();
+    g_Capture.camera = &camera;
+    RenderingCommandBuffer* capture = KOVEX_NEW(RenderingCommandBuffer, MemLabel::Renderer)("capture");
+    CommandBufferWriter(*capture).PluginCallback(&CaptureDepthNormals, 0);
+    GetCameraCommandBuffers(camera)[kCameraEventDepthNormalsTextureEnd].push_back(capture);
+    device->BeginFrame();
+    GetRenderManager().RenderCameras(0);
+    device->EndFrame();
+    device->FinishRendering();
+    RemoveAllCommandBuffers(GetCameraCommandBuffers(camera), kCameraEventCount);
+
+    ASSERT_EQ(g_Capture.width, kWidth);
+    ASSERT_EQ(g_Capture.height, kHeight);
+    ASSERT_EQ(g_Capture.pixels.size(), size_t(kWidth) * kHeight * 4);
+    const std::vector<uint8_t>& pixels = g_Capture.pixels;
+    // Rows top first, as the first frame's picture.
+    auto texel = [&](int x, int y) {
+        const uint8_t* p = &pixels[(size_t(kHeight - 1 - y) * kWidth + x) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const std::array<int, 4> sky = texel(kWidth / 2, 2);
+    EXPECT_NEAR(sky[0], 128, 1);
+    EXPECT_NEAR(sky[1], 128, 1);
+    EXPECT_EQ(sky[2], 255);
+    EXPECT_EQ(sky[3], 255);
+    // The cube's nearest faces are between 4 and 6.5 units in front of the
+    // camera.
+    const std::array<int, 4> cube = texel(kWidth / 2, kHeight / 2 - 2);
+    const float cubeDepth = (cube[2] / 255.0f + cube[3] / 65025.0f) * camera.GetFar();
+    EXPECT_GT(cubeDepth, 4.0f);
+    EXPECT_LT(cubeDepth, 6.5f);
+    // The camera looks 20 degrees down: the floor's normal points up and
+    // towards it, neither left nor right.
+    const std::array<int, 4> floor = texel(kWidth / 8, kHeight * 7 / 8);
+    EXPECT_NEAR(floor[0], 128, 6);
+    EXPECT_GT(floor[1], 160);
+
+    RGBAImage image;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.pixels.resize(pixels.size());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const std::array<int, 4> t = texel(x, y);
+            uint8_t* out = &image.pixels[(size_t(y) * kWidth + x) * 4];
+            // Normal in red and green, the depth's low byte in blue.
+            out[0] = uint8_t(t[0]);
+            out[1] = uint8_t(t[1]);
+            out[2] = uint8_t(t[3]);
+            out[3] = 255;
+        }
+    WriteScreen(image, "player-depth-normals.png");
+
+    RenderSurfaceSetup back;
+    back.color[0] = device->GetBackBufferColorSurface();
+    back.depth = device->GetBackBufferDepthSurface();
+    back.colorCount = 1;
+    back.cubeFace = -1;
+    device->SetRenderTargets(back);
+    camera.SetDepthTextureMode(0);
+    camera.SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
+    device->DestroyRenderSurface(colour);
+    device->DestroyRenderSurface(depth);
 }

@@ -1,5 +1,6 @@
 #include "tools/make-engine-data/HiddenShaders.h"
 
+#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Shaders/Runtime/ScriptMapper.h"
@@ -35,6 +36,9 @@ void MakeHiddenShaders(std::vector<std::pair<int64_t, Object*>>& out)
     const RTTI* rtti = Object::ClassIDToRTTI(kClassShader);
     if (rtti == nullptr || rtti->factory == nullptr)
         return;
+    // Parsing names properties; the registry started here stays, as the
+    // first level's does, so that no name of the parse is left queued.
+    FastPropertyName::InitRegistry();
     for (const HiddenShaderText& text : GetHiddenShaderTexts())
         if (Shader* shader = MakeHiddenShader(text))
             out.emplace_back(text.localID, shader);

@@ -5,7 +5,6 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Shaders/Prismel/PrismelParser.h"
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
-#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 
@@ -19,12 +18,6 @@ ParserShader* ParseShaderText(const char* text, size_t length, int platformCode,
         text += 3;
         length -= 3;
     }
-    // The parse names properties in structures that die with it: before
-    // start-up those names would be queued, and the replay would write
-    // through pointers long gone (a second boot in one process, whose
-    // start-up records have run, loads shaders so). The parse therefore
-    // starts the names' registry itself.
-    FastPropertyName::InitRegistry();
     ParserShaderState root;
     InitRootShaderState(root);
     ParserShader* shader = KOVEX_NEW(ParserShader, MemLabel::Shader)();

@@ -6,7 +6,6 @@
 #include "Runtime/Shaders/Prismel/PrismelParser.h"
 #include "Runtime/Shaders/Prismel/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/GfxDevice/Base/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "tests/Runtime/Shaders/ShaderTestSupport.h"
@@ -72,22 +71,6 @@ TEST_F(PrismelParserTest, EveryCorpusTextParses)
         EXPECT_NE(ParseCorpus(name), nullptr) << Messages();
         EXPECT_FALSE(errors.HasErrors()) << Messages();
     }
-}
-
-// A parse before start-up starts the property names' registry instead of
-// queueing names held by its own structures: gone by the time a start-up
-// replays the queue, they would be written through (a second boot in one
-// process parses its shaders so).
-TEST_F(PrismelParserTest, AParseBeforeStartUpQueuesNoNamesOfItsOwn)
-{
-    FastPropertyName::CleanupRegistry();
-    ASSERT_NE(ParseCorpus("properties_all.shader"), nullptr) << Messages();
-    DestroyParserShader(shader);
-    shader = nullptr;
-    EXPECT_TRUE(FastPropertyName::RegistryExists());
-    FastPropertyName::CleanupRegistry();
-    FastPropertyName::InitRegistry();
-    EXPECT_GE(FastPropertyName::GetID("_AfterTheParse"), 0);
 }
 
 TEST_F(PrismelParserTest, PropertiesAndTheirDefaults)

@@ -1,5 +1,6 @@
 #include "tools/make-engine-data/BuiltinResources.h"
 
+#include "tools/make-engine-data/HiddenShaders.h"
 #include "tools/make-engine-data/LightVolumeMeshes.h"
 
 #include <filesystem>
@@ -78,6 +79,7 @@ bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFi
         return false;
     }
     MakeLightVolumeMeshes(resources.objects);
+    MakeHiddenShaders(resources.objects);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The objects of the built-in resource file that the engine asks for by
 // name: the default font "Arial.ttf", a dynamic font carrying the DejaVu
-// Sans file that tools/setup installs, the texture its atlas lives in, and
-// the meshes of the deferred light volumes.
+// Sans file that tools/setup installs, the texture its atlas lives in, the
+// meshes of the deferred light volumes and the hidden shaders.
 // Made in memory for the writer to store and destroy.
 #pragma once
 

@@ -26,6 +26,8 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "tools/make-engine-data/BuiltinResources.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
+#include "tools/make-engine-data/HiddenShaders.h"
+#include "Runtime/Shaders/Runtime/ScriptMapper.h"
 
 namespace
 {
@@ -48,16 +50,32 @@ ObjectOwner MakeDefaultObject(int classID)
     return object;
 }
 
-// The path IDs of the objects being added, read by the write hook.
-const std::map<int32_t, int64_t>* g_LocalPathIDs = nullptr;
+typedef std::map<int32_t, SerializedObjectIdentifier> ReferenceTable;
 
-SerializedObjectIdentifier LocalReferenceOf(int32_t instanceID)
+// Where the objects that the ones being added refer to are, read by the
+// write hook; any other reference is written as none.
+const ReferenceTable* g_WrittenReferences = nullptr;
+
+SerializedObjectIdentifier WrittenReferenceOf(int32_t instanceID)
 {
-    SerializedObjectIdentifier identifier;
-    auto found = g_LocalPathIDs->find(instanceID);
-    if (found != g_LocalPathIDs->end())
-        identifier.pathID = found->second;
-    return identifier;
+    auto found = g_WrittenReferences->find(instanceID);
+    return found != g_WrittenReferences->end() ? found->second : SerializedObjectIdentifier();
+}
+
+bool AddObjectsWithReferences(SerializedFileWriter& writer, const std::vector<std::pair<int64_t, Object*>>& objects,
+                              const ReferenceTable& references)
+{
+    const PPtrTransferHooks saved = GetPPtrTransferHooks();
+    PPtrTransferHooks hooks = saved;
+    hooks.instanceIDToFileAndLocalID = &WrittenReferenceOf;
+    g_WrittenReferences = &references;
+    SetPPtrTransferHooks(hooks);
+    bool added = true;
+    for (size_t i = 0; i < objects.size() && added; ++i)
+        added = AddObjectToSerializedFile(writer, objects[i].first, *objects[i].second);
+    SetPPtrTransferHooks(saved);
+    g_WrittenReferences = nullptr;
+    return added;
 }
 }
 
@@ -73,20 +91,10 @@ bool AddObjectsWithLocalReferences(SerializedFileWriter& writer, int64_t firstPa
 bool AddObjectsWithLocalReferences(SerializedFileWriter& writer,
                                    const std::vector<std::pair<int64_t, Object*>>& objects)
 {
-    std::map<int32_t, int64_t> pathIDs;
+    ReferenceTable local;
     for (const auto& [pathID, object] : objects)
-        pathIDs[object->GetInstanceID()] = pathID;
-    const PPtrTransferHooks saved = GetPPtrTransferHooks();
-    PPtrTransferHooks local = saved;
-    local.instanceIDToFileAndLocalID = &LocalReferenceOf;
-    g_LocalPathIDs = &pathIDs;
-    SetPPtrTransferHooks(local);
-    bool added = true;
-    for (size_t i = 0; i < objects.size() && added; ++i)
-        added = AddObjectToSerializedFile(writer, objects[i].first, *objects[i].second);
-    SetPPtrTransferHooks(saved);
-    g_LocalPathIDs = nullptr;
-    return added;
+        local[object->GetInstanceID()].pathID = pathID;
+    return AddObjectsWithReferences(writer, objects, local);
 }
 
 namespace
@@ -216,51 +224,72 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
     return Finish(writer, name, files, error);
 }
 
-bool WriteBuiltinResourcesFile(const EngineDataDescription& description, EngineDataFiles& files, std::string& error)
+bool WriteBuiltinResourcesFile(const BuiltinResources& resources, EngineDataFiles& files, std::string& error)
 {
-    BuiltinResources resources;
-    if (!MakeBuiltinResources(resources, description.builtinFontFile, error))
-        return false;
     SerializedFileWriter writer;
-    const bool added = AddObjectsWithLocalReferences(writer, resources.objects);
-    DestroyBuiltinResources(resources);
-    if (!added)
+    if (!AddObjectsWithLocalReferences(writer, resources.objects))
     {
         error = "could not write the built-in resources";
         return false;
     }
     return Finish(writer, "kovex default resources", files, error);
 }
-}
 
-bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFiles& files, std::string& error)
+// The managers under local ID slot + 1. Their references to built-in
+// resources (the script mapper's hidden shaders) point into the built-in
+// file, which the player finds under the path the engine asks for it by.
+bool WriteGlobalManagersFile(const EngineDataDescription& description, const BuiltinResources& resources,
+                             EngineDataFiles& files, std::string& error)
 {
-    files.clear();
     SerializedFileWriter managers;
+    ReferenceTable builtin;
+    if (!resources.objects.empty())
+    {
+        ExternalReference external;
+        external.pathName = "library/kovex default resources";
+        const int32_t fileID = managers.AddExternal(external);
+        for (const auto& [localID, object] : resources.objects)
+            builtin[object->GetInstanceID()] = SerializedObjectIdentifier{fileID, localID};
+    }
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
     {
         ObjectOwner manager = MakeDefaultObject(Object::StringToClassID(GetGlobalManagerSlotClassName(slot)));
         if (!manager)
             continue;
         Describe(*manager, description);
-        if (!AddObjectToSerializedFile(managers, slot + 1, *manager))
+        if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(manager.get()))
+            AddHiddenShadersToScriptMapper(resources.objects, *mapper);
+        if (!AddObjectsWithReferences(managers, {{slot + 1, manager.get()}}, builtin))
         {
             error = std::string("could not write ") + GetGlobalManagerSlotClassName(slot);
             return false;
         }
     }
-    if (!Finish(managers, "globalgamemanagers", files, error))
-        return false;
+    return Finish(managers, "globalgamemanagers", files, error);
+}
+}
 
+bool BuildEngineDataFiles(const EngineDataDescription& description, EngineDataFiles& files, std::string& error)
+{
+    files.clear();
+    // The built-in resources live while both the managers that refer to
+    // them and their own file are written.
+    BuiltinResources resources;
+    if (!MakeBuiltinResources(resources, description.builtinFontFile, error))
+        return false;
     // The scene's level managers; scenes of later subsystems add their
     // objects here. The scene's companion file holds what it preloads.
-    return WriteObjectsFile("globalgamemanagers.assets", {kClassPreloadData}, files, error) &&
-           WriteObjectsFile("level0", {kClassRenderSettings, kClassLightmapSettings}, files, error,
-                            description.firstLevelGameObjects, description.firstLevelScripts, {},
-                            description.firstLevelScene) &&
-           WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error, 0, {}, description.sharedAssets) &&
-           WriteBuiltinResourcesFile(description, files, error) &&
-           WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);
+    const bool built =
+        WriteGlobalManagersFile(description, resources, files, error) &&
+        WriteObjectsFile("globalgamemanagers.assets", {kClassPreloadData}, files, error) &&
+        WriteObjectsFile("level0", {kClassRenderSettings, kClassLightmapSettings}, files, error,
+                         description.firstLevelGameObjects, description.firstLevelScripts, {},
+                         description.firstLevelScene) &&
+        WriteObjectsFile("sharedassets0.assets", {kClassPreloadData}, files, error, 0, {}, description.sharedAssets) &&
+        WriteBuiltinResourcesFile(resources, files, error) &&
+        WriteObjectsFile("Resources/kovex_builtin_extra", {}, files, error);
+    DestroyBuiltinResources(resources);
+    return built;
 }
 
 namespace

@@ -1,10 +1,11 @@
 // Writes the engine's data folder: "globalgamemanagers" (every global
-// manager whose class exists, under local ID slot + 1),
+// manager whose class exists, under local ID slot + 1; the script mapper
+// names the hidden shaders of the built-in file),
 // "globalgamemanagers.assets" (the PreloadData under local ID 1), "level0"
 // with "sharedassets0.assets" (its PreloadData under local ID 1, then the
 // description's assets such as textures), and the
-// built-in resource files "kovex default resources" (the default font and
-// its atlas texture) and "Resources/kovex_builtin_extra". Every object goes
+// built-in resource files "kovex default resources" (the default font, its
+// atlas texture, the light volume meshes and the hidden shaders) and "Resources/kovex_builtin_extra". Every object goes
 // through its class's stream write and type tree, and every file through
 // the engine's serialized-file writer, so the player reads exactly what the
 // engine writes. The object model must be running (the managers are made by

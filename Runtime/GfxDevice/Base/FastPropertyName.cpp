@@ -37,6 +37,18 @@ struct PendingName
 const int kMaxPendingNames = 500;
 PendingName g_Pending[kMaxPendingNames];
 int g_PendingCount = 0;
+// Set by the first start of the registry.
+bool g_RegistryStarted = false;
+
+extern "C" char __data_start[], _end[];
+
+// Whether the name lives in the program's static data (its data and bss
+// segments), where static initialisers keep theirs.
+bool InStaticStorage(const void* address)
+{
+    const char* at = static_cast<const char*>(address);
+    return at >= __data_start && at < _end;
+}
 
 char* CopyName(const char* name)
 {
@@ -66,6 +78,15 @@ void FastPropertyName::Init(const char* name)
 {
     if (g_NameMap == nullptr)
     {
+        // Once the registry has started, a name met while it is down again
+        // (a later boot in the same process, whose start-up records have
+        // run) is queued only when static: a name on the stack or the heap
+        // is gone by the next start, which would write through it.
+        if (g_RegistryStarted && !InStaticStorage(this))
+        {
+            index = -1;
+            return;
+        }
         if (g_PendingCount >= kMaxPendingNames)
         {
             ErrorString("Too many shader property names registered before start-up");
@@ -150,6 +171,7 @@ void FastPropertyName::InitRegistry()
     g_NameMap = KOVEX_NEW(NameMap, MemLabel::Shader)();
     g_NameArray = KOVEX_NEW(dynamic_array<const char*>, MemLabel::Shader)(MemLabel::DynamicArray);
     g_NextIndex = 0;
+    g_RegistryStarted = true;
     for (int i = 0; i < g_PendingCount; ++i)
         g_Pending[i].target->Init(g_Pending[i].name);
 }

@@ -128,4 +128,23 @@ TEST(FastPropertyName, IdentifiersAskedBeforeStartUpAreNotQueued)
     EXPECT_EQ(FastPropertyName::FindByHash(FastPropertyName::NameHash("_AskedBeforeStartUp")), -1);
     EXPECT_GE(FastPropertyName::GetID("_AskedBeforeStartUp"), 0);
 }
+
+// After the first start, a name held on the stack while the registry is
+// down stays uninitialised and is not queued: a later start would write
+// through it long after it is gone (a second boot in one process parses its
+// shaders so). Static names are still queued and replayed.
+TEST(FastPropertyName, NamesOutsideStaticStorageAreNotQueuedOnceStarted)
+{
+    FastPropertyName::InitRegistry();
+    FastPropertyName::CleanupRegistry();
+    {
+        FastPropertyName onTheStack;
+        onTheStack.Init("_OnTheStackWhileDown");
+        EXPECT_EQ(onTheStack.index, -1);
+    }
+    g_QueuedName.Init("_StaticWhileDown");
+    FastPropertyName::InitRegistry();
+    EXPECT_EQ(FastPropertyName::FindByHash(FastPropertyName::NameHash("_OnTheStackWhileDown")), -1);
+    EXPECT_STREQ(g_QueuedName.GetName(), "_StaticWhileDown");
+}
 }

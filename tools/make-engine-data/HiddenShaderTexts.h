@@ -1,0 +1,45 @@
+// The texts of the hidden shaders the engine finds by name through the
+// script mapper: a camera's cube-face copy, the reflection probes' cube
+// blend, copy and blur, the screen-space shadow collection and the camera's
+// depth-normals replacement. Each is one pass whose vertex and fragment programs are compiled from the same
+// GLSL ES 3 text (its VERTEX and FRAGMENT blocks), the programs at indices 0
+// and 1 of the shader's compiled blob. The data writer ships them in the
+// built-in resource file; tests that need the same shaders use these texts.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The source texture at the quad's texture coordinate ("_MainTex").
+extern const char* const kBlitCopyProgram;
+// A face quad whose texture coordinate is the direction through each pixel;
+// the cube "_MainTex" looked up there at mip "_Level".
+extern const char* const kCubeCopyProgram;
+// The mix of the cubes "_TexA" and "_TexB" at mip "_Level" by "_value".
+extern const char* const kCubeBlendProgram;
+// A Gaussian blur of the cube "_MainTex" at mip "_Level" over
+// (2 "_Radius" + 1)^2 taps on the face plane, one tap per texel of the
+// target ("_Texel" its size in face coordinates 0..1, times "_Scale").
+extern const char* const kCubeBlurProgram;
+// Each pixel's view position from the camera depth and the far-plane ray
+// (the quad's normal), its cascade from the eye depth and the shadow map
+// compared there: 1 lit, 0 shadowed.
+extern const char* const kCollectShadowsProgram;
+
+// The camera's depth-normals replacement for opaque objects: the view-space
+// normal in red and green (stereographic, 0.5 0.5 facing the camera), the
+// view depth over the far plane in blue and alpha (high and low byte), as
+// the texture's clear colour (0.5, 0.5, 1, 1) reads for nothing drawn.
+extern const char* const kDepthNormalsProgram;
+
+struct HiddenShaderText
+{
+    const char* name;          // the name the script mapper finds it by
+    const char* resourceName;  // its row in the built-in table, or null
+    int64_t localID;           // where the built-in file keeps it
+    const char* shader;        // the shader text
+    const char* program;       // the program of both stages
+};
+
+// Every hidden shader, in ascending local ID.
+const std::vector<HiddenShaderText>& GetHiddenShaderTexts();

@@ -29,6 +29,7 @@
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
+#include "tools/make-engine-data/HiddenShaderTexts.h"
 
 namespace
 {
@@ -56,8 +57,8 @@ const char* const kReflectiveProgram =
     "void main() { fragColor = vec4(texture(kovex_SpecCube0, _Dir.xyz).rgb * kovex_SpecCube0_HDR.x, 1.0); }\n"
     "#endif\n";
 
-// The hidden cube shaders' stand-ins: a face quad whose texture coordinate
-// is the direction through each pixel.
+// The vertex stage of the shipped cube shaders: a face quad whose texture
+// coordinate is the direction through each pixel.
 #define CUBE_VERTEX_STAGE                                                                   \
     "#version 300 es\n"                                                                     \
     "uniform highp mat4 glstate_matrix_mvp;\n"                                              \
@@ -68,19 +69,9 @@ const char* const kReflectiveProgram =
     "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; dir = in_TEXCOORD0; }\n" \
     "#endif\n"
 
-// A copy of the cube at "_Level".
-const char* const kCubeCopyProgram = CUBE_VERTEX_STAGE
-    "#ifdef FRAGMENT\n"
-    "uniform highp float _Level;\n"
-    "uniform lowp samplerCube _MainTex;\n"
-    "in highp vec3 dir;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = textureLod(_MainTex, dir, _Level); }\n"
-    "#endif\n";
-
 // A blur that is easy to follow through the chain: half the texel at
 // "_Level", half the mean of the six face centres there.
-const char* const kCubeBlurProgram = CUBE_VERTEX_STAGE
+const char* const kTraceableCubeBlurProgram = CUBE_VERTEX_STAGE
     "#ifdef FRAGMENT\n"
     "uniform highp float _Level;\n"
     "uniform lowp samplerCube _MainTex;\n"
@@ -92,17 +83,6 @@ const char* const kCubeBlurProgram = CUBE_VERTEX_STAGE
     "    + textureLod(_MainTex, vec3(0, 0, 1), _Level) + textureLod(_MainTex, vec3(0, 0, -1), _Level)) / 6.0;\n"
     "  fragColor = mix(textureLod(_MainTex, dir, _Level), mean, 0.5);\n"
     "}\n"
-    "#endif\n";
-
-const char* const kCubeBlendProgram = CUBE_VERTEX_STAGE
-    "#ifdef FRAGMENT\n"
-    "uniform highp float _Level;\n"
-    "uniform highp float _value;\n"
-    "uniform lowp samplerCube _TexA;\n"
-    "uniform lowp samplerCube _TexB;\n"
-    "in highp vec3 dir;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = mix(textureLod(_TexA, dir, _Level), textureLod(_TexB, dir, _Level), _value); }\n"
     "#endif\n";
 
 enum TestProgram
@@ -132,11 +112,11 @@ std::string ShaderText(const char* name, int program)
 
 ShaderAssetBuilder Programs()
 {
-    // The textured program stands for the engine's copy of a face from the
-    // render buffer into the cube.
+    // The shipped copy, cube copy and cube blend programs; the blur is the
+    // test's own, whose result the convolution checks can compute.
     std::vector<TestProgramSource> programs;
-    for (const char* code : {kColourProgram, kReflectiveProgram, kTexturedProgramES3, kCubeCopyProgram, kCubeBlurProgram,
-                             kCubeBlendProgram})
+    for (const char* code : {kColourProgram, kReflectiveProgram, kBlitCopyProgram, kCubeCopyProgram,
+                             kTraceableCubeBlurProgram, kCubeBlendProgram})
         programs.push_back({code, {}, {}});
     return BuildTestPrograms(programs);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopGLESTest.h"
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
 #include "tests/support/GfxDevice/GLESTestTargets.h"
+#include "tools/make-engine-data/HiddenShaderTexts.h"
 
 namespace
 {
@@ -147,51 +149,6 @@ const char* const kScreenLitProgram =
     "}\n"
     "#endif\n";
 
-// The collection: each pixel's view position from the camera depth and the
-// far-plane ray, its cascade from the eye depth, the map compared there.
-const char* const kCollectProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in highp vec3 in_NORMAL0;\n"
-    "in highp vec4 in_TEXCOORD0;\n"
-    "out highp vec3 ray;\n"
-    "out highp vec2 uv;\n"
-    "void main() {\n"
-    "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
-    "  ray = in_NORMAL0;\n"
-    "  uv = in_TEXCOORD0.xy;\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform highp mat4 _CameraToWorld;\n"
-    "uniform highp mat4 _World2Shadow;\n"
-    "uniform highp mat4 _World2Shadow1;\n"
-    "uniform highp mat4 _World2Shadow2;\n"
-    "uniform highp mat4 _World2Shadow3;\n"
-    "uniform highp vec4 _LightSplitsNear;\n"
-    "uniform highp vec4 _LightSplitsFar;\n"
-    "uniform highp vec4 _ZBufferParams;\n"
-    "uniform highp sampler2D _CameraDepthTexture;\n"
-    "uniform highp sampler2DShadow _ShadowMapTexture;\n"
-    "in highp vec3 ray;\n"
-    "in highp vec2 uv;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() {\n"
-    "  highp float depth = texture(_CameraDepthTexture, uv).r;\n"
-    "  highp vec3 view = ray / (_ZBufferParams.x * depth + _ZBufferParams.y);\n"
-    "  highp vec4 world = _CameraToWorld * vec4(view, 1.0);\n"
-    "  highp vec4 inNear = vec4(greaterThanEqual(vec4(view.z), _LightSplitsNear));\n"
-    "  highp vec4 inFar = vec4(lessThan(vec4(view.z), _LightSplitsFar));\n"
-    "  highp vec4 w = inNear * inFar;\n"
-    "  highp vec4 c = w.x * (_World2Shadow * world) + w.y * (_World2Shadow1 * world) +\n"
-    "                 w.z * (_World2Shadow2 * world) + w.w * (_World2Shadow3 * world);\n"
-    "  highp float lit = dot(w, vec4(1.0)) > 0.0 ? texture(_ShadowMapTexture, c.xyz / c.w) : 1.0;\n"
-    "  fragColor = vec4(lit);\n"
-    "}\n"
-    "#endif\n";
-
 const char* const kScreenShaderText =
     "Shader \"Test/ScreenShadowedLit\" {\n"
     "Properties {\n_Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"
@@ -205,13 +162,15 @@ const char* const kScreenShaderText =
     "  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n }\n"
     "}\nFallback Off\n}\n";
 
-const char* const kCollectShaderText =
-    "Shader \"Hidden/Internal-PrePassCollectShadows\" {\n"
-    "SubShader {\n"
-    " Pass {\n  ZTest Always\n  Cull Off\n  ZWrite Off\n"
-    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-    "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
-    "}\nFallback Off\n}\n";
+// The shipped collection shader's text, which the test's script mapper
+// names as the player's does.
+const char* ShippedShaderText(const char* name)
+{
+    for (const HiddenShaderText& text : GetHiddenShaderTexts())
+        if (std::strcmp(text.name, name) == 0)
+            return text.shader;
+    return nullptr;
+}
 
 // Lit by one additive light, no fall-off, inside a spot light's cone only.
 // A spot light's shadow is its map compared at the projected position; a
@@ -466,8 +425,8 @@ TEST_F(ShadowGLESTest, FourCascadesAreCollectedPerPixel)
         Object::Produce(kClassScriptMapper, 0, MemLabel::BaseObject, kCreateObjectDefault));
     ASSERT_NE(mapper, nullptr);
     SetGlobalManager(4, mapper);
-    static const ShaderAssetBuilder collect = Programs({kCollectProgram});
-    Shader* collector = MakeShader(kCollectShaderText, &collect);
+    static const ShaderAssetBuilder collect = Programs({kCollectShadowsProgram});
+    Shader* collector = MakeShader(ShippedShaderText("Hidden/Internal-PrePassCollectShadows"), &collect);
     mapper->GetShaders().Add(collector, kCollectShadowsShaderName);
     static const ShaderAssetBuilder screen = Programs({kScreenLitProgram, kCasterProgram});
     Camera* camera = MakeScene(kScreenShaderText, &screen);

@@ -16,16 +16,6 @@ namespace
     "Fallback Off\n"                                              \
     "}\n"
 
-// The cube shaders' vertex stage: the face corner's direction passed on.
-#define CUBE_FACE_VERTEX_STAGE                                                              \
-    "#version 300 es\n"                                                                     \
-    "uniform highp mat4 glstate_matrix_mvp;\n"                                              \
-    "#ifdef VERTEX\n"                                                                       \
-    "in highp vec4 in_POSITION0;\n"                                                         \
-    "in highp vec3 in_TEXCOORD0;\n"                                                         \
-    "out highp vec3 dir;\n"                                                                 \
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; dir = in_TEXCOORD0; }\n" \
-    "#endif\n"
 
 // A blit sets its source only on a material that declares "_MainTex"; the
 // declaration keeps the copy from sampling whatever the unit held last.
@@ -74,7 +64,7 @@ const char* const kBlitCopyProgram =
     "void main() { fragColor = texture(_MainTex, uv); }\n"
     "#endif\n";
 
-const char* const kCubeCopyProgram = CUBE_FACE_VERTEX_STAGE
+const char* const kCubeCopyProgram = KOVEX_CUBE_FACE_VERTEX_STAGE
     "#ifdef FRAGMENT\n"
     "uniform highp float _Level;\n"
     "uniform lowp samplerCube _MainTex;\n"
@@ -83,7 +73,7 @@ const char* const kCubeCopyProgram = CUBE_FACE_VERTEX_STAGE
     "void main() { fragColor = textureLod(_MainTex, dir, _Level); }\n"
     "#endif\n";
 
-const char* const kCubeBlendProgram = CUBE_FACE_VERTEX_STAGE
+const char* const kCubeBlendProgram = KOVEX_CUBE_FACE_VERTEX_STAGE
     "#ifdef FRAGMENT\n"
     "uniform highp float _Level;\n"
     "uniform highp float _value;\n"
@@ -98,7 +88,7 @@ const char* const kCubeBlendProgram = CUBE_FACE_VERTEX_STAGE
 // direction; near an edge they run on into the neighbouring face, which
 // the cube lookup finds by itself. The radius is capped so that a wild
 // value cannot stall the device.
-const char* const kCubeBlurProgram = CUBE_FACE_VERTEX_STAGE
+const char* const kCubeBlurProgram = KOVEX_CUBE_FACE_VERTEX_STAGE
     "#ifdef FRAGMENT\n"
     "uniform highp float _Level;\n"
     "uniform highp float _Texel;\n"

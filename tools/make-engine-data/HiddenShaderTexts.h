@@ -10,6 +10,18 @@
 #include <cstdint>
 #include <vector>
 
+// The cube shaders' vertex stage: the face corner's direction passed on
+// (tests write their own cube programs over it).
+#define KOVEX_CUBE_FACE_VERTEX_STAGE                                                         \
+    "#version 300 es\n"                                                                      \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                               \
+    "#ifdef VERTEX\n"                                                                        \
+    "in highp vec4 in_POSITION0;\n"                                                          \
+    "in highp vec3 in_TEXCOORD0;\n"                                                          \
+    "out highp vec3 dir;\n"                                                                  \
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; dir = in_TEXCOORD0; }\n" \
+    "#endif\n"
+
 // The source texture at the quad's texture coordinate ("_MainTex").
 extern const char* const kBlitCopyProgram;
 // A face quad whose texture coordinate is the direction through each pixel;

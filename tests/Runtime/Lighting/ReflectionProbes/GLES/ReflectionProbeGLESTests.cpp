@@ -57,21 +57,9 @@ const char* const kReflectiveProgram =
     "void main() { fragColor = vec4(texture(kovex_SpecCube0, _Dir.xyz).rgb * kovex_SpecCube0_HDR.x, 1.0); }\n"
     "#endif\n";
 
-// The vertex stage of the shipped cube shaders: a face quad whose texture
-// coordinate is the direction through each pixel.
-#define CUBE_VERTEX_STAGE                                                                   \
-    "#version 300 es\n"                                                                     \
-    "uniform highp mat4 glstate_matrix_mvp;\n"                                              \
-    "#ifdef VERTEX\n"                                                                       \
-    "in highp vec4 in_POSITION0;\n"                                                         \
-    "in highp vec3 in_TEXCOORD0;\n"                                                         \
-    "out highp vec3 dir;\n"                                                                 \
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; dir = in_TEXCOORD0; }\n" \
-    "#endif\n"
-
 // A blur that is easy to follow through the chain: half the texel at
 // "_Level", half the mean of the six face centres there.
-const char* const kTraceableCubeBlurProgram = CUBE_VERTEX_STAGE
+const char* const kTraceableCubeBlurProgram = KOVEX_CUBE_FACE_VERTEX_STAGE
     "#ifdef FRAGMENT\n"
     "uniform highp float _Level;\n"
     "uniform lowp samplerCube _MainTex;\n"

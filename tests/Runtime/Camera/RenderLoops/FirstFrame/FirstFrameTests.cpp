@@ -13,21 +13,14 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Deferred/DeferredLights.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/RuntimeSceneManager.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
-#include "Runtime/Player/Startup/PlayerStartup.h"
-#include "Runtime/Player/Startup/RegisteredClasses.h"
-#include "platform/foundation/NSUserDefaults.h"
+#include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/support/GLESScene/GLESScene.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
-#include "tools/make-engine-data/EngineDataWriter.h"
-#include "tools/make-engine-data/FirstLevelScene.h"
 
 namespace
 {
@@ -48,29 +41,8 @@ TEST(FirstFrameTest, TheWrittenFirstLevelBootsAndRendersItsScene)
 {
     TemporaryFolder folder("kovex-first-frame");
     ASSERT_FALSE(folder.path().empty());
-    const std::string app = folder.path();
-    NSUserDefaults::resetStandardUserDefaults();
-    Thread::SetMainThreadID();
-    {
-        ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterFirstLevelSceneClasses;
-        InitializeObjectModel(hooks);
-        EngineDataDescription description;
-        description.firstLevelScene = true;
-        std::string error;
-        const bool written = WriteEngineDataFolder(app + "/Data", description, error);
-        CleanupObjectModel();
-        ASSERT_TRUE(written) << error;
-    }
-    PreloadManager::SetWaitSleepSeconds(0);
-
-    PlayerInitRuntime(0, nullptr);
-    testing::internal::CaptureStdout();
-    const bool started = PlayerInitEngineNoGraphics(app + "/Data/", app) && PlayerInitApplicationGraphics();
-    if (started)
-        PlayerLoadFirstLevelOrVR();
-    const std::string printed = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(started) << printed;
+    std::string printed;
+    ASSERT_TRUE(WriteAndBootFirstLevel(folder.path(), printed)) << printed;
 
     std::vector<std::string> names;
     dynamic_array<Object*> gameObjects(MemLabel::TempAlloc);
@@ -152,10 +124,5 @@ TEST(FirstFrameTest, TheWrittenFirstLevelBootsAndRendersItsScene)
     camera.SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
     device->DestroyRenderSurface(colour);
     device->DestroyRenderSurface(depth);
-    EXPECT_TRUE(PlayerCleanup(true));
-    PlayerFinalCleanup();
-    GetPlayerState() = PlayerState();
-    GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
-    PreloadManager::SetWaitSleepSeconds(0.010);
-    NSUserDefaults::resetStandardUserDefaults();
+    EXPECT_TRUE(CleanupBootedPlayer());
 }

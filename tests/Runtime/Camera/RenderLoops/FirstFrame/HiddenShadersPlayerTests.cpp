@@ -18,22 +18,17 @@
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/RenderingCommandBuffer.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Lighting/ReflectionProbes/CubeBlend.h"
 #include "Runtime/Lighting/ReflectionProbes/CubemapConvolution.h"
-#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/AddComponent.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
-#include "Runtime/Objects/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/BuiltinResourceManager.h"
-#include "Runtime/Player/Startup/PlayerStartup.h"
-#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -41,10 +36,9 @@
 #include "Runtime/Shaders/Runtime/Shader.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "platform/foundation/NSUserDefaults.h"
 #include "platform/gles/RGBAImage.h"
+#include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
 #include "tests/support/sandbox/TemporaryFolder.h"
-#include "tools/make-engine-data/EngineDataWriter.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
 #include "tools/make-engine-data/HiddenShaderTexts.h"
 
@@ -90,39 +84,12 @@ protected:
     static void SetUpTestSuite()
     {
         g_Folder = new TemporaryFolder("kovex-hidden-shaders");
-        const std::string app = g_Folder->path();
-        NSUserDefaults::resetStandardUserDefaults();
-        Thread::SetMainThreadID();
-        {
-            ObjectModelStartupHooks hooks = EngineClassListHooks();
-            hooks.registerClasses = &RegisterFirstLevelSceneClasses;
-            InitializeObjectModel(hooks);
-            EngineDataDescription description;
-            description.firstLevelScene = true;
-            const bool written = WriteEngineDataFolder(app + "/Data", description, g_BootOutput);
-            CleanupObjectModel();
-            if (!written)
-                return;
-        }
-        PreloadManager::SetWaitSleepSeconds(0);
-        PlayerInitRuntime(0, nullptr);
-        testing::internal::CaptureStdout();
-        g_Booted = PlayerInitEngineNoGraphics(app + "/Data/", app) && PlayerInitApplicationGraphics();
-        if (g_Booted)
-            PlayerLoadFirstLevelOrVR();
-        g_BootOutput = testing::internal::GetCapturedStdout();
+        g_Booted = WriteAndBootFirstLevel(g_Folder->path(), g_BootOutput);
     }
     static void TearDownTestSuite()
     {
         if (g_Booted)
-        {
-            PlayerCleanup(true);
-            PlayerFinalCleanup();
-        }
-        GetPlayerState() = PlayerState();
-        GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
-        PreloadManager::SetWaitSleepSeconds(0.010);
-        NSUserDefaults::resetStandardUserDefaults();
+            CleanupBootedPlayer();
         delete g_Folder;
         g_Folder = nullptr;
     }

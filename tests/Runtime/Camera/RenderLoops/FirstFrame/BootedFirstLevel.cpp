@@ -1,0 +1,49 @@
+#include "tests/Runtime/Camera/RenderLoops/FirstFrame/BootedFirstLevel.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Objects/ObjectModelStartup.h"
+#include "Runtime/Player/Startup/PlayerStartup.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "tools/make-engine-data/EngineDataWriter.h"
+#include "tools/make-engine-data/FirstLevelScene.h"
+
+bool WriteAndBootFirstLevel(const std::string& app, std::string& output)
+{
+    NSUserDefaults::resetStandardUserDefaults();
+    Thread::SetMainThreadID();
+    {
+        ObjectModelStartupHooks hooks = EngineClassListHooks();
+        hooks.registerClasses = &RegisterFirstLevelSceneClasses;
+        InitializeObjectModel(hooks);
+        EngineDataDescription description;
+        description.firstLevelScene = true;
+        const bool written = WriteEngineDataFolder(app + "/Data", description, output);
+        CleanupObjectModel();
+        if (!written)
+            return false;
+    }
+    PreloadManager::SetWaitSleepSeconds(0);
+    PlayerInitRuntime(0, nullptr);
+    testing::internal::CaptureStdout();
+    const bool started = PlayerInitEngineNoGraphics(app + "/Data/", app) && PlayerInitApplicationGraphics();
+    if (started)
+        PlayerLoadFirstLevelOrVR();
+    output = testing::internal::GetCapturedStdout();
+    return started;
+}
+
+bool CleanupBootedPlayer()
+{
+    const bool cleaned = PlayerCleanup(true);
+    PlayerFinalCleanup();
+    GetPlayerState() = PlayerState();
+    GetGfxDeviceEnvironment() = GfxDeviceEnvironment();
+    PreloadManager::SetWaitSleepSeconds(0.010);
+    NSUserDefaults::resetStandardUserDefaults();
+    return cleaned;
+}

@@ -1,0 +1,14 @@
+// The player booted from the engine data the writer makes, as the shell
+// boots it: the first level with its small scene written into an app
+// folder, the runtime started with graphics on llvmpipe, the level loaded;
+// and the clean-up that lets a later test of the process boot again.
+#pragma once
+
+#include <string>
+
+// False when writing or booting failed; output holds the writer's error or
+// what the player printed while starting.
+bool WriteAndBootFirstLevel(const std::string& app, std::string& output);
+// The player's clean-up and the start-up state reset; false when the
+// player's own clean-up reported a failure.
+bool CleanupBootedPlayer();

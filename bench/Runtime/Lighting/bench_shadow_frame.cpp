@@ -16,7 +16,6 @@
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
 #include "Runtime/Camera/RenderLoops/GraphicsSettings.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -35,7 +34,6 @@
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
-#include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -94,13 +92,7 @@ const char* const kShaderText =
 
 void RegisterBenchClasses()
 {
-    RegisterShaderRuntimeClasses();
-    RegisterTextureClasses();
-    RegisterMeshClasses();
-    RegisterRendererClasses();
-    RegisterCameraClasses();
-    RegisterRenderLoopClasses();
-    RegisterLightingClasses();
+    RegisterFirstLevelSceneClasses();
     RegisterShadows();
 }
 

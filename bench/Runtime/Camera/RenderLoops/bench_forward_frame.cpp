@@ -14,7 +14,6 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -30,7 +29,6 @@
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
-#include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Runtime/ShaderAssetBuilder.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -53,17 +51,6 @@ const char* const kShaderText =
     "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
     " }\n}\nFallback Off\n}\n";
 
-void RegisterBenchClasses()
-{
-    RegisterShaderRuntimeClasses();
-    RegisterTextureClasses();
-    RegisterMeshClasses();
-    RegisterRendererClasses();
-    RegisterCameraClasses();
-    RegisterRenderLoopClasses();
-    RegisterLightingClasses();
-}
-
 void RegisterBenchMessages()
 {
     RegisterCameraMessages();
@@ -79,7 +66,7 @@ void StartEngine()
         GetModuleLifecycleCallbacks().create.Invoke();
         ShaderKeywordMap::Initialize();
         ObjectModelStartupHooks hooks = EngineClassListHooks();
-        hooks.registerClasses = &RegisterBenchClasses;
+        hooks.registerClasses = &RegisterFirstLevelSceneClasses;
         hooks.registerMessages = &RegisterBenchMessages;
         InitializeObjectModel(hooks);
         InstallCameraRendering();

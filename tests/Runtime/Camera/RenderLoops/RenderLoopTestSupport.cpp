@@ -4,7 +4,6 @@
 
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/RenderLoops/CameraRendering.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopRegistration.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Lighting/Light.h"
@@ -16,7 +15,6 @@
 #include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
-#include "Runtime/Renderers/RendererClasses.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tools/make-engine-data/FirstLevelScene.h"
@@ -31,13 +29,7 @@ std::vector<void (*)()>& MoreRenderLoopTestClasses()
 
 void RegisterClassesForRenderLoopTests()
 {
-    RegisterShaderRuntimeClasses();
-    RegisterTextureClasses();
-    RegisterMeshClasses();
-    RegisterRendererClasses();
-    RegisterCameraClasses();
-    RegisterRenderLoopClasses();
-    RegisterLightingClasses();
+    RegisterFirstLevelSceneClasses();
     for (void (*registration)() : MoreRenderLoopTestClasses())
         registration();
 }

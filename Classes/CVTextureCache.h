@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-struct CMVideoSampling {
+struct CMVideoSampling
+{
     CVOpenGLESTextureCacheRef cvTextureCache;
     CVOpenGLESTextureRef cvTextureCacheTexture;
     CVImageBufferRef cvImageBuffer;

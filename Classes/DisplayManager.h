@@ -22,7 +22,8 @@ class UIView;
 class UIWindow;
 struct NSNotification;
 
-class DisplayConnection {
+class DisplayConnection
+{
 public:
     // The screen takes its preferred mode and overscan compensation 2.
     explicit DisplayConnection(std::shared_ptr<UIScreen> screen);
@@ -69,7 +70,8 @@ private:
     std::unique_ptr<KovexDisplaySurfaceMTL> surfaceMTL_;
 };
 
-class DisplayManager {
+class DisplayManager
+{
 public:
     static void Initialize();
     static DisplayManager& Instance();

@@ -44,9 +44,8 @@ void CancelOnTouchView::onKovexUpdateViewLayout()
 }
 
 std::shared_ptr<AVKitVideoPlayback> AVKitVideoPlayback::initAndPlay(const std::shared_ptr<NSURL>& url,
-                                                                    std::shared_ptr<UIColor> bgColor,
-                                                                    bool showControls, std::string videoGravity,
-                                                                    bool cancelOnTouch)
+                                                                    std::shared_ptr<UIColor> bgColor, bool showControls,
+                                                                    std::string videoGravity, bool cancelOnTouch)
 {
     auto playback = std::make_shared<AVKitVideoPlayback>();
     KovexPause(1);
@@ -57,7 +56,8 @@ std::shared_ptr<AVKitVideoPlayback> AVKitVideoPlayback::initAndPlay(const std::s
     std::weak_ptr<AVKitVideoPlayback> weak = playback;
     NSTimer::scheduledTimerWithTimeInterval(
         0,
-        [weak, url] {
+        [weak, url]
+        {
             if (auto self = weak.lock())
                 self->actuallyStartTheMovie(url);
         },
@@ -65,14 +65,20 @@ std::shared_ptr<AVKitVideoPlayback> AVKitVideoPlayback::initAndPlay(const std::s
     return playback;
 }
 
-const std::shared_ptr<AVKitVideoPlayback>& AVKitVideoPlayback::Current() { return CurrentAVKitPlayback(); }
+const std::shared_ptr<AVKitVideoPlayback>& AVKitVideoPlayback::Current()
+{
+    return CurrentAVKitPlayback();
+}
 
 void AVKitVideoPlayback::SetCurrent(std::shared_ptr<AVKitVideoPlayback> playback)
 {
     CurrentAVKitPlayback() = std::move(playback);
 }
 
-AVKitVideoPlayback::~AVKitVideoPlayback() { finish(); }
+AVKitVideoPlayback::~AVKitVideoPlayback()
+{
+    finish();
+}
 
 void AVKitVideoPlayback::actuallyStartTheMovie(const std::shared_ptr<NSURL>& url)
 {
@@ -81,10 +87,12 @@ void AVKitVideoPlayback::actuallyStartTheMovie(const std::shared_ptr<NSURL>& url
     m_VideoViewController->view()->setBackgroundColor(m_BgColor);
     if (m_CancelOnTouch)
     {
-        m_CancelOnTouchView = CancelOnTouchView::initWithOnTouchBlock([] {
-            if (auto current = CurrentAVKitPlayback())
-                current->finish();
-        });
+        m_CancelOnTouchView = CancelOnTouchView::initWithOnTouchBlock(
+            []
+            {
+                if (auto current = CurrentAVKitPlayback())
+                    current->finish();
+            });
         m_VideoViewController->view()->addSubview(m_CancelOnTouchView);
     }
     m_VideoPlayer = VideoPlayer::init();
@@ -103,13 +111,19 @@ void AVKitVideoPlayback::onPlayerReady()
         controller->window()->setRootViewController(m_VideoViewController);
 }
 
-void AVKitVideoPlayback::onPlayerDidFinishPlayingVideo() { finish(); }
+void AVKitVideoPlayback::onPlayerDidFinishPlayingVideo()
+{
+    finish();
+}
 
-void AVKitVideoPlayback::onPlayerError(const std::shared_ptr<NSError>&) { finish(); }
+void AVKitVideoPlayback::onPlayerError(const std::shared_ptr<NSError>&)
+{
+    finish();
+}
 
 void AVKitVideoPlayback::finish()
 {
-    auto keep = weak_from_this().lock();  // the current reference may be the last one
+    auto keep = weak_from_this().lock(); // the current reference may be the last one
     if (auto controller = KovexGetAppController(); controller && controller->window() && m_VideoViewController &&
                                                    controller->window()->rootViewController() == m_VideoViewController)
         controller->window()->setRootViewController(controller->rootViewController());

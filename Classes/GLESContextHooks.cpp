@@ -6,33 +6,42 @@
 #include "Runtime/Platform/iOS/ShellGLESDevice.h"
 #include "platform/gles/EAGLContext.h"
 
-void InstallGLESContextHooks() {
+void InstallGLESContextHooks()
+{
     ShellHooksGLES& hooks = GetShellHooksGLES();
     hooks.createMasterGraphicsContext = &CreateMasterGraphicsContext;
     hooks.presentFrame = &PresentGLESFrame;
     hooks.releaseBackBufferState = &KovexGLESReleaseBackBufferState;
 }
 
-void RemoveGLESContextHooks() {
+void RemoveGLESContextHooks()
+{
     GetShellHooksGLES() = ShellHooksGLES();
 }
 
-std::shared_ptr<EAGLContext> CreateMasterGraphicsContext() {
-    if (!KovexGetMasterEAGLContext()) return nullptr;
+std::shared_ptr<EAGLContext> CreateMasterGraphicsContext()
+{
+    if (!KovexGetMasterEAGLContext())
+        return nullptr;
     KovexInitMainDisplayRendering();
     std::shared_ptr<EAGLContext> context = KovexGetMainDisplayEAGLContext();
-    if (context) KovexSetCurrentEAGLContext(context);
+    if (context)
+        KovexSetCurrentEAGLContext(context);
     return context;
 }
 
-void PresentGLESFrame() {
+void PresentGLESFrame()
+{
     KovexCallbackPresent();
 }
 
-void KovexGLESReleaseBackBufferState() {
+void KovexGLESReleaseBackBufferState()
+{
     DisplayManager::Instance().enumerateDisplaysWithBlock(
-        [](DisplayConnection& display) {
-            if (KovexDisplaySurfaceGLES* surface = display.surfaceGLES()) ForgetSurfaceBuffersGLES(*surface);
+        [](DisplayConnection& display)
+        {
+            if (KovexDisplaySurfaceGLES* surface = display.surfaceGLES())
+                ForgetSurfaceBuffersGLES(*surface);
         });
     ForgetShellEngineSurfaces();
 }

@@ -25,37 +25,44 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 // The device's launch-option key for a local notification that opened the application.
 constexpr const char* kLaunchOptionsLocalNotificationKey = "UIApplicationLaunchOptionsLocalNotificationKey";
 
-std::shared_ptr<UIView> EngineViewForTouches() {
+std::shared_ptr<UIView> EngineViewForTouches()
+{
     return KovexGetEngineView();
 }
 
 // The engine view's content orientation; the screen's before it exists.
-int EngineViewContentOrientation() {
-    if (auto view = KovexGetEngineView()) return view->contentOrientation();
+int EngineViewContentOrientation()
+{
+    if (auto view = KovexGetEngineView())
+        return view->contentOrientation();
     const ScreenManager* screen = GetScreenManagerPtr();
     return screen != nullptr ? screen->GetScreenOrientation() : 1;
 }
 
-void announce(const char* line) {
+void announce(const char* line)
+{
     std::puts(line);
     std::fflush(stdout);
 }
 
-}  // namespace
+} // namespace
 
-bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&, const Value& options) {
+bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&, const Value& options)
+{
     announce("-> applicationDidFinishLaunching()");
     if (options.containsKey(kLaunchOptionsLocalNotificationKey))
         KovexDidReceiveLocalNotification(options[kLaunchOptionsLocalNotificationKey]);
     if (options.containsKey(UIApplicationLaunchOptionsRemoteNotificationKey))
         KovexDidReceiveRemoteNotification(options[UIApplicationLaunchOptionsRemoteNotificationKey]);
     auto device = UIDevice::currentDevice();
-    if (!device->isGeneratingDeviceOrientationNotifications()) device->beginGeneratingDeviceOrientationNotifications();
+    if (!device->isGeneratingDeviceOrientationNotifications())
+        device->beginGeneratingDeviceOrientationNotifications();
     KovexSetApplicationQuitHandler(&KovexRequestApplicationQuit);
     KovexSetAttemptRotationHandler(&KovexAttemptRotationToDeviceOrientation);
     KovexInitApplicationNoGraphics(NSBundle::mainBundle()->bundlePath().c_str());
@@ -65,7 +72,8 @@ bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
     kovexView_ = createKovexView();
     DisplayManager::Initialize();
     mainDisplay_ = DisplayManager::Instance().mainDisplay();
-    if (mainDisplay_) mainDisplay_->createWithWindowAndView(window_, kovexView_);
+    if (mainDisplay_)
+        mainDisplay_->createWithWindowAndView(window_, kovexView_);
     createUI();
     InstallKeyboardShellCalls();
     KeyboardDelegate::Initialize();
@@ -73,12 +81,15 @@ bool KovexAppController::applicationDidFinishLaunchingWithOptions(UIApplication&
     return true;
 }
 
-std::shared_ptr<UIView> KovexAppController::createSnapshotView() {
-    if (!rootView_) return nullptr;
+std::shared_ptr<UIView> KovexAppController::createSnapshotView()
+{
+    if (!rootView_)
+        return nullptr;
     return std::make_shared<UIView>(rootView_->bounds());
 }
 
-void KovexAppController::startKovex(UIApplication&) {
+void KovexAppController::startKovex(UIApplication&)
+{
     KovexSetMotionSensorReporter(&ReportMotionSensorData);
     TouchInputShellHooks touchHooks;
     touchHooks.engineView = &EngineViewForTouches;
@@ -91,43 +102,56 @@ void KovexAppController::startKovex(UIApplication&) {
     StartMotionSensors();
     KovexLoadApplication();
     showGameUI();
-    if (!displayLink_) createDisplayLink();
+    if (!displayLink_)
+        createDisplayLink();
     KovexSetPlayerFocus(1);
 }
 
-void KovexAppController::applicationWillResignActive(UIApplication&) {
+void KovexAppController::applicationWillResignActive(UIApplication&)
+{
     announce("-> applicationWillResignActive()");
-    if (engineUIReady_) {
+    if (engineUIReady_)
+    {
         KovexSetPlayerFocus(0);
         const int behaviour = KovexAppInBackgroundBehavior();
-        if (behaviour == 0 || behaviour == 1) {
+        if (behaviour == 0 || behaviour == 1)
+        {
             KovexWillPause();
             repaint();
             KovexPause(1);
             snapshotView_ = createSnapshotView();
-            if (snapshotView_) rootView_->addSubview(snapshotView_);
+            if (snapshotView_)
+                rootView_->addSubview(snapshotView_);
         }
     }
     appInactive_ = true;
 }
 
-void KovexAppController::applicationDidBecomeActive(UIApplication& application) {
+void KovexAppController::applicationDidBecomeActive(UIApplication& application)
+{
     announce("-> applicationDidBecomeActive()");
-    if (snapshotView_) {
+    if (snapshotView_)
+    {
         snapshotView_->removeFromSuperview();
         snapshotView_.reset();
     }
-    if (engineUIReady_) {
-        if (window_ && application.keyWindow() == window_) {
+    if (engineUIReady_)
+    {
+        if (window_ && application.keyWindow() == window_)
+        {
             application.setStatusBarHidden(false);
             application.setStatusBarStyle(UIStatusBarStyleDefault);
-            if (KovexIsPaused()) {
+            if (KovexIsPaused())
+            {
                 KovexPause(0);
                 KovexWillResume();
             }
             KovexSetPlayerFocus(1);
-        } else {
-            if (KovexIsPaused()) {
+        }
+        else
+        {
+            if (KovexIsPaused())
+            {
                 KovexWillPause();
                 KovexPause(1);
             }
@@ -137,92 +161,113 @@ void KovexAppController::applicationDidBecomeActive(UIApplication& application) 
     appInactive_ = false;
 }
 
-void KovexAppController::applicationWillEnterForeground(UIApplication&) {
+void KovexAppController::applicationWillEnterForeground(UIApplication&)
+{
     announce("-> applicationWillEnterForeground()");
 }
 
-void KovexAppController::applicationDidEnterBackground(UIApplication&) {
+void KovexAppController::applicationDidEnterBackground(UIApplication&)
+{
     announce("-> applicationDidEnterBackground()");
 }
 
-void KovexAppController::applicationDidReceiveMemoryWarning(UIApplication&) {
+void KovexAppController::applicationDidReceiveMemoryWarning(UIApplication&)
+{
     announce("WARNING -> applicationDidReceiveMemoryWarning()");
 }
 
-void KovexAppController::applicationWillTerminate(UIApplication&) {
+void KovexAppController::applicationWillTerminate(UIApplication&)
+{
     announce("-> applicationWillTerminate()");
     KovexCleanupPlayer();
     StopMotionSensors();
 }
 
-void KovexAppController::applicationDidReceiveLocalNotification(UIApplication&, const Value& notification) {
+void KovexAppController::applicationDidReceiveLocalNotification(UIApplication&, const Value& notification)
+{
     KovexPostControllerNotification(kKovexDidReceiveLocalNotification, notification);
     KovexDidReceiveLocalNotification(notification);
 }
 
-void KovexAppController::applicationDidReceiveRemoteNotification(UIApplication&, const Value& userInfo) {
+void KovexAppController::applicationDidReceiveRemoteNotification(UIApplication&, const Value& userInfo)
+{
     KovexPostControllerNotification(kKovexDidReceiveRemoteNotification, userInfo);
     KovexDidReceiveRemoteNotification(userInfo);
 }
 
 void KovexAppController::applicationDidReceiveRemoteNotificationFetchCompletionHandler(
-    UIApplication& application, const Value& userInfo, const std::function<void(long)>& handler) {
+    UIApplication& application, const Value& userInfo, const std::function<void(long)>& handler)
+{
     applicationDidReceiveRemoteNotification(application, userInfo);
-    if (handler) handler(1);
+    if (handler)
+        handler(1);
 }
 
 void KovexAppController::applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication&,
-                                                                                     const Value::Bytes& token) {
+                                                                                     const Value::Bytes& token)
+{
     KovexPostControllerNotification(kKovexDidRegisterForRemoteNotificationsWithDeviceToken, Value(token));
     KovexDidRegisterForRemoteNotifications(token);
 }
 
 void KovexAppController::applicationDidFailToRegisterForRemoteNotificationsWithError(UIApplication&,
-                                                                                     const std::string& error) {
+                                                                                     const std::string& error)
+{
     KovexPostControllerNotification(kKovexDidFailToRegisterForRemoteNotificationsWithError, Value(error));
     KovexDidFailToRegisterForRemoteNotifications(error);
 }
 
 bool KovexAppController::applicationOpenURLSourceApplicationAnnotation(UIApplication&, const std::string& url,
                                                                        const std::string* sourceApplication,
-                                                                       const Value& annotation) {
+                                                                       const Value& annotation)
+{
     Value userInfo = Value::dict();
     userInfo.setObjectForKey(Value(url), "url");
-    if (sourceApplication) userInfo.setObjectForKey(Value(*sourceApplication), "sourceApplication");
-    if (!annotation.isNull()) userInfo.setObjectForKey(annotation, "annotation");
+    if (sourceApplication)
+        userInfo.setObjectForKey(Value(*sourceApplication), "sourceApplication");
+    if (!annotation.isNull())
+        userInfo.setObjectForKey(annotation, "annotation");
     KovexPostControllerNotification(kKovexOnOpenURL, userInfo);
     return true;
 }
 
-std::shared_ptr<KovexAppController> KovexGetAppController() {
+std::shared_ptr<KovexAppController> KovexGetAppController()
+{
     auto owner = std::dynamic_pointer_cast<KovexControllerOwner>(UIApplication::sharedApplication()->delegate());
     return owner ? owner->kovexController() : nullptr;
 }
 
-std::shared_ptr<UIWindow> KovexGetMainWindow() {
+std::shared_ptr<UIWindow> KovexGetMainWindow()
+{
     auto controller = KovexGetAppController();
     DisplayConnection* main = controller ? controller->mainDisplay() : nullptr;
     return main ? main->window() : nullptr;
 }
 
-std::shared_ptr<KovexView> KovexGetEngineView() {
+std::shared_ptr<KovexView> KovexGetEngineView()
+{
     auto controller = KovexGetAppController();
     return controller ? controller->kovexView() : nullptr;
 }
 
-std::shared_ptr<UIViewController> KovexGetRootViewController() {
+std::shared_ptr<UIViewController> KovexGetRootViewController()
+{
     auto controller = KovexGetAppController();
     return controller ? controller->rootViewController() : nullptr;
 }
 
-void KovexPostControllerNotification(const std::string& name, const Value& userInfo) {
+void KovexPostControllerNotification(const std::string& name, const Value& userInfo)
+{
     NSNotificationCenter::defaultCenter()->postNotificationName(
         name, std::static_pointer_cast<const void>(KovexGetAppController()), userInfo);
 }
 
-void KovexRequestApplicationQuit() {
+void KovexRequestApplicationQuit()
+{
     auto controller = KovexGetAppController();
-    if (controller) controller->setAppInactive(true);
-    if (!controller || !controller->quitHandler()) std::exit(0);
+    if (controller)
+        controller->setAppInactive(true);
+    if (!controller || !controller->quitHandler())
+        std::exit(0);
     controller->quitHandler()();
 }

@@ -33,7 +33,8 @@ inline constexpr const char* kKovexDidFailToRegisterForRemoteNotificationsWithEr
     "kKovexDidFailToRegisterForRemoteNotificationsWithError";
 inline constexpr const char* kKovexOnOpenURL = "kKovexOnOpenURL";
 
-class KovexAppController : public std::enable_shared_from_this<KovexAppController> {
+class KovexAppController : public std::enable_shared_from_this<KovexAppController>
+{
 public:
     KovexAppController() = default;
 
@@ -62,7 +63,8 @@ public:
     bool applicationOpenURLSourceApplicationAnnotation(UIApplication& application, const std::string& url,
                                                        const std::string* sourceApplication, const Value& annotation);
     // Portrait, upside down and both landscapes.
-    unsigned long applicationSupportedInterfaceOrientationsForWindow(UIApplication&, const std::shared_ptr<UIWindow>&) {
+    unsigned long applicationSupportedInterfaceOrientationsForWindow(UIApplication&, const std::shared_ptr<UIWindow>&)
+    {
         return 30;
     }
 
@@ -155,7 +157,8 @@ private:
 
 // What the application's delegate answers so every shell function finds
 // the controller through the shared application.
-class KovexControllerOwner {
+class KovexControllerOwner
+{
 public:
     virtual ~KovexControllerOwner() = default;
     virtual const std::shared_ptr<KovexAppController>& kovexController() const = 0;

@@ -23,51 +23,64 @@
 #include <cassert>
 #include <memory>
 
-namespace {
+namespace
+{
 
-struct RenderingState {
+struct RenderingState
+{
     int selectedAPI = 0;
     std::shared_ptr<EAGLContext> context;
     std::shared_ptr<MTLDevice> metalDevice;
 };
 
-RenderingState& Rendering() {
+RenderingState& Rendering()
+{
     static RenderingState state;
     return state;
 }
 
-}  // namespace
+} // namespace
 
-int KovexDisplayLinkFrameIntervalFor(int framesPerSecond) {
+int KovexDisplayLinkFrameIntervalFor(int framesPerSecond)
+{
     const int rate = KovexDisplayLinkFrameRateFor(framesPerSecond);
     return static_cast<int>(60.0f / static_cast<float>(rate));
 }
 
-void KovexAppController::selectRenderingAPI() {
+void KovexAppController::selectRenderingAPI()
+{
     int apis[3] = {};
     const int count = KovexSelectRenderingAPIs(3, apis);
     KovexChooseRenderingAPI(apis, count);
     KovexSetGfxInitedCallback(&KovexNotifyGfxInited);
 }
 
-int KovexChooseRenderingAPI(const int* apis, int count) {
+int KovexChooseRenderingAPI(const int* apis, int count)
+{
     RenderingState& state = Rendering();
     state = RenderingState();
-    for (int i = 0; i < count && state.selectedAPI == 0; ++i) {
-        switch (apis[i]) {
+    for (int i = 0; i < count && state.selectedAPI == 0; ++i)
+    {
+        switch (apis[i])
+        {
         case apiOpenGLES2:
             state.context = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES2);
-            if (state.context) state.selectedAPI = apiOpenGLES2;
+            if (state.context)
+                state.selectedAPI = apiOpenGLES2;
             break;
         case apiOpenGLES3:
-            if (!iosVersionAtLeast70) break;
+            if (!iosVersionAtLeast70)
+                break;
             state.context = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES3);
-            if (state.context) state.selectedAPI = apiOpenGLES3;
+            if (state.context)
+                state.selectedAPI = apiOpenGLES3;
             break;
         case apiMetal:
-            if (!iosVersionAtLeast80) break;
+            if (!iosVersionAtLeast80)
+                break;
             state.metalDevice = MTLCreateSystemDefaultDevice();
-            if (state.metalDevice) {
+            if (state.metalDevice)
+            {
                 state.selectedAPI = apiMetal;
                 state.context.reset();
             }
@@ -83,17 +96,22 @@ int KovexChooseRenderingAPI(const int* apis, int count) {
     return state.selectedAPI;
 }
 
-int KovexAppController::renderingAPI() const {
+int KovexAppController::renderingAPI() const
+{
     return Rendering().selectedAPI;
 }
 
-void KovexAppController::createDisplayLink() {
+void KovexAppController::createDisplayLink()
+{
     const int interval = KovexDisplayLinkFrameIntervalFor(KovexDisplayLinkFrameRate());
     assert(interval >= 1 && "animationFrameInterval >= 1");
     std::weak_ptr<KovexAppController> weak = weak_from_this();
-    displayLink_ = CADisplayLink::displayLinkWithTarget([weak](CADisplayLink&) {
-        if (auto controller = weak.lock()) controller->repaintDisplayLink();
-    });
+    displayLink_ = CADisplayLink::displayLinkWithTarget(
+        [weak](CADisplayLink&)
+        {
+            if (auto controller = weak.lock())
+                controller->repaintDisplayLink();
+        });
     displayLink_->setFrameInterval(interval);
     displayLink_->addToRunLoopForMode(NSRunLoop::currentRunLoop(), NSRunLoopCommonModes);
     processEventsAfterFrame_ = interval == 1 && KovexDeviceCPUCountQuery() > 1;
@@ -101,77 +119,106 @@ void KovexAppController::createDisplayLink() {
 
 // The link stays paused while the tick runs, so a long frame drops the
 // refreshes it overlaps instead of queueing them.
-void KovexAppController::repaintDisplayLink() {
+void KovexAppController::repaintDisplayLink()
+{
     std::shared_ptr<CADisplayLink> link = displayLink_;
-    if (link) link->setPaused(true);
-    if (!appInactive_) repaint();
-    if (link) link->setPaused(false);
+    if (link)
+        link->setPaused(true);
+    if (!appInactive_)
+        repaint();
+    if (link)
+        link->setPaused(false);
 }
 
-void KovexAppController::repaint() {
+void KovexAppController::repaint()
+{
     checkOrientationRequest();
-    if (kovexView_) kovexView_->recreateGLESSurfaceIfNeeded();
+    if (kovexView_)
+        kovexView_->recreateGLESSurfaceIfNeeded();
     KovexDeliverUIEvents();
-    if (!KovexIsPaused()) KovexRenderFrame();
+    if (!KovexIsPaused())
+        KovexRenderFrame();
 }
 
-void KovexAppController::callbackGfxInited() {
+void KovexAppController::callbackGfxInited()
+{
     const int api = renderingAPI();
-    if (api == apiOpenGLES2 || api == apiOpenGLES3) InitRenderingGLES(api);
-    if (api == apiMetal) InitMetalRenderingFlags();
+    if (api == apiOpenGLES2 || api == apiOpenGLES3)
+        InitRenderingGLES(api);
+    if (api == apiMetal)
+        InitMetalRenderingFlags();
     renderingInited_ = true;
-    if (renderDelegate_) renderDelegate_->mainDisplayInited(mainDisplay_ ? mainDisplay_->surface() : nullptr);
-    if (kovexView_) kovexView_->recreateGLESSurface();
-    if (mainDisplay_ && mainDisplay_->surface()) mainDisplay_->surface()->allowScreenshot = 1;
+    if (renderDelegate_)
+        renderDelegate_->mainDisplayInited(mainDisplay_ ? mainDisplay_->surface() : nullptr);
+    if (kovexView_)
+        kovexView_->recreateGLESSurface();
+    if (mainDisplay_ && mainDisplay_->surface())
+        mainDisplay_->surface()->allowScreenshot = 1;
 }
 
-void KovexAppController::callbackPresent() {
-    if (skipPresentOnce_ || appInactive_) return;
+void KovexAppController::callbackPresent()
+{
+    if (skipPresentOnce_ || appInactive_)
+        return;
     DisplayManager::Instance().present();
 }
 
-void KovexAppController::callbackFramerateChange(int targetFramesPerSecond) {
+void KovexAppController::callbackFramerateChange(int targetFramesPerSecond)
+{
     int interval = targetFramesPerSecond > 0 ? 60 / targetFramesPerSecond : 1;
-    if (interval < 1) interval = 1;
-    if (displayLink_) displayLink_->setFrameInterval(interval);
+    if (interval < 1)
+        interval = 1;
+    if (displayLink_)
+        displayLink_->setFrameInterval(interval);
 }
 
-int KovexSelectedRenderingAPI() {
+int KovexSelectedRenderingAPI()
+{
     return Rendering().selectedAPI;
 }
 
-std::shared_ptr<EAGLContext> KovexGetMainEAGLContext() {
+std::shared_ptr<EAGLContext> KovexGetMainEAGLContext()
+{
     return Rendering().context;
 }
 
-std::shared_ptr<MTLDevice> KovexGetMetalDevice() {
+std::shared_ptr<MTLDevice> KovexGetMetalDevice()
+{
     return Rendering().metalDevice;
 }
 
-void KovexNotifyGfxInited() {
-    if (auto controller = KovexGetAppController()) controller->callbackGfxInited();
+void KovexNotifyGfxInited()
+{
+    if (auto controller = KovexGetAppController())
+        controller->callbackGfxInited();
 }
 
-void KovexCallbackPresent() {
-    if (auto controller = KovexGetAppController()) controller->callbackPresent();
+void KovexCallbackPresent()
+{
+    if (auto controller = KovexGetAppController())
+        controller->callbackPresent();
 }
 
-void KovexRenderFrame() {
+void KovexRenderFrame()
+{
     KovexUpdateInput();
     DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     KovexDisplaySurfaceGLES* surface = main ? main->surfaceGLES() : nullptr;
     // The frame renders with the main display's context; the caller's comes
     // back after. A render-thread device renders with it on its own thread.
     ScopedEAGLContextSwitch scope(surface && !KovexRendersOnRenderThread() ? surface->context
-                                                                          : KovexGetCurrentEAGLContext());
-    if (surface) KovexStartFrameRendering(surface->engineColorBuffer, surface->engineDepthBuffer);
+                                                                           : KovexGetCurrentEAGLContext());
+    if (surface)
+        KovexStartFrameRendering(surface->engineColorBuffer, surface->engineDepthBuffer);
     DisplayManager::Instance().startFrameRendering();
     KovexPlayerLoop();
     DisplayManager::Instance().endFrameRendering();
-    if (Rendering().selectedAPI == apiMetal) KovexCommitMetalCommandBuffer();
+    if (Rendering().selectedAPI == apiMetal)
+        KovexCommitMetalCommandBuffer();
 }
 
-void KovexResetRenderingState() {
+void KovexResetRenderingState()
+{
     Rendering() = RenderingState();
     RemoveGLESContextHooks();
     DisplayManager::Reset();

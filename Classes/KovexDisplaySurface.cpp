@@ -2,13 +2,13 @@
 
 SurfaceRebuildSteps StoreSurfaceParams(KovexDisplaySurfaceBase& surface, const RenderingSurfaceParams& params,
                                        std::uint32_t drawableW, std::uint32_t drawableH, bool hasSystemBuffer,
-                                       bool supportsMSAA) {
+                                       bool supportsMSAA)
+{
     const bool sizeChanged = drawableW != surface.systemW || drawableH != surface.systemH;
-    const bool targetChanged =
-        (params.renderW > 0 && static_cast<std::uint32_t>(params.renderW) != surface.targetW) ||
-        (params.renderH > 0 && static_cast<std::uint32_t>(params.renderH) != surface.targetH) ||
-        (params.renderW <= 0 && surface.targetW != surface.systemW) ||
-        (params.renderH <= 0 && surface.targetH != surface.systemH);
+    const bool targetChanged = (params.renderW > 0 && static_cast<std::uint32_t>(params.renderW) != surface.targetW) ||
+                               (params.renderH > 0 && static_cast<std::uint32_t>(params.renderH) != surface.targetH) ||
+                               (params.renderW <= 0 && surface.targetW != surface.systemW) ||
+                               (params.renderH <= 0 && surface.targetH != surface.systemH);
     const bool samplesChanged = supportsMSAA && surface.msaaSamples != params.msaaSampleCount;
     const bool cacheChanged = surface.useCVTextureCache != params.useCVTextureCache;
     const bool depthChanged = surface.disableDepthAndStencil != params.disableDepthAndStencil;

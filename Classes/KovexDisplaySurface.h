@@ -12,7 +12,8 @@ class CAEAGLLayer;
 class EAGLContext;
 struct RenderSurfaceBase;
 
-struct KovexDisplaySurfaceBase {
+struct KovexDisplaySurfaceBase
+{
     RenderSurfaceBase* engineColorBuffer = nullptr;
     RenderSurfaceBase* engineDepthBuffer = nullptr;
     RenderSurfaceBase* systemColorBuffer = nullptr;
@@ -30,7 +31,8 @@ struct KovexDisplaySurfaceBase {
     std::int32_t api = 0;
 };
 
-struct KovexDisplaySurfaceGLES : KovexDisplaySurfaceBase {
+struct KovexDisplaySurfaceGLES : KovexDisplaySurfaceBase
+{
     std::shared_ptr<CAEAGLLayer> layer;
     std::shared_ptr<EAGLContext> context;
     GLuint systemFB = 0;
@@ -47,7 +49,8 @@ struct KovexDisplaySurfaceGLES : KovexDisplaySurfaceBase {
 
 // What a surface is rebuilt with; a render size of 0 or less takes the
 // drawable's in that direction.
-struct RenderingSurfaceParams {
+struct RenderingSurfaceParams
+{
     std::int32_t msaaSampleCount = 0;
     std::int32_t renderW = 0;
     std::int32_t renderH = 0;
@@ -57,7 +60,8 @@ struct RenderingSurfaceParams {
 };
 
 // Which buffers a rebuild sets up again; only those whose inputs changed.
-struct SurfaceRebuildSteps {
+struct SurfaceRebuildSteps
+{
     bool systemColor = false;
     bool target = false;
     bool depth = false;
@@ -72,7 +76,8 @@ SurfaceRebuildSteps StoreSurfaceParams(KovexDisplaySurfaceBase& surface, const R
                                        bool supportsMSAA);
 
 // Capabilities of the GLES device, set once it exists.
-struct GLESSurfaceCapabilities {
+struct GLESSurfaceCapabilities
+{
     bool supportsDiscard = false;
     bool supportsMSAA = false;
     bool supportsPackedDepthStencil = false;
@@ -116,7 +121,8 @@ void DetachRenderbufferFromLayer(EAGLContext& context);
 
 // Makes a context current for a scope and puts the previous one back; a
 // Metal surface changes nothing.
-class ScopedEAGLContextSwitch {
+class ScopedEAGLContextSwitch
+{
 public:
     explicit ScopedEAGLContextSwitch(std::shared_ptr<EAGLContext> wanted);
     explicit ScopedEAGLContextSwitch(const KovexDisplaySurfaceGLES& surface);

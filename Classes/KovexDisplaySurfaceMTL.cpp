@@ -11,67 +11,82 @@
 
 #include <cassert>
 
-namespace {
+namespace
+{
 
 bool g_MetalSupportsMSAA = false;
 
-unsigned long LayerPixelFormat(const KovexDisplaySurfaceMTL& surface) {
+unsigned long LayerPixelFormat(const KovexDisplaySurfaceMTL& surface)
+{
     return surface.srgb ? MTLPixelFormatBGRA8Unorm_sRGB : MTLPixelFormatBGRA8Unorm;
 }
 
-KovexSurfaceDescriptor MetalTargetDescriptor(const KovexDisplaySurfaceMTL& surface) {
+KovexSurfaceDescriptor MetalTargetDescriptor(const KovexDisplaySurfaceMTL& surface)
+{
     return {static_cast<std::int32_t>(surface.targetW), static_cast<std::int32_t>(surface.targetH), 1,
             surface.msaaSamples > 1 ? surface.msaaSamples : 1, 1};
 }
 
-KovexSurfaceDescriptor MetalSystemDescriptor(const KovexDisplaySurfaceMTL& surface) {
+KovexSurfaceDescriptor MetalSystemDescriptor(const KovexDisplaySurfaceMTL& surface)
+{
     return {static_cast<std::int32_t>(surface.systemW), static_cast<std::int32_t>(surface.systemH), 1, 1, 1};
 }
 
-void DestroyMetalSurface(RenderSurfaceBase*& surface) {
-    if (surface != nullptr) KovexDestroyRenderSurface(surface);
+void DestroyMetalSurface(RenderSurfaceBase*& surface)
+{
+    if (surface != nullptr)
+        KovexDestroyRenderSurface(surface);
     surface = nullptr;
 }
 
 std::shared_ptr<MTLTexture> NewMetalTexture(const KovexDisplaySurfaceMTL& surface,
-                                            const MTLTextureDescriptor& descriptor) {
+                                            const MTLTextureDescriptor& descriptor)
+{
     return surface.device ? surface.device->newTextureWithDescriptor(descriptor) : nullptr;
 }
 
 // Depth 32-bit float or stencil 8, multisampled with the surface.
-std::shared_ptr<MTLTexture> NewDepthTexture(const KovexDisplaySurfaceMTL& surface, unsigned long format) {
+std::shared_ptr<MTLTexture> NewDepthTexture(const KovexDisplaySurfaceMTL& surface, unsigned long format)
+{
     MTLTextureDescriptor descriptor =
         MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, surface.targetW, surface.targetH, false);
-    if (surface.msaaSamples >= 2) {
+    if (surface.msaaSamples >= 2)
+    {
         descriptor.textureType = MTLTextureType2DMultisample;
         descriptor.sampleCount = static_cast<std::size_t>(surface.msaaSamples);
     }
     return NewMetalTexture(surface, descriptor);
 }
 
-}  // namespace
+} // namespace
 
-void InitMetalRenderingFlags() {
+void InitMetalRenderingFlags()
+{
     g_MetalSupportsMSAA = true;
 }
 
-bool MetalSurfacesSupportMSAA() {
+bool MetalSurfacesSupportMSAA()
+{
     return g_MetalSupportsMSAA;
 }
 
 void InitRenderingMTL(KovexDisplaySurfaceMTL& surface, std::shared_ptr<CAMetalLayer> layer,
-                      std::shared_ptr<MTLDevice> device) {
+                      std::shared_ptr<MTLDevice> device)
+{
     surface = KovexDisplaySurfaceMTL();
     surface.layer = std::move(layer);
     surface.device = std::move(device);
-    if (surface.device) surface.commandQueue = surface.device->newCommandQueue();
+    if (surface.device)
+        surface.commandQueue = surface.device->newCommandQueue();
     surface.api = apiMetal;
 }
 
-void SetUpSystemColorBufferMTL(KovexDisplaySurfaceMTL& surface) {
+void SetUpSystemColorBufferMTL(KovexDisplaySurfaceMTL& surface)
+{
     surface.systemColorRB.reset();
     const unsigned long format = LayerPixelFormat(surface);
-    if (surface.layer) {
+    if (surface.layer)
+    {
         CAMetalLayer& layer = *surface.layer;
         layer.setPresentsWithTransaction(false);
         layer.setDrawsAsynchronously(true);
@@ -83,25 +98,30 @@ void SetUpSystemColorBufferMTL(KovexDisplaySurfaceMTL& surface) {
     surface.colorFormat = static_cast<std::uint32_t>(format);
 }
 
-void ReleaseSystemColorBufferMTL(KovexDisplaySurfaceMTL& surface) {
+void ReleaseSystemColorBufferMTL(KovexDisplaySurfaceMTL& surface)
+{
     surface.systemColorRB.reset();
 }
 
-void SetUpTargetColorBufferMTL(KovexDisplaySurfaceMTL& surface) {
+void SetUpTargetColorBufferMTL(KovexDisplaySurfaceMTL& surface)
+{
     ReleaseTargetColorBufferMTL(surface);
     const unsigned long format = LayerPixelFormat(surface);
     // The texture cache here is an OpenGL ES one: a target that asks for it
     // is a device texture, as when the cache cannot be made.
-    if (surface.targetW != surface.systemW || surface.targetH != surface.systemH || surface.useCVTextureCache) {
+    if (surface.targetW != surface.systemW || surface.targetH != surface.systemH || surface.useCVTextureCache)
+    {
         MTLTextureDescriptor descriptor;
         descriptor.textureType = MTLTextureType2D;
         descriptor.width = surface.targetW;
         descriptor.height = surface.targetH;
         descriptor.pixelFormat = format;
         surface.targetColorRT = NewMetalTexture(surface, descriptor);
-        if (surface.targetColorRT) surface.targetColorRT->setLabel("targetColorRT");
+        if (surface.targetColorRT)
+            surface.targetColorRT->setLabel("targetColorRT");
     }
-    if (surface.msaaSamples > 1) {
+    if (surface.msaaSamples > 1)
+    {
         MTLTextureDescriptor descriptor;
         descriptor.textureType = MTLTextureType2DMultisample;
         descriptor.width = surface.targetW;
@@ -109,11 +129,13 @@ void SetUpTargetColorBufferMTL(KovexDisplaySurfaceMTL& surface) {
         descriptor.pixelFormat = format;
         descriptor.sampleCount = static_cast<std::size_t>(surface.msaaSamples);
         surface.targetAAColorRT = NewMetalTexture(surface, descriptor);
-        if (surface.targetAAColorRT) surface.targetAAColorRT->setLabel("targetAAColorRT");
+        if (surface.targetAAColorRT)
+            surface.targetAAColorRT->setLabel("targetAAColorRT");
     }
 }
 
-void ReleaseTargetColorBufferMTL(KovexDisplaySurfaceMTL& surface) {
+void ReleaseTargetColorBufferMTL(KovexDisplaySurfaceMTL& surface)
+{
     surface.targetColorRT.reset();
     surface.targetAAColorRT.reset();
     surface.cvTextureCacheTexture = nullptr;
@@ -121,18 +143,21 @@ void ReleaseTargetColorBufferMTL(KovexDisplaySurfaceMTL& surface) {
     surface.cvTextureCache = nullptr;
 }
 
-void SetUpDepthBufferMTL(KovexDisplaySurfaceMTL& surface) {
+void SetUpDepthBufferMTL(KovexDisplaySurfaceMTL& surface)
+{
     ReleaseDepthBufferMTL(surface);
     surface.depthRB = NewDepthTexture(surface, MTLPixelFormatDepth32Float);
     surface.stencilRB = NewDepthTexture(surface, MTLPixelFormatStencil8);
 }
 
-void ReleaseDepthBufferMTL(KovexDisplaySurfaceMTL& surface) {
+void ReleaseDepthBufferMTL(KovexDisplaySurfaceMTL& surface)
+{
     surface.depthRB.reset();
     surface.stencilRB.reset();
 }
 
-void WrapSurfaceBuffersMTL(KovexDisplaySurfaceMTL& surface) {
+void WrapSurfaceBuffersMTL(KovexDisplaySurfaceMTL& surface)
+{
     const KovexSurfaceDescriptor target = MetalTargetDescriptor(surface);
     const KovexSurfaceDescriptor system = MetalSystemDescriptor(surface);
     if (surface.targetAAColorRT)
@@ -145,7 +170,8 @@ void WrapSurfaceBuffersMTL(KovexDisplaySurfaceMTL& surface) {
         surface.engineColorBuffer = KovexCreateEmptyRenderSurfaceMTL(surface.engineColorBuffer, true, system);
     surface.engineDepthBuffer =
         KovexWrapMTLDepthTexture(surface.engineDepthBuffer, surface.depthRB, surface.stencilRB, target);
-    if (!surface.targetColorRT) {
+    if (!surface.targetColorRT)
+    {
         DestroyMetalSurface(surface.systemColorBuffer);
         DestroyMetalSurface(surface.systemDepthBuffer);
         return;
@@ -154,44 +180,57 @@ void WrapSurfaceBuffersMTL(KovexDisplaySurfaceMTL& surface) {
     surface.systemDepthBuffer = KovexCreateEmptyRenderSurfaceMTL(surface.systemDepthBuffer, false, system);
 }
 
-void ReleaseSurfaceBuffersMTL(KovexDisplaySurfaceMTL& surface) {
+void ReleaseSurfaceBuffersMTL(KovexDisplaySurfaceMTL& surface)
+{
     DestroyMetalSurface(surface.engineColorBuffer);
     DestroyMetalSurface(surface.systemColorBuffer);
     DestroyMetalSurface(surface.engineDepthBuffer);
     DestroyMetalSurface(surface.systemDepthBuffer);
 }
 
-void BeginSurfaceFrameMTL(KovexDisplaySurfaceMTL& surface) {
+void BeginSurfaceFrameMTL(KovexDisplaySurfaceMTL& surface)
+{
     surface.drawable = surface.layer ? surface.layer->nextDrawable() : nullptr;
-    if (!surface.drawable) return;
+    if (!surface.drawable)
+        return;
     surface.systemColorRB = surface.drawable->texture();
-    if (!surface.systemColorRB) {
+    if (!surface.systemColorRB)
+    {
         KovexDetachCamerasFromSurface(surface.engineColorBuffer, surface.engineDepthBuffer);
         return;
     }
-    if (surface.targetColorRT) {
-        surface.systemColorBuffer = KovexWrapMTLColorTexture(surface.systemColorBuffer, surface.systemColorRB,
-                                                             nullptr, MetalSystemDescriptor(surface));
-    } else if (surface.targetAAColorRT) {
+    if (surface.targetColorRT)
+    {
+        surface.systemColorBuffer = KovexWrapMTLColorTexture(surface.systemColorBuffer, surface.systemColorRB, nullptr,
+                                                             MetalSystemDescriptor(surface));
+    }
+    else if (surface.targetAAColorRT)
+    {
         surface.engineColorBuffer = KovexWrapMTLColorTexture(surface.engineColorBuffer, surface.targetAAColorRT,
                                                              surface.systemColorRB, MetalTargetDescriptor(surface));
-    } else {
-        surface.engineColorBuffer = KovexWrapMTLColorTexture(surface.engineColorBuffer, surface.systemColorRB,
-                                                             nullptr, MetalTargetDescriptor(surface));
+    }
+    else
+    {
+        surface.engineColorBuffer = KovexWrapMTLColorTexture(surface.engineColorBuffer, surface.systemColorRB, nullptr,
+                                                             MetalTargetDescriptor(surface));
     }
 }
 
-void EndSurfaceFrameMTL(KovexDisplaySurfaceMTL& surface) {
+void EndSurfaceFrameMTL(KovexDisplaySurfaceMTL& surface)
+{
     surface.systemColorRB.reset();
     surface.drawable.reset();
 }
 
-void PreparePresentMTL(KovexDisplaySurfaceMTL& surface) {
-    if (surface.allowScreenshot && KovexIsScreenshotRequested()) {
+void PreparePresentMTL(KovexDisplaySurfaceMTL& surface)
+{
+    if (surface.allowScreenshot && KovexIsScreenshotRequested())
+    {
         KovexBindRenderTargets(surface.engineColorBuffer, surface.engineDepthBuffer);
         KovexCaptureScreenshot();
     }
-    if (surface.targetColorRT) {
+    if (surface.targetColorRT)
+    {
         assert(surface.systemColorBuffer != nullptr && surface.systemDepthBuffer != nullptr &&
                "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
         // No drawable this frame: there is nothing to draw the target into.
@@ -199,29 +238,39 @@ void PreparePresentMTL(KovexDisplaySurfaceMTL& surface) {
             KovexPreparePresent(surface.engineColorBuffer, surface.systemColorBuffer, surface.systemDepthBuffer);
     }
     auto controller = KovexGetAppController();
-    if (controller && controller->renderDelegate()) controller->renderDelegate()->onFrameResolved();
+    if (controller && controller->renderDelegate())
+        controller->renderDelegate()->onFrameResolved();
 }
 
-void PresentSurfaceMTL(KovexDisplaySurfaceMTL& surface) {
-    if (!surface.drawable) return;
-    if (auto buffer = KovexCurrentMetalCommandBuffer()) buffer->presentDrawable(surface.drawable);
+void PresentSurfaceMTL(KovexDisplaySurfaceMTL& surface)
+{
+    if (!surface.drawable)
+        return;
+    if (auto buffer = KovexCurrentMetalCommandBuffer())
+        buffer->presentDrawable(surface.drawable);
 }
 
 SurfaceRebuildSteps RecreateSurfaceMTL(KovexDisplaySurfaceMTL& surface, const RenderingSurfaceParams& params,
-                                       std::uint32_t drawableW, std::uint32_t drawableH) {
+                                       std::uint32_t drawableW, std::uint32_t drawableH)
+{
     const bool configured = surface.colorFormat != 0;
     const SurfaceRebuildSteps steps =
         StoreSurfaceParams(surface, params, drawableW, drawableH, configured, g_MetalSupportsMSAA);
-    if (steps.systemColor) SetUpSystemColorBufferMTL(surface);
-    if (steps.target) SetUpTargetColorBufferMTL(surface);
-    if (steps.depth) SetUpDepthBufferMTL(surface);
+    if (steps.systemColor)
+        SetUpSystemColorBufferMTL(surface);
+    if (steps.target)
+        SetUpTargetColorBufferMTL(surface);
+    if (steps.depth)
+        SetUpDepthBufferMTL(surface);
     // New depth textures alone are new textures too: the engine's depth
     // surface must not keep the old ones.
-    if (steps.engineSurfaces || steps.depth) WrapSurfaceBuffersMTL(surface);
+    if (steps.engineSurfaces || steps.depth)
+        WrapSurfaceBuffersMTL(surface);
     return steps;
 }
 
-void ReleaseSurfaceMTL(KovexDisplaySurfaceMTL& surface) {
+void ReleaseSurfaceMTL(KovexDisplaySurfaceMTL& surface)
+{
     ReleaseSystemColorBufferMTL(surface);
     ReleaseTargetColorBufferMTL(surface);
     ReleaseDepthBufferMTL(surface);

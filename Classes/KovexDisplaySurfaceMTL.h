@@ -17,7 +17,8 @@ class MTLCommandQueue;
 class MTLDevice;
 class MTLTexture;
 
-struct KovexDisplaySurfaceMTL : KovexDisplaySurfaceBase {
+struct KovexDisplaySurfaceMTL : KovexDisplaySurfaceBase
+{
     std::shared_ptr<CAMetalLayer> layer;
     std::shared_ptr<MTLDevice> device;
     std::shared_ptr<MTLCommandQueue> commandQueue;

@@ -49,7 +49,8 @@ int KovexCompareVersions(const char* a, const char* b)
 {
     const char* p = a != nullptr ? a : "";
     const char* q = b != nullptr ? b : "";
-    auto next = [](const char*& text) {
+    auto next = [](const char*& text)
+    {
         long value = 0;
         if (*text >= '0' && *text <= '9')
         {

@@ -6,7 +6,8 @@
 struct KovexDisplaySurfaceBase;
 struct RenderingSurfaceParams;
 
-class RenderPluginDelegate {
+class RenderPluginDelegate
+{
 public:
     virtual ~RenderPluginDelegate() = default;
     virtual void mainDisplayInited(KovexDisplaySurfaceBase* surface) { mainDisplaySurface_ = surface; }

@@ -31,12 +31,16 @@ bool VideoPlayer::loadVideo(const std::shared_ptr<NSURL>& url)
         return false;
     const std::vector<std::string> keys = {"tracks", "playable"};
     std::weak_ptr<VideoPlayer> weak = weak_from_this();
-    asset->loadValuesAsynchronouslyForKeysCompletionHandler(keys, [weak, asset, keys] {
-        dispatch_async(dispatch_get_main_queue(), [weak, asset, keys] {
-            if (auto self = weak.lock())
-                self->prepareAsset(asset, keys);
-        });
-    });
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler(keys,
+                                                            [weak, asset, keys]
+                                                            {
+                                                                dispatch_async(dispatch_get_main_queue(),
+                                                                               [weak, asset, keys]
+                                                                               {
+                                                                                   if (auto self = weak.lock())
+                                                                                       self->prepareAsset(asset, keys);
+                                                                               });
+                                                            });
     return true;
 }
 
@@ -62,7 +66,8 @@ void VideoPlayer::prepareAsset(const std::shared_ptr<AVAsset>& asset, const std:
     std::weak_ptr<VideoPlayer> weak = weak_from_this();
     _playerItem->addObserverForKeyPath(
         this, "status", NSKeyValueObservingOptionNew | NSKeyValueObservingOptionInitial, &kItemStatusContext,
-        [weak](const std::string&, const Value& change, void*) {
+        [weak](const std::string&, const Value& change, void*)
+        {
             auto self = weak.lock();
             if (!self || !self->_playerItem)
                 return;
@@ -81,7 +86,8 @@ void VideoPlayer::prepareAsset(const std::shared_ptr<AVAsset>& asset, const std:
         });
     center->addObserver(
         this,
-        [weak](const NSNotification&) {
+        [weak](const NSNotification&)
+        {
             if (auto self = weak.lock())
                 self->playerItemDidReachEnd();
         },
@@ -90,15 +96,16 @@ void VideoPlayer::prepareAsset(const std::shared_ptr<AVAsset>& asset, const std:
     if (!_player)
     {
         _player = AVPlayer::playerWithPlayerItem(_playerItem);
-        _player->addObserverForKeyPath(this, "currentItem",
-                                       NSKeyValueObservingOptionNew | NSKeyValueObservingOptionInitial,
-                                       &kCurrentItemContext, [weak](const std::string&, const Value& change, void*) {
-                                           auto self = weak.lock();
-                                           if (!self || change[NSKeyValueChangeNewKey].isNull())
-                                               return;
-                                           self->_itemReady = true;
-                                           self->becomeReadyIfBothAre();
-                                       });
+        _player->addObserverForKeyPath(
+            this, "currentItem", NSKeyValueObservingOptionNew | NSKeyValueObservingOptionInitial, &kCurrentItemContext,
+            [weak](const std::string&, const Value& change, void*)
+            {
+                auto self = weak.lock();
+                if (!self || change[NSKeyValueChangeNewKey].isNull())
+                    return;
+                self->_itemReady = true;
+                self->becomeReadyIfBothAre();
+            });
         _player->setAllowsExternalPlayback(false);
         AVAudioSession::sharedInstance().setActiveError(true);
         center->addObserver(
@@ -137,14 +144,19 @@ bool VideoPlayer::_playWithPrepareBlock(const std::function<bool()>& prepare)
 
 bool VideoPlayer::playToView(const std::function<void(const std::shared_ptr<AVPlayer>&)>& setPlayer)
 {
-    return _playWithPrepareBlock([&] {
-        if (setPlayer)
-            setPlayer(_player);
-        return true;
-    });
+    return _playWithPrepareBlock(
+        [&]
+        {
+            if (setPlayer)
+                setPlayer(_player);
+            return true;
+        });
 }
 
-bool VideoPlayer::playVideoPlayer() { return _playWithPrepareBlock(nullptr); }
+bool VideoPlayer::playVideoPlayer()
+{
+    return _playWithPrepareBlock(nullptr);
+}
 
 bool VideoPlayer::playToTexture()
 {
@@ -239,7 +251,10 @@ void VideoPlayer::cleanupAssetReader()
     _videoOut.reset();
 }
 
-bool VideoPlayer::isPlaying() const { return _playerReady && _player && _player->rate() != 0; }
+bool VideoPlayer::isPlaying() const
+{
+    return _playerReady && _player && _player->rate() != 0;
+}
 
 void VideoPlayer::pause()
 {
@@ -253,9 +268,15 @@ void VideoPlayer::resume()
         _player->play();
 }
 
-void VideoPlayer::rewind() { seekToTimestamp(kCMTimeZero); }
+void VideoPlayer::rewind()
+{
+    seekToTimestamp(kCMTimeZero);
+}
 
-void VideoPlayer::seekTo(float seconds) { seekToTimestamp(CMTimeMakeWithSeconds(seconds, 1)); }
+void VideoPlayer::seekTo(float seconds)
+{
+    seekToTimestamp(CMTimeMakeWithSeconds(seconds, 1));
+}
 
 void VideoPlayer::seekToTimestamp(CMTime time)
 {

@@ -7,7 +7,7 @@
 namespace {
 constexpr uint64_t kWakeTag = ~uint64_t{0};
 constexpr int kEventsPerWait = 64;
-} // namespace
+}  // namespace
 
 EventLoop::EventLoop() {
     epoll_ = epoll_create1(EPOLL_CLOEXEC);

@@ -37,7 +37,7 @@ void parseFirstLine(HttpHeaderMap& map, std::string_view line) {
     map["httpVersion"] = cut(version, kTokenLimit);
 }
 
-} // namespace
+}  // namespace
 
 bool HeaderNameLess::operator()(const std::string& a, const std::string& b) const {
     const size_t common = a.size() < b.size() ? a.size() : b.size();
@@ -95,10 +95,8 @@ std::string buildHttpHeader(const HttpHeaderMap& map) {
     };
     std::string text;
     const bool request = map.count("httpMethod") != 0;
-    if (request)
-        text = field("httpMethod") + " " + field("httpPath") + " HTTP/" + field("httpVersion") + "\r\n";
-    else
-        text = "HTTP/" + field("httpVersion") + " " + field("httpCode") + "\r\n";
+    if (request) text = field("httpMethod") + " " + field("httpPath") + " HTTP/" + field("httpVersion") + "\r\n";
+    else text = "HTTP/" + field("httpVersion") + " " + field("httpCode") + "\r\n";
     for (const auto& [name, value] : map) {
         if (name == "httpMethod" || name == "httpPath" || name == "httpVersion" || name == "httpCode") continue;
         text += name + ":" + value + "\r\n";

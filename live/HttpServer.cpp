@@ -19,12 +19,13 @@ constexpr char kRelayedSegmentType[] = "video/MP2T";
 
 bool keepsField(const std::string& name) {
     static const char* const kKept[] = {"Accept-Ranges", "Cache-Control", "Content-Length", "Content-Type",
-                                        "Date", "ETag", "Expires", "Last-Modified"};
-    return std::any_of(std::begin(kKept), std::end(kKept),
-                       [&](const char* kept) { return !HeaderNameLess{}(name, kept) && !HeaderNameLess{}(kept, name); });
+                                        "Date",          "ETag",          "Expires",        "Last-Modified"};
+    return std::any_of(std::begin(kKept), std::end(kKept), [&](const char* kept) {
+        return !HeaderNameLess{}(name, kept) && !HeaderNameLess{}(kept, name);
+    });
 }
 
-} // namespace
+}  // namespace
 
 std::string relayedHeader(const HttpHeaderMap& upstream, bool playlist) {
     HttpHeaderMap headers;
@@ -36,7 +37,8 @@ std::string relayedHeader(const HttpHeaderMap& upstream, bool playlist) {
         }
     }
     if (headers.count("Accept-Ranges")) headers["Accept-Ranges"] = "none";
-    if (headers.count("Content-Type")) headers["Content-Type"] = playlist ? "application/vnd.apple.mpegurl" : kRelayedSegmentType;
+    if (headers.count("Content-Type"))
+        headers["Content-Type"] = playlist ? "application/vnd.apple.mpegurl" : kRelayedSegmentType;
     // A chunked body reaches the player de-chunked and ends with the closed
     // connection: no length is known.
     if (upstream.count("Transfer-Encoding") && !upstream.count("Content-Length")) headers.erase("Content-Length");
@@ -103,14 +105,15 @@ int HttpServer::start(uint16_t firstPort) {
 void HttpServer::acceptLoop(void* argument) {
     auto* server = static_cast<HttpServer*>(argument);
     LiveService& service = server->service_;
-    runServerLoop(service, server->listenSocket_, server->port_, service.serviceGeneration, server->generation_, [server] {
-        // The last loop to stop accepting closes the socket: no loop can be
-        // inside accept on it any more.
-        if (--server->loopsAccepting_ == 0) {
-            ::close(server->listenSocket_);
-            server->listenSocket_ = -1;
-        }
-    });
+    runServerLoop(service, server->listenSocket_, server->port_, service.serviceGeneration, server->generation_,
+                  [server] {
+                      // The last loop to stop accepting closes the socket: no loop can be
+                      // inside accept on it any more.
+                      if (--server->loopsAccepting_ == 0) {
+                          ::close(server->listenSocket_);
+                          server->listenSocket_ = -1;
+                      }
+                  });
     if (--server->loopsRunning_ != 0) return;
     liveStdout("server监听失效.\n");
     server->stopped_ = true;

@@ -15,10 +15,10 @@ constexpr size_t kRequestLimit = 16384;
 constexpr size_t kChunkLineLimit = 511;
 // More hexadecimal digits than this would overflow a signed 64-bit size.
 constexpr size_t kChunkDigitLimit = 15;
-} // namespace
+}  // namespace
 
-std::string buildHttpRequest(const std::string& method, const std::string& path, const std::string& host,
-                             uint16_t port, const std::string& body) {
+std::string buildHttpRequest(const std::string& method, const std::string& path, const std::string& host, uint16_t port,
+                             const std::string& body) {
     std::string request = method + " " + path + " HTTP/1.1\r\nHost:" + host +
                           (port == 80 ? std::string() : ":" + std::to_string(port)) +
                           "\r\nConnection:close\r\nContent-Length:" + std::to_string(body.size()) +
@@ -30,7 +30,8 @@ std::string buildHttpRequest(const std::string& method, const std::string& path,
 std::string resolveLocation(const std::string& base, const std::string& location) {
     if (location.empty()) return {};
     if (location.find("://") != std::string::npos) return parseUrl(location) ? location : std::string();
-    if (location.size() > 1 && location[0] == '/' && location[1] == '/') return resolveLocation(base, "http:" + location);
+    if (location.size() > 1 && location[0] == '/' && location[1] == '/')
+        return resolveLocation(base, "http:" + location);
     const auto parsed = parseUrl(base);
     if (!parsed) return {};
     const std::string origin = "http://" + urlAuthority(*parsed);
@@ -59,7 +60,8 @@ int HttpStream::open(const std::string& url) {
         const int result = openOnce(target);
         if (result != 302) return result;
         auto location = responseHeaders_.find("Location");
-        const std::string next = location == responseHeaders_.end() ? std::string() : resolveLocation(target, location->second);
+        const std::string next =
+            location == responseHeaders_.end() ? std::string() : resolveLocation(target, location->second);
         close();
         if (next.empty() || redirects_ >= kMaxRedirects || (redirectPolicy_ && !redirectPolicy_(next))) {
             ended_ = true;
@@ -196,7 +198,8 @@ int64_t HttpStream::read(void* destination, int64_t length, bool fill) {
                 deliver(count);
                 chunkRemaining_ -= count;
                 if (chunkRemaining_ == 0) {
-                    while (buffered_ < 2 && receive(failed)) {}
+                    while (buffered_ < 2 && receive(failed)) {
+                    }
                     if (buffered_ < 2) break;
                     consume(2, nullptr);  // the CR LF behind the chunk's data
                 }

@@ -24,8 +24,8 @@ public:
 };
 
 // "GET /path HTTP/1.1" with the proxy's fixed fields.
-std::string buildHttpRequest(const std::string& method, const std::string& path, const std::string& host,
-                             uint16_t port, const std::string& body);
+std::string buildHttpRequest(const std::string& method, const std::string& path, const std::string& host, uint16_t port,
+                             const std::string& body);
 
 // A Location value made absolute against the URL that answered it: a full
 // "http://" URL as it is, "//host/path" with the scheme, "/path" on the

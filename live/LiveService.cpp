@@ -42,13 +42,12 @@ std::mutex& keptMutex() {
     return *mutex;
 }
 
-} // namespace
+}  // namespace
 
 LiveService::LiveService(const LiveSettings& settings)
     : settings_(settings),
       pool_(std::make_unique<LiveThreadPool>(static_cast<size_t>(std::max(8, settings.maxThreads)))),
-      peers_(std::make_unique<PeerList>()),
-      sources_(std::make_unique<SourceManager>(*this)),
+      peers_(std::make_unique<PeerList>()), sources_(std::make_unique<SourceManager>(*this)),
       relayQueue_(std::make_unique<LiveWorkQueue>(kRelayWorkers, kRelayQueueLimit)),
       prefetchQueue_(std::make_unique<LiveWorkQueue>(kPrefetchWorkers, kPrefetchQueueLimit)) {
     config.report_interval = settings.reportInterval;

@@ -48,7 +48,7 @@ Value readLayer(const std::string& path) {
     return dictionaryWithContentsOfFile(path);
 }
 
-} // namespace
+}  // namespace
 
 LiveSettings LiveSettings::load() {
     LiveSettings settings;

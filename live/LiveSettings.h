@@ -17,19 +17,19 @@ struct LiveSettings {
     std::string indexEndpoint = "http://127.0.0.1:8792";    // LiveIndexEndpoint, VELORA_LIVE_INDEX
     std::string customerCode = "velora";                    // LiveCustomerCode, VELORA_LIVE_CUSTOMER_CODE
     // 64 lowercase hexadecimal characters: a 32-character lead and tail.
-    std::string trackerSignKey;                              // LiveTrackerSignKey, VELORA_LIVE_SIGN_KEY
+    std::string trackerSignKey;  // LiveTrackerSignKey, VELORA_LIVE_SIGN_KEY
 
     // The configuration's starting values (the tracker's start parameters
     // replace most of them later). Seconds unless named otherwise.
-    int reportInterval = 30;       // LiveReportInterval
-    int peerQueryInterval = 3;     // LivePeerQueryInterval
-    int getIndexInterval = 5;      // LiveGetIndexInterval
-    int downloadTimeout = 10;      // LiveDownloadTimeout
-    int connectTimeout = 3;        // LiveConnectTimeout
-    int minPeerNum = 2;            // LiveMinPeerNum
-    int sourceIdleMs = 30000;      // LiveSourceIdleMs: a playlist nobody asked for this long stops
-    uint16_t firstPort = 2016;     // LiveFirstPort
-    int maxThreads = 64;           // LiveMaxThreads: the pool never runs more threads
+    int reportInterval = 30;    // LiveReportInterval
+    int peerQueryInterval = 3;  // LivePeerQueryInterval
+    int getIndexInterval = 5;   // LiveGetIndexInterval
+    int downloadTimeout = 10;   // LiveDownloadTimeout
+    int connectTimeout = 3;     // LiveConnectTimeout
+    int minPeerNum = 2;         // LiveMinPeerNum
+    int sourceIdleMs = 30000;   // LiveSourceIdleMs: a playlist nobody asked for this long stops
+    uint16_t firstPort = 2016;  // LiveFirstPort
+    int maxThreads = 64;        // LiveMaxThreads: the pool never runs more threads
     // A peer's answer announcing a larger body is refused before anything
     // is allocated for it.
     uint32_t maxPeerBodyBytes = 64u << 20;  // LiveMaxPeerBodyBytes

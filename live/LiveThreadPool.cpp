@@ -56,9 +56,8 @@ void* LiveThreadPool::workerMain(void* argument) {
     for (;;) {
         {
             std::unique_lock lock(worker->mutex);
-            worker->assigned.wait(lock, [&] {
-                return worker->state.load(std::memory_order_acquire) == LiveWorker::Assigned;
-            });
+            worker->assigned.wait(
+                lock, [&] { return worker->state.load(std::memory_order_acquire) == LiveWorker::Assigned; });
         }
         worker->task(worker->arg);
         worker->task = nullptr;

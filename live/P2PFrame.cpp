@@ -12,10 +12,10 @@ void putLittle32(uint8_t* at, uint32_t value) {
 }
 uint16_t little16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
 uint32_t little32(const uint8_t* at) {
-    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-           (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) | (static_cast<uint32_t>(at[2]) << 16) |
+           (static_cast<uint32_t>(at[3]) << 24);
 }
-} // namespace
+}  // namespace
 
 int packP2PMessage(uint16_t type, const void* body, uint32_t length, void* out, uint32_t* size) {
     if (!out || !size) return 1;

@@ -12,7 +12,7 @@ constexpr uint8_t kSyncByte = 0x47;
 constexpr uint16_t kNullPid = 0x1FFF;
 constexpr size_t kPidCount = 8192;
 
-} // namespace
+}  // namespace
 
 bool mpegTsStructureValid(const uint8_t* data, size_t size, const TsCounters* before) {
     if (!data || size == 0 || size % kTsPacketSize != 0) return false;
@@ -65,8 +65,7 @@ const char* peerCopyRejection(const uint8_t* data, size_t size, const PeerCopyEx
     if (expected.before && !mpegTsStructureValid(data, size, &*expected.before))
         return "does not continue the previous segment";
     if (!expected.md5.empty()) {
-        const std::string digest =
-            Crypto::md5Hex(std::string_view(reinterpret_cast<const char*>(data), size));
+        const std::string digest = Crypto::md5Hex(std::string_view(reinterpret_cast<const char*>(data), size));
         if (strcasecmp(digest.c_str(), expected.md5.c_str()) != 0) return "digest differs from the playlist's";
     }
     return nullptr;

@@ -29,8 +29,8 @@ bool mpegTsStructureValid(const uint8_t* data, size_t size, const TsCounters* be
 TsCounters tsTailCounters(const uint8_t* data, size_t size);
 
 struct PeerCopyExpectation {
-    uint64_t length = 0;     // 0: not known
-    std::string md5;         // empty: none offered (32 hexadecimal digits otherwise)
+    uint64_t length = 0;               // 0: not known
+    std::string md5;                   // empty: none offered (32 hexadecimal digits otherwise)
     std::optional<TsCounters> before;  // the previous segment's, when it is known and continuous
 };
 

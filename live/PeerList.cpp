@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t kRequestBufferSize = 2048;
 constexpr uint32_t kReceivePiece = 1024;
 constexpr char kRefusal[] = "fail";
-} // namespace
+}  // namespace
 
 void PeerConnection::close() {
     if (socket >= 0) ::close(socket);
@@ -41,7 +41,8 @@ int PeerConnection::sendRequest(const std::string& url) {
     uint8_t package[kRequestBufferSize];
     uint32_t size = sizeof package;
     if (body.size() > UINT32_MAX ||
-        packP2PMessage(P2P_PACKAGE_RESOURCE_REQUEST, body.data(), static_cast<uint32_t>(body.size()), package, &size) != 0 ||
+        packP2PMessage(P2P_PACKAGE_RESOURCE_REQUEST, body.data(), static_cast<uint32_t>(body.size()), package, &size) !=
+            0 ||
         !sendAll(socket, package, size)) {
         close();
         return -1;

@@ -43,8 +43,8 @@ public:
 struct PeerInfo {
     enum State { Idle = 0, Busy = 1, Connecting = 2, New = 3, Dead = 4 };
     std::string PeerID;
-    uint32_t ip = 0;     // network byte order
-    uint16_t port = 0;   // host order
+    uint32_t ip = 0;    // network byte order
+    uint16_t port = 0;  // host order
     std::unique_ptr<PeerConnection> connection;
     int state = New;
 };

@@ -23,7 +23,7 @@ std::string gatewayAnswer(bool timedOut) {
            "\r\n\r\n" + text;
 }
 
-} // namespace
+}  // namespace
 
 void relayAnswer(const RelayRequest& request) {
     LiveService& service = *request.service;
@@ -61,7 +61,8 @@ void relayAnswer(const RelayRequest& request) {
                 const int64_t got = stream.read(piece.data(), kRelayPiece, false);
                 if (got == 0 && stream.isEnd()) continue;
                 if (got < 1) {
-                    liveDebugLog("Error: socket recv faild. file=%s function=%s line=%d\n", "HttpServer", __func__, __LINE__);
+                    liveDebugLog("Error: socket recv faild. file=%s function=%s line=%d\n", "HttpServer", __func__,
+                                 __LINE__);
                     break;
                 }
                 piece.resize(static_cast<size_t>(got));

@@ -36,7 +36,8 @@ void parseCheckTag(std::string_view attributes, PlaylistSegment& segment) {
         if (name == "LENGTH" && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
             value.size() < 16)
             segment.expectedLength = std::stoull(value);
-        else if (name == "MD5" && value.size() == 32 && value.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+        else if (name == "MD5" && value.size() == 32 &&
+                 value.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
             segment.expectedMd5 = value;
     }
 }
@@ -70,7 +71,7 @@ bool isIndexUrl(const std::string& url) {
     return url.find(".m3u8") != std::string::npos || url.find(".index") != std::string::npos;
 }
 
-} // namespace
+}  // namespace
 
 CacheEntry::~CacheEntry() {
     if (memoryFile >= 0) ::close(memoryFile);
@@ -255,7 +256,8 @@ void SegmentCache::downloadTask(void* argument) {
         // A request that came while the download ran has aborted it already;
         // the finished copy is still good for later requests.
         entry->state = CacheEntry::Ready;
-        liveDebugLog("[cache finish %u] %s\n", static_cast<unsigned>(liveNowMs()), lastPathComponent(entry->url).c_str());
+        liveDebugLog("[cache finish %u] %s\n", static_cast<unsigned>(liveNowMs()),
+                     lastPathComponent(entry->url).c_str());
     } else if (entry->state == CacheEntry::Aborted) {
         liveDebugLog("[cache abort] %s\n", lastPathComponent(entry->url).c_str());
     } else {
@@ -402,5 +404,6 @@ bool SourceManager::refreshOnce(LiveSource* source) {
 void SourceManager::refreshM3U8Loop(void* argument) {
     auto* source = static_cast<LiveSource*>(argument);
     SourceManager& manager = source->service->sources();
-    while (manager.refreshOnce(source)) sleep(static_cast<unsigned>(std::max(1, source->service->config.get_index_interval.load())));
+    while (manager.refreshOnce(source))
+        sleep(static_cast<unsigned>(std::max(1, source->service->config.get_index_interval.load())));
 }

@@ -32,7 +32,6 @@
 
 namespace {
 
-
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kRequestHeaderLimit = 4096;
@@ -168,7 +167,8 @@ private:
         for (int accepted = 0; accepted < kAcceptsPerWake; ++accepted) {
             const int client = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (client < 0) {
-                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) liveDebugLog("http server accept failed.\n");
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    liveDebugLog("http server accept failed.\n");
                 if (errno == EINTR) continue;
                 return;
             }
@@ -240,7 +240,8 @@ private:
             return answerShort(connection, "400 Bad Request", "bad request\n");
         connection.url = "http:" + std::string(path->front() == '/' ? "/" : "") + *path;
         connection.head = request["httpMethod"] == "HEAD";
-        liveDebugLog("[request url %u] %s\n", static_cast<unsigned>(liveNowMs()), lastPathComponent(connection.url).c_str());
+        liveDebugLog("[request url %u] %s\n", static_cast<unsigned>(liveNowMs()),
+                     lastPathComponent(connection.url).c_str());
         const auto host = headerValueIgnoringCase(request, "Host");
         if (!host || *host != "127.0.0.1:" + std::to_string(port_) || !service_.sourceAdmitted(connection.url))
             return answerShort(connection, "403 Forbidden", "");
@@ -364,7 +365,8 @@ private:
             if (sent < 0 && errno == EINTR) continue;
             if (sent <= 0) {
                 if (fromFile && errno == EPIPE) discardPendingSigpipe();
-                liveDebugLog("Error: socket send faild. file=%s function=%s line=%d\n", "HttpServer", __func__, __LINE__);
+                liveDebugLog("Error: socket send faild. file=%s function=%s line=%d\n", "HttpServer", __func__,
+                             __LINE__);
                 return closeConnection(connection);
             }
             connection.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds());
@@ -385,10 +387,8 @@ private:
         if (connection.entry) {
             std::lock_guard lock(service_.statsMutex);
             ++service_.totals.totalCacheHits;
-            if (connection.entry->fromCdn)
-                ++service_.totals.totalCacheHitsFromCdn;
-            else
-                ++service_.totals.totalCacheHitsFromPeer;
+            if (connection.entry->fromCdn) ++service_.totals.totalCacheHitsFromCdn;
+            else ++service_.totals.totalCacheHitsFromPeer;
             service_.copyCacheTotalsLocked();
         }
         closeConnection(connection);
@@ -432,7 +432,7 @@ private:
     Clock::time_point lastSweep_;
 };
 
-} // namespace
+}  // namespace
 
 void runServerLoop(LiveService& service, int listenSocket, uint16_t port, const std::atomic<uint64_t>& generation,
                    uint64_t started, const std::function<void()>& stopAccepting) {

@@ -18,8 +18,7 @@ int connectWithTimeout(int socket, uint32_t address, uint16_t port, int timeoutS
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = address;
     target.sin_port = htons(port);
-    if (timeoutSeconds < 0)
-        return ::connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 ? 0 : -1;
+    if (timeoutSeconds < 0) return ::connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 ? 0 : -1;
     setBlocking(socket, false);
     int result = ::connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target);
     if (result != 0 && errno == EINPROGRESS) {

@@ -42,7 +42,7 @@ bool resultSucceeded(const cJSON* document, std::string& message) {
     return cJSON_IsNumber(code) && code->valuedouble == 0;
 }
 
-} // namespace
+}  // namespace
 
 std::string makeTrackerSignature(const LiveService& service, uint64_t t) {
     std::string text = service.settings().signKeyLead() + std::to_string(t) + service.settings().signKeyTail();
@@ -52,8 +52,8 @@ std::string makeTrackerSignature(const LiveService& service, uint64_t t) {
 
 std::string signTrackerUrlAt(const LiveService& service, const std::string& url, uint64_t t) {
     return url + (url.find('?') == std::string::npos ? "?" : "&") + "ostras=" + std::to_string(t) +
-           "&ostrat=" + makeTrackerSignature(service, t) + "&ostrav=2&ostrainc=" +
-           urlEncode(service.settings().customerCode);
+           "&ostrat=" + makeTrackerSignature(service, t) +
+           "&ostrav=2&ostrainc=" + urlEncode(service.settings().customerCode);
 }
 
 std::string signTrackerUrl(const LiveService& service, const std::string& url) {

@@ -16,7 +16,7 @@ int hexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-} // namespace
+}  // namespace
 
 std::optional<ParsedUrl> parseUrl(const std::string& url) {
     // Only plain HTTP: the proxy has no TLS, and a four-letter scheme that is

@@ -142,7 +142,8 @@ void KeyboardDelegate::init()
     std::weak_ptr<KeyboardDelegate> weak = self;
     center->addObserver(
         static_cast<const void*>(this),
-        [weak](const NSNotification&) {
+        [weak](const NSNotification&)
+        {
             if (auto strong = weak.lock())
                 strong->textInputDone();
         },
@@ -161,15 +162,19 @@ CreateToolbarResult KeyboardDelegate::createToolbarWithView(const std::shared_pt
         result.items.push_back(std::make_shared<UIBarButtonItem>(view));
     std::weak_ptr<KeyboardDelegate> weak = weak_from_this();
     auto done = std::make_shared<UIBarButtonItem>(UIBarButtonSystemItemDone);
-    done->setAction(UIBarButtonItem::Action::block([weak](const std::shared_ptr<UIBarButtonItem>&) {
-        if (auto strong = weak.lock())
-            strong->textInputDone();
-    }));
+    done->setAction(UIBarButtonItem::Action::block(
+        [weak](const std::shared_ptr<UIBarButtonItem>&)
+        {
+            if (auto strong = weak.lock())
+                strong->textInputDone();
+        }));
     auto cancel = std::make_shared<UIBarButtonItem>(UIBarButtonSystemItemCancel);
-    cancel->setAction(UIBarButtonItem::Action::block([weak](const std::shared_ptr<UIBarButtonItem>&) {
-        if (auto strong = weak.lock())
-            strong->textInputCancel();
-    }));
+    cancel->setAction(UIBarButtonItem::Action::block(
+        [weak](const std::shared_ptr<UIBarButtonItem>&)
+        {
+            if (auto strong = weak.lock())
+                strong->textInputCancel();
+        }));
     result.items.push_back(done);
     result.items.push_back(cancel);
     result.toolbar->setItems(result.items);
@@ -189,8 +194,9 @@ void KeyboardDelegate::setKeyboardParams(const KeyboardShowParam& param)
     initialText = param.text != nullptr ? param.text : "";
     keyboardType = param.keyboardType;
     _multiline = param.multiline;
-    const UITextAutocapitalizationType capitalization =
-        keyboardType == 3 || keyboardType == 7 ? UITextAutocapitalizationTypeNone : UITextAutocapitalizationTypeSentences;
+    const UITextAutocapitalizationType capitalization = keyboardType == 3 || keyboardType == 7
+                                                            ? UITextAutocapitalizationTypeNone
+                                                            : UITextAutocapitalizationTypeSentences;
     if (_multiline)
     {
         textView->setText(initialText);
@@ -337,8 +343,8 @@ void KeyboardDelegate::updateInputHidden()
 void KeyboardDelegate::shouldHideInput(bool hide)
 {
     // Only keyboards that show what is typed may hide the field.
-    const bool hideable = keyboardType == 0 || keyboardType == 1 || keyboardType == 2 || keyboardType == 3 ||
-                          keyboardType == 7;
+    const bool hideable =
+        keyboardType == 0 || keyboardType == 1 || keyboardType == 2 || keyboardType == 3 || keyboardType == 7;
     _inputHidden = hide && hideable;
 }
 

@@ -99,10 +99,14 @@ float KovexADBanner::layoutXImpl(const UIView& parent) const
         return static_cast<float>(_userLayoutCenter.x);
     switch ((_bannerLayout >> 2) & 3)
     {
-    case 0: return static_cast<float>(v.size.width * 0.5);
-    case 1: return static_cast<float>(p.size.width - v.size.width * 0.5);
-    case 2: return static_cast<float>(p.size.width * 0.5);
-    default: return static_cast<float>(_userLayoutCenter.x);
+    case 0:
+        return static_cast<float>(v.size.width * 0.5);
+    case 1:
+        return static_cast<float>(p.size.width - v.size.width * 0.5);
+    case 2:
+        return static_cast<float>(p.size.width * 0.5);
+    default:
+        return static_cast<float>(_userLayoutCenter.x);
     }
 }
 
@@ -117,14 +121,21 @@ float KovexADBanner::layoutYImpl(const UIView& parent) const
     const int field = _view->adType() == ADAdTypeMediumRectangle ? (_bannerLayout & 3) : (_bannerLayout & 1);
     switch (field)
     {
-    case 0: return static_cast<float>(v.size.height * 0.5);
-    case 1: return static_cast<float>(p.size.height - v.size.height * 0.5);
-    case 2: return static_cast<float>(p.size.height * 0.5);
-    default: return static_cast<float>(_userLayoutCenter.y);
+    case 0:
+        return static_cast<float>(v.size.height * 0.5);
+    case 1:
+        return static_cast<float>(p.size.height - v.size.height * 0.5);
+    case 2:
+        return static_cast<float>(p.size.height * 0.5);
+    default:
+        return static_cast<float>(_userLayoutCenter.y);
     }
 }
 
-void KovexADBanner::interfaceWillChangeOrientation(const NSNotification&) { _view->setHidden(true); }
+void KovexADBanner::interfaceWillChangeOrientation(const NSNotification&)
+{
+    _view->setHidden(true);
+}
 
 void KovexADBanner::interfaceDidChangeOrientation(const NSNotification&)
 {
@@ -146,7 +157,10 @@ void KovexADBanner::bannerViewActionDidFinish(ADBannerView&)
     KovexNotifyBannerActionFinished();
 }
 
-void KovexADBanner::bannerViewDidLoadAd(ADBannerView&) { KovexNotifyBannerLoaded(); }
+void KovexADBanner::bannerViewDidLoadAd(ADBannerView&)
+{
+    KovexNotifyBannerLoaded();
+}
 
 void KovexADBanner::bannerViewDidFailToReceiveAdWithError(ADBannerView&, const NSError& error)
 {
@@ -156,8 +170,8 @@ void KovexADBanner::bannerViewDidFailToReceiveAdWithError(ADBannerView&, const N
     layoutBannerImpl();
 }
 
-std::shared_ptr<KovexInterstitialAd> KovexInterstitialAd::initWithControllerAutoReload(
-    const std::shared_ptr<UIViewController>& controller, bool autoReload)
+std::shared_ptr<KovexInterstitialAd>
+KovexInterstitialAd::initWithControllerAutoReload(const std::shared_ptr<UIViewController>& controller, bool autoReload)
 {
     auto ad = std::make_shared<KovexInterstitialAd>();
     ad->_presentController = controller;
@@ -208,7 +222,10 @@ void KovexInterstitialAd::show()
         _interstitial->presentFromViewController(_presentController);
 }
 
-void KovexInterstitialAd::viewDidDisappear(const NSNotification&) { KovexPause(1); }
+void KovexInterstitialAd::viewDidDisappear(const NSNotification&)
+{
+    KovexPause(1);
+}
 
 void KovexInterstitialAd::viewWillAppear(const NSNotification&)
 {
@@ -229,9 +246,15 @@ void KovexInterstitialAd::interstitialAdDidFailWithError(ADInterstitialAd&, cons
     reloadAD();
 }
 
-void KovexInterstitialAd::interstitialAdDidLoad(ADInterstitialAd&) { KovexNotifyInterstitialLoaded(); }
+void KovexInterstitialAd::interstitialAdDidLoad(ADInterstitialAd&)
+{
+    KovexNotifyInterstitialLoaded();
+}
 
-void KovexInterstitialAd::interstitialAdDidUnload(ADInterstitialAd&) { _handleReloadAD(); }
+void KovexInterstitialAd::interstitialAdDidUnload(ADInterstitialAd&)
+{
+    _handleReloadAD();
+}
 
 void KovexInterstitialAd::interstitialAdActionDidFinish(ADInterstitialAd&)
 {
@@ -239,10 +262,12 @@ void KovexInterstitialAd::interstitialAdActionDidFinish(ADInterstitialAd&)
         return;
     _didShowAd = false;
     std::weak_ptr<KovexInterstitialAd> weak = weak_from_this();
-    dispatch_async(dispatch_get_main_queue(), [weak] {
-        if (auto self = weak.lock())
-            self->_handleReloadAD();
-    });
+    dispatch_async(dispatch_get_main_queue(),
+                   [weak]
+                   {
+                       if (auto self = weak.lock())
+                           self->_handleReloadAD();
+                   });
 }
 
 void KovexDestroyBanner(std::shared_ptr<KovexADBanner>* banner)

@@ -23,8 +23,7 @@ public:
     // use bit 0 only and are always centred horizontally.
     static std::shared_ptr<KovexADBanner> initWithParentLayoutType(const std::shared_ptr<UIView>& parent,
                                                                    int32_t layout, ADAdType type);
-    static std::shared_ptr<KovexADBanner> initWithParentLayout(const std::shared_ptr<UIView>& parent,
-                                                               int32_t layout);
+    static std::shared_ptr<KovexADBanner> initWithParentLayout(const std::shared_ptr<UIView>& parent, int32_t layout);
     ~KovexADBanner() override;
 
     const std::shared_ptr<ADBannerView>& view() const { return _view; }
@@ -57,8 +56,8 @@ private:
 class KovexInterstitialAd : public ADInterstitialAdDelegate, public std::enable_shared_from_this<KovexInterstitialAd>
 {
 public:
-    static std::shared_ptr<KovexInterstitialAd> initWithControllerAutoReload(
-        const std::shared_ptr<UIViewController>& controller, bool autoReload);
+    static std::shared_ptr<KovexInterstitialAd>
+    initWithControllerAutoReload(const std::shared_ptr<UIViewController>& controller, bool autoReload);
     ~KovexInterstitialAd() override;
 
     const std::shared_ptr<ADInterstitialAd>& interstitial() const { return _interstitial; }

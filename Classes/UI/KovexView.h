@@ -14,7 +14,8 @@ struct KovexDisplaySurfaceBase;
 struct RenderingSurfaceParams;
 
 // A view whose layer is of the class InitializeForAPI chose.
-class KovexRenderingView : public UIView {
+class KovexRenderingView : public UIView
+{
 public:
     using LayerClass = std::shared_ptr<CALayer> (*)();
 
@@ -28,13 +29,15 @@ public:
 };
 
 // Subviews that follow the engine view's bounds (overlays) answer this.
-class KovexViewLayoutFollower {
+class KovexViewLayoutFollower
+{
 public:
     virtual ~KovexViewLayoutFollower() = default;
     virtual void onKovexUpdateViewLayout() = 0;
 };
 
-class KovexView final : public KovexRenderingView {
+class KovexView final : public KovexRenderingView
+{
 public:
     // The main screen's bounds at its scale.
     static std::shared_ptr<KovexView> initFromMainScreen();

@@ -10,23 +10,28 @@
 
 #include <optional>
 
-namespace {
+namespace
+{
 
 std::optional<bool> g_StatusBarHidden;
 std::optional<long> g_StatusBarStyle;
 
-}  // namespace
+} // namespace
 
-bool KovexViewControllerBase::prefersStatusBarHidden() const {
-    if (!g_StatusBarHidden) {
+bool KovexViewControllerBase::prefersStatusBarHidden() const
+{
+    if (!g_StatusBarHidden)
+    {
         const Value& value = NSBundle::mainBundle()->objectForInfoDictionaryKey("UIStatusBarHidden");
         g_StatusBarHidden = value.isNull() ? true : value.boolValue();
     }
     return *g_StatusBarHidden;
 }
 
-long KovexViewControllerBase::preferredStatusBarStyle() const {
-    if (!g_StatusBarStyle) {
+long KovexViewControllerBase::preferredStatusBarStyle() const
+{
+    if (!g_StatusBarStyle)
+    {
         const std::string style = NSBundle::mainBundle()->objectForInfoDictionaryKey("UIStatusBarStyle").stringValue();
         g_StatusBarStyle =
             style == "UIStatusBarStyleBlackOpaque" || style == "UIStatusBarStyleBlackTranslucent" ? 1 : 0;
@@ -34,60 +39,76 @@ long KovexViewControllerBase::preferredStatusBarStyle() const {
     return *g_StatusBarStyle;
 }
 
-void KovexViewControllerBase::viewWillAppear(bool animated) {
+void KovexViewControllerBase::viewWillAppear(bool animated)
+{
     UIViewController::viewWillAppear(animated);
     KovexPostRootViewControllerNotification(kKovexViewWillAppear);
 }
 
-void KovexViewControllerBase::viewDidAppear(bool animated) {
+void KovexViewControllerBase::viewDidAppear(bool animated)
+{
     UIViewController::viewDidAppear(animated);
     KovexPostRootViewControllerNotification(kKovexViewDidAppear);
 }
 
-void KovexViewControllerBase::viewWillDisappear(bool animated) {
+void KovexViewControllerBase::viewWillDisappear(bool animated)
+{
     UIViewController::viewWillDisappear(animated);
     KovexPostRootViewControllerNotification(kKovexViewWillDisappear);
 }
 
-void KovexViewControllerBase::viewDidDisappear(bool animated) {
+void KovexViewControllerBase::viewDidDisappear(bool animated)
+{
     UIViewController::viewDidDisappear(animated);
     KovexPostRootViewControllerNotification(kKovexViewDidDisappear);
 }
 
-void KovexViewControllerBase::willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration) {
+void KovexViewControllerBase::willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration)
+{
     UIView::setAnimationsEnabled(KovexUseOSAutorotation());
-    if (auto controller = KovexGetAppController()) controller->interfaceWillChangeOrientationTo(static_cast<int>(to));
+    if (auto controller = KovexGetAppController())
+        controller->interfaceWillChangeOrientationTo(static_cast<int>(to));
     KovexPostRootViewControllerNotification(kKovexInterfaceWillChangeOrientation);
     UIViewController::willRotateToInterfaceOrientationDuration(to, duration);
 }
 
-void KovexViewControllerBase::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {
-    if (isViewLoaded()) view()->layoutSubviews();
-    if (auto controller = KovexGetAppController()) controller->interfaceDidChangeOrientationFrom(static_cast<int>(from));
+void KovexViewControllerBase::didRotateFromInterfaceOrientation(UIInterfaceOrientation from)
+{
+    if (isViewLoaded())
+        view()->layoutSubviews();
+    if (auto controller = KovexGetAppController())
+        controller->interfaceDidChangeOrientationFrom(static_cast<int>(from));
     UIView::setAnimationsEnabled(true);
     KovexPostRootViewControllerNotification(kKovexInterfaceDidChangeOrientation);
     UIViewController::didRotateFromInterfaceOrientation(from);
 }
 
-unsigned long KovexDefaultViewController::supportedInterfaceOrientations() const {
+unsigned long KovexDefaultViewController::supportedInterfaceOrientations() const
+{
     unsigned long mask = 0;
     for (int orientation = 1; orientation <= 4; ++orientation)
-        if (KovexIsOrientationEnabled(orientation)) mask += 1ul << orientation;
+        if (KovexIsOrientationEnabled(orientation))
+            mask += 1ul << orientation;
     return mask;
 }
 
-void KovexFixedOrientationViewController::viewWillAppear(bool animated) {
-    if (auto controller = KovexGetAppController()) controller->updateAppOrientation(orientation_);
+void KovexFixedOrientationViewController::viewWillAppear(bool animated)
+{
+    if (auto controller = KovexGetAppController())
+        controller->updateAppOrientation(orientation_);
     KovexViewControllerBase::viewWillAppear(animated);
 }
 
-void KovexPostRootViewControllerNotification(const char* name) {
+void KovexPostRootViewControllerNotification(const char* name)
+{
     std::shared_ptr<const void> root;
-    if (auto controller = KovexGetAppController()) root = controller->rootViewController();
+    if (auto controller = KovexGetAppController())
+        root = controller->rootViewController();
     NSNotificationCenter::defaultCenter()->postNotificationName(name, root);
 }
 
-void KovexRegisterViewControllerListener(const std::shared_ptr<KovexViewControllerListener>& listener) {
+void KovexRegisterViewControllerListener(const std::shared_ptr<KovexViewControllerListener>& listener)
+{
     using Method = void (KovexViewControllerListener::*)(const NSNotification&);
     const std::pair<const char*, Method> names[] = {
         {kKovexViewWillAppear, &KovexViewControllerListener::viewWillAppear},
@@ -101,15 +122,18 @@ void KovexRegisterViewControllerListener(const std::shared_ptr<KovexViewControll
         NSNotificationCenter::defaultCenter()->addObserver(listener, method, name, nullptr);
 }
 
-void KovexUnregisterViewControllerListener(const KovexViewControllerListener* listener) {
+void KovexUnregisterViewControllerListener(const KovexViewControllerListener* listener)
+{
     NSNotificationCenter::defaultCenter()->removeObserver(static_cast<const void*>(listener));
 }
 
-void KovexAttemptRotationToDeviceOrientation() {
+void KovexAttemptRotationToDeviceOrientation()
+{
     UIApplication::sharedApplication()->updateInterfaceOrientation();
 }
 
-void ResetStatusBarAppearanceCache() {
+void ResetStatusBarAppearanceCache()
+{
     g_StatusBarHidden.reset();
     g_StatusBarStyle.reset();
 }

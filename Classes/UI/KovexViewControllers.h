@@ -17,7 +17,8 @@ inline constexpr const char* kKovexViewDidDisappear = "kKovexViewDidDisappear";
 inline constexpr const char* kKovexInterfaceWillChangeOrientation = "kKovexInterfaceWillChangeOrientation";
 inline constexpr const char* kKovexInterfaceDidChangeOrientation = "kKovexInterfaceDidChangeOrientation";
 
-class KovexViewControllerBase : public UIViewController {
+class KovexViewControllerBase : public UIViewController
+{
 public:
     bool shouldAutorotate() const override { return true; }
     // "UIStatusBarHidden", hidden when absent; read once per process.
@@ -34,7 +35,8 @@ public:
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
 };
 
-class KovexDefaultViewController final : public KovexViewControllerBase {
+class KovexDefaultViewController final : public KovexViewControllerBase
+{
 public:
     // The orientations the engine enables for auto-rotation.
     unsigned long supportedInterfaceOrientations() const override;
@@ -42,7 +44,8 @@ public:
 
 // A controller that holds one orientation and tells the application
 // controller so when it appears.
-class KovexFixedOrientationViewController : public KovexViewControllerBase {
+class KovexFixedOrientationViewController : public KovexViewControllerBase
+{
 public:
     explicit KovexFixedOrientationViewController(int orientation) : orientation_(orientation) {}
     int orientation() const { return orientation_; }
@@ -53,19 +56,23 @@ private:
     int orientation_;
 };
 
-class KovexPortraitOnlyViewController final : public KovexFixedOrientationViewController {
+class KovexPortraitOnlyViewController final : public KovexFixedOrientationViewController
+{
 public:
     KovexPortraitOnlyViewController() : KovexFixedOrientationViewController(1) {}
 };
-class KovexPortraitUpsideDownOnlyViewController final : public KovexFixedOrientationViewController {
+class KovexPortraitUpsideDownOnlyViewController final : public KovexFixedOrientationViewController
+{
 public:
     KovexPortraitUpsideDownOnlyViewController() : KovexFixedOrientationViewController(2) {}
 };
-class KovexLandscapeRightOnlyViewController final : public KovexFixedOrientationViewController {
+class KovexLandscapeRightOnlyViewController final : public KovexFixedOrientationViewController
+{
 public:
     KovexLandscapeRightOnlyViewController() : KovexFixedOrientationViewController(3) {}
 };
-class KovexLandscapeLeftOnlyViewController final : public KovexFixedOrientationViewController {
+class KovexLandscapeLeftOnlyViewController final : public KovexFixedOrientationViewController
+{
 public:
     KovexLandscapeLeftOnlyViewController() : KovexFixedOrientationViewController(4) {}
 };
@@ -74,7 +81,8 @@ public:
 void KovexPostRootViewControllerNotification(const char* name);
 
 // Hears the root controllers' view and rotation notifications.
-class KovexViewControllerListener {
+class KovexViewControllerListener
+{
 public:
     virtual ~KovexViewControllerListener() = default;
     virtual void viewWillAppear(const NSNotification&) {}

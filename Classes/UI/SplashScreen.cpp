@@ -46,7 +46,10 @@ const char* OrientationSuffix(int orientation)
 }
 
 // The orientation a splash that does not follow the interface is held in.
-int FixedSplashOrientation() { return s_Flags.landscapeOnlyLaunchScreen ? 3 : 1; }
+int FixedSplashOrientation()
+{
+    return s_Flags.landscapeOnlyLaunchScreen ? 3 : 1;
+}
 } // namespace
 
 LaunchImageNames LaunchImageNamesFor(bool iPad, bool iOS7, CGSize screenPoints, CGFloat scale,
@@ -61,7 +64,8 @@ LaunchImageNames LaunchImageNamesFor(bool iPad, bool iOS7, CGSize screenPoints, 
     {
         if (iOS7)
             names.asset = "LaunchImage~iPad";
-        names.png = "LaunchImage" + seven + orientationSuffix + (std::min<CGFloat>(scale, 2) > 1 ? "@2x" : "") + "~ipad";
+        names.png =
+            "LaunchImage" + seven + orientationSuffix + (std::min<CGFloat>(scale, 2) > 1 ? "@2x" : "") + "~ipad";
         return names;
     }
     const CGFloat c = std::min<CGFloat>(scale, 3);
@@ -74,19 +78,25 @@ LaunchImageNames LaunchImageNamesFor(bool iPad, bool iOS7, CGSize screenPoints, 
     else if (is(736))
         first = "-800", height = "-736h";
     if (iOS7)
-        names.asset = is(568) ? "LaunchImage~568h" : is(667) ? "LaunchImage~667h" : is(736) ? "LaunchImage~736h" : "LaunchImage";
+        names.asset = is(568)   ? "LaunchImage~568h"
+                      : is(667) ? "LaunchImage~667h"
+                      : is(736) ? "LaunchImage~736h"
+                                : "LaunchImage";
     names.png = "LaunchImage" + first + orientationSuffix + height + last;
     return names;
 }
 
-std::shared_ptr<SplashScreen> SplashScreen::Instance() { return s_Splash; }
+std::shared_ptr<SplashScreen> SplashScreen::Instance()
+{
+    return s_Splash;
+}
 
 void SplashScreen::updateOrientation(int orientation)
 {
     // No launch-screen nib can be loaded here, so the launch image stands in for it.
     const std::shared_ptr<UIScreen> screen = UIScreen::mainScreen();
-    const LaunchImageNames names =
-        LaunchImageNamesFor(IsPad(), iosVersionAtLeast70, screen->bounds().size, screen->scale(), OrientationSuffix(orientation));
+    const LaunchImageNames names = LaunchImageNamesFor(IsPad(), iosVersionAtLeast70, screen->bounds().size,
+                                                       screen->scale(), OrientationSuffix(orientation));
     std::shared_ptr<UIImage> image;
     if (!names.asset.empty())
         image = UIImage::imageNamed(names.asset);
@@ -120,7 +130,10 @@ void SplashScreen::FreeSubviews()
     m_ImageView.reset();
 }
 
-std::shared_ptr<SplashScreenController> SplashScreenController::Instance() { return s_Controller; }
+std::shared_ptr<SplashScreenController> SplashScreenController::Instance()
+{
+    return s_Controller;
+}
 
 void SplashScreenController::create(const std::shared_ptr<UIWindow>& window)
 {
@@ -184,7 +197,10 @@ void SplashScreenController::didRotateFromInterfaceOrientation(UIInterfaceOrient
     KovexViewControllerBase::didRotateFromInterfaceOrientation(from);
 }
 
-const SplashFlags& CurrentSplashFlags() { return s_Flags; }
+const SplashFlags& CurrentSplashFlags()
+{
+    return s_Flags;
+}
 
 void ShowSplashScreen(const std::shared_ptr<UIWindow>& window)
 {
@@ -233,4 +249,7 @@ void HideActivityIndicator()
     s_Indicator.reset();
 }
 
-std::shared_ptr<ActivityIndicator> CurrentActivityIndicator() { return s_Indicator; }
+std::shared_ptr<ActivityIndicator> CurrentActivityIndicator()
+{
+    return s_Indicator;
+}

@@ -15,8 +15,7 @@ constexpr CGRect kCloseButtonFrame{{0, 448}, {320, 32}};
 
 std::string WebViewErrorPage(const std::string& description)
 {
-    return "<html><center><font size=+5 color='red'>An error occurred:<br>" + description +
-           "</font></center></html>";
+    return "<html><center><font size=+5 color='red'>An error occurred:<br>" + description + "</font></center></html>";
 }
 
 std::shared_ptr<WebViewController> WebViewController::Create()

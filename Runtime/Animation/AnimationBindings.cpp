@@ -17,8 +17,8 @@ namespace
 template <class T>
 T* ScriptingWrapperToNative(ScriptingObjectPtr wrapper)
 {
-    T* native = wrapper != nullptr ? dynamic_cast<T*>(static_cast<Object*>(ScriptingWrapperGetCachedPtr(wrapper)))
-                                   : nullptr;
+    T* native =
+        wrapper != nullptr ? dynamic_cast<T*>(static_cast<Object*>(ScriptingWrapperGetCachedPtr(wrapper))) : nullptr;
     if (native == nullptr)
         RaiseNullExceptionForObject(wrapper);
     return native;
@@ -34,7 +34,10 @@ AnimationState& ScriptingObjectToState(ScriptingObjectPtr object)
     return *static_cast<AnimationState*>(holder);
 }
 
-void Register(const char* name, const void* function) { scripting_add_internal_call(name, function); }
+void Register(const char* name, const void* function)
+{
+    scripting_add_internal_call(name, function);
+}
 
 void RegisterAnimationInternalCalls()
 {
@@ -55,9 +58,12 @@ void RegisterAnimationInternalCalls()
                                 reinterpret_cast<const void*>(&Animation_CUSTOM_PlayDefaultAnimation));
     scripting_add_internal_call("KovexEngine.Animation::GetStateCount",
                                 reinterpret_cast<const void*>(&Animation_CUSTOM_GetStateCount));
-    Register("KovexEngine.Animation::GetStateAtIndex", reinterpret_cast<const void*>(&Animation_CUSTOM_GetStateAtIndex));
-    Register("KovexEngine.AnimationState::get_time", reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropTime));
-    Register("KovexEngine.AnimationState::set_time", reinterpret_cast<const void*>(&AnimationState_Set_Custom_PropTime));
+    Register("KovexEngine.Animation::GetStateAtIndex",
+             reinterpret_cast<const void*>(&Animation_CUSTOM_GetStateAtIndex));
+    Register("KovexEngine.AnimationState::get_time",
+             reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropTime));
+    Register("KovexEngine.AnimationState::set_time",
+             reinterpret_cast<const void*>(&AnimationState_Set_Custom_PropTime));
     Register("KovexEngine.AnimationState::get_speed",
              reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropSpeed));
     Register("KovexEngine.AnimationState::set_speed",
@@ -66,14 +72,19 @@ void RegisterAnimationInternalCalls()
              reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropLength));
     Register("KovexEngine.AnimationState::set_layer",
              reinterpret_cast<const void*>(&AnimationState_Set_Custom_PropLayer));
-    Register("KovexEngine.AnimationState::get_clip", reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropClip));
-    Register("KovexEngine.AnimationState::get_name", reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropName));
+    Register("KovexEngine.AnimationState::get_clip",
+             reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropClip));
+    Register("KovexEngine.AnimationState::get_name",
+             reinterpret_cast<const void*>(&AnimationState_Get_Custom_PropName));
 }
 
 const bool s_AnimationCallsEntered = AddInternalCallRegistrar(&RegisterAnimationInternalCalls);
 }
 
-bool AnimationInternalCallsEntered() { return s_AnimationCallsEntered; }
+bool AnimationInternalCallsEntered()
+{
+    return s_AnimationCallsEntered;
+}
 
 float AnimationClip_Get_Custom_PropLength(ScriptingObjectPtr self)
 {
@@ -86,7 +97,10 @@ int Animator_CUSTOM_StringToHash(ScriptingStringPtr name)
     return static_cast<int>(HashName(text.c_str(), text.size()));
 }
 
-void Animation_CUSTOM_INTERNAL_CALL_Sample(ScriptingObjectPtr self) { ScriptingWrapperToNative<Animation>(self)->Sample(); }
+void Animation_CUSTOM_INTERNAL_CALL_Sample(ScriptingObjectPtr self)
+{
+    ScriptingWrapperToNative<Animation>(self)->Sample();
+}
 
 bool Animation_Get_Custom_PropIsPlaying(ScriptingObjectPtr self)
 {
@@ -135,11 +149,20 @@ ScriptingObjectPtr Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int
     return GetOrCreateManagedObjectWithHandle(animation->GetStateAtIndex(index), klass);
 }
 
-float AnimationState_Get_Custom_PropTime(ScriptingObjectPtr self) { return float(ScriptingObjectToState(self).GetTime()); }
+float AnimationState_Get_Custom_PropTime(ScriptingObjectPtr self)
+{
+    return float(ScriptingObjectToState(self).GetTime());
+}
 
-void AnimationState_Set_Custom_PropTime(ScriptingObjectPtr self, float time) { ScriptingObjectToState(self).SetTime(time); }
+void AnimationState_Set_Custom_PropTime(ScriptingObjectPtr self, float time)
+{
+    ScriptingObjectToState(self).SetTime(time);
+}
 
-float AnimationState_Get_Custom_PropSpeed(ScriptingObjectPtr self) { return ScriptingObjectToState(self).GetSpeed(); }
+float AnimationState_Get_Custom_PropSpeed(ScriptingObjectPtr self)
+{
+    return ScriptingObjectToState(self).GetSpeed();
+}
 
 void AnimationState_Set_Custom_PropSpeed(ScriptingObjectPtr self, float speed)
 {

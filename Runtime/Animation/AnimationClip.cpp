@@ -31,7 +31,10 @@ constexpr size_t kLargestTrustedReservation = size_t(64) << 20;
 
 AnimationClip::AnimationClip(MemLabel label) : Motion(label) {}
 
-AnimationClip::~AnimationClip() { ClearRuntimeData(); }
+AnimationClip::~AnimationClip()
+{
+    ClearRuntimeData();
+}
 
 void AnimationClip::InitializeClass()
 {
@@ -39,7 +42,10 @@ void AnimationClip::InitializeClass()
     RegisterAllowNameConversion("AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings");
 }
 
-void AnimationClip::SetClipChangedCallback(ClipChangedCallback callback) { g_ClipChangedCallback = callback; }
+void AnimationClip::SetClipChangedCallback(ClipChangedCallback callback)
+{
+    g_ClipChangedCallback = callback;
+}
 
 void AnimationClip::AwakeAfterLoad(int mode)
 {
@@ -86,7 +92,10 @@ Vector3f AnimationClip::GetAverageSpeed() const
     return Vector3f(m_MuscleClip->m_AverageSpeed.x, m_MuscleClip->m_AverageSpeed.y, m_MuscleClip->m_AverageSpeed.z);
 }
 
-bool AnimationClip::IsLooping() const { return m_MuscleClip != nullptr && m_MuscleClip->m_LoopTime; }
+bool AnimationClip::IsLooping() const
+{
+    return m_MuscleClip != nullptr && m_MuscleClip->m_LoopTime;
+}
 
 bool AnimationClip::AnimatesHumanoid() const
 {
@@ -198,9 +207,9 @@ void AnimationClip::DecompressRotationCurves(const dynamic_array<CompressedAnima
         if (!compressed[i].DecompressQuaternionCurve(m_RotationCurves[i]) && !reported)
         {
             reported = true;
-            KOVEX_REPORT(FormatString("A compressed rotation curve of clip '%s' holds more keys than its data",
-                                      GetName()),
-                         kLogError, GetInstanceID());
+            KOVEX_REPORT(
+                FormatString("A compressed rotation curve of clip '%s' holds more keys than its data", GetName()),
+                kLogError, GetInstanceID());
         }
 }
 

@@ -22,9 +22,8 @@ constexpr uint32_t kMetaClipFlagHidden = 0x10;
 template <class TransferFunction>
 constexpr bool kIsObjectTransferKind =
     std::is_same_v<TransferFunction, StreamWriteTransfer> || std::is_same_v<TransferFunction, StreamReadTransfer> ||
-    std::is_same_v<TransferFunction, StreamReadSwappedTransfer> ||
-    std::is_same_v<TransferFunction, TypeTreeTransfer> || std::is_same_v<TransferFunction, SafeReadTransfer> ||
-    std::is_same_v<TransferFunction, PPtrRemapTransfer>;
+    std::is_same_v<TransferFunction, StreamReadSwappedTransfer> || std::is_same_v<TransferFunction, TypeTreeTransfer> ||
+    std::is_same_v<TransferFunction, SafeReadTransfer> || std::is_same_v<TransferFunction, PPtrRemapTransfer>;
 
 // The bytes a read may still draw from: what bounds the sizes it trusts.
 template <class TransferFunction>

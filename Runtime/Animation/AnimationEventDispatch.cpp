@@ -100,7 +100,8 @@ ScriptingObjectPtr NewScriptAnimationEvent(const AnimationEvent& event)
 bool PassesAsObjectParameter(ScriptingClassPtr parameter, const AnimationEvent& event)
 {
     ScriptingClassPtr engineObject = GetCoreScriptingClasses().engineObject;
-    if (engineObject == nullptr || !(parameter == engineObject || scripting_class_is_subclass_of(parameter, engineObject)))
+    if (engineObject == nullptr ||
+        !(parameter == engineObject || scripting_class_is_subclass_of(parameter, engineObject)))
         return false;
     ScriptingObjectPtr object = ObjectParameter(event);
     if (object == nullptr)
@@ -159,12 +160,16 @@ void CallBehaviour(AnimationEvent& event, MonoBehaviour& behaviour)
     SetDisallowDestroyImmediate(disallowed);
     ScriptingTypePtr returns = scripting_method_get_return_type(method);
     ScriptingClassPtr returnClass = returns != nullptr ? scripting_type_get_class_or_element_class(returns) : nullptr;
-    if (result != nullptr && returnClass != nullptr && std::strcmp(scripting_class_get_name(returnClass), "IEnumerator") == 0)
+    if (result != nullptr && returnClass != nullptr &&
+        std::strcmp(scripting_class_get_name(returnClass), "IEnumerator") == 0)
         behaviour.StartCoroutineWithEnumerator(result);
 }
 }
 
-void SetAnimationEventSink(AnimationEventSink sink) { g_EventSink = sink; }
+void SetAnimationEventSink(AnimationEventSink sink)
+{
+    g_EventSink = sink;
+}
 
 bool FireEvent(AnimationEvent& event, Kovex::Component& owner, AnimationState* stateSender, const void* stateInfo,
                const void* clipInfo)

@@ -11,10 +11,16 @@ namespace
 {
 AnimationManager* g_AnimationManager = nullptr;
 
-void AnimationUpdateHook(int) { AnimationManager::Update(); }
+void AnimationUpdateHook(int)
+{
+    AnimationManager::Update();
+}
 }
 
-AnimationManager* GetAnimationManager() { return g_AnimationManager; }
+AnimationManager* GetAnimationManager()
+{
+    return g_AnimationManager;
+}
 
 void AnimationList::Append(Animation& animation)
 {

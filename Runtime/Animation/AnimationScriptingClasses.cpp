@@ -34,7 +34,7 @@ void FillAnimationScriptingClasses()
     c.humanBone = GetScriptingClassChecked(kAssembly, kNamespace, "HumanBone");
     c.skeletonBone = GetScriptingClassChecked(kAssembly, kNamespace, "SkeletonBone");
 }
-}  // namespace
+} // namespace
 
 AnimationScriptingClasses& GetAnimationScriptingClasses()
 {

@@ -68,8 +68,7 @@ void AnimationState::LinkToClip(AnimationClip* clip)
     head.next = &m_ClipNode;
 }
 
-void AnimationState::Init(const std::string& name, AnimationClip* clip, int32_t wrapMode, bool queuedCopy,
-                          double now)
+void AnimationState::Init(const std::string& name, AnimationClip* clip, int32_t wrapMode, bool queuedCopy, double now)
 {
     m_Clip = clip;
     Mark(kQueuedCopy, queuedCopy);
@@ -421,7 +420,8 @@ void AnimationState::FireStepEvents(Kovex::Component& owner, double t, float w, 
         break;
     case kWrapModePingPong:
     {
-        auto pass = [&](double time) {
+        auto pass = [&](double time)
+        {
             double q = (time - start) / length;
             if (q < 0)
                 q += -0.99999994;

@@ -164,7 +164,7 @@ private:
     int32_t m_DirtyFlags = 0;
     int32_t m_EventCursor = -1;
     EventCursorState m_CursorState = kCursorSeekNeeded;
-    float m_EventFrom = 0;  // the wrapped time before the step, where a seek starts
+    float m_EventFrom = 0; // the wrapped time before the step, where a seek starts
     int32_t m_WrapMode = kWrapModeDefault;
     int32_t m_BlendMode = 0;
     float m_FadeSpeed = 0;

@@ -38,7 +38,7 @@ public:
 };
 
 AnimationStateNetworkProvider g_Provider;
-}  // namespace
+} // namespace
 
 void PublishAnimationStateNetworkProvider(bool publish)
 {

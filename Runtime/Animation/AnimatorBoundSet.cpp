@@ -21,24 +21,24 @@ int ReferenceValues(uint32_t attribute, const Vector3f& position, const Quaterni
 {
     switch (attribute)
     {
-        case kBindTransformPosition:
-            out[0] = position.x, out[1] = position.y, out[2] = position.z;
-            return 3;
-        case kBindTransformRotation:
-            out[0] = rotation.x, out[1] = rotation.y, out[2] = rotation.z, out[3] = rotation.w;
-            return 4;
-        case kBindTransformScale:
-            out[0] = scale.x, out[1] = scale.y, out[2] = scale.z;
-            return 3;
-        case kBindTransformEuler:
-        {
-            const Vector3f euler = QuaternionToEuler(rotation, kRotationOrderZXY);
-            out[0] = euler.x * kRadiansToDegrees, out[1] = euler.y * kRadiansToDegrees,
-            out[2] = euler.z * kRadiansToDegrees;
-            return 3;
-        }
-        default:
-            return 0;
+    case kBindTransformPosition:
+        out[0] = position.x, out[1] = position.y, out[2] = position.z;
+        return 3;
+    case kBindTransformRotation:
+        out[0] = rotation.x, out[1] = rotation.y, out[2] = rotation.z, out[3] = rotation.w;
+        return 4;
+    case kBindTransformScale:
+        out[0] = scale.x, out[1] = scale.y, out[2] = scale.z;
+        return 3;
+    case kBindTransformEuler:
+    {
+        const Vector3f euler = QuaternionToEuler(rotation, kRotationOrderZXY);
+        out[0] = euler.x * kRadiansToDegrees, out[1] = euler.y * kRadiansToDegrees,
+        out[2] = euler.z * kRadiansToDegrees;
+        return 3;
+    }
+    default:
+        return 0;
     }
 }
 
@@ -64,10 +64,12 @@ void ForEachTargetObject(AnimatorBoundSet& set, Apply apply)
 
 void RegisterDestroyCallbacks(AnimatorBoundSet& set)
 {
-    ForEachTargetObject(set, [&](Object* object) {
-        if (!Object::HasEvent(object, &OnBoundObjectEvent, &set))
-            Object::AddEvent(object, &OnBoundObjectEvent, &set);
-    });
+    ForEachTargetObject(set,
+                        [&](Object* object)
+                        {
+                            if (!Object::HasEvent(object, &OnBoundObjectEvent, &set))
+                                Object::AddEvent(object, &OnBoundObjectEvent, &set);
+                        });
 }
 
 AnimatorDefaultValues* CreateDefaultValues(const ClipBindingSet& set, size_t droppedTransformBindings,
@@ -99,11 +101,15 @@ int32_t* CounterFor(uint32_t attribute, int32_t counters[3])
 {
     switch (attribute)
     {
-        case kBindTransformPosition: return &counters[0];
-        case kBindTransformRotation:
-        case kBindTransformEuler: return &counters[1];
-        case kBindTransformScale: return &counters[2];
-        default: return nullptr;
+    case kBindTransformPosition:
+        return &counters[0];
+    case kBindTransformRotation:
+    case kBindTransformEuler:
+        return &counters[1];
+    case kBindTransformScale:
+        return &counters[2];
+    default:
+        return nullptr;
     }
 }
 
@@ -279,8 +285,8 @@ AnimatorBoundSet* BindClipSetToHierarchy(const ClipBindingSet& set, Transform* r
 }
 
 AnimatorBoundSet* BindClipSetToSkeleton(const ClipBindingSet& set, Transform* root,
-                                        const kinetra::AvatarConstant& avatar,
-                                        const SkeletonTransformBinding& exposed, bool allowTrimming)
+                                        const kinetra::AvatarConstant& avatar, const SkeletonTransformBinding& exposed,
+                                        bool allowTrimming)
 {
     TransformPathTable table(MemLabel::TempAlloc);
     BuildTransformPathTable(root, CRC32Begin(), table, &avatar, false);

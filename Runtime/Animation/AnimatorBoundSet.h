@@ -41,8 +41,8 @@ struct AnimatorBoundSet
 AnimatorBoundSet* BindClipSetToHierarchy(const ClipBindingSet& set, Transform* root,
                                          const kinetra::AvatarConstant* avatar, bool allowTrimming);
 AnimatorBoundSet* BindClipSetToSkeleton(const ClipBindingSet& set, Transform* root,
-                                        const kinetra::AvatarConstant& avatar,
-                                        const SkeletonTransformBinding& exposed, bool allowTrimming);
+                                        const kinetra::AvatarConstant& avatar, const SkeletonTransformBinding& exposed,
+                                        bool allowTrimming);
 void DestroyAnimatorBoundSet(AnimatorBoundSet* set);
 
 // The reference a constant transform binding is compared with: the bound

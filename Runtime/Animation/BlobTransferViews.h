@@ -35,8 +35,9 @@ public:
     }
     void Set(T* target)
     {
-        m_Offset = target == nullptr ? 0 : static_cast<int64_t>(reinterpret_cast<intptr_t>(target) -
-                                                                reinterpret_cast<intptr_t>(this));
+        m_Offset = target == nullptr
+                       ? 0
+                       : static_cast<int64_t>(reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(this));
     }
     bool IsNull() const { return m_Offset == 0; }
     T* operator->() const { return Get(); }

@@ -10,8 +10,8 @@ ChainedAllocator::BlockHeader* ChainedAllocator::NewBlock(size_t capacity)
     const size_t total = capacity + sizeof(BlockHeader) + 15;
     if (total < capacity)
         return nullptr;
-    void* memory = MallocWithLabel(total, 16, MemLabel::Animation, kAllocateOptionReturnNullIfOutOfMemory,
-                                   __FILE__, __LINE__);
+    void* memory =
+        MallocWithLabel(total, 16, MemLabel::Animation, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
     if (memory == nullptr)
         return nullptr;
     BlockHeader* block = static_cast<BlockHeader*>(memory);

@@ -31,19 +31,29 @@ struct BindingLess
 };
 typedef std::map<GenericBinding, MergeEntry, BindingLess> MergeMap;
 
-bool IsTransform(const GenericBinding& binding) { return binding.classID == kClassTransform; }
-uint32_t AttributeKey(uint32_t attribute) { return attribute == kBindTransformEuler ? kBindTransformRotation : attribute; }
+bool IsTransform(const GenericBinding& binding)
+{
+    return binding.classID == kClassTransform;
+}
+uint32_t AttributeKey(uint32_t attribute)
+{
+    return attribute == kBindTransformEuler ? kBindTransformRotation : attribute;
+}
 
 uint32_t ValueTypeOf(const GenericBinding& binding)
 {
     if (IsTransform(binding))
         switch (binding.attribute)
         {
-            case kBindTransformPosition: return kinetra::kPositionValue;
-            case kBindTransformScale: return kinetra::kScaleValue;
-            case kBindTransformRotation:
-            case kBindTransformEuler: return kinetra::kQuaternionValue;
-            default: return kinetra::kNoValue;
+        case kBindTransformPosition:
+            return kinetra::kPositionValue;
+        case kBindTransformScale:
+            return kinetra::kScaleValue;
+        case kBindTransformRotation:
+        case kBindTransformEuler:
+            return kinetra::kQuaternionValue;
+        default:
+            return kinetra::kNoValue;
         }
     if (binding.isPPtrCurve != 0)
         return kinetra::kIntValue;
@@ -61,13 +71,18 @@ dynamic_array<int16_t>* TableFor(ClipCurveTables& tables, uint32_t valueType, ui
 {
     switch (valueType)
     {
-        case kinetra::kPositionValue: return &tables.positions;
-        case kinetra::kScaleValue: return &tables.scales;
-        case kinetra::kQuaternionValue:
-            return attribute == kBindTransformEuler ? &tables.eulerRotations : &tables.rotations;
-        case kinetra::kFloatValue: return &tables.floats;
-        case kinetra::kIntValue: return &tables.ints;
-        default: return nullptr;
+    case kinetra::kPositionValue:
+        return &tables.positions;
+    case kinetra::kScaleValue:
+        return &tables.scales;
+    case kinetra::kQuaternionValue:
+        return attribute == kBindTransformEuler ? &tables.eulerRotations : &tables.rotations;
+    case kinetra::kFloatValue:
+        return &tables.floats;
+    case kinetra::kIntValue:
+        return &tables.ints;
+    default:
+        return nullptr;
     }
 }
 }
@@ -76,11 +91,14 @@ int CurveCountOfTransformAttribute(uint32_t attribute)
 {
     switch (attribute)
     {
-        case kBindTransformRotation: return 4;
-        case kBindTransformPosition:
-        case kBindTransformScale:
-        case kBindTransformEuler: return 3;
-        default: return 1;
+    case kBindTransformRotation:
+        return 4;
+    case kBindTransformPosition:
+    case kBindTransformScale:
+    case kBindTransformEuler:
+        return 3;
+    default:
+        return 1;
     }
 }
 
@@ -225,11 +243,11 @@ ClipBindingSet* BuildClipBindingSet(const dynamic_array<AnimationClip*>& clips, 
 
     // 8. The value description: floats, object references, transforms.
     for (const GenericBinding& binding : set->floatBindings)
-        set->values.entries.push_back(kinetra::ValueConstant{binding.attribute, 0, kinetra::kFloatValue,
-                                                             uint32_t(merged[binding].valueIndex)});
+        set->values.entries.push_back(
+            kinetra::ValueConstant{binding.attribute, 0, kinetra::kFloatValue, uint32_t(merged[binding].valueIndex)});
     for (const GenericBinding& binding : set->pptrBindings)
-        set->values.entries.push_back(kinetra::ValueConstant{binding.attribute, 0, kinetra::kIntValue,
-                                                             uint32_t(merged[binding].valueIndex)});
+        set->values.entries.push_back(
+            kinetra::ValueConstant{binding.attribute, 0, kinetra::kIntValue, uint32_t(merged[binding].valueIndex)});
     for (const TransformBindingKey& key : set->transformBindings)
     {
         GenericBinding binding;
@@ -272,4 +290,7 @@ ClipBindingSet* BuildClipBindingSetForClips(const dynamic_array<AnimationClip*>&
     return BuildClipBindingSet(clips, 1, nullptr);
 }
 
-void DestroyClipBindingSet(ClipBindingSet* set) { KOVEX_DELETE(set, MemLabel::Animation); }
+void DestroyClipBindingSet(ClipBindingSet* set)
+{
+    KOVEX_DELETE(set, MemLabel::Animation);
+}

@@ -5,14 +5,20 @@ namespace
 thread_local kinetra::memory::Allocator* t_CurrentBlobAllocator = nullptr;
 }
 
-kinetra::memory::Allocator* GetCurrentBlobAllocator() { return t_CurrentBlobAllocator; }
+kinetra::memory::Allocator* GetCurrentBlobAllocator()
+{
+    return t_CurrentBlobAllocator;
+}
 
 BlobAllocatorScope::BlobAllocatorScope(kinetra::memory::Allocator* allocator) : m_Previous(t_CurrentBlobAllocator)
 {
     t_CurrentBlobAllocator = allocator;
 }
 
-BlobAllocatorScope::~BlobAllocatorScope() { t_CurrentBlobAllocator = m_Previous; }
+BlobAllocatorScope::~BlobAllocatorScope()
+{
+    t_CurrentBlobAllocator = m_Previous;
+}
 
 namespace kinetra
 {

@@ -24,12 +24,21 @@ void ResetScriptTablesOfRegistry()
         g_CurveBindingRegistry->ResetScriptTables();
 }
 
-void StartCurveBindingRegistry(void*) { CreateCurveBindingRegistry(); }
-void StopCurveBindingRegistry(void*) { DestroyCurveBindingRegistry(); }
+void StartCurveBindingRegistry(void*)
+{
+    CreateCurveBindingRegistry();
+}
+void StopCurveBindingRegistry(void*)
+{
+    DestroyCurveBindingRegistry();
+}
 
 const InitCleanupRegistration s_CurveBindingRegistryLifetime(&StartCurveBindingRegistry, &StopCurveBindingRegistry, 0);
 
-bool IsTrue(float value) { return value > 0.001f || value < -0.001f; }
+bool IsTrue(float value)
+{
+    return value > 0.001f || value < -0.001f;
+}
 
 // The component a custom binding animates on the transform's GameObject.
 Kovex::Component* FindBoundComponent(const GenericBinding& binding, Transform* transform)
@@ -52,7 +61,10 @@ Kovex::Component* FindBoundComponent(const GenericBinding& binding, Transform* t
 }
 }
 
-CurveBindingRegistry* GetCurveBindingRegistry() { return g_CurveBindingRegistry; }
+CurveBindingRegistry* GetCurveBindingRegistry()
+{
+    return g_CurveBindingRegistry;
+}
 
 void CreateCurveBindingRegistry()
 {
@@ -74,7 +86,8 @@ CurveBindingRegistry::CurveBindingRegistry() : m_IsActiveHash(HashName("m_IsActi
     m_ClassTables.resize_initialized(kPerClassTableCount, nullptr);
     // Script classes may change whenever the scripting manager fills or
     // clears its class caches (the caller runs both kinds unchecked).
-    static const bool s_ResetEntered = [] {
+    static const bool s_ResetEntered = []
+    {
         RegisterCommonScriptingClassesCallbacks(&ResetScriptTablesOfRegistry, &ResetScriptTablesOfRegistry);
         return true;
     }();
@@ -172,7 +185,8 @@ int32_t CurveBindingRegistry::BindComponentProperty(const GenericBinding& bindin
                                                     CurveBindingTarget& out)
 {
     Kovex::GameObject* gameObject = transform->GetGameObjectPtr();
-    Kovex::Component* component = gameObject != nullptr ? gameObject->QueryComponentDerivedFrom(binding.classID) : nullptr;
+    Kovex::Component* component =
+        gameObject != nullptr ? gameObject->QueryComponentDerivedFrom(binding.classID) : nullptr;
     if (component == nullptr || binding.classID >= kPerClassTableCount)
         return kNotBound;
     PropertyBindingTable*& table = m_ClassTables[binding.classID];
@@ -194,14 +208,14 @@ float GetCurveFloatValue(const CurveBindingTarget& target)
 {
     switch (target.kind)
     {
-        case kBindFloat:
-            return *static_cast<const float*>(target.target);
-        case kBindBool:
-            return *static_cast<const uint8_t*>(target.target) != 0 ? 1.0f : 0.0f;
-        case kBindGameObjectActive:
-            return static_cast<Kovex::GameObject*>(target.targetObject)->IsSelfActive() ? 1.0f : 0.0f;
-        default:
-            return target.binding != nullptr ? target.binding->GetFloatValue(target) : 0.0f;
+    case kBindFloat:
+        return *static_cast<const float*>(target.target);
+    case kBindBool:
+        return *static_cast<const uint8_t*>(target.target) != 0 ? 1.0f : 0.0f;
+    case kBindGameObjectActive:
+        return static_cast<Kovex::GameObject*>(target.targetObject)->IsSelfActive() ? 1.0f : 0.0f;
+    default:
+        return target.binding != nullptr ? target.binding->GetFloatValue(target) : 0.0f;
     }
 }
 
@@ -209,28 +223,28 @@ bool SetCurveFloatValue(const CurveBindingTarget& target, float value)
 {
     switch (target.kind)
     {
-        case kBindGameObjectActive:
-            static_cast<Kovex::GameObject*>(target.targetObject)->SetActive(IsTrue(value));
-            return false;
-        case kBindBool:
-        {
-            uint8_t& stored = *static_cast<uint8_t*>(target.target);
-            const uint8_t next = IsTrue(value) ? 1 : 0;
-            const bool changed = stored != next;
-            stored = next;
-            return changed;
-        }
-        case kBindFloat:
-        {
-            float& stored = *static_cast<float*>(target.target);
-            const bool changed = stored != value;
-            stored = value;
-            return changed;
-        }
-        default:
-            if (target.binding != nullptr)
-                target.binding->SetFloatValue(target, value);
-            return false;
+    case kBindGameObjectActive:
+        static_cast<Kovex::GameObject*>(target.targetObject)->SetActive(IsTrue(value));
+        return false;
+    case kBindBool:
+    {
+        uint8_t& stored = *static_cast<uint8_t*>(target.target);
+        const uint8_t next = IsTrue(value) ? 1 : 0;
+        const bool changed = stored != next;
+        stored = next;
+        return changed;
+    }
+    case kBindFloat:
+    {
+        float& stored = *static_cast<float*>(target.target);
+        const bool changed = stored != value;
+        stored = value;
+        return changed;
+    }
+    default:
+        if (target.binding != nullptr)
+            target.binding->SetFloatValue(target, value);
+        return false;
     }
 }
 
@@ -278,14 +292,14 @@ void WriteCurveValues(const dynamic_array<CurveBindingTarget>& curves, bool flag
 
 void WriteFloatCurveValues(const AnimatorBoundSet& set, const kinetra::ValueArray& values)
 {
-    WriteCurveValues(set.floatCurves, true, [&](const CurveBindingTarget& curve, size_t i) {
-        return i < values.floats.size() && SetCurveFloatValue(curve, values.floats[i]);
-    });
+    WriteCurveValues(set.floatCurves, true,
+                     [&](const CurveBindingTarget& curve, size_t i)
+                     { return i < values.floats.size() && SetCurveFloatValue(curve, values.floats[i]); });
 }
 
 void WriteObjectReferenceCurveValues(const AnimatorBoundSet& set, const kinetra::ValueArray& values)
 {
-    WriteCurveValues(set.pptrCurves, false, [&](const CurveBindingTarget& curve, size_t i) {
-        return i < values.ints.size() && SetCurveObjectReferenceValue(curve, values.ints[i]);
-    });
+    WriteCurveValues(set.pptrCurves, false,
+                     [&](const CurveBindingTarget& curve, size_t i)
+                     { return i < values.ints.size() && SetCurveObjectReferenceValue(curve, values.ints[i]); });
 }

@@ -16,7 +16,10 @@ namespace
 {
 DirectorManager* g_DirectorManager = nullptr;
 
-void PrepareNode(PlayableVisitor&, DirectorFrameData* frame, Playable* node, Playable*) { node->PrepareFrame(*frame); }
+void PrepareNode(PlayableVisitor&, DirectorFrameData* frame, Playable* node, Playable*)
+{
+    node->PrepareFrame(*frame);
+}
 
 struct ProcessContext
 {
@@ -138,7 +141,10 @@ const StageHookEntry kStageHooks[] = {
 };
 }
 
-DirectorManager* GetDirectorManager() { return g_DirectorManager; }
+DirectorManager* GetDirectorManager()
+{
+    return g_DirectorManager;
+}
 
 void CreateDirectorManager()
 {
@@ -316,8 +322,8 @@ void DirectorManager::AdvanceFrameTime(float gameDelta, float unscaledDelta, flo
     {
         const DirectorTimeUpdateMode mode = graph->m_Mode;
         deltas.push_back(mode == 0 || mode == kDirectorGameTime ? gameDelta
-                         : mode == kDirectorUnscaledGameTime   ? unscaledDelta
-                                                               : 0.0f);
+                         : mode == kDirectorUnscaledGameTime    ? unscaledDelta
+                                                                : 0.0f);
     }
     AdvanceClocks(m_FrameTimeGraphs, deltas, timeScale);
 }
@@ -362,7 +368,10 @@ void DirectorPlayer::SetTime(double time)
         m_Graph->SetTime(time);
 }
 
-double DirectorPlayer::GetTime() const { return m_Graph != nullptr ? m_Graph->GetTime() : 0; }
+double DirectorPlayer::GetTime() const
+{
+    return m_Graph != nullptr ? m_Graph->GetTime() : 0;
+}
 
 void DirectorPlayer::Play(Playable* root, ScriptingObjectPtr playerData)
 {

@@ -53,7 +53,7 @@ struct DirectorProcessCallback
 struct DirectorFrame : DirectorFrameData
 {
     bool allOffMainThread = true;
-    uint32_t flags = 0;  // bit 0: the last prepare found a changed wiring
+    uint32_t flags = 0; // bit 0: the last prepare found a changed wiring
 };
 
 class DirectorGraph

@@ -68,8 +68,7 @@ void Animation::AwakeAfterLoad(int mode)
     ClearCullingRenderers();
     if (m_CullingType == kCullAnimateWhenVisible && !m_States.empty())
         InitCulling();
-    if ((mode & (1 | 4 | 8)) != 0 && m_PlayAutomatically && GetGameObjectPtr() != nullptr &&
-        GetGameObject().IsActive())
+    if ((mode & (1 | 4 | 8)) != 0 && m_PlayAutomatically && GetGameObjectPtr() != nullptr && GetGameObject().IsActive())
         PlayDefaultAnimation(kPlayStopAllLayers);
 }
 

@@ -103,14 +103,34 @@ bool ResolveMaterialAttribute(const std::string& attribute, LegacyBoundCurve& ou
         uint32_t kind = LegacyBoundCurve::kMaterialVectorComponent;
         switch (selector)
         {
-        case 'x': component = 0; break;
-        case 'r': component = dot + 2 == property.size() ? 0 : -1; break;
-        case 'y': case 'g': component = 1; break;
-        case 'z': case 'b': component = 2; break;
-        case 'w': case 'a': component = 3; break;
-        case 'o': component = endsWithX ? 2 : 3; kind = LegacyBoundCurve::kMaterialScaleOffsetComponent; break;
-        case 's': component = endsWithX ? 0 : 1; kind = LegacyBoundCurve::kMaterialScaleOffsetComponent; break;
-        default: break;
+        case 'x':
+            component = 0;
+            break;
+        case 'r':
+            component = dot + 2 == property.size() ? 0 : -1;
+            break;
+        case 'y':
+        case 'g':
+            component = 1;
+            break;
+        case 'z':
+        case 'b':
+            component = 2;
+            break;
+        case 'w':
+        case 'a':
+            component = 3;
+            break;
+        case 'o':
+            component = endsWithX ? 2 : 3;
+            kind = LegacyBoundCurve::kMaterialScaleOffsetComponent;
+            break;
+        case 's':
+            component = endsWithX ? 0 : 1;
+            kind = LegacyBoundCurve::kMaterialScaleOffsetComponent;
+            break;
+        default:
+            break;
         }
         if (component < 0)
             return false;
@@ -208,33 +228,38 @@ void Animation::RebuildBindings()
         {
             if (state->GetClip() == nullptr)
                 continue;
-            ForEachClipCurve(*state->GetClip(), [&](const std::string& key, const EngineString& path, int32_t classID,
-                                                    const char* attribute, const void*, int) {
-                if (!keys.emplace(key, m_BoundCurves.size()).second)
-                    return;
-                m_BoundCurves.emplace_back();
-                ResolveKey(std::string(path.c_str(), path.size()), classID, attribute, m_BoundCurves.back());
-                if (m_BoundCurves.back().kind != LegacyBoundCurve::kUnbound && classID == kClassTransform)
+            ForEachClipCurve(
+                *state->GetClip(),
+                [&](const std::string& key, const EngineString& path, int32_t classID, const char* attribute,
+                    const void*, int)
                 {
-                    marked.insert(static_cast<Transform*>(m_BoundCurves.back().targetObject));
-                    const std::string name(attribute);
-                    m_ChannelMask |= StartsWith(name, "m_LocalRotation")   ? 2u
-                                     : StartsWith(name, "m_LocalPosition") ? 1u
-                                     : StartsWith(name, "m_LocalScale")    ? 8u
-                                                                           : 0u;
-                }
-            });
+                    if (!keys.emplace(key, m_BoundCurves.size()).second)
+                        return;
+                    m_BoundCurves.emplace_back();
+                    ResolveKey(std::string(path.c_str(), path.size()), classID, attribute, m_BoundCurves.back());
+                    if (m_BoundCurves.back().kind != LegacyBoundCurve::kUnbound && classID == kClassTransform)
+                    {
+                        marked.insert(static_cast<Transform*>(m_BoundCurves.back().targetObject));
+                        const std::string name(attribute);
+                        m_ChannelMask |= StartsWith(name, "m_LocalRotation")   ? 2u
+                                         : StartsWith(name, "m_LocalPosition") ? 1u
+                                         : StartsWith(name, "m_LocalScale")    ? 8u
+                                                                               : 0u;
+                    }
+                });
         }
         CollectTopMost(*root, marked, m_AnimatedTransforms);
         for (AnimationState* state : m_States)
         {
             auto slots = std::make_shared<AnimationCurveSlots>(m_BoundCurves.size(), nullptr);
             if (state->GetClip() != nullptr)
-                ForEachClipCurve(*state->GetClip(), [&](const std::string& key, const EngineString&, int32_t,
-                                                        const char*, const void* curve, int keyCount) {
-                    if (keyCount > 0)
-                        (*slots)[keys[key]] = curve;
-                });
+                ForEachClipCurve(*state->GetClip(),
+                                 [&](const std::string& key, const EngineString&, int32_t, const char*,
+                                     const void* curve, int keyCount)
+                                 {
+                                     if (keyCount > 0)
+                                         (*slots)[keys[key]] = curve;
+                                 });
             state->SetOwnCurveSlots(std::move(slots));
         }
     }

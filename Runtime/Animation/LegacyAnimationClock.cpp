@@ -7,7 +7,10 @@ namespace
 double (*g_TimeSource)() = nullptr;
 }
 
-void SetLegacyAnimationTimeSource(double (*source)()) { g_TimeSource = source; }
+void SetLegacyAnimationTimeSource(double (*source)())
+{
+    g_TimeSource = source;
+}
 
 double GetLegacyAnimationTime()
 {

@@ -18,7 +18,8 @@ void Animation::ClearCullingRenderers()
 
 void Animation::AddCullingRenderers(Transform& transform)
 {
-    if (auto* renderer = static_cast<Renderer*>(transform.GetGameObject().QueryComponentDerivedFrom(Renderer::kClassID)))
+    if (auto* renderer =
+            static_cast<Renderer*>(transform.GetGameObject().QueryComponentDerivedFrom(Renderer::kClassID)))
     {
         m_CullingRenderers.push_back(renderer);
         Object::AddEvent(renderer, &Animation::OnRendererEvent, this);
@@ -48,26 +49,26 @@ void Animation::OnRendererEvent(void* userData, Object* sender, int eventKind)
     auto& animation = *static_cast<Animation*>(userData);
     switch (eventKind)
     {
-        case 0:
-            animation.SetVisible(true);
-            break;
-        case 1:
-            animation.RecomputeVisibility();
-            break;
-        case kObjectEventDestroyed:
+    case 0:
+        animation.SetVisible(true);
+        break;
+    case 1:
+        animation.RecomputeVisibility();
+        break;
+    case kObjectEventDestroyed:
+    {
+        std::vector<Renderer*>& renderers = animation.m_CullingRenderers;
+        auto it = std::find(renderers.begin(), renderers.end(), sender);
+        if (it != renderers.end())
         {
-            std::vector<Renderer*>& renderers = animation.m_CullingRenderers;
-            auto it = std::find(renderers.begin(), renderers.end(), sender);
-            if (it != renderers.end())
-            {
-                *it = renderers.back();
-                renderers.pop_back();
-            }
-            animation.RecomputeVisibility();
-            break;
+            *it = renderers.back();
+            renderers.pop_back();
         }
-        default:
-            break;
+        animation.RecomputeVisibility();
+        break;
+    }
+    default:
+        break;
     }
 }
 

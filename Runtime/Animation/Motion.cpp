@@ -16,4 +16,7 @@ float Motion::GetTurnAdjustedSpeed() const
     return float(double(length) * (1.0 + halfTurn * halfTurn));
 }
 
-void Motion::AddUser(UserList& user) { UserList::AddUser(user, m_UserList); }
+void Motion::AddUser(UserList& user)
+{
+    UserList::AddUser(user, m_UserList);
+}

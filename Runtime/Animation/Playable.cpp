@@ -89,7 +89,8 @@ void Visit(PlayableVisitor& visitor, DirectorFrameData* frame, Playable* node, P
     {
         const PlayablePort port = node->GetInput(i);
         if (IsPlayableNode(port.playable))
-            visitor.topologyHash ^= RotateLeft(uint64_t(uintptr_t(port.playable)) * 0x106689D45497FDB5ull, unsigned(i + 1));
+            visitor.topologyHash ^=
+                RotateLeft(uint64_t(uintptr_t(port.playable)) * 0x106689D45497FDB5ull, unsigned(i + 1));
         if (!IsPlayableNode(port.playable))
             continue;
         if (port.playable->GetPlayState() == Playable::kPlaying && visitor.enterPlayingZeroWeightInputs)
@@ -101,11 +102,20 @@ void Visit(PlayableVisitor& visitor, DirectorFrameData* frame, Playable* node, P
 }
 }
 
-Playable::Playable() : m_Connections(PopRecord(0)) { m_Connections->outputs.push_back(PlayablePort{}); }
+Playable::Playable() : m_Connections(PopRecord(0))
+{
+    m_Connections->outputs.push_back(PlayablePort{});
+}
 
-Playable::~Playable() { PushRecord(m_Connections); }
+Playable::~Playable()
+{
+    PushRecord(m_Connections);
+}
 
-int GeneratePlayableUniqueId() { return ++g_PlayableIds; }
+int GeneratePlayableUniqueId()
+{
+    return ++g_PlayableIds;
+}
 
 void Playable::GrowInputs()
 {
@@ -283,7 +293,8 @@ void Playable::SetPlayState(int32_t state)
 void Playable::DisconnectFromNeighbours()
 {
     // The neighbours' ports on the far side stop naming this node.
-    auto forget = [this](const dynamic_array<PlayablePort>& ports, dynamic_array<PlayablePort> PlayableConnections::*side)
+    auto forget =
+        [this](const dynamic_array<PlayablePort>& ports, dynamic_array<PlayablePort> PlayableConnections::*side)
     {
         for (const PlayablePort& port : ports)
             if (IsPlayableNode(port.playable))

@@ -12,7 +12,10 @@ class Playable;
 
 // Stored in place of a node pointer on the output of a root bound to a player.
 Playable* const kPlayerMarker = reinterpret_cast<Playable*>(uintptr_t(2));
-inline bool IsPlayableNode(const Playable* p) { return (uintptr_t(p) & ~uintptr_t(2)) != 0; }
+inline bool IsPlayableNode(const Playable* p)
+{
+    return (uintptr_t(p) & ~uintptr_t(2)) != 0;
+}
 
 struct PlayablePort
 {

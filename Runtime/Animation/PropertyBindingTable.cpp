@@ -59,7 +59,8 @@ PropertyBindingTable* BuildPropertyBindingTable(int32_t classID, const TypeTree&
         for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
             CollectAnimatableProperties(child, CRC32Begin(), entries);
     std::sort(entries.begin(), entries.end(),
-              [](const PropertyBindingEntry& a, const PropertyBindingEntry& b) { return a.attributeHash < b.attributeHash; });
+              [](const PropertyBindingEntry& a, const PropertyBindingEntry& b)
+              { return a.attributeHash < b.attributeHash; });
     PropertyBindingTable* table = KOVEX_NEW_ALIGNED(PropertyBindingTable, MemLabel::Animation, 16)();
     table->classID = classID;
     table->entries.assign(entries.begin(), entries.end());
@@ -76,14 +77,17 @@ PropertyBindingTable* BuildPropertyBindingTable(int32_t classID, Object& object)
     return BuildPropertyBindingTable(classID, tree);
 }
 
-void DestroyPropertyBindingTable(PropertyBindingTable* table) { KOVEX_DELETE(table, MemLabel::Animation); }
+void DestroyPropertyBindingTable(PropertyBindingTable* table)
+{
+    KOVEX_DELETE(table, MemLabel::Animation);
+}
 
 int32_t LookupPropertyBinding(const PropertyBindingTable& table, const GenericBinding& binding, Object* owner,
                               void* baseAddress, CurveBindingTarget& out)
 {
-    const auto found = std::lower_bound(
-        table.entries.begin(), table.entries.end(), binding.attribute,
-        [](const PropertyBindingEntry& entry, uint32_t hash) { return entry.attributeHash < hash; });
+    const auto found =
+        std::lower_bound(table.entries.begin(), table.entries.end(), binding.attribute,
+                         [](const PropertyBindingEntry& entry, uint32_t hash) { return entry.attributeHash < hash; });
     if (found == table.entries.end() || found->attributeHash != binding.attribute)
     {
         out = CurveBindingTarget();

@@ -36,7 +36,7 @@ ScriptingMethodPtr FindMessageMethod(ScriptingMethodPtr found, uint8_t flag, Scr
         return method;
     return CheckMessageParameters(method, flag, scriptClass, longForm, count, behaviour) ? method : nullptr;
 }
-}  // namespace
+} // namespace
 
 ScriptingMethodPtr FindStateMessageMethod(ScriptingMethodPtr found, uint8_t flag, ScriptingClassPtr scriptClass,
                                           Object* behaviour)
@@ -48,8 +48,8 @@ ScriptingMethodPtr FindStateMessageMethod(ScriptingMethodPtr found, uint8_t flag
     return FindMessageMethod(found, flag, scriptClass, behaviour, form, 4);
 }
 
-ScriptingMethodPtr FindStateMachineMessageMethod(ScriptingMethodPtr found, uint8_t flag,
-                                                 ScriptingClassPtr scriptClass, Object* behaviour)
+ScriptingMethodPtr FindStateMachineMessageMethod(ScriptingMethodPtr found, uint8_t flag, ScriptingClassPtr scriptClass,
+                                                 Object* behaviour)
 {
     const AnimationScriptingClasses& classes = GetAnimationScriptingClasses();
     const ScriptingClassPtr form[3] = {classes.animator, GetScriptingManager().GetCommonClasses().int32,

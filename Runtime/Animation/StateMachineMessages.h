@@ -27,5 +27,5 @@ void RegisterStateMachineMessages();
 ScriptingMethodPtr FindStateMessageMethod(ScriptingMethodPtr found, uint8_t flag, ScriptingClassPtr scriptClass,
                                           Object* behaviour);
 // (Animator, Int32[, AnimatorControllerPlayable]).
-ScriptingMethodPtr FindStateMachineMessageMethod(ScriptingMethodPtr found, uint8_t flag,
-                                                 ScriptingClassPtr scriptClass, Object* behaviour);
+ScriptingMethodPtr FindStateMachineMessageMethod(ScriptingMethodPtr found, uint8_t flag, ScriptingClassPtr scriptClass,
+                                                 Object* behaviour);

@@ -59,8 +59,8 @@ int SkeletonIndexOf(const kinetra::AvatarConstant* avatar, bool useSkeleton, uin
     return -1;
 }
 
-void AppendSubtree(Transform* transform, uint32_t state, TransformPathTable& out,
-                   const kinetra::AvatarConstant* avatar, bool useSkeleton)
+void AppendSubtree(Transform* transform, uint32_t state, TransformPathTable& out, const kinetra::AvatarConstant* avatar,
+                   bool useSkeleton)
 {
     const uint32_t hash = CRC32End(state);
     out.push_back(TransformPathEntry{hash, transform, SkeletonIndexOf(avatar, useSkeleton, hash)});
@@ -73,12 +73,18 @@ void AppendSubtree(Transform* transform, uint32_t state, TransformPathTable& out
 
 // Direct and comparing writes both go through the deferred setters, which
 // store a value and mark the transform without sending anything.
-void WritePosition(Transform& transform, const Vector3f& position) { transform.SetLocalPositionDeferred(position); }
+void WritePosition(Transform& transform, const Vector3f& position)
+{
+    transform.SetLocalPositionDeferred(position);
+}
 void WriteRotation(Transform& transform, const Quaternionf& rotation)
 {
     transform.SetLocalRotationDeferred(NormalizeForWrite(rotation));
 }
-void WriteScale(Transform& transform, const Vector3f& scale) { transform.SetLocalScaleDeferred(scale); }
+void WriteScale(Transform& transform, const Vector3f& scale)
+{
+    transform.SetLocalScaleDeferred(scale);
+}
 }
 
 uint32_t ContinueTransformPath(uint32_t parentState, const char* name)
@@ -118,8 +124,7 @@ SkeletonTransformBinding* BindSkeletonToTransforms(Transform* root, const kinetr
     {
         const auto& bones = avatar.human->boneToSkeletonNode;
         // The first bone and its ancestors, then every bone.
-        for (int node = bones[0]; node >= 0 && size_t(node) < nodeCount;
-             node = avatar.skeleton.parents[size_t(node)])
+        for (int node = bones[0]; node >= 0 && size_t(node) < nodeCount; node = avatar.skeleton.parents[size_t(node)])
             marked[size_t(node)] = 1;
         for (int32_t node : bones)
             if (node >= 0 && size_t(node) < nodeCount)
@@ -128,7 +133,8 @@ SkeletonTransformBinding* BindSkeletonToTransforms(Transform* root, const kinetr
     for (const TransformPathEntry& entry : table)
     {
         const int node = entry.skeletonIndex;
-        if (node >= 0 && size_t(node) < nodeCount && marked[size_t(node)] && binding->nodeTransforms[size_t(node)] == nullptr)
+        if (node >= 0 && size_t(node) < nodeCount && marked[size_t(node)] &&
+            binding->nodeTransforms[size_t(node)] == nullptr)
             binding->nodeTransforms[size_t(node)] = entry.transform;
     }
     for (size_t i = 0; i < nodeCount; ++i)

@@ -16,8 +16,11 @@ namespace
 // The awake mode bit of objects whose data was read on the loading thread.
 constexpr int kAwakeLoadedThreaded = 2;
 
-bool IsHardwareDecoded(int format) { return format == 4 || format == 5 || format == 8; }
-}  // namespace
+bool IsHardwareDecoded(int format)
+{
+    return format == 4 || format == 5 || format == 8;
+}
+} // namespace
 
 AudioClip::AudioClip(MemLabel label) : SampleClip(label) {}
 
@@ -72,7 +75,8 @@ SoundHandle::LoadState AudioClip::GetLoadState() const
 
 FMOD_MODE AudioClip::GetMode() const
 {
-    FMOD_MODE mode = FMOD_3D | FMOD_LOOP_NORMAL | (IsHardwareDecoded(m_CompressionFormat) ? FMOD_HARDWARE : FMOD_SOFTWARE);
+    FMOD_MODE mode =
+        FMOD_3D | FMOD_LOOP_NORMAL | (IsHardwareDecoded(m_CompressionFormat) ? FMOD_HARDWARE : FMOD_SOFTWARE);
     if (m_IsTrackerFormat)
     {
         mode |= FMOD_ACCURATETIME;
@@ -107,7 +111,7 @@ uint32_t AudioClip::GetHandleFlags() const
 {
     const bool streams = (GetMode() & FMOD_CREATESTREAM) != 0;
     return streams || (m_IsTrackerFormat && m_LoadType == kCompressedInMemory) ? SoundHandle::kFlagInstancePerVoice
-                                                                                : 0u;
+                                                                               : 0u;
 }
 
 void AudioClip::LoadSound()

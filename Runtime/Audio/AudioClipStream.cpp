@@ -23,7 +23,7 @@ void ReportNonLegacyClip(const char* function)
 {
     ErrorString(FormatString("Trying to call %s on non-legacy AudioClip!", function));
 }
-}  // namespace
+} // namespace
 
 std::mutex& AudioStreamMutex()
 {
@@ -83,7 +83,10 @@ AudioClipStreamRecord& AudioClip::GetStreamRecord()
     return *m_StreamRecord;
 }
 
-bool AudioClip::IsMovieClip() const { return m_StreamRecord != nullptr && m_StreamRecord->movieProvider != nullptr; }
+bool AudioClip::IsMovieClip() const
+{
+    return m_StreamRecord != nullptr && m_StreamRecord->movieProvider != nullptr;
+}
 
 bool AudioClip::GetQueuedAudioData(void* buffer, unsigned int length)
 {
@@ -169,8 +172,8 @@ SoundHandle::Instance* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip)
     info.numchannels = 1;
     info.pcmreadcallback = &AudioClip::moviepcmread;
     SoundHandle::Instance* instance = nullptr;
-    const FMOD_MODE mode = FMOD_IGNORETAGS | FMOD_OPENUSER | FMOD_CREATESTREAM | FMOD_SOFTWARE | FMOD_3D |
-                           FMOD_LOOP_OFF;
+    const FMOD_MODE mode =
+        FMOD_IGNORETAGS | FMOD_OPENUSER | FMOD_CREATESTREAM | FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_OFF;
     const FMOD_RESULT result = CreateFMODSoundInstance(&instance, nullptr, mode, clip, 0, 0, &info);
     if (result != FMOD_OK)
     {
@@ -258,9 +261,10 @@ bool AudioClip::InitStream(WWW* download, void* movieProvider, bool stream, bool
         const int32_t type = soundType != kSoundTypeUnknown ? soundType : SoundTypeFromURL(download->GetURL().c_str());
         if (type == kSoundTypeUnknown)
         {
-            ErrorStringObject(FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.",
-                                           download->GetURL().c_str()),
-                              this);
+            ErrorStringObject(
+                FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.",
+                             download->GetURL().c_str()),
+                this);
             return false;
         }
         if (stream && IsTrackerSoundType(type))
@@ -314,9 +318,9 @@ void AudioClip::ReleaseDownload()
     download->Release();
 }
 
-SoundHandle::Instance* AudioManager::CreateFMODSoundFromWWW(WWW* download, int32_t soundType,
-                                                            FMOD_SOUND_FORMAT format, int frequency, int channels,
-                                                            bool stream, bool compressed, AudioClip* clip)
+SoundHandle::Instance* AudioManager::CreateFMODSoundFromWWW(WWW* download, int32_t soundType, FMOD_SOUND_FORMAT format,
+                                                            int frequency, int channels, bool stream, bool compressed,
+                                                            AudioClip* clip)
 {
     if (GetFMODSystem() == nullptr || download == nullptr)
         return nullptr;
@@ -333,8 +337,8 @@ SoundHandle::Instance* AudioManager::CreateFMODSoundFromWWW(WWW* download, int32
     info.userread = &WWWFileRead;
     info.userseek = &WWWFileSeek;
     info.fileuserdata = download;
-    FMOD_MODE mode = (soundType == kSoundTypeMPEG ? FMOD_MPEGSEARCH : FMOD_IGNORETAGS) | FMOD_SOFTWARE | FMOD_3D |
-                     FMOD_LOOP_OFF;
+    FMOD_MODE mode =
+        (soundType == kSoundTypeMPEG ? FMOD_MPEGSEARCH : FMOD_IGNORETAGS) | FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_OFF;
     mode |= stream ? FMOD_CREATESTREAM : (compressed ? FMOD_CREATECOMPRESSEDSAMPLE : FMOD_CREATESAMPLE);
     if (soundType == kSoundTypeRaw)
         mode |= FMOD_OPENRAW;
@@ -366,7 +370,7 @@ struct WWWFileHandle
     uint32_t position;
     uint32_t size;
 };
-}  // namespace
+} // namespace
 
 FMOD_RESULT WWWFileOpen(const char*, int, unsigned int* filesize, void** handle, void** userdata)
 {

@@ -29,7 +29,7 @@ bool IsLiveFilter(const void* record)
     std::lock_guard<std::mutex> guard(g_LiveFiltersLock);
     return LiveFilters().count(record) != 0;
 }
-}  // namespace
+} // namespace
 
 AudioCustomFilter::AudioCustomFilter(MonoBehaviour* behaviour) : m_Behaviour(behaviour)
 {

@@ -23,8 +23,8 @@ public:
     void Cleanup();
     MonoBehaviour* GetBehaviour() const { return m_Behaviour; }
 
-    static FMOD_RESULT ReadCallback(FMOD_DSP_STATE* state, float* in, float* out, unsigned int length,
-                                    int inChannels, int outChannels);
+    static FMOD_RESULT ReadCallback(FMOD_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels,
+                                    int outChannels);
 
     FMOD::DSP* m_DSP = nullptr;
     MonoBehaviour* m_Behaviour = nullptr;

@@ -3,7 +3,10 @@
 #include "Runtime/Audio/AudioKitCheck.h"
 #include "Runtime/Audio/AudioManager.h"
 
-AudioFilter::~AudioFilter() { ReleaseDSP(); }
+AudioFilter::~AudioFilter()
+{
+    ReleaseDSP();
+}
 
 FMOD::DSP* AudioFilter::GetOrCreateDSP()
 {

@@ -4,7 +4,10 @@
 #include "Runtime/Core/Text/FormatString.h"
 #include "Runtime/Core/Threads/Thread.h"
 
-const char* FMODResultText(FMOD_RESULT result) { return FMOD_ErrorString(result); }
+const char* FMODResultText(FMOD_RESULT result)
+{
+    return FMOD_ErrorString(result);
+}
 
 bool CheckFMODCall(FMOD_RESULT result, const char* file, int line, const char* callText)
 {

@@ -17,9 +17,9 @@ bool CheckFMODCall(FMOD_RESULT result, const char* file, int line, const char* c
 // Main-thread-only operations report a call from another thread as
 // "Function %s may only be called from main thread!" and refuse it.
 bool CheckAudioMainThread(const char* signature);
-#define AUDIO_MAIN_THREAD_ONLY(signature, ...) \
-    do                                        \
-    {                                         \
-        if (!CheckAudioMainThread(signature)) \
-            return __VA_ARGS__;               \
+#define AUDIO_MAIN_THREAD_ONLY(signature, ...)                                                                         \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!CheckAudioMainThread(signature))                                                                          \
+            return __VA_ARGS__;                                                                                        \
     } while (0)

@@ -16,10 +16,14 @@ MemLabel LabelForKitMemory(FMOD_MEMORY_TYPE type)
     switch (type & 0xFFFFu)
     {
     case FMOD_MEMORY_STREAM_FILE:
-    case FMOD_MEMORY_STREAM_DECODE: return MemLabel::FMODStream;
-    case FMOD_MEMORY_SAMPLEDATA: return MemLabel::FMODSample;
-    case FMOD_MEMORY_DSP_OUTPUTBUFFER: return MemLabel::FMODExtraDSP;
-    default: return MemLabel::FMOD;
+    case FMOD_MEMORY_STREAM_DECODE:
+        return MemLabel::FMODStream;
+    case FMOD_MEMORY_SAMPLEDATA:
+        return MemLabel::FMODSample;
+    case FMOD_MEMORY_DSP_OUTPUTBUFFER:
+        return MemLabel::FMODExtraDSP;
+    default:
+        return MemLabel::FMOD;
     }
 }
 }
@@ -34,7 +38,10 @@ void* FMODMemoryRealloc(void* ptr, unsigned int size, FMOD_MEMORY_TYPE type, con
     return ReallocWithLabel(ptr, size, 16, LabelForKitMemory(type), kAllocateOptionNone, __FILE__, __LINE__);
 }
 
-void FMODMemoryFree(void* ptr, FMOD_MEMORY_TYPE type, const char*) { FreeWithLabel(ptr, LabelForKitMemory(type)); }
+void FMODMemoryFree(void* ptr, FMOD_MEMORY_TYPE type, const char*)
+{
+    FreeWithLabel(ptr, LabelForKitMemory(type));
+}
 
 FMOD_RESULT FMODFileOpen(const char* name, int, unsigned int* filesize, void** handle, void**)
 {

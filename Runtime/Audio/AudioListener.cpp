@@ -18,7 +18,10 @@ const char kFilterUsedBySource[] =
     "AudioListener at a time. In this case it was attached to the AudioListener first, so it remains connected to "
     "this.";
 
-FMOD_VECTOR ToKit(const Vector3f& v) { return FMOD_VECTOR{v.x, v.y, v.z}; }
+FMOD_VECTOR ToKit(const Vector3f& v)
+{
+    return FMOD_VECTOR{v.x, v.y, v.z};
+}
 
 Transform* TransformOf(const Kovex::Component& component)
 {
@@ -39,7 +42,7 @@ void OnListenerDidAddComponent(Object* receiver, int, MessageData&)
     if (listener->IsAddedToManager())
         listener->ApplyFilters();
 }
-}  // namespace
+} // namespace
 
 Vector3f AudioWorldPosition(const Kovex::Component& component)
 {
@@ -49,7 +52,10 @@ Vector3f AudioWorldPosition(const Kovex::Component& component)
 
 AudioListener::AudioListener(MemLabel label) : AudioBehaviour(label) {}
 
-AudioListener::~AudioListener() { m_ListenerNode.Unlink(); }
+AudioListener::~AudioListener()
+{
+    m_ListenerNode.Unlink();
+}
 
 void AudioListener::RegisterMessages()
 {

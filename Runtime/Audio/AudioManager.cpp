@@ -30,11 +30,12 @@ void ReallocateScriptBuffers()
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->GetScriptBufferManager().Reallocate();
 }
-}  // namespace
+} // namespace
 
 AudioManager::AudioManager(MemLabel label) : GlobalGameManager(label)
 {
-    static const bool s_Registered = [] {
+    static const bool s_Registered = []
+    {
         RegisterCommonScriptingClassesCallbacks(&ReallocateScriptBuffers, [] {});
         return true;
     }();
@@ -101,8 +102,14 @@ void AudioManager::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(AudioManager)
 
-AudioManager* GetAudioManagerPtr() { return dynamic_cast<AudioManager*>(GetGlobalManager(kAudioManager)); }
-AudioManager& GetAudioManager() { return *GetAudioManagerPtr(); }
+AudioManager* GetAudioManagerPtr()
+{
+    return dynamic_cast<AudioManager*>(GetGlobalManager(kAudioManager));
+}
+AudioManager& GetAudioManager()
+{
+    return *GetAudioManagerPtr();
+}
 
 bool IsAudioRunning()
 {
@@ -204,26 +211,28 @@ void AudioManager::Update()
     m_Mixers.ForEach([&](AudioMixerNode& mixer) { mixer.UpdateMixer(deltaTime); });
 
     const uint64_t now = GetDSPClock();
-    m_ScheduledSources.ForEach([&](AudioSourceNode& source) {
-        const double time = source.m_ScheduledStartTime;
-        if (time != 0.0)
+    m_ScheduledSources.ForEach(
+        [&](AudioSourceNode& source)
         {
-            int rate = 0;
-            FMOD_CHECKED(m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr));
-            uint64_t tick;
-            if (time > 0.0)
-                tick = static_cast<uint64_t>(time * rate) + m_TotalPausedTicks;
-            else
-                tick = now + static_cast<uint64_t>(-time * rate);
-            if (SoundChannelInstance* voice = source.GetMainVoice().Get())
-                voice->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, static_cast<uint32_t>(tick >> 32),
-                                static_cast<uint32_t>(tick));
-            source.m_HasScheduledStart = true;
-        }
-        AddPlayingSource(source);
-        source.UpdateSpatialState();
-        source.UpdatePauseState();
-    });
+            const double time = source.m_ScheduledStartTime;
+            if (time != 0.0)
+            {
+                int rate = 0;
+                FMOD_CHECKED(m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr));
+                uint64_t tick;
+                if (time > 0.0)
+                    tick = static_cast<uint64_t>(time * rate) + m_TotalPausedTicks;
+                else
+                    tick = now + static_cast<uint64_t>(-time * rate);
+                if (SoundChannelInstance* voice = source.GetMainVoice().Get())
+                    voice->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, static_cast<uint32_t>(tick >> 32),
+                                    static_cast<uint32_t>(tick));
+                source.m_HasScheduledStart = true;
+            }
+            AddPlayingSource(source);
+            source.UpdateSpatialState();
+            source.UpdatePauseState();
+        });
     m_ScheduledSources.Clear();
 
     m_Listeners.ForEach([](AudioListenerNode& listener) { listener.UpdateListener(); });
@@ -299,9 +308,15 @@ void AudioManager::ScheduleSource(AudioSourceNode& source, double startTime)
     m_ScheduledSources.PushFront(source.m_ScheduleNode);
 }
 
-void AudioManager::UnscheduleSource(AudioSourceNode& source) { source.m_ScheduleNode.Unlink(); }
+void AudioManager::UnscheduleSource(AudioSourceNode& source)
+{
+    source.m_ScheduleNode.Unlink();
+}
 
-void AudioManager::AddPlayingSource(AudioSourceNode& source) { m_PlayingSources.PushFront(source.m_PlayingNode); }
+void AudioManager::AddPlayingSource(AudioSourceNode& source)
+{
+    m_PlayingSources.PushFront(source.m_PlayingNode);
+}
 
 void AudioManager::RemoveSource(AudioSourceNode& source)
 {
@@ -309,8 +324,14 @@ void AudioManager::RemoveSource(AudioSourceNode& source)
     source.m_PlayingNode.Unlink();
 }
 
-void AudioManager::AddListener(AudioListenerNode& listener) { m_Listeners.PushFront(listener.m_ListenerNode); }
-void AudioManager::RemoveListener(AudioListenerNode& listener) { listener.m_ListenerNode.Unlink(); }
+void AudioManager::AddListener(AudioListenerNode& listener)
+{
+    m_Listeners.PushFront(listener.m_ListenerNode);
+}
+void AudioManager::RemoveListener(AudioListenerNode& listener)
+{
+    listener.m_ListenerNode.Unlink();
+}
 
 AudioListenerNode* AudioManager::GetFirstListener() const
 {

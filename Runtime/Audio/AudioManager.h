@@ -251,6 +251,5 @@ void* FMODMemoryRealloc(void* ptr, unsigned int size, FMOD_MEMORY_TYPE type, con
 void FMODMemoryFree(void* ptr, FMOD_MEMORY_TYPE type, const char* source);
 FMOD_RESULT FMODFileOpen(const char* name, int unicode, unsigned int* filesize, void** handle, void** userdata);
 FMOD_RESULT FMODFileClose(void* handle, void* userdata);
-FMOD_RESULT FMODFileRead(void* handle, void* buffer, unsigned int sizebytes, unsigned int* bytesread,
-                         void* userdata);
+FMOD_RESULT FMODFileRead(void* handle, void* buffer, unsigned int sizebytes, unsigned int* bytesread, void* userdata);
 FMOD_RESULT FMODFileSeek(void* handle, unsigned int pos, void* userdata);

@@ -25,8 +25,8 @@ void InvokeManagedConfigurationChanged(bool deviceWasChanged)
 {
     static ScriptingMethodPtr method = nullptr;
     if (method == nullptr)
-        method = GetScriptingMethod("KovexEngine.dll", "KovexEngine", "AudioSettings",
-                                    "InvokeOnAudioConfigurationChanged");
+        method =
+            GetScriptingMethod("KovexEngine.dll", "KovexEngine", "AudioSettings", "InvokeOnAudioConfigurationChanged");
     if (method == nullptr)
         return;
     ScriptingInvocation invocation(method);
@@ -74,7 +74,10 @@ void SetAudioConfigurationChangedInvoker(AudioConfigurationChangedInvoker invoke
     g_ConfigurationInvoker = invoker != nullptr ? invoker : &InvokeManagedConfigurationChanged;
 }
 
-void SetAudioRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback) { g_RolloffCallback = callback; }
+void SetAudioRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback)
+{
+    g_RolloffCallback = callback;
+}
 
 bool AudioManager::CheckFMODResult(FMOD_RESULT result, const char* prefix)
 {
@@ -118,7 +121,8 @@ bool AudioManager::InitOutput()
 
     if (m_FMODSystem->setSpeakerMode(m_Active.speakerMode) != FMOD_OK)
     {
-        WarningString("FMOD could not set speaker mode to the one specified in the project settings. Falling back to stereo.");
+        WarningString(
+            "FMOD could not set speaker mode to the one specified in the project settings. Falling back to stereo.");
         if (!CheckFMODResult(m_FMODSystem->setSpeakerMode(FMOD_SPEAKERMODE_STEREO),
                              "FMOD failed to set speaker mode ... "))
             return false;
@@ -305,10 +309,12 @@ void AudioManager::ResetSoundSystem()
         return;
     CloseFMOD();
     InitFMOD();
-    ForEachObjectOf<SampleClip>(kClassSampleClip, [](SampleClip& clip) {
-        clip.m_ModifiedClipNode.Unlink();
-        GetPersistentManager().ReloadFromDisk(clip);
-    });
+    ForEachObjectOf<SampleClip>(kClassSampleClip,
+                                [](SampleClip& clip)
+                                {
+                                    clip.m_ModifiedClipNode.Unlink();
+                                    GetPersistentManager().ReloadFromDisk(clip);
+                                });
     ForEachObjectOf<Object>(kClassAudioSource, [](Object& source) { source.AwakeAfterLoad(0); });
     m_Listeners.ForEach([](AudioListenerNode& listener) { listener.ReattachFilters(); });
     m_ConfigurationChangePending = true;

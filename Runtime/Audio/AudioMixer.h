@@ -43,7 +43,7 @@ struct AudioMixerConstant
 {
     struct Group
     {
-        int32_t parent = -1;  // -1 for the master, group 0
+        int32_t parent = -1; // -1 for the master, group 0
         int32_t volumeParameter = -1;
         int32_t pitchParameter = -1;
         bool mute = false;
@@ -64,14 +64,14 @@ struct AudioMixerConstant
     };
     struct Snapshot
     {
-        std::vector<float> values;  // one per parameter
+        std::vector<float> values; // one per parameter
         int32_t transition = 0;
-        std::vector<std::pair<int32_t, int32_t>> overrides;  // parameter, transition
+        std::vector<std::pair<int32_t, int32_t>> overrides; // parameter, transition
     };
     std::vector<Group> groups;
     std::vector<Effect> effects;
     std::vector<Snapshot> snapshots;
-    std::vector<std::string> pluginNames;  // effect type 1000 + k names string k
+    std::vector<std::string> pluginNames; // effect type 1000 + k names string k
     std::vector<int32_t> exposed;
     int ParameterCount() const { return snapshots.empty() ? 0 : static_cast<int>(snapshots[0].values.size()); }
 };
@@ -114,8 +114,8 @@ struct AudioMixerFaderState
 struct AudioMixerEffectRecord
 {
     FMOD::DSP* dsp = nullptr;
-    FMOD::DSPConnection* wetConnection = nullptr;  // effect to output
-    FMOD::DSPConnection* dryConnection = nullptr;  // input to output
+    FMOD::DSPConnection* wetConnection = nullptr; // effect to output
+    FMOD::DSPConnection* dryConnection = nullptr; // input to output
     std::atomic<float> wetGain{1.0f};
     float* sendBuffer = nullptr;
     size_t sendBufferSamples = 0;
@@ -189,7 +189,7 @@ public:
     AudioMixerConstant m_Constant;
     int m_StartSnapshot = 0;
     bool m_EnableSuspend = true;
-    float m_SuspendThreshold = -80.0f;  // dB
+    float m_SuspendThreshold = -80.0f; // dB
     AudioMixerGroup* m_OutputGroup = nullptr;
 
 private:

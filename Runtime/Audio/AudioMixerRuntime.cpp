@@ -104,7 +104,8 @@ int ProcessFader(AudioPluginEffectState* state, float* in, float* out, unsigned 
         }
         const int32_t hold = fader.holdFrames.load(std::memory_order_relaxed);
         if (hold > 0)
-            fader.holdFrames.store(std::max<int32_t>(0, hold - static_cast<int32_t>(length)), std::memory_order_relaxed);
+            fader.holdFrames.store(std::max<int32_t>(0, hold - static_cast<int32_t>(length)),
+                                   std::memory_order_relaxed);
     }
     return 0;
 }
@@ -221,8 +222,8 @@ int GetDuckParameter(AudioPluginEffectState* state, int index, float* value, cha
     return 0;
 }
 
-AudioEffectParameterDefinition DuckParameterDefinition(const char* name, const char* unit, float minimum,
-                                                       float maximum, float value, const char* description)
+AudioEffectParameterDefinition DuckParameterDefinition(const char* name, const char* unit, float minimum, float maximum,
+                                                       float value, const char* description)
 {
     AudioEffectParameterDefinition p;
     std::memset(&p, 0, sizeof(p));
@@ -266,7 +267,7 @@ AudioEffectDefinition BuiltInDefinition(const char* name, AudioEffectProcessCall
 AudioPluginWrapper* BuiltIn(AudioMixerRuntime& runtime, int type)
 {
     // One wrapper per built-in kind, kept by the runtime.
-    const int slot = type == -1 ? 4 : -type - 2;  // -2..-5 → 0..3, VUFader → 4
+    const int slot = type == -1 ? 4 : -type - 2; // -2..-5 → 0..3, VUFader → 4
     if (runtime.builtIns.size() < 5)
         runtime.builtIns.resize(5, nullptr);
     if (runtime.builtIns[slot] != nullptr)
@@ -274,17 +275,25 @@ AudioPluginWrapper* BuiltIn(AudioMixerRuntime& runtime, int type)
     AudioEffectDefinition d;
     switch (type)
     {
-        case kMixerEffectDuckVolume:
-            d = BuiltInDefinition("Duck Volume", &ProcessDuck, true);
-            d.parameterCount = 7;
-            d.parameters = DuckParameters();
-            d.setFloatParameter = &SetDuckParameter;
-            d.getFloatParameter = &GetDuckParameter;
-            break;
-        case kMixerEffectReceive: d = BuiltInDefinition("Receive", &ProcessReceive, true); break;
-        case kMixerEffectSend: d = BuiltInDefinition("Send", &ProcessSend, false); break;
-        case kMixerEffectEmbeddedFader: d = BuiltInDefinition("EmbeddedFader", &ProcessFader, false); break;
-        default: d = BuiltInDefinition("VUFader", &ProcessFader, false); break;
+    case kMixerEffectDuckVolume:
+        d = BuiltInDefinition("Duck Volume", &ProcessDuck, true);
+        d.parameterCount = 7;
+        d.parameters = DuckParameters();
+        d.setFloatParameter = &SetDuckParameter;
+        d.getFloatParameter = &GetDuckParameter;
+        break;
+    case kMixerEffectReceive:
+        d = BuiltInDefinition("Receive", &ProcessReceive, true);
+        break;
+    case kMixerEffectSend:
+        d = BuiltInDefinition("Send", &ProcessSend, false);
+        break;
+    case kMixerEffectEmbeddedFader:
+        d = BuiltInDefinition("EmbeddedFader", &ProcessFader, false);
+        break;
+    default:
+        d = BuiltInDefinition("VUFader", &ProcessFader, false);
+        break;
     }
     runtime.builtIns[slot] = AudioPluginWrapper::Create(d, true);
     return runtime.builtIns[slot];
@@ -344,7 +353,7 @@ void ApplyBypass(FMOD::DSP* dsp, bool bypass)
     if (dsp->getBypass(&current) == FMOD_OK && current != bypass)
         MIXER_CHECK(dsp->setBypass(bypass));
 }
-}  // namespace
+} // namespace
 
 float MixerGainFromDecibels(float decibels)
 {
@@ -361,18 +370,27 @@ float MixerTransitionValue(int type, float start, float target, float t)
     float k = 0.0f;
     switch (type)
     {
-        case 0: k = t; break;
-        case 1:
-        {
-            const float u = std::clamp(t, 0.0f, 1.0f);
-            k = 3.0f * u * u - 2.0f * u * u * u;
-            break;
-        }
-        case 2: k = t * t; break;
-        case 3: k = std::sqrt(std::max(t, 0.0f)); break;
-        case 4: return t > 1e-9f ? target : start;
-        case 5: return t >= 1.0f ? target : start;
-        default: return 0.0f;
+    case 0:
+        k = t;
+        break;
+    case 1:
+    {
+        const float u = std::clamp(t, 0.0f, 1.0f);
+        k = 3.0f * u * u - 2.0f * u * u * u;
+        break;
+    }
+    case 2:
+        k = t * t;
+        break;
+    case 3:
+        k = std::sqrt(std::max(t, 0.0f));
+        break;
+    case 4:
+        return t > 1e-9f ? target : start;
+    case 5:
+        return t >= 1.0f ? target : start;
+    default:
+        return 0.0f;
     }
     return start + (target - start) * k;
 }
@@ -431,9 +449,9 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
     for (int g = 0; g < groupCount; ++g)
     {
         const int parent = constant.groups[g].parent;
-        FMOD::ChannelGroup* above = g == 0 ? r.muteGroup
-                                   : parent >= 0 && parent < groupCount && parent != g ? r.groups[parent]
-                                                                                       : r.groups[0];
+        FMOD::ChannelGroup* above = g == 0                                              ? r.muteGroup
+                                    : parent >= 0 && parent < groupCount && parent != g ? r.groups[parent]
+                                                                                        : r.groups[0];
         if (above != nullptr && r.groups[g] != nullptr)
             MIXER_CHECK(above->addGroup(r.groups[g]));
     }
@@ -447,7 +465,8 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
         if (type >= kMixerEffectFirstPlugin)
         {
             const size_t k = static_cast<size_t>(type - kMixerEffectFirstPlugin);
-            AudioPluginWrapper* plugin = k < constant.pluginNames.size() ? RegisteredPlugin(constant.pluginNames[k].c_str()) : nullptr;
+            AudioPluginWrapper* plugin =
+                k < constant.pluginNames.size() ? RegisteredPlugin(constant.pluginNames[k].c_str()) : nullptr;
             listens = plugin != nullptr && plugin->IsSideChainTarget();
         }
         if (listens)
@@ -469,57 +488,57 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
         bool reportFailure = true;
         switch (effect.type)
         {
-            case kMixerEffectDuckVolume:
-                for (int p = 0; p < 7; ++p)
-                    record.duck[p] = DuckParameters()[p].defaultValue;
-                dsp = BuiltIn(r, effect.type)->CreateDSP(system, &record, record.sendBuffer, nullptr);
-                break;
-            case kMixerEffectReceive:
-                dsp = BuiltIn(r, effect.type)->CreateDSP(system, &record, record.sendBuffer, nullptr);
-                break;
-            case kMixerEffectSend:
-                if (effect.sendTarget >= 0 && effect.sendTarget < effectCount &&
-                    r.effects[effect.sendTarget]->sendBuffer != nullptr)
-                {
-                    record.target = r.effects[effect.sendTarget]->sendBuffer;
-                    record.targetSamples = r.effects[effect.sendTarget]->sendBufferSamples;
-                    dsp = BuiltIn(r, effect.type)->CreateDSP(system, &record, nullptr, nullptr);
-                }
-                break;
-            case kMixerEffectEmbeddedFader:
+        case kMixerEffectDuckVolume:
+            for (int p = 0; p < 7; ++p)
+                record.duck[p] = DuckParameters()[p].defaultValue;
+            dsp = BuiltIn(r, effect.type)->CreateDSP(system, &record, record.sendBuffer, nullptr);
+            break;
+        case kMixerEffectReceive:
+            dsp = BuiltIn(r, effect.type)->CreateDSP(system, &record, record.sendBuffer, nullptr);
+            break;
+        case kMixerEffectSend:
+            if (effect.sendTarget >= 0 && effect.sendTarget < effectCount &&
+                r.effects[effect.sendTarget]->sendBuffer != nullptr)
             {
-                AudioMixerFaderState& a = *r.faderA[g];
-                dsp = BuiltIn(r, effect.type)->CreateDSP(system, &a, nullptr, nullptr);
-                a.flags.fetch_or(kFaderActive);
-                r.faderB[g]->flags.fetch_and(~kFaderActive);
-                SetupFader(a, r.sampleRate);
-                break;
+                record.target = r.effects[effect.sendTarget]->sendBuffer;
+                record.targetSamples = r.effects[effect.sendTarget]->sendBufferSamples;
+                dsp = BuiltIn(r, effect.type)->CreateDSP(system, &record, nullptr, nullptr);
             }
-            default:
-                if (effect.type >= kMixerEffectFirstPlugin)
+            break;
+        case kMixerEffectEmbeddedFader:
+        {
+            AudioMixerFaderState& a = *r.faderA[g];
+            dsp = BuiltIn(r, effect.type)->CreateDSP(system, &a, nullptr, nullptr);
+            a.flags.fetch_or(kFaderActive);
+            r.faderB[g]->flags.fetch_and(~kFaderActive);
+            SetupFader(a, r.sampleRate);
+            break;
+        }
+        default:
+            if (effect.type >= kMixerEffectFirstPlugin)
+            {
+                const size_t k = static_cast<size_t>(effect.type - kMixerEffectFirstPlugin);
+                const char* name = k < constant.pluginNames.size() ? constant.pluginNames[k].c_str() : "";
+                AudioPluginWrapper* plugin = RegisteredPlugin(name);
+                if (plugin != nullptr)
+                    dsp = plugin->CreateDSP(system, nullptr, record.sendBuffer, nullptr);
+                if (dsp == nullptr)
+                    ErrorString(FormatString("Audio effect %s could not be found. Check that the project contains "
+                                             "the correct native audio plugin libraries and that the importer "
+                                             "settings are set up correctly.",
+                                             plugin != nullptr ? plugin->GetName() : name));
+                reportFailure = plugin != nullptr;
+            }
+            else
+            {
+                kitType = effect.type < 0 ? 1 : effect.type;
+                if (system->createDSPByType(static_cast<FMOD_DSP_TYPE>(kitType), &dsp) != FMOD_OK)
                 {
-                    const size_t k = static_cast<size_t>(effect.type - kMixerEffectFirstPlugin);
-                    const char* name = k < constant.pluginNames.size() ? constant.pluginNames[k].c_str() : "";
-                    AudioPluginWrapper* plugin = RegisteredPlugin(name);
-                    if (plugin != nullptr)
-                        dsp = plugin->CreateDSP(system, nullptr, record.sendBuffer, nullptr);
-                    if (dsp == nullptr)
-                        ErrorString(FormatString("Audio effect %s could not be found. Check that the project contains "
-                                                 "the correct native audio plugin libraries and that the importer "
-                                                 "settings are set up correctly.",
-                                                 plugin != nullptr ? plugin->GetName() : name));
-                    reportFailure = plugin != nullptr;
+                    dsp = nullptr;
+                    ErrorString("Could not initialise internal audio effect");
                 }
-                else
-                {
-                    kitType = effect.type < 0 ? 1 : effect.type;
-                    if (system->createDSPByType(static_cast<FMOD_DSP_TYPE>(kitType), &dsp) != FMOD_OK)
-                    {
-                        dsp = nullptr;
-                        ErrorString("Could not initialise internal audio effect");
-                    }
-                }
-                break;
+            }
+            break;
         }
         if (dsp == nullptr)
         {
@@ -583,8 +602,8 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
 
 // Every frame.
 
-void AudioMixerRuntime::Update(const AudioMixerConstant& constant, AudioMixerRuntime& r, FMOD::System*,
-                               float deltaTime, float suspendThreshold)
+void AudioMixerRuntime::Update(const AudioMixerConstant& constant, AudioMixerRuntime& r, FMOD::System*, float deltaTime,
+                               float suspendThreshold)
 {
     r.transitionPosition =
         r.transitionDuration > 0.0f ? std::min(1.0f, r.transitionPosition + deltaTime / r.transitionDuration) : 1.0f;
@@ -646,10 +665,9 @@ void AudioMixerRuntime::Update(const AudioMixerConstant& constant, AudioMixerRun
             // whole, as it has no dry path to make up the rest.
             if (record.wetConnection != nullptr && effect.type != kMixerEffectSend)
                 MIXER_CHECK(record.wetConnection->setMix(wet));
-            const float reference =
-                effect.dryReference >= 0 && effect.dryReference < static_cast<int>(r.effects.size())
-                    ? r.effects[effect.dryReference]->wetGain.load()
-                    : 1.0f;
+            const float reference = effect.dryReference >= 0 && effect.dryReference < static_cast<int>(r.effects.size())
+                                        ? r.effects[effect.dryReference]->wetGain.load()
+                                        : 1.0f;
             if (record.dryConnection != nullptr)
                 MIXER_CHECK(record.dryConnection->setMix((1.0f - wet) * reference));
         }
@@ -717,7 +735,10 @@ void AudioMixerRuntime::Release(AudioMixerRuntime* runtime, FMOD::System* system
 
 // The mixer object.
 
-AudioMixer::~AudioMixer() { ReleaseRuntime(); }
+AudioMixer::~AudioMixer()
+{
+    ReleaseRuntime();
+}
 
 bool AudioMixer::EnsureRuntime()
 {
@@ -767,8 +788,8 @@ void AudioMixer::RouteOutput()
         if (m_OutputGroup->m_AudioMixer != nullptr && m_OutputGroup->m_AudioMixer != this)
             above = m_OutputGroup->m_AudioMixer->GetGroupChannelGroup(m_OutputGroup->m_GroupID);
         if (above == nullptr)
-            ErrorString(FormatString(
-                "Invalid AudioMixerGroup output for mixer: %s, routing directly to device output.", m_Name.c_str()));
+            ErrorString(FormatString("Invalid AudioMixerGroup output for mixer: %s, routing directly to device output.",
+                                     m_Name.c_str()));
     }
     if (above == nullptr)
         above = GetAudioManager().GetChannelGroup_FX_UseVolume();
@@ -814,7 +835,8 @@ void AudioMixer::ApplyMuteSolo()
         return;
     }
     const int count = static_cast<int>(m_Constant.groups.size());
-    auto anyOnPath = [&](int g, bool AudioMixerConstant::Group::*flag) {
+    auto anyOnPath = [&](int g, bool AudioMixerConstant::Group::*flag)
+    {
         for (int steps = 0; g >= 0 && g < count && steps <= count; g = m_Constant.groups[g].parent, ++steps)
             if (m_Constant.groups[g].*flag)
                 return true;
@@ -824,8 +846,8 @@ void AudioMixer::ApplyMuteSolo()
     for (const AudioMixerConstant::Group& group : m_Constant.groups)
         anySolo = anySolo || group.solo;
     for (int g = 0; g < count; ++g)
-        m_Runtime->muted[g] = anySolo ? !anyOnPath(g, &AudioMixerConstant::Group::solo)
-                                      : anyOnPath(g, &AudioMixerConstant::Group::mute);
+        m_Runtime->muted[g] =
+            anySolo ? !anyOnPath(g, &AudioMixerConstant::Group::solo) : anyOnPath(g, &AudioMixerConstant::Group::mute);
     for (size_t e = 0; e < m_Constant.effects.size(); ++e)
     {
         const AudioMixerConstant::Effect& effect = m_Constant.effects[e];

@@ -64,8 +64,8 @@ void AudioModule::VideoTextureSweepB()
 
 AudioClip* AudioModule::CreateAudioClipFromWebStream(WWW* download, bool stream, bool secondFlag, int audioType)
 {
-    AudioClip* clip = dynamic_cast<AudioClip*>(
-        Object::Produce(kClassAudioClip, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    AudioClip* clip =
+        dynamic_cast<AudioClip*>(Object::Produce(kClassAudioClip, 0, MemLabel::BaseObject, kCreateObjectDefault));
     if (clip == nullptr)
         return nullptr;
     clip->GetStreamRecord();
@@ -76,7 +76,10 @@ AudioClip* AudioModule::CreateAudioClipFromWebStream(WWW* download, bool stream,
     return nullptr;
 }
 
-bool AudioModule::IsFormatSupported(const char* nameOrURL) { return AudioClip::IsStreamingSupported(nameOrURL); }
+bool AudioModule::IsFormatSupported(const char* nameOrURL)
+{
+    return AudioClip::IsStreamingSupported(nameOrURL);
+}
 
 FMOD::DSP* AudioModule::GetOrCreateDSP(AudioCustomFilter* filter)
 {
@@ -88,9 +91,15 @@ AudioCustomFilter* AudioModule::CreateAudioCustomFilter(MonoBehaviour* behaviour
     return KOVEX_NEW(AudioCustomFilter, MemLabel::Audio)(behaviour);
 }
 
-void AudioModule::DestroyAudioCustomFilter(AudioCustomFilter* filter) { KOVEX_DELETE(filter, MemLabel::Audio); }
+void AudioModule::DestroyAudioCustomFilter(AudioCustomFilter* filter)
+{
+    KOVEX_DELETE(filter, MemLabel::Audio);
+}
 
-FMOD::DSP* AudioModule::GetDSP(AudioCustomFilter* filter) { return filter != nullptr ? filter->GetDSP() : nullptr; }
+FMOD::DSP* AudioModule::GetDSP(AudioCustomFilter* filter)
+{
+    return filter != nullptr ? filter->GetDSP() : nullptr;
+}
 
 int AudioModule::SetDSPBypass(FMOD::DSP* dsp, bool bypass)
 {

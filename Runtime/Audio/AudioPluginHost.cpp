@@ -21,7 +21,10 @@ std::vector<AudioPluginGetEffectDefinitions>& Libraries()
     return libraries;
 }
 
-FMOD_RESULT PluginResult(int result) { return result == 0 ? FMOD_OK : FMOD_ERR_UNSUPPORTED; }
+FMOD_RESULT PluginResult(int result)
+{
+    return result == 0 ? FMOD_OK : FMOD_ERR_UNSUPPORTED;
+}
 
 // The state behind a kit callback; the kit's own result when the unit's
 // user data cannot be read.
@@ -113,8 +116,8 @@ FMOD_RESULT KitRead(FMOD_DSP_STATE* kitState, float* in, float* out, unsigned in
     const AudioEffectDefinition& definition = state->definition->definition;
     // A side-chain target whose sender skipped a block hears silence
     // rather than a stale block.
-    const bool sideChain = state->sideChainBuffer != nullptr &&
-                           (state->flags & kAudioEffectStateFlagSideChainTarget) != 0;
+    const bool sideChain =
+        state->sideChainBuffer != nullptr && (state->flags & kAudioEffectStateFlagSideChainTarget) != 0;
     const size_t sideChainCount = static_cast<size_t>(length) * static_cast<size_t>(std::max(outChannels, 0));
     if (sideChain && state->currentDSPTick - state->previousDSPTick != length)
         std::memset(state->sideChainBuffer, 0, sideChainCount * sizeof(float));
@@ -160,7 +163,7 @@ char* CopyText(const char* text)
     }
     return copy;
 }
-}  // namespace
+} // namespace
 
 void AudioPluginDefinitionRecord::Release()
 {
@@ -205,7 +208,8 @@ AudioPluginWrapper* AudioPluginWrapper::Create(const AudioEffectDefinition& defi
     wrapper->m_Definition = record;
     if (makeRing)
     {
-        wrapper->m_Ring = static_cast<AudioPluginEffectState*>(KOVEX_MALLOC(MemLabel::Audio, sizeof(AudioPluginEffectState)));
+        wrapper->m_Ring =
+            static_cast<AudioPluginEffectState*>(KOVEX_MALLOC(MemLabel::Audio, sizeof(AudioPluginEffectState)));
         std::memset(wrapper->m_Ring, 0, sizeof(AudioPluginEffectState));
         wrapper->m_Ring->ringPrevious = wrapper->m_Ring->ringNext = wrapper->m_Ring;
     }
@@ -219,9 +223,15 @@ AudioPluginWrapper* AudioPluginWrapper::CreateForKitType(FMOD_DSP_TYPE type)
     return wrapper;
 }
 
-AudioPluginWrapper::~AudioPluginWrapper() { Destroy(); }
+AudioPluginWrapper::~AudioPluginWrapper()
+{
+    Destroy();
+}
 
-const char* AudioPluginWrapper::GetName() const { return m_Definition != nullptr ? m_Definition->definition.name : ""; }
+const char* AudioPluginWrapper::GetName() const
+{
+    return m_Definition != nullptr ? m_Definition->definition.name : "";
+}
 
 bool AudioPluginWrapper::IsSpatializer() const
 {

@@ -161,7 +161,7 @@ public:
 private:
     AudioPluginWrapper() = default;
     AudioPluginDefinitionRecord* m_Definition = nullptr;
-    AudioPluginEffectState* m_Ring = nullptr;  // sentinel
+    AudioPluginEffectState* m_Ring = nullptr; // sentinel
 };
 
 // A native plugin library: hands out its effect definitions and their

@@ -36,7 +36,7 @@ void RegisterAudioModule(ModuleLifecycleCallbacks& block)
 // Here, beside the class registration the start-up calls, so that linking
 // the start-up links the module in.
 ModuleRegistration s_AudioModule(&RegisterAudioModule);
-}  // namespace
+} // namespace
 
 void RegisterAudioClasses()
 {

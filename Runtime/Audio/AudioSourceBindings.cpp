@@ -19,11 +19,17 @@ AudioSource& NativeSource(ScriptingObjectPtr self)
         RaiseNullExceptionForObject(self);
     return *source;
 }
-}  // namespace
+} // namespace
 
-float AudioSource_Get_Custom_PropVolume(ScriptingObjectPtr self) { return NativeSource(self).GetVolume(); }
+float AudioSource_Get_Custom_PropVolume(ScriptingObjectPtr self)
+{
+    return NativeSource(self).GetVolume();
+}
 
-void AudioSource_Set_Custom_PropVolume(ScriptingObjectPtr self, float value) { NativeSource(self).SetVolume(value); }
+void AudioSource_Set_Custom_PropVolume(ScriptingObjectPtr self, float value)
+{
+    NativeSource(self).SetVolume(value);
+}
 
 void AudioSource_Set_Custom_PropPitch(ScriptingObjectPtr self, float value)
 {
@@ -65,6 +71,9 @@ void RegisterAudioSourceInternalCalls()
 }
 
 const bool s_AudioSourceCallsEntered = AddInternalCallRegistrar(&RegisterAudioSourceInternalCalls);
-}  // namespace
+} // namespace
 
-bool AudioSourceInternalCallsEntered() { return s_AudioSourceCallsEntered; }
+bool AudioSourceInternalCallsEntered()
+{
+    return s_AudioSourceCallsEntered;
+}

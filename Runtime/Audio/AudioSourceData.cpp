@@ -22,7 +22,10 @@ void SetSingleKey(AnimationCurve& curve, float value)
     curve.Assign(&key, &key + 1);
 }
 
-void ClearCurve(AnimationCurve& curve) { curve.RemoveKeys(curve.begin(), curve.end()); }
+void ClearCurve(AnimationCurve& curve)
+{
+    curve.RemoveKeys(curve.begin(), curve.end());
+}
 
 // Gives a curve without keys its default keys, and clamps the value of a
 // curve of exactly one key.
@@ -73,7 +76,7 @@ void RebuildOldRolloffCurve(AnimationCurve& curve, float maxDistance, float volu
         curve.AddKey(Keyframe(maxDistance, g(maxDistance)));
     curve.InvalidateCache();
 }
-}  // namespace
+} // namespace
 
 AudioSource::AudioSource(MemLabel label) : AudioBehaviour(label)
 {
@@ -230,4 +233,7 @@ void AudioSource::AwakeAfterLoad(int mode)
     AudioBehaviour::AwakeAfterLoad(mode);
 }
 
-AudioClip* AudioSource::GetClip() const { return m_AudioClip; }
+AudioClip* AudioSource::GetClip() const
+{
+    return m_AudioClip;
+}

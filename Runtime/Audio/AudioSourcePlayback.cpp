@@ -39,7 +39,7 @@ void WakeOutputMixer(const PPtr<AudioMixerGroup>& output)
     if (group != nullptr && group->m_AudioMixer != nullptr)
         group->m_AudioMixer->Wake();
 }
-}  // namespace
+} // namespace
 
 void RegisterAudioSourceMessages()
 {
@@ -59,7 +59,10 @@ void AudioSource::RemoveFromManager()
     ReleaseAudioResources();
 }
 
-bool AudioSource::IsPlaying() const { return !m_Channel.IsNull() || m_PlayingDSP != nullptr || !m_OneShots.empty(); }
+bool AudioSource::IsPlaying() const
+{
+    return !m_Channel.IsNull() || m_PlayingDSP != nullptr || !m_OneShots.empty();
+}
 
 void AudioSource::Play(double startTime)
 {
@@ -436,10 +439,12 @@ void AudioSource::UpdatePauseState()
         m_PauseStart = 0;
     }
     const bool userPaused = m_UserPaused;
-    ForEachVoice([&](SoundChannelInstance& voice) {
-        voice.m_Paused = paused || userPaused;
-        voice.UpdatePauseState();
-    });
+    ForEachVoice(
+        [&](SoundChannelInstance& voice)
+        {
+            voice.m_Paused = paused || userPaused;
+            voice.UpdatePauseState();
+        });
 }
 
 void AudioSource::ReleaseAudioResources()

@@ -52,7 +52,7 @@ Vector3f SourceVelocity(Kovex::GameObject& gameObject, const Vector3f& position,
         return physics->GetRigidbodyVelocity(*body);
     return (position - lastPosition) * InverseDelta();
 }
-}  // namespace
+} // namespace
 
 int ReverbRoomLevel(float level)
 {
@@ -98,21 +98,28 @@ float AudioSource::GetAttenuation() const
     float gain = 1.0f;
     switch (m_RolloffMode)
     {
-        case kRolloffLogarithmic:
-        {
-            const AudioManager* manager = GetAudioManagerPtr();
-            const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
-            if (scale != 1.0f && x > minimum)
-                x = minimum + scale * (x - minimum);
-            gain = minimum / std::max(x, 0.000001f);
-            break;
-        }
-        case kRolloffLinear: gain = maximum - minimum <= 0.0f ? 1.0f : (maximum - x) / (maximum - minimum); break;
-        case kRolloffCustom: gain = maximum <= 0.0f ? 1.0f : m_RolloffCustomCurve.Evaluate(x / maximum); break;
-        default: gain = 1.0f; break;
+    case kRolloffLogarithmic:
+    {
+        const AudioManager* manager = GetAudioManagerPtr();
+        const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
+        if (scale != 1.0f && x > minimum)
+            x = minimum + scale * (x - minimum);
+        gain = minimum / std::max(x, 0.000001f);
+        break;
+    }
+    case kRolloffLinear:
+        gain = maximum - minimum <= 0.0f ? 1.0f : (maximum - x) / (maximum - minimum);
+        break;
+    case kRolloffCustom:
+        gain = maximum <= 0.0f ? 1.0f : m_RolloffCustomCurve.Evaluate(x / maximum);
+        break;
+    default:
+        gain = 1.0f;
+        break;
     }
     gain = std::clamp(gain, 0.0f, 1.0f);
-    if (m_SpatializerDSP != nullptr && m_SpatializerData != nullptr && m_SpatializerData->distanceAttenuation != nullptr)
+    if (m_SpatializerDSP != nullptr && m_SpatializerData != nullptr &&
+        m_SpatializerData->distanceAttenuation != nullptr)
     {
         float out = gain;
         if (m_SpatializerData->distanceAttenuation(PluginStateOfDSP(m_SpatializerDSP), x, gain, &out) == 0)
@@ -151,13 +158,15 @@ void AudioSource::UpdateSpatialState()
     const FMOD_VECTOR kitVelocity{velocity.x, velocity.y, velocity.z};
     // Every voice of the source moves with it: all get this frame's
     // velocity before the last position moves on.
-    ForEachVoice([&](SoundChannelInstance& voice) {
-        bool playing = false;
-        if (voice.isPlaying(&playing) == FMOD_ERR_INVALID_HANDLE)
-            return;
-        voice.set3DAttributes(&kitPosition, &kitVelocity);
-        UpdateVoiceSpatialState(voice);
-    });
+    ForEachVoice(
+        [&](SoundChannelInstance& voice)
+        {
+            bool playing = false;
+            if (voice.isPlaying(&playing) == FMOD_ERR_INVALID_HANDLE)
+                return;
+            voice.set3DAttributes(&kitPosition, &kitVelocity);
+            UpdateVoiceSpatialState(voice);
+        });
     m_LastPosition = position;
     SetVolume(m_Volume);
 }
@@ -248,10 +257,12 @@ void AudioSource::SetPitch(float pitch)
     if (clip != nullptr && clip->IsMovieClip())
         pitch = std::clamp(pitch, 0.0f, 3.0f);
     m_Pitch = pitch;
-    ForEachVoice([&](SoundChannelInstance& voice) {
-        voice.m_Pitch = m_Pitch;
-        voice.UpdatePitch();
-    });
+    ForEachVoice(
+        [&](SoundChannelInstance& voice)
+        {
+            voice.m_Pitch = m_Pitch;
+            voice.UpdatePitch();
+        });
 }
 
 void AudioSource::SetPriority(int priority)
@@ -285,10 +296,12 @@ void AudioSource::SetVolume(float volume)
 {
     m_Volume = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;
     const float applied = ApplyClampedVolume();
-    ForEachVoice([&](SoundChannelInstance& voice) {
-        voice.m_SourceVolume = applied;
-        voice.UpdateVolume();
-    });
+    ForEachVoice(
+        [&](SoundChannelInstance& voice)
+        {
+            voice.m_SourceVolume = applied;
+            voice.UpdateVolume();
+        });
 }
 
 void AudioSource::SetLoop(bool loop)
@@ -314,4 +327,7 @@ void AudioSource::SetSpatialize(bool spatialize)
         SetupGroups();
 }
 
-void AudioSource::SetClip(AudioClip* clip) { m_AudioClip = clip; }
+void AudioSource::SetClip(AudioClip* clip)
+{
+    m_AudioClip = clip;
+}

@@ -11,20 +11,25 @@
 namespace
 {
 constexpr int32_t kReaderArrayLength = 4096;
-}  // namespace
+} // namespace
 
 ScriptingArrayPtr NewManagedFloatArray(int32_t count)
 {
     ScriptingManager* scripting = GetScriptingManagerPtr();
     if (scripting == nullptr || count < 0 || scripting->GetCommonClasses().floatClass == nullptr)
         return nullptr;
-    return scripting_array_new(scripting->GetCommonClasses().floatClass, sizeof(float),
-                               static_cast<uint32_t>(count));
+    return scripting_array_new(scripting->GetCommonClasses().floatClass, sizeof(float), static_cast<uint32_t>(count));
 }
 
-ScriptBufferManager::ScriptBufferManager() { Allocate(); }
+ScriptBufferManager::ScriptBufferManager()
+{
+    Allocate();
+}
 
-ScriptBufferManager::~ScriptBufferManager() { Free(); }
+ScriptBufferManager::~ScriptBufferManager()
+{
+    Free();
+}
 
 void ScriptBufferManager::Allocate()
 {

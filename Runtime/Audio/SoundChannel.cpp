@@ -39,7 +39,10 @@ SoundChannel SoundChannel::Create(const SoundHandle& handle, bool paused)
     return SoundChannel(voice->GetRecord());
 }
 
-SoundChannelInstance* SoundChannel::Get() const { return m_Record != nullptr ? m_Record->GetTarget() : nullptr; }
+SoundChannelInstance* SoundChannel::Get() const
+{
+    return m_Record != nullptr ? m_Record->GetTarget() : nullptr;
+}
 
 SoundChannelInstance* SoundChannel::operator->() const
 {
@@ -88,23 +91,24 @@ void SoundChannelInstance::MarkPending(uint16_t* word, uint16_t bit)
 
 // Setters store the value; without a channel they mark it pending, with
 // one they send it at once.
-#define VOICE_SEND(bitWord, bit, call)                   \
-    if (m_FMODChannel == nullptr)                        \
-    {                                                    \
-        MarkPending(&m_Buffer.bitWord, bit);             \
-        return FMOD_OK;                                  \
-    }                                                    \
-    m_Buffer.bitWord &= static_cast<uint16_t>(~(bit));   \
-    {                                                    \
-        const FMOD_RESULT result = (call);               \
-        FMOD_CHECKED_TEXT(result, #call);                \
-        return result;                                   \
+#define VOICE_SEND(bitWord, bit, call)                                                                                 \
+    if (m_FMODChannel == nullptr)                                                                                      \
+    {                                                                                                                  \
+        MarkPending(&m_Buffer.bitWord, bit);                                                                           \
+        return FMOD_OK;                                                                                                \
+    }                                                                                                                  \
+    m_Buffer.bitWord &= static_cast<uint16_t>(~(bit));                                                                 \
+    {                                                                                                                  \
+        const FMOD_RESULT result = (call);                                                                             \
+        FMOD_CHECKED_TEXT(result, #call);                                                                              \
+        return result;                                                                                                 \
     }
 
 FMOD_RESULT SoundChannelInstance::set3DAttributes(const FMOD_VECTOR* position, const FMOD_VECTOR* velocity)
 {
-    AUDIO_MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::set3DAttributes(const FMOD_VECTOR *, const FMOD_VECTOR *)",
-                           FMOD_ERR_INVALID_HANDLE);
+    AUDIO_MAIN_THREAD_ONLY(
+        "FMOD_RESULT SoundChannelInstance::set3DAttributes(const FMOD_VECTOR *, const FMOD_VECTOR *)",
+        FMOD_ERR_INVALID_HANDLE);
     uint16_t bits = 0;
     if (position != nullptr)
     {
@@ -195,8 +199,9 @@ FMOD_RESULT SoundChannelInstance::setPriority(int priority)
 
 FMOD_RESULT SoundChannelInstance::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* properties)
 {
-    AUDIO_MAIN_THREAD_ONLY("FMOD_RESULT SoundChannelInstance::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES *)",
-                           FMOD_ERR_INVALID_HANDLE);
+    AUDIO_MAIN_THREAD_ONLY(
+        "FMOD_RESULT SoundChannelInstance::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES *)",
+        FMOD_ERR_INVALID_HANDLE);
     if (properties != nullptr)
         m_Buffer.reverb = *properties;
     VOICE_SEND(pendingB, kPendingReverb, m_FMODChannel->setReverbProperties(properties))

@@ -68,7 +68,7 @@ public:
     // Pending word B.
     enum : uint16_t
     {
-        kPendingDelayMask = 0x00FF,  // bits 0-3 per delay type, bits 4-7 the same again
+        kPendingDelayMask = 0x00FF, // bits 0-3 per delay type, bits 4-7 the same again
         kPendingPan = 1u << 8,
         kPendingPositionPCM = 1u << 9,
         kPendingPriority = 1u << 11,

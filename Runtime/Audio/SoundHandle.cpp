@@ -41,7 +41,10 @@ SoundHandle& SoundHandle::operator=(const SoundHandle& other)
     return *this;
 }
 
-SoundHandle::~SoundHandle() { Release(); }
+SoundHandle::~SoundHandle()
+{
+    Release();
+}
 
 void SoundHandle::Release()
 {
@@ -60,7 +63,10 @@ SoundHandle::Instance* SoundHandle::GetInstance() const
     return m_Record != nullptr ? m_Record->GetTarget() : nullptr;
 }
 
-SoundHandleAPI* SoundHandle::operator->() const { return GetInstance(); }
+SoundHandleAPI* SoundHandle::operator->() const
+{
+    return GetInstance();
+}
 
 SoundHandle::LoadState SoundHandle::GetLoadState() const
 {

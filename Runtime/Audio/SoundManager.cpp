@@ -50,9 +50,9 @@ void ReportVoiceStartFailure(FMOD_RESULT result, SampleClip* clip)
     if (result == FMOD_ERR_CHANNEL_ALLOC)
         WarningStringObject("Ran out of virtual channels. Sound will not be played.", clip);
     else if (result == FMOD_ERR_NOTREADY)
-        WarningStringObject(FormatString("Streaming system overload -- deferring playback. FMOD Error: %s",
-                                         FMODResultText(result)),
-                            clip);
+        WarningStringObject(
+            FormatString("Streaming system overload -- deferring playback. FMOD Error: %s", FMODResultText(result)),
+            clip);
     else
         ErrorStringObject(FormatString("Sound could not be played. FMOD Error: %s", FMODResultText(result)), clip);
 }
@@ -85,7 +85,8 @@ FMOD_RESULT CreateFMODSoundInstance(SoundHandle::Instance** out, const char* nam
         info = &local;
     }
     SoundHandle::Instance* instance = KOVEX_NEW_ALIGNED(SoundHandle::Instance, MemLabel::Audio, 16)(
-        mode, clip, (mode & FMOD_NONBLOCKING) != 0 ? SoundHandle::kLoadStateLoading : SoundHandle::kLoadStateLoadingSubSound);
+        mode, clip,
+        (mode & FMOD_NONBLOCKING) != 0 ? SoundHandle::kLoadStateLoading : SoundHandle::kLoadStateLoadingSubSound);
     info->userdata = &instance->m_UserData;
     FMOD::Sound* sound = nullptr;
     FMOD_RESULT result = system->createSound(name, mode, info, &sound);
@@ -136,8 +137,9 @@ SoundManager::~SoundManager()
 SoundHandle SoundManager::GetHandle(const SoundResource& resource, int subSoundIndex, FMOD_MODE mode, uint32_t flags,
                                     SampleClip* clip, bool forceNew)
 {
-    AUDIO_MAIN_THREAD_ONLY("SoundHandle SoundManager::GetHandle(const StreamedResource &, int, FMOD_MODE, UInt32, SampleClip *, bool)",
-                           SoundHandle());
+    AUDIO_MAIN_THREAD_ONLY(
+        "SoundHandle SoundManager::GetHandle(const StreamedResource &, int, FMOD_MODE, UInt32, SampleClip *, bool)",
+        SoundHandle());
     if (!forceNew)
     {
         AudioLoopGuard guard(__FILE__, __LINE__);
@@ -152,8 +154,9 @@ SoundHandle SoundManager::GetHandle(const SoundResource& resource, int subSoundI
         }
     }
     SoundHandle::Instance* instance = nullptr;
-    if (CreateFMODSoundInstance(&instance, resource.m_Source.c_str(), mode, clip, static_cast<uint32_t>(resource.m_Size),
-                                static_cast<uint32_t>(resource.m_Offset), nullptr) != FMOD_OK)
+    if (CreateFMODSoundInstance(&instance, resource.m_Source.c_str(), mode, clip,
+                                static_cast<uint32_t>(resource.m_Size), static_cast<uint32_t>(resource.m_Offset),
+                                nullptr) != FMOD_OK)
         return SoundHandle();
     instance->m_SubSoundIndex = subSoundIndex;
     SoundHandle::LoadState state = SoundHandle::kLoadStateLoading;
@@ -174,7 +177,8 @@ SoundHandle SoundManager::GetHandle(const SoundResource& resource, int subSoundI
 FMOD_RESULT SoundManager::CreateSoundInternal(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* info,
                                               SoundHandle& handle, uint32_t flags, SampleClip* clip)
 {
-    AUDIO_MAIN_THREAD_ONLY("FMOD_RESULT SoundManager::CreateSoundInternal(const char *, FMOD_MODE, FMOD_CREATESOUNDEXINFO *, SoundHandle &, UInt32, SampleClip *)",
+    AUDIO_MAIN_THREAD_ONLY("FMOD_RESULT SoundManager::CreateSoundInternal(const char *, FMOD_MODE, "
+                           "FMOD_CREATESOUNDEXINFO *, SoundHandle &, UInt32, SampleClip *)",
                            FMOD_ERR_INVALID_HANDLE);
     SoundHandle::Instance* instance = nullptr;
     const FMOD_RESULT result = CreateFMODSoundInstance(&instance, name, mode, clip, 0, 0, info);
@@ -192,7 +196,8 @@ FMOD_RESULT SoundManager::CreateSoundInternal(const char* name, FMOD_MODE mode, 
 SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, const SoundResource& resource,
                                              uint32_t flags, int subSoundIndex, SoundHandle::LoadState state)
 {
-    AUDIO_MAIN_THREAD_ONLY("SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance *, const StreamedResource &, UInt32, int, SoundHandle::LoadState)",
+    AUDIO_MAIN_THREAD_ONLY("SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance *, const "
+                           "StreamedResource &, UInt32, int, SoundHandle::LoadState)",
                            SoundHandle());
     if (instance == nullptr)
         return SoundHandle();
@@ -211,8 +216,9 @@ SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, co
 
 SoundHandle SoundManager::GetHandleFromFMODSound(SoundHandle::Instance* instance, uint32_t flags, SampleClip* clip)
 {
-    AUDIO_MAIN_THREAD_ONLY("SoundHandle SoundManager::GetHandleFromFMODSound(SoundHandle::Instance *, UInt32, SampleClip *)",
-                           SoundHandle());
+    AUDIO_MAIN_THREAD_ONLY(
+        "SoundHandle SoundManager::GetHandleFromFMODSound(SoundHandle::Instance *, UInt32, SampleClip *)",
+        SoundHandle());
     if (instance == nullptr)
         return SoundHandle();
     FMOD::Sound* sound = instance->m_FSB != nullptr ? instance->m_FSB : instance->m_Sound;
@@ -255,12 +261,14 @@ bool SoundManager::StartVoice(SoundHandle::Instance& instance, SoundChannelInsta
 // others start, or stay waiting when the kit refuses.
 void SoundManager::StartPendingVoices(SoundHandle::Instance& instance)
 {
-    instance.m_PendingChannels.ForEach([&](SoundChannelInstance& voice) {
-        if (voice.m_StoppedWhilePending)
-            voice.m_PendingNode.Unlink();
-        else
-            StartVoice(instance, voice);
-    });
+    instance.m_PendingChannels.ForEach(
+        [&](SoundChannelInstance& voice)
+        {
+            if (voice.m_StoppedWhilePending)
+                voice.m_PendingNode.Unlink();
+            else
+                StartVoice(instance, voice);
+        });
 }
 
 void SoundManager::UpdateChannels()
@@ -273,43 +281,49 @@ void SoundManager::Update()
     AUDIO_MAIN_THREAD_ONLY("void SoundManager::Update()");
     UpdateChannels();
     uint32_t visited = 0;
-    m_Loading.ForEach([&](SoundHandle::Instance& instance) {
-        ++visited;
-        instance.UpdateLoadState();
-        if (instance.m_LoadState == SoundHandle::kLoadStateLoaded)
+    m_Loading.ForEach(
+        [&](SoundHandle::Instance& instance)
         {
-            const bool hadPending = !instance.m_PendingChannels.empty();
-            bool allStopped = hadPending;
-            instance.m_PendingChannels.ForEach(
-                [&](SoundChannelInstance& voice) { allStopped = allStopped && voice.m_StoppedWhilePending; });
-            StartPendingVoices(instance);
-            if (hadPending && allStopped)
+            ++visited;
+            instance.UpdateLoadState();
+            if (instance.m_LoadState == SoundHandle::kLoadStateLoaded)
+            {
+                const bool hadPending = !instance.m_PendingChannels.empty();
+                bool allStopped = hadPending;
+                instance.m_PendingChannels.ForEach([&](SoundChannelInstance& voice)
+                                                   { allStopped = allStopped && voice.m_StoppedWhilePending; });
+                StartPendingVoices(instance);
+                if (hadPending && allStopped)
+                    DisposeSound(instance);
+                else
+                    m_Loaded.PushBack(instance.m_Node);
+            }
+            else if (instance.m_LoadState == SoundHandle::kLoadStateFailed)
                 DisposeSound(instance);
-            else
-                m_Loaded.PushBack(instance.m_Node);
-        }
-        else if (instance.m_LoadState == SoundHandle::kLoadStateFailed)
-            DisposeSound(instance);
-    });
+        });
     // Voices a loaded sound could not start yet are tried again.
-    m_Loaded.ForEach([&](SoundHandle::Instance& instance) {
-        if (!instance.m_PendingChannels.empty())
-            StartPendingVoices(instance);
-    });
+    m_Loaded.ForEach(
+        [&](SoundHandle::Instance& instance)
+        {
+            if (!instance.m_PendingChannels.empty())
+                StartPendingVoices(instance);
+        });
 
     uint32_t disposalVisited = 0;
     uint32_t kept = 0;
-    m_Disposal.ForEach([&](SoundHandle::Instance& instance) {
-        ++disposalVisited;
-        // An instance disposed while it was still opening finishes opening
-        // here and is destroyed then, so that its sound is not lost.
-        instance.UpdateLoadState();
-        if (instance.m_LoadState == SoundHandle::kLoadStateLoaded ||
-            instance.m_LoadState == SoundHandle::kLoadStateFailed)
-            KOVEX_DELETE(&instance, MemLabel::Audio);
-        else
-            ++kept;
-    });
+    m_Disposal.ForEach(
+        [&](SoundHandle::Instance& instance)
+        {
+            ++disposalVisited;
+            // An instance disposed while it was still opening finishes opening
+            // here and is destroyed then, so that its sound is not lost.
+            instance.UpdateLoadState();
+            if (instance.m_LoadState == SoundHandle::kLoadStateLoaded ||
+                instance.m_LoadState == SoundHandle::kLoadStateFailed)
+                KOVEX_DELETE(&instance, MemLabel::Audio);
+            else
+                ++kept;
+        });
     m_LoadingVisited = visited;
     m_LoadedCount = static_cast<uint32_t>(m_Loaded.size());
     m_DisposalVisited = disposalVisited;
@@ -329,7 +343,10 @@ void SoundManager::FlushDisposedSounds()
     }
 }
 
-void SoundManager::RegisterModifiedClip(SampleClip& clip) { m_ModifiedClips.PushFront(clip.m_ModifiedClipNode); }
+void SoundManager::RegisterModifiedClip(SampleClip& clip)
+{
+    m_ModifiedClips.PushFront(clip.m_ModifiedClipNode);
+}
 
 void SoundManager::UnloadDynamicClip(SampleClip& clip, const SoundHandle& handle)
 {
@@ -356,15 +373,17 @@ void SoundManager::DynamicUnload(SoundHandle::Instance& instance)
 
 void SoundManager::OnExitPlayMode()
 {
-    m_ModifiedClips.ForEach([](SampleClip& clip) {
-        if (clip.GetPreloadAudioData() || !clip.WasAudioDataLoadedAtRunTime())
+    m_ModifiedClips.ForEach(
+        [](SampleClip& clip)
         {
-            clip.m_ModifiedClipNode.Unlink();
-            GetPersistentManager().ReloadFromDisk(clip);
-        }
-        else
-            clip.UnloadAudioData();
-    });
+            if (clip.GetPreloadAudioData() || !clip.WasAudioDataLoadedAtRunTime())
+            {
+                clip.m_ModifiedClipNode.Unlink();
+                GetPersistentManager().ReloadFromDisk(clip);
+            }
+            else
+                clip.UnloadAudioData();
+        });
 }
 
 void SoundManager::OnExitPlayModeStatic()

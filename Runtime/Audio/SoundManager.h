@@ -20,8 +20,8 @@ public:
 
     SoundHandle GetHandle(const SoundResource& resource, int subSoundIndex, FMOD_MODE mode, uint32_t flags,
                           SampleClip* clip, bool forceNew);
-    FMOD_RESULT CreateSoundInternal(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* info,
-                                    SoundHandle& handle, uint32_t flags, SampleClip* clip);
+    FMOD_RESULT CreateSoundInternal(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* info, SoundHandle& handle,
+                                    uint32_t flags, SampleClip* clip);
     SoundHandle IntegrateFMODSound(SoundHandle::Instance* instance, const SoundResource& resource, uint32_t flags,
                                    int subSoundIndex, SoundHandle::LoadState state);
     SoundHandle GetHandleFromFMODSound(SoundHandle::Instance* instance, uint32_t flags, SampleClip* clip);

@@ -11,7 +11,10 @@ const char kSoundChannelInstanceUserDataText[] =
 
 namespace
 {
-uint32_t TagOf(const char* text) { return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text))); }
+uint32_t TagOf(const char* text)
+{
+    return CRC32End(CRC32Update(CRC32Begin(), text, std::strlen(text)));
+}
 }
 
 uint32_t SoundHandleInstanceUserDataTag()

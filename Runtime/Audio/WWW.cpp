@@ -34,7 +34,7 @@ public:
 private:
     WWW* m_Download;
 };
-}  // namespace
+} // namespace
 
 WWW* WWW::Start(const std::string& url)
 {
@@ -48,7 +48,10 @@ WWW* WWW::Start(const std::string& url)
     return download;
 }
 
-WWW* WWW::CreateFed(const std::string& url) { return new WWW(url); }
+WWW* WWW::CreateFed(const std::string& url)
+{
+    return new WWW(url);
+}
 
 WWW::~WWW()
 {
@@ -69,7 +72,8 @@ float WWW::GetProgress() const
     std::lock_guard<std::mutex> guard(m_Lock);
     if (m_ExpectedLength <= 0)
         return 0.0f;
-    const float progress = static_cast<float>(static_cast<double>(m_Data.size()) / static_cast<double>(m_ExpectedLength));
+    const float progress =
+        static_cast<float>(static_cast<double>(m_Data.size()) / static_cast<double>(m_ExpectedLength));
     return progress < 1.0f ? progress : 0.999f;
 }
 

@@ -32,7 +32,8 @@ bool DisplayRenderingSize(int display, int& width, int& height)
 Vector4f MultiplyPoint4(const Matrix4x4f& m, const Vector3f& p, float w)
 {
     return Vector4f(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12] * w, m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13] * w,
-                    m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14] * w, m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15] * w);
+                    m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14] * w,
+                    m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15] * w);
 }
 
 void OnCameraTransformChanged(Object* receiver, int, MessageData&)
@@ -417,7 +418,8 @@ Rectf Camera::GetScreenViewportRect() const
         height = float(screen->GetHeight());
     }
     const Rectf& v = m_NormalizedViewPortRect;
-    return RectIntersect(Rectf(v.x * width, v.y * height, v.width * width, v.height * height), Rectf(0, 0, width, height));
+    return RectIntersect(Rectf(v.x * width, v.y * height, v.width * width, v.height * height),
+                         Rectf(0, 0, width, height));
 }
 
 bool Camera::IsValidToRender() const
@@ -538,8 +540,8 @@ void Camera::OnRenderTextureReleased(RenderSurfaceBase* surface, RenderTexture* 
         m_TargetColorCount = 1;
         return;
     }
-    const bool ownSurface = surface != nullptr &&
-                            (surface == m_TargetColorSurfaces[0].object || surface == m_TargetDepthSurface.object);
+    const bool ownSurface =
+        surface != nullptr && (surface == m_TargetColorSurfaces[0].object || surface == m_TargetDepthSurface.object);
     if (isTarget || ownSurface)
     {
         SetTargetTexture(nullptr);
@@ -572,7 +574,8 @@ bool Camera::ScreenToWorldPoint(const Vector3f& screen, Vector3f& world) const
     Matrix4x4f clipToWorld;
     if (!Matrix4x4f::InvertFull(GetWorldToClipMatrix(), clipToWorld))
         return false;
-    const Vector3f ndc((screen.x - rect.x) * 2.0f / rect.width - 1.0f, (screen.y - rect.y) * 2.0f / rect.height - 1.0f, 0.95f);
+    const Vector3f ndc((screen.x - rect.x) * 2.0f / rect.width - 1.0f, (screen.y - rect.y) * 2.0f / rect.height - 1.0f,
+                       0.95f);
     const Vector4f q4 = MultiplyPoint4(clipToWorld, ndc, 1.0f);
     if (std::fabs(q4.w) <= 1e-7f)
         return false;

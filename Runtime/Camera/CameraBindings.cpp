@@ -24,35 +24,110 @@ ScriptingObjectPtr WrapperOrNull(Object* object)
     return object != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
 }
 
-float Camera_get_fieldOfView(ScriptingObjectPtr self) { return Self(self).GetFov(); }
-void Camera_set_fieldOfView(ScriptingObjectPtr self, float value) { Self(self).SetFov(value); }
-float Camera_get_nearClipPlane(ScriptingObjectPtr self) { return Self(self).GetNear(); }
-void Camera_set_nearClipPlane(ScriptingObjectPtr self, float value) { Self(self).SetNear(value); }
-float Camera_get_farClipPlane(ScriptingObjectPtr self) { return Self(self).GetFar(); }
-void Camera_set_farClipPlane(ScriptingObjectPtr self, float value) { Self(self).SetFar(value); }
-float Camera_get_orthographicSize(ScriptingObjectPtr self) { return Self(self).GetOrthographicSize(); }
-void Camera_set_orthographicSize(ScriptingObjectPtr self, float value) { Self(self).SetOrthographicSize(value); }
-bool Camera_get_orthographic(ScriptingObjectPtr self) { return Self(self).GetOrthographic(); }
-void Camera_set_orthographic(ScriptingObjectPtr self, bool value) { Self(self).SetOrthographic(value); }
-float Camera_get_depth(ScriptingObjectPtr self) { return Self(self).GetDepth(); }
-void Camera_set_aspect(ScriptingObjectPtr self, float value) { Self(self).SetAspect(value); }
-int Camera_get_cullingMask(ScriptingObjectPtr self) { return static_cast<int>(Self(self).GetCullingMask()); }
-void Camera_set_cullingMask(ScriptingObjectPtr self, int value) { Self(self).SetCullingMask(static_cast<uint32_t>(value)); }
-int Camera_get_eventMask(ScriptingObjectPtr self) { return static_cast<int>(Self(self).GetEventMask()); }
-void Camera_set_eventMask(ScriptingObjectPtr self, int value) { Self(self).SetEventMask(static_cast<uint32_t>(value)); }
-void Camera_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* out) { *out = Self(self).GetNormalizedViewportRect(); }
-void Camera_INTERNAL_set_rect(ScriptingObjectPtr self, const Rectf& value) { Self(self).SetNormalizedViewportRect(value); }
-void Camera_INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf* out) { *out = Self(self).GetScreenViewportRect(); }
-int Camera_get_pixelWidth(ScriptingObjectPtr self) { return Self(self).GetScreenViewportRectInt().width; }
-int Camera_get_pixelHeight(ScriptingObjectPtr self) { return Self(self).GetScreenViewportRectInt().height; }
-ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self) { return WrapperOrNull(Self(self).GetTargetTexture()); }
+float Camera_get_fieldOfView(ScriptingObjectPtr self)
+{
+    return Self(self).GetFov();
+}
+void Camera_set_fieldOfView(ScriptingObjectPtr self, float value)
+{
+    Self(self).SetFov(value);
+}
+float Camera_get_nearClipPlane(ScriptingObjectPtr self)
+{
+    return Self(self).GetNear();
+}
+void Camera_set_nearClipPlane(ScriptingObjectPtr self, float value)
+{
+    Self(self).SetNear(value);
+}
+float Camera_get_farClipPlane(ScriptingObjectPtr self)
+{
+    return Self(self).GetFar();
+}
+void Camera_set_farClipPlane(ScriptingObjectPtr self, float value)
+{
+    Self(self).SetFar(value);
+}
+float Camera_get_orthographicSize(ScriptingObjectPtr self)
+{
+    return Self(self).GetOrthographicSize();
+}
+void Camera_set_orthographicSize(ScriptingObjectPtr self, float value)
+{
+    Self(self).SetOrthographicSize(value);
+}
+bool Camera_get_orthographic(ScriptingObjectPtr self)
+{
+    return Self(self).GetOrthographic();
+}
+void Camera_set_orthographic(ScriptingObjectPtr self, bool value)
+{
+    Self(self).SetOrthographic(value);
+}
+float Camera_get_depth(ScriptingObjectPtr self)
+{
+    return Self(self).GetDepth();
+}
+void Camera_set_aspect(ScriptingObjectPtr self, float value)
+{
+    Self(self).SetAspect(value);
+}
+int Camera_get_cullingMask(ScriptingObjectPtr self)
+{
+    return static_cast<int>(Self(self).GetCullingMask());
+}
+void Camera_set_cullingMask(ScriptingObjectPtr self, int value)
+{
+    Self(self).SetCullingMask(static_cast<uint32_t>(value));
+}
+int Camera_get_eventMask(ScriptingObjectPtr self)
+{
+    return static_cast<int>(Self(self).GetEventMask());
+}
+void Camera_set_eventMask(ScriptingObjectPtr self, int value)
+{
+    Self(self).SetEventMask(static_cast<uint32_t>(value));
+}
+void Camera_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* out)
+{
+    *out = Self(self).GetNormalizedViewportRect();
+}
+void Camera_INTERNAL_set_rect(ScriptingObjectPtr self, const Rectf& value)
+{
+    Self(self).SetNormalizedViewportRect(value);
+}
+void Camera_INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf* out)
+{
+    *out = Self(self).GetScreenViewportRect();
+}
+int Camera_get_pixelWidth(ScriptingObjectPtr self)
+{
+    return Self(self).GetScreenViewportRectInt().width;
+}
+int Camera_get_pixelHeight(ScriptingObjectPtr self)
+{
+    return Self(self).GetScreenViewportRectInt().height;
+}
+ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self)
+{
+    return WrapperOrNull(Self(self).GetTargetTexture());
+}
 void Camera_set_targetTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
 {
     Self(self).SetTargetTexture(dynamic_cast<RenderTexture*>(ScriptingObjectToObject<Object>(texture)));
 }
-void Camera_INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* out) { *out = Self(self).GetProjectionMatrix(); }
-void Camera_INTERNAL_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f& value) { Self(self).SetProjectionMatrix(value); }
-int Camera_get_clearFlags(ScriptingObjectPtr self) { return static_cast<int>(Self(self).GetClearFlags()); }
+void Camera_INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* out)
+{
+    *out = Self(self).GetProjectionMatrix();
+}
+void Camera_INTERNAL_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f& value)
+{
+    Self(self).SetProjectionMatrix(value);
+}
+int Camera_get_clearFlags(ScriptingObjectPtr self)
+{
+    return static_cast<int>(Self(self).GetClearFlags());
+}
 
 void Camera_WorldToScreenPoint(ScriptingObjectPtr self, const Vector3f& point, Vector3f* out)
 {
@@ -79,7 +154,10 @@ void Camera_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f& point, Ray
     *out = Self(self).ScreenPointToRay(point.x, point.y);
 }
 
-ScriptingObjectPtr Camera_get_current() { return WrapperOrNull(GetRenderManager().GetCurrentCamera()); }
+ScriptingObjectPtr Camera_get_current()
+{
+    return WrapperOrNull(GetRenderManager().GetCurrentCamera());
+}
 int Camera_get_allCamerasCount()
 {
     const RenderManager& manager = GetRenderManager();

@@ -18,11 +18,23 @@ Object* ProduceCamera(MemLabel label, ObjectCreationMode)
     return KOVEX_NEW(Camera, label)(label);
 }
 
-void UpdateVisibilityStates() { GetRendererScene().UpdateVisibilityStates(); }
-void RenderOffscreenCameras() { GetRenderManager().RenderOffscreenCameras(); }
-void RenderCameras(int display) { GetRenderManager().RenderCameras(display); }
+void UpdateVisibilityStates()
+{
+    GetRendererScene().UpdateVisibilityStates();
+}
+void RenderOffscreenCameras()
+{
+    GetRenderManager().RenderOffscreenCameras();
+}
+void RenderCameras(int display)
+{
+    GetRenderManager().RenderCameras(display);
+}
 // The scene's one-frame renderers go after every camera rendered.
-void ClearSceneIntermediateRenderers() { GetRendererScene().GetIntermediateRenderers().Clear(0); }
+void ClearSceneIntermediateRenderers()
+{
+    GetRendererScene().GetIntermediateRenderers().Clear(0);
+}
 // Renderer components are drawables and components at once; the one-frame
 // renderers are no components and hear nothing.
 void SendWillRenderObject(BaseRenderer& renderer)

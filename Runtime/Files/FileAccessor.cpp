@@ -30,8 +30,7 @@ bool FileAccessor::Read(uint64_t length, void* buffer, uint64_t* count)
 
 bool FileAccessor::ReadAt(uint64_t offset, uint64_t length, void* buffer, uint64_t* count)
 {
-    return entry.accessorHandler != nullptr &&
-           entry.accessorHandler->ReadAt(entry, offset, length, buffer, count);
+    return entry.accessorHandler != nullptr && entry.accessorHandler->ReadAt(entry, offset, length, buffer, count);
 }
 
 bool FileAccessor::Write(uint64_t length, const void* source, uint64_t* count)
@@ -41,8 +40,7 @@ bool FileAccessor::Write(uint64_t length, const void* source, uint64_t* count)
 
 bool FileAccessor::WriteAt(uint64_t offset, uint64_t length, const void* source, uint64_t* count)
 {
-    return entry.accessorHandler != nullptr &&
-           entry.accessorHandler->WriteAt(entry, offset, length, source, count);
+    return entry.accessorHandler != nullptr && entry.accessorHandler->WriteAt(entry, offset, length, source, count);
 }
 
 bool FileAccessor::Seek(int64_t offset, uint32_t origin)

@@ -32,12 +32,8 @@ FileSystem* GetFileSystem()
 }
 
 FileSystem::FileSystem()
-    : m_Root(nullptr)
-    , m_Local(nullptr)
-    , m_PlayerDataArchive(nullptr)
-    , m_Chain(nullptr)
-    , m_Memory(nullptr)
-    , m_Mounted(MemLabel::File)
+    : m_Root(nullptr), m_Local(nullptr), m_PlayerDataArchive(nullptr), m_Chain(nullptr), m_Memory(nullptr),
+      m_Mounted(MemLabel::File)
 {
     m_CurrentDirectory[0] = '\0';
     m_Local = KOVEX_NEW(LocalFileSystemiPhone, MemLabel::File)();
@@ -130,8 +126,7 @@ bool FileSystem::Delete(const char* path, bool recursive)
     return Delete(entry, recursive);
 }
 
-bool FileSystem::Enumerate(const char* path, dynamic_array<FileEntryInfo>& out, bool recursive,
-                           uint32_t flags)
+bool FileSystem::Enumerate(const char* path, dynamic_array<FileEntryInfo>& out, bool recursive, uint32_t flags)
 {
     FileSystemHandler* chosen = FindHandler(path);
     if (chosen == nullptr)

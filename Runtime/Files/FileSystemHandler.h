@@ -29,8 +29,7 @@ public:
     // On success binds the entry's handlers to itself and keeps its open
     // state in the entry's data.
     virtual bool Open(FileSystemEntry& entry, uint32_t mode, uint32_t flags) = 0;
-    virtual bool ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer,
-                        uint64_t* count) = 0;
+    virtual bool ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer, uint64_t* count) = 0;
     virtual bool Read(FileSystemEntry& entry, uint64_t length, void* buffer, uint64_t* count) = 0;
     virtual bool WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, const void* source,
                          uint64_t* count) = 0;
@@ -86,8 +85,8 @@ public:
     virtual bool ExistsUnlessFlagged(FileSystemEntry& entry, bool flag) = 0;
     // Appends the folder's items. The user word is passed on to recursive
     // calls and read by nobody.
-    virtual bool Enumerate(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& out, bool recursive,
-                           int* userWord, uint32_t flags) = 0;
+    virtual bool Enumerate(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& out, bool recursive, int* userWord,
+                           uint32_t flags) = 0;
     virtual bool ReservedEntryCheck(FileSystemEntry& entry) = 0;
     virtual bool Exists(FileSystemEntry& entry) = 0;
 };

@@ -16,18 +16,18 @@ constexpr size_t kFileSystemMaxPathLength = kFileSystemPathSize - 1;
 enum FileStatus : uint32_t
 {
     kFileStatusOk = 0,
-    kFileStatusNotFound = 1,       // ENOENT
-    kFileStatusAccessDenied = 9,   // EPERM, EACCES
-    kFileStatusCrossDevice = 10,   // EXDEV, or a move between two handlers
-    kFileStatusFailed = 14,        // any other error
-    kFileStatusNotSupported = 15,  // the handler does not do this
+    kFileStatusNotFound = 1,      // ENOENT
+    kFileStatusAccessDenied = 9,  // EPERM, EACCES
+    kFileStatusCrossDevice = 10,  // EXDEV, or a move between two handlers
+    kFileStatusFailed = 14,       // any other error
+    kFileStatusNotSupported = 15, // the handler does not do this
 };
 
 enum FileOpenMode : uint32_t
 {
     kFileOpenRead = 0,
-    kFileOpenWrite = 1,      // creates or truncates
-    kFileOpenReadWrite = 2,  // creates the file when it is missing
+    kFileOpenWrite = 1,     // creates or truncates
+    kFileOpenReadWrite = 2, // creates the file when it is missing
     kFileOpenAppend = 3,
 };
 
@@ -57,19 +57,19 @@ enum FileEnumerateFlags : uint32_t
 {
     kEnumerateSkipHiddenFiles = 0x2,
     kEnumerateSkipHiddenDirectories = 0x4,
-    kEnumerateSkipFiles = 0x8,         // files that are not hidden
-    kEnumerateSkipDirectories = 0x10,  // folders that are not hidden
-    kEnumerateSkipDotNames = 0x20,     // anything whose name begins with '.'
+    kEnumerateSkipFiles = 0x8,        // files that are not hidden
+    kEnumerateSkipDirectories = 0x10, // folders that are not hidden
+    kEnumerateSkipDotNames = 0x20,    // anything whose name begins with '.'
 };
 
 // One item of an enumeration.
 struct FileEntryInfo
 {
     char path[kFileSystemPathSize];
-    DateTime modificationTime;  // zero when the handler has none
+    DateTime modificationTime; // zero when the handler has none
     bool isDirectory;
     bool isSymLink;
-    bool isHidden;  // the name begins with '.'; only the local disk sets it
+    bool isHidden; // the name begins with '.'; only the local disk sets it
 };
 
 // Copies text into a path field when it fits; a longer text is refused (the

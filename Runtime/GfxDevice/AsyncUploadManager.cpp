@@ -233,8 +233,8 @@ namespace
 bool DefaultUpload2D(GfxDevice& device, TextureID texture, const uint8_t* data, const AsyncUploadRequest& request,
                      int width, int height, int format)
 {
-    device.UploadTexture2D(texture, 2, data, static_cast<size_t>(request.sliceSize) * request.sliceCount, width,
-                           height, format, request.mipCount, request.uploadFlags, request.colorSpace);
+    device.UploadTexture2D(texture, 2, data, static_cast<size_t>(request.sliceSize) * request.sliceCount, width, height,
+                           format, request.mipCount, request.uploadFlags, request.colorSpace);
     return true;
 }
 
@@ -266,46 +266,50 @@ void AsyncUploadManager::Upload(GfxDevice& device, AsyncUploadRequest* request)
     bool ok = false;
     switch (request->UploadKind())
     {
-        case kAsyncUploadKind2D:
-            if (!request->NeedsConversion())
+    case kAsyncUploadKind2D:
+        if (!request->NeedsConversion())
+        {
+            const uint8_t* data = request->separateCopy != nullptr ? request->separateCopy : request->data;
+            ok = upload2D(device, request->primaryTexture, data, *request, request->width, request->height,
+                          request->format);
+            SetSamplerParams(device, request->primaryTexture, 2, *request);
+            if (secondary)
             {
-                const uint8_t* data = request->separateCopy != nullptr ? request->separateCopy : request->data;
-                ok = upload2D(device, request->primaryTexture, data, *request, request->width, request->height,
-                              request->format);
-                SetSamplerParams(device, request->primaryTexture, 2, *request);
-                if (secondary)
-                {
-                    ok = upload2D(device, request->secondaryTexture, data, *request, request->width, request->height,
-                                  request->format) && ok;
-                    SetSamplerParams(device, request->secondaryTexture, 2, *request);
-                }
+                ok = upload2D(device, request->secondaryTexture, data, *request, request->width, request->height,
+                              request->format) &&
+                     ok;
+                SetSamplerParams(device, request->secondaryTexture, 2, *request);
+            }
+        }
+        else
+        {
+            const AsyncUploadConversionTarget& first = request->conversion[0];
+            const AsyncUploadConversionTarget& second = request->conversion[1];
+            if (request->TextureClass() == 6)
+            {
+                ok = upload2D(device, request->primaryTexture, first.data, *request, first.width, first.height,
+                              first.format);
             }
             else
             {
-                const AsyncUploadConversionTarget& first = request->conversion[0];
-                const AsyncUploadConversionTarget& second = request->conversion[1];
-                if (request->TextureClass() == 6)
-                {
-                    ok = upload2D(device, request->primaryTexture, first.data, *request, first.width, first.height,
-                                  first.format);
-                }
-                else
-                {
-                    ok = upload2D(device, request->primaryTexture, second.data, *request, second.width, second.height,
-                                  second.format);
-                    if (secondary)
-                        ok = upload2D(device, request->secondaryTexture, first.data, *request, first.width,
-                                      first.height, first.format) && ok;
-                }
-                SetSamplerParams(device, request->primaryTexture, 2, *request);
+                ok = upload2D(device, request->primaryTexture, second.data, *request, second.width, second.height,
+                              second.format);
+                if (secondary)
+                    ok = upload2D(device, request->secondaryTexture, first.data, *request, first.width, first.height,
+                                  first.format) &&
+                         ok;
             }
-            break;
-        case kAsyncUploadKindCube:
-            ok = uploadCube(device, request->primaryTexture,
-                            request->separateCopy != nullptr ? request->separateCopy : request->data, *request);
-            SetSamplerParams(device, request->primaryTexture, 4, *request);
-            break;
-        default: ok = false; break;
+            SetSamplerParams(device, request->primaryTexture, 2, *request);
+        }
+        break;
+    case kAsyncUploadKindCube:
+        ok = uploadCube(device, request->primaryTexture,
+                        request->separateCopy != nullptr ? request->separateCopy : request->data, *request);
+        SetSamplerParams(device, request->primaryTexture, 4, *request);
+        break;
+    default:
+        ok = false;
+        break;
     }
     KOVEX_FREE(MemLabel::TempJobAlloc, request->separateCopy);
     request->separateCopy = nullptr;
@@ -422,8 +426,8 @@ void AsyncUploadManager::StartReads()
             stalledRequest = request;
             return;
         }
-        const uint64_t mainBytes = static_cast<uint64_t>(request->sliceSize) * request->sliceCount +
-                                   request->formatExtraBytes;
+        const uint64_t mainBytes =
+            static_cast<uint64_t>(request->sliceSize) * request->sliceCount + request->formatExtraBytes;
         uint64_t bytes = mainBytes;
         if (request->NeedsConversion())
             bytes += static_cast<uint64_t>(request->conversion[0].size) + request->conversion[1].size;

@@ -9,12 +9,8 @@
 namespace
 {
 const char* const kInstanceMatrixNames[kBuiltinInstanceMatrixCount] = {
-    "glstate_matrix_mvp",
-    "glstate_matrix_modelview0",
-    "_Object2World",
-    "_World2Object",
-    "glstate_matrix_transpose_modelview0",
-    "glstate_matrix_invtrans_modelview0",
+    "glstate_matrix_mvp", "glstate_matrix_modelview0",           "_Object2World",
+    "_World2Object",      "glstate_matrix_transpose_modelview0", "glstate_matrix_invtrans_modelview0",
 };
 
 bool FoundIndex(int found, int* index)
@@ -54,6 +50,15 @@ bool FindBuiltinTexture(const char* name, int* index)
 {
     return name != nullptr && FoundIndex(FindBuiltinTextureParam(name), index);
 }
-const char* GetBuiltinVectorName(int index) { return GetBuiltinVectorParamName(index); }
-const char* GetBuiltinMatrixName(int index) { return GetBuiltinMatrixParamName(index); }
-const char* GetBuiltinTextureName(int index) { return GetBuiltinTextureParamName(index); }
+const char* GetBuiltinVectorName(int index)
+{
+    return GetBuiltinVectorParamName(index);
+}
+const char* GetBuiltinMatrixName(int index)
+{
+    return GetBuiltinMatrixParamName(index);
+}
+const char* GetBuiltinTextureName(int index)
+{
+    return GetBuiltinTextureParamName(index);
+}

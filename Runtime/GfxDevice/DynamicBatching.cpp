@@ -9,7 +9,7 @@
 
 namespace
 {
-const uint32_t kBlockChannelsMask = 0x7Cu;  // channels 2-6
+const uint32_t kBlockChannelsMask = 0x7Cu; // channels 2-6
 
 int LowestBlockChannel(uint32_t mask)
 {
@@ -202,13 +202,27 @@ inline void CopyBlock(uint8_t* to, const uint8_t* from, uint32_t bytes)
 {
     switch (bytes)
     {
-        case 4: memcpy(to, from, 4); break;
-        case 8: memcpy(to, from, 8); break;
-        case 12: memcpy(to, from, 12); break;
-        case 16: memcpy(to, from, 16); break;
-        case 20: memcpy(to, from, 20); break;
-        case 24: memcpy(to, from, 24); break;
-        default: memcpy(to, from, bytes); break;
+    case 4:
+        memcpy(to, from, 4);
+        break;
+    case 8:
+        memcpy(to, from, 8);
+        break;
+    case 12:
+        memcpy(to, from, 12);
+        break;
+    case 16:
+        memcpy(to, from, 16);
+        break;
+    case 20:
+        memcpy(to, from, 20);
+        break;
+    case 24:
+        memcpy(to, from, 24);
+        break;
+    default:
+        memcpy(to, from, bytes);
+        break;
     }
 }
 
@@ -257,16 +271,18 @@ uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, 
 
     uint32_t positionStride = 0, normalStride = 0, tangentStride = 0, blockStride = 0;
     const uint8_t* positions = ChannelStart(source, kShaderChannelVertex, firstVertex, &positionStride);
-    const uint8_t* normalsIn = normals ? ChannelStart(source, kShaderChannelNormal, firstVertex, &normalStride) : nullptr;
+    const uint8_t* normalsIn =
+        normals ? ChannelStart(source, kShaderChannelNormal, firstVertex, &normalStride) : nullptr;
     const uint8_t* tangentsIn =
         tangents ? ChannelStart(source, kShaderChannelTangent, firstVertex, &tangentStride) : nullptr;
-    const uint8_t* block = lowBlock >= 0 && blockBytes != 0 ? ChannelStart(source, lowBlock, firstVertex, &blockStride)
-                                                            : nullptr;
+    const uint8_t* block =
+        lowBlock >= 0 && blockBytes != 0 ? ChannelStart(source, lowBlock, firstVertex, &blockStride) : nullptr;
     const uint32_t normalAt = layout.channels[kShaderChannelNormal].offset;
     const uint32_t blockAt = lowBlock >= 0 ? layout.channels[lowBlock].offset : 0;
     const uint32_t tangentAt = layout.channels[kShaderChannelTangent].offset;
     const AffineRows rows(matrix);
-    auto run = [&](auto transform) {
+    auto run = [&](auto transform)
+    {
         transform(destination, rows, vertexCount, stride, positions, positionStride, normalsIn, normalStride, normalAt,
                   block, blockStride, blockAt, blockBytes, tangentsIn, tangentStride, tangentAt);
     };
@@ -350,8 +366,8 @@ void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t ch
     batching.meshCount = 0;
     batching.chunk = DynamicVBOChunkHandle();
     const int chunkTopology = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
-    batching.active = GetDynamicVBO().GetChunk(stride, maxVertices, batching.maxIndices, chunkTopology,
-                                               &batching.chunk);
+    batching.active =
+        GetDynamicVBO().GetChunk(stride, maxVertices, batching.maxIndices, chunkTopology, &batching.chunk);
     batching.vertexWrite = batching.active ? static_cast<uint8_t*>(batching.chunk.vertexPointer) : nullptr;
     batching.indexWrite = batching.active ? static_cast<uint16_t*>(batching.chunk.indexPointer) : nullptr;
     if (!batching.active)
@@ -388,8 +404,8 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVertexData
         const bool strip = batching.topology == kPrimitiveTriangleStrip;
         if (batching.indexCount + indexCount + (strip ? 3 : 0) > batching.maxIndices)
             return;
-        written = CopyIndicesWithOffset(batching.indexWrite, indices, 0, indexCount, firstVertex,
-                                        batching.vertexCount, strip);
+        written = CopyIndicesWithOffset(batching.indexWrite, indices, 0, indexCount, firstVertex, batching.vertexCount,
+                                        strip);
     }
     TransformBatchVertices(batching.vertexWrite, matrix, vertices, firstVertex, vertexCount, batching.channelMask,
                            transformFlags);

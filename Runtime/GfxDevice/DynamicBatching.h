@@ -88,7 +88,7 @@ struct BatchGeometry
     int subMeshCount = 0;
     VertexBuffer* vertexBuffer = nullptr;
     IndexBuffer* indexBuffer = nullptr;
-    uint32_t channelMask = 0;  // channels the mesh has
+    uint32_t channelMask = 0; // channels the mesh has
     bool buffersReady = true;
     ThreadSharedObject* sharedData = nullptr;
 };
@@ -109,7 +109,7 @@ struct BatchNode
 struct BatchPass
 {
     ChannelAssigns channels;
-    uint32_t shaderChannelMask = 0;  // the shader's source channels
+    uint32_t shaderChannelMask = 0; // the shader's source channels
     bool dynamicBatching = true;
     bool sharedProperties = false;
 };

@@ -47,7 +47,7 @@ std::string ExtractDefineBlock(std::string_view defineName, std::string_view sou
     marker.append(defineName.data(), defineName.size());
 
     size_t resume = 0;
-    size_t lastEnd = 0;  // position of the last block's "#endif"
+    size_t lastEnd = 0; // position of the last block's "#endif"
     bool haveBlock = false;
     for (;;)
     {

@@ -25,13 +25,10 @@ uint32_t AlignUp(uint32_t value, uint32_t alignment)
     const uint64_t aligned = (uint64_t(value) + alignment - 1) / alignment * alignment;
     return aligned > UINT32_MAX ? UINT32_MAX : uint32_t(aligned);
 }
-}  // namespace
+} // namespace
 
 GenericDynamicVBO::GenericDynamicVBO(GfxDevice& owner, int mode, uint32_t minVertexBytes, uint32_t minIndexBytes)
-    : device(owner),
-      bufferMode(mode),
-      minVertexBufferSize(minVertexBytes),
-      minIndexBufferSize(minIndexBytes),
+    : device(owner), bufferMode(mode), minVertexBufferSize(minVertexBytes), minIndexBufferSize(minIndexBytes),
       createdOffMainThread(!Thread::IsMainThread())
 {
     vertexBuffers.reserve(8);
@@ -126,9 +123,8 @@ void* GenericDynamicVBO::Allocate(bool vertices, uint32_t bytes, DynamicVBOChunk
     uint32_t& offset = vertices ? vertexWriteOffset : indexWriteOffset;
     const uint32_t minimum = vertices ? minVertexBufferSize : minIndexBufferSize;
     const size_t count = vertices ? vertexBuffers.size() : indexBuffers.size();
-    auto bufferAt = [&](int64_t i) -> GfxBuffer* {
-        return vertices ? static_cast<GfxBuffer*>(vertexBuffers[size_t(i)]) : indexBuffers[size_t(i)];
-    };
+    auto bufferAt = [&](int64_t i) -> GfxBuffer*
+    { return vertices ? static_cast<GfxBuffer*>(vertexBuffers[size_t(i)]) : indexBuffers[size_t(i)]; };
 
     if (bufferMode != kBuffersShared || current < 0)
     {
@@ -339,8 +335,7 @@ void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Chan
     VertexStreamSource stream;
     stream.buffer = record->vertexBuffer;
     stream.stride = record->stride;
-    device.DrawBuffers(record->indexed ? record->indexBuffer : nullptr, &stream, 1, &range, 1, declaration,
-                       channels);
+    device.DrawBuffers(record->indexed ? record->indexBuffer : nullptr, &stream, 1, &range, 1, declaration, channels);
 }
 
 void GenericDynamicVBO::NewFrame(uint32_t frameIndex)

@@ -70,7 +70,8 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJob
         output->indexSize = 0;
         // Maps one range; the entry records it only when it was mapped.
         auto map = [this](GfxBuffer* buffer, uint32_t offset, uint32_t bytes, GfxBuffer*& mappedBuffer,
-                          uint32_t& mappedBytes, void*& pointer, uint32_t& size) {
+                          uint32_t& mappedBytes, void*& pointer, uint32_t& size)
+        {
             if (buffer == nullptr)
                 return;
             pointer = BeginBufferWrite(buffer, offset, bytes);

@@ -16,13 +16,13 @@ struct GeometryJobOutput
 {
     void* vertexPointer = nullptr;
     void* indexPointer = nullptr;
-    uint32_t vertexSize = 0;  // bytes for buffer jobs, vertices for chunk jobs
+    uint32_t vertexSize = 0; // bytes for buffer jobs, vertices for chunk jobs
     uint32_t indexSize = 0;
 };
 
 struct GeometryJobTask
 {
-    uint32_t handle = 0;  // low 24 bits index the device's geometry-job table
+    uint32_t handle = 0; // low 24 bits index the device's geometry-job table
     GeometryJobOutput* output = nullptr;
     JobFence dependsOn;
     // Dynamic vertex buffer jobs.

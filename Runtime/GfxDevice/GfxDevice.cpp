@@ -274,8 +274,8 @@ void GfxDevice::UnregisterNativeTexture(TextureID texture)
     TextureIdMapUnregister(texture);
 }
 
-void GfxDevice::CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
-                                    int* tileWidth, int* tileHeight)
+void GfxDevice::CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount, int* tileWidth,
+                                    int* tileHeight)
 {
     if (tileWidth != nullptr)
         *tileWidth = 1;
@@ -305,13 +305,34 @@ void GfxDevice::DrawImmediateShape(int shape, float x, float y, float z, float s
     ImmediateEnd();
 }
 
-void GfxDevice::ImmediateVertex(float x, float y, float z) { immediate->Vertex(x, y, z); }
-void GfxDevice::ImmediateNormal(float x, float y, float z) { immediate->Normal(x, y, z); }
-void GfxDevice::ImmediateColor(float r, float g, float b, float a) { immediate->Color(r, g, b, a); }
-void GfxDevice::ImmediateTexCoordAll(float x, float y, float z) { immediate->TexCoordAll(x, y, z); }
-void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z) { immediate->TexCoord(unit, x, y, z); }
-void GfxDevice::ImmediateBegin(int primitive, const ChannelAssigns* channels) { immediate->Begin(primitive, channels); }
-void GfxDevice::ImmediateEnd() { immediate->End(); }
+void GfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    immediate->Vertex(x, y, z);
+}
+void GfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    immediate->Normal(x, y, z);
+}
+void GfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    immediate->Color(r, g, b, a);
+}
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    immediate->TexCoordAll(x, y, z);
+}
+void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    immediate->TexCoord(unit, x, y, z);
+}
+void GfxDevice::ImmediateBegin(int primitive, const ChannelAssigns* channels)
+{
+    immediate->Begin(primitive, channels);
+}
+void GfxDevice::ImmediateEnd()
+{
+    immediate->End();
+}
 
 void GfxDevice::BeginFrameStats()
 {

@@ -117,8 +117,8 @@ public:
 
     // 43: textures, properties and programs
     virtual void SetTextures(ShaderType stage, int count, const TextureBinding* bindings) = 0;
-    virtual void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel,
-                                  float mipBias, bool hasMipMap, int colorSpace) = 0;
+    virtual void SetTextureParams(TextureID texture, int dimension, int filter, int wrap, int anisoLevel, float mipBias,
+                                  bool hasMipMap, int colorSpace) = 0;
     // The parameters of the program bound last, null when none: what the
     // values ApplyParameterValues takes are written for.
     virtual const GpuProgramParameters* GetActiveParameters() const { return nullptr; }
@@ -138,14 +138,18 @@ public:
     virtual IndexBuffer* CreateIndexBuffer() { return nullptr; }
     virtual VertexBuffer* CreateVertexBuffer() { return nullptr; }
     virtual void UpdateBuffer(GfxBuffer* buffer, int usageMode, int label, size_t size, const void* data,
-                              uint32_t flags) {}
+                              uint32_t flags)
+    {
+    }
     virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) { return nullptr; }
     virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) {}
     virtual void DeleteBuffer(GfxBuffer* buffer) {}
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) { return nullptr; }
     virtual void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                              const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                             const ChannelAssigns& channels) {}
+                             const ChannelAssigns& channels)
+    {
+    }
 
     // 61: geometry jobs and batching
     virtual void ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJobTask* tasks, int count);
@@ -157,9 +161,9 @@ public:
     virtual void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
                                       VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
                                       int topology);
-    virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVertexData& vertices,
-                                  uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
-                                  uint32_t indexCount, uint32_t transformFlags);
+    virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVertexData& vertices, uint32_t firstVertex,
+                                  uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                  uint32_t transformFlags);
     virtual void EndDynamicBatching(int transformType);
     virtual void AddDrawCallStats(int primitives, int vertices, int objects);
     virtual void RecordSetPassCall();
@@ -178,7 +182,9 @@ public:
     // a vertex) and the pose buffer's bones into the destination.
     virtual void SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences, void* poseBuffer,
                            VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
-                           bool lastInPass) {}
+                           bool lastInPass)
+    {
+    }
 
     // 78: render targets and surfaces
     virtual void SetRenderTargets(const RenderSurfaceSetup& setup) = 0;
@@ -217,18 +223,20 @@ public:
     virtual void UnregisterNativeTexture(TextureID texture);
     virtual void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t size, int width,
                                  int height, int format, int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
-    virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x,
-                                        int y, int width, int height, int format, int colorSpace) = 0;
-    virtual void UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceDataSize,
-                                   int width, int format, int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
-    virtual void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height,
-                                 int depth, int format, int mipCount, uint32_t uploadFlags) = 0;
+    virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t size, int mipLevel, int x, int y,
+                                        int width, int height, int format, int colorSpace) = 0;
+    virtual void UploadTextureCube(TextureID texture, const uint8_t* data, size_t size, size_t faceDataSize, int width,
+                                   int format, int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
+    virtual void UploadTexture3D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int depth,
+                                 int format, int mipCount, uint32_t uploadFlags) = 0;
     virtual void DeleteTexture(TextureID texture) = 0;
     // Returns the tile size (width, height).
-    virtual void CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
-                                     int* tileWidth, int* tileHeight);
+    virtual void CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount, int* tileWidth,
+                                     int* tileHeight);
     virtual void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
-                                         size_t size, int pitch) {}
+                                         size_t size, int pitch)
+    {
+    }
 
     // 115: frames, validity and threads
     virtual bool IsReadyToBeginFrame() = 0;
@@ -260,8 +268,8 @@ public:
     // 138: readback and per-draw hooks
     virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) = 0;
     virtual bool ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY) = 0;
-    virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
-                                       int width, int height) = 0;
+    virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                                       int height) = 0;
     virtual void BeforeDrawCall() = 0;
     virtual void NoOpHook() {}
     virtual void SetActiveContext(void* context) {}
@@ -312,7 +320,9 @@ public:
     virtual void DestroyComputeBuffer(ComputeBufferID id) {}
     virtual void SetComputeUniform(void* program, int parameter, int elements, const void* data) {}
     virtual void UpdateComputeConstantBuffers(int count, void** buffers, uint32_t dirtyMask, const uint8_t* data,
-                                              const uint32_t* sizes, const uint32_t* offsets) {}
+                                              const uint32_t* sizes, const uint32_t* offsets)
+    {
+    }
     virtual void UpdateComputeResources(const void* textures, const void* samplers, const void* buffers) {}
     virtual void ComputeProgramHook(void** program) {}
     virtual void DispatchComputeProgram(void* program, int x, int y, int z) {}
@@ -369,10 +379,7 @@ public:
     bool IsDynamicBatchingActive() const { return batching.active; }
     const GfxBufferListNode& GetBufferList(GfxBufferKind kind) const { return *bufferLists[kind]; }
     ImmediateModeData& GetImmediate() { return *immediate; }
-    const BuiltinMatrixParam* GetStageBuiltinMatrices(ShaderType stage) const
-    {
-        return stageBuiltinMatrices[stage];
-    }
+    const BuiltinMatrixParam* GetStageBuiltinMatrices(ShaderType stage) const { return stageBuiltinMatrices[stage]; }
 
 protected:
     struct DynamicBatchingState

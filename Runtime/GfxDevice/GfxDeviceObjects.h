@@ -55,7 +55,7 @@ struct RenderSurfaceSetup
     int32_t mipLevel = 0;
     int32_t cubeFace = 0;
     int32_t reserved = 0;
-    uint32_t flags = 0;  // bit 4: apply even when equal to the current setup
+    uint32_t flags = 0; // bit 4: apply even when equal to the current setup
     uint8_t colorLoadAction[kMaxColorTargets] = {};
     uint8_t colorStoreAction[kMaxColorTargets] = {};
     uint8_t depthLoadAction = 0;
@@ -140,11 +140,16 @@ inline int VertexChannelFormatSize(int format)
 {
     switch (format)
     {
-        case kChannelFormatFloat: return 4;
-        case kChannelFormatFloat16: return 2;
-        case kChannelFormatColor: return 1;
-        case kChannelFormatByte: return 1;
-        default: return 0;
+    case kChannelFormatFloat:
+        return 4;
+    case kChannelFormatFloat16:
+        return 2;
+    case kChannelFormatColor:
+        return 1;
+    case kChannelFormatByte:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -208,10 +213,22 @@ struct GfxRasterState
     int32_t depthBias = 0;
     float slopeScaledDepthBias = 0;
 };
-struct DeviceBlendState { GfxBlendState sourceState; };
-struct DeviceDepthState { GfxDepthState sourceState; };
-struct DeviceStencilState { GfxStencilState sourceState; };
-struct DeviceRasterState { GfxRasterState sourceState; };
+struct DeviceBlendState
+{
+    GfxBlendState sourceState;
+};
+struct DeviceDepthState
+{
+    GfxDepthState sourceState;
+};
+struct DeviceStencilState
+{
+    GfxStencilState sourceState;
+};
+struct DeviceRasterState
+{
+    GfxRasterState sourceState;
+};
 
 struct RectInt
 {

@@ -50,8 +50,8 @@ void GpuProgramParameters::AddVectorParam(int index, int type, int dimension, co
     status = kStatusModified;
 }
 
-void GpuProgramParameters::AddMatrixParam(int index, int type, const char* name, int rows, int cols,
-                                          int constantBuffer, PropertyNameSet* outNames)
+void GpuProgramParameters::AddMatrixParam(int index, int type, const char* name, int rows, int cols, int constantBuffer,
+                                          PropertyNameSet* outNames)
 {
     int instanceMatrix;
     if (FindBuiltinInstanceMatrix(name, &instanceMatrix))
@@ -126,7 +126,8 @@ void GpuProgramParameters::Finalize()
     if (status != kStatusModified)
         return;
     nameIndex.clear();
-    auto addBlock = [this](dynamic_array<ValueParameter>& block, uint64_t blockIndex) {
+    auto addBlock = [this](dynamic_array<ValueParameter>& block, uint64_t blockIndex)
+    {
         std::stable_sort(block.begin(), block.end(),
                          [](const ValueParameter& a, const ValueParameter& b) { return a.nameID < b.nameID; });
         for (size_t i = 0; i < block.size(); ++i)
@@ -136,9 +137,9 @@ void GpuProgramParameters::Finalize()
     addBlock(valueParams, 0xFFFF);
     for (size_t cb = 0; cb < constantBuffers.size(); ++cb)
         addBlock(constantBuffers[cb].valueParams, cb & 0xFFFF);
-    std::stable_sort(nameIndex.begin(), nameIndex.end(), [](uint64_t a, uint64_t b) {
-        return static_cast<int32_t>(a & 0xFFFFFFFFu) < static_cast<int32_t>(b & 0xFFFFFFFFu);
-    });
+    std::stable_sort(nameIndex.begin(), nameIndex.end(),
+                     [](uint64_t a, uint64_t b)
+                     { return static_cast<int32_t>(a & 0xFFFFFFFFu) < static_cast<int32_t>(b & 0xFFFFFFFFu); });
     status = kStatusFinalized;
 }
 
@@ -180,14 +181,22 @@ bool IsGpuProgramTypeUsable(int renderer, int programType)
     const int level = caps.gles.glLevel;
     switch (programType)
     {
-        case 2: return level == 4 || caps.gles.supportsES31Programs;
-        case 3: return level == 3 || level == 4 || caps.gles.supportsES31Programs;
-        case 4: return (level >= 2 && level <= 4) || caps.gles.supportsES3Programs;
-        case 5: return (level >= 1 && level <= 4) || caps.gles.supportsES2Programs;
-        case 6: return level >= 6 && level <= 13;
-        case 7: return level >= 9 && level <= 13;
-        case 8: return level >= 11 && level <= 13;
-        default: return false;
+    case 2:
+        return level == 4 || caps.gles.supportsES31Programs;
+    case 3:
+        return level == 3 || level == 4 || caps.gles.supportsES31Programs;
+    case 4:
+        return (level >= 2 && level <= 4) || caps.gles.supportsES3Programs;
+    case 5:
+        return (level >= 1 && level <= 4) || caps.gles.supportsES2Programs;
+    case 6:
+        return level >= 6 && level <= 13;
+    case 7:
+        return level >= 9 && level <= 13;
+    case 8:
+        return level >= 11 && level <= 13;
+    default:
+        return false;
     }
 }
 

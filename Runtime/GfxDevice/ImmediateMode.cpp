@@ -97,9 +97,8 @@ void ImmediateModeData::OpenBatch()
     }
     else
     {
-        writePointer = vertexBuffer != nullptr
-                           ? static_cast<uint8_t*>(device.BeginBufferWrite(vertexBuffer, 0, 0))
-                           : nullptr;
+        writePointer =
+            vertexBuffer != nullptr ? static_cast<uint8_t*>(device.BeginBufferWrite(vertexBuffer, 0, 0)) : nullptr;
     }
 }
 
@@ -231,7 +230,8 @@ bool BuildImmediateShape(int shape, float x, float y, float z, float s, float (*
                          int* outPrimitive)
 {
     int n = 0;
-    auto put = [&](float px, float py, float pz) {
+    auto put = [&](float px, float py, float pz)
+    {
         out[n][0] = px;
         out[n][1] = py;
         out[n][2] = pz;
@@ -240,12 +240,30 @@ bool BuildImmediateShape(int shape, float x, float y, float z, float s, float (*
     if (shape == 0)
     {
         // z - s, z + s, x - s, x + s, y - s, y + s faces.
-        put(x + s, y - s, z - s); put(x - s, y - s, z - s); put(x - s, y + s, z - s); put(x + s, y + s, z - s);
-        put(x - s, y - s, z + s); put(x + s, y - s, z + s); put(x + s, y + s, z + s); put(x - s, y + s, z + s);
-        put(x - s, y + s, z - s); put(x - s, y - s, z - s); put(x - s, y - s, z + s); put(x - s, y + s, z + s);
-        put(x + s, y - s, z - s); put(x + s, y + s, z - s); put(x + s, y + s, z + s); put(x + s, y - s, z + s);
-        put(x - s, y - s, z - s); put(x + s, y - s, z - s); put(x + s, y - s, z + s); put(x - s, y - s, z + s);
-        put(x + s, y + s, z - s); put(x - s, y + s, z - s); put(x - s, y + s, z + s); put(x + s, y + s, z + s);
+        put(x + s, y - s, z - s);
+        put(x - s, y - s, z - s);
+        put(x - s, y + s, z - s);
+        put(x + s, y + s, z - s);
+        put(x - s, y - s, z + s);
+        put(x + s, y - s, z + s);
+        put(x + s, y + s, z + s);
+        put(x - s, y + s, z + s);
+        put(x - s, y + s, z - s);
+        put(x - s, y - s, z - s);
+        put(x - s, y - s, z + s);
+        put(x - s, y + s, z + s);
+        put(x + s, y - s, z - s);
+        put(x + s, y + s, z - s);
+        put(x + s, y + s, z + s);
+        put(x + s, y - s, z + s);
+        put(x - s, y - s, z - s);
+        put(x + s, y - s, z - s);
+        put(x + s, y - s, z + s);
+        put(x - s, y - s, z + s);
+        put(x + s, y + s, z - s);
+        put(x - s, y + s, z - s);
+        put(x - s, y + s, z + s);
+        put(x + s, y + s, z + s);
         *outCount = n;
         *outPrimitive = kPrimitiveQuads;
         return true;
@@ -268,10 +286,17 @@ bool BuildImmediateShape(int shape, float x, float y, float z, float s, float (*
                     v[r * 5 + k][a] = d[a] / length * scale;
             }
         auto corner = [&](int index) { put(x + v[index][0], y + v[index][1], z + v[index][2]); };
-        auto pentagon = [&](int a, int b, int c, int d, int e) {
-            corner(a); corner(b); corner(c);
-            corner(a); corner(c); corner(d);
-            corner(a); corner(d); corner(e);
+        auto pentagon = [&](int a, int b, int c, int d, int e)
+        {
+            corner(a);
+            corner(b);
+            corner(c);
+            corner(a);
+            corner(c);
+            corner(d);
+            corner(a);
+            corner(d);
+            corner(e);
         };
         // Top and bottom faces, then the ten faces around the middle.
         pentagon(0, 1, 2, 3, 4);

@@ -68,5 +68,4 @@ private:
 
 // Vertices of DrawImmediateShape: shape 0 a cube of 24 quad corners, shape 1
 // a dodecahedron of 108 triangle corners; false for any other shape.
-bool BuildImmediateShape(int shape, float x, float y, float z, float size, float (*out)[3], int* count,
-                         int* primitive);
+bool BuildImmediateShape(int shape, float x, float y, float z, float size, float (*out)[3], int* count, int* primitive);

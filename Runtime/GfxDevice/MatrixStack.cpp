@@ -79,10 +79,23 @@ Vector3f TriangleBarycentric(const Vector3f& a, const Vector3f& b, const Vector3
         drop = 1;
     else if (az > ax && az > ay)
         drop = 2;
-    auto project = [drop](const Vector3f& v, float& s, float& t) {
-        if (drop == 0) { s = v.y; t = v.z; }
-        else if (drop == 1) { s = v.z; t = v.x; }
-        else { s = v.x; t = v.y; }
+    auto project = [drop](const Vector3f& v, float& s, float& t)
+    {
+        if (drop == 0)
+        {
+            s = v.y;
+            t = v.z;
+        }
+        else if (drop == 1)
+        {
+            s = v.z;
+            t = v.x;
+        }
+        else
+        {
+            s = v.x;
+            t = v.y;
+        }
     };
     const float area = drop == 0 ? n.x : drop == 1 ? n.y : n.z;
     float ps, pt, bs, bt, cs, ct, as, at;

@@ -125,5 +125,7 @@ public:
     }
     void ReleaseChunk(DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
     void DrawChunk(const DynamicVBOChunkHandle&, const ChannelAssigns&, uint32_t, VertexDeclaration*,
-                   const DrawBuffersRange*) override {}
+                   const DrawBuffersRange*) override
+    {
+    }
 };

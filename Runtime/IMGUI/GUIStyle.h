@@ -21,7 +21,7 @@ struct RectOffset
 
 struct GUIStyleState
 {
-    int32_t background = 0;  // instance ID of a Texture2D
+    int32_t background = 0; // instance ID of a Texture2D
     ColorRGBAf textColor{0.0f, 0.0f, 0.0f, 1.0f};
 
     bool operator==(const GUIStyleState&) const = default;
@@ -45,7 +45,7 @@ struct GUIStyle
     EngineString name;
     GUIStyleState states[kStateCount];
     RectOffset border, margin, padding, overflow;
-    int32_t font = 0;  // instance ID of a Font
+    int32_t font = 0; // instance ID of a Font
     int32_t fontSize = 0;
     int32_t fontStyle = 0;
     int32_t alignment = 0;
@@ -54,7 +54,7 @@ struct GUIStyle
     int32_t textClipping = 0;
     int32_t imagePosition = 0;
     Vector2f contentOffset{0.0f, 0.0f};
-    Vector2f clipOffset{0.0f, 0.0f};  // set while drawing scrolled text; never stored
+    Vector2f clipOffset{0.0f, 0.0f}; // set while drawing scrolled text; never stored
     float fixedWidth = 0.0f;
     float fixedHeight = 0.0f;
     bool stretchWidth = true;

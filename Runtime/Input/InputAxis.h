@@ -21,8 +21,8 @@ public:
 
     static const char* GetTypeString() { return "InputAxis"; }
 
-    static InputAxis MakeKeyAxis(const char* name, const char* positive, const char* negative,
-                                 const char* altPositive, const char* altNegative);
+    static InputAxis MakeKeyAxis(const char* name, const char* positive, const char* negative, const char* altPositive,
+                                 const char* altNegative);
     static InputAxis MakeButtonAxis(const char* name, const char* positive, const char* altPositive);
     static InputAxis MakeMouseAxis(const char* name, int axis);
     static InputAxis MakeJoystickAxis(const char* name, int axis);

@@ -109,32 +109,38 @@ void InputManager::ForEachAxisNamed(const std::string& name, Visit visit) const
 float InputManager::GetAxis(const std::string& name) const
 {
     float result = 0.0f;
-    ForEachAxisNamed(name, [&](const InputAxis& axis) {
-        if (std::fabs(axis.GetValue()) > std::fabs(result))
-            result = axis.GetValue();
-    });
+    ForEachAxisNamed(name,
+                     [&](const InputAxis& axis)
+                     {
+                         if (std::fabs(axis.GetValue()) > std::fabs(result))
+                             result = axis.GetValue();
+                     });
     return result;
 }
 
 float InputManager::GetAxisRaw(const std::string& name) const
 {
     float result = 0.0f;
-    ForEachAxisNamed(name, [&](const InputAxis& axis) {
-        if (std::fabs(axis.GetValueRaw()) > std::fabs(result))
-            result = axis.GetValueRaw();
-    });
+    ForEachAxisNamed(name,
+                     [&](const InputAxis& axis)
+                     {
+                         if (std::fabs(axis.GetValueRaw()) > std::fabs(result))
+                             result = axis.GetValueRaw();
+                     });
     return result;
 }
 
 bool InputManager::GetButtonDown(const std::string& name) const
 {
     bool down = false;
-    ForEachAxisNamed(name, [&](const InputAxis& axis) {
-        if (axis.type == InputAxis::kKeyOrButton &&
-            (GetKeyDown(axis.positiveButton) || GetKeyDown(axis.negativeButton) ||
-             GetKeyDown(axis.altPositiveButton) || GetKeyDown(axis.altNegativeButton)))
-            down = true;
-    });
+    ForEachAxisNamed(name,
+                     [&](const InputAxis& axis)
+                     {
+                         if (axis.type == InputAxis::kKeyOrButton &&
+                             (GetKeyDown(axis.positiveButton) || GetKeyDown(axis.negativeButton) ||
+                              GetKeyDown(axis.altPositiveButton) || GetKeyDown(axis.altNegativeButton)))
+                             down = true;
+                     });
     return down;
 }
 

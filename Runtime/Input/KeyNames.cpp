@@ -7,12 +7,12 @@
 
 namespace
 {
-const char* const kNamedKeys271[] = {"enter", "equals", "up",     "down", "right",   "left",
-                                     "insert", "home",  "end",    "page up", "page down"};
+const char* const kNamedKeys271[] = {"enter",  "equals", "up",  "down",    "right",    "left",
+                                     "insert", "home",   "end", "page up", "page down"};
 const char* const kNamedKeys300[] = {
-    "numlock",   "caps lock",  "scroll lock", "right shift", "left shift", "right ctrl",   "left ctrl",   "right alt",
-    "left alt",  "right cmd",  "left cmd",    "left super",  "right super", "alt gr",      "compose",     "help",
-    "print screen", "sys req", "break",       "menu",        "power",      "euro",         "undo"};
+    "numlock",      "caps lock", "scroll lock", "right shift", "left shift",  "right ctrl", "left ctrl", "right alt",
+    "left alt",     "right cmd", "left cmd",    "left super",  "right super", "alt gr",     "compose",   "help",
+    "print screen", "sys req",   "break",       "menu",        "power",       "euro",       "undo"};
 
 std::array<std::string, kKeyCodeCount> MakeKeyNames()
 {

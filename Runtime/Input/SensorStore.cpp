@@ -74,9 +74,18 @@ void RecordAcceleration(const Vector3f& acceleration, double timestamp)
     state.frameAtLastSample = frame;
 }
 
-const MotionReadings& GetMotionReadings() { return Readings().motion; }
-const LocationReading& GetLastLocation() { return Readings().location; }
-const HeadingReading& GetLastHeading() { return Readings().heading; }
+const MotionReadings& GetMotionReadings()
+{
+    return Readings().motion;
+}
+const LocationReading& GetLastLocation()
+{
+    return Readings().location;
+}
+const HeadingReading& GetLastHeading()
+{
+    return Readings().heading;
+}
 
 void ResetSensorStore()
 {
@@ -94,12 +103,18 @@ void KovexSetAcceleration(float x, float y, float z, double timestamp)
     RecordAcceleration(Vector3f(x, y, z), timestamp);
 }
 
-void KovexSetGyroRotationRate(int, float x, float y, float z) { Readings().motion.rotationRate = Vector3f(x, y, z); }
+void KovexSetGyroRotationRate(int, float x, float y, float z)
+{
+    Readings().motion.rotationRate = Vector3f(x, y, z);
+}
 void KovexSetGyroRotationRateUnbiased(int, float x, float y, float z)
 {
     Readings().motion.rotationRateUnbiased = Vector3f(x, y, z);
 }
-void KovexSetGravity(int, float x, float y, float z) { Readings().motion.gravity = Vector3f(x, y, z); }
+void KovexSetGravity(int, float x, float y, float z)
+{
+    Readings().motion.gravity = Vector3f(x, y, z);
+}
 void KovexSetUserAcceleration(int, float x, float y, float z)
 {
     Readings().motion.userAcceleration = Vector3f(x, y, z);
@@ -114,10 +129,11 @@ void KovexSetAttitude(int, float x, float y, float z, float w)
     attitude[3] = w;
 }
 
-void KovexSetLastLocation(double timestamp, float latitude, float longitude, float altitude,
-                          float horizontalAccuracy, float verticalAccuracy)
+void KovexSetLastLocation(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
+                          float verticalAccuracy)
 {
-    Readings().location = LocationReading{timestamp, latitude, longitude, altitude, horizontalAccuracy, verticalAccuracy};
+    Readings().location =
+        LocationReading{timestamp, latitude, longitude, altitude, horizontalAccuracy, verticalAccuracy};
 }
 
 void KovexSetLastHeading(float magneticHeading, float trueHeading, float x, float y, float z, double timestamp)

@@ -64,6 +64,6 @@ void KovexSetGyroRotationRateUnbiased(int index, float x, float y, float z);
 void KovexSetGravity(int index, float x, float y, float z);
 void KovexSetUserAcceleration(int index, float x, float y, float z);
 void KovexSetAttitude(int index, float x, float y, float z, float w);
-void KovexSetLastLocation(double timestamp, float latitude, float longitude, float altitude,
-                          float horizontalAccuracy, float verticalAccuracy);
+void KovexSetLastLocation(double timestamp, float latitude, float longitude, float altitude, float horizontalAccuracy,
+                          float verticalAccuracy);
 void KovexSetLastHeading(float magneticHeading, float trueHeading, float x, float y, float z, double timestamp);

@@ -197,8 +197,14 @@ void RemoveTouchView(const std::shared_ptr<UIView>& view)
     Remove(unit.ignoredViews, view);
 }
 
-void KovexSetTouchViewMode(const std::shared_ptr<UIView>& view, int mode) { SetTouchViewMode(view, mode); }
-void KovexRemoveTouchView(const std::shared_ptr<UIView>& view) { RemoveTouchView(view); }
+void KovexSetTouchViewMode(const std::shared_ptr<UIView>& view, int mode)
+{
+    SetTouchViewMode(view, mode);
+}
+void KovexRemoveTouchView(const std::shared_ptr<UIView>& view)
+{
+    RemoveTouchView(view);
+}
 
 void DeliverTouchesForFrame()
 {

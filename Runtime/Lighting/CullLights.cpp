@@ -100,7 +100,7 @@ struct RendererLightJobData
     CullResults* results;
     int renderingPath;
     const uint8_t* getsLights;
-    const SpotFrustum* spotFrustums;  // per active light; spot lights only
+    const SpotFrustum* spotFrustums; // per active light; spot lights only
     BlockRange ranges[kMaxRendererLightJobs];
     int rangeCount;
     dynamic_array<LightIndexEntry> entries[kMaxRendererLightJobs];
@@ -110,7 +110,8 @@ bool LightReachesNode(const ActiveLight& light, const SpotFrustum* frustum, cons
 {
     const Sphere sphere(light.position, light.range);
     if (light.type == kLightSpot)
-        return IntersectAABBAABB(node.worldAABB, light.bounds) && IntersectAABBFrustumFull(node.worldAABB, frustum->planes);
+        return IntersectAABBAABB(node.worldAABB, light.bounds) &&
+               IntersectAABBFrustumFull(node.worldAABB, frustum->planes);
     return IntersectAABBSphere(node.worldAABB, sphere) &&
            IntersectTransformedAABBSphere(node.localAABB, node.worldMatrix, node.transformType, sphere);
 }
@@ -165,7 +166,8 @@ void CullRendererLightsJob(void* userData, unsigned index)
             }
         }
         std::stable_sort(entries.begin() + first, entries.end(),
-                         [](const LightIndexEntry& x, const LightIndexEntry& y) { return x.importance > y.importance; });
+                         [](const LightIndexEntry& x, const LightIndexEntry& y)
+                         { return x.importance > y.importance; });
     }
 }
 

@@ -12,7 +12,10 @@
 
 namespace
 {
-const ForwardLightsBlock& BlockAt(const uint8_t* bytes) { return *reinterpret_cast<const ForwardLightsBlock*>(bytes); }
+const ForwardLightsBlock& BlockAt(const uint8_t* bytes)
+{
+    return *reinterpret_cast<const ForwardLightsBlock*>(bytes);
+}
 static_assert(sizeof(ForwardLightsBlock) % 8 == 0, "blocks appended in a row stay aligned");
 }
 
@@ -31,9 +34,15 @@ void FindForwardLightsForNode(dynamic_array<uint8_t>& blocks, const CullResults&
                                results.visibleNodes[visibleNodeIndex], inputs);
 }
 
-int GetForwardBlockAdditiveLightCount(const uint8_t* block) { return BlockAt(block).pixelLightCount; }
+int GetForwardBlockAdditiveLightCount(const uint8_t* block)
+{
+    return BlockAt(block).pixelLightCount;
+}
 
-const float* GetForwardBlockSH(const uint8_t* block) { return BlockAt(block).sh.sh; }
+const float* GetForwardBlockSH(const uint8_t* block)
+{
+    return BlockAt(block).sh.sh;
+}
 
 bool AreForwardBlocksEqual(const uint8_t* a, const uint8_t* b)
 {

@@ -64,9 +64,9 @@ size_t FindForwardLightsForObject(dynamic_array<uint8_t>& buffer, const LightInd
     const bool vertexLit = (flags & kForwardLightsVertexLit) != 0;
     const bool noAddPass = (flags & kForwardLightsNoAddPass) != 0;
     BaseRenderer* renderer = node.renderer;
-    const bool usesProbes = renderer != nullptr &&
-                            RendererUsesLightProbes(*renderer, (flags & kForwardLightsPositionProbes) != 0,
-                                                    (flags & kForwardLightsIndexedProbes) != 0);
+    const bool usesProbes =
+        renderer != nullptr && RendererUsesLightProbes(*renderer, (flags & kForwardLightsPositionProbes) != 0,
+                                                       (flags & kForwardLightsIndexedProbes) != 0);
 
     // Lights without a screen rectangle only go to per-vertex or harmonics levels of objects that asked.
     const LightIndexEntry* list = lights;

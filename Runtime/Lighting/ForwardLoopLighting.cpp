@@ -39,7 +39,7 @@ bool SetAddScissor(const uint8_t* block, int index, const int renderRect[4])
                         0, GetGfxDevice());
     return true;
 }
-}  // namespace
+} // namespace
 
 void InstallForwardLoopLighting()
 {

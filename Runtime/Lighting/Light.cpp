@@ -308,7 +308,10 @@ void Light::SetShadows(const ShadowSettings& shadows)
     m_LightData->m_Shadows = shadows;
 }
 
-Texture* Light::GetCookie() const { return m_LightData->m_Cookie; }
+Texture* Light::GetCookie() const
+{
+    return m_LightData->m_Cookie;
+}
 
 void Light::SetCookie(Texture* cookie)
 {

@@ -15,8 +15,14 @@ Light& SelfLight(ScriptingObjectPtr self)
     return *light;
 }
 
-void Light_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBAf* out) { *out = SelfLight(self).GetColor(); }
-void Light_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value) { SelfLight(self).SetColor(*value); }
+void Light_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBAf* out)
+{
+    *out = SelfLight(self).GetColor();
+}
+void Light_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value)
+{
+    SelfLight(self).SetColor(*value);
+}
 
 void RegisterLightInternalCalls()
 {

@@ -53,7 +53,10 @@ size_t LightManager::size() const
     return count;
 }
 
-LightManager* GetLightManagerPtr() { return g_LightManager; }
+LightManager* GetLightManagerPtr()
+{
+    return g_LightManager;
+}
 
 LightManager& GetLightManager()
 {

@@ -13,8 +13,14 @@ const int32_t kProbesAtPosition = 1;
 const int32_t kProbeByIndex = 2;
 }
 
-LightProbes* GetLightProbes() { return g_LightProbes; }
-void SetLightProbes(LightProbes* probes) { g_LightProbes = probes; }
+LightProbes* GetLightProbes()
+{
+    return g_LightProbes;
+}
+void SetLightProbes(LightProbes* probes)
+{
+    g_LightProbes = probes;
+}
 
 bool RendererUsesLightProbes(const BaseRenderer& renderer, bool positionProbes, bool indexedProbes)
 {

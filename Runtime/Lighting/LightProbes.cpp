@@ -204,8 +204,7 @@ void LightProbes::GetInterpolatedProbe(const Vector3f& position, int& hint, floa
 {
     out.SetZero();
     const int count = static_cast<int>(m_Tetrahedra.size());
-    if (count > 0 && GetProbeCount() > 0 && FindTetrahedron(position, hint, weights, t) && hint >= 0 &&
-        hint < count)
+    if (count > 0 && GetProbeCount() > 0 && FindTetrahedron(position, hint, weights, t) && hint >= 0 && hint < count)
     {
         const Tetrahedron& cell = m_Tetrahedra[hint];
         const int corners = cell.indices[3] >= 0 ? 4 : 3;

@@ -27,7 +27,10 @@ struct InternedLightName : FastPropertyName
 };
 const InternedLightName kLightTexture0("_LightTexture0");
 
-Vector3f RotateByView(const Matrix4x4f& view, const Vector3f& v) { return view.MultiplyVector3(v); }
+Vector3f RotateByView(const Matrix4x4f& view, const Vector3f& v)
+{
+    return view.MultiplyVector3(v);
+}
 }
 
 void ClearLightKeywords(ShaderPassContext& context)

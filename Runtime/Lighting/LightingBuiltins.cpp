@@ -53,5 +53,11 @@ const LightingBuiltins& GetLightingBuiltins()
     return builtins;
 }
 
-Vector4f& BuiltinVector(int index) { return GetBuiltinShaderParamValues().vectors[index]; }
-Matrix4x4f& BuiltinMatrix(int index) { return GetBuiltinShaderParamValues().matrices[index]; }
+Vector4f& BuiltinVector(int index)
+{
+    return GetBuiltinShaderParamValues().vectors[index];
+}
+Matrix4x4f& BuiltinMatrix(int index)
+{
+    return GetBuiltinShaderParamValues().matrices[index];
+}

@@ -20,7 +20,10 @@ Object* ProduceRenderSettings(MemLabel label, ObjectCreationMode)
     return KOVEX_NEW(RenderSettings, label)(label);
 }
 
-void InitializeRenderSettings() { InitializeRenderSettingsClass(); }
+void InitializeRenderSettings()
+{
+    InitializeRenderSettingsClass();
+}
 }
 
 void RegisterLightingClasses()

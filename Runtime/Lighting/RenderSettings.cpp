@@ -42,7 +42,10 @@ ColorRGBAf Difference(const ColorRGBAf& a, const ColorRGBAf& b)
     return ColorRGBAf(a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a);
 }
 
-Vector4f ToVector(const ColorRGBAf& c) { return Vector4f(c.r, c.g, c.b, c.a); }
+Vector4f ToVector(const ColorRGBAf& c)
+{
+    return Vector4f(c.r, c.g, c.b, c.a);
+}
 
 void ApplyActiveSceneSettings(int, int)
 {
@@ -207,8 +210,8 @@ void RenderSettings::ApplyFog()
     BuiltinVector(b.fogDensity) = Vector4f(density, density, density, density);
     ColorRGBAf color = m_FogColor;
     if (GetActiveColorSpace() == 1)
-        color = ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b),
-                           color.a);
+        color =
+            ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
     BuiltinVector(b.fogColor) = ToVector(color);
     BuiltinVector(b.fogParams) = factors;
 
@@ -264,7 +267,8 @@ void RenderSettings::SetAmbientToDevice() const
     const LightingBuiltins& b = GetLightingBuiltins();
     const float i = m_AmbientIntensity;
     const bool linear = GetActiveColorSpace() == 1;
-    auto scaled = [&](const ColorRGBAf& c) {
+    auto scaled = [&](const ColorRGBAf& c)
+    {
         if (linear)
             return Vector4f(GammaToLinearSpace(i * c.r), GammaToLinearSpace(i * c.g), GammaToLinearSpace(i * c.b),
                             i * c.a);
@@ -292,7 +296,10 @@ float RenderSettings::GetFogDensityAt(float distance) const
     return 1.0f - std::exp(-(x * x));
 }
 
-Texture2D* RenderSettings::GetDefaultSpotCookie() const { return m_SpotCookie; }
+Texture2D* RenderSettings::GetDefaultSpotCookie() const
+{
+    return m_SpotCookie;
+}
 
 Light* RenderSettings::GetSunLight() const
 {
@@ -301,7 +308,10 @@ Light* RenderSettings::GetSunLight() const
     return FindBrightestDirectionalLight();
 }
 
-Kovex::Material* RenderSettings::GetSkyboxMaterial() const { return m_SkyboxMaterial; }
+Kovex::Material* RenderSettings::GetSkyboxMaterial() const
+{
+    return m_SkyboxMaterial;
+}
 
 RenderSettings* GetRenderSettingsPtr()
 {

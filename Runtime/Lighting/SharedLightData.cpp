@@ -22,29 +22,13 @@ void ShadowSettings::Reset()
 }
 
 SharedLightData::SharedLightData(const SharedLightData& other)
-    : ThreadSharedObject(),
-      m_InstanceID(other.m_InstanceID),
-      m_Color(other.m_Color),
-      m_CullingMask(other.m_CullingMask),
-      m_Type(other.m_Type),
-      m_Intensity(other.m_Intensity),
-      m_Range(other.m_Range),
-      m_SpotAngle(other.m_SpotAngle),
-      m_CookieSize(other.m_CookieSize),
-      m_SpotCotangent(other.m_SpotCotangent),
-      m_SpotSecant(other.m_SpotSecant),
-      m_RenderMode(other.m_RenderMode),
-      m_Lightmapping(other.m_Lightmapping),
-      m_HasCookie(other.m_HasCookie),
-      m_DrawHalo(other.m_DrawHalo),
-      m_ActuallyLightmapped(other.m_ActuallyLightmapped),
-      m_Flare(other.m_Flare),
-      m_Cookie(other.m_Cookie),
-      m_Shadows(other.m_Shadows),
-      m_ShaderData(other.m_ShaderData),
-      m_LinearColor(other.m_LinearColor),
-      m_LocalToWorld(other.m_LocalToWorld),
-      m_WorldToLocal(other.m_WorldToLocal)
+    : ThreadSharedObject(), m_InstanceID(other.m_InstanceID), m_Color(other.m_Color),
+      m_CullingMask(other.m_CullingMask), m_Type(other.m_Type), m_Intensity(other.m_Intensity), m_Range(other.m_Range),
+      m_SpotAngle(other.m_SpotAngle), m_CookieSize(other.m_CookieSize), m_SpotCotangent(other.m_SpotCotangent),
+      m_SpotSecant(other.m_SpotSecant), m_RenderMode(other.m_RenderMode), m_Lightmapping(other.m_Lightmapping),
+      m_HasCookie(other.m_HasCookie), m_DrawHalo(other.m_DrawHalo), m_ActuallyLightmapped(other.m_ActuallyLightmapped),
+      m_Flare(other.m_Flare), m_Cookie(other.m_Cookie), m_Shadows(other.m_Shadows), m_ShaderData(other.m_ShaderData),
+      m_LinearColor(other.m_LinearColor), m_LocalToWorld(other.m_LocalToWorld), m_WorldToLocal(other.m_WorldToLocal)
 {
 }
 

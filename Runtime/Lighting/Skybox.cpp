@@ -22,7 +22,8 @@ const uint32_t kSkyboxMeshPassTypes = 0x13;
 Prismel::SubShader* ActiveSubShader(Kovex::Material& material, Shader*& shader)
 {
     shader = material.GetShader();
-    if (shader == nullptr || shader->GetRuntimeShader() == nullptr || shader->GetRuntimeShader()->GetSubShaderCount() == 0)
+    if (shader == nullptr || shader->GetRuntimeShader() == nullptr ||
+        shader->GetRuntimeShader()->GetSubShaderCount() == 0)
         return nullptr;
     return &shader->GetRuntimeShader()->GetActiveSubShader();
 }
@@ -93,7 +94,8 @@ void DrawSkyboxFace(Kovex::Material& material, int face)
     Prismel::SubShader* subShader = ActiveSubShader(material, shader);
     if (subShader == nullptr || face < 0 || face >= subShader->GetPassCount())
         return;
-    const ChannelAssigns* channels = material.ApplyPass(*subShader->GetPass(face), GetDefaultPassContext(), *shader, face);
+    const ChannelAssigns* channels =
+        material.ApplyPass(*subShader->GetPass(face), GetDefaultPassContext(), *shader, face);
     if (channels == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
@@ -113,7 +115,8 @@ void DrawSkyboxMesh(Kovex::Material& material)
         const int type = subShader->GetPass(i)->lightMode;
         if (type < 0 || type >= 5 || ((kSkyboxMeshPassTypes >> type) & 1) == 0)
             continue;
-        const ChannelAssigns* channels = material.ApplyPass(*subShader->GetPass(i), GetDefaultPassContext(), *shader, i);
+        const ChannelAssigns* channels =
+            material.ApplyPass(*subShader->GetPass(i), GetDefaultPassContext(), *shader, i);
         if (channels == nullptr)
             continue;
         DrawSkyboxGeometry(device, SkyboxSphereVertexBuffer(device), sizeof(SkyboxSphereVertex),

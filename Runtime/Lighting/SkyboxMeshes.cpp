@@ -24,12 +24,9 @@ struct CubeData
     {
         // A, B, C, D of each face; triangles (A, B, C) and (A, C, D).
         static const float kCorners[6][4][3] = {
-            {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},
-            {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
-            {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}},
-            {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
-            {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},
-            {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
+            {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}}, {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
+            {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}}, {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
+            {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}}, {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
         };
         static const float kUV[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
         static const int kOrder[6] = {0, 1, 2, 0, 2, 3};
@@ -50,7 +47,10 @@ struct Triangle
     Vector3f a, b, c;
 };
 
-Vector3f Midpoint(const Vector3f& a, const Vector3f& b) { return Normalize((a + b) * 0.5f); }
+Vector3f Midpoint(const Vector3f& a, const Vector3f& b)
+{
+    return Normalize((a + b) * 0.5f);
+}
 
 void Subdivide(std::vector<Triangle>& triangles)
 {
@@ -115,7 +115,7 @@ void SubdivideHorizon(std::vector<Triangle>& triangles, float threshold)
 dynamic_array<SkyboxSphereVertex> BuildSphere()
 {
     const Vector3f up(0, 1, 0), down(0, -1, 0), px(1, 0, 0), nx(-1, 0, 0), pz(0, 0, 1), nz(0, 0, -1);
-    std::vector<Triangle> triangles = {{up, nz, px}, {up, px, pz}, {up, pz, nx}, {up, nx, nz},
+    std::vector<Triangle> triangles = {{up, nz, px},   {up, px, pz},   {up, pz, nx},   {up, nx, nz},
                                        {down, px, nz}, {down, pz, px}, {down, nx, pz}, {down, nz, nx}};
     for (int round = 0; round < 3; ++round)
         Subdivide(triangles);
@@ -166,7 +166,10 @@ const dynamic_array<SkyboxSphereVertex>& GetSkyboxSphereVertices()
     return sphere;
 }
 
-int GetSkyboxSphereVertexCount() { return static_cast<int>(GetSkyboxSphereVertices().size()); }
+int GetSkyboxSphereVertexCount()
+{
+    return static_cast<int>(GetSkyboxSphereVertices().size());
+}
 
 VertexBuffer* SkyboxCubeVertexBuffer(GfxDevice& device)
 {
@@ -185,8 +188,14 @@ VertexBuffer* SkyboxSphereVertexBuffer(GfxDevice& device)
     return g_SphereBuffer;
 }
 
-VertexDeclaration* SkyboxCubeVertexDeclaration(GfxDevice& device) { return Declaration(device, 2); }
-VertexDeclaration* SkyboxSphereVertexDeclaration(GfxDevice& device) { return Declaration(device, 3); }
+VertexDeclaration* SkyboxCubeVertexDeclaration(GfxDevice& device)
+{
+    return Declaration(device, 2);
+}
+VertexDeclaration* SkyboxSphereVertexDeclaration(GfxDevice& device)
+{
+    return Declaration(device, 3);
+}
 
 void ReleaseSkyboxMeshes()
 {

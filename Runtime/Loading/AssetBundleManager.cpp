@@ -13,7 +13,10 @@
 
 namespace
 {
-bool BeginsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool BeginsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
 }
 
 void AssetBundleManager::RegisterAssetBundle(AssetBundle& bundle)
@@ -21,9 +24,8 @@ void AssetBundleManager::RegisterAssetBundle(AssetBundle& bundle)
     if (!bundle.m_AssetBundleName.empty())
     {
         auto place = std::lower_bound(m_NameToBundle.begin(), m_NameToBundle.end(), bundle.m_AssetBundleName,
-                                      [](const auto& entry, const std::string& name) {
-                                          return std::strcmp(entry.first.c_str(), name.c_str()) < 0;
-                                      });
+                                      [](const auto& entry, const std::string& name)
+                                      { return std::strcmp(entry.first.c_str(), name.c_str()) < 0; });
         if (place == m_NameToBundle.end() || place->first != bundle.m_AssetBundleName)
             place = m_NameToBundle.insert(place, {bundle.m_AssetBundleName, &bundle});
         place->second = &bundle;
@@ -53,9 +55,9 @@ void AssetBundleManager::UnregisterAssetBundle(AssetBundle& bundle)
 
 AssetBundle* AssetBundleManager::FindAssetBundleByName(const std::string& name) const
 {
-    auto place = std::lower_bound(
-        m_NameToBundle.begin(), m_NameToBundle.end(), name,
-        [](const auto& entry, const std::string& wanted) { return std::strcmp(entry.first.c_str(), wanted.c_str()) < 0; });
+    auto place = std::lower_bound(m_NameToBundle.begin(), m_NameToBundle.end(), name,
+                                  [](const auto& entry, const std::string& wanted)
+                                  { return std::strcmp(entry.first.c_str(), wanted.c_str()) < 0; });
     return place != m_NameToBundle.end() && place->first == name ? place->second : nullptr;
 }
 
@@ -131,13 +133,15 @@ void AssetBundleManager::CollectPreloadData(const std::vector<std::string>& depe
         }
         records.push_back(record);
     }
-    std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-        if (a.scriptKey != b.scriptKey)
-            return a.scriptKey < b.scriptKey;
-        if (a.fileIndex != b.fileIndex)
-            return a.fileIndex < b.fileIndex;
-        return a.localID < b.localID;
-    });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const Record& a, const Record& b)
+                     {
+                         if (a.scriptKey != b.scriptKey)
+                             return a.scriptKey < b.scriptKey;
+                         if (a.fileIndex != b.fileIndex)
+                             return a.fileIndex < b.fileIndex;
+                         return a.localID < b.localID;
+                     });
     ids.clear();
     for (const Record& record : records)
         ids.push_back(record.instanceID);

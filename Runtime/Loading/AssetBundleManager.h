@@ -27,7 +27,7 @@ public:
 private:
     void CollectRecursive(const std::vector<std::string>& dependencies, const dynamic_array<int32_t>& ids,
                           std::map<int32_t, bool>& collected) const;
-    std::vector<std::pair<std::string, AssetBundle*>> m_NameToBundle;  // sorted by strcmp
+    std::vector<std::pair<std::string, AssetBundle*>> m_NameToBundle; // sorted by strcmp
     std::map<std::string, AssetBundle*, BytewiseLess> m_LevelToBundle;
 };
 

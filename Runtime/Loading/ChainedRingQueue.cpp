@@ -6,7 +6,10 @@ ChainedRingQueue::ChainedRingQueue(size_t recordSize, size_t firstChunkSize)
     m_Head = m_Tail = NewChunk(firstChunkSize);
 }
 
-ChainedRingQueue::~ChainedRingQueue() { FreeChunks(); }
+ChainedRingQueue::~ChainedRingQueue()
+{
+    FreeChunks();
+}
 
 ChainedRingQueue::Chunk* ChainedRingQueue::NewChunk(size_t size)
 {
@@ -81,4 +84,7 @@ void ChainedRingQueue::Consume()
     m_BytesInUse.fetch_sub(m_RecordSize, std::memory_order_seq_cst);
 }
 
-bool ChainedRingQueue::IsEmpty() { return Peek() == nullptr; }
+bool ChainedRingQueue::IsEmpty()
+{
+    return Peek() == nullptr;
+}

@@ -13,7 +13,10 @@ namespace
 LoadOperation::UploadFenceQuery g_UploadFenceQuery = nullptr;
 }
 
-void LoadOperation::SetUploadFenceQuery(UploadFenceQuery query) { g_UploadFenceQuery = query; }
+void LoadOperation::SetUploadFenceQuery(UploadFenceQuery query)
+{
+    g_UploadFenceQuery = query;
+}
 
 LoadOperation::LoadOperation()
     : m_InstanceIDs(MemLabel::DynamicArray), m_IntegrationQueue(sizeof(int32_t), 4096),
@@ -42,10 +45,12 @@ void LoadOperation::AddIntegrationCallback(ProgressRecord& progress)
 
 void LoadOperation::QueueRemainingThreadedObjects()
 {
-    GetPersistentManager().AppendThreadedInstanceIDs([this](int32_t instanceID) {
-        m_IntegrationQueue.Write(&instanceID);
-        return true;
-    });
+    GetPersistentManager().AppendThreadedInstanceIDs(
+        [this](int32_t instanceID)
+        {
+            m_IntegrationQueue.Write(&instanceID);
+            return true;
+        });
 }
 
 void LoadOperation::Perform()
@@ -86,7 +91,7 @@ bool LoadOperation::DrainQueue(ChainedRingQueue& queue, bool uploads, int64_t st
         if (!manager.GetIntegrationMutex().TryLock())
             return false;
         if (manager.GetThreadedObject(instanceID) == nullptr && manager.FindThreadedObject(instanceID) != nullptr)
-            return false;  // still being read: try again at the next step
+            return false; // still being read: try again at the next step
         queue.Consume();
     }
     return true;
@@ -106,7 +111,10 @@ void LoadOperation::IntegrateMainThread()
     m_UploadQueue.Reset();
 }
 
-void UnloadUnusedAssetsOperation::Perform() { GetPersistentManager().UnloadNonDirtyStreams(); }
+void UnloadUnusedAssetsOperation::Perform()
+{
+    GetPersistentManager().UnloadNonDirtyStreams();
+}
 
 void UnloadUnusedAssetsOperation::IntegrateMainThread()
 {

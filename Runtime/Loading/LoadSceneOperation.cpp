@@ -127,15 +127,14 @@ void LoadSceneOperation::Perform()
         const int32_t base = manager.GetRemapper().GetHighestID() + 2;
         dynamic_array<int32_t> ids(MemLabel::TempAlloc);
         ids.resize_initialized(kept.size(), 0);
-        if (manager.LoadFileObjectsThreaded(m_ScenePath.c_str(), kept.data(), ids.data(),
-                                            static_cast<int>(kept.size()), true, progress) == 0)
+        if (manager.LoadFileObjectsThreaded(m_ScenePath.c_str(), kept.data(), ids.data(), static_cast<int>(kept.size()),
+                                            true, progress) == 0)
         {
             dynamic_array<int32_t> sceneObjects(MemLabel::TempAlloc);
             for (size_t position : sceneObjectPositions)
                 sceneObjects.push_back(base + static_cast<int32_t>(2 * kept[position]));
             m_LoadedObjects.Reserve(sceneObjects.size());
-            manager.ExtractThreadedObjects(sceneObjects.data(), static_cast<int>(sceneObjects.size()),
-                                           m_LoadedObjects);
+            manager.ExtractThreadedObjects(sceneObjects.data(), static_cast<int>(sceneObjects.size()), m_LoadedObjects);
             QueueRemainingThreadedObjects();
         }
     }

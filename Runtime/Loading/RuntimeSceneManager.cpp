@@ -44,7 +44,10 @@ void DestroyRootGameObjects(const std::vector<int32_t>& roots)
 }
 }
 
-Scene::~Scene() { UnlinkAllRoots(); }
+Scene::~Scene()
+{
+    UnlinkAllRoots();
+}
 
 std::vector<int32_t> Scene::GetRoots() const
 {
@@ -91,7 +94,8 @@ void Scene::LoadLevelManagers(const LoadedObjectQueue* loaded)
                         continue;
                     if (m_LevelManagers[i] != 0)
                     {
-                        ErrorString(FormatString("Multiple managers are loaded of type: %s", Object::ClassIDToString(classID)));
+                        ErrorString(
+                            FormatString("Multiple managers are loaded of type: %s", Object::ClassIDToString(classID)));
                         continue;
                     }
                     m_LevelManagers[i] = entry.instanceID;
@@ -130,7 +134,10 @@ void Scene::DestroyLevelManagers()
     }
 }
 
-RuntimeSceneManager::RuntimeSceneManager() { SetSceneRootProvider(this); }
+RuntimeSceneManager::RuntimeSceneManager()
+{
+    SetSceneRootProvider(this);
+}
 
 RuntimeSceneManager::~RuntimeSceneManager()
 {
@@ -184,10 +191,11 @@ bool RuntimeSceneManager::ResolveScene(const std::string& name, int buildIndex, 
         out.sharedAssetsPath = FormatString("sharedassets%d.assets", out.buildIndex).c_str();
         return true;
     }
-    ErrorString(FormatString("Scene '%s' (%d) couldn't be loaded because it has not been added to the build settings or "
-                       "the AssetBundle has not been loaded.\nTo add a scene to the build settings use the menu "
-                       "File->Build Settings...",
-                       name.c_str(), buildIndex));
+    ErrorString(
+        FormatString("Scene '%s' (%d) couldn't be loaded because it has not been added to the build settings or "
+                     "the AssetBundle has not been loaded.\nTo add a scene to the build settings use the menu "
+                     "File->Build Settings...",
+                     name.c_str(), buildIndex));
     return false;
 }
 
@@ -277,9 +285,10 @@ bool RuntimeSceneManager::UnloadScene(Scene& scene)
             otherLoaded = other;
     if (otherLoaded == nullptr)
     {
-        WarningString(FormatString("Unloading the last scene %s(index: %d), is not supported. Please use "
-                             "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene.",
-                             scene.m_Name.c_str(), scene.m_BuildIndex));
+        WarningString(
+            FormatString("Unloading the last scene %s(index: %d), is not supported. Please use "
+                         "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene.",
+                         scene.m_Name.c_str(), scene.m_BuildIndex));
         return false;
     }
     if (m_Active == &scene)
@@ -377,9 +386,18 @@ RuntimeSceneManager& GetRuntimeSceneManager()
         CreateRuntimeSceneManager();
     return *SceneManagerInstance();
 }
-bool HasRuntimeSceneManager() { return SceneManagerInstance() != nullptr; }
-void CreateRuntimeSceneManager() { SceneManagerInstance() = std::make_unique<RuntimeSceneManager>(); }
-void DeleteRuntimeSceneManager() { SceneManagerInstance().reset(); }
+bool HasRuntimeSceneManager()
+{
+    return SceneManagerInstance() != nullptr;
+}
+void CreateRuntimeSceneManager()
+{
+    SceneManagerInstance() = std::make_unique<RuntimeSceneManager>();
+}
+void DeleteRuntimeSceneManager()
+{
+    SceneManagerInstance().reset();
+}
 
 void DestroyWorldBeforeSingleSceneLoad()
 {

@@ -9,8 +9,7 @@
 
 MeshCompressionSettings GetMeshCompressionSettings(int level)
 {
-    static const MeshCompressionSettings kLevels[4] = {
-        {-1, -1, -1, -1}, {20, 8, 16, 8}, {16, 8, 10, 6}, {10, 6, 8, 4}};
+    static const MeshCompressionSettings kLevels[4] = {{-1, -1, -1, -1}, {20, 8, 16, 8}, {16, 8, 10, 6}, {10, 6, 8, 4}};
     return level >= 0 && level <= 3 ? kLevels[level] : kLevels[0];
 }
 
@@ -68,11 +67,12 @@ bool IsDecodable(const CompressedMesh& form)
     const uint32_t v = form.m_Vertices.m_NumItems / 3;
     if (v > kMaxDecodedVertexCount)
         return false;
-    for (const PackedFloatVector* f : {&form.m_Vertices, &form.m_UV, &form.m_Normals, &form.m_Tangents, &form.m_FloatColors})
+    for (const PackedFloatVector* f :
+         {&form.m_Vertices, &form.m_UV, &form.m_Normals, &form.m_Tangents, &form.m_FloatColors})
         if (!f->IsConsistent())
             return false;
-    for (const PackedIntVector* i : {&form.m_Weights, &form.m_NormalSigns, &form.m_TangentSigns, &form.m_BoneIndices,
-                                     &form.m_Triangles})
+    for (const PackedIntVector* i :
+         {&form.m_Weights, &form.m_NormalSigns, &form.m_TangentSigns, &form.m_BoneIndices, &form.m_Triangles})
         if (!i->IsConsistent())
             return false;
     TexChannel channels[4];
@@ -223,7 +223,8 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     {
         if (!tex[i].present)
             continue;
-        if (uint8_t* p = mesh.GetChannelBegin(kShaderChannelTexCoord0 + i, kChannelFormatFloat, tex[i].dimension, stride))
+        if (uint8_t* p =
+                mesh.GetChannelBegin(kShaderChannelTexCoord0 + i, kChannelFormatFloat, tex[i].dimension, stride))
             m_UV.UnpackFloats(reinterpret_cast<float*>(p), tex[i].dimension, int(stride), item, int(v));
         item += int(v) * tex[i].dimension;
     }
@@ -316,7 +317,8 @@ void CompressedMesh::Compress(Mesh& mesh, const MeshCompressionSettings& setting
     if (!uvs.empty())
         m_UV.PackFloats(uvs.data(), int(uvs.size()), 0, 1, settings.uvBits, true);
 
-    auto packDirections = [&](int channel, int dimension, PackedFloatVector& xyOut, PackedIntVector& signsOut) {
+    auto packDirections = [&](int channel, int dimension, PackedFloatVector& xyOut, PackedIntVector& signsOut)
+    {
         uint8_t* p = mesh.GetChannelBegin(channel, kChannelFormatFloat, dimension, stride);
         if (p == nullptr)
             return;

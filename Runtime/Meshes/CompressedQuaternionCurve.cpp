@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 void CompressedAnimationCurve::CompressTimeKeys(const AnimationCurveQuaternion& curve)
 {
     const int n = curve.GetKeyCount();
@@ -57,7 +56,8 @@ void CompressedAnimationCurve::CompressQuaternionCurve(const QuaternionCurve& so
     }
     m_Values.PackQuats(values.data(), uint32_t(n));
     dynamic_array<float> slopes(MemLabel::TempAlloc);
-    auto append = [&slopes](const Quaternionf& q) {
+    auto append = [&slopes](const Quaternionf& q)
+    {
         slopes.push_back(q.x);
         slopes.push_back(q.y);
         slopes.push_back(q.z);

@@ -85,12 +85,8 @@ SharedMeshData::SharedMeshData(MemLabel label)
 }
 
 SharedMeshData::SharedMeshData(const SharedMeshData& source, MemLabel label)
-    : m_VertexData(source.m_VertexData, source.m_VertexData.GetChannelMask()),
-      m_IndexBuffer(source.m_IndexBuffer),
-      m_SubMeshes(source.m_SubMeshes),
-      m_BindPose(source.m_BindPose),
-      m_Skin(source.m_Skin),
-      m_Skin2(source.m_Skin2),
+    : m_VertexData(source.m_VertexData, source.m_VertexData.GetChannelMask()), m_IndexBuffer(source.m_IndexBuffer),
+      m_SubMeshes(source.m_SubMeshes), m_BindPose(source.m_BindPose), m_Skin(source.m_Skin), m_Skin2(source.m_Skin2),
       m_Skin1(source.m_Skin1)
 {
     (void)label;
@@ -105,12 +101,9 @@ void BlendShapeData::Clear()
 }
 
 Mesh::Mesh(MemLabel label)
-    : NamedObject(label),
-      m_SharedData(KOVEX_NEW_ALIGNED(SharedMeshData, MemLabel::VertexData, 16)(label)),
+    : NamedObject(label), m_SharedData(KOVEX_NEW_ALIGNED(SharedMeshData, MemLabel::VertexData, 16)(label)),
       m_RenderingData(KOVEX_NEW(SharedMeshRenderingData, MemLabel::VertexData)()),
-      m_LocalAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)),
-      m_BoneNameHashes(label),
-      m_VertexCache(label)
+      m_LocalAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_BoneNameHashes(label), m_VertexCache(label)
 {
 }
 
@@ -164,8 +157,8 @@ void Mesh::FormatVertices(uint32_t vertexCount, uint32_t channels, uint32_t refo
     UnshareMeshData();
     uint32_t masks[kMaxVertexStreams];
     GetStreamsLayout(masks);
-    m_SharedData->m_VertexData.Resize(vertexCount, reformatChannels | (channels & ~current), current & ~channels,
-                                      masks, formats);
+    m_SharedData->m_VertexData.Resize(vertexCount, reformatChannels | (channels & ~current), current & ~channels, masks,
+                                      formats);
     dynamic_array<BoneInfluence>& skin = m_SharedData->m_Skin;
     if (!skin.empty())
         skin.resize_initialized(vertexCount, BoneInfluence());
@@ -319,8 +312,8 @@ void Mesh::UploadMeshData()
                     const size_t start = all.size();
                     if (source != nullptr)
                     {
-                        const uint32_t count = std::min<uint32_t>(sub.indexCount,
-                                                                  uint32_t((indices.size() - sub.firstByte) / 2));
+                        const uint32_t count =
+                            std::min<uint32_t>(sub.indexCount, uint32_t((indices.size() - sub.firstByte) / 2));
                         std::vector<uint16_t> triangles;
                         AppendTriangleList(source, count, sub.topology, triangles);
                         for (uint16_t index : triangles)
@@ -353,7 +346,8 @@ bool Mesh::GetMeshBuffers(MeshBuffers& buffers, uint32_t shaderChannels, Mesh* a
         buffers.indexBuffer = m_RenderingData->GetIndexBuffer();
         buffers.streamCount = 0;
     }
-    auto appendStreams = [&buffers](const SharedMeshRenderingData& data) {
+    auto appendStreams = [&buffers](const SharedMeshRenderingData& data)
+    {
         int appended = 0;
         for (uint32_t s = 0; s < kMaxVertexStreams && buffers.streamCount < MeshBuffers::kMaxStreams; ++s)
         {
@@ -377,8 +371,8 @@ bool Mesh::GetMeshBuffers(MeshBuffers& buffers, uint32_t shaderChannels, Mesh* a
     if ((flags & 1) == 0)
     {
         AddDefaultStreamsToMeshBuffers(GetGfxDevice(), buffers, GetVertexCount(), shaderChannels, available);
-        buffers.vertexDeclaration = m_RenderingData->GetVertexFormat()->GetVertexDeclaration(shaderChannels,
-                                                                                              additionalFormat);
+        buffers.vertexDeclaration =
+            m_RenderingData->GetVertexFormat()->GetVertexDeclaration(shaderChannels, additionalFormat);
     }
     return buffers.indexBuffer != nullptr || buffers.streamCount > 0;
 }
@@ -438,7 +432,8 @@ SubMesh Mesh::GetSubMeshForDrawing(int index, bool stripsAllowed) const
 {
     index = std::clamp(index, 0, std::max(GetSubMeshCount() - 1, 0));
     SubMesh copy = GetSubMeshCount() > 0 ? GetSubMesh(index) : SubMesh();
-    if ((copy.topology == kPrimitiveTriangleStrip && stripsAllowed) || (copy.topology == kPrimitiveQuads && !stripsAllowed))
+    if ((copy.topology == kPrimitiveTriangleStrip && stripsAllowed) ||
+        (copy.topology == kPrimitiveQuads && !stripsAllowed))
     {
         copy.topology = kPrimitiveTriangles;
         copy.firstByte = copy.triangleFirstByte;
@@ -590,7 +585,8 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     Matrix4x4f normalMatrix;
     Matrix4x4f::InvertFull(matrix, normalMatrix);
     normalMatrix.Transpose();
-    auto transform = [&](int channel, bool point, bool normalize, const Matrix4x4f& m) {
+    auto transform = [&](int channel, bool point, bool normalize, const Matrix4x4f& m)
+    {
         uint32_t inStride, outStride;
         const uint8_t* in = from.GetChannelIterator(channel, 0, inStride);
         uint8_t* out = to.GetChannelIterator(channel, 0, outStride);

@@ -10,8 +10,7 @@
 
 namespace
 {
-void FillGeometry(const SharedMeshData& data, const SharedMeshRenderingData& rendering, bool ready,
-                  MeshGeometry& out)
+void FillGeometry(const SharedMeshData& data, const SharedMeshRenderingData& rendering, bool ready, MeshGeometry& out)
 {
     out.geometry = BatchGeometry();
     out.subMeshes.clear();
@@ -40,7 +39,7 @@ void FillGeometry(const SharedMeshData& data, const SharedMeshRenderingData& ren
     geometry.buffersReady = ready;
     geometry.sharedData = const_cast<SharedMeshData*>(&data);
 }
-}  // namespace
+} // namespace
 
 void GetVertexBufferData(const VertexData& vertices, BatchVertexData& record)
 {
@@ -57,13 +56,12 @@ void GetVertexBufferData(const VertexData& vertices, BatchVertexData& record)
 void GetMeshGeometry(Mesh& mesh, MeshGeometry& out)
 {
     MeshBuffers buffers;
-    const bool ready =
-        IsGfxDevice() && mesh.GetMeshBuffers(buffers, mesh.GetAvailableChannels(), nullptr, 1) && buffers.streamCount > 0;
+    const bool ready = IsGfxDevice() && mesh.GetMeshBuffers(buffers, mesh.GetAvailableChannels(), nullptr, 1) &&
+                       buffers.streamCount > 0;
     FillGeometry(mesh.GetSharedData(), mesh.GetRenderingData(), ready, out);
 }
 
-void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRenderingData& rendering,
-                           MeshGeometry& out)
+void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRenderingData& rendering, MeshGeometry& out)
 {
     const bool ready = IsGfxDevice() && rendering.GetVertexFormat() != nullptr &&
                        data.m_VertexData.GetVertexCount() > 0 && rendering.GetVertexBuffer(0) != nullptr;

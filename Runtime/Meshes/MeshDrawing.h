@@ -29,8 +29,7 @@ struct MeshGeometry
 void GetMeshGeometry(Mesh& mesh, MeshGeometry& out);
 // The same from data a render node holds; its buffers count as ready when
 // the rendering data has a vertex buffer.
-void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRenderingData& rendering,
-                           MeshGeometry& out);
+void GetSharedMeshGeometry(const SharedMeshData& data, const SharedMeshRenderingData& rendering, MeshGeometry& out);
 void GetVertexBufferData(const VertexData& vertices, BatchVertexData& record);
 
 // The device range of a sub-mesh; quads in their triangle-list form, which

@@ -202,7 +202,8 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int topo
         return false;
     }
     const bool sixteen = (flags & 1) != 0;
-    auto indexAt = [&](uint32_t i) -> uint32_t {
+    auto indexAt = [&](uint32_t i) -> uint32_t
+    {
         if (sixteen)
             return static_cast<const uint16_t*>(indices)[i];
         return static_cast<const uint32_t*>(indices)[i];
@@ -415,13 +416,26 @@ int Mesh::GetPrimitiveCount() const
         const int n = int(sub.indexCount);
         switch (sub.topology)
         {
-            case kPrimitiveTriangles: total += n / 3; break;
-            case kPrimitiveTriangleStrip: total += n - 2; break;
-            case kPrimitiveQuads: total += (n / 4) * 2; break;
-            case kPrimitiveLines: total += n / 2; break;
-            case kPrimitiveLineStrip: total += n - 1; break;
-            case kPrimitivePoints: total += n; break;
-            default: break;
+        case kPrimitiveTriangles:
+            total += n / 3;
+            break;
+        case kPrimitiveTriangleStrip:
+            total += n - 2;
+            break;
+        case kPrimitiveQuads:
+            total += (n / 4) * 2;
+            break;
+        case kPrimitiveLines:
+            total += n / 2;
+            break;
+        case kPrimitiveLineStrip:
+            total += n - 1;
+            break;
+        case kPrimitivePoints:
+            total += n;
+            break;
+        default:
+            break;
         }
     }
     return total;
@@ -473,7 +487,8 @@ void Mesh::RecalculateBounds()
     {
         const float inf = std::numeric_limits<float>::infinity();
         Vector3f min(inf, inf, inf), max(-inf, -inf, -inf);
-        auto include = [&](const Vector3f& p) {
+        auto include = [&](const Vector3f& p)
+        {
             for (int a = 0; a < 3; ++a)
             {
                 min[a] = std::min(min[a], p[a]);

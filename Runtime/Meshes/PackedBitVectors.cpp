@@ -102,10 +102,11 @@ bool PackedFloatVector::IsConsistent() const
     return FitsBytes(m_NumItems, m_BitSize, m_Data.size());
 }
 
-void PackedFloatVector::PackFloats(const float* data, int itemsPerChunk, int chunkStride, int chunkCount,
-                                   int bitSize, bool adjustByRange)
+void PackedFloatVector::PackFloats(const float* data, int itemsPerChunk, int chunkStride, int chunkCount, int bitSize,
+                                   bool adjustByRange)
 {
-    auto item = [&](int chunk, int i) {
+    auto item = [&](int chunk, int i)
+    {
         float value;
         std::memcpy(&value, reinterpret_cast<const uint8_t*>(data) + size_t(chunk) * chunkStride + size_t(i) * 4, 4);
         return value;

@@ -14,11 +14,26 @@ namespace
 // the same lane operations the SSE form does.
 #if KOVEX_MESH_SSE
 typedef __m128 Lanes;
-inline Lanes Load4(const float* p) { return _mm_loadu_ps(p); }
-inline void Store4(float* p, Lanes v) { _mm_storeu_ps(p, v); }
-inline Lanes Splat(float f) { return _mm_set1_ps(f); }
-inline Lanes Mul(Lanes a, Lanes b) { return _mm_mul_ps(a, b); }
-inline Lanes Add(Lanes a, Lanes b) { return _mm_add_ps(a, b); }
+inline Lanes Load4(const float* p)
+{
+    return _mm_loadu_ps(p);
+}
+inline void Store4(float* p, Lanes v)
+{
+    _mm_storeu_ps(p, v);
+}
+inline Lanes Splat(float f)
+{
+    return _mm_set1_ps(f);
+}
+inline Lanes Mul(Lanes a, Lanes b)
+{
+    return _mm_mul_ps(a, b);
+}
+inline Lanes Add(Lanes a, Lanes b)
+{
+    return _mm_add_ps(a, b);
+}
 // Exact-width loads and stores of three floats: nothing outside the
 // channel is read or written.
 inline Lanes Load3(const float* p)
@@ -38,13 +53,37 @@ struct Lanes
 {
     float v[4];
 };
-inline Lanes Load4(const float* p) { Lanes r; std::memcpy(r.v, p, 16); return r; }
-inline void Store4(float* p, Lanes v) { std::memcpy(p, v.v, 16); }
-inline Lanes Splat(float f) { return Lanes{{f, f, f, f}}; }
-inline Lanes Mul(Lanes a, Lanes b) { return Lanes{{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
-inline Lanes Add(Lanes a, Lanes b) { return Lanes{{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}}; }
-inline Lanes Load3(const float* p) { Lanes r{{p[0], p[1], p[2], 0}}; return r; }
-inline void Store3(float* p, Lanes v) { std::memcpy(p, v.v, 12); }
+inline Lanes Load4(const float* p)
+{
+    Lanes r;
+    std::memcpy(r.v, p, 16);
+    return r;
+}
+inline void Store4(float* p, Lanes v)
+{
+    std::memcpy(p, v.v, 16);
+}
+inline Lanes Splat(float f)
+{
+    return Lanes{{f, f, f, f}};
+}
+inline Lanes Mul(Lanes a, Lanes b)
+{
+    return Lanes{{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
+}
+inline Lanes Add(Lanes a, Lanes b)
+{
+    return Lanes{{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
+}
+inline Lanes Load3(const float* p)
+{
+    Lanes r{{p[0], p[1], p[2], 0}};
+    return r;
+}
+inline void Store3(float* p, Lanes v)
+{
+    std::memcpy(p, v.v, 12);
+}
 #endif
 
 struct Columns
@@ -214,7 +253,8 @@ void SkinGeneric(const uint8_t* input, uint32_t count, uint32_t normalOffset, ui
                  const void* influences)
 {
     const uint8_t* influence = static_cast<const uint8_t*>(influences);
-    for (uint32_t i = 0; i < count; ++i, input += inputStride, output += outputStride, influence += kInfluenceSize[kBones])
+    for (uint32_t i = 0; i < count;
+         ++i, input += inputStride, output += outputStride, influence += kInfluenceSize[kBones])
     {
         const Columns s = BlendPose<kBones>(poses, influence);
         float v[4];
@@ -263,8 +303,8 @@ void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* o
     StoreColumns(out->m_Data, result);
 }
 
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b,
-                                    Matrix4x4f* out, int count)
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                    int count)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -339,7 +379,8 @@ void CalculateVertexNormals(const uint8_t* positions, uint32_t positionStride, c
 {
     for (uint32_t v = 0; v < vertexCount; ++v)
         std::memset(normals + size_t(v) * normalStride, 0, 12);
-    auto position = [&](uint32_t i) {
+    auto position = [&](uint32_t i)
+    {
         float p[3];
         std::memcpy(p, positions + size_t(i) * positionStride, 12);
         return Vector3f(p[0], p[1], p[2]);

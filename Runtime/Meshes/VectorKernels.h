@@ -15,8 +15,8 @@ void TransposeMatrix4x4f(const float* source, float* destination);
 // out = a x b; out may be a or b.
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
 // out[i] = base x a[i] x b[i]; out may be a.
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b,
-                                    Matrix4x4f* out, int count);
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                    int count);
 
 // Rows: position; position and normal; position, normal and tangent.
 // Columns: 0..5 extra 32-bit words copied from extra (at the input stride).

@@ -196,8 +196,8 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t newChannels, uint32_t dro
         sameStreams = sameStreams && oldStreams[s] == m_Streams[s];
     if (oldData != nullptr && ownedOld && sameStreams && oldChannels == m_Channels)
     {
-        uint8_t* grown = static_cast<uint8_t*>(
-            KOVEX_REALLOC_ALIGNED(MemLabel::VertexData, oldData, size_t(m_DataSize) + 16, 32));
+        uint8_t* grown =
+            static_cast<uint8_t*>(KOVEX_REALLOC_ALIGNED(MemLabel::VertexData, oldData, size_t(m_DataSize) + 16, 32));
         m_Data = grown;
         if (grown != nullptr && m_DataSize + 16 > oldSize)
             std::memset(grown + oldSize, 0, size_t(m_DataSize) + 16 - oldSize);
@@ -289,8 +289,7 @@ void VertexData::SetDefaultChannelValues(uint32_t firstVertex, uint32_t count, u
     }
 }
 
-void SwapVertexBytes(const VertexChannelsLayout& layout, const StreamInfo* streams, uint32_t vertexCount,
-                            uint8_t* data)
+void SwapVertexBytes(const VertexChannelsLayout& layout, const StreamInfo* streams, uint32_t vertexCount, uint8_t* data)
 {
     if (data == nullptr)
         return;
@@ -358,22 +357,22 @@ static bool ConvertComponents(int sourceFormat, const uint8_t* source, int desti
         float value;
         switch (sourceFormat)
         {
-            case kChannelFormatFloat:
-                std::memcpy(&value, source + i * 4, 4);
-                break;
-            case kChannelFormatFloat16:
-            {
-                uint16_t half;
-                std::memcpy(&half, source + i * 2, 2);
-                value = HalfToFloat(half);
-                break;
-            }
-            case kChannelFormatColor:
-                value = source[i] / 255.0f;
-                break;
-            default:
-                value = int8_t(source[i]) * 0.007874016f;
-                break;
+        case kChannelFormatFloat:
+            std::memcpy(&value, source + i * 4, 4);
+            break;
+        case kChannelFormatFloat16:
+        {
+            uint16_t half;
+            std::memcpy(&half, source + i * 2, 2);
+            value = HalfToFloat(half);
+            break;
+        }
+        case kChannelFormatColor:
+            value = source[i] / 255.0f;
+            break;
+        default:
+            value = int8_t(source[i]) * 0.007874016f;
+            break;
         }
         if (destinationFormat == kChannelFormatFloat)
             std::memcpy(destination + i * 4, &value, 4);

@@ -54,7 +54,8 @@ void VertexData::Transfer(TransferFunction& transfer)
         uint64_t needed = 0;
         for (uint32_t s = 0; s < kMaxVertexStreams; ++s)
             if (m_Streams[s].stride != 0)
-                needed = std::max<uint64_t>(needed, m_Streams[s].offset + uint64_t(m_Streams[s].stride) * m_VertexCount);
+                needed =
+                    std::max<uint64_t>(needed, m_Streams[s].offset + uint64_t(m_Streams[s].stride) * m_VertexCount);
         if (needed > m_DataSize)
         {
             ErrorString("Vertex data is shorter than its layout");
@@ -80,4 +81,3 @@ void VertexData::Transfer(TransferFunction& transfer)
     else
         transfer.TransferTypelessData(byteCount, m_Data);
 }
-

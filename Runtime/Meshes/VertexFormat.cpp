@@ -49,9 +49,8 @@ VertexDeclaration* VertexFormat::GetVertexDeclaration(uint32_t channels, const V
     channels &= m_AvailableChannels | alwaysFed | kShaderChannelsTexCoords;
     const uint64_t key = (uint64_t(additional != nullptr ? additional->m_Serial : 0) << 32) | channels;
     auto found = std::lower_bound(m_Declarations.begin(), m_Declarations.end(), key,
-                                  [](const std::pair<uint64_t, VertexDeclaration*>& entry, uint64_t value) {
-                                      return entry.first < value;
-                                  });
+                                  [](const std::pair<uint64_t, VertexDeclaration*>& entry, uint64_t value)
+                                  { return entry.first < value; });
     if (found != m_Declarations.end() && found->first == key)
         return found->second;
 

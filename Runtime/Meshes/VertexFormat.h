@@ -87,7 +87,10 @@ private:
 // declaration for the shader's channels.
 struct MeshBuffers
 {
-    enum { kMaxStreams = kMaxVertexStreams + 4 };
+    enum
+    {
+        kMaxStreams = kMaxVertexStreams + 4
+    };
     IndexBuffer* indexBuffer = nullptr;
     int streamCount = 0;
     VertexStreamSource streams[kMaxStreams];

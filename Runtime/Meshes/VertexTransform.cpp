@@ -49,8 +49,7 @@ Matrix4x4f InverseTranspose3x3(const Matrix4x4f& m)
 
 uint32_t TransformVerticesStrided(uint8_t* destination, const Matrix4x4f& matrix, uint32_t vertexCount,
                                   const uint8_t* source, int normalOffset, int tangentOffset, uint32_t stride,
-                                  const uint8_t* extraSource, uint32_t extraStride, uint32_t extraBytes,
-                                  uint32_t flags)
+                                  const uint8_t* extraSource, uint32_t extraStride, uint32_t extraBytes, uint32_t flags)
 {
     const bool hasNormal = normalOffset >= 0;
     const bool hasTangent = tangentOffset >= 0;

@@ -59,7 +59,10 @@ int32_t TakeRuntimeInstanceID()
 // Entries the map lost or had replaced; see GetInstanceIDMapRemovalCount.
 std::atomic<uint64_t> g_MapRemovals{0};
 
-void CountMapRemoval() { g_MapRemovals.fetch_add(1, std::memory_order_relaxed); }
+void CountMapRemoval()
+{
+    g_MapRemovals.fetch_add(1, std::memory_order_relaxed);
+}
 
 void EnterInMap(Object* object)
 {
@@ -288,7 +291,10 @@ Object* FindInstanceIDInMap(int32_t instanceID)
     return found == g_IDToObject->end() ? nullptr : found->second;
 }
 
-uint64_t GetInstanceIDMapRemovalCount() { return g_MapRemovals.load(std::memory_order_relaxed); }
+uint64_t GetInstanceIDMapRemovalCount()
+{
+    return g_MapRemovals.load(std::memory_order_relaxed);
+}
 
 Object* PPtrToObject(int32_t instanceID)
 {

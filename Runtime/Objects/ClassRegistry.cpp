@@ -26,10 +26,8 @@ struct CStringLess
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 
-typedef std::map<int, RTTI, std::less<int>, LabelAllocator<std::pair<const int, RTTI>, MemLabel::BaseObject>>
-    ClassMap;
-typedef std::map<const char*, int, CStringLess,
-                 LabelAllocator<std::pair<const char* const, int>, MemLabel::BaseObject>>
+typedef std::map<int, RTTI, std::less<int>, LabelAllocator<std::pair<const int, RTTI>, MemLabel::BaseObject>> ClassMap;
+typedef std::map<const char*, int, CStringLess, LabelAllocator<std::pair<const char* const, int>, MemLabel::BaseObject>>
     NameMap;
 
 ClassMap* g_ClassMap;

@@ -20,8 +20,7 @@ typedef void (*ClassCallback)();
 
 // The matrix side: fixed, not the highest class ID + 1.
 constexpr int kClassDerivationMatrixSize = 327;
-constexpr int kClassDerivationMatrixWords =
-    (kClassDerivationMatrixSize * kClassDerivationMatrixSize + 31) / 32;
+constexpr int kClassDerivationMatrixWords = (kClassDerivationMatrixSize * kClassDerivationMatrixSize + 31) / 32;
 
 // Read inline by the hottest paths (component queries, message dispatch).
 extern uint32_t g_ClassDerivationMatrix[kClassDerivationMatrixWords];

@@ -2,7 +2,6 @@
 
 #include <cfloat>
 
-
 DelayedCallManager* GetDelayedCallManager()
 {
     return dynamic_cast<DelayedCallManager*>(GetGlobalManager(kDelayedCallManager));
@@ -81,8 +80,7 @@ void DelayedCallManager::CancelCallDelayed(int32_t instanceID, DelayedCallback* 
     }
 }
 
-void DelayedCallManager::CancelCallsOfEither(int32_t instanceID, DelayedCallback* callbackA,
-                                             DelayedCallback* callbackB)
+void DelayedCallManager::CancelCallsOfEither(int32_t instanceID, DelayedCallback* callbackA, DelayedCallback* callbackB)
 {
     for (Container::iterator it = m_Calls.begin(); it != m_Calls.end();)
     {

@@ -47,8 +47,8 @@ public:
     void CleanupBeforeDestroy() override;
     virtual void Update(int modeMask);
 
-    void CallDelayed(DelayedCallback* callback, int32_t instanceID, void* userData, CleanupUserData* cleanup,
-                     int mode, float delay, float repeatRate);
+    void CallDelayed(DelayedCallback* callback, int32_t instanceID, void* userData, CleanupUserData* cleanup, int mode,
+                     float delay, float repeatRate);
     void CancelCallDelayed(int32_t instanceID, DelayedCallback* callback, ShouldCancelCall* predicate,
                            void* predicateData);
     void CancelCallsOfEither(int32_t instanceID, DelayedCallback* callbackA, DelayedCallback* callbackB);

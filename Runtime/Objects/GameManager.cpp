@@ -11,13 +11,33 @@
 namespace
 {
 const char* const kSlotClassNames[kManagerCount] = {
-    "PlayerSettings",   "InputManager",          "TagManager",         "AudioManager",
-    "ScriptMapper",     "MonoManager",           "GraphicsSettings",   "TimeManager",
-    "DelayedCallManager", "PhysicsManager",      "BuildSettings",      "QualitySettings",
-    "ResourceManager",  "NetworkManager",        "MasterServerInterface", "NavMeshAreas",
-    "Physics2DSettings", "KovexAdsSettings",     "ClusterInputManager", "RuntimeInitializeOnLoadManager",
-    "CloudWebServicesManager", "KovexAnalyticsManager", "KovexConnectSettings", "SceneSettings",
-    "RenderSettings",   "LightmapSettings",      "NavMeshSettings",
+    "PlayerSettings",
+    "InputManager",
+    "TagManager",
+    "AudioManager",
+    "ScriptMapper",
+    "MonoManager",
+    "GraphicsSettings",
+    "TimeManager",
+    "DelayedCallManager",
+    "PhysicsManager",
+    "BuildSettings",
+    "QualitySettings",
+    "ResourceManager",
+    "NetworkManager",
+    "MasterServerInterface",
+    "NavMeshAreas",
+    "Physics2DSettings",
+    "KovexAdsSettings",
+    "ClusterInputManager",
+    "RuntimeInitializeOnLoadManager",
+    "CloudWebServicesManager",
+    "KovexAnalyticsManager",
+    "KovexConnectSettings",
+    "SceneSettings",
+    "RenderSettings",
+    "LightmapSettings",
+    "NavMeshSettings",
 };
 
 }
@@ -65,4 +85,3 @@ void InitializeGlobalManagerClassIDs()
     for (int i = 0; i < kManagerCount; ++i)
         context.classIDs[i] = Object::StringToClassID(kSlotClassNames[i]);
 }
-

@@ -86,13 +86,21 @@ inline ManagerContext& GetGlobalManagerContext()
     static ManagerContext context;
     return context;
 }
-inline GameManager* GetGlobalManager(int slot) { return GetGlobalManagerContext().managers[slot]; }
-inline void* GetGlobalManagerPtr(int slot) { return GetGlobalManagerContext().managers[slot]; }
+inline GameManager* GetGlobalManager(int slot)
+{
+    return GetGlobalManagerContext().managers[slot];
+}
+inline void* GetGlobalManagerPtr(int slot)
+{
+    return GetGlobalManagerContext().managers[slot];
+}
 GlobalGameManager* GetGlobalGameManager(int slot);
-inline bool HasGlobalManager(int slot) { return GetGlobalManagerContext().managers[slot] != nullptr; }
+inline bool HasGlobalManager(int slot)
+{
+    return GetGlobalManagerContext().managers[slot] != nullptr;
+}
 // Checked: a slot from outside the table is reported and ignored.
 void SetGlobalManager(int slot, GameManager* manager);
 // The expected class name of each slot.
 const char* GetGlobalManagerSlotClassName(int slot);
 void InitializeGlobalManagerClassIDs();
-

@@ -109,7 +109,8 @@ void GameObject::CheckConsistency()
     if (!EnsureSingleTransform(false, false))
     {
         if (IsPersistent())
-            Report(*this, "%s", "Prefab has multiple Transform components! Removing them automatically would not be safe.");
+            Report(*this, "%s",
+                   "Prefab has multiple Transform components! Removing them automatically would not be safe.");
         else
             Report(*this, "%s", "GameObject has multiple Transform components! Merged into single one.");
     }
@@ -164,8 +165,8 @@ bool GameObject::EnsureSingleTransform(bool preferLater, bool force)
 
     if (kept == nullptr)
     {
-        ReportDebugMessage("Transform component could not be found on game object. Adding one!", 0, __FILE__,
-                           __LINE__, kLogError, GetInstanceID());
+        ReportDebugMessage("Transform component could not be found on game object. Adding one!", 0, __FILE__, __LINE__,
+                           kLogError, GetInstanceID());
         // The AddComponent rules are not built yet: the Transform is made
         // and attached directly.
         Object* made = Object::Produce(kClassTransform, 0, GetMemoryLabel(), kCreateObjectDefault);

@@ -112,8 +112,7 @@ MessageCallback MessageForwarder::GetCallback(int messageID) const
 
 int MessageForwarder::GetParameterType(int messageID) const
 {
-    return messageID >= 0 && static_cast<size_t>(messageID) < m_ParameterTypes.size() ? m_ParameterTypes[messageID]
-                                                                                       : 0;
+    return messageID >= 0 && static_cast<size_t>(messageID) < m_ParameterTypes.size() ? m_ParameterTypes[messageID] : 0;
 }
 
 bool MessageForwarder::HasCallback(const MessageIdentifier& message) const

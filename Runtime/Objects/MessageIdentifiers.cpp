@@ -44,7 +44,8 @@ MessageIdentifier kOnConnectedToServer("OnConnectedToServer", 0, 1, nullptr);
 MessageIdentifier kOnPlayerDisconnected("OnPlayerDisconnected", 100000, 1, "NetworkPlayer");
 MessageIdentifier kOnDisconnectedFromServer("OnDisconnectedFromServer", 100000, 1, "NetworkDisconnection");
 MessageIdentifier kOnFailedToConnect("OnFailedToConnect", 100000, 1, "NetworkConnectionError");
-MessageIdentifier kOnFailedToConnectToMasterServer("OnFailedToConnectToMasterServer", 100000, 1, "NetworkConnectionError");
+MessageIdentifier kOnFailedToConnectToMasterServer("OnFailedToConnectToMasterServer", 100000, 1,
+                                                   "NetworkConnectionError");
 MessageIdentifier kOnDisconnectedFromMasterServer("OnDisconnectedFromMasterServer", 100000, 1, "NetworkDisconnection");
 MessageIdentifier kOnMasterServerEvent("OnMasterServerEvent", 100000, 1, "MasterServerEvent");
 MessageIdentifier kOnLevelWasLoaded("OnLevelWasLoaded", 100000, 1, nullptr);

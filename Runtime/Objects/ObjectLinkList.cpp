@@ -4,9 +4,7 @@
 
 #include "Runtime/Objects/MessageHandler.h"
 
-ObjectLinkList::ObjectLinkList(Object* owner, MemLabel label) : m_Owner(owner), m_Entries(label)
-{
-}
+ObjectLinkList::ObjectLinkList(Object* owner, MemLabel label) : m_Owner(owner), m_Entries(label) {}
 
 ObjectLinkList::~ObjectLinkList()
 {

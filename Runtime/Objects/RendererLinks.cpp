@@ -6,7 +6,10 @@ const RendererLinks* g_RendererLinks = nullptr;
 DefaultMaterialQuery g_DefaultMaterialQuery = nullptr;
 }
 
-void SetRendererLinks(const RendererLinks* links) { g_RendererLinks = links; }
+void SetRendererLinks(const RendererLinks* links)
+{
+    g_RendererLinks = links;
+}
 
 int32_t GetMeshFilterMesh(const Kovex::Component& filter)
 {
@@ -41,7 +44,10 @@ void SetRendererMaterial(Kovex::Component& renderer, int32_t materialInstanceID,
         g_RendererLinks->setMaterial(renderer, materialInstanceID, index);
 }
 
-void SetDefaultMaterialQuery(DefaultMaterialQuery query) { g_DefaultMaterialQuery = query; }
+void SetDefaultMaterialQuery(DefaultMaterialQuery query)
+{
+    g_DefaultMaterialQuery = query;
+}
 
 int32_t GetDefaultMaterialInstanceID()
 {

@@ -126,7 +126,7 @@ constexpr BuiltinRow kBuiltinScripts[] = {
 
 // The names looked up before the table may be loaded.
 constexpr const char* kEarlyNames[] = {"Internal-Halo.shader", "Internal-GUITexture.shader", "Soft.psd",
-                                       "UI/UI-Default.shader", "UI/UI-DefaultFont.shader", "Normal-Diffuse.shader"};
+                                       "UI/UI-Default.shader", "UI/UI-DefaultFont.shader",   "Normal-Diffuse.shader"};
 
 bool ResourceLess(const BuiltinResourceManager::Resource& a, const BuiltinResourceManager::Resource& b)
 {
@@ -168,9 +168,8 @@ Object* BuiltinResourceManager::GetResource(int32_t classID, const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    if (!m_AllowLoading &&
-        std::none_of(std::begin(kEarlyNames), std::end(kEarlyNames),
-                     [&](const char* early) { return std::strcmp(early, name) == 0; }))
+    if (!m_AllowLoading && std::none_of(std::begin(kEarlyNames), std::end(kEarlyNames),
+                                        [&](const char* early) { return std::strcmp(early, name) == 0; }))
         return nullptr;
 
     const Resource key{name, classID, 0, 0};
@@ -202,7 +201,10 @@ BuiltinResourceManager& GetBuiltinResourceManager()
     return *g_BuiltinResources;
 }
 
-bool IsBuiltinResourceManagerInitialized() { return g_BuiltinResourcesInitialized; }
+bool IsBuiltinResourceManagerInitialized()
+{
+    return g_BuiltinResourcesInitialized;
+}
 
 int64_t GetBuiltinResourceLocalID(const char* name, int32_t classID)
 {

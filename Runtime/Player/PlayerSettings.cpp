@@ -25,10 +25,8 @@ void PlayerSettings::InitializeClass()
 {
     SetActiveColorSpaceSource(&ReadPlayerColorSpace);
     static const char* const kRenames[][2] = {
-        {"defaultWebScreenWidth", "defaultScreenWidthWeb"},
-        {"defaultWebScreenHeight", "defaultScreenHeightWeb"},
-        {"iPhoneBundleIdentifier", "bundleIdentifier"},
-        {"iPhoneBundleVersion", "bundleVersion"},
+        {"defaultWebScreenWidth", "defaultScreenWidthWeb"}, {"defaultWebScreenHeight", "defaultScreenHeightWeb"},
+        {"iPhoneBundleIdentifier", "bundleIdentifier"},     {"iPhoneBundleVersion", "bundleVersion"},
         {"enableHWStatistics", "submitAnalytics"},
     };
     for (const auto& rename : kRenames)

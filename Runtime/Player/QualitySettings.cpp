@@ -20,7 +20,7 @@ struct LevelRow
     int pixelLightCount, shadows, shadowResolution, shadowCascades;
     float shadowDistance;
     int blendWeights, textureQuality, anisotropicTextures, antiAliasing, vSyncCount;
-    bool softParticles, rest;  // rest: soft vegetation, realtime probes, billboards
+    bool softParticles, rest; // rest: soft vegetation, realtime probes, billboards
     float lodBias;
     int particleRaycastBudget;
 };

@@ -31,9 +31,8 @@ void ResourceManager::Transfer(TransferFunction& transfer)
         for (const auto& [path, object] : entries)
             m_Container.emplace(std::string(path.c_str(), path.size()), object);
         std::stable_sort(m_DependentAssets.begin(), m_DependentAssets.end(),
-                         [](const Dependency& a, const Dependency& b) {
-                             return a.m_Object.GetInstanceID() < b.m_Object.GetInstanceID();
-                         });
+                         [](const Dependency& a, const Dependency& b)
+                         { return a.m_Object.GetInstanceID() < b.m_Object.GetInstanceID(); });
     }
 }
 
@@ -47,9 +46,9 @@ ResourceManager::Range ResourceManager::GetPathRange(const std::string& path) co
 
 const ResourceManager::Dependency* ResourceManager::FindDependency(int32_t instanceID) const
 {
-    auto found = std::lower_bound(
-        m_DependentAssets.begin(), m_DependentAssets.end(), instanceID,
-        [](const Dependency& entry, int32_t id) { return entry.m_Object.GetInstanceID() < id; });
+    auto found =
+        std::lower_bound(m_DependentAssets.begin(), m_DependentAssets.end(), instanceID,
+                         [](const Dependency& entry, int32_t id) { return entry.m_Object.GetInstanceID() < id; });
     return found != m_DependentAssets.end() && found->m_Object.GetInstanceID() == instanceID ? &*found : nullptr;
 }
 
@@ -75,7 +74,8 @@ void ResourceManager::WalkDependencies(int32_t instanceID, bool scriptsOnly)
     };
     std::set<int32_t> visited;
     std::vector<Frame> stack;
-    auto enter = [&](int32_t id) {
+    auto enter = [&](int32_t id)
+    {
         if (visited.count(id) != 0)
             return;
         const Dependency* entry = FindDependency(id);
@@ -106,6 +106,9 @@ void ResourceManager::CollectDependencies(int32_t instanceID)
     WalkDependencies(instanceID, false);
 }
 
-ResourceManager* GetResourceManager() { return dynamic_cast<ResourceManager*>(GetGlobalManager(kResourceManager)); }
+ResourceManager* GetResourceManager()
+{
+    return dynamic_cast<ResourceManager*>(GetGlobalManager(kResourceManager));
+}
 
 IMPLEMENT_OBJECT_SERIALIZE(ResourceManager)

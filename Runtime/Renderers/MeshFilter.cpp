@@ -20,7 +20,7 @@ void OnDidAddComponentMessage(Object* receiver, int, MessageData&)
 {
     static_cast<MeshFilter*>(receiver)->AssignMeshToRenderer();
 }
-}  // namespace
+} // namespace
 
 template <class TransferFunction>
 void MeshFilter::Transfer(TransferFunction& transfer)

@@ -25,7 +25,7 @@ void OnMeshDeletedMessage(Object* receiver, int, MessageData&)
 {
     static_cast<MeshRenderer*>(receiver)->OnMeshDeleted();
 }
-}  // namespace
+} // namespace
 
 template <class TransferFunction>
 void MeshRenderer::Transfer(TransferFunction& transfer)
@@ -153,7 +153,7 @@ Mesh* CoveringStreams(Mesh& mesh, Mesh* additional)
     UploadIfChanged(*additional);
     return additional;
 }
-}  // namespace
+} // namespace
 
 MeshRenderData MeshRenderer::BorrowRenderData() const
 {
@@ -185,7 +185,7 @@ int MeshRenderer::FillRenderNode(RenderNodeQueue& queue, int listIndex, int entr
     node.meshSortKey = GetMeshSortKey();
     node.sharedRenderDataID = GetStaticBatchKey();
     if (offset == RenderNodeQueue::kNoBytes)
-        return index;  // drawn through the renderer itself
+        return index; // drawn through the renderer itself
     // The node holds its own references: the meshes may change or go before
     // it is drawn.
     MeshRenderData data = BorrowRenderData();

@@ -62,8 +62,7 @@ public:
     static bool GetMeshBuffers(const MeshRenderData& data, uint32_t channelMask, MeshBuffers& out);
     // The node callbacks of the render loops: one sub-mesh, a batch of
     // nodes, and the release of the node's references.
-    static void DrawNode(const RenderNodeQueue& queue, int nodeIndex, const ChannelAssigns& channels,
-                         int subsetIndex);
+    static void DrawNode(const RenderNodeQueue& queue, int nodeIndex, const ChannelAssigns& channels, int subsetIndex);
     static void DrawNodeBatch(const RenderNodeQueue& queue, const DrawBatch& batch, const ChannelAssigns& channels,
                               int flag);
     static void CleanupNode(RenderNodeQueue& queue, int nodeIndex);

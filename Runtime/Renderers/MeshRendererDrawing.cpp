@@ -136,9 +136,8 @@ void DrawMeshBatch(const MeshBatchEntry* entries, int count, const ChannelAssign
                    bool sharedSheets)
 {
     GfxDevice& device = GetGfxDevice();
-    const bool anyStatic = std::any_of(entries, entries + count, [](const MeshBatchEntry& e) {
-        return e.staticBatchKey != 0;
-    });
+    const bool anyStatic =
+        std::any_of(entries, entries + count, [](const MeshBatchEntry& e) { return e.staticBatchKey != 0; });
     // Nothing can merge: every entry the way a single node draws.
     if (!dynamicBatching && !anyStatic)
     {
@@ -153,7 +152,8 @@ void DrawMeshBatch(const MeshBatchEntry* entries, int count, const ChannelAssign
     pass.sharedProperties = sharedSheets;
     MeshBatchInputs inputs;
     dynamic_array<BatchNode> run(MemLabel::TempAlloc);
-    auto flushRun = [&]() {
+    auto flushRun = [&]()
+    {
         DrawBatchedNodes(device, pass, run.data(), int(run.size()));
         run.resize_uninitialized(0);
     };
@@ -177,7 +177,7 @@ void DrawMeshBatch(const MeshBatchEntry* entries, int count, const ChannelAssign
     }
     flushRun();
 }
-}  // namespace
+} // namespace
 
 bool MeshRenderer::GetMeshBuffers(const MeshRenderData& data, uint32_t channelMask, MeshBuffers& out)
 {

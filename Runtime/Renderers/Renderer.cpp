@@ -37,7 +37,10 @@ PendingLists& Lists()
     return lists;
 }
 
-bool IsEmpty(const RendererListNode& head) { return head.next == &head; }
+bool IsEmpty(const RendererListNode& head)
+{
+    return head.next == &head;
+}
 
 void OnTransformChangedMessage(Object* receiver, int, MessageData&)
 {
@@ -56,7 +59,7 @@ void OnLayersChangedMessage(Object* receiver, int, MessageData&)
     const SceneNode& node = scene.GetNode(handle);
     scene.UpdateRendererInfo(handle, scene.GetBounds(handle), renderer->GetLayer(), node.needsWillRenderCallback != 0);
 }
-}  // namespace
+} // namespace
 
 void RendererListNode::Unlink()
 {
@@ -400,7 +403,10 @@ void Renderer::InitializeClass()
     RegisterRendererAnimationBindings();
 }
 
-void Renderer::CleanupClass() { UnregisterRendererAnimationBindings(); }
+void Renderer::CleanupClass()
+{
+    UnregisterRendererAnimationBindings();
+}
 
 IMPLEMENT_OBJECT_SERIALIZE(Renderer)
 INSTANTIATE_OBJECT_TRANSFER(Renderer)

@@ -18,45 +18,53 @@ Object* ProduceRendererObject(MemLabel label, ObjectCreationMode)
     return KOVEX_NEW(T, label)(label);
 }
 
-Renderer* AsRenderer(Kovex::Component& component) { return dynamic_cast<Renderer*>(&component); }
+Renderer* AsRenderer(Kovex::Component& component)
+{
+    return dynamic_cast<Renderer*>(&component);
+}
 
 const RendererLinks kLinks = {
-    [](const Kovex::Component& c) -> int32_t {
+    [](const Kovex::Component& c) -> int32_t
+    {
         const MeshFilter* filter = dynamic_cast<const MeshFilter*>(&c);
         return filter != nullptr ? filter->GetSharedMeshID() : 0;
     },
-    [](Kovex::Component& c, int32_t mesh) {
+    [](Kovex::Component& c, int32_t mesh)
+    {
         if (MeshFilter* filter = dynamic_cast<MeshFilter*>(&c))
             filter->SetSharedMesh(mesh);
     },
-    [](const Kovex::Component& c) -> int {
+    [](const Kovex::Component& c) -> int
+    {
         const Renderer* renderer = dynamic_cast<const Renderer*>(&c);
         return renderer != nullptr ? renderer->GetMaterialCount() : 0;
     },
-    [](const Kovex::Component& c, int index) -> int32_t {
+    [](const Kovex::Component& c, int index) -> int32_t
+    {
         const Renderer* renderer = dynamic_cast<const Renderer*>(&c);
         if (renderer == nullptr || index < 0 || index >= renderer->GetMaterialCount())
             return 0;
         return renderer->GetMaterialID(index);
     },
-    [](Kovex::Component& c, int count) {
+    [](Kovex::Component& c, int count)
+    {
         if (Renderer* renderer = AsRenderer(c))
             renderer->SetMaterialCount(count);
     },
-    [](Kovex::Component& c, int32_t material, int index) {
+    [](Kovex::Component& c, int32_t material, int index)
+    {
         Renderer* renderer = AsRenderer(c);
         if (renderer != nullptr && index >= 0 && index < renderer->GetMaterialCount())
             renderer->SetMaterial(material, index);
     },
 };
-}  // namespace
+} // namespace
 
 void RegisterRendererClasses()
 {
     ProvideClassFactory(MeshRenderer::kClassID, &ProduceRendererObject<MeshRenderer>,
                         static_cast<int>(sizeof(MeshRenderer)));
-    ProvideClassFactory(MeshFilter::kClassID, &ProduceRendererObject<MeshFilter>,
-                        static_cast<int>(sizeof(MeshFilter)));
+    ProvideClassFactory(MeshFilter::kClassID, &ProduceRendererObject<MeshFilter>, static_cast<int>(sizeof(MeshFilter)));
     ProvideClassFactory(SpriteRenderer::kClassID, &ProduceRendererObject<SpriteRenderer>,
                         static_cast<int>(sizeof(SpriteRenderer)));
     SetClassLifecycleCallbacks(SpriteRenderer::kClassID, &SpriteRenderer::InitializeClass,

@@ -108,7 +108,7 @@ void AddFrame(const SkinJobData& job, const BlendShapeData& shapes, int frame, f
         }
     }
 }
-}  // namespace
+} // namespace
 
 dynamic_array<SkinnedMeshState*>& GetSkinnedMeshList()
 {
@@ -357,8 +357,8 @@ void DeformSkinnedMesh(SkinJobData& job)
     if (packed && job.outStride == job.inStride)
     {
         const int column = channels == 3 ? kSkinPositionNormalTangent : channels;
-        SkinVerticesVectorised[SkinBoneCountIndex(job.bonesPerVertex)][column](
-            job.poses, input, input + bytes, job.influences, job.outVertices);
+        SkinVerticesVectorised[SkinBoneCountIndex(job.bonesPerVertex)][column](job.poses, input, input + bytes,
+                                                                               job.influences, job.outVertices);
     }
     else
         SkinVerticesGenericGuarded(job.bonesPerVertex, channels, input, job.vertexCount, job.normalOffset,

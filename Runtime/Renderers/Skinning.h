@@ -27,24 +27,24 @@ struct BlendShapeData;
 struct SkinnedMeshState
 {
     Mesh* mesh = nullptr;
-    dynamic_array<int32_t> bones{MemLabel::Renderer};  // Transform instance IDs
-    int32_t rootBone = 0;                               // 0: the renderer's own transform
+    dynamic_array<int32_t> bones{MemLabel::Renderer}; // Transform instance IDs
+    int32_t rootBone = 0;                             // 0: the renderer's own transform
     Transform* ownTransform = nullptr;
     int32_t blendShapeCount = 0;
     dynamic_array<float> blendShapeWeights{MemLabel::Renderer};
-    int quality = 0;  // bones per vertex; 0 takes the quality level's
+    int quality = 0; // bones per vertex; 0 takes the quality level's
     bool hasCloth = false;
     uint32_t geometryJobHandle = 0;
     uint32_t cachedChannelMask = 0;
     VertexBuffer* skinnedVertexBuffer = nullptr;
     dynamic_array<uint8_t> cpuSkinnedVertices{MemLabel::Renderer};
     void* gpuPoseBuffer = nullptr;
-    int32_t instanceID = 0;  // for messages
+    int32_t instanceID = 0; // for messages
 };
 
 struct SkinJobData
 {
-    GeometryJobOutput output;  // the device stores the mapped destination here
+    GeometryJobOutput output; // the device stores the mapped destination here
     int32_t bonesPerVertex = 0;
     const void* influences = nullptr;
     int32_t boneCount = 0, blendShapeCount = 0;

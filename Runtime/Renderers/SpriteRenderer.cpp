@@ -30,10 +30,22 @@ namespace
 {
 int32_t g_DefaultSpriteMaterial = 0;
 
-FastPropertyName MainTexName() { return FastPropertyName(FastPropertyName::GetID("_MainTex")); }
-FastPropertyName AlphaTexName() { return FastPropertyName(FastPropertyName::GetID("_AlphaTex")); }
-FastPropertyName AlphaSplitName() { return FastPropertyName(FastPropertyName::GetID("_AlphaSplitEnabled")); }
-FastPropertyName TexelSizeName() { return FastPropertyName(FastPropertyName::GetID("_MainTex_TexelSize")); }
+FastPropertyName MainTexName()
+{
+    return FastPropertyName(FastPropertyName::GetID("_MainTex"));
+}
+FastPropertyName AlphaTexName()
+{
+    return FastPropertyName(FastPropertyName::GetID("_AlphaTex"));
+}
+FastPropertyName AlphaSplitName()
+{
+    return FastPropertyName(FastPropertyName::GetID("_AlphaSplitEnabled"));
+}
+FastPropertyName TexelSizeName()
+{
+    return FastPropertyName(FastPropertyName::GetID("_MainTex_TexelSize"));
+}
 
 void LoadDefaultSpriteMaterial()
 {
@@ -67,7 +79,7 @@ Matrix4x4f FlipScale(bool flipX, bool flipY)
 // record's first vertex in the batch.
 struct SpriteJobRecord
 {
-    GeometryJobOutput output;  // the device fills the destinations
+    GeometryJobOutput output; // the device fills the destinations
     struct Entry
     {
         SharedSpriteRenderData* data;
@@ -101,7 +113,7 @@ void RunSpriteJob(void* output)
     }
     KOVEX_DELETE(record, MemLabel::TempJobAlloc);
 }
-}  // namespace
+} // namespace
 
 uint8_t* WriteSpriteGeometry(uint8_t* vertices, uint16_t* indices, uint32_t channelMask, const Matrix4x4f& matrix,
                              const SharedSpriteRenderData& data, uint32_t color, uint32_t indexBase)
@@ -339,7 +351,8 @@ void SpriteRenderer::RenderRun(const SpriteDraw* draws, int count, const Channel
         tasks.clear();
         uint32_t batchVertices = 0, batchIndices = 0;
         SpriteJobRecord* open = nullptr;
-        auto closeRecord = [&]() {
+        auto closeRecord = [&]()
+        {
             if (open == nullptr)
                 return;
             GeometryJobTask task;

@@ -72,8 +72,8 @@ struct PropertyNameInterning
 const PropertyNameInterning g_Interning;
 
 const Vector3f kNeighbourOffsets[9] = {
-    Vector3f(-1, 0, 1),  Vector3f(0, 0, 1),  Vector3f(1, 0, 1),  Vector3f(-1, 0, 0), Vector3f(0, 0, 0),
-    Vector3f(1, 0, 0),   Vector3f(-1, 0, -1), Vector3f(0, 0, -1), Vector3f(1, 0, -1),
+    Vector3f(-1, 0, 1), Vector3f(0, 0, 1),   Vector3f(1, 0, 1),  Vector3f(-1, 0, 0), Vector3f(0, 0, 0),
+    Vector3f(1, 0, 0),  Vector3f(-1, 0, -1), Vector3f(0, 0, -1), Vector3f(1, 0, -1),
 };
 
 PoolAllocator* g_QuadTreeNodePool = nullptr;
@@ -81,13 +81,22 @@ TerrainBufferEntry* g_BufferEntries[kTerrainBufferEntryCount] = {};
 
 const InitCleanupRegistration g_NodePoolRecord(&CreateQuadTreeNodePool, &DestroyQuadTreeNodePool, 0);
 const InitCleanupRegistration g_BufferEntriesRecord(&CreateTerrainBufferEntries, &DestroyTerrainBufferEntries, 0);
-}  // namespace
+} // namespace
 
-const TerrainShaderProperties& GetTerrainShaderProperties() { return g_Properties; }
+const TerrainShaderProperties& GetTerrainShaderProperties()
+{
+    return g_Properties;
+}
 
-const Vector3f* GetTerrainNeighbourOffsets() { return kNeighbourOffsets; }
+const Vector3f* GetTerrainNeighbourOffsets()
+{
+    return kNeighbourOffsets;
+}
 
-PoolAllocator* GetQuadTreeNodePool() { return g_QuadTreeNodePool; }
+PoolAllocator* GetQuadTreeNodePool()
+{
+    return g_QuadTreeNodePool;
+}
 
 TerrainBufferEntry* GetTerrainBufferEntry(int index)
 {
@@ -112,8 +121,8 @@ void CreateTerrainBufferEntries(void*)
     {
         if (entry != nullptr)
             continue;
-        entry = static_cast<TerrainBufferEntry*>(
-            KOVEX_MALLOC_ALIGNED(MemLabel::Default, sizeof(TerrainBufferEntry), 16));
+        entry =
+            static_cast<TerrainBufferEntry*>(KOVEX_MALLOC_ALIGNED(MemLabel::Default, sizeof(TerrainBufferEntry), 16));
         if (entry != nullptr)
             *entry = TerrainBufferEntry{0, nullptr};
     }

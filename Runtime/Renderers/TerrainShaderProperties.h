@@ -36,10 +36,10 @@ PoolAllocator* GetQuadTreeNodePool();
 struct TerrainBufferEntry
 {
     uint32_t count;
-    void* buffer;  // on VertexData, freed at cleanup
+    void* buffer; // on VertexData, freed at cleanup
 };
 constexpr int kTerrainBufferEntryCount = 16;
-TerrainBufferEntry* GetTerrainBufferEntry(int index);  // null outside start-up and shutdown or index out of range
+TerrainBufferEntry* GetTerrainBufferEntry(int index); // null outside start-up and shutdown or index out of range
 
 // The records' callbacks, for start-up and shut-down in tests.
 void CreateQuadTreeNodePool(void*);

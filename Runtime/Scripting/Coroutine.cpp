@@ -17,7 +17,7 @@ namespace
 {
 std::atomic<int> g_LiveCoroutines{0};
 
-constexpr int kNextFrameMode = kRunDynamicFrameRate | kWaitForNextFrame;  // 10
+constexpr int kNextFrameMode = kRunDynamicFrameRate | kWaitForNextFrame; // 10
 
 void LogCoroutineMessage(const std::string& text, int mode, int instanceID)
 {
@@ -105,7 +105,8 @@ Coroutine* Coroutine::Create(MonoBehaviour* owner, ScriptingObjectPtr enumerator
     ScriptingManager* manager = GetScriptingManagerPtr();
     const CommonScriptingClasses* common = manager != nullptr ? &manager->GetCommonClasses() : nullptr;
     ScriptingMethodPtr moveNext =
-        common != nullptr ? scripting_object_get_virtual_method(enumerator, common->iEnumeratorMoveNext.method) : nullptr;
+        common != nullptr ? scripting_object_get_virtual_method(enumerator, common->iEnumeratorMoveNext.method)
+                          : nullptr;
     ScriptingMethodPtr current =
         common != nullptr ? scripting_object_get_virtual_method(enumerator, common->iEnumeratorGetCurrent.method)
                           : nullptr;

@@ -14,7 +14,7 @@ class AsyncOperation;
 
 struct Coroutine
 {
-    Coroutine* previous = nullptr;  // links in the owner's list
+    Coroutine* previous = nullptr; // links in the owner's list
     Coroutine* next = nullptr;
     ScriptingObjectPtr enumerator = nullptr;
     ScriptingGCHandle handle = 0;

@@ -19,7 +19,10 @@ const char* const kInternalCallNames[] = {
 #include "Runtime/Scripting/InternalCallNames.inc"
 #undef ICALL
 };
-constexpr const void* BodyAddress(std::nullptr_t) { return nullptr; }
+constexpr const void* BodyAddress(std::nullptr_t)
+{
+    return nullptr;
+}
 template <class R, class... A>
 const void* BodyAddress(R (*function)(A...))
 {
@@ -58,10 +61,9 @@ InternalCallEntry g_Table[kInternalCallCount];
 void RegisterAllInternalCalls()
 {
     for (size_t i = 0; i < kInternalCallCount; ++i)
-        scripting_add_internal_call(kInternalCallNames[i],
-                                    kInternalCallBodies[i] != nullptr
-                                        ? kInternalCallBodies[i]
-                                        : reinterpret_cast<const void*>(kNotAvailableStubs[i]));
+        scripting_add_internal_call(kInternalCallNames[i], kInternalCallBodies[i] != nullptr
+                                                               ? kInternalCallBodies[i]
+                                                               : reinterpret_cast<const void*>(kNotAvailableStubs[i]));
     RunInternalCallRegistrars();
 }
 

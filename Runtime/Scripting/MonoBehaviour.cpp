@@ -440,7 +440,8 @@ void MonoBehaviour::AddToManager()
             imgui->AddGUIBehaviour(m_GUINode);
         }
         else
-            ConsolePrint("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+            ConsolePrint(
+                "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
     }
     if (!m_DidAwake)
     {
@@ -466,7 +467,8 @@ bool MonoBehaviour::DoGUI(int layoutFlag, int skinMode, int display)
     CallStart();
     if (!IsInstanceAlive())
         return false;
-    return imgui->DoGUI(display, GetOrCreateGUIIDList(), layoutFlag, skinMode, method, GetScriptClass(), GetInstanceID());
+    return imgui->DoGUI(display, GetOrCreateGUIIDList(), layoutFlag, skinMode, method, GetScriptClass(),
+                        GetInstanceID());
 }
 
 IDList& MonoBehaviour::GetOrCreateGUIIDList()

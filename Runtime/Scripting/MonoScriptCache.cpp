@@ -90,7 +90,6 @@ void LogScriptError(const std::string& text, Object* behaviour)
                        manager != nullptr ? manager->GetInstanceID() : 0);
 }
 
-
 ScriptingClassPtr ParameterClass(ScriptingMethodPtr method, int index)
 {
     ScriptingTypePtr type = scripting_method_get_param(method, index);
@@ -140,7 +139,7 @@ std::map<std::string, ScriptingMethodPtr> CollectMethods(ScriptingClassPtr klass
         ScriptingClassPtr declaring = scripting_method_get_class(*it);
         auto known = owner.find(name);
         if (known != owner.end() && known->second == declaring)
-            continue;  // a later overload of the same class
+            continue; // a later overload of the same class
         byName[name] = *it;
         owner[name] = declaring;
     }
@@ -232,9 +231,8 @@ void FillMessageSlots(MonoScriptCache& entry, const std::map<std::string, Script
             if (!MessageParameterAccepted(ParameterClass(method, 0), *message) &&
                 message->parameterType != kMessageDataScriptObject)
             {
-                const char* typeName = message->parameterType < 100000
-                                           ? Object::ClassIDToString(message->parameterType)
-                                           : message->scriptParameterTypeName;
+                const char* typeName = message->parameterType < 100000 ? Object::ClassIDToString(message->parameterType)
+                                                                       : message->scriptParameterTypeName;
                 LogScriptError(head + "This message parameter has to be of type: " + (typeName ? typeName : "") +
                                    "\nThe message will be ignored.",
                                behaviour);
@@ -389,8 +387,8 @@ bool CheckMessageParameters(ScriptingMethodPtr method, uint8_t, ScriptingClassPt
     for (int i = 0; i < count; ++i)
     {
         ScriptingClassPtr parameter = ParameterClass(method, i);
-        if (parameter != nullptr && (parameter == object || (expected[i] != nullptr &&
-                                                             scripting_class_is_subclass_of(parameter, expected[i]))))
+        if (parameter != nullptr &&
+            (parameter == object || (expected[i] != nullptr && scripting_class_is_subclass_of(parameter, expected[i]))))
             continue;
         std::string names;
         for (int j = 0; j < count; ++j)
@@ -414,14 +412,28 @@ std::string GetScriptTypeErrorText(int code, const char* className)
     const char* format = nullptr;
     switch (code)
     {
-    case -1: format = "The class named '%s' is not yet initialized!"; break;
-    case -2: format = "The class named '%s' is not derived from MonoBehaviour or ScriptableObject!"; break;
-    case -3: format = "The class named '%s' does not exist!"; break;
-    case -4: format = "The class named '%s' is abstract. The script class can't be abstract!"; break;
-    case -5: format = "The class named '%s' is an interface. The script can't be an interface!"; break;
-    case -6: format = "The class named '%s' is generic. Generic MonoBehaviours are not supported!"; break;
-    case -7: return "The referenced script on this Behaviour is missing!";
-    default: return std::string();
+    case -1:
+        format = "The class named '%s' is not yet initialized!";
+        break;
+    case -2:
+        format = "The class named '%s' is not derived from MonoBehaviour or ScriptableObject!";
+        break;
+    case -3:
+        format = "The class named '%s' does not exist!";
+        break;
+    case -4:
+        format = "The class named '%s' is abstract. The script class can't be abstract!";
+        break;
+    case -5:
+        format = "The class named '%s' is an interface. The script can't be an interface!";
+        break;
+    case -6:
+        format = "The class named '%s' is generic. Generic MonoBehaviours are not supported!";
+        break;
+    case -7:
+        return "The referenced script on this Behaviour is missing!";
+    default:
+        return std::string();
     }
     char text[1024];
     std::snprintf(text, sizeof(text), format, name);

@@ -79,7 +79,7 @@ struct MonoScriptCache
     std::vector<ScriptingMethodHandle> methods;
     int32_t scriptType = kScriptTypeNotInitialized;
     uint32_t nameHash = 0;
-    std::string key;  // the class key the hash was made from
+    std::string key; // the class key the hash was made from
     bool isStateMachineBehaviour = false;
     bool sharedBetweenAnimators = false;
     std::atomic<SerializationCommandCache*> serializationCommands{nullptr};

@@ -163,9 +163,8 @@ void FillCoreLibraryScriptingClasses(CommonScriptingClasses& common)
     common = CommonScriptingClasses();
     common.engineImage = scripting_class_get_image(GetCoreScriptingClasses().engineObject);
     const char* corlib = "mscorlib.dll";
-    auto find = [corlib](const char* nameSpace, const char* name) {
-        return GetScriptingClassChecked(corlib, nameSpace, name);
-    };
+    auto find = [corlib](const char* nameSpace, const char* name)
+    { return GetScriptingClassChecked(corlib, nameSpace, name); };
     common.iEnumerator = find("System.Collections", "IEnumerator");
     common.systemObject = find("System", "Object");
     common.string = find("System", "String");
@@ -184,9 +183,8 @@ void FillCoreLibraryScriptingClasses(CommonScriptingClasses& common)
     // The runtime's class library has no collections or dates yet: these
     // are looked up without a message, so start-up does not log their
     // absence every run.
-    auto optional = [corlib](const char* nameSpace, const char* name) {
-        return GetScriptingClass(corlib, nameSpace, name);
-    };
+    auto optional = [corlib](const char* nameSpace, const char* name)
+    { return GetScriptingClass(corlib, nameSpace, name); };
     common.hashtable = optional("System.Collections", "Hashtable");
     common.arrayList = optional("System.Collections", "ArrayList");
     common.iList = optional("System.Collections", "IList");

@@ -8,23 +8,22 @@
 
 struct CommonScriptingClasses
 {
-    ScriptingImagePtr engineImage = nullptr;  // the image of KovexEngine.Object
+    ScriptingImagePtr engineImage = nullptr; // the image of KovexEngine.Object
     ScriptingClassPtr systemEnum = nullptr, iEnumerator = nullptr, systemObject = nullptr, intPtr = nullptr,
                       uInt16 = nullptr, uInt32 = nullptr, int16 = nullptr, int64 = nullptr, boolean = nullptr,
                       multicastDelegate = nullptr, hashtable = nullptr, arrayList = nullptr, dateTime = nullptr,
-                      iDictionary = nullptr, iList = nullptr, byteClass = nullptr, charClass = nullptr,
-                      int32 = nullptr, string = nullptr, floatClass = nullptr, floatArray = nullptr,
-                      doubleClass = nullptr;
+                      iDictionary = nullptr, iList = nullptr, byteClass = nullptr, charClass = nullptr, int32 = nullptr,
+                      string = nullptr, floatClass = nullptr, floatArray = nullptr, doubleClass = nullptr;
     ScriptingMethodHandle iEnumeratorMoveNext, iEnumeratorGetCurrent, iDisposableDispose;
 };
 
 // The engine assembly's classes and methods (namespace KovexEngine).
 struct CoreScriptingClasses
 {
-    ScriptingClassPtr engineObject = nullptr;      // KovexEngine.Object
+    ScriptingClassPtr engineObject = nullptr; // KovexEngine.Object
     ScriptingClassPtr component = nullptr;
-    ScriptingClassPtr monoBehaviour = nullptr;     // KovexEngine.MonoBehaviour
-    ScriptingClassPtr scriptableObject = nullptr;  // KovexEngine.ScriptableObject
+    ScriptingClassPtr monoBehaviour = nullptr;    // KovexEngine.MonoBehaviour
+    ScriptingClassPtr scriptableObject = nullptr; // KovexEngine.ScriptableObject
     ScriptingClassPtr stateMachineBehaviour = nullptr;
     ScriptingClassPtr sharedBetweenAnimatorsAttribute = nullptr;
     ScriptingClassPtr coroutine = nullptr;
@@ -45,11 +44,10 @@ struct CoreScriptingClasses
     ScriptingClassPtr serializationCallbackReceiver = nullptr;
     ScriptingMethodPtr onBeforeSerialize = nullptr;
     ScriptingMethodPtr onAfterDeserialize = nullptr;
-    ScriptingClassPtr multicastDelegate = nullptr;  // System.MulticastDelegate
+    ScriptingClassPtr multicastDelegate = nullptr; // System.MulticastDelegate
     // The engine's value types, transferred as their native counterparts.
-    ScriptingClassPtr vector3 = nullptr, vector2 = nullptr, vector4 = nullptr, rect = nullptr,
-                      quaternion = nullptr, matrix4x4 = nullptr, bounds = nullptr, color = nullptr,
-                      color32 = nullptr, layerMask = nullptr;
+    ScriptingClassPtr vector3 = nullptr, vector2 = nullptr, vector4 = nullptr, rect = nullptr, quaternion = nullptr,
+                      matrix4x4 = nullptr, bounds = nullptr, color = nullptr, color32 = nullptr, layerMask = nullptr;
     // Wrappers of native records, transferred as those records.
     ScriptingClassPtr animationCurve = nullptr, gradient = nullptr, rectOffset = nullptr;
 };

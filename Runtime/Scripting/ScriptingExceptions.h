@@ -23,7 +23,8 @@ struct ScriptingExceptionRecord
     int line = 0;
 };
 
-[[noreturn]] void RaiseManagedExceptionV(const char* nameSpace, const char* className, const char* format, va_list args);
+[[noreturn]] void RaiseManagedExceptionV(const char* nameSpace, const char* className, const char* format,
+                                         va_list args);
 [[noreturn]] void RaiseManagedException(const char* nameSpace, const char* className, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 [[noreturn]] void RaiseKovexException(const char* format, ...) __attribute__((format(printf, 1, 2)));

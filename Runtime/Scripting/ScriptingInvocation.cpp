@@ -21,9 +21,12 @@ bool IsValueArgumentKind(int32_t kind)
     return kind != kScriptingArgumentString && kind != kScriptingArgumentObject && kind != kScriptingArgumentStruct &&
            kind != kScriptingArgumentArray;
 }
-}  // namespace
+} // namespace
 
-ScriptingArgumentList::ScriptingArgumentList(const ScriptingArgumentList& other) { *this = other; }
+ScriptingArgumentList::ScriptingArgumentList(const ScriptingArgumentList& other)
+{
+    *this = other;
+}
 
 ScriptingArgumentList& ScriptingArgumentList::operator=(const ScriptingArgumentList& other)
 {
@@ -64,12 +67,30 @@ void ScriptingArgumentList::AddReference(int kind, void* reference)
     ++count;
 }
 
-void ScriptingArgumentList::AddBool(bool value) { AddValue(kScriptingArgumentBool, &value, 1); }
-void ScriptingArgumentList::AddInt(int32_t value) { AddValue(kScriptingArgumentInt, &value, sizeof(value)); }
-void ScriptingArgumentList::AddFloat(float value) { AddValue(kScriptingArgumentFloat, &value, sizeof(value)); }
-void ScriptingArgumentList::AddEnum(int32_t value) { AddValue(kScriptingArgumentEnum, &value, sizeof(value)); }
-void ScriptingArgumentList::AddInt64(int64_t value) { AddValue(kScriptingArgumentInt64, &value, sizeof(value)); }
-void ScriptingArgumentList::AddIntPtr(void* value) { AddValue(kScriptingArgumentIntPtr, &value, sizeof(value)); }
+void ScriptingArgumentList::AddBool(bool value)
+{
+    AddValue(kScriptingArgumentBool, &value, 1);
+}
+void ScriptingArgumentList::AddInt(int32_t value)
+{
+    AddValue(kScriptingArgumentInt, &value, sizeof(value));
+}
+void ScriptingArgumentList::AddFloat(float value)
+{
+    AddValue(kScriptingArgumentFloat, &value, sizeof(value));
+}
+void ScriptingArgumentList::AddEnum(int32_t value)
+{
+    AddValue(kScriptingArgumentEnum, &value, sizeof(value));
+}
+void ScriptingArgumentList::AddInt64(int64_t value)
+{
+    AddValue(kScriptingArgumentInt64, &value, sizeof(value));
+}
+void ScriptingArgumentList::AddIntPtr(void* value)
+{
+    AddValue(kScriptingArgumentIntPtr, &value, sizeof(value));
+}
 void ScriptingArgumentList::AddString(const char* utf8)
 {
     if (count >= kScriptingMaxArguments)
@@ -79,9 +100,18 @@ void ScriptingArgumentList::AddString(const char* utf8)
     }
     AddReference(kScriptingArgumentString, scripting_string_new(utf8));
 }
-void ScriptingArgumentList::AddObject(ScriptingObjectPtr object) { AddReference(kScriptingArgumentObject, object); }
-void ScriptingArgumentList::AddStruct(void* address) { AddReference(kScriptingArgumentStruct, address); }
-void ScriptingArgumentList::AddArray(ScriptingArrayPtr array) { AddReference(kScriptingArgumentArray, array); }
+void ScriptingArgumentList::AddObject(ScriptingObjectPtr object)
+{
+    AddReference(kScriptingArgumentObject, object);
+}
+void ScriptingArgumentList::AddStruct(void* address)
+{
+    AddReference(kScriptingArgumentStruct, address);
+}
+void ScriptingArgumentList::AddArray(ScriptingArrayPtr array)
+{
+    AddReference(kScriptingArgumentArray, array);
+}
 
 ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeWith(void** arguments, ScriptingExceptionPtr* exception)
 {
@@ -212,8 +242,8 @@ ScriptingMethodPtr GetScriptingMethodChecked(const char* assembly, const char* n
     ScriptingMethodPtr method = GetScriptingMethod(assembly, nameSpace, className, methodName);
     if (method == nullptr)
     {
-        const std::string message = std::string("Unable to find method ") + methodName + " in [" + assembly + "]" +
-                                    nameSpace + "." + className;
+        const std::string message =
+            std::string("Unable to find method ") + methodName + " in [" + assembly + "]" + nameSpace + "." + className;
         ErrorString(message.c_str());
     }
     return method;

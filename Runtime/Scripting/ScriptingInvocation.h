@@ -45,7 +45,7 @@ struct ScriptingArgumentList
     void AddFloat(float value);
     void AddString(const char* utf8);
     void AddObject(ScriptingObjectPtr object);
-    void AddStruct(void* address);  // the struct must outlive the call
+    void AddStruct(void* address); // the struct must outlive the call
     void AddArray(ScriptingArrayPtr array);
     void AddEnum(int32_t value);
     void AddInt64(int64_t value);

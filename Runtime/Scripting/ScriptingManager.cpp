@@ -33,9 +33,8 @@ ScriptingClassPtr ScriptingManager::ClassIDToScriptingClass(int classID) const
 int ScriptingManager::ScriptingClassToClassID(ScriptingClassPtr klass) const
 {
     auto found = std::lower_bound(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(), klass,
-                                  [](const std::pair<ScriptingClassPtr, int>& entry, ScriptingClassPtr wanted) {
-                                      return std::less<ScriptingClassPtr>()(entry.first, wanted);
-                                  });
+                                  [](const std::pair<ScriptingClassPtr, int>& entry, ScriptingClassPtr wanted)
+                                  { return std::less<ScriptingClassPtr>()(entry.first, wanted); });
     return found != m_ScriptingClassToClassID.end() && found->first == klass ? found->second : -1;
 }
 
@@ -54,7 +53,8 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
     {
         ScriptingClassPtr own = GetEngineScriptingClassForClassID(id, engineObject);
         ScriptingClassPtr klass = own;
-        for (const RTTI* rtti = Object::ClassIDToRTTI(id); klass == nullptr && rtti != nullptr && rtti->base != nullptr;)
+        for (const RTTI* rtti = Object::ClassIDToRTTI(id);
+             klass == nullptr && rtti != nullptr && rtti->base != nullptr;)
         {
             rtti = rtti->base;
             if (rtti->classID == kClassObject)
@@ -66,8 +66,10 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
             m_ScriptingClassToClassID.push_back({own, id});
     }
     const std::pair<ScriptingClassPtr, int> pseudo[] = {
-        {FindEngineScriptingClass("Collision"), 100004}, {FindEngineScriptingClass("Collision2D"), 100007},
-        {m_CommonClasses.boolean, 100001},               {m_CommonClasses.int32, 100000},
+        {FindEngineScriptingClass("Collision"), 100004},
+        {FindEngineScriptingClass("Collision2D"), 100007},
+        {m_CommonClasses.boolean, 100001},
+        {m_CommonClasses.int32, 100000},
         {m_CommonClasses.floatClass, 100002},
     };
     for (const auto& entry : pseudo)

@@ -11,8 +11,8 @@ void CleanupZarvik();
 // The registration list: one entry per internal call, in a fixed order.
 struct InternalCallEntry
 {
-    const char* name;      // "KovexEngine.Class::Method"
-    const void* function;  // the native body; null: the "not available" body
+    const char* name;     // "KovexEngine.Class::Method"
+    const void* function; // the native body; null: the "not available" body
 };
 void RegisterAllInternalCalls();
 const InternalCallEntry* GetInternalCallTable(size_t& count);

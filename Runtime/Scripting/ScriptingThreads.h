@@ -19,17 +19,18 @@ bool CanCallManagedCode();
 
 // Attaches for the scope when the thread is not attached yet, and detaches
 // at its end when it did attach.
-class ScriptingThreadScope {
- public:
-  explicit ScriptingThreadScope(ScriptingDomainPtr domain);
-  ~ScriptingThreadScope();
-  ScriptingThreadScope(const ScriptingThreadScope&) = delete;
-  ScriptingThreadScope& operator=(const ScriptingThreadScope&) = delete;
+class ScriptingThreadScope
+{
+public:
+    explicit ScriptingThreadScope(ScriptingDomainPtr domain);
+    ~ScriptingThreadScope();
+    ScriptingThreadScope(const ScriptingThreadScope&) = delete;
+    ScriptingThreadScope& operator=(const ScriptingThreadScope&) = delete;
 
-  // False when the table refused the thread: skip the managed call.
-  bool CanCall() const { return m_CanCall; }
+    // False when the table refused the thread: skip the managed call.
+    bool CanCall() const { return m_CanCall; }
 
- private:
-  void* m_Token = nullptr;
-  bool m_CanCall = false;
+private:
+    void* m_Token = nullptr;
+    bool m_CanCall = false;
 };

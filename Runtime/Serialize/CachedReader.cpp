@@ -120,7 +120,7 @@ void CachedReader::CheckRange(size_t position, uint64_t size)
 {
     if (m_Source == nullptr)
     {
-        m_Error = true;  // never bound: nothing can be read
+        m_Error = true; // never bound: nothing can be read
         return;
     }
     if (m_Error || IsInRange(position, size))

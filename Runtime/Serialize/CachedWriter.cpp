@@ -46,7 +46,7 @@ void CachedWriter::UpdateWriteCache(const void* source, size_t size)
         return;
     }
     if (target != m_Block + 1)
-        return;  // larger than a block: Write splits those
+        return; // larger than a block: Write splits those
     m_Sink->UnlockCacheBlock(static_cast<size_t>(m_Block));
     if (!LockBlock(target))
         return;

@@ -81,7 +81,7 @@ bool FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
     if (slot.buffer == nullptr || !slot.complete)
     {
         ReportFailedRead(slot.size, uint64_t(block) * m_BlockSize);
-        slot.block = -1;  // nothing of it is kept for a later lock
+        slot.block = -1; // nothing of it is kept for a later lock
         return false;
     }
     slot.locked = true;

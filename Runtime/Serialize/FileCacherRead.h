@@ -47,8 +47,8 @@ private:
         uint8_t* buffer = nullptr;
         int64_t block = -1;
         bool locked = false;
-        bool complete = false;  // the last read into it delivered every byte
-        uint64_t size = 0;      // of the last read into it
+        bool complete = false; // the last read into it delivered every byte
+        uint64_t size = 0;     // of the last read into it
     };
     static constexpr int kSlotCount = 2;
 
@@ -60,5 +60,5 @@ private:
     size_t m_BlockSize;
     size_t m_FileSize = 0;
     Slot m_Slots[kSlotCount];
-    File m_File;  // opened at the first read
+    File m_File; // opened at the first read
 };

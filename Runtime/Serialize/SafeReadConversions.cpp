@@ -43,7 +43,7 @@ bool ConvertInteger(void* data, SafeReadTransfer& transfer)
     {
         // Sign- or zero-extend by the stored type, then two's-complement truncation.
         const uint64_t wide = std::is_signed_v<decltype(stored)> ? static_cast<uint64_t>(static_cast<int64_t>(stored))
-                                                                  : static_cast<uint64_t>(stored);
+                                                                 : static_cast<uint64_t>(stored);
         StoreConverted(data, static_cast<Requested>(wide));
     }
     return true;

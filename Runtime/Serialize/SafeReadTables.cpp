@@ -12,7 +12,8 @@ namespace
 {
 typedef BasicEngineString<MemLabel::Serialization> TableString;
 template <class Key, class Value>
-using TableMap = std::map<Key, Value, std::less<>, LabelAllocator<std::pair<const Key, Value>, MemLabel::Serialization>>;
+using TableMap =
+    std::map<Key, Value, std::less<>, LabelAllocator<std::pair<const Key, Value>, MemLabel::Serialization>>;
 typedef std::set<TableString, std::less<>, LabelAllocator<TableString, MemLabel::Serialization>> NameSet;
 
 // The fields the engine's classes renamed: (enclosing type, older, current).
@@ -58,7 +59,8 @@ struct OlderNameTable
     OlderNameTable()
     {
         for (const FieldRename& rename : kEngineFieldRenames)
-            names[TableString(rename.enclosingType)][TableString(rename.currentName)].insert(TableString(rename.olderName));
+            names[TableString(rename.enclosingType)][TableString(rename.currentName)].insert(
+                TableString(rename.olderName));
     }
 };
 

@@ -17,9 +17,8 @@ bool IsVariableOrAligned(const TypeTreeNode& node)
 }
 
 SafeReadTransfer::SafeReadTransfer()
-    : TransferBase(kNoTransferInstructionFlags, MemLabel::Default)
-    , m_Records(MemLabel::TempAlloc)
-    , m_Arrays(MemLabel::TempAlloc)
+    : TransferBase(kNoTransferInstructionFlags, MemLabel::Default), m_Records(MemLabel::TempAlloc),
+      m_Arrays(MemLabel::TempAlloc)
 {
     m_Records.reserve(kReservedRecords);
     m_Arrays.reserve(kReservedRecords);
@@ -48,19 +47,16 @@ void SafeReadTransfer::SetupRead(const TypeTreeIterator& storedRoot, size_t base
     else if (m_OwnLayout.Build(tree))
         m_Layout = &m_OwnLayout;
     else
-        m_OldBaseType = TypeTreeIterator();  // no memory for it: nothing is read
+        m_OldBaseType = TypeTreeIterator(); // no memory for it: nothing is read
 }
 
 SafeReadTransfer::PositionRecord SafeReadTransfer::MakeRecord(const TypeTreeIterator& node, const char* type,
                                                               uint64_t position) const
 {
     const TypeTreeIterator first = node.Children();
-    return PositionRecord{node,
-                          type,
-                          position,
-                          1,
-                          first,
-                          first.IsNull() ? TypeTreeLayout::kNone : static_cast<uint32_t>(first.GetIndex()),
+    return PositionRecord{node,     type,
+                          position, 1,
+                          first,    first.IsNull() ? TypeTreeLayout::kNone : static_cast<uint32_t>(first.GetIndex()),
                           position};
 }
 
@@ -188,8 +184,7 @@ uint64_t SafeReadTransfer::PositionOfChild(PositionRecord& parent, uint32_t targ
     return position;
 }
 
-bool SafeReadTransfer::FindChild(PositionRecord& parent, const char* name, TypeTreeIterator& child,
-                                 uint64_t& position)
+bool SafeReadTransfer::FindChild(PositionRecord& parent, const char* name, TypeTreeIterator& child, uint64_t& position)
 {
     const TypeTreeLayout& layout = *m_Layout;
     const size_t parentIndex = parent.node.GetIndex();
@@ -202,7 +197,8 @@ bool SafeReadTransfer::FindChild(PositionRecord& parent, const char* name, TypeT
         const uint32_t next = layout.NextSibling(last);
         if (NamesEqual(parent.lastChild.Name(), name))
             found = last;
-        else if (next != TypeTreeLayout::kNone && NamesEqual(TypeTreeIterator(parent.node.GetTree(), next).Name(), name))
+        else if (next != TypeTreeLayout::kNone &&
+                 NamesEqual(TypeTreeIterator(parent.node.GetTree(), next).Name(), name))
             found = next;
         else
             found = layout.FindChild(parentIndex, name, last);
@@ -217,10 +213,12 @@ bool SafeReadTransfer::FindChild(PositionRecord& parent, const char* name, TypeT
             size_t parent;
             uint32_t found;
         } search{&layout, parentIndex, found};
-        VisitOlderNames(parent.requestedType, name, &search, [](void* context, const char* olderName) {
-            Search& s = *static_cast<Search*>(context);
-            s.found = std::min(s.found, s.layout->FindChild(s.parent, olderName, 0));
-        });
+        VisitOlderNames(parent.requestedType, name, &search,
+                        [](void* context, const char* olderName)
+                        {
+                            Search& s = *static_cast<Search*>(context);
+                            s.found = std::min(s.found, s.layout->FindChild(s.parent, olderName, 0));
+                        });
         found = search.found;
     }
     if (found == TypeTreeLayout::kNone)
@@ -240,7 +238,7 @@ int SafeReadTransfer::BeginTransfer(const char* name, const char* type, Conversi
     if (m_Records.empty())
     {
         if (m_OldBaseType.IsNull())
-            return kSafeReadNotFound;  // not set up
+            return kSafeReadNotFound; // not set up
         if (!NamesEqual(name, m_OldBaseType.Name()))
             ReportDebugMessage("name != m_OldBaseType.Name ()", 0, "", __LINE__, kLogError, 0);
         m_Records.push_back(MakeRecord(m_OldBaseType, type, m_BasePosition));

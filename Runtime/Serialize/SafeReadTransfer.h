@@ -32,10 +32,10 @@
 // What BeginTransfer found.
 enum SafeReadMatch
 {
-    kSafeReadOtherType = -1,     // another stored type; convert or leave
-    kSafeReadNotFound = 0,       // no such field; skip it
-    kSafeReadMatchVariable = 1,  // variable size or aligned: read through the value's transfer
-    kSafeReadMatchFixed = 2,     // fixed size, no alignment: its bytes lie at the field's start
+    kSafeReadOtherType = -1,    // another stored type; convert or leave
+    kSafeReadNotFound = 0,      // no such field; skip it
+    kSafeReadMatchVariable = 1, // variable size or aligned: read through the value's transfer
+    kSafeReadMatchFixed = 2,    // fixed size, no alignment: its bytes lie at the field's start
 };
 
 // The array elements one read of `bytes` of data may visit. Elements that
@@ -43,7 +43,10 @@ enum SafeReadMatch
 // same, so a read charges every element one unit against this, whether or
 // not it consumes bytes.
 constexpr uint64_t kElementBudgetSlack = 65536;
-constexpr uint64_t ElementBudgetForBytes(uint64_t bytes) { return 2 * bytes + kElementBudgetSlack; }
+constexpr uint64_t ElementBudgetForBytes(uint64_t bytes)
+{
+    return 2 * bytes + kElementBudgetSlack;
+}
 
 class SafeReadTransfer : public TransferBase
 {
@@ -176,7 +179,7 @@ private:
         int32_t elementIndex;
         uint64_t cachedPosition;
         int32_t cachedIndex;
-        size_t owner;  // the position record of the array node
+        size_t owner; // the position record of the array node
     };
 
     template <class T>
@@ -250,8 +253,8 @@ void SafeReadTransfer::TransferSTLStyleArray(Container& container, uint32_t)
 
     // Elements that are references accept any stored reference type.
     ConversionFunction* conversion = nullptr;
-    const int match =
-        BeginTransfer(KOVEX_COMMON_STRING("data"), ElementTraits::GetTypeString(), &conversion, ElementTraits::kIsReference);
+    const int match = BeginTransfer(KOVEX_COMMON_STRING("data"), ElementTraits::GetTypeString(), &conversion,
+                                    ElementTraits::kIsReference);
     if (match == kSafeReadNotFound)
     {
         EndArrayTransfer();

@@ -65,11 +65,11 @@ struct SerializeTraitsBasic
     }
 };
 
-#define KOVEX_SERIALIZE_BASIC_TYPE(T, name)                                             \
-    template <>                                                                         \
-    struct SerializeTraits<T> : SerializeTraitsBasic<T>                                 \
-    {                                                                                   \
-        static const char* GetTypeString() { return KOVEX_COMMON_STRING(name); }       \
+#define KOVEX_SERIALIZE_BASIC_TYPE(T, name)                                                                            \
+    template <>                                                                                                        \
+    struct SerializeTraits<T> : SerializeTraitsBasic<T>                                                                \
+    {                                                                                                                  \
+        static const char* GetTypeString() { return KOVEX_COMMON_STRING(name); }                                       \
     };
 
 KOVEX_SERIALIZE_BASIC_TYPE(bool, "bool")

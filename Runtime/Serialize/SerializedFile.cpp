@@ -126,7 +126,8 @@ bool SerializedFile::ExtractOldScriptTypes()
         {
             auto type = m_Tables.types.find(record.typeKey);
             const bool hasTree = type != m_Tables.types.end() && type->second.tree != nullptr;
-            offset = offsets.emplace(record.typeKey, hasTree ? FindScriptReferenceOffset(*type->second.tree) : -1).first;
+            offset =
+                offsets.emplace(record.typeKey, hasTree ? FindScriptReferenceOffset(*type->second.tree) : -1).first;
         }
         // The reference must also lie inside the behaviour's own data.
         if (offset->second < 0 || uint64_t(offset->second) + 8 > record.dataSize)
@@ -150,8 +151,10 @@ bool SerializedFile::ExtractOldScriptTypes()
             // Indices are 16-bit in the records.
             if (m_Tables.scriptTypes.size() >= 0x7FFF)
                 return false;
-            index = known.emplace(std::make_pair(script.fileID, script.pathID),
-                                  static_cast<int16_t>(m_Tables.scriptTypes.size())).first;
+            index = known
+                        .emplace(std::make_pair(script.fileID, script.pathID),
+                                 static_cast<int16_t>(m_Tables.scriptTypes.size()))
+                        .first;
             m_Tables.scriptTypes.push_back(script);
         }
         record.scriptIndex = index->second;
@@ -171,7 +174,8 @@ bool SerializedFile::GetObjectInfo(int64_t identifier, int& classID, FileRelativ
     if (record == nullptr)
         return false;
     classID = record->classID;
-    const bool hasScript = record->scriptIndex >= 0 && static_cast<size_t>(record->scriptIndex) < m_Tables.scriptTypes.size();
+    const bool hasScript =
+        record->scriptIndex >= 0 && static_cast<size_t>(record->scriptIndex) < m_Tables.scriptTypes.size();
     scriptType = hasScript ? m_Tables.scriptTypes[static_cast<size_t>(record->scriptIndex)] : FileRelativeID{-1, 0};
     label = MemLabel::BaseObject;
     return true;

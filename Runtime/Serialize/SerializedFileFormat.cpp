@@ -20,7 +20,10 @@ uint32_t ReadBigEndian32(const uint8_t* bytes)
 class MetadataCursor
 {
 public:
-    MetadataCursor(const uint8_t* begin, size_t size, bool swap) : m_Begin(begin), m_At(begin), m_End(begin + size), m_Swap(swap) {}
+    MetadataCursor(const uint8_t* begin, size_t size, bool swap)
+        : m_Begin(begin), m_At(begin), m_End(begin + size), m_Swap(swap)
+    {
+    }
 
     template <class T>
     T Read()
@@ -323,10 +326,18 @@ void RewriteObsoleteClassIDs(SerializedFileTables& tables)
     {
         switch (record.classID)
         {
-        case 241: record.classID = 240; break;
-        case 243: record.classID = 273; break;
-        case 245: record.classID = 272; break;
-        case 1012: record.classID = 1011; break;
+        case 241:
+            record.classID = 240;
+            break;
+        case 243:
+            record.classID = 273;
+            break;
+        case 245:
+            record.classID = 272;
+            break;
+        case 1012:
+            record.classID = 1011;
+            break;
         case 114:
         {
             if (record.scriptIndex < 0 || static_cast<size_t>(record.scriptIndex) >= tables.scriptTypes.size())
@@ -343,17 +354,17 @@ void RewriteObsoleteClassIDs(SerializedFileTables& tables)
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }
 
 const ObjectRecord* FindObjectRecord(const SerializedFileTables& tables, int64_t identifier)
 {
-    const auto* found = std::lower_bound(tables.objects.begin(), tables.objects.end(), identifier,
-                                         [](const std::pair<int64_t, ObjectRecord>& entry, int64_t key) {
-                                             return entry.first < key;
-                                         });
+    const auto* found =
+        std::lower_bound(tables.objects.begin(), tables.objects.end(), identifier,
+                         [](const std::pair<int64_t, ObjectRecord>& entry, int64_t key) { return entry.first < key; });
     return found != tables.objects.end() && found->first == identifier ? &found->second : nullptr;
 }
 

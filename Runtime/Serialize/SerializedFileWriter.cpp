@@ -199,7 +199,7 @@ bool SerializedFileWriter::WriteToBytes(dynamic_array<uint8_t>& out) const
     AppendBigEndian32(out.data() + 4, static_cast<uint32_t>(end));
     AppendBigEndian32(out.data() + 8, kCurrentSerializedFileVersion);
     AppendBigEndian32(out.data() + 12, static_cast<uint32_t>(dataOffset));
-    out[16] = 0;  // little-endian metadata and data
+    out[16] = 0; // little-endian metadata and data
     std::memcpy(out.data() + kSerializedFileHeaderSize, metadata.data(), metadata.size());
     i = 0;
     for (const auto& entry : m_Objects)

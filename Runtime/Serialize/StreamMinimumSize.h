@@ -21,7 +21,8 @@ size_t MinimumStreamSize()
     }
     else
     {
-        static const size_t size = [] {
+        static const size_t size = []
+        {
             T value{};
             TypeTree tree;
             TypeTreeTransfer transfer(tree, kNoTransferInstructionFlags);

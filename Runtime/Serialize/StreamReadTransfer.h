@@ -111,7 +111,7 @@ public:
             if constexpr (kIsRawCopyableElement<Element>)
             {
                 m_Cache.Read(elements, size * sizeof(Element));
-                if constexpr (kSwap && kRawElementWordSize<Element> > 1)
+                if constexpr (kSwap && kRawElementWordSize < Element >> 1)
                     SwapEndianWords(elements, size * sizeof(Element), kRawElementWordSize<Element>);
             }
             else
@@ -161,7 +161,7 @@ private:
         if constexpr (kPlainStreamWordSize<T> != 0)
         {
             m_Cache.Read(data);
-            if constexpr (kSwap && kPlainStreamWordSize<T> > 1)
+            if constexpr (kSwap && kPlainStreamWordSize < T >> 1)
                 SwapEndianWords(&data, sizeof(T), kPlainStreamWordSize<T>);
         }
         else

@@ -91,7 +91,7 @@ public:
         if constexpr (Access::kContiguous)
         {
             Element* elements = Access::Data(container);
-            if constexpr (kIsRawCopyableElement<Element> && !(kSwap && kRawElementWordSize<Element> > 1))
+            if constexpr (kIsRawCopyableElement<Element> && !(kSwap && kRawElementWordSize < Element >> 1))
             {
                 m_Cache.Write(elements, size_t(count) * sizeof(Element));
             }
@@ -138,7 +138,7 @@ private:
     {
         if constexpr (kPlainStreamWordSize<T> != 0)
         {
-            if constexpr (kSwap && kPlainStreamWordSize<T> > 1)
+            if constexpr (kSwap && kPlainStreamWordSize < T >> 1)
             {
                 T swapped = data;
                 SwapEndianWords(&swapped, sizeof(T), kPlainStreamWordSize<T>);

@@ -8,9 +8,18 @@
 #include <cstring>
 #include <type_traits>
 
-inline uint16_t SwapEndianBytes(uint16_t value) { return __builtin_bswap16(value); }
-inline uint32_t SwapEndianBytes(uint32_t value) { return __builtin_bswap32(value); }
-inline uint64_t SwapEndianBytes(uint64_t value) { return __builtin_bswap64(value); }
+inline uint16_t SwapEndianBytes(uint16_t value)
+{
+    return __builtin_bswap16(value);
+}
+inline uint32_t SwapEndianBytes(uint32_t value)
+{
+    return __builtin_bswap32(value);
+}
+inline uint64_t SwapEndianBytes(uint64_t value)
+{
+    return __builtin_bswap64(value);
+}
 
 // Any 1-, 2-, 4- or 8-byte plain value, floats by their bit pattern.
 template <class T>

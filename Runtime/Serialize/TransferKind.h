@@ -26,12 +26,21 @@ struct SerializeTraits<ArchetypeReference> : SerializeTraitsPPtr<ArchetypeRefere
 
 template <class T>
 concept TransferKind = requires(T& transfer, int32_t& value, dynamic_array<int32_t>& array, EngineString& text,
-                                ArchetypeReference& reference, dynamic_array<ArchetypeReference>& references, uint32_t* count, StreamingInfo& info,
-                                const char* name, uint32_t flags) {
-    { T::kIsReading } -> std::convertible_to<bool>;
-    { T::kIsWriting } -> std::convertible_to<bool>;
-    { transfer.GetFlags() } -> std::convertible_to<uint32_t>;
-    { transfer.GetMemoryLabel() } -> std::convertible_to<MemLabel>;
+                                ArchetypeReference& reference, dynamic_array<ArchetypeReference>& references,
+                                uint32_t* count, StreamingInfo& info, const char* name, uint32_t flags)
+{
+    {
+        T::kIsReading
+        } -> std::convertible_to<bool>;
+    {
+        T::kIsWriting
+        } -> std::convertible_to<bool>;
+    {
+        transfer.GetFlags()
+        } -> std::convertible_to<uint32_t>;
+    {
+        transfer.GetMemoryLabel()
+        } -> std::convertible_to<MemLabel>;
     transfer.Transfer(value, name, flags);
     transfer.Transfer(text, name);
     transfer.TransferWithTypeString(value, name, name, flags);
@@ -45,8 +54,16 @@ concept TransferKind = requires(T& transfer, int32_t& value, dynamic_array<int32
     transfer.Align();
     transfer.SetVersion(1);
     transfer.AddMetaFlag(flags);
-    { transfer.IsCurrentVersion() } -> std::convertible_to<bool>;
-    { transfer.IsOldVersion(1) } -> std::convertible_to<bool>;
-    { transfer.IsVersionSmallerOrEqual(1) } -> std::convertible_to<bool>;
-    { transfer.NeedsByteSwap() } -> std::convertible_to<bool>;
+    {
+        transfer.IsCurrentVersion()
+        } -> std::convertible_to<bool>;
+    {
+        transfer.IsOldVersion(1)
+        } -> std::convertible_to<bool>;
+    {
+        transfer.IsVersionSmallerOrEqual(1)
+        } -> std::convertible_to<bool>;
+    {
+        transfer.NeedsByteSwap()
+        } -> std::convertible_to<bool>;
 };

@@ -21,8 +21,7 @@ TypeTreeNode MakeTypeTreeNode(uint8_t depth)
     return node;
 }
 
-TypeTree::TypeTree(MemLabel label)
-    : m_Nodes(label), m_Strings(label), m_ByteOffsets(label), m_StringSlots(label)
+TypeTree::TypeTree(MemLabel label) : m_Nodes(label), m_Strings(label), m_ByteOffsets(label), m_StringSlots(label)
 {
     m_Nodes.push_back(MakeTypeTreeNode(0));
 }
@@ -42,7 +41,7 @@ TypeTreeIterator TypeTree::AddChild(const TypeTreeIterator& parent)
 {
     const uint8_t depth = static_cast<uint8_t>(parent.GetNode().depth + 1);
     if (m_Nodes.emplace_back(MakeTypeTreeNode(depth)) == nullptr)
-        return parent;  // out of memory (reported): the caller keeps describing into the parent
+        return parent; // out of memory (reported): the caller keeps describing into the parent
     return TypeTreeIterator(this, m_Nodes.size() - 1);
 }
 
@@ -51,7 +50,8 @@ namespace
 uint64_t HashText(const char* text, size_t length)
 {
     // A seed of this process's own: stored names cannot be chosen to collide.
-    static const uint64_t seed = [] {
+    static const uint64_t seed = []
+    {
         std::random_device device;
         return (uint64_t(device()) << 32) ^ device() ^ 0xcbf29ce484222325ull;
     }();

@@ -18,11 +18,11 @@ struct TypeTreeNode
 {
     int16_t version;
     uint8_t depth;
-    uint8_t isArray;  // its first child is "size", its second the element "data"
+    uint8_t isArray; // its first child is "size", its second the element "data"
     uint32_t typeStrOffset;
     uint32_t nameStrOffset;
-    int32_t byteSize;  // -1: variable
-    int32_t index;     // -1: not numbered
+    int32_t byteSize; // -1: variable
+    int32_t index;    // -1: not numbered
     uint32_t metaFlags;
 };
 static_assert(sizeof(TypeTreeNode) == 24, "the stored blob form is 24 bytes per node");

@@ -24,9 +24,7 @@ uint32_t PaddingAfter(uint32_t residue, uint32_t bytes)
 }
 }
 
-TypeTreeLayout::TypeTreeLayout(MemLabel label) : m_Nodes(label), m_Names(label)
-{
-}
+TypeTreeLayout::TypeTreeLayout(MemLabel label) : m_Nodes(label), m_Names(label) {}
 
 bool TypeTreeLayout::Build(const TypeTree& tree)
 {
@@ -78,12 +76,14 @@ bool TypeTreeLayout::Build(const TypeTree& tree)
         std::copy(m_Nodes[0].bytes, m_Nodes[0].bytes + 4, m_Nodes[0].runBytes);
     }
 
-    std::sort(m_Names.begin(), m_Names.end(), [](const NameEntry& a, const NameEntry& b) {
-        if (a.parent != b.parent)
-            return a.parent < b.parent;
-        const int order = std::strcmp(a.name, b.name);
-        return order != 0 ? order < 0 : a.child < b.child;
-    });
+    std::sort(m_Names.begin(), m_Names.end(),
+              [](const NameEntry& a, const NameEntry& b)
+              {
+                  if (a.parent != b.parent)
+                      return a.parent < b.parent;
+                  const int order = std::strcmp(a.name, b.name);
+                  return order != 0 ? order < 0 : a.child < b.child;
+              });
     for (size_t i = 0; i < m_Names.size();)
     {
         size_t end = i;
@@ -101,8 +101,7 @@ void TypeTreeLayout::MeasureNode(size_t index)
     const TypeTreeNode& stored = m_Tree->GetNode(index);
     Node& node = m_Nodes[index];
     const size_t firstChild = index + 1;
-    const bool hasChildren =
-        firstChild < m_Nodes.size() && m_Tree->GetNode(firstChild).depth == stored.depth + 1;
+    const bool hasChildren = firstChild < m_Nodes.size() && m_Tree->GetNode(firstChild).depth == stored.depth + 1;
 
     if (stored.byteSize != -1 && (stored.metaFlags & kMetaChildAligned) == 0)
     {
@@ -214,10 +213,12 @@ uint32_t TypeTreeLayout::FindChild(size_t parent, const char* name, size_t from)
     const NameEntry* begin = m_Names.data() + node.firstName;
     const NameEntry* end = begin + node.nameCount;
     // One search on (name, child index).
-    const NameEntry* found = std::lower_bound(begin, end, name, [from](const NameEntry& entry, const char* wanted) {
-        const int order = std::strcmp(entry.name, wanted);
-        return order < 0 || (order == 0 && entry.child < from);
-    });
+    const NameEntry* found = std::lower_bound(begin, end, name,
+                                              [from](const NameEntry& entry, const char* wanted)
+                                              {
+                                                  const int order = std::strcmp(entry.name, wanted);
+                                                  return order < 0 || (order == 0 && entry.child < from);
+                                              });
     return found != end && std::strcmp(found->name, name) == 0 ? found->child : kNone;
 }
 

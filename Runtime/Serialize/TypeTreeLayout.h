@@ -29,10 +29,7 @@ public:
     // Fills the layout for tree; false (and empty) when it cannot be held.
     bool Build(const TypeTree& tree);
     const TypeTree* GetTree() const { return m_Tree; }
-    bool IsBuiltFor(const TypeTree& tree) const
-    {
-        return m_Tree == &tree && m_Nodes.size() == tree.GetNodeCount();
-    }
+    bool IsBuiltFor(const TypeTree& tree) const { return m_Tree == &tree && m_Nodes.size() == tree.GetNodeCount(); }
 
     uint32_t NextSibling(size_t node) const { return m_Nodes[node].next; }
     // Whether skipping the node reads no stored count.
@@ -65,7 +62,7 @@ private:
         uint32_t minimumBytes;
         uint32_t runStart;
         uint32_t runNext;
-        uint32_t firstName;  // the children's range in m_Names
+        uint32_t firstName; // the children's range in m_Names
         uint32_t nameCount;
         uint32_t bytes[4];
         uint32_t intoRun[4];

@@ -70,7 +70,8 @@ bool ReadBlobTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end
             SwapEndianBytesInPlace(node.index);
             SwapEndianBytesInPlace(node.metaFlags);
         }
-        if (!IsValidStringOffset(node.typeStrOffset, stringSize) || !IsValidStringOffset(node.nameStrOffset, stringSize))
+        if (!IsValidStringOffset(node.typeStrOffset, stringSize) ||
+            !IsValidStringOffset(node.nameStrOffset, stringSize))
             return false;
         // One root, and every node at most one level below the one before.
         const bool depthOk = i == 0 ? node.depth == 0 : node.depth >= 1 && node.depth <= nodes[i - 1].depth + 1;
@@ -149,7 +150,7 @@ bool ReadOldTypeTreeNode(TypeTree& tree, size_t index, const uint8_t*& cursor, c
     {
         const TypeTreeIterator child = tree.AddChild(TypeTreeIterator(&tree, index));
         if (child.GetIndex() == index)
-            return false;  // out of memory
+            return false; // out of memory
         if (!ReadOldTypeTreeNode(tree, child.GetIndex(), cursor, end, version, swap, level + 1))
             return false;
     }

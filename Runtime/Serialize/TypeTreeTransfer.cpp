@@ -1,10 +1,8 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 
 TypeTreeTransfer::TypeTreeTransfer(TypeTree& tree, uint32_t flags, const void* objectData, size_t objectSize)
-    : TransferBase(flags, MemLabel::TempLabels)
-    , m_Tree(tree)
-    , m_ObjectData(static_cast<const uint8_t*>(objectData))
-    , m_ObjectSize(objectSize)
+    : TransferBase(flags, MemLabel::TempLabels), m_Tree(tree), m_ObjectData(static_cast<const uint8_t*>(objectData)),
+      m_ObjectSize(objectSize)
 {
 }
 

@@ -158,34 +158,35 @@ bool ReadRecord(RecordReader& reader, Prismel::ParserSubProgram& out)
             return false;
         switch (kind)
         {
-            case kSubProgramResourceTexture:
-            {
-                Prismel::TextureParameter texture;
-                texture.name = std::move(name);
-                texture.index = static_cast<int32_t>(index);
-                texture.dimension = static_cast<int32_t>(packed & 0xFF);
-                const uint32_t sampler = packed >> 8;
-                texture.samplerIndex = sampler == 0xFFFFFF ? -1 : static_cast<int32_t>(sampler);
-                out.textureParams.push_back(std::move(texture));
-                break;
-            }
-            case kSubProgramResourceConstantBufferBinding:
-            {
-                Prismel::ConstantBufferBinding binding;
-                binding.name = std::move(name);
-                binding.bindIndex = static_cast<int32_t>(index);
-                out.constantBufferBindings.push_back(std::move(binding));
-                break;
-            }
-            case kSubProgramResourceBuffer:
-            {
-                Prismel::BufferParameter buffer;
-                buffer.name = std::move(name);
-                buffer.index = static_cast<int32_t>(index);
-                out.bufferParams.push_back(std::move(buffer));
-                break;
-            }
-            default: break;
+        case kSubProgramResourceTexture:
+        {
+            Prismel::TextureParameter texture;
+            texture.name = std::move(name);
+            texture.index = static_cast<int32_t>(index);
+            texture.dimension = static_cast<int32_t>(packed & 0xFF);
+            const uint32_t sampler = packed >> 8;
+            texture.samplerIndex = sampler == 0xFFFFFF ? -1 : static_cast<int32_t>(sampler);
+            out.textureParams.push_back(std::move(texture));
+            break;
+        }
+        case kSubProgramResourceConstantBufferBinding:
+        {
+            Prismel::ConstantBufferBinding binding;
+            binding.name = std::move(name);
+            binding.bindIndex = static_cast<int32_t>(index);
+            out.constantBufferBindings.push_back(std::move(binding));
+            break;
+        }
+        case kSubProgramResourceBuffer:
+        {
+            Prismel::BufferParameter buffer;
+            buffer.name = std::move(name);
+            buffer.index = static_cast<int32_t>(index);
+            out.bufferParams.push_back(std::move(buffer));
+            break;
+        }
+        default:
+            break;
         }
     }
     return true;

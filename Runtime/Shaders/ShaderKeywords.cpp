@@ -12,8 +12,7 @@
 
 namespace
 {
-typedef std::map<const char*, int, CStringLess,
-                 LabelAllocator<std::pair<const char* const, int>, MemLabel::Shader>>
+typedef std::map<const char*, int, CStringLess, LabelAllocator<std::pair<const char* const, int>, MemLabel::Shader>>
     KeywordMap;
 
 KeywordMap* g_Keywords = nullptr;
@@ -22,21 +21,45 @@ KeywordMap* g_Keywords = nullptr;
 const int kKeywordLimitReportMode = 256;
 
 const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
-    "SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE", "SHADOWS_OFF", "SHADOWS_DEPTH",
-    "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_NATIVE",
-    "SHADOWS_SINGLE_CASCADE", "LIGHTMAP_OFF", "LIGHTMAP_ON", "DIRLIGHTMAP_OFF", "DIRLIGHTMAP_COMBINED",
-    "DIRLIGHTMAP_SEPARATE", "DYNAMICLIGHTMAP_OFF", "DYNAMICLIGHTMAP_ON", "FOG_LINEAR", "FOG_EXP", "FOG_EXP2",
-    "_EMISSION", "VERTEXLIGHT_ON", "SOFTPARTICLES_ON", "HDR_LIGHT_PREPASS_ON", "ENABLE_LOD_FADE", "KOVEX_HDR_ON",
-    "LOD_FADE_PERCENTAGE", "LOD_FADE_CROSSFADE",
+    "SPOT",
+    "DIRECTIONAL",
+    "DIRECTIONAL_COOKIE",
+    "POINT",
+    "POINT_COOKIE",
+    "SHADOWS_OFF",
+    "SHADOWS_DEPTH",
+    "SHADOWS_SCREEN",
+    "SHADOWS_CUBE",
+    "SHADOWS_SOFT",
+    "SHADOWS_SPLIT_SPHERES",
+    "SHADOWS_NATIVE",
+    "SHADOWS_SINGLE_CASCADE",
+    "LIGHTMAP_OFF",
+    "LIGHTMAP_ON",
+    "DIRLIGHTMAP_OFF",
+    "DIRLIGHTMAP_COMBINED",
+    "DIRLIGHTMAP_SEPARATE",
+    "DYNAMICLIGHTMAP_OFF",
+    "DYNAMICLIGHTMAP_ON",
+    "FOG_LINEAR",
+    "FOG_EXP",
+    "FOG_EXP2",
+    "_EMISSION",
+    "VERTEXLIGHT_ON",
+    "SOFTPARTICLES_ON",
+    "HDR_LIGHT_PREPASS_ON",
+    "ENABLE_LOD_FADE",
+    "KOVEX_HDR_ON",
+    "LOD_FADE_PERCENTAGE",
+    "LOD_FADE_CROSSFADE",
 };
 
 void ReportKeywordLimit(const char* name)
 {
-    EngineString message = FormatString(
-        "Maximum number (%i) of shader keywords exceeded, keyword %s will be ignored.\n"
-        "You will have to delete some shaders or make them use less keywords.\n"
-        "Keywords used in project now:",
-        kMaxShaderKeywords, name);
+    EngineString message = FormatString("Maximum number (%i) of shader keywords exceeded, keyword %s will be ignored.\n"
+                                        "You will have to delete some shaders or make them use less keywords.\n"
+                                        "Keywords used in project now:",
+                                        kMaxShaderKeywords, name);
     for (const auto& entry : *g_Keywords)
     {
         message += ' ';
@@ -116,8 +139,8 @@ ShaderKeywordSet ParseKeywordSet(const char* text)
     const size_t length = strlen(text);
     const size_t scratchSize = length + 16;
     char stackScratch[2000];
-    char* scratch = scratchSize <= 1999 ? stackScratch
-                                        : static_cast<char*>(KOVEX_MALLOC(MemLabel::TempAlloc, scratchSize));
+    char* scratch =
+        scratchSize <= 1999 ? stackScratch : static_cast<char*>(KOVEX_MALLOC(MemLabel::TempAlloc, scratchSize));
     if (scratch == nullptr)
         return set;
     size_t start = 0;

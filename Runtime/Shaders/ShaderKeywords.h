@@ -27,8 +27,16 @@ struct ShaderKeywordSet
 {
     uint64_t words[2] = {0, 0};
 
-    void Enable(int index) { if (InRange(index)) words[index >> 6] |= uint64_t(1) << (index & 63); }
-    void Disable(int index) { if (InRange(index)) words[index >> 6] &= ~(uint64_t(1) << (index & 63)); }
+    void Enable(int index)
+    {
+        if (InRange(index))
+            words[index >> 6] |= uint64_t(1) << (index & 63);
+    }
+    void Disable(int index)
+    {
+        if (InRange(index))
+            words[index >> 6] &= ~(uint64_t(1) << (index & 63));
+    }
     bool IsEnabled(int index) const { return InRange(index) && ((words[index >> 6] >> (index & 63)) & 1) != 0; }
     void Reset() { words[0] = words[1] = 0; }
     bool IsEmpty() const { return (words[0] | words[1]) == 0; }

@@ -37,9 +37,15 @@ const uint8_t* FindInSheets(const ShaderPropertySheet* material, const ShaderPro
         int offset = -1;
         switch (kind)
         {
-            case kShaderPropFloat: offset = sheet->FindFloatOffset(name); break;
-            case kShaderPropVector: offset = sheet->FindVectorOffset(name); break;
-            default: offset = sheet->FindMatrixOffset(name); break;
+        case kShaderPropFloat:
+            offset = sheet->FindFloatOffset(name);
+            break;
+        case kShaderPropVector:
+            offset = sheet->FindVectorOffset(name);
+            break;
+        default:
+            offset = sheet->FindMatrixOffset(name);
+            break;
         }
         if (offset >= 0)
         {
@@ -57,8 +63,8 @@ bool DimensionMatches(int requested, int actual)
 }
 
 // A sheet's texture record that answers the request, or its built-in default.
-const BuiltinTextureEntry* FindTextureInSheet(const ShaderPropertySheet* sheet, uint32_t source,
-                                              FastPropertyName name, int dimension, ShaderValueLocation* location)
+const BuiltinTextureEntry* FindTextureInSheet(const ShaderPropertySheet* sheet, uint32_t source, FastPropertyName name,
+                                              int dimension, ShaderValueLocation* location)
 {
     if (sheet == nullptr)
         return nullptr;
@@ -84,8 +90,8 @@ const BuiltinTextureEntry* FindTextureInSheet(const ShaderPropertySheet* sheet, 
 }
 }
 
-float LookupFloatProperty(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
-                          FastPropertyName name, ShaderValueLocation* location)
+float LookupFloatProperty(const ShaderPropertySheet* material, const ShaderPropertySheet* global, FastPropertyName name,
+                          ShaderValueLocation* location)
 {
     if (name.index == -1)
     {
@@ -152,9 +158,8 @@ const BuiltinTextureEntry* GetBuiltinTextureEntry(FastPropertyName name, int dim
     return nullptr;
 }
 
-const BuiltinTextureEntry* LookupTextureProperty(const ShaderPropertySheet* material,
-                                                 const ShaderPropertySheet* global, FastPropertyName name,
-                                                 int dimension, ShaderValueLocation* location)
+const BuiltinTextureEntry* LookupTextureProperty(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
+                                                 FastPropertyName name, int dimension, ShaderValueLocation* location)
 {
     if (name.IsBuiltin())
     {
@@ -164,11 +169,11 @@ const BuiltinTextureEntry* LookupTextureProperty(const ShaderPropertySheet* mate
             return entry;
         }
     }
-    if (const BuiltinTextureEntry* entry = FindTextureInSheet(material, kShaderValueFromMaterial, name, dimension,
-                                                              location))
+    if (const BuiltinTextureEntry* entry =
+            FindTextureInSheet(material, kShaderValueFromMaterial, name, dimension, location))
         return entry;
-    if (const BuiltinTextureEntry* entry = FindTextureInSheet(global, kShaderValueFromGlobal, name, dimension,
-                                                              location))
+    if (const BuiltinTextureEntry* entry =
+            FindTextureInSheet(global, kShaderValueFromGlobal, name, dimension, location))
         return entry;
     SetLocation(location, kShaderValueDefault, -1);
     return &GetBuiltinDefaultTexEnv(dimension);
@@ -234,20 +239,20 @@ void SetBuiltinTimeParams(float time, const BuiltinTimeClocks& clocks)
     v[kBuiltinVectorSinTime] = Vector4f(s[0], s[1], s[2], s[3]);
     v[kBuiltinVectorCosTime] = Vector4f(c[0], c[1], c[2], c[3]);
     const float pi = 3.1415927f;
-    v[kBuiltinVectorPiTime] = Vector4f(fmodf(time, pi), fmodf(2.0f * time, pi), fmodf(3.0f * time, pi),
-                                       fmodf(4.0f * time, pi));
+    v[kBuiltinVectorPiTime] =
+        Vector4f(fmodf(time, pi), fmodf(2.0f * time, pi), fmodf(3.0f * time, pi), fmodf(4.0f * time, pi));
     v[kBuiltinVectorDeltaTime] = Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt);
 
     const bool linear = GetActiveColorSpace() == 1;
-    v[kBuiltinVectorColorSpaceGrey] = linear ? Vector4f(0.21404114f, 0.21404114f, 0.21404114f, 0.5f)
-                                             : Vector4f(0.5f, 0.5f, 0.5f, 0.5f);
-    v[kBuiltinVectorColorSpaceDouble] = linear ? Vector4f(4.594794f, 4.594794f, 4.594794f, 2.0f)
-                                               : Vector4f(2.0f, 2.0f, 2.0f, 2.0f);
+    v[kBuiltinVectorColorSpaceGrey] =
+        linear ? Vector4f(0.21404114f, 0.21404114f, 0.21404114f, 0.5f) : Vector4f(0.5f, 0.5f, 0.5f, 0.5f);
+    v[kBuiltinVectorColorSpaceDouble] =
+        linear ? Vector4f(4.594794f, 4.594794f, 4.594794f, 2.0f) : Vector4f(2.0f, 2.0f, 2.0f, 2.0f);
     uint32_t linearSpecBits = 0x3D23D706u;
     float linearSpec;
     memcpy(&linearSpec, &linearSpecBits, sizeof(linearSpec));
     const float spec = linear ? linearSpec : 0.2209163f;
     v[kBuiltinVectorColorSpaceDielectricSpec] = Vector4f(spec, spec, spec, 1.0f - spec);
-    v[kBuiltinVectorColorSpaceLuminance] = linear ? Vector4f(0.039681915f, 0.4580218f, 0.0060965396f, 1.0f)
-                                                  : Vector4f(0.22f, 0.707f, 0.071f, 0.0f);
+    v[kBuiltinVectorColorSpaceLuminance] =
+        linear ? Vector4f(0.039681915f, 0.4580218f, 0.0060965396f, 1.0f) : Vector4f(0.22f, 0.707f, 0.071f, 0.0f);
 }

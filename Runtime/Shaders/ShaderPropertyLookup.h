@@ -13,11 +13,11 @@
 
 enum ShaderValueSource : uint32_t
 {
-    kShaderValueFromMaterial = 0,  // low word: value offset in the material sheet
-    kShaderValueFromGlobal = 1,    // low word: value offset in the global sheet
-    kShaderValueFromBuiltin = 2,   // low word: built-in table index
-    kShaderValueNoName = 3,        // identifier -1; low word -1
-    kShaderValueDefault = 4,       // not found; low word -1
+    kShaderValueFromMaterial = 0, // low word: value offset in the material sheet
+    kShaderValueFromGlobal = 1,   // low word: value offset in the global sheet
+    kShaderValueFromBuiltin = 2,  // low word: built-in table index
+    kShaderValueNoName = 3,       // identifier -1; low word -1
+    kShaderValueDefault = 4,      // not found; low word -1
 };
 
 typedef uint64_t ShaderValueLocation;
@@ -28,19 +28,24 @@ inline ShaderValueLocation MakeShaderValueLocation(uint32_t source, int32_t inde
 {
     return (static_cast<uint64_t>(source) << 32) | static_cast<uint32_t>(index);
 }
-inline uint32_t ShaderValueLocationSource(ShaderValueLocation location) { return static_cast<uint32_t>(location >> 32); }
-inline int32_t ShaderValueLocationIndex(ShaderValueLocation location) { return static_cast<int32_t>(location); }
+inline uint32_t ShaderValueLocationSource(ShaderValueLocation location)
+{
+    return static_cast<uint32_t>(location >> 32);
+}
+inline int32_t ShaderValueLocationIndex(ShaderValueLocation location)
+{
+    return static_cast<int32_t>(location);
+}
 
-float LookupFloatProperty(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
-                          FastPropertyName name, ShaderValueLocation* location);
+float LookupFloatProperty(const ShaderPropertySheet* material, const ShaderPropertySheet* global, FastPropertyName name,
+                          ShaderValueLocation* location);
 const Vector4f* LookupVectorProperty(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
                                      FastPropertyName name, ShaderValueLocation* location);
 const Matrix4x4f* LookupMatrixProperty(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
                                        FastPropertyName name, ShaderValueLocation* location);
 // Fields 0-3 of the texture record found; dimension 5 asks for any.
-const BuiltinTextureEntry* LookupTextureProperty(const ShaderPropertySheet* material,
-                                                 const ShaderPropertySheet* global, FastPropertyName name,
-                                                 int dimension, ShaderValueLocation* location);
+const BuiltinTextureEntry* LookupTextureProperty(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
+                                                 FastPropertyName name, int dimension, ShaderValueLocation* location);
 uint32_t LookupBufferProperty(const ShaderPropertySheet* material, const ShaderPropertySheet* global,
                               FastPropertyName name, ShaderValueLocation* location);
 

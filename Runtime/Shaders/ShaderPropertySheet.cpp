@@ -340,8 +340,8 @@ void ShaderPropertySheet::AssignTexture(int recordOffset, FastPropertyName name,
         WriteVector(GetTextureRecordAt(recordOffset).hdrDecode, hdr);
 }
 
-void ShaderPropertySheet::SetScaleOffsetCompanion(int recordOffset, FastPropertyName name, float sx, float sy,
-                                                  float ox, float oy)
+void ShaderPropertySheet::SetScaleOffsetCompanion(int recordOffset, FastPropertyName name, float sx, float sy, float ox,
+                                                  float oy)
 {
     if (recordOffset < 0)
         return;

@@ -142,5 +142,4 @@ private:
 
 // Stores the ID and dimension in a texture record and reports a dimension
 // that the record's declaration does not accept; the assignment stands.
-void CheckTexturePropertyDimension(ShaderTextureRecord& record, TextureID id, int dimension,
-                                   FastPropertyName name);
+void CheckTexturePropertyDimension(ShaderTextureRecord& record, TextureID id, int dimension, FastPropertyName name);

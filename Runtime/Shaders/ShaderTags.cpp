@@ -11,10 +11,7 @@ namespace
 {
 struct CaseInsensitiveLess
 {
-    bool operator()(const EngineString& a, const EngineString& b) const
-    {
-        return StrICmp(a.c_str(), b.c_str()) < 0;
-    }
+    bool operator()(const EngineString& a, const EngineString& b) const { return StrICmp(a.c_str(), b.c_str()) < 0; }
 };
 
 typedef std::map<EngineString, int32_t, CaseInsensitiveLess,
@@ -29,9 +26,9 @@ struct TagRegistry
 
 TagRegistry* g_Tags = nullptr;
 
-const char* const kFixedTags[] = {"LIGHTMODE", "SHADOWCASTER", "SHADOWCOLLECTOR", "Vertex", "VertexLM",
-                                  "VertexLMRGBM", "true", "QUEUE", "REQUIREOPTIONS", "FORCENOSHADOWCASTING",
-                                  "IGNOREPROJECTOR", "SHADOWSUPPORT"};
+const char* const kFixedTags[] = {
+    "LIGHTMODE", "SHADOWCASTER",   "SHADOWCOLLECTOR",      "Vertex",          "VertexLM",     "VertexLMRGBM", "true",
+    "QUEUE",     "REQUIREOPTIONS", "FORCENOSHADOWCASTING", "IGNOREPROJECTOR", "SHADOWSUPPORT"};
 }
 
 void InitShaderTags()

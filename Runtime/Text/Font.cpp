@@ -30,7 +30,7 @@ bool GlyphKeyLess(const CharacterInfo& a, uint32_t index, int size, int style)
 {
     return std::tie(a.index, a.size, a.style) < std::tie(index, size, style);
 }
-}  // namespace
+} // namespace
 
 template <class TransferFunction>
 void CharacterInfo::Transfer(TransferFunction& transfer)
@@ -102,9 +102,9 @@ void Font::Normalise(int& size, int& style) const
 
 const CharacterInfo* Font::FindGlyph(uint32_t index, int size, int style) const
 {
-    auto it = std::lower_bound(m_GlyphList.begin(), m_GlyphList.end(), 0, [&](const CharacterInfo& entry, int) {
-        return GlyphKeyLess(entry, index, size, style);
-    });
+    auto it =
+        std::lower_bound(m_GlyphList.begin(), m_GlyphList.end(), 0,
+                         [&](const CharacterInfo& entry, int) { return GlyphKeyLess(entry, index, size, style); });
     if (it == m_GlyphList.end() || it->index != index || it->size != size || it->style != style)
         return nullptr;
     return &*it;
@@ -178,7 +178,10 @@ int32_t Font::GetTexture() const
     return 0;
 }
 
-Material* Font::GetMaterial() const { return m_DefaultMaterial; }
+Material* Font::GetMaterial() const
+{
+    return m_DefaultMaterial;
+}
 
 bool Font::GetKerning(uint16_t first, uint16_t second, float& value) const
 {
@@ -212,9 +215,9 @@ void Font::InsertIntoLookup(const CharacterInfo& entry)
         m_AsciiTable[entry.index] = entry;
         return;
     }
-    auto it = std::lower_bound(m_GlyphList.begin(), m_GlyphList.end(), 0, [&](const CharacterInfo& e, int) {
-        return GlyphKeyLess(e, entry.index, entry.size, entry.style);
-    });
+    auto it = std::lower_bound(m_GlyphList.begin(), m_GlyphList.end(), 0,
+                               [&](const CharacterInfo& e, int)
+                               { return GlyphKeyLess(e, entry.index, entry.size, entry.style); });
     if (it != m_GlyphList.end() && it->index == entry.index && it->size == entry.size && it->style == entry.style)
         return;
     m_GlyphList.insert(it, entry);
@@ -354,4 +357,4 @@ void Font::TransferLegacyGrid(SafeReadTransfer& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(Font)
 INSTANTIATE_OBJECT_TRANSFER(Font)
-}  // namespace TextRenderingPrivate
+} // namespace TextRenderingPrivate

@@ -66,7 +66,7 @@ class Font : public NamedObject
 public:
     explicit Font(MemLabel label) : NamedObject(label) {}
 };
-}  // namespace TextRendering
+} // namespace TextRendering
 
 namespace TextRenderingPrivate
 {
@@ -126,8 +126,8 @@ public:
     bool ComputeFontMetrics(const std::vector<EngineString>& names, int pixelSize);
     // The glyph's 8-bit coverage; null when no face can give it (outputs
     // untouched). The pixels stay valid until the next glyph is rendered.
-    const uint8_t* RenderGlyphBitmap(int character, int size, int style, float scale, uint32_t& width,
-                                     uint32_t& rows, uint32_t& pitch, Rectf& vert, float& advance);
+    const uint8_t* RenderGlyphBitmap(int character, int size, int style, float scale, uint32_t& width, uint32_t& rows,
+                                     uint32_t& pitch, Rectf& vert, float& advance);
 
     // Fields, public as the engine's plain records are.
     float m_LineSpacing = 0.1f;
@@ -181,7 +181,7 @@ private:
     const CharacterInfo* FindGlyph(uint32_t index, int size, int style) const;
     void InsertIntoLookup(const CharacterInfo& entry);
 };
-}  // namespace TextRenderingPrivate
+} // namespace TextRenderingPrivate
 
 using TextRenderingPrivate::Font;
 

@@ -42,7 +42,7 @@ struct FormatEntry
     int size;
     int style;
 };
-}  // namespace
+} // namespace
 
 namespace TextRenderingPrivate
 {
@@ -180,8 +180,8 @@ bool Font::ResetCachedTexture()
         texture->UpdateImageData();
     }
     std::vector<uint8_t> zeros(size_t(m_TexWidth) * m_TexHeight, 0);
-    GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), zeros.size(), 0, 0, 0,
-                                          int(m_TexWidth), int(m_TexHeight), kTexFormatAlpha8, 0);
+    GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), zeros.size(), 0, 0, 0, int(m_TexWidth),
+                                          int(m_TexHeight), kTexFormatAlpha8, 0);
     ResetPacker();
     m_CellIndex = 0;
     const uint64_t wanted = std::min<uint64_t>(8 * uint64_t(std::max(m_FontSize, 1)), m_TexWidth);
@@ -195,8 +195,7 @@ void Font::GrowTexture(int largestSize)
         m_TexWidth *= 2;
     else
         m_TexHeight *= 2;
-    m_CellSize =
-        std::min(m_TexWidth, std::max(m_CellSize, NextPowerOfTwo(uint32_t(4 * std::max(largestSize, 1)))));
+    m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, NextPowerOfTwo(uint32_t(4 * std::max(largestSize, 1)))));
 }
 
 void Font::CollectCharactersUsedThisFrame(std::vector<uint16_t>& characters, std::vector<int>& sizes,
@@ -206,7 +205,8 @@ void Font::CollectCharactersUsedThisFrame(std::vector<uint16_t>& characters, std
     characters.assign(text, text + count);
     sizes.assign(size_t(count), -1);
     styles.assign(size_t(count), -1);
-    auto keep = [&](const CharacterInfo& entry) {
+    auto keep = [&](const CharacterInfo& entry)
+    {
         if (entry.lastUsedFrame != frame || entry.advance == 0)
             return;
         characters.push_back(uint16_t(entry.index + uint32_t(m_AsciiStartOffset)));
@@ -330,7 +330,7 @@ void Font::NotifyTextureRebuilt()
     }
     applying = false;
 }
-}  // namespace TextRenderingPrivate
+} // namespace TextRenderingPrivate
 
 void RebuildAllDynamicFontTextures()
 {

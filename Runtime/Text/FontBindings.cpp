@@ -42,8 +42,8 @@ void ClearTextScriptingClasses()
 
 Font* NativeFont(ScriptingObjectPtr self)
 {
-    Font* font = self != nullptr ? dynamic_cast<Font*>(static_cast<Object*>(ScriptingWrapperGetCachedPtr(self)))
-                                 : nullptr;
+    Font* font =
+        self != nullptr ? dynamic_cast<Font*>(static_cast<Object*>(ScriptingWrapperGetCachedPtr(self))) : nullptr;
     if (font == nullptr)
         RaiseNullExceptionForObject(self);
     return font;
@@ -51,20 +51,29 @@ Font* NativeFont(ScriptingObjectPtr self)
 
 void RegisterFontInternalCalls()
 {
-    scripting_add_internal_call("KovexEngine.Font::get_material", reinterpret_cast<const void*>(&Font_Get_Custom_PropMaterial));
-    scripting_add_internal_call("KovexEngine.Font::HasCharacter", reinterpret_cast<const void*>(&Font_CUSTOM_HasCharacter));
-    scripting_add_internal_call("KovexEngine.Font::get_fontNames", reinterpret_cast<const void*>(&Font_Get_Custom_PropFontNames));
+    scripting_add_internal_call("KovexEngine.Font::get_material",
+                                reinterpret_cast<const void*>(&Font_Get_Custom_PropMaterial));
+    scripting_add_internal_call("KovexEngine.Font::HasCharacter",
+                                reinterpret_cast<const void*>(&Font_CUSTOM_HasCharacter));
+    scripting_add_internal_call("KovexEngine.Font::get_fontNames",
+                                reinterpret_cast<const void*>(&Font_Get_Custom_PropFontNames));
     scripting_add_internal_call("KovexEngine.Font::RequestCharactersInTexture",
                                 reinterpret_cast<const void*>(&Font_CUSTOM_RequestCharactersInTexture));
-    scripting_add_internal_call("KovexEngine.Font::GetCharacterInfo", reinterpret_cast<const void*>(&Font_CUSTOM_GetCharacterInfo));
-    scripting_add_internal_call("KovexEngine.Font::get_dynamic", reinterpret_cast<const void*>(&Font_Get_Custom_PropDynamic));
-    scripting_add_internal_call("KovexEngine.Font::get_fontSize", reinterpret_cast<const void*>(&Font_Get_Custom_PropFontSize));
+    scripting_add_internal_call("KovexEngine.Font::GetCharacterInfo",
+                                reinterpret_cast<const void*>(&Font_CUSTOM_GetCharacterInfo));
+    scripting_add_internal_call("KovexEngine.Font::get_dynamic",
+                                reinterpret_cast<const void*>(&Font_Get_Custom_PropDynamic));
+    scripting_add_internal_call("KovexEngine.Font::get_fontSize",
+                                reinterpret_cast<const void*>(&Font_Get_Custom_PropFontSize));
 }
 
 const bool s_FontCallsEntered = AddInternalCallRegistrar(&RegisterFontInternalCalls);
-}  // namespace
+} // namespace
 
-bool FontInternalCallsEntered() { return s_FontCallsEntered; }
+bool FontInternalCallsEntered()
+{
+    return s_FontCallsEntered;
+}
 
 const TextScriptingClasses& GetTextScriptingClasses()
 {
@@ -97,8 +106,9 @@ ScriptingArrayPtr Font_Get_Custom_PropFontNames(ScriptingObjectPtr self)
     for (size_t i = 0; i < font->m_FontNames.size(); ++i)
     {
         const EngineString& name = font->m_FontNames[i];
-        scripting_array_set_element(names, int32_t(i),
-                                    reinterpret_cast<ScriptingObjectPtr>(scripting_string_new_len(name.c_str(), uint32_t(name.size()))));
+        scripting_array_set_element(
+            names, int32_t(i),
+            reinterpret_cast<ScriptingObjectPtr>(scripting_string_new_len(name.c_str(), uint32_t(name.size()))));
     }
     return names;
 }
@@ -127,9 +137,15 @@ bool Font_CUSTOM_GetCharacterInfo(ScriptingObjectPtr self, uint16_t character, M
     return true;
 }
 
-bool Font_Get_Custom_PropDynamic(ScriptingObjectPtr self) { return NativeFont(self)->IsDynamic(); }
+bool Font_Get_Custom_PropDynamic(ScriptingObjectPtr self)
+{
+    return NativeFont(self)->IsDynamic();
+}
 
-int Font_Get_Custom_PropFontSize(ScriptingObjectPtr self) { return NativeFont(self)->m_FontSize; }
+int Font_Get_Custom_PropFontSize(ScriptingObjectPtr self)
+{
+    return NativeFont(self)->m_FontSize;
+}
 
 namespace TextRenderingPrivate
 {
@@ -148,4 +164,4 @@ void Font::InvokeTextureRebuiltCallback(Font& font)
     invocation.logException = true;
     invocation.Invoke();
 }
-}  // namespace TextRenderingPrivate
+} // namespace TextRenderingPrivate

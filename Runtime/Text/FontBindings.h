@@ -22,7 +22,8 @@ bool FontInternalCallsEntered();
 ScriptingObjectPtr Font_Get_Custom_PropMaterial(ScriptingObjectPtr self);
 bool Font_CUSTOM_HasCharacter(ScriptingObjectPtr self, uint16_t character);
 ScriptingArrayPtr Font_Get_Custom_PropFontNames(ScriptingObjectPtr self);
-void Font_CUSTOM_RequestCharactersInTexture(ScriptingObjectPtr self, ScriptingStringPtr characters, int size, int style);
+void Font_CUSTOM_RequestCharactersInTexture(ScriptingObjectPtr self, ScriptingStringPtr characters, int size,
+                                            int style);
 bool Font_CUSTOM_GetCharacterInfo(ScriptingObjectPtr self, uint16_t character, ManagedCharacterInfo* info, int size,
                                   int style);
 bool Font_Get_Custom_PropDynamic(ScriptingObjectPtr self);

@@ -26,7 +26,10 @@ std::set<std::string>* g_ScannedFiles = nullptr;
 std::vector<EngineString>* g_FallbackNames = nullptr;
 const char* const* (*g_SystemFallbackNames)() = nullptr;
 
-FontFaceKey KeyOf(const EngineString& name, int style) { return FontFaceKey(std::string(name.c_str(), name.size()), style); }
+FontFaceKey KeyOf(const EngineString& name, int style)
+{
+    return FontFaceKey(std::string(name.c_str(), name.size()), style);
+}
 
 // Removes the first occurrence of part; false when there is none.
 bool RemovePart(std::string& name, const char* part)
@@ -37,7 +40,7 @@ bool RemovePart(std::string& name, const char* part)
     name.erase(at, std::strlen(part));
     return true;
 }
-}  // namespace
+} // namespace
 
 struct SystemFontInfo
 {
@@ -64,8 +67,8 @@ const std::vector<EngineString>& GetOSFallbackFontNames()
         g_FallbackNames = new std::vector<EngineString>();
     if (g_FallbackNames->empty())
     {
-        for (const char* name : {"Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim",
-                                 "MS Gothic"})
+        for (const char* name :
+             {"Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim", "MS Gothic"})
             g_FallbackNames->push_back(EngineString(name));
         if (const char* const* platform = g_SystemFallbackNames != nullptr ? g_SystemFallbackNames() : nullptr)
             for (; *platform != nullptr; ++platform)
@@ -75,7 +78,10 @@ const std::vector<EngineString>& GetOSFallbackFontNames()
     return *g_FallbackNames;
 }
 
-void SetSystemFallbackFontNamesSource(const char* const* (*source)()) { g_SystemFallbackNames = source; }
+void SetSystemFallbackFontNamesSource(const char* const* (*source)())
+{
+    g_SystemFallbackNames = source;
+}
 
 void RegisterOSFontFace(const FontFaceKey& key, const std::string& path, int faceIndex)
 {
@@ -132,7 +138,8 @@ FT_Face LoadOSFontFace(FontFaceCache& cache, const FontFaceKey& key)
             {
                 // Matched under another family name: the request becomes an
                 // alias of the matched family's entry.
-                const FontFaceKey matched(info.familyName, (info.bold ? kStyleBold : 0) | (info.italic ? kStyleItalic : 0));
+                const FontFaceKey matched(info.familyName,
+                                          (info.bold ? kStyleBold : 0) | (info.italic ? kStyleItalic : 0));
                 auto entry = g_OSNameCache->find(matched);
                 if (entry != g_OSNameCache->end())
                 {
@@ -250,7 +257,7 @@ bool Font::ComputeFontMetrics(const std::vector<EngineString>& names, int pixelS
     }
     return false;
 }
-}  // namespace TextRenderingPrivate
+} // namespace TextRenderingPrivate
 
 void CleanupOSFontCaches()
 {

@@ -18,7 +18,10 @@ void* FreeTypeAlloc(FT_Memory, long size)
     return KOVEX_MALLOC_ALIGNED(MemLabel::Font, size_t(size), 16);
 }
 
-void FreeTypeFree(FT_Memory, void* block) { KOVEX_FREE(MemLabel::Font, block); }
+void FreeTypeFree(FT_Memory, void* block)
+{
+    KOVEX_FREE(MemLabel::Font, block);
+}
 
 void* FreeTypeRealloc(FT_Memory, long, long newSize, void* block)
 {
@@ -33,9 +36,12 @@ FT_Memory g_LibraryMemory = nullptr;
 bool g_LibraryCreated = false;
 FT_Bitmap g_ConversionBitmap;
 bool g_ConversionBitmapInitialised = false;
-}  // namespace
+} // namespace
 
-FT_Library GetFreeTypeLibrary() { return g_Library; }
+FT_Library GetFreeTypeLibrary()
+{
+    return g_Library;
+}
 
 int InitFreeTypeLibrary(FT_Library& library, const FT_MemoryRec_& memoryTemplate)
 {
@@ -128,8 +134,8 @@ void CleanupFreeType()
 
 namespace TextRenderingPrivate
 {
-const uint8_t* Font::RenderGlyphBitmap(int character, int size, int style, float scale, uint32_t& width,
-                                       uint32_t& rows, uint32_t& pitch, Rectf& vert, float& advance)
+const uint8_t* Font::RenderGlyphBitmap(int character, int size, int style, float scale, uint32_t& width, uint32_t& rows,
+                                       uint32_t& pitch, Rectf& vert, float& advance)
 {
     if (size == 0)
         size = m_FontSize;
@@ -163,8 +169,7 @@ const uint8_t* Font::RenderGlyphBitmap(int character, int size, int style, float
     if (FT_Load_Glyph(face, glyphIndex, flags) != 0)
         return nullptr;
     FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Render_Glyph(slot, FT_Render_Mode((flags >> 16) & 15)) != 0)
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_Render_Mode((flags >> 16) & 15)) != 0)
         return nullptr;
     FT_Bitmap* bitmap = &slot->bitmap;
     if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY)
@@ -195,4 +200,4 @@ const uint8_t* Font::RenderGlyphBitmap(int character, int size, int style, float
         return nullptr;
     return bitmap->buffer;
 }
-}  // namespace TextRenderingPrivate
+} // namespace TextRenderingPrivate

@@ -67,9 +67,15 @@ uint32_t ReadColour(const std::string& value)
     return colour.GetUInt32();
 }
 
-int32_t ReadInteger(const std::string& value) { return int32_t(std::strtol(value.c_str(), nullptr, 10)); }
+int32_t ReadInteger(const std::string& value)
+{
+    return int32_t(std::strtol(value.c_str(), nullptr, 10));
+}
 
-bool IsOpening(const RichTextTag& tag) { return (tag.flags & kTagClosing) == 0 && (tag.flags & 0x3F) != 0; }
+bool IsOpening(const RichTextTag& tag)
+{
+    return (tag.flags & kTagClosing) == 0 && (tag.flags & 0x3F) != 0;
+}
 
 bool TagsNest(const std::vector<RichTextTag>& tags)
 {
@@ -157,7 +163,8 @@ int MatchTag(const TagScanner& scan, int start, std::vector<RichTextTag>& out)
         if (after < 0)
             continue;
         const uint16_t next = scan.At(after);
-        const bool accepted = next == '>' || (!closing && next == '=') || (!closing && kind == kKindQuad && next == ' ');
+        const bool accepted =
+            next == '>' || (!closing && next == '=') || (!closing && kind == kKindQuad && next == ' ');
         if (!accepted)
             continue;
         RichTextTag tag;
@@ -192,7 +199,7 @@ int MatchTag(const TagScanner& scan, int start, std::vector<RichTextTag>& out)
     }
     return -1;
 }
-}  // namespace
+} // namespace
 
 std::vector<RichTextTag> ParseRichTextTags(const uint16_t* text, int length)
 {

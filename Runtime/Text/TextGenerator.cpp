@@ -33,9 +33,9 @@ bool TextGenerator::Populate(const std::string& utf8, TextRenderingPrivate::Font
 
     for (;;)
     {
-        vertices.assign(utf8.size() * 4 + 4, UIVertex{Vector3f(0, 0, 0), Vector3f(0, 0, -1),
-                                                       ColorRGBA32(255, 255, 255, 255), Vector2f(), Vector2f(),
-                                                       Vector4f(1, 0, 0, -1)});
+        vertices.assign(utf8.size() * 4 + 4,
+                        UIVertex{Vector3f(0, 0, 0), Vector3f(0, 0, -1), ColorRGBA32(255, 255, 255, 255), Vector2f(),
+                                 Vector2f(), Vector4f(1, 0, 0, -1)});
         TextMeshSettings layout;
         layout.colour = settings.colour;
         layout.fontSize = start;
@@ -52,8 +52,7 @@ bool TextGenerator::Populate(const std::string& utf8, TextRenderingPrivate::Font
         layout.lineSpacing = settings.lineSpacing;
         layout.pixelsPerPoint = 1;
         layout.sizeRatio = start != 0 ? float(candidate) / float(start) : 1.0f;
-        TextMeshGenerator generator(text.characters, text.length, *font, layout, vertices.data(),
-                                    int(vertices.size()));
+        TextMeshGenerator generator(text.characters, text.length, *font, layout, vertices.data(), int(vertices.size()));
         const bool fits = generator.Prepare() && generator.Generate();
         if (bestFit && minimum < maximum)
         {

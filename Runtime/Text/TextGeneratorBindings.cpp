@@ -54,11 +54,13 @@ void FillList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const T* 
 
 void RegisterTextGeneratorInternalCalls()
 {
-    scripting_add_internal_call("KovexEngine.TextGenerator::Init", reinterpret_cast<const void*>(&TextGenerator_CUSTOM_Init));
+    scripting_add_internal_call("KovexEngine.TextGenerator::Init",
+                                reinterpret_cast<const void*>(&TextGenerator_CUSTOM_Init));
     scripting_add_internal_call("KovexEngine.TextGenerator::Dispose_cpp",
                                 reinterpret_cast<const void*>(&TextGenerator_CUSTOM_Dispose_cpp));
-    scripting_add_internal_call("KovexEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp",
-                                reinterpret_cast<const void*>(&TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp));
+    scripting_add_internal_call(
+        "KovexEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp",
+        reinterpret_cast<const void*>(&TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp));
     scripting_add_internal_call("KovexEngine.TextGenerator::INTERNAL_get_rectExtents",
                                 reinterpret_cast<const void*>(&TextGenerator_CUSTOM_INTERNAL_get_rectExtents));
     scripting_add_internal_call("KovexEngine.TextGenerator::get_vertexCount",
@@ -74,9 +76,12 @@ void RegisterTextGeneratorInternalCalls()
 }
 
 const bool s_TextGeneratorCallsEntered = AddInternalCallRegistrar(&RegisterTextGeneratorInternalCalls);
-}  // namespace
+} // namespace
 
-bool TextGeneratorInternalCallsEntered() { return s_TextGeneratorCallsEntered; }
+bool TextGeneratorInternalCallsEntered()
+{
+    return s_TextGeneratorCallsEntered;
+}
 
 TextGenerator* TextGeneratorNativeRecord(ScriptingObjectPtr self)
 {
@@ -105,13 +110,13 @@ void TextGenerator_CUSTOM_Dispose_cpp(ScriptingObjectPtr self)
 bool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(
     ScriptingObjectPtr self, ScriptingStringPtr text, ScriptingObjectPtr font, const ColorRGBAf* colour, int fontSize,
     float scaleFactor, float lineSpacing, int style, bool richText, bool resizeTextForBestFit, int resizeTextMinSize,
-    int resizeTextMaxSize, int verticalOverflow, int horizontalOverflow, bool updateBounds, int anchor,
-    float extentsX, float extentsY, float pivotX, float pivotY, bool generateOutOfBounds, bool alignByGeometry)
+    int resizeTextMaxSize, int verticalOverflow, int horizontalOverflow, bool updateBounds, int anchor, float extentsX,
+    float extentsY, float pivotX, float pivotY, bool generateOutOfBounds, bool alignByGeometry)
 {
     TextGenerator* record = CheckedRecord(self);
     const EngineString utf8 = ICallString(text).GetUTF8();
-    Font* native = font != nullptr ? dynamic_cast<Font*>(static_cast<Object*>(ScriptingWrapperGetCachedPtr(font)))
-                                   : nullptr;
+    Font* native =
+        font != nullptr ? dynamic_cast<Font*>(static_cast<Object*>(ScriptingWrapperGetCachedPtr(font))) : nullptr;
     TextGeneratorSettings settings;
     settings.colour = colour != nullptr ? colour->ToColorRGBA32().GetUInt32() : 0xFFFFFFFFu;
     settings.fontSize = fontSize;

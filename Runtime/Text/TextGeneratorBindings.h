@@ -16,8 +16,8 @@ void TextGenerator_CUSTOM_Dispose_cpp(ScriptingObjectPtr self);
 bool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(
     ScriptingObjectPtr self, ScriptingStringPtr text, ScriptingObjectPtr font, const ColorRGBAf* colour, int fontSize,
     float scaleFactor, float lineSpacing, int style, bool richText, bool resizeTextForBestFit, int resizeTextMinSize,
-    int resizeTextMaxSize, int verticalOverflow, int horizontalOverflow, bool updateBounds, int anchor,
-    float extentsX, float extentsY, float pivotX, float pivotY, bool generateOutOfBounds, bool alignByGeometry);
+    int resizeTextMaxSize, int verticalOverflow, int horizontalOverflow, bool updateBounds, int anchor, float extentsX,
+    float extentsY, float pivotX, float pivotY, bool generateOutOfBounds, bool alignByGeometry);
 void TextGenerator_CUSTOM_INTERNAL_get_rectExtents(ScriptingObjectPtr self, Rectf* extents);
 int TextGenerator_Get_Custom_PropVertexCount(ScriptingObjectPtr self);
 int TextGenerator_Get_Custom_PropLineCount(ScriptingObjectPtr self);

@@ -16,7 +16,7 @@ namespace
 {
 constexpr int kPurgeAfterFrames = 5;
 constexpr uint32_t kTextMeshHideFlags = 61;
-}  // namespace
+} // namespace
 
 Mesh* CreateTextMesh()
 {
@@ -88,13 +88,17 @@ void FillMesh(CachedTextMesh& record, const TextMeshGenerator& generator, const 
             mesh->SetIndices(list.data(), uint32_t(list.size()), m, kPrimitiveTriangles, 1);
     }
     const Rectf& b = record.bounds;
-    mesh->SetLocalAABB(AABB(Vector3f(b.x + b.width / 2, b.y + b.height / 2, 0), Vector3f(b.width / 2, b.height / 2, 0)));
+    mesh->SetLocalAABB(
+        AABB(Vector3f(b.x + b.width / 2, b.y + b.height / 2, 0), Vector3f(b.width / 2, b.height / 2, 0)));
     record.cursorPositions = generator.GetPositions();
 }
 
 // A stored tab size may be any float: NaN or one past int's range is no
 // whole number, so it is bounded before it becomes one.
-int WholeTabSize(float size) { return std::isnan(size) ? 0 : int(std::clamp(size, -1e6f, 1e6f)); }
+int WholeTabSize(float size)
+{
+    return std::isnan(size) ? 0 : int(std::clamp(size, -1e6f, 1e6f));
+}
 
 void BuildCachedTextMesh(CachedTextMesh& record, TextRenderingPrivate::Font& font)
 {
@@ -119,9 +123,12 @@ void BuildCachedTextMesh(CachedTextMesh& record, TextRenderingPrivate::Font& fon
     record.bounds = generator.GetTextBounds();
     FillMesh(record, generator, vertices);
 }
-}  // namespace
+} // namespace
 
-const std::vector<CachedTextMesh*>& GetCachedTextMeshes() { return Cache(); }
+const std::vector<CachedTextMesh*>& GetCachedTextMeshes()
+{
+    return Cache();
+}
 
 CachedTextMesh* GetGenerator(const TextGeneratorRequest& request)
 {
@@ -140,7 +147,8 @@ CachedTextMesh* GetGenerator(const TextGeneratorRequest& request)
     const int fontID = font->GetInstanceID();
     for (CachedTextMesh* record : Cache())
     {
-        if (record->font == fontID && (request.anchor == 9 || (record->anchor == request.anchor && record->alignment == alignment)) &&
+        if (record->font == fontID &&
+            (request.anchor == 9 || (record->anchor == request.anchor && record->alignment == alignment)) &&
             record->wrapWidth == request.wrapWidth && record->tabSize == request.tabSize &&
             record->lineSpacing == request.lineSpacing && SameText(*record, request) && record->fontSize == size &&
             record->pixelsPerPoint == request.pixelsPerPoint && record->fontStyle == style &&
@@ -203,16 +211,36 @@ Vector2f GetTextOffsetInRect(const CachedTextMesh& record, const Rectf& rect)
     Vector2f offset;
     switch (record.anchor)
     {
-    case 0: offset = Vector2f(x, y); break;
-    case 1: offset = Vector2f(x + w / 2, y); break;
-    case 2: offset = Vector2f(x + w, y); break;
-    case 3: offset = Vector2f(x, (y + (y + h) - textHeight) / 2); break;
-    case 4: offset = Vector2f(x + w / 2, (y + (y + h) - textHeight) / 2); break;
-    case 5: offset = Vector2f(x + w, (y + (y + h) - textHeight) / 2); break;
-    case 6: offset = Vector2f(x, y + h - textHeight); break;
-    case 7: offset = Vector2f((x + (x + w)) / 2, y + h - textHeight); break;
-    case 8: offset = Vector2f(x + w, y + h - textHeight); break;
-    default: offset = Vector2f(0, 0); break;
+    case 0:
+        offset = Vector2f(x, y);
+        break;
+    case 1:
+        offset = Vector2f(x + w / 2, y);
+        break;
+    case 2:
+        offset = Vector2f(x + w, y);
+        break;
+    case 3:
+        offset = Vector2f(x, (y + (y + h) - textHeight) / 2);
+        break;
+    case 4:
+        offset = Vector2f(x + w / 2, (y + (y + h) - textHeight) / 2);
+        break;
+    case 5:
+        offset = Vector2f(x + w, (y + (y + h) - textHeight) / 2);
+        break;
+    case 6:
+        offset = Vector2f(x, y + h - textHeight);
+        break;
+    case 7:
+        offset = Vector2f((x + (x + w)) / 2, y + h - textHeight);
+        break;
+    case 8:
+        offset = Vector2f(x + w, y + h - textHeight);
+        break;
+    default:
+        offset = Vector2f(0, 0);
+        break;
     }
     if (record.pixelCorrect)
     {
@@ -233,7 +261,7 @@ int ClampCursorIndex(const CachedTextMesh& record, int index)
         index = 16382;
     return index;
 }
-}  // namespace
+} // namespace
 
 Vector2f GetCursorPosition(const CachedTextMesh& record, const Rectf& rect, int index)
 {

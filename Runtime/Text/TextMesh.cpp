@@ -17,7 +17,7 @@ void OnTextMeshDidAddComponent(Object* receiver, int, MessageData&)
 {
     static_cast<TextMesh*>(receiver)->AssignMeshToRenderer();
 }
-}  // namespace
+} // namespace
 
 template <class TransferFunction>
 void TextMesh::Transfer(TransferFunction& transfer)

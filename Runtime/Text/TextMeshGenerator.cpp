@@ -94,10 +94,8 @@ void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, 
     UIVertex* v = m_Output + 4 * index;
     const uint32_t colour = m_Formats.back().colour;
     const Vector3f corners[4] = {{x0, y0, m_PenZ}, {x1, y0, m_PenZ}, {x1, y1, m_PenZ}, {x0, y1, m_PenZ}};
-    Vector2f uvs[4] = {{uv.x, uv.y + uv.height},
-                       {uv.x + uv.width, uv.y + uv.height},
-                       {uv.x + uv.width, uv.y},
-                       {uv.x, uv.y}};
+    Vector2f uvs[4] = {
+        {uv.x, uv.y + uv.height}, {uv.x + uv.width, uv.y + uv.height}, {uv.x + uv.width, uv.y}, {uv.x, uv.y}};
     if (flipped)
         std::swap(uvs[0], uvs[2]);
     for (int k = 0; k < 4; ++k)
@@ -117,7 +115,10 @@ void TextMeshGenerator::Quad(int index, float x0, float y0, float x1, float y1, 
     }
 }
 
-void TextMeshGenerator::Degenerate(int index) { Quad(index, m_PenX, m_PenY, m_PenX, m_PenY, Rectf(), false, false); }
+void TextMeshGenerator::Degenerate(int index)
+{
+    Quad(index, m_PenX, m_PenY, m_PenX, m_PenY, Rectf(), false, false);
+}
 
 void TextMeshGenerator::OffsetVertices(float dx, float dy, int first, int last)
 {

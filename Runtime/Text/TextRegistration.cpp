@@ -31,7 +31,7 @@ void RegisterTextRenderingModule(ModuleLifecycleCallbacks& block)
 }
 
 ModuleRegistration s_TextRenderingModuleRegistration(&RegisterTextRenderingModule);
-}  // namespace
+} // namespace
 
 void RegisterTextClasses()
 {
@@ -54,7 +54,7 @@ void Font::CleanupClass()
     CleanupFreeType();
     CleanupOSFontCaches();
 }
-}  // namespace TextRenderingPrivate
+} // namespace TextRenderingPrivate
 
 Font* GetBuiltinFont()
 {

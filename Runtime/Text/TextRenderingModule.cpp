@@ -34,7 +34,10 @@ public:
 
 TextRenderingModule* g_Module = nullptr;
 
-void PurgeGeneratorsHook(int) { PurgeUnusedGenerators(); }
+void PurgeGeneratorsHook(int)
+{
+    PurgeUnusedGenerators();
+}
 
 // A scene that replaced the others starts with an empty cache.
 void ClearAfterSingleSceneLoad(int, void*, int loadMode)
@@ -42,10 +45,10 @@ void ClearAfterSingleSceneLoad(int, void*, int loadMode)
     if (loadMode == 0)
         ClearGeneratorCache();
 }
-}  // namespace
+} // namespace
 
-uint32_t CountCharactersThatFit(TextRenderingPrivate::Font& font, const uint16_t* text, int length, int size,
-                                int style, float width)
+uint32_t CountCharactersThatFit(TextRenderingPrivate::Font& font, const uint16_t* text, int length, int size, int style,
+                                float width)
 {
     font.CacheFontForText(text, length, font.m_FontSize, 0, std::vector<RichTextTag>(), 1.0f);
     float sum = 0;

@@ -23,12 +23,12 @@ public:
     virtual uint32_t CountCharactersThatFit(Font& font, const uint16_t* text, int length, int size, int style,
                                             float width) = 0;
 };
-}  // namespace TextRendering
+} // namespace TextRendering
 
 // The characters of the text that fit in width; 0xFFFFFFFF when one has no
 // advance.
-uint32_t CountCharactersThatFit(TextRenderingPrivate::Font& font, const uint16_t* text, int length, int size,
-                                int style, float width);
+uint32_t CountCharactersThatFit(TextRenderingPrivate::Font& font, const uint16_t* text, int length, int size, int style,
+                                float width);
 
 void CreateTextRenderingModule();
 void DestroyTextRenderingModule();

@@ -213,8 +213,8 @@ void FillDitherLayers(uint8_t out[256])
 void BindBuiltin(BuiltinShaderParamValues& block, int index, TextureID id, int dimension)
 {
     BuiltinTextureEntry& entry = block.textures[index];
-    ShaderTextureRecord record = {entry.texture, entry.dimension, entry.declaredDimension, entry.defaultTexture,
-                                  -1, -1, -1};
+    ShaderTextureRecord record = {
+        entry.texture, entry.dimension, entry.declaredDimension, entry.defaultTexture, -1, -1, -1};
     FastPropertyName name;
     name.Init(GetBuiltinTextureParamName(index));
     CheckTexturePropertyDimension(record, id, dimension, name);
@@ -247,39 +247,44 @@ void InitBuiltinTextures()
     Texture2D* rotation = MakeTexture2D("KovexRandomRotation", 16, 16, kTexFormatRGBA32, false);
     XorShift128 random;
     const float unit = FloatFromBits(0x34000001u), twoPi = FloatFromBits(0x40c90fdbu);
-    FillPixels(*rotation, [&](uint8_t* p, int, int, int, int) {
-        const float angle = static_cast<float>(random.Next() & 0x7fffffu) * unit * twoPi;
-        const float s = sinf(angle), c = cosf(angle);
-        const uint8_t r = QuantizeUnit(c * 0.5f + 0.5f);
-        WriteRGBA(p, r, QuantizeUnit(0.5f - s * 0.5f), QuantizeUnit(s * 0.5f + 0.5f), r);
-    });
+    FillPixels(*rotation,
+               [&](uint8_t* p, int, int, int, int)
+               {
+                   const float angle = static_cast<float>(random.Next() & 0x7fffffu) * unit * twoPi;
+                   const float s = sinf(angle), c = cosf(angle);
+                   const uint8_t r = QuantizeUnit(c * 0.5f + 0.5f);
+                   WriteRGBA(p, r, QuantizeUnit(0.5f - s * 0.5f), QuantizeUnit(s * 0.5f + 0.5f), r);
+               });
     Upload(*rotation);
 
     Texture2D* redTexture = MakeSolid2D("KovexRed", 4, true, red, true);
     Texture2D* greyTexture = MakeSolid2D("KovexGrey", 4, true, grey);
 
     Texture2D* ramp = MakeTexture2D("KovexGrayscaleRamp", 256, 2, kTexFormatRGBA32, false);
-    FillPixels(*ramp, [](uint8_t* p, int x, int, int, int) {
-        const uint8_t v = static_cast<uint8_t>(x);
-        WriteRGBA(p, v, v, v, v);
-    });
+    FillPixels(*ramp,
+               [](uint8_t* p, int x, int, int, int)
+               {
+                   const uint8_t v = static_cast<uint8_t>(x);
+                   WriteRGBA(p, v, v, v, v);
+               });
     Upload(*ramp);
     Clamp(*ramp);
 
     Texture2D* halo = MakeTexture2D("KovexHalo", 64, 64, kTexFormatAlpha8, false);
-    FillPixels(*halo, [](uint8_t* p, int x, int y, int w, int h) {
-        const int cx = w >> 1, cy = h >> 1;
-        const float dx = (x - cx + 0.5f) / cx, dy = (y - cy + 0.5f) / cy;
-        const float d = dx * dx + dy * dy;
-        p[0] = d <= 1.0f ? static_cast<uint8_t>((1.0f - d) * 255.0f + 0.5f) : 0;
-    });
+    FillPixels(*halo,
+               [](uint8_t* p, int x, int y, int w, int h)
+               {
+                   const int cx = w >> 1, cy = h >> 1;
+                   const float dx = (x - cx + 0.5f) / cx, dy = (y - cy + 0.5f) / cy;
+                   const float d = dx * dx + dy * dy;
+                   p[0] = d <= 1.0f ? static_cast<uint8_t>((1.0f - d) * 255.0f + 0.5f) : 0;
+               });
     Upload(*halo);
     Clamp(*halo);
 
     Texture2D* attenuation = MakeTexture2D("KovexAttenuation", 1024, 1, rampFormat, false);
-    FillPixels(*attenuation, [&](uint8_t* p, int x, int, int w, int) {
-        WriteRamp(p, rampFormat, LightAttenuation(static_cast<float>(x) / static_cast<float>(w)));
-    });
+    FillPixels(*attenuation, [&](uint8_t* p, int x, int, int w, int)
+               { WriteRamp(p, rampFormat, LightAttenuation(static_cast<float>(x) / static_cast<float>(w))); });
     Upload(*attenuation);
     Clamp(*attenuation);
 
@@ -296,9 +301,12 @@ void InitBuiltinTextures()
     Cubemap* defaultCube = MakeSolidCube("KovexDefaultCube", mid);
 
     // The record of dimension 5 is made before its ID is known and keeps 0.
-    TextureID ids[kDefaultTextureDimensionCount] = {0, 0, default2D->GetTextureID(),
+    TextureID ids[kDefaultTextureDimensionCount] = {0,
+                                                    0,
+                                                    default2D->GetTextureID(),
                                                     default3D != nullptr ? default3D->GetTextureID() : 0,
-                                                    defaultCube->GetTextureID(), 0};
+                                                    defaultCube->GetTextureID(),
+                                                    0};
     BuiltinTextureEntry records[kDefaultTextureDimensionCount];
     FastPropertyName recordName;
     recordName.Init("default TexEnvs");
@@ -330,7 +338,8 @@ void InitBuiltinTextures()
     Upload(*ditherMask);
 
     Texture2D* nhx = MakeTexture2D("KovexNHxRoughness", 256, 64, rampFormat, false);
-    FillPixels(*nhx, [&](uint8_t* p, int x, int y, int w, int h) { WriteRamp(p, rampFormat, NHxRoughness(x, y, w, h)); });
+    FillPixels(*nhx,
+               [&](uint8_t* p, int x, int y, int w, int h) { WriteRamp(p, rampFormat, NHxRoughness(x, y, w, h)); });
     Upload(*nhx);
     Clamp(*nhx);
 
@@ -348,10 +357,9 @@ void InitBuiltinTextures()
         int first, last;
         Texture* texture;
     } bindings[] = {
-        {0, 0, whiteTexture}, {1, 1, blackTexture}, {2, 2, redTexture},    {3, 4, greyTexture},
-        {5, 6, ramp},         {7, 7, normalMap},    {8, 8, blackCube},     {9, 14, blackTexture},
-        {15, 15, ditherVolume}, {16, 16, ditherMask}, {17, 17, rotation}, {18, 18, nhx},
-        {19, 19, blackCube},
+        {0, 0, whiteTexture}, {1, 1, blackTexture}, {2, 2, redTexture},    {3, 4, greyTexture},    {5, 6, ramp},
+        {7, 7, normalMap},    {8, 8, blackCube},    {9, 14, blackTexture}, {15, 15, ditherVolume}, {16, 16, ditherMask},
+        {17, 17, rotation},   {18, 18, nhx},        {19, 19, blackCube},
     };
     for (const auto& binding : bindings)
         for (int index = binding.first; index <= binding.last; ++index)

@@ -49,10 +49,9 @@ void FrameDelegate::captureOutputDidOutputSampleBufferFromConnection(AVCaptureOu
         CVOpenGLESTextureCacheFlush(capture.cache, 0);
         const GLsizei width = GLsizei(CVPixelBufferGetWidth(capture.latest));
         const GLsizei height = GLsizei(CVPixelBufferGetHeight(capture.latest));
-        if (capture.cache &&
-            CVOpenGLESTextureCacheCreateTextureFromImage(nullptr, capture.cache, capture.latest, nullptr,
-                                                         GL_TEXTURE_2D, GL_RGBA, width, height, GL_BGRA_EXT,
-                                                         GL_UNSIGNED_BYTE, 0, &capture.texture) == 0)
+        if (capture.cache && CVOpenGLESTextureCacheCreateTextureFromImage(
+                                 nullptr, capture.cache, capture.latest, nullptr, GL_TEXTURE_2D, GL_RGBA, width, height,
+                                 GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0, &capture.texture) == 0)
             name = intptr_t(CVOpenGLESTextureGetName(capture.texture));
     }
     WebCamTextureFrameArrived(name, capture.userData);

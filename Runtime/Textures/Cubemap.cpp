@@ -14,9 +14,7 @@ namespace
 constexpr int kCubeFaceCount = 6;
 }
 
-Cubemap::Cubemap(MemLabel label) : Texture2D(label), m_SourceTextures(kCubeFaceCount)
-{
-}
+Cubemap::Cubemap(MemLabel label) : Texture2D(label), m_SourceTextures(kCubeFaceCount) {}
 
 bool Cubemap::InitTexture(int width, int height, TextureFormat format, int flags, int, int mipCount,
                           intptr_t nativeTexture)
@@ -84,13 +82,13 @@ bool Cubemap::PrepareAsyncUpload(AsyncUploadRequest& request)
     const uint32_t total = request.sliceSize;
     request.sliceCount = kCubeFaceCount;
     request.sliceSize = m_TexData != nullptr && m_TexData->GetImageSize() > 0 ? uint32_t(m_TexData->GetImageSize())
-                                                                             : total / kCubeFaceCount;
+                                                                              : total / kCubeFaceCount;
     request.width = GetGLWidth();
     request.height = GetGLHeight();
     m_TextureSettings.m_WrapMode = 1;
-    request.flags = (request.flags & ~(3u << kAsyncUploadWrapShift) & ~kAsyncUploadNeedsConversion &
-                     ~kAsyncUploadAlsoSecondary) |
-                    (1u << kAsyncUploadWrapShift);
+    request.flags =
+        (request.flags & ~(3u << kAsyncUploadWrapShift) & ~kAsyncUploadNeedsConversion & ~kAsyncUploadAlsoSecondary) |
+        (1u << kAsyncUploadWrapShift);
     m_Uploaded = true;
     return true;
 }

@@ -35,8 +35,10 @@ ImageRef ImageRef::ClipRect(int x, int y, int width, int height) const
     const int x0 = std::clamp(x, 0, m_Width), y0 = std::clamp(y, 0, m_Height);
     int w = int(std::min<int64_t>(int64_t(x0) + width, m_Width) - x0);
     int h = int(std::min<int64_t>(int64_t(y0) + height, m_Height) - y0);
-    if (w < 1) w = 0;
-    if (h < 1) h = 0;
+    if (w < 1)
+        w = 0;
+    if (h < 1)
+        h = 0;
     return ImageRef(w, h, m_RowBytes, m_Format, GetRowPtr(y0) + int64_t(x0) * GetImageBytesPerPixel(m_Format));
 }
 
@@ -64,9 +66,11 @@ void ImageRef::ClearImage(ColorRGBA32 color, ImageClearMode mode)
         return;
     }
     const TextureFormatChannelLayout* layout = GetTextureFormatChannelLayout(m_Format);
-    const uint32_t word = uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
+    const uint32_t word =
+        uint32_t(color.r) | uint32_t(color.g) << 8 | uint32_t(color.b) << 16 | uint32_t(color.a) << 24;
     // Moves a channel's top bit (at k in the word) onto its mask's top bit.
-    auto place = [word](const TextureFormatChannelLayout::Channel& c, int k) -> uint32_t {
+    auto place = [word](const TextureFormatChannelLayout::Channel& c, int k) -> uint32_t
+    {
         const uint32_t mask = uint32_t(c.mask);
         if (mask == 0)
             return 0;
@@ -147,8 +151,8 @@ namespace
 {
 uint8_t* AllocateImageBuffer(int64_t bytes)
 {
-    return static_cast<uint8_t*>(
-        MallocWithLabel(size_t(bytes) + kImageAllocationSlack, 16, MemLabel::NewDelete, kAllocateOptionNone, __FILE__, __LINE__));
+    return static_cast<uint8_t*>(MallocWithLabel(size_t(bytes) + kImageAllocationSlack, 16, MemLabel::NewDelete,
+                                                 kAllocateOptionNone, __FILE__, __LINE__));
 }
 bool ValidImageShape(int width, int height, TextureFormat format)
 {
@@ -161,7 +165,10 @@ Image::Image(int width, int height, TextureFormat format)
     SetImageSize(width, height, format, true);
 }
 
-Image::~Image() { FreeWithLabel(m_Image, MemLabel::NewDelete); }
+Image::~Image()
+{
+    FreeWithLabel(m_Image, MemLabel::NewDelete);
+}
 
 void Image::SetImageSize(int width, int height, TextureFormat format, bool exact)
 {

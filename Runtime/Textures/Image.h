@@ -89,8 +89,8 @@ void CreateMipMaps(uint8_t* data, int width, int height, int depth, TextureForma
 // not hold in full are not copied (their destination blocks are zeroed when
 // clearPadding is set). Returns false when the source was short.
 bool CopyCompressedImagePadded(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,
-                               uint8_t* destination, int destinationWidth, int destinationHeight,
-                               bool clearPadding, int64_t sourceBytes);
+                               uint8_t* destination, int destinationWidth, int destinationHeight, bool clearPadding,
+                               int64_t sourceBytes);
 
 // Bytes of one 4x4 block of a block-compressed format.
 int GetCompressedBlockBytes(TextureFormat format);

@@ -15,8 +15,8 @@ namespace
 void CopyOverlap(ImageRef& destination, const ImageRef& source)
 {
     const int rows = std::min(source.GetHeight(), destination.GetHeight());
-    const size_t bytes = size_t(std::min(source.GetWidth(), destination.GetWidth())) *
-                         size_t(GetImageBytesPerPixel(source.GetFormat()));
+    const size_t bytes =
+        size_t(std::min(source.GetWidth(), destination.GetWidth())) * size_t(GetImageBytesPerPixel(source.GetFormat()));
     for (int y = 0; y < rows; ++y)
         std::memmove(destination.GetRowPtr(y), source.GetRowPtr(y), bytes);
 }
@@ -32,8 +32,8 @@ void ConvertOverlap(ImageRef& destination, const ImageRef& source, PixelConverte
 // The bilinear working format: the first of these that either side uses.
 TextureFormat BilinearWorkingFormat(TextureFormat source, TextureFormat destination)
 {
-    static const TextureFormat kOrder[] = {kTexFormatARGB32, kTexFormatABGR32, kTexFormatBGRA32, kTexFormatRGBA32,
-                                           kTexFormatRGB24,  kTexFormatBGR24,  kTexFormatRGB565, kTexFormatARGB4444,
+    static const TextureFormat kOrder[] = {kTexFormatARGB32,   kTexFormatABGR32, kTexFormatBGRA32, kTexFormatRGBA32,
+                                           kTexFormatRGB24,    kTexFormatBGR24,  kTexFormatRGB565, kTexFormatARGB4444,
                                            kTexFormatRGBA4444, kTexFormatAlpha8};
     for (TextureFormat f : kOrder)
         if (f == source || f == destination)
@@ -86,12 +86,15 @@ void ScaleIntegerImage(ImageRef& destination, const ImageRef& source, ImageBlitM
     int cachedIndex[2] = {-1, -1};
     // The converted source row r, from a two-entry cache; a miss never
     // replaces the slot given as kept.
-    auto sourceSlot = [&](int r, int kept) -> int {
+    auto sourceSlot = [&](int r, int kept) -> int
+    {
         for (int i = 0; i < cachedRows; ++i)
             if (cachedIndex[i] == r)
                 return i;
-        const int slot = (cachedRows == 2 && kept == 0) ? 1 : (cachedRows == 2 && kept == 1) ? 0
-                         : (cachedIndex[0] < 0 || cachedRows == 1) ? 0 : 1;
+        const int slot = (cachedRows == 2 && kept == 0)            ? 1
+                         : (cachedRows == 2 && kept == 1)          ? 0
+                         : (cachedIndex[0] < 0 || cachedRows == 1) ? 0
+                                                                   : 1;
         toWorking.ConvertRow(scratch + rowBytes * size_t(slot), source.GetRowPtr(r), sw);
         cachedIndex[slot] = r;
         return slot;
@@ -128,7 +131,10 @@ void ScaleIntegerImage(ImageRef& destination, const ImageRef& source, ImageBlitM
     delete[] scratch;
 }
 
-bool IsFloatOrHalf(TextureFormat f) { return IsFloatTextureFormat(f) || IsHalfTextureFormat(f); }
+bool IsFloatOrHalf(TextureFormat f)
+{
+    return IsFloatTextureFormat(f) || IsHalfTextureFormat(f);
+}
 
 const char kBilinearFloatOnlyRGBA[] = "Bilinear floating-point blitter is only supported for RGBA float formats";
 const char kBilinearFloatDifferent[] = "Bilinear floating-point blitter is not supported for different pixel formats";

@@ -21,14 +21,14 @@ namespace
 }
 // Rows from 0 (the bottom) up.
 const uint8_t kPlaceholderImageRGB24[8 * 8 * 3] = {
-    W, W, W, R, R, W, W, W,  // 0
-    W, W, W, R, R, W, W, W,  // 1
-    W, W, W, W, W, W, W, W,  // 2
-    W, W, W, R, R, W, W, W,  // 3
-    W, W, W, W, R, R, W, W,  // 4
-    W, R, R, W, W, R, R, W,  // 5
-    W, R, R, W, W, R, R, W,  // 6
-    W, W, R, R, R, R, W, W,  // 7
+    W, W, W, R, R, W, W, W, // 0
+    W, W, W, R, R, W, W, W, // 1
+    W, W, W, W, W, W, W, W, // 2
+    W, W, W, R, R, W, W, W, // 3
+    W, W, W, W, R, R, W, W, // 4
+    W, R, R, W, W, R, R, W, // 5
+    W, R, R, W, W, R, R, W, // 6
+    W, W, R, R, R, R, W, W, // 7
 };
 #undef R
 #undef W

@@ -6,8 +6,9 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Textures/Image.h"
 
-#define STBIR_MALLOC(size, context) \
-    ((void)(context), MallocWithLabel((size), 16, MemLabel::TempAlloc, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__))
+#define STBIR_MALLOC(size, context)                                                                                    \
+    ((void)(context),                                                                                                  \
+     MallocWithLabel((size), 16, MemLabel::TempAlloc, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__))
 #define STBIR_FREE(pointer, context) ((void)(context), FreeWithLabel((pointer), MemLabel::TempAlloc))
 // Argument refusals are answered by the failure result, never by stopping.
 #define STBIR_ASSERT(condition) ((void)0)
@@ -21,7 +22,7 @@ struct FilteredFormat
 {
     TextureFormat format;
     int channels;
-    int alphaChannel;  // STBIR_ALPHA_CHANNEL_NONE (-1) when none
+    int alphaChannel; // STBIR_ALPHA_CHANNEL_NONE (-1) when none
     bool isFloat;
 };
 

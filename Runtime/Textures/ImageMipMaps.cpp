@@ -27,8 +27,8 @@ void CreateMipMaps(uint8_t* data, int w, int h, int d, TextureFormat format)
         else
         {
             if (scratch == nullptr)
-                scratch = static_cast<uint8_t*>(
-                    MallocWithLabel(size_t(b + nextSliceBytes), 16, MemLabel::TempAlloc, kAllocateOptionNone, __FILE__, __LINE__));
+                scratch = static_cast<uint8_t*>(MallocWithLabel(size_t(b + nextSliceBytes), 16, MemLabel::TempAlloc,
+                                                                kAllocateOptionNone, __FILE__, __LINE__));
             const uint8_t* from = current;
             for (int k = 0; k < d2; ++k, from += 2 * sliceBytes)
             {
@@ -52,17 +52,22 @@ int GetCompressedBlockBytes(TextureFormat format)
 {
     switch (format)
     {
-        case kTexFormatDXT1: case kTexFormatETC1RGB: case kTexFormatATCRGB: case kTexFormatEACR:
-        case kTexFormatEACRSigned: case kTexFormatETC2RGB: case kTexFormatETC2RGBA1:
-            return 8;
-        default:
-            return 16;
+    case kTexFormatDXT1:
+    case kTexFormatETC1RGB:
+    case kTexFormatATCRGB:
+    case kTexFormatEACR:
+    case kTexFormatEACRSigned:
+    case kTexFormatETC2RGB:
+    case kTexFormatETC2RGBA1:
+        return 8;
+    default:
+        return 16;
     }
 }
 
 bool CopyCompressedImagePadded(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,
-                               uint8_t* destination, int destinationWidth, int destinationHeight,
-                               bool clearPadding, int64_t sourceBytes)
+                               uint8_t* destination, int destinationWidth, int destinationHeight, bool clearPadding,
+                               int64_t sourceBytes)
 {
     const int64_t blockBytes = GetCompressedBlockBytes(format);
     const int64_t sourceRow = blockBytes * ((int64_t(sourceWidth) + 3) / 4);

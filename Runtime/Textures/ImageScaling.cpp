@@ -33,8 +33,10 @@ void PointScale(const ImageScaleArgs& a)
     for (int i = 0; i < a.count; ++i, x += a.xStep, d += kBytes)
     {
         int p = x >> 16;
-        if (p >= a.sourceWidth) p = a.sourceWidth - 1;
-        if (p < 0) p = 0;
+        if (p >= a.sourceWidth)
+            p = a.sourceWidth - 1;
+        if (p < 0)
+            p = 0;
         std::memcpy(d, a.source0 + p * kBytes, kBytes);
     }
 }
@@ -43,8 +45,10 @@ void PointScale(const ImageScaleArgs& a)
 inline void Taps(const ImageScaleArgs& a, int32_t x, int& p, int& q)
 {
     p = x >> 16;
-    if (p < 0) p = 0;
-    if (p >= a.sourceWidth) p = a.sourceWidth - 1;
+    if (p < 0)
+        p = 0;
+    if (p >= a.sourceWidth)
+        p = a.sourceWidth - 1;
     q = p + 1 < a.sourceWidth ? p + 1 : p;
 }
 
@@ -60,8 +64,10 @@ void BilinearBytes(const ImageScaleArgs& a)
         int p, q;
         Taps(a, x, p, q);
         const unsigned fx = (unsigned(x) >> 8) & 0xFF;
-        const uint8_t* s0p = a.source0 + p * kBytes; const uint8_t* s0q = a.source0 + q * kBytes;
-        const uint8_t* s1p = a.source1 + p * kBytes; const uint8_t* s1q = a.source1 + q * kBytes;
+        const uint8_t* s0p = a.source0 + p * kBytes;
+        const uint8_t* s0q = a.source0 + q * kBytes;
+        const uint8_t* s1p = a.source1 + p * kBytes;
+        const uint8_t* s1q = a.source1 + q * kBytes;
         for (int c = 0; c < kBytes; ++c)
         {
             const unsigned h0 = (s0p[c] * (256 - fx) + s0q[c] * fx) >> 8;
@@ -148,8 +154,14 @@ void BilinearPacked16(const ImageScaleArgs& a, const unsigned (&masks)[kFields])
 
 const unsigned kMasks565[3] = {0xF800, 0x07E0, 0x001F};
 const unsigned kMasks4444[4] = {0xF000, 0x0F00, 0x00F0, 0x000F};
-void Bilinear565(const ImageScaleArgs& a) { BilinearPacked16<5, 3>(a, kMasks565); }
-void Bilinear4444(const ImageScaleArgs& a) { BilinearPacked16<4, 4>(a, kMasks4444); }
+void Bilinear565(const ImageScaleArgs& a)
+{
+    BilinearPacked16<5, 3>(a, kMasks565);
+}
+void Bilinear4444(const ImageScaleArgs& a)
+{
+    BilinearPacked16<4, 4>(a, kMasks4444);
+}
 }
 
 ImageScaleFunction GetImageScaleFunction(TextureFormat format, bool bilinear)
@@ -158,25 +170,36 @@ ImageScaleFunction GetImageScaleFunction(TextureFormat format, bool bilinear)
     {
         switch (GetImageBytesPerPixel(format))
         {
-            case 1: return &PointScale<1>;
-            case 2: return &PointScale<2>;
-            case 3: return &PointScale<3>;
-            case 4: return &PointScale<4>;
-            default: return nullptr;
+        case 1:
+            return &PointScale<1>;
+        case 2:
+            return &PointScale<2>;
+        case 3:
+            return &PointScale<3>;
+        case 4:
+            return &PointScale<4>;
+        default:
+            return nullptr;
         }
     }
     switch (format)
     {
-        case kTexFormatAlpha8: return &BilinearBytes<1>;
-        case kTexFormatRGB24:
-        case kTexFormatBGR24: return &BilinearBytes<3>;
-        case kTexFormatARGB32:
-        case kTexFormatABGR32:
-        case kTexFormatBGRA32:
-        case kTexFormatRGBA32: return &Bilinear4x8;
-        case kTexFormatRGB565: return &Bilinear565;
-        case kTexFormatARGB4444:
-        case kTexFormatRGBA4444: return &Bilinear4444;
-        default: return nullptr;
+    case kTexFormatAlpha8:
+        return &BilinearBytes<1>;
+    case kTexFormatRGB24:
+    case kTexFormatBGR24:
+        return &BilinearBytes<3>;
+    case kTexFormatARGB32:
+    case kTexFormatABGR32:
+    case kTexFormatBGRA32:
+    case kTexFormatRGBA32:
+        return &Bilinear4x8;
+    case kTexFormatRGB565:
+        return &Bilinear565;
+    case kTexFormatARGB4444:
+    case kTexFormatRGBA4444:
+        return &Bilinear4444;
+    default:
+        return nullptr;
     }
 }

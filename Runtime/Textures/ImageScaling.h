@@ -11,10 +11,10 @@ struct ImageScaleArgs
 {
     uint8_t* destination;
     const uint8_t* source0;
-    const uint8_t* source1;  // the next source row (bilinear)
-    int count;               // destination pixels
-    int sourceWidth;         // the taps never go past it
-    int32_t xStart, xStep;   // 16.16 source positions
+    const uint8_t* source1; // the next source row (bilinear)
+    int count;              // destination pixels
+    int sourceWidth;        // the taps never go past it
+    int32_t xStart, xStep;  // 16.16 source positions
     int32_t verticalFraction;
 };
 

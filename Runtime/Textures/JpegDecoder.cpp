@@ -77,7 +77,10 @@ struct JpegDecoderState
 };
 
 JpegDecoder::JpegDecoder() = default;
-JpegDecoder::~JpegDecoder() { Release(); }
+JpegDecoder::~JpegDecoder()
+{
+    Release();
+}
 
 bool JpegDecoder::CanDecodeInto(TextureFormat f)
 {
@@ -150,15 +153,25 @@ void JpegDecoder::DecodeImage(uint8_t* destination, int rowBytes, bool flip, Tex
     int bytesPerPixel = 4;
     switch (format)
     {
-        case kTexFormatRGB24: space = JCS_RGB, bytesPerPixel = 3; break;
-        case kTexFormatRGBA32: space = JCS_EXT_RGBA; break;
-        case kTexFormatARGB32: space = JCS_EXT_ARGB; break;
-        case kTexFormatBGR24: space = JCS_EXT_BGR, bytesPerPixel = 3; break;
-        case kTexFormatBGRA32: space = JCS_EXT_BGRA; break;
-        default:
-            Fail();
-            Release();
-            return;
+    case kTexFormatRGB24:
+        space = JCS_RGB, bytesPerPixel = 3;
+        break;
+    case kTexFormatRGBA32:
+        space = JCS_EXT_RGBA;
+        break;
+    case kTexFormatARGB32:
+        space = JCS_EXT_ARGB;
+        break;
+    case kTexFormatBGR24:
+        space = JCS_EXT_BGR, bytesPerPixel = 3;
+        break;
+    case kTexFormatBGRA32:
+        space = JCS_EXT_BGRA;
+        break;
+    default:
+        Fail();
+        Release();
+        return;
     }
     if (destination == nullptr || int64_t(rowBytes) < int64_t(m_Width) * bytesPerPixel)
     {

@@ -14,15 +14,27 @@ struct Argb
     uint8_t a, r, g, b;
 };
 
-inline uint16_t Load16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint16_t Load16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
 inline void Store16(uint8_t* p, uint16_t v)
 {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
-inline uint8_t Widen4(unsigned v) { return uint8_t(v * 17); }
-inline uint8_t Widen5(unsigned v) { return uint8_t((v << 3) | (v >> 2)); }
-inline uint8_t Widen6(unsigned v) { return uint8_t((v << 2) | (v >> 4)); }
+inline uint8_t Widen4(unsigned v)
+{
+    return uint8_t(v * 17);
+}
+inline uint8_t Widen5(unsigned v)
+{
+    return uint8_t((v << 3) | (v >> 2));
+}
+inline uint8_t Widen6(unsigned v)
+{
+    return uint8_t((v << 2) | (v >> 4));
+}
 
 struct PixAlpha8
 {
@@ -162,9 +174,12 @@ struct PixFloatSide
             return;
         }
         Set(p, 0, c.r);
-        if (kCount > 1) Set(p, 1, c.g);
-        if (kCount > 2) Set(p, 2, c.b);
-        if (kCount > 3) Set(p, 3, c.a);
+        if (kCount > 1)
+            Set(p, 1, c.g);
+        if (kCount > 2)
+            Set(p, 2, c.b);
+        if (kCount > 3)
+            Set(p, 3, c.a);
     }
 };
 typedef PixFloatSide<1, false> PixRFloat;
@@ -188,8 +203,10 @@ struct PixARGB32Float
     }
     static uint8_t To8(float x)
     {
-        if (x < 0.0f) return 0;
-        if (x > 1.0f) return 255;
+        if (x < 0.0f)
+            return 0;
+        if (x > 1.0f)
+            return 255;
         return uint8_t(unsigned(x * 255.0f + 0.5f));
     }
     static void Write(uint8_t* p, Rgbaf c) { p[0] = To8(c.a), p[1] = To8(c.r), p[2] = To8(c.g), p[3] = To8(c.b); }
@@ -206,8 +223,8 @@ void ConvertFloatRow(void* destination, const void* source, int count)
 
 // ---- tables ----
 // Integer formats in table order.
-const TextureFormat kIntegerFormats[] = {kTexFormatAlpha8, kTexFormatRGB565, kTexFormatRGB24, kTexFormatARGB4444,
-                                         kTexFormatARGB32, kTexFormatBGR24, kTexFormatABGR32, kTexFormatRGBA4444,
+const TextureFormat kIntegerFormats[] = {kTexFormatAlpha8, kTexFormatRGB565, kTexFormatRGB24,  kTexFormatARGB4444,
+                                         kTexFormatARGB32, kTexFormatBGR24,  kTexFormatABGR32, kTexFormatRGBA4444,
                                          kTexFormatBGRA32, kTexFormatRGBA32};
 constexpr int kIntegerCount = sizeof(kIntegerFormats) / sizeof(kIntegerFormats[0]);
 
@@ -222,11 +239,11 @@ int IntegerSlot(TextureFormat f)
 #define ROW(S, D) &ConvertIntegerRow<Pix##S, Pix##D>
 // To ARGB32 and from ARGB32, for every integer format (slot order).
 const PixelRowConvertFunction kToARGB32[kIntegerCount] = {
-    ROW(Alpha8, ARGB32), ROW(RGB565, ARGB32), ROW(RGB24, ARGB32), ROW(ARGB4444, ARGB32), nullptr,
-    ROW(BGR24, ARGB32), ROW(ABGR32, ARGB32), ROW(RGBA4444, ARGB32), ROW(BGRA32, ARGB32), ROW(RGBA32, ARGB32)};
+    ROW(Alpha8, ARGB32), ROW(RGB565, ARGB32), ROW(RGB24, ARGB32),    ROW(ARGB4444, ARGB32), nullptr,
+    ROW(BGR24, ARGB32),  ROW(ABGR32, ARGB32), ROW(RGBA4444, ARGB32), ROW(BGRA32, ARGB32),   ROW(RGBA32, ARGB32)};
 const PixelRowConvertFunction kFromARGB32[kIntegerCount] = {
-    ROW(ARGB32, Alpha8), ROW(ARGB32, RGB565), ROW(ARGB32, RGB24), ROW(ARGB32, ARGB4444), nullptr,
-    ROW(ARGB32, BGR24), ROW(ARGB32, ABGR32), ROW(ARGB32, RGBA4444), ROW(ARGB32, BGRA32), ROW(ARGB32, RGBA32)};
+    ROW(ARGB32, Alpha8), ROW(ARGB32, RGB565), ROW(ARGB32, RGB24),    ROW(ARGB32, ARGB4444), nullptr,
+    ROW(ARGB32, BGR24),  ROW(ARGB32, ABGR32), ROW(ARGB32, RGBA4444), ROW(ARGB32, BGRA32),   ROW(ARGB32, RGBA32)};
 
 struct DirectPair
 {
@@ -250,9 +267,9 @@ const DirectPair kOtherDirectPairs[] = {
 #undef ROW
 
 // Float-side formats in table order.
-const TextureFormat kFloatSideFormats[8] = {kTexFormatRFloat, kTexFormatRGFloat, kTexFormatRGBFloat,
+const TextureFormat kFloatSideFormats[8] = {kTexFormatRFloat,    kTexFormatRGFloat,   kTexFormatRGBFloat,
                                             kTexFormatRGBAFloat, kTexFormatARGBFloat, kTexFormatRHalf,
-                                            kTexFormatRGHalf, kTexFormatRGBAHalf};
+                                            kTexFormatRGHalf,    kTexFormatRGBAHalf};
 int FloatSlot(TextureFormat f)
 {
     for (int i = 0; i < 8; ++i)
@@ -262,18 +279,18 @@ int FloatSlot(TextureFormat f)
 }
 
 #define F_ROW(S, D) &ConvertFloatRow<Pix##S, Pix##D>
-const PixelRowConvertFunction kARGB32ToFloat[8] = {
-    F_ROW(ARGB32Float, RFloat), F_ROW(ARGB32Float, RGFloat), F_ROW(ARGB32Float, RGBFloat),
-    F_ROW(ARGB32Float, RGBAFloat), F_ROW(ARGB32Float, ARGBFloat), F_ROW(ARGB32Float, RHalf),
-    F_ROW(ARGB32Float, RGHalf), F_ROW(ARGB32Float, RGBAHalf)};
-const PixelRowConvertFunction kFloatToARGB32[8] = {
-    F_ROW(RFloat, ARGB32Float), F_ROW(RGFloat, ARGB32Float), F_ROW(RGBFloat, ARGB32Float),
-    F_ROW(RGBAFloat, ARGB32Float), F_ROW(ARGBFloat, ARGB32Float), F_ROW(RHalf, ARGB32Float),
-    F_ROW(RGHalf, ARGB32Float), F_ROW(RGBAHalf, ARGB32Float)};
+const PixelRowConvertFunction kARGB32ToFloat[8] = {F_ROW(ARGB32Float, RFloat),    F_ROW(ARGB32Float, RGFloat),
+                                                   F_ROW(ARGB32Float, RGBFloat),  F_ROW(ARGB32Float, RGBAFloat),
+                                                   F_ROW(ARGB32Float, ARGBFloat), F_ROW(ARGB32Float, RHalf),
+                                                   F_ROW(ARGB32Float, RGHalf),    F_ROW(ARGB32Float, RGBAHalf)};
+const PixelRowConvertFunction kFloatToARGB32[8] = {F_ROW(RFloat, ARGB32Float),    F_ROW(RGFloat, ARGB32Float),
+                                                   F_ROW(RGBFloat, ARGB32Float),  F_ROW(RGBAFloat, ARGB32Float),
+                                                   F_ROW(ARGBFloat, ARGB32Float), F_ROW(RHalf, ARGB32Float),
+                                                   F_ROW(RGHalf, ARGB32Float),    F_ROW(RGBAHalf, ARGB32Float)};
 
 template <class Src>
 constexpr PixelRowConvertFunction kFloatRowTo[8] = {
-    &ConvertFloatRow<Src, PixRFloat>,    &ConvertFloatRow<Src, PixRGFloat>, &ConvertFloatRow<Src, PixRGBFloat>,
+    &ConvertFloatRow<Src, PixRFloat>,    &ConvertFloatRow<Src, PixRGFloat>,   &ConvertFloatRow<Src, PixRGBFloat>,
     &ConvertFloatRow<Src, PixRGBAFloat>, &ConvertFloatRow<Src, PixARGBFloat>, &ConvertFloatRow<Src, PixRHalf>,
     &ConvertFloatRow<Src, PixRGHalf>,    &ConvertFloatRow<Src, PixRGBAHalf>};
 #undef F_ROW
@@ -284,14 +301,22 @@ PixelRowConvertFunction FloatToFloatRow(int from, int to)
         return nullptr;
     switch (from)
     {
-        case 0: return kFloatRowTo<PixRFloat>[to];
-        case 1: return kFloatRowTo<PixRGFloat>[to];
-        case 2: return kFloatRowTo<PixRGBFloat>[to];
-        case 3: return kFloatRowTo<PixRGBAFloat>[to];
-        case 4: return kFloatRowTo<PixARGBFloat>[to];
-        case 5: return kFloatRowTo<PixRHalf>[to];
-        case 6: return kFloatRowTo<PixRGHalf>[to];
-        default: return kFloatRowTo<PixRGBAHalf>[to];
+    case 0:
+        return kFloatRowTo<PixRFloat>[to];
+    case 1:
+        return kFloatRowTo<PixRGFloat>[to];
+    case 2:
+        return kFloatRowTo<PixRGBFloat>[to];
+    case 3:
+        return kFloatRowTo<PixRGBAFloat>[to];
+    case 4:
+        return kFloatRowTo<PixARGBFloat>[to];
+    case 5:
+        return kFloatRowTo<PixRHalf>[to];
+    case 6:
+        return kFloatRowTo<PixRGHalf>[to];
+    default:
+        return kFloatRowTo<PixRGBAHalf>[to];
     }
 }
 
@@ -311,15 +336,20 @@ struct HalfTablesAtStartup
 PixelConverter::PixelConverter(PixelRowConvertFunction direct) : first(direct) {}
 
 PixelConverter::PixelConverter(PixelRowConvertFunction toIntermediate, PixelRowConvertFunction fromIntermediate)
-    : twoStep(toIntermediate != nullptr && fromIntermediate != nullptr)
-    , first(twoStep ? toIntermediate : nullptr)
-    , second(twoStep ? fromIntermediate : nullptr)
+    : twoStep(toIntermediate != nullptr && fromIntermediate != nullptr), first(twoStep ? toIntermediate : nullptr),
+      second(twoStep ? fromIntermediate : nullptr)
 {
 }
 
-PixelConverter::~PixelConverter() { delete[] lineBuffer; }
+PixelConverter::~PixelConverter()
+{
+    delete[] lineBuffer;
+}
 
-PixelConverter::PixelConverter(PixelConverter&& other) noexcept { *this = static_cast<PixelConverter&&>(other); }
+PixelConverter::PixelConverter(PixelConverter&& other) noexcept
+{
+    *this = static_cast<PixelConverter&&>(other);
+}
 
 PixelConverter& PixelConverter::operator=(PixelConverter&& other) noexcept
 {
@@ -364,10 +394,14 @@ PixelConverter GetPixelConverter(TextureFormat source, TextureFormat destination
         // The same layout: a plain copy of the bytes.
         switch (GetTextureFormatChannelLayout(source)->bytesPerPixel)
         {
-            case 1: return PixelConverter(&CopyRow<1>);
-            case 2: return PixelConverter(&CopyRow<2>);
-            case 3: return PixelConverter(&CopyRow<3>);
-            default: return PixelConverter(&CopyRow<4>);
+        case 1:
+            return PixelConverter(&CopyRow<1>);
+        case 2:
+            return PixelConverter(&CopyRow<2>);
+        case 3:
+            return PixelConverter(&CopyRow<3>);
+        default:
+            return PixelConverter(&CopyRow<4>);
         }
     }
     if (source == kTexFormatARGB32)
@@ -380,7 +414,10 @@ PixelConverter GetPixelConverter(TextureFormat source, TextureFormat destination
     return PixelConverter(kToARGB32[s], kFromARGB32[d]);
 }
 
-bool IsFloatSideFormat(TextureFormat format) { return FloatSlot(format) >= 0; }
+bool IsFloatSideFormat(TextureFormat format)
+{
+    return FloatSlot(format) >= 0;
+}
 
 PixelConverter GetFloatPixelConverter(TextureFormat source, TextureFormat destination)
 {

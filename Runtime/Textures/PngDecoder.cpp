@@ -40,7 +40,10 @@ uint64_t PngStreamBytes(png_uint_32 width, png_uint_32 height, int channels, int
 }
 
 PngDecoder::PngDecoder() = default;
-PngDecoder::~PngDecoder() { Release(); }
+PngDecoder::~PngDecoder()
+{
+    Release();
+}
 
 bool PngDecoder::CanDecodeInto(TextureFormat f)
 {
@@ -89,7 +92,8 @@ void PngDecoder::ReadHeader()
     const int bitDepth = png_get_bit_depth(m_State->png, m_State->info);
     // No more rows than the compressed stream could hold.
     const size_t source = SourceSizeHint();
-    if (width == 0 || height == 0 || width > uint32_t(kMaxDecodedImageSide) || height > uint32_t(kMaxDecodedImageSide) ||
+    if (width == 0 || height == 0 || width > uint32_t(kMaxDecodedImageSide) ||
+        height > uint32_t(kMaxDecodedImageSide) ||
         (source > 0 && PngStreamBytes(width, height, channels, bitDepth) > uint64_t(source) * 1032 + 1024))
     {
         Fail();

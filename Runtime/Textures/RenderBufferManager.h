@@ -19,8 +19,8 @@ enum TempBufferFlags
 class RenderBufferManager
 {
 public:
-    RenderTexture* GetTempBuffer(int width, int height, int depthFormat, int colorFormat, uint32_t flags,
-                                 int readWrite, int antiAliasing);
+    RenderTexture* GetTempBuffer(int width, int height, int depthFormat, int colorFormat, uint32_t flags, int readWrite,
+                                 int antiAliasing);
     void ReleaseTempBuffer(RenderTexture* texture);
     void GarbageCollect(int framesToKeep);
     // Destroys every texture, taken and free.

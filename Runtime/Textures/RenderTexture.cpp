@@ -41,7 +41,6 @@ RenderTextureCameraHooks& GetRenderTextureCameraHooks()
 namespace
 {
 
-
 bool IsDepthFormat(int format)
 {
     return format == kRTFormatDepth || format == kRTFormatShadowMap;
@@ -306,7 +305,7 @@ bool RenderTexture::Create()
             m_Height = std::max(m_Height / 2, 4);
         }
     }
-    const int deviceFormat = m_ColorFormat == kRTFormatDefault    ? device.GetDefaultRTFormat()
+    const int deviceFormat = m_ColorFormat == kRTFormatDefault      ? device.GetDefaultRTFormat()
                              : m_ColorFormat == kRTFormatDefaultHDR ? device.GetDefaultHDRRTFormat()
                                                                     : m_ColorFormat;
     if (!caps.supportsRenderTextureFormat[std::clamp(m_ColorFormat, 0, kRTFormatLast)])
@@ -369,8 +368,7 @@ bool RenderTexture::Create()
             resolveID = m_TexID;
         else
             colorID = m_TexID;
-        m_SecondaryTexIDUsed = m_Dimension == kTexDim2D && samples == 1 && m_DepthFormat != 0 &&
-                               caps.hasDepthTextures;
+        m_SecondaryTexIDUsed = m_Dimension == kTexDim2D && samples == 1 && m_DepthFormat != 0 && caps.hasDepthTextures;
         if (m_SecondaryTexIDUsed)
             depthID = m_SecondaryTexID;
     }
@@ -397,7 +395,8 @@ bool RenderTexture::Create()
         device.CreateRenderDepthSurface(depthID, m_Width, m_Height, samples, m_Dimension, m_DepthFormat, depthFlags);
     // A surface whose storage the device could not make counts as missing:
     // the texture is either whole or not created.
-    auto missing = [](RenderSurfaceHandle surface, uint32_t requested) {
+    auto missing = [](RenderSurfaceHandle surface, uint32_t requested)
+    {
         return !surface.IsValid() ||
                ((surface.object->flags & kSurfaceCreateFailed) != 0 && (requested & kSurfaceCreateFailed) == 0);
     };
@@ -481,9 +480,8 @@ void RenderTexture::GrabPixels(int x, int y, int width, int height)
 {
     if (!Create())
         return;
-    const RenderSurfaceHandle surface = m_AntiAliasing > 1 && m_ResolvedColorHandle.IsValid()
-                                            ? m_ResolvedColorHandle
-                                            : m_ColorHandle;
+    const RenderSurfaceHandle surface =
+        m_AntiAliasing > 1 && m_ResolvedColorHandle.IsValid() ? m_ResolvedColorHandle : m_ColorHandle;
     if (!surface.IsValid())
         return;
     if (x < 0)
@@ -579,10 +577,11 @@ bool RenderTexture::SetActiveSurfaces(int count, RenderSurfaceHandle* colors, Re
     if (backBuffer || mipLevel < 0 || !setup.color[0].IsValid())
         setup.mipLevel = 0;
     else
-        setup.mipLevel =
-            std::min(mipLevel, CalculateMipMapCount(setup.color[0].object->width, setup.color[0].object->height, 1) - 1);
+        setup.mipLevel = std::min(
+            mipLevel, CalculateMipMapCount(setup.color[0].object->width, setup.color[0].object->height, 1) - 1);
     setup.cubeFace = face;
-    setup.flags = ((flags & 4) ? 1u : 0u) | ((flags & 8) ? 2u : 0u) | ((flags & 2) ? 8u : 0u) | ((flags & 16) ? 16u : 0u);
+    setup.flags =
+        ((flags & 4) ? 1u : 0u) | ((flags & 8) ? 2u : 0u) | ((flags & 2) ? 8u : 0u) | ((flags & 16) ? 16u : 0u);
 
     RenderTexture* first = textures != nullptr ? textures[0] : nullptr;
     if (first != nullptr && first->GetDimension() == kTexDim3D)
@@ -612,8 +611,8 @@ bool RenderTexture::SetActiveSurfaces(int count, RenderSurfaceHandle* colors, Re
                                        std::max(setup.color[0].object->height >> setup.mipLevel, 1)});
     }
     const bool flip = GetGraphicsCaps().keepTexelSizeYSign ? false
-                      : backBuffer || first == nullptr    ? false
-                                                          : first->m_FlipProjection;
+                      : backBuffer || first == nullptr     ? false
+                                                           : first->m_FlipProjection;
     device.SetFlipProjection(flip);
     return true;
 }

@@ -47,9 +47,8 @@ bool SharedTextureData::ExtractImage(ImageRef& destination, int blitMode, bool s
 {
     if (m_Data.empty())
         return false;
-    int level = selectMip ? CalculateMipLevelForSize(m_Width, m_Height, destination.GetWidth(),
-                                                     destination.GetHeight())
-                          : 0;
+    int level =
+        selectMip ? CalculateMipLevelForSize(m_Width, m_Height, destination.GetWidth(), destination.GetHeight()) : 0;
     level = std::clamp(level, 0, std::max(m_MipCount - 1, 0));
     const int w = std::max(m_Width >> level, 1), h = std::max(m_Height >> level, 1);
     const int64_t offset = GetLevelOffset(imageIndex, level);
@@ -59,8 +58,8 @@ bool SharedTextureData::ExtractImage(ImageRef& destination, int blitMode, bool s
     if (IsCompressedTextureFormat(m_Format))
     {
         decoded.SetImageSize((w + 3) & ~3, (h + 3) & ~3, kTexFormatRGBA32);
-        if (!DecompressNativeTextureFormat(m_Format, w, h, source, int64_t(m_Data.size()) - offset,
-                                           decoded.GetWidth(), decoded.GetHeight(), decoded.GetImageData()))
+        if (!DecompressNativeTextureFormat(m_Format, w, h, source, int64_t(m_Data.size()) - offset, decoded.GetWidth(),
+                                           decoded.GetHeight(), decoded.GetImageData()))
             return false;
         view = decoded.ClipRect(0, 0, w, h);
     }

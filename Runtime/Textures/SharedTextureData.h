@@ -21,8 +21,8 @@ enum TextureDataAllocation
 class SharedTextureData : public ThreadSharedObject
 {
 public:
-    SharedTextureData(MemLabel label, int width, int height, TextureFormat format, int64_t imageSize,
-                      int imageCount, int mipCount, int allocation);
+    SharedTextureData(MemLabel label, int width, int height, TextureFormat format, int64_t imageSize, int imageCount,
+                      int mipCount, int allocation);
     // A private copy of other.
     explicit SharedTextureData(const SharedTextureData& other, int);
 

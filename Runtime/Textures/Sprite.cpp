@@ -55,11 +55,21 @@ void SpriteRenderData::GenerateUVs(bool forced, const Vector2f& pivot, const Rec
             const float vm = (M - textureRect.height) / H + (M / H - va);
             switch (rotation)
             {
-                case 0: v.uv = Vector2f(ua, va); break;
-                case 1: v.uv = Vector2f(um, va); break;
-                case 2: v.uv = Vector2f(ua, vm); break;
-                case 3: v.uv = Vector2f(um, vm); break;
-                default: v.uv = Vector2f((y * T.x + T.y) / W, (x * T.z + T.w) / H); break;
+            case 0:
+                v.uv = Vector2f(ua, va);
+                break;
+            case 1:
+                v.uv = Vector2f(um, va);
+                break;
+            case 2:
+                v.uv = Vector2f(ua, vm);
+                break;
+            case 3:
+                v.uv = Vector2f(um, vm);
+                break;
+            default:
+                v.uv = Vector2f((y * T.x + T.y) / W, (x * T.z + T.w) / H);
+                break;
             }
         }
     }
@@ -143,7 +153,7 @@ Object* ProduceSprite(MemLabel label, ObjectCreationMode)
 {
     return KOVEX_NEW(Sprite, label)(label);
 }
-}  // namespace
+} // namespace
 
 void RegisterSpriteClass()
 {

@@ -47,9 +47,7 @@ void GLTextureSettings::CheckConsistency()
     m_WrapMode = std::clamp(m_WrapMode, 0, 1);
 }
 
-Texture::Texture(MemLabel label) : NamedObject(label), m_TexID(GetGfxDevice().CreateTextureID())
-{
-}
+Texture::Texture(MemLabel label) : NamedObject(label), m_TexID(GetGfxDevice().CreateTextureID()) {}
 
 Texture::~Texture() = default;
 
@@ -230,8 +228,8 @@ Texture* Texture::FindTextureByID(TextureID id)
 }
 
 void UploadTexture2DData(TextureID id, const uint8_t* data, size_t dataSize, int width, int height, int mipCount,
-                         TextureFormat format, uint32_t uploadFlags, int /*usageMode*/, int colorSpace,
-                         int masterLimit, GfxDevice& device)
+                         TextureFormat format, uint32_t uploadFlags, int /*usageMode*/, int colorSpace, int masterLimit,
+                         GfxDevice& device)
 {
     int drop = std::min(masterLimit, mipCount - 1);
     while (drop > 0 && ((width >> drop) < 8 || (height >> drop) < 8))
@@ -239,7 +237,8 @@ void UploadTexture2DData(TextureID id, const uint8_t* data, size_t dataSize, int
     const uint8_t* level = data;
     const uint8_t* const end = data + dataSize;
     int skipped = 0;
-    auto skipLevel = [&] {
+    auto skipLevel = [&]
+    {
         level += std::min<int64_t>(CalculateImageSize(width, height, format), end - level);
         width = std::max(width / 2, 1);
         height = std::max(height / 2, 1);

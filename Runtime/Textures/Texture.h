@@ -21,7 +21,7 @@ struct GLTextureSettings
     int32_t m_FilterMode = 1; // 0 point, 1 bilinear, 2 trilinear
     int32_t m_Aniso = 1;      // 0 disables anisotropy
     float m_MipBias = 0;
-    int32_t m_WrapMode = 0;   // 0 repeat, 1 clamp
+    int32_t m_WrapMode = 0; // 0 repeat, 1 clamp
 
     void Reset() { *this = GLTextureSettings(); }
     void CheckConsistency();

@@ -17,7 +17,6 @@ namespace
 constexpr int kUsageModeNoScaledCopy = 6;
 constexpr int kMaxTextureDimension = 16384;
 
-
 int NextPowerOfTwo(int value)
 {
     int power = 1;
@@ -31,10 +30,16 @@ bool HasEightByteBlocks(TextureFormat format)
 {
     switch (format)
     {
-        case 10: case 34: case 35: case 41: case 42: case 45: case 46:
-            return true;
-        default:
-            return false;
+    case 10:
+    case 34:
+    case 35:
+    case 41:
+    case 42:
+    case 45:
+    case 46:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -111,9 +116,7 @@ void SwapTextureImageBytes(TextureFormat format, uint8_t* data, size_t size)
         }
 }
 
-Texture2D::Texture2D(MemLabel label) : Texture(label), m_UnscaledTexID(GetGfxDevice().CreateTextureID())
-{
-}
+Texture2D::Texture2D(MemLabel label) : Texture(label), m_UnscaledTexID(GetGfxDevice().CreateTextureID()) {}
 
 Texture2D::~Texture2D()
 {
@@ -294,9 +297,11 @@ void Texture2D::PrepareUploadData(SharedTextureData*& scaled, SharedTextureData*
     }
     const bool mips = HasMipMap();
     const int imageCount = m_TexData->GetImageCount();
-    auto makeBlock = [&](TextureFormat blockFormat) {
+    auto makeBlock = [&](TextureFormat blockFormat)
+    {
         const int w = GetTextureGLSize(m_Width, mips, blockFormat), h = GetTextureGLSize(m_Height, mips, blockFormat);
-        const int64_t size = mips ? CalculateFullMipChainSize(w, h, blockFormat) : CalculateImageSize(w, h, blockFormat);
+        const int64_t size =
+            mips ? CalculateFullMipChainSize(w, h, blockFormat) : CalculateImageSize(w, h, blockFormat);
         return KOVEX_NEW(SharedTextureData, MemLabel::Texture)(MemLabel::Texture, w, h, blockFormat, size, imageCount,
                                                                mips ? CalculateMipMapCount(w, h, 1) : 1,
                                                                kTextureDataFilled);
@@ -358,9 +363,8 @@ void Texture2D::UploadTexture(bool dontUseSubImage)
         const uint32_t unscaledFlags = dontUseSubImage || !m_UnscaledUploaded ? 3u : 1u;
         m_UnscaledUploaded = true;
         UploadTexture2DData(m_UnscaledTexID, unscaled->GetData(), size_t(unscaled->GetImageSize()),
-                            unscaled->GetWidth(), unscaled->GetHeight(), unscaled->GetMipCount(),
-                            unscaled->GetFormat(), unscaledFlags, m_LightmapFormat, colorSpace,
-                            GetMasterTextureLimit(), device);
+                            unscaled->GetWidth(), unscaled->GetHeight(), unscaled->GetMipCount(), unscaled->GetFormat(),
+                            unscaledFlags, m_LightmapFormat, colorSpace, GetMasterTextureLimit(), device);
         RegisterTextureID(m_UnscaledTexID, this);
         ApplySettingsFor(m_UnscaledTexID, unscaled->GetMipCount() > 1);
         device.ReleaseSharedTextureData(unscaled);

@@ -15,7 +15,6 @@
 
 class ImageRef;
 
-
 enum Texture2DCreationFlags
 {
     kTextureCreateMipMaps = 1,

@@ -66,7 +66,8 @@ bool UploadStreamedTexture2D(GfxDevice& device, TextureID texture, const uint8_t
     return true;
 }
 
-const bool s_StreamedUploadInstalled = [] {
+const bool s_StreamedUploadInstalled = []
+{
     GetAsyncUploadTextureOps().upload2D = &UploadStreamedTexture2D;
     return true;
 }();

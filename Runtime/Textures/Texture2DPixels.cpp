@@ -61,8 +61,7 @@ bool Texture2D::FindLevel(const char* operation, int mip, int imageIndex, uint8_
     return true;
 }
 
-void Texture2D::SetPixels(int x, int y, int w, int h, int colorCount, const ColorRGBAf* colors, int mip,
-                          int imageIndex)
+void Texture2D::SetPixels(int x, int y, int w, int h, int colorCount, const ColorRGBAf* colors, int mip, int imageIndex)
 {
     if (w == 0 || h == 0 || !CheckPixelAccess())
         return;
@@ -164,7 +163,7 @@ void Texture2D::SetPixels32(int mip, const ColorRGBA32* colors, int count)
     if (static_cast<int64_t>(count) != needed)
     {
         ErrorString(FormatString("SetPixels32 called with %d colours; mip level %d needs %lld", count, mip,
-                           static_cast<long long>(needed)));
+                                 static_cast<long long>(needed)));
         return;
     }
     UnshareTextureData();
@@ -203,8 +202,8 @@ void Texture2D::ReadPixels(int imageIndex, int sourceX, int sourceY, int width, 
     }
     const TextureFormat format = m_TexData->GetFormat();
     const int renderer = device.GetRenderer();
-    const bool alphaAllowed = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
-                              renderer == kGfxRendererMetal;
+    const bool alphaAllowed =
+        renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererMetal;
     if (format != kTexFormatRGB24 && format != kTexFormatARGB32 && format != kTexFormatARGBFloat &&
         format != kTexFormatRGBAHalf && format != kTexFormatRGBAFloat && !(format == kTexFormatAlpha8 && alphaAllowed))
     {

@@ -102,8 +102,8 @@ void Texture2D::Transfer(TransferFunction& transfer)
         {
             char message[256];
             std::snprintf(message, sizeof(message),
-                          "Texture '%s' stores %u bytes of image data, more than its %lld bytes", GetName(),
-                          byteCount, static_cast<long long>(m_TexData->GetDataSize()));
+                          "Texture '%s' stores %u bytes of image data, more than its %lld bytes", GetName(), byteCount,
+                          static_cast<long long>(m_TexData->GetDataSize()));
             ErrorStringObject(message, this);
             transfer.TransferTypelessData(byteCount, nullptr);
         }

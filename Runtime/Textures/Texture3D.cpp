@@ -36,9 +36,7 @@ uint8_t* Texture3D::AllocateVolumeData(int64_t bytes)
                                                  kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
 }
 
-Texture3D::Texture3D(MemLabel label) : Texture(label)
-{
-}
+Texture3D::Texture3D(MemLabel label) : Texture(label) {}
 
 Texture3D::~Texture3D()
 {

@@ -32,7 +32,8 @@ void InstallTextureHooks()
     quality.setAnisoFilterMode = [](int mode) { Texture::SetGlobalAnisoMode(mode); };
     quality.getMasterTextureLimit = [] { return Texture::GetMasterTextureLimit(); };
     quality.setMasterTextureLimit = [](int limit) { Texture::SetMasterTextureLimit(limit); };
-    GetPlayerLoopStepsStandin().collectRenderTextures = [](int frames) {
+    GetPlayerLoopStepsStandin().collectRenderTextures = [](int frames)
+    {
         if (RenderBufferManager* pool = GetRenderBufferManager())
             pool->GarbageCollect(frames);
     };

@@ -20,15 +20,24 @@ const char kUnsupportedRead[] =
 const char kUnsupportedWrite[] =
     "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats";
 
-inline uint16_t Load16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline void Store16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+inline uint16_t Load16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+inline void Store16(uint8_t* p, uint16_t v)
+{
+    p[0] = uint8_t(v), p[1] = uint8_t(v >> 8);
+}
 inline float LoadFloat(const uint8_t* p, int i)
 {
     float f;
     std::memcpy(&f, p + 4 * i, 4);
     return f;
 }
-inline void StoreFloat(uint8_t* p, int i, float f) { std::memcpy(p + 4 * i, &f, 4); }
+inline void StoreFloat(uint8_t* p, int i, float f)
+{
+    std::memcpy(p + 4 * i, &f, 4);
+}
 
 // Exact binary16 to float.
 float ExactHalfToFloat(uint16_t h)
@@ -47,7 +56,7 @@ float ExactHalfToFloat(uint16_t h)
         float f;
         const uint32_t b = (m << 13) + 0x38800000u;
         std::memcpy(&f, &b, 4);
-        f -= 6.10351562e-05f;  // 2^-14
+        f -= 6.10351562e-05f; // 2^-14
         std::memcpy(&bits, &f, 4);
     }
     bits |= sign;
@@ -55,8 +64,14 @@ float ExactHalfToFloat(uint16_t h)
     std::memcpy(&result, &bits, 4);
     return result;
 }
-inline float HalfAt(const uint8_t* p, int i) { return ExactHalfToFloat(Load16(p + 2 * i)); }
-inline void StoreHalf(uint8_t* p, int i, float f) { Store16(p + 2 * i, HalfConverter::FloatToHalf(f)); }
+inline float HalfAt(const uint8_t* p, int i)
+{
+    return ExactHalfToFloat(Load16(p + 2 * i));
+}
+inline void StoreHalf(uint8_t* p, int i, float f)
+{
+    Store16(p + 2 * i, HalfConverter::FloatToHalf(f));
+}
 
 inline uint8_t To8(float v)
 {
@@ -69,7 +84,10 @@ inline unsigned ToBits(float v, float maxValue)
     return unsigned(c * maxValue + 0.5f);
 }
 
-int PixelBytes(TextureFormat f) { return GetBytesFromTextureFormat(f); }
+int PixelBytes(TextureFormat f)
+{
+    return GetBytesFromTextureFormat(f);
+}
 
 int WrapOrClamp(int v, int size, bool clamp)
 {
@@ -86,11 +104,17 @@ bool IsUncompressedReadable(TextureFormat f)
 {
     switch (f)
     {
-        case kTexFormatAlpha8: case kTexFormatRGB24: case kTexFormatRGBA32: case kTexFormatARGB32:
-        case kTexFormatRGB565: case kTexFormatBGRA32: case kTexFormatRGBAHalf: case kTexFormatRGBAFloat:
-            return true;
-        default:
-            return false;
+    case kTexFormatAlpha8:
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatRGB565:
+    case kTexFormatBGRA32:
+    case kTexFormatRGBAHalf:
+    case kTexFormatRGBAFloat:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -126,7 +150,10 @@ int RegionBlockSize(TextureFormat format)
     return IsASTCTextureFormat(format) ? GetASTCBlockSize(format) : GetTextureFormatBlockSize(format);
 }
 
-int64_t LevelBytes(int width, int height, TextureFormat format) { return CalculateImageSize(width, height, format); }
+int64_t LevelBytes(int width, int height, TextureFormat format)
+{
+    return CalculateImageSize(width, height, format);
+}
 
 template <class Out, class Write>
 bool ReadCompressedRect(const uint8_t* data, int width, int height, TextureFormat format, int x, int y, int w, int h,
@@ -158,38 +185,51 @@ ColorRGBA32 PixelToColor32(const uint8_t* p, TextureFormat format, bool* ok)
         *ok = true;
     switch (format)
     {
-        case kTexFormatAlpha8: return ColorRGBA32(255, 255, 255, p[0]);
-        case kTexFormatRGB24: return ColorRGBA32(p[0], p[1], p[2], 255);
-        case kTexFormatBGR24: return ColorRGBA32(p[2], p[1], p[0], 255);
-        case kTexFormatRGBA32: return ColorRGBA32(p[0], p[1], p[2], p[3]);
-        case kTexFormatARGB32: return ColorRGBA32(p[1], p[2], p[3], p[0]);
-        case kTexFormatBGRA32: return ColorRGBA32(p[2], p[1], p[0], p[3]);
-        case kTexFormatARGB4444:
-        {
-            const unsigned v = Load16(p);
-            return ColorRGBA32(uint8_t(((v >> 8) & 15) * 17), uint8_t(((v >> 4) & 15) * 17), uint8_t((v & 15) * 17),
-                               uint8_t((v >> 12) * 17));
-        }
-        case kTexFormatRGBA4444:
-        {
-            const unsigned v = Load16(p);
-            return ColorRGBA32(uint8_t((v >> 12) * 17), uint8_t(((v >> 8) & 15) * 17), uint8_t(((v >> 4) & 15) * 17),
-                               uint8_t((v & 15) * 17));
-        }
-        case kTexFormatRGB565:
-        {
-            const unsigned v = Load16(p);
-            const unsigned r = v >> 11, g = (v >> 5) & 63, b = v & 31;
-            return ColorRGBA32(uint8_t((r << 3) | (r >> 2)), uint8_t((g << 2) | (g >> 4)), uint8_t((b << 3) | (b >> 2)), 255);
-        }
-        case kTexFormatARGBFloat: case kTexFormatRHalf: case kTexFormatRGHalf: case kTexFormatRGBAHalf:
-        case kTexFormatRFloat: case kTexFormatRGFloat: case kTexFormatRGBAFloat: case kTexFormatRGBFloat:
-            return PixelToColor(p, format).ToColorRGBA32();
-        default:
-            ErrorString(kUnsupportedRead);
-            if (ok)
-                *ok = false;
-            return ColorRGBA32();
+    case kTexFormatAlpha8:
+        return ColorRGBA32(255, 255, 255, p[0]);
+    case kTexFormatRGB24:
+        return ColorRGBA32(p[0], p[1], p[2], 255);
+    case kTexFormatBGR24:
+        return ColorRGBA32(p[2], p[1], p[0], 255);
+    case kTexFormatRGBA32:
+        return ColorRGBA32(p[0], p[1], p[2], p[3]);
+    case kTexFormatARGB32:
+        return ColorRGBA32(p[1], p[2], p[3], p[0]);
+    case kTexFormatBGRA32:
+        return ColorRGBA32(p[2], p[1], p[0], p[3]);
+    case kTexFormatARGB4444:
+    {
+        const unsigned v = Load16(p);
+        return ColorRGBA32(uint8_t(((v >> 8) & 15) * 17), uint8_t(((v >> 4) & 15) * 17), uint8_t((v & 15) * 17),
+                           uint8_t((v >> 12) * 17));
+    }
+    case kTexFormatRGBA4444:
+    {
+        const unsigned v = Load16(p);
+        return ColorRGBA32(uint8_t((v >> 12) * 17), uint8_t(((v >> 8) & 15) * 17), uint8_t(((v >> 4) & 15) * 17),
+                           uint8_t((v & 15) * 17));
+    }
+    case kTexFormatRGB565:
+    {
+        const unsigned v = Load16(p);
+        const unsigned r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+        return ColorRGBA32(uint8_t((r << 3) | (r >> 2)), uint8_t((g << 2) | (g >> 4)), uint8_t((b << 3) | (b >> 2)),
+                           255);
+    }
+    case kTexFormatARGBFloat:
+    case kTexFormatRHalf:
+    case kTexFormatRGHalf:
+    case kTexFormatRGBAHalf:
+    case kTexFormatRFloat:
+    case kTexFormatRGFloat:
+    case kTexFormatRGBAFloat:
+    case kTexFormatRGBFloat:
+        return PixelToColor(p, format).ToColorRGBA32();
+    default:
+        ErrorString(kUnsupportedRead);
+        if (ok)
+            *ok = false;
+        return ColorRGBA32();
     }
 }
 
@@ -199,37 +239,49 @@ ColorRGBAf PixelToColor(const uint8_t* p, TextureFormat format, bool* ok)
         *ok = true;
     switch (format)
     {
-        case kTexFormatAlpha8: case kTexFormatRGB24: case kTexFormatBGR24: case kTexFormatRGBA32:
-        case kTexFormatARGB32: case kTexFormatBGRA32:
-        {
-            const ColorRGBA32 c = PixelToColor32(p, format);
-            return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-        }
-        case kTexFormatARGB4444:
-        case kTexFormatRGBA4444:
-        {
-            const ColorRGBA32 c = PixelToColor32(p, format);
-            const float k = 0.06666667f;
-            return ColorRGBAf(c.r / 17 * k, c.g / 17 * k, c.b / 17 * k, c.a / 17 * k);
-        }
-        case kTexFormatRGB565:
-        {
-            const unsigned v = Load16(p);
-            return ColorRGBAf((v >> 11) * 0.032258064f, ((v >> 5) & 63) * 0.015873017f, (v & 31) * 0.032258064f, 1.0f);
-        }
-        case kTexFormatARGBFloat: return ColorRGBAf(LoadFloat(p, 1), LoadFloat(p, 2), LoadFloat(p, 3), LoadFloat(p, 0));
-        case kTexFormatRHalf: return ColorRGBAf(HalfAt(p, 0), 1.0f, 1.0f, 1.0f);
-        case kTexFormatRGHalf: return ColorRGBAf(HalfAt(p, 0), HalfAt(p, 1), 1.0f, 1.0f);
-        case kTexFormatRGBAHalf: return ColorRGBAf(HalfAt(p, 0), HalfAt(p, 1), HalfAt(p, 2), HalfAt(p, 3));
-        case kTexFormatRFloat: return ColorRGBAf(LoadFloat(p, 0), 1.0f, 1.0f, 1.0f);
-        case kTexFormatRGFloat: return ColorRGBAf(LoadFloat(p, 0), LoadFloat(p, 1), 1.0f, 1.0f);
-        case kTexFormatRGBFloat: return ColorRGBAf(LoadFloat(p, 0), LoadFloat(p, 1), LoadFloat(p, 2), 1.0f);
-        case kTexFormatRGBAFloat: return ColorRGBAf(LoadFloat(p, 0), LoadFloat(p, 1), LoadFloat(p, 2), LoadFloat(p, 3));
-        default:
-            ErrorString(kUnsupportedRead);
-            if (ok)
-                *ok = false;
-            return ColorRGBAf();
+    case kTexFormatAlpha8:
+    case kTexFormatRGB24:
+    case kTexFormatBGR24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatBGRA32:
+    {
+        const ColorRGBA32 c = PixelToColor32(p, format);
+        return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+    }
+    case kTexFormatARGB4444:
+    case kTexFormatRGBA4444:
+    {
+        const ColorRGBA32 c = PixelToColor32(p, format);
+        const float k = 0.06666667f;
+        return ColorRGBAf(c.r / 17 * k, c.g / 17 * k, c.b / 17 * k, c.a / 17 * k);
+    }
+    case kTexFormatRGB565:
+    {
+        const unsigned v = Load16(p);
+        return ColorRGBAf((v >> 11) * 0.032258064f, ((v >> 5) & 63) * 0.015873017f, (v & 31) * 0.032258064f, 1.0f);
+    }
+    case kTexFormatARGBFloat:
+        return ColorRGBAf(LoadFloat(p, 1), LoadFloat(p, 2), LoadFloat(p, 3), LoadFloat(p, 0));
+    case kTexFormatRHalf:
+        return ColorRGBAf(HalfAt(p, 0), 1.0f, 1.0f, 1.0f);
+    case kTexFormatRGHalf:
+        return ColorRGBAf(HalfAt(p, 0), HalfAt(p, 1), 1.0f, 1.0f);
+    case kTexFormatRGBAHalf:
+        return ColorRGBAf(HalfAt(p, 0), HalfAt(p, 1), HalfAt(p, 2), HalfAt(p, 3));
+    case kTexFormatRFloat:
+        return ColorRGBAf(LoadFloat(p, 0), 1.0f, 1.0f, 1.0f);
+    case kTexFormatRGFloat:
+        return ColorRGBAf(LoadFloat(p, 0), LoadFloat(p, 1), 1.0f, 1.0f);
+    case kTexFormatRGBFloat:
+        return ColorRGBAf(LoadFloat(p, 0), LoadFloat(p, 1), LoadFloat(p, 2), 1.0f);
+    case kTexFormatRGBAFloat:
+        return ColorRGBAf(LoadFloat(p, 0), LoadFloat(p, 1), LoadFloat(p, 2), LoadFloat(p, 3));
+    default:
+        ErrorString(kUnsupportedRead);
+        if (ok)
+            *ok = false;
+        return ColorRGBAf();
     }
 }
 
@@ -237,23 +289,48 @@ void Color32ToPixel(uint8_t* p, ColorRGBA32 c, TextureFormat format)
 {
     switch (format)
     {
-        case kTexFormatAlpha8: p[0] = c.a; return;
-        case kTexFormatRGB24: p[0] = c.r, p[1] = c.g, p[2] = c.b; return;
-        case kTexFormatBGR24: p[0] = c.b, p[1] = c.g, p[2] = c.r; return;
-        case kTexFormatRGBA32: p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a; return;
-        case kTexFormatARGB32: p[0] = c.a, p[1] = c.r, p[2] = c.g, p[3] = c.b; return;
-        case kTexFormatBGRA32: p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = c.a; return;
-        case kTexFormatABGR32: p[0] = c.a, p[1] = c.b, p[2] = c.g, p[3] = c.r; return;
-        case kTexFormatRGB565: Store16(p, uint16_t(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3))); return;
-        case kTexFormatRGBA4444: Store16(p, uint16_t(((c.r >> 4) << 12) | ((c.g >> 4) << 8) | ((c.b >> 4) << 4) | (c.a >> 4))); return;
-        case kTexFormatARGB4444: Store16(p, uint16_t(((c.a >> 4) << 12) | ((c.r >> 4) << 8) | ((c.g >> 4) << 4) | (c.b >> 4))); return;
-        case kTexFormatRHalf: case kTexFormatRGHalf: case kTexFormatRGBAHalf:
-        case kTexFormatRFloat: case kTexFormatRGFloat: case kTexFormatRGBFloat: case kTexFormatRGBAFloat:
-        case kTexFormatARGBFloat:
-            ColorToPixel(p, ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f), format);
-            return;
-        default:
-            ErrorString(kUnsupportedWrite);
+    case kTexFormatAlpha8:
+        p[0] = c.a;
+        return;
+    case kTexFormatRGB24:
+        p[0] = c.r, p[1] = c.g, p[2] = c.b;
+        return;
+    case kTexFormatBGR24:
+        p[0] = c.b, p[1] = c.g, p[2] = c.r;
+        return;
+    case kTexFormatRGBA32:
+        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        return;
+    case kTexFormatARGB32:
+        p[0] = c.a, p[1] = c.r, p[2] = c.g, p[3] = c.b;
+        return;
+    case kTexFormatBGRA32:
+        p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = c.a;
+        return;
+    case kTexFormatABGR32:
+        p[0] = c.a, p[1] = c.b, p[2] = c.g, p[3] = c.r;
+        return;
+    case kTexFormatRGB565:
+        Store16(p, uint16_t(((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3)));
+        return;
+    case kTexFormatRGBA4444:
+        Store16(p, uint16_t(((c.r >> 4) << 12) | ((c.g >> 4) << 8) | ((c.b >> 4) << 4) | (c.a >> 4)));
+        return;
+    case kTexFormatARGB4444:
+        Store16(p, uint16_t(((c.a >> 4) << 12) | ((c.r >> 4) << 8) | ((c.g >> 4) << 4) | (c.b >> 4)));
+        return;
+    case kTexFormatRHalf:
+    case kTexFormatRGHalf:
+    case kTexFormatRGBAHalf:
+    case kTexFormatRFloat:
+    case kTexFormatRGFloat:
+    case kTexFormatRGBFloat:
+    case kTexFormatRGBAFloat:
+    case kTexFormatARGBFloat:
+        ColorToPixel(p, ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f), format);
+        return;
+    default:
+        ErrorString(kUnsupportedWrite);
     }
 }
 
@@ -261,34 +338,52 @@ void ColorToPixel(uint8_t* p, const ColorRGBAf& c, TextureFormat format)
 {
     switch (format)
     {
-        case kTexFormatAlpha8: p[0] = To8(c.a); return;
-        case kTexFormatARGB4444:
-            Store16(p, uint16_t(ToBits(c.a, 15) << 12 | ToBits(c.r, 15) << 8 | ToBits(c.g, 15) << 4 | ToBits(c.b, 15)));
-            return;
-        case kTexFormatRGBA4444:
-            Store16(p, uint16_t(ToBits(c.r, 15) << 12 | ToBits(c.g, 15) << 8 | ToBits(c.b, 15) << 4 | ToBits(c.a, 15)));
-            return;
-        case kTexFormatRGB24: case kTexFormatRGBA32: case kTexFormatARGB32: case kTexFormatBGR24:
-        case kTexFormatBGRA32: case kTexFormatABGR32:
-            Color32ToPixel(p, ColorRGBA32(To8(c.r), To8(c.g), To8(c.b), To8(c.a)), format);
-            return;
-        case kTexFormatRGB565:
-            Store16(p, uint16_t(ToBits(c.r, 31) << 11 | ToBits(c.g, 63) << 5 | ToBits(c.b, 31)));
-            return;
-        case kTexFormatARGBFloat:
-            StoreFloat(p, 0, c.a), StoreFloat(p, 1, c.r), StoreFloat(p, 2, c.g), StoreFloat(p, 3, c.b);
-            return;
-        case kTexFormatRHalf: StoreHalf(p, 0, c.r); return;
-        case kTexFormatRGHalf: StoreHalf(p, 0, c.r), StoreHalf(p, 1, c.g); return;
-        case kTexFormatRGBAHalf: StoreHalf(p, 0, c.r), StoreHalf(p, 1, c.g), StoreHalf(p, 2, c.b), StoreHalf(p, 3, c.a); return;
-        case kTexFormatRFloat: StoreFloat(p, 0, c.r); return;
-        case kTexFormatRGFloat: StoreFloat(p, 0, c.r), StoreFloat(p, 1, c.g); return;
-        case kTexFormatRGBFloat: StoreFloat(p, 0, c.r), StoreFloat(p, 1, c.g), StoreFloat(p, 2, c.b); return;
-        case kTexFormatRGBAFloat:
-            StoreFloat(p, 0, c.r), StoreFloat(p, 1, c.g), StoreFloat(p, 2, c.b), StoreFloat(p, 3, c.a);
-            return;
-        default:
-            ErrorString(kUnsupportedWrite);
+    case kTexFormatAlpha8:
+        p[0] = To8(c.a);
+        return;
+    case kTexFormatARGB4444:
+        Store16(p, uint16_t(ToBits(c.a, 15) << 12 | ToBits(c.r, 15) << 8 | ToBits(c.g, 15) << 4 | ToBits(c.b, 15)));
+        return;
+    case kTexFormatRGBA4444:
+        Store16(p, uint16_t(ToBits(c.r, 15) << 12 | ToBits(c.g, 15) << 8 | ToBits(c.b, 15) << 4 | ToBits(c.a, 15)));
+        return;
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatBGR24:
+    case kTexFormatBGRA32:
+    case kTexFormatABGR32:
+        Color32ToPixel(p, ColorRGBA32(To8(c.r), To8(c.g), To8(c.b), To8(c.a)), format);
+        return;
+    case kTexFormatRGB565:
+        Store16(p, uint16_t(ToBits(c.r, 31) << 11 | ToBits(c.g, 63) << 5 | ToBits(c.b, 31)));
+        return;
+    case kTexFormatARGBFloat:
+        StoreFloat(p, 0, c.a), StoreFloat(p, 1, c.r), StoreFloat(p, 2, c.g), StoreFloat(p, 3, c.b);
+        return;
+    case kTexFormatRHalf:
+        StoreHalf(p, 0, c.r);
+        return;
+    case kTexFormatRGHalf:
+        StoreHalf(p, 0, c.r), StoreHalf(p, 1, c.g);
+        return;
+    case kTexFormatRGBAHalf:
+        StoreHalf(p, 0, c.r), StoreHalf(p, 1, c.g), StoreHalf(p, 2, c.b), StoreHalf(p, 3, c.a);
+        return;
+    case kTexFormatRFloat:
+        StoreFloat(p, 0, c.r);
+        return;
+    case kTexFormatRGFloat:
+        StoreFloat(p, 0, c.r), StoreFloat(p, 1, c.g);
+        return;
+    case kTexFormatRGBFloat:
+        StoreFloat(p, 0, c.r), StoreFloat(p, 1, c.g), StoreFloat(p, 2, c.b);
+        return;
+    case kTexFormatRGBAFloat:
+        StoreFloat(p, 0, c.r), StoreFloat(p, 1, c.g), StoreFloat(p, 2, c.b), StoreFloat(p, 3, c.a);
+        return;
+    default:
+        ErrorString(kUnsupportedWrite);
     }
 }
 
@@ -300,8 +395,10 @@ DecompressedRegion DecompressImageRegion(const uint8_t* data, int64_t levelBytes
     {
         region.bufferWidth = width;
         region.blockSize = width;
-        region.buffer = static_cast<uint8_t*>(KOVEX_MALLOC_NULL(MemLabel::TempAlloc, size_t(width) * size_t(height) * 4));
-        if (region.buffer && !DecompressNativeTextureFormat(format, width, height, data, levelBytes, width, height, region.buffer))
+        region.buffer =
+            static_cast<uint8_t*>(KOVEX_MALLOC_NULL(MemLabel::TempAlloc, size_t(width) * size_t(height) * 4));
+        if (region.buffer &&
+            !DecompressNativeTextureFormat(format, width, height, data, levelBytes, width, height, region.buffer))
         {
             FreeWithLabel(region.buffer, MemLabel::TempAlloc);
             region.buffer = nullptr;
@@ -313,8 +410,8 @@ DecompressedRegion DecompressImageRegion(const uint8_t* data, int64_t levelBytes
     const int regionWidth = (w + (x - x0) + n - 1) / n * n, regionHeight = (h + (y - y0) + n - 1) / n * n;
     region.bufferWidth = regionWidth;
     region.blockSize = n;
-    region.buffer = static_cast<uint8_t*>(
-        KOVEX_MALLOC_NULL(MemLabel::TempAlloc, size_t(regionWidth) * size_t(regionHeight) * 4));
+    region.buffer =
+        static_cast<uint8_t*>(KOVEX_MALLOC_NULL(MemLabel::TempAlloc, size_t(regionWidth) * size_t(regionHeight) * 4));
     if (region.buffer == nullptr)
         return region;
     // Blocks are stored row by row, a whole block per n x n pixels.
@@ -324,8 +421,8 @@ DecompressedRegion DecompressImageRegion(const uint8_t* data, int64_t levelBytes
     {
         const int64_t offset = ((int64_t(y0) / n + band) * blocksPerRow + x0 / n) * blockBytes;
         uint8_t* rows = region.buffer + int64_t(band) * n * regionWidth * 4;
-        if (offset >= levelBytes ||
-            !DecompressNativeTextureFormat(format, regionWidth, n, data + offset, levelBytes - offset, regionWidth, n, rows))
+        if (offset >= levelBytes || !DecompressNativeTextureFormat(format, regionWidth, n, data + offset,
+                                                                   levelBytes - offset, regionWidth, n, rows))
         {
             FreeWithLabel(region.buffer, MemLabel::TempAlloc);
             region.buffer = nullptr;
@@ -380,9 +477,8 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, Tex
         c[3] = GetImagePixel(data, width, height, format, clamp, ix + 1, iy + 1);
     }
     const float tx = fx - float(ix), ty = fy - float(iy);
-    auto mix = [&](float ColorRGBAf::*ch) {
-        return (c[0].*ch * (1 - tx) + c[1].*ch * tx) * (1 - ty) + (c[2].*ch * (1 - tx) + c[3].*ch * tx) * ty;
-    };
+    auto mix = [&](float ColorRGBAf::*ch)
+    { return (c[0].*ch * (1 - tx) + c[1].*ch * tx) * (1 - ty) + (c[2].*ch * (1 - tx) + c[3].*ch * tx) * ty; };
     return ColorRGBAf(mix(&ColorRGBAf::r), mix(&ColorRGBAf::g), mix(&ColorRGBAf::b), mix(&ColorRGBAf::a));
 }
 
@@ -426,7 +522,8 @@ bool GetImagePixels(const uint8_t* data, int width, int height, TextureFormat fo
     return GetPixelsAs(
         data, width, height, format, x, y, w, h, out,
         [](const uint8_t* p, TextureFormat f) { return PixelToColor(p, f); },
-        [](ColorRGBAf& o, const uint8_t* p) { o = ColorRGBAf(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f); });
+        [](ColorRGBAf& o, const uint8_t* p)
+        { o = ColorRGBAf(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f); });
 }
 
 bool GetImagePixels32(const uint8_t* data, int width, int height, TextureFormat format, int x, int y, int w, int h,
@@ -434,7 +531,8 @@ bool GetImagePixels32(const uint8_t* data, int width, int height, TextureFormat 
 {
     return GetPixelsAs(
         data, width, height, format, x, y, w, h, out,
-        [](const uint8_t* p, TextureFormat f) {
+        [](const uint8_t* p, TextureFormat f)
+        {
             return (f == kTexFormatRGBAHalf || f == kTexFormatRGBAFloat) ? PixelToColor(p, f).ToColorRGBA32()
                                                                          : PixelToColor32(p, f);
         },
@@ -466,13 +564,21 @@ bool SetImagePixels(uint8_t* data, int width, int height, TextureFormat format, 
     }
     switch (format)
     {
-        case kTexFormatAlpha8: case kTexFormatRGB24: case kTexFormatRGBA32: case kTexFormatARGB32:
-        case kTexFormatRGB565: case kTexFormatRHalf: case kTexFormatRGHalf: case kTexFormatRGBAHalf:
-        case kTexFormatRFloat: case kTexFormatRGFloat: case kTexFormatRGBAFloat:
-            break;
-        default:
-            ErrorString(kUnsupportedWrite);
-            return false;
+    case kTexFormatAlpha8:
+    case kTexFormatRGB24:
+    case kTexFormatRGBA32:
+    case kTexFormatARGB32:
+    case kTexFormatRGB565:
+    case kTexFormatRHalf:
+    case kTexFormatRGHalf:
+    case kTexFormatRGBAHalf:
+    case kTexFormatRFloat:
+    case kTexFormatRGFloat:
+    case kTexFormatRGBAFloat:
+        break;
+    default:
+        ErrorString(kUnsupportedWrite);
+        return false;
     }
     const int bpp = PixelBytes(format);
     for (int j = 0; j < h; ++j)
@@ -503,11 +609,23 @@ Vector4f GetTextureHDRDecodeValues(int mode, bool linear, float k)
     Vector4f v = GetTextureHDRDecodeValues(mode, linear);
     switch (mode)
     {
-        case 0: v.x = linear ? GammaToLinear(k) : k; break;
-        case 1: case 7: v.x = linear ? GammaToLinear(2.0f * k) : 2.0f * k; break;
-        case 2: case 5: v.x = linear ? GammaToLinear(k) * 34.493244f : 5.0f * k; break;
-        case 4: v.x = 2.0f; break;
-        default: v.x = 1.0f; break;
+    case 0:
+        v.x = linear ? GammaToLinear(k) : k;
+        break;
+    case 1:
+    case 7:
+        v.x = linear ? GammaToLinear(2.0f * k) : 2.0f * k;
+        break;
+    case 2:
+    case 5:
+        v.x = linear ? GammaToLinear(k) * 34.493244f : 5.0f * k;
+        break;
+    case 4:
+        v.x = 2.0f;
+        break;
+    default:
+        v.x = 1.0f;
+        break;
     }
     return v;
 }

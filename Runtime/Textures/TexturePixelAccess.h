@@ -22,8 +22,8 @@ void Color32ToPixel(uint8_t* pixel, ColorRGBA32 color, TextureFormat format);
 bool IsReadableCompressedFormat(TextureFormat format);
 
 ColorRGBAf GetImagePixel(const uint8_t* data, int width, int height, TextureFormat format, bool clamp, int x, int y);
-ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, TextureFormat format, bool clamp,
-                                 float u, float v);
+ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, TextureFormat format, bool clamp, float u,
+                                 float v);
 bool GetImagePixels(const uint8_t* data, int width, int height, TextureFormat format, int x, int y, int w, int h,
                     ColorRGBAf* out);
 bool GetImagePixels32(const uint8_t* data, int width, int height, TextureFormat format, int x, int y, int w, int h,

@@ -16,9 +16,8 @@ void ListVideoDevice(const char* name, bool frontFacing, void* context)
     auto& devices = *static_cast<std::vector<WebCamDevice>*>(context);
     std::string candidate = name;
     int counter = 1;
-    auto taken = [&](const std::string& text) {
-        return std::any_of(devices.begin(), devices.end(), [&](const WebCamDevice& d) { return d.name == text; });
-    };
+    auto taken = [&](const std::string& text)
+    { return std::any_of(devices.begin(), devices.end(), [&](const WebCamDevice& d) { return d.name == text; }); };
     while (taken(candidate))
         candidate += FormatString(" %d", counter++).c_str();
     devices.push_back(WebCamDevice{candidate, frontFacing});
@@ -89,8 +88,8 @@ void WebCamTexture::StartCapture()
     }
     m_Capture = new WebCamCaptureRecord;
     m_Capture->textureID = m_TexID;
-    m_Capture->controller = KovexInitCameraCapture(index, m_RequestedWidth, m_RequestedHeight,
-                                                   static_cast<int>(m_RequestedFPS), m_Capture);
+    m_Capture->controller =
+        KovexInitCameraCapture(index, m_RequestedWidth, m_RequestedHeight, static_cast<int>(m_RequestedFPS), m_Capture);
     m_CaptureActive = m_Capture->controller != nullptr;
     if (!m_CaptureActive)
         Stop();

@@ -37,8 +37,7 @@ void Add(const char* name, F function)
 
 void RegisterWebCamTextureInternalCalls()
 {
-    Add("KovexEngine.WebCamTexture::Internal_CreateWebCamTexture",
-        &WebCamTexture_CUSTOM_Internal_CreateWebCamTexture);
+    Add("KovexEngine.WebCamTexture::Internal_CreateWebCamTexture", &WebCamTexture_CUSTOM_Internal_CreateWebCamTexture);
     Add("KovexEngine.WebCamTexture::INTERNAL_CALL_Play", &WebCamTexture_CUSTOM_INTERNAL_CALL_Play);
     Add("KovexEngine.WebCamTexture::INTERNAL_CALL_Stop", &WebCamTexture_CUSTOM_INTERNAL_CALL_Stop);
     Add("KovexEngine.WebCamTexture::get_isPlaying", &WebCamTexture_Get_Custom_PropIsPlaying);

@@ -37,14 +37,15 @@ const std::shared_ptr<RegisterInputTextField>& FeedbackVC::phoneTextField() {
             kInputAccount, CGRectMake(0, text.origin.y + text.size.height + 20, view()->bounds().size.width, 41),
             nullptr);
         VornUnit::addBottomLineForTargetWithColorWithLeftPenddingToEdgeLineHeight(phoneTextField_,
-                                                                                 UIColor::lightGrayColor(), 15, 0.5);
+                                                                                  UIColor::lightGrayColor(), 15, 0.5);
         phoneTextField_->inputTextField()->setPlaceholder("请输入您的联系方式");
         phoneTextField_->setTag(111);
     }
     return phoneTextField_;
 }
 
-bool FeedbackVC::textViewShouldChangeTextInRangeReplacementText(UITextView& textView, NSRange, const std::string& text) {
+bool FeedbackVC::textViewShouldChangeTextInRangeReplacementText(UITextView& textView, NSRange,
+                                                                const std::string& text) {
     if (text == "\n") {
         textView.resignFirstResponder();
         return false;

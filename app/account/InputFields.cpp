@@ -44,7 +44,7 @@ bool isAccountText(const std::string& text) {
 // LoginRegisterButton
 
 std::shared_ptr<LoginRegisterButton> LoginRegisterButton::loginRegisterButtonFrameTitle(CGRect frame,
-                                                                                       const std::string& title) {
+                                                                                        const std::string& title) {
     auto button = std::make_shared<LoginRegisterButton>();
     button->setFrame(frame);
     button->setTitleForState(title, UIControlStateNormal);
@@ -227,13 +227,12 @@ const std::shared_ptr<CountDownButton>& RegisterInputTextField::countDownButton(
     addSubview(countDownButton_);
     VornUnit::adjustTargetInRighterPositionInViewSuspendHeight(countDownButton_, sharedAs<UIView>(), 10);
     VornUnit::addLeftLineForTargetWithColorWithLeftPenddingToEdgeLineHeight(countDownButton_, UIColor::lightGrayColor(),
-                                                                           20, 0.5);
+                                                                            20, 0.5);
     countDownButton_->setBackgroundColor(accountRGB(157, 188, 17));
     countDownButton_->layer()->setCornerRadius(5);
     countDownButton_->layer()->setMasksToBounds(true);
-    countDownButton_->addTargetActionForControlEvents(sharedAs<RegisterInputTextField>(),
-                                                      &RegisterInputTextField::postVerifyRequest,
-                                                      UIControlEventTouchUpInside);
+    countDownButton_->addTargetActionForControlEvents(
+        sharedAs<RegisterInputTextField>(), &RegisterInputTextField::postVerifyRequest, UIControlEventTouchUpInside);
     return countDownButton_;
 }
 

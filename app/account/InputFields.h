@@ -70,8 +70,9 @@ class RegisterInputTextField : public UIView, public UITextFieldDelegate {
 public:
     explicit RegisterInputTextField(CGRect frame) : UIView(frame) {}
     // delegate: the field's delegate; null makes the row its own.
-    static std::shared_ptr<RegisterInputTextField> registerInputTextFieldTypeFrameTextFieldDelegate(
-        unsigned long type, CGRect frame, const std::shared_ptr<UITextFieldDelegate>& delegate);
+    static std::shared_ptr<RegisterInputTextField>
+    registerInputTextFieldTypeFrameTextFieldDelegate(unsigned long type, CGRect frame,
+                                                     const std::shared_ptr<UITextFieldDelegate>& delegate);
 
     unsigned long inputTextFieldType() const { return type_; }
     const std::shared_ptr<UIImageView>& iconImage() const { return iconImage_; }

@@ -117,8 +117,8 @@ const std::shared_ptr<UIButton>& PersonageView::registerBtn() {
     const CGRect login = loginBtn()->frame();
     const CGRect photo = iconBtn()->frame();
     registerBtn_ = UIButton::buttonWithType(UIButtonTypeCustom);
-    registerBtn_->setFrame(
-        CGRectMake(login.origin.x + login.size.width + 15 * s, photo.origin.y + photo.size.height + 10 * s, 45 * s, 20 * s));
+    registerBtn_->setFrame(CGRectMake(login.origin.x + login.size.width + 15 * s,
+                                      photo.origin.y + photo.size.height + 10 * s, 45 * s, 20 * s));
     registerBtn_->setTitleForState("注册", UIControlStateNormal);
     registerBtn_->titleLabel()->setFont(TextFont::fontNameSize(kTextFont, 11));
     registerBtn_->setBackgroundColor(accountRGB(196, 197, 198));
@@ -225,7 +225,8 @@ void MineRootVC::viewWillAppear(bool animated) {
 
 const std::shared_ptr<PersonageView>& MineRootVC::personageV() {
     if (!personageV_) {
-        personageV_ = std::make_shared<PersonageView>(CGRectMake(0, 0, view()->bounds().size.width, 128 * screenScale()));
+        personageV_ =
+            std::make_shared<PersonageView>(CGRectMake(0, 0, view()->bounds().size.width, 128 * screenScale()));
         personageV_->iconBtn();
         personageV_->nameLabel();
         personageV_->loginBtn();

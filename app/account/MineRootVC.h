@@ -53,10 +53,7 @@ public:
     explicit NewMsgNotifiView(CGRect frame);
 };
 
-class MineRootVC : public MineTabRoot,
-                   public UITableViewDataSource,
-                   public UITableViewDelegate,
-                   public PhotoChanger {
+class MineRootVC : public MineTabRoot, public UITableViewDataSource, public UITableViewDelegate, public PhotoChanger {
 public:
     ~MineRootVC() override;
     void viewDidLoad() override;

@@ -68,8 +68,8 @@ std::shared_ptr<UITextField> FindPwdViewController::makeField(CGRect frame, cons
     left->addSubview(iconView);
     field->setLeftView(left);
     field->setLeftViewMode(UITextFieldViewModeAlways);
-    field->addTargetActionForControlEvents(sharedAs<FindPwdViewController>(), &FindPwdViewController::textFieldDidChange,
-                                           UIControlEventEditingChanged);
+    field->addTargetActionForControlEvents(sharedAs<FindPwdViewController>(),
+                                           &FindPwdViewController::textFieldDidChange, UIControlEventEditingChanged);
     return field;
 }
 
@@ -223,8 +223,8 @@ void FindPwdViewController::commontResquest() {
             auto self = weak.lock();
             if (!self) return;
             const bool ok = reply["ok"].boolValue();
-            showAccountToast(self->view()->superview(), ok ? std::string("更改成功") : reply["message"].stringValue(), 2,
-                             false, ToastStyle::plain);
+            showAccountToast(self->view()->superview(), ok ? std::string("更改成功") : reply["message"].stringValue(),
+                             2, false, ToastStyle::plain);
             if (ok) self->dismissVC();
         },
         [] {}, true, sharedAs<FindPwdViewController>());
@@ -247,7 +247,7 @@ void FindPwVC::viewDidLoad() {
     passwordTextField_ = RegisterInputTextField::registerInputTextFieldTypeFrameTextFieldDelegate(
         kInputPassword, CGRectMake(0, 41, W, 41), nullptr);
     VornUnit::addBottomLineForTargetWithColorWithLeftPenddingToEdgeLineHeight(passwordTextField_,
-                                                                             UIColor::lightGrayColor(), 15, 0.5);
+                                                                              UIColor::lightGrayColor(), 15, 0.5);
     passwordTextField_->setTag(113);
     passwordTextField_->inputTextField()->setPlaceholder("旧密码");
     view()->addSubview(passwordTextField_);

@@ -111,7 +111,7 @@ long VideoRecordList::tableViewNumberOfRowsInSection(UITableView&, long) {
 CGFloat VideoRecordList::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath&) { return 99; }
 
 std::string VideoRecordList::tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(UITableView&,
-                                                                                       const NSIndexPath&) {
+                                                                                        const NSIndexPath&) {
     return "删除";
 }
 
@@ -149,8 +149,8 @@ void VideoRecordList::tableViewDidSelectRowAtIndexPath(UITableView& tableView, c
 void EditableRecordList::viewDidLoad() {
     VideoRecordList::viewDidLoad();
     auto self = sharedAs<EditableRecordList>();
-    const auto bar =
-        installListEditBar(self, &EditableRecordList::editButtonClicked, &EditableRecordList::deleteAll, &EditableRecordList::deleteEvent);
+    const auto bar = installListEditBar(self, &EditableRecordList::editButtonClicked, &EditableRecordList::deleteAll,
+                                        &EditableRecordList::deleteEvent);
     rigthBtn_ = bar.edit;
     deleteAllBtn_ = bar.deleteAll;
     deleteBtn_ = bar.deleteOne;
@@ -166,7 +166,8 @@ void EditableRecordList::viewWillDisappear(bool animated) {
 void EditableRecordList::editButtonClicked() {
     if (!toggleListEditing(*rigthBtn_, *table_view_, navigationController())) deleteArray_.clear();
     deleteBtn_->setSelected(false);
-    NSNotificationCenter::defaultCenter()->postNotificationName(kHideTabbarNotification, sharedAs<EditableRecordList>());
+    NSNotificationCenter::defaultCenter()->postNotificationName(kHideTabbarNotification,
+                                                                sharedAs<EditableRecordList>());
 }
 
 void EditableRecordList::tableViewDidSelectRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) {
@@ -182,13 +183,15 @@ void EditableRecordList::tableViewDidSelectRowAtIndexPath(UITableView& tableView
 void EditableRecordList::tableViewDidDeselectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) {
     if (static_cast<std::size_t>(indexPath.row()) >= arrayList_.size()) return;
     const auto& record = arrayList_[indexPath.row()];
-    std::erase_if(deleteArray_, [&](const std::shared_ptr<DownloadModel>& chosen) { return sameRecord(chosen, record); });
+    std::erase_if(deleteArray_,
+                  [&](const std::shared_ptr<DownloadModel>& chosen) { return sameRecord(chosen, record); });
     if (deleteArray_.empty()) deleteBtn_->setSelected(false);
 }
 
 void EditableRecordList::dropFromList(const DownloadRecords& records) {
     std::erase_if(arrayList_, [&](const std::shared_ptr<DownloadModel>& held) {
-        return std::any_of(records.begin(), records.end(), [&](const std::shared_ptr<DownloadModel>& r) { return sameRecord(r, held); });
+        return std::any_of(records.begin(), records.end(),
+                           [&](const std::shared_ptr<DownloadModel>& r) { return sameRecord(r, held); });
     });
 }
 
@@ -201,8 +204,9 @@ void EditableRecordList::tableViewCommitEditingStyleForRowAtIndexPath(UITableVie
     removeRecords({record}, [weak, record](bool removed) {
         auto self = weak.lock();
         if (!self || !removed) return;
-        const auto at = std::find_if(self->arrayList_.begin(), self->arrayList_.end(),
-                                     [&](const std::shared_ptr<DownloadModel>& held) { return sameRecord(held, record); });
+        const auto at =
+            std::find_if(self->arrayList_.begin(), self->arrayList_.end(),
+                         [&](const std::shared_ptr<DownloadModel>& held) { return sameRecord(held, record); });
         if (at == self->arrayList_.end()) return;
         const long row = static_cast<long>(at - self->arrayList_.begin());
         self->arrayList_.erase(at);
@@ -420,15 +424,14 @@ void HoldlookVC::allSee() {
         const std::string downloaded = manager->downloadedFilePath(record);
         if (!record->videoUrl().empty() && files->fileExistsAtPath(downloaded))
             videoUrlArray_.push_back(NSString::stringWithFormat("file://%@", downloaded));
-        else
-            videoUrlArray_.push_back(record->videoUrl());
+        else videoUrlArray_.push_back(record->videoUrl());
     }
     const int kind = Utils::isConnectionAvailable();
     if (kind == kNetworkKindNone) return;
     if (kind == kNetworkKindMobile) {
-        auto alert = std::make_shared<UIAlertView>("提示", "您现在使用的是移动网络，继续观看可能产生超额流量费用。",
-                                                   sharedAs<HoldlookVC>(), "取消观看",
-                                                   std::vector<std::string>{"继续观看"});
+        auto alert =
+            std::make_shared<UIAlertView>("提示", "您现在使用的是移动网络，继续观看可能产生超额流量费用。",
+                                          sharedAs<HoldlookVC>(), "取消观看", std::vector<std::string>{"继续观看"});
         alert->setTag(kMobilePromptTag);
         alert->show();
         return;

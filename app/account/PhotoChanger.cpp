@@ -9,12 +9,11 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIViewController.h"
 
-std::shared_ptr<PhotoChanger> PhotoChanger::self() {
-    return std::dynamic_pointer_cast<PhotoChanger>(photoScreen());
-}
+std::shared_ptr<PhotoChanger> PhotoChanger::self() { return std::dynamic_pointer_cast<PhotoChanger>(photoScreen()); }
 
 void PhotoChanger::pictureEvetn() {
-    auto sheet = std::make_shared<UIActionSheet>("", self(), "取消", "", std::vector<std::string>{"拍照", "从相册选择"});
+    auto sheet =
+        std::make_shared<UIActionSheet>("", self(), "取消", "", std::vector<std::string>{"拍照", "从相册选择"});
     sheet->setActionSheetStyle(UIActionSheetStyleBlackTranslucent);
     sheet->showInView(photoScreen()->view());
 }

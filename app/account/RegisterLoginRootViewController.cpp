@@ -25,10 +25,9 @@ AccountFormView::~AccountFormView() { NSNotificationCenter::defaultCenter()->rem
 
 void AccountFormView::observe(const std::shared_ptr<RegisterInputTextField>& row) {
     rows_.push_back(row);
-    NSNotificationCenter::defaultCenter()->addObserver(sharedAs<AccountFormView>(),
-                                                       &AccountFormView::textfieldDidChangeHandle,
-                                                       UITextFieldTextDidChangeNotification,
-                                                       row->inputTextField().get());
+    NSNotificationCenter::defaultCenter()->addObserver(
+        sharedAs<AccountFormView>(), &AccountFormView::textfieldDidChangeHandle, UITextFieldTextDidChangeNotification,
+        row->inputTextField().get());
 }
 
 void AccountFormView::stopObserving() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
@@ -185,8 +184,8 @@ void LoginOrQuickLoginContentView::normalLoginMethodSuccessFail() {
 
 // RegisterContentView
 
-std::shared_ptr<RegisterContentView> RegisterContentView::registerContentViewFrameSuccessLoginBlock(
-    CGRect frame, SuccessLoginBlock successLoginBlock) {
+std::shared_ptr<RegisterContentView>
+RegisterContentView::registerContentViewFrameSuccessLoginBlock(CGRect frame, SuccessLoginBlock successLoginBlock) {
     auto form = std::make_shared<RegisterContentView>(frame);
     form->successLoginBlock_ = std::move(successLoginBlock);
     form->addSubview(form->phoneTextField());
@@ -196,8 +195,8 @@ std::shared_ptr<RegisterContentView> RegisterContentView::registerContentViewFra
     form->addSubview(form->verifyPwTextField());
     form->addSubview(form->loginRegisterButton());
     form->setBackgroundColor(formBackground());
-    for (auto* row : {&form->phoneTextField_, &form->verifyTextField_, &form->passwordTextField_,
-                      &form->verifyPwTextField_})
+    for (auto* row :
+         {&form->phoneTextField_, &form->verifyTextField_, &form->passwordTextField_, &form->verifyPwTextField_})
         form->observe(*row);
     return form;
 }
@@ -234,9 +233,8 @@ const std::shared_ptr<LoginRegisterButton>& RegisterContentView::loginRegisterBu
     const CGFloat Wv = bounds().size.width;
     loginRegisterButton_ = LoginRegisterButton::loginRegisterButtonFrameTitle(CGRectMake(0, 205, Wv - 30, 41), "注册");
     centreHorizontally(loginRegisterButton_, Wv);
-    loginRegisterButton_->addTargetActionForControlEvents(sharedAs<RegisterContentView>(),
-                                                          &RegisterContentView::clickRegistButton,
-                                                          UIControlEventTouchUpInside);
+    loginRegisterButton_->addTargetActionForControlEvents(
+        sharedAs<RegisterContentView>(), &RegisterContentView::clickRegistButton, UIControlEventTouchUpInside);
     return loginRegisterButton_;
 }
 
@@ -328,8 +326,8 @@ void ThirdPartLogin::clickMethod(const std::shared_ptr<UIControl>& sender) {
 
 // RegisterLoginRootViewController
 
-std::shared_ptr<RegisterLoginRootViewController> RegisterLoginRootViewController::registerLoginRootViewControllerType(
-    unsigned long type) {
+std::shared_ptr<RegisterLoginRootViewController>
+RegisterLoginRootViewController::registerLoginRootViewControllerType(unsigned long type) {
     auto controller = std::make_shared<RegisterLoginRootViewController>();
     controller->setVcType(type);
     return controller;
@@ -435,9 +433,9 @@ void RegisterLoginRootViewController::setupNavigationItem() {
     bar()->setRightButton(switchButton_);
 }
 
-std::shared_ptr<UIButton> RegisterLoginRootViewController::flatButtonSelectedTitleFrame(const std::string& title,
-                                                                                        const std::string& selectedTitle,
-                                                                                        CGRect frame) {
+std::shared_ptr<UIButton>
+RegisterLoginRootViewController::flatButtonSelectedTitleFrame(const std::string& title,
+                                                              const std::string& selectedTitle, CGRect frame) {
     auto button = UIButton::buttonWithType(UIButtonTypeCustom);
     button->setFrame(frame);
     button->setTitleColorForState(UIColor::grayColor(), UIControlStateNormal);

@@ -64,8 +64,10 @@ protected:
 class LoginOrQuickLoginContentView : public AccountFormView {
 public:
     explicit LoginOrQuickLoginContentView(CGRect frame) : AccountFormView(frame) {}
-    static std::shared_ptr<LoginOrQuickLoginContentView> loginOrQuickLoginContentViewFrameForgetBtnBlockSuccessLoginBlock(
-        bool isQuick, CGRect frame, std::function<void()> forgetBtnBlock, SuccessLoginBlock successLoginBlock);
+    static std::shared_ptr<LoginOrQuickLoginContentView>
+    loginOrQuickLoginContentViewFrameForgetBtnBlockSuccessLoginBlock(bool isQuick, CGRect frame,
+                                                                     std::function<void()> forgetBtnBlock,
+                                                                     SuccessLoginBlock successLoginBlock);
 
     const std::shared_ptr<UIView>& normalLoginView();
     void loginMethod();
@@ -94,8 +96,8 @@ private:
 class RegisterContentView : public AccountFormView {
 public:
     explicit RegisterContentView(CGRect frame) : AccountFormView(frame) {}
-    static std::shared_ptr<RegisterContentView> registerContentViewFrameSuccessLoginBlock(
-        CGRect frame, SuccessLoginBlock successLoginBlock);
+    static std::shared_ptr<RegisterContentView>
+    registerContentViewFrameSuccessLoginBlock(CGRect frame, SuccessLoginBlock successLoginBlock);
 
     const std::shared_ptr<RegisterInputTextField>& phoneTextField();
     const std::shared_ptr<RegisterInputTextField>& verifyTextField();

@@ -74,9 +74,11 @@ char* GetArResourceFileUrl(const char16_t* name) {
         DLog("refused a resource name that leaves the pack folder: " + *text);
         return nullptr;
     }
-    const std::string documents = NSSearchPathForDirectoriesInDomains(NSDocumentDirectory, NSUserDomainMask, true).front();
+    const std::string documents =
+        NSSearchPathForDirectoriesInDomains(NSDocumentDirectory, NSUserDomainMask, true).front();
     const std::string path = documents + "/DownVRZip.app/gs6/" + *text;
-    if (NSFileManager::defaultManager()->fileExistsAtPath(path)) DLog(NSString::stringWithFormat("~~~~~~~~~~~~%@", path));
+    if (NSFileManager::defaultManager()->fileExistsAtPath(path))
+        DLog(NSString::stringWithFormat("~~~~~~~~~~~~%@", path));
     return mallocCopy(NSString::stringWithFormat("file://%@", path));
 }
 

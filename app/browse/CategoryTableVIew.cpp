@@ -16,7 +16,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 constexpr const char* kPagerCell = "cellInder";
@@ -36,7 +35,7 @@ void addFade(const std::shared_ptr<CALayer>& layer, double duration, const std::
 std::string CategoryTableVIew::key(long index) { return std::to_string(index); }
 
 std::shared_ptr<CategoryTableVIew> CategoryTableVIew::initWithFrameTitlesCountTableStyle(CGRect frame, long count,
-                                                                                       UITableViewStyle style) {
+                                                                                         UITableViewStyle style) {
     auto view = std::make_shared<CategoryTableVIew>(frame, count, style);
     auto self = view;
     for (long i = 0; i < count; ++i) view->statusDic_.setObjectForKey(Value(i == 0 ? "1" : "0"), key(i));
@@ -48,8 +47,8 @@ std::shared_ptr<CategoryTableVIew> CategoryTableVIew::initWithFrameTitlesCountTa
     layout->setMinimumLineSpacing(0);
     layout->setMinimumInteritemSpacing(0);
     layout->setSectionInset(UIEdgeInsets{0, 0, 0, 0});
-    view->collection_view_ = std::make_shared<UICollectionView>(CGRectMake(0, 0, frame.size.width, frame.size.height),
-                                                                layout);
+    view->collection_view_ =
+        std::make_shared<UICollectionView>(CGRectMake(0, 0, frame.size.width, frame.size.height), layout);
     view->collection_view_->setBackgroundColor(UIColor::whiteColor());
     view->collection_view_->setPagingEnabled(true);
     view->collection_view_->setShowsHorizontalScrollIndicator(false);
@@ -108,7 +107,8 @@ void CategoryTableVIew::scrollToIndex(long index) {
     preIndex_ = currentIndex_;
     currentIndex_ = index;
     views_[static_cast<std::size_t>(index)]->reloadData();
-    collection_view_->setContentOffset(CGPointMake(static_cast<CGFloat>(index) * collection_view_->bounds().size.width, 0));
+    collection_view_->setContentOffset(
+        CGPointMake(static_cast<CGFloat>(index) * collection_view_->bounds().size.width, 0));
     if (statusDic_.objectForKey(key(index)).stringValue() == "0") {
         startRefresh();
         statusDic_.setObjectForKey(Value("1"), key(index));
@@ -126,15 +126,18 @@ void CategoryTableVIew::refreshData() {
     // The timed end stops every header still spinning: it fires only when no
     // refresh has begun for the whole time, so all of them are overdue.
     std::weak_ptr<CategoryTableVIew> weak = sharedAs<CategoryTableVIew>();
-    performSelectorAfterDelay(static_cast<const void*>(this), kHeadEndSelector, [weak] {
-        auto strong = weak.lock();
-        if (!strong) return;
-        for (long page = 0; page < static_cast<long>(strong->views_.size()); ++page) {
-            auto header = refreshHeader(strong->views_[static_cast<std::size_t>(page)]);
-            if (header && header->isRefreshing()) strong->headEndRefresh(page);
-        }
-        strong->headEndRefresh();
-    }, kRefreshTimeout);
+    performSelectorAfterDelay(
+        static_cast<const void*>(this), kHeadEndSelector,
+        [weak] {
+            auto strong = weak.lock();
+            if (!strong) return;
+            for (long page = 0; page < static_cast<long>(strong->views_.size()); ++page) {
+                auto header = refreshHeader(strong->views_[static_cast<std::size_t>(page)]);
+                if (header && header->isRefreshing()) strong->headEndRefresh(page);
+            }
+            strong->headEndRefresh();
+        },
+        kRefreshTimeout);
 }
 
 void CategoryTableVIew::loadMoreData() {
@@ -215,8 +218,9 @@ void CategoryTableVIew::initTableView() {
 
 long CategoryTableVIew::collectionViewNumberOfItemsInSection(UICollectionView&, long) { return titleCount_; }
 
-std::shared_ptr<UICollectionViewCell> CategoryTableVIew::collectionViewCellForItemAtIndexPath(
-    UICollectionView& collectionView, const NSIndexPath& indexPath) {
+std::shared_ptr<UICollectionViewCell>
+CategoryTableVIew::collectionViewCellForItemAtIndexPath(UICollectionView& collectionView,
+                                                        const NSIndexPath& indexPath) {
     auto cell = collectionView.dequeueReusableCellWithReuseIdentifierForIndexPath(kPagerCell, indexPath);
     const auto subviews = cell->contentView()->subviews();
     for (const auto& view : subviews)
@@ -242,7 +246,7 @@ long CategoryTableVIew::tableViewNumberOfRowsInSection(UITableView& tableView, l
 }
 
 std::shared_ptr<UITableViewCell> CategoryTableVIew::tableViewCellForRowAtIndexPath(UITableView& tableView,
-                                                                                 const NSIndexPath& indexPath) {
+                                                                                   const NSIndexPath& indexPath) {
     const Value list = listAtIndex(pageOfTable(tableView));
     const Value& item = list.objectAtIndex(static_cast<std::size_t>(indexPath.row()));
     auto source = dataSource_.lock();
@@ -276,8 +280,8 @@ void CategoryTableVIew::tableViewDidSelectRowAtIndexPath(UITableView& tableView,
 }
 
 void CategoryTableVIew::tableViewWillDisplayCellForRowAtIndexPath(UITableView& tableView,
-                                                                 const std::shared_ptr<UITableViewCell>& cell,
-                                                                 const NSIndexPath& indexPath) {
+                                                                  const std::shared_ptr<UITableViewCell>& cell,
+                                                                  const NSIndexPath& indexPath) {
     std::weak_ptr<UITableViewCell> weakCell = cell;
     dispatch_async(dispatch_get_main_queue(), [weakCell] {
         if (auto strong = weakCell.lock()) addFade(strong->layer(), 1, "Category");

@@ -32,8 +32,9 @@ class CategoryTableVIew;
 class CategoryTableVIewDataSource {
 public:
     virtual ~CategoryTableVIewDataSource() = default;
-    virtual std::shared_ptr<UITableViewCell> cellForRowInTableViewIndexPathFromViewWithData(
-        UITableView& tableView, const NSIndexPath& indexPath, CategoryTableVIew& view, const Value& data) = 0;
+    virtual std::shared_ptr<UITableViewCell>
+    cellForRowInTableViewIndexPathFromViewWithData(UITableView& tableView, const NSIndexPath& indexPath,
+                                                   CategoryTableVIew& view, const Value& data) = 0;
     virtual void scrollToIndex(long index) = 0;
     virtual void setTitleViewTouch(bool /*touch*/) {}
     // nullopt: the length of the page's list.
@@ -51,7 +52,8 @@ public:
     }
     virtual void didSelectedRowAthIndexPathIndexPathFromViewWithData(UITableView&, const NSIndexPath&,
                                                                      CategoryTableVIew&, const Value& /*data*/) {}
-    virtual void tableViewWillDisplayCellForRowAtIndexPathFromView(UITableView&, const std::shared_ptr<UITableViewCell>&,
+    virtual void tableViewWillDisplayCellForRowAtIndexPathFromView(UITableView&,
+                                                                   const std::shared_ptr<UITableViewCell>&,
                                                                    const NSIndexPath&, CategoryTableVIew&) {}
     virtual long numberSectionsForTableViewFromView(UITableView&, CategoryTableVIew&) { return 1; }
     virtual double heightForHeaderViewFromView(UITableView&, CategoryTableVIew&) { return 0; }
@@ -118,7 +120,7 @@ public:
     // The pager.
     long collectionViewNumberOfItemsInSection(UICollectionView& collectionView, long section) override;
     std::shared_ptr<UICollectionViewCell> collectionViewCellForItemAtIndexPath(UICollectionView& collectionView,
-                                                                             const NSIndexPath& indexPath) override;
+                                                                               const NSIndexPath& indexPath) override;
     // The page tables.
     long numberOfSectionsInTableView(UITableView& tableView) override;
     long tableViewNumberOfRowsInSection(UITableView& tableView, long section) override;

@@ -44,7 +44,8 @@ std::shared_ptr<TitleView> ChanelRootVC::titleView() {
     if (!titleView_) {
         const CGFloat W = UIScreen::mainScreen()->bounds().size.width;
         CGFloat titles = 0;
-        for (const Value& entry : titleArr_.arrayValue()) titles += TitleView::titleWidth(TitleView::titleOfEntry(entry));
+        for (const Value& entry : titleArr_.arrayValue())
+            titles += TitleView::titleWidth(TitleView::titleOfEntry(entry));
         const CGFloat content = 12 * static_cast<CGFloat>(titleArr_.count() + 1) + titles;
         titleView_ = TitleView::initWithFrameTitlesTitleSetTitleFontContentWidthContentTitle(
             CGRectMake(0, 0, W, 40), titleArr_, CGSet{}, UIFont::fontWithNameSize(TitleView::kMeasureFont, 13), content,
@@ -127,8 +128,7 @@ void ChanelRootVC::refreshDataAtIndex(long index) {
             // A list of the wrong kind is no list: the page keeps its rows.
             if (!list.isArray()) return self->table_view()->headEndRefresh(type);
             self->table_view()->refreshListDicAtIndex(list, type);
-            if (type == 0)
-                writeToFileAtomically(Value::dict({{"data", list}}), self->dataFile_, true);
+            if (type == 0) writeToFileAtomically(Value::dict({{"data", list}}), self->dataFile_, true);
         },
         [weak, index] {
             auto self = weak.lock();
@@ -168,16 +168,16 @@ float ChanelRootVC::heightForRowAthIndexPathIndexPathFromView(UITableView& table
     return onPad() ? 420 : 252;
 }
 
-std::shared_ptr<UITableViewCell> ChanelRootVC::cellForRowInTableViewIndexPathFromViewWithData(UITableView& tableView,
-                                                                                            const NSIndexPath& indexPath,
-                                                                                            CategoryTableVIew& view,
-                                                                                            const Value& data) {
+std::shared_ptr<UITableViewCell>
+ChanelRootVC::cellForRowInTableViewIndexPathFromViewWithData(UITableView& tableView, const NSIndexPath& indexPath,
+                                                             CategoryTableVIew& view, const Value& data) {
     const long row = indexPath.row();
     const CGFloat width = tableView.bounds().size.width;
     if (!view.views().empty() && view.views().front().get() == &tableView) {
         auto cell = SuperStarTableCell::cellWithWidth(width);
         const double grey = 240 / 255.0;
-        cell->setBackgroundColor(row % 2 ? UIColor::whiteColor() : UIColor::colorWithRedGreenBlueAlpha(grey, grey, grey, 1));
+        cell->setBackgroundColor(row % 2 ? UIColor::whiteColor()
+                                         : UIColor::colorWithRedGreenBlueAlpha(grey, grey, grey, 1));
         cell->contentView()->setBackgroundColor(cell->backgroundColor());
         cell->setDelegate(sharedAs<ChanelRootVC>());
         cell->setColumnModel(ColumnModel::objectWithKeyValues(data));
@@ -232,5 +232,6 @@ void ChanelRootVC::hasZanRefresh() {
 void ChanelRootVC::replaceModelAtIndex(long) { refreshDataAtIndex(0); }
 
 void ChanelRootVC::searchEvent() {
-    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(std::make_shared<SearchRootVC>(), true);
+    if (auto navigation = navigationController())
+        navigation->pushViewControllerAnimated(std::make_shared<SearchRootVC>(), true);
 }

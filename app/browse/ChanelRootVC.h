@@ -42,9 +42,9 @@ public:
     void categoryTitleViewSelect(long index) override;
 
     std::shared_ptr<UITableViewCell> cellForRowInTableViewIndexPathFromViewWithData(UITableView& tableView,
-                                                                                  const NSIndexPath& indexPath,
-                                                                                  CategoryTableVIew& view,
-                                                                                  const Value& data) override;
+                                                                                    const NSIndexPath& indexPath,
+                                                                                    CategoryTableVIew& view,
+                                                                                    const Value& data) override;
     float heightForRowAthIndexPathIndexPathFromView(UITableView& tableView, const NSIndexPath& indexPath,
                                                     CategoryTableVIew& view) override;
     void didSelectedRowAthIndexPathIndexPathFromViewWithData(UITableView& tableView, const NSIndexPath& indexPath,

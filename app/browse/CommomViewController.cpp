@@ -75,7 +75,7 @@ long CommomViewController::tableViewNumberOfRowsInSection(UITableView&, long sec
 }
 
 std::shared_ptr<UITableViewCell> CommomViewController::tableViewCellForRowAtIndexPath(UITableView& tableView,
-                                                                                    const NSIndexPath& indexPath) {
+                                                                                      const NSIndexPath& indexPath) {
     const CGFloat s = scale(), V = view()->bounds().size.width;
     auto cell = tableView.dequeueReusableCellWithIdentifier("TableID");
     if (!cell) {
@@ -91,7 +91,9 @@ std::shared_ptr<UITableViewCell> CommomViewController::tableViewCellForRowAtInde
     return cell;
 }
 
-CGFloat CommomViewController::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath&) { return 44 * scale(); }
+CGFloat CommomViewController::tableViewHeightForRowAtIndexPath(UITableView&, const NSIndexPath&) {
+    return 44 * scale();
+}
 
 CGFloat CommomViewController::tableViewHeightForHeaderInSection(UITableView&, long) { return 44 * scale(); }
 
@@ -105,7 +107,8 @@ std::shared_ptr<UIView> CommomViewController::tableViewViewForHeaderInSection(UI
     arrow->setImage(UIImage::imageNamed(open ? "expand_img_up" : "expand_img"));
     header->addSubview(arrow);
     const CGFloat arrowWidth = arrow->frame().size.width;
-    auto label = std::make_shared<UILabel>(CGRectMake(arrowWidth + 20, (44 * s - 20 * s) / 2, V - 30 - arrowWidth, 20 * s));
+    auto label =
+        std::make_shared<UILabel>(CGRectMake(arrowWidth + 20, (44 * s - 20 * s) / 2, V - 30 - arrowWidth, 20 * s));
     label->setTextColor(UIColor::blackColor());
     label->setFont(TextFont::fontNameSize(kHelpFont, 11));
     label->setText(ary_data_[static_cast<std::size_t>(section)].Qtitle);

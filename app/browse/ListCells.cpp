@@ -22,8 +22,6 @@ namespace {
 constexpr CGFloat kPanelWidth = 42;
 constexpr CGFloat kInfoHeight = 60;  // title and counters under the picture
 
-
-
 std::shared_ptr<UILabel> label(CGRect frame, CGFloat size, const std::shared_ptr<UIColor>& color) {
     auto l = std::make_shared<UILabel>(frame);
     l->setFont(TextFont::fontNameSize(kTextFont, size));
@@ -105,7 +103,8 @@ void ItemCellViews::build(const std::shared_ptr<UIView>& contentView, CGSize siz
     holdButton = iconButton<WaitButton>("icon_hold", "icon_hold", panelButtonFrame(h, 1));
     shareBtn = iconButton<ShareButton>("icon_share", "icon_share", panelButtonFrame(h, 2));
     downBtn = iconButton<DownButton>("icon_down", "icon_down", panelButtonFrame(h, 3));
-    for (const std::shared_ptr<UIButton>& b : std::initializer_list<std::shared_ptr<UIButton>>{favoriteBtn, holdButton, shareBtn, downBtn}) {
+    for (const std::shared_ptr<UIButton>& b :
+         std::initializer_list<std::shared_ptr<UIButton>>{favoriteBtn, holdButton, shareBtn, downBtn}) {
         CGPoint c = b->center();
         c.x = 55;  // out of the panel until it slides in
         b->setCenter(c);
@@ -166,9 +165,12 @@ void ItemCellViews::toggleMore(CGFloat cellHeight) {
     const double speeds[] = {5, 10, 15, 20};
     for (int i = 0; i < 4; ++i) Utils::hidePoppingPostionXAnimationSpeed(buttons[i], speeds[i]);
     std::weak_ptr<UIView> panel = moreView;
-    performSelectorAfterDelay(moreView.get(), "hideMore", [panel] {
-        if (auto p = panel.lock()) p->setHidden(true);
-    }, 0.5);
+    performSelectorAfterDelay(
+        moreView.get(), "hideMore",
+        [panel] {
+            if (auto p = panel.lock()) p->setHidden(true);
+        },
+        0.5);
     moreBtn->setSelected(false);
 }
 
@@ -176,9 +178,12 @@ void ItemCellViews::hideMore() { moreView->setHidden(true); }
 
 void ItemCellViews::observeHideMore(const std::shared_ptr<void>& owner) {
     std::weak_ptr<UIView> panel = moreView;
-    NSNotificationCenter::defaultCenter()->addObserver(owner.get(), [panel](const NSNotification&) {
-        if (auto p = panel.lock()) p->setHidden(true);
-    }, kHideMoreViewNotification, nullptr);
+    NSNotificationCenter::defaultCenter()->addObserver(
+        owner.get(),
+        [panel](const NSNotification&) {
+            if (auto p = panel.lock()) p->setHidden(true);
+        },
+        kHideMoreViewNotification, nullptr);
 }
 
 ChanelCollectionCell::ChanelCollectionCell(CGRect frame) : UICollectionViewCell(frame) {

@@ -51,8 +51,8 @@ void RecommendRootVC::viewDidLoad() {
     collection_layout_->setMinimumInteritemSpacing(1);
     collection_layout_->setSectionInset(UIEdgeInsets{0, 0, 0, 0});
     const CGRect b = view()->bounds();
-    collection_view_ = std::make_shared<UICollectionView>(CGRectMake(0, 1, b.size.width, b.size.height - 1),
-                                                          collection_layout_);
+    collection_view_ =
+        std::make_shared<UICollectionView>(CGRectMake(0, 1, b.size.width, b.size.height - 1), collection_layout_);
     collection_view_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     collection_view_->setDataSource(sharedAs<RecommendRootVC>());
     collection_view_->setDelegate(sharedAs<RecommendRootVC>());
@@ -131,7 +131,8 @@ void RecommendRootVC::refreshData() {
 }
 
 void RecommendRootVC::loadMoreData() {
-    Value parameters = Value::dict({{ServiceParameter::page, std::to_string(loadMorePage(arrayList_.size(), pagesize_))}});
+    Value parameters =
+        Value::dict({{ServiceParameter::page, std::to_string(loadMorePage(arrayList_.size(), pagesize_))}});
     std::weak_ptr<RecommendRootVC> weak = sharedAs<RecommendRootVC>();
     NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(
         serviceActionAddress(ServiceActions::Recommend), parameters,
@@ -157,17 +158,19 @@ void RecommendRootVC::touchEvent(const std::shared_ptr<UIButton>& sender) {
 }
 
 void RecommendRootVC::searchEvent() {
-    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(std::make_shared<SearchRootVC>(), true);
+    if (auto navigation = navigationController())
+        navigation->pushViewControllerAnimated(std::make_shared<SearchRootVC>(), true);
 }
 
 long RecommendRootVC::collectionViewNumberOfItemsInSection(UICollectionView&, long) {
     return static_cast<long>(arrayList_.size());
 }
 
-std::shared_ptr<UICollectionViewCell> RecommendRootVC::collectionViewCellForItemAtIndexPath(UICollectionView& collectionView,
-                                                                                         const NSIndexPath& indexPath) {
+std::shared_ptr<UICollectionViewCell>
+RecommendRootVC::collectionViewCellForItemAtIndexPath(UICollectionView& collectionView, const NSIndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<ChanelCollectionCell>(
-        collectionView.dequeueReusableCellWithReuseIdentifierForIndexPath(ChanelCollectionCell::kReuseIdentifier, indexPath));
+        collectionView.dequeueReusableCellWithReuseIdentifierForIndexPath(ChanelCollectionCell::kReuseIdentifier,
+                                                                          indexPath));
     const long index = indexPath.item();
     if (!cell || index < 0 || index >= static_cast<long>(arrayList_.size())) return cell;
     cell->setRecommendModel(arrayList_[static_cast<std::size_t>(index)]);

@@ -49,7 +49,7 @@ public:
 
     long collectionViewNumberOfItemsInSection(UICollectionView& collectionView, long section) override;
     std::shared_ptr<UICollectionViewCell> collectionViewCellForItemAtIndexPath(UICollectionView& collectionView,
-                                                                             const NSIndexPath& indexPath) override;
+                                                                               const NSIndexPath& indexPath) override;
     void collectionViewWillDisplayCellForItemAtIndexPath(UICollectionView& collectionView,
                                                          const std::shared_ptr<UICollectionViewCell>& cell,
                                                          const NSIndexPath& indexPath) override;

@@ -29,8 +29,7 @@ std::shared_ptr<SearchTagView> SearchTagView::tagViewWithFrame(CGRect frame) {
 }
 
 std::vector<std::string>& SearchTagView::nameArray() {
-    if (nameArray_.empty())
-        nameArray_ = {"林夏", "苏晴", "陈屿", "白露", "顾南", "苏晴", "陈屿", "白露", "顾南"};
+    if (nameArray_.empty()) nameArray_ = {"林夏", "苏晴", "陈屿", "白露", "顾南", "苏晴", "陈屿", "白露", "顾南"};
     return nameArray_;
 }
 
@@ -124,10 +123,9 @@ void SearchResultView::categoryTitleViewSelect(long index) {
     table_view()->refreshListDicAtIndex(placeholderList(), index);
 }
 
-std::shared_ptr<UITableViewCell> SearchResultView::cellForRowInTableViewIndexPathFromViewWithData(UITableView& tableView,
-                                                                                                const NSIndexPath&,
-                                                                                                CategoryTableVIew& view,
-                                                                                                const Value& data) {
+std::shared_ptr<UITableViewCell>
+SearchResultView::cellForRowInTableViewIndexPathFromViewWithData(UITableView& tableView, const NSIndexPath&,
+                                                                 CategoryTableVIew& view, const Value& data) {
     const CGFloat width = tableView.bounds().size.width;
     if (!view.views().empty() && view.views().front().get() == &tableView) {
         auto cell = SuperStarTableCell::cellWithWidth(width);
@@ -183,8 +181,8 @@ std::shared_ptr<SearchTagView> SearchRootVC::tagView() {
 
 std::shared_ptr<SearchResultView> SearchRootVC::resultView() {
     if (!resultView_)
-        resultView_ = SearchResultView::resultViewWithFrame(
-            CGRectMake(0, 20, screenWidth(), view()->bounds().size.height - 20));
+        resultView_ =
+            SearchResultView::resultViewWithFrame(CGRectMake(0, 20, screenWidth(), view()->bounds().size.height - 20));
     return resultView_;
 }
 

@@ -47,14 +47,15 @@ public:
     void scrollToIndex(long index) override;
     void categoryTitleViewSelect(long index) override;
     std::shared_ptr<UITableViewCell> cellForRowInTableViewIndexPathFromViewWithData(UITableView& tableView,
-                                                                                  const NSIndexPath& indexPath,
-                                                                                  CategoryTableVIew& view,
-                                                                                  const Value& data) override;
+                                                                                    const NSIndexPath& indexPath,
+                                                                                    CategoryTableVIew& view,
+                                                                                    const Value& data) override;
     float heightForRowAthIndexPathIndexPathFromView(UITableView& tableView, const NSIndexPath& indexPath,
                                                     CategoryTableVIew& view) override;
     void tableViewWillDisplayCellForRowAtIndexPathFromView(UITableView& tableView,
                                                            const std::shared_ptr<UITableViewCell>& cell,
-                                                           const NSIndexPath& indexPath, CategoryTableVIew& view) override;
+                                                           const NSIndexPath& indexPath,
+                                                           CategoryTableVIew& view) override;
 
 private:
     std::shared_ptr<TitleView> titleView_;

@@ -60,7 +60,7 @@ std::string downloadedFile(const std::string& url4k) {
     const std::string path = DownloadManager::sharedDownloadManager()->zipPath() + "/downLoad/" + name;
     bool directory = false;
     return NSFileManager::defaultManager()->fileExistsAtPathIsDirectory(path, &directory) && !directory ? path
-                                                                                                     : std::string();
+                                                                                                        : std::string();
 }
 
 // One follow or unfollow of the star; the reply's "fanscount" on success.
@@ -75,7 +75,8 @@ void postFollow(bool follow, const std::string& colid, std::function<void(const 
 }  // namespace
 
 void showStarSignInPrompt(const std::shared_ptr<UIAlertViewDelegate>& delegate, long tag) {
-    auto alert = std::make_shared<UIAlertView>("提示", "请先登录才能操作哦", delegate, "取消", std::vector<std::string>{"登录"});
+    auto alert =
+        std::make_shared<UIAlertView>("提示", "请先登录才能操作哦", delegate, "取消", std::vector<std::string>{"登录"});
     alert->setTag(tag);
     alert->show();
 }
@@ -110,7 +111,8 @@ void StarView::build() {
     followBtn_->setBackgroundColor(rgb(6, 131, 240));
     followBtn_->titleLabel()->setFont(UIFont::systemFontOfSize(13));
     followBtn_->layer()->setCornerRadius(12);
-    followBtn_->addTargetActionForControlEvents(sharedAs<StarView>(), &StarView::followEvent, UIControlEventTouchUpInside);
+    followBtn_->addTargetActionForControlEvents(sharedAs<StarView>(), &StarView::followEvent,
+                                                UIControlEventTouchUpInside);
     addSubview(followBtn_);
     allSeeBtn_ = UIButton::buttonWithType(UIButtonTypeCustom);
     allSeeBtn_->setTitleForState("播放全部", UIControlStateNormal);
@@ -121,7 +123,8 @@ void StarView::build() {
     addSubview(allSeeBtn_);
     downloadBtn_ = UIButton::buttonWithType(UIButtonTypeCustom);
     downloadBtn_->setImageForState(UIImage::imageNamed("down_all"), UIControlStateNormal);
-    downloadBtn_->addTargetActionForControlEvents(sharedAs<StarView>(), &StarView::downloadAll, UIControlEventTouchUpInside);
+    downloadBtn_->addTargetActionForControlEvents(sharedAs<StarView>(), &StarView::downloadAll,
+                                                  UIControlEventTouchUpInside);
     addSubview(downloadBtn_);
 }
 
@@ -147,15 +150,16 @@ void StarView::followEvent(const std::shared_ptr<UIButton>&) {
     const bool following = followBtn_->titleForState(UIControlStateNormal) == kFollowed;
     if (!following && !signedIn()) return showStarSignInPrompt(sharedAs<StarView>(), 0);
     std::weak_ptr<StarView> weak = sharedAs<StarView>();
-    postFollow(!following, columnModel_->colid,
-               [weak, following](const std::string& fans) {
-                   auto self = weak.lock();
-                   if (!self) return;
-                   self->followBtn_->setTitleForState(following ? "+ 关注" : kFollowed, UIControlStateNormal);
-                   self->likeLabel_->setText(fans);
-                   if (self->columnModel_) self->columnModel_->likestotal = fans;
-               },
-               [] {}, sharedAs<StarView>());
+    postFollow(
+        !following, columnModel_->colid,
+        [weak, following](const std::string& fans) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->followBtn_->setTitleForState(following ? "+ 关注" : kFollowed, UIControlStateNormal);
+            self->likeLabel_->setText(fans);
+            if (self->columnModel_) self->columnModel_->likestotal = fans;
+        },
+        [] {}, sharedAs<StarView>());
 }
 
 void StarView::downloadAll(const std::shared_ptr<UIButton>&) {
@@ -239,24 +243,25 @@ void SuperStarTableCell::followEvent(const std::shared_ptr<UIButton>&) {
         return;
     }
     std::weak_ptr<SuperStarTableCell> weak = sharedAs<SuperStarTableCell>();
-    postFollow(!following, columnModel_->colid,
-               [weak, following](const std::string& fans) {
-                   auto self = weak.lock();
-                   if (!self) return;
-                   self->followBtn_->setSelected(!following);
-                   self->guanzhuLabel_->setText(following ? "关注" : kFollowed);
-                   self->liketotalLabel_->setText(fans);
-                   if (self->columnModel_) {
-                       self->columnModel_->likestotal = fans;
-                       self->columnModel_->isfollow = !following;
-                   }
-                   self->followBtn_->setUserInteractionEnabled(true);
-                   if (auto delegate = self->delegate_.lock()) delegate->replaceModelAtIndex(self->tag());
-               },
-               [weak] {
-                   if (auto self = weak.lock()) self->followBtn_->setUserInteractionEnabled(true);
-               },
-               sharedAs<SuperStarTableCell>());
+    postFollow(
+        !following, columnModel_->colid,
+        [weak, following](const std::string& fans) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->followBtn_->setSelected(!following);
+            self->guanzhuLabel_->setText(following ? "关注" : kFollowed);
+            self->liketotalLabel_->setText(fans);
+            if (self->columnModel_) {
+                self->columnModel_->likestotal = fans;
+                self->columnModel_->isfollow = !following;
+            }
+            self->followBtn_->setUserInteractionEnabled(true);
+            if (auto delegate = self->delegate_.lock()) delegate->replaceModelAtIndex(self->tag());
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->followBtn_->setUserInteractionEnabled(true);
+        },
+        sharedAs<SuperStarTableCell>());
 }
 
 void SuperStarTableCell::alertViewClickedButtonAtIndex(UIAlertView&, long buttonIndex) {
@@ -348,8 +353,9 @@ void SuperStarVC::getVieoDetail() {
     switch (Utils::isConnectionAvailable()) {
     case kNetworkKindNone: return;
     case kNetworkKindMobile: {
-        auto alert = std::make_shared<UIAlertView>("提示", "您现在使用的是移动网络，继续观看可能产生超额流量费用。",
-                                                   sharedAs<SuperStarVC>(), "取消观看", std::vector<std::string>{"继续观看"});
+        auto alert =
+            std::make_shared<UIAlertView>("提示", "您现在使用的是移动网络，继续观看可能产生超额流量费用。",
+                                          sharedAs<SuperStarVC>(), "取消观看", std::vector<std::string>{"继续观看"});
         alert->setTag(kAlertViewing);
         alert->show();
         return;
@@ -374,8 +380,9 @@ void SuperStarVC::play() {
 void SuperStarVC::downloadAllVideo() {
     if (!signedIn()) return showStarSignInPrompt(sharedAs<SuperStarVC>(), kAlertSignIn);
     if (Utils::isConnectionAvailable() != kNetworkKindWiFi) {
-        auto alert = std::make_shared<UIAlertView>("提示", "您现在使用的是移动网络，继续下载可能产生超额流量费用。",
-                                                   sharedAs<SuperStarVC>(), "取消下载", std::vector<std::string>{"继续下载"});
+        auto alert =
+            std::make_shared<UIAlertView>("提示", "您现在使用的是移动网络，继续下载可能产生超额流量费用。",
+                                          sharedAs<SuperStarVC>(), "取消下载", std::vector<std::string>{"继续下载"});
         alert->setTag(kAlertDownload);
         alert->show();
         return;
@@ -436,7 +443,7 @@ void SuperStarVC::alertViewClickedButtonAtIndex(UIAlertView& alertView, long but
 long SuperStarVC::tableViewNumberOfRowsInSection(UITableView&, long) { return static_cast<long>(arrayList_.count()); }
 
 std::shared_ptr<UITableViewCell> SuperStarVC::tableViewCellForRowAtIndexPath(UITableView& tableView,
-                                                                           const NSIndexPath& indexPath) {
+                                                                             const NSIndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<ColumnTableCell>(tableView.dequeueReusableCellWithIdentifier("ColumnCell"));
     if (!cell) cell = ColumnTableCell::cellWithSize(CGSizeMake(tableView.bounds().size.width, onPad() ? 420 : 252));
     const long row = indexPath.row();
@@ -473,7 +480,8 @@ std::shared_ptr<UIView> SuperStarVC::tableViewViewForHeaderInSection(UITableView
     text->setTextColor(rgb(6, 131, 240));
     text->setText("下载全部");
     text->sizeToFit();
-    text->setFrame(CGRectMake(18, 20 - text->frame().size.height / 2, text->frame().size.width, text->frame().size.height));
+    text->setFrame(
+        CGRectMake(18, 20 - text->frame().size.height / 2, text->frame().size.width, text->frame().size.height));
     button->addSubview(text);
     button->addTargetActionForControlEvents(sharedAs<SuperStarVC>(), &SuperStarVC::downloadAllVideo,
                                             UIControlEventTouchUpInside);

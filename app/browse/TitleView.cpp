@@ -29,9 +29,10 @@ std::string TitleView::titleOfEntry(const Value& entry) {
     return entry.isDictionary() ? entry.objectForKey("channelname").stringValue() : entry.stringValue();
 }
 
-std::shared_ptr<TitleView> TitleView::initWithFrameTitlesTitleSetTitleFontContentWidthContentTitle(
-    CGRect frame, const Value& titles, CGSet, const std::shared_ptr<UIFont>& font, CGFloat contentWidth,
-    CGFloat contentTitle) {
+std::shared_ptr<TitleView>
+TitleView::initWithFrameTitlesTitleSetTitleFontContentWidthContentTitle(CGRect frame, const Value& titles, CGSet,
+                                                                        const std::shared_ptr<UIFont>& font,
+                                                                        CGFloat contentWidth, CGFloat contentTitle) {
     auto bar = std::make_shared<TitleView>(frame);
     const CGFloat W = UIScreen::mainScreen()->bounds().size.width;
     bar->setBackgroundColor(UIColor::whiteColor());

@@ -34,9 +34,10 @@ public:
     // The title of a channel entry: its "channelname", or the entry itself.
     static std::string titleOfEntry(const Value& entry);
 
-    static std::shared_ptr<TitleView> initWithFrameTitlesTitleSetTitleFontContentWidthContentTitle(
-        CGRect frame, const Value& titles, CGSet titleSet, const std::shared_ptr<UIFont>& font, CGFloat contentWidth,
-        CGFloat contentTitle);
+    static std::shared_ptr<TitleView>
+    initWithFrameTitlesTitleSetTitleFontContentWidthContentTitle(CGRect frame, const Value& titles, CGSet titleSet,
+                                                                 const std::shared_ptr<UIFont>& font,
+                                                                 CGFloat contentWidth, CGFloat contentTitle);
     explicit TitleView(CGRect frame) : UIScrollView(frame) {}
 
     // One entry per title, in order; null until the button has been made.

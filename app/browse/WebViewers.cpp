@@ -16,7 +16,8 @@ void interViewController::viewDidLoad() {
     view()->addSubview(webView_);
     webView_->loadRequest(NSURLRequest::requestWithURL(URLStr_));
 
-    tapGr_ = std::make_shared<UITapGestureRecognizer>(sharedAs<interViewController>(), &interViewController::tapDetected);
+    tapGr_ =
+        std::make_shared<UITapGestureRecognizer>(sharedAs<interViewController>(), &interViewController::tapDetected);
     tapGr_->setDelegate(sharedAs<interViewController>());
     view()->addGestureRecognizer(tapGr_);
 }
@@ -31,8 +32,8 @@ bool interViewController::webViewShouldStartLoadWithRequestNavigationType(UIWebV
     return true;
 }
 
-bool interViewController::gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(UIGestureRecognizer& recognizer,
-                                                                                              UIGestureRecognizer&) {
+bool interViewController::gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
+    UIGestureRecognizer& recognizer, UIGestureRecognizer&) {
     return &recognizer == tapGr_.get();
 }
 

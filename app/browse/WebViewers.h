@@ -7,9 +7,7 @@
 #include "platform/uikit/DeviceServicesWebView.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 
-class interViewController : public BaseViewController,
-                            public UIWebViewDelegate,
-                            public UIGestureRecognizerDelegate {
+class interViewController : public BaseViewController, public UIWebViewDelegate, public UIGestureRecognizerDelegate {
 public:
     const std::string& URLStr() const { return URLStr_; }
     void setURLStr(std::string url) { URLStr_ = std::move(url); }

@@ -45,9 +45,8 @@ std::string lastPathComponentOfURL(const std::string& url) {
 
 bool isPlainFileName(const std::string& name) {
     if (name.empty() || name.size() > 128 || name.front() == '.') return false;
-    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '_' || c == '-';
-    });
+    return std::all_of(name.begin(), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-'; });
 }
 
 std::string lowerHex(std::string text) {
@@ -99,7 +98,7 @@ void saveDic(const DownloadManager::DownDic& dic, const char* archive) {
     Utils::saveDataTo(NSKeyedArchiver::encodeDictionary(dic), archive);
 }
 
-} // namespace
+}  // namespace
 
 DownloadManager::DownloadManager() {
     zipPath_ = Sandbox::cachesPath();
@@ -219,14 +218,12 @@ void DownloadManager::downLoadRequst(const std::shared_ptr<DownloadModel>& item)
         };
     };
     HTTPFileDownloadHandlers handlers;
-    handlers.didReceiveResponseHeaders = with([](DownloadManager& self, const std::shared_ptr<Request>& request,
-                                                 const HTTPResponse& response) {
-        self.requestDidReceiveResponseHeaders(request, response);
-    });
-    handlers.progress = with([](DownloadManager& self, const std::shared_ptr<Request>& request,
-                                std::int64_t received, std::int64_t expected) {
-        self.requestProgress(request, received, expected);
-    });
+    handlers.didReceiveResponseHeaders =
+        with([](DownloadManager& self, const std::shared_ptr<Request>& request, const HTTPResponse& response) {
+            self.requestDidReceiveResponseHeaders(request, response);
+        });
+    handlers.progress = with([](DownloadManager& self, const std::shared_ptr<Request>& request, std::int64_t received,
+                                std::int64_t expected) { self.requestProgress(request, received, expected); });
     handlers.finished = with([](DownloadManager& self, const std::shared_ptr<Request>& request, const HTTPResponse&) {
         self.requestFinished(request);
     });
@@ -234,9 +231,8 @@ void DownloadManager::downLoadRequst(const std::shared_ptr<DownloadModel>& item)
         self.requestFailed(request, error);
     });
     request->operation = fileDownloadOperation(std::move(download), std::move(handlers));
-    request->operation->addEndObserver(with([](DownloadManager& self, const std::shared_ptr<Request>& request) {
-        self.forget(request);
-    }));
+    request->operation->addEndObserver(
+        with([](DownloadManager& self, const std::shared_ptr<Request>& request) { self.forget(request); }));
     requests_.push_back(request);
     networkQueue_.addOperation(request->operation);
 }
@@ -244,8 +240,9 @@ void DownloadManager::downLoadRequst(const std::shared_ptr<DownloadModel>& item)
 void DownloadManager::forget(const std::shared_ptr<Request>& request) {
     requests_.erase(std::remove(requests_.begin(), requests_.end(), request), requests_.end());
     // Cancelled after its last bytes came in, it ends without a word: still a pause.
-    if (!request->reported) requestFailed(request, HTTPError{NSURLErrorCancelled, "The request was cancelled.",
-                                                             request->item->videoUrl(), 0});
+    if (!request->reported)
+        requestFailed(request,
+                      HTTPError{NSURLErrorCancelled, "The request was cancelled.", request->item->videoUrl(), 0});
     // Later, off the operation's own call: a cancellation report may still come.
     dispatch_async(dispatch_get_main_queue(), [request] { request->operation = nullptr; });
 }
@@ -266,10 +263,8 @@ void DownloadManager::requestDidReceiveResponseHeaders(const std::shared_ptr<Req
     request->fileLength = size > 0 ? static_cast<float>(size) / 1024 / 1024 : 0;
     currentRequest_ = request;
     const double total = std::atof(item->total().c_str());
-    if (static_cast<long long>(total) != 0)
-        request->fileLength = static_cast<float>(total);
-    else
-        item->setTotal(NSString::stringWithFormat("%.1f", static_cast<double>(request->fileLength)));
+    if (static_cast<long long>(total) != 0) request->fileLength = static_cast<float>(total);
+    else item->setTotal(NSString::stringWithFormat("%.1f", static_cast<double>(request->fileLength)));
     currentItem_ = item;
     saveDownDic();
 }
@@ -291,8 +286,7 @@ void DownloadManager::requestProgress(const std::shared_ptr<Request>& request, s
     const int kind = Utils::isConnectionAvailable();
     if (kind != kNetworkKindWiFi) {
         // Only downloads without consent stop; those the user agreed to go on.
-        if (item->wwanDown() != "yes")
-            cancelWhere([](const Request& r) { return r.item->wwanDown() != "yes"; });
+        if (item->wwanDown() != "yes") cancelWhere([](const Request& r) { return r.item->wwanDown() != "yes"; });
     } else {
         item->setWwanDown("no");
     }
@@ -342,7 +336,8 @@ void DownloadManager::installArPack(const std::shared_ptr<DownloadModel>& item) 
             if (!unzipped) {
                 self->postPause(item);
                 if (self->downLoadBlock_)
-                    self->downLoadBlock_(HTTPError{NSURLErrorCannotDecodeContentData, "The AR pack is not a whole zip.", item->videoUrl(), 0});
+                    self->downLoadBlock_(HTTPError{NSURLErrorCannotDecodeContentData, "The AR pack is not a whole zip.",
+                                                   item->videoUrl(), 0});
                 return;
             }
             self->completeItem(item);
@@ -439,17 +434,14 @@ void DownloadManager::resetStart(const std::shared_ptr<DownloadModel>& item) {
     switch (Utils::isConnectionAvailable()) {
     case kNetworkKindMobile: {
         currentItem_ = item;
-        auto alert = std::make_shared<UIAlertView>("提示", "您现在使用的是移动网络，继续下载可能产生超额流量费用。",
-                                                   shared_from_this(), "取消下载",
-                                                   std::vector<std::string>{"继续下载"});
+        auto alert =
+            std::make_shared<UIAlertView>("提示", "您现在使用的是移动网络，继续下载可能产生超额流量费用。",
+                                          shared_from_this(), "取消下载", std::vector<std::string>{"继续下载"});
         alert->show();
         break;
     }
-    case kNetworkKindWiFi:
-        downLoadRequst(item);
-        break;
-    default:
-        break;
+    case kNetworkKindWiFi: downLoadRequst(item); break;
+    default: break;
     }
 }
 

@@ -104,8 +104,8 @@ private:
     struct Request {
         std::shared_ptr<HTTPOperation> operation;
         std::shared_ptr<DownloadModel> item;
-        float fileLength = 0;  // megabytes of the whole file
-        bool reported = false; // finished or failed was heard
+        float fileLength = 0;   // megabytes of the whole file
+        bool reported = false;  // finished or failed was heard
     };
 
     DownloadManager();

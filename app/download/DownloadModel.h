@@ -15,11 +15,23 @@ inline constexpr const char* kARResourceVideoCode = "ARRESOURCE";
 
 class DownloadModel final : public NSCoding {
 public:
-    enum Field { videoName_, videoUrl_, videoimg_, videocode_, total_, speed_, current_, progress_, startTime_, wwanDown_ };
+    enum Field {
+        videoName_,
+        videoUrl_,
+        videoimg_,
+        videocode_,
+        total_,
+        speed_,
+        current_,
+        progress_,
+        startTime_,
+        wwanDown_
+    };
     static constexpr int kFieldCount = 10;
     // The archive keys, in the order they are written.
-    static constexpr std::array<const char*, kFieldCount> kKeys = {
-        "videoName", "videoUrl", "videoimg", "videocode", "total", "speed", "current", "progress", "startTime", "wwanDown"};
+    static constexpr std::array<const char*, kFieldCount> kKeys = {"videoName", "videoUrl", "videoimg", "videocode",
+                                                                   "total",     "speed",    "current",  "progress",
+                                                                   "startTime", "wwanDown"};
 
     // Absent fields read as the empty text; has() tells them apart.
     std::string videoName() const { return get(videoName_); }

@@ -99,7 +99,7 @@ bool unzipInto(const std::string& zipPath, const fs::path& folder, std::string* 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 namespace ZipArchive {
 
@@ -142,4 +142,4 @@ bool installZipInto(const std::string& zipPath, const std::string& target, std::
     return ok;
 }
 
-} // namespace ZipArchive
+}  // namespace ZipArchive

@@ -20,4 +20,4 @@ bool installZipInto(const std::string& zipPath, const std::string& target, std::
 // name is refused.
 std::string checkedEntryName(const std::string& name);
 
-} // namespace ZipArchive
+}  // namespace ZipArchive

@@ -27,7 +27,7 @@ DownloadManager::DownDic loadTagDic() {
     return dic;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<ZipLoadManager> ZipLoadManager::getInstance() {
     static const std::shared_ptr<ZipLoadManager> instance = [] {
@@ -57,12 +57,9 @@ std::shared_ptr<DownLoadVRButton> DownLoadVRButton::initWithFrame(CGRect frame) 
 void DownLoadVRButton::initMyView() {
     const CGRect screen = UIScreen::mainScreen()->bounds();
     const double w = screen.size.width, h = screen.size.height;
-    if (h == 667)
-        setFrame(CGRectMake(w - 58, h * 0.5 + 64, 58, 58));
-    else if (h == 736)
-        setFrame(CGRectMake(w - 64, h * 0.5 + 71, 64, 64));
-    else
-        setFrame(CGRectMake(w - 50, h * 0.5 + 55, 50, 50));
+    if (h == 667) setFrame(CGRectMake(w - 58, h * 0.5 + 64, 58, 58));
+    else if (h == 736) setFrame(CGRectMake(w - 64, h * 0.5 + 71, 64, 64));
+    else setFrame(CGRectMake(w - 50, h * 0.5 + 55, 50, 50));
     setImageForState(UIImage::imageNamed("download_icon"), UIControlStateNormal);
     setAlpha(0.5);
     addTargetActionForControlEvents(sharedAs<DownLoadVRButton>(), &DownLoadVRButton::downloadVR,
@@ -110,8 +107,8 @@ void DownLoadVRButton::unzipAndSave(const std::string& zip) {
     dispatch_async(dispatch_get_global_queue(0, 0), [weak, zip] {
         const std::string folder = fs::path(zip).parent_path().string();
         const bool unzipped = isFileExistAtPath(zip) && OpenZipUnzipto(zip, folder);
-        const auto pictures = unzipped ? DownloadManager::jpgPicturesIn(folder)
-                                       : std::vector<std::shared_ptr<UIImage>>();
+        const auto pictures =
+            unzipped ? DownloadManager::jpgPicturesIn(folder) : std::vector<std::shared_ptr<UIImage>>();
         dispatch_async(dispatch_get_main_queue(), [weak, unzipped, pictures] {
             auto self = weak.lock();
             if (!self) return;

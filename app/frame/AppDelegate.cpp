@@ -94,8 +94,7 @@ void AppDelegate::copyListCaches() {
     for (const char* name : {"recommend.plist", "titles.plist", "chanel.plist"}) {
         const std::string source = NSBundle::mainBundle()->resourcePath() + "/" + name;
         std::string error;
-        if (!files->copyItemAtPathToPath(source, folder + "/" + name, &error))
-            DLog("ERR:copy file failed:" + error);
+        if (!files->copyItemAtPathToPath(source, folder + "/" + name, &error)) DLog("ERR:copy file failed:" + error);
     }
 }
 
@@ -122,7 +121,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& applic
     auto chanel = navigationFor(chanelRoot ? std::shared_ptr<UIViewController>(chanelRoot)
                                            : std::make_shared<BaseViewController>());
     mineVc_ = AccountScreens::makeMineRoot();
-    auto mine = navigationFor(mineVc_ ? std::shared_ptr<UIViewController>(mineVc_) : std::make_shared<BaseViewController>());
+    auto mine =
+        navigationFor(mineVc_ ? std::shared_ptr<UIViewController>(mineVc_) : std::make_shared<BaseViewController>());
 
     tabbarVC_ = std::make_shared<CustomTabBarController>();
     tabbarVC_->setViewControllers({recommend, chanel, mine});
@@ -136,7 +136,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& applic
         rootView->setFrame(frame);
     });
 
-    if (!Utils::loadDataFrom("guide").isNull()) window_->setRootViewController(std::make_shared<DefaultViewController>());
+    if (!Utils::loadDataFrom("guide").isNull())
+        window_->setRootViewController(std::make_shared<DefaultViewController>());
     else window_->setRootViewController(sideViewController_);
 
     KeyboardManager::sharedManager()->setEnable(true);
@@ -163,7 +164,8 @@ void AppDelegate::registerWeChat() { WXApi::registerApp(SocialSettings::weChatAp
 
 void AppDelegate::umengTrack() {
     MobClick::setLogEnabled(SocialSettings::debugLogsEnabled());
-    MobClick::setAppVersion(NSBundle::mainBundle()->objectForInfoDictionaryKey("CFBundleShortVersionString").stringValue());
+    MobClick::setAppVersion(
+        NSBundle::mainBundle()->objectForInfoDictionaryKey("CFBundleShortVersionString").stringValue());
     MobClick::startWithAppkeyReportPolicyChannelId(SocialSettings::umengAppKey(), 0, "");
     MobClick::updateOnlineConfig();
     NSNotificationCenter::defaultCenter()->addObserver(sharedAs<AppDelegate>(), &AppDelegate::onlineConfigCallBack,
@@ -226,7 +228,8 @@ void AppDelegate::newMessageReply(const Value& reply) {
             badgeView_->setBackgroundColor(UIColor::redColor());
         }
         isHasNewMsg_ = true;
-        if (tabbarVC_ && !tabbarVC_->barButtonArray().empty()) tabbarVC_->barButtonArray().back()->addSubview(badgeView_);
+        if (tabbarVC_ && !tabbarVC_->barButtonArray().empty())
+            tabbarVC_->barButtonArray().back()->addSubview(badgeView_);
     } else {
         isHasNewMsg_ = false;
     }

@@ -136,8 +136,7 @@ void BaseViewController::setCloseBtn(const std::string& imageOrTitle) {
     auto navigation = navigationController();
     if (navigation && !navigation->isNavigationBarHidden())
         navigationItem().setLeftBarButtonItem(std::make_shared<UIBarButtonItem>(closeBtn_));
-    else
-        view()->addSubview(closeBtn_);
+    else view()->addSubview(closeBtn_);
 }
 
 void BaseViewController::closePage() {
@@ -176,9 +175,7 @@ void BaseViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, l
     if (buttonIndex != 1) return;
     if (alertView.tag() == 0) {
         if (auto signIn = AccountScreens::makeSignIn(0)) presentViewControllerAnimatedCompletion(signIn, true);
-    }
-    else if (alertView.tag() == 1)
-        downLoadResource();
+    } else if (alertView.tag() == 1) downLoadResource();
 }
 
 void BaseViewController::downLoadResource() {
@@ -227,28 +224,25 @@ void BaseViewController::kDownloadFinish(const NSNotification& notification) {
 void BaseViewController::showKovex() {
     auto self = sharedAs<BaseViewController>();
     switch (AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo)) {
-        case AVAuthorizationStatusNotDetermined:
-            AVCaptureDevice::requestAccessForMediaTypeCompletionHandler(AVMediaTypeVideo, [](bool granted) {
-                DLog(NSString::stringWithFormat(granted ? "Granted access to %@" : "Not granted access to %@",
-                                      std::string(AVMediaTypeVideo)));
-            });
-            break;
-        case AVAuthorizationStatusRestricted:
-            DLog("Restricted");
-            break;
-        case AVAuthorizationStatusDenied: {
-            DLog("Denied");
-            auto alert = std::make_shared<UIAlertView>("提示", "请在设备的设置-隐私-相机中允许访问相机。", self, "确定");
-            alert->setTag(0);
-            alert->show();
-            break;
-        }
-        case AVAuthorizationStatusAuthorized:
-            DLog("Authorized");
-            showVRScreen();
-            break;
-        default:
-            DLog("Unknown authorization status");
+    case AVAuthorizationStatusNotDetermined:
+        AVCaptureDevice::requestAccessForMediaTypeCompletionHandler(AVMediaTypeVideo, [](bool granted) {
+            DLog(NSString::stringWithFormat(granted ? "Granted access to %@" : "Not granted access to %@",
+                                            std::string(AVMediaTypeVideo)));
+        });
+        break;
+    case AVAuthorizationStatusRestricted: DLog("Restricted"); break;
+    case AVAuthorizationStatusDenied: {
+        DLog("Denied");
+        auto alert = std::make_shared<UIAlertView>("提示", "请在设备的设置-隐私-相机中允许访问相机。", self, "确定");
+        alert->setTag(0);
+        alert->show();
+        break;
+    }
+    case AVAuthorizationStatusAuthorized:
+        DLog("Authorized");
+        showVRScreen();
+        break;
+    default: DLog("Unknown authorization status");
     }
 }
 

@@ -3,8 +3,8 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UINavigationBar.h"
 
-std::shared_ptr<CustomNavigationController> CustomNavigationController::initWithRootViewController(
-    const std::shared_ptr<UIViewController>& root) {
+std::shared_ptr<CustomNavigationController>
+CustomNavigationController::initWithRootViewController(const std::shared_ptr<UIViewController>& root) {
     auto controller = UINavigationController::initWithRootViewController<CustomNavigationController>(root);
     controller->setDelegate(controller);
     return controller;

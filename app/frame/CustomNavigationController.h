@@ -4,11 +4,10 @@
 
 #include "platform/uikit/UINavigationController.h"
 
-class CustomNavigationController : public UINavigationController,
-                                   public UINavigationControllerDelegate {
+class CustomNavigationController : public UINavigationController, public UINavigationControllerDelegate {
 public:
-    static std::shared_ptr<CustomNavigationController> initWithRootViewController(
-        const std::shared_ptr<UIViewController>& root);
+    static std::shared_ptr<CustomNavigationController>
+    initWithRootViewController(const std::shared_ptr<UIViewController>& root);
 
     void viewDidLoad() override;
     void navigationControllerDidShowViewControllerAnimated(UINavigationController& navigationController,

@@ -26,9 +26,9 @@ const std::vector<std::string>& CustomTabBarController::tabTitles() {
 
 std::shared_ptr<UIColor> CustomTabBarController::tabColor(std::size_t index) {
     switch (index) {
-        case 0: return rgb(6, 131, 241);
-        case 1: return rgb(156, 188, 17);
-        default: return rgb(245, 74, 90);
+    case 0: return rgb(6, 131, 241);
+    case 1: return rgb(156, 188, 17);
+    default: return rgb(245, 74, 90);
     }
 }
 

@@ -73,9 +73,12 @@ void DefaultViewController::viewDidLoad() {
     view()->bringSubviewToFront(adview_);
     countDown_ = 3;
     std::weak_ptr<DefaultViewController> weak = sharedAs<DefaultViewController>();
-    timer_ = NSTimer::scheduledTimerWithTimeInterval(1.0, [weak] {
-        if (auto self = weak.lock()) self->countDownEvent();
-    }, true);
+    timer_ = NSTimer::scheduledTimerWithTimeInterval(
+        1.0,
+        [weak] {
+            if (auto self = weak.lock()) self->countDownEvent();
+        },
+        true);
 }
 
 void DefaultViewController::getAdvertisement() {
@@ -117,9 +120,11 @@ void DefaultViewController::getAdvertisement() {
 void DefaultViewController::saveADImage(const std::shared_ptr<UIImage>& image) {
     if (!image) return;
     if (auto png = UIImagePNGRepresentation(image)) {
-        writeFileAtomically(adPath("guanggao.png"), std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+        writeFileAtomically(adPath("guanggao.png"),
+                            std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
     } else if (auto jpeg = UIImageJPEGRepresentation(image, 1.0)) {
-        writeFileAtomically(adPath("guanggao.jpg"), std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()));
+        writeFileAtomically(adPath("guanggao.jpg"),
+                            std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()));
     }
 }
 

@@ -74,8 +74,8 @@ void LeftController::viewDidLoad() {
     arrayList_ = Value::array();
     const char* images[] = {"icon_recomment_nomal_03", "icon_channel_nomal_03", "icon_mine_nomal_03"};
     for (int i = 0; i < 3; ++i)
-        arrayList_.addObject(Value::dict({{"title", CustomTabBarController::tabTitles()[i]}, {"image", images[i]},
-                                          {"bgColor", "white"}}));
+        arrayList_.addObject(Value::dict(
+            {{"title", CustomTabBarController::tabTitles()[i]}, {"image", images[i]}, {"bgColor", "white"}}));
     headerArray_.clear();
     cellArray_ = Value::array();
 
@@ -170,7 +170,7 @@ std::shared_ptr<UIView> LeftController::tableViewViewForHeaderInSection(UITableV
 }
 
 std::shared_ptr<UITableViewCell> LeftController::tableViewCellForRowAtIndexPath(UITableView& tableView,
-                                                                               const NSIndexPath& indexPath) {
+                                                                                const NSIndexPath& indexPath) {
     const std::string identifier = NSString::stringWithFormat("Cell%ld", {indexPath.row()});
     auto cell = std::dynamic_pointer_cast<LeftTableCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) {

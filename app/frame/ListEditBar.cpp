@@ -11,7 +11,9 @@
 
 namespace {
 
-std::shared_ptr<UIColor> listBarBlue() { return UIColor::colorWithRedGreenBlueAlpha(10 / 255.0, 96 / 255.0, 254 / 255.0, 1); }
+std::shared_ptr<UIColor> listBarBlue() {
+    return UIColor::colorWithRedGreenBlueAlpha(10 / 255.0, 96 / 255.0, 254 / 255.0, 1);
+}
 
 }  // namespace
 

@@ -26,5 +26,6 @@ void SpriteButton::setKey(const std::string& key) {
 
 void SpriteButton::showLeftViewController() {
     auto delegate = std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
-    if (delegate && delegate->sideViewController()) delegate->sideViewController()->showLeftViewControllerAnimated(true);
+    if (delegate && delegate->sideViewController())
+        delegate->sideViewController()->showLeftViewControllerAnimated(true);
 }

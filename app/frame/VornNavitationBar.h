@@ -24,12 +24,15 @@ public:
 
     // The title label sized for the title in the bar's own font, then the
     // colour and font applied when given (null keeps the label's).
-    static std::shared_ptr<VornNavitationBar> initWithFrameWithTitleWithTitleColorWithFont(
-        CGRect frame, const std::string& title, std::shared_ptr<UIColor> color, std::shared_ptr<UIFont> font);
+    static std::shared_ptr<VornNavitationBar>
+    initWithFrameWithTitleWithTitleColorWithFont(CGRect frame, const std::string& title, std::shared_ptr<UIColor> color,
+                                                 std::shared_ptr<UIFont> font);
     // The view (may be null) centred in the bar.
     static std::shared_ptr<VornNavitationBar> initWithFrameWithTitleView(CGRect frame, std::shared_ptr<UIView> view);
     static std::shared_ptr<VornNavitationBar> initWithFrameWithTitleImage(CGRect frame, std::shared_ptr<UIImage> image);
-    static std::shared_ptr<VornNavitationBar> initWithFrame(CGRect frame) { return initWithFrameWithTitleView(frame, nullptr); }
+    static std::shared_ptr<VornNavitationBar> initWithFrame(CGRect frame) {
+        return initWithFrameWithTitleView(frame, nullptr);
+    }
 
     const std::string& title() const { return title_; }
     // Takes the title view and image off the bar and shows the text in the label.

@@ -35,7 +35,8 @@ void XYAnimationView::addGesturePan() {
 }
 
 void XYAnimationView::addGestureLong() {
-    auto press = std::make_shared<UILongPressGestureRecognizer>(sharedAs<XYAnimationView>(), &XYAnimationView::longAction);
+    auto press =
+        std::make_shared<UILongPressGestureRecognizer>(sharedAs<XYAnimationView>(), &XYAnimationView::longAction);
     press->setMinimumPressDuration(0.5);
     press->setNumberOfTouchesRequired(1);
     press->setAllowableMovement(10);
@@ -107,6 +108,6 @@ XYAnimationView::Slide XYAnimationView::slideForVelocity(CGPoint velocity) const
 bool XYAnimationView::gestureRecognizerShouldBegin(UIGestureRecognizer&) { return true; }
 bool XYAnimationView::gestureRecognizerShouldReceiveTouch(UIGestureRecognizer&, UITouch&) { return true; }
 bool XYAnimationView::gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(UIGestureRecognizer&,
-                                                                                           UIGestureRecognizer&) {
+                                                                                          UIGestureRecognizer&) {
     return false;
 }

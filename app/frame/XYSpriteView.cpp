@@ -21,7 +21,8 @@ void XYSpriteView::recomputeTimes() {
 void XYSpriteView::formatImgCountRepeatCount(const std::string& format, int count, long long repeatCount) {
     repeatCount_ = repeatCount;
     imageNameArray_.clear();
-    for (int i = firstImgIndex_; i < firstImgIndex_ + count; ++i) imageNameArray_.push_back(NSString::stringWithFormat(format, {i}));
+    for (int i = firstImgIndex_; i < firstImgIndex_ + count; ++i)
+        imageNameArray_.push_back(NSString::stringWithFormat(format, {i}));
     setFromIndexToindex(0, count - 1);
     reset();
 }
@@ -87,7 +88,8 @@ std::vector<std::string> XYSpriteView::allFilesAtPathType(const std::string& fol
     for (const auto& entry : it) {
         if (!entry.is_regular_file(ec)) continue;
         const std::string name = entry.path().filename().string();
-        const bool wanted = type.empty() ? endsWith(name, ".png") || endsWith(name, ".jpg") : endsWith(name, "." + type);
+        const bool wanted =
+            type.empty() ? endsWith(name, ".png") || endsWith(name, ".jpg") : endsWith(name, "." + type);
         if (wanted) names.push_back(name);
     }
     return names;
@@ -202,9 +204,12 @@ void XYSpriteManager::setSprite(const std::string& key, const std::shared_ptr<XY
 void XYSpriteManager::startTimer() {
     if (timer_) return;
     std::weak_ptr<XYSpriteManager> weak = sharedInstance();
-    timer_ = NSTimer::scheduledTimerWithTimeInterval(0.1, [weak] {
-        if (auto self = weak.lock()) self->updateSprites();
-    }, true);
+    timer_ = NSTimer::scheduledTimerWithTimeInterval(
+        0.1,
+        [weak] {
+            if (auto self = weak.lock()) self->updateSprites();
+        },
+        true);
     timer_->fire();
 }
 

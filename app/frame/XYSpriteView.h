@@ -20,7 +20,12 @@ public:
     virtual void spriteOnIndexSprite(int /*index*/, XYSpriteView& /*sprite*/) {}
 };
 
-enum XYSpriteState : int { XYSpriteStateIdle = 0, XYSpriteStatePlaying = 1, XYSpriteStatePaused = 3, XYSpriteStateStopped = 4 };
+enum XYSpriteState : int {
+    XYSpriteStateIdle = 0,
+    XYSpriteStatePlaying = 1,
+    XYSpriteStatePaused = 3,
+    XYSpriteStateStopped = 4
+};
 
 class XYSpriteView : public UIImageView {
 public:

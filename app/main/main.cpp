@@ -150,9 +150,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velora: %s: running headless%s%s\n", why.c_str(),
                      headlessFolder.empty() ? "" : ", a snapshot every 3 s into ", headlessFolder.c_str());
         if (!headlessFolder.empty())
-            dispatch_async(dispatch_get_main_queue(), [headlessFolder] {
-                startScreenSnapshots(headlessFolder, kHeadlessSnapshotInterval);
-            });
+            dispatch_async(dispatch_get_main_queue(),
+                           [headlessFolder] { startScreenSnapshots(headlessFolder, kHeadlessSnapshotInterval); });
     };
     if (options.headless) {
         runHeadless("--headless");
@@ -165,8 +164,7 @@ int main(int argc, char** argv) {
             if (window)
                 std::fprintf(stderr, "velora: window open (Esc back, F5/F6 turn the device, F12 screenshot into %s)\n",
                              screenshots.c_str());
-            else
-                runHeadless("no window (" + error + ")");
+            else runHeadless("no window (" + error + ")");
         });
     }
     if (!options.snapshotFolder.empty()) {

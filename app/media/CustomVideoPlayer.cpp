@@ -15,9 +15,7 @@ namespace {
 void* const kItemStatusContext = reinterpret_cast<void*>(1);
 void* const kCurrentItemContext = reinterpret_cast<void*>(2);
 
-void reportErrorWithString(const char* text, const char* category) {
-    std::printf("[%s]Error: %s\n", category, text);
-}
+void reportErrorWithString(const char* text, const char* category) { std::printf("[%s]Error: %s\n", category, text); }
 
 void reportError(const std::shared_ptr<NSError>& error, const char* category) {
     if (!error) {
@@ -32,7 +30,7 @@ Value bgraAttributes() {
     return Value::dict({{kCVPixelBufferPixelFormatTypeKey, static_cast<long long>(kCVPixelFormatType_32BGRA)}});
 }
 
-} // namespace
+}  // namespace
 
 CustomVideoPlayer::CustomVideoPlayer() = default;
 
@@ -121,10 +119,8 @@ void CustomVideoPlayer::prepareAsset(const std::shared_ptr<AVAsset>& asset) {
         routeObserver_ = NSNotificationCenter::defaultCenter()->addObserverForName(
             AVAudioSessionRouteChangeNotification, nullptr, [](const NSNotification&) {});
     }
-    if (player_->currentItem() == playerItem_)
-        player_->seekToTime(kCMTimeZero);
-    else
-        player_->replaceCurrentItemWithPlayerItem(playerItem_);
+    if (player_->currentItem() == playerItem_) player_->seekToTime(kCMTimeZero);
+    else player_->replaceCurrentItemWithPlayerItem(playerItem_);
 }
 
 void CustomVideoPlayer::observeItem(const Value& change, void* context) {
@@ -177,10 +173,10 @@ bool CustomVideoPlayer::startFileReader(CMTime start) {
     if (!reader_) return false;
     reader_->setTimeRange(CMTimeRangeMake(start, duration_));
     const auto tracks = playerItem_->asset()->tracksWithMediaType(AVMediaTypeVideo);
-    videoOut_ = tracks.empty()
-                    ? nullptr
-                    : AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrackOutputSettings(tracks.front(),
-                                                                                             bgraAttributes());
+    videoOut_ =
+        tracks.empty()
+            ? nullptr
+            : AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrackOutputSettings(tracks.front(), bgraAttributes());
     if (videoOut_) videoOut_->setAlwaysCopiesSampleData(false);
     if (!videoOut_ || !reader_->canAddOutput(videoOut_)) {
         reportErrorWithString("canAddOutput returned false", "prepareReader");

@@ -57,7 +57,7 @@ bool staysInside(std::string_view path) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void CustomVideoPlayerInterface::loadVideo(const std::shared_ptr<NSURL>& url) {
     m_bFinish = false;
@@ -205,4 +205,4 @@ bool CustomVideoPlayerIsFinished(int slot) {
     return slotObjects()[slot]->m_bFinish;
 }
 
-} // extern "C"
+}  // extern "C"

@@ -7,7 +7,7 @@ namespace {
 using M = ChanelModel;
 constexpr ModelField<M> kFields[] = {{"channelid", &M::channelid}, {"channelname", &M::channelname}};
 
-} // namespace
+}  // namespace
 
 void ChanelModel::setKeyValues(const Value& dictionary) { setModelValuesFromDictionary<M>(*this, dictionary, kFields); }
 

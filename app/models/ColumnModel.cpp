@@ -6,32 +6,18 @@ namespace {
 
 using M = ColumnModel;
 constexpr ModelField<M> kFields[] = {
-    {"colid", &M::colid},
-    {"columnname", &M::columnname},
-    {"columnintro", &M::columnintro},
-    {"coverimg", &M::coverimg},
-    {"videoimg", &M::videoimg},
-    {"videourl", &M::videourl},
-    {"videourl4k", &M::videourl4k},
-    {"playtime", &M::playtime},
-    {"viewstotal", &M::viewstotal},
-    {"likestotal", &M::likestotal},
-    {"isfavorite", &M::isfavorite},
-    {"ispraises", &M::ispraises},
-    {"isfollow", &M::isfollow},
-    {"isartister", &M::isartister},
-    {"isneedlogin", &M::isneedlogin},
-    {"infosource", &M::infosource},
-    {"newscount", &M::newscount},
-    {"sharecontent", &M::sharecontent},
+    {"colid", &M::colid},           {"columnname", &M::columnname}, {"columnintro", &M::columnintro},
+    {"coverimg", &M::coverimg},     {"videoimg", &M::videoimg},     {"videourl", &M::videourl},
+    {"videourl4k", &M::videourl4k}, {"playtime", &M::playtime},     {"viewstotal", &M::viewstotal},
+    {"likestotal", &M::likestotal}, {"isfavorite", &M::isfavorite}, {"ispraises", &M::ispraises},
+    {"isfollow", &M::isfollow},     {"isartister", &M::isartister}, {"isneedlogin", &M::isneedlogin},
+    {"infosource", &M::infosource}, {"newscount", &M::newscount},   {"sharecontent", &M::sharecontent},
     {"infotype", &M::infotype},
 };
 
-} // namespace
+}  // namespace
 
-void ColumnModel::setKeyValues(const Value& dictionary) {
-    setModelValuesFromDictionary<M>(*this, dictionary, kFields);
-}
+void ColumnModel::setKeyValues(const Value& dictionary) { setModelValuesFromDictionary<M>(*this, dictionary, kFields); }
 
 std::shared_ptr<ColumnModel> ColumnModel::objectWithKeyValues(const Value& dictionary) {
     auto model = std::make_shared<ColumnModel>();

@@ -6,14 +6,14 @@ namespace {
 
 using M = RecommendModel;
 constexpr ModelField<M> kFields[] = {
-    {"videocode", &M::videocode},   {"videoname", &M::videoname},     {"videourl", &M::videourl},
-    {"videourl4k", &M::videourl4k}, {"videoimg", &M::videoimg},       {"coverimg", &M::coverimg},
-    {"artistname", &M::artistname}, {"playtime", &M::playtime},       {"viewstotal", &M::viewstotal},
-    {"likestotal", &M::likestotal}, {"isfavorite", &M::isfavorite},   {"ispraises", &M::ispraises},
+    {"videocode", &M::videocode},     {"videoname", &M::videoname},       {"videourl", &M::videourl},
+    {"videourl4k", &M::videourl4k},   {"videoimg", &M::videoimg},         {"coverimg", &M::coverimg},
+    {"artistname", &M::artistname},   {"playtime", &M::playtime},         {"viewstotal", &M::viewstotal},
+    {"likestotal", &M::likestotal},   {"isfavorite", &M::isfavorite},     {"ispraises", &M::ispraises},
     {"isneedlogin", &M::isneedlogin}, {"sharecontent", &M::sharecontent}, {"infotype", &M::infotype},
 };
 
-} // namespace
+}  // namespace
 
 void RecommendModel::setKeyValues(const Value& dictionary) {
     setModelValuesFromDictionary<M>(*this, dictionary, kFields);

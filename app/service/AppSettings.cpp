@@ -23,16 +23,14 @@ void mergeInto(Value& merged, const Value& layer) {
     for (const auto& [key, value] : layer.dictionaryValue()) merged.setObjectForKey(value, key);
 }
 
-} // namespace
+}  // namespace
 
 AppSettings& AppSettings::shared() {
     static AppSettings settings;
     return settings;
 }
 
-std::string AppSettings::sandboxSettingsPath() {
-    return Sandbox::preferencesPath() + "/" + kSettingsFileName;
-}
+std::string AppSettings::sandboxSettingsPath() { return Sandbox::preferencesPath() + "/" + kSettingsFileName; }
 
 void AppSettings::loadLocked() {
     merged_ = Value::dict();

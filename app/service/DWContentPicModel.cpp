@@ -25,7 +25,7 @@ constexpr ModelField<M> kFields[] = {
     {"vrcode", &M::vrcode},
 };
 
-} // namespace
+}  // namespace
 
 void DWContentPicModel::setKeyValues(const Value& dictionary) {
     setModelValuesFromDictionary<M>(*this, dictionary, kFields);

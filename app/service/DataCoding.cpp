@@ -17,9 +17,7 @@ std::optional<Value::Bytes> dataWithBase64Encoding(std::string_view text) {
     return decoded;
 }
 
-std::string md5String(const Value::Bytes& data) {
-    return Crypto::hexString(Crypto::md5(data));
-}
+std::string md5String(const Value::Bytes& data) { return Crypto::hexString(Crypto::md5(data)); }
 
 unsigned numFromChar(char c) {
     if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
@@ -39,4 +37,4 @@ std::optional<Value::Bytes> dataFromHexString(std::string_view text) {
     return bytes;
 }
 
-} // namespace DataCoding
+}  // namespace DataCoding

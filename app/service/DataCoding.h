@@ -21,4 +21,4 @@ unsigned numFromChar(char c);
 // The text without spaces read as pairs of digits; nothing for an odd count.
 std::optional<Value::Bytes> dataFromHexString(std::string_view text);
 
-} // namespace DataCoding
+}  // namespace DataCoding

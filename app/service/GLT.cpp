@@ -35,7 +35,7 @@ std::shared_ptr<UIView> viewOf(const std::shared_ptr<UIViewController>& controll
     return controller ? controller->view() : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<UIViewController> keyWindowRootViewController() {
     const auto window = UIApplication::sharedApplication()->keyWindow();
@@ -66,4 +66,4 @@ std::shared_ptr<ProgressHUD> showPlainToast(const std::shared_ptr<UIView>& view,
     return showToast(view, text, {true, 1.0, std::nullopt, std::nullopt});
 }
 
-} // namespace GLT
+}  // namespace GLT

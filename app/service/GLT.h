@@ -35,4 +35,4 @@ std::shared_ptr<ProgressHUD> showPlainToast(const std::shared_ptr<UIView>& view,
 std::shared_ptr<UIViewController> keyWindowRootViewController();
 std::shared_ptr<UIViewController> delegateWindowRootViewController();
 
-} // namespace GLT
+}  // namespace GLT

@@ -10,8 +10,8 @@ std::shared_ptr<MRUserInfo> MRUserInfo::sharedMRUserInfo() {
 
 void MRUserInfo::setIsAreadyLoggin(bool loggedIn) {
     isAreadyLoggin_ = loggedIn;
-    NSNotificationCenter::defaultCenter()->postNotificationName(
-        kNotificationUserStatusChanged, std::make_shared<const Value>(Value(loggedIn)));
+    NSNotificationCenter::defaultCenter()->postNotificationName(kNotificationUserStatusChanged,
+                                                                std::make_shared<const Value>(Value(loggedIn)));
 }
 
 void MRUserInfo::setNickname(std::string nickname) {
@@ -27,8 +27,11 @@ void MRUserInfo::setPhoto(std::string photo) {
 Value MRUserInfo::fieldsByName() const {
     Value fields = Value::dict({{"isAreadyLoggin", isAreadyLoggin_}});
     const std::pair<const char*, const std::string*> texts[] = {
-        {"useraccounts", &useraccounts_}, {"usersign", &usersign_}, {"nickname", &nickname_},
-        {"photo", &photo_},               {"email", &email_},
+        {"useraccounts", &useraccounts_},
+        {"usersign", &usersign_},
+        {"nickname", &nickname_},
+        {"photo", &photo_},
+        {"email", &email_},
     };
     for (const auto& [key, text] : texts)
         if (!text->empty()) fields.setObjectForKey(Value(*text), key);

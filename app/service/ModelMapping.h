@@ -41,7 +41,7 @@ inline void assign(Value& field, const Value& value) {
     if (value.isArray()) field = value;
 }
 
-} // namespace model_mapping
+}  // namespace model_mapping
 
 template <typename Model>
 void setModelValuesFromDictionary(Model& model, const Value& dictionary, std::span<const ModelField<Model>> fields) {

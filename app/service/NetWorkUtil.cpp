@@ -78,7 +78,7 @@ std::string outcomeOf(const Value& reply) {
     return "code " + reply.objectForKey("code").stringValue() + " " + reply.objectForKey("message").stringValue();
 }
 
-} // namespace
+}  // namespace
 
 Value NetWorkUtil::signedFormWithParameters(Value& parameters) {
     if (!parameters.isDictionary()) parameters = Value::dict();

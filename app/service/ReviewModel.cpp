@@ -12,11 +12,9 @@ constexpr ModelField<M> kFields[] = {
     {"submittimes", &M::submittimes},
 };
 
-} // namespace
+}  // namespace
 
-void ReviewModel::setKeyValues(const Value& dictionary) {
-    setModelValuesFromDictionary<M>(*this, dictionary, kFields);
-}
+void ReviewModel::setKeyValues(const Value& dictionary) { setModelValuesFromDictionary<M>(*this, dictionary, kFields); }
 
 std::shared_ptr<ReviewModel> ReviewModel::objectWithKeyValues(const Value& dictionary) {
     auto model = std::make_shared<ReviewModel>();

@@ -7,13 +7,13 @@ using O = ServiceOverlay;
 
 namespace ServiceActions {
 
-const ServiceAction logon{H::MembersHandler, "logon", {"useraccounts", "password", "mobiletype", "regip"}, O::shown, false,
-                          {"useraccounts", "usersign", "nickname", "photo", "email"}};
+const ServiceAction logon{H::MembersHandler, "logon", {"useraccounts", "password", "mobiletype", "regip"},
+                          O::shown,          false,   {"useraccounts", "usersign", "nickname", "photo", "email"}};
 const ServiceAction reg{H::MembersHandler, "reg", {"useraccounts", "password", "mobiletype", "messagecode", "regip"},
-                        O::shown, false, {"useraccounts", "usersign", "nickname", "photo", "email"}};
+                        O::shown,          false, {"useraccounts", "usersign", "nickname", "photo", "email"}};
 const ServiceAction SendMsg{H::MembersHandler, "SendMsg", {"useraccounts"}, O::byCaller, false, {}};
-const ServiceAction updatepwd{H::MembersHandler, "updatepwd", {"useraccounts", "messagecode", "newpassword"}, O::shown,
-                              false, {"ok"}};
+const ServiceAction updatepwd{H::MembersHandler, "updatepwd", {"useraccounts", "messagecode", "newpassword"},
+                              O::shown,          false,       {"ok"}};
 const ServiceAction changepwd{H::MembersHandler, "changepwd", {"oldpassword", "newpassword"}, O::none, true, {}};
 const ServiceAction PerfectInfo{H::MembersHandler, "PerfectInfo", {"nickname", "email"}, O::none, true, {}};
 const ServiceAction UploadPhoto{H::MembersHandler, "UploadPhoto", {}, O::shown, true, {"photo"}};
@@ -30,15 +30,16 @@ const ServiceAction MyPlay{H::MembersHandler, "MyPlay", {"page"}, O::none, false
 const ServiceAction Likes{H::MembersHandler, "Likes", {"videocode"}, O::none, true, {"likestotal"}};
 const ServiceAction Views{H::MembersHandler, "Views", {"videocode"}, O::shown, false, {}};
 
-const ServiceAction Recommend{H::VideoHandler, "Recommend", {"page"}, O::none, false,
-                              {"pagesize", "videolist", "columnlist"}};
+const ServiceAction Recommend{H::VideoHandler, "Recommend", {"page"},
+                              O::none,         false,       {"pagesize", "videolist", "columnlist"}};
 const ServiceAction Channel{H::VideoHandler, "Channel", {"page"}, O::shown, false, {"channellist"}};
 const ServiceAction Column{H::VideoHandler, "Column", {"chid", "page"}, O::none, false, {"columnlist"}};
 const ServiceAction ColumnInfo{H::VideoHandler, "ColumnInfo", {"colid"}, O::none, false, {"videolist", "artistinfo"}};
 const ServiceAction Detail{H::VideoHandler, "Detail", {"videocode"}, O::none, false, {"description"}};
-const ServiceAction GetComments{H::VideoHandler, "GetComments", {"videocode", "page"}, O::byCaller, false,
-                                {"comments", "pagesize"}};
-const ServiceAction SubmitComment{H::VideoHandler, "SubmitComment", {"videocode", "commentcontent"}, O::none, false, {}};
+const ServiceAction GetComments{H::VideoHandler, "GetComments", {"videocode", "page"},
+                                O::byCaller,     false,         {"comments", "pagesize"}};
+const ServiceAction SubmitComment{H::VideoHandler, "SubmitComment", {"videocode", "commentcontent"},
+                                  O::none,         false,           {}};
 const ServiceAction VideoDetail{H::VideoHandler, "VideoDetail", {"infoid"}, O::shown, false, {}};
 const ServiceAction ImgDetail{H::VideoHandler, "ImgDetail", {"infoid"}, O::shown, false, {"imglist", "infotitle"}};
 
@@ -49,16 +50,16 @@ const ServiceAction GetStartAdvs{H::AdvManagement, "GetStartAdvs", {}, O::none, 
 
 const std::vector<const ServiceAction*>& all() {
     static const std::vector<const ServiceAction*> actions = {
-        &logon,     &reg,        &SendMsg,     &updatepwd,     &changepwd,    &PerfectInfo, &UploadPhoto,
-        &NewMsg,    &MyMessage,  &DeleteMsg,   &MyCollection,  &Collection,   &CancelCollection,
-        &MyFocus,   &Follow,     &CancelFollow, &MyPlay,       &Likes,        &Views,
-        &Recommend, &Channel,    &Column,      &ColumnInfo,    &Detail,       &GetComments, &SubmitComment,
-        &VideoDetail, &ImgDetail, &feedback,   &AppHelper,     &GetStartAdvs,
+        &logon,    &reg,          &SendMsg,      &updatepwd,    &changepwd,     &PerfectInfo,      &UploadPhoto,
+        &NewMsg,   &MyMessage,    &DeleteMsg,    &MyCollection, &Collection,    &CancelCollection, &MyFocus,
+        &Follow,   &CancelFollow, &MyPlay,       &Likes,        &Views,         &Recommend,        &Channel,
+        &Column,   &ColumnInfo,   &Detail,       &GetComments,  &SubmitComment, &VideoDetail,      &ImgDetail,
+        &feedback, &AppHelper,    &GetStartAdvs,
     };
     return actions;
 }
 
-} // namespace ServiceActions
+}  // namespace ServiceActions
 
 const char* serviceHandlerName(ServiceHandler handler) {
     switch (handler) {

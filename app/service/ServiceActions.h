@@ -60,19 +60,18 @@ inline constexpr const char* contactinfo = "contactinfo";
 inline constexpr const char* feedback = "feedback";
 // The file part of the photo upload.
 inline constexpr const char* uploadFile = "uploadFile";
-} // namespace ServiceParameter
+}  // namespace ServiceParameter
 
 // "mobiletype" of "logon" and "reg".
 inline constexpr const char* kServiceMobileType = "ios";
 
 namespace ServiceActions {
 // MembersHandler
-extern const ServiceAction logon, reg, SendMsg, updatepwd, changepwd, PerfectInfo, UploadPhoto, NewMsg,
-    MyMessage, DeleteMsg, MyCollection, Collection, CancelCollection, MyFocus, Follow, CancelFollow, MyPlay,
-    Likes, Views;
+extern const ServiceAction logon, reg, SendMsg, updatepwd, changepwd, PerfectInfo, UploadPhoto, NewMsg, MyMessage,
+    DeleteMsg, MyCollection, Collection, CancelCollection, MyFocus, Follow, CancelFollow, MyPlay, Likes, Views;
 // VideoHandler
-extern const ServiceAction Recommend, Channel, Column, ColumnInfo, Detail, GetComments, SubmitComment,
-    VideoDetail, ImgDetail;
+extern const ServiceAction Recommend, Channel, Column, ColumnInfo, Detail, GetComments, SubmitComment, VideoDetail,
+    ImgDetail;
 // AppManagement
 extern const ServiceAction feedback, AppHelper;
 // AdvManagement
@@ -80,7 +79,7 @@ extern const ServiceAction GetStartAdvs;
 
 // Every action above, handler by handler.
 const std::vector<const ServiceAction*>& all();
-} // namespace ServiceActions
+}  // namespace ServiceActions
 
 const char* serviceHandlerName(ServiceHandler handler);
 // The service root + "services/_Interface/" + handler + "/": callers append

@@ -61,7 +61,7 @@ bool hasArea(const std::shared_ptr<UIImage>& image) {
     return image && image->size().width > 0 && image->size().height > 0;
 }
 
-} // namespace
+}  // namespace
 
 CGSize VornScaleImage::scaleTargetSizeWithImage(CGSize size, const std::shared_ptr<UIImage>& image) {
     if (!hasArea(image)) return CGSizeZero;

@@ -18,7 +18,7 @@ CGFloat maxX(const std::shared_ptr<UIView>& view) { return view ? CGRectGetMaxX(
 CGFloat maxY(const std::shared_ptr<UIView>& view) { return view ? CGRectGetMaxY(view->frame()) : 0; }
 CGFloat centerX(const std::shared_ptr<UIView>& view) { return view ? view->center().x : 0; }
 CGFloat centerY(const std::shared_ptr<UIView>& view) { return view ? view->center().y : 0; }
-} // namespace VornView
+}  // namespace VornView
 
 namespace TextFont {
 std::shared_ptr<UIFont> fontNameSize(std::string_view fontName, CGFloat designSize) {
@@ -26,7 +26,7 @@ std::shared_ptr<UIFont> fontNameSize(std::string_view fontName, CGFloat designSi
     if (fontName.empty()) return UIFont::systemFontOfSize(size);
     return UIFont::fontWithNameSize(std::string(fontName), size);
 }
-} // namespace TextFont
+}  // namespace TextFont
 
 namespace VornColor {
 
@@ -38,7 +38,7 @@ int hexDigit(char c) {
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<UIColor> colorWithHexString(std::string_view text) {
     std::string hex = NSString::uppercaseASCII(NSString::stringByTrimmingWhitespaceAndNewlines(text));
@@ -65,4 +65,4 @@ std::shared_ptr<UIImage> imageWithColor(const std::shared_ptr<UIColor>& color) {
     return UIImage::imageWithColor(color, CGSizeMake(1, 1));
 }
 
-} // namespace VornColor
+}  // namespace VornColor

@@ -125,8 +125,7 @@ public:
     // Whether the bundle holds "<name>2x.png".
     static bool dataFilePathIsReal(std::string_view name);
     // Metres between two points (degrees) on a sphere of radius 6378137 m.
-    static double distanceWithZuobiaox1Zuobiaoy1Zuobiaox2Zuobiaoy2(double x1, double y1, double x2,
-                                                                     double y2);
+    static double distanceWithZuobiaox1Zuobiaoy1Zuobiaox2Zuobiaoy2(double x1, double y1, double x2, double y2);
 
     // Spring animations on the view's layer (UtilsAnimations.cpp).
     static void playPoppingScaleAnimation(const std::shared_ptr<UIView>& view);

@@ -11,7 +11,7 @@ namespace {
 // The application ships no localisation tables: a text is its own key.
 std::string localized(const std::string& text) { return text; }
 
-} // namespace
+}  // namespace
 
 void Utils::alertWithTitleMessage(const std::string& title, const std::string& message) {
     auto alert = std::make_shared<UIAlertView>(localized(title), localized(message), nullptr, localized("确定"));
@@ -26,5 +26,6 @@ void Utils::callForNumberInView(const std::string& number, const std::shared_ptr
     webView->setHidden(true);
     view->addSubview(webView);
     // The number stays one part of the address whatever it holds.
-    webView->loadRequest(NSURLRequest::requestWithURL("tel://" + URLEncoding::percentEncode(number, std::string(URLEncoding::kUnreservedCharacters) + "+")));
+    webView->loadRequest(NSURLRequest::requestWithURL(
+        "tel://" + URLEncoding::percentEncode(number, std::string(URLEncoding::kUnreservedCharacters) + "+")));
 }

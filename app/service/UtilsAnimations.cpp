@@ -29,7 +29,7 @@ void springPositionX(const std::shared_ptr<UIView>& view, double target, double 
     layer->addAnimationForKey(spring, "layerPositionXSpringAnimation");
 }
 
-} // namespace
+}  // namespace
 
 void Utils::playPoppingPostionXAnimationSpeed(const std::shared_ptr<UIView>& view, double speed) {
     springPositionX(view, 21, speed);

@@ -19,16 +19,14 @@ namespace {
 
 bool isSharedArchive(std::string_view name) { return name == "guide" || name == kUserInfoArchiveName; }
 
-std::string archivePath(std::string_view name) {
-    return Sandbox::documentsPath() + "/" + Utils::archiveFileName(name);
-}
+std::string archivePath(std::string_view name) { return Sandbox::documentsPath() + "/" + Utils::archiveFileName(name); }
 
 std::string lastPathComponent(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-} // namespace
+}  // namespace
 
 std::string Utils::archiveFileName(std::string_view name) {
     const auto user = MRUserInfo::sharedMRUserInfo();
@@ -53,7 +51,8 @@ void Utils::saveDataTo(const NSCoding& object, std::string_view name) {
 
 void Utils::deleteDataFile(std::string_view name) {
     const std::string path = archivePath(name);
-    if (!NSFileManager::defaultManager()->removeItemAtPath(path)) NSKeyedArchiver::archiveRootObjectToFile(Value(), path);
+    if (!NSFileManager::defaultManager()->removeItemAtPath(path))
+        NSKeyedArchiver::archiveRootObjectToFile(Value(), path);
 }
 
 std::string Utils::applicationDocumentsDirectory(std::string_view component) {
@@ -64,9 +63,7 @@ std::string Utils::applicationCachesDirectory(std::string_view component) {
     return Sandbox::cachesPath() + "/" + std::string(component);
 }
 
-Value Utils::dataForKey(std::string_view key) {
-    return NSUserDefaults::standardUserDefaults()->objectForKey(key);
-}
+Value Utils::dataForKey(std::string_view key) { return NSUserDefaults::standardUserDefaults()->objectForKey(key); }
 
 void Utils::setDataForKey(const Value& value, std::string_view key) {
     const auto defaults = NSUserDefaults::standardUserDefaults();

@@ -13,13 +13,11 @@ namespace {
 
 constexpr const char* kNoAddress = "an error occurred when obtaining ip address";
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> Utils::deviceInfo() { return deviceNameForMachine(UIDevice::currentDevice()->machine()); }
 
-std::optional<std::string> Utils::deviceNameForMachine(std::string_view machine) {
-    return deviceModelName(machine);
-}
+std::optional<std::string> Utils::deviceNameForMachine(std::string_view machine) { return deviceModelName(machine); }
 
 std::string Utils::deviceIPAdress() { return deviceIPAdressOfInterface("en0"); }
 

@@ -23,9 +23,7 @@ std::string Utils::timeStrMonthDay(const NSDate& date) {
     return formatter.stringFromDate(date);
 }
 
-int Utils::ageForDate(const NSDate& date) {
-    return NSCalendar::yearsFromDateToDate(date, NSDate::date()).value_or(0);
-}
+int Utils::ageForDate(const NSDate& date) { return NSCalendar::yearsFromDateToDate(date, NSDate::date()).value_or(0); }
 
 std::string Utils::getConstellationByMonthDay(int month, int day) {
     static constexpr int kThresholds[12] = {20, 19, 21, 21, 21, 22, 23, 23, 23, 23, 22, 22};

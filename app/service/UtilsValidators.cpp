@@ -10,7 +10,7 @@ bool matchesNonEmpty(std::string_view text, std::string_view pattern) {
     return !text.empty() && Regex::matches(text, pattern);
 }
 
-} // namespace
+}  // namespace
 
 bool Utils::isMobileNumber(std::string_view text) {
     return matchesNonEmpty(text, R"(^(0|86|17951)?(13[0-9]|15[012356789]|17[012356789]|18[0-9]|14[57])[0-9]{8}$)");

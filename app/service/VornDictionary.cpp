@@ -55,4 +55,4 @@ void removeObject(Value& dictionary, const Value& record) {
 
 bool isAvailableNSDictionary(const Value& object) { return object.isDictionary() && object.count() > 0; }
 
-} // namespace VornDictionary
+}  // namespace VornDictionary

@@ -42,16 +42,18 @@ bool isAvailableNSDictionary(const Value& object);
 template <typename Record, typename Other>
 bool visibleObject(const RecordsByKey<Record>& dictionary, const Other& record) {
     const std::string code = videocodeOf(record);
-    return std::any_of(dictionary.begin(), dictionary.end(),
-                       [&](const auto& entry) { return entry.second && sameVideocode(videocodeOf(entry.second), code); });
+    return std::any_of(dictionary.begin(), dictionary.end(), [&](const auto& entry) {
+        return entry.second && sameVideocode(videocodeOf(entry.second), code);
+    });
 }
 
 template <typename Record, typename Other>
 void removeObject(RecordsByKey<Record>& dictionary, const Other& record) {
     const std::string code = videocodeOf(record);
-    const auto found = std::find_if(dictionary.begin(), dictionary.end(),
-                                    [&](const auto& entry) { return entry.second && sameVideocode(videocodeOf(entry.second), code); });
+    const auto found = std::find_if(dictionary.begin(), dictionary.end(), [&](const auto& entry) {
+        return entry.second && sameVideocode(videocodeOf(entry.second), code);
+    });
     if (found != dictionary.end()) dictionary.erase(found);
 }
 
-} // namespace VornDictionary
+}  // namespace VornDictionary

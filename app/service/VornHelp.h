@@ -21,12 +21,13 @@ public:
     // The size the text takes within the bound, laid out from the line
     // fragment origin in the font with that line spacing; zero for "".
     CGSize adjustTextWithBoundSizeWithFontAndLineSpacing(const std::string& text, CGSize bound,
-                                                         const std::shared_ptr<UIFont>& font, CGFloat lineSpacing) const;
+                                                         const std::shared_ptr<UIFont>& font,
+                                                         CGFloat lineSpacing) const;
     // The font over the whole text and a paragraph style with the spacing;
     // an empty attributed text for "".
     NSMutableAttributedString attributedStringWithFromStingWithFontWithLineSpacing(const std::string& text,
-                                                                                  const std::shared_ptr<UIFont>& font,
-                                                                                  CGFloat lineSpacing) const;
+                                                                                   const std::shared_ptr<UIFont>& font,
+                                                                                   CGFloat lineSpacing) const;
     // The text read as a hexadecimal number (a leading "0x" allowed):
     // bits 16-23, 8-15 and 0-7 are red, green and blue; black for "".
     std::shared_ptr<UIColor> colorFromHexRGB(std::string_view text) const;

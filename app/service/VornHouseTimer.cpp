@@ -14,4 +14,4 @@ void blockHandle(const std::shared_ptr<NSTimer>& timer) {
     if (timer) timer->fire();
 }
 
-} // namespace VornHouseTimer
+}  // namespace VornHouseTimer

@@ -15,4 +15,4 @@ std::shared_ptr<NSTimer> vornHouse_scheduledTimerWithTimeIntervalBlockRepeats(NS
 // The timer's action: runs its block now (a one-shot timer is then done).
 void blockHandle(const std::shared_ptr<NSTimer>& timer);
 
-} // namespace VornHouseTimer
+}  // namespace VornHouseTimer

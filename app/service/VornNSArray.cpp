@@ -9,7 +9,8 @@ bool isObjectHere(const Value& array, const Value& object) {
 
 bool isHoldObjectHere(const Value& array, std::string_view code) {
     const auto& items = array.arrayValue();
-    return std::any_of(items.begin(), items.end(), [&](const Value& item) { return sameVideocode(videocodeOf(item), code); });
+    return std::any_of(items.begin(), items.end(),
+                       [&](const Value& item) { return sameVideocode(videocodeOf(item), code); });
 }
 
 bool isAvailableNSArray(const Value& object) { return object.isArray(); }
@@ -46,4 +47,4 @@ Value arrayWithAllValuesKeyForValue(const Value& valueArrays, const Value& keys)
     return result;
 }
 
-} // namespace VornNSArray
+}  // namespace VornNSArray

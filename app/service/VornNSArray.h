@@ -21,7 +21,8 @@ bool isObjectHere(const Value& array, const Value& object);
 bool isHoldObjectHere(const Value& array, std::string_view code);
 template <typename Record>
 bool isHoldObjectHere(const std::vector<std::shared_ptr<Record>>& records, std::string_view code) {
-    return std::any_of(records.begin(), records.end(), [&](const auto& r) { return r && sameVideocode(videocodeOf(r), code); });
+    return std::any_of(records.begin(), records.end(),
+                       [&](const auto& r) { return r && sameVideocode(videocodeOf(r), code); });
 }
 
 // An array, also an empty one.
@@ -39,4 +40,4 @@ void reverse(Value& array);
 // are keys, the dictionary of the keys to those values; others are skipped.
 Value arrayWithAllValuesKeyForValue(const Value& valueArrays, const Value& keys);
 
-} // namespace VornNSArray
+}  // namespace VornNSArray

@@ -26,8 +26,8 @@ struct Pinyin {
 
     Pinyin() {
         UErrorCode status = U_ZERO_ERROR;
-        transliterator = utrans_openU(u"Han-Latin; NFD; [:Nonspacing Mark:] Remove; NFC", -1, UTRANS_FORWARD,
-                                      nullptr, 0, nullptr, &status);
+        transliterator = utrans_openU(u"Han-Latin; NFD; [:Nonspacing Mark:] Remove; NFC", -1, UTRANS_FORWARD, nullptr,
+                                      0, nullptr, &status);
         if (U_FAILURE(status)) transliterator = nullptr;
     }
     ~Pinyin() {
@@ -35,7 +35,7 @@ struct Pinyin {
     }
 };
 
-} // namespace
+}  // namespace
 
 std::string chineseCharactersTurnEnglish(std::string_view text) {
     static Pinyin pinyin;
@@ -49,12 +49,12 @@ std::string chineseCharactersTurnEnglish(std::string_view text) {
         int32_t length = static_cast<int32_t>(source.size());
         int32_t limit = length;
         UErrorCode status = U_ZERO_ERROR;
-        utrans_transUChars(pinyin.transliterator, buffer.data(), &length, static_cast<int32_t>(capacity), 0,
-                           &limit, &status);
+        utrans_transUChars(pinyin.transliterator, buffer.data(), &length, static_cast<int32_t>(capacity), 0, &limit,
+                           &status);
         if (status == U_BUFFER_OVERFLOW_ERROR && capacity < (1u << 26)) continue;
         if (U_FAILURE(status)) return std::string(text);
-        return NSString::fromUTF16(std::u16string_view(reinterpret_cast<const char16_t*>(buffer.data()),
-                                                       static_cast<std::size_t>(length)));
+        return NSString::fromUTF16(
+            std::u16string_view(reinterpret_cast<const char16_t*>(buffer.data()), static_cast<std::size_t>(length)));
     }
 }
 
@@ -137,4 +137,4 @@ std::string URLEncodedString(std::string_view text) { return URLEncoding::percen
 
 std::optional<std::string> URLDecodedString(std::string_view text) { return URLEncoding::percentDecode(text); }
 
-} // namespace VornString
+}  // namespace VornString

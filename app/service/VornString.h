@@ -43,4 +43,4 @@ std::string URLEncodedString(std::string_view text);
 // Nothing when an escape is broken or the bytes are not UTF-8.
 std::optional<std::string> URLDecodedString(std::string_view text);
 
-} // namespace VornString
+}  // namespace VornString

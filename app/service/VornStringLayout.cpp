@@ -14,4 +14,4 @@ double calculateHeightWithWidth(std::string_view text, double width) {
     return rect.size.height;
 }
 
-} // namespace VornString
+}  // namespace VornString

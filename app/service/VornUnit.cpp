@@ -30,7 +30,7 @@ void addLine(const std::shared_ptr<UIView>& target, const std::shared_ptr<UIColo
     target->layer()->addSublayer(line);
 }
 
-} // namespace
+}  // namespace
 
 void VornUnit::adjustTargetInCenterXInView(const std::shared_ptr<UIView>& target,
                                            const std::shared_ptr<UIView>& container) {
@@ -141,7 +141,8 @@ void VornUnit::adjustLabelWithFontStringInEffectWithContentStringWithColorWithBo
     label->setAttributedText(attributed);
 }
 
-std::shared_ptr<UIImage> VornUnit::imageWantedSizeWidthTargetImage(CGFloat width, const std::shared_ptr<UIImage>& image) {
+std::shared_ptr<UIImage> VornUnit::imageWantedSizeWidthTargetImage(CGFloat width,
+                                                                   const std::shared_ptr<UIImage>& image) {
     if (!image || width <= 0 || image->size().width <= 0) return image;
     const VornScreenClass screen = screenClass();
     const CGFloat factor = (screen == VornScreenClass::large || screen == VornScreenClass::middle) ? 3 : 2;

@@ -25,9 +25,12 @@ enum class VornScreenClass { smallest, small, middle, large };
 class VornUnit {
 public:
     // Layout: T is the target, C the container, g a gap or inset.
-    static void adjustTargetInCenterXInView(const std::shared_ptr<UIView>& target, const std::shared_ptr<UIView>& container);
-    static void adjustTargetInCenterYInView(const std::shared_ptr<UIView>& target, const std::shared_ptr<UIView>& container);
-    static void adjustTargetInCenterXYInView(const std::shared_ptr<UIView>& target, const std::shared_ptr<UIView>& container);
+    static void adjustTargetInCenterXInView(const std::shared_ptr<UIView>& target,
+                                            const std::shared_ptr<UIView>& container);
+    static void adjustTargetInCenterYInView(const std::shared_ptr<UIView>& target,
+                                            const std::shared_ptr<UIView>& container);
+    static void adjustTargetInCenterXYInView(const std::shared_ptr<UIView>& target,
+                                             const std::shared_ptr<UIView>& container);
     static void adjustTargetInCenterXYInViewXRadioYRadio(const std::shared_ptr<UIView>& target,
                                                          const std::shared_ptr<UIView>& container, CGFloat xRatio,
                                                          CGFloat yRatio);
@@ -66,7 +69,8 @@ public:
         const std::string& text, const std::shared_ptr<UIColor>& color, CGSize bound);
     // The same pixels at the scale that draws them w points wide on this
     // screen class (3 for the large and middle classes, else 2).
-    static std::shared_ptr<UIImage> imageWantedSizeWidthTargetImage(CGFloat width, const std::shared_ptr<UIImage>& image);
+    static std::shared_ptr<UIImage> imageWantedSizeWidthTargetImage(CGFloat width,
+                                                                    const std::shared_ptr<UIImage>& image);
 
     // Size pickers.
     static VornScreenClass screenClass();

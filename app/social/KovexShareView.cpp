@@ -32,7 +32,8 @@ void KovexShareView::initMyView() {
     const CGSize screen = UIScreen::mainScreen()->bounds().size;
     setFrame(CGRectMake(0, 0, screen.width, screen.height));
     setBackgroundColor(UIColor::clearColor());
-    addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(sharedAs<KovexShareView>(), &KovexShareView::tapAction));
+    addGestureRecognizer(
+        std::make_shared<UITapGestureRecognizer>(sharedAs<KovexShareView>(), &KovexShareView::tapAction));
 
     card_ = std::make_shared<UIImageView>(CGRectMake(50, 0, screen.width - 100, 400));
     card_->setImage(UIImage::imageNamed("background_shareview"));
@@ -92,7 +93,8 @@ void KovexShareView::shareToWeChat(int scene) {
     request.message.title = scene == WXSceneSession ? titleStr : descriptionStr;
     request.message.description = descriptionStr;
     request.message.imageData = UIImagePNGRepresentation(kovexImage).value_or(Value::Bytes());
-    if (auto thumb = cutImage(kovexImage)) request.message.thumbData = UIImagePNGRepresentation(thumb).value_or(Value::Bytes());
+    if (auto thumb = cutImage(kovexImage))
+        request.message.thumbData = UIImagePNGRepresentation(thumb).value_or(Value::Bytes());
     WXApi::sendReq(request);
 }
 
@@ -114,16 +116,17 @@ void kovexImage::saveImage(const std::shared_ptr<UIImage>& image) {
         if (auto root = window->rootViewController()) root->view()->addSubview(panel);
     auto self = shared_from_this();  // alive until the album answers
     dispatch_async(dispatch_get_global_queue(0, 0), [self, image] {
-        UIImageWriteToSavedPhotosAlbum(image, [self](const std::shared_ptr<UIImage>&, const std::optional<std::string>& error) {
-            auto window = UIApplication::sharedApplication()->keyWindow();
-            if (!window) return;
-            auto hud = ProgressHUD::showHUDAddedToAnimated(window, true);
-            hud->setMode(ProgressHUDModeText);
-            hud->setLabelText(error ? "保存图片失败" : "已保存到相册");
-            hud->setMargin(10);
-            hud->setYOffset(150);
-            hud->setRemoveFromSuperViewOnHide(true);
-            hud->hideAnimatedAfterDelay(true, 0.5);
-        });
+        UIImageWriteToSavedPhotosAlbum(
+            image, [self](const std::shared_ptr<UIImage>&, const std::optional<std::string>& error) {
+                auto window = UIApplication::sharedApplication()->keyWindow();
+                if (!window) return;
+                auto hud = ProgressHUD::showHUDAddedToAnimated(window, true);
+                hud->setMode(ProgressHUDModeText);
+                hud->setLabelText(error ? "保存图片失败" : "已保存到相册");
+                hud->setMargin(10);
+                hud->setYOffset(150);
+                hud->setRemoveFromSuperViewOnHide(true);
+                hud->hideAnimatedAfterDelay(true, 0.5);
+            });
     });
 }

@@ -117,20 +117,19 @@ void SdkShareLoginManager::weChatLoginViewControllerCompletionBlock(const void* 
 
 void SdkShareLoginManager::onResp(const WXBaseResp& response) {
     switch (response.kind) {
-        case WXRespKind::sendMessage:
-            return;
-        case WXRespKind::pay:
-            if (response.errCode != 0) {
-                DLog(NSString::stringWithFormat("错误，retcode = %d, retstr = %@", response.errCode, response.errStr));
-                Utils::alertMessage("支付已取消");
-            } else {
-                DLog(NSString::stringWithFormat("支付成功－PaySuccess，retcode = %d", response.errCode));
-            }
-            return;
-        case WXRespKind::auth:
-            if (response.errCode != 0) return;
-            wxDict_ = Value::dict({{"code", response.code}});
-            getAccess_token();
+    case WXRespKind::sendMessage: return;
+    case WXRespKind::pay:
+        if (response.errCode != 0) {
+            DLog(NSString::stringWithFormat("错误，retcode = %d, retstr = %@", response.errCode, response.errStr));
+            Utils::alertMessage("支付已取消");
+        } else {
+            DLog(NSString::stringWithFormat("支付成功－PaySuccess，retcode = %d", response.errCode));
+        }
+        return;
+    case WXRespKind::auth:
+        if (response.errCode != 0) return;
+        wxDict_ = Value::dict({{"code", response.code}});
+        getAccess_token();
     }
 }
 
@@ -139,7 +138,8 @@ void SdkShareLoginManager::getAccess_token() {
     const std::string url =
         SocialSettings::weChatApiRoot() +
         NSString::stringWithFormat("sns/oauth2/access_token?appid=%@&secret=%@&code=%@&grant_type=authorization_code",
-                         SocialSettings::weChatAppId(), SocialSettings::weChatAppSecret(), wxDict_["code"].stringValue());
+                                   SocialSettings::weChatAppId(), SocialSettings::weChatAppSecret(),
+                                   wxDict_["code"].stringValue());
     std::weak_ptr<SdkShareLoginManager> weak = shared_from_this();
     fetchJSON(url, [weak](const Value& reply) {
         auto self = weak.lock();
@@ -151,8 +151,8 @@ void SdkShareLoginManager::getAccess_token() {
 }
 
 void SdkShareLoginManager::getUserInfoAndwxOpenId(const std::string& accessToken, const std::string& openId) {
-    const std::string url =
-        SocialSettings::weChatApiRoot() + NSString::stringWithFormat("sns/userinfo?access_token=%@&openid=%@", accessToken, openId);
+    const std::string url = SocialSettings::weChatApiRoot() +
+                            NSString::stringWithFormat("sns/userinfo?access_token=%@&openid=%@", accessToken, openId);
     std::weak_ptr<SdkShareLoginManager> weak = shared_from_this();
     fetchJSON(url, [weak, openId](const Value& reply) {
         auto self = weak.lock();
@@ -168,10 +168,28 @@ void SdkShareLoginManager::getUserInfoAndwxOpenId(const std::string& accessToken
 void SdkShareLoginManager::qqLogin(Completion completion) {
     completionBlock_ = std::move(completion);
     oauth_ = std::make_shared<TencentOAuth>(SocialSettings::qqAppId(), weak_from_this());
-    oauth_->authorize({"get_user_info", "get_simple_userinfo", "add_album", "add_idol", "add_one_blog", "add_pic_t",
-                       "add_share", "add_topic", "check_page_fans", "del_idol", "del_t", "get_fanslist",
-                       "get_idollist", "get_info", "get_other_info", "get_repost_list", "list_album", "upload_pic",
-                       "get_vip_info", "get_vip_rich_info", "get_intimate_friends_weibo", "match_nick_tips_weibo"},
+    oauth_->authorize({"get_user_info",
+                       "get_simple_userinfo",
+                       "add_album",
+                       "add_idol",
+                       "add_one_blog",
+                       "add_pic_t",
+                       "add_share",
+                       "add_topic",
+                       "check_page_fans",
+                       "del_idol",
+                       "del_t",
+                       "get_fanslist",
+                       "get_idollist",
+                       "get_info",
+                       "get_other_info",
+                       "get_repost_list",
+                       "list_album",
+                       "upload_pic",
+                       "get_vip_info",
+                       "get_vip_rich_info",
+                       "get_intimate_friends_weibo",
+                       "match_nick_tips_weibo"},
                       false);
 }
 
@@ -188,10 +206,10 @@ bool SdkShareLoginManager::tencentNeedPerformIncrAuth(const Value& permissions) 
 
 void SdkShareLoginManager::getUserInfoResponse(const APIResponse& response) {
     if (response.retCode != 0 || response.detailRetCode != 0) {
-        std::make_shared<UIAlertView>(
-            "操作失败",
-            NSString::stringWithFormat("errorMsg:%@\n%@", response.errorMsg, response.jsonResponse["msg"].stringValue()), nullptr,
-            "我知道啦")
+        std::make_shared<UIAlertView>("操作失败",
+                                      NSString::stringWithFormat("errorMsg:%@\n%@", response.errorMsg,
+                                                                 response.jsonResponse["msg"].stringValue()),
+                                      nullptr, "我知道啦")
             ->show();
         return;
     }
@@ -199,10 +217,11 @@ void SdkShareLoginManager::getUserInfoResponse(const APIResponse& response) {
     DLog(json);
     const std::string figure = json["figureurl_qq_2"].stringValue();
     const std::string prefix = SocialSettings::qqAvatarRoot() + "qqapp/" + SocialSettings::qqAppId() + "/";
-    Value user = Value::dict({{"openid", figure.empty() ? Value() : Value(removeAll(removeAll(figure, prefix), "/100"))},
-                              {"nickname", json["nickname"]},
-                              {"headimgurl", json["figureurl_qq_2"]},
-                              {"sex", json["gender"]}});
+    Value user =
+        Value::dict({{"openid", figure.empty() ? Value() : Value(removeAll(removeAll(figure, prefix), "/100"))},
+                     {"nickname", json["nickname"]},
+                     {"headimgurl", json["figureurl_qq_2"]},
+                     {"sex", json["gender"]}});
     deliver(user);
 }
 
@@ -222,9 +241,10 @@ void SdkShareLoginManager::didReceiveWeiboResponse(const WBBaseResponse& respons
 }
 
 void SdkShareLoginManager::getWbUserInfo(const Value& wbDict) {
-    const std::string url = SocialSettings::weiboApiRoot() +
-                            NSString::stringWithFormat("2/users/show.json?access_token=%@&uid=%@", wbDict["accessToken"].stringValue(),
-                                             wbDict["userID"].stringValue());
+    const std::string url =
+        SocialSettings::weiboApiRoot() + NSString::stringWithFormat("2/users/show.json?access_token=%@&uid=%@",
+                                                                    wbDict["accessToken"].stringValue(),
+                                                                    wbDict["userID"].stringValue());
     WeiboSDK::httpRequest(url, "GET", wbDict, shared_from_this(), "");
 }
 

@@ -30,7 +30,7 @@ public:
     // title and description; the thumbnail is the picture at imgStr
     // (fetched on the calling thread), or "share_icon" when imgStr is empty.
     static void shareToFriendLinetitleStrImgStrDescriptionStr(const std::string& titleStr, const std::string& imgStr,
-                                                             const std::string& descriptionStr);
+                                                              const std::string& descriptionStr);
 
     // Steps of the flows.
     void getAccess_token();

@@ -26,7 +26,6 @@ Value::Bytes pngBytes(const std::shared_ptr<UIImage>& image) {
     return image ? UIImagePNGRepresentation(image).value_or(Value::Bytes()) : Value::Bytes();
 }
 
-
 }  // namespace
 
 ShareView::CardMetrics ShareView::cardMetricsForScreenHeight(CGFloat height) {
@@ -131,8 +130,8 @@ void ShareView::shareToWeChat(int scene) {
     installUIImageDecoder();
     ImageLoader::sharedLoader()->loadImageWithURL(
         imgStr, 0, [](std::int64_t, std::int64_t) {},
-        [request](std::shared_ptr<const CachedImage> image, const std::optional<HTTPError>&, ImageCacheType, bool finished,
-                  const std::string&) mutable {
+        [request](std::shared_ptr<const CachedImage> image, const std::optional<HTTPError>&, ImageCacheType,
+                  bool finished, const std::string&) mutable {
             if (!finished) return;
             request.message.thumbData = pngBytes(cutImage(UIImageFromCachedImage(image)));
             WXApi::sendReq(request);

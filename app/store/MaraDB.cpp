@@ -8,14 +8,14 @@
 
 namespace {
 
-constexpr const char* kMatchColumns[] = {"bmendtime", "bmtime",     "eid",  "img_s",       "isshow",
-                                         "limit_number", "name",    "starttime", "status", "top",
+constexpr const char* kMatchColumns[] = {"bmendtime",    "bmtime",    "eid",        "img_s",  "isshow",
+                                         "limit_number", "name",      "starttime",  "status", "top",
                                          "updatetime",   "entry_fee", "description"};
 
-constexpr const char* kRunColumns[] = {"distance",   "runningTime", "calorie",      "month",        "day",
-                                       "week",       "time",        "speed",        "trackPoints",  "allTime",
-                                       "startruntime", "endruntime", "updatetime",  "rid",          "isupload",
-                                       "pace",       "maxSpeed",    "riseAltitude", "dropAltitude", "maxAltitude"};
+constexpr const char* kRunColumns[] = {"distance",     "runningTime", "calorie",      "month",        "day",
+                                       "week",         "time",        "speed",        "trackPoints",  "allTime",
+                                       "startruntime", "endruntime",  "updatetime",   "rid",          "isupload",
+                                       "pace",         "maxSpeed",    "riseAltitude", "dropAltitude", "maxAltitude"};
 
 constexpr const char* kNotifyColumns[] = {"mid", "title", "content", "type", "eid", "pay_code", "isread", "updatetime"};
 
@@ -48,7 +48,7 @@ std::string formatted(const NSDate& date, const char* pattern, const char* zone 
     return formatter.stringFromDate(date);
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<SqliteDatabase> MaraDB::connection() {
     if (db_ && db_->isOpen()) return db_;
@@ -81,7 +81,8 @@ void MaraDB::createDataBase(std::string_view table) {
     const auto db = connection();
     if (!db) return;
     long long count = 0;
-    if (auto rows = db->executeQuery("SELECT COUNT(*) FROM sqlite_master where type='table' and name=?", {Value(table)}))
+    if (auto rows =
+            db->executeQuery("SELECT COUNT(*) FROM sqlite_master where type='table' and name=?", {Value(table)}))
         if (rows->next()) count = rows->longLongForColumnIndex(0);
     if (count != 0) {
         DLog("数据表已经存在");
@@ -122,10 +123,11 @@ void MaraDB::saveNewMatch(const Value& match) {
         for (std::size_t i = 0; i < values.size(); ++i)
             if (i != 2) update.push_back(values[i]);
         update.push_back(eid);
-        executeUpdateQuery("update matchtable set bmendtime = ?,bmtime = ?,img_s = ?,isshow = ?,limit_number = ?,name "
-                           "= ?,starttime = ?,status = ?,top = ?,updatetime = ?,entry_fee = ?,description = ? where eid "
-                           "= ?",
-                           update);
+        executeUpdateQuery(
+            "update matchtable set bmendtime = ?,bmtime = ?,img_s = ?,isshow = ?,limit_number = ?,name "
+            "= ?,starttime = ?,status = ?,top = ?,updatetime = ?,entry_fee = ?,description = ? where eid "
+            "= ?",
+            update);
     } else {
         executeUpdateQuery("insert into matchtable "
                            "(bmendtime,bmtime,eid,img_s,isshow,limit_number,name,starttime,status,top,updatetime,entry_"
@@ -134,9 +136,7 @@ void MaraDB::saveNewMatch(const Value& match) {
     }
 }
 
-Value MaraDB::getMatchList() {
-    return textRows("select * from matchtable", {}, kMatchColumns);
-}
+Value MaraDB::getMatchList() { return textRows("select * from matchtable", {}, kMatchColumns); }
 
 void MaraDB::saveNewRunRecord(const Value& record) {
     const std::string startTime = text(record, "starttime").stringValue();
@@ -149,14 +149,26 @@ void MaraDB::saveNewRunRecord(const Value& record) {
     Value isupload = text(record, "isupload");
     if (isupload.stringValue().empty()) isupload = Value("1");
     const SqliteArguments values = {
-        text(record, "km"),          text(record, "alltime"),    text(record, "calorie"),
-        Value(formatted(start, "M")), Value(formatted(start, "d")),
+        text(record, "km"),
+        text(record, "alltime"),
+        text(record, "calorie"),
+        Value(formatted(start, "M")),
+        Value(formatted(start, "d")),
         // The weekday in Beijing time, wherever the device is.
-        Value(formatted(start, "EEEE", "Asia/Shanghai")), Value(formatted(start, "HH:mm")),
-        text(record, "speed"),       text(record, "journey"),    text(record, "alltime"),
-        text(record, "starttime"),   text(record, "endtime"),    text(record, "updatetime"),
-        text(record, "rid"),         isupload,                   text(record, "pace"),
-        text(record, "maxSpeed"),    text(record, "riseAltitude"), text(record, "dropAltitude"),
+        Value(formatted(start, "EEEE", "Asia/Shanghai")),
+        Value(formatted(start, "HH:mm")),
+        text(record, "speed"),
+        text(record, "journey"),
+        text(record, "alltime"),
+        text(record, "starttime"),
+        text(record, "endtime"),
+        text(record, "updatetime"),
+        text(record, "rid"),
+        isupload,
+        text(record, "pace"),
+        text(record, "maxSpeed"),
+        text(record, "riseAltitude"),
+        text(record, "dropAltitude"),
         text(record, "maxAltitude"),
     };
     executeUpdateQuery("INSERT INTO RUNNING "
@@ -204,8 +216,8 @@ bool MaraDB::deleteRunRecord() { return executeUpdateQuery("DELETE FROM RUNNING"
 
 Value MaraDB::getNotifyList() {
     return textRows(
-        "select DISTINCT mid,title,content,type,eid,pay_code,isread,updatetime from NOTIFY order by updatetime desc", {},
-        kNotifyColumns);
+        "select DISTINCT mid,title,content,type,eid,pay_code,isread,updatetime from NOTIFY order by updatetime desc",
+        {}, kNotifyColumns);
 }
 
 void MaraDB::deleteAllData() {

@@ -11,7 +11,7 @@ std::shared_ptr<SDBManager>& sharedManager() {
     return manager;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<SDBManager> SDBManager::defaultDBManager() {
     auto& manager = sharedManager();

@@ -65,10 +65,9 @@ bool SqliteStatement::bind(const SqliteArguments& arguments) {
             break;
         case Value::Type::Data:
             // Empty data is an empty blob, not NULL.
-            result = value.bytes().empty()
-                         ? sqlite3_bind_zeroblob(statement_, index, 0)
-                         : sqlite3_bind_blob64(statement_, index, value.bytes().data(), value.bytes().size(),
-                                               SQLITE_TRANSIENT);
+            result = value.bytes().empty() ? sqlite3_bind_zeroblob(statement_, index, 0)
+                                           : sqlite3_bind_blob64(statement_, index, value.bytes().data(),
+                                                                 value.bytes().size(), SQLITE_TRANSIENT);
             break;
         case Value::Type::Date:
             result = sqlite3_bind_double(statement_, index, value.dateValue().timeIntervalSince1970);
@@ -138,7 +137,9 @@ Value SqliteResultSet::objectForColumnIndex(int index) const {
     }
 }
 
-Value SqliteResultSet::objectForColumn(std::string_view name) const { return objectForColumnIndex(indexOfColumn(name)); }
+Value SqliteResultSet::objectForColumn(std::string_view name) const {
+    return objectForColumnIndex(indexOfColumn(name));
+}
 
 std::string SqliteResultSet::stringForColumnIndex(int index) const {
     const Value value = objectForColumnIndex(index);
@@ -150,7 +151,9 @@ std::string SqliteResultSet::stringForColumn(std::string_view name) const {
     return stringForColumnIndex(indexOfColumn(name));
 }
 
-long long SqliteResultSet::longLongForColumnIndex(int index) const { return objectForColumnIndex(index).longLongValue(); }
+long long SqliteResultSet::longLongForColumnIndex(int index) const {
+    return objectForColumnIndex(index).longLongValue();
+}
 
 Value SqliteResultSet::resultDictionary() const {
     Value row = Value::dict();
@@ -271,9 +274,9 @@ std::unique_ptr<SqliteResultSet> SqliteDatabase::executeQuery(std::string_view s
         return nullptr;
     }
     lastError_.clear();
-    return std::make_unique<SqliteResultSet>(std::move(statement),
-                                             cacheStatements_ ? std::weak_ptr<SqliteStatementCache>(cache_)
-                                                              : std::weak_ptr<SqliteStatementCache>());
+    return std::make_unique<SqliteResultSet>(std::move(statement), cacheStatements_
+                                                                       ? std::weak_ptr<SqliteStatementCache>(cache_)
+                                                                       : std::weak_ptr<SqliteStatementCache>());
 }
 
 bool SqliteDatabase::tableExists(std::string_view table) {

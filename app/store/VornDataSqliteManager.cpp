@@ -49,10 +49,9 @@ long long tableCount(SqliteDatabase& db) {
     return rows && rows->next() ? rows->longLongForColumnIndex(0) : 0;
 }
 
-} // namespace
+}  // namespace
 
-VornDataSqliteManager::VornDataSqliteManager()
-    : db_(std::make_shared<SqliteDatabase>(dbPath(kVornHouseDatabaseName))) {
+VornDataSqliteManager::VornDataSqliteManager() : db_(std::make_shared<SqliteDatabase>(dbPath(kVornHouseDatabaseName))) {
     db_->setShouldCacheStatements(true);
 }
 
@@ -110,7 +109,8 @@ void VornDataSqliteManager::isChangeSqliteTablesCurrentSqliteDocPath(const std::
     for (const std::string& name : difference) {
         bool done = false;
         if (adding) {
-            auto rows = newer.executeQuery("select sql from sqlite_master where type = 'table' and name = ?", {Value(name)});
+            auto rows =
+                newer.executeQuery("select sql from sqlite_master where type = 'table' and name = ?", {Value(name)});
             if (rows && rows->next()) done = existing.executeUpdate(rows->stringForColumnIndex(0));
         } else if (const auto quoted = sqliteQuotedIdentifier(name)) {
             done = existing.executeUpdate("DROP TABLE " + *quoted);
@@ -186,14 +186,15 @@ bool VornDataSqliteManager::insertTableWithValueDic(std::string_view table, cons
         placeholders += placeholders.empty() ? "?" : ", ?";
         arguments.push_back(value);
     }
-    const bool inserted =
-        db_->executeUpdate("insert into " + *quotedTable + " (" + columns + ") values (" + placeholders + ")", arguments);
+    const bool inserted = db_->executeUpdate(
+        "insert into " + *quotedTable + " (" + columns + ") values (" + placeholders + ")", arguments);
     if (!inserted) DLog("insert failed: " + db_->lastErrorMessage());
     db_->close();
     return inserted;
 }
 
-Value VornDataSqliteManager::selectRows(const std::string& sql, const SqliteArguments& arguments, bool nothingWhenEmpty) {
+Value VornDataSqliteManager::selectRows(const std::string& sql, const SqliteArguments& arguments,
+                                        bool nothingWhenEmpty) {
     if (!dbCanOpen()) return Value();
     Value rows = Value::array();
     if (auto results = db_->executeQuery(sql, arguments)) {
@@ -255,7 +256,8 @@ Value VornDataSqliteManager::selectDataFromTableWithSelectCondition(std::string_
     return selectRows("select * from " + *quotedTable + " where " + *quotedKey + " like ?", {pattern}, false);
 }
 
-bool VornDataSqliteManager::runUpdate(const std::string& sql, const SqliteArguments& arguments, const char* failureLine) {
+bool VornDataSqliteManager::runUpdate(const std::string& sql, const SqliteArguments& arguments,
+                                      const char* failureLine) {
     if (!dbCanOpen()) return false;
     const bool done = db_->executeUpdate(sql, arguments);
     if (!done) DLog(std::string(failureLine) + " " + db_->lastErrorMessage());

@@ -30,23 +30,28 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using namespace std::chrono_literals;
 
 constexpr size_t kSmallSegment = 212 * 1000;
 constexpr size_t kLargeSegment = 2u << 20;
 
-std::string segmentBytes(size_t size) {
+std::string segmentBytes(size_t size)
+{
     std::string bytes(size, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131) ^ (i >> 9));
     return bytes;
 }
 
 // One whole GET; the bytes received (header and body), or 0 on failure.
-size_t fetch(uint16_t port, const std::string& path) {
+size_t fetch(uint16_t port, const std::string& path)
+{
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (connectWithTimeout(socket, htonl(INADDR_LOOPBACK), port, 5) != 0) {
+    if (connectWithTimeout(socket, htonl(INADDR_LOOPBACK), port, 5) != 0)
+    {
         ::close(socket);
         return 0;
     }
@@ -55,33 +60,44 @@ size_t fetch(uint16_t port, const std::string& path) {
     sendAll(socket, request.data(), request.size());
     static thread_local std::vector<char> buffer(256 << 10);
     size_t total = 0;
-    for (ssize_t got; (got = ::recv(socket, buffer.data(), buffer.size(), 0)) > 0;) total += static_cast<size_t>(got);
+    for (ssize_t got; (got = ::recv(socket, buffer.data(), buffer.size(), 0)) > 0;)
+        total += static_cast<size_t>(got);
     ::close(socket);
     return total;
 }
 
 // Client threads that each fetch once per round.
-class ClientCrowd {
+class ClientCrowd
+{
 public:
-    explicit ClientCrowd(int clients) : start_(clients + 1), done_(clients + 1) {
+    explicit ClientCrowd(int clients) : start_(clients + 1), done_(clients + 1)
+    {
         for (int i = 0; i < clients; ++i)
-            threads_.emplace_back([this] {
-                for (;;) {
-                    start_.arrive_and_wait();
-                    if (stopping_) return;
-                    // A whole answer: the body and at least a status line.
-                    if (fetch(port_, path_) < minimum_ + 16) ++failures_;
-                    done_.arrive_and_wait();
-                }
-            });
+            threads_.emplace_back(
+                [this]
+                {
+                    for (;;)
+                    {
+                        start_.arrive_and_wait();
+                        if (stopping_)
+                            return;
+                        // A whole answer: the body and at least a status line.
+                        if (fetch(port_, path_) < minimum_ + 16)
+                            ++failures_;
+                        done_.arrive_and_wait();
+                    }
+                });
     }
-    ~ClientCrowd() {
+    ~ClientCrowd()
+    {
         stopping_ = true;
         start_.arrive_and_wait();
-        for (auto& t : threads_) t.join();
+        for (auto& t : threads_)
+            t.join();
     }
     // One round; false when a fetch failed or came back short.
-    bool round(uint16_t port, const std::string& path, size_t bodyBytes) {
+    bool round(uint16_t port, const std::string& path, size_t bodyBytes)
+    {
         port_ = port;
         path_ = path;
         minimum_ = bodyBytes;
@@ -102,9 +118,11 @@ private:
 };
 
 // nginx with a configuration of its own in a temporary prefix.
-class Nginx {
+class Nginx
+{
 public:
-    explicit Nginx(const std::string& bytes) {
+    explicit Nginx(const std::string& bytes)
+    {
         char pattern[] = "/tmp/velora-bench-nginx-XXXXXX";
         prefix_ = ::mkdtemp(pattern) ? pattern : "";
         std::filesystem::create_directories(prefix_ + "/www/live");
@@ -121,15 +139,18 @@ public:
             << ";\n  uwsgi_temp_path " << t << ";\n  scgi_temp_path " << t << ";\n  types { video/MP2T ts; }\n"
             << "  server { listen 127.0.0.1:" << port_ << "; root " << prefix_ << "/www; }\n}\n";
         pid_ = fork();
-        if (pid_ == 0) {
+        if (pid_ == 0)
+        {
             execlp("nginx", "nginx", "-p", prefix_.c_str(), "-c", (prefix_ + "/nginx.conf").c_str(), "-e",
                    (prefix_ + "/error.log").c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         ready_ = waitUntil([&] { return fetch(port_, "/live/seg.ts") > bytes.size(); }, 10s);
     }
-    ~Nginx() {
-        if (pid_ > 0) {
+    ~Nginx()
+    {
+        if (pid_ > 0)
+        {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
@@ -147,20 +168,22 @@ private:
 };
 
 // The proxy with the segment in its cache, fetched once from a loopback CDN.
-struct CachedProxy {
+struct CachedProxy
+{
     std::string bytes;
-    LoopbackHttpServer cdn{[this](const StandInRequest&) {
-        return LoopbackHttpServer::reply("200 OK", "video/MP2T", bytes);
-    }};
+    LoopbackHttpServer cdn{[this](const StandInRequest&)
+                           { return LoopbackHttpServer::reply("200 OK", "video/MP2T", bytes); }};
     LiveService* service = nullptr;
     std::string path;
     bool ready = false;
 
-    explicit CachedProxy(size_t size) : bytes(segmentBytes(size)) {
+    explicit CachedProxy(size_t size) : bytes(segmentBytes(size))
+    {
         // The product's settings; only the endpoints point at stand-ins.
         LiveSettings settings = standInSettings("http://127.0.0.1:1", "http://127.0.0.1:1");
         service = &LiveService::create(settings);
-        if (service->start() != 0) return;
+        if (service->start() != 0)
+            return;
         const std::string segment = cdn.origin() + "/live/seg.ts";
         char local[512];
         service->requestUrl(segment.c_str(), local, sizeof local);
@@ -170,17 +193,22 @@ struct CachedProxy {
     }
 };
 
-ClientCrowd& crowd(int clients) {
+ClientCrowd& crowd(int clients)
+{
     static std::map<int, std::unique_ptr<ClientCrowd>> crowds;
     auto& found = crowds[clients];
-    if (!found) found = std::make_unique<ClientCrowd>(clients);
+    if (!found)
+        found = std::make_unique<ClientCrowd>(clients);
     return *found;
 }
 
-void runRounds(benchmark::State& state, uint16_t port, const std::string& path, size_t size) {
+void runRounds(benchmark::State& state, uint16_t port, const std::string& path, size_t size)
+{
     const int clients = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        if (!crowd(clients).round(port, path, size)) {
+    for (auto _ : state)
+    {
+        if (!crowd(clients).round(port, path, size))
+        {
             state.SkipWithError("a request went unanswered or came back short");
             break;
         }
@@ -189,9 +217,11 @@ void runRounds(benchmark::State& state, uint16_t port, const std::string& path, 
 }
 
 template <size_t Size>
-void serveOurs(benchmark::State& state) {
+void serveOurs(benchmark::State& state)
+{
     static CachedProxy proxy(Size);
-    if (!proxy.ready) {
+    if (!proxy.ready)
+    {
         state.SkipWithError("the proxy did not cache the segment");
         return;
     }
@@ -199,18 +229,27 @@ void serveOurs(benchmark::State& state) {
 }
 
 template <size_t Size>
-void serveNginx(benchmark::State& state) {
+void serveNginx(benchmark::State& state)
+{
     static Nginx nginx(segmentBytes(Size));
-    if (!nginx.ready()) {
+    if (!nginx.ready())
+    {
         state.SkipWithError("nginx did not start");
         return;
     }
     runRounds(state, nginx.port(), "/live/seg.ts", Size);
 }
 
-void cases(benchmark::internal::Benchmark* b) {
-    b->ArgName("clients")->Arg(50)->Arg(200)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)
-        ->ReportAggregatesOnly(true)->MinTime(0.5);
+void cases(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("clients")
+        ->Arg(50)
+        ->Arg(200)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->MinTime(0.5);
 }
 
 } // namespace

@@ -23,10 +23,7 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     // Colours only on a terminal: a reporter made here does not see the
     // command line's colour flag.
-    RatioReporter()
-        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular)
-    {
-    }
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -63,9 +60,8 @@ public:
             const auto peer = m_Peers.find(key);
             if (peer == m_Peers.end() || ours <= 0)
                 continue;
-            std::printf("ratio %-45s ours %.1f us, %s %.1f us: %.2fx the peer's throughput\n", key.c_str(),
-                        ours * 1e6, peer->second.first.c_str(), peer->second.second * 1e6,
-                        peer->second.second / ours);
+            std::printf("ratio %-45s ours %.1f us, %s %.1f us: %.2fx the peer's throughput\n", key.c_str(), ours * 1e6,
+                        peer->second.first.c_str(), peer->second.second * 1e6, peer->second.second / ours);
         }
     }
 
@@ -74,26 +70,26 @@ private:
     std::map<std::string, std::pair<std::string, double>> m_Peers;
 };
 
-#define BENCH_MAIN_WITH_RATIOS()                      \
-    int main(int argc, char** argv)                   \
-    {                                                 \
-        benchmark::Initialize(&argc, argv);           \
-        RatioReporter reporter;                       \
-        benchmark::RunSpecifiedBenchmarks(&reporter); \
-        benchmark::Shutdown();                        \
-        return 0;                                     \
+#define BENCH_MAIN_WITH_RATIOS()                                                                                       \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        benchmark::Initialize(&argc, argv);                                                                            \
+        RatioReporter reporter;                                                                                        \
+        benchmark::RunSpecifiedBenchmarks(&reporter);                                                                  \
+        benchmark::Shutdown();                                                                                         \
+        return 0;                                                                                                      \
     }
 
-#define BENCH_MAIN_WITH_RATIOS_INTERLEAVED()                                      \
-    int main(int argc, char** argv)                                               \
-    {                                                                             \
-        std::vector<char*> args(argv, argv + argc);                               \
-        static char interleave[] = "--benchmark_enable_random_interleaving=true"; \
-        args.insert(args.begin() + 1, interleave);                                \
-        int count = static_cast<int>(args.size());                                \
-        benchmark::Initialize(&count, args.data());                               \
-        RatioReporter reporter;                                                   \
-        benchmark::RunSpecifiedBenchmarks(&reporter);                             \
-        benchmark::Shutdown();                                                    \
-        return 0;                                                                 \
+#define BENCH_MAIN_WITH_RATIOS_INTERLEAVED()                                                                           \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        std::vector<char*> args(argv, argv + argc);                                                                    \
+        static char interleave[] = "--benchmark_enable_random_interleaving=true";                                      \
+        args.insert(args.begin() + 1, interleave);                                                                     \
+        int count = static_cast<int>(args.size());                                                                     \
+        benchmark::Initialize(&count, args.data());                                                                    \
+        RatioReporter reporter;                                                                                        \
+        benchmark::RunSpecifiedBenchmarks(&reporter);                                                                  \
+        benchmark::Shutdown();                                                                                         \
+        return 0;                                                                                                      \
     }

@@ -13,9 +13,11 @@
 #include <thread>
 #include <unistd.h>
 
-class FuzzAnswerServer {
+class FuzzAnswerServer
+{
 public:
-    FuzzAnswerServer() {
+    FuzzAnswerServer()
+    {
         listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -30,23 +32,29 @@ public:
 
     uint16_t port() const { return port_; }
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    void setAnswer(std::string answer) {
+    void setAnswer(std::string answer)
+    {
         std::lock_guard lock(mutex_);
         answer_ = std::move(answer);
     }
 
 private:
-    void serve() {
-        for (;;) {
+    void serve()
+    {
+        for (;;)
+        {
             const int client = ::accept(listen_, nullptr, nullptr);
-            if (client < 0) continue;
+            if (client < 0)
+                continue;
             // The request first, so that closing after the answer is an
             // orderly end and not a reset.
             char request[4096];
             std::string seen;
-            while (seen.find("\r\n\r\n") == std::string::npos) {
+            while (seen.find("\r\n\r\n") == std::string::npos)
+            {
                 const ssize_t got = ::recv(client, request, sizeof request, 0);
-                if (got <= 0) break;
+                if (got <= 0)
+                    break;
                 seen.append(request, static_cast<size_t>(got));
             }
             std::string answer;
@@ -54,9 +62,11 @@ private:
                 std::lock_guard lock(mutex_);
                 answer = answer_;
             }
-            for (size_t sent = 0; sent < answer.size();) {
+            for (size_t sent = 0; sent < answer.size();)
+            {
                 const ssize_t result = ::send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-                if (result <= 0) break;
+                if (result <= 0)
+                    break;
                 sent += static_cast<size_t>(result);
             }
             ::close(client);

@@ -17,8 +17,10 @@
 #include <unistd.h>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static LiveService& service = [] () -> LiveService& {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static LiveService& service = []() -> LiveService&
+    {
         // A body missing required fields is a refusal, not news.
         google::protobuf::SetLogHandler(nullptr);
         LiveSettings settings;
@@ -37,23 +39,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readP2PHeader(data, &length, header, &extra);
 
     int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return 0;
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+        return 0;
     // The whole input fits the socket's buffer for inputs of the sizes
     // fuzzed; the writer closes so the reader meets the end.
     int buffer = static_cast<int>(size) + 4096;
     setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
     setsockopt(pair[1], SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    for (size_t sent = 0; sent < size;) {
+    for (size_t sent = 0; sent < size;)
+    {
         const ssize_t result = ::send(pair[0], data + sent, size - sent, MSG_NOSIGNAL);
-        if (result <= 0) break;
+        if (result <= 0)
+            break;
         sent += static_cast<size_t>(result);
     }
     ::close(pair[0]);
     PeerConnection connection(0, 0);
     connection.socket = pair[1];
     std::vector<uint8_t> copy;
-    if (connection.recvResponse(service, copy, nullptr) == 0) {
-        if (copy.size() > size) abort();
+    if (connection.recvResponse(service, copy, nullptr) == 0)
+    {
+        if (copy.size() > size)
+            abort();
         PeerCopyExpectation expected;
         expected.before = tsTailCounters(data, size);
         peerCopyRejection(copy.data(), copy.size(), expected);

@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static FuzzAnswerServer tracker;
-    static LiveService& service = [] () -> LiveService& {
+    static LiveService& service = []() -> LiveService&
+    {
         LiveSettings settings;
         settings.trackerEndpoint = tracker.origin();
         settings.indexEndpoint = "http://127.0.0.1:1";
@@ -30,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     queryPeers(service);
     std::lock_guard lock(service.peers().mutex);
     for (const auto& peer : service.peers().peers)
-        if (peer->port == 0) abort();
+        if (peer->port == 0)
+            abort();
     // The list would otherwise grow across inputs.
     service.peers().peers.clear();
     return 0;

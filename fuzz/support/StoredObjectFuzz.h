@@ -38,7 +38,8 @@ std::unique_ptr<T> NewObject()
 template <class T>
 const TypeTree& OwnTree()
 {
-    static const TypeTree tree = [] {
+    static const TypeTree tree = []
+    {
         std::unique_ptr<T> object = NewObject<T>();
         TypeTree generated;
         TypeTreeTransfer transfer(generated, 0);
@@ -107,37 +108,37 @@ int FeedOneInput(const uint8_t* data, size_t size, uint32_t mode3Flags)
 
     switch (mode)
     {
-        case 0:
-        case 3:
-        {
-            const uint32_t flags = mode == 3 ? mode3Flags : 0u;
-            if (swap)
-                StreamReadAt<T, StreamReadSwappedTransfer>(buffer, start, flags);
-            else
-                StreamReadAt<T, StreamReadTransfer>(buffer, start, flags);
+    case 0:
+    case 3:
+    {
+        const uint32_t flags = mode == 3 ? mode3Flags : 0u;
+        if (swap)
+            StreamReadAt<T, StreamReadSwappedTransfer>(buffer, start, flags);
+        else
+            StreamReadAt<T, StreamReadTransfer>(buffer, start, flags);
+        break;
+    }
+    case 1:
+        SafeReadAt<T>(OwnTree<T>(), buffer, start, order);
+        break;
+    default:
+    {
+        static const int kVersions[] = {9, 10, 15, 17};
+        const int version = kVersions[data[1] % 4];
+        TypeTree stored;
+        const uint8_t* cursor = payload;
+        const uint8_t* end = payload + payloadSize;
+        if (!ReadTypeTree(stored, cursor, end, version, swap))
             break;
-        }
-        case 1:
-            SafeReadAt<T>(OwnTree<T>(), buffer, start, order);
-            break;
-        default:
-        {
-            static const int kVersions[] = {9, 10, 15, 17};
-            const int version = kVersions[data[1] % 4];
-            TypeTree stored;
-            const uint8_t* cursor = payload;
-            const uint8_t* end = payload + payloadSize;
-            if (!ReadTypeTree(stored, cursor, end, version, swap))
-                break;
-            if (cursor < payload || cursor > end)
-                abort();
-            dynamic_array<uint8_t> rest;
-            rest.assign(cursor, end);
-            const size_t offset = rest.empty() ? 0 : requested % (rest.size() + 1);
-            SafeReadAt<T>(stored, rest, offset, order);
-            break;
-        }
+        if (cursor < payload || cursor > end)
+            abort();
+        dynamic_array<uint8_t> rest;
+        rest.assign(cursor, end);
+        const size_t offset = rest.empty() ? 0 : requested % (rest.size() + 1);
+        SafeReadAt<T>(stored, rest, offset, order);
+        break;
+    }
     }
     return 0;
 }
-}  // namespace stored_object_fuzz
+} // namespace stored_object_fuzz

@@ -20,10 +20,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         char local[2048];
         const int result = liveSdkGetRequestUrl(argv[i], local, sizeof local);
-        if (result == 0)
-            std::printf("%s\n", local);
-        else
-            std::fprintf(stderr, "velora-live: cannot map %s (%d)\n", argv[i], result);
+        if (result == 0) std::printf("%s\n", local);
+        else std::fprintf(stderr, "velora-live: cannot map %s (%d)\n", argv[i], result);
     }
     std::fflush(stdout);
     int received = 0;

@@ -19,8 +19,7 @@
 #include <cstdint>
 
 typedef int FMOD_RESULT;
-enum : int
-{
+enum : int {
     FMOD_OK = 0,
     FMOD_ERR_CHANNEL_ALLOC = 10,
     FMOD_ERR_FILE_BAD = 19,
@@ -42,8 +41,7 @@ enum : int
 const char* FMOD_ErrorString(FMOD_RESULT result);
 
 typedef uint32_t FMOD_MODE;
-enum : uint32_t
-{
+enum : uint32_t {
     FMOD_DEFAULT = 0x0,
     FMOD_LOOP_OFF = 0x1,
     FMOD_LOOP_NORMAL = 0x2,
@@ -64,16 +62,14 @@ enum : uint32_t
 };
 
 typedef uint32_t FMOD_TIMEUNIT;
-enum : uint32_t
-{
+enum : uint32_t {
     FMOD_TIMEUNIT_MS = 1,
     FMOD_TIMEUNIT_PCM = 2,
     FMOD_TIMEUNIT_PCMBYTES = 4,
     FMOD_TIMEUNIT_RAWBYTES = 8,
 };
 
-enum FMOD_DELAYTYPE : int
-{
+enum FMOD_DELAYTYPE : int {
     FMOD_DELAYTYPE_END_MS = 0,
     FMOD_DELAYTYPE_DSPCLOCK_START = 1,
     FMOD_DELAYTYPE_DSPCLOCK_END = 2,
@@ -82,8 +78,7 @@ enum FMOD_DELAYTYPE : int
 };
 
 typedef int FMOD_OUTPUTTYPE;
-enum : int
-{
+enum : int {
     FMOD_OUTPUTTYPE_AUTODETECT = 0,
     FMOD_OUTPUTTYPE_UNKNOWN = 1,
     FMOD_OUTPUTTYPE_NOSOUND = 2,
@@ -96,8 +91,7 @@ enum : int
 // 3 quad (4), 4 surround (5), 5 5.1 (6), 6 7.1 (8), 7 matrix-encoded
 // stereo (2).
 typedef int FMOD_SPEAKERMODE;
-enum : int
-{
+enum : int {
     FMOD_SPEAKERMODE_RAW = 0,
     FMOD_SPEAKERMODE_MONO = 1,
     FMOD_SPEAKERMODE_STEREO = 2,
@@ -111,15 +105,13 @@ enum : int
 int FMOD_SpeakerModeChannels(FMOD_SPEAKERMODE mode);
 
 typedef int FMOD_SOUND_FORMAT;
-enum : int
-{
+enum : int {
     FMOD_SOUND_FORMAT_NONE = 0,
     FMOD_SOUND_FORMAT_PCM16 = 2,
     FMOD_SOUND_FORMAT_PCMFLOAT = 5,
 };
 typedef int FMOD_DSP_RESAMPLER;
-enum : int
-{
+enum : int {
     FMOD_DSP_RESAMPLER_NOINTERP = 0,
     FMOD_DSP_RESAMPLER_LINEAR = 1,
     FMOD_DSP_RESAMPLER_CUBIC = 2,
@@ -127,8 +119,7 @@ enum : int
 typedef uint32_t FMOD_CAPS;
 typedef uint32_t FMOD_INITFLAGS;
 typedef uint32_t FMOD_MEMORY_TYPE;
-enum : uint32_t
-{
+enum : uint32_t {
     FMOD_MEMORY_NORMAL = 0x0,
     FMOD_MEMORY_STREAM_FILE = 0x1,
     FMOD_MEMORY_STREAM_DECODE = 0x2,
@@ -137,33 +128,28 @@ enum : uint32_t
     FMOD_MEMORY_ALL = 0xFFFFFFFF,
 };
 
-enum FMOD_OPENSTATE : int
-{
+enum FMOD_OPENSTATE : int {
     FMOD_OPENSTATE_READY = 0,
     FMOD_OPENSTATE_LOADING = 1,
     FMOD_OPENSTATE_ERROR = 2,
 };
 
-enum FMOD_CHANNELINDEX : int
-{
+enum FMOD_CHANNELINDEX : int {
     FMOD_CHANNEL_FREE = -1,
     FMOD_CHANNEL_REUSE = -2,
 };
 
 typedef int FMOD_CHANNEL_CALLBACKTYPE;
-enum : int
-{
+enum : int {
     FMOD_CHANNEL_CALLBACKTYPE_END = 0,
 };
 typedef int FMOD_SYSTEM_CALLBACKTYPE;
-enum : int
-{
+enum : int {
     FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED = 0,
 };
 
 typedef int FMOD_DSP_TYPE;
-enum : int
-{
+enum : int {
     FMOD_DSP_TYPE_MIXER = 1,
     FMOD_DSP_TYPE_SFXREVERB = 2,
     // Parameters: 0 cut-off (Hz), 1 resonance (Q; 0.7071 is maximally flat).
@@ -180,13 +166,11 @@ enum : int
 // SFX reverb parameters: 0 dry level (mB), 1 room (mB), 2 decay time (s),
 // 3 high-frequency damping (0..1).
 
-struct FMOD_VECTOR
-{
+struct FMOD_VECTOR {
     float x, y, z;
 };
 
-namespace FMOD
-{
+namespace FMOD {
 class System;
 class Sound;
 class Channel;
@@ -197,8 +181,7 @@ class DSPConnection;
 
 // The per-channel share of the reverb: direct and room levels in
 // millibels, flags and the DSP unit the send goes to.
-struct FMOD_REVERB_CHANNELPROPERTIES
-{
+struct FMOD_REVERB_CHANNELPROPERTIES {
     int Direct;
     int Room;
     uint32_t Flags;
@@ -206,8 +189,7 @@ struct FMOD_REVERB_CHANNELPROPERTIES
 };
 
 typedef void* (*FMOD_MEMORY_ALLOCCALLBACK)(unsigned int size, FMOD_MEMORY_TYPE type, const char* source);
-typedef void* (*FMOD_MEMORY_REALLOCCALLBACK)(void* ptr, unsigned int size, FMOD_MEMORY_TYPE type,
-                                              const char* source);
+typedef void* (*FMOD_MEMORY_REALLOCCALLBACK)(void* ptr, unsigned int size, FMOD_MEMORY_TYPE type, const char* source);
 typedef void (*FMOD_MEMORY_FREECALLBACK)(void* ptr, FMOD_MEMORY_TYPE type, const char* source);
 
 typedef FMOD_RESULT (*FMOD_FILE_OPENCALLBACK)(const char* name, int unicode, unsigned int* filesize, void** handle,
@@ -220,15 +202,14 @@ typedef FMOD_RESULT (*FMOD_FILE_SEEKCALLBACK)(void* handle, unsigned int pos, vo
 typedef FMOD_RESULT (*FMOD_SOUND_PCMREADCALLBACK)(FMOD::Sound* sound, void* data, unsigned int datalen);
 typedef FMOD_RESULT (*FMOD_SOUND_PCMSETPOSCALLBACK)(FMOD::Sound* sound, int subsound, unsigned int position,
                                                     FMOD_TIMEUNIT postype);
-typedef FMOD_RESULT (*FMOD_CHANNEL_CALLBACK)(FMOD::Channel* channel, FMOD_CHANNEL_CALLBACKTYPE type,
-                                             void* commanddata1, void* commanddata2);
-typedef FMOD_RESULT (*FMOD_SYSTEM_CALLBACK)(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE type,
-                                            void* commanddata1, void* commanddata2);
+typedef FMOD_RESULT (*FMOD_CHANNEL_CALLBACK)(FMOD::Channel* channel, FMOD_CHANNEL_CALLBACKTYPE type, void* commanddata1,
+                                             void* commanddata2);
+typedef FMOD_RESULT (*FMOD_SYSTEM_CALLBACK)(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE type, void* commanddata1,
+                                            void* commanddata2);
 // The attenuation (0..1) of a 3D channel at a distance from the listener.
 typedef float (*FMOD_3D_ROLLOFFCALLBACK)(FMOD::Channel* channel, float distance);
 
-struct FMOD_DSP_STATE
-{
+struct FMOD_DSP_STATE {
     FMOD::DSP* instance;
     void* plugindata;
 };
@@ -241,8 +222,7 @@ typedef FMOD_RESULT (*FMOD_DSP_RESETCALLBACK)(FMOD_DSP_STATE* state);
 typedef FMOD_RESULT (*FMOD_DSP_SETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float value);
 typedef FMOD_RESULT (*FMOD_DSP_GETPARAMCALLBACK)(FMOD_DSP_STATE* state, int index, float* value, char* valuestr);
 
-struct FMOD_DSP_DESCRIPTION
-{
+struct FMOD_DSP_DESCRIPTION {
     char name[32];
     unsigned int version;
     int channels;  // 0: the input's channel count
@@ -257,8 +237,7 @@ struct FMOD_DSP_DESCRIPTION
     FMOD_DSP_GETPARAMCALLBACK getparameter;
 };
 
-struct FMOD_CREATESOUNDEXINFO_FIELDS
-{
+struct FMOD_CREATESOUNDEXINFO_FIELDS {
     int cbsize;
     unsigned int length;      // bytes of the data (0: to the end of the file)
     unsigned int fileoffset;  // where the data starts inside the file
@@ -281,14 +260,12 @@ struct FMOD_CREATESOUNDEXINFO_FIELDS
     void* fileuserdata;
 };
 // 216 bytes, zeroed by callers before the fields they use are set.
-struct FMOD_CREATESOUNDEXINFO : FMOD_CREATESOUNDEXINFO_FIELDS
-{
+struct FMOD_CREATESOUNDEXINFO : FMOD_CREATESOUNDEXINFO_FIELDS {
     unsigned char reserved[216 - sizeof(FMOD_CREATESOUNDEXINFO_FIELDS)];
 };
 static_assert(sizeof(FMOD_CREATESOUNDEXINFO) == 216, "the record's size is fixed");
 
-namespace FMOD
-{
+namespace FMOD {
 // Kit memory: every allocation of the kit goes through these hooks once
 // installed (before any system exists); null hooks select malloc.
 FMOD_RESULT Memory_Initialize(void* pool, int poollen, FMOD_MEMORY_ALLOCCALLBACK alloc,
@@ -299,8 +276,7 @@ FMOD_RESULT System_Create(System** system);
 
 // What the machine's sound device offers. Without a profile set, the
 // machine has no output driver (this kit drives no sound device yet).
-struct DeviceProfile
-{
+struct DeviceProfile {
     int driverCount = 0;
     FMOD_CAPS caps = 0;
     FMOD_SPEAKERMODE preferredSpeakerMode = FMOD_SPEAKERMODE_STEREO;
@@ -320,8 +296,7 @@ DeviceProfile GetDeviceProfile();
 void SetOfflineRendering(bool offline);
 bool GetOfflineRendering();
 
-class System
-{
+class System {
 public:
     FMOD_RESULT setOutput(FMOD_OUTPUTTYPE output);
     FMOD_RESULT getOutput(FMOD_OUTPUTTYPE* output);
@@ -336,15 +311,14 @@ public:
     FMOD_RESULT getSpeakerMode(FMOD_SPEAKERMODE* mode);
     FMOD_RESULT setDSPBufferSize(unsigned int bufferlength, int numbuffers);
     FMOD_RESULT getDSPBufferSize(unsigned int* bufferlength, int* numbuffers);
-    FMOD_RESULT setSoftwareFormat(int samplerate, FMOD_SOUND_FORMAT format, int numoutputchannels,
-                                  int maxinputchannels, FMOD_DSP_RESAMPLER resamplemethod);
+    FMOD_RESULT setSoftwareFormat(int samplerate, FMOD_SOUND_FORMAT format, int numoutputchannels, int maxinputchannels,
+                                  FMOD_DSP_RESAMPLER resamplemethod);
     FMOD_RESULT getSoftwareFormat(int* samplerate, FMOD_SOUND_FORMAT* format, int* numoutputchannels,
                                   int* maxinputchannels, FMOD_DSP_RESAMPLER* resamplemethod, int* bits);
     FMOD_RESULT setSoftwareChannels(int numsoftwarechannels);
     FMOD_RESULT getSoftwareChannels(int* numsoftwarechannels);
     FMOD_RESULT setFileSystem(FMOD_FILE_OPENCALLBACK useropen, FMOD_FILE_CLOSECALLBACK userclose,
-                              FMOD_FILE_READCALLBACK userread, FMOD_FILE_SEEKCALLBACK userseek,
-                              int blockalign);
+                              FMOD_FILE_READCALLBACK userread, FMOD_FILE_SEEKCALLBACK userseek, int blockalign);
     FMOD_RESULT init(int maxchannels, FMOD_INITFLAGS flags, void* extradriverdata);
     FMOD_RESULT close();
     FMOD_RESULT release();
@@ -368,10 +342,8 @@ public:
 
     // name_or_data is a path, or the data itself with FMOD_OPENMEMORY
     // (exinfo->length bytes). FMOD_NONBLOCKING opens on the loading thread.
-    FMOD_RESULT createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
-                            Sound** sound);
-    FMOD_RESULT createStream(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
-                             Sound** sound);
+    FMOD_RESULT createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
+    FMOD_RESULT createStream(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
     FMOD_RESULT playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool paused, Channel** channel);
     FMOD_RESULT playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel);
     FMOD_RESULT getChannelsPlaying(int* channels);
@@ -386,12 +358,10 @@ protected:
     ~System() = default;
 };
 
-class Sound
-{
+class Sound {
 public:
     FMOD_RESULT release();
-    FMOD_RESULT getOpenState(FMOD_OPENSTATE* openstate, unsigned int* percentbuffered, bool* starving,
-                             bool* diskbusy);
+    FMOD_RESULT getOpenState(FMOD_OPENSTATE* openstate, unsigned int* percentbuffered, bool* starving, bool* diskbusy);
     FMOD_RESULT getNumSubSounds(int* numsubsounds);
     FMOD_RESULT getSubSound(int index, Sound** subsound);
     FMOD_RESULT setLoopPoints(unsigned int loopstart, FMOD_TIMEUNIT loopstarttype, unsigned int loopend,
@@ -410,8 +380,7 @@ protected:
     ~Sound() = default;
 };
 
-class Channel
-{
+class Channel {
 public:
     FMOD_RESULT stop();
     FMOD_RESULT isPlaying(bool* isplaying);
@@ -458,8 +427,7 @@ protected:
     ~Channel() = default;
 };
 
-class ChannelGroup
-{
+class ChannelGroup {
 public:
     FMOD_RESULT release();
     FMOD_RESULT addGroup(ChannelGroup* group);
@@ -485,8 +453,7 @@ protected:
     ~ChannelGroup() = default;
 };
 
-class DSPConnection
-{
+class DSPConnection {
 public:
     FMOD_RESULT setMix(float volume);
     FMOD_RESULT getMix(float* volume);
@@ -498,8 +465,7 @@ protected:
     ~DSPConnection() = default;
 };
 
-class DSP
-{
+class DSP {
 public:
     FMOD_RESULT release();
     FMOD_RESULT getInput(int index, DSP** input, DSPConnection** inputconnection);

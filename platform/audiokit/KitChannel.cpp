@@ -14,25 +14,21 @@ using akit::Impl;
 using akit::SoundImpl;
 using akit::SystemImpl;
 
-namespace
-{
+namespace {
 typedef std::lock_guard<std::recursive_mutex> ChannelLock;
 
-uint64_t Delay(const ChannelImpl& channel, int type)
-{
+uint64_t Delay(const ChannelImpl& channel, int type) {
     return (static_cast<uint64_t>(channel.delayHi[type]) << 32) | channel.delayLo[type];
 }
 
-void ClearDelay(ChannelImpl& channel, int type)
-{
+void ClearDelay(ChannelImpl& channel, int type) {
     channel.delayHi[type] = 0;
     channel.delayLo[type] = 0;
 }
 
 // The end of the part of the sound that plays: past the loop end when
 // looping, the sound's end otherwise.
-uint64_t PlayEnd(const ChannelImpl& channel)
-{
+uint64_t PlayEnd(const ChannelImpl& channel) {
     const SoundImpl& sound = *channel.sound;
     if (channel.loop && sound.loopEnd < sound.frames && sound.loopEnd >= sound.loopStart)
         return static_cast<uint64_t>(sound.loopEnd) + 1;
@@ -40,15 +36,12 @@ uint64_t PlayEnd(const ChannelImpl& channel)
 }
 
 // soxr pulls source frames through this; the position wraps at the loop.
-size_t SupplyFrames(void* state, soxr_in_t* data, size_t requested)
-{
+size_t SupplyFrames(void* state, soxr_in_t* data, size_t requested) {
     ChannelImpl& channel = *static_cast<ChannelImpl*>(state);
     const SoundImpl& sound = *channel.sound;
     uint64_t end = PlayEnd(channel);
-    if (channel.position >= end)
-    {
-        if (!channel.loop || sound.frames == 0)
-        {
+    if (channel.position >= end) {
+        if (!channel.loop || sound.frames == 0) {
             channel.sourceExhausted = true;
             *data = sound.pcm.data();
             return 0;
@@ -62,19 +55,16 @@ size_t SupplyFrames(void* state, soxr_in_t* data, size_t requested)
     return count;
 }
 
-bool EnsureResampler(SystemImpl& s, ChannelImpl& channel, double inputRate)
-{
-    if (channel.resampler != nullptr && channel.resamplerRatio == inputRate)
-        return true;
+bool EnsureResampler(SystemImpl& s, ChannelImpl& channel, double inputRate) {
+    if (channel.resampler != nullptr && channel.resamplerRatio == inputRate) return true;
     akit::ReleaseResampler(channel);
     soxr_error_t error = nullptr;
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_QQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-    channel.resampler = soxr_create(inputRate, s.rate, static_cast<unsigned>(channel.sound->channels), &error, &io,
-                                    &quality, &runtime);
-    if (channel.resampler == nullptr || error != nullptr)
-    {
+    channel.resampler =
+        soxr_create(inputRate, s.rate, static_cast<unsigned>(channel.sound->channels), &error, &io, &quality, &runtime);
+    if (channel.resampler == nullptr || error != nullptr) {
         akit::ReleaseResampler(channel);
         return false;
     }
@@ -87,25 +77,21 @@ float Length(const FMOD_VECTOR& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.
 
 // Inverse rolloff between the channel's distances, scaled by the system's
 // rolloff scale.
-float DefaultRolloff(const SystemImpl& s, const ChannelImpl& channel, float distance)
-{
+float DefaultRolloff(const SystemImpl& s, const ChannelImpl& channel, float distance) {
     const float minimum = std::max(channel.minDistance, 1e-6f);
     const float clamped = std::min(std::max(distance, minimum), std::max(channel.maxDistance, minimum));
     return minimum / (minimum + s.rolloffScale * (clamped - minimum));
 }
 
-struct Gains
-{
+struct Gains {
     float left;
     float right;
 };
 
-Gains ChannelGains(SystemImpl& s, ChannelImpl& channel)
-{
+Gains ChannelGains(SystemImpl& s, ChannelImpl& channel) {
     float volume = channel.mute ? 0.0f : channel.volume;
     float pan = std::clamp(channel.pan, -1.0f, 1.0f);
-    if ((channel.mode & FMOD_3D) != 0)
-    {
+    if ((channel.mode & FMOD_3D) != 0) {
         const FMOD_VECTOR relative{channel.position3D.x - s.listenerPosition.x,
                                    channel.position3D.y - s.listenerPosition.y,
                                    channel.position3D.z - s.listenerPosition.z};
@@ -139,20 +125,16 @@ Gains ChannelGains(SystemImpl& s, ChannelImpl& channel)
 //   factor = (c + s * v_listener) / (c + s * v_channel)
 // Approaching (v_channel < 0 along that line) raises the pitch. The
 // velocities are capped just under c so the factor stays finite.
-double DopplerFactor(const SystemImpl& s, const ChannelImpl& channel)
-{
-    if ((channel.mode & FMOD_3D) == 0)
-        return 1.0;
-    const double scale = static_cast<double>(s.dopplerScale) * channel.dopplerLevel *
-                         std::clamp(channel.panLevel3D, 0.0f, 1.0f);
-    if (scale <= 0.0)
-        return 1.0;
+double DopplerFactor(const SystemImpl& s, const ChannelImpl& channel) {
+    if ((channel.mode & FMOD_3D) == 0) return 1.0;
+    const double scale =
+        static_cast<double>(s.dopplerScale) * channel.dopplerLevel * std::clamp(channel.panLevel3D, 0.0f, 1.0f);
+    if (scale <= 0.0) return 1.0;
     const double dx = channel.position3D.x - s.listenerPosition.x;
     const double dy = channel.position3D.y - s.listenerPosition.y;
     const double dz = channel.position3D.z - s.listenerPosition.z;
     const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (distance <= 1e-6)
-        return 1.0;
+    if (distance <= 1e-6) return 1.0;
     const double c = akit::kSpeedOfSound * std::max(static_cast<double>(s.distanceFactor), 1e-6);
     const double cap = 0.99 * c;
     const double vChannel = std::clamp(
@@ -164,18 +146,14 @@ double DopplerFactor(const SystemImpl& s, const ChannelImpl& channel)
     return (c + vListener) / (c + vChannel);
 }
 
-void MixFrames(const float* source, int sourceChannels, size_t frames, float* out, int outChannels, Gains gains)
-{
-    for (size_t i = 0; i < frames; ++i)
-    {
+void MixFrames(const float* source, int sourceChannels, size_t frames, float* out, int outChannels, Gains gains) {
+    for (size_t i = 0; i < frames; ++i) {
         const float* frame = source + i * static_cast<size_t>(sourceChannels);
         const float l = frame[0];
         const float r = sourceChannels > 1 ? frame[1] : frame[0];
         float* o = out + i * static_cast<size_t>(outChannels);
-        if (outChannels == 1)
-            o[0] += 0.5f * (l * gains.left + r * gains.right);
-        else
-        {
+        if (outChannels == 1) o[0] += 0.5f * (l * gains.left + r * gains.right);
+        else {
             o[0] += l * gains.left;
             o[1] += r * gains.right;
         }
@@ -184,24 +162,20 @@ void MixFrames(const float* source, int sourceChannels, size_t frames, float* ou
 
 // Plays frames straight from the sound (the rates match); false once the
 // sound ran out.
-bool RenderDirect(ChannelImpl& channel, float* out, size_t frames, int outChannels, Gains gains, bool audible)
-{
+bool RenderDirect(ChannelImpl& channel, float* out, size_t frames, int outChannels, Gains gains, bool audible) {
     const SoundImpl& sound = *channel.sound;
     size_t done = 0;
-    while (done < frames)
-    {
+    while (done < frames) {
         const uint64_t end = PlayEnd(channel);
-        if (channel.position >= end)
-        {
-            if (!channel.loop || sound.frames == 0)
-                return false;
+        if (channel.position >= end) {
+            if (!channel.loop || sound.frames == 0) return false;
             channel.position = sound.loopStart < sound.frames ? sound.loopStart : 0;
             continue;
         }
         const size_t count = static_cast<size_t>(std::min<uint64_t>(frames - done, end - channel.position));
         if (audible)
-            MixFrames(sound.pcm.data() + channel.position * static_cast<size_t>(sound.channels), sound.channels,
-                      count, out + done * static_cast<size_t>(outChannels), outChannels, gains);
+            MixFrames(sound.pcm.data() + channel.position * static_cast<size_t>(sound.channels), sound.channels, count,
+                      out + done * static_cast<size_t>(outChannels), outChannels, gains);
         channel.position += count;
         done += count;
     }
@@ -211,26 +185,21 @@ bool RenderDirect(ChannelImpl& channel, float* out, size_t frames, int outChanne
 // Linear interpolation at a rate that may change every block (the
 // resampler keeps its rate for good; a Doppler shift does not).
 bool RenderVarying(ChannelImpl& channel, double step, float* out, size_t frames, int outChannels, Gains gains,
-                   bool audible)
-{
+                   bool audible) {
     const SoundImpl& sound = *channel.sound;
     const size_t width = static_cast<size_t>(sound.channels);
     const float* pcm = sound.pcm.data();
     float frame[2];
-    for (size_t i = 0; i < frames; ++i)
-    {
+    for (size_t i = 0; i < frames; ++i) {
         const uint64_t end = PlayEnd(channel);
-        if (channel.position >= end)
-        {
-            if (!channel.loop || sound.frames == 0)
-                return false;
+        if (channel.position >= end) {
+            if (!channel.loop || sound.frames == 0) return false;
             channel.position = sound.loopStart < sound.frames ? sound.loopStart : 0;
         }
         uint64_t next = channel.position + 1;
         if (next >= end)
             next = channel.loop ? (sound.loopStart < sound.frames ? sound.loopStart : 0) : channel.position;
-        if (audible)
-        {
+        if (audible) {
             const float t = static_cast<float>(channel.fraction);
             const float* a = pcm + channel.position * width;
             const float* b = pcm + next * width;
@@ -246,45 +215,37 @@ bool RenderVarying(ChannelImpl& channel, double step, float* out, size_t frames,
     return true;
 }
 
-bool RenderResampled(SystemImpl& s, ChannelImpl& channel, double inputRate, float* out, size_t frames,
-                     int outChannels, Gains gains, bool audible)
-{
-    if (!EnsureResampler(s, channel, inputRate))
-        return false;
+bool RenderResampled(SystemImpl& s, ChannelImpl& channel, double inputRate, float* out, size_t frames, int outChannels,
+                     Gains gains, bool audible) {
+    if (!EnsureResampler(s, channel, inputRate)) return false;
     const int sourceChannels = channel.sound->channels;
     float temporary[512 * 8];
     const size_t chunk = sizeof(temporary) / sizeof(temporary[0]) / static_cast<size_t>(sourceChannels);
     size_t done = 0;
-    while (done < frames)
-    {
+    while (done < frames) {
         const size_t wanted = std::min(chunk, frames - done);
         const size_t got = soxr_output(channel.resampler, temporary, wanted);
         if (audible && got > 0)
             MixFrames(temporary, sourceChannels, got, out + done * static_cast<size_t>(outChannels), outChannels,
                       gains);
         done += got;
-        if (got < wanted)
-            return false;
+        if (got < wanted) return false;
     }
     return true;
 }
 }
 
-void akit::ReleaseResampler(ChannelImpl& channel)
-{
-    if (channel.resampler != nullptr)
-        soxr_delete(channel.resampler);
+void akit::ReleaseResampler(ChannelImpl& channel) {
+    if (channel.resampler != nullptr) soxr_delete(channel.resampler);
     channel.resampler = nullptr;
     channel.resamplerRatio = 0.0;
 }
 
-void akit::ResetChannel(ChannelImpl& channel)
-{
+void akit::ResetChannel(ChannelImpl& channel) {
     SystemImpl* system = channel.system;
     DetachChannel(channel);
     ReleaseResampler(channel);
-    if (channel.unit != nullptr)
-    {
+    if (channel.unit != nullptr) {
         channel.unit->channel = nullptr;
         DeleteUnit(*system, channel.unit);
     }
@@ -293,42 +254,32 @@ void akit::ResetChannel(ChannelImpl& channel)
     channel.system = system;
 }
 
-void akit::RenderPlayedUnit(SystemImpl& s, ChannelImpl& channel, const float* played, float* out,
-                            unsigned int frames, int outChannels)
-{
-    if (!channel.inUse || channel.ended || !channel.real)
-        return;
+void akit::RenderPlayedUnit(SystemImpl& s, ChannelImpl& channel, const float* played, float* out, unsigned int frames,
+                            int outChannels) {
+    if (!channel.inUse || channel.ended || !channel.real) return;
     bool paused = channel.paused;
     for (const ChannelGroupImpl* group = channel.group; group != nullptr; group = group->parent)
         paused = paused || group->paused;
-    if (paused)
-        return;
+    if (paused) return;
     const Gains gains = ChannelGains(s, channel);
-    for (unsigned int i = 0; i < frames; ++i)
-    {
+    for (unsigned int i = 0; i < frames; ++i) {
         const float* in = played + static_cast<size_t>(i) * outChannels;
         float* o = out + static_cast<size_t>(i) * outChannels;
-        if (outChannels == 1)
-            o[0] += in[0] * 0.5f * (gains.left + gains.right);
-        else
-        {
+        if (outChannels == 1) o[0] += in[0] * 0.5f * (gains.left + gains.right);
+        else {
             o[0] += in[0] * gains.left;
             o[1] += in[1] * gains.right;
-            for (int c = 2; c < outChannels; ++c)
-                o[c] += in[c] * 0.5f * (gains.left + gains.right);
+            for (int c = 2; c < outChannels; ++c) o[c] += in[c] * 0.5f * (gains.left + gains.right);
         }
     }
 }
 
 void akit::RenderChannel(SystemImpl& s, ChannelImpl& channel, float* out, unsigned int frames, int outChannels,
-                         uint64_t blockStart)
-{
-    if (!channel.inUse || channel.ended || channel.sound == nullptr)
-        return;
+                         uint64_t blockStart) {
+    if (!channel.inUse || channel.ended || channel.sound == nullptr) return;
     bool paused = channel.paused;
     float pitch = 1.0f;
-    for (const ChannelGroupImpl* group = channel.group; group != nullptr; group = group->parent)
-    {
+    for (const ChannelGroupImpl* group = channel.group; group != nullptr; group = group->parent) {
         paused = paused || group->paused;
         pitch *= group->pitch;
     }
@@ -336,18 +287,14 @@ void akit::RenderChannel(SystemImpl& s, ChannelImpl& channel, float* out, unsign
     uint64_t first = 0;
     uint64_t last = frames;
     const uint64_t start = Delay(channel, FMOD_DELAYTYPE_DSPCLOCK_START);
-    if (start > blockStart)
-    {
-        if (start >= blockEnd)
-            return;
+    if (start > blockStart) {
+        if (start >= blockEnd) return;
         first = start - blockStart;
     }
     bool endsInBlock = false;
     const uint64_t end = Delay(channel, FMOD_DELAYTYPE_DSPCLOCK_END);
-    if (end != 0 && end < blockEnd)
-    {
-        if (end <= blockStart + first)
-        {
+    if (end != 0 && end < blockEnd) {
+        if (end <= blockStart + first) {
             channel.ended = true;
             return;
         }
@@ -356,10 +303,8 @@ void akit::RenderChannel(SystemImpl& s, ChannelImpl& channel, float* out, unsign
     }
     bool pausesInBlock = false;
     const uint64_t pauseAt = Delay(channel, FMOD_DELAYTYPE_DSPCLOCK_PAUSE);
-    if (!paused && pauseAt != 0 && pauseAt < blockStart + last)
-    {
-        if (pauseAt <= blockStart + first)
-        {
+    if (!paused && pauseAt != 0 && pauseAt < blockStart + last) {
+        if (pauseAt <= blockStart + first) {
             channel.paused = true;
             ClearDelay(channel, FMOD_DELAYTYPE_DSPCLOCK_PAUSE);
             return;
@@ -368,8 +313,7 @@ void akit::RenderChannel(SystemImpl& s, ChannelImpl& channel, float* out, unsign
         pausesInBlock = true;
         endsInBlock = false;
     }
-    if (paused)
-        return;
+    if (paused) return;
 
     const Gains gains = ChannelGains(s, channel);
     const size_t count = static_cast<size_t>(last - first);
@@ -379,51 +323,38 @@ void akit::RenderChannel(SystemImpl& s, ChannelImpl& channel, float* out, unsign
     const double inputRate =
         static_cast<double>(channel.frequency) * pitch * sound.pcmRate / static_cast<double>(sound.rate) * doppler;
     bool more;
-    if (doppler != 1.0 && inputRate > 0.0)
-    {
+    if (doppler != 1.0 && inputRate > 0.0) {
         akit::ReleaseResampler(channel);
         more = RenderVarying(channel, inputRate / s.rate, target, count, outChannels, gains, channel.real);
-    }
-    else if (inputRate == static_cast<double>(s.rate))
+    } else if (inputRate == static_cast<double>(s.rate))
         more = RenderDirect(channel, target, count, outChannels, gains, channel.real);
-    else if (inputRate <= 0.0)
-        more = true;  // a stopped clock holds the voice where it is
-    else
-        more = RenderResampled(s, channel, inputRate, target, count, outChannels, gains, channel.real);
-    if (!more && !endsInBlock && sound.growing)
-        akit::ReleaseResampler(channel);  // waits at the decoded end for more
-    else if (!more || endsInBlock)
-        channel.ended = true;
-    if (pausesInBlock)
-    {
+    else if (inputRate <= 0.0) more = true;  // a stopped clock holds the voice where it is
+    else more = RenderResampled(s, channel, inputRate, target, count, outChannels, gains, channel.real);
+    if (!more && !endsInBlock && sound.growing) akit::ReleaseResampler(channel);  // waits at the decoded end for more
+    else if (!more || endsInBlock) channel.ended = true;
+    if (pausesInBlock) {
         channel.paused = true;
         ClearDelay(channel, FMOD_DELAYTYPE_DSPCLOCK_PAUSE);
     }
 }
 
-FMOD_RESULT FMOD::System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool paused, Channel** channel)
-{
+FMOD_RESULT FMOD::System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool paused, Channel** channel) {
     SystemImpl& s = *Impl(this);
     ChannelLock guard(s.lock);
-    if (!s.initialized)
-        return FMOD_ERR_UNINITIALIZED;
-    if (sound == nullptr || channelid != FMOD_CHANNEL_FREE)
-        return FMOD_ERR_INVALID_PARAM;
+    if (!s.initialized) return FMOD_ERR_UNINITIALIZED;
+    if (sound == nullptr || channelid != FMOD_CHANNEL_FREE) return FMOD_ERR_INVALID_PARAM;
     SoundImpl& played = *Impl(sound);
     if (played.openState.load() != FMOD_OPENSTATE_READY)
         return played.openState.load() == FMOD_OPENSTATE_ERROR ? played.openResult : FMOD_ERR_NOTREADY;
     ChannelImpl* free = nullptr;
     for (ChannelImpl* candidate : s.channels)
-        if (!candidate->inUse)
-        {
+        if (!candidate->inUse) {
             free = candidate;
             break;
         }
-    if (free == nullptr)
-        return FMOD_ERR_CHANNEL_ALLOC;
+    if (free == nullptr) return FMOD_ERR_CHANNEL_ALLOC;
     free->unit = akit::NewUnit(s, akit::UnitKind::Channel, "Channel");
-    if (free->unit == nullptr)
-        return FMOD_ERR_MEMORY;
+    if (free->unit == nullptr) return FMOD_ERR_MEMORY;
     free->unit->channel = free;
     free->inUse = true;
     free->sound = &played;
@@ -433,32 +364,26 @@ FMOD_RESULT FMOD::System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, b
     free->frequency = static_cast<float>(played.rate);
     free->startOrder = s.nextStartOrder++;
     akit::AttachChannel(*free, *s.master);
-    if (channel != nullptr)
-        *channel = free;
+    if (channel != nullptr) *channel = free;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::System::playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel)
-{
+FMOD_RESULT FMOD::System::playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel) {
     SystemImpl& s = *Impl(this);
     ChannelLock guard(s.lock);
-    if (!s.initialized)
-        return FMOD_ERR_UNINITIALIZED;
+    if (!s.initialized) return FMOD_ERR_UNINITIALIZED;
     akit::DSPImpl* played = dsp != nullptr ? Impl(dsp) : nullptr;
     if (played == nullptr || channelid != FMOD_CHANNEL_FREE || played->kind != akit::UnitKind::Custom)
         return FMOD_ERR_INVALID_PARAM;
     ChannelImpl* free = nullptr;
     for (ChannelImpl* candidate : s.channels)
-        if (!candidate->inUse)
-        {
+        if (!candidate->inUse) {
             free = candidate;
             break;
         }
-    if (free == nullptr)
-        return FMOD_ERR_CHANNEL_ALLOC;
+    if (free == nullptr) return FMOD_ERR_CHANNEL_ALLOC;
     free->unit = akit::NewUnit(s, akit::UnitKind::Channel, "Channel");
-    if (free->unit == nullptr)
-        return FMOD_ERR_MEMORY;
+    if (free->unit == nullptr) return FMOD_ERR_MEMORY;
     free->unit->channel = free;
     free->inUse = true;
     free->playedDSP = played;
@@ -468,264 +393,201 @@ FMOD_RESULT FMOD::System::playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool pa
     free->frequency = static_cast<float>(s.rate);
     free->startOrder = s.nextStartOrder++;
     akit::AttachChannel(*free, *s.master);
-    if (channel != nullptr)
-        *channel = free;
+    if (channel != nullptr) *channel = free;
     return FMOD_OK;
 }
 
 // Every call on a channel that ended (or was never played) reports an
 // invalid handle; the end callback is the only notice a caller needs.
-#define KIT_CHANNEL_ENTRY()                    \
-    ChannelImpl& c = *Impl(this);              \
-    ChannelLock guard(c.system->lock);         \
-    if (!c.inUse)                              \
-        return FMOD_ERR_INVALID_HANDLE
+#define KIT_CHANNEL_ENTRY()                                                                                            \
+    ChannelImpl& c = *Impl(this);                                                                                      \
+    ChannelLock guard(c.system->lock);                                                                                 \
+    if (!c.inUse) return FMOD_ERR_INVALID_HANDLE
 
-FMOD_RESULT FMOD::Channel::stop()
-{
+FMOD_RESULT FMOD::Channel::stop() {
     KIT_CHANNEL_ENTRY();
     c.ended = true;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::isPlaying(bool* isplaying)
-{
-    if (isplaying == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Channel::isPlaying(bool* isplaying) {
+    if (isplaying == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_CHANNEL_ENTRY();
     *isplaying = !c.ended;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::setPaused(bool paused)
-{
+FMOD_RESULT FMOD::Channel::setPaused(bool paused) {
     KIT_CHANNEL_ENTRY();
     c.paused = paused;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::getPaused(bool* paused)
-{
-    if (paused == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Channel::getPaused(bool* paused) {
+    if (paused == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_CHANNEL_ENTRY();
     *paused = c.paused;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::setVolume(float volume)
-{
+FMOD_RESULT FMOD::Channel::setVolume(float volume) {
     KIT_CHANNEL_ENTRY();
-    if (std::isnan(volume))
-        return FMOD_ERR_INVALID_PARAM;
+    if (std::isnan(volume)) return FMOD_ERR_INVALID_PARAM;
     c.volume = std::clamp(volume, 0.0f, 1.0f);
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::getVolume(float* volume)
-{
-    if (volume == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Channel::getVolume(float* volume) {
+    if (volume == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_CHANNEL_ENTRY();
     *volume = c.volume;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::setFrequency(float frequency)
-{
+FMOD_RESULT FMOD::Channel::setFrequency(float frequency) {
     KIT_CHANNEL_ENTRY();
-    if (!std::isfinite(frequency))
-        return FMOD_ERR_INVALID_PARAM;
+    if (!std::isfinite(frequency)) return FMOD_ERR_INVALID_PARAM;
     // A negative rate (playing backwards) is held at a standstill.
     c.frequency = std::max(frequency, 0.0f);
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::getFrequency(float* frequency)
-{
-    if (frequency == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Channel::getFrequency(float* frequency) {
+    if (frequency == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_CHANNEL_ENTRY();
     *frequency = c.frequency;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::setPan(float pan)
-{
+FMOD_RESULT FMOD::Channel::setPan(float pan) {
     KIT_CHANNEL_ENTRY();
-    if (std::isnan(pan))
-        return FMOD_ERR_INVALID_PARAM;
+    if (std::isnan(pan)) return FMOD_ERR_INVALID_PARAM;
     c.pan = std::clamp(pan, -1.0f, 1.0f);
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::setMute(bool mute)
-{
+FMOD_RESULT FMOD::Channel::setMute(bool mute) {
     KIT_CHANNEL_ENTRY();
     c.mute = mute;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::getMute(bool* mute)
-{
-    if (mute == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Channel::getMute(bool* mute) {
+    if (mute == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_CHANNEL_ENTRY();
     *mute = c.mute;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::setPriority(int priority)
-{
+FMOD_RESULT FMOD::Channel::setPriority(int priority) {
     KIT_CHANNEL_ENTRY();
-    if (priority < 0 || priority > 256)
-        return FMOD_ERR_INVALID_PARAM;
+    if (priority < 0 || priority > 256) return FMOD_ERR_INVALID_PARAM;
     c.priority = priority;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::setMode(FMOD_MODE mode)
-{
+FMOD_RESULT FMOD::Channel::setMode(FMOD_MODE mode) {
     KIT_CHANNEL_ENTRY();
-    if ((mode & FMOD_LOOP_NORMAL) != 0)
-        c.loop = true;
-    else if ((mode & FMOD_LOOP_OFF) != 0)
-        c.loop = false;
-    if ((mode & FMOD_3D) != 0)
-        c.mode = (c.mode & ~FMOD_2D) | FMOD_3D;
-    else if ((mode & FMOD_2D) != 0)
-        c.mode = (c.mode & ~FMOD_3D) | FMOD_2D;
+    if ((mode & FMOD_LOOP_NORMAL) != 0) c.loop = true;
+    else if ((mode & FMOD_LOOP_OFF) != 0) c.loop = false;
+    if ((mode & FMOD_3D) != 0) c.mode = (c.mode & ~FMOD_2D) | FMOD_3D;
+    else if ((mode & FMOD_2D) != 0) c.mode = (c.mode & ~FMOD_3D) | FMOD_2D;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype)
-{
+FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype) {
     KIT_CHANNEL_ENTRY();
-    if (c.sound == nullptr)
-        return FMOD_ERR_UNSUPPORTED;
+    if (c.sound == nullptr) return FMOD_ERR_UNSUPPORTED;
     uint64_t frame;
-    if (postype == FMOD_TIMEUNIT_PCM)
-        frame = c.sound->ToHeld(position);
+    if (postype == FMOD_TIMEUNIT_PCM) frame = c.sound->ToHeld(position);
     else if (postype == FMOD_TIMEUNIT_MS)
         frame = static_cast<uint64_t>(position) * static_cast<uint64_t>(c.sound->pcmRate) / 1000u;
-    else
-        return FMOD_ERR_INVALID_PARAM;
-    if (frame >= c.sound->frames && c.sound->frames > 0)
-        return FMOD_ERR_INVALID_PARAM;
+    else return FMOD_ERR_INVALID_PARAM;
+    if (frame >= c.sound->frames && c.sound->frames > 0) return FMOD_ERR_INVALID_PARAM;
     c.position = frame;
-    if (c.resampler != nullptr)
-        soxr_clear(c.resampler), soxr_set_input_fn(c.resampler, &SupplyFrames, &c, 4096);
+    if (c.resampler != nullptr) soxr_clear(c.resampler), soxr_set_input_fn(c.resampler, &SupplyFrames, &c, 4096);
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT postype)
-{
-    if (position == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT postype) {
+    if (position == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_CHANNEL_ENTRY();
-    if (c.sound == nullptr)
-        return FMOD_ERR_UNSUPPORTED;
-    if (postype == FMOD_TIMEUNIT_PCM)
-        *position = static_cast<unsigned int>(c.sound->FromHeld(c.position));
+    if (c.sound == nullptr) return FMOD_ERR_UNSUPPORTED;
+    if (postype == FMOD_TIMEUNIT_PCM) *position = static_cast<unsigned int>(c.sound->FromHeld(c.position));
     else if (postype == FMOD_TIMEUNIT_MS)
         *position = c.sound->pcmRate > 0 ? static_cast<unsigned int>(c.position * 1000u / c.sound->pcmRate) : 0;
-    else
-        return FMOD_ERR_INVALID_PARAM;
+    else return FMOD_ERR_INVALID_PARAM;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::setDelay(FMOD_DELAYTYPE delaytype, unsigned int delayhi, unsigned int delaylo)
-{
+FMOD_RESULT FMOD::Channel::setDelay(FMOD_DELAYTYPE delaytype, unsigned int delayhi, unsigned int delaylo) {
     KIT_CHANNEL_ENTRY();
-    if (delaytype < FMOD_DELAYTYPE_END_MS || delaytype >= FMOD_DELAYTYPE_MAX)
-        return FMOD_ERR_INVALID_PARAM;
+    if (delaytype < FMOD_DELAYTYPE_END_MS || delaytype >= FMOD_DELAYTYPE_MAX) return FMOD_ERR_INVALID_PARAM;
     c.delayHi[delaytype] = delayhi;
     c.delayLo[delaytype] = delaylo;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::getDelay(FMOD_DELAYTYPE delaytype, unsigned int* delayhi, unsigned int* delaylo)
-{
+FMOD_RESULT FMOD::Channel::getDelay(FMOD_DELAYTYPE delaytype, unsigned int* delayhi, unsigned int* delaylo) {
     KIT_CHANNEL_ENTRY();
-    if (delaytype < FMOD_DELAYTYPE_END_MS || delaytype >= FMOD_DELAYTYPE_MAX)
-        return FMOD_ERR_INVALID_PARAM;
-    if (delayhi != nullptr)
-        *delayhi = c.delayHi[delaytype];
-    if (delaylo != nullptr)
-        *delaylo = c.delayLo[delaytype];
+    if (delaytype < FMOD_DELAYTYPE_END_MS || delaytype >= FMOD_DELAYTYPE_MAX) return FMOD_ERR_INVALID_PARAM;
+    if (delayhi != nullptr) *delayhi = c.delayHi[delaytype];
+    if (delaylo != nullptr) *delaylo = c.delayLo[delaytype];
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* vel)
-{
+FMOD_RESULT FMOD::Channel::set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* vel) {
     KIT_CHANNEL_ENTRY();
-    if (pos != nullptr)
-        c.position3D = *pos;
-    if (vel != nullptr)
-        c.velocity3D = *vel;
+    if (pos != nullptr) c.position3D = *pos;
+    if (vel != nullptr) c.velocity3D = *vel;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel)
-{
+FMOD_RESULT FMOD::Channel::get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel) {
     KIT_CHANNEL_ENTRY();
-    if (pos != nullptr)
-        *pos = c.position3D;
-    if (vel != nullptr)
-        *vel = c.velocity3D;
+    if (pos != nullptr) *pos = c.position3D;
+    if (vel != nullptr) *vel = c.velocity3D;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::set3DMinMaxDistance(float mindistance, float maxdistance)
-{
+FMOD_RESULT FMOD::Channel::set3DMinMaxDistance(float mindistance, float maxdistance) {
     KIT_CHANNEL_ENTRY();
-    if (std::isnan(mindistance) || std::isnan(maxdistance))
-        return FMOD_ERR_INVALID_PARAM;
+    if (std::isnan(mindistance) || std::isnan(maxdistance)) return FMOD_ERR_INVALID_PARAM;
     // Out-of-order or negative distances are taken in order, from 0.
     c.minDistance = std::max(mindistance, 0.0f);
     c.maxDistance = std::max(maxdistance, c.minDistance);
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::get3DMinMaxDistance(float* mindistance, float* maxdistance)
-{
+FMOD_RESULT FMOD::Channel::get3DMinMaxDistance(float* mindistance, float* maxdistance) {
     KIT_CHANNEL_ENTRY();
-    if (mindistance != nullptr)
-        *mindistance = c.minDistance;
-    if (maxdistance != nullptr)
-        *maxdistance = c.maxDistance;
+    if (mindistance != nullptr) *mindistance = c.minDistance;
+    if (maxdistance != nullptr) *maxdistance = c.maxDistance;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::set3DPanLevel(float level)
-{
+FMOD_RESULT FMOD::Channel::set3DPanLevel(float level) {
     KIT_CHANNEL_ENTRY();
-    if (std::isnan(level))
-        return FMOD_ERR_INVALID_PARAM;
+    if (std::isnan(level)) return FMOD_ERR_INVALID_PARAM;
     c.panLevel3D = std::clamp(level, 0.0f, 1.0f);
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::set3DSpread(float angle)
-{
+FMOD_RESULT FMOD::Channel::set3DSpread(float angle) {
     KIT_CHANNEL_ENTRY();
-    if (std::isnan(angle))
-        return FMOD_ERR_INVALID_PARAM;
+    if (std::isnan(angle)) return FMOD_ERR_INVALID_PARAM;
     c.spread = std::clamp(angle, 0.0f, 360.0f);
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::set3DDopplerLevel(float level)
-{
+FMOD_RESULT FMOD::Channel::set3DDopplerLevel(float level) {
     KIT_CHANNEL_ENTRY();
-    if (std::isnan(level))
-        return FMOD_ERR_INVALID_PARAM;
+    if (std::isnan(level)) return FMOD_ERR_INVALID_PARAM;
     c.dopplerLevel = std::clamp(level, 0.0f, 5.0f);
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume)
-{
+FMOD_RESULT FMOD::Channel::set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume) {
     KIT_CHANNEL_ENTRY();
     if (!(insideconeangle >= 0.0f) || !(outsideconeangle >= insideconeangle) || !(outsidevolume >= 0.0f) ||
         outsidevolume > 1.0f)
@@ -736,93 +598,77 @@ FMOD_RESULT FMOD::Channel::set3DConeSettings(float insideconeangle, float outsid
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::set3DConeOrientation(FMOD_VECTOR* orientation)
-{
+FMOD_RESULT FMOD::Channel::set3DConeOrientation(FMOD_VECTOR* orientation) {
     KIT_CHANNEL_ENTRY();
-    if (orientation == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+    if (orientation == nullptr) return FMOD_ERR_INVALID_PARAM;
     c.coneOrientation = *orientation;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* prop)
-{
+FMOD_RESULT FMOD::Channel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* prop) {
     KIT_CHANNEL_ENTRY();
-    if (prop == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+    if (prop == nullptr) return FMOD_ERR_INVALID_PARAM;
     c.reverb = *prop;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* prop)
-{
+FMOD_RESULT FMOD::Channel::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* prop) {
     KIT_CHANNEL_ENTRY();
-    if (prop == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+    if (prop == nullptr) return FMOD_ERR_INVALID_PARAM;
     *prop = c.reverb;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::setChannelGroup(ChannelGroup* channelgroup)
-{
+FMOD_RESULT FMOD::Channel::setChannelGroup(ChannelGroup* channelgroup) {
     KIT_CHANNEL_ENTRY();
     akit::AttachChannel(c, channelgroup != nullptr ? *Impl(channelgroup) : *c.system->master);
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::getChannelGroup(ChannelGroup** channelgroup)
-{
-    if (channelgroup == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Channel::getChannelGroup(ChannelGroup** channelgroup) {
+    if (channelgroup == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_CHANNEL_ENTRY();
     *channelgroup = c.group;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::setCallback(FMOD_CHANNEL_CALLBACK callback)
-{
+FMOD_RESULT FMOD::Channel::setCallback(FMOD_CHANNEL_CALLBACK callback) {
     KIT_CHANNEL_ENTRY();
     c.callback = callback;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::setUserData(void* userdata)
-{
+FMOD_RESULT FMOD::Channel::setUserData(void* userdata) {
     KIT_CHANNEL_ENTRY();
     c.userData = userdata;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::getUserData(void** userdata)
-{
-    if (userdata == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Channel::getUserData(void** userdata) {
+    if (userdata == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_CHANNEL_ENTRY();
     *userdata = c.userData;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Channel::getCurrentSound(Sound** sound)
-{
-    if (sound == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Channel::getCurrentSound(Sound** sound) {
+    if (sound == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_CHANNEL_ENTRY();
     *sound = c.sound;
     return FMOD_OK;
 }
-#define KIT_CHANNEL_GETTER(Getter, Type, expression) \
-    FMOD_RESULT FMOD::Channel::Getter(Type* value)         \
-    {                                                      \
-        if (value == nullptr)                              \
-            return FMOD_ERR_INVALID_PARAM;                 \
-        KIT_CHANNEL_ENTRY();                               \
-        *value = (expression);                             \
-        return FMOD_OK;                                    \
+#define KIT_CHANNEL_GETTER(Getter, Type, expression)                                                                   \
+    FMOD_RESULT FMOD::Channel::Getter(Type* value) {                                                                   \
+        if (value == nullptr) return FMOD_ERR_INVALID_PARAM;                                                           \
+        KIT_CHANNEL_ENTRY();                                                                                           \
+        *value = (expression);                                                                                         \
+        return FMOD_OK;                                                                                                \
     }
 KIT_CHANNEL_GETTER(get3DSpread, float, c.spread)
 KIT_CHANNEL_GETTER(get3DPanLevel, float, c.panLevel3D)
 KIT_CHANNEL_GETTER(getPan, float, c.pan)
 KIT_CHANNEL_GETTER(getPriority, int, c.priority)
-KIT_CHANNEL_GETTER(getMode, FMOD_MODE, (c.mode & ~(FMOD_LOOP_OFF | FMOD_LOOP_NORMAL)) | (c.loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF))
+KIT_CHANNEL_GETTER(getMode, FMOD_MODE,
+                   (c.mode & ~(FMOD_LOOP_OFF | FMOD_LOOP_NORMAL)) | (c.loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF))
 #undef KIT_CHANNEL_GETTER
 #undef KIT_CHANNEL_ENTRY

@@ -10,21 +10,18 @@
 
 #include "platform/audiokit/AudioKit.h"
 
-namespace akit
-{
+namespace akit {
 // The widest output the kit mixes (7.1).
 constexpr int kMaxEffectChannels = 8;
 
-struct EffectParameter
-{
+struct EffectParameter {
     const char* name;
     float minimum;
     float maximum;
     float defaultValue;
 };
 
-class KitEffect
-{
+class KitEffect {
 public:
     virtual ~KitEffect() = default;
     virtual void Process(float* block, unsigned int frames, int channels, int rate, const float* parameters) = 0;

@@ -16,8 +16,7 @@
 
 struct soxr;
 
-namespace akit
-{
+namespace akit {
 // While a system exists the memory hooks stay as they are: what it
 // allocated must be freed through the same hooks.
 bool AnySystemExists();
@@ -27,24 +26,20 @@ void* Allocate(size_t size, FMOD_MEMORY_TYPE type);
 void Free(void* ptr, FMOD_MEMORY_TYPE type);
 
 template <class T, class... Args>
-T* Create(FMOD_MEMORY_TYPE type, Args&&... args)
-{
+T* Create(FMOD_MEMORY_TYPE type, Args&&... args) {
     void* memory = Allocate(sizeof(T), type);
     return memory != nullptr ? new (memory) T(static_cast<Args&&>(args)...) : nullptr;
 }
 
 template <class T>
-void Destroy(T* object, FMOD_MEMORY_TYPE type)
-{
-    if (object == nullptr)
-        return;
+void Destroy(T* object, FMOD_MEMORY_TYPE type) {
+    if (object == nullptr) return;
     object->~T();
     Free(object, type);
 }
 
 // A float buffer whose storage comes from the kit's memory hooks.
-class SampleBuffer
-{
+class SampleBuffer {
 public:
     SampleBuffer() = default;
     explicit SampleBuffer(FMOD_MEMORY_TYPE type) : m_Type(type) {}
@@ -57,8 +52,7 @@ public:
     float* data() { return m_Data; }
     const float* data() const { return m_Data; }
     size_t size() const { return m_Size; }
-    void Swap(SampleBuffer& other)
-    {
+    void Swap(SampleBuffer& other) {
         std::swap(m_Data, other.m_Data);
         std::swap(m_Size, other.m_Size);
         std::swap(m_Capacity, other.m_Capacity);
@@ -77,26 +71,23 @@ struct ChannelImpl;
 struct ChannelGroupImpl;
 struct DSPImpl;
 
-struct ConnectionImpl : FMOD::DSPConnection
-{
+struct ConnectionImpl : FMOD::DSPConnection {
     DSPImpl* input = nullptr;
     DSPImpl* output = nullptr;
     float mix = 1.0f;
 };
 
-enum class UnitKind
-{
-    Custom,     // a description's read callback, or pass-through
-    GroupMixer, // sums a channel group's channels and child groups
-    Channel,    // renders one channel's voice
-    Root,       // what the output takes
-    Effect,     // a built-in effect of the kit
+enum class UnitKind {
+    Custom,      // a description's read callback, or pass-through
+    GroupMixer,  // sums a channel group's channels and child groups
+    Channel,     // renders one channel's voice
+    Root,        // what the output takes
+    Effect,      // a built-in effect of the kit
 };
 
 class KitEffect;
 
-struct DSPImpl : FMOD::DSP
-{
+struct DSPImpl : FMOD::DSP {
     SystemImpl* system = nullptr;
     UnitKind kind = UnitKind::Custom;
     FMOD_DSP_DESCRIPTION description{};
@@ -117,8 +108,7 @@ struct DSPImpl : FMOD::DSP
     SampleBuffer scratch{FMOD_MEMORY_DSP_OUTPUTBUFFER};
 };
 
-struct ChannelGroupImpl : FMOD::ChannelGroup
-{
+struct ChannelGroupImpl : FMOD::ChannelGroup {
     SystemImpl* system = nullptr;
     std::string name;
     float volume = 1.0f;
@@ -132,8 +122,7 @@ struct ChannelGroupImpl : FMOD::ChannelGroup
     DSPImpl* head = nullptr;
 };
 
-struct SoundImpl : FMOD::Sound
-{
+struct SoundImpl : FMOD::Sound {
     SystemImpl* system = nullptr;
     FMOD_MODE mode = 0;
     std::atomic<int> openState{FMOD_OPENSTATE_LOADING};
@@ -150,13 +139,11 @@ struct SoundImpl : FMOD::Sound
     uint32_t loopStart = 0;  // held frames
     uint32_t loopEnd = 0;    // inclusive end, held frames
 
-    uint64_t ToHeld(uint64_t frame) const
-    {
+    uint64_t ToHeld(uint64_t frame) const {
         return rate > 0 && pcmRate != rate ? frame * static_cast<uint64_t>(pcmRate) / static_cast<uint64_t>(rate)
                                            : frame;
     }
-    uint64_t FromHeld(uint64_t frame) const
-    {
+    uint64_t FromHeld(uint64_t frame) const {
         return pcmRate > 0 && pcmRate != rate ? frame * static_cast<uint64_t>(rate) / static_cast<uint64_t>(pcmRate)
                                               : frame;
     }
@@ -171,8 +158,7 @@ struct SoundImpl : FMOD::Sound
     FMOD_CREATESOUNDEXINFO streamInfo{};
 };
 
-struct ChannelImpl : FMOD::Channel
-{
+struct ChannelImpl : FMOD::Channel {
     SystemImpl* system = nullptr;
     bool inUse = false;
     bool ended = false;        // stopped or ran out, its end callback not raised yet
@@ -216,8 +202,7 @@ struct ChannelImpl : FMOD::Channel
     double fraction = 0.0;
 };
 
-struct LoadRequest
-{
+struct LoadRequest {
     SoundImpl* sound;
     std::string name;
     std::vector<uint8_t> memory;
@@ -225,8 +210,7 @@ struct LoadRequest
     FMOD_CREATESOUNDEXINFO exinfo;
 };
 
-struct SystemImpl : FMOD::System
-{
+struct SystemImpl : FMOD::System {
     std::recursive_mutex lock;
     bool initialized = false;
     FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_AUTODETECT;
@@ -305,8 +289,8 @@ void RenderChannel(SystemImpl& system, ChannelImpl& channel, float* out, unsigne
                    uint64_t blockStart);
 // Mixes a unit played as a voice (its block in played) with the channel's
 // gains.
-void RenderPlayedUnit(SystemImpl& system, ChannelImpl& channel, const float* played, float* out,
-                      unsigned int frames, int outChannels);
+void RenderPlayedUnit(SystemImpl& system, ChannelImpl& channel, const float* played, float* out, unsigned int frames,
+                      int outChannels);
 void ResetChannel(ChannelImpl& channel);
 // Metres per second, in units of the system's distance factor.
 constexpr double kSpeedOfSound = 340.0;

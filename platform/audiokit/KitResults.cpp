@@ -1,15 +1,13 @@
 #include "platform/audiokit/AudioKit.h"
 
-namespace
-{
-const char* ResultText(FMOD_RESULT result)
-{
-    switch (result)
-    {
+namespace {
+const char* ResultText(FMOD_RESULT result) {
+    switch (result) {
     case FMOD_OK: return "No errors.";
     case FMOD_ERR_CHANNEL_ALLOC: return "Error trying to allocate a channel.";
     case FMOD_ERR_FILE_BAD: return "Error loading file.";
-    case FMOD_ERR_FILE_EOF: return "End of file unexpectedly reached while trying to read essential data (truncated data?).";
+    case FMOD_ERR_FILE_EOF:
+        return "End of file unexpectedly reached while trying to read essential data (truncated data?).";
     case FMOD_ERR_FILE_NOTFOUND: return "File not found.";
     case FMOD_ERR_FORMAT: return "Unsupported file or audio format.";
     case FMOD_ERR_INITIALIZED: return "Cannot call this command after the system has been initialized.";
@@ -26,17 +24,13 @@ const char* ResultText(FMOD_RESULT result)
 }
 }
 
-const char* FMOD_ErrorString(FMOD_RESULT result)
-{
-    if (result < 0 || result >= FMOD_RESULT_COUNT)
-        return "Unknown error.";
+const char* FMOD_ErrorString(FMOD_RESULT result) {
+    if (result < 0 || result >= FMOD_RESULT_COUNT) return "Unknown error.";
     return ResultText(result);
 }
 
-int FMOD_SpeakerModeChannels(FMOD_SPEAKERMODE mode)
-{
-    switch (mode)
-    {
+int FMOD_SpeakerModeChannels(FMOD_SPEAKERMODE mode) {
+    switch (mode) {
     case FMOD_SPEAKERMODE_MONO: return 1;
     case FMOD_SPEAKERMODE_QUAD: return 4;
     case FMOD_SPEAKERMODE_SURROUND: return 5;

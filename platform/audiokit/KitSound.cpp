@@ -16,8 +16,7 @@ using akit::Impl;
 using akit::SoundImpl;
 using akit::SystemImpl;
 
-namespace
-{
+namespace {
 typedef std::lock_guard<std::recursive_mutex> SoundLock;
 
 // Decoded PCM may be at most this many times the bytes it came from (a
@@ -28,8 +27,7 @@ constexpr uint64_t kExpansionAllowance = 4u << 20;
 // User-created sounds hold at most this many bytes of PCM.
 constexpr uint64_t kUserSoundLimit = 256u << 20;
 
-struct SourceReader
-{
+struct SourceReader {
     SystemImpl* system = nullptr;
     FMOD_FILE_OPENCALLBACK open = nullptr;
     FMOD_FILE_CLOSECALLBACK close = nullptr;
@@ -50,51 +48,37 @@ struct SourceReader
 
 sf_count_t ReaderLength(void* state) { return static_cast<sf_count_t>(static_cast<SourceReader*>(state)->length); }
 
-sf_count_t ReaderSeek(sf_count_t offset, int whence, void* state)
-{
+sf_count_t ReaderSeek(sf_count_t offset, int whence, void* state) {
     SourceReader& r = *static_cast<SourceReader*>(state);
     int64_t target = offset;
-    if (whence == SEEK_CUR)
-        target += static_cast<int64_t>(r.position);
-    else if (whence == SEEK_END)
-        target += static_cast<int64_t>(r.length);
-    if (target < 0 || static_cast<uint64_t>(target) > r.length)
-        return -1;
+    if (whence == SEEK_CUR) target += static_cast<int64_t>(r.position);
+    else if (whence == SEEK_END) target += static_cast<int64_t>(r.length);
+    if (target < 0 || static_cast<uint64_t>(target) > r.length) return -1;
     r.position = static_cast<uint64_t>(target);
     return target;
 }
 
-sf_count_t ReaderRead(void* buffer, sf_count_t count, void* state)
-{
+sf_count_t ReaderRead(void* buffer, sf_count_t count, void* state) {
     SourceReader& r = *static_cast<SourceReader*>(state);
-    if (count <= 0 || r.position >= r.length)
-        return 0;
+    if (count <= 0 || r.position >= r.length) return 0;
     const uint64_t wanted = std::min<uint64_t>(static_cast<uint64_t>(count), r.length - r.position);
     uint64_t got = 0;
-    if (r.memory != nullptr)
-    {
+    if (r.memory != nullptr) {
         std::memcpy(buffer, r.memory + r.base + r.position, static_cast<size_t>(wanted));
         got = wanted;
-    }
-    else if (r.file != nullptr)
-    {
+    } else if (r.file != nullptr) {
         if (std::fseek(r.file, static_cast<long>(r.base + r.position), SEEK_SET) == 0)
             got = std::fread(buffer, 1, static_cast<size_t>(wanted), r.file);
-    }
-    else
-    {
+    } else {
         const uint64_t at = r.base + r.position;
         unsigned int read = 0;
         if (at <= 0xFFFFFFFFu && r.seek != nullptr && r.read != nullptr &&
-            r.seek(r.handle, static_cast<unsigned int>(at), r.userData) == FMOD_OK)
-        {
+            r.seek(r.handle, static_cast<unsigned int>(at), r.userData) == FMOD_OK) {
             const FMOD_RESULT result = r.read(r.handle, buffer, static_cast<unsigned int>(wanted), &read, r.userData);
-            if (result != FMOD_OK && result != FMOD_ERR_FILE_EOF && result != FMOD_ERR_NOTREADY)
-                r.failed = true;
+            if (result != FMOD_OK && result != FMOD_ERR_FILE_EOF && result != FMOD_ERR_NOTREADY) r.failed = true;
         }
         got = std::min<uint64_t>(read, wanted);
-        if (got < wanted)
-            r.starved = true;
+        if (got < wanted) r.starved = true;
     }
     r.position += got;
     r.reached = std::max(r.reached, r.position);
@@ -105,63 +89,47 @@ sf_count_t ReaderWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t ReaderTell(void* state) { return static_cast<sf_count_t>(static_cast<SourceReader*>(state)->position); }
 
 FMOD_RESULT OpenSource(SourceReader& r, const char* name, const uint8_t* memory, size_t memorySize,
-                       const FMOD_CREATESOUNDEXINFO* exinfo)
-{
+                       const FMOD_CREATESOUNDEXINFO* exinfo) {
     const uint64_t offset = exinfo != nullptr ? exinfo->fileoffset : 0;
     const uint64_t length = exinfo != nullptr ? exinfo->length : 0;
     uint64_t size = 0;
-    if (memory != nullptr)
-    {
+    if (memory != nullptr) {
         r.memory = memory;
         size = memorySize;
-    }
-    else if (r.open != nullptr)
-    {
+    } else if (r.open != nullptr) {
         unsigned int fileSize = 0;
-        if (exinfo != nullptr && exinfo->useropen != nullptr)
-            r.userData = exinfo->fileuserdata;
+        if (exinfo != nullptr && exinfo->useropen != nullptr) r.userData = exinfo->fileuserdata;
         const FMOD_RESULT opened = r.open(name, 0, &fileSize, &r.handle, &r.userData);
-        if (opened != FMOD_OK)
-            return opened;
+        if (opened != FMOD_OK) return opened;
         size = fileSize;
-    }
-    else
-    {
+    } else {
         r.file = std::fopen(name, "rb");
-        if (r.file == nullptr)
-            return FMOD_ERR_FILE_NOTFOUND;
+        if (r.file == nullptr) return FMOD_ERR_FILE_NOTFOUND;
         std::fseek(r.file, 0, SEEK_END);
         const long end = std::ftell(r.file);
         size = end > 0 ? static_cast<uint64_t>(end) : 0;
     }
-    if (offset > size)
-        return FMOD_ERR_FILE_BAD;
+    if (offset > size) return FMOD_ERR_FILE_BAD;
     r.base = offset;
     r.length = length != 0 ? std::min(length, size - offset) : size - offset;
     return FMOD_OK;
 }
 
-void CloseSource(SourceReader& r)
-{
-    if (r.file != nullptr)
-        std::fclose(r.file);
-    else if (r.handle != nullptr && r.close != nullptr)
-        r.close(r.handle, r.userData);
+void CloseSource(SourceReader& r) {
+    if (r.file != nullptr) std::fclose(r.file);
+    else if (r.handle != nullptr && r.close != nullptr) r.close(r.handle, r.userData);
     r.file = nullptr;
     r.handle = nullptr;
 }
 
 // Converts the held samples to the output's rate once (off the mixer's
 // lock: decoding runs before the sound is reachable).
-FMOD_RESULT ConvertToRate(SoundImpl& sound, int outputRate)
-{
-    if (outputRate <= 0 || sound.rate == outputRate || sound.frames == 0)
-        return FMOD_OK;
+FMOD_RESULT ConvertToRate(SoundImpl& sound, int outputRate) {
+    if (outputRate <= 0 || sound.rate == outputRate || sound.frames == 0) return FMOD_OK;
     const size_t channels = static_cast<size_t>(sound.channels);
     const uint64_t converted = sound.frames * static_cast<uint64_t>(outputRate) / static_cast<uint64_t>(sound.rate) + 1;
     akit::SampleBuffer out(FMOD_MEMORY_SAMPLEDATA);
-    if (!out.Resize(static_cast<size_t>(converted * channels)))
-        return FMOD_ERR_MEMORY;
+    if (!out.Resize(static_cast<size_t>(converted * channels))) return FMOD_ERR_MEMORY;
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
@@ -169,8 +137,7 @@ FMOD_RESULT ConvertToRate(SoundImpl& sound, int outputRate)
     const soxr_error_t error = soxr_oneshot(sound.rate, outputRate, static_cast<unsigned>(channels), sound.pcm.data(),
                                             static_cast<size_t>(sound.frames), nullptr, out.data(),
                                             static_cast<size_t>(converted), &done, &io, &quality, &runtime);
-    if (error != nullptr)
-        return FMOD_ERR_MEMORY;
+    if (error != nullptr) return FMOD_ERR_MEMORY;
     sound.pcm.Resize(done * channels);
     std::memcpy(sound.pcm.data(), out.data(), done * channels * sizeof(float));
     sound.frames = done;
@@ -178,20 +145,17 @@ FMOD_RESULT ConvertToRate(SoundImpl& sound, int outputRate)
     return FMOD_OK;
 }
 
-FMOD_RESULT DecodeFile(SystemImpl& s, SoundImpl& sound, SourceReader& reader)
-{
+FMOD_RESULT DecodeFile(SystemImpl& s, SoundImpl& sound, SourceReader& reader) {
     SF_VIRTUAL_IO io{&ReaderLength, &ReaderSeek, &ReaderRead, &ReaderWrite, &ReaderTell};
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &reader);
-    if (file == nullptr)
-        return reader.failed ? FMOD_ERR_FILE_BAD : FMOD_ERR_FORMAT;
+    if (file == nullptr) return reader.failed ? FMOD_ERR_FILE_BAD : FMOD_ERR_FORMAT;
     int maxChannels;
     {
         SoundLock guard(s.lock);
         maxChannels = std::max(1, s.maxInputChannels);
     }
-    if (info.channels < 1 || info.channels > maxChannels || info.samplerate < 1 || info.samplerate > 384000)
-    {
+    if (info.channels < 1 || info.channels > maxChannels || info.samplerate < 1 || info.samplerate > 384000) {
         sf_close(file);
         return FMOD_ERR_FORMAT;
     }
@@ -200,31 +164,24 @@ FMOD_RESULT DecodeFile(SystemImpl& s, SoundImpl& sound, SourceReader& reader)
     constexpr size_t kChunkFrames = 4096;
     uint64_t frames = 0;
     FMOD_RESULT result = FMOD_OK;
-    for (;;)
-    {
+    for (;;) {
         const uint64_t needed = (frames + kChunkFrames) * channels;
-        if (needed > limitSamples)
-        {
+        if (needed > limitSamples) {
             result = FMOD_ERR_FORMAT;
             break;
         }
-        if (!sound.pcm.Resize(static_cast<size_t>(needed)))
-        {
+        if (!sound.pcm.Resize(static_cast<size_t>(needed))) {
             result = FMOD_ERR_MEMORY;
             break;
         }
         const sf_count_t got =
             sf_readf_float(file, sound.pcm.data() + frames * channels, static_cast<sf_count_t>(kChunkFrames));
-        if (got > 0)
-            frames += static_cast<uint64_t>(got);
-        if (got < static_cast<sf_count_t>(kChunkFrames))
-            break;
+        if (got > 0) frames += static_cast<uint64_t>(got);
+        if (got < static_cast<sf_count_t>(kChunkFrames)) break;
     }
     sf_close(file);
-    if (result == FMOD_OK && reader.failed)
-        result = FMOD_ERR_FILE_BAD;
-    if (result != FMOD_OK)
-        return result;
+    if (result == FMOD_OK && reader.failed) result = FMOD_ERR_FILE_BAD;
+    if (result != FMOD_OK) return result;
     sound.pcm.Resize(static_cast<size_t>(frames * channels));
     sound.channels = info.channels;
     sound.rate = info.samplerate;
@@ -239,15 +196,13 @@ FMOD_RESULT DecodeFile(SystemImpl& s, SoundImpl& sound, SourceReader& reader)
     return ConvertToRate(sound, outputRate);
 }
 
-FMOD_RESULT CreateUserSound(SoundImpl& sound, const FMOD_CREATESOUNDEXINFO* exinfo)
-{
+FMOD_RESULT CreateUserSound(SoundImpl& sound, const FMOD_CREATESOUNDEXINFO* exinfo) {
     if (exinfo == nullptr || exinfo->numchannels < 1 || exinfo->numchannels > 8 || exinfo->defaultfrequency < 1 ||
         exinfo->defaultfrequency > 384000 || exinfo->length > kUserSoundLimit)
         return FMOD_ERR_INVALID_PARAM;
     const size_t channels = static_cast<size_t>(exinfo->numchannels);
     const uint64_t frames = exinfo->length / (sizeof(float) * channels);
-    if (!sound.pcm.Resize(static_cast<size_t>(frames * channels)))
-        return FMOD_ERR_MEMORY;
+    if (!sound.pcm.Resize(static_cast<size_t>(frames * channels))) return FMOD_ERR_MEMORY;
     sound.pcm.Zero();
     sound.channels = exinfo->numchannels;
     sound.rate = exinfo->defaultfrequency;
@@ -256,8 +211,7 @@ FMOD_RESULT CreateUserSound(SoundImpl& sound, const FMOD_CREATESOUNDEXINFO* exin
     sound.frames = frames;
     // The samples are asked for once, up front, in blocks.
     if (exinfo->pcmreadcallback != nullptr)
-        for (uint64_t at = 0; at < frames; at += 4096)
-        {
+        for (uint64_t at = 0; at < frames; at += 4096) {
             const uint64_t count = std::min<uint64_t>(4096, frames - at);
             exinfo->pcmreadcallback(&sound, sound.pcm.data() + at * channels,
                                     static_cast<unsigned int>(count * channels * sizeof(float)));
@@ -265,27 +219,22 @@ FMOD_RESULT CreateUserSound(SoundImpl& sound, const FMOD_CREATESOUNDEXINFO* exin
     return FMOD_OK;
 }
 
-void FinishOpen(SoundImpl& sound, FMOD_RESULT result)
-{
+void FinishOpen(SoundImpl& sound, FMOD_RESULT result) {
     sound.openResult = result;
-    if (result == FMOD_OK)
-    {
+    if (result == FMOD_OK) {
         sound.loopStart = 0;
         sound.loopEnd = sound.frames > 0 ? static_cast<uint32_t>(std::min<uint64_t>(sound.frames - 1, 0xFFFFFFFFu)) : 0;
     }
     sound.openState = result == FMOD_OK ? FMOD_OPENSTATE_READY : FMOD_OPENSTATE_ERROR;
 }
 
-void LoaderMain(SystemImpl* s)
-{
-    for (;;)
-    {
+void LoaderMain(SystemImpl* s) {
+    for (;;) {
         akit::LoadRequest* request;
         {
             std::unique_lock<std::mutex> guard(s->loaderLock);
             s->loaderWake.wait(guard, [s] { return s->loaderStop || !s->loadQueue.empty(); });
-            if (s->loaderStop)
-                return;
+            if (s->loaderStop) return;
             request = s->loadQueue.front();
             s->loadQueue.pop_front();
         }
@@ -297,53 +246,42 @@ void LoaderMain(SystemImpl* s)
             SoundLock guard(s->lock);
             FinishOpen(sound, result);
             sound.loading = false;
-            if (sound.releaseRequested)
-                akit::FreeSound(*s, &sound);
+            if (sound.releaseRequested) akit::FreeSound(*s, &sound);
         }
         delete request;
     }
 }
 
 FMOD_RESULT CreateSoundImpl(SystemImpl& s, const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
-                            FMOD::Sound** out)
-{
-    if (out == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+                            FMOD::Sound** out) {
+    if (out == nullptr) return FMOD_ERR_INVALID_PARAM;
     *out = nullptr;
     const bool user = (mode & FMOD_OPENUSER) != 0;
     const bool memory = (mode & FMOD_OPENMEMORY) != 0;
     if ((!user && nameOrData == nullptr) || (memory && (exinfo == nullptr || exinfo->length == 0)))
         return FMOD_ERR_INVALID_PARAM;
-    if ((mode & FMOD_OPENRAW) != 0)
-        return FMOD_ERR_UNSUPPORTED;
+    if ((mode & FMOD_OPENRAW) != 0) return FMOD_ERR_UNSUPPORTED;
     if (exinfo != nullptr && exinfo->cbsize != 0 && exinfo->cbsize != static_cast<int>(sizeof(*exinfo)))
         return FMOD_ERR_INVALID_PARAM;
     {
         SoundLock guard(s.lock);
-        if (!s.initialized)
-            return FMOD_ERR_UNINITIALIZED;
+        if (!s.initialized) return FMOD_ERR_UNINITIALIZED;
     }
     SoundImpl* sound = akit::Create<SoundImpl>(FMOD_MEMORY_NORMAL);
-    if (sound == nullptr)
-        return FMOD_ERR_MEMORY;
+    if (sound == nullptr) return FMOD_ERR_MEMORY;
     sound->system = &s;
     sound->mode = mode;
     FMOD_CREATESOUNDEXINFO info{};
-    if (exinfo != nullptr)
-        info = *exinfo;
+    if (exinfo != nullptr) info = *exinfo;
     sound->userData = info.userdata;
 
-    if ((mode & FMOD_NONBLOCKING) != 0 && !user)
-    {
+    if ((mode & FMOD_NONBLOCKING) != 0 && !user) {
         akit::LoadRequest* request = new akit::LoadRequest{sound, {}, {}, memory, info};
-        if (memory)
-        {
+        if (memory) {
             const uint8_t* bytes = reinterpret_cast<const uint8_t*>(nameOrData);
             request->memory.assign(bytes, bytes + info.length);
             request->exinfo.fileoffset = 0;
-        }
-        else
-            request->name = nameOrData;
+        } else request->name = nameOrData;
         {
             SoundLock guard(s.lock);
             sound->loading = true;
@@ -359,14 +297,12 @@ FMOD_RESULT CreateSoundImpl(SystemImpl& s, const char* nameOrData, FMOD_MODE mod
     }
 
     FMOD_RESULT result;
-    if (user)
-        result = CreateUserSound(*sound, exinfo);
+    if (user) result = CreateUserSound(*sound, exinfo);
     else
         result = akit::DecodeSound(s, *sound, memory ? nullptr : nameOrData,
                                    memory ? reinterpret_cast<const uint8_t*>(nameOrData) : nullptr,
                                    memory ? info.length : 0, exinfo);
-    if (result != FMOD_OK)
-    {
+    if (result != FMOD_OK) {
         akit::Destroy(sound, FMOD_MEMORY_NORMAL);
         return result;
     }
@@ -379,34 +315,27 @@ FMOD_RESULT CreateSoundImpl(SystemImpl& s, const char* nameOrData, FMOD_MODE mod
 }
 
 FMOD_RESULT akit::DecodeSound(SystemImpl& system, SoundImpl& sound, const char* name, const uint8_t* memory,
-                              size_t memorySize, const FMOD_CREATESOUNDEXINFO* exinfo)
-{
+                              size_t memorySize, const FMOD_CREATESOUNDEXINFO* exinfo) {
     SourceReader reader;
     reader.system = &system;
     FMOD_CREATESOUNDEXINFO placed{};
-    if (exinfo != nullptr)
-        placed = *exinfo;
+    if (exinfo != nullptr) placed = *exinfo;
     const bool own = placed.useropen != nullptr && placed.userclose != nullptr && placed.userread != nullptr &&
                      placed.userseek != nullptr;
     reader.open = own ? placed.useropen : system.fileOpen;
     reader.close = own ? placed.userclose : system.fileClose;
     reader.read = own ? placed.userread : system.fileRead;
     reader.seek = own ? placed.userseek : system.fileSeek;
-    if (!own)
-        placed.useropen = nullptr;
-    if (memory != nullptr)
-        placed.length = 0;  // the whole block given
+    if (!own) placed.useropen = nullptr;
+    if (memory != nullptr) placed.length = 0;  // the whole block given
     FMOD_RESULT result = OpenSource(reader, name, memory, memorySize, &placed);
-    if (result == FMOD_OK)
-        result = DecodeFile(system, sound, reader);
+    if (result == FMOD_OK) result = DecodeFile(system, sound, reader);
     CloseSource(reader);
     // A stream over the caller's own file callbacks may start before its
     // file has fully arrived; without even a readable header it is not
     // ready yet.
-    if ((sound.mode & FMOD_CREATESTREAM) != 0 && own && memory == nullptr && reader.starved)
-    {
-        if (result != FMOD_OK)
-            return FMOD_ERR_NOTREADY;
+    if ((sound.mode & FMOD_CREATESTREAM) != 0 && own && memory == nullptr && reader.starved) {
+        if (result != FMOD_OK) return FMOD_ERR_NOTREADY;
         sound.growing = true;
         sound.arrivedBytes = reader.reached;
         sound.streamName = name != nullptr ? name : "";
@@ -415,34 +344,29 @@ FMOD_RESULT akit::DecodeSound(SystemImpl& system, SoundImpl& sound, const char* 
     return result;
 }
 
-namespace
-{
+namespace {
 // True when the file has at least this many bytes: the caller's seek
 // refuses a place beyond what has arrived.
-bool HasArrived(SourceReader& r, uint64_t bytes)
-{
+bool HasArrived(SourceReader& r, uint64_t bytes) {
     const uint64_t at = r.base + bytes;
     return at <= 0xFFFFFFFFu && r.seek(r.handle, static_cast<unsigned int>(at), r.userData) == FMOD_OK;
 }
 
-struct GrowingStream
-{
+struct GrowingStream {
     SoundImpl* sound;
     std::string name;
     FMOD_CREATESOUNDEXINFO info;
     uint64_t arrivedBytes;
 };
 
-void GrowStream(SystemImpl& s, GrowingStream& stream)
-{
+void GrowStream(SystemImpl& s, GrowingStream& stream) {
     SourceReader reader;
     reader.system = &s;
     reader.open = stream.info.useropen;
     reader.close = stream.info.userclose;
     reader.read = stream.info.userread;
     reader.seek = stream.info.userseek;
-    if (OpenSource(reader, stream.name.c_str(), nullptr, 0, &stream.info) != FMOD_OK)
-    {
+    if (OpenSource(reader, stream.name.c_str(), nullptr, 0, &stream.info) != FMOD_OK) {
         CloseSource(reader);
         return;
     }
@@ -450,8 +374,7 @@ void GrowStream(SystemImpl& s, GrowingStream& stream)
     // it: the decoding done over the whole download stays within three
     // times the file.
     const uint64_t wanted = std::min(reader.length, stream.arrivedBytes + stream.arrivedBytes / 2 + 1);
-    if (!HasArrived(reader, wanted))
-    {
+    if (!HasArrived(reader, wanted)) {
         CloseSource(reader);
         return;
     }
@@ -461,31 +384,26 @@ void GrowStream(SystemImpl& s, GrowingStream& stream)
     CloseSource(reader);
     SoundLock guard(s.lock);
     // Released while it was being decoded: nothing to grow.
-    if (std::find(s.sounds.begin(), s.sounds.end(), stream.sound) == s.sounds.end())
-        return;
+    if (std::find(s.sounds.begin(), s.sounds.end(), stream.sound) == s.sounds.end()) return;
     SoundImpl& sound = *stream.sound;
-    if (result != FMOD_OK || fresh.channels != sound.channels || fresh.rate != sound.rate)
-    {
+    if (result != FMOD_OK || fresh.channels != sound.channels || fresh.rate != sound.rate) {
         sound.growing = false;  // what played so far stays
         return;
     }
-    if (fresh.frames > sound.frames)
-    {
+    if (fresh.frames > sound.frames) {
         const bool loopToEnd = sound.frames == 0 || sound.loopEnd + 1 >= sound.frames;
         sound.pcm.Swap(fresh.pcm);
         sound.frames = fresh.frames;
         sound.sourceFrames = fresh.sourceFrames;
         sound.pcmRate = fresh.pcmRate;
-        if (loopToEnd)
-            sound.loopEnd = static_cast<uint32_t>(std::min<uint64_t>(sound.frames - 1, 0xFFFFFFFFu));
+        if (loopToEnd) sound.loopEnd = static_cast<uint32_t>(std::min<uint64_t>(sound.frames - 1, 0xFFFFFFFFu));
     }
     sound.arrivedBytes = std::max(sound.arrivedBytes, reader.reached);
     sound.growing = reader.starved;
 }
 }  // namespace
 
-void akit::GrowStreams(SystemImpl& s)
-{
+void akit::GrowStreams(SystemImpl& s) {
     std::vector<GrowingStream> growing;
     {
         SoundLock guard(s.lock);
@@ -494,29 +412,24 @@ void akit::GrowStreams(SystemImpl& s)
                 growing.push_back(GrowingStream{sound, sound->streamName, sound->streamInfo, sound->arrivedBytes});
     }
     // Decoded off the lock, so the mixer keeps playing meanwhile.
-    for (GrowingStream& stream : growing)
-        GrowStream(s, stream);
+    for (GrowingStream& stream : growing) GrowStream(s, stream);
 }
 
-void akit::StartLoader(SystemImpl& s)
-{
+void akit::StartLoader(SystemImpl& s) {
     s.loaderStop = false;
     s.loaderThread = std::thread(&LoaderMain, &s);
 }
 
-void akit::StopLoader(SystemImpl& s)
-{
+void akit::StopLoader(SystemImpl& s) {
     {
         std::lock_guard<std::mutex> guard(s.loaderLock);
         s.loaderStop = true;
     }
     s.loaderWake.notify_all();
-    if (s.loaderThread.joinable())
-        s.loaderThread.join();
+    if (s.loaderThread.joinable()) s.loaderThread.join();
     std::lock_guard<std::mutex> guard(s.loaderLock);
     SoundLock systemGuard(s.lock);
-    for (LoadRequest* request : s.loadQueue)
-    {
+    for (LoadRequest* request : s.loadQueue) {
         FinishOpen(*request->sound, FMOD_ERR_FILE_BAD);
         request->sound->loading = false;
         delete request;
@@ -524,16 +437,13 @@ void akit::StopLoader(SystemImpl& s)
     s.loadQueue.clear();
 }
 
-void akit::FreeSound(SystemImpl& s, SoundImpl* sound)
-{
-    if (sound->loading)
-    {
+void akit::FreeSound(SystemImpl& s, SoundImpl* sound) {
+    if (sound->loading) {
         sound->releaseRequested = true;
         return;
     }
     for (ChannelImpl* channel : s.channels)
-        if (channel->inUse && channel->sound == sound)
-        {
+        if (channel->inUse && channel->sound == sound) {
             ReleaseResampler(*channel);
             channel->sound = nullptr;
             channel->ended = true;
@@ -543,100 +453,79 @@ void akit::FreeSound(SystemImpl& s, SoundImpl* sound)
 }
 
 FMOD_RESULT FMOD::System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
-                                      Sound** sound)
-{
+                                      Sound** sound) {
     return CreateSoundImpl(*Impl(this), name_or_data, mode, exinfo, sound);
 }
 
 FMOD_RESULT FMOD::System::createStream(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
-                                       Sound** sound)
-{
+                                       Sound** sound) {
     return CreateSoundImpl(*Impl(this), name_or_data, mode | FMOD_CREATESTREAM, exinfo, sound);
 }
 
-#define KIT_SOUND_ENTRY()                          \
-    SoundImpl& sound = *Impl(this);                \
+#define KIT_SOUND_ENTRY()                                                                                              \
+    SoundImpl& sound = *Impl(this);                                                                                    \
     SoundLock guard(sound.system->lock)
-#define KIT_SOUND_READY()                                          \
-    KIT_SOUND_ENTRY();                                             \
-    if (sound.openState.load() != FMOD_OPENSTATE_READY)            \
-        return FMOD_ERR_NOTREADY
+#define KIT_SOUND_READY()                                                                                              \
+    KIT_SOUND_ENTRY();                                                                                                 \
+    if (sound.openState.load() != FMOD_OPENSTATE_READY) return FMOD_ERR_NOTREADY
 
-FMOD_RESULT FMOD::Sound::release()
-{
+FMOD_RESULT FMOD::Sound::release() {
     KIT_SOUND_ENTRY();
     akit::FreeSound(*sound.system, &sound);
     return FMOD_OK;
 }
 
 FMOD_RESULT FMOD::Sound::getOpenState(FMOD_OPENSTATE* openstate, unsigned int* percentbuffered, bool* starving,
-                                      bool* diskbusy)
-{
+                                      bool* diskbusy) {
     SoundImpl& sound = *Impl(this);
     const int state = sound.openState.load();
-    if (openstate != nullptr)
-        *openstate = static_cast<FMOD_OPENSTATE>(state);
-    if (percentbuffered != nullptr)
-        *percentbuffered = state == FMOD_OPENSTATE_READY ? 100 : 0;
-    if (starving != nullptr)
-        *starving = false;
-    if (diskbusy != nullptr)
-        *diskbusy = state == FMOD_OPENSTATE_LOADING;
+    if (openstate != nullptr) *openstate = static_cast<FMOD_OPENSTATE>(state);
+    if (percentbuffered != nullptr) *percentbuffered = state == FMOD_OPENSTATE_READY ? 100 : 0;
+    if (starving != nullptr) *starving = false;
+    if (diskbusy != nullptr) *diskbusy = state == FMOD_OPENSTATE_LOADING;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Sound::getNumSubSounds(int* numsubsounds)
-{
-    if (numsubsounds == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Sound::getNumSubSounds(int* numsubsounds) {
+    if (numsubsounds == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_SOUND_READY();
     *numsubsounds = 0;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Sound::getSubSound(int, Sound** subsound)
-{
-    if (subsound == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Sound::getSubSound(int, Sound** subsound) {
+    if (subsound == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_SOUND_READY();
     return FMOD_ERR_INVALID_PARAM;
 }
 
-namespace
-{
+namespace {
 // Callers count in the sound's own frames; the held frames may differ.
-bool ToFrames(const SoundImpl& sound, unsigned int value, FMOD_TIMEUNIT unit, uint64_t& frames)
-{
-    if (unit == FMOD_TIMEUNIT_PCM)
-        frames = sound.ToHeld(value);
+bool ToFrames(const SoundImpl& sound, unsigned int value, FMOD_TIMEUNIT unit, uint64_t& frames) {
+    if (unit == FMOD_TIMEUNIT_PCM) frames = sound.ToHeld(value);
     else if (unit == FMOD_TIMEUNIT_MS)
         frames = static_cast<uint64_t>(value) * static_cast<uint64_t>(sound.pcmRate) / 1000u;
     else if (unit == FMOD_TIMEUNIT_PCMBYTES && sound.channels > 0)
         frames = sound.ToHeld(value / (sizeof(float) * static_cast<unsigned>(sound.channels)));
-    else
-        return false;
+    else return false;
     return true;
 }
 
-bool FromFrames(const SoundImpl& sound, uint64_t frames, FMOD_TIMEUNIT unit, unsigned int& value)
-{
+bool FromFrames(const SoundImpl& sound, uint64_t frames, FMOD_TIMEUNIT unit, unsigned int& value) {
     uint64_t result;
-    if (unit == FMOD_TIMEUNIT_PCM)
-        result = sound.FromHeld(frames);
+    if (unit == FMOD_TIMEUNIT_PCM) result = sound.FromHeld(frames);
     else if (unit == FMOD_TIMEUNIT_MS)
         result = sound.pcmRate > 0 ? frames * 1000u / static_cast<uint64_t>(sound.pcmRate) : 0;
     else if (unit == FMOD_TIMEUNIT_PCMBYTES)
         result = sound.FromHeld(frames) * sizeof(float) * static_cast<unsigned>(sound.channels);
-    else
-        return false;
+    else return false;
     value = static_cast<unsigned int>(std::min<uint64_t>(result, 0xFFFFFFFFu));
     return true;
 }
 }
 
 FMOD_RESULT FMOD::Sound::setLoopPoints(unsigned int loopstart, FMOD_TIMEUNIT loopstarttype, unsigned int loopend,
-                                       FMOD_TIMEUNIT loopendtype)
-{
+                                       FMOD_TIMEUNIT loopendtype) {
     KIT_SOUND_READY();
     uint64_t start, end;
     if (!ToFrames(sound, loopstart, loopstarttype, start) || !ToFrames(sound, loopend, loopendtype, end) ||
@@ -648,72 +537,56 @@ FMOD_RESULT FMOD::Sound::setLoopPoints(unsigned int loopstart, FMOD_TIMEUNIT loo
 }
 
 FMOD_RESULT FMOD::Sound::getLoopPoints(unsigned int* loopstart, FMOD_TIMEUNIT loopstarttype, unsigned int* loopend,
-                                       FMOD_TIMEUNIT loopendtype)
-{
+                                       FMOD_TIMEUNIT loopendtype) {
     KIT_SOUND_READY();
     unsigned int start = 0, end = 0;
-    if (!FromFrames(sound, sound.loopStart, loopstarttype, start) || !FromFrames(sound, sound.loopEnd, loopendtype, end))
+    if (!FromFrames(sound, sound.loopStart, loopstarttype, start) ||
+        !FromFrames(sound, sound.loopEnd, loopendtype, end))
         return FMOD_ERR_INVALID_PARAM;
-    if (loopstart != nullptr)
-        *loopstart = start;
-    if (loopend != nullptr)
-        *loopend = end;
+    if (loopstart != nullptr) *loopstart = start;
+    if (loopend != nullptr) *loopend = end;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Sound::getLength(unsigned int* length, FMOD_TIMEUNIT lengthtype)
-{
-    if (length == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Sound::getLength(unsigned int* length, FMOD_TIMEUNIT lengthtype) {
+    if (length == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_SOUND_READY();
-    if (lengthtype == FMOD_TIMEUNIT_PCM)
-    {
+    if (lengthtype == FMOD_TIMEUNIT_PCM) {
         *length = static_cast<unsigned int>(std::min<uint64_t>(sound.sourceFrames, 0xFFFFFFFFu));
         return FMOD_OK;
     }
     return FromFrames(sound, sound.frames, lengthtype, *length) ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
 }
 
-FMOD_RESULT FMOD::Sound::getDefaults(float* frequency, int* channels)
-{
+FMOD_RESULT FMOD::Sound::getDefaults(float* frequency, int* channels) {
     KIT_SOUND_READY();
-    if (frequency != nullptr)
-        *frequency = static_cast<float>(sound.rate);
-    if (channels != nullptr)
-        *channels = sound.channels;
+    if (frequency != nullptr) *frequency = static_cast<float>(sound.rate);
+    if (channels != nullptr) *channels = sound.channels;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Sound::getMode(FMOD_MODE* mode)
-{
-    if (mode == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Sound::getMode(FMOD_MODE* mode) {
+    if (mode == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_SOUND_ENTRY();
     *mode = sound.mode;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Sound::setMode(FMOD_MODE mode)
-{
+FMOD_RESULT FMOD::Sound::setMode(FMOD_MODE mode) {
     KIT_SOUND_ENTRY();
-    if ((mode & FMOD_LOOP_NORMAL) != 0)
-        sound.mode = (sound.mode & ~FMOD_LOOP_OFF) | FMOD_LOOP_NORMAL;
-    else if ((mode & FMOD_LOOP_OFF) != 0)
-        sound.mode = (sound.mode & ~FMOD_LOOP_NORMAL) | FMOD_LOOP_OFF;
+    if ((mode & FMOD_LOOP_NORMAL) != 0) sound.mode = (sound.mode & ~FMOD_LOOP_OFF) | FMOD_LOOP_NORMAL;
+    else if ((mode & FMOD_LOOP_OFF) != 0) sound.mode = (sound.mode & ~FMOD_LOOP_NORMAL) | FMOD_LOOP_OFF;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Sound::setUserData(void* userdata)
-{
+FMOD_RESULT FMOD::Sound::setUserData(void* userdata) {
     KIT_SOUND_ENTRY();
     sound.userData = userdata;
     return FMOD_OK;
 }
 
-FMOD_RESULT FMOD::Sound::getUserData(void** userdata)
-{
-    if (userdata == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
+FMOD_RESULT FMOD::Sound::getUserData(void** userdata) {
+    if (userdata == nullptr) return FMOD_ERR_INVALID_PARAM;
     KIT_SOUND_ENTRY();
     *userdata = sound.userData;
     return FMOD_OK;

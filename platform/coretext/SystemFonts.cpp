@@ -5,13 +5,11 @@
 
 #include <mutex>
 
-namespace
-{
+namespace {
 // The device's families and the ones this machine installs in their place:
 // the Latin sans-serifs become DejaVu Sans, the Chinese, Japanese and
 // Korean ones the WenQuanYi face (tools/setup installs both).
-struct FamilyMapping
-{
+struct FamilyMapping {
     const char* device;
     const char* local;
 };
@@ -28,11 +26,9 @@ const FamilyMapping kFamilyMappings[] = {
     {"AppleSDGothic Neo", "WenQuanYi Micro Hei"},
 };
 
-std::string PatternString(FcPattern* pattern, const char* object)
-{
+std::string PatternString(FcPattern* pattern, const char* object) {
     FcChar8* value = nullptr;
-    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr)
-        return std::string();
+    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) return std::string();
     return reinterpret_cast<const char*>(value);
 }
 
@@ -41,34 +37,26 @@ std::mutex g_ConfigMutex;
 FcConfig* g_Config = nullptr;
 }  // namespace
 
-void ReleaseSystemFontCatalogue()
-{
+void ReleaseSystemFontCatalogue() {
     std::lock_guard lock(g_ConfigMutex);
-    if (g_Config != nullptr)
-        FcConfigDestroy(g_Config);
+    if (g_Config != nullptr) FcConfigDestroy(g_Config);
     g_Config = nullptr;
 }
 
-std::string LocalFamilyForDeviceFamily(const std::string& family)
-{
+std::string LocalFamilyForDeviceFamily(const std::string& family) {
     for (const FamilyMapping& mapping : kFamilyMappings)
-        if (family == mapping.device)
-            return mapping.local;
+        if (family == mapping.device) return mapping.local;
     return family;
 }
 
-SystemFontDescription MatchSystemFontFamily(const std::string& family, bool bold, bool italic)
-{
+SystemFontDescription MatchSystemFontFamily(const std::string& family, bool bold, bool italic) {
     SystemFontDescription answer;
-    if (family.empty())
-        return answer;
+    if (family.empty()) return answer;
     const std::string wanted = LocalFamilyForDeviceFamily(family);
     std::lock_guard lock(g_ConfigMutex);
-    if (g_Config == nullptr)
-        g_Config = FcInitLoadConfigAndFonts();
+    if (g_Config == nullptr) g_Config = FcInitLoadConfigAndFonts();
     FcConfig* config = g_Config;
-    if (config == nullptr)
-        return answer;
+    if (config == nullptr) return answer;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -77,8 +65,7 @@ SystemFontDescription MatchSystemFontFamily(const std::string& family, bool bold
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config, pattern, &result);
-    if (match != nullptr)
-    {
+    if (match != nullptr) {
         // The family is mandatory: fontconfig's nearest face of another
         // family is no answer.
         bool familyFound = false;
@@ -86,8 +73,7 @@ SystemFontDescription MatchSystemFontFamily(const std::string& family, bool bold
         for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
             if (name != nullptr && strcasecmp(reinterpret_cast<const char*>(name), wanted.c_str()) == 0)
                 familyFound = true;
-        if (familyFound)
-        {
+        if (familyFound) {
             answer.path = PatternString(match, FC_FILE);
             answer.familyName = PatternString(match, FC_FAMILY);
             answer.fontName = PatternString(match, FC_POSTSCRIPT_NAME);

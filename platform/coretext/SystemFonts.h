@@ -6,12 +6,11 @@
 
 #include <string>
 
-struct SystemFontDescription
-{
+struct SystemFontDescription {
     std::string fontName;    // the face's unique name
     std::string familyName;  // as the matched face names its family
     std::string styleName;
-    std::string path;        // empty when nothing matched
+    std::string path;  // empty when nothing matched
     bool bold = false;
     bool italic = false;
 };

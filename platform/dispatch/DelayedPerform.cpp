@@ -27,10 +27,8 @@ PendingRequests& pending() {
 
 class DelayedPerform final : public LoopTimer {
 public:
-    DelayedPerform(std::int64_t due, const void* target, std::string selector,
-                   std::function<void()> action)
-        : LoopTimer(due), target_(target), selector_(std::move(selector)),
-          action_(std::move(action)) {}
+    DelayedPerform(std::int64_t due, const void* target, std::string selector, std::function<void()> action)
+        : LoopTimer(due), target_(target), selector_(std::move(selector)), action_(std::move(action)) {}
 
     const std::string& selector() const { return selector_; }
 
@@ -73,13 +71,13 @@ void cancelMatching(const void* target, const std::string_view* selector) {
     for (auto& request : cancelled) MainLoop::shared().unschedule(*request);
 }
 
-} // namespace
+}  // namespace
 
-void performSelectorAfterDelay(const void* target, std::string selector,
-                               std::function<void()> action, NSTimeInterval delay) {
+void performSelectorAfterDelay(const void* target, std::string selector, std::function<void()> action,
+                               NSTimeInterval delay) {
     const std::int64_t wait = delay > 0 ? DispatchClock::toNanoseconds(delay) : 0;
-    auto request = std::make_shared<DelayedPerform>(DispatchClock::nowNanoseconds() + wait, target,
-                                                    std::move(selector), std::move(action));
+    auto request = std::make_shared<DelayedPerform>(DispatchClock::nowNanoseconds() + wait, target, std::move(selector),
+                                                    std::move(action));
     {
         std::lock_guard lock(pending().mutex);
         pending().byTarget.emplace(target, request);

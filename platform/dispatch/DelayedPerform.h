@@ -18,19 +18,19 @@
 
 // Any thread; the action runs on the main thread after delay seconds of the
 // seam's clock (a negative delay counts as none).
-void performSelectorAfterDelay(const void* target, std::string selector,
-                               std::function<void()> action, NSTimeInterval delay);
+void performSelectorAfterDelay(const void* target, std::string selector, std::function<void()> action,
+                               NSTimeInterval delay);
 
 template <typename T>
 void performSelectorAfterDelay(const std::shared_ptr<T>& target, std::string selector,
-                               std::type_identity_t<std::function<void(T&)>> action,
-                               NSTimeInterval delay) {
+                               std::type_identity_t<std::function<void(T&)>> action, NSTimeInterval delay) {
     std::weak_ptr<T> weak = target;
-    performSelectorAfterDelay(static_cast<const void*>(target.get()), std::move(selector),
-                              [weak, action = std::move(action)] {
-                                  if (auto strong = weak.lock()) action(*strong);
-                              },
-                              delay);
+    performSelectorAfterDelay(
+        static_cast<const void*>(target.get()), std::move(selector),
+        [weak, action = std::move(action)] {
+            if (auto strong = weak.lock()) action(*strong);
+        },
+        delay);
 }
 
 // Cancels every pending request of the target, or only those of one selector.
@@ -43,7 +43,6 @@ void cancelPreviousPerformRequestsWithTarget(const std::shared_ptr<T>& target) {
 }
 
 template <typename T>
-void cancelPreviousPerformRequestsWithTarget(const std::shared_ptr<T>& target,
-                                             std::string_view selector) {
+void cancelPreviousPerformRequestsWithTarget(const std::shared_ptr<T>& target, std::string_view selector) {
     cancelPreviousPerformRequestsWithTarget(static_cast<const void*>(target.get()), selector);
 }

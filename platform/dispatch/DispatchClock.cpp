@@ -15,7 +15,7 @@ std::atomic<std::int64_t> g_virtualNow{0};
 
 constexpr double kLimitSeconds = 100.0 * 365.0 * 24.0 * 3600.0;
 
-} // namespace
+}  // namespace
 
 std::int64_t DispatchClock::realNanoseconds() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
@@ -24,8 +24,7 @@ std::int64_t DispatchClock::realNanoseconds() {
 }
 
 std::int64_t DispatchClock::nowNanoseconds() {
-    if (g_virtual.load(std::memory_order_acquire))
-        return g_virtualNow.load(std::memory_order_acquire);
+    if (g_virtual.load(std::memory_order_acquire)) return g_virtualNow.load(std::memory_order_acquire);
     return realNanoseconds();
 }
 
@@ -40,9 +39,7 @@ std::int64_t DispatchClock::toNanoseconds(NSTimeInterval seconds) {
     return static_cast<std::int64_t>(std::llround(seconds * 1e9));
 }
 
-NSTimeInterval DispatchClock::toSeconds(std::int64_t nanoseconds) {
-    return static_cast<double>(nanoseconds) * 1e-9;
-}
+NSTimeInterval DispatchClock::toSeconds(std::int64_t nanoseconds) { return static_cast<double>(nanoseconds) * 1e-9; }
 
 void DispatchClock::installVirtual(std::int64_t start) {
     g_virtualNow.store(start, std::memory_order_release);

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 
-namespace dispatch_internal { class MainLoop; }
+namespace dispatch_internal {
+class MainLoop;
+}
 
 // Seconds, as the device's interfaces take them.
 using NSTimeInterval = double;

@@ -39,8 +39,7 @@ void dispatch_group_leave(const dispatch_group_t& group) {
     for (auto& [queue, block] : ready) dispatch_async(queue, std::move(block));
 }
 
-void dispatch_group_async(const dispatch_group_t& group, const dispatch_queue_t& queue,
-                          dispatch_block_t block) {
+void dispatch_group_async(const dispatch_group_t& group, const dispatch_queue_t& queue, dispatch_block_t block) {
     if (!group) return reportMisuse("dispatch_group_async on no group");
     if (!queue) return reportMisuse("dispatch_group_async to no queue; the block was not run");
     dispatch_group_enter(group);
@@ -50,8 +49,7 @@ void dispatch_group_async(const dispatch_group_t& group, const dispatch_queue_t&
     });
 }
 
-void dispatch_group_notify(const dispatch_group_t& group, const dispatch_queue_t& queue,
-                           dispatch_block_t block) {
+void dispatch_group_notify(const dispatch_group_t& group, const dispatch_queue_t& queue, dispatch_block_t block) {
     if (!group) return reportMisuse("dispatch_group_notify on no group");
     if (!queue) return reportMisuse("dispatch_group_notify to no queue; the block will not run");
     {
@@ -70,7 +68,6 @@ long dispatch_group_wait(const dispatch_group_t& group, dispatch_time_t timeout)
         return 0;
     }
     std::unique_lock lock(group->mutex);
-    const bool empty = dispatch_internal::waitUntil(lock, group->emptied, timeout,
-                                                    [&] { return group->count == 0; });
+    const bool empty = dispatch_internal::waitUntil(lock, group->emptied, timeout, [&] { return group->count == 0; });
     return empty ? 0 : 1;
 }

@@ -10,7 +10,7 @@ namespace dispatch_internal {
 
 namespace {
 thread_local std::vector<const void*> t_heldQueues;
-} // namespace
+}  // namespace
 
 bool isMainThread() { return gettid() == getpid(); }
 
@@ -34,4 +34,4 @@ bool isHoldingQueue(const void* queue) {
     return std::find(t_heldQueues.begin(), t_heldQueues.end(), queue) != t_heldQueues.end();
 }
 
-} // namespace dispatch_internal
+}  // namespace dispatch_internal

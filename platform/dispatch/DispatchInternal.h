@@ -17,4 +17,4 @@ void enterQueue(const void* queue);
 void leaveQueue(const void* queue);
 bool isHoldingQueue(const void* queue);
 
-} // namespace dispatch_internal
+}  // namespace dispatch_internal

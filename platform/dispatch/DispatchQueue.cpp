@@ -21,10 +21,8 @@ public:
 
 protected:
     void loopTimerFired() override {
-        if (queue_->isMain())
-            block_();
-        else
-            queue_->async(std::move(block_));
+        if (queue_->isMain()) block_();
+        else queue_->async(std::move(block_));
     }
 
 private:
@@ -32,7 +30,7 @@ private:
     dispatch_block_t block_;
 };
 
-} // namespace
+}  // namespace
 
 void MainQueue::async(dispatch_block_t block) { MainLoop::shared().enqueue(std::move(block)); }
 
@@ -57,15 +55,13 @@ void MainQueue::sync(const dispatch_block_t& block) {
     ran.wait(lock, [&] { return done; });
 }
 
-void GlobalQueue::async(dispatch_block_t block) {
-    WorkerPool::shared().submit(priority_, std::move(block));
-}
+void GlobalQueue::async(dispatch_block_t block) { WorkerPool::shared().submit(priority_, std::move(block)); }
 
 // A concurrent queue never makes a block wait for another, so the block can
 // run on the caller's thread straight away.
 void GlobalQueue::sync(const dispatch_block_t& block) { block(); }
 
-} // namespace dispatch_internal
+}  // namespace dispatch_internal
 
 dispatch_queue_t dispatch_get_main_queue() {
     static const dispatch_queue_t queue = std::make_shared<dispatch_internal::MainQueue>();
@@ -76,9 +72,11 @@ dispatch_queue_t dispatch_get_global_queue(long identifier, unsigned long flags)
     using dispatch_internal::GlobalQueue;
     using dispatch_internal::PoolPriority;
     static const dispatch_queue_t high = std::make_shared<GlobalQueue>("velora.global.high", PoolPriority::High);
-    static const dispatch_queue_t normal = std::make_shared<GlobalQueue>("velora.global.default", PoolPriority::Default);
+    static const dispatch_queue_t normal =
+        std::make_shared<GlobalQueue>("velora.global.default", PoolPriority::Default);
     static const dispatch_queue_t low = std::make_shared<GlobalQueue>("velora.global.low", PoolPriority::Low);
-    static const dispatch_queue_t background = std::make_shared<GlobalQueue>("velora.global.background", PoolPriority::Background);
+    static const dispatch_queue_t background =
+        std::make_shared<GlobalQueue>("velora.global.background", PoolPriority::Background);
     if (flags != 0) {
         reportMisuse("dispatch_get_global_queue: flags must be 0, not %lu", flags);
         return nullptr;
@@ -88,9 +86,7 @@ dispatch_queue_t dispatch_get_global_queue(long identifier, unsigned long flags)
     case DISPATCH_QUEUE_PRIORITY_DEFAULT: return normal;
     case DISPATCH_QUEUE_PRIORITY_LOW: return low;
     case DISPATCH_QUEUE_PRIORITY_BACKGROUND: return background;
-    default:
-        reportMisuse("dispatch_get_global_queue: unknown priority %ld", identifier);
-        return nullptr;
+    default: reportMisuse("dispatch_get_global_queue: unknown priority %ld", identifier); return nullptr;
     }
 }
 
@@ -102,9 +98,7 @@ dispatch_queue_t dispatch_queue_create(const char* label, dispatch_queue_attr_t 
     return std::make_shared<dispatch_internal::SerialQueue>(label ? label : "");
 }
 
-const char* dispatch_queue_get_label(const dispatch_queue_t& queue) {
-    return queue ? queue->label().c_str() : "";
-}
+const char* dispatch_queue_get_label(const dispatch_queue_t& queue) { return queue ? queue->label().c_str() : ""; }
 
 void dispatch_async(const dispatch_queue_t& queue, dispatch_block_t block) {
     if (!queue) {
@@ -130,7 +124,7 @@ void dispatch_after(dispatch_time_t when, const dispatch_queue_t& queue, dispatc
         return;
     }
     if (!block || when == DISPATCH_TIME_FOREVER) return;
-    auto timer = std::make_shared<dispatch_internal::AfterTimer>(
-        dispatch_internal::seamNanoseconds(when), queue, std::move(block));
+    auto timer = std::make_shared<dispatch_internal::AfterTimer>(dispatch_internal::seamNanoseconds(when), queue,
+                                                                 std::move(block));
     dispatch_internal::MainLoop::shared().schedule(timer);
 }

@@ -40,8 +40,7 @@ public:
 
 class GlobalQueue final : public DispatchQueue {
 public:
-    GlobalQueue(std::string label, PoolPriority priority)
-        : DispatchQueue(std::move(label)), priority_(priority) {}
+    GlobalQueue(std::string label, PoolPriority priority) : DispatchQueue(std::move(label)), priority_(priority) {}
     void async(dispatch_block_t block) override;
     void sync(const dispatch_block_t& block) override;
 
@@ -84,4 +83,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-} // namespace dispatch_internal
+}  // namespace dispatch_internal

@@ -41,8 +41,8 @@ long dispatch_semaphore_wait(const dispatch_semaphore_t& semaphore, dispatch_tim
     }
     std::unique_lock lock(semaphore->mutex);
     ++semaphore->waiters;
-    const bool taken = dispatch_internal::waitUntil(lock, semaphore->signalled, timeout,
-                                                    [&] { return semaphore->count > 0; });
+    const bool taken =
+        dispatch_internal::waitUntil(lock, semaphore->signalled, timeout, [&] { return semaphore->count > 0; });
     --semaphore->waiters;
     if (!taken) return 1;
     --semaphore->count;

@@ -20,9 +20,8 @@ public:
     void setTimer(dispatch_time_t start, std::uint64_t interval) {
         std::lock_guard lock(mutex_);
         start_ = start;
-        period_ = (interval == 0 || interval >= static_cast<std::uint64_t>(kNever))
-                        ? 0
-                        : static_cast<std::int64_t>(interval);
+        period_ =
+            (interval == 0 || interval >= static_cast<std::uint64_t>(kNever)) ? 0 : static_cast<std::int64_t>(interval);
         timerSet_ = true;
         if (!suspended_ && !cancelled_) armLocked();
     }
@@ -61,10 +60,8 @@ protected:
             handlerQueued_ = true;
         }
         auto self = std::static_pointer_cast<DispatchSource>(shared_from_this());
-        if (queue_->isMain())
-            self->runHandler();
-        else
-            queue_->async([self] { self->runHandler(); });
+        if (queue_->isMain()) self->runHandler();
+        else queue_->async([self] { self->runHandler(); });
     }
 
 private:
@@ -104,8 +101,8 @@ private:
     long pending_ = 0;
 };
 
-dispatch_source_t dispatch_source_create(dispatch_source_type_t type, std::uintptr_t handle,
-                                         unsigned long mask, const dispatch_queue_t& queue) {
+dispatch_source_t dispatch_source_create(dispatch_source_type_t type, std::uintptr_t handle, unsigned long mask,
+                                         const dispatch_queue_t& queue) {
     if (type != DISPATCH_SOURCE_TYPE_TIMER || handle != 0 || mask != 0) {
         reportMisuse("dispatch_source_create: a timer source takes handle 0 and mask 0");
         return nullptr;
@@ -117,8 +114,8 @@ dispatch_source_t dispatch_source_create(dispatch_source_type_t type, std::uintp
     return std::make_shared<DispatchSource>(queue);
 }
 
-void dispatch_source_set_timer(const dispatch_source_t& source, dispatch_time_t start,
-                               std::uint64_t interval, std::uint64_t /*leeway*/) {
+void dispatch_source_set_timer(const dispatch_source_t& source, dispatch_time_t start, std::uint64_t interval,
+                               std::uint64_t /*leeway*/) {
     if (!source) return reportMisuse("dispatch_source_set_timer on no source");
     source->setTimer(start, interval);
 }

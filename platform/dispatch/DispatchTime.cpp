@@ -16,12 +16,12 @@ dispatch_time_t clampToTime(std::int64_t base, std::int64_t delta) {
     return static_cast<dispatch_time_t>(sum);
 }
 
-} // namespace
+}  // namespace
 
 dispatch_time_t dispatch_time(dispatch_time_t when, std::int64_t delta) {
     if (when == DISPATCH_TIME_FOREVER) return DISPATCH_TIME_FOREVER;
-    const std::int64_t base = when == DISPATCH_TIME_NOW ? DispatchClock::nowNanoseconds()
-                                                        : dispatch_internal::seamNanoseconds(when);
+    const std::int64_t base =
+        when == DISPATCH_TIME_NOW ? DispatchClock::nowNanoseconds() : dispatch_internal::seamNanoseconds(when);
     return clampToTime(base, delta);
 }
 
@@ -54,4 +54,4 @@ std::int64_t nanosecondsUntil(dispatch_time_t when) {
     return left > 0 ? left : 0;
 }
 
-} // namespace dispatch_internal
+}  // namespace dispatch_internal

@@ -28,4 +28,4 @@ namespace dispatch_internal {
 std::int64_t seamNanoseconds(dispatch_time_t when);
 // What is left until when, in nanoseconds, never negative; kNever for FOREVER.
 std::int64_t nanosecondsUntil(dispatch_time_t when);
-} // namespace dispatch_internal
+}  // namespace dispatch_internal

@@ -21,8 +21,8 @@ namespace dispatch_internal {
 // Waits until ready() holds or the time-out passes; true when it holds.
 // The waits restart after a signal and ignore spurious wake-ups.
 template <typename Predicate>
-bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
-               dispatch_time_t timeout, Predicate ready) {
+bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, dispatch_time_t timeout,
+               Predicate ready) {
     const std::int64_t left = nanosecondsUntil(timeout);
     if (left == kNever) {
         changed.wait(lock, ready);
@@ -31,4 +31,4 @@ bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& chan
     return changed.wait_for(lock, std::chrono::nanoseconds(left), ready);
 }
 
-} // namespace dispatch_internal
+}  // namespace dispatch_internal

@@ -13,7 +13,7 @@ namespace dispatch_internal {
 namespace {
 // How long settling waits for background work before it gives up and says so.
 constexpr auto kSettleLimit = std::chrono::seconds(10);
-} // namespace
+}  // namespace
 
 MainLoop& MainLoop::shared() {
     // Never destroyed: pool threads may still report to it while the process
@@ -45,8 +45,7 @@ void MainLoop::schedule(const std::shared_ptr<LoopTimer>& timer) {
     if (!timer->scheduled_) insertLocked(timer);
 }
 
-void MainLoop::reschedule(const std::shared_ptr<LoopTimer>& timer, std::int64_t due,
-                          std::int64_t interval) {
+void MainLoop::reschedule(const std::shared_ptr<LoopTimer>& timer, std::int64_t due, std::int64_t interval) {
     std::lock_guard lock(mutex_);
     if (timer->scheduled_) timers_.erase(Key{timer->due_, timer->order_});
     timer->due_ = due;
@@ -104,8 +103,7 @@ void MainLoop::runPass() {
     const std::uint64_t passOrder = nextOrder_;
     for (;;) {
         auto due = timers_.begin();
-        while (due != timers_.end() && due->first.first <= now && due->first.second >= passOrder)
-            ++due;
+        while (due != timers_.end() && due->first.first <= now && due->first.second >= passOrder) ++due;
         if (due == timers_.end() || due->first.first > now) break;
         std::shared_ptr<LoopTimer> timer = std::move(due->second);
         timers_.erase(due);
@@ -179,8 +177,7 @@ void MainLoop::runUntil(std::int64_t deadline) {
             // Nothing scheduled: a time-out of "never" would overflow the clock.
             changed_.wait(lock, [&] { return generation_ != seen; });
         } else {
-            changed_.wait_for(lock, std::chrono::nanoseconds(wakeAt - now),
-                              [&] { return generation_ != seen; });
+            changed_.wait_for(lock, std::chrono::nanoseconds(wakeAt - now), [&] { return generation_ != seen; });
         }
     }
 }
@@ -202,8 +199,7 @@ void MainLoop::advanceVirtual(std::int64_t nanoseconds) {
         reportMisuse("advance needs a VirtualClock installed");
         return;
     }
-    const std::int64_t target =
-        DispatchClock::nowNanoseconds() + (nanoseconds > 0 ? nanoseconds : 0);
+    const std::int64_t target = DispatchClock::nowNanoseconds() + (nanoseconds > 0 ? nanoseconds : 0);
     for (;;) {
         runPass();
         settle();
@@ -225,9 +221,7 @@ void MainLoop::settle() {
         std::unique_lock lock(mutex_);
         if (!mainQueue_.empty()) continue;
         if (background_ == 0) return;
-        const bool idle = changed_.wait_until(lock, limit, [&] {
-            return !mainQueue_.empty() || background_ == 0;
-        });
+        const bool idle = changed_.wait_until(lock, limit, [&] { return !mainQueue_.empty() || background_ == 0; });
         if (!idle) {
             reportMisuse("background work still running after %lld s of virtual-clock settling; "
                          "going on without it",
@@ -249,4 +243,4 @@ void MainLoop::discardPending() {
     // Destroyed here, outside the lock: their captures may call back in.
 }
 
-} // namespace dispatch_internal
+}  // namespace dispatch_internal

@@ -41,8 +41,7 @@ public:
 
 protected:
     // interval 0 fires once; a positive one repeats in phase with due.
-    explicit LoopTimer(std::int64_t due = 0, std::int64_t interval = 0)
-        : due_(due), interval_(interval) {}
+    explicit LoopTimer(std::int64_t due = 0, std::int64_t interval = 0) : due_(due), interval_(interval) {}
     // Runs on the main thread when the entry comes due. A repeating entry is
     // already rescheduled, so unscheduling it from here stops it.
     virtual void loopTimerFired() = 0;
@@ -64,8 +63,7 @@ public:
     // Adds the entry at its current due time; nothing when already in.
     void schedule(const std::shared_ptr<LoopTimer>& timer);
     // (Re)adds the entry with a new due time and interval.
-    void reschedule(const std::shared_ptr<LoopTimer>& timer, std::int64_t due,
-                    std::int64_t interval);
+    void reschedule(const std::shared_ptr<LoopTimer>& timer, std::int64_t due, std::int64_t interval);
     void unschedule(LoopTimer& timer);
     bool isScheduled(const LoopTimer& timer) const;
     std::int64_t dueOf(const LoopTimer& timer) const;
@@ -116,4 +114,4 @@ private:
     bool stopRequested_ = false;
 };
 
-} // namespace dispatch_internal
+}  // namespace dispatch_internal

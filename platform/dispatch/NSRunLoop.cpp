@@ -11,9 +11,7 @@ NSRunLoop* NSRunLoop::mainRunLoop() {
     return &loop;
 }
 
-NSRunLoop* NSRunLoop::currentRunLoop() {
-    return dispatch_internal::isMainThread() ? mainRunLoop() : nullptr;
-}
+NSRunLoop* NSRunLoop::currentRunLoop() { return dispatch_internal::isMainThread() ? mainRunLoop() : nullptr; }
 
 void NSRunLoop::addTimerForMode(const std::shared_ptr<NSTimer>& timer, NSRunLoopMode /*mode*/) {
     if (!timer) return dispatch_internal::reportMisuse("addTimerForMode with no timer");
@@ -22,9 +20,7 @@ void NSRunLoop::addTimerForMode(const std::shared_ptr<NSTimer>& timer, NSRunLoop
 
 void NSRunLoop::run() { MainLoop::shared().runUntil(dispatch_internal::kNever); }
 
-void NSRunLoop::runUntilDate(NSTimeInterval date) {
-    MainLoop::shared().runUntil(DispatchClock::toNanoseconds(date));
-}
+void NSRunLoop::runUntilDate(NSTimeInterval date) { MainLoop::shared().runUntil(DispatchClock::toNanoseconds(date)); }
 
 void NSRunLoop::runOnce() { MainLoop::shared().runOnce(); }
 

@@ -18,42 +18,37 @@ std::int64_t timerInterval(NSTimeInterval seconds) {
     return nanoseconds < minimum ? minimum : nanoseconds;
 }
 
-} // namespace
+}  // namespace
 
 NSTimer::NSTimer(const Token&, NSTimeInterval interval, bool repeats, Block block)
-    : LoopTimer(DispatchClock::nowNanoseconds() + timerInterval(interval),
-                repeats ? timerInterval(interval) : 0),
-      repeats_(repeats),
-      period_(timerInterval(interval)),
-      block_(std::make_shared<const Block>(std::move(block))) {}
+    : LoopTimer(DispatchClock::nowNanoseconds() + timerInterval(interval), repeats ? timerInterval(interval) : 0),
+      repeats_(repeats), period_(timerInterval(interval)), block_(std::make_shared<const Block>(std::move(block))) {}
 
 std::shared_ptr<NSTimer> NSTimer::make(NSTimeInterval interval, bool repeats, Block block) {
     return std::make_shared<NSTimer>(Token{}, interval, repeats, std::move(block));
 }
 
-std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(NSTimeInterval interval,
-                                                                 Action action, bool repeats) {
+std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(NSTimeInterval interval, Action action, bool repeats) {
     auto timer = timerWithTimeInterval(interval, std::move(action), repeats);
     NSRunLoop::mainRunLoop()->addTimerForMode(timer, NSRunLoopCommonModes);
     return timer;
 }
 
-std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeIntervalRepeatsBlock(
-    NSTimeInterval interval, bool repeats, Block block) {
+std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeIntervalRepeatsBlock(NSTimeInterval interval, bool repeats,
+                                                                             Block block) {
     auto timer = timerWithTimeIntervalRepeatsBlock(interval, repeats, std::move(block));
     NSRunLoop::mainRunLoop()->addTimerForMode(timer, NSRunLoopCommonModes);
     return timer;
 }
 
-std::shared_ptr<NSTimer> NSTimer::timerWithTimeInterval(NSTimeInterval interval, Action action,
-                                                        bool repeats) {
+std::shared_ptr<NSTimer> NSTimer::timerWithTimeInterval(NSTimeInterval interval, Action action, bool repeats) {
     return make(interval, repeats, [action = std::move(action)](NSTimer&) {
         if (action) action();
     });
 }
 
-std::shared_ptr<NSTimer> NSTimer::timerWithTimeIntervalRepeatsBlock(NSTimeInterval interval,
-                                                                    bool repeats, Block block) {
+std::shared_ptr<NSTimer> NSTimer::timerWithTimeIntervalRepeatsBlock(NSTimeInterval interval, bool repeats,
+                                                                    Block block) {
     return make(interval, repeats, std::move(block));
 }
 
@@ -80,10 +75,6 @@ void NSTimer::invalidate() {
     MainLoop::shared().unschedule(*this);
 }
 
-NSTimeInterval NSTimer::fireDate() const {
-    return DispatchClock::toSeconds(MainLoop::shared().dueOf(*this));
-}
+NSTimeInterval NSTimer::fireDate() const { return DispatchClock::toSeconds(MainLoop::shared().dueOf(*this)); }
 
-NSTimeInterval NSTimer::timeInterval() const {
-    return repeats_ ? DispatchClock::toSeconds(period_) : 0.0;
-}
+NSTimeInterval NSTimer::timeInterval() const { return repeats_ ? DispatchClock::toSeconds(period_) : 0.0; }

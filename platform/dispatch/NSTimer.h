@@ -24,16 +24,15 @@ public:
     using Block = std::function<void(NSTimer&)>;
 
     // Scheduled on the main run loop in the common modes.
-    static std::shared_ptr<NSTimer> scheduledTimerWithTimeInterval(NSTimeInterval interval,
-                                                                   Action action, bool repeats);
-    static std::shared_ptr<NSTimer> scheduledTimerWithTimeIntervalRepeatsBlock(
-        NSTimeInterval interval, bool repeats, Block block);
+    static std::shared_ptr<NSTimer> scheduledTimerWithTimeInterval(NSTimeInterval interval, Action action,
+                                                                   bool repeats);
+    static std::shared_ptr<NSTimer> scheduledTimerWithTimeIntervalRepeatsBlock(NSTimeInterval interval, bool repeats,
+                                                                               Block block);
     // Not scheduled yet: NSRunLoop::addTimerForMode adds it. Its fire date is
     // counted from now all the same.
-    static std::shared_ptr<NSTimer> timerWithTimeInterval(NSTimeInterval interval, Action action,
-                                                          bool repeats);
-    static std::shared_ptr<NSTimer> timerWithTimeIntervalRepeatsBlock(NSTimeInterval interval,
-                                                                      bool repeats, Block block);
+    static std::shared_ptr<NSTimer> timerWithTimeInterval(NSTimeInterval interval, Action action, bool repeats);
+    static std::shared_ptr<NSTimer> timerWithTimeIntervalRepeatsBlock(NSTimeInterval interval, bool repeats,
+                                                                      Block block);
 
     // Runs the action now. A repeating timer keeps its schedule; a one-shot
     // one is invalidated. An invalid timer does nothing.

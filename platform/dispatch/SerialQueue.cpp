@@ -8,8 +8,7 @@
 
 namespace dispatch_internal {
 
-SerialQueue::SerialQueue(std::string label)
-    : DispatchQueue(label), state_(std::make_shared<State>()) {
+SerialQueue::SerialQueue(std::string label) : DispatchQueue(label), state_(std::make_shared<State>()) {
     state_->label = std::move(label);
 }
 
@@ -79,4 +78,4 @@ void SerialQueue::workerMain(std::shared_ptr<State> state) {
     }
 }
 
-} // namespace dispatch_internal
+}  // namespace dispatch_internal

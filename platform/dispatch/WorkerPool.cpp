@@ -63,4 +63,4 @@ void WorkerPool::workerMain(std::size_t index) {
     }
 }
 
-} // namespace dispatch_internal
+}  // namespace dispatch_internal

@@ -35,4 +35,4 @@ private:
     std::vector<std::thread> threads_;
 };
 
-} // namespace dispatch_internal
+}  // namespace dispatch_internal

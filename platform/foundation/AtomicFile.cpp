@@ -118,9 +118,9 @@ void sweepStaleTemporaries(const std::string& folder) {
         if (!isTemporaryName(entry->d_name)) continue;
         const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
-        struct stat status{};
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-            status.st_mtime + kTemporaryGraceSeconds < now && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_mtime + kTemporaryGraceSeconds < now &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             ::unlinkat(folderFd, entry->d_name, 0);
         }
         ::close(fd);
@@ -144,7 +144,7 @@ private:
     int fd_;
 };
 
-} // namespace
+}  // namespace
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
     if (path.empty() || path.back() == '/') return fail(error, "cannot write", path, EISDIR);
@@ -154,9 +154,8 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
     if (fd < 0) return fail(error, "cannot create a temporary file for", path, errno);
     const TemporaryLock inProgress(temporary);
 
-    struct stat existing{};
-    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
-                                                      : defaultFileMode();
+    struct stat existing {};
+    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : defaultFileMode();
     bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     int code = errno;
     if (::close(fd) != 0 && written) {

@@ -12,13 +12,11 @@
 // when given, when anything failed; the old file is then untouched and no
 // temporary file is left behind. A write that succeeds also removes the
 // temporaries that writes cut off by a crash left in the same folder.
-bool writeFileAtomically(const std::string& path, std::string_view bytes,
-                         std::string* error = nullptr);
+bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
 // Writes bytes over the file in place (what "not atomically" meant on the
 // device): quicker, but a failure can leave the file cut short.
-bool writeFileInPlace(const std::string& path, std::string_view bytes,
-                      std::string* error = nullptr);
+bool writeFileInPlace(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
 // Test hook, run after the temporary file is written and flushed and before
 // the rename; answering false makes the write fail at that point, as an

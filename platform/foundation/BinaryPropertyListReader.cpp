@@ -69,8 +69,8 @@ private:
         uintAt(trailer + 24, 8, size, tableAt_);
         if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8)
             return fail("the property list's trailer is damaged");
-        if (count_ == 0 || top_ >= count_ || tableAt_ < kBinaryPropertyListMagic.size() ||
-            tableAt_ > trailer || count_ > (trailer - tableAt_) / offsetSize_)
+        if (count_ == 0 || top_ >= count_ || tableAt_ < kBinaryPropertyListMagic.size() || tableAt_ > trailer ||
+            count_ > (trailer - tableAt_) / offsetSize_)
             return fail("the property list's trailer is damaged");
         open_.assign(count_, false);
         readsLeft_ = 16 * size + 4096;
@@ -119,12 +119,9 @@ private:
         std::uint64_t high = 0, rest = 0;
         if (!uintAt(at, 8, tableAt_, high) || !uintAt(at + 8, 8, tableAt_, rest))
             return fail("an object runs past its end");
-        if (high == 0)
-            out = Value(static_cast<unsigned long long>(rest));  // beyond INT64_MAX: unsigned
-        else if (high == ~std::uint64_t{0} && (rest >> 63) != 0)
-            out = Value(static_cast<long long>(rest));
-        else
-            return fail("an integer beyond 64 bits");
+        if (high == 0) out = Value(static_cast<unsigned long long>(rest));  // beyond INT64_MAX: unsigned
+        else if (high == ~std::uint64_t{0} && (rest >> 63) != 0) out = Value(static_cast<long long>(rest));
+        else return fail("an integer beyond 64 bits");
         return true;
     }
 
@@ -242,11 +239,10 @@ private:
     }
 };
 
-} // namespace
+}  // namespace
 
-std::optional<Value> readBinaryPropertyList(std::string_view bytes, bool uidAsNull, int maxDepth,
-                                            std::string* error) {
+std::optional<Value> readBinaryPropertyList(std::string_view bytes, bool uidAsNull, int maxDepth, std::string* error) {
     return Reader(bytes, uidAsNull, maxDepth).run(error);
 }
 
-} // namespace plistcodec
+}  // namespace plistcodec

@@ -22,7 +22,6 @@ inline constexpr std::string_view kBinaryPropertyListMagic = "bplist00";
 
 // UIDs (the references of keyed archives) read as null when uidAsNull,
 // otherwise as their integer.
-std::optional<Value> readBinaryPropertyList(std::string_view bytes, bool uidAsNull, int maxDepth,
-                                            std::string* error);
+std::optional<Value> readBinaryPropertyList(std::string_view bytes, bool uidAsNull, int maxDepth, std::string* error);
 
-} // namespace plistcodec
+}  // namespace plistcodec

@@ -33,22 +33,22 @@ std::string sha1Hex(std::string_view bytes, HexCase hexCase = HexCase::lower);
 // A digest fed in pieces, for content too large to hold at once (files are
 // read 8192 bytes at a time).
 class Digest {
- public:
-  explicit Digest(Algorithm algorithm);
-  ~Digest();
-  Digest(const Digest&) = delete;
-  Digest& operator=(const Digest&) = delete;
+public:
+    explicit Digest(Algorithm algorithm);
+    ~Digest();
+    Digest(const Digest&) = delete;
+    Digest& operator=(const Digest&) = delete;
 
-  void update(std::span<const uint8_t> bytes);
-  void update(std::string_view bytes);
-  // Ends the digest; further updates are ignored. Empty when the library
-  // failed at any step.
-  std::vector<uint8_t> finish();
+    void update(std::span<const uint8_t> bytes);
+    void update(std::string_view bytes);
+    // Ends the digest; further updates are ignored. Empty when the library
+    // failed at any step.
+    std::vector<uint8_t> finish();
 
- private:
-  struct Context;
-  std::unique_ptr<Context> context_;
-  bool failed_ = false;
+private:
+    struct Context;
+    std::unique_ptr<Context> context_;
+    bool failed_ = false;
 };
 
 }  // namespace Crypto

@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kSecretKeys = {"password", "oldpassword",
-                                                         "newpassword", "usersign"};
+constexpr std::array<std::string_view, 4> kSecretKeys = {"password", "oldpassword", "newpassword", "usersign"};
 
 bool isSecretKey(std::string_view key) {
     for (std::string_view secret : kSecretKeys)
@@ -29,8 +28,8 @@ std::size_t skipBlanks(std::string_view s, std::size_t i) {
 
 // After a secret key at [start, end): if a value follows (through "=" or
 // ":", the key possibly quoted), the range of that value to mask.
-bool valueRangeAfterKey(std::string_view s, std::size_t start, std::size_t end,
-                        std::size_t& valueStart, std::size_t& valueEnd) {
+bool valueRangeAfterKey(std::string_view s, std::size_t start, std::size_t end, std::size_t& valueStart,
+                        std::size_t& valueEnd) {
     bool quotedKey = start > 0 && s[start - 1] == '"';
     std::size_t i = end;
     if (quotedKey) {
@@ -48,8 +47,8 @@ bool valueRangeAfterKey(std::string_view s, std::size_t start, std::size_t end,
         return true;
     }
     std::size_t j = i;
-    while (j < s.size() && s[j] != '&' && s[j] != ';' && s[j] != ',' && s[j] != '}' &&
-           s[j] != '\n' && s[j] != '\r' && s[j] != ' ' && s[j] != '\t')
+    while (j < s.size() && s[j] != '&' && s[j] != ';' && s[j] != ',' && s[j] != '}' && s[j] != '\n' && s[j] != '\r' &&
+           s[j] != ' ' && s[j] != '\t')
         ++j;
     if (j == i) return false;
     valueStart = i;
@@ -68,7 +67,7 @@ DebugLogSink& sink() {
     return *s;
 }
 
-} // namespace
+}  // namespace
 
 std::string debugLogMaskedText(std::string_view text) {
     std::string out;
@@ -83,8 +82,7 @@ std::string debugLogMaskedText(std::string_view text) {
         std::size_t end = i;
         while (end < text.size() && isWordChar(text[end])) ++end;
         std::size_t valueStart = 0, valueEnd = 0;
-        if (isSecretKey(text.substr(i, end - i)) &&
-            valueRangeAfterKey(text, i, end, valueStart, valueEnd)) {
+        if (isSecretKey(text.substr(i, end - i)) && valueRangeAfterKey(text, i, end, valueStart, valueEnd)) {
             out.append(text.substr(copied, valueStart - copied));
             out.append(kDebugLogMask);
             copied = valueEnd;
@@ -109,10 +107,8 @@ Value debugLogMasked(const Value& value) {
     case Value::Type::Dictionary: {
         ValueDictionary masked;
         for (const auto& [key, item] : value.dictionaryValue()) {
-            if (isSecretKey(key))
-                masked.setObjectForKey(Value(kDebugLogMask), key);
-            else
-                masked.setObjectForKey(debugLogMasked(item), key);
+            if (isSecretKey(key)) masked.setObjectForKey(Value(kDebugLogMask), key);
+            else masked.setObjectForKey(debugLogMasked(item), key);
         }
         return Value(std::move(masked));
     }
@@ -158,8 +154,8 @@ std::string debugLogFunctionName(std::string_view pretty) {
 }
 
 void debugLogWrite(const char* function, int line, const Value& value) {
-    std::string text = std::string(function ? function : "") + " [Line " + std::to_string(line) +
-                       "] " + debugLogMasked(value).description();
+    std::string text = std::string(function ? function : "") + " [Line " + std::to_string(line) + "] " +
+                       debugLogMasked(value).description();
     // Errors also reach the short account a terminal shows.
     if (value.isText() && value.text().rfind("ERR:", 0) == 0)
         activityLog("error: " + debugLogMaskedText(value.text().substr(4)));

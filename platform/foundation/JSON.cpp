@@ -22,9 +22,7 @@ public:
     bool null() override { return add(Value()); }
     bool boolean(bool b) override { return add(Value(b)); }
     bool number_integer(number_integer_t i) override { return add(Value(static_cast<long long>(i))); }
-    bool number_unsigned(number_unsigned_t u) override {
-        return add(Value(static_cast<unsigned long long>(u)));
-    }
+    bool number_unsigned(number_unsigned_t u) override { return add(Value(static_cast<unsigned long long>(u))); }
     bool number_float(number_float_t r, const string_t&) override { return add(Value(r)); }
     bool string(string_t& s) override { return add(Value(std::move(s))); }
     bool binary(binary_t&) override { return fail("binary values are not JSON"); }
@@ -58,16 +56,13 @@ private:
             return true;
         }
         Frame& top = frames_.back();
-        if (top.container.isArray())
-            top.container.mutableArray().push_back(std::move(v));
-        else
-            top.container.mutableDictionary().setObjectForKey(std::move(v), top.key);
+        if (top.container.isArray()) top.container.mutableArray().push_back(std::move(v));
+        else top.container.mutableDictionary().setObjectForKey(std::move(v), top.key);
         return true;
     }
 
     bool open(Value container) {
-        if (static_cast<int>(frames_.size()) >= NSJSONSerialization::kMaxDepth)
-            return fail("nested too deeply");
+        if (static_cast<int>(frames_.size()) >= NSJSONSerialization::kMaxDepth) return fail("nested too deeply");
         frames_.push_back({std::move(container), {}});
         return true;
     }
@@ -121,10 +116,9 @@ bool toJSON(const Value& v, int depth, ordered_json& out, std::string* error) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<Value> NSJSONSerialization::JSONObjectWithData(std::string_view json,
-                                                             NSJSONReadingOptions options,
+std::optional<Value> NSJSONSerialization::JSONObjectWithData(std::string_view json, NSJSONReadingOptions options,
                                                              std::string* error) {
     // The parser takes a NUL byte for the end of the input, so "[1]\0junk"
     // would read as "[1]". No JSON text holds a raw NUL (inside a string it
@@ -137,34 +131,30 @@ std::optional<Value> NSJSONSerialization::JSONObjectWithData(std::string_view js
     bool parsed = false;
     try {
         parsed = nlohmann::json::sax_parse(json.begin(), json.end(), &builder);
-    } catch (const std::exception& e) { // the parser reports through the builder; this is a guard
+    } catch (const std::exception& e) {  // the parser reports through the builder; this is a guard
         builder.error = e.what();
     }
     if (!parsed) {
         if (error) *error = builder.error.empty() ? "malformed JSON" : builder.error;
         return std::nullopt;
     }
-    if (!(options & NSJSONReadingAllowFragments) && !builder.result.isArray() &&
-        !builder.result.isDictionary()) {
+    if (!(options & NSJSONReadingAllowFragments) && !builder.result.isArray() && !builder.result.isDictionary()) {
         if (error) *error = "the top level of the document is not an object or an array";
         return std::nullopt;
     }
     return std::move(builder.result);
 }
 
-std::optional<std::string> NSJSONSerialization::dataWithJSONObject(const Value& object,
-                                                                   NSJSONWritingOptions options,
+std::optional<std::string> NSJSONSerialization::dataWithJSONObject(const Value& object, NSJSONWritingOptions options,
                                                                    std::string* error) {
     ordered_json document;
     if (!toJSON(object, 0, document, error)) return std::nullopt;
     try {
         return document.dump((options & NSJSONWritingPrettyPrinted) ? 2 : -1);
-    } catch (const nlohmann::json::exception& e) { // a text that is not UTF-8
+    } catch (const nlohmann::json::exception& e) {  // a text that is not UTF-8
         if (error) *error = e.what();
         return std::nullopt;
     }
 }
 
-bool NSJSONSerialization::isValidJSONObject(const Value& object) {
-    return dataWithJSONObject(object).has_value();
-}
+bool NSJSONSerialization::isValidJSONObject(const Value& object) { return dataWithJSONObject(object).has_value(); }

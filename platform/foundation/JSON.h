@@ -36,9 +36,9 @@ public:
     // The JSON text of a Value: compact, or pretty-printed with two-space
     // indentation. Data, dates, reals that are not finite and texts that are
     // not UTF-8 have no JSON form and make it fail.
-    static std::optional<std::string> dataWithJSONObject(
-        const Value& object, NSJSONWritingOptions options = NSJSONWritingNone,
-        std::string* error = nullptr);
+    static std::optional<std::string> dataWithJSONObject(const Value& object,
+                                                         NSJSONWritingOptions options = NSJSONWritingNone,
+                                                         std::string* error = nullptr);
     // Whether dataWithJSONObject would succeed.
     static bool isValidJSONObject(const Value& object);
 };

@@ -36,7 +36,7 @@ std::optional<Value> readArchive(std::string_view bytes, std::string& why) {
     return (*plist)[NSKeyedArchiver::kRootKey];
 }
 
-} // namespace
+}  // namespace
 
 void NSCoder::encodeObjectForKey(const Value& value, std::string_view key) {
     if (isReservedKey(key)) {
@@ -57,14 +57,12 @@ Value NSKeyedArchiver::encodeObject(const NSCoding& object) {
     return coder.fields_;
 }
 
-std::optional<std::string> NSKeyedArchiver::archivedDataWithRootObject(const Value& root,
-                                                                       std::string* error) {
+std::optional<std::string> NSKeyedArchiver::archivedDataWithRootObject(const Value& root, std::string* error) {
     Value archive = Value::dict({{kArchiverKey, kArchiverName}, {kVersionKey, kVersion}, {kRootKey, root}});
     return plistcodec::encode(archive, NSPropertyListFormat::Binary, kArchiveOptions, error);
 }
 
-bool NSKeyedArchiver::archiveRootObjectToFile(const Value& root, const std::string& path,
-                                              std::string* error) {
+bool NSKeyedArchiver::archiveRootObjectToFile(const Value& root, const std::string& path, std::string* error) {
     std::optional<std::string> bytes = archivedDataWithRootObject(root, error);
     return bytes && writeFileAtomically(path, *bytes, error);
 }
@@ -80,14 +78,12 @@ Value NSKeyedUnarchiver::unarchiveObjectWithData(std::string_view bytes) {
 }
 
 Value NSKeyedUnarchiver::unarchiveObjectWithFile(const std::string& path) {
-    struct stat info{};
-    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return Value(); // nothing archived yet
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return Value();  // nothing archived yet
     std::string why;
     std::optional<Value::Bytes> bytes = dataWithContentsOfFile(path, &why);
     std::optional<Value> root;
-    if (bytes)
-        root = readArchive(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                           why);
+    if (bytes) root = readArchive(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), why);
     if (!root) {
         DLog("ERR:cannot read the keyed archive " + path + ": " + why);
         return Value();

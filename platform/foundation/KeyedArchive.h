@@ -56,18 +56,12 @@ public:
     // A missing object is encoded as null and decodes as nothing.
     template <std::derived_from<NSCoding> T>
     void encodeObjectForKey(const std::shared_ptr<T>& object, std::string_view key) {
-        if (object)
-            encodeObjectForKey(static_cast<const NSCoding&>(*object), key);
-        else
-            encodeObjectForKey(Value(), key);
+        if (object) encodeObjectForKey(static_cast<const NSCoding&>(*object), key);
+        else encodeObjectForKey(Value(), key);
     }
     void encodeBoolForKey(bool value, std::string_view key) { encodeObjectForKey(Value(value), key); }
-    void encodeIntegerForKey(long long value, std::string_view key) {
-        encodeObjectForKey(Value(value), key);
-    }
-    void encodeDoubleForKey(double value, std::string_view key) {
-        encodeObjectForKey(Value(value), key);
-    }
+    void encodeIntegerForKey(long long value, std::string_view key) { encodeObjectForKey(Value(value), key); }
+    void encodeDoubleForKey(double value, std::string_view key) { encodeObjectForKey(Value(value), key); }
     void encodeFloatForKey(float value, std::string_view key) { encodeObjectForKey(Value(value), key); }
 
     bool containsValueForKey(std::string_view key) const { return fields_.containsKey(key); }
@@ -76,15 +70,9 @@ public:
     template <std::derived_from<NSCoding> T>
     std::shared_ptr<T> decodeObjectOfClassForKey(std::string_view key) const;
     bool decodeBoolForKey(std::string_view key) const { return decodeObjectForKey(key).boolValue(); }
-    long long decodeIntegerForKey(std::string_view key) const {
-        return decodeObjectForKey(key).longLongValue();
-    }
-    double decodeDoubleForKey(std::string_view key) const {
-        return decodeObjectForKey(key).doubleValue();
-    }
-    float decodeFloatForKey(std::string_view key) const {
-        return decodeObjectForKey(key).floatValue();
-    }
+    long long decodeIntegerForKey(std::string_view key) const { return decodeObjectForKey(key).longLongValue(); }
+    double decodeDoubleForKey(std::string_view key) const { return decodeObjectForKey(key).doubleValue(); }
+    float decodeFloatForKey(std::string_view key) const { return decodeObjectForKey(key).floatValue(); }
 
     // The encoded form: "$class" and the fields in the order encoded.
     const Value& encodedForm() const { return fields_; }
@@ -102,17 +90,16 @@ public:
     static Value encodeObject(const NSCoding& object);
     // Arrays and dictionaries of objects (any range of shared pointers, or
     // of key and shared-pointer pairs); a missing object becomes null.
-    template <typename Range> static Value encodeArray(const Range& objects);
-    template <typename Range> static Value encodeDictionary(const Range& objectsByKey);
+    template <typename Range>
+    static Value encodeArray(const Range& objects);
+    template <typename Range>
+    static Value encodeDictionary(const Range& objectsByKey);
 
     // The bytes of an archive holding root under "data".
-    static std::optional<std::string> archivedDataWithRootObject(const Value& root,
-                                                                 std::string* error = nullptr);
+    static std::optional<std::string> archivedDataWithRootObject(const Value& root, std::string* error = nullptr);
     // Writes the archive atomically: the old file stays whole on failure.
-    static bool archiveRootObjectToFile(const Value& root, const std::string& path,
-                                        std::string* error = nullptr);
-    static bool archiveRootObjectToFile(const NSCoding& root, const std::string& path,
-                                        std::string* error = nullptr) {
+    static bool archiveRootObjectToFile(const Value& root, const std::string& path, std::string* error = nullptr);
+    static bool archiveRootObjectToFile(const NSCoding& root, const std::string& path, std::string* error = nullptr) {
         return archiveRootObjectToFile(encodeObject(root), path, error);
     }
 };
@@ -138,19 +125,20 @@ public:
     template <std::derived_from<NSCoding> T>
     static std::vector<std::shared_ptr<T>> decodeArrayOfClass(const Value& encoded);
     template <std::derived_from<NSCoding> T>
-    static std::vector<std::pair<std::string, std::shared_ptr<T>>> decodeDictionaryOfClass(
-        const Value& encoded);
+    static std::vector<std::pair<std::string, std::shared_ptr<T>>> decodeDictionaryOfClass(const Value& encoded);
 };
 
 // Templates
 
-template <typename Range> Value NSKeyedArchiver::encodeArray(const Range& objects) {
+template <typename Range>
+Value NSKeyedArchiver::encodeArray(const Range& objects) {
     Value::Array items;
     for (const auto& object : objects) items.push_back(object ? encodeObject(*object) : Value());
     return Value(std::move(items));
 }
 
-template <typename Range> Value NSKeyedArchiver::encodeDictionary(const Range& objectsByKey) {
+template <typename Range>
+Value NSKeyedArchiver::encodeDictionary(const Range& objectsByKey) {
     ValueDictionary entries;
     for (const auto& [key, object] : objectsByKey)
         entries.setObjectForKey(object ? encodeObject(*object) : Value(), key);
@@ -183,8 +171,8 @@ std::vector<std::shared_ptr<T>> NSKeyedUnarchiver::decodeArrayOfClass(const Valu
 }
 
 template <std::derived_from<NSCoding> T>
-std::vector<std::pair<std::string, std::shared_ptr<T>>> NSKeyedUnarchiver::decodeDictionaryOfClass(
-    const Value& encoded) {
+std::vector<std::pair<std::string, std::shared_ptr<T>>>
+NSKeyedUnarchiver::decodeDictionaryOfClass(const Value& encoded) {
     std::vector<std::pair<std::string, std::shared_ptr<T>>> objects;
     for (const auto& [key, item] : encoded.dictionaryValue())
         if (auto object = decodeObjectOfClass<T>(item)) objects.emplace_back(key, std::move(object));

@@ -50,14 +50,13 @@ bool exists(const std::string& path) {
     return std::filesystem::exists(path, ec) && !ec;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<NSBundle> NSBundle::mainBundle() {
     MainBundle& m = mainBundleState();
     std::lock_guard<std::mutex> lock(m.mutex);
     if (!m.bundle)
-        m.bundle = std::make_shared<NSBundle>(m.overridePath.empty() ? defaultMainBundlePath()
-                                                                     : m.overridePath);
+        m.bundle = std::make_shared<NSBundle>(m.overridePath.empty() ? defaultMainBundlePath() : m.overridePath);
     return m.bundle;
 }
 
@@ -68,9 +67,7 @@ void NSBundle::setMainBundlePath(const std::string& path) {
     m.bundle.reset();
 }
 
-std::shared_ptr<NSBundle> NSBundle::bundleWithPath(const std::string& path) {
-    return std::make_shared<NSBundle>(path);
-}
+std::shared_ptr<NSBundle> NSBundle::bundleWithPath(const std::string& path) { return std::make_shared<NSBundle>(path); }
 
 NSBundle::NSBundle(std::string path) : path_(withoutTrailingSlash(std::move(path))) {
     info_ = dictionaryWithContentsOfFile(path_ + "/Info.plist");

@@ -37,9 +37,7 @@ public:
     const Value& infoDictionary() const { return info_; }
     // An Info.plist value such as "CFBundleShortVersionString"; the null
     // Value when absent.
-    const Value& objectForInfoDictionaryKey(std::string_view key) const {
-        return info_.objectForKey(key);
-    }
+    const Value& objectForInfoDictionaryKey(std::string_view key) const { return info_.objectForKey(key); }
     // "CFBundleIdentifier".
     std::string bundleIdentifier() const { return info_.objectForKey("CFBundleIdentifier").text(); }
 

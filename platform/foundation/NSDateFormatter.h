@@ -18,35 +18,35 @@
 #include <string_view>
 
 class NSDateFormatter {
- public:
-  NSDateFormatter();
-  ~NSDateFormatter();
-  NSDateFormatter(const NSDateFormatter&) = delete;
-  NSDateFormatter& operator=(const NSDateFormatter&) = delete;
+public:
+    NSDateFormatter();
+    ~NSDateFormatter();
+    NSDateFormatter(const NSDateFormatter&) = delete;
+    NSDateFormatter& operator=(const NSDateFormatter&) = delete;
 
-  // False for an empty pattern or one with a letter that is no date field
-  // ("yyyy-pp"); the formatter then formats nothing and parses nothing, as
-  // before any pattern is set. Other characters are literals.
-  bool setDateFormat(std::string_view pattern);
-  const std::string& dateFormat() const { return pattern_; }
+    // False for an empty pattern or one with a letter that is no date field
+    // ("yyyy-pp"); the formatter then formats nothing and parses nothing, as
+    // before any pattern is set. Other characters are literals.
+    bool setDateFormat(std::string_view pattern);
+    const std::string& dateFormat() const { return pattern_; }
 
-  // A zone identifier ("Asia/Shanghai", "GMT+8", "UTC") or the empty text
-  // for the device's zone. False for an unknown identifier, which leaves
-  // the zone as it was.
-  bool setTimeZone(std::string_view identifier);
-  // The identifier in use ("" for the device's zone).
-  const std::string& timeZone() const { return zone_; }
+    // A zone identifier ("Asia/Shanghai", "GMT+8", "UTC") or the empty text
+    // for the device's zone. False for an unknown identifier, which leaves
+    // the zone as it was.
+    bool setTimeZone(std::string_view identifier);
+    // The identifier in use ("" for the device's zone).
+    const std::string& timeZone() const { return zone_; }
 
-  // The empty text when there is no usable pattern or the date is not finite.
-  std::string stringFromDate(const NSDate& date) const;
-  // Nothing when the text does not fit the pattern.
-  std::optional<NSDate> dateFromString(std::string_view text) const;
+    // The empty text when there is no usable pattern or the date is not finite.
+    std::string stringFromDate(const NSDate& date) const;
+    // Nothing when the text does not fit the pattern.
+    std::optional<NSDate> dateFromString(std::string_view text) const;
 
- private:
-  struct Impl;
-  void rebuild();
+private:
+    struct Impl;
+    void rebuild();
 
-  std::string pattern_;
-  std::string zone_;
-  std::unique_ptr<Impl> impl_;
+    std::string pattern_;
+    std::string zone_;
+    std::unique_ptr<Impl> impl_;
 };

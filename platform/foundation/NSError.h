@@ -13,7 +13,6 @@ struct NSError {
 
     static std::shared_ptr<NSError> make(std::string domain, long code, std::string description,
                                          std::string reason = {}) {
-        return std::make_shared<NSError>(
-            NSError{std::move(domain), code, std::move(description), std::move(reason)});
+        return std::make_shared<NSError>(NSError{std::move(domain), code, std::move(description), std::move(reason)});
     }
 };

@@ -42,15 +42,11 @@ bool isInside(const std::string& path, const std::string& folder) {
     return outerEnd == outer.end();
 }
 
-double seconds(const struct statx_timestamp& t) {
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
+double seconds(const struct statx_timestamp& t) { return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9; }
 
-void listBelow(const fs::path& folder, const std::string& prefix, std::vector<std::string>& out,
-               std::error_code& ec) {
+void listBelow(const fs::path& folder, const std::string& prefix, std::vector<std::string>& out, std::error_code& ec) {
     std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(*it);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
     if (ec) return;
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
@@ -60,12 +56,12 @@ void listBelow(const fs::path& folder, const std::string& prefix, std::vector<st
         std::error_code typeError;
         if (entry.is_directory(typeError) && !entry.is_symlink(typeError)) {
             std::error_code below;
-            listBelow(entry.path(), relative + "/", out, below); // unreadable subfolders are skipped
+            listBelow(entry.path(), relative + "/", out, below);  // unreadable subfolders are skipped
         }
     }
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<NSFileManager> NSFileManager::defaultManager() {
     static const std::shared_ptr<NSFileManager> manager = std::make_shared<NSFileManager>();
@@ -84,15 +80,13 @@ bool NSFileManager::fileExistsAtPathIsDirectory(const std::string& path, bool* i
     return exists;
 }
 
-bool NSFileManager::createDirectoryAtPathWithIntermediateDirectories(const std::string& path,
-                                                                     bool createIntermediates,
+bool NSFileManager::createDirectoryAtPathWithIntermediateDirectories(const std::string& path, bool createIntermediates,
                                                                      std::string* error) const {
     std::error_code ec;
     if (createIntermediates) {
         fs::create_directories(path, ec);
         if (ec) return report(error, "cannot create the folder " + path, ec);
-        if (!fs::is_directory(path, ec))
-            return reportErrno(error, "cannot create the folder " + path, EEXIST);
+        if (!fs::is_directory(path, ec)) return reportErrno(error, "cannot create the folder " + path, EEXIST);
         return true;
     }
     if (!fs::create_directory(path, ec)) {
@@ -108,11 +102,11 @@ bool NSFileManager::copyItemAtPathToPath(const std::string& source, const std::s
     if (!existsNoFollow(source)) return reportErrno(error, what, ENOENT);
     if (existsNoFollow(destination)) return reportErrno(error, what, EEXIST);
     std::error_code ec;
-    if (isInside(destination, source)) return reportErrno(error, what, EINVAL); // would never end
+    if (isInside(destination, source)) return reportErrno(error, what, EINVAL);  // would never end
     fs::copy(source, destination, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (ec) {
         std::error_code ignored;
-        fs::remove_all(destination, ignored); // no half copy left behind
+        fs::remove_all(destination, ignored);  // no half copy left behind
         return report(error, what, ec);
     }
     return true;
@@ -122,8 +116,7 @@ bool NSFileManager::moveItemAtPathToPath(const std::string& source, const std::s
                                          std::string* error) const {
     const std::string what = "cannot move " + source + " to " + destination;
     if (!existsNoFollow(source)) return reportErrno(error, what, ENOENT);
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return true;
     int code = errno;
     if (code == EINVAL || code == ENOSYS) {
         // A file system without no-replace renames: check, then rename.
@@ -146,9 +139,8 @@ bool NSFileManager::removeItemAtPath(const std::string& path, std::string* error
 }
 
 Value NSFileManager::attributesOfItemAtPath(const std::string& path, std::string* error) const {
-    struct statx info{};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
-                &info) != 0) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
         reportErrno(error, "cannot read the attributes of " + path, errno);
         return Value();
     }
@@ -159,8 +151,8 @@ Value NSFileManager::attributesOfItemAtPath(const std::string& path, std::string
     // Not every file system records a birth time; the oldest time known
     // then stands in for it.
     double modified = seconds(info.stx_mtime);
-    double created = (info.stx_mask & STATX_BTIME) ? seconds(info.stx_btime)
-                                                   : std::min(modified, seconds(info.stx_ctime));
+    double created =
+        (info.stx_mask & STATX_BTIME) ? seconds(info.stx_btime) : std::min(modified, seconds(info.stx_ctime));
     return Value::dict({{NSFileSize, static_cast<unsigned long long>(info.stx_size)},
                         {NSFileModificationDate, Value::date(modified)},
                         {NSFileCreationDate, Value::date(created)},
@@ -173,8 +165,7 @@ unsigned long long NSFileManager::fileSizeAtPath(const std::string& path) const 
     return ec ? 0 : static_cast<unsigned long long>(size);
 }
 
-std::vector<std::string> NSFileManager::contentsOfDirectoryAtPath(const std::string& path,
-                                                                  std::string* error) const {
+std::vector<std::string> NSFileManager::contentsOfDirectoryAtPath(const std::string& path, std::string* error) const {
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
@@ -187,8 +178,7 @@ std::vector<std::string> NSFileManager::contentsOfDirectoryAtPath(const std::str
     return names;
 }
 
-std::vector<std::string> NSFileManager::subpathsOfDirectoryAtPath(const std::string& path,
-                                                                  std::string* error) const {
+std::vector<std::string> NSFileManager::subpathsOfDirectoryAtPath(const std::string& path, std::string* error) const {
     std::vector<std::string> out;
     std::error_code ec;
     listBelow(path, "", out, ec);
@@ -219,14 +209,11 @@ std::optional<Value::Bytes> dataWithContentsOfFile(const std::string& path, std:
     return bytes;
 }
 
-bool writeDataToFile(std::string_view bytes, const std::string& path, bool atomically,
-                     std::string* error) {
+bool writeDataToFile(std::string_view bytes, const std::string& path, bool atomically, std::string* error) {
     return atomically ? writeFileAtomically(path, bytes, error) : writeFileInPlace(path, bytes, error);
 }
 
-bool writeDataToFile(const Value::Bytes& bytes, const std::string& path, bool atomically,
-                     std::string* error) {
-    return writeDataToFile(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path,
-        atomically, error);
+bool writeDataToFile(const Value::Bytes& bytes, const std::string& path, bool atomically, std::string* error) {
+    return writeDataToFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path,
+                           atomically, error);
 }

@@ -14,10 +14,10 @@
 #include <vector>
 
 // Keys of attributesOfItemAtPath.
-inline constexpr const char* NSFileSize = "NSFileSize";                         // integer, bytes
-inline constexpr const char* NSFileModificationDate = "NSFileModificationDate"; // date
-inline constexpr const char* NSFileCreationDate = "NSFileCreationDate";         // date
-inline constexpr const char* NSFileType = "NSFileType";                         // text below
+inline constexpr const char* NSFileSize = "NSFileSize";                          // integer, bytes
+inline constexpr const char* NSFileModificationDate = "NSFileModificationDate";  // date
+inline constexpr const char* NSFileCreationDate = "NSFileCreationDate";          // date
+inline constexpr const char* NSFileType = "NSFileType";                          // text below
 inline constexpr const char* NSFileTypeRegular = "NSFileTypeRegular";
 inline constexpr const char* NSFileTypeDirectory = "NSFileTypeDirectory";
 inline constexpr const char* NSFileTypeSymbolicLink = "NSFileTypeSymbolicLink";
@@ -35,8 +35,7 @@ public:
 
     // Without intermediates the parent must exist and the folder must not;
     // with them, missing parents are made and an existing folder is fine.
-    bool createDirectoryAtPathWithIntermediateDirectories(const std::string& path,
-                                                          bool createIntermediates,
+    bool createDirectoryAtPathWithIntermediateDirectories(const std::string& path, bool createIntermediates,
                                                           std::string* error = nullptr) const;
     // Copies a file or a whole folder; fails when the destination exists.
     bool copyItemAtPathToPath(const std::string& source, const std::string& destination,
@@ -56,21 +55,14 @@ public:
 
     // Names of the folder's entries, sorted; empty with an error when the
     // folder cannot be read.
-    std::vector<std::string> contentsOfDirectoryAtPath(const std::string& path,
-                                                       std::string* error = nullptr) const;
+    std::vector<std::string> contentsOfDirectoryAtPath(const std::string& path, std::string* error = nullptr) const;
     // Every path below the folder, relative to it, each folder before its
     // contents, names sorted; linked folders are listed, not entered.
-    std::vector<std::string> subpathsOfDirectoryAtPath(const std::string& path,
-                                                       std::string* error = nullptr) const;
-    std::vector<std::string> subpathsAtPath(const std::string& path) const {
-        return subpathsOfDirectoryAtPath(path);
-    }
+    std::vector<std::string> subpathsOfDirectoryAtPath(const std::string& path, std::string* error = nullptr) const;
+    std::vector<std::string> subpathsAtPath(const std::string& path) const { return subpathsOfDirectoryAtPath(path); }
 };
 
 // NSData's file calls. Atomic writes go through writeFileAtomically.
-std::optional<Value::Bytes> dataWithContentsOfFile(const std::string& path,
-                                                   std::string* error = nullptr);
-bool writeDataToFile(std::string_view bytes, const std::string& path, bool atomically,
-                     std::string* error = nullptr);
-bool writeDataToFile(const Value::Bytes& bytes, const std::string& path, bool atomically,
-                     std::string* error = nullptr);
+std::optional<Value::Bytes> dataWithContentsOfFile(const std::string& path, std::string* error = nullptr);
+bool writeDataToFile(std::string_view bytes, const std::string& path, bool atomically, std::string* error = nullptr);
+bool writeDataToFile(const Value::Bytes& bytes, const std::string& path, bool atomically, std::string* error = nullptr);

@@ -23,8 +23,7 @@ const std::shared_ptr<NSNotificationCenter>& NSNotificationCenter::defaultCenter
     return center;
 }
 
-NSNotificationCenter::ObserverToken NSNotificationCenter::addObserverForName(std::string_view name,
-                                                                             const void* object,
+NSNotificationCenter::ObserverToken NSNotificationCenter::addObserverForName(std::string_view name, const void* object,
                                                                              Block block) {
     auto entry = std::make_shared<Entry>();
     entry->name = std::string(name);
@@ -79,8 +78,7 @@ void NSNotificationCenter::removeObserver(const void* observer) {
     removeWhere([&](const Entry& entry) { return entry.observer == observer; });
 }
 
-void NSNotificationCenter::removeObserver(const void* observer, std::string_view name,
-                                          const void* object) {
+void NSNotificationCenter::removeObserver(const void* observer, std::string_view name, const void* object) {
     if (observer == nullptr) return;
     removeWhere([&](const Entry& entry) {
         return entry.observer == observer && (name.empty() || entry.name == name) &&
@@ -88,8 +86,8 @@ void NSNotificationCenter::removeObserver(const void* observer, std::string_view
     });
 }
 
-std::vector<std::shared_ptr<NSNotificationCenter::Entry>> NSNotificationCenter::takeMatching(
-    const NSNotification& notification) {
+std::vector<std::shared_ptr<NSNotificationCenter::Entry>>
+NSNotificationCenter::takeMatching(const NSNotification& notification) {
     std::vector<std::shared_ptr<Entry>> matching;
     const void* poster = notification.object.get();
     std::lock_guard lock(mutex_);
@@ -108,14 +106,12 @@ void NSNotificationCenter::postNotification(const NSNotification& notification) 
     }
 }
 
-void NSNotificationCenter::postNotificationName(std::string_view name,
-                                                std::shared_ptr<const void> object,
+void NSNotificationCenter::postNotificationName(std::string_view name, std::shared_ptr<const void> object,
                                                 Value userInfo) {
     postNotification(NSNotification{std::string(name), std::move(object), std::move(userInfo)});
 }
 
-void NSNotificationCenter::postNotificationName(std::string_view name, const void* object,
-                                                Value userInfo) {
+void NSNotificationCenter::postNotificationName(std::string_view name, const void* object, Value userInfo) {
     // Shares no ownership: only the identity travels.
     std::shared_ptr<const void> identity(std::shared_ptr<const void>(), object);
     postNotificationName(name, std::move(identity), std::move(userInfo));

@@ -43,19 +43,19 @@ public:
     // Block form.
     ObserverToken addObserverForName(std::string_view name, const void* object, Block block);
     // Target-action form: observer is the key removeObserver(observer) uses.
-    void addObserver(const void* observer, Block callback, std::string_view name,
-                     const void* object);
+    void addObserver(const void* observer, Block callback, std::string_view name, const void* object);
     // The same with a method of an observer held weakly: once the observer
     // is gone the method is not called.
     template <typename T>
     void addObserver(const std::shared_ptr<T>& observer, void (T::*method)(const NSNotification&),
                      std::string_view name, const void* object) {
         std::weak_ptr<T> weak = observer;
-        addObserver(static_cast<const void*>(observer.get()),
-                    [weak, method](const NSNotification& notification) {
-                        if (auto strong = weak.lock()) ((*strong).*method)(notification);
-                    },
-                    name, object);
+        addObserver(
+            static_cast<const void*>(observer.get()),
+            [weak, method](const NSNotification& notification) {
+                if (auto strong = weak.lock()) ((*strong).*method)(notification);
+            },
+            name, object);
     }
 
     void removeObserver(const ObserverToken& token);

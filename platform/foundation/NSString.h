@@ -16,32 +16,32 @@
 #include <vector>
 
 enum NSComparisonResult : int {
-  NSOrderedAscending = -1,
-  NSOrderedSame = 0,
-  NSOrderedDescending = 1,
+    NSOrderedAscending = -1,
+    NSOrderedSame = 0,
+    NSOrderedDescending = 1,
 };
 
 // Options of NSString::compare. Only the numeric search changes the order;
 // without it texts compare by UTF-16 code unit.
 enum NSStringCompareOptions : unsigned {
-  NSLiteralSearch = 2,
-  NSNumericSearch = 64,
+    NSLiteralSearch = 2,
+    NSNumericSearch = 64,
 };
 
 inline constexpr std::size_t NSNotFound = std::numeric_limits<std::size_t>::max();
 
 // A range of UTF-16 code units.
 struct NSRange {
-  std::size_t location = 0;
-  std::size_t length = 0;
-  bool operator==(const NSRange&) const = default;
+    std::size_t location = 0;
+    std::size_t length = 0;
+    bool operator==(const NSRange&) const = default;
 };
 
 // A range of bytes of a UTF-8 text.
 struct ByteRange {
-  std::size_t offset = 0;
-  std::size_t length = 0;
-  bool operator==(const ByteRange&) const = default;
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    bool operator==(const ByteRange&) const = default;
 };
 
 namespace NSString {
@@ -78,8 +78,7 @@ bool hasPrefix(std::string_view text, std::string_view prefix);
 bool hasSuffix(std::string_view text, std::string_view suffix);
 
 // Splits at every occurrence; an empty separator gives the whole text.
-std::vector<std::string> componentsSeparatedByString(std::string_view text,
-                                                     std::string_view separator);
+std::vector<std::string> componentsSeparatedByString(std::string_view text, std::string_view separator);
 // An empty target leaves the text unchanged.
 std::string stringByReplacingOccurrencesOfString(std::string_view text, std::string_view target,
                                                  std::string_view replacement);

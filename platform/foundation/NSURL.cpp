@@ -56,7 +56,7 @@ std::size_t portColon(std::string_view hostPort) {
     return colon;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<NSURL> NSURL::URLWithString(std::string_view text) {
     const std::size_t colon = text.find(':');

@@ -25,7 +25,7 @@ std::string standardPath() {
     return Sandbox::preferencesPath() + "/" + identifier + ".plist";
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<NSUserDefaults> NSUserDefaults::standardUserDefaults() {
     SharedStore& s = shared();
@@ -59,21 +59,15 @@ Value NSUserDefaults::objectForKey(std::string_view key) const {
     return values_.objectForKey(key);
 }
 
-std::string NSUserDefaults::stringForKey(std::string_view key) const {
-    return objectForKey(key).stringValue();
-}
+std::string NSUserDefaults::stringForKey(std::string_view key) const { return objectForKey(key).stringValue(); }
 
 bool NSUserDefaults::boolForKey(std::string_view key) const { return objectForKey(key).boolValue(); }
 
-long NSUserDefaults::integerForKey(std::string_view key) const {
-    return objectForKey(key).integerValue();
-}
+long NSUserDefaults::integerForKey(std::string_view key) const { return objectForKey(key).integerValue(); }
 
 float NSUserDefaults::floatForKey(std::string_view key) const { return objectForKey(key).floatValue(); }
 
-double NSUserDefaults::doubleForKey(std::string_view key) const {
-    return objectForKey(key).doubleValue();
-}
+double NSUserDefaults::doubleForKey(std::string_view key) const { return objectForKey(key).doubleValue(); }
 
 Value NSUserDefaults::arrayForKey(std::string_view key) const {
     Value v = objectForKey(key);
@@ -102,15 +96,9 @@ bool NSUserDefaults::setObjectForKey(const Value& value, std::string_view key) {
 }
 
 void NSUserDefaults::setBoolForKey(bool value, std::string_view key) { setObjectForKey(Value(value), key); }
-void NSUserDefaults::setIntegerForKey(long value, std::string_view key) {
-    setObjectForKey(Value(value), key);
-}
-void NSUserDefaults::setFloatForKey(float value, std::string_view key) {
-    setObjectForKey(Value(value), key);
-}
-void NSUserDefaults::setDoubleForKey(double value, std::string_view key) {
-    setObjectForKey(Value(value), key);
-}
+void NSUserDefaults::setIntegerForKey(long value, std::string_view key) { setObjectForKey(Value(value), key); }
+void NSUserDefaults::setFloatForKey(float value, std::string_view key) { setObjectForKey(Value(value), key); }
+void NSUserDefaults::setDoubleForKey(double value, std::string_view key) { setObjectForKey(Value(value), key); }
 
 void NSUserDefaults::removeObjectForKey(std::string_view key) {
     std::lock_guard<std::mutex> lock(mutex_);

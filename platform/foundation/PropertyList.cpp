@@ -13,21 +13,18 @@ Value contentsOfFileWithRoot(const std::string& path, Value::Type root) {
     return std::move(*plist);
 }
 
-} // namespace
+}  // namespace
 
-std::optional<Value> NSPropertyListSerialization::propertyListWithData(std::string_view bytes,
-                                                                       std::string* error) {
+std::optional<Value> NSPropertyListSerialization::propertyListWithData(std::string_view bytes, std::string* error) {
     return plistcodec::decode(bytes, {}, error);
 }
 
-std::optional<Value> NSPropertyListSerialization::propertyListWithData(const Value::Bytes& bytes,
-                                                                       std::string* error) {
-    return propertyListWithData(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+std::optional<Value> NSPropertyListSerialization::propertyListWithData(const Value::Bytes& bytes, std::string* error) {
+    return propertyListWithData(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
-std::optional<std::string> NSPropertyListSerialization::dataWithPropertyList(
-    const Value& plist, NSPropertyListFormat format, std::string* error) {
+std::optional<std::string>
+NSPropertyListSerialization::dataWithPropertyList(const Value& plist, NSPropertyListFormat format, std::string* error) {
     return plistcodec::encode(plist, format, {}, error);
 }
 
@@ -35,9 +32,7 @@ Value dictionaryWithContentsOfFile(const std::string& path) {
     return contentsOfFileWithRoot(path, Value::Type::Dictionary);
 }
 
-Value arrayWithContentsOfFile(const std::string& path) {
-    return contentsOfFileWithRoot(path, Value::Type::Array);
-}
+Value arrayWithContentsOfFile(const std::string& path) { return contentsOfFileWithRoot(path, Value::Type::Array); }
 
 bool writeToFileAtomically(const Value& dictionaryOrArray, const std::string& path, bool atomically,
                            std::string* error) {
@@ -46,8 +41,7 @@ bool writeToFileAtomically(const Value& dictionaryOrArray, const std::string& pa
         return false;
     }
     std::optional<std::string> bytes =
-        NSPropertyListSerialization::dataWithPropertyList(dictionaryOrArray,
-                                                          NSPropertyListFormat::XML, error);
+        NSPropertyListSerialization::dataWithPropertyList(dictionaryOrArray, NSPropertyListFormat::XML, error);
     if (!bytes) return false;
     return writeDataToFile(*bytes, path, atomically, error);
 }

@@ -18,13 +18,11 @@ class NSPropertyListSerialization {
 public:
     // The list in the bytes, any root kind; nothing, with the reason in
     // *error, for bytes that are not a whole property list.
-    static std::optional<Value> propertyListWithData(std::string_view bytes,
-                                                     std::string* error = nullptr);
-    static std::optional<Value> propertyListWithData(const Value::Bytes& bytes,
-                                                     std::string* error = nullptr);
-    static std::optional<std::string> dataWithPropertyList(
-        const Value& plist, NSPropertyListFormat format = NSPropertyListFormat::XML,
-        std::string* error = nullptr);
+    static std::optional<Value> propertyListWithData(std::string_view bytes, std::string* error = nullptr);
+    static std::optional<Value> propertyListWithData(const Value::Bytes& bytes, std::string* error = nullptr);
+    static std::optional<std::string> dataWithPropertyList(const Value& plist,
+                                                           NSPropertyListFormat format = NSPropertyListFormat::XML,
+                                                           std::string* error = nullptr);
 };
 
 // The list in the file when its root is a dictionary (or an array); the null

@@ -42,10 +42,10 @@ plist_t unsignedIntegerNode(std::uint64_t value) {
     std::string list = "bplist00";
     list += '\x14' + bigEndianBytes(0, 8) + bigEndianBytes(value, 8);
     const std::uint64_t table = list.size();
-    list += '\x08';                       // the one offset, one byte wide
+    list += '\x08';  // the one offset, one byte wide
     list += std::string(6, '\0');
-    list += '\x01';                       // offset size
-    list += '\x01';                       // reference size
+    list += '\x01';  // offset size
+    list += '\x01';  // reference size
     list += bigEndianBytes(1, 8) + bigEndianBytes(0, 8) + bigEndianBytes(table, 8);
     plist_t node = nullptr;
     plist_from_bin(list.data(), static_cast<std::uint32_t>(list.size()), &node);
@@ -126,13 +126,11 @@ plist_t toNode(const Value& v, const Writing& writing, int depth, std::string* e
     case Value::Type::Text:
         if (!textIsWritable(v.text(), options, error)) return nullptr;
         return plist_new_string(v.text().c_str());
-    case Value::Type::Data:
-        return plist_new_data(reinterpret_cast<const char*>(v.bytes().data()), v.bytes().size());
+    case Value::Type::Data: return plist_new_data(reinterpret_cast<const char*>(v.bytes().data()), v.bytes().size());
     case Value::Type::Date: {
         double since2001 = v.dateValue().timeIntervalSince1970 - kSecondsFrom1970To2001;
         double whole = std::floor(since2001);
-        if (!(whole >= std::numeric_limits<std::int32_t>::min() &&
-              whole <= std::numeric_limits<std::int32_t>::max()))
+        if (!(whole >= std::numeric_limits<std::int32_t>::min() && whole <= std::numeric_limits<std::int32_t>::max()))
             return fail(error, "a date outside 1933-2069 cannot be stored"), nullptr;
         // XML dates carry whole seconds: the second the moment falls in.
         // libplist would cut a negative time toward zero, one second late.
@@ -207,10 +205,9 @@ void replaceAll(std::string& text, const std::string& what, const std::string& w
         text.replace(at, what.size(), with);
 }
 
-} // namespace
+}  // namespace
 
-std::optional<std::string> encode(const Value& root, NSPropertyListFormat format, Options options,
-                                  std::string* error) {
+std::optional<std::string> encode(const Value& root, NSPropertyListFormat format, Options options, std::string* error) {
     options.xml = format == NSPropertyListFormat::XML;
     Writing writing{options};
     bool negativeZero = false;
@@ -248,4 +245,4 @@ std::optional<Value> decode(std::string_view bytes, Options options, std::string
     return readXMLPropertyList(bytes, kMaxDepth, error);
 }
 
-} // namespace plistcodec
+}  // namespace plistcodec

@@ -24,9 +24,8 @@ struct Options {
     bool xml = false;  // set by encode from the format it writes
 };
 
-std::optional<std::string> encode(const Value& root, NSPropertyListFormat format,
-                                  Options options, std::string* error);
+std::optional<std::string> encode(const Value& root, NSPropertyListFormat format, Options options, std::string* error);
 // XML or binary, told apart by the binary signature.
 std::optional<Value> decode(std::string_view bytes, Options options, std::string* error);
 
-} // namespace plistcodec
+}  // namespace plistcodec

@@ -10,16 +10,15 @@
 namespace {
 
 icu::UnicodeString toICU(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
 }
 
 std::unique_ptr<icu::RegexPattern> compile(std::string_view pattern) {
-  UErrorCode status = U_ZERO_ERROR;
-  UParseError where;
-  std::unique_ptr<icu::RegexPattern> compiled(
-      icu::RegexPattern::compile(toICU(pattern), 0, where, status));
-  if (U_FAILURE(status)) return nullptr;
-  return compiled;
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError where;
+    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(toICU(pattern), 0, where, status));
+    if (U_FAILURE(status)) return nullptr;
+    return compiled;
 }
 
 }  // namespace
@@ -27,15 +26,15 @@ std::unique_ptr<icu::RegexPattern> compile(std::string_view pattern) {
 namespace Regex {
 
 bool matches(std::string_view text, std::string_view pattern) {
-  const auto compiled = compile(pattern);
-  if (!compiled) return false;
-  // The matcher keeps a reference to its input: the text must outlive it.
-  const icu::UnicodeString input = toICU(text);
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(input, status));
-  if (U_FAILURE(status) || !matcher) return false;
-  const bool whole = matcher->matches(status);
-  return U_SUCCESS(status) && whole;
+    const auto compiled = compile(pattern);
+    if (!compiled) return false;
+    // The matcher keeps a reference to its input: the text must outlive it.
+    const icu::UnicodeString input = toICU(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(input, status));
+    if (U_FAILURE(status) || !matcher) return false;
+    const bool whole = matcher->matches(status);
+    return U_SUCCESS(status) && whole;
 }
 
 }  // namespace Regex

@@ -11,8 +11,8 @@ namespace {
 
 struct SandboxState {
     std::mutex mutex;
-    std::string root;      // empty until first resolved
-    bool prepared = false; // folders made for this root
+    std::string root;       // empty until first resolved
+    bool prepared = false;  // folders made for this root
 };
 
 // Never destroyed: code running while the process exits may still ask.
@@ -33,8 +33,7 @@ std::string withoutTrailingSlash(std::string path) {
 }
 
 std::string settingRoot() {
-    if (const char* root = std::getenv("VELORA_SANDBOX"); root && *root)
-        return withoutTrailingSlash(root);
+    if (const char* root = std::getenv("VELORA_SANDBOX"); root && *root) return withoutTrailingSlash(root);
     return userHome() + "/.velora/sandbox";
 }
 
@@ -44,7 +43,7 @@ void prepare(const std::string& root) {
         std::filesystem::create_directories(root + "/" + sub, ignored);
 }
 
-} // namespace
+}  // namespace
 
 std::string Sandbox::rootPath() {
     SandboxState& s = state();
@@ -75,8 +74,7 @@ std::string NSHomeDirectory() { return Sandbox::rootPath(); }
 std::string NSTemporaryDirectory() { return Sandbox::temporaryPath() + "/"; }
 
 std::vector<std::string> NSSearchPathForDirectoriesInDomains(NSSearchPathDirectory directory,
-                                                             NSSearchPathDomainMask domains,
-                                                             bool expandTilde) {
+                                                             NSSearchPathDomainMask domains, bool expandTilde) {
     if (!(domains & NSUserDomainMask)) return {};
     const char* sub = nullptr;
     switch (directory) {

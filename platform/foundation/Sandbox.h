@@ -46,7 +46,6 @@ std::string NSTemporaryDirectory();
 // The folder of that kind in the user domain, as a one-element list (empty
 // for other domains). Without tilde expansion the path begins with "~".
 std::vector<std::string> NSSearchPathForDirectoriesInDomains(NSSearchPathDirectory directory,
-                                                             NSSearchPathDomainMask domains,
-                                                             bool expandTilde);
+                                                             NSSearchPathDomainMask domains, bool expandTilde);
 // "~" or "~/..." with the home folder put in; other paths unchanged.
 std::string stringByExpandingTildeInPath(std::string_view path);

@@ -32,49 +32,48 @@
 // referred to (it must outlive the argument); a temporary std::string is
 // moved in and kept, so a list of arguments never refers to a dead text.
 class FormatArg {
- public:
-  enum class Kind { integer, unsignedInteger, real, text };
+public:
+    enum class Kind { integer, unsignedInteger, real, text };
 
-  template <std::signed_integral T>
-  FormatArg(T v) : kind_(Kind::integer), integer_(v) {}
-  template <std::unsigned_integral T>
-  FormatArg(T v) : kind_(Kind::unsignedInteger), unsigned_(v) {}
-  FormatArg(bool v) : kind_(Kind::integer), integer_(v ? 1 : 0) {}
-  template <typename T>
-    requires std::is_enum_v<T>
-  FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
-  template <std::floating_point T>
-  FormatArg(T v) : kind_(Kind::real), real_(double(v)) {}
-  // A null pointer prints "(null)", as a nil object did.
-  FormatArg(const char* v) : kind_(Kind::text), text_(v ? std::string_view(v) : "(null)") {}
-  FormatArg(char* v) : FormatArg(static_cast<const char*>(v)) {}
-  // Other pointers would quietly turn into booleans.
-  template <typename T>
-  FormatArg(T*) = delete;
-  FormatArg(std::string_view v) : kind_(Kind::text), text_(v) {}
-  FormatArg(const std::string& v) : kind_(Kind::text), text_(v) {}
-  FormatArg(std::string&& v) : kind_(Kind::text), owned_(std::move(v)), owns_(true) {}
+    template <std::signed_integral T>
+    FormatArg(T v) : kind_(Kind::integer), integer_(v) {}
+    template <std::unsigned_integral T>
+    FormatArg(T v) : kind_(Kind::unsignedInteger), unsigned_(v) {}
+    FormatArg(bool v) : kind_(Kind::integer), integer_(v ? 1 : 0) {}
+    template <typename T>
+    requires std::is_enum_v<T> FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
+    template <std::floating_point T>
+    FormatArg(T v) : kind_(Kind::real), real_(double(v)) {}
+    // A null pointer prints "(null)", as a nil object did.
+    FormatArg(const char* v) : kind_(Kind::text), text_(v ? std::string_view(v) : "(null)") {}
+    FormatArg(char* v) : FormatArg(static_cast<const char*>(v)) {}
+    // Other pointers would quietly turn into booleans.
+    template <typename T>
+    FormatArg(T*) = delete;
+    FormatArg(std::string_view v) : kind_(Kind::text), text_(v) {}
+    FormatArg(const std::string& v) : kind_(Kind::text), text_(v) {}
+    FormatArg(std::string&& v) : kind_(Kind::text), owned_(std::move(v)), owns_(true) {}
 
-  Kind kind() const { return kind_; }
-  long long integer() const { return integer_; }
-  unsigned long long unsignedInteger() const { return unsigned_; }
-  double real() const { return real_; }
-  std::string_view text() const { return owns_ ? std::string_view(owned_) : text_; }
+    Kind kind() const { return kind_; }
+    long long integer() const { return integer_; }
+    unsigned long long unsignedInteger() const { return unsigned_; }
+    double real() const { return real_; }
+    std::string_view text() const { return owns_ ? std::string_view(owned_) : text_; }
 
- private:
-  Kind kind_;
-  long long integer_ = 0;
-  unsigned long long unsigned_ = 0;
-  double real_ = 0.0;
-  std::string_view text_;
-  std::string owned_;
-  bool owns_ = false;
+private:
+    Kind kind_;
+    long long integer_ = 0;
+    unsigned long long unsigned_ = 0;
+    double real_ = 0.0;
+    std::string_view text_;
+    std::string owned_;
+    bool owns_ = false;
 };
 
 struct FormatResult {
-  std::string text;   // always filled, with markers where conversions failed
-  std::string error;  // empty when format and arguments agree
-  bool ok() const { return error.empty(); }
+    std::string text;   // always filled, with markers where conversions failed
+    std::string error;  // empty when format and arguments agree
+    bool ok() const { return error.empty(); }
 };
 
 namespace NSString {
@@ -82,12 +81,12 @@ namespace NSString {
 FormatResult formatWithArguments(std::string_view format, std::span<const FormatArg> args);
 
 inline std::string stringWithFormat(std::string_view format, std::initializer_list<FormatArg> args) {
-  return formatWithArguments(format, std::span<const FormatArg>(args.begin(), args.size())).text;
+    return formatWithArguments(format, std::span<const FormatArg>(args.begin(), args.size())).text;
 }
 
 template <typename... Args>
 std::string stringWithFormat(std::string_view format, const Args&... args) {
-  return stringWithFormat(format, {FormatArg(args)...});
+    return stringWithFormat(format, {FormatArg(args)...});
 }
 
 }  // namespace NSString

@@ -23,8 +23,7 @@ inline constexpr std::string_view kQueryAllowedCharacters =
 // Every byte of the text that is not one of the ASCII characters in
 // `allowed` becomes "%" and two uppercase hexadecimal digits; non-ASCII
 // bytes (each byte of a UTF-8 sequence) are always escaped.
-std::string percentEncode(std::string_view text,
-                          std::string_view allowed = kUnreservedCharacters);
+std::string percentEncode(std::string_view text, std::string_view allowed = kUnreservedCharacters);
 
 // Every "%XX" becomes its byte; other characters stay, "+" included (it is
 // a plus sign here, not a space). Nothing when a "%" is not followed by two

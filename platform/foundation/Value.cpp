@@ -27,21 +27,19 @@ const std::string& noText() {
     return none;
 }
 
-} // namespace
+}  // namespace
 
 Value::Value(unsigned long i) : Value(static_cast<unsigned long long>(i)) {}
 
 Value::Value(unsigned long long i) {
     if (i > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()))
         storage_ = static_cast<std::uint64_t>(i);
-    else
-        storage_ = static_cast<std::int64_t>(i);
+    else storage_ = static_cast<std::int64_t>(i);
 }
 
 Value::Value(Bytes data) : storage_(std::make_shared<const Bytes>(std::move(data))) {}
 Value::Value(Array array) : storage_(std::make_shared<const Array>(std::move(array))) {}
-Value::Value(Dictionary dictionary)
-    : storage_(std::make_shared<const Dictionary>(std::move(dictionary))) {}
+Value::Value(Dictionary dictionary) : storage_(std::make_shared<const Dictionary>(std::move(dictionary))) {}
 
 Value Value::dict(std::initializer_list<std::pair<std::string, Value>> entries) {
     return Value(ValueDictionary(entries));
@@ -96,7 +94,8 @@ const ValueDictionary& Value::dictionaryValue() const {
 // still shares it. A count of one read here may follow another thread
 // dropping its copy; the fence orders that thread's last reads before our
 // writes.
-template <typename T> T& Value::unshared() {
+template <typename T>
+T& Value::unshared() {
     auto* p = std::get_if<std::shared_ptr<const T>>(&storage_);
     if (!p) {
         storage_ = std::make_shared<const T>();
@@ -114,9 +113,7 @@ Value::Array& Value::mutableArray() { return unshared<Array>(); }
 
 ValueDictionary& Value::mutableDictionary() { return unshared<Dictionary>(); }
 
-const Value& Value::objectForKey(std::string_view key) const {
-    return dictionaryValue().objectForKey(key);
-}
+const Value& Value::objectForKey(std::string_view key) const { return dictionaryValue().objectForKey(key); }
 
 bool Value::containsKey(std::string_view key) const { return dictionaryValue().containsKey(key); }
 
@@ -125,13 +122,11 @@ void Value::setObjectForKey(Value value, std::string_view key) {
 }
 
 void Value::removeObjectForKey(std::string_view key) {
-    if (isDictionary() && !containsKey(key)) return; // no needless copy
+    if (isDictionary() && !containsKey(key)) return;  // no needless copy
     mutableDictionary().removeObjectForKey(key);
 }
 
-Value& Value::mutableObjectForKey(std::string_view key) {
-    return mutableDictionary().mutableObjectForKey(key);
-}
+Value& Value::mutableObjectForKey(std::string_view key) { return mutableDictionary().mutableObjectForKey(key); }
 
 std::vector<std::string> Value::allKeys() const { return dictionaryValue().allKeys(); }
 
@@ -149,8 +144,7 @@ void Value::addObject(Value value) { mutableArray().push_back(std::move(value));
 
 void Value::insertObjectAtIndex(Value value, std::size_t index) {
     Array& items = mutableArray();
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(index, items.size())),
-                 std::move(value));
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(index, items.size())), std::move(value));
 }
 
 void Value::removeObjectAtIndex(std::size_t index) {
@@ -160,10 +154,8 @@ void Value::removeObjectAtIndex(std::size_t index) {
 }
 
 void Value::removeAllObjects() {
-    if (isDictionary())
-        mutableDictionary().removeAllObjects();
-    else
-        mutableArray().clear();
+    if (isDictionary()) mutableDictionary().removeAllObjects();
+    else mutableArray().clear();
 }
 
 std::size_t Value::count() const {
@@ -192,7 +184,7 @@ bool operator==(const Value& a, const Value& b) {
     case Value::Type::Date: return a.dateValue() == b.dateValue();
     case Value::Type::Array: return a.arrayValue() == b.arrayValue();
     case Value::Type::Dictionary: return a.dictionaryValue() == b.dictionaryValue();
-    default: return false; // numbers handled above
+    default: return false;  // numbers handled above
     }
 }
 
@@ -229,10 +221,8 @@ Value& ValueDictionary::mutableObjectForKey(std::string_view key) {
     std::size_t i = find(key);
     if (i != npos) return entries_[i].second;
     entries_.emplace_back(std::string(key), Value());
-    if (!index_.empty())
-        index_.emplace(entries_.back().first, entries_.size() - 1);
-    else if (entries_.size() > kIndexFrom)
-        rebuildIndex();
+    if (!index_.empty()) index_.emplace(entries_.back().first, entries_.size() - 1);
+    else if (entries_.size() > kIndexFrom) rebuildIndex();
     return entries_.back().second;
 }
 

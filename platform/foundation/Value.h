@@ -69,7 +69,8 @@ public:
     Value(Array array);
     Value(Dictionary dictionary);
     // Any other pointer would silently become a bool.
-    template <typename T> Value(const T*) = delete;
+    template <typename T>
+    Value(const T*) = delete;
 
     // Literal construction:
     //   Value::dict({{"code", 200}, {"message", "ok"}})
@@ -153,8 +154,7 @@ public:
     const Value& objectAtIndex(std::size_t index) const;
     // Any integer index; a negative one answers the null Value.
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    const Value& operator[](I index) const {
+    requires(!std::same_as<I, bool>) const Value& operator[](I index) const {
         if constexpr (std::is_signed_v<I>)
             if (index < 0) return null();
         return objectAtIndex(static_cast<std::size_t>(index));
@@ -184,12 +184,11 @@ public:
 
 private:
     // In the order of Type; the unsigned integers above INT64_MAX last.
-    using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string,
-                                 std::shared_ptr<const Bytes>, Date,
-                                 std::shared_ptr<const Array>,
-                                 std::shared_ptr<const Dictionary>, std::uint64_t>;
+    using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, std::shared_ptr<const Bytes>,
+                                 Date, std::shared_ptr<const Array>, std::shared_ptr<const Dictionary>, std::uint64_t>;
     static constexpr std::size_t kUnsignedIndex = 9;
-    template <typename T> T& unshared();
+    template <typename T>
+    T& unshared();
 
     Storage storage_;
 };

@@ -9,9 +9,7 @@
 
 namespace {
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -27,9 +25,9 @@ long long textToLongLong(std::string_view s) {
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     unsigned long long magnitude = 0;
-    const unsigned long long limit =
-        negative ? static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1
-                 : static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+    const unsigned long long limit = negative
+                                         ? static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1
+                                         : static_cast<unsigned long long>(std::numeric_limits<long long>::max());
     bool saturated = false;
     for (; i < s.size() && isDigit(s[i]); ++i) {
         unsigned digit = static_cast<unsigned>(s[i] - '0');
@@ -67,8 +65,7 @@ double textToDouble(std::string_view s) {
         }
     }
     double result = 0;
-    auto [ptr, ec] = std::from_chars(s.data() + start, s.data() + end, result,
-                                     std::chars_format::general);
+    auto [ptr, ec] = std::from_chars(s.data() + start, s.data() + end, result, std::chars_format::general);
     (void)ptr;
     if (ec == std::errc::result_out_of_range) {
         // from_chars leaves the result alone: decide between huge and tiny
@@ -90,24 +87,22 @@ bool textToBool(std::string_view s) {
 }
 
 // A real truncated toward zero into an integer type, clamped; NaN is 0.
-template <typename Int> Int clampReal(double r) {
+template <typename Int>
+Int clampReal(double r) {
     if (std::isnan(r)) return 0;
-    if (r <= static_cast<double>(std::numeric_limits<Int>::min()))
-        return std::numeric_limits<Int>::min();
-    if (r >= static_cast<double>(std::numeric_limits<Int>::max()))
-        return std::numeric_limits<Int>::max();
+    if (r <= static_cast<double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
+    if (r >= static_cast<double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
     return static_cast<Int>(r);
 }
 
-template <typename Int> Int clampInteger(long long v) {
-    if (v < static_cast<long long>(std::numeric_limits<Int>::min()))
-        return std::numeric_limits<Int>::min();
-    if (v > static_cast<long long>(std::numeric_limits<Int>::max()))
-        return std::numeric_limits<Int>::max();
+template <typename Int>
+Int clampInteger(long long v) {
+    if (v < static_cast<long long>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
+    if (v > static_cast<long long>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
     return static_cast<Int>(v);
 }
 
-} // namespace
+}  // namespace
 
 long long Value::longLongValue() const {
     switch (type()) {

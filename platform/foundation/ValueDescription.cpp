@@ -43,8 +43,8 @@ std::string dateText(Value::Date date) {
 std::string quotedIfNeeded(const std::string& s) {
     bool plain = !s.empty();
     for (unsigned char c : s) {
-        bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '_' || c == '.' || c == '$' || c == '/' || c >= 0x80;
+        bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '.' || c == '$' || c == '/' || c >= 0x80;
         if (!word) plain = false;
     }
     if (plain) return s;
@@ -66,10 +66,8 @@ std::string quotedIfNeeded(const std::string& s) {
 void describe(const Value& v, int depth, std::string& out);
 
 void describeNested(const Value& v, int depth, std::string& out) {
-    if (v.isText())
-        out += quotedIfNeeded(v.text());
-    else
-        describe(v, depth, out);
+    if (v.isText()) out += quotedIfNeeded(v.text());
+    else describe(v, depth, out);
 }
 
 void indent(int depth, std::string& out) { out.append(static_cast<std::size_t>(depth) * 4, ' '); }
@@ -113,7 +111,7 @@ void describe(const Value& v, int depth, std::string& out) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::string Value::description() const {
     std::string out;

@@ -318,10 +318,10 @@ private:
     }
 };
 
-} // namespace
+}  // namespace
 
 std::optional<Value> readXMLPropertyList(std::string_view text, int maxDepth, std::string* error) {
     return Reader(text, maxDepth).run(error);
 }
 
-} // namespace plistcodec
+}  // namespace plistcodec

@@ -21,4 +21,4 @@ namespace plistcodec {
 
 std::optional<Value> readXMLPropertyList(std::string_view text, int maxDepth, std::string* error);
 
-} // namespace plistcodec
+}  // namespace plistcodec

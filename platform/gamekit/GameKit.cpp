@@ -26,7 +26,7 @@ Kept& kept() {
 
 void later(std::function<void()> work) { dispatch_async(dispatch_get_main_queue(), std::move(work)); }
 
-} // namespace
+}  // namespace
 
 void GKPlayer::loadPlayersForIdentifiersWithCompletionHandler(const std::vector<std::string>&, PlayersHandler handler) {
     if (handler) later([handler] { handler({}, notAuthenticated()); });

@@ -48,8 +48,8 @@ public:
 
 class GKAchievement {
 public:
-    using AchievementsHandler = std::function<void(std::vector<std::shared_ptr<GKAchievement>> achievements,
-                                                   std::shared_ptr<NSError> error)>;
+    using AchievementsHandler =
+        std::function<void(std::vector<std::shared_ptr<GKAchievement>> achievements, std::shared_ptr<NSError> error)>;
     static std::shared_ptr<GKAchievement> initWithIdentifier(std::string identifier);
     // Copies of the achievements kept on the device, in the order first reported.
     static void loadAchievementsWithCompletionHandler(AchievementsHandler handler);
@@ -69,8 +69,8 @@ public:
 
 class GKAchievementDescription {
 public:
-    using DescriptionsHandler = std::function<void(
-        std::vector<std::shared_ptr<GKAchievementDescription>> descriptions, std::shared_ptr<NSError> error)>;
+    using DescriptionsHandler = std::function<void(std::vector<std::shared_ptr<GKAchievementDescription>> descriptions,
+                                                   std::shared_ptr<NSError> error)>;
     static void loadAchievementDescriptionsWithCompletionHandler(DescriptionsHandler handler);
     std::string identifier, title, achievedDescription, unachievedDescription;
 };

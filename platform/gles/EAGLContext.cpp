@@ -32,7 +32,7 @@ GLenum storageFormat(const EAGLDrawableProperties& properties) {
     return GL_RGBA8;
 }
 
-} // namespace
+}  // namespace
 
 EGLContext EAGLSharegroup::shareTarget() const {
     std::lock_guard lock(mutex_);
@@ -52,13 +52,11 @@ std::shared_ptr<EAGLContext> EAGLContext::initWithAPISharegroup(EAGLRenderingAPI
         return nullptr;
     }
     if (!sharegroup) sharegroup = std::make_shared<EAGLSharegroup>();
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, api == kEAGLRenderingAPIOpenGLES3 ? 3 : 2,
-                                 EGL_NONE};
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, api == kEAGLRenderingAPIOpenGLES3 ? 3 : 2, EGL_NONE};
     // No config: the surfaceless platform renders into framebuffer objects only.
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, sharegroup->shareTarget(), attributes);
     if (context == EGL_NO_CONTEXT) {
-        std::fprintf(stderr, "EAGLContext: eglCreateContext failed (0x%04X)\n",
-                     static_cast<unsigned>(eglGetError()));
+        std::fprintf(stderr, "EAGLContext: eglCreateContext failed (0x%04X)\n", static_cast<unsigned>(eglGetError()));
         return nullptr;
     }
     auto made = std::make_shared<EAGLContext>(Token{}, api, sharegroup, context);
@@ -113,7 +111,8 @@ bool EAGLContext::renderbufferStorageFromDrawable(GLenum target, const std::shar
     const int width = drawable->drawablePixelWidth();
     const int height = drawable->drawablePixelHeight();
     if (width <= 0 || height <= 0) return false;
-    while (glGetError() != GL_NO_ERROR) {}
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glRenderbufferStorage(GL_RENDERBUFFER, storageFormat(drawable->drawableProperties()), width, height);
     if (glGetError() != GL_NO_ERROR) return false;
     std::lock_guard lock(sharegroup_->mutex_);

@@ -75,8 +75,7 @@ public:
     EGLContext eglContext() const { return context_; }
 
     struct Token;  // keeps construction to the factories
-    EAGLContext(const Token&, EAGLRenderingAPI api, std::shared_ptr<EAGLSharegroup> sharegroup,
-                EGLContext context);
+    EAGLContext(const Token&, EAGLRenderingAPI api, std::shared_ptr<EAGLSharegroup> sharegroup, EGLContext context);
 
 private:
     bool isCurrent() const;

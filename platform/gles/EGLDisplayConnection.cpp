@@ -32,8 +32,8 @@ Connection open() {
         c.error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
         return c;
     }
-    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
         c.error = "eglGetPlatformDisplayEXT is missing";
         return c;
@@ -60,9 +60,9 @@ Connection& connection() {
     return c;
 }
 
-} // namespace
+}  // namespace
 
 EGLDisplay sharedDisplay() { return connection().display; }
 const std::string& displayError() { return connection().error; }
 
-} // namespace gles
+}  // namespace gles

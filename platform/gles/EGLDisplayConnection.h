@@ -14,4 +14,4 @@ namespace gles {
 EGLDisplay sharedDisplay();
 const std::string& displayError();
 
-} // namespace gles
+}  // namespace gles

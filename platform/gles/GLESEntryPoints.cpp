@@ -27,7 +27,7 @@ bool listedInString(const char* list, const char* extension) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 void* entryPoint(const char* name) {
     if (!name || !*name) return nullptr;
@@ -73,4 +73,4 @@ std::string extensionString() {
     return joined;
 }
 
-} // namespace gles
+}  // namespace gles

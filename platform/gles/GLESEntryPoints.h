@@ -25,4 +25,4 @@ bool hasExtension(const char* extension);
 // The current context's extensions separated by single spaces.
 std::string extensionString();
 
-} // namespace gles
+}  // namespace gles

@@ -27,7 +27,8 @@ RGBAImage readBound(int width, int height, bool topDown = true) {
     GLint packAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    while (glGetError() != GL_NO_ERROR) {}
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     const bool failed = glGetError() != GL_NO_ERROR;
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
@@ -59,7 +60,7 @@ RGBAImage readAttached(int width, int height, bool topDown, Attach attach) {
     return image;
 }
 
-} // namespace
+}  // namespace
 
 RGBAImage readFramebufferRGBA(GLuint framebuffer, int width, int height) {
     if (eglGetCurrentContext() == EGL_NO_CONTEXT) return {};
@@ -83,8 +84,8 @@ RGBAImage readTextureRGBA(GLuint texture, int width, int height) {
 RGBAImage readCubeFaceRGBA(GLuint texture, int face, int size) {
     if (face < 0 || face > 5) return {};
     return readAttached(size, size, false, [texture, face] {
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                               GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), texture, 0);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face),
+                               texture, 0);
     });
 }
 
@@ -94,4 +95,4 @@ RGBAImage readTextureLayerRGBA(GLuint texture, int layer, int width, int height)
     });
 }
 
-} // namespace gles
+}  // namespace gles

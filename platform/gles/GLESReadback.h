@@ -24,4 +24,4 @@ RGBAImage readTextureRGBA(GLuint texture, int width, int height);
 RGBAImage readCubeFaceRGBA(GLuint texture, int face, int size);
 RGBAImage readTextureLayerRGBA(GLuint texture, int layer, int width, int height);
 
-} // namespace gles
+}  // namespace gles

@@ -20,7 +20,7 @@ void failLater(const std::shared_ptr<Ad>& ad, Report report) {
                    });
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<ADBannerView> ADBannerView::initWithAdType(ADAdType type) {
     auto view = std::make_shared<ADBannerView>(type);

@@ -17,7 +17,8 @@ void AVAsset::store(bool ok, const media_internal::MediaInfo& info, const std::s
     info_ = info;
     if (ok) {
         status_ = AVKeyValueStatusLoaded;
-        for (const auto& track : info.tracks) tracks_.push_back(std::make_shared<AVAssetTrack>(weak_from_this(), track));
+        for (const auto& track : info.tracks)
+            tracks_.push_back(std::make_shared<AVAssetTrack>(weak_from_this(), track));
     } else {
         status_ = AVKeyValueStatusFailed;
         error_ = NSError::make(AVFoundationErrorDomain, AVErrorFileFormatNotRecognized, "Cannot Open", error);
@@ -35,8 +36,7 @@ void AVAsset::loadNow() {
     store(ok, info, error);
 }
 
-void AVAsset::loadValuesAsynchronouslyForKeysCompletionHandler(const std::vector<std::string>&,
-                                                               Completion completion) {
+void AVAsset::loadValuesAsynchronouslyForKeysCompletionHandler(const std::vector<std::string>&, Completion completion) {
     {
         std::lock_guard lock(mutex_);
         if (status_ == AVKeyValueStatusUnknown) status_ = AVKeyValueStatusLoading;

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-
 enum AVKeyValueStatus : long {
     AVKeyValueStatusUnknown = 0,
     AVKeyValueStatusLoading = 1,
@@ -43,7 +42,8 @@ class AVAsset;
 
 class AVAssetTrack {
 public:
-    AVAssetTrack(std::weak_ptr<AVAsset> asset, media_internal::TrackInfo info) : asset_(std::move(asset)), info_(info) {}
+    AVAssetTrack(std::weak_ptr<AVAsset> asset, media_internal::TrackInfo info)
+        : asset_(std::move(asset)), info_(info) {}
     int trackID() const { return info_.trackID; }
     AVMediaTypeString mediaType() const { return info_.video ? AVMediaTypeVideo : AVMediaTypeAudio; }
     // Pixels of a video track as they are stored (before the preferred
@@ -68,8 +68,7 @@ public:
     using Completion = std::function<void()>;
 
     // The keys a probe answers: "playable", "tracks", "duration".
-    void loadValuesAsynchronouslyForKeysCompletionHandler(const std::vector<std::string>& keys,
-                                                          Completion completion);
+    void loadValuesAsynchronouslyForKeysCompletionHandler(const std::vector<std::string>& keys, Completion completion);
     AVKeyValueStatus statusOfValueForKeyError(std::string_view key, std::shared_ptr<NSError>* error) const;
 
     bool isPlayable();

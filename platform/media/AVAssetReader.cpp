@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
-std::shared_ptr<AVAssetReaderTrackOutput> AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrackOutputSettings(
-    const std::shared_ptr<AVAssetTrack>& track, const Value& outputSettings) {
+std::shared_ptr<AVAssetReaderTrackOutput>
+AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrackOutputSettings(const std::shared_ptr<AVAssetTrack>& track,
+                                                                        const Value& outputSettings) {
     if (!track) return nullptr;
     return std::make_shared<AVAssetReaderTrackOutput>(track, outputSettings);
 }
@@ -24,9 +25,8 @@ std::shared_ptr<AVAssetReader> AVAssetReader::assetReaderWithAssetError(const st
     }
     if (!asset->isPlayable()) {
         if (error)
-            *error = asset->loadError()
-                         ? asset->loadError()
-                         : NSError::make(AVFoundationErrorDomain, AVErrorDecodeFailed, "Cannot Decode");
+            *error = asset->loadError() ? asset->loadError()
+                                        : NSError::make(AVFoundationErrorDomain, AVErrorDecodeFailed, "Cannot Decode");
         return nullptr;
     }
     return std::make_shared<AVAssetReader>(asset);
@@ -85,8 +85,7 @@ CMSampleBufferRef AVAssetReader::next() {
     if (status_ != AVAssetReaderStatusReading || !pump_) return nullptr;
     std::optional<CMSampleBufferRef> frame = pump_->take();
     if (!frame) {
-        if (pump_->failed())
-            fail(pump_->error());
+        if (pump_->failed()) fail(pump_->error());
         else {
             pump_.reset();
             status_ = AVAssetReaderStatusCompleted;

@@ -27,15 +27,17 @@ inline constexpr const char* kCVPixelBufferPixelFormatTypeKey = "PixelFormatType
 
 class AVAssetReader;
 namespace media_internal {
-template <typename Item> class MediaPump;
+template <typename Item>
+class MediaPump;
 }
 
 class AVAssetReaderTrackOutput {
 public:
     // Settings: null (BGRA) or a dictionary whose kCVPixelBufferPixelFormatTypeKey
     // is kCVPixelFormatType_32BGRA; a reader refuses other settings.
-    static std::shared_ptr<AVAssetReaderTrackOutput> assetReaderTrackOutputWithTrackOutputSettings(
-        const std::shared_ptr<AVAssetTrack>& track, const Value& outputSettings);
+    static std::shared_ptr<AVAssetReaderTrackOutput>
+    assetReaderTrackOutputWithTrackOutputSettings(const std::shared_ptr<AVAssetTrack>& track,
+                                                  const Value& outputSettings);
 
     const std::shared_ptr<AVAssetTrack>& track() const { return track_; }
     const Value& outputSettings() const { return settings_; }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-std::shared_ptr<AVMutableAudioMixInputParameters> AVMutableAudioMixInputParameters::audioMixInputParametersWithTrack(
-    const std::shared_ptr<AVAssetTrack>& track) {
+std::shared_ptr<AVMutableAudioMixInputParameters>
+AVMutableAudioMixInputParameters::audioMixInputParametersWithTrack(const std::shared_ptr<AVAssetTrack>& track) {
     auto parameters = std::make_shared<AVMutableAudioMixInputParameters>();
     if (track) parameters->trackID_ = track->trackID();
     return parameters;

@@ -11,8 +11,8 @@
 
 class AVMutableAudioMixInputParameters {
 public:
-    static std::shared_ptr<AVMutableAudioMixInputParameters> audioMixInputParametersWithTrack(
-        const std::shared_ptr<AVAssetTrack>& track);
+    static std::shared_ptr<AVMutableAudioMixInputParameters>
+    audioMixInputParametersWithTrack(const std::shared_ptr<AVAssetTrack>& track);
     static std::shared_ptr<AVMutableAudioMixInputParameters> audioMixInputParameters();
 
     int trackID() const { return trackID_; }

@@ -41,7 +41,7 @@ CMTime durationOfRate(double rate) {
     return CMTimeMakeWithSeconds(1.0 / rate, kRangeTimescale);
 }
 
-} // namespace
+}  // namespace
 
 CMTime AVFrameRateRange::minFrameDuration() const { return durationOfRate(maxFrameRate); }
 CMTime AVFrameRateRange::maxFrameDuration() const { return durationOfRate(minFrameRate); }
@@ -119,7 +119,9 @@ bool AVCaptureDevice::supportsPreset(const AVCaptureSessionPreset& preset) const
 bool AVCaptureDevice::lockForConfiguration(std::shared_ptr<NSError>* error) {
     if (error) *error = nullptr;
     if (!description_.lockable) {
-        if (error) *error = NSError::make(AVFoundationErrorDomain, AVErrorOperationNotAllowed, "Cannot Use " + localizedName());
+        if (error)
+            *error =
+                NSError::make(AVFoundationErrorDomain, AVErrorOperationNotAllowed, "Cannot Use " + localizedName());
         return false;
     }
     locked_ = true;

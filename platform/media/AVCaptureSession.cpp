@@ -10,9 +10,9 @@
 
 namespace {
 
-const AVCaptureSessionPreset* const kKnownPresets[] = {
-    &AVCaptureSessionPreset352x288, &AVCaptureSessionPreset640x480, &AVCaptureSessionPreset1280x720,
-    &AVCaptureSessionPreset1920x1080, &AVCaptureSessionPresetHigh};
+const AVCaptureSessionPreset* const kKnownPresets[] = {&AVCaptureSessionPreset352x288, &AVCaptureSessionPreset640x480,
+                                                       &AVCaptureSessionPreset1280x720,
+                                                       &AVCaptureSessionPreset1920x1080, &AVCaptureSessionPresetHigh};
 
 bool isKnownPreset(const AVCaptureSessionPreset& preset) {
     for (const auto* known : kKnownPresets)
@@ -22,10 +22,11 @@ bool isKnownPreset(const AVCaptureSessionPreset& preset) {
 
 constexpr double kDefaultCaptureRate = 30;
 
-} // namespace
+}  // namespace
 
-std::shared_ptr<AVCaptureDeviceInput> AVCaptureDeviceInput::deviceInputWithDeviceError(
-    const std::shared_ptr<AVCaptureDevice>& device, std::shared_ptr<NSError>* error) {
+std::shared_ptr<AVCaptureDeviceInput>
+AVCaptureDeviceInput::deviceInputWithDeviceError(const std::shared_ptr<AVCaptureDevice>& device,
+                                                 std::shared_ptr<NSError>* error) {
     if (error) *error = nullptr;
     if (!device) {
         if (error) *error = NSError::make(AVFoundationErrorDomain, AVErrorOperationNotAllowed, "No capture device");
@@ -64,9 +65,9 @@ struct AVCaptureSession::Feed {
     std::mutex mutex;
     std::string path;
     std::unique_ptr<media_internal::MediaPump<media_internal::VideoFrame>> pump;
-    double cameraTime = 0;   // seconds the camera has been running
-    double loopOffset = 0;   // camera time at which the file's current pass began
-    double passEnd = 0;      // the end of the latest frame of this pass, in file time
+    double cameraTime = 0;  // seconds the camera has been running
+    double loopOffset = 0;  // camera time at which the file's current pass began
+    double passEnd = 0;     // the end of the latest frame of this pass, in file time
     bool passHadFrames = false;
     bool failed = false;
 

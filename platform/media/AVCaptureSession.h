@@ -29,8 +29,8 @@ class AVCaptureDeviceInput {
 public:
     // nullptr, with an error, for a null device or one whose file is not a
     // playable video.
-    static std::shared_ptr<AVCaptureDeviceInput> deviceInputWithDeviceError(
-        const std::shared_ptr<AVCaptureDevice>& device, std::shared_ptr<NSError>* error);
+    static std::shared_ptr<AVCaptureDeviceInput>
+    deviceInputWithDeviceError(const std::shared_ptr<AVCaptureDevice>& device, std::shared_ptr<NSError>* error);
     const std::shared_ptr<AVCaptureDevice>& device() const { return device_; }
     double fileFrameRate() const { return frameRate_; }
 
@@ -45,8 +45,9 @@ private:
 class AVCaptureVideoDataOutputSampleBufferDelegate {
 public:
     virtual ~AVCaptureVideoDataOutputSampleBufferDelegate() = default;
-    virtual void captureOutputDidOutputSampleBufferFromConnection(
-        AVCaptureOutput& output, const CMSampleBufferRef& sampleBuffer, AVCaptureConnection& connection) = 0;
+    virtual void captureOutputDidOutputSampleBufferFromConnection(AVCaptureOutput& output,
+                                                                  const CMSampleBufferRef& sampleBuffer,
+                                                                  AVCaptureConnection& connection) = 0;
 };
 
 class AVCaptureOutput {

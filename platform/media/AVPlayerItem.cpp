@@ -24,7 +24,7 @@ struct ItemAudio {
     }
 };
 
-} // namespace media_internal
+}  // namespace media_internal
 
 namespace {
 
@@ -38,7 +38,7 @@ std::int64_t toNanoseconds(CMTime time) {
     return CMTIME_IS_VALID(ns) ? ns.value : 0;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<AVPlayerItem> AVPlayerItem::playerItemWithAsset(const std::shared_ptr<AVAsset>& asset) {
     if (!asset) return nullptr;
@@ -95,9 +95,7 @@ Value AVPlayerItem::valueForKey(std::string_view key) const {
     return Value();
 }
 
-CMTime AVPlayerItem::duration() const {
-    return duration_ < 0 ? kCMTimeInvalid : fromNanoseconds(duration_);
-}
+CMTime AVPlayerItem::duration() const { return duration_ < 0 ? kCMTimeInvalid : fromNanoseconds(duration_); }
 
 std::int64_t AVPlayerItem::durationNanoseconds() const { return duration_ < 0 ? 0 : duration_; }
 
@@ -187,8 +185,8 @@ void AVPlayerItem::updateAudio() {
         if (tracks.empty()) return;
         audio_ = std::make_unique<media_internal::ItemAudio>();
         audio_->trackID = tracks.front()->trackID();
-        audio_->pump = media_internal::makeAudioPump(asset_->URL()->absoluteString(),
-                                                     DispatchClock::toSeconds(anchor_));
+        audio_->pump =
+            media_internal::makeAudioPump(asset_->URL()->absoluteString(), DispatchClock::toSeconds(anchor_));
     }
     if (!audio_->timer) {
         std::weak_ptr<AVPlayerItem> weak = weak_from_this();
@@ -210,7 +208,8 @@ void AVPlayerItem::feedAudio() {
         if (next->start >= now) break;
         media_internal::AudioChunk chunk = std::move(*audio_->pump->take());
         const float mixVolume =
-            audioMix_ ? audioMix_->volumeOfTrackAtTime(audio_->trackID, CMTimeMake(std::llround(chunk.start * 1e9), 1000000000))
+            audioMix_ ? audioMix_->volumeOfTrackAtTime(audio_->trackID,
+                                                       CMTimeMake(std::llround(chunk.start * 1e9), 1000000000))
                       : 1.0f;
         AudioNullSink::shared().write(audio_->trackID, chunk.start, playerVolume * mixVolume, chunk.samples.data(),
                                       chunk.samples.size() / 2);

@@ -32,7 +32,9 @@ inline constexpr const char* AVPlayerItemDidPlayToEndTimeNotification = "AVPlaye
 
 class AVPlayer;
 class AVPlayerItem;
-namespace media_internal { struct ItemAudio; }
+namespace media_internal {
+struct ItemAudio;
+}
 
 // What can be added to an item to take its frames.
 class AVPlayerItemOutput {

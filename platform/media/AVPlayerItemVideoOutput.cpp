@@ -11,10 +11,10 @@ constexpr double kSlack = 1e-6;
 
 double seconds(const CMSampleBufferRef& sample) { return CMTimeGetSeconds(sample->presentationTimeStamp); }
 
-} // namespace
+}  // namespace
 
-std::shared_ptr<AVPlayerItemVideoOutput> AVPlayerItemVideoOutput::initWithPixelBufferAttributes(
-    const Value& attributes) {
+std::shared_ptr<AVPlayerItemVideoOutput>
+AVPlayerItemVideoOutput::initWithPixelBufferAttributes(const Value& attributes) {
     if (!attributes.isNull()) {
         const Value& format = attributes[kCVPixelBufferPixelFormatTypeKey];
         if (!format.isNull() && format.longLongValue() != kCVPixelFormatType_32BGRA) return nullptr;
@@ -64,7 +64,7 @@ bool AVPlayerItemVideoOutput::hasNewPixelBufferForItemTime(CMTime itemTime) {
 }
 
 CVPixelBufferRef AVPlayerItemVideoOutput::copyPixelBufferForItemTimeItemTimeForDisplay(CMTime itemTime,
-                                                                                      CMTime* displayTime) {
+                                                                                       CMTime* displayTime) {
     if (displayTime) *displayTime = kCMTimeInvalid;
     if (!CMTIME_IS_VALID(itemTime)) return nullptr;
     advanceTo(CMTimeGetSeconds(itemTime));

@@ -12,7 +12,8 @@
 #include <memory>
 
 namespace media_internal {
-template <typename Item> class MediaPump;
+template <typename Item>
+class MediaPump;
 }
 
 class AVPlayerItemVideoOutput final : public AVPlayerItemOutput {

@@ -13,7 +13,7 @@ struct AudioSinkWrite {
     double itemTime = 0;  // seconds of the first frame
     float volume = 1;     // player volume times the mix's track volume
     std::size_t frames = 0;
-    float peak = 0;       // largest absolute sample after the volume
+    float peak = 0;  // largest absolute sample after the volume
 };
 
 class AudioNullSink {

@@ -16,11 +16,9 @@ CMTime fromNanoseconds(Wide nanoseconds) {
 
 // Common timescale of two times for sums: the larger one keeps precision
 // when one divides the other (the usual case); otherwise nanoseconds.
-Wide inScale(CMTime t, Wide scale) {
-    return static_cast<Wide>(t.value) * scale / t.timescale;
-}
+Wide inScale(CMTime t, Wide scale) { return static_cast<Wide>(t.value) * scale / t.timescale; }
 
-} // namespace
+}  // namespace
 
 CMTime CMTimeMake(CMTimeValue value, CMTimeScale timescale) {
     if (timescale <= 0) return kCMTimeInvalid;

@@ -39,7 +39,7 @@ StoragePool& storagePool() {
     return *pool;
 }
 
-} // namespace
+}  // namespace
 
 CVPixelBuffer::CVPixelBuffer(std::size_t width, std::size_t height, OSType format)
     : width_(width), height_(height), bytesPerRow_((width * 4 + 63) / 64 * 64), format_(format),
@@ -71,7 +71,8 @@ CVReturn CVPixelBufferLockBaseAddress(const CVPixelBufferRef& buffer, CVOptionFl
 CVReturn CVPixelBufferUnlockBaseAddress(const CVPixelBufferRef& buffer, CVOptionFlags) {
     if (!buffer) return kCVReturnInvalidArgument;
     int locks = buffer->locks_.load(std::memory_order_acquire);
-    while (locks > 0 && !buffer->locks_.compare_exchange_weak(locks, locks - 1, std::memory_order_acq_rel)) {}
+    while (locks > 0 && !buffer->locks_.compare_exchange_weak(locks, locks - 1, std::memory_order_acq_rel)) {
+    }
     return locks > 0 ? kCVReturnSuccess : kCVReturnInvalidArgument;
 }
 
@@ -82,12 +83,8 @@ void* CVPixelBufferGetBaseAddress(const CVPixelBufferRef& buffer) {
 
 std::size_t CVPixelBufferGetWidth(const CVPixelBufferRef& buffer) { return buffer ? buffer->width() : 0; }
 std::size_t CVPixelBufferGetHeight(const CVPixelBufferRef& buffer) { return buffer ? buffer->height() : 0; }
-std::size_t CVPixelBufferGetBytesPerRow(const CVPixelBufferRef& buffer) {
-    return buffer ? buffer->bytesPerRow() : 0;
-}
-OSType CVPixelBufferGetPixelFormatType(const CVPixelBufferRef& buffer) {
-    return buffer ? buffer->pixelFormat() : 0;
-}
+std::size_t CVPixelBufferGetBytesPerRow(const CVPixelBufferRef& buffer) { return buffer ? buffer->bytesPerRow() : 0; }
+OSType CVPixelBufferGetPixelFormatType(const CVPixelBufferRef& buffer) { return buffer ? buffer->pixelFormat() : 0; }
 
 CVImageBufferRef CMSampleBufferGetImageBuffer(const CMSampleBufferRef& sample) {
     return sample ? sample->imageBuffer : nullptr;

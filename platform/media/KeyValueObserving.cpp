@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-Value KeyValueObservable::changeOf(NSKeyValueObservingOptions options, const Value& newValue,
-                                   const Value& oldValue, bool initial) {
+Value KeyValueObservable::changeOf(NSKeyValueObservingOptions options, const Value& newValue, const Value& oldValue,
+                                   bool initial) {
     Value change = Value::dict();
     if (options & NSKeyValueObservingOptionNew) change.setObjectForKey(newValue, NSKeyValueChangeNewKey);
     if ((options & NSKeyValueObservingOptionOld) && !initial) change.setObjectForKey(oldValue, NSKeyValueChangeOldKey);
@@ -11,8 +11,7 @@ Value KeyValueObservable::changeOf(NSKeyValueObservingOptions options, const Val
 }
 
 void KeyValueObservable::addObserverForKeyPath(const void* observer, std::string keyPath,
-                                               NSKeyValueObservingOptions options, void* context,
-                                               Callback callback) {
+                                               NSKeyValueObservingOptions options, void* context, Callback callback) {
     auto shared = std::make_shared<Callback>(std::move(callback));
     {
         std::lock_guard lock(mutex_);

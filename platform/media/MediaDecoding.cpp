@@ -57,8 +57,7 @@ bool describedByHeader(const AVStream* stream) {
 
 // Opens the URL; with analyse, reads packets to describe every stream (the
 // probe), otherwise only when a stream's header leaves something open.
-FormatPtr openFormat(const std::string& url, std::string& error, const std::atomic<bool>* stop,
-                     bool analyse = true) {
+FormatPtr openFormat(const std::string& url, std::string& error, const std::atomic<bool>* stop, bool analyse = true) {
     routeFFmpegLogToMediaLog();
     AVFormatContext* context = avformat_alloc_context();
     if (!context) {
@@ -152,8 +151,8 @@ bool firstPacketReadable(AVFormatContext* format, const AVStream* stream, std::s
 
 void readDisplayMatrix(const AVStream* stream, TrackInfo& track) {
     std::size_t size = 0;
-    const auto* matrix = reinterpret_cast<const std::int32_t*>(
-        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+    const auto* matrix =
+        reinterpret_cast<const std::int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
     if (!matrix || size < 9 * sizeof(std::int32_t)) return;
     // 16.16 fixed point, the translation as well.
     const int at[6] = {0, 1, 3, 4, 6, 7};
@@ -175,8 +174,8 @@ struct StreamDecoder {
     FramePtr frame{av_frame_alloc()};
     bool draining = false;
 
-    bool open(const std::string& url, AVMediaType kind, double start, std::string& error,
-              const std::atomic<bool>* stop, bool& absent) {
+    bool open(const std::string& url, AVMediaType kind, double start, std::string& error, const std::atomic<bool>* stop,
+              bool& absent) {
         absent = false;
         format = openFormat(url, error, stop, false);
         if (!format) return false;
@@ -252,7 +251,7 @@ struct StreamDecoder {
     double framePresentation() const { return seconds(frameTicks(), stream->time_base); }
 };
 
-} // namespace
+}  // namespace
 
 std::string ffmpegLocation(const std::string& url) {
     constexpr std::string_view file = "file://";
@@ -332,8 +331,8 @@ public:
         target->linesize[0] = static_cast<int>(pixels->bytesPerRow());
         // The scaler wants the target's memory as a buffer; the pixel
         // buffer keeps owning it.
-        target->buf[0] = av_buffer_create(pixels->data(), pixels->bytesPerRow() * pixels->height(),
-                                          [](void*, std::uint8_t*) {}, nullptr, 0);
+        target->buf[0] = av_buffer_create(
+            pixels->data(), pixels->bytesPerRow() * pixels->height(), [](void*, std::uint8_t*) {}, nullptr, 0);
         return target->buf[0] && sws_scale_frame(context_, target.get(), frame) >= 0;
     }
 
@@ -424,7 +423,7 @@ DecodeResult VideoDecoder::next(CMSampleBufferRef& out, std::string& error) {
         auto sample = std::make_shared<CMSampleBuffer>();
         sample->presentationTimeStamp = exactTime(ticks, d.stream->time_base);
         sample->duration = durationTicks > 0 ? exactTime(durationTicks, d.stream->time_base)
-                                                     : CMTimeMake(std::llround(duration * 1e9), 1000000000);
+                                             : CMTimeMake(std::llround(duration * 1e9), 1000000000);
         sample->imageBuffer = std::move(pixels);
         out = std::move(sample);
         return DecodeResult::Frame;
@@ -484,9 +483,9 @@ DecodeResult AudioDecoder::next(AudioChunk& chunk, std::string& error) {
         const int capacity = swr_get_out_samples(state_->resampler, d.frame->nb_samples);
         chunk.samples.resize(static_cast<std::size_t>(capacity > 0 ? capacity : 0) * 2);
         std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(chunk.samples.data())};
-        const int converted = swr_convert(state_->resampler, out, capacity,
-                                          const_cast<const std::uint8_t**>(d.frame->extended_data),
-                                          d.frame->nb_samples);
+        const int converted =
+            swr_convert(state_->resampler, out, capacity, const_cast<const std::uint8_t**>(d.frame->extended_data),
+                        d.frame->nb_samples);
         av_frame_unref(d.frame.get());
         if (converted < 0) {
             error = "The audio could not be converted";
@@ -498,4 +497,4 @@ DecodeResult AudioDecoder::next(AudioChunk& chunk, std::string& error) {
     }
 }
 
-} // namespace media_internal
+}  // namespace media_internal

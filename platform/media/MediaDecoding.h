@@ -43,8 +43,7 @@ std::string ffmpegLocation(const std::string& url);
 // a URL that cannot be opened, media without streams, or media whose
 // packets cannot be read (an index pointing past the end of the file, a
 // first packet that is damaged).
-bool probeMedia(const std::string& url, MediaInfo& info, std::string& error,
-                const std::atomic<bool>* stop = nullptr);
+bool probeMedia(const std::string& url, MediaInfo& info, std::string& error, const std::atomic<bool>* stop = nullptr);
 
 class Demuxer;
 
@@ -59,8 +58,7 @@ public:
 
     // Opens the first video stream from the key frame at or before start;
     // frames that end at or before start are decoded but not converted.
-    bool open(const std::string& url, double startSeconds, std::string& error,
-              const std::atomic<bool>* stop = nullptr);
+    bool open(const std::string& url, double startSeconds, std::string& error, const std::atomic<bool>* stop = nullptr);
     DecodeResult next(CMSampleBufferRef& frame, std::string& error);
 
 private:
@@ -69,7 +67,7 @@ private:
 };
 
 struct AudioChunk {
-    double start = 0;  // seconds
+    double start = 0;            // seconds
     std::vector<float> samples;  // interleaved stereo at kAudioSampleRate
 };
 inline constexpr int kAudioSampleRate = 44100;
@@ -82,8 +80,7 @@ public:
     AudioDecoder& operator=(const AudioDecoder&) = delete;
 
     // False (without error text) when the media has no audio stream.
-    bool open(const std::string& url, double startSeconds, std::string& error,
-              const std::atomic<bool>* stop = nullptr);
+    bool open(const std::string& url, double startSeconds, std::string& error, const std::atomic<bool>* stop = nullptr);
     int trackID() const;
     DecodeResult next(AudioChunk& chunk, std::string& error);
 
@@ -92,4 +89,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-} // namespace media_internal
+}  // namespace media_internal

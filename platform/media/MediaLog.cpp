@@ -36,7 +36,7 @@ void fromFFmpeg(void* context, int level, const char* format, va_list arguments)
     pending.clear();
 }
 
-} // namespace
+}  // namespace
 
 void mediaLogWarning(const std::string& text) {
     std::lock_guard lock(sinkMutex());
@@ -60,4 +60,4 @@ void routeFFmpegLogToMediaLog() {
     });
 }
 
-} // namespace media_internal
+}  // namespace media_internal

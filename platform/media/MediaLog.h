@@ -20,4 +20,4 @@ void setMediaLogSink(MediaLogSink sink);
 // Installs FFmpeg's log callback once; every opening of media calls it.
 void routeFFmpegLogToMediaLog();
 
-} // namespace media_internal
+}  // namespace media_internal

@@ -83,7 +83,7 @@ std::unique_ptr<MediaPump<VideoFrame>> makeVideoPump(const std::string& url, dou
     bool opened = false;
     return std::make_unique<MediaPump<VideoFrame>>(
         4, [decoder, url, startSeconds, opened](VideoFrame& frame, std::string& error,
-                                                 const std::atomic<bool>* stop) mutable {
+                                                const std::atomic<bool>* stop) mutable {
             if (!opened) {
                 if (!decoder->open(url, startSeconds, error, stop)) return DecodeResult::Error;
                 opened = true;
@@ -97,7 +97,7 @@ std::unique_ptr<MediaPump<AudioChunk>> makeAudioPump(const std::string& url, dou
     bool opened = false;
     return std::make_unique<MediaPump<AudioChunk>>(
         16, [decoder, url, startSeconds, opened](AudioChunk& chunk, std::string& error,
-                                                  const std::atomic<bool>* stop) mutable {
+                                                 const std::atomic<bool>* stop) mutable {
             if (!opened) {
                 // No audio track is an empty track, not a failure.
                 if (!decoder->open(url, startSeconds, error, stop))
@@ -111,4 +111,4 @@ std::unique_ptr<MediaPump<AudioChunk>> makeAudioPump(const std::string& url, dou
 template class MediaPump<VideoFrame>;
 template class MediaPump<AudioChunk>;
 
-} // namespace media_internal
+}  // namespace media_internal

@@ -62,4 +62,4 @@ std::unique_ptr<MediaPump<VideoFrame>> makeVideoPump(const std::string& url, dou
 // media has no audio.
 std::unique_ptr<MediaPump<AudioChunk>> makeAudioPump(const std::string& url, double startSeconds);
 
-} // namespace media_internal
+}  // namespace media_internal

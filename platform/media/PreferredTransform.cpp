@@ -18,7 +18,7 @@ bool quarterTurnMatrix(const CGAffineTransformValue& t, int m[4]) {
     return straight || crossed;
 }
 
-} // namespace
+}  // namespace
 
 bool transformReorients(const CGAffineTransformValue& transform) {
     int m[4];
@@ -36,8 +36,7 @@ CVPixelBufferRef CVPixelBufferOrientedForDisplay(const CVPixelBufferRef& frame,
     const bool crossed = a == 0;
     const long outWidth = crossed ? h : w, outHeight = crossed ? w : h;
     CVPixelBufferRef out;
-    if (CVPixelBufferCreate(nullptr, outWidth, outHeight, kCVPixelFormatType_32BGRA, nullptr, &out) !=
-        kCVReturnSuccess)
+    if (CVPixelBufferCreate(nullptr, outWidth, outHeight, kCVPixelFormatType_32BGRA, nullptr, &out) != kCVReturnSuccess)
         return frame;
     // Pixel (x, y) goes to (a x + c y, b x + d y), shifted so the smallest
     // corner lands on 0; the inverse of a signed permutation is its transpose.

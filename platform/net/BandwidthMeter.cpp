@@ -24,8 +24,7 @@ void BandwidthMeter::addBytes(std::uint64_t bytes, std::int64_t nowNanoseconds) 
         firstSecond_ = second;
     }
     forgetOldLocked(second);
-    if (second > newestSecond_ - kWindowSeconds)
-        buckets_[static_cast<std::size_t>(second % kWindowSeconds)] += bytes;
+    if (second > newestSecond_ - kWindowSeconds) buckets_[static_cast<std::size_t>(second % kWindowSeconds)] += bytes;
 }
 
 std::uint64_t BandwidthMeter::averageBytesPerSecond(std::int64_t nowNanoseconds) const {
@@ -36,8 +35,7 @@ std::uint64_t BandwidthMeter::averageBytesPerSecond(std::int64_t nowNanoseconds)
     std::uint64_t total = 0;
     for (std::uint64_t bucket : buckets_) total += bucket;
     // The second under way counts as one, so a fresh start is not inflated.
-    const std::int64_t span =
-        std::clamp<std::int64_t>(second - firstSecond_ + 1, 1, kWindowSeconds);
+    const std::int64_t span = std::clamp<std::int64_t>(second - firstSecond_ + 1, 1, kWindowSeconds);
     return total / static_cast<std::uint64_t>(span);
 }
 

@@ -4,6 +4,5 @@
 
 std::string CTTelephonyNetworkInfo::currentRadioAccessTechnology() const {
     const NetworkStatus status = NetworkReachability::statusSource()->currentStatus();
-    return status.readable && status.reachable && status.viaWWAN ? status.radioAccessTechnology
-                                                                 : std::string();
+    return status.readable && status.reachable && status.viaWWAN ? status.radioAccessTechnology : std::string();
 }

@@ -20,7 +20,7 @@ std::shared_ptr<const CachedImage> decodeAsBytes(const Value::Bytes& bytes, bool
     return std::make_shared<EncodedImage>(bytes);
 }
 
-} // namespace
+}  // namespace
 
 void setImageDecoder(ImageDecoder decoder) {
     auto held = decoder ? std::make_shared<const ImageDecoder>(std::move(decoder)) : nullptr;

@@ -31,8 +31,7 @@ private:
 // Makes an image from bytes; partial is true for the first bytes of a
 // download still under way. Answers nullptr when the bytes are not (yet) an
 // image. Runs on background queues, so it must be safe on any thread.
-using ImageDecoder =
-    std::function<std::shared_ptr<const CachedImage>(const Value::Bytes& bytes, bool partial)>;
+using ImageDecoder = std::function<std::shared_ptr<const CachedImage>(const Value::Bytes& bytes, bool partial)>;
 
 // The process's decoder; an empty one puts back the default, which makes
 // an EncodedImage of complete, non-empty bytes and nothing of partial ones.

@@ -34,4 +34,4 @@ HTTPError errorForCurl(CURLcode code, const char* detail, const std::string& url
     return HTTPError{kind, text, url, 0};
 }
 
-} // namespace net_internal
+}  // namespace net_internal

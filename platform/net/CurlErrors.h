@@ -12,4 +12,4 @@ namespace net_internal {
 // detail: curl's own message for the transfer, when it wrote one.
 HTTPError errorForCurl(CURLcode code, const char* detail, const std::string& url);
 
-} // namespace net_internal
+}  // namespace net_internal

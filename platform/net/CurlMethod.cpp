@@ -18,4 +18,4 @@ bool setCurlMethod(CURL* easy, const std::string& method, const std::string& bod
     return ok;
 }
 
-} // namespace net_internal
+}  // namespace net_internal

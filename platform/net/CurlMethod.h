@@ -11,4 +11,4 @@ namespace net_internal {
 // it must outlive the transfer. False when curl refused an option.
 bool setCurlMethod(CURL* easy, const std::string& method, const std::string& body);
 
-} // namespace net_internal
+}  // namespace net_internal

@@ -24,10 +24,9 @@ bool moveIntoPlace(const std::string& from, const std::string& to, std::string& 
     return false;
 }
 
-} // namespace
+}  // namespace
 
-std::shared_ptr<HTTPOperation> fileDownloadOperation(HTTPFileDownload download,
-                                                     HTTPFileDownloadHandlers handlers) {
+std::shared_ptr<HTTPOperation> fileDownloadOperation(HTTPFileDownload download, HTTPFileDownloadHandlers handlers) {
     HTTPRequest request = std::move(download.request);
     request.HTTPMethod = "GET";
     request.HTTPBody.clear();
@@ -36,29 +35,27 @@ std::shared_ptr<HTTPOperation> fileDownloadOperation(HTTPFileDownload download,
     operation->setDownloadFile(download.temporaryPath, download.allowResume);
     operation->setReportsCancellation(download.reportsCancellation);
 
-    operation->setResultProcessor([destination = download.destinationPath,
-                                   temporary = download.temporaryPath](HTTPOperationResult& result) {
-        if (result.error) return;
-        const HTTPResponse& response = result.response;
-        if (response.statusCode < 200 || response.statusCode > 299) {
-            result.error = HTTPError{
-                NSURLErrorBadServerResponse,
-                "The server answered with status " + std::to_string(response.statusCode) + ".",
-                response.URL, response.statusCode};
-            return;
-        }
-        std::string reason;
-        if (!moveIntoPlace(temporary, destination, reason))
-            result.error = HTTPError{NSURLErrorCannotCreateFile,
-                                     "Cannot move the download to " + destination + ": " + reason,
-                                     response.URL, response.statusCode};
-    });
+    operation->setResultProcessor(
+        [destination = download.destinationPath, temporary = download.temporaryPath](HTTPOperationResult& result) {
+            if (result.error) return;
+            const HTTPResponse& response = result.response;
+            if (response.statusCode < 200 || response.statusCode > 299) {
+                result.error = HTTPError{NSURLErrorBadServerResponse,
+                                         "The server answered with status " + std::to_string(response.statusCode) + ".",
+                                         response.URL, response.statusCode};
+                return;
+            }
+            std::string reason;
+            if (!moveIntoPlace(temporary, destination, reason))
+                result.error =
+                    HTTPError{NSURLErrorCannotCreateFile, "Cannot move the download to " + destination + ": " + reason,
+                              response.URL, response.statusCode};
+        });
     if (handlers.didReceiveResponseHeaders)
         operation->setResponseHandler(std::move(handlers.didReceiveResponseHeaders));
     if (handlers.progress) operation->setDownloadProgressHandler(std::move(handlers.progress));
     operation->setCompletionHandler([finished = std::move(handlers.finished),
-                                     failed = std::move(handlers.failed)](
-                                        const HTTPOperationResult& result) {
+                                     failed = std::move(handlers.failed)](const HTTPOperationResult& result) {
         if (result.error) {
             if (failed) failed(*result.error);
         } else if (finished) {

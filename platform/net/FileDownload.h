@@ -44,5 +44,4 @@ struct HTTPFileDownloadHandlers {
 };
 
 // Not started: start it or put it on a queue.
-std::shared_ptr<HTTPOperation> fileDownloadOperation(HTTPFileDownload download,
-                                                     HTTPFileDownloadHandlers handlers);
+std::shared_ptr<HTTPOperation> fileDownloadOperation(HTTPFileDownload download, HTTPFileDownloadHandlers handlers);

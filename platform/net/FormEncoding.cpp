@@ -30,7 +30,7 @@ std::string URLByAppendingQuery(const std::string& URL, const Value& parameters)
     return URL + (URL.find('?') == std::string::npos ? "?" : "&") + query;
 }
 
-} // namespace HTTPFormEncoding
+}  // namespace HTTPFormEncoding
 
 namespace {
 
@@ -52,8 +52,7 @@ std::string withoutLineBreaks(const std::string& text) {
     return out;
 }
 
-bool boundaryIsUnused(const std::string& boundary, const Value& fields,
-                      const std::vector<MultipartFilePart>& files) {
+bool boundaryIsUnused(const std::string& boundary, const Value& fields, const std::vector<MultipartFilePart>& files) {
     if (fields.isDictionary())
         for (const auto& [key, value] : fields.dictionaryValue())
             if (HTTPFormEncoding::parameterText(value).find(boundary) != std::string::npos ||
@@ -66,7 +65,7 @@ bool boundaryIsUnused(const std::string& boundary, const Value& fields,
     return true;
 }
 
-} // namespace
+}  // namespace
 
 MultipartBody buildMultipartBody(const Value& fields, const std::vector<MultipartFilePart>& files) {
     std::string boundary;
@@ -74,8 +73,7 @@ MultipartBody buildMultipartBody(const Value& fields, const std::vector<Multipar
     // makes it certain (the counter keeps the loop finite without a random
     // source).
     for (unsigned attempt = 0;; ++attempt) {
-        boundary = "Boundary+" +
-                   NSString::stringByReplacingOccurrencesOfString(UUID::randomUUIDString(), "-", "") +
+        boundary = "Boundary+" + NSString::stringByReplacingOccurrencesOfString(UUID::randomUUIDString(), "-", "") +
                    std::to_string(attempt);
         if (boundaryIsUnused(boundary, fields, files)) break;
     }
@@ -91,8 +89,8 @@ MultipartBody buildMultipartBody(const Value& fields, const std::vector<Multipar
     }
     for (const auto& file : files) {
         body += "--" + boundary + "\r\n";
-        body += "Content-Disposition: form-data; name=\"" + quotedPartName(file.name) +
-                "\"; filename=\"" + quotedPartName(file.fileName) + "\"\r\n";
+        body += "Content-Disposition: form-data; name=\"" + quotedPartName(file.name) + "\"; filename=\"" +
+                quotedPartName(file.fileName) + "\"\r\n";
         body += "Content-Type: " + withoutLineBreaks(file.contentType) + "\r\n\r\n";
         body.append(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
         body += "\r\n";

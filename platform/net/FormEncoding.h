@@ -24,7 +24,7 @@ std::string queryString(const Value& parameters);
 // The address with the query after "?" (or "&" when it already has one).
 std::string URLByAppendingQuery(const std::string& URL, const Value& parameters);
 
-} // namespace HTTPFormEncoding
+}  // namespace HTTPFormEncoding
 
 // One file of a multipart upload.
 struct MultipartFilePart {

@@ -15,16 +15,15 @@ std::string joined(const std::vector<std::string>& items) {
 
 // The checks every reply of a client goes through, on the transport's
 // thread so that a large reply is not parsed on the main thread.
-HTTPOperation::ResultProcessor replyChecker(HTTPResponseKind kind,
-                                            std::vector<std::string> acceptedTypes) {
+HTTPOperation::ResultProcessor replyChecker(HTTPResponseKind kind, std::vector<std::string> acceptedTypes) {
     return [kind, accepted = std::move(acceptedTypes)](HTTPOperationResult& result) {
         if (result.error) return;
         const HTTPResponse& response = result.response;
         const long status = response.statusCode;
         if (status < 200 || status > 299) {
-            result.error = HTTPError{NSURLErrorBadServerResponse,
-                                     "The server answered with status " + std::to_string(status) + ".",
-                                     response.URL, status};
+            result.error =
+                HTTPError{NSURLErrorBadServerResponse,
+                          "The server answered with status " + std::to_string(status) + ".", response.URL, status};
             return;
         }
         const std::string type = response.MIMEType();
@@ -43,15 +42,15 @@ HTTPOperation::ResultProcessor replyChecker(HTTPResponseKind kind,
         std::string_view text(reinterpret_cast<const char*>(response.body.data()), response.body.size());
         auto parsed = NSJSONSerialization::JSONObjectWithData(text, NSJSONReadingNone, &reason);
         if (!parsed) {
-            result.error = HTTPError{NSURLErrorCannotParseResponse,
-                                     "The reply is not JSON: " + reason, response.URL, status};
+            result.error =
+                HTTPError{NSURLErrorCannotParseResponse, "The reply is not JSON: " + reason, response.URL, status};
             return;
         }
         result.responseObject = std::move(*parsed);
     };
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<std::string>& HTTPClient::JSONContentTypes() {
     static const std::vector<std::string> types{"application/json", "text/json", "text/javascript"};
@@ -64,8 +63,7 @@ HTTPClient::HTTPClient(HTTPResponseKind kind) { setResponseKind(kind); }
 
 void HTTPClient::setResponseKind(HTTPResponseKind kind) {
     kind_ = kind;
-    acceptedContentTypes_ = kind == HTTPResponseKind::JSON ? JSONContentTypes()
-                                                           : std::vector<std::string>{};
+    acceptedContentTypes_ = kind == HTTPResponseKind::JSON ? JSONContentTypes() : std::vector<std::string>{};
 }
 
 void HTTPClient::setAcceptedContentTypes(std::vector<std::string> types) {
@@ -88,57 +86,50 @@ HTTPRequest HTTPClient::requestFor(std::string method, std::string URL) const {
     return request;
 }
 
-std::shared_ptr<HTTPOperation> HTTPClient::operationWithRequest(HTTPRequest request,
-                                                                Success success,
+std::shared_ptr<HTTPOperation> HTTPClient::operationWithRequest(HTTPRequest request, Success success,
                                                                 Failure failure) const {
     for (const auto& [field, value] : headers_)
-        if (request.valueForHTTPHeaderField(field).empty())
-            request.setValueForHTTPHeaderField(value, field);
+        if (request.valueForHTTPHeaderField(field).empty()) request.setValueForHTTPHeaderField(value, field);
     if (hasOwner_) {
-        if (auto owner = owner_.lock())
-            request.setOwner(owner);
-        else
-            request.setOwner(std::make_shared<int>());  // already gone: a dead owner
+        if (auto owner = owner_.lock()) request.setOwner(owner);
+        else request.setOwner(std::make_shared<int>());  // already gone: a dead owner
     }
     auto operation = HTTPOperation::operationWithRequest(std::move(request));
     operation->setResultProcessor(replyChecker(kind_, acceptedContentTypes_));
-    operation->setCompletionHandler([success = std::move(success), failure = std::move(failure)](
-                                        const HTTPOperationResult& result) {
-        if (result.error) {
-            if (failure) failure(*result.error);
-        } else if (success) {
-            success(result.response, result.responseObject);
-        }
-    });
+    operation->setCompletionHandler(
+        [success = std::move(success), failure = std::move(failure)](const HTTPOperationResult& result) {
+            if (result.error) {
+                if (failure) failure(*result.error);
+            } else if (success) {
+                success(result.response, result.responseObject);
+            }
+        });
     return operation;
 }
 
-std::shared_ptr<HTTPOperation> HTTPClient::enqueue(HTTPRequest request, Success success,
-                                                   Failure failure) {
+std::shared_ptr<HTTPOperation> HTTPClient::enqueue(HTTPRequest request, Success success, Failure failure) {
     auto operation = operationWithRequest(std::move(request), std::move(success), std::move(failure));
     queue_.addOperation(operation);
     return operation;
 }
 
-std::shared_ptr<HTTPOperation> HTTPClient::GET(const std::string& URL, const Value& parameters,
-                                               Success success, Failure failure) {
-    return enqueue(requestFor("GET", HTTPFormEncoding::URLByAppendingQuery(URL, parameters)),
-                   std::move(success), std::move(failure));
+std::shared_ptr<HTTPOperation> HTTPClient::GET(const std::string& URL, const Value& parameters, Success success,
+                                               Failure failure) {
+    return enqueue(requestFor("GET", HTTPFormEncoding::URLByAppendingQuery(URL, parameters)), std::move(success),
+                   std::move(failure));
 }
 
-std::shared_ptr<HTTPOperation> HTTPClient::POST(const std::string& URL, const Value& parameters,
-                                                Success success, Failure failure) {
+std::shared_ptr<HTTPOperation> HTTPClient::POST(const std::string& URL, const Value& parameters, Success success,
+                                                Failure failure) {
     HTTPRequest request = requestFor("POST", URL);
-    request.setValueForHTTPHeaderField("application/x-www-form-urlencoded; charset=utf-8",
-                                       "Content-Type");
+    request.setValueForHTTPHeaderField("application/x-www-form-urlencoded; charset=utf-8", "Content-Type");
     request.HTTPBody = HTTPFormEncoding::queryString(parameters);
     return enqueue(std::move(request), std::move(success), std::move(failure));
 }
 
-std::shared_ptr<HTTPOperation> HTTPClient::POSTMultipart(const std::string& URL,
-                                                         const Value& parameters,
-                                                         const std::vector<MultipartFilePart>& files,
-                                                         Success success, Failure failure) {
+std::shared_ptr<HTTPOperation> HTTPClient::POSTMultipart(const std::string& URL, const Value& parameters,
+                                                         const std::vector<MultipartFilePart>& files, Success success,
+                                                         Failure failure) {
     MultipartBody multipart = buildMultipartBody(parameters, files);
     HTTPRequest request = requestFor("POST", URL);
     request.setValueForHTTPHeaderField(std::move(multipart.contentType), "Content-Type");

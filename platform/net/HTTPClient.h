@@ -55,9 +55,7 @@ public:
     void setTimeoutInterval(NSTimeInterval seconds) { timeoutInterval_ = seconds; }
     // Sent with every request of this client, unless the request has the field.
     void setValueForHTTPHeaderField(std::string value, std::string_view field);
-    const std::vector<std::pair<std::string, std::string>>& HTTPRequestHeaders() const {
-        return headers_;
-    }
+    const std::vector<std::pair<std::string, std::string>>& HTTPRequestHeaders() const { return headers_; }
     // Requests made from now on call nothing once the owner is gone.
     void setOwner(const std::shared_ptr<const void>& owner) {
         owner_ = owner;
@@ -65,19 +63,18 @@ public:
     }
 
     // Started at once on the operation queue.
-    std::shared_ptr<HTTPOperation> GET(const std::string& URL, const Value& parameters,
-                                       Success success, Failure failure);
+    std::shared_ptr<HTTPOperation> GET(const std::string& URL, const Value& parameters, Success success,
+                                       Failure failure);
     // Body "application/x-www-form-urlencoded", in the parameters' order.
-    std::shared_ptr<HTTPOperation> POST(const std::string& URL, const Value& parameters,
-                                        Success success, Failure failure);
+    std::shared_ptr<HTTPOperation> POST(const std::string& URL, const Value& parameters, Success success,
+                                        Failure failure);
     std::shared_ptr<HTTPOperation> POSTMultipart(const std::string& URL, const Value& parameters,
-                                                 const std::vector<MultipartFilePart>& files,
-                                                 Success success, Failure failure);
+                                                 const std::vector<MultipartFilePart>& files, Success success,
+                                                 Failure failure);
     // A request of the caller's making (with its own time-out) under this
     // client's header fields, owner and checks; not started: queue it or
     // start it.
-    std::shared_ptr<HTTPOperation> operationWithRequest(HTTPRequest request, Success success,
-                                                        Failure failure) const;
+    std::shared_ptr<HTTPOperation> operationWithRequest(HTTPRequest request, Success success, Failure failure) const;
 
     HTTPOperationQueue& operationQueue() { return queue_; }
 

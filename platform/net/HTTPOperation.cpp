@@ -8,10 +8,8 @@ std::shared_ptr<HTTPOperation> HTTPOperation::operationWithRequest(HTTPRequest r
 }
 
 void HTTPOperation::addEndObserver(std::function<void()> observer) {
-    if (ended_)
-        dispatch_async(dispatch_get_main_queue(), std::move(observer));
-    else
-        endObservers_.push_back(std::move(observer));
+    if (ended_) dispatch_async(dispatch_get_main_queue(), std::move(observer));
+    else endObservers_.push_back(std::move(observer));
 }
 
 void HTTPOperation::start() {
@@ -30,8 +28,7 @@ void HTTPOperation::cancel() {
     if (reportsCancellation_) {
         dispatch_async(dispatch_get_main_queue(), [self] {
             HTTPOperationResult result;
-            result.error = HTTPError{NSURLErrorCancelled, "The request was cancelled.",
-                                     self->request_.URL, 0};
+            result.error = HTTPError{NSURLErrorCancelled, "The request was cancelled.", self->request_.URL, 0};
             self->deliverCompletion(result, true);
         });
     }
@@ -62,8 +59,7 @@ void HTTPOperation::deliverProgress() {
     progressHandler_(received, expected_.load());
 }
 
-void HTTPOperation::deliverCompletion(const HTTPOperationResult& result,
-                                      bool isCancellationReport) {
+void HTTPOperation::deliverCompletion(const HTTPOperationResult& result, bool isCancellationReport) {
     if (request_.ownerIsGone() || completionDelivered_) return;
     if (cancelled_.load() && !isCancellationReport) return;
     completionDelivered_ = true;
@@ -72,9 +68,7 @@ void HTTPOperation::deliverCompletion(const HTTPOperationResult& result,
 
 void HTTPOperation::postEnd() {
     if (endPosted_.exchange(true)) return;
-    dispatch_async(dispatch_get_main_queue(), [self = shared_from_this()] {
-        self->runEndObservers();
-    });
+    dispatch_async(dispatch_get_main_queue(), [self = shared_from_this()] { self->runEndObservers(); });
 }
 
 void HTTPOperation::runEndObservers() {

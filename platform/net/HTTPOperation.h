@@ -29,7 +29,9 @@
 #include <string>
 #include <vector>
 
-namespace net_internal { class HTTPTransport; }
+namespace net_internal {
+class HTTPTransport;
+}
 
 // What an operation ended with: the reply (when one came), what it was
 // turned into, and the error when it failed.

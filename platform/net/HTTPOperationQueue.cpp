@@ -10,13 +10,10 @@ struct HTTPOperationQueue::State {
     std::vector<std::shared_ptr<HTTPOperation>> running;
     std::deque<std::shared_ptr<HTTPOperation>> waiting[3];  // by priority
 
-    bool hasRoom() const {
-        return maxConcurrent < 0 || static_cast<long>(running.size()) < maxConcurrent;
-    }
+    bool hasRoom() const { return maxConcurrent < 0 || static_cast<long>(running.size()) < maxConcurrent; }
 
     // Ends are reported on the main queue after the operation let go.
-    static void watch(const std::shared_ptr<State>& state,
-                      const std::shared_ptr<HTTPOperation>& operation) {
+    static void watch(const std::shared_ptr<State>& state, const std::shared_ptr<HTTPOperation>& operation) {
         std::weak_ptr<State> weakState = state;
         std::weak_ptr<HTTPOperation> weakOperation = operation;
         operation->addEndObserver([weakState, weakOperation] {
@@ -62,8 +59,7 @@ void HTTPOperationQueue::setMaxConcurrentOperationCount(long count) {
     state_->startWhatFits();
 }
 
-void HTTPOperationQueue::addOperation(const std::shared_ptr<HTTPOperation>& operation,
-                                      HTTPQueuePriority priority) {
+void HTTPOperationQueue::addOperation(const std::shared_ptr<HTTPOperation>& operation, HTTPQueuePriority priority) {
     if (!operation || operation->isFinished()) return;
     State::watch(state_, operation);
     if (operation->isStarted()) {

@@ -21,7 +21,7 @@ Hold& hold() {
     return *h;
 }
 
-} // namespace
+}  // namespace
 
 namespace HTTPReplyHold {
 
@@ -56,7 +56,7 @@ void clear() {
     releaseHeldReplies();
 }
 
-} // namespace HTTPReplyHold
+}  // namespace HTTPReplyHold
 
 namespace net_internal {
 
@@ -70,4 +70,4 @@ bool holdReply(const std::string& address, std::function<void()>& answer) {
     return true;
 }
 
-} // namespace net_internal
+}  // namespace net_internal

@@ -26,7 +26,7 @@ void releaseHeldReplies();
 // No hold, and whatever waits is released.
 void clear();
 
-} // namespace HTTPReplyHold
+}  // namespace HTTPReplyHold
 
 namespace net_internal {
 
@@ -34,4 +34,4 @@ namespace net_internal {
 // is held, `answer` then running at its release.
 bool holdReply(const std::string& address, std::function<void()>& answer);
 
-} // namespace net_internal
+}  // namespace net_internal

@@ -8,7 +8,7 @@ bool sameField(std::string_view a, std::string_view b) {
     return NSString::lowercaseASCII(a) == NSString::lowercaseASCII(b);
 }
 
-} // namespace
+}  // namespace
 
 void HTTPRequest::setValueForHTTPHeaderField(std::string value, std::string_view field) {
     for (auto& [name, existing] : headerFields) {

@@ -10,7 +10,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && NSString::lowercaseASCII(a) == NSString::lowercaseASCII(b);
 }
 
-} // namespace
+}  // namespace
 
 std::string HTTPResponse::valueForHTTPHeaderField(std::string_view name) const {
     for (const auto& [field, value] : headerFields)
@@ -31,11 +31,9 @@ std::string HTTPResponse::MIMEType() const {
 }
 
 std::int64_t HTTPResponse::expectedContentLength() const {
-    const std::string text =
-        NSString::stringByTrimmingWhitespaceAndNewlines(valueForHTTPHeaderField("Content-Length"));
+    const std::string text = NSString::stringByTrimmingWhitespaceAndNewlines(valueForHTTPHeaderField("Content-Length"));
     std::int64_t length = -1;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty() || length < 0)
-        return -1;
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || length < 0) return -1;
     return length;
 }

@@ -48,8 +48,7 @@ bool isToken(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text) {
         const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!alnum && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos)
-            return false;
+        if (!alnum && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos) return false;
     }
     return true;
 }
@@ -76,7 +75,7 @@ std::string systemError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
-} // namespace
+}  // namespace
 
 struct HTTPTransport::Transfer {
     std::shared_ptr<HTTPOperation> operation;
@@ -151,8 +150,7 @@ void HTTPTransport::run() {
         curl_multi_perform(multi_, &active);
         collectFinished();
         checkDeadlines();
-        curl_multi_poll(multi_, nullptr, 0,
-                        running_.empty() ? kIdlePollMilliseconds : kBusyPollMilliseconds, nullptr);
+        curl_multi_poll(multi_, nullptr, 0, running_.empty() ? kIdlePollMilliseconds : kBusyPollMilliseconds, nullptr);
     }
 }
 
@@ -164,10 +162,8 @@ void HTTPTransport::takeRequests() {
         cancelling.swap(toCancel_);
     }
     for (auto& operation : beginning) {
-        if (operation->isCancelled() || operation->request().ownerIsGone())
-            end(operation);
-        else
-            begin(operation);
+        if (operation->isCancelled() || operation->request().ownerIsGone()) end(operation);
+        else begin(operation);
     }
     for (auto& operation : cancelling) drop(operation.get());
 }
@@ -181,9 +177,8 @@ void HTTPTransport::end(const std::shared_ptr<HTTPOperation>& operation) {
 void HTTPTransport::fail(const std::shared_ptr<HTTPOperation>& operation, HTTPError error) {
     HTTPOperationResult result;
     result.error = std::move(error);
-    dispatch_async(dispatch_get_main_queue(), [operation, result = std::move(result)] {
-        operation->deliverCompletion(result, false);
-    });
+    dispatch_async(dispatch_get_main_queue(),
+                   [operation, result = std::move(result)] { operation->deliverCompletion(result, false); });
     end(operation);
 }
 
@@ -194,17 +189,15 @@ void HTTPTransport::begin(const std::shared_ptr<HTTPOperation>& operation) {
         return;
     }
     if (!isToken(request.HTTPMethod)) {
-        fail(operation, HTTPError{NSURLErrorBadURL,
-                                  "The method \"" + request.HTTPMethod + "\" cannot be sent.",
-                                  request.URL, 0});
+        fail(operation,
+             HTTPError{NSURLErrorBadURL, "The method \"" + request.HTTPMethod + "\" cannot be sent.", request.URL, 0});
         return;
     }
     for (const auto& [name, value] : request.headerFields) {
         if (!isToken(name) || !isSendable(value)) {
-            fail(operation, HTTPError{NSURLErrorUnknown,
-                                      "The header field \"" + name +
-                                          "\" holds characters that cannot be sent.",
-                                      request.URL, 0});
+            fail(operation,
+                 HTTPError{NSURLErrorUnknown, "The header field \"" + name + "\" holds characters that cannot be sent.",
+                           request.URL, 0});
             return;
         }
     }
@@ -212,20 +205,19 @@ void HTTPTransport::begin(const std::shared_ptr<HTTPOperation>& operation) {
     auto transfer = std::make_unique<Transfer>();
     transfer->operation = operation;
     transfer->lastActivity = now();
-    transfer->timeout = DispatchClock::toNanoseconds(
-        request.timeoutInterval > 0 ? request.timeoutInterval : kHTTPDefaultTimeoutInterval);
+    transfer->timeout = DispatchClock::toNanoseconds(request.timeoutInterval > 0 ? request.timeoutInterval
+                                                                                 : kHTTPDefaultTimeoutInterval);
 
     if (!operation->downloadPath_.empty()) {
         const std::string& path = operation->downloadPath_;
         struct stat info {};
-        const bool resume = operation->allowResume_ && ::stat(path.c_str(), &info) == 0 &&
-                            S_ISREG(info.st_mode) && info.st_size > 0;
+        const bool resume =
+            operation->allowResume_ && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
         // Appending, so that a body the server sends whole after all can
         // still start the file over (startFileOver).
         transfer->file = std::fopen(path.c_str(), resume ? "ab" : "wb");
         if (!transfer->file) {
-            fail(operation, HTTPError{NSURLErrorCannotCreateFile,
-                                      systemError("Cannot open the download file", path),
+            fail(operation, HTTPError{NSURLErrorCannotCreateFile, systemError("Cannot open the download file", path),
                                       request.URL, 0});
             return;
         }
@@ -234,10 +226,8 @@ void HTTPTransport::begin(const std::shared_ptr<HTTPOperation>& operation) {
     }
 
     transfer->easy = curl_easy_init();
-    if (!transfer->easy || !configure(*transfer) ||
-        curl_multi_add_handle(multi_, transfer->easy) != CURLM_OK) {
-        fail(operation, HTTPError{NSURLErrorUnknown, "The request could not be set up.",
-                                  request.URL, 0});
+    if (!transfer->easy || !configure(*transfer) || curl_multi_add_handle(multi_, transfer->easy) != CURLM_OK) {
+        fail(operation, HTTPError{NSURLErrorUnknown, "The request could not be set up.", request.URL, 0});
         return;
     }
     running_[operation.get()] = std::move(transfer);
@@ -351,18 +341,16 @@ bool HTTPTransport::headersEnded(Transfer& transfer) {
                 if (!transfer.restarted) {
                     transfer.restartWithoutRange = true;
                 } else {
-                    transfer.abortError = HTTPError{
-                        NSURLErrorBadServerResponse,
-                        "The server sent another part of the file than was asked for.",
-                        operation.request().URL, status};
+                    transfer.abortError = HTTPError{NSURLErrorBadServerResponse,
+                                                    "The server sent another part of the file than was asked for.",
+                                                    operation.request().URL, status};
                 }
                 return false;
             }
         }
         // A whole body (the range ignored, or asked again without one)
         // starts the file over; until then what it holds stays for a retry.
-        if (success && !continues && transfer.fileBytes > 0 && !startFileOver(transfer))
-            return false;
+        if (success && !continues && transfer.fileBytes > 0 && !startFileOver(transfer)) return false;
         transfer.bodyToFile = success;
         const std::int64_t base = continues ? transfer.resumeOffset : 0;
         operation.received_.store(base);
@@ -403,10 +391,9 @@ size_t HTTPTransport::onBody(char* data, size_t size, size_t count, void* user) 
     }
     if (transfer.file) {
         if (std::fwrite(data, 1, length, transfer.file) != length) {
-            transfer.abortError =
-                HTTPError{NSURLErrorCannotWriteToFile,
-                          systemError("Cannot write the download file", operation.downloadPath_),
-                          operation.request().URL, transfer.status};
+            transfer.abortError = HTTPError{NSURLErrorCannotWriteToFile,
+                                            systemError("Cannot write the download file", operation.downloadPath_),
+                                            operation.request().URL, transfer.status};
             return 0;
         }
     } else {
@@ -419,8 +406,7 @@ size_t HTTPTransport::onBody(char* data, size_t size, size_t count, void* user) 
     return length;
 }
 
-int HTTPTransport::onTransferInfo(void* user, curl_off_t, curl_off_t downloaded, curl_off_t,
-                                  curl_off_t uploaded) {
+int HTTPTransport::onTransferInfo(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     auto& transfer = *static_cast<Transfer*>(user);
     if (downloaded != transfer.lastDown || uploaded != transfer.lastUp) {
         transfer.lastDown = downloaded;
@@ -450,16 +436,13 @@ void HTTPTransport::checkDeadlines() {
     const std::int64_t at = now();
     std::vector<HTTPOperation*> gone, late;
     for (auto& [operation, transfer] : running_) {
-        if (operation->isCancelled() || operation->request().ownerIsGone())
-            gone.push_back(operation);
-        else if (at - transfer->lastActivity > transfer->timeout)
-            late.push_back(operation);
+        if (operation->isCancelled() || operation->request().ownerIsGone()) gone.push_back(operation);
+        else if (at - transfer->lastActivity > transfer->timeout) late.push_back(operation);
     }
     for (HTTPOperation* operation : gone) drop(operation);
     for (HTTPOperation* operation : late) {
         Transfer& transfer = *running_[operation];
-        transfer.abortError = HTTPError{NSURLErrorTimedOut, "The request timed out.",
-                                        operation->request().URL, 0};
+        transfer.abortError = HTTPError{NSURLErrorTimedOut, "The request timed out.", operation->request().URL, 0};
         finish(transfer, CURLE_OPERATION_TIMEDOUT);
     }
 }
@@ -515,20 +498,17 @@ void HTTPTransport::finish(Transfer& finished, CURLcode code) {
         const bool closed = std::fclose(transfer->file) == 0;
         transfer->file = nullptr;
         if (!closed && !transfer->abortError && code == CURLE_OK)
-            transfer->abortError =
-                HTTPError{NSURLErrorCannotWriteToFile,
-                          systemError("Cannot finish the download file", operation->downloadPath_),
-                          operation->request().URL, 0};
+            transfer->abortError = HTTPError{NSURLErrorCannotWriteToFile,
+                                             systemError("Cannot finish the download file", operation->downloadPath_),
+                                             operation->request().URL, 0};
         if (!transfer->bodyToFile) result.response.body = std::move(transfer->errorBody);
     } else {
         std::lock_guard lock(operation->dataMutex_);
         result.response.body = std::move(operation->data_);
         operation->data_.clear();
     }
-    if (transfer->abortError)
-        result.error = transfer->abortError;
-    else if (code != CURLE_OK)
-        result.error = errorForCurl(code, transfer->errorBuffer, operation->request().URL);
+    if (transfer->abortError) result.error = transfer->abortError;
+    else if (code != CURLE_OK) result.error = errorForCurl(code, transfer->errorBuffer, operation->request().URL);
     if (result.error) result.error->statusCode = result.response.statusCode;
     transfer.reset();
 
@@ -542,4 +522,4 @@ void HTTPTransport::finish(Transfer& finished, CURLcode code) {
     answer();
 }
 
-} // namespace net_internal
+}  // namespace net_internal

@@ -39,8 +39,7 @@ private:
     // curl's callbacks, on the thread.
     static std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* user);
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user);
-    static int onTransferInfo(void* user, curl_off_t, curl_off_t downloaded, curl_off_t,
-                              curl_off_t uploaded);
+    static int onTransferInfo(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded);
     static bool headersEnded(Transfer& transfer);
     static bool startFileOver(Transfer& transfer);
     static void queueProgress(const std::shared_ptr<HTTPOperation>& operation);
@@ -68,4 +67,4 @@ private:
     std::unordered_map<HTTPOperation*, std::unique_ptr<Transfer>> running_;
 };
 
-} // namespace net_internal
+}  // namespace net_internal

@@ -43,37 +43,32 @@ bool writeCacheFile(const std::string& path, const Value::Bytes& data) {
 template <typename Visit>
 void forEachFile(const std::string& folder, Visit visit) {
     std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         if (entry->is_regular_file(error)) visit(*entry);
     }
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<ImageCache> ImageCache::sharedImageCache() {
-    static const std::shared_ptr<ImageCache> cache =
-        std::make_shared<ImageCache>(defaultDiskCachePath());
+    static const std::shared_ptr<ImageCache> cache = std::make_shared<ImageCache>(defaultDiskCachePath());
     return cache;
 }
 
 std::string ImageCache::defaultDiskCachePath() { return Sandbox::cachesPath() + "/default"; }
 
 ImageCache::ImageCache(std::string diskCachePath)
-    : diskPath_(std::move(diskCachePath)),
-      memory_(std::make_shared<ImageMemoryCache>()),
+    : diskPath_(std::move(diskCachePath)), memory_(std::make_shared<ImageMemoryCache>()),
       ioQueue_(dispatch_queue_create("velora.imagecache", DISPATCH_QUEUE_SERIAL)) {}
 
-std::string ImageCache::cachePathForKey(const std::string& key) const {
-    return diskPath_ + "/" + Crypto::md5Hex(key);
-}
+std::string ImageCache::cachePathForKey(const std::string& key) const { return diskPath_ + "/" + Crypto::md5Hex(key); }
 
 void ImageCache::finishOnMain(Done done) {
     if (done) dispatch_async(dispatch_get_main_queue(), std::move(done));
 }
 
-void ImageCache::storeImage(std::shared_ptr<const CachedImage> image, const Value::Bytes& data,
-                            const std::string& key, bool toDisk, Done done) {
+void ImageCache::storeImage(std::shared_ptr<const CachedImage> image, const Value::Bytes& data, const std::string& key,
+                            bool toDisk, Done done) {
     if (key.empty()) {
         finishOnMain(std::move(done));
         return;
@@ -83,8 +78,7 @@ void ImageCache::storeImage(std::shared_ptr<const CachedImage> image, const Valu
         finishOnMain(std::move(done));
         return;
     }
-    dispatch_async(ioQueue_, [folder = diskPath_, path = cachePathForKey(key), data,
-                              done = std::move(done)]() mutable {
+    dispatch_async(ioQueue_, [folder = diskPath_, path = cachePathForKey(key), data, done = std::move(done)]() mutable {
         std::error_code ignored;
         fs::create_directories(folder, ignored);
         writeCacheFile(path, data);
@@ -106,8 +100,7 @@ void ImageCache::queryDiskCacheForKey(const std::string& key, QueryDone done) {
         return;
     }
     // The block holds the memory cache, not the cache: it may go first.
-    dispatch_async(ioQueue_, [memory = memory_, path = cachePathForKey(key), key,
-                              done = std::move(done)] {
+    dispatch_async(ioQueue_, [memory = memory_, path = cachePathForKey(key), key, done = std::move(done)] {
         std::shared_ptr<const CachedImage> image;
         if (auto data = dataWithContentsOfFile(path)) image = decodeImage(*data, false);
         if (image) memory->setObjectForKey(image, key);
@@ -142,9 +135,8 @@ void ImageCache::clearDisk(Done done) {
 
 void ImageCache::cleanDisk(Done done) {
     dispatch_async(ioQueue_, [folder = diskPath_, maxAge = maxCacheAge_, done = std::move(done)]() mutable {
-        const auto oldest = fs::file_time_type::clock::now() -
-                            std::chrono::duration_cast<fs::file_time_type::duration>(
-                                std::chrono::duration<double>(maxAge));
+        const auto oldest = fs::file_time_type::clock::now() - std::chrono::duration_cast<fs::file_time_type::duration>(
+                                                                   std::chrono::duration<double>(maxAge));
         std::vector<fs::path> expired;
         forEachFile(folder, [&](const fs::directory_entry& entry) {
             std::error_code error;
@@ -171,8 +163,6 @@ std::uint64_t ImageCache::getSize() const {
 
 std::size_t ImageCache::getDiskCount() const {
     std::size_t count = 0;
-    dispatch_sync(ioQueue_, [&] {
-        forEachFile(diskPath_, [&](const fs::directory_entry&) { ++count; });
-    });
+    dispatch_sync(ioQueue_, [&] { forEachFile(diskPath_, [&](const fs::directory_entry&) { ++count; }); });
     return count;
 }

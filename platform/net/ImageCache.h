@@ -44,8 +44,8 @@ public:
     // Keeps the image in memory and, with toDisk, its bytes on disk (as they
     // came: the file is what was downloaded). done runs on the main queue
     // once the file is written.
-    void storeImage(std::shared_ptr<const CachedImage> image, const Value::Bytes& data,
-                    const std::string& key, bool toDisk = true, Done done = nullptr);
+    void storeImage(std::shared_ptr<const CachedImage> image, const Value::Bytes& data, const std::string& key,
+                    bool toDisk = true, Done done = nullptr);
     std::shared_ptr<const CachedImage> imageFromMemoryCacheForKey(const std::string& key);
     // Memory first (done is called before this returns), then the disk file,
     // decoded and put in memory (done on the main queue; nullptr and none

@@ -30,7 +30,7 @@ struct Download {
     }
 };
 
-} // namespace
+}  // namespace
 
 struct ImageDownloader::State : std::enable_shared_from_this<State> {
     HTTPOperationQueue queue;
@@ -60,8 +60,7 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
     }
 
     std::shared_ptr<Download> start(const std::string& URL, unsigned options);
-    void progressed(const std::shared_ptr<Download>& download, std::int64_t received,
-                    std::int64_t expected);
+    void progressed(const std::shared_ptr<Download>& download, std::int64_t received, std::int64_t expected);
     void ended(const std::shared_ptr<Download>& download, const HTTPOperationResult& result);
 };
 
@@ -85,11 +84,9 @@ private:
     bool cancelled_ = false;
 };
 
-dispatch_queue_t decodingQueue() {
-    return dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0);
-}
+dispatch_queue_t decodingQueue() { return dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0); }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<Download> ImageDownloader::State::start(const std::string& URL, unsigned options) {
     auto download = std::make_shared<Download>();
@@ -106,8 +103,7 @@ std::shared_ptr<Download> ImageDownloader::State::start(const std::string& URL, 
                                      result.response.URL, status};
     });
     std::weak_ptr<State> weakState = weak_from_this();
-    operation->setDownloadProgressHandler([weakState, download](std::int64_t received,
-                                                                std::int64_t expected) {
+    operation->setDownloadProgressHandler([weakState, download](std::int64_t received, std::int64_t expected) {
         if (auto state = weakState.lock()) state->progressed(download, received, expected);
     });
     operation->setCompletionHandler([weakState, download](const HTTPOperationResult& result) {
@@ -115,13 +111,13 @@ std::shared_ptr<Download> ImageDownloader::State::start(const std::string& URL, 
     });
     download->operation = operation;
     downloads[URL] = download;
-    queue.addOperation(operation, (options & ImageDownloaderLowPriority) ? HTTPQueuePriority::low
-                                                                         : HTTPQueuePriority::normal);
+    queue.addOperation(operation,
+                       (options & ImageDownloaderLowPriority) ? HTTPQueuePriority::low : HTTPQueuePriority::normal);
     return download;
 }
 
-void ImageDownloader::State::progressed(const std::shared_ptr<Download>& download,
-                                        std::int64_t received, std::int64_t expected) {
+void ImageDownloader::State::progressed(const std::shared_ptr<Download>& download, std::int64_t received,
+                                        std::int64_t expected) {
     for (const auto& caller : std::vector<Caller>(download->callers))
         if (caller.progress) caller.progress(received, expected);
     if (download->decodingPartial || download->finished || !download->anyProgressive()) return;
@@ -140,24 +136,21 @@ void ImageDownloader::State::progressed(const std::shared_ptr<Download>& downloa
     });
 }
 
-void ImageDownloader::State::ended(const std::shared_ptr<Download>& download,
-                                   const HTTPOperationResult& result) {
+void ImageDownloader::State::ended(const std::shared_ptr<Download>& download, const HTTPOperationResult& result) {
     if (result.error) {
         for (const auto& caller : retire(download))
             if (caller.completed) caller.completed(nullptr, result.response.body, result.error, true);
         return;
     }
     std::weak_ptr<State> weakState = weak_from_this();
-    dispatch_async(decodingQueue(), [weakState, download, body = result.response.body,
-                                     URL = result.response.URL] {
+    dispatch_async(decodingQueue(), [weakState, download, body = result.response.body, URL = result.response.URL] {
         auto image = decodeImage(body, false);
         dispatch_async(dispatch_get_main_queue(), [weakState, download, image, body, URL] {
             auto state = weakState.lock();
             if (!state || download->finished) return;
             std::optional<HTTPError> error;
             if (!image)
-                error = HTTPError{NSURLErrorCannotDecodeContentData,
-                                  "The downloaded data is not an image.", URL, 200};
+                error = HTTPError{NSURLErrorCannotDecodeContentData, "The downloaded data is not an image.", URL, 200};
             for (const auto& caller : state->retire(download))
                 if (caller.completed) caller.completed(image, body, error, true);
         });
@@ -178,9 +171,7 @@ ImageDownloader::~ImageDownloader() {
     for (auto& [URL, download] : state_->downloads) download->operation->cancel();
 }
 
-void ImageDownloader::setMaxConcurrentDownloads(long count) {
-    state_->queue.setMaxConcurrentOperationCount(count);
-}
+void ImageDownloader::setMaxConcurrentDownloads(long count) { state_->queue.setMaxConcurrentOperationCount(count); }
 
 NSTimeInterval ImageDownloader::downloadTimeout() const { return state_->timeout; }
 
@@ -190,25 +181,20 @@ void ImageDownloader::setValueForHTTPHeaderField(std::string value, std::string_
     state_->prototype.setValueForHTTPHeaderField(std::move(value), field);
 }
 
-std::shared_ptr<ImageDownloadToken> ImageDownloader::downloadImageWithURL(const std::string& URL,
-                                                                         unsigned options,
-                                                                         Progress progress,
-                                                                         Completed completed) {
+std::shared_ptr<ImageDownloadToken> ImageDownloader::downloadImageWithURL(const std::string& URL, unsigned options,
+                                                                          Progress progress, Completed completed) {
     const std::uint64_t id = state_->nextCaller++;
     auto token = std::make_shared<Token>(state_, URL, id);
     if (URL.empty()) {
         dispatch_async(dispatch_get_main_queue(), [token, completed = std::move(completed)] {
             if (completed && !token->isCancelled())
-                completed(nullptr, {}, HTTPError{NSURLErrorBadURL, "The image has no address.", "", 0},
-                          true);
+                completed(nullptr, {}, HTTPError{NSURLErrorBadURL, "The image has no address.", "", 0}, true);
         });
         return token;
     }
     std::shared_ptr<Download> download;
-    if (auto found = state_->downloads.find(URL); found != state_->downloads.end())
-        download = found->second;
-    else
-        download = state_->start(URL, options);
+    if (auto found = state_->downloads.find(URL); found != state_->downloads.end()) download = found->second;
+    else download = state_->start(URL, options);
     download->callers.push_back(Caller{id, options, std::move(progress), std::move(completed)});
     return token;
 }

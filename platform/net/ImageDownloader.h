@@ -39,8 +39,7 @@ public:
     // finished false: a partial image of a progressive download. finished
     // true: the end; image is nullptr with an error, or with an error when
     // the bytes are no image (data then holds them).
-    using Completed = std::function<void(std::shared_ptr<const CachedImage> image,
-                                         const Value::Bytes& data,
+    using Completed = std::function<void(std::shared_ptr<const CachedImage> image, const Value::Bytes& data,
                                          const std::optional<HTTPError>& error, bool finished)>;
 
     static constexpr long kDefaultMaxConcurrentDownloads = 6;
@@ -57,9 +56,8 @@ public:
     void setDownloadTimeout(NSTimeInterval seconds);
     void setValueForHTTPHeaderField(std::string value, std::string_view field);
 
-    std::shared_ptr<ImageDownloadToken> downloadImageWithURL(const std::string& URL,
-                                                             unsigned options, Progress progress,
-                                                             Completed completed);
+    std::shared_ptr<ImageDownloadToken> downloadImageWithURL(const std::string& URL, unsigned options,
+                                                             Progress progress, Completed completed);
     // Addresses being downloaded or waiting.
     std::size_t currentDownloadCount() const;
 

@@ -38,10 +38,9 @@ class ImageLoader {
 public:
     using Progress = ImageDownloader::Progress;
     // finished false: a partial image of a progressive download (from none).
-    using Completed = std::function<void(std::shared_ptr<const CachedImage> image,
-                                         const std::optional<HTTPError>& error,
-                                         ImageCacheType from, bool finished,
-                                         const std::string& URL)>;
+    using Completed =
+        std::function<void(std::shared_ptr<const CachedImage> image, const std::optional<HTTPError>& error,
+                           ImageCacheType from, bool finished, const std::string& URL)>;
 
     // The shared cache and the shared downloader.
     static std::shared_ptr<ImageLoader> sharedLoader();
@@ -50,8 +49,8 @@ public:
     const std::shared_ptr<ImageCache>& imageCache() const { return cache_; }
     const std::shared_ptr<ImageDownloader>& imageDownloader() const { return downloader_; }
 
-    std::shared_ptr<ImageLoadOperation> loadImageWithURL(const std::string& URL, unsigned options,
-                                                         Progress progress, Completed completed);
+    std::shared_ptr<ImageLoadOperation> loadImageWithURL(const std::string& URL, unsigned options, Progress progress,
+                                                         Completed completed);
 
 private:
     std::shared_ptr<ImageCache> cache_;

@@ -30,8 +30,7 @@ std::shared_ptr<const CachedImage> ImageMemoryCache::objectForKey(const std::str
     return found->second->image;
 }
 
-void ImageMemoryCache::setObjectForKey(std::shared_ptr<const CachedImage> image,
-                                       const std::string& key) {
+void ImageMemoryCache::setObjectForKey(std::shared_ptr<const CachedImage> image, const std::string& key) {
     if (!image) return;
     const std::size_t cost = image->memoryCost();
     std::lock_guard lock(mutex_);
@@ -73,7 +72,7 @@ void ImageMemoryCache::removeLocked(std::list<Item>::iterator item) {
 }
 
 void ImageMemoryCache::evictLocked() {
-    while (!items_.empty() && ((costLimit_ != 0 && cost_ > costLimit_) ||
-                               (countLimit_ != 0 && items_.size() > countLimit_)))
+    while (!items_.empty() &&
+           ((costLimit_ != 0 && cost_ > costLimit_) || (countLimit_ != 0 && items_.size() > countLimit_)))
         removeLocked(std::prev(items_.end()));
 }

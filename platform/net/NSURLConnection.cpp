@@ -64,7 +64,7 @@ std::string realmOf(const std::string& challenge) {
     return challenge.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-} // namespace
+}  // namespace
 
 void NSURLAuthenticationChallenge::useCredentialForAuthenticationChallenge(const NSURLCredential& credential) {
     if (answer_ != Answer::None) return;
@@ -176,7 +176,8 @@ bool NSURLConnection::Exchange::headersEnded() {
                                                                              NSURLConnectionDataDelegate& delegate) {
             pending->answered = true;
             std::optional<HTTPRequest> answer =
-                next.URL.empty() ? std::nullopt : delegate.connectionWillSendRequestRedirectResponse(conn, next, &redirect);
+                next.URL.empty() ? std::nullopt
+                                 : delegate.connectionWillSendRequestRedirectResponse(conn, next, &redirect);
             if (conn.ended_ || conn.exchange_ != self) return;
             if (!answer) {
                 self->decide(true);
@@ -197,8 +198,8 @@ bool NSURLConnection::Exchange::headersEnded() {
         space.realm = realmOf(challengeText);
         space.authenticationMethod = authenticationMethodOf(challengeText);
         auto pending = std::make_shared<Pending>(shared_from_this());
-        post([self = shared_from_this(), pending, space, failures = failures, failed = response](
-                 NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
+        post([self = shared_from_this(), pending, space, failures = failures,
+              failed = response](NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
             pending->answered = true;
             NSURLAuthenticationChallenge challenge(space, failures, failed);
             delegate.connectionWillSendRequestForAuthenticationChallenge(conn, challenge);
@@ -293,8 +294,8 @@ int NSURLConnection::Exchange::onProgress(void* user, curl_off_t, curl_off_t, cu
     if (uploadNow > self.uploaded) {
         const std::int64_t written = uploadNow - self.uploaded;
         self.uploaded = uploadNow;
-        self.post([written, total = std::int64_t(uploadNow), expected = std::int64_t(uploadTotal)](
-                      NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
+        self.post([written, total = std::int64_t(uploadNow),
+                   expected = std::int64_t(uploadTotal)](NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
             delegate.connectionDidSendBodyDataTotalBytesWrittenTotalBytesExpectedToWrite(conn, written, total,
                                                                                          expected);
         });
@@ -324,8 +325,8 @@ void NSURLConnection::Exchange::run() {
     set(CURLOPT_LOW_SPEED_TIME, timeoutSeconds);
     set(CURLOPT_ERRORBUFFER, errorBuffer);
     static const std::string get = "GET";
-    ok = ok && net_internal::setCurlMethod(easy, request.HTTPMethod.empty() ? get : request.HTTPMethod,
-                                           request.HTTPBody);
+    ok = ok &&
+         net_internal::setCurlMethod(easy, request.HTTPMethod.empty() ? get : request.HTTPMethod, request.HTTPBody);
     // An empty "Expect:" keeps curl from waiting on a 100 Continue.
     fields = curl_slist_append(fields, "Expect:");
     set(CURLOPT_HTTPHEADER, fields);
@@ -364,11 +365,13 @@ void NSURLConnection::Exchange::run() {
     if (easy) curl_easy_cleanup(easy);
 }
 
-std::shared_ptr<NSURLConnection> NSURLConnection::connectionWithRequestDelegate(
-    const HTTPRequest& request, const std::shared_ptr<NSURLConnectionDataDelegate>& delegate) {
+std::shared_ptr<NSURLConnection>
+NSURLConnection::connectionWithRequestDelegate(const HTTPRequest& request,
+                                               const std::shared_ptr<NSURLConnectionDataDelegate>& delegate) {
     if (!delegate) return nullptr;
     auto connection = std::make_shared<NSURLConnection>(request, delegate);
-    std::optional<HTTPRequest> first = delegate->connectionWillSendRequestRedirectResponse(*connection, request, nullptr);
+    std::optional<HTTPRequest> first =
+        delegate->connectionWillSendRequestRedirectResponse(*connection, request, nullptr);
     if (connection->ended_) return connection;
     if (!first) {
         connection->end();
@@ -382,8 +385,7 @@ NSURLConnection::~NSURLConnection() {
     if (exchange_) exchange_->halt();
 }
 
-void NSURLConnection::send(HTTPRequest request, std::optional<NSURLCredential> credential, long failures,
-                           bool digest) {
+void NSURLConnection::send(HTTPRequest request, std::optional<NSURLCredential> credential, long failures, bool digest) {
     if (exchange_) exchange_->halt();
     request_ = request;
     auto exchange = std::make_shared<Exchange>();

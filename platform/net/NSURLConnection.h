@@ -120,8 +120,9 @@ public:
     static constexpr std::size_t kStreamWindow = 4 << 20;
 
     // Main thread. Starts at once; nullptr for a null delegate.
-    static std::shared_ptr<NSURLConnection> connectionWithRequestDelegate(
-        const HTTPRequest& request, const std::shared_ptr<NSURLConnectionDataDelegate>& delegate);
+    static std::shared_ptr<NSURLConnection>
+    connectionWithRequestDelegate(const HTTPRequest& request,
+                                  const std::shared_ptr<NSURLConnectionDataDelegate>& delegate);
     ~NSURLConnection();
 
     // Main thread; ending an ended connection does nothing.

@@ -6,8 +6,7 @@
 #include <net/if.h>
 #include <sys/socket.h>
 
-NetworkStatus InterfaceNetworkStatusSource::statusOfInterfaces(
-    const std::vector<Interface>& interfaces) {
+NetworkStatus InterfaceNetworkStatusSource::statusOfInterfaces(const std::vector<Interface>& interfaces) {
     for (const auto& interface : interfaces) {
         const bool usable = (interface.flags & IFF_UP) && (interface.flags & IFF_RUNNING) &&
                             !(interface.flags & IFF_LOOPBACK) && interface.hasAddress;

@@ -20,9 +20,7 @@ struct NetworkStatus {
     std::string radioAccessTechnology;
 
     static NetworkStatus wiFi() { return {true, true, false, {}}; }
-    static NetworkStatus cellular(std::string technology) {
-        return {true, true, true, std::move(technology)};
-    }
+    static NetworkStatus cellular(std::string technology) { return {true, true, true, std::move(technology)}; }
     static NetworkStatus none() { return {true, false, false, {}}; }
     static NetworkStatus unreadable() { return {false, false, false, {}}; }
     friend bool operator==(const NetworkStatus&, const NetworkStatus&) = default;
@@ -50,8 +48,7 @@ public:
 
 class FixedNetworkStatusSource final : public NetworkStatusSource {
 public:
-    explicit FixedNetworkStatusSource(NetworkStatus status = NetworkStatus::wiFi())
-        : status_(std::move(status)) {}
+    explicit FixedNetworkStatusSource(NetworkStatus status = NetworkStatus::wiFi()) : status_(std::move(status)) {}
     NetworkStatus currentStatus() override;
     // Tells reachability, which posts its notification when the flags change.
     void setStatus(NetworkStatus status);

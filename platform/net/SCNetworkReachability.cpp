@@ -29,7 +29,7 @@ std::optional<SCNetworkReachabilityFlags> readFlags() {
     return NetworkReachability::flagsForStatus(status);
 }
 
-} // namespace
+}  // namespace
 
 void NetworkReachability::setStatusSource(std::shared_ptr<NetworkStatusSource> source) {
     // What the old source said is what the new one is compared with.
@@ -88,8 +88,8 @@ void NetworkReachability::statusMayHaveChanged() {
     }
     Value userInfo = Value::dict({{"flags", static_cast<long long>(flags.value_or(0))}});
     dispatch_async(dispatch_get_main_queue(), [userInfo] {
-        NSNotificationCenter::defaultCenter()->postNotificationName(
-            kNetworkReachabilityChangedNotification, static_cast<const void*>(nullptr), userInfo);
+        NSNotificationCenter::defaultCenter()->postNotificationName(kNetworkReachabilityChangedNotification,
+                                                                    static_cast<const void*>(nullptr), userInfo);
     });
 }
 

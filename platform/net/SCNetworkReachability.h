@@ -30,8 +30,7 @@ enum : SCNetworkReachabilityFlags {
     kSCNetworkReachabilityFlagsIsWWAN = 1u << 18,
 };
 
-inline constexpr const char* kNetworkReachabilityChangedNotification =
-    "NetworkReachabilityChangedNotification";
+inline constexpr const char* kNetworkReachabilityChangedNotification = "NetworkReachabilityChangedNotification";
 
 class NetworkReachability {
 public:

@@ -13,10 +13,8 @@
 
 #include "platform/physicskit/PhysicsKit.h"
 
-namespace physicskit
-{
-struct ExtendedVec3
-{
+namespace physicskit {
+struct ExtendedVec3 {
     double x = 0, y = 0, z = 0;
 };
 
@@ -24,8 +22,7 @@ class Controller;
 
 // What a move met: the point and normal of the contact, the direction of
 // the move and its length.
-struct ControllerHit
-{
+struct ControllerHit {
     Controller* controller = nullptr;
     ExtendedVec3 worldPosition;
     Vec3 worldNormal;
@@ -33,18 +30,15 @@ struct ControllerHit
     float length = 0;
 };
 
-struct ControllerShapeHit : ControllerHit
-{
+struct ControllerShapeHit : ControllerHit {
     Shape* shape = nullptr;
 };
 
-struct ControllersHit : ControllerHit
-{
+struct ControllersHit : ControllerHit {
     Controller* other = nullptr;
 };
 
-class ControllerHitReport
-{
+class ControllerHitReport {
 public:
     virtual void OnShapeHit(const ControllerShapeHit& hit) = 0;
     virtual void OnControllerHit(const ControllersHit& hit) = 0;
@@ -53,16 +47,14 @@ public:
     virtual ~ControllerHitReport() = default;
 };
 
-class ControllerFilterCallback
-{
+class ControllerFilterCallback {
 public:
     virtual ~ControllerFilterCallback() = default;
     // True when the two controllers block each other.
     virtual bool Filter(const Controller& a, const Controller& b) = 0;
 };
 
-struct CapsuleControllerDesc
-{
+struct CapsuleControllerDesc {
     ExtendedVec3 position;  // the capsule's centre
     float radius = 0.5f;
     float height = 1.0f;  // between the centres of the two end spheres
@@ -71,8 +63,7 @@ struct CapsuleControllerDesc
     void* userData = nullptr;
 };
 
-enum ControllerCollisionFlags : uint32_t
-{
+enum ControllerCollisionFlags : uint32_t {
     kControllerCollisionSides = 1,
     kControllerCollisionUp = 2,
     kControllerCollisionDown = 4,
@@ -80,8 +71,7 @@ enum ControllerCollisionFlags : uint32_t
 
 class ControllerManager;
 
-class Controller
-{
+class Controller {
 public:
     ~Controller();
     Controller(const Controller&) = delete;
@@ -115,8 +105,7 @@ private:
     ControllerHitReport* m_Report;
 };
 
-class ControllerManager
-{
+class ControllerManager {
 public:
     explicit ControllerManager(Scene& scene) : m_Scene(scene) {}
     // Releases every controller left.

@@ -14,34 +14,28 @@
 
 #include "platform/physicskit/PhysicsKit.h"
 
-namespace physicskit
-{
-struct ClothParticle
-{
+namespace physicskit {
+struct ClothParticle {
     Vec3 position;
     float inverseMass = 1;  // 0: fixed to the cloth's frame
 };
 
-struct ClothSphere
-{
+struct ClothSphere {
     Vec3 centre;
     float radius = 0;
 };
 
-enum ClothPhaseType : int
-{
+enum ClothPhaseType : int {
     kClothPhaseVertical = 1,
     kClothPhaseHorizontal = 2,
     kClothPhaseBending = 3,
 };
 
-enum ClothFlags : uint32_t
-{
+enum ClothFlags : uint32_t {
     kClothContinuousCollision = 2,
 };
 
-class ClothFabric
-{
+class ClothFabric {
 public:
     // Null when there are no particles, no triangles or an index is out of
     // range. Tethers tie each free particle to its nearest fixed one.
@@ -64,8 +58,7 @@ private:
 
 class ClothScene;
 
-class Cloth
-{
+class Cloth {
 public:
     ~Cloth();
     Cloth(const Cloth&) = delete;
@@ -148,8 +141,7 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> m_Capsules;
 };
 
-class ClothScene
-{
+class ClothScene {
 public:
     ClothScene();
     ~ClothScene();

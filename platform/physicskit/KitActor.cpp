@@ -3,26 +3,22 @@
 
 #include "platform/physicskit/KitInternal.h"
 
-namespace physicskit
-{
-Geometry Geometry::Box(Vec3 halfExtents)
-{
+namespace physicskit {
+Geometry Geometry::Box(Vec3 halfExtents) {
     Geometry g;
     g.type = GeometryType::kBox;
     g.halfExtents = halfExtents;
     return g;
 }
 
-Geometry Geometry::Sphere(float radius)
-{
+Geometry Geometry::Sphere(float radius) {
     Geometry g;
     g.type = GeometryType::kSphere;
     g.radius = radius;
     return g;
 }
 
-Geometry Geometry::Capsule(float radius, float halfHeight)
-{
+Geometry Geometry::Capsule(float radius, float halfHeight) {
     Geometry g;
     g.type = GeometryType::kCapsule;
     g.radius = radius;
@@ -30,65 +26,55 @@ Geometry Geometry::Capsule(float radius, float halfHeight)
     return g;
 }
 
-Geometry Geometry::Plane()
-{
+Geometry Geometry::Plane() {
     Geometry g;
     g.type = GeometryType::kPlane;
     return g;
 }
 
-namespace
-{
-std::unique_ptr<btCollisionShape> MakeBulletShape(const Geometry& g)
-{
-    switch (g.type)
-    {
-        case GeometryType::kSphere: return std::make_unique<btSphereShape>(g.radius);
-        case GeometryType::kCapsule: return std::make_unique<btCapsuleShapeX>(g.radius, 2.0f * g.halfHeight);
-        case GeometryType::kPlane: return std::make_unique<btStaticPlaneShape>(btVector3(1, 0, 0), 0);
-        case GeometryType::kConvexMesh:
-        case GeometryType::kTriangleMesh: return MakeMeshShape(g);
-        case GeometryType::kBox: break;
+namespace {
+std::unique_ptr<btCollisionShape> MakeBulletShape(const Geometry& g) {
+    switch (g.type) {
+    case GeometryType::kSphere: return std::make_unique<btSphereShape>(g.radius);
+    case GeometryType::kCapsule: return std::make_unique<btCapsuleShapeX>(g.radius, 2.0f * g.halfHeight);
+    case GeometryType::kPlane: return std::make_unique<btStaticPlaneShape>(btVector3(1, 0, 0), 0);
+    case GeometryType::kConvexMesh:
+    case GeometryType::kTriangleMesh: return MakeMeshShape(g);
+    case GeometryType::kBox: break;
     }
     auto box = std::make_unique<btBoxShape>(ToBt(g.halfExtents));
     // Bullet keeps the margin inside a box; the collision surface is the box itself.
     return box;
 }
 
-bool IsIdentity(const Pose& p)
-{
-    return p.position.x == 0 && p.position.y == 0 && p.position.z == 0 && p.rotation.x == 0 &&
-           p.rotation.y == 0 && p.rotation.z == 0 && p.rotation.w == 1;
+bool IsIdentity(const Pose& p) {
+    return p.position.x == 0 && p.position.y == 0 && p.position.z == 0 && p.rotation.x == 0 && p.rotation.y == 0 &&
+           p.rotation.z == 0 && p.rotation.w == 1;
 }
 }  // namespace
 
-void Shape::SetFlags(uint32_t flags)
-{
+void Shape::SetFlags(uint32_t flags) {
     m_Flags = flags;
     m_Actor->RebuildShape();
 }
 
 void Shape::SetContactOffset(float) {}
 
-void Shape::GetWorldBounds(Vec3& center, Vec3& extents) const
-{
+void Shape::GetWorldBounds(Vec3& center, Vec3& extents) const {
     const std::vector<std::unique_ptr<Shape>>& shapes = m_Actor->GetShapes();
     size_t index = 0;
-    while (index < shapes.size() && shapes[index].get() != this)
-        ++index;
+    while (index < shapes.size() && shapes[index].get() != this) ++index;
     const Actor::Impl& impl = m_Actor->GetImpl();
     btVector3 low(0, 0, 0), high(0, 0, 0);
     const btTransform pose = ToBt(m_Actor->GetGlobalPose()) * ToBt(m_LocalPose);
-    if (index < impl.shapes.size())
-        impl.shapes[index]->getAabb(pose, low, high);
-    else
-        low = high = pose.getOrigin();
+    if (index < impl.shapes.size()) impl.shapes[index]->getAabb(pose, low, high);
+    else low = high = pose.getOrigin();
     center = FromBt((low + high) * 0.5f);
     extents = FromBt((high - low) * 0.5f);
 }
 
-Actor::Actor(bool dynamic, const Pose& pose, const Material& material) : m_Impl(std::make_unique<Impl>()), m_Dynamic(dynamic)
-{
+Actor::Actor(bool dynamic, const Pose& pose, const Material& material)
+    : m_Impl(std::make_unique<Impl>()), m_Dynamic(dynamic) {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &m_Impl->empty);
     info.m_startWorldTransform = ToBt(pose);
     info.m_friction = material.dynamicFriction;
@@ -100,51 +86,40 @@ Actor::Actor(bool dynamic, const Pose& pose, const Material& material) : m_Impl(
     RebuildShape();
 }
 
-Actor::~Actor()
-{
-    if (m_Scene)
-        m_Scene->RemoveActor(*this);
+Actor::~Actor() {
+    if (m_Scene) m_Scene->RemoveActor(*this);
 }
 
-Shape& Actor::CreateShape(const Geometry& geometry, const Pose& localPose, uint32_t flags)
-{
+Shape& Actor::CreateShape(const Geometry& geometry, const Pose& localPose, uint32_t flags) {
     m_Shapes.emplace_back(new Shape(*this, geometry, localPose, flags));
     RebuildShape();
     return *m_Shapes.back();
 }
 
-void Actor::DetachShape(Shape& shape)
-{
+void Actor::DetachShape(Shape& shape) {
     auto it = std::find_if(m_Shapes.begin(), m_Shapes.end(), [&](const auto& s) { return s.get() == &shape; });
-    if (it == m_Shapes.end())
-        return;
-    if (m_Scene)
-        m_Scene->ForgetShape(shape);
+    if (it == m_Shapes.end()) return;
+    if (m_Scene) m_Scene->ForgetShape(shape);
     m_Shapes.erase(it);
     RebuildShape();
 }
 
-void Actor::RebuildShape()
-{
+void Actor::RebuildShape() {
     btRigidBody& body = *m_Impl->body;
     btDiscreteDynamicsWorld* world = m_Scene ? &m_Scene->m_Impl->world : nullptr;
-    if (world)
-        world->removeRigidBody(&body);
+    if (world) world->removeRigidBody(&body);
 
     m_Impl->shapes.clear();
     m_Impl->compound.reset();
     bool allTriggers = !m_Shapes.empty();
-    for (const auto& shape : m_Shapes)
-    {
+    for (const auto& shape : m_Shapes) {
         m_Impl->shapes.push_back(MakeBulletShape(shape->GetGeometry()));
         m_Impl->shapes.back()->setUserPointer(shape.get());
         allTriggers = allTriggers && shape->IsTrigger();
     }
     btCollisionShape* used = &m_Impl->empty;
-    if (m_Shapes.size() == 1 && IsIdentity(m_Shapes[0]->GetLocalPose()))
-        used = m_Impl->shapes[0].get();
-    else if (!m_Shapes.empty())
-    {
+    if (m_Shapes.size() == 1 && IsIdentity(m_Shapes[0]->GetLocalPose())) used = m_Impl->shapes[0].get();
+    else if (!m_Shapes.empty()) {
         m_Impl->compound = std::make_unique<btCompoundShape>(true, int(m_Shapes.size()));
         for (size_t i = 0; i < m_Shapes.size(); ++i)
             m_Impl->compound->addChildShape(ToBt(m_Shapes[i]->GetLocalPose()), m_Impl->shapes[i].get());
@@ -152,13 +127,11 @@ void Actor::RebuildShape()
     }
     body.setCollisionShape(used);
     int flags = body.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    if (allTriggers)
-        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (allTriggers) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     body.setCollisionFlags(flags);
     SetMass(m_Mass);
 
-    if (world)
-    {
+    if (world) {
         world->addRigidBody(&body);
         body.activate(true);
     }
@@ -166,86 +139,65 @@ void Actor::RebuildShape()
 
 Pose Actor::GetGlobalPose() const { return FromBt(m_Impl->body->getWorldTransform()); }
 
-void Actor::SetGlobalPose(const Pose& pose)
-{
+void Actor::SetGlobalPose(const Pose& pose) {
     m_Impl->body->setWorldTransform(ToBt(pose));
     m_Impl->body->setInterpolationWorldTransform(ToBt(pose));
-    if (m_Dynamic)
-        m_Impl->body->activate(true);
+    if (m_Dynamic) m_Impl->body->activate(true);
 }
 
-void Actor::SetMass(float mass)
-{
+void Actor::SetMass(float mass) {
     m_Mass = mass;
     btRigidBody& body = *m_Impl->body;
-    if (!m_Dynamic || m_Kinematic)
-    {
+    if (!m_Dynamic || m_Kinematic) {
         body.setMassProps(0, btVector3(0, 0, 0));
         body.updateInertiaTensor();
         return;
     }
     btVector3 inertia(0, 0, 0);
-    if (body.getCollisionShape() != &m_Impl->empty)
-        body.getCollisionShape()->calculateLocalInertia(mass, inertia);
-    else
-        inertia = btVector3(mass, mass, mass);
+    if (body.getCollisionShape() != &m_Impl->empty) body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+    else inertia = btVector3(mass, mass, mass);
     body.setMassProps(mass, inertia);
     body.updateInertiaTensor();
-    if (!m_GravityEnabled)
-        body.setGravity(btVector3(0, 0, 0));
+    if (!m_GravityEnabled) body.setGravity(btVector3(0, 0, 0));
 }
 
-void Actor::SetLinearVelocity(const Vec3& v)
-{
-    if (!m_Dynamic)
-        return;
+void Actor::SetLinearVelocity(const Vec3& v) {
+    if (!m_Dynamic) return;
     m_Impl->body->setLinearVelocity(ToBt(v));
     m_Impl->body->activate(true);
 }
 
 Vec3 Actor::GetLinearVelocity() const { return m_Dynamic ? FromBt(m_Impl->body->getLinearVelocity()) : Vec3{}; }
 
-void Actor::SetAngularVelocity(const Vec3& v)
-{
-    if (!m_Dynamic)
-        return;
+void Actor::SetAngularVelocity(const Vec3& v) {
+    if (!m_Dynamic) return;
     m_Impl->body->setAngularVelocity(ToBt(v));
     m_Impl->body->activate(true);
 }
 
 Vec3 Actor::GetAngularVelocity() const { return m_Dynamic ? FromBt(m_Impl->body->getAngularVelocity()) : Vec3{}; }
 
-void Actor::AddForce(const Vec3& force, bool impulse)
-{
-    if (!m_Dynamic || m_Kinematic)
-        return;
-    if (impulse)
-        m_Impl->body->applyCentralImpulse(ToBt(force));
-    else
-        m_Impl->body->applyCentralForce(ToBt(force));
+void Actor::AddForce(const Vec3& force, bool impulse) {
+    if (!m_Dynamic || m_Kinematic) return;
+    if (impulse) m_Impl->body->applyCentralImpulse(ToBt(force));
+    else m_Impl->body->applyCentralForce(ToBt(force));
     m_Impl->body->activate(true);
 }
 
-void Actor::SetKinematic(bool kinematic)
-{
-    if (!m_Dynamic)
-        return;
+void Actor::SetKinematic(bool kinematic) {
+    if (!m_Dynamic) return;
     m_Kinematic = kinematic;
     btRigidBody& body = *m_Impl->body;
     int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
-    if (kinematic)
-    {
+    if (kinematic) {
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         body.setActivationState(DISABLE_DEACTIVATION);
-    }
-    else
-        body.forceActivationState(ACTIVE_TAG);
+    } else body.forceActivationState(ACTIVE_TAG);
     body.setCollisionFlags(flags);
     SetMass(m_Mass);
 }
 
-void Actor::SetGravityEnabled(bool enabled)
-{
+void Actor::SetGravityEnabled(bool enabled) {
     m_GravityEnabled = enabled;
     btRigidBody& body = *m_Impl->body;
     int flags = body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY;
@@ -255,22 +207,18 @@ void Actor::SetGravityEnabled(bool enabled)
 
 void Actor::SetDamping(float linear, float angular) { m_Impl->body->setDamping(linear, angular); }
 
-void Actor::SetSleepThreshold(float threshold)
-{
+void Actor::SetSleepThreshold(float threshold) {
     // The threshold is kinetic energy per unit mass; Bullet compares speeds.
     const float speed = std::sqrt(2.0f * std::max(threshold, 0.0f));
     m_Impl->body->setSleepingThresholds(speed, speed);
 }
 
-bool Actor::IsSleeping() const
-{
+bool Actor::IsSleeping() const {
     const int state = m_Impl->body->getActivationState();
     return m_Dynamic && (state == ISLAND_SLEEPING || state == WANTS_DEACTIVATION) && !m_Impl->body->isActive();
 }
 
-void Actor::WakeUp()
-{
-    if (m_Dynamic)
-        m_Impl->body->activate(true);
+void Actor::WakeUp() {
+    if (m_Dynamic) m_Impl->body->activate(true);
 }
 }  // namespace physicskit

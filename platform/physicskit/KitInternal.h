@@ -13,8 +13,7 @@
 
 #include "platform/physicskit/PhysicsKit.h"
 
-namespace physicskit
-{
+namespace physicskit {
 inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
@@ -22,8 +21,7 @@ inline Vec3 FromBt(const btVector3& v) { return {float(v.x()), float(v.y()), flo
 inline Quat FromBt(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
 inline Pose FromBt(const btTransform& t) { return {FromBt(t.getOrigin()), FromBt(t.getRotation())}; }
 
-struct Actor::Impl
-{
+struct Actor::Impl {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;  // one per kit shape, same order
@@ -42,29 +40,24 @@ bool ShapeContainsPoint(const Shape& shape, const btTransform& actorPose, const 
 
 using ShapePair = std::pair<Shape*, Shape*>;
 
-struct ShapePairHash
-{
-    size_t operator()(const ShapePair& pair) const
-    {
+struct ShapePairHash {
+    size_t operator()(const ShapePair& pair) const {
         const size_t a = std::hash<const void*>()(pair.first), b = std::hash<const void*>()(pair.second);
         return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
     }
 };
 
 // What the scene remembers of a touching pair between steps.
-struct TouchState
-{
+struct TouchState {
     bool trigger = false;
-    uint32_t step = 0;    // the last step that saw the pair touch
+    uint32_t step = 0;     // the last step that saw the pair touch
     int contactPair = -1;  // its entry in that step's contact pairs, -1 for none
     // The pair's two bodies, whose sleep decides whether it is still checked.
     const btCollisionObject* objects[2] = {nullptr, nullptr};
 };
 
-struct Scene::Impl
-{
-    struct Filter : btOverlapFilterCallback
-    {
+struct Scene::Impl {
+    struct Filter : btOverlapFilterCallback {
         Scene* scene = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
     };

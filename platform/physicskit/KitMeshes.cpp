@@ -5,39 +5,34 @@
 
 #include "platform/physicskit/KitInternal.h"
 
-namespace physicskit
-{
-namespace
-{
+namespace physicskit {
+namespace {
 constexpr uint8_t kMagic[4] = {'V', 'K', 'M', '1'};
 constexpr uint8_t kConvexKind = 0, kTriangleKind = 1;
 constexpr size_t kHeaderSize = 4 + 1 + 4 + 4;
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
-uint32_t GetU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t GetU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
-void WriteHeader(std::vector<uint8_t>& out, uint8_t kind, uint32_t points, uint32_t triangles)
-{
+void WriteHeader(std::vector<uint8_t>& out, uint8_t kind, uint32_t points, uint32_t triangles) {
     out.assign(kMagic, kMagic + 4);
     out.push_back(kind);
     PutU32(out, points);
     PutU32(out, triangles);
 }
 
-void AppendBytes(std::vector<uint8_t>& out, const void* data, size_t n)
-{
+void AppendBytes(std::vector<uint8_t>& out, const void* data, size_t n) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     out.insert(out.end(), bytes, bytes + n);
 }
 
 // Checks the header and that the counts describe exactly the bytes given.
-bool ReadHeader(const uint8_t* bytes, size_t byteCount, uint8_t kind, uint32_t& points, uint32_t& triangles)
-{
+bool ReadHeader(const uint8_t* bytes, size_t byteCount, uint8_t kind, uint32_t& points, uint32_t& triangles) {
     if (bytes == nullptr || byteCount < kHeaderSize || std::memcmp(bytes, kMagic, 4) != 0 || bytes[4] != kind)
         return false;
     points = GetU32(bytes + 5);
@@ -46,24 +41,20 @@ bool ReadHeader(const uint8_t* bytes, size_t byteCount, uint8_t kind, uint32_t& 
     return expected == byteCount && points > 0;
 }
 
-bool AllFinite(const float* values, size_t count)
-{
+bool AllFinite(const float* values, size_t count) {
     for (size_t i = 0; i < count; ++i)
-        if (!std::isfinite(values[i]))
-            return false;
+        if (!std::isfinite(values[i])) return false;
     return true;
 }
 }  // namespace
 
-class ConvexMesh
-{
+class ConvexMesh {
 public:
     int references = 1;
     std::vector<float> points;
 };
 
-class TriangleMesh
-{
+class TriangleMesh {
 public:
     int references = 1;
     std::vector<float> points;
@@ -72,19 +63,15 @@ public:
     std::unique_ptr<btBvhTriangleMeshShape> shape;
 };
 
-bool CookConvexMesh(const float* points, uint32_t pointCount, std::vector<uint8_t>& out)
-{
+bool CookConvexMesh(const float* points, uint32_t pointCount, std::vector<uint8_t>& out) {
     out.clear();
-    if (points == nullptr || pointCount < 4 || !AllFinite(points, size_t(pointCount) * 3))
-        return false;
+    if (points == nullptr || pointCount < 4 || !AllFinite(points, size_t(pointCount) * 3)) return false;
     btConvexHullComputer hull;
-    if (hull.compute(points, 12, int(pointCount), 0, 0) < 0 || hull.vertices.size() < 4)
-        return false;
+    if (hull.compute(points, 12, int(pointCount), 0, 0) < 0 || hull.vertices.size() < 4) return false;
     // The hull keeps at most the kit's vertex limit, its first vertices.
     const uint32_t kept = uint32_t(std::min(hull.vertices.size(), kMaxConvexVertices));
     WriteHeader(out, kConvexKind, kept, 0);
-    for (uint32_t i = 0; i < kept; ++i)
-    {
+    for (uint32_t i = 0; i < kept; ++i) {
         const float v[3] = {float(hull.vertices[int(i)].x()), float(hull.vertices[int(i)].y()),
                             float(hull.vertices[int(i)].z())};
         AppendBytes(out, v, sizeof(v));
@@ -93,19 +80,16 @@ bool CookConvexMesh(const float* points, uint32_t pointCount, std::vector<uint8_
 }
 
 bool CookTriangleMesh(const float* points, uint32_t pointCount, const uint16_t* indices, uint32_t triangleCount,
-                      bool flipNormals, std::vector<uint8_t>& out)
-{
+                      bool flipNormals, std::vector<uint8_t>& out) {
     out.clear();
     if (points == nullptr || pointCount == 0 || indices == nullptr || triangleCount == 0 ||
         !AllFinite(points, size_t(pointCount) * 3))
         return false;
     for (uint32_t i = 0; i < triangleCount * 3; ++i)
-        if (indices[i] >= pointCount)
-            return false;
+        if (indices[i] >= pointCount) return false;
     WriteHeader(out, kTriangleKind, pointCount, triangleCount);
     AppendBytes(out, points, size_t(pointCount) * 12);
-    for (uint32_t t = 0; t < triangleCount; ++t)
-    {
+    for (uint32_t t = 0; t < triangleCount; ++t) {
         const uint16_t tri[3] = {indices[t * 3], indices[t * 3 + (flipNormals ? 2 : 1)],
                                  indices[t * 3 + (flipNormals ? 1 : 2)]};
         AppendBytes(out, tri, sizeof(tri));
@@ -113,8 +97,7 @@ bool CookTriangleMesh(const float* points, uint32_t pointCount, const uint16_t* 
     return true;
 }
 
-ConvexMesh* CreateConvexMesh(const uint8_t* bytes, size_t byteCount)
-{
+ConvexMesh* CreateConvexMesh(const uint8_t* bytes, size_t byteCount) {
     uint32_t points = 0, triangles = 0;
     if (!ReadHeader(bytes, byteCount, kConvexKind, points, triangles) || triangles != 0 ||
         points > uint32_t(kMaxConvexVertices))
@@ -122,31 +105,25 @@ ConvexMesh* CreateConvexMesh(const uint8_t* bytes, size_t byteCount)
     auto* mesh = new ConvexMesh;
     mesh->points.resize(size_t(points) * 3);
     std::memcpy(mesh->points.data(), bytes + kHeaderSize, size_t(points) * 12);
-    if (!AllFinite(mesh->points.data(), mesh->points.size()))
-    {
+    if (!AllFinite(mesh->points.data(), mesh->points.size())) {
         delete mesh;
         return nullptr;
     }
     return mesh;
 }
 
-TriangleMesh* CreateTriangleMesh(const uint8_t* bytes, size_t byteCount)
-{
+TriangleMesh* CreateTriangleMesh(const uint8_t* bytes, size_t byteCount) {
     uint32_t points = 0, triangles = 0;
-    if (!ReadHeader(bytes, byteCount, kTriangleKind, points, triangles) || triangles == 0)
-        return nullptr;
+    if (!ReadHeader(bytes, byteCount, kTriangleKind, points, triangles) || triangles == 0) return nullptr;
     auto mesh = std::make_unique<TriangleMesh>();
     mesh->points.resize(size_t(points) * 3);
     std::memcpy(mesh->points.data(), bytes + kHeaderSize, size_t(points) * 12);
-    if (!AllFinite(mesh->points.data(), mesh->points.size()))
-        return nullptr;
+    if (!AllFinite(mesh->points.data(), mesh->points.size())) return nullptr;
     const uint8_t* indexBytes = bytes + kHeaderSize + size_t(points) * 12;
     mesh->indices.resize(size_t(triangles) * 3);
-    for (size_t i = 0; i < mesh->indices.size(); ++i)
-    {
+    for (size_t i = 0; i < mesh->indices.size(); ++i) {
         const uint16_t index = uint16_t(indexBytes[i * 2] | indexBytes[i * 2 + 1] << 8);
-        if (index >= points)
-            return nullptr;
+        if (index >= points) return nullptr;
         mesh->indices[i] = index;
     }
     mesh->arrays = std::make_unique<btTriangleIndexVertexArray>(int(triangles), mesh->indices.data(), 12, int(points),
@@ -155,20 +132,15 @@ TriangleMesh* CreateTriangleMesh(const uint8_t* bytes, size_t byteCount)
     return mesh.release();
 }
 
-namespace
-{
+namespace {
 template <class KitMesh>
-void Retain(KitMesh* mesh)
-{
-    if (mesh != nullptr)
-        ++mesh->references;
+void Retain(KitMesh* mesh) {
+    if (mesh != nullptr) ++mesh->references;
 }
 
 template <class KitMesh>
-void Release(KitMesh* mesh)
-{
-    if (mesh != nullptr && --mesh->references == 0)
-        delete mesh;
+void Release(KitMesh* mesh) {
+    if (mesh != nullptr && --mesh->references == 0) delete mesh;
 }
 }  // namespace
 
@@ -176,22 +148,19 @@ void ReleaseConvexMesh(ConvexMesh* mesh) { Release(mesh); }
 void ReleaseTriangleMesh(TriangleMesh* mesh) { Release(mesh); }
 
 Shape::Shape(Actor& actor, const Geometry& geometry, const Pose& localPose, uint32_t flags)
-    : m_Actor(&actor), m_Geometry(geometry), m_LocalPose(localPose), m_Flags(flags)
-{
+    : m_Actor(&actor), m_Geometry(geometry), m_LocalPose(localPose), m_Flags(flags) {
     Retain(m_Geometry.convexMesh);
     Retain(m_Geometry.triangleMesh);
 }
 
-Shape::~Shape()
-{
+Shape::~Shape() {
     Release(m_Geometry.convexMesh);
     Release(m_Geometry.triangleMesh);
 }
 uint32_t GetConvexVertexCount(const ConvexMesh& mesh) { return uint32_t(mesh.points.size() / 3); }
 uint32_t GetTriangleCount(const TriangleMesh& mesh) { return uint32_t(mesh.indices.size() / 3); }
 
-Geometry Geometry::Convex(ConvexMesh* mesh, Vec3 scale)
-{
+Geometry Geometry::Convex(ConvexMesh* mesh, Vec3 scale) {
     Geometry g;
     g.type = GeometryType::kConvexMesh;
     g.convexMesh = mesh;
@@ -199,8 +168,7 @@ Geometry Geometry::Convex(ConvexMesh* mesh, Vec3 scale)
     return g;
 }
 
-Geometry Geometry::Triangles(TriangleMesh* mesh, Vec3 scale)
-{
+Geometry Geometry::Triangles(TriangleMesh* mesh, Vec3 scale) {
     Geometry g;
     g.type = GeometryType::kTriangleMesh;
     g.triangleMesh = mesh;
@@ -208,10 +176,8 @@ Geometry Geometry::Triangles(TriangleMesh* mesh, Vec3 scale)
     return g;
 }
 
-std::unique_ptr<btCollisionShape> MakeMeshShape(const Geometry& g)
-{
-    if (g.type == GeometryType::kConvexMesh && g.convexMesh != nullptr)
-    {
+std::unique_ptr<btCollisionShape> MakeMeshShape(const Geometry& g) {
+    if (g.type == GeometryType::kConvexMesh && g.convexMesh != nullptr) {
         const std::vector<float>& p = g.convexMesh->points;
         auto hull = std::make_unique<btConvexHullShape>(p.data(), int(p.size() / 3), 12);
         hull->setLocalScaling(ToBt(g.meshScale));

@@ -11,32 +11,26 @@
 #include <span>
 #include <vector>
 
-namespace physicskit
-{
-struct Vec3
-{
+namespace physicskit {
+struct Vec3 {
     float x = 0, y = 0, z = 0;
 };
 
 // x, y, z, w.
-struct Quat
-{
+struct Quat {
     float x = 0, y = 0, z = 0, w = 1;
 };
 
-struct Pose
-{
+struct Pose {
     Vec3 position;
     Quat rotation;
 };
 
-struct FilterData
-{
+struct FilterData {
     uint32_t word0 = 0, word1 = 0, word2 = 0, word3 = 0;
 };
 
-enum class GeometryType : int
-{
+enum class GeometryType : int {
     kSphere = 0,
     kPlane = 1,
     kCapsule = 2,
@@ -66,8 +60,7 @@ uint32_t GetConvexVertexCount(const ConvexMesh& mesh);
 uint32_t GetTriangleCount(const TriangleMesh& mesh);
 
 // A capsule lies along its local x axis; a plane is x = 0 facing +x.
-struct Geometry
-{
+struct Geometry {
     GeometryType type = GeometryType::kBox;
     Vec3 halfExtents{0.5f, 0.5f, 0.5f};
     float radius = 0.5f;
@@ -84,22 +77,19 @@ struct Geometry
     static Geometry Plane();
 };
 
-enum ShapeFlags : uint32_t
-{
+enum ShapeFlags : uint32_t {
     kShapeSimulation = 1,
     kShapeSceneQuery = 2,
     kShapeTrigger = 4,
 };
 
-enum PairEvents : uint32_t
-{
+enum PairEvents : uint32_t {
     kTouchFound = 4,
     kTouchPersists = 8,
     kTouchLost = 16,
 };
 
-struct Material
-{
+struct Material {
     float staticFriction = 1.0f;
     float dynamicFriction = 1.0f;
     float restitution = 0.01f;
@@ -108,8 +98,7 @@ struct Material
 class Actor;
 class Scene;
 
-class Shape
-{
+class Shape {
 public:
     ~Shape();
     Shape(const Shape&) = delete;
@@ -141,8 +130,7 @@ private:
     FilterData m_QueryFilter;
 };
 
-class Actor
-{
+class Actor {
 public:
     ~Actor();
     Actor(const Actor&) = delete;
@@ -198,15 +186,13 @@ private:
 };
 
 // A touching pair of shapes in one step, shape 0 and 1 in the kit's order.
-struct ContactPoint
-{
+struct ContactPoint {
     Vec3 position;
     Vec3 normal;  // from shape 1 towards shape 0
     float impulse = 0;
 };
 
-struct ContactPair
-{
+struct ContactPair {
     Shape* shapes[2] = {nullptr, nullptr};
     uint32_t events = 0;
     std::vector<ContactPoint> points;  // at most 16
@@ -214,8 +200,7 @@ struct ContactPair
 
 // A trigger shape and the other shape of a pair that starts or stops
 // overlapping.
-struct TriggerPair
-{
+struct TriggerPair {
     Shape* trigger = nullptr;
     Shape* other = nullptr;
     uint32_t status = 0;  // kTouchFound or kTouchLost
@@ -223,8 +208,7 @@ struct TriggerPair
     bool shapeRemoved = false;
 };
 
-struct RayHit
-{
+struct RayHit {
     Shape* shape = nullptr;
     Vec3 point;
     Vec3 normal;
@@ -232,8 +216,7 @@ struct RayHit
     int faceIndex = -1;  // the triangle of a triangle-mesh shape, else -1
 };
 
-class Scene
-{
+class Scene {
 public:
     // Answers whether two shapes may collide; null lets every pair collide.
     using PairFilter = std::function<bool(const Shape&, const Shape&)>;

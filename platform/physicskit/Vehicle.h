@@ -11,11 +11,9 @@
 
 #include "platform/physicskit/PhysicsKit.h"
 
-namespace physicskit
-{
+namespace physicskit {
 // One wheel, in the body's frame.
-struct WheelData
-{
+struct WheelData {
     Vec3 centreOffset;           // the wheel's centre at rest
     Vec3 suspensionForceOffset;  // where the suspension pushes
     Vec3 tyreForceOffset;        // where the tyre pushes
@@ -35,8 +33,7 @@ struct WheelData
 };
 
 // What a wheel's suspension ray met in the last update.
-struct WheelQueryResult
-{
+struct WheelQueryResult {
     bool inAir = true;
     Shape* contactShape = nullptr;
     Actor* contactActor = nullptr;
@@ -45,8 +42,7 @@ struct WheelQueryResult
     float suspensionLength = 0;
 };
 
-class Vehicle
-{
+class Vehicle {
 public:
     // The body must stay alive and dynamic while the vehicle exists.
     Vehicle(Actor& body, uint32_t wheelCount);
@@ -75,8 +71,7 @@ private:
 bool ComputeSprungMasses(const Vec3* coordinates, uint32_t count, const Vec3& centreOfMass, float totalMass,
                          int gravityAxis, float* masses);
 
-class TyreFrictionTable
-{
+class TyreFrictionTable {
 public:
     TyreFrictionTable(uint32_t tyreTypes, uint32_t surfaceTypes);
     uint32_t GetTyreTypeCount() const { return m_TyreTypes; }
@@ -96,8 +91,7 @@ using SuspensionPreFilter = uint32_t (*)(const FilterData& query, const FilterDa
 constexpr uint32_t kSuspensionHitNone = 0;
 constexpr uint32_t kSuspensionHitBlock = 2;
 
-class VehicleRaycastBatch
-{
+class VehicleRaycastBatch {
 public:
     VehicleRaycastBatch(Scene& scene, uint32_t capacity, SuspensionPreFilter preFilter);
     uint32_t GetCapacity() const { return m_Capacity; }

@@ -25,7 +25,7 @@ std::int64_t refreshIndexAfter(std::int64_t nanoseconds) {
     return k;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<CADisplayLink> CADisplayLink::displayLinkWithTarget(Target target) {
     return std::make_shared<CADisplayLink>(Token{}, std::move(target));
@@ -70,10 +70,8 @@ void CADisplayLink::setPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
     if (!inRunLoop()) return;
-    if (paused)
-        MainLoop::shared().unschedule(*this);
-    else
-        scheduleNextAfter(DispatchClock::nowNanoseconds());
+    if (paused) MainLoop::shared().unschedule(*this);
+    else scheduleNextAfter(DispatchClock::nowNanoseconds());
 }
 
 void CADisplayLink::loopTimerFired() {

@@ -1,14 +1,12 @@
 // The location and heading records a location manager hands its delegate.
 #pragma once
 
-struct CLLocationCoordinate2D
-{
+struct CLLocationCoordinate2D {
     double latitude = 0;
     double longitude = 0;
 };
 
-struct CLLocation
-{
+struct CLLocation {
     CLLocationCoordinate2D coordinate;
     double altitude = 0;
     double horizontalAccuracy = 0;
@@ -17,8 +15,7 @@ struct CLLocation
     double timestamp = 0;
 };
 
-struct CLHeading
-{
+struct CLHeading {
     double magneticHeading = 0;
     double trueHeading = 0;
     double x = 0, y = 0, z = 0;

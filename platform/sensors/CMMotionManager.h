@@ -9,29 +9,23 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 
-struct CMAcceleration
-{
+struct CMAcceleration {
     double x = 0, y = 0, z = 0;
 };
-struct CMRotationRate
-{
+struct CMRotationRate {
     double x = 0, y = 0, z = 0;
 };
-struct CMQuaternion
-{
+struct CMQuaternion {
     double x = 0, y = 0, z = 0, w = 1;
 };
-struct CMAccelerometerData
-{
+struct CMAccelerometerData {
     CMAcceleration acceleration;
     double timestamp = 0;
 };
-struct CMGyroData
-{
+struct CMGyroData {
     CMRotationRate rotationRate;
 };
-struct CMDeviceMotion
-{
+struct CMDeviceMotion {
     CMRotationRate rotationRate;
     CMAcceleration userAcceleration;
     CMAcceleration gravity;
@@ -40,8 +34,7 @@ struct CMDeviceMotion
 
 using CMAccelerometerHandler = std::function<void(const CMAccelerometerData&)>;
 
-class CMMotionManager : public std::enable_shared_from_this<CMMotionManager>
-{
+class CMMotionManager : public std::enable_shared_from_this<CMMotionManager> {
 public:
     static std::shared_ptr<CMMotionManager> create();
     ~CMMotionManager();
@@ -90,8 +83,7 @@ private:
 // The device's sensors as tests set them. Samples carry the dispatch
 // clock's time: advancing it and calling deliverSamples gives every
 // running accelerometer the samples due at its interval. Main thread.
-class SimulatedMotionDevice
-{
+class SimulatedMotionDevice {
 public:
     static void setAvailable(bool accelerometer, bool gyroscope, bool deviceMotion);
     static void setAcceleration(CMAcceleration acceleration);

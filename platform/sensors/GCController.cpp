@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-namespace
-{
-std::vector<std::shared_ptr<GCController>>& Connected()
-{
+namespace {
+std::vector<std::shared_ptr<GCController>>& Connected() {
     static std::vector<std::shared_ptr<GCController>> connected;
     return connected;
 }
@@ -13,13 +11,9 @@ std::vector<std::shared_ptr<GCController>>& Connected()
 bool g_FrameworkAvailable = true;
 }
 
-const std::vector<std::shared_ptr<GCController>>& GCController::controllers()
-{
-    return Connected();
-}
+const std::vector<std::shared_ptr<GCController>>& GCController::controllers() { return Connected(); }
 
-std::shared_ptr<GCController> GCController::connect(bool extended, bool motion)
-{
+std::shared_ptr<GCController> GCController::connect(bool extended, bool motion) {
     auto controller = std::make_shared<GCController>();
     controller->extended_ = extended;
     controller->hasMotion_ = motion;
@@ -27,28 +21,14 @@ std::shared_ptr<GCController> GCController::connect(bool extended, bool motion)
     return controller;
 }
 
-void GCController::disconnect(const std::shared_ptr<GCController>& controller)
-{
-    std::erase(Connected(), controller);
+void GCController::disconnect(const std::shared_ptr<GCController>& controller) { std::erase(Connected(), controller); }
+
+void GCController::disconnectAll() { Connected().clear(); }
+
+void GCController::pressPause() {
+    if (pausedHandler_) pausedHandler_(*this);
 }
 
-void GCController::disconnectAll()
-{
-    Connected().clear();
-}
+bool GCFrameworkAvailable() { return g_FrameworkAvailable; }
 
-void GCController::pressPause()
-{
-    if (pausedHandler_)
-        pausedHandler_(*this);
-}
-
-bool GCFrameworkAvailable()
-{
-    return g_FrameworkAvailable;
-}
-
-void SetGCFrameworkAvailable(bool available)
-{
-    g_FrameworkAvailable = available;
-}
+void SetGCFrameworkAvailable(bool available) { g_FrameworkAvailable = available; }

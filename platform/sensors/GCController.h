@@ -8,55 +8,46 @@
 #include <memory>
 #include <vector>
 
-struct GCControllerButtonInput
-{
+struct GCControllerButtonInput {
     float value = 0.0f;
     bool pressed = false;
     bool isPressed() const { return pressed; }
-    void set(bool down, float analogue = -1.0f)
-    {
+    void set(bool down, float analogue = -1.0f) {
         pressed = down;
         value = analogue >= 0.0f ? analogue : (down ? 1.0f : 0.0f);
     }
 };
 
-struct GCControllerAxisInput
-{
+struct GCControllerAxisInput {
     float value = 0.0f;
 };
 
-struct GCControllerDirectionPad
-{
+struct GCControllerDirectionPad {
     GCControllerAxisInput xAxis, yAxis;
     GCControllerButtonInput up, down, left, right;
 };
 
-struct GCGamepad
-{
+struct GCGamepad {
     GCControllerDirectionPad dpad;
     GCControllerButtonInput buttonA, buttonB, buttonX, buttonY;
     GCControllerButtonInput leftShoulder, rightShoulder;
 };
 
-struct GCExtendedGamepad : GCGamepad
-{
+struct GCExtendedGamepad : GCGamepad {
     GCControllerDirectionPad leftThumbstick, rightThumbstick;
     GCControllerButtonInput leftTrigger, rightTrigger;
 };
 
-struct GCVector3
-{
+struct GCVector3 {
     double x = 0, y = 0, z = 0;
 };
 
-struct GCMotion
-{
+struct GCMotion {
     GCVector3 gravity, userAcceleration, rotationRate;
     double attitude[4] = {0, 0, 0, 1};
 };
 
-class GCController : public std::enable_shared_from_this<GCController>
-{
+class GCController : public std::enable_shared_from_this<GCController> {
 public:
     using PausedHandler = std::function<void(GCController&)>;
 

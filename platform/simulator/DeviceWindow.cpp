@@ -173,7 +173,8 @@ std::unique_ptr<DeviceWindow> DeviceWindow::open(DeviceWindowOptions options, st
     SDL_StartTextInput();
     std::unique_ptr<DeviceWindow> window(new DeviceWindow(std::move(impl)));
     DeviceWindow* self = window.get();
-    window->impl_->timer = NSTimer::scheduledTimerWithTimeInterval(kPumpInterval, [self] { self->pump(); }, true);
+    window->impl_->timer = NSTimer::scheduledTimerWithTimeInterval(
+        kPumpInterval, [self] { self->pump(); }, true);
     return window;
 }
 

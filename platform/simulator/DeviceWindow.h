@@ -17,7 +17,7 @@
 
 struct DeviceWindowOptions {
     std::string title = "Velora";
-    std::string screenshotFolder;  // F12 writes screenshot-NNN.png here
+    std::string screenshotFolder;   // F12 writes screenshot-NNN.png here
     std::function<void()> onClose;  // the window was closed
 };
 

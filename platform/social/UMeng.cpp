@@ -43,8 +43,8 @@ void MobClick::startWithAppkeyReportPolicyChannelId(const std::string& appKey, i
 
 void MobClick::updateOnlineConfig() {
     dispatch_async(dispatch_get_main_queue(), [] {
-        NSNotificationCenter::defaultCenter()->postNotificationName(UMOnlineConfigDidFinishedNotification,
-                                                                    nullptr, Value::dict());
+        NSNotificationCenter::defaultCenter()->postNotificationName(UMOnlineConfigDidFinishedNotification, nullptr,
+                                                                    Value::dict());
     });
 }
 

@@ -8,8 +8,7 @@
 uint64_t GetAbsoluteTimeTicks();
 
 // Ticks × numerator ÷ denominator gives nanoseconds.
-struct AbsoluteTimeBase
-{
+struct AbsoluteTimeBase {
     uint32_t numerator;
     uint32_t denominator;
 };

@@ -8,8 +8,7 @@
 
 #include <semaphore.h>
 
-class Semaphore
-{
+class Semaphore {
 public:
     Semaphore();
     ~Semaphore();

@@ -115,8 +115,7 @@ void CALayer::setPosition(CGPoint position) { position_ = position; }
 void CALayer::setAnchorPoint(CGPoint anchor) { anchorPoint_ = anchor; }
 
 CGRect CALayer::frame() const {
-    CGRect local{{-anchorPoint_.x * bounds_.size.width, -anchorPoint_.y * bounds_.size.height},
-                 bounds_.size};
+    CGRect local{{-anchorPoint_.x * bounds_.size.width, -anchorPoint_.y * bounds_.size.height}, bounds_.size};
     CGRect r = CGRectApplyAffineTransform(local, affineTransform());
     return CGRectOffset(r, position_.x, position_.y);
 }
@@ -130,25 +129,19 @@ void CALayer::setFrame(CGRect frame) {
 
 void CALayer::setTransform(CATransform3D transform) { transform_ = transform; }
 
-CGAffineTransform CALayer::affineTransform() const {
-    return CATransform3DGetAffineTransform(transform_);
-}
+CGAffineTransform CALayer::affineTransform() const { return CATransform3DGetAffineTransform(transform_); }
 
 void CALayer::setAffineTransform(CGAffineTransform transform) {
     transform_ = CATransform3DMakeAffineTransform(transform);
 }
 
-void CALayer::setOpacity(float opacity) {
-    opacity_ = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
-}
+void CALayer::setOpacity(float opacity) { opacity_ = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f); }
 
 void CALayer::boundsSizeChanged(CGSize oldSize) {
     if (view_) view_->boundsSizeChanged(oldSize);
 }
 
-void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) {
-    insertSublayerAtIndex(layer, sublayers_.size());
-}
+void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) { insertSublayerAtIndex(layer, sublayers_.size()); }
 
 void CALayer::insertSublayerAtIndex(const std::shared_ptr<CALayer>& layer, std::size_t index) {
     if (!layer || layer.get() == this) return;
@@ -162,17 +155,14 @@ void CALayer::insertSublayerAtIndex(const std::shared_ptr<CALayer>& layer, std::
     keep->superlayer_ = weak_from_this();
 }
 
-void CALayer::insertSublayerBelow(const std::shared_ptr<CALayer>& layer,
-                                  const std::shared_ptr<CALayer>& sibling) {
+void CALayer::insertSublayerBelow(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling) {
     auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
     insertSublayerAtIndex(layer, it == sublayers_.end() ? 0 : std::size_t(it - sublayers_.begin()));
 }
 
-void CALayer::insertSublayerAbove(const std::shared_ptr<CALayer>& layer,
-                                  const std::shared_ptr<CALayer>& sibling) {
+void CALayer::insertSublayerAbove(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling) {
     auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
-    std::size_t index =
-        it == sublayers_.end() ? sublayers_.size() : std::size_t(it - sublayers_.begin()) + 1;
+    std::size_t index = it == sublayers_.end() ? sublayers_.size() : std::size_t(it - sublayers_.begin()) + 1;
     if (layer && layer->superlayer().get() == this) {
         auto self = std::find(sublayers_.begin(), sublayers_.end(), layer);
         if (self != sublayers_.end() && std::size_t(self - sublayers_.begin()) < index) --index;
@@ -188,8 +178,7 @@ void CALayer::removeFromSuperlayer() {
     superlayer_.reset();
 }
 
-void CALayer::addAnimationForKey(const std::shared_ptr<CAAnimation>& animation,
-                                 const std::string& key) {
+void CALayer::addAnimationForKey(const std::shared_ptr<CAAnimation>& animation, const std::string& key) {
     if (!animation) return;
     auto copy = animation->copy();
     if (!key.empty()) removeAnimationForKey(key);
@@ -201,8 +190,7 @@ void CALayer::addAnimationForKey(const std::shared_ptr<CAAnimation>& animation,
             shared_from_this(), "animationDidFinish",
             [copy](CALayer& layer) {
                 auto& list = layer.animations_;
-                list.erase(std::remove_if(list.begin(), list.end(),
-                                          [&](const auto& e) { return e.second == copy; }),
+                list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& e) { return e.second == copy; }),
                            list.end());
             },
             active);
@@ -211,9 +199,9 @@ void CALayer::addAnimationForKey(const std::shared_ptr<CAAnimation>& animation,
 
 void CALayer::removeAnimationForKey(const std::string& key) {
     if (key.empty()) return;
-    animations_.erase(std::remove_if(animations_.begin(), animations_.end(),
-                                     [&](const auto& e) { return e.first == key; }),
-                      animations_.end());
+    animations_.erase(
+        std::remove_if(animations_.begin(), animations_.end(), [&](const auto& e) { return e.first == key; }),
+        animations_.end());
 }
 
 void CALayer::removeAllAnimations() { animations_.clear(); }

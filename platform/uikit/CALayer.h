@@ -121,10 +121,8 @@ public:
     const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return sublayers_; }
     void addSublayer(const std::shared_ptr<CALayer>& layer);
     void insertSublayerAtIndex(const std::shared_ptr<CALayer>& layer, std::size_t index);
-    void insertSublayerBelow(const std::shared_ptr<CALayer>& layer,
-                             const std::shared_ptr<CALayer>& sibling);
-    void insertSublayerAbove(const std::shared_ptr<CALayer>& layer,
-                             const std::shared_ptr<CALayer>& sibling);
+    void insertSublayerBelow(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling);
+    void insertSublayerAbove(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling);
     void removeFromSuperlayer();
 
     // The view whose layer this is; null for a plain layer.

@@ -18,9 +18,7 @@ double CAAnimation::activeDuration() const {
     return d * repeats * (autoreverses ? 2 : 1);
 }
 
-std::shared_ptr<CAAnimation> CAPropertyAnimation::copy() const {
-    return std::make_shared<CAPropertyAnimation>(*this);
-}
+std::shared_ptr<CAAnimation> CAPropertyAnimation::copy() const { return std::make_shared<CAPropertyAnimation>(*this); }
 
 std::shared_ptr<CABasicAnimation> CABasicAnimation::animationWithKeyPath(std::string keyPath) {
     auto a = std::make_shared<CABasicAnimation>();
@@ -28,9 +26,7 @@ std::shared_ptr<CABasicAnimation> CABasicAnimation::animationWithKeyPath(std::st
     return a;
 }
 
-std::shared_ptr<CAAnimation> CABasicAnimation::copy() const {
-    return std::make_shared<CABasicAnimation>(*this);
-}
+std::shared_ptr<CAAnimation> CABasicAnimation::copy() const { return std::make_shared<CABasicAnimation>(*this); }
 
 std::shared_ptr<CAKeyframeAnimation> CAKeyframeAnimation::animationWithKeyPath(std::string keyPath) {
     auto a = std::make_shared<CAKeyframeAnimation>();
@@ -38,12 +34,8 @@ std::shared_ptr<CAKeyframeAnimation> CAKeyframeAnimation::animationWithKeyPath(s
     return a;
 }
 
-std::shared_ptr<CAAnimation> CAKeyframeAnimation::copy() const {
-    return std::make_shared<CAKeyframeAnimation>(*this);
-}
+std::shared_ptr<CAAnimation> CAKeyframeAnimation::copy() const { return std::make_shared<CAKeyframeAnimation>(*this); }
 
-std::shared_ptr<CAAnimation> CAAnimationGroup::copy() const {
-    return std::make_shared<CAAnimationGroup>(*this);
-}
+std::shared_ptr<CAAnimation> CAAnimationGroup::copy() const { return std::make_shared<CAAnimationGroup>(*this); }
 
 std::shared_ptr<CAAnimation> CATransition::copy() const { return std::make_shared<CATransition>(*this); }

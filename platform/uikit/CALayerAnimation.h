@@ -69,9 +69,8 @@ public:
 
 // The values an animation runs between: a number, a point, a size, a
 // rectangle, a 3D transform or a colour.
-using CAAnimationValue =
-    std::variant<std::monostate, double, CGPoint, CGSize, CGRect, std::shared_ptr<CATransform3D>,
-                 std::shared_ptr<UIColor>>;
+using CAAnimationValue = std::variant<std::monostate, double, CGPoint, CGSize, CGRect, std::shared_ptr<CATransform3D>,
+                                      std::shared_ptr<UIColor>>;
 
 class CAPropertyAnimation : public CAAnimation {
 public:

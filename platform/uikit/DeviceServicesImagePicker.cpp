@@ -15,7 +15,7 @@ bool knownSource(UIImagePickerControllerSourceType type) {
     return type >= UIImagePickerControllerSourceTypePhotoLibrary &&
            type <= UIImagePickerControllerSourceTypeSavedPhotosAlbum;
 }
-} // namespace
+}  // namespace
 
 UIImagePickerController::UIImagePickerController() : UINavigationController() {}
 
@@ -27,8 +27,7 @@ bool UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourc
     return sources[static_cast<std::size_t>(type)];
 }
 
-void UIImagePickerController::setSourceTypeAvailable(UIImagePickerControllerSourceType type,
-                                                     bool available) {
+void UIImagePickerController::setSourceTypeAvailable(UIImagePickerControllerSourceType type, bool available) {
     if (!knownSource(type)) return;
     std::lock_guard<std::mutex> lock(sourcesMutex);
     sources[static_cast<std::size_t>(type)] = available;
@@ -39,8 +38,8 @@ void UIImagePickerController::resetSourceTypes() {
     sources = {true, true, true};
 }
 
-std::vector<std::string> UIImagePickerController::availableMediaTypesForSourceType(
-    UIImagePickerControllerSourceType type) {
+std::vector<std::string>
+UIImagePickerController::availableMediaTypesForSourceType(UIImagePickerControllerSourceType type) {
     if (!isSourceTypeAvailable(type)) return {};
     return {kUTTypeImage, kUTTypeMovie};
 }

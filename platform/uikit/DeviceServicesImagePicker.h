@@ -37,8 +37,8 @@ struct UIImagePickerMediaInfo {
 // As on the device, the picker's delegate is also its navigation delegate.
 class UIImagePickerControllerDelegate : public virtual UINavigationControllerDelegate {
 public:
-    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(
-        UIImagePickerController& /*picker*/, const UIImagePickerMediaInfo& /*info*/) {}
+    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(UIImagePickerController& /*picker*/,
+                                                                    const UIImagePickerMediaInfo& /*info*/) {}
     virtual void imagePickerControllerDidCancel(UIImagePickerController& /*picker*/) {}
 };
 

@@ -18,7 +18,7 @@ std::mutex albumMutex;  // saves from several queues do not pick one name
 bool isAlbumFile(const std::string& name) {
     return name.size() == 12 && name.rfind("IMG_", 0) == 0 && name.substr(8) == ".PNG";
 }
-} // namespace
+}  // namespace
 
 std::string PhotoAlbum::folderPath() { return Sandbox::rootPath() + "/Media/DCIM"; }
 
@@ -57,10 +57,9 @@ std::optional<std::string> saveToAlbum(const std::shared_ptr<UIImage>& image) {
     if (!writeDataToFile(*png, folder + "/" + name, true, &error)) return error;
     return std::nullopt;
 }
-} // namespace
+}  // namespace
 
-void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image,
-                                    UIImageSaveCompletion completion) {
+void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image, UIImageSaveCompletion completion) {
     auto error = saveToAlbum(image);
     if (!completion) return;
     dispatch_async(dispatch_get_main_queue(),

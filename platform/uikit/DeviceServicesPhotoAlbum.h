@@ -18,8 +18,7 @@ class UIImage;
 using UIImageSaveCompletion =
     std::function<void(const std::shared_ptr<UIImage>& image, const std::optional<std::string>& error)>;
 
-void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image,
-                                    UIImageSaveCompletion completion);
+void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<UIImage>& image, UIImageSaveCompletion completion);
 
 class PhotoAlbum {
 public:

@@ -31,12 +31,12 @@ namespace {
 
 UIWebViewNavigationType webViewNavigationTypeOf(WebNavigationKind kind) {
     switch (kind) {
-        case WebNavigationKind::LinkClicked: return UIWebViewNavigationTypeLinkClicked;
-        case WebNavigationKind::FormSubmitted: return UIWebViewNavigationTypeFormSubmitted;
-        case WebNavigationKind::BackForward: return UIWebViewNavigationTypeBackForward;
-        case WebNavigationKind::Reload: return UIWebViewNavigationTypeReload;
-        case WebNavigationKind::FormResubmitted: return UIWebViewNavigationTypeFormResubmitted;
-        case WebNavigationKind::Other: break;
+    case WebNavigationKind::LinkClicked: return UIWebViewNavigationTypeLinkClicked;
+    case WebNavigationKind::FormSubmitted: return UIWebViewNavigationTypeFormSubmitted;
+    case WebNavigationKind::BackForward: return UIWebViewNavigationTypeBackForward;
+    case WebNavigationKind::Reload: return UIWebViewNavigationTypeReload;
+    case WebNavigationKind::FormResubmitted: return UIWebViewNavigationTypeFormResubmitted;
+    case WebNavigationKind::Other: break;
     }
     return UIWebViewNavigationTypeOther;
 }
@@ -75,7 +75,8 @@ WebPage& UIWebView::page() {
     events.shouldStart = [view](const WebNavigation& navigation) {
         auto self = view();
         if (!self) return false;
-        return self->shouldStart(NSURLRequest::requestWithURL(navigation.url), webViewNavigationTypeOf(navigation.kind));
+        return self->shouldStart(NSURLRequest::requestWithURL(navigation.url),
+                                 webViewNavigationTypeOf(navigation.kind));
     };
     events.didStart = [view] {
         if (auto self = view()) self->didStart();
@@ -174,7 +175,8 @@ std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string&
 }
 
 void UIWebView::touchesBegan(const UITouchSet& touches, UIEvent*) {
-    if (!touches.empty()) touchStart_ = touches.front()->locationInView(std::static_pointer_cast<UIView>(shared_from_this()));
+    if (!touches.empty())
+        touchStart_ = touches.front()->locationInView(std::static_pointer_cast<UIView>(shared_from_this()));
 }
 
 void UIWebView::touchesEnded(const UITouchSet& touches, UIEvent*) {

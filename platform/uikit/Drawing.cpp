@@ -50,8 +50,8 @@ void drawLayerBody(cairo_t* cr, const CALayer& layer) {
         cairo_fill(cr);
     }
     if (const auto& contents = layer.contents()) {
-        paintImageInRect(cr, *contents,
-                         contentModeRect(contents->size(), b, gravityMode(layer.contentsGravity())), 1.0);
+        paintImageInRect(cr, *contents, contentModeRect(contents->size(), b, gravityMode(layer.contentsGravity())),
+                         1.0);
     }
 }
 
@@ -111,8 +111,7 @@ void drawView(cairo_t* cr, const std::shared_ptr<UIView>& view, bool placeSelf, 
         drawLayerBody(cr, layer);
         if (auto* imageView = dynamic_cast<UIImageView*>(view.get()))
             if (auto image = imageView->displayedImage())
-                paintImageInRect(cr, *image,
-                                 contentModeRect(image->size(), view->bounds(), view->contentMode()), 1.0);
+                paintImageInRect(cr, *image, contentModeRect(image->size(), view->bounds(), view->contentMode()), 1.0);
         {
             CGContext context(cr, view->bounds().size, scale);
             UIGraphicsPushContext(&context);
@@ -165,8 +164,8 @@ std::shared_ptr<UIImage> renderScreen(const std::vector<std::shared_ptr<UIWindow
     return image;
 }
 
-bool writeScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, bool shown,
-                 const std::string& path, std::string* error) {
+bool writeScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, bool shown, const std::string& path,
+                 std::string* error) {
     auto image = renderScreen(windows, shown);
     if (!image) {
         if (error) *error = "cannot make a bitmap of the screen";
@@ -229,8 +228,7 @@ std::shared_ptr<UIImage> snapshotViewToImage(const std::shared_ptr<UIView>& view
     return image;
 }
 
-bool snapshotWindowToPNG(const std::shared_ptr<UIWindow>& window, const std::string& path,
-                         std::string* error) {
+bool snapshotWindowToPNG(const std::shared_ptr<UIWindow>& window, const std::string& path, std::string* error) {
     if (!window) {
         if (error) *error = "no window to draw";
         return false;

@@ -21,8 +21,7 @@ void drawViewInContext(const std::shared_ptr<UIView>& view, CGContext* context);
 
 // The view drawn into a new image of its bounds' size at scale (0: the main
 // screen's); null for a view without area.
-std::shared_ptr<UIImage> snapshotViewToImage(const std::shared_ptr<UIView>& view,
-                                             CGFloat scale = 0);
+std::shared_ptr<UIImage> snapshotViewToImage(const std::shared_ptr<UIView>& view, CGFloat scale = 0);
 
 // The window (laid out first, and drawn even while hidden) at the main
 // screen's size and scale on white, written as a PNG to path. False, with the reason in *error, when

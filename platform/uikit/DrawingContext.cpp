@@ -40,8 +40,7 @@ void CGContext::restore() {
 
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB() { return std::make_shared<CGColorSpace>(); }
 
-CGGradientRef CGGradientCreateWithColors(const CGColorSpaceRef&,
-                                         std::vector<std::shared_ptr<UIColor>> colors,
+CGGradientRef CGGradientCreateWithColors(const CGColorSpaceRef&, std::vector<std::shared_ptr<UIColor>> colors,
                                          std::vector<CGFloat> locations) {
     auto gradient = std::make_shared<CGGradient>();
     if (locations.size() != colors.size()) {
@@ -54,14 +53,13 @@ CGGradientRef CGGradientCreateWithColors(const CGColorSpaceRef&,
     return gradient;
 }
 
-CGGradientRef CGGradientCreateWithColorComponents(const CGColorSpaceRef& space,
-                                                  const CGFloat* components,
+CGGradientRef CGGradientCreateWithColorComponents(const CGColorSpaceRef& space, const CGFloat* components,
                                                   const CGFloat* locations, std::size_t count) {
     std::vector<std::shared_ptr<UIColor>> colors;
     std::vector<CGFloat> stops;
     for (std::size_t i = 0; components && i < count; ++i) {
-        colors.push_back(std::make_shared<UIColor>(components[i * 4], components[i * 4 + 1],
-                                                   components[i * 4 + 2], components[i * 4 + 3]));
+        colors.push_back(std::make_shared<UIColor>(components[i * 4], components[i * 4 + 1], components[i * 4 + 2],
+                                                   components[i * 4 + 3]));
         if (locations) stops.push_back(locations[i]);
     }
     return CGGradientCreateWithColors(space, std::move(colors), std::move(stops));
@@ -164,8 +162,8 @@ void CGContextAddLineToPoint(CGContextRef c, CGFloat x, CGFloat y) {
 void CGContextAddRect(CGContextRef c, CGRect r) {
     if (c) cairo_rectangle(c->cairo(), r.origin.x, r.origin.y, r.size.width, r.size.height);
 }
-void CGContextAddArc(CGContextRef c, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
-                     CGFloat endAngle, int clockwise) {
+void CGContextAddArc(CGContextRef c, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+                     int clockwise) {
     if (!c) return;
     // In the flipped view space the device's clockwise 1 runs with
     // decreasing angle on screen, which is Cairo's negative direction.
@@ -210,19 +208,18 @@ void CGContextConcatCTM(CGContextRef c, CGAffineTransform t) {
     cairo_transform(c->cairo(), &m);
 }
 
-void CGContextDrawLinearGradient(CGContextRef c, const CGGradientRef& gradient, CGPoint start,
-                                 CGPoint end, unsigned options) {
+void CGContextDrawLinearGradient(CGContextRef c, const CGGradientRef& gradient, CGPoint start, CGPoint end,
+                                 unsigned options) {
     if (!c || !gradient || gradient->colors.empty()) return;
     cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
     for (std::size_t i = 0; i < gradient->colors.size(); ++i) {
         const auto& color = gradient->colors[i];
         if (!color) continue;
-        cairo_pattern_add_color_stop_rgba(pattern, gradient->locations[i], color->red(),
-                                          color->green(), color->blue(), color->alpha());
+        cairo_pattern_add_color_stop_rgba(pattern, gradient->locations[i], color->red(), color->green(), color->blue(),
+                                          color->alpha());
     }
     // Without the extend options the device paints nothing outside the ends.
-    bool extend = (options & (kCGGradientDrawsBeforeStartLocation |
-                              kCGGradientDrawsAfterEndLocation)) != 0;
+    bool extend = (options & (kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation)) != 0;
     cairo_pattern_set_extend(pattern, extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
     cairo_t* cr = c->cairo();
     cairo_save(cr);
@@ -232,8 +229,7 @@ void CGContextDrawLinearGradient(CGContextRef c, const CGGradientRef& gradient, 
     cairo_pattern_destroy(pattern);
 }
 
-void drawTextInRectWithAttributes(const std::string& text, CGRect rect,
-                                  const NSTextAttributes& attributes) {
+void drawTextInRectWithAttributes(const std::string& text, CGRect rect, const NSTextAttributes& attributes) {
     drawAttributedTextInRect(NSAttributedString(text, attributes), rect);
 }
 
@@ -241,8 +237,6 @@ void drawAttributedTextInRect(const NSAttributedString& text, CGRect rect) {
     CGContextRef c = UIGraphicsGetCurrentContext();
     if (!c) return;
     auto first = text.runs().empty() ? NSTextAttributes{} : text.runs().front().attributes;
-    UITextLayout layout =
-        UITextLayoutMake(text, rect.size.width, 0, NSLineBreakByWordWrapping, first.font);
-    drawing_internal::drawTextLayout(c->cairo(), layout, rect, nullptr, NSTextAlignmentNatural,
-                                     false);
+    UITextLayout layout = UITextLayoutMake(text, rect.size.width, 0, NSLineBreakByWordWrapping, first.font);
+    drawing_internal::drawTextLayout(c->cairo(), layout, rect, nullptr, NSTextAlignmentNatural, false);
 }

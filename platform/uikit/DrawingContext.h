@@ -56,12 +56,10 @@ struct CGGradient {
 };
 using CGGradientRef = std::shared_ptr<CGGradient>;
 // locations may be empty: the colours are then spread evenly.
-CGGradientRef CGGradientCreateWithColors(const CGColorSpaceRef& space,
-                                         std::vector<std::shared_ptr<UIColor>> colors,
+CGGradientRef CGGradientCreateWithColors(const CGColorSpaceRef& space, std::vector<std::shared_ptr<UIColor>> colors,
                                          std::vector<CGFloat> locations);
 // components: count × (r, g, b, a).
-CGGradientRef CGGradientCreateWithColorComponents(const CGColorSpaceRef& space,
-                                                  const CGFloat* components,
+CGGradientRef CGGradientCreateWithColorComponents(const CGColorSpaceRef& space, const CGFloat* components,
                                                   const CGFloat* locations, std::size_t count);
 
 enum CGGradientDrawingOptions : unsigned {
@@ -89,8 +87,8 @@ void CGContextMoveToPoint(CGContextRef c, CGFloat x, CGFloat y);
 void CGContextAddLineToPoint(CGContextRef c, CGFloat x, CGFloat y);
 void CGContextAddRect(CGContextRef c, CGRect rect);
 // clockwise as the device's flipped view coordinates read it: 1 clockwise.
-void CGContextAddArc(CGContextRef c, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
-                     CGFloat endAngle, int clockwise);
+void CGContextAddArc(CGContextRef c, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+                     int clockwise);
 void CGContextClosePath(CGContextRef c);
 void CGContextFillPath(CGContextRef c);
 void CGContextStrokePath(CGContextRef c);
@@ -100,12 +98,11 @@ void CGContextTranslateCTM(CGContextRef c, CGFloat tx, CGFloat ty);
 void CGContextScaleCTM(CGContextRef c, CGFloat sx, CGFloat sy);
 void CGContextRotateCTM(CGContextRef c, CGFloat angle);
 void CGContextConcatCTM(CGContextRef c, CGAffineTransform t);
-void CGContextDrawLinearGradient(CGContextRef c, const CGGradientRef& gradient, CGPoint start,
-                                 CGPoint end, unsigned options);
+void CGContextDrawLinearGradient(CGContextRef c, const CGGradientRef& gradient, CGPoint start, CGPoint end,
+                                 unsigned options);
 
 // NSString's drawing calls, into the current context: the text laid out
 // within rect (UIFontTextLayout.h) with the attributes' font, colour
 // (black when absent) and paragraph style.
-void drawTextInRectWithAttributes(const std::string& text, CGRect rect,
-                                  const NSTextAttributes& attributes);
+void drawTextInRectWithAttributes(const std::string& text, CGRect rect, const NSTextAttributes& attributes);
 void drawAttributedTextInRect(const NSAttributedString& text, CGRect rect);

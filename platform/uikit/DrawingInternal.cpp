@@ -16,10 +16,9 @@ namespace drawing_internal {
 
 cairo_surface_t* imageSurface(const UIImage& image) {
     // Cairo only reads a source surface, so the const pixels are safe.
-    auto* data = reinterpret_cast<unsigned char*>(
-        const_cast<std::uint32_t*>(image.argbPixels().data()));
-    return cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, image.pixelWidth(),
-                                               image.pixelHeight(), image.pixelWidth() * 4);
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.argbPixels().data()));
+    return cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, image.pixelWidth(), image.pixelHeight(),
+                                               image.pixelWidth() * 4);
 }
 
 void setSourceColor(cairo_t* cr, const UIColor& color, double alpha) {
@@ -39,9 +38,7 @@ void setSourceColor(cairo_t* cr, const UIColor& color, double alpha) {
 }
 
 void paintImageInRect(cairo_t* cr, const UIImage& image, CGRect rect, double alpha) {
-    if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0 || rect.size.width <= 0 ||
-        rect.size.height <= 0)
-        return;
+    if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0 || rect.size.width <= 0 || rect.size.height <= 0) return;
     cairo_surface_t* surface = imageSurface(image);
     cairo_save(cr);
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
@@ -71,13 +68,11 @@ void roundedRectPath(cairo_t* cr, CGRect r, double radius) {
     cairo_close_path(cr);
 }
 
-void drawTextLayout(cairo_t* cr, const UITextLayout& layout, CGRect rect,
-                    const std::shared_ptr<UIColor>& defaultColor, NSTextAlignment alignment,
-                    bool centerVertically) {
+void drawTextLayout(cairo_t* cr, const UITextLayout& layout, CGRect rect, const std::shared_ptr<UIColor>& defaultColor,
+                    NSTextAlignment alignment, bool centerVertically) {
     UIFontFace* face = UIFontFace::current();
     if (!face || layout.lines.empty()) return;
-    if (layout.alignment != NSTextAlignmentNatural && alignment == NSTextAlignmentNatural)
-        alignment = layout.alignment;
+    if (layout.alignment != NSTextAlignmentNatural && alignment == NSTextAlignmentNatural) alignment = layout.alignment;
     double y0 = rect.origin.y;
     if (centerVertically) y0 += (rect.size.height - layout.size.height) / 2;
     auto black = UIColor::blackColor();
@@ -93,11 +88,9 @@ void drawTextLayout(cairo_t* cr, const UITextLayout& layout, CGRect rect,
             const auto& g = line.glyphs[i];
             std::size_t j = i;
             std::vector<cairo_glyph_t> glyphs;
-            while (j < line.glyphs.size() && line.glyphs[j].font == g.font &&
-                   line.glyphs[j].color == g.color) {
+            while (j < line.glyphs.size() && line.glyphs[j].font == g.font && line.glyphs[j].color == g.color) {
                 const auto& gj = line.glyphs[j];
-                if (gj.character > 0x20)
-                    glyphs.push_back({face->glyphIndex(gj.character), x0 + gj.x, baseline});
+                if (gj.character > 0x20) glyphs.push_back({face->glyphIndex(gj.character), x0 + gj.x, baseline});
                 ++j;
             }
             const auto& color = g.color ? g.color : (defaultColor ? defaultColor : black);
@@ -120,23 +113,23 @@ CGRect contentModeRect(CGSize content, CGRect b, long mode) {
     if (w <= 0 || h <= 0) return b;
     double x = b.origin.x, y = b.origin.y, bw = b.size.width, bh = b.size.height;
     switch (mode) {
-        case 1:    // aspect fit
-        case 2: {  // aspect fill
-            double sx = bw / w, sy = bh / h;
-            double s = mode == 1 ? std::min(sx, sy) : std::max(sx, sy);
-            double dw = w * s, dh = h * s;
-            return {{x + (bw - dw) / 2, y + (bh - dh) / 2}, {dw, dh}};
-        }
-        case 4: return {{x + (bw - w) / 2, y + (bh - h) / 2}, {w, h}};  // centre
-        case 5: return {{x + (bw - w) / 2, y}, {w, h}};                 // top
-        case 6: return {{x + (bw - w) / 2, y + bh - h}, {w, h}};        // bottom
-        case 7: return {{x, y + (bh - h) / 2}, {w, h}};                 // left
-        case 8: return {{x + bw - w, y + (bh - h) / 2}, {w, h}};        // right
-        case 9: return {{x, y}, {w, h}};                                // top left
-        case 10: return {{x + bw - w, y}, {w, h}};                      // top right
-        case 11: return {{x, y + bh - h}, {w, h}};                      // bottom left
-        case 12: return {{x + bw - w, y + bh - h}, {w, h}};             // bottom right
-        default: return b;  // scale to fill, redraw
+    case 1:    // aspect fit
+    case 2: {  // aspect fill
+        double sx = bw / w, sy = bh / h;
+        double s = mode == 1 ? std::min(sx, sy) : std::max(sx, sy);
+        double dw = w * s, dh = h * s;
+        return {{x + (bw - dw) / 2, y + (bh - dh) / 2}, {dw, dh}};
+    }
+    case 4: return {{x + (bw - w) / 2, y + (bh - h) / 2}, {w, h}};  // centre
+    case 5: return {{x + (bw - w) / 2, y}, {w, h}};                 // top
+    case 6: return {{x + (bw - w) / 2, y + bh - h}, {w, h}};        // bottom
+    case 7: return {{x, y + (bh - h) / 2}, {w, h}};                 // left
+    case 8: return {{x + bw - w, y + (bh - h) / 2}, {w, h}};        // right
+    case 9: return {{x, y}, {w, h}};                                // top left
+    case 10: return {{x + bw - w, y}, {w, h}};                      // top right
+    case 11: return {{x, y + bh - h}, {w, h}};                      // bottom left
+    case 12: return {{x + bw - w, y + bh - h}, {w, h}};             // bottom right
+    default: return b;                                              // scale to fill, redraw
     }
 }
 

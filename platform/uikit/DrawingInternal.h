@@ -26,9 +26,8 @@ void roundedRectPath(cairo_t* cr, CGRect rect, double radius);
 // Lines placed in rect by alignment; vertically centred when asked (labels,
 // buttons), else from the top. Characters without their own colour take
 // defaultColor (black when null).
-void drawTextLayout(cairo_t* cr, const UITextLayout& layout, CGRect rect,
-                    const std::shared_ptr<UIColor>& defaultColor, NSTextAlignment alignment,
-                    bool centerVertically);
+void drawTextLayout(cairo_t* cr, const UITextLayout& layout, CGRect rect, const std::shared_ptr<UIColor>& defaultColor,
+                    NSTextAlignment alignment, bool centerVertically);
 
 }  // namespace drawing_internal
 

@@ -45,9 +45,7 @@ CGFloat CGRectGetHeight(CGRect r) { return std::abs(r.size.height); }
 
 bool CGRectIsNull(CGRect r) { return std::isinf(r.origin.x) || std::isinf(r.origin.y); }
 
-bool CGRectIsEmpty(CGRect r) {
-    return CGRectIsNull(r) || r.size.width == 0 || r.size.height == 0;
-}
+bool CGRectIsEmpty(CGRect r) { return CGRectIsNull(r) || r.size.width == 0 || r.size.height == 0; }
 
 bool CGRectContainsPoint(CGRect r, CGPoint p) {
     if (CGRectIsNull(r)) return false;
@@ -131,25 +129,18 @@ CGRect UIEdgeInsetsInsetRect(CGRect r, UIEdgeInsets i) {
 }
 bool UIEdgeInsetsEqualToEdgeInsets(UIEdgeInsets a, UIEdgeInsets b) { return a == b; }
 
-CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx,
-                                        CGFloat ty) {
+CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx, CGFloat ty) {
     return {a, b, c, d, tx, ty};
 }
-CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty) {
-    return {1, 0, 0, 1, tx, ty};
-}
+CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty) { return {1, 0, 0, 1, tx, ty}; }
 CGAffineTransform CGAffineTransformMakeScale(CGFloat sx, CGFloat sy) { return {sx, 0, 0, sy, 0, 0}; }
 CGAffineTransform CGAffineTransformMakeRotation(CGFloat angle) {
     double c = std::cos(angle), s = std::sin(angle);
     return {c, s, -s, c, 0, 0};
 }
 CGAffineTransform CGAffineTransformConcat(CGAffineTransform t1, CGAffineTransform t2) {
-    return {t1.a * t2.a + t1.b * t2.c,
-            t1.a * t2.b + t1.b * t2.d,
-            t1.c * t2.a + t1.d * t2.c,
-            t1.c * t2.b + t1.d * t2.d,
-            t1.tx * t2.a + t1.ty * t2.c + t2.tx,
-            t1.tx * t2.b + t1.ty * t2.d + t2.ty};
+    return {t1.a * t2.a + t1.b * t2.c, t1.a * t2.b + t1.b * t2.d,           t1.c * t2.a + t1.d * t2.c,
+            t1.c * t2.b + t1.d * t2.d, t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
 }
 CGAffineTransform CGAffineTransformTranslate(CGAffineTransform t, CGFloat tx, CGFloat ty) {
     return CGAffineTransformConcat(CGAffineTransformMakeTranslation(tx, ty), t);
@@ -208,9 +199,7 @@ std::string number(double v) {
 }  // namespace
 
 std::string NSStringFromCGPoint(CGPoint p) { return "{" + number(p.x) + ", " + number(p.y) + "}"; }
-std::string NSStringFromCGSize(CGSize s) {
-    return "{" + number(s.width) + ", " + number(s.height) + "}";
-}
+std::string NSStringFromCGSize(CGSize s) { return "{" + number(s.width) + ", " + number(s.height) + "}"; }
 std::string NSStringFromCGRect(CGRect r) {
     return "{" + NSStringFromCGPoint(r.origin) + ", " + NSStringFromCGSize(r.size) + "}";
 }

@@ -56,11 +56,8 @@ inline constexpr CGAffineTransform CGAffineTransformIdentity{};
 
 inline constexpr CGPoint CGPointMake(CGFloat x, CGFloat y) { return {x, y}; }
 inline constexpr CGSize CGSizeMake(CGFloat w, CGFloat h) { return {w, h}; }
-inline constexpr CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat w, CGFloat h) {
-    return {{x, y}, {w, h}};
-}
-inline constexpr UIEdgeInsets UIEdgeInsetsMake(CGFloat top, CGFloat left, CGFloat bottom,
-                                               CGFloat right) {
+inline constexpr CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat w, CGFloat h) { return {{x, y}, {w, h}}; }
+inline constexpr UIEdgeInsets UIEdgeInsetsMake(CGFloat top, CGFloat left, CGFloat bottom, CGFloat right) {
     return {top, left, bottom, right};
 }
 inline constexpr CGVector CGVectorMake(CGFloat dx, CGFloat dy) { return {dx, dy}; }
@@ -97,8 +94,7 @@ bool CGSizeEqualToSize(CGSize a, CGSize b);
 CGRect UIEdgeInsetsInsetRect(CGRect r, UIEdgeInsets insets);
 bool UIEdgeInsetsEqualToEdgeInsets(UIEdgeInsets a, UIEdgeInsets b);
 
-CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx,
-                                        CGFloat ty);
+CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx, CGFloat ty);
 CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty);
 CGAffineTransform CGAffineTransformMakeScale(CGFloat sx, CGFloat sy);
 // Angle in radians; positive turns clockwise on the y-down screen.

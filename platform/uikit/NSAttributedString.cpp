@@ -14,11 +14,9 @@ bool sameAttributes(const NSTextAttributes& a, const NSTextAttributes& b) {
         if (!x || !y) return x == y;
         return x->fontName() == y->fontName() && x->pointSize() == y->pointSize();
     };
-    auto sameStyle = [](const std::shared_ptr<NSParagraphStyle>& x,
-                        const std::shared_ptr<NSParagraphStyle>& y) {
+    auto sameStyle = [](const std::shared_ptr<NSParagraphStyle>& x, const std::shared_ptr<NSParagraphStyle>& y) {
         if (!x || !y) return x == y;
-        return x->lineSpacing == y->lineSpacing && x->alignment == y->alignment &&
-               x->lineBreakMode == y->lineBreakMode;
+        return x->lineSpacing == y->lineSpacing && x->alignment == y->alignment && x->lineBreakMode == y->lineBreakMode;
     };
     return sameFont(a.font, b.font) && UIColorEqual(a.foregroundColor, b.foregroundColor) &&
            sameStyle(a.paragraphStyle, b.paragraphStyle);
@@ -30,8 +28,7 @@ std::shared_ptr<NSParagraphStyle> NSParagraphStyle::defaultParagraphStyle() {
     return std::make_shared<NSParagraphStyle>();
 }
 
-NSAttributedString::NSAttributedString(std::string text, NSTextAttributes attributes)
-    : text_(std::move(text)) {
+NSAttributedString::NSAttributedString(std::string text, NSTextAttributes attributes) : text_(std::move(text)) {
     std::size_t n = NSString::length(text_);
     if (n > 0) runs_.push_back({{0, n}, std::move(attributes)});
 }
@@ -40,8 +37,7 @@ std::size_t NSAttributedString::length() const { return NSString::length(text_);
 
 NSTextAttributes NSAttributedString::attributesAtIndex(std::size_t index) const {
     for (const auto& run : runs_)
-        if (index >= run.range.location && index < run.range.location + run.range.length)
-            return run.attributes;
+        if (index >= run.range.location && index < run.range.location + run.range.length) return run.attributes;
     return {};
 }
 
@@ -56,8 +52,8 @@ bool NSAttributedString::isEqualToAttributedString(const NSAttributedString& oth
 
 CGRect NSAttributedString::boundingRectWithSize(CGSize size, unsigned options) const {
     bool multiLine = (options & NSStringDrawingUsesLineFragmentOrigin) != 0;
-    UITextLayout layout = UITextLayoutMake(*this, multiLine ? size.width : 0, multiLine ? 0 : 1,
-                                           NSLineBreakByWordWrapping, nullptr);
+    UITextLayout layout =
+        UITextLayoutMake(*this, multiLine ? size.width : 0, multiLine ? 0 : 1, NSLineBreakByWordWrapping, nullptr);
     CGSize s = layout.size;
     if (multiLine && size.height > 0 && s.height > size.height) s.height = size.height;
     return {{0, 0}, s};
@@ -71,12 +67,11 @@ void NSMutableAttributedString::setAttributes(const NSTextAttributes& attributes
     applyToRange(range, attributes, false);
 }
 
-void NSMutableAttributedString::applyToRange(NSRange range, const NSTextAttributes& attributes,
-                                             bool merge) {
+void NSMutableAttributedString::applyToRange(NSRange range, const NSTextAttributes& attributes, bool merge) {
     std::size_t n = length();
     if (range.location > n || range.length > n - range.location) {
-        std::fprintf(stderr, "NSMutableAttributedString: range {%zu, %zu} past the end (%zu)\n",
-                     range.location, range.length, n);
+        std::fprintf(stderr, "NSMutableAttributedString: range {%zu, %zu} past the end (%zu)\n", range.location,
+                     range.length, n);
         if (range.location > n) return;
         range.length = n - range.location;
     }
@@ -110,8 +105,7 @@ void NSMutableAttributedString::mergeAdjacentRuns() {
         if (run.range.length == 0) continue;
         if (!out.empty() && sameAttributes(out.back().attributes, run.attributes))
             out.back().range.length += run.range.length;
-        else
-            out.push_back(run);
+        else out.push_back(run);
     }
     runs_ = std::move(out);
 }
@@ -129,31 +123,28 @@ void NSMutableAttributedString::appendAttributedString(const NSAttributedString&
 void NSMutableAttributedString::replaceCharactersInRange(NSRange range, const std::string& text) {
     auto bytes = NSString::byteRangeForRange(text_, range);
     if (!bytes) {
-        std::fprintf(stderr, "NSMutableAttributedString: cannot replace range {%zu, %zu}\n",
-                     range.location, range.length);
+        std::fprintf(stderr, "NSMutableAttributedString: cannot replace range {%zu, %zu}\n", range.location,
+                     range.length);
         return;
     }
     // The new text takes the attributes of the first replaced character (or
     // of the one before an insertion).
     NSTextAttributes attributes =
-        attributesAtIndex(range.length > 0 || range.location == 0 ? range.location
-                                                                  : range.location - 1);
+        attributesAtIndex(range.length > 0 || range.location == 0 ? range.location : range.location - 1);
     NSMutableAttributedString result;
     result.text_ = text_.substr(0, bytes->offset);
     std::size_t insertedLength = NSString::length(text);
     std::size_t end = range.location + range.length;
     for (const auto& run : runs_) {
         std::size_t rs = run.range.location, re = rs + run.range.length;
-        if (rs < range.location)
-            result.runs_.push_back({{rs, std::min(re, range.location) - rs}, run.attributes});
+        if (rs < range.location) result.runs_.push_back({{rs, std::min(re, range.location) - rs}, run.attributes});
     }
     if (insertedLength > 0) result.runs_.push_back({{range.location, insertedLength}, attributes});
     for (const auto& run : runs_) {
         std::size_t rs = run.range.location, re = rs + run.range.length;
         if (re > end) {
             std::size_t as = std::max(rs, end);
-            result.runs_.push_back(
-                {{as - range.length + insertedLength, re - as}, run.attributes});
+            result.runs_.push_back({{as - range.length + insertedLength, re - as}, run.attributes});
         }
     }
     result.text_ += text + text_.substr(bytes->offset + bytes->length);

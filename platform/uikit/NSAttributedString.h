@@ -82,8 +82,7 @@ protected:
 class NSMutableAttributedString : public NSAttributedString {
 public:
     using NSAttributedString::NSAttributedString;
-    explicit NSMutableAttributedString(const NSAttributedString& other)
-        : NSAttributedString(other) {}
+    explicit NSMutableAttributedString(const NSAttributedString& other) : NSAttributedString(other) {}
 
     // Sets the fields given in attributes over the range, keeping the
     // others; a range past the end is cut to the text (reported, not fatal).

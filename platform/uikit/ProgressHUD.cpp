@@ -42,18 +42,14 @@ public:
         CGContextSetStrokeColorWithColor(c, UIColor::whiteColor());
         CGContextSetLineWidth(c, 3);
         CGContextBeginPath(c);
-        CGContextAddArc(c, s.width / 2, s.height / 2, std::min(s.width, s.height) / 2 - 3, 0,
-                        1.6 * M_PI, 0);
+        CGContextAddArc(c, s.width / 2, s.height / 2, std::min(s.width, s.height) / 2 - 3, 0, 1.6 * M_PI, 0);
         CGContextStrokePath(c);
     }
 };
 
-} // namespace
+}  // namespace
 
-ProgressHUD::ProgressHUD(const std::shared_ptr<UIView>& view)
-    : UIView(view ? view->bounds() : CGRectZero) {
-    build();
-}
+ProgressHUD::ProgressHUD(const std::shared_ptr<UIView>& view) : UIView(view ? view->bounds() : CGRectZero) { build(); }
 
 ProgressHUD::ProgressHUD(CGRect frame) : UIView(frame) { build(); }
 
@@ -81,8 +77,7 @@ void ProgressHUD::build() {
     addSubview(label_);
 }
 
-std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedToAnimated(const std::shared_ptr<UIView>& view,
-                                                                 bool animated) {
+std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedToAnimated(const std::shared_ptr<UIView>& view, bool animated) {
     auto hud = std::make_shared<ProgressHUD>(view);
     if (view) view->addSubview(hud);
     hud->show(animated);
@@ -199,8 +194,7 @@ void ProgressHUD::hide(bool animated) {
     hiding_ = true;
     showing_ = false;
     auto& r = hudRecords();
-    if (record_ && recordGeneration_ == r.generation && *record_ < r.list.size() &&
-        !r.list[*record_].hiddenAt) {
+    if (record_ && recordGeneration_ == r.generation && *record_ < r.list.size() && !r.list[*record_].hiddenAt) {
         r.list[*record_].hiddenAt = DispatchClock::now();
     }
     if (!animated || weak_from_this().expired()) {
@@ -229,8 +223,8 @@ void ProgressHUD::hideAnimatedAfterDelay(bool animated, NSTimeInterval delay) {
         hide(animated);
         return;
     }
-    performSelectorAfterDelay(sharedAs<ProgressHUD>(), "hideDelayed",
-                              [animated](ProgressHUD& hud) { hud.hide(animated); }, delay);
+    performSelectorAfterDelay(
+        sharedAs<ProgressHUD>(), "hideDelayed", [animated](ProgressHUD& hud) { hud.hide(animated); }, delay);
 }
 
 CGSize ProgressHUD::contentSize() const {
@@ -248,8 +242,7 @@ CGRect ProgressHUD::boxFrame() const {
     CGSize box = {content.width + 2 * margin_, content.height + 2 * margin_};
     CGRect b = bounds();
     return CGRectMake(std::round(CGRectGetMidX(b) + xOffset_ - box.width / 2),
-                      std::round(CGRectGetMidY(b) + yOffset_ - box.height / 2), box.width,
-                      box.height);
+                      std::round(CGRectGetMidY(b) + yOffset_ - box.height / 2), box.width, box.height);
 }
 
 void ProgressHUD::layoutSubviews() {
@@ -264,8 +257,7 @@ void ProgressHUD::layoutSubviews() {
         top += kSpinnerSide + kPadding;
     }
     label_->setHidden(labelText_.empty());
-    CGFloat textHeight = mode_ == ProgressHUDModeText ? content.height
-                                                      : content.height - kSpinnerSide - kPadding;
+    CGFloat textHeight = mode_ == ProgressHUDModeText ? content.height : content.height - kSpinnerSide - kPadding;
     CGFloat textWidth = std::min(content.width, box.size.width - 2 * margin_);
     label_->setFrame(CGRectMake(midX - textWidth / 2, top, textWidth, std::max<CGFloat>(0, textHeight)));
 }
@@ -290,6 +282,6 @@ void ProgressHUD::resetRecords() {
 }
 
 std::string ProgressHUD::description() const {
-    return "<ProgressHUD: text = '" + labelText_ + "'; mode = " +
-           (mode_ == ProgressHUDModeText ? "text" : "indeterminate") + ">";
+    return "<ProgressHUD: text = '" + labelText_ +
+           "'; mode = " + (mode_ == ProgressHUDModeText ? "text" : "indeterminate") + ">";
 }

@@ -47,8 +47,7 @@ public:
     ~ProgressHUD() override;
 
     // A new overlay added to the view and shown.
-    static std::shared_ptr<ProgressHUD> showHUDAddedToAnimated(const std::shared_ptr<UIView>& view,
-                                                               bool animated);
+    static std::shared_ptr<ProgressHUD> showHUDAddedToAnimated(const std::shared_ptr<UIView>& view, bool animated);
     // The front overlay of the view that is not already hiding, or null.
     static std::shared_ptr<ProgressHUD> HUDForView(const std::shared_ptr<UIView>& view);
     static std::vector<std::shared_ptr<ProgressHUD>> allHUDsForView(const std::shared_ptr<UIView>& view);

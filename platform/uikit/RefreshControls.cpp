@@ -13,7 +13,7 @@
 namespace {
 constexpr double kInsetAnimationDuration = 0.25;
 constexpr CGFloat kTolerance = 0.5;
-} // namespace
+}  // namespace
 
 // ---- RefreshComponent ----
 
@@ -297,10 +297,9 @@ std::shared_ptr<Component> findComponent(const std::shared_ptr<UIScrollView>& sc
     }
     return nullptr;
 }
-} // namespace
+}  // namespace
 
-void setRefreshHeader(const std::shared_ptr<UIScrollView>& scrollView,
-                      const std::shared_ptr<RefreshHeader>& header) {
+void setRefreshHeader(const std::shared_ptr<UIScrollView>& scrollView, const std::shared_ptr<RefreshHeader>& header) {
     if (!scrollView) return;
     auto old = findComponent<RefreshHeader>(scrollView);
     if (old == header) return;
@@ -312,8 +311,7 @@ std::shared_ptr<RefreshHeader> refreshHeader(const std::shared_ptr<UIScrollView>
     return findComponent<RefreshHeader>(scrollView);
 }
 
-void setRefreshFooter(const std::shared_ptr<UIScrollView>& scrollView,
-                      const std::shared_ptr<RefreshFooter>& footer) {
+void setRefreshFooter(const std::shared_ptr<UIScrollView>& scrollView, const std::shared_ptr<RefreshFooter>& footer) {
     if (!scrollView) return;
     auto old = findComponent<RefreshFooter>(scrollView);
     if (old == footer) return;

@@ -149,9 +149,7 @@ private:
 
 // The scroll view's header and footer; setting one replaces (and takes
 // out) the previous one; null only takes it out.
-void setRefreshHeader(const std::shared_ptr<UIScrollView>& scrollView,
-                      const std::shared_ptr<RefreshHeader>& header);
+void setRefreshHeader(const std::shared_ptr<UIScrollView>& scrollView, const std::shared_ptr<RefreshHeader>& header);
 std::shared_ptr<RefreshHeader> refreshHeader(const std::shared_ptr<UIScrollView>& scrollView);
-void setRefreshFooter(const std::shared_ptr<UIScrollView>& scrollView,
-                      const std::shared_ptr<RefreshFooter>& footer);
+void setRefreshFooter(const std::shared_ptr<UIScrollView>& scrollView, const std::shared_ptr<RefreshFooter>& footer);
 std::shared_ptr<RefreshFooter> refreshFooter(const std::shared_ptr<UIScrollView>& scrollView);

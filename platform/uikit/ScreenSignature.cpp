@@ -16,7 +16,9 @@
 
 namespace {
 
-void mixInto(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
+void mixInto(std::size_t& seed, std::size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
 
 std::size_t hashRect(CGRect r) {
     std::hash<double> h;
@@ -33,9 +35,11 @@ std::size_t viewTreeSignature(const std::shared_ptr<UIView>& view) {
     mixInto(seed, std::hash<double>()(view->alpha()));
     mixInto(seed, std::hash<const void*>()(view->layer()->contents().get()));
     if (auto label = std::dynamic_pointer_cast<UILabel>(view)) mixInto(seed, std::hash<std::string>()(label->text()));
-    if (auto field = std::dynamic_pointer_cast<UITextField>(view)) mixInto(seed, std::hash<std::string>()(field->text()));
+    if (auto field = std::dynamic_pointer_cast<UITextField>(view))
+        mixInto(seed, std::hash<std::string>()(field->text()));
     if (auto text = std::dynamic_pointer_cast<UITextView>(view)) mixInto(seed, std::hash<std::string>()(text->text()));
-    if (auto image = std::dynamic_pointer_cast<UIImageView>(view)) mixInto(seed, std::hash<const void*>()(image->image().get()));
+    if (auto image = std::dynamic_pointer_cast<UIImageView>(view))
+        mixInto(seed, std::hash<const void*>()(image->image().get()));
     if (auto button = std::dynamic_pointer_cast<UIButton>(view)) {
         mixInto(seed, std::hash<std::string>()(button->currentTitle()));
         mixInto(seed, std::hash<const void*>()(button->currentImage().get()));

@@ -21,12 +21,9 @@ public:
     SideMenuController* owner_;
 };
 
-SideMenuController::SideMenuController() : UIViewController() {
-    panDelegate_ = std::make_shared<PanDelegate>(this);
-}
+SideMenuController::SideMenuController() : UIViewController() { panDelegate_ = std::make_shared<PanDelegate>(this); }
 
-SideMenuController::SideMenuController(std::shared_ptr<UIViewController> root,
-                                       std::shared_ptr<UIViewController> left)
+SideMenuController::SideMenuController(std::shared_ptr<UIViewController> root, std::shared_ptr<UIViewController> left)
     : SideMenuController() {
     root_ = std::move(root);
     left_ = std::move(left);
@@ -170,8 +167,8 @@ void SideMenuController::showLeftViewControllerAnimated(bool animated) {
         finish(true);
         return;
     }
-    UIView::animateWithDurationAnimationsCompletion(animationDuration_, [this, width] { moveRootTo(width); },
-                                                    finish);
+    UIView::animateWithDurationAnimationsCompletion(
+        animationDuration_, [this, width] { moveRootTo(width); }, finish);
 }
 
 void SideMenuController::showRootViewControllerAnimated(bool animated) {
@@ -190,7 +187,8 @@ void SideMenuController::showRootViewControllerAnimated(bool animated) {
         finish(true);
         return;
     }
-    UIView::animateWithDurationAnimationsCompletion(animationDuration_, [this] { moveRootTo(0); }, finish);
+    UIView::animateWithDurationAnimationsCompletion(
+        animationDuration_, [this] { moveRootTo(0); }, finish);
 }
 
 void SideMenuController::panChanged(UIPanGestureRecognizer& pan) {
@@ -220,7 +218,6 @@ void SideMenuController::panChanged(UIPanGestureRecognizer& pan) {
             showRootViewControllerAnimated(true);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }

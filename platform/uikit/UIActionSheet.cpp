@@ -14,7 +14,7 @@ SheetRecords& records() {
     static SheetRecords r;
     return r;
 }
-} // namespace
+}  // namespace
 
 UIActionSheet::UIActionSheet(std::string title, const std::shared_ptr<UIActionSheetDelegate>& delegate,
                              std::string cancelButtonTitle, std::string destructiveButtonTitle,
@@ -96,18 +96,14 @@ void UIActionSheet::dismissWithClickedButtonIndexAnimated(long index, bool /*ani
     if (delegate) delegate->actionSheetDidDismissWithButtonIndex(*this, index);
 }
 
-std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleActionSheets() {
-    return records().visible;
-}
+std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleActionSheets() { return records().visible; }
 
 std::shared_ptr<UIActionSheet> UIActionSheet::frontmostActionSheet() {
     auto& visible = records().visible;
     return visible.empty() ? nullptr : visible.back();
 }
 
-std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::shownActionSheets() {
-    return records().shown;
-}
+std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::shownActionSheets() { return records().shown; }
 
 void UIActionSheet::resetActionSheetRecords() {
     auto visible = std::move(records().visible);

@@ -28,10 +28,8 @@ public:
     virtual void actionSheetClickedButtonAtIndex(UIActionSheet& /*actionSheet*/, long /*buttonIndex*/) {}
     virtual void willPresentActionSheet(UIActionSheet& /*actionSheet*/) {}
     virtual void didPresentActionSheet(UIActionSheet& /*actionSheet*/) {}
-    virtual void actionSheetWillDismissWithButtonIndex(UIActionSheet& /*actionSheet*/,
-                                                       long /*buttonIndex*/) {}
-    virtual void actionSheetDidDismissWithButtonIndex(UIActionSheet& /*actionSheet*/,
-                                                      long /*buttonIndex*/) {}
+    virtual void actionSheetWillDismissWithButtonIndex(UIActionSheet& /*actionSheet*/, long /*buttonIndex*/) {}
+    virtual void actionSheetDidDismissWithButtonIndex(UIActionSheet& /*actionSheet*/, long /*buttonIndex*/) {}
 };
 
 class UIActionSheet : public UIView {

@@ -14,13 +14,11 @@ AlertRecords& alertRecords() {
     static AlertRecords r;
     return r;
 }
-} // namespace
+}  // namespace
 
-UIAlertView::UIAlertView(std::string title, std::string message,
-                         const std::shared_ptr<UIAlertViewDelegate>& delegate,
+UIAlertView::UIAlertView(std::string title, std::string message, const std::shared_ptr<UIAlertViewDelegate>& delegate,
                          std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
-    : UIView(CGRectMake(0, 0, 270, 120)), title_(std::move(title)), message_(std::move(message)),
-      delegate_(delegate) {
+    : UIView(CGRectMake(0, 0, 270, 120)), title_(std::move(title)), message_(std::move(message)), delegate_(delegate) {
     if (!cancelButtonTitle.empty()) {
         buttons_.push_back(std::move(cancelButtonTitle));
         cancelIndex_ = 0;
@@ -106,6 +104,6 @@ void UIAlertView::resetAlertRecords() {
 std::string UIAlertView::description() const {
     std::string buttons;
     for (const auto& b : buttons_) buttons += (buttons.empty() ? "" : ", ") + b;
-    return "<UIAlertView: title = '" + title_ + "'; message = '" + message_ + "'; buttons = [" +
-           buttons + "]; tag = " + std::to_string(tag()) + ">";
+    return "<UIAlertView: title = '" + title_ + "'; message = '" + message_ + "'; buttons = [" + buttons +
+           "]; tag = " + std::to_string(tag()) + ">";
 }

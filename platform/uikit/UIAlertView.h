@@ -32,9 +32,8 @@ public:
 class UIAlertView : public UIView {
 public:
     // An empty cancel title means no cancel button.
-    UIAlertView(std::string title, std::string message,
-                const std::shared_ptr<UIAlertViewDelegate>& delegate, std::string cancelButtonTitle,
-                std::vector<std::string> otherButtonTitles = {});
+    UIAlertView(std::string title, std::string message, const std::shared_ptr<UIAlertViewDelegate>& delegate,
+                std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles = {});
     ~UIAlertView() override;
 
     const std::string& title() const { return title_; }

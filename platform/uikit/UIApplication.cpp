@@ -36,10 +36,10 @@ std::string schemeOf(const std::string& url) {
 
 }  // namespace
 
-unsigned long UIApplicationDelegate::applicationSupportedInterfaceOrientationsForWindow(
-    UIApplication&, const std::shared_ptr<UIWindow>&) {
-    return UIScreen::mainScreen()->isPad() ? UIInterfaceOrientationMaskAll
-                                           : UIInterfaceOrientationMaskAllButUpsideDown;
+unsigned long
+UIApplicationDelegate::applicationSupportedInterfaceOrientationsForWindow(UIApplication&,
+                                                                          const std::shared_ptr<UIWindow>&) {
+    return UIScreen::mainScreen()->isPad() ? UIInterfaceOrientationMaskAll : UIInterfaceOrientationMaskAllButUpsideDown;
 }
 
 std::shared_ptr<UIApplication> UIApplication::sharedApplication() {
@@ -62,28 +62,25 @@ void UIApplication::resetSharedApplication() {
 
 std::vector<std::shared_ptr<UIWindow>> UIApplication::windows() const {
     auto out = windows_;
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-        return a->windowLevel() < b->windowLevel();
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
     return out;
 }
 
 void UIApplication::windowShown(const std::shared_ptr<UIWindow>& window) {
-    if (std::find(windows_.begin(), windows_.end(), window) == windows_.end())
-        windows_.push_back(window);
+    if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
 }
 
 void UIApplication::windowHidden(UIWindow* window) {
-    auto it = std::find_if(windows_.begin(), windows_.end(),
-                           [window](const auto& w) { return w.get() == window; });
+    auto it = std::find_if(windows_.begin(), windows_.end(), [window](const auto& w) { return w.get() == window; });
     if (it == windows_.end()) return;
     auto keep = *it;  // the list may hold the last reference
     windows_.erase(it);
     if (keyWindow_.lock() == keep) {
         keyWindow_.reset();
         keep->resignKeyWindow();
-        NSNotificationCenter::defaultCenter()->postNotificationName(
-            UIWindowDidResignKeyNotification, std::static_pointer_cast<const void>(keep));
+        NSNotificationCenter::defaultCenter()->postNotificationName(UIWindowDidResignKeyNotification,
+                                                                    std::static_pointer_cast<const void>(keep));
         auto visible = windows();
         if (!visible.empty()) makeKey(visible.back());
     }
@@ -96,13 +93,11 @@ void UIApplication::makeKey(const std::shared_ptr<UIWindow>& window) {
     auto center = NSNotificationCenter::defaultCenter();
     if (old) {
         old->resignKeyWindow();
-        center->postNotificationName(UIWindowDidResignKeyNotification,
-                                     std::static_pointer_cast<const void>(old));
+        center->postNotificationName(UIWindowDidResignKeyNotification, std::static_pointer_cast<const void>(old));
     }
     if (window) {
         window->becomeKeyWindow();
-        center->postNotificationName(UIWindowDidBecomeKeyNotification,
-                                     std::static_pointer_cast<const void>(window));
+        center->postNotificationName(UIWindowDidBecomeKeyNotification, std::static_pointer_cast<const void>(window));
     }
     updateInterfaceOrientation();
 }
@@ -139,8 +134,7 @@ void UIApplication::registerForRemoteNotifications() {
 bool UIApplication::deliverDidFinishLaunching(const Value& launchOptions) {
     auto keep = shared_from_this();
     state_ = UIApplicationStateInactive;
-    bool result = delegate_ ? delegate_->applicationDidFinishLaunchingWithOptions(*this, launchOptions)
-                            : true;
+    bool result = delegate_ ? delegate_->applicationDidFinishLaunchingWithOptions(*this, launchOptions) : true;
     post(UIApplicationDidFinishLaunchingNotification);
     return result;
 }
@@ -191,8 +185,7 @@ bool UIApplication::deliverOpenURL(const std::string& url, const std::string& so
                                    const Value& annotation) {
     auto keep = shared_from_this();
     if (!delegate_) return false;
-    return delegate_->applicationOpenURLSourceApplicationAnnotation(*this, url, sourceApplication,
-                                                                    annotation);
+    return delegate_->applicationOpenURLSourceApplicationAnnotation(*this, url, sourceApplication, annotation);
 }
 
 void UIApplication::deliverRemoteNotificationDeviceToken(const Value::Bytes& token) {
@@ -212,11 +205,10 @@ void UIApplication::deliverLocalNotification(const Value& notification) {
     if (delegate_) delegate_->applicationDidReceiveLocalNotification(*this, notification);
 }
 
-unsigned long UIApplication::supportedInterfaceOrientationsForWindow(
-    const std::shared_ptr<UIWindow>& window) {
-    unsigned long mask = delegate_
-        ? delegate_->applicationSupportedInterfaceOrientationsForWindow(*this, window)
-        : UIApplicationDelegate().applicationSupportedInterfaceOrientationsForWindow(*this, window);
+unsigned long UIApplication::supportedInterfaceOrientationsForWindow(const std::shared_ptr<UIWindow>& window) {
+    unsigned long mask =
+        delegate_ ? delegate_->applicationSupportedInterfaceOrientationsForWindow(*this, window)
+                  : UIApplicationDelegate().applicationSupportedInterfaceOrientationsForWindow(*this, window);
     if (!window) return mask;
     if (auto top = window->topPresentedViewController()) mask &= top->supportedInterfaceOrientations();
     return mask;
@@ -231,8 +223,7 @@ void UIApplication::updateInterfaceOrientation() {
     UIInterfaceOrientation target = orientation_;
     UIInterfaceOrientation device =
         UIInterfaceOrientationForDeviceOrientation(UIDevice::currentDevice()->orientation());
-    if (UIInterfaceOrientationMaskAllows(mask, device) && (!top || top->shouldAutorotate()))
-        target = device;
+    if (UIInterfaceOrientationMaskAllows(mask, device) && (!top || top->shouldAutorotate())) target = device;
     if (!UIInterfaceOrientationMaskAllows(mask, target)) {
         UIInterfaceOrientation preferred =
             top ? top->preferredInterfaceOrientationForPresentation() : UIInterfaceOrientationPortrait;

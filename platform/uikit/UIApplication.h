@@ -62,16 +62,13 @@ struct UIUserNotificationSettings {
 
 inline constexpr const char* UIApplicationDidFinishLaunchingNotification =
     "UIApplicationDidFinishLaunchingNotification";
-inline constexpr const char* UIApplicationDidBecomeActiveNotification =
-    "UIApplicationDidBecomeActiveNotification";
-inline constexpr const char* UIApplicationWillResignActiveNotification =
-    "UIApplicationWillResignActiveNotification";
+inline constexpr const char* UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
 inline constexpr const char* UIApplicationDidEnterBackgroundNotification =
     "UIApplicationDidEnterBackgroundNotification";
 inline constexpr const char* UIApplicationWillEnterForegroundNotification =
     "UIApplicationWillEnterForegroundNotification";
-inline constexpr const char* UIApplicationWillTerminateNotification =
-    "UIApplicationWillTerminateNotification";
+inline constexpr const char* UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 inline constexpr const char* UIApplicationDidReceiveMemoryWarningNotification =
     "UIApplicationDidReceiveMemoryWarningNotification";
 inline constexpr const char* UIApplicationDidChangeStatusBarOrientationNotification =
@@ -100,29 +97,25 @@ public:
     virtual void applicationWillEnterForeground(UIApplication& /*application*/) {}
     virtual void applicationWillTerminate(UIApplication& /*application*/) {}
     virtual void applicationDidReceiveMemoryWarning(UIApplication& /*application*/) {}
-    virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(
-        UIApplication& /*application*/, const Value::Bytes& /*deviceToken*/) {}
-    virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(
-        UIApplication& /*application*/, const std::string& /*error*/) {}
-    virtual void applicationDidRegisterUserNotificationSettings(
-        UIApplication& /*application*/, const UIUserNotificationSettings& /*settings*/) {}
-    virtual void applicationDidReceiveRemoteNotification(UIApplication& /*application*/,
-                                                         const Value& /*userInfo*/) {}
-    virtual void applicationDidReceiveLocalNotification(UIApplication& /*application*/,
-                                                        const Value& /*notification*/) {}
-    virtual bool applicationHandleOpenURL(UIApplication& /*application*/, const std::string& /*url*/) {
-        return false;
+    virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication& /*application*/,
+                                                                             const Value::Bytes& /*deviceToken*/) {}
+    virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(UIApplication& /*application*/,
+                                                                             const std::string& /*error*/) {}
+    virtual void applicationDidRegisterUserNotificationSettings(UIApplication& /*application*/,
+                                                                const UIUserNotificationSettings& /*settings*/) {}
+    virtual void applicationDidReceiveRemoteNotification(UIApplication& /*application*/, const Value& /*userInfo*/) {}
+    virtual void applicationDidReceiveLocalNotification(UIApplication& /*application*/, const Value& /*notification*/) {
     }
+    virtual bool applicationHandleOpenURL(UIApplication& /*application*/, const std::string& /*url*/) { return false; }
     // The default asks applicationHandleOpenURL, as the device fell back to it.
-    virtual bool applicationOpenURLSourceApplicationAnnotation(UIApplication& application,
-                                                               const std::string& url,
+    virtual bool applicationOpenURLSourceApplicationAnnotation(UIApplication& application, const std::string& url,
                                                                const std::string& /*sourceApplication*/,
                                                                const Value& /*annotation*/) {
         return applicationHandleOpenURL(application, url);
     }
     // The default: every orientation but upside down on phones, all on pads.
-    virtual unsigned long applicationSupportedInterfaceOrientationsForWindow(
-        UIApplication& application, const std::shared_ptr<UIWindow>& window);
+    virtual unsigned long applicationSupportedInterfaceOrientationsForWindow(UIApplication& application,
+                                                                             const std::shared_ptr<UIWindow>& window);
 };
 
 class UIApplication : public UIResponder {
@@ -135,9 +128,7 @@ public:
 
     std::shared_ptr<UIApplicationDelegate> delegate() const { return delegate_; }
     // Held strongly: on the device UIApplicationMain kept the delegate alive.
-    void setDelegate(std::shared_ptr<UIApplicationDelegate> delegate) {
-        delegate_ = std::move(delegate);
-    }
+    void setDelegate(std::shared_ptr<UIApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
 
     std::shared_ptr<UIWindow> keyWindow() const { return keyWindow_.lock(); }
     // Visible windows, back to front (by level, then by showing order).
@@ -151,9 +142,7 @@ public:
     void setStatusBarStyleAnimated(UIStatusBarStyle style, bool) { statusBarStyle_ = style; }
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
-    void setStatusBarHiddenWithAnimation(bool hidden, UIStatusBarAnimation) {
-        statusBarHidden_ = hidden;
-    }
+    void setStatusBarHiddenWithAnimation(bool hidden, UIStatusBarAnimation) { statusBarHidden_ = hidden; }
     UIInterfaceOrientation statusBarOrientation() const { return orientation_; }
     // Turns the interface there without asking the controllers; the
     // screen's bounds and the full-screen windows follow.
@@ -182,9 +171,7 @@ public:
     void registerUserNotificationSettings(const UIUserNotificationSettings& settings);
     void registerForRemoteNotifications();
     unsigned long registeredRemoteNotificationTypes() const { return remoteTypes_; }
-    const std::vector<UIUserNotificationSettings>& registeredUserNotificationSettings() const {
-        return userSettings_;
-    }
+    const std::vector<UIUserNotificationSettings>& registeredUserNotificationSettings() const { return userSettings_; }
     bool isRegisteredForRemoteNotifications() const { return registeredRemote_; }
 
     // The lifecycle, as the system drove it: each calls the delegate and

@@ -2,12 +2,12 @@
 
 UIInterfaceOrientation UIInterfaceOrientationForDeviceOrientation(UIDeviceOrientation o) {
     switch (o) {
-        case UIDeviceOrientationPortrait: return UIInterfaceOrientationPortrait;
-        case UIDeviceOrientationPortraitUpsideDown: return UIInterfaceOrientationPortraitUpsideDown;
-        // The device turned left shows the interface turned right.
-        case UIDeviceOrientationLandscapeLeft: return UIInterfaceOrientationLandscapeRight;
-        case UIDeviceOrientationLandscapeRight: return UIInterfaceOrientationLandscapeLeft;
-        default: return UIInterfaceOrientationUnknown;
+    case UIDeviceOrientationPortrait: return UIInterfaceOrientationPortrait;
+    case UIDeviceOrientationPortraitUpsideDown: return UIInterfaceOrientationPortraitUpsideDown;
+    // The device turned left shows the interface turned right.
+    case UIDeviceOrientationLandscapeLeft: return UIInterfaceOrientationLandscapeRight;
+    case UIDeviceOrientationLandscapeRight: return UIInterfaceOrientationLandscapeLeft;
+    default: return UIInterfaceOrientationUnknown;
     }
 }
 

@@ -11,13 +11,13 @@ enum UIInterfaceOrientation : long {
 };
 
 enum UIInterfaceOrientationMask : unsigned long {
-    UIInterfaceOrientationMaskPortrait = 1 << UIInterfaceOrientationPortrait,                  // 2
-    UIInterfaceOrientationMaskLandscapeLeft = 1 << UIInterfaceOrientationLandscapeLeft,        // 8
-    UIInterfaceOrientationMaskLandscapeRight = 1 << UIInterfaceOrientationLandscapeRight,      // 16
+    UIInterfaceOrientationMaskPortrait = 1 << UIInterfaceOrientationPortrait,              // 2
+    UIInterfaceOrientationMaskLandscapeLeft = 1 << UIInterfaceOrientationLandscapeLeft,    // 8
+    UIInterfaceOrientationMaskLandscapeRight = 1 << UIInterfaceOrientationLandscapeRight,  // 16
     UIInterfaceOrientationMaskPortraitUpsideDown = 1 << UIInterfaceOrientationPortraitUpsideDown,
-    UIInterfaceOrientationMaskLandscape = (1 << 3) | (1 << 4),                                 // 24
+    UIInterfaceOrientationMaskLandscape = (1 << 3) | (1 << 4),  // 24
     UIInterfaceOrientationMaskAll = 2 | 4 | 8 | 16,
-    UIInterfaceOrientationMaskAllButUpsideDown = 2 | 8 | 16,                                   // 26
+    UIInterfaceOrientationMaskAllButUpsideDown = 2 | 8 | 16,  // 26
 };
 
 enum UIDeviceOrientation : long {

@@ -10,29 +10,26 @@
 namespace {
 const char* systemTitle(UIBarButtonSystemItem item) {
     switch (item) {
-        case UIBarButtonSystemItemDone: return "Done";
-        case UIBarButtonSystemItemCancel: return "Cancel";
-        case UIBarButtonSystemItemEdit: return "Edit";
-        case UIBarButtonSystemItemSave: return "Save";
-        case UIBarButtonSystemItemAdd: return "+";
-        default: return "";
+    case UIBarButtonSystemItemDone: return "Done";
+    case UIBarButtonSystemItemCancel: return "Cancel";
+    case UIBarButtonSystemItemEdit: return "Edit";
+    case UIBarButtonSystemItemSave: return "Save";
+    case UIBarButtonSystemItemAdd: return "+";
+    default: return "";
     }
 }
 }  // namespace
 
-UIBarButtonItem::UIBarButtonItem(std::shared_ptr<UIView> customView)
-    : customView_(std::move(customView)) {}
+UIBarButtonItem::UIBarButtonItem(std::shared_ptr<UIView> customView) : customView_(std::move(customView)) {}
 
 UIBarButtonItem::UIBarButtonItem(std::string title, UIBarButtonItemStyle style, Action action)
     : title_(std::move(title)), style_(style), action_(std::move(action)) {}
 
-UIBarButtonItem::UIBarButtonItem(std::shared_ptr<UIImage> image, UIBarButtonItemStyle style,
-                                 Action action)
+UIBarButtonItem::UIBarButtonItem(std::shared_ptr<UIImage> image, UIBarButtonItemStyle style, Action action)
     : image_(std::move(image)), style_(style), action_(std::move(action)) {}
 
 UIBarButtonItem::UIBarButtonItem(UIBarButtonSystemItem systemItem, Action action)
-    : title_(systemTitle(systemItem)), isSystem_(true), systemItem_(systemItem),
-      action_(std::move(action)) {}
+    : title_(systemTitle(systemItem)), isSystem_(true), systemItem_(systemItem), action_(std::move(action)) {}
 
 std::shared_ptr<UIBarButtonItem> UIBarButtonItem::fixedSpace(CGFloat width) {
     auto item = std::make_shared<UIBarButtonItem>(UIBarButtonSystemItemFixedSpace);
@@ -68,9 +65,8 @@ std::shared_ptr<UIView> UIBarButtonItem::barView() {
         button_ = UIButton::buttonWithType(UIButtonTypeSystem);
         if (image_) button_->setImageForState(image_, UIControlStateNormal);
         else button_->setTitleForState(title_, UIControlStateNormal);
-        button_->titleLabel()->setFont(style_ == UIBarButtonItemStyleDone
-                                           ? UIFont::boldSystemFontOfSize(17)
-                                           : UIFont::systemFontOfSize(17));
+        button_->titleLabel()->setFont(style_ == UIBarButtonItemStyleDone ? UIFont::boldSystemFontOfSize(17)
+                                                                          : UIFont::systemFontOfSize(17));
         button_->setEnabled(enabled_);
         std::weak_ptr<UIBarButtonItem> weak = weak_from_this();
         button_->addActionForControlEvents(UIControl::Action::block([weak](const auto&) {

@@ -58,9 +58,7 @@ public:
     bool isSystemItem() const { return isSystem_; }
     UIBarButtonSystemItem systemItem() const { return systemItem_; }
     bool isFixedSpace() const { return isSystem_ && systemItem_ == UIBarButtonSystemItemFixedSpace; }
-    bool isFlexibleSpace() const {
-        return isSystem_ && systemItem_ == UIBarButtonSystemItemFlexibleSpace;
-    }
+    bool isFlexibleSpace() const { return isSystem_ && systemItem_ == UIBarButtonSystemItemFlexibleSpace; }
     // A fixed space's width; 0 for others means their natural width.
     CGFloat width() const { return width_; }
     void setWidth(CGFloat width) { width_ = width; }

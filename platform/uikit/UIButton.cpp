@@ -155,10 +155,10 @@ CGRect UIButton::groupRect(CGRect content) const {
     double h = std::max(image.height, title.height);
     double x = content.origin.x;
     switch (contentHorizontalAlignment()) {
-        case UIControlContentHorizontalAlignmentLeft: break;
-        case UIControlContentHorizontalAlignmentRight: x += content.size.width - w; break;
-        case UIControlContentHorizontalAlignmentFill: w = content.size.width; break;
-        default: x += (content.size.width - w) / 2; break;
+    case UIControlContentHorizontalAlignmentLeft: break;
+    case UIControlContentHorizontalAlignmentRight: x += content.size.width - w; break;
+    case UIControlContentHorizontalAlignmentFill: w = content.size.width; break;
+    default: x += (content.size.width - w) / 2; break;
     }
     return {{x, content.origin.y}, {w, h}};
 }
@@ -166,9 +166,9 @@ CGRect UIButton::groupRect(CGRect content) const {
 namespace {
 double placeVertically(UIControlContentVerticalAlignment a, CGRect content, double h) {
     switch (a) {
-        case UIControlContentVerticalAlignmentTop: return content.origin.y;
-        case UIControlContentVerticalAlignmentBottom: return CGRectGetMaxY(content) - h;
-        default: return content.origin.y + (content.size.height - h) / 2;
+    case UIControlContentVerticalAlignmentTop: return content.origin.y;
+    case UIControlContentVerticalAlignmentBottom: return CGRectGetMaxY(content) - h;
+    default: return content.origin.y + (content.size.height - h) / 2;
     }
 }
 }  // namespace
@@ -177,9 +177,7 @@ CGRect UIButton::imageRectForContentRect(CGRect content) const {
     CGSize image = imageSize();
     if (image.width <= 0) return {{CGRectGetMidX(content), CGRectGetMidY(content)}, {0, 0}};
     CGRect group = groupRect(content);
-    double h = contentVerticalAlignment() == UIControlContentVerticalAlignmentFill
-                   ? content.size.height
-                   : image.height;
+    double h = contentVerticalAlignment() == UIControlContentVerticalAlignmentFill ? content.size.height : image.height;
     CGRect r{{group.origin.x, placeVertically(contentVerticalAlignment(), content, h)},
              {std::min(image.width, group.size.width), h}};
     return UIEdgeInsetsInsetRect(r, imageInsets_);
@@ -190,9 +188,7 @@ CGRect UIButton::titleRectForContentRect(CGRect content) const {
     if (title.width <= 0) return {{CGRectGetMidX(content), CGRectGetMidY(content)}, {0, 0}};
     CGRect group = groupRect(content);
     double imageW = std::min(imageSize().width, group.size.width);
-    double h = contentVerticalAlignment() == UIControlContentVerticalAlignmentFill
-                   ? content.size.height
-                   : title.height;
+    double h = contentVerticalAlignment() == UIControlContentVerticalAlignmentFill ? content.size.height : title.height;
     CGRect r{{group.origin.x + imageW, placeVertically(contentVerticalAlignment(), content, h)},
              {std::max(0.0, group.size.width - imageW), h}};
     return UIEdgeInsetsInsetRect(r, titleInsets_);
@@ -215,8 +211,7 @@ void UIButton::drawRect(CGRect) {
     auto background = currentBackgroundImage();
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!background || !context) return;
-    drawing_internal::paintImageInRect(context->cairo(), *background, backgroundRectForBounds(bounds()),
-                                       1.0);
+    drawing_internal::paintImageInRect(context->cairo(), *background, backgroundRectForBounds(bounds()), 1.0);
 }
 
 std::string UIButton::description() const {

@@ -56,9 +56,7 @@ public:
     std::string currentTitle() const { return titleForState(state()); }
     std::shared_ptr<UIColor> currentTitleColor() const { return titleColorForState(state()); }
     std::shared_ptr<UIImage> currentImage() const { return imageForState(state()); }
-    std::shared_ptr<UIImage> currentBackgroundImage() const {
-        return backgroundImageForState(state());
-    }
+    std::shared_ptr<UIImage> currentBackgroundImage() const { return backgroundImageForState(state()); }
 
     // The label and image view the button lays out; set their fonts here.
     const std::shared_ptr<UILabel>& titleLabel() const { return titleLabel_; }

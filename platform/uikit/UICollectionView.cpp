@@ -62,8 +62,7 @@ void UICollectionView::layoutWasInvalidated() {
 
 // ---- Cells and reuse ----
 
-void UICollectionView::registerClassForCellWithReuseIdentifier(CellFactory factory,
-                                                               const std::string& identifier) {
+void UICollectionView::registerClassForCellWithReuseIdentifier(CellFactory factory, const std::string& identifier) {
     if (factory) {
         registered_[identifier] = std::move(factory);
     } else {
@@ -71,8 +70,9 @@ void UICollectionView::registerClassForCellWithReuseIdentifier(CellFactory facto
     }
 }
 
-std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithReuseIdentifierForIndexPath(
-    const std::string& identifier, const NSIndexPath& indexPath) {
+std::shared_ptr<UICollectionViewCell>
+UICollectionView::dequeueReusableCellWithReuseIdentifierForIndexPath(const std::string& identifier,
+                                                                     const NSIndexPath& indexPath) {
     if (auto cell = reuseQueue_.dequeue(identifier)) return cell;
     CGRect frame = CGRectZero;
     if (auto attributes = layoutAttributesForItemAtIndexPath(indexPath)) frame = attributes->frame;
@@ -81,8 +81,7 @@ std::shared_ptr<UICollectionViewCell> UICollectionView::dequeueReusableCellWithR
     if (factory != registered_.end()) {
         cell = factory->second(frame);
     } else {
-        DLog("could not dequeue a cell with identifier " + identifier +
-             " - register a class for the identifier first");
+        DLog("could not dequeue a cell with identifier " + identifier + " - register a class for the identifier first");
     }
     if (!cell) cell = std::make_shared<UICollectionViewCell>(frame);
     cell->reuseIdentifier_ = identifier;
@@ -130,8 +129,8 @@ void UICollectionView::loadData() {
         for (long s = 0; s < sections; ++s) {
             long items = dataSource->collectionViewNumberOfItemsInSection(*this, s);
             if (items < 0) {
-                DLog("collectionView:numberOfItemsInSection: answered " + std::to_string(items) +
-                     " for section " + std::to_string(s) + "; taken as 0");
+                DLog("collectionView:numberOfItemsInSection: answered " + std::to_string(items) + " for section " +
+                     std::to_string(s) + "; taken as 0");
                 items = 0;
             }
             counts.push_back(items);
@@ -167,8 +166,8 @@ bool UICollectionView::validIndexPath(const NSIndexPath& indexPath) const {
            indexPath.item() >= 0 && indexPath.item() < counts_[static_cast<std::size_t>(indexPath.section())];
 }
 
-std::optional<UICollectionViewLayoutAttributes> UICollectionView::layoutAttributesForItemAtIndexPath(
-    const NSIndexPath& indexPath) {
+std::optional<UICollectionViewLayoutAttributes>
+UICollectionView::layoutAttributesForItemAtIndexPath(const NSIndexPath& indexPath) {
     ensureLoaded();
     if (!layout_ || !validIndexPath(indexPath)) return std::nullopt;
     return layout_->layoutAttributesForItemAtIndexPath(indexPath);
@@ -273,15 +272,13 @@ std::vector<NSIndexPath> UICollectionView::indexPathsForVisibleItems() {
     return paths;
 }
 
-std::shared_ptr<UICollectionViewCell> UICollectionView::cellForItemAtIndexPath(
-    const NSIndexPath& indexPath) {
+std::shared_ptr<UICollectionViewCell> UICollectionView::cellForItemAtIndexPath(const NSIndexPath& indexPath) {
     tile();
     auto it = visibleCells_.find(indexPath);
     return it == visibleCells_.end() ? nullptr : it->second;
 }
 
-std::optional<NSIndexPath> UICollectionView::indexPathForCell(
-    const std::shared_ptr<UICollectionViewCell>& cell) {
+std::optional<NSIndexPath> UICollectionView::indexPathForCell(const std::shared_ptr<UICollectionViewCell>& cell) {
     for (auto& [indexPath, visible] : visibleCells_) {
         if (visible == cell) return indexPath;
     }
@@ -291,16 +288,14 @@ std::optional<NSIndexPath> UICollectionView::indexPathForCell(
 std::optional<NSIndexPath> UICollectionView::indexPathForItemAtPoint(CGPoint point) {
     ensureLoaded();
     if (!layout_) return std::nullopt;
-    for (const auto& attributes :
-         layout_->layoutAttributesForElementsInRect(CGRectMake(point.x, point.y, 1, 1))) {
+    for (const auto& attributes : layout_->layoutAttributesForElementsInRect(CGRectMake(point.x, point.y, 1, 1))) {
         if (CGRectContainsPoint(attributes.frame, point)) return attributes.indexPath;
     }
     return std::nullopt;
 }
 
 void UICollectionView::scrollToItemAtIndexPathAtScrollPositionAnimated(const NSIndexPath& indexPath,
-                                                                       unsigned long position,
-                                                                       bool animated) {
+                                                                       unsigned long position, bool animated) {
     auto attributes = layoutAttributesForItemAtIndexPath(indexPath);
     if (!attributes) {
         DLog("scrollToItemAtIndexPath: no item " + indexPath.description());
@@ -341,8 +336,7 @@ void UICollectionView::setItemSelected(const NSIndexPath& indexPath, bool select
     if (it != visibleCells_.end()) it->second->setSelected(selected);
 }
 
-void UICollectionView::selectItemAtIndexPathAnimatedScrollPosition(const NSIndexPath& indexPath,
-                                                                   bool animated,
+void UICollectionView::selectItemAtIndexPathAnimatedScrollPosition(const NSIndexPath& indexPath, bool animated,
                                                                    unsigned long position) {
     ensureLoaded();
     if (!validIndexPath(indexPath)) return;

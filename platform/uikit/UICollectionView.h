@@ -40,10 +40,9 @@ class UICollectionViewDataSource {
 public:
     virtual ~UICollectionViewDataSource() = default;
     virtual long numberOfSectionsInCollectionView(UICollectionView& /*collectionView*/) { return 1; }
-    virtual long collectionViewNumberOfItemsInSection(UICollectionView& collectionView,
-                                                      long section) = 0;
-    virtual std::shared_ptr<UICollectionViewCell> collectionViewCellForItemAtIndexPath(
-        UICollectionView& collectionView, const NSIndexPath& indexPath) = 0;
+    virtual long collectionViewNumberOfItemsInSection(UICollectionView& collectionView, long section) = 0;
+    virtual std::shared_ptr<UICollectionViewCell>
+    collectionViewCellForItemAtIndexPath(UICollectionView& collectionView, const NSIndexPath& indexPath) = 0;
 };
 
 class UICollectionViewDelegate : public virtual UIScrollViewDelegate {
@@ -64,12 +63,13 @@ public:
     }
     virtual void collectionViewDidDeselectItemAtIndexPath(UICollectionView& /*collectionView*/,
                                                           const NSIndexPath& /*indexPath*/) {}
-    virtual void collectionViewWillDisplayCellForItemAtIndexPath(
-        UICollectionView& /*collectionView*/, const std::shared_ptr<UICollectionViewCell>& /*cell*/,
-        const NSIndexPath& /*indexPath*/) {}
-    virtual void collectionViewDidEndDisplayingCellForItemAtIndexPath(
-        UICollectionView& /*collectionView*/, const std::shared_ptr<UICollectionViewCell>& /*cell*/,
-        const NSIndexPath& /*indexPath*/) {}
+    virtual void collectionViewWillDisplayCellForItemAtIndexPath(UICollectionView& /*collectionView*/,
+                                                                 const std::shared_ptr<UICollectionViewCell>& /*cell*/,
+                                                                 const NSIndexPath& /*indexPath*/) {}
+    virtual void
+    collectionViewDidEndDisplayingCellForItemAtIndexPath(UICollectionView& /*collectionView*/,
+                                                         const std::shared_ptr<UICollectionViewCell>& /*cell*/,
+                                                         const NSIndexPath& /*indexPath*/) {}
 };
 
 class UICollectionView : public UIScrollView {
@@ -95,14 +95,13 @@ public:
     void registerClassForCellWithReuseIdentifier(CellFactory factory, const std::string& identifier);
     template <typename Cell>
     void registerClassForCellWithReuseIdentifier(const std::string& identifier) {
-        registerClassForCellWithReuseIdentifier(
-            [](CGRect frame) { return std::make_shared<Cell>(frame); }, identifier);
+        registerClassForCellWithReuseIdentifier([](CGRect frame) { return std::make_shared<Cell>(frame); }, identifier);
     }
     // A queued cell (after its prepareForReuse) or a new one of the
     // registered class. Never null: an identifier that is not registered is
     // logged and answered with a plain cell.
-    std::shared_ptr<UICollectionViewCell> dequeueReusableCellWithReuseIdentifierForIndexPath(
-        const std::string& identifier, const NSIndexPath& indexPath);
+    std::shared_ptr<UICollectionViewCell>
+    dequeueReusableCellWithReuseIdentifierForIndexPath(const std::string& identifier, const NSIndexPath& indexPath);
 
     void reloadData();
     long numberOfSections();
@@ -114,10 +113,9 @@ public:
     std::shared_ptr<UICollectionViewCell> cellForItemAtIndexPath(const NSIndexPath& indexPath);
     std::optional<NSIndexPath> indexPathForCell(const std::shared_ptr<UICollectionViewCell>& cell);
     std::optional<NSIndexPath> indexPathForItemAtPoint(CGPoint point);
-    std::optional<UICollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(
-        const NSIndexPath& indexPath);
-    void scrollToItemAtIndexPathAtScrollPositionAnimated(const NSIndexPath& indexPath,
-                                                         unsigned long position, bool animated);
+    std::optional<UICollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(const NSIndexPath& indexPath);
+    void scrollToItemAtIndexPathAtScrollPositionAnimated(const NSIndexPath& indexPath, unsigned long position,
+                                                         bool animated);
 
     bool allowsSelection() const { return allowsSelection_; }
     void setAllowsSelection(bool allows) { allowsSelection_ = allows; }

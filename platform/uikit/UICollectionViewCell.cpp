@@ -15,8 +15,7 @@ void UICollectionViewCell::build() {
     contentView_ = std::make_shared<UIView>(bounds());
     contentView_->setBackgroundColor(UIColor::clearColor());
     contentView_->setOpaque(false);
-    contentView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
-                                      UIViewAutoresizingFlexibleHeight);
+    contentView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(contentView_);
 }
 
@@ -62,6 +61,6 @@ void UICollectionViewCell::layoutSubviews() {
 }
 
 std::string UICollectionViewCell::description() const {
-    return "<UICollectionViewCell: frame = " + NSStringFromCGRect(frame()) +
-           "; reuseIdentifier = '" + reuseIdentifier_ + "'>";
+    return "<UICollectionViewCell: frame = " + NSStringFromCGRect(frame()) + "; reuseIdentifier = '" +
+           reuseIdentifier_ + "'>";
 }

@@ -75,8 +75,7 @@ void UICollectionViewFlowLayout::prepareLayout() {
             }
             for (long i = 0; i < count; ++i) {
                 CGFloat a = start + i * (along + spacing);
-                frames.push_back(vertical ? CGRectMake(a, pos, along, across)
-                                          : CGRectMake(pos, a, across, along));
+                frames.push_back(vertical ? CGRectMake(a, pos, along, across) : CGRectMake(pos, a, across, along));
             }
             pos += across;
             if (!lastLine) pos += lineGap;
@@ -94,13 +93,11 @@ UICollectionViewFlowLayout::layoutAttributesForElementsInRect(CGRect rect) const
             const CGRect& f = frames_[s][i];
             // Overlapping by some area: an item that only touches the edge does not show.
             if (f.origin.x >= CGRectGetMaxX(rect) || rect.origin.x >= CGRectGetMaxX(f) ||
-                f.origin.y >= CGRectGetMaxY(rect) || rect.origin.y >= CGRectGetMaxY(f) ||
-                f.size.width <= 0 || f.size.height <= 0) {
+                f.origin.y >= CGRectGetMaxY(rect) || rect.origin.y >= CGRectGetMaxY(f) || f.size.width <= 0 ||
+                f.size.height <= 0) {
                 continue;
             }
-            found.push_back({NSIndexPath::indexPathForItemInSection(static_cast<long>(i),
-                                                                     static_cast<long>(s)),
-                             f});
+            found.push_back({NSIndexPath::indexPathForItemInSection(static_cast<long>(i), static_cast<long>(s)), f});
         }
     }
     return found;

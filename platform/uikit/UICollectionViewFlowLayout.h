@@ -32,10 +32,9 @@ public:
 
     void prepareLayout() override;
     CGSize collectionViewContentSize() const override { return contentSize_; }
-    std::vector<UICollectionViewLayoutAttributes> layoutAttributesForElementsInRect(
-        CGRect rect) const override;
-    std::optional<UICollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(
-        const NSIndexPath& indexPath) const override;
+    std::vector<UICollectionViewLayoutAttributes> layoutAttributesForElementsInRect(CGRect rect) const override;
+    std::optional<UICollectionViewLayoutAttributes>
+    layoutAttributesForItemAtIndexPath(const NSIndexPath& indexPath) const override;
     bool shouldInvalidateLayoutForBoundsChange(CGRect newBounds) const override;
 
 private:

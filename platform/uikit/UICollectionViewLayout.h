@@ -31,10 +31,9 @@ public:
     virtual void prepareLayout() {}
     virtual CGSize collectionViewContentSize() const = 0;
     // Items whose frames meet the rectangle, in index order.
-    virtual std::vector<UICollectionViewLayoutAttributes> layoutAttributesForElementsInRect(
-        CGRect rect) const = 0;
-    virtual std::optional<UICollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(
-        const NSIndexPath& indexPath) const = 0;
+    virtual std::vector<UICollectionViewLayoutAttributes> layoutAttributesForElementsInRect(CGRect rect) const = 0;
+    virtual std::optional<UICollectionViewLayoutAttributes>
+    layoutAttributesForItemAtIndexPath(const NSIndexPath& indexPath) const = 0;
     // Whether a change of the collection view's bounds to newBounds needs a
     // new layout (a size change does for the flow layout).
     virtual bool shouldInvalidateLayoutForBoundsChange(CGRect /*newBounds*/) const { return false; }

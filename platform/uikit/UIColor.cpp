@@ -12,16 +12,13 @@ double clamp01(double v) {
     return std::clamp(v, 0.0, 1.0);
 }
 
-std::shared_ptr<UIColor> rgb(double r, double g, double b) {
-    return std::make_shared<UIColor>(r, g, b, 1.0);
-}
+std::shared_ptr<UIColor> rgb(double r, double g, double b) { return std::make_shared<UIColor>(r, g, b, 1.0); }
 }  // namespace
 
 UIColor::UIColor(double red, double green, double blue, double alpha)
     : red_(clamp01(red)), green_(clamp01(green)), blue_(clamp01(blue)), alpha_(clamp01(alpha)) {}
 
-std::shared_ptr<UIColor> UIColor::colorWithRedGreenBlueAlpha(double red, double green, double blue,
-                                                             double alpha) {
+std::shared_ptr<UIColor> UIColor::colorWithRedGreenBlueAlpha(double red, double green, double blue, double alpha) {
     return std::make_shared<UIColor>(red, green, blue, alpha);
 }
 
@@ -29,22 +26,40 @@ std::shared_ptr<UIColor> UIColor::colorWithWhiteAlpha(double white, double alpha
     return std::make_shared<UIColor>(white, white, white, alpha);
 }
 
-std::shared_ptr<UIColor> UIColor::colorWithHueSaturationBrightnessAlpha(double hue,
-                                                                        double saturation,
-                                                                        double brightness,
-                                                                        double alpha) {
+std::shared_ptr<UIColor> UIColor::colorWithHueSaturationBrightnessAlpha(double hue, double saturation,
+                                                                        double brightness, double alpha) {
     double h = clamp01(hue) * 6, s = clamp01(saturation), v = clamp01(brightness);
     int sector = static_cast<int>(std::floor(h)) % 6;
     double f = h - std::floor(h);
     double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     double r = v, g = t, b = p;
     switch (sector) {
-        case 1: r = q; g = v; b = p; break;
-        case 2: r = p; g = v; b = t; break;
-        case 3: r = p; g = q; b = v; break;
-        case 4: r = t; g = p; b = v; break;
-        case 5: r = v; g = p; b = q; break;
-        default: break;
+    case 1:
+        r = q;
+        g = v;
+        b = p;
+        break;
+    case 2:
+        r = p;
+        g = v;
+        b = t;
+        break;
+    case 3:
+        r = p;
+        g = q;
+        b = v;
+        break;
+    case 4:
+        r = t;
+        g = p;
+        b = v;
+        break;
+    case 5:
+        r = v;
+        g = p;
+        b = q;
+        break;
+    default: break;
     }
     return std::make_shared<UIColor>(r, g, b, alpha);
 }
@@ -70,9 +85,7 @@ std::shared_ptr<UIColor> UIColor::magentaColor() { return rgb(1, 0, 1); }
 std::shared_ptr<UIColor> UIColor::orangeColor() { return rgb(1, 0.5, 0); }
 std::shared_ptr<UIColor> UIColor::purpleColor() { return rgb(0.5, 0, 0.5); }
 std::shared_ptr<UIColor> UIColor::brownColor() { return rgb(0.6, 0.4, 0.2); }
-std::shared_ptr<UIColor> UIColor::groupTableViewBackgroundColor() {
-    return rgb(239 / 255.0, 239 / 255.0, 244 / 255.0);
-}
+std::shared_ptr<UIColor> UIColor::groupTableViewBackgroundColor() { return rgb(239 / 255.0, 239 / 255.0, 244 / 255.0); }
 
 std::shared_ptr<UIColor> UIColor::colorWithAlphaComponent(double alpha) const {
     auto color = std::make_shared<UIColor>(red_, green_, blue_, alpha);
@@ -100,15 +113,13 @@ bool UIColor::getRedGreenBlueAlpha(double* red, double* green, double* blue, dou
 bool UIColor::isEqual(const UIColor& other) const {
     constexpr double kTolerance = 1.0 / 512;
     return pattern_ == other.pattern_ && std::abs(red_ - other.red_) < kTolerance &&
-           std::abs(green_ - other.green_) < kTolerance &&
-           std::abs(blue_ - other.blue_) < kTolerance &&
+           std::abs(green_ - other.green_) < kTolerance && std::abs(blue_ - other.blue_) < kTolerance &&
            std::abs(alpha_ - other.alpha_) < kTolerance;
 }
 
 std::string UIColor::description() const {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "UIDeviceRGBColorSpace %g %g %g %g", red_, green_, blue_,
-                  alpha_);
+    std::snprintf(buffer, sizeof buffer, "UIDeviceRGBColorSpace %g %g %g %g", red_, green_, blue_, alpha_);
     return buffer;
 }
 

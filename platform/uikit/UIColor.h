@@ -16,14 +16,11 @@ class UIColor : public std::enable_shared_from_this<UIColor> {
 public:
     UIColor(double red, double green, double blue, double alpha);
 
-    static std::shared_ptr<UIColor> colorWithRedGreenBlueAlpha(double red, double green,
-                                                               double blue, double alpha);
+    static std::shared_ptr<UIColor> colorWithRedGreenBlueAlpha(double red, double green, double blue, double alpha);
     static std::shared_ptr<UIColor> colorWithWhiteAlpha(double white, double alpha);
     // Hue, saturation and brightness 0...1.
-    static std::shared_ptr<UIColor> colorWithHueSaturationBrightnessAlpha(double hue,
-                                                                          double saturation,
-                                                                          double brightness,
-                                                                          double alpha);
+    static std::shared_ptr<UIColor> colorWithHueSaturationBrightnessAlpha(double hue, double saturation,
+                                                                          double brightness, double alpha);
     // Drawn as the image tiled from the view's origin; its components read as
     // the image's mean colour is not needed anywhere, so they are 0 and alpha 1.
     static std::shared_ptr<UIColor> colorWithPatternImage(std::shared_ptr<UIImage> image);

@@ -16,12 +16,10 @@ void UIControl::addActionForControlEvents(Action action, unsigned long events) {
     actions_.push_back({std::move(action), events});
 }
 
-void UIControl::removeActionsForControlEvents(const void* target, const std::string& selector,
-                                              unsigned long events) {
+void UIControl::removeActionsForControlEvents(const void* target, const std::string& selector, unsigned long events) {
     for (auto& entry : actions_)
         if (entry.action.matches(target, selector)) entry.events &= ~events;
-    actions_.erase(std::remove_if(actions_.begin(), actions_.end(),
-                                  [](const Entry& e) { return e.events == 0; }),
+    actions_.erase(std::remove_if(actions_.begin(), actions_.end(), [](const Entry& e) { return e.events == 0; }),
                    actions_.end());
 }
 
@@ -32,8 +30,8 @@ unsigned long UIControl::allControlEvents() const {
 }
 
 std::size_t UIControl::numberOfActionsForControlEvents(unsigned long events) const {
-    return static_cast<std::size_t>(std::count_if(
-        actions_.begin(), actions_.end(), [events](const Entry& e) { return (e.events & events) != 0; }));
+    return static_cast<std::size_t>(
+        std::count_if(actions_.begin(), actions_.end(), [events](const Entry& e) { return (e.events & events) != 0; }));
 }
 
 void UIControl::sendActionsForControlEvents(unsigned long events) {
@@ -79,15 +77,14 @@ bool UIControl::gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer) {
     // The control's own single tap wins over a single-tap recogniser of an
     // ancestor, as on the device.
     if (auto* tap = dynamic_cast<UITapGestureRecognizer*>(&recognizer);
-        tap && tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1 &&
-        tap->view().get() != this)
+        tap && tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1 && tap->view().get() != this)
         return false;
     return true;
 }
 
 bool UIControl::inside(const UITouch& touch) const {
-    CGPoint p = touch.locationInView(std::static_pointer_cast<UIView>(
-        std::const_pointer_cast<UIResponder>(shared_from_this())));
+    CGPoint p = touch.locationInView(
+        std::static_pointer_cast<UIView>(std::const_pointer_cast<UIResponder>(shared_from_this())));
     return CGRectContainsPoint(CGRectInset(bounds(), -kTouchSlop, -kTouchSlop), p);
 }
 

@@ -62,20 +62,17 @@ public:
     using UIView::UIView;
 
     template <typename T, typename Method>
-    void addTargetActionForControlEvents(const std::shared_ptr<T>& target, Method method,
-                                         unsigned long events) {
+    void addTargetActionForControlEvents(const std::shared_ptr<T>& target, Method method, unsigned long events) {
         addActionForControlEvents(Action::make(target, method), events);
     }
     // The block form; key and selector (may be empty) are what removal matches.
     void addActionForControlEvents(Action action, unsigned long events);
     template <typename T, typename Method>
-    void removeTargetActionForControlEvents(const std::shared_ptr<T>& target, Method method,
-                                            unsigned long events) {
+    void removeTargetActionForControlEvents(const std::shared_ptr<T>& target, Method method, unsigned long events) {
         removeActionsForControlEvents(target.get(), Action::selectorKey(method), events);
     }
     // A null target matches every target, an empty selector every action.
-    void removeActionsForControlEvents(const void* target, const std::string& selector,
-                                       unsigned long events);
+    void removeActionsForControlEvents(const void* target, const std::string& selector, unsigned long events);
     // The events of the registered actions, or'ed.
     unsigned long allControlEvents() const;
     std::size_t numberOfActionsForControlEvents(unsigned long events) const;

@@ -16,8 +16,7 @@ enum UIUserInterfaceIdiom : long {
     UIUserInterfaceIdiomPad = 1,
 };
 
-inline constexpr const char* UIDeviceOrientationDidChangeNotification =
-    "UIDeviceOrientationDidChangeNotification";
+inline constexpr const char* UIDeviceOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
 
 class UIDevice {
 public:
@@ -40,7 +39,10 @@ public:
     // identifierForVendor's UUID string: made at random once per device
     // object, unless set (an empty one stands for a device that gives none).
     std::string identifierForVendor() const;
-    void setIdentifierForVendor(std::string identifier) { vendorIdentifier_ = std::move(identifier); vendorIdentifierSet_ = true; }
+    void setIdentifierForVendor(std::string identifier) {
+        vendorIdentifier_ = std::move(identifier);
+        vendorIdentifierSet_ = true;
+    }
 
     UIDeviceOrientation orientation() const { return orientation_; }
     void setOrientation(UIDeviceOrientation orientation);

@@ -34,9 +34,7 @@ public:
     std::shared_ptr<UIWindow> window() const { return window_.lock(); }
     // The view the touch began in (the hit-tested view).
     std::shared_ptr<UIView> view() const { return view_.lock(); }
-    const std::vector<std::weak_ptr<UIGestureRecognizer>>& gestureRecognizers() const {
-        return recognizers_;
-    }
+    const std::vector<std::weak_ptr<UIGestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
 
     // nullptr view: the window's coordinates.
     CGPoint locationInView(const std::shared_ptr<UIView>& view) const;

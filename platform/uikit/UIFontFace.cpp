@@ -37,8 +37,7 @@ UIFontFace* UIFontFace::current() {
     if (it == faces->end()) it = faces->emplace(path, new UIFontFace(path)).first;
     if (!it->second->loaded()) {
         if (reported->insert(path).second)
-            std::fprintf(stderr, "UIFont: cannot load the font file %s; texts use fixed metrics\n",
-                         path.c_str());
+            std::fprintf(stderr, "UIFont: cannot load the font file %s; texts use fixed metrics\n", path.c_str());
         return nullptr;
     }
     return it->second;
@@ -55,8 +54,7 @@ UIFontFace::UIFontFace(const std::string& path) {
     unitsPerEm_ = regular_->units_per_EM ? regular_->units_per_EM : 1000;
     ascender_ = regular_->ascender;
     descender_ = regular_->descender;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(regular_, FT_SFNT_OS2));
-        os2 && os2->version >= 2) {
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(regular_, FT_SFNT_OS2)); os2 && os2->version >= 2) {
         capHeight_ = os2->sCapHeight;
         xHeight_ = os2->sxHeight;
     } else {
@@ -96,7 +94,7 @@ std::u32string UIFontDecodeUTF8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         auto byte = static_cast<unsigned char>(text[i]);
-        int extra = byte < 0x80            ? 0
+        int extra = byte < 0x80             ? 0
                     : (byte & 0xE0) == 0xC0 ? 1
                     : (byte & 0xF0) == 0xE0 ? 2
                     : (byte & 0xF8) == 0xF0 ? 3

@@ -23,13 +23,11 @@ bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
 // Characters of the CJK scripts may break a line on either side.
 bool isCJK(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
-           (c >= 0x20000 && c <= 0x2FFFF);
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 
-std::vector<StyledChar> styledCharacters(const NSAttributedString& text,
-                                         const std::shared_ptr<UIFont>& defaultFont) {
+std::vector<StyledChar> styledCharacters(const NSAttributedString& text, const std::shared_ptr<UIFont>& defaultFont) {
     std::vector<StyledChar> out;
     const std::string& s = text.string();
     auto add = [&](std::string_view part, const NSTextAttributes& a) {
@@ -118,8 +116,7 @@ UITextLayout UITextLayoutMake(const NSAttributedString& text, CGFloat maxWidth, 
             continue;
         }
         auto& line = lines.back();
-        if (wraps && !line.empty() && !isSpace(ch.c) &&
-            widthOf(line) + ch.advance > maxWidth + kSlack) {
+        if (wraps && !line.empty() && !isSpace(ch.c) && widthOf(line) + ch.advance > maxWidth + kSlack) {
             std::size_t at = mode == NSLineBreakByCharWrapping ? 0 : wordBreak(line, ch.c);
             if (at == line.size()) at = 0;  // breaking right here: nothing moves down
             std::vector<StyledChar> rest;
@@ -138,16 +135,14 @@ UITextLayout UITextLayoutMake(const NSAttributedString& text, CGFloat maxWidth, 
         auto keep = static_cast<std::size_t>(numberOfLines);
         if (truncates(mode)) {
             auto& last = lines[keep - 1];
-            for (std::size_t k = keep; k < lines.size(); ++k)
-                last.insert(last.end(), lines[k].begin(), lines[k].end());
+            for (std::size_t k = keep; k < lines.size(); ++k) last.insert(last.end(), lines[k].begin(), lines[k].end());
             layout.truncated = true;
             lines.resize(keep);
             if (bounded) truncateTail(lines.back(), maxWidth);
         } else {
             lines.resize(keep);
         }
-    } else if (bounded && truncates(mode) && !lines.empty() &&
-               visibleWidth(lines.back()) > maxWidth + kSlack) {
+    } else if (bounded && truncates(mode) && !lines.empty() && visibleWidth(lines.back()) > maxWidth + kSlack) {
         layout.truncated = true;
         truncateTail(lines.back(), maxWidth);
     }
@@ -193,16 +188,14 @@ UITextLayout UITextLayoutMake(const NSAttributedString& text, CGFloat maxWidth, 
 CGSize sizeWithFont(const std::string& text, const std::shared_ptr<UIFont>& font) {
     NSTextAttributes attributes;
     attributes.font = font;
-    return UITextLayoutMake(NSAttributedString(text, attributes), 0, 0, NSLineBreakByClipping, font)
-        .size;
+    return UITextLayoutMake(NSAttributedString(text, attributes), 0, 0, NSLineBreakByClipping, font).size;
 }
 
-CGSize sizeWithFontConstrainedToSize(const std::string& text, const std::shared_ptr<UIFont>& font,
-                                     CGSize size, NSLineBreakMode mode) {
+CGSize sizeWithFontConstrainedToSize(const std::string& text, const std::shared_ptr<UIFont>& font, CGSize size,
+                                     NSLineBreakMode mode) {
     NSTextAttributes attributes;
     attributes.font = font;
-    UITextLayout layout =
-        UITextLayoutMake(NSAttributedString(text, attributes), size.width, 0, mode, font);
+    UITextLayout layout = UITextLayoutMake(NSAttributedString(text, attributes), size.width, 0, mode, font);
     CGSize s = layout.size;
     // Only whole lines that fit the height are counted.
     if (size.height > 0 && s.height > size.height) {
@@ -217,9 +210,7 @@ CGSize sizeWithFontConstrainedToSize(const std::string& text, const std::shared_
 }
 
 CGSize sizeWithAttributes(const std::string& text, const NSTextAttributes& attributes) {
-    return UITextLayoutMake(NSAttributedString(text, attributes), 0, 0, NSLineBreakByClipping,
-                            attributes.font)
-        .size;
+    return UITextLayoutMake(NSAttributedString(text, attributes), 0, 0, NSLineBreakByClipping, attributes.font).size;
 }
 
 CGRect boundingRectWithSize(const std::string& text, CGSize size, unsigned options,

@@ -30,7 +30,7 @@ enum NSStringDrawingOptions : unsigned {
 
 struct UITextLayoutGlyph {
     char32_t character = 0;
-    CGFloat x = 0;        // from the line's left edge
+    CGFloat x = 0;  // from the line's left edge
     CGFloat advance = 0;
     std::shared_ptr<UIFont> font;
     std::shared_ptr<UIColor> color;  // null: the drawer's default colour
@@ -39,14 +39,14 @@ struct UITextLayoutGlyph {
 struct UITextLayoutLine {
     std::vector<UITextLayoutGlyph> glyphs;
     CGFloat width = 0;
-    CGFloat top = 0;       // from the layout's top
+    CGFloat top = 0;  // from the layout's top
     CGFloat ascent = 0;
-    CGFloat height = 0;    // line height (ascent + |descent|)
+    CGFloat height = 0;  // line height (ascent + |descent|)
 };
 
 struct UITextLayout {
     std::vector<UITextLayoutLine> lines;
-    CGSize size;           // widest line × sum of heights and spacings
+    CGSize size;  // widest line × sum of heights and spacings
     NSTextAlignment alignment = NSTextAlignmentNatural;
     bool truncated = false;
 };
@@ -54,18 +54,15 @@ struct UITextLayout {
 // maxWidth <= 0 or infinite: no wrapping. numberOfLines 0: no limit.
 // Characters without a font take defaultFont (the system font of 17 when
 // null).
-UITextLayout UITextLayoutMake(const NSAttributedString& text, CGFloat maxWidth,
-                              long numberOfLines, NSLineBreakMode mode,
-                              const std::shared_ptr<UIFont>& defaultFont);
+UITextLayout UITextLayoutMake(const NSAttributedString& text, CGFloat maxWidth, long numberOfLines,
+                              NSLineBreakMode mode, const std::shared_ptr<UIFont>& defaultFont);
 
 // The device's NSString measuring calls. Without a width nothing wraps, but
 // line breaks in the text still start new lines. Sizes are not rounded, as
 // on the device.
 CGSize sizeWithFont(const std::string& text, const std::shared_ptr<UIFont>& font);
-CGSize sizeWithFontConstrainedToSize(const std::string& text, const std::shared_ptr<UIFont>& font,
-                                     CGSize size,
+CGSize sizeWithFontConstrainedToSize(const std::string& text, const std::shared_ptr<UIFont>& font, CGSize size,
                                      NSLineBreakMode mode = NSLineBreakByWordWrapping);
 CGSize sizeWithAttributes(const std::string& text, const NSTextAttributes& attributes);
 // Multi-line with NSStringDrawingUsesLineFragmentOrigin, else one line.
-CGRect boundingRectWithSize(const std::string& text, CGSize size, unsigned options,
-                            const NSTextAttributes& attributes);
+CGRect boundingRectWithSize(const std::string& text, CGSize size, unsigned options, const NSTextAttributes& attributes);

@@ -22,8 +22,7 @@ bool simultaneous(UIGestureRecognizer& a, UIGestureRecognizer& b) {
 
 }  // namespace
 
-UIGestureRecognizer::UIGestureRecognizer(
-    std::function<void(const std::shared_ptr<UIGestureRecognizer>&)> fn) {
+UIGestureRecognizer::UIGestureRecognizer(std::function<void(const std::shared_ptr<UIGestureRecognizer>&)> fn) {
     actions_.push_back(Action::block(std::move(fn)));
 }
 
@@ -33,9 +32,9 @@ std::shared_ptr<UIView> UIGestureRecognizer::view() const {
 }
 
 void UIGestureRecognizer::removeActions(const void* target, const std::string& selector) {
-    actions_.erase(std::remove_if(actions_.begin(), actions_.end(),
-                                  [&](const Action& a) { return a.matches(target, selector); }),
-                   actions_.end());
+    actions_.erase(
+        std::remove_if(actions_.begin(), actions_.end(), [&](const Action& a) { return a.matches(target, selector); }),
+        actions_.end());
 }
 
 void UIGestureRecognizer::setEnabled(bool enabled) {
@@ -49,8 +48,7 @@ void UIGestureRecognizer::setEnabled(bool enabled) {
     enabled_ = enabled;
 }
 
-void UIGestureRecognizer::requireGestureRecognizerToFail(
-    const std::shared_ptr<UIGestureRecognizer>& other) {
+void UIGestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<UIGestureRecognizer>& other) {
     if (!other || other.get() == this) return;
     requiredToFail_.push_back(other);
     other->dependents_.push_back(weak_from_this());
@@ -71,8 +69,7 @@ CGPoint UIGestureRecognizer::locationInView(const std::shared_ptr<UIView>& view)
     return view ? view->convertPointFromView(p, nullptr) : p;
 }
 
-CGPoint UIGestureRecognizer::locationOfTouchInView(std::size_t index,
-                                                   const std::shared_ptr<UIView>& view) const {
+CGPoint UIGestureRecognizer::locationOfTouchInView(std::size_t index, const std::shared_ptr<UIView>& view) const {
     if (index >= touches_.size()) return locationInView(view);
     return touches_[index]->locationInView(view);
 }
@@ -84,8 +81,7 @@ void UIGestureRecognizer::touchesEnded(const UITouchSet&, UIEvent*) {}
 void UIGestureRecognizer::touchesCancelled(const UITouchSet&, UIEvent*) {
     if (state_ == UIGestureRecognizerStateBegan || state_ == UIGestureRecognizerStateChanged)
         setState(UIGestureRecognizerStateCancelled);
-    else if (state_ == UIGestureRecognizerStatePossible)
-        setState(UIGestureRecognizerStateFailed);
+    else if (state_ == UIGestureRecognizerStatePossible) setState(UIGestureRecognizerStateFailed);
 }
 
 void UIGestureRecognizer::reset() {
@@ -97,32 +93,30 @@ void UIGestureRecognizer::deliver(UITouchPhase phase, const UITouchSet& touches,
     if (!enabled_) return;
     auto keep = shared_from_this();
     switch (phase) {
-        case UITouchPhaseBegan:
-            // A recogniser waiting on another's failure does not take a new
-            // gesture: it fails, and the one it waited on decides.
-            if (pendingState_ != UIGestureRecognizerStatePossible) {
-                pendingState_ = UIGestureRecognizerStatePossible;
-                setState(UIGestureRecognizerStateFailed);
-            }
-            for (const auto& t : touches)
-                if (std::find(touches_.begin(), touches_.end(), t) == touches_.end())
-                    touches_.push_back(t);
-            lastCentroid_ = centroid();
-            touchesBegan(touches, event);
-            break;
-        case UITouchPhaseMoved:
-        case UITouchPhaseStationary:
-            lastCentroid_ = centroid();
-            touchesMoved(touches, event);
-            break;
-        case UITouchPhaseEnded:
-        case UITouchPhaseCancelled:
-            lastCentroid_ = centroid();
-            if (phase == UITouchPhaseEnded) touchesEnded(touches, event);
-            else touchesCancelled(touches, event);
-            for (const auto& t : touches)
-                touches_.erase(std::remove(touches_.begin(), touches_.end(), t), touches_.end());
-            break;
+    case UITouchPhaseBegan:
+        // A recogniser waiting on another's failure does not take a new
+        // gesture: it fails, and the one it waited on decides.
+        if (pendingState_ != UIGestureRecognizerStatePossible) {
+            pendingState_ = UIGestureRecognizerStatePossible;
+            setState(UIGestureRecognizerStateFailed);
+        }
+        for (const auto& t : touches)
+            if (std::find(touches_.begin(), touches_.end(), t) == touches_.end()) touches_.push_back(t);
+        lastCentroid_ = centroid();
+        touchesBegan(touches, event);
+        break;
+    case UITouchPhaseMoved:
+    case UITouchPhaseStationary:
+        lastCentroid_ = centroid();
+        touchesMoved(touches, event);
+        break;
+    case UITouchPhaseEnded:
+    case UITouchPhaseCancelled:
+        lastCentroid_ = centroid();
+        if (phase == UITouchPhaseEnded) touchesEnded(touches, event);
+        else touchesCancelled(touches, event);
+        for (const auto& t : touches) touches_.erase(std::remove(touches_.begin(), touches_.end(), t), touches_.end());
+        break;
     }
     resetIfOver();
 }
@@ -144,10 +138,9 @@ bool UIGestureRecognizer::blockedByOthers() {
         for (const auto& weak : t->gestureRecognizers()) {
             auto other = weak.lock();
             if (!other || other.get() == this) continue;
-            bool running = other->state_ == UIGestureRecognizerStateBegan ||
-                           other->state_ == UIGestureRecognizerStateChanged;
-            if (running && other->canPreventGestureRecognizer(*this) && !simultaneous(*this, *other))
-                return true;
+            bool running =
+                other->state_ == UIGestureRecognizerStateBegan || other->state_ == UIGestureRecognizerStateChanged;
+            if (running && other->canPreventGestureRecognizer(*this) && !simultaneous(*this, *other)) return true;
         }
     return false;
 }
@@ -158,9 +151,8 @@ void UIGestureRecognizer::excludeOthers() {
         for (const auto& weak : t->gestureRecognizers()) {
             auto other = weak.lock();
             if (!other || other.get() == this) continue;
-            if (other->state_ == UIGestureRecognizerStatePossible &&
-                canPreventGestureRecognizer(*other) && !simultaneous(*this, *other) &&
-                std::find(losers.begin(), losers.end(), other) == losers.end())
+            if (other->state_ == UIGestureRecognizerStatePossible && canPreventGestureRecognizer(*other) &&
+                !simultaneous(*this, *other) && std::find(losers.begin(), losers.end(), other) == losers.end())
                 losers.push_back(other);
         }
     for (auto& loser : losers) loser->setState(UIGestureRecognizerStateFailed);

@@ -38,12 +38,12 @@ class UIGestureRecognizerDelegate {
 public:
     virtual ~UIGestureRecognizerDelegate() = default;
     virtual bool gestureRecognizerShouldBegin(UIGestureRecognizer& /*recognizer*/) { return true; }
-    virtual bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(
-        UIGestureRecognizer& /*recognizer*/, UIGestureRecognizer& /*other*/) {
+    virtual bool
+    gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(UIGestureRecognizer& /*recognizer*/,
+                                                                        UIGestureRecognizer& /*other*/) {
         return false;
     }
-    virtual bool gestureRecognizerShouldReceiveTouch(UIGestureRecognizer& /*recognizer*/,
-                                                     UITouch& /*touch*/) {
+    virtual bool gestureRecognizerShouldReceiveTouch(UIGestureRecognizer& /*recognizer*/, UITouch& /*touch*/) {
         return true;
     }
 };
@@ -85,9 +85,7 @@ public:
     bool delaysTouchesEnded() const { return delaysTouchesEnded_; }
     void setDelaysTouchesEnded(bool delays) { delaysTouchesEnded_ = delays; }
     std::shared_ptr<UIGestureRecognizerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(const std::shared_ptr<UIGestureRecognizerDelegate>& delegate) {
-        delegate_ = delegate;
-    }
+    void setDelegate(const std::shared_ptr<UIGestureRecognizerDelegate>& delegate) { delegate_ = delegate; }
     // This one may only recognise once other has failed.
     void requireGestureRecognizerToFail(const std::shared_ptr<UIGestureRecognizer>& other);
 

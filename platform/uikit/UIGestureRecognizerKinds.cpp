@@ -21,9 +21,7 @@ constexpr double kEdgeWidth = 20;
 
 double distance(CGPoint a, CGPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-bool allEnding(const UITouchSet& tracked, const UITouchSet& ending) {
-    return ending.size() >= tracked.size();
-}
+bool allEnding(const UITouchSet& tracked, const UITouchSet& ending) { return ending.size() >= tracked.size(); }
 
 template <typename T>
 std::shared_ptr<NSTimer> after(const std::shared_ptr<T>& self, double seconds, void (T::*method)()) {
@@ -141,8 +139,7 @@ void UIPanGestureRecognizer::touchesEnded(const UITouchSet& touches, UIEvent*) {
     if (!allEnding(trackedTouches(), touches)) return;
     if (state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged)
         setState(UIGestureRecognizerStateEnded);
-    else
-        setState(UIGestureRecognizerStateFailed);
+    else setState(UIGestureRecognizerStateFailed);
 }
 
 void UIPanGestureRecognizer::touchesCancelled(const UITouchSet& touches, UIEvent* event) {
@@ -224,8 +221,7 @@ void UIPinchGestureRecognizer::touchesMoved(const UITouchSet&, UIEvent*) {
 void UIPinchGestureRecognizer::touchesEnded(const UITouchSet& touches, UIEvent*) {
     if (state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged)
         setState(UIGestureRecognizerStateEnded);
-    else if (allEnding(trackedTouches(), touches))
-        setState(UIGestureRecognizerStateFailed);
+    else if (allEnding(trackedTouches(), touches)) setState(UIGestureRecognizerStateFailed);
 }
 
 void UIPinchGestureRecognizer::touchesCancelled(const UITouchSet& touches, UIEvent* event) {
@@ -287,8 +283,7 @@ void UIRotationGestureRecognizer::touchesMoved(const UITouchSet&, UIEvent*) {
 void UIRotationGestureRecognizer::touchesEnded(const UITouchSet& touches, UIEvent*) {
     if (state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged)
         setState(UIGestureRecognizerStateEnded);
-    else if (allEnding(trackedTouches(), touches))
-        setState(UIGestureRecognizerStateFailed);
+    else if (allEnding(trackedTouches(), touches)) setState(UIGestureRecognizerStateFailed);
 }
 
 void UIRotationGestureRecognizer::touchesCancelled(const UITouchSet& touches, UIEvent* event) {
@@ -340,8 +335,7 @@ void UILongPressGestureRecognizer::touchesMoved(const UITouchSet&, UIEvent*) {
 void UILongPressGestureRecognizer::touchesEnded(const UITouchSet&, UIEvent*) {
     if (state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged)
         setState(UIGestureRecognizerStateEnded);
-    else
-        setState(UIGestureRecognizerStateFailed);
+    else setState(UIGestureRecognizerStateFailed);
 }
 
 void UILongPressGestureRecognizer::touchesCancelled(const UITouchSet& touches, UIEvent* event) {
@@ -378,16 +372,15 @@ void UISwipeGestureRecognizer::evaluate(bool ended) {
     auto along = [&](unsigned dir, double main, double side) {
         return (direction_ & dir) && main >= kSwipeDistance && std::abs(side) * 2 <= main;
     };
-    if (enoughTouches && (along(UISwipeGestureRecognizerDirectionRight, dx, dy) ||
-                          along(UISwipeGestureRecognizerDirectionLeft, -dx, dy) ||
-                          along(UISwipeGestureRecognizerDirectionDown, dy, dx) ||
-                          along(UISwipeGestureRecognizerDirectionUp, -dy, dx))) {
+    if (enoughTouches &&
+        (along(UISwipeGestureRecognizerDirectionRight, dx, dy) ||
+         along(UISwipeGestureRecognizerDirectionLeft, -dx, dy) ||
+         along(UISwipeGestureRecognizerDirectionDown, dy, dx) || along(UISwipeGestureRecognizerDirectionUp, -dy, dx))) {
         setState(UIGestureRecognizerStateEnded);
         return;
     }
     // Far enough in a direction we do not take: not our gesture.
-    if (std::max(std::abs(dx), std::abs(dy)) >= kSwipeDistance * 2 || ended)
-        setState(UIGestureRecognizerStateFailed);
+    if (std::max(std::abs(dx), std::abs(dy)) >= kSwipeDistance * 2 || ended) setState(UIGestureRecognizerStateFailed);
 }
 
 void UISwipeGestureRecognizer::touchesMoved(const UITouchSet&, UIEvent*) { evaluate(false); }

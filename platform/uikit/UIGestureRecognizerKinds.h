@@ -65,8 +65,8 @@ protected:
     virtual bool mayBeginAt(CGPoint /*windowStart*/) const { return true; }
 
 private:
-    CGPoint start_{};       // window coordinates
-    CGPoint offset_{};      // what setTranslationInView moved the origin by
+    CGPoint start_{};   // window coordinates
+    CGPoint offset_{};  // what setTranslationInView moved the origin by
     CGPoint last_{};
     CGPoint velocity_{};
     NSTimeInterval lastTime_ = 0;

@@ -60,16 +60,12 @@ void splitExtension(const std::string& name, std::string* base, std::string* ext
     }
 }
 
-UIImageBitmap bitmapOf(const UIImage& image) {
-    return {image.pixelWidth(), image.pixelHeight(), image.argbPixels()};
-}
+UIImageBitmap bitmapOf(const UIImage& image) { return {image.pixelWidth(), image.pixelHeight(), image.argbPixels()}; }
 
 }  // namespace
 
 UIImage::UIImage(int pixelWidth, int pixelHeight, std::vector<std::uint32_t> argb, CGFloat scale)
-    : width_(std::max(pixelWidth, 0)),
-      height_(std::max(pixelHeight, 0)),
-      scale_(scale > 0 ? scale : 1) {
+    : width_(std::max(pixelWidth, 0)), height_(std::max(pixelHeight, 0)), scale_(scale > 0 ? scale : 1) {
     argb.resize(static_cast<std::size_t>(width_) * height_);
     pixels_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(argb));
 }
@@ -128,17 +124,15 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const Value::Bytes& data, CGFloa
     return decode(data, scale, "data of " + std::to_string(data.size()) + " bytes");
 }
 
-std::shared_ptr<UIImage> UIImage::imageWithColor(const std::shared_ptr<UIColor>& color,
-                                                 CGSize size) {
+std::shared_ptr<UIImage> UIImage::imageWithColor(const std::shared_ptr<UIColor>& color, CGSize size) {
     int w = std::max(1, static_cast<int>(std::ceil(size.width)));
     int h = std::max(1, static_cast<int>(std::ceil(size.height)));
     std::uint32_t pixel = 0;
     if (color) {
         double a = color->alpha();
         auto channel = [a](double c) { return static_cast<std::uint32_t>(std::lround(c * a * 255)); };
-        pixel = (static_cast<std::uint32_t>(std::lround(a * 255)) << 24) |
-                (channel(color->red()) << 16) | (channel(color->green()) << 8) |
-                channel(color->blue());
+        pixel = (static_cast<std::uint32_t>(std::lround(a * 255)) << 24) | (channel(color->red()) << 16) |
+                (channel(color->green()) << 8) | channel(color->blue());
     }
     return std::make_shared<UIImage>(w, h, std::vector<std::uint32_t>(std::size_t(w) * h, pixel), 1);
 }
@@ -160,8 +154,8 @@ std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsets(UIEdgeInsets inset
     return resizableImageWithCapInsetsResizingMode(insets, UIImageResizingModeTile);
 }
 
-std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsetsResizingMode(
-    UIEdgeInsets insets, UIImageResizingMode mode) const {
+std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsetsResizingMode(UIEdgeInsets insets,
+                                                                          UIImageResizingMode mode) const {
     auto copy = std::make_shared<UIImage>(*this);
     copy->capInsets_ = insets;
     copy->resizingMode_ = mode;
@@ -169,8 +163,7 @@ std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsetsResizingMode(
     return copy;
 }
 
-std::shared_ptr<UIImage> UIImage::stretchableImageWithLeftCapWidthTopCapHeight(long left,
-                                                                              long top) const {
+std::shared_ptr<UIImage> UIImage::stretchableImageWithLeftCapWidthTopCapHeight(long left, long top) const {
     auto copy = std::make_shared<UIImage>(*this);
     copy->leftCapWidth_ = left;
     copy->topCapHeight_ = top;
@@ -204,8 +197,7 @@ std::optional<Value::Bytes> UIImagePNGRepresentation(const std::shared_ptr<UIIma
     return out;
 }
 
-std::optional<Value::Bytes> UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image,
-                                                      CGFloat quality) {
+std::optional<Value::Bytes> UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, CGFloat quality) {
     if (!image) return std::nullopt;
     Value::Bytes out;
     std::string error;

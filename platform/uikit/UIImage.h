@@ -55,8 +55,7 @@ public:
     static std::shared_ptr<UIImage> imageWithData(const Value::Bytes& data, CGFloat scale = 1);
     // An image of size points (1 × 1 by default) filled with the colour,
     // at scale 1.
-    static std::shared_ptr<UIImage> imageWithColor(const std::shared_ptr<UIColor>& color,
-                                                   CGSize size = {1, 1});
+    static std::shared_ptr<UIImage> imageWithColor(const std::shared_ptr<UIColor>& color, CGSize size = {1, 1});
 
     // In points.
     CGSize size() const;
@@ -70,10 +69,9 @@ public:
     // Records of how the image is to be stretched; drawing stretches the
     // whole image.
     std::shared_ptr<UIImage> resizableImageWithCapInsets(UIEdgeInsets insets) const;
-    std::shared_ptr<UIImage> resizableImageWithCapInsetsResizingMode(
-        UIEdgeInsets insets, UIImageResizingMode mode) const;
-    std::shared_ptr<UIImage> stretchableImageWithLeftCapWidthTopCapHeight(long left,
-                                                                          long top) const;
+    std::shared_ptr<UIImage> resizableImageWithCapInsetsResizingMode(UIEdgeInsets insets,
+                                                                     UIImageResizingMode mode) const;
+    std::shared_ptr<UIImage> stretchableImageWithLeftCapWidthTopCapHeight(long left, long top) const;
     UIEdgeInsets capInsets() const { return capInsets_; }
     UIImageResizingMode resizingMode() const { return resizingMode_; }
     long leftCapWidth() const { return leftCapWidth_; }
@@ -103,5 +101,4 @@ private:
 // Encoded forms; nullopt for a null image or when encoding fails.
 std::optional<Value::Bytes> UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image);
 // Quality 0...1 (clamped).
-std::optional<Value::Bytes> UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image,
-                                                      CGFloat quality);
+std::optional<Value::Bytes> UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, CGFloat quality);

@@ -15,8 +15,7 @@ namespace {
 bool sizeAllowed(long long width, long long height, std::string* error) {
     if (width <= 0 || height <= 0 || width > kUIImageMaxSide || height > kUIImageMaxSide ||
         width * height > kUIImageMaxPixels) {
-        if (error) *error = "image size " + std::to_string(width) + " x " + std::to_string(height) +
-                            " is out of range";
+        if (error) *error = "image size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range";
         return false;
     }
     return true;
@@ -90,8 +89,7 @@ void jpegQuiet(j_common_ptr, int) {}
 
 // The steps that may end in error_exit: each sets its own jump point and
 // keeps only plain locals, so the jump leaves nothing half-built behind.
-bool jpegBeginDecompress(jpeg_decompress_struct* info, JPEGError* err, const std::uint8_t* data,
-                         std::size_t size) {
+bool jpegBeginDecompress(jpeg_decompress_struct* info, JPEGError* err, const std::uint8_t* data, std::size_t size) {
     if (setjmp(err->jump)) return false;
     jpeg_CreateDecompress(info, JPEG_LIB_VERSION, sizeof *info);
     jpeg_mem_src(info, data, static_cast<unsigned long>(size));
@@ -100,8 +98,7 @@ bool jpegBeginDecompress(jpeg_decompress_struct* info, JPEGError* err, const std
     return true;
 }
 
-bool jpegReadRows(jpeg_decompress_struct* info, JPEGError* err, std::uint8_t* out,
-                  std::size_t stride) {
+bool jpegReadRows(jpeg_decompress_struct* info, JPEGError* err, std::uint8_t* out, std::size_t stride) {
     if (setjmp(err->jump)) return false;
     jpeg_start_decompress(info);
     while (info->output_scanline < info->output_height) {
@@ -112,9 +109,8 @@ bool jpegReadRows(jpeg_decompress_struct* info, JPEGError* err, std::uint8_t* ou
     return true;
 }
 
-bool jpegCompressRows(jpeg_compress_struct* info, JPEGError* err, const std::uint8_t* rgb,
-                      int width, int height, int quality, unsigned char** buffer,
-                      unsigned long* length) {
+bool jpegCompressRows(jpeg_compress_struct* info, JPEGError* err, const std::uint8_t* rgb, int width, int height,
+                      int quality, unsigned char** buffer, unsigned long* length) {
     if (setjmp(err->jump)) return false;
     jpeg_CreateCompress(info, JPEG_LIB_VERSION, sizeof *info);
     jpeg_mem_dest(info, buffer, length);
@@ -140,16 +136,14 @@ void installErrorHandler(jpeg_error_mgr* manager) {
     manager->emit_message = jpegQuiet;
 }
 
-bool decodeJPEG(const std::uint8_t* data, std::size_t size, UIImageBitmap* out,
-                std::string* error) {
+bool decodeJPEG(const std::uint8_t* data, std::size_t size, UIImageBitmap* out, std::string* error) {
     jpeg_decompress_struct info;
     JPEGError err;
     std::memset(&info, 0, sizeof info);
     std::memset(&err, 0, sizeof err);
     installErrorHandler(&err.manager);
     info.err = &err.manager;
-    bool ok = jpegBeginDecompress(&info, &err, data, size) &&
-              sizeAllowed(info.image_width, info.image_height, error);
+    bool ok = jpegBeginDecompress(&info, &err, data, size) && sizeAllowed(info.image_width, info.image_height, error);
     std::vector<std::uint8_t> bgra;
     if (ok) {
         // The output size is the image size: no scaling is asked for.
@@ -171,19 +165,15 @@ bool decodeJPEG(const std::uint8_t* data, std::size_t size, UIImageBitmap* out,
 
 }  // namespace
 
-bool UIImageDecode(const std::uint8_t* data, std::size_t size, UIImageBitmap* out,
-                   std::string* error) {
+bool UIImageDecode(const std::uint8_t* data, std::size_t size, UIImageBitmap* out, std::string* error) {
     static const std::uint8_t kPNG[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (size >= sizeof kPNG && std::memcmp(data, kPNG, sizeof kPNG) == 0)
-        return decodePNG(data, size, out, error);
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
-        return decodeJPEG(data, size, out, error);
+    if (size >= sizeof kPNG && std::memcmp(data, kPNG, sizeof kPNG) == 0) return decodePNG(data, size, out, error);
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return decodeJPEG(data, size, out, error);
     if (error) *error = size == 0 ? "no data" : "neither PNG nor JPEG data";
     return false;
 }
 
-bool UIImageEncodePNG(const UIImageBitmap& bitmap, std::vector<std::uint8_t>* out,
-                      std::string* error) {
+bool UIImageEncodePNG(const UIImageBitmap& bitmap, std::vector<std::uint8_t>* out, std::string* error) {
     if (!sizeAllowed(bitmap.width, bitmap.height, error)) return false;
     std::vector<std::uint8_t> bgra(bitmap.argb.size() * 4);
     unpremultiplyToBGRA(bitmap.argb.data(), bgra.data(), bitmap.argb.size());
@@ -207,8 +197,8 @@ bool UIImageEncodePNG(const UIImageBitmap& bitmap, std::vector<std::uint8_t>* ou
     return true;
 }
 
-bool UIImageEncodeJPEG(const UIImageBitmap& bitmap, double quality,
-                       std::vector<std::uint8_t>* out, std::string* error) {
+bool UIImageEncodeJPEG(const UIImageBitmap& bitmap, double quality, std::vector<std::uint8_t>* out,
+                       std::string* error) {
     if (!sizeAllowed(bitmap.width, bitmap.height, error)) return false;
     // JPEG has no alpha: the premultiplied colour is the image over black.
     const std::size_t stride = static_cast<std::size_t>(bitmap.width) * 3;
@@ -228,8 +218,7 @@ bool UIImageEncodeJPEG(const UIImageBitmap& bitmap, double quality,
     unsigned char* buffer = nullptr;
     unsigned long length = 0;
     int q = std::max(1, static_cast<int>(std::clamp(quality, 0.0, 1.0) * 100 + 0.5));
-    bool ok = jpegCompressRows(&info, &err, rgb.data(), bitmap.width, bitmap.height, q, &buffer,
-                               &length);
+    bool ok = jpegCompressRows(&info, &err, rgb.data(), bitmap.width, bitmap.height, q, &buffer, &length);
     if (ok) out->assign(buffer, buffer + length);
     else if (error) *error = std::string("JPEG: ") + err.message;
     jpeg_destroy_compress(&info);

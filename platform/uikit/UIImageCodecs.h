@@ -20,10 +20,7 @@ struct UIImageBitmap {
 inline constexpr int kUIImageMaxSide = 16384;
 inline constexpr long long kUIImageMaxPixels = 64ll * 1024 * 1024;
 
-bool UIImageDecode(const std::uint8_t* data, std::size_t size, UIImageBitmap* out,
-                   std::string* error);
-bool UIImageEncodePNG(const UIImageBitmap& bitmap, std::vector<std::uint8_t>* out,
-                      std::string* error);
+bool UIImageDecode(const std::uint8_t* data, std::size_t size, UIImageBitmap* out, std::string* error);
+bool UIImageEncodePNG(const UIImageBitmap& bitmap, std::vector<std::uint8_t>* out, std::string* error);
 // quality 0...1.
-bool UIImageEncodeJPEG(const UIImageBitmap& bitmap, double quality,
-                       std::vector<std::uint8_t>* out, std::string* error);
+bool UIImageEncodeJPEG(const UIImageBitmap& bitmap, double quality, std::vector<std::uint8_t>* out, std::string* error);

@@ -32,8 +32,7 @@ void UIGraphicsBeginImageContextWithOptions(CGSize size, bool, CGFloat scale) {
     if (scale <= 0 || std::isnan(scale)) scale = UIScreen::mainScreen()->scale();
     double w = std::ceil(size.width * scale), h = std::ceil(size.height * scale);
     if (!(w >= 1 && h >= 1 && w <= 16384 && h <= 16384)) {
-        std::fprintf(stderr, "UIGraphicsBeginImageContext: invalid size %gx%g\n", size.width,
-                     size.height);
+        std::fprintf(stderr, "UIGraphicsBeginImageContext: invalid size %gx%g\n", size.width, size.height);
         return;
     }
     cairo_surface_t* surface =
@@ -84,9 +83,7 @@ void UIGraphicsEndImageContext() {
     entries.pop_back();
 }
 
-CGContextRef UIGraphicsGetCurrentContext() {
-    return stack().empty() ? nullptr : stack().back().context;
-}
+CGContextRef UIGraphicsGetCurrentContext() { return stack().empty() ? nullptr : stack().back().context; }
 
 void UIGraphicsPushContext(CGContextRef context) {
     ContextEntry entry;

@@ -21,18 +21,14 @@ public:
     const std::shared_ptr<UIImage>& image() const { return image_; }
     void setImage(std::shared_ptr<UIImage> image) { image_ = std::move(image); }
     const std::shared_ptr<UIImage>& highlightedImage() const { return highlightedImage_; }
-    void setHighlightedImage(std::shared_ptr<UIImage> image) {
-        highlightedImage_ = std::move(image);
-    }
+    void setHighlightedImage(std::shared_ptr<UIImage> image) { highlightedImage_ = std::move(image); }
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
     // What is drawn: the highlighted image while highlighted and one is set.
     std::shared_ptr<UIImage> displayedImage() const;
 
     const std::vector<std::shared_ptr<UIImage>>& animationImages() const { return animationImages_; }
-    void setAnimationImages(std::vector<std::shared_ptr<UIImage>> images) {
-        animationImages_ = std::move(images);
-    }
+    void setAnimationImages(std::vector<std::shared_ptr<UIImage>> images) { animationImages_ = std::move(images); }
     double animationDuration() const { return animationDuration_; }
     void setAnimationDuration(double duration) { animationDuration_ = duration; }
     long animationRepeatCount() const { return animationRepeatCount_; }

@@ -2,11 +2,11 @@
 
 Value UIKeyboardUserInfo(CGRect endFrame) {
     Value::Dictionary info;
-    info.setObjectForKey(Value(Value::Array{Value(static_cast<double>(endFrame.origin.x)),
-                                            Value(static_cast<double>(endFrame.origin.y)),
-                                            Value(static_cast<double>(endFrame.size.width)),
-                                            Value(static_cast<double>(endFrame.size.height))}),
-                         UIKeyboardFrameEndUserInfoKey);
+    info.setObjectForKey(
+        Value(Value::Array{Value(static_cast<double>(endFrame.origin.x)), Value(static_cast<double>(endFrame.origin.y)),
+                           Value(static_cast<double>(endFrame.size.width)),
+                           Value(static_cast<double>(endFrame.size.height))}),
+        UIKeyboardFrameEndUserInfoKey);
     return Value(info);
 }
 

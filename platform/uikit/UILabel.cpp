@@ -13,8 +13,7 @@
 
 UILabel::UILabel() : UILabel(CGRectZero) {}
 
-UILabel::UILabel(CGRect frame)
-    : UIView(frame), font_(UIFont::systemFontOfSize(17)), textColor_(UIColor::blackColor()) {
+UILabel::UILabel(CGRect frame) : UIView(frame), font_(UIFont::systemFontOfSize(17)), textColor_(UIColor::blackColor()) {
     setUserInteractionEnabled(false);
     setOpaque(false);
 }
@@ -35,9 +34,7 @@ NSAttributedString UILabel::attributedText() const {
     return resolvedText(font_->pointSize());
 }
 
-void UILabel::setFont(std::shared_ptr<UIFont> font) {
-    font_ = font ? std::move(font) : UIFont::systemFontOfSize(17);
-}
+void UILabel::setFont(std::shared_ptr<UIFont> font) { font_ = font ? std::move(font) : UIFont::systemFontOfSize(17); }
 
 void UILabel::setTextColor(std::shared_ptr<UIColor> color) {
     textColor_ = color ? std::move(color) : UIColor::blackColor();
@@ -77,8 +74,7 @@ CGFloat UILabel::drawnPointSize() const {
 }
 
 UITextLayout UILabel::currentLayout() const {
-    return UITextLayoutMake(resolvedText(drawnPointSize()), bounds().size.width, numberOfLines_,
-                            lineBreakMode_, font_);
+    return UITextLayoutMake(resolvedText(drawnPointSize()), bounds().size.width, numberOfLines_, lineBreakMode_, font_);
 }
 
 CGSize UILabel::sizeThatFits(CGSize size) const {
@@ -88,14 +84,13 @@ CGSize UILabel::sizeThatFits(CGSize size) const {
         if (size.width > 0 && std::isfinite(size.width)) width = size.width;
         else if (preferredMaxLayoutWidth_ > 0) width = preferredMaxLayoutWidth_;
     }
-    UITextLayout layout = UITextLayoutMake(resolvedText(font_->pointSize()), width, numberOfLines_,
-                                           lineBreakMode_, font_);
+    UITextLayout layout =
+        UITextLayoutMake(resolvedText(font_->pointSize()), width, numberOfLines_, lineBreakMode_, font_);
     return {std::ceil(layout.size.width), std::ceil(layout.size.height)};
 }
 
 CGRect UILabel::textRectForBoundsLimitedToNumberOfLines(CGRect b, long lines) const {
-    UITextLayout layout = UITextLayoutMake(resolvedText(drawnPointSize()), b.size.width, lines,
-                                           lineBreakMode_, font_);
+    UITextLayout layout = UITextLayoutMake(resolvedText(drawnPointSize()), b.size.width, lines, lineBreakMode_, font_);
     double w = std::min(layout.size.width, b.size.width);
     double h = std::min(layout.size.height, b.size.height);
     double x = b.origin.x;

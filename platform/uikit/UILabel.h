@@ -32,9 +32,7 @@ public:
     const std::shared_ptr<UIColor>& textColor() const { return textColor_; }
     void setTextColor(std::shared_ptr<UIColor> color);  // null: black
     const std::shared_ptr<UIColor>& highlightedTextColor() const { return highlightedTextColor_; }
-    void setHighlightedTextColor(std::shared_ptr<UIColor> color) {
-        highlightedTextColor_ = std::move(color);
-    }
+    void setHighlightedTextColor(std::shared_ptr<UIColor> color) { highlightedTextColor_ = std::move(color); }
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
     bool isEnabled() const { return enabled_; }

@@ -73,8 +73,7 @@ void UINavigationBar::setTitleTextAttributes(NSTextAttributes attributes) {
     setNeedsLayout();
 }
 
-void UINavigationBar::setBackgroundImageForBarMetrics(std::shared_ptr<UIImage> image,
-                                                      UIBarMetrics metrics) {
+void UINavigationBar::setBackgroundImageForBarMetrics(std::shared_ptr<UIImage> image, UIBarMetrics metrics) {
     if (image) backgrounds_[metrics] = std::move(image);
     else backgrounds_.erase(metrics);
 }
@@ -187,9 +186,7 @@ void UINavigationBar::drawRect(CGRect) {
 
 UIToolbar::UIToolbar() : UIToolbar(CGRectZero) {}
 
-UIToolbar::UIToolbar(CGRect frame) : UIView(frame) {
-    setBackgroundColor(UIColor::colorWithWhiteAlpha(0.97, 1));
-}
+UIToolbar::UIToolbar(CGRect frame) : UIView(frame) { setBackgroundColor(UIColor::colorWithWhiteAlpha(0.97, 1)); }
 
 void UIToolbar::setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items) {
     items_ = std::move(items);

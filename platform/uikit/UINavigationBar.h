@@ -84,9 +84,7 @@ public:
 
     const std::vector<std::shared_ptr<UIBarButtonItem>>& items() const { return items_; }
     void setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items);
-    void setItemsAnimated(std::vector<std::shared_ptr<UIBarButtonItem>> items, bool) {
-        setItems(std::move(items));
-    }
+    void setItemsAnimated(std::vector<std::shared_ptr<UIBarButtonItem>> items, bool) { setItems(std::move(items)); }
     const std::shared_ptr<UIColor>& barTintColor() const { return barTintColor_; }
     void setBarTintColor(std::shared_ptr<UIColor> color) { barTintColor_ = std::move(color); }
 

@@ -14,8 +14,7 @@
 // controller's view whenever it is laid out.
 class UINavigationContainerView : public UIView {
 public:
-    UINavigationContainerView(CGRect frame, UINavigationController* owner)
-        : UIView(frame), owner_(owner) {}
+    UINavigationContainerView(CGRect frame, UINavigationController* owner) : UIView(frame), owner_(owner) {}
     void layoutSubviews() override {
         if (owner_) owner_->placeTop();
     }
@@ -33,8 +32,7 @@ public:
 protected:
     bool mayBeginAt(CGPoint start) const override {
         auto nav = navigation.lock();
-        return nav && nav->viewControllers().size() > 1 &&
-               UIScreenEdgePanGestureRecognizer::mayBeginAt(start);
+        return nav && nav->viewControllers().size() > 1 && UIScreenEdgePanGestureRecognizer::mayBeginAt(start);
     }
 };
 
@@ -76,8 +74,7 @@ const std::shared_ptr<UINavigationBar>& UINavigationController::navigationBar() 
 const std::shared_ptr<UIToolbar>& UINavigationController::toolbar() {
     if (!toolbar_) {
         toolbar_ = std::make_shared<UIToolbar>();
-        toolbar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
-                                      UIViewAutoresizingFlexibleTopMargin);
+        toolbar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
         toolbar_->setHidden(toolbarHidden_);
     }
     return toolbar_;
@@ -121,8 +118,8 @@ std::shared_ptr<UIViewController> UINavigationController::visibleViewController(
     return shown;
 }
 
-void UINavigationController::pushViewControllerAnimated(
-    const std::shared_ptr<UIViewController>& controller, bool animated) {
+void UINavigationController::pushViewControllerAnimated(const std::shared_ptr<UIViewController>& controller,
+                                                        bool animated) {
     if (!controller) return;
     if (std::find(children_.begin(), children_.end(), controller) != children_.end()) {
         std::fprintf(stderr, "UINavigationController: a controller cannot be pushed twice\n");
@@ -147,15 +144,15 @@ std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnima
     return popped;
 }
 
-std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToRootViewControllerAnimated(
-    bool animated) {
+std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToRootViewControllerAnimated(bool animated) {
     finishRunningTransitions();
     if (children_.size() <= 1) return {};
     return popToViewControllerAnimated(children_.front(), animated);
 }
 
-std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToViewControllerAnimated(
-    const std::shared_ptr<UIViewController>& controller, bool animated) {
+std::vector<std::shared_ptr<UIViewController>>
+UINavigationController::popToViewControllerAnimated(const std::shared_ptr<UIViewController>& controller,
+                                                    bool animated) {
     finishRunningTransitions();
     auto it = std::find(children_.begin(), children_.end(), controller);
     if (it == children_.end() || it + 1 == children_.end()) return {};
@@ -165,26 +162,23 @@ std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToView
     return popped;
 }
 
-void UINavigationController::setViewControllers(
-    std::vector<std::shared_ptr<UIViewController>> controllers) {
+void UINavigationController::setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers) {
     setViewControllersAnimated(std::move(controllers), false);
 }
 
-void UINavigationController::setViewControllersAnimated(
-    std::vector<std::shared_ptr<UIViewController>> controllers, bool animated) {
+void UINavigationController::setViewControllersAnimated(std::vector<std::shared_ptr<UIViewController>> controllers,
+                                                        bool animated) {
     // Nulls and repeats are dropped: a stack holds each controller once.
     std::vector<std::shared_ptr<UIViewController>> stack;
     for (auto& c : controllers)
         if (c && std::find(stack.begin(), stack.end(), c) == stack.end() &&
             !std::dynamic_pointer_cast<UINavigationController>(c))
             stack.push_back(c);
-    bool isPush = !stack.empty() &&
-                  std::find(children_.begin(), children_.end(), stack.back()) == children_.end();
+    bool isPush = !stack.empty() && std::find(children_.begin(), children_.end(), stack.back()) == children_.end();
     transition(std::move(stack), animated, isPush);
 }
 
-void UINavigationController::transition(std::vector<std::shared_ptr<UIViewController>> newStack,
-                                        bool animated, bool) {
+void UINavigationController::transition(std::vector<std::shared_ptr<UIViewController>> newStack, bool animated, bool) {
     finishRunningTransitions();
     auto self = std::static_pointer_cast<UINavigationController>(shared_from_this());
     auto oldTop = topViewController();
@@ -213,7 +207,8 @@ void UINavigationController::transition(std::vector<std::shared_ptr<UIViewContro
     bool changesTop = oldTop != newTop;
     if (changesTop && newTop && isViewLoaded()) {
         auto view = newTop->view();  // loads it
-        if (auto d = delegate()) d->navigationControllerWillShowViewControllerAnimated(*this, newTop, animated && visible);
+        if (auto d = delegate())
+            d->navigationControllerWillShowViewControllerAnimated(*this, newTop, animated && visible);
         if (visible) {
             if (oldTop) oldTop->beginAppearanceTransition(false, animated);
             newTop->beginAppearanceTransition(true, animated);
@@ -229,8 +224,7 @@ void UINavigationController::transition(std::vector<std::shared_ptr<UIViewContro
     if (isViewLoaded()) updateBars();
 
     auto finish = [self, oldTop, newTop, leaving, arriving, visible, changesTop, animated] {
-        if (changesTop && oldTop && oldTop->isViewLoaded() &&
-            oldTop->view()->superview() == self->view_)
+        if (changesTop && oldTop && oldTop->isViewLoaded() && oldTop->view()->superview() == self->view_)
             oldTop->view()->removeFromSuperview();
         if (visible && changesTop) {
             if (oldTop) oldTop->endAppearanceTransition();

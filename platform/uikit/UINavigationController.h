@@ -26,12 +26,14 @@ class UINavigationController;
 class UINavigationControllerDelegate {
 public:
     virtual ~UINavigationControllerDelegate() = default;
-    virtual void navigationControllerWillShowViewControllerAnimated(
-        UINavigationController& /*navigationController*/,
-        const std::shared_ptr<UIViewController>& /*viewController*/, bool /*animated*/) {}
-    virtual void navigationControllerDidShowViewControllerAnimated(
-        UINavigationController& /*navigationController*/,
-        const std::shared_ptr<UIViewController>& /*viewController*/, bool /*animated*/) {}
+    virtual void
+    navigationControllerWillShowViewControllerAnimated(UINavigationController& /*navigationController*/,
+                                                       const std::shared_ptr<UIViewController>& /*viewController*/,
+                                                       bool /*animated*/) {}
+    virtual void
+    navigationControllerDidShowViewControllerAnimated(UINavigationController& /*navigationController*/,
+                                                      const std::shared_ptr<UIViewController>& /*viewController*/,
+                                                      bool /*animated*/) {}
 };
 
 class UINavigationController : public UIViewController {
@@ -39,8 +41,7 @@ public:
     UINavigationController();
     // A new navigation controller (or subclass T) with root as its stack.
     template <typename T = UINavigationController>
-    static std::shared_ptr<T> initWithRootViewController(
-        const std::shared_ptr<UIViewController>& root) {
+    static std::shared_ptr<T> initWithRootViewController(const std::shared_ptr<UIViewController>& root) {
         auto controller = std::make_shared<T>();
         controller->setViewControllers({root});
         return controller;
@@ -48,21 +49,17 @@ public:
     ~UINavigationController() override;
 
     // Pushing a controller already in the stack, or null, is refused (logged).
-    virtual void pushViewControllerAnimated(const std::shared_ptr<UIViewController>& controller,
-                                            bool animated);
+    virtual void pushViewControllerAnimated(const std::shared_ptr<UIViewController>& controller, bool animated);
     // The popped controller; null (nothing popped) at the root.
     virtual std::shared_ptr<UIViewController> popViewControllerAnimated(bool animated);
     std::vector<std::shared_ptr<UIViewController>> popToRootViewControllerAnimated(bool animated);
     // The controllers popped; empty (nothing done) for one not in the stack.
-    std::vector<std::shared_ptr<UIViewController>> popToViewControllerAnimated(
-        const std::shared_ptr<UIViewController>& controller, bool animated);
+    std::vector<std::shared_ptr<UIViewController>>
+    popToViewControllerAnimated(const std::shared_ptr<UIViewController>& controller, bool animated);
 
-    const std::vector<std::shared_ptr<UIViewController>>& viewControllers() const {
-        return children_;
-    }
+    const std::vector<std::shared_ptr<UIViewController>>& viewControllers() const { return children_; }
     void setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers);
-    void setViewControllersAnimated(std::vector<std::shared_ptr<UIViewController>> controllers,
-                                    bool animated);
+    void setViewControllersAnimated(std::vector<std::shared_ptr<UIViewController>> controllers, bool animated);
     std::shared_ptr<UIViewController> topViewController() const;
     // The top one, or what the top one presents.
     std::shared_ptr<UIViewController> visibleViewController() const;
@@ -82,9 +79,7 @@ public:
     std::shared_ptr<UIGestureRecognizer> interactivePopGestureRecognizer();
 
     std::shared_ptr<UINavigationControllerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(const std::shared_ptr<UINavigationControllerDelegate>& delegate) {
-        delegate_ = delegate;
-    }
+    void setDelegate(const std::shared_ptr<UINavigationControllerDelegate>& delegate) { delegate_ = delegate; }
 
     void loadView() override;
 
@@ -94,8 +89,7 @@ protected:
 private:
     friend class UIViewController;
     friend class UINavigationContainerView;
-    void transition(std::vector<std::shared_ptr<UIViewController>> newStack, bool animated,
-                    bool isPush);
+    void transition(std::vector<std::shared_ptr<UIViewController>> newStack, bool animated, bool isPush);
     void placeTop();
     CGRect contentFrame(const std::shared_ptr<UIViewController>& controller);
     void updateBars();

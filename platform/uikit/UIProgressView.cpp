@@ -18,7 +18,9 @@ void UIProgressView::setProgress(float progress) {
     layoutSubviews();
 }
 
-void UIProgressView::setProgressTintColor(std::shared_ptr<UIColor> color) { fill_->setBackgroundColor(std::move(color)); }
+void UIProgressView::setProgressTintColor(std::shared_ptr<UIColor> color) {
+    fill_->setBackgroundColor(std::move(color));
+}
 
 void UIProgressView::setTrackTintColor(std::shared_ptr<UIColor> color) { setBackgroundColor(std::move(color)); }
 

@@ -39,8 +39,8 @@ struct UITargetAction {
         return action;
     }
 
-    static UITargetAction block(std::function<void(const std::shared_ptr<Sender>&)> fn,
-                                const void* key = nullptr, std::string selector = {}) {
+    static UITargetAction block(std::function<void(const std::shared_ptr<Sender>&)> fn, const void* key = nullptr,
+                                std::string selector = {}) {
         UITargetAction action;
         action.target = key;
         action.selector = std::move(selector);

@@ -16,10 +16,8 @@ struct KindInfo {
 };
 
 constexpr KindInfo kKinds[] = {
-    {UIScreenKind::iPhone4, "iphone4", {320, 480}, 2},
-    {UIScreenKind::iPhone5, "iphone5", {320, 568}, 2},
-    {UIScreenKind::iPhone6, "iphone6", {375, 667}, 2},
-    {UIScreenKind::iPhone6Plus, "iphone6plus", {414, 736}, 3},
+    {UIScreenKind::iPhone4, "iphone4", {320, 480}, 2}, {UIScreenKind::iPhone5, "iphone5", {320, 568}, 2},
+    {UIScreenKind::iPhone6, "iphone6", {375, 667}, 2}, {UIScreenKind::iPhone6Plus, "iphone6plus", {414, 736}, 3},
     {UIScreenKind::iPad, "ipad", {768, 1024}, 2},
 };
 

@@ -11,11 +11,9 @@ namespace {
 // The device's time for an animated scroll.
 constexpr double kScrollAnimationDuration = 0.3;
 
-CGFloat clampTo(CGFloat value, CGFloat low, CGFloat high) {
-    return std::max(low, std::min(value, high));
-}
+CGFloat clampTo(CGFloat value, CGFloat low, CGFloat high) { return std::max(low, std::min(value, high)); }
 
-} // namespace
+}  // namespace
 
 // Lets the pan begin only along an axis the content can move on, so a
 // sideways swipe over a vertical table reaches a horizontal pager around it.
@@ -45,13 +43,12 @@ void UIScrollView::build() {
     panDelegate_ = std::make_shared<PanDelegate>(this);
     // The recogniser's sender is itself; the view it is attached to is the
     // scroll view, found through it so no raw pointer to this is kept.
-    pan_ = std::make_shared<UIPanGestureRecognizer>(
-        [](const std::shared_ptr<UIGestureRecognizer>& recognizer) {
-            auto* pan = dynamic_cast<UIPanGestureRecognizer*>(recognizer.get());
-            auto view = recognizer->view();
-            auto* scrollView = dynamic_cast<UIScrollView*>(view.get());
-            if (pan && scrollView) scrollView->panChanged(*pan);
-        });
+    pan_ = std::make_shared<UIPanGestureRecognizer>([](const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+        auto* pan = dynamic_cast<UIPanGestureRecognizer*>(recognizer.get());
+        auto view = recognizer->view();
+        auto* scrollView = dynamic_cast<UIScrollView*>(view.get());
+        if (pan && scrollView) scrollView->panChanged(*pan);
+    });
     pan_->setDelegate(panDelegate_);
     addGestureRecognizer(pan_);
 }
@@ -106,9 +103,7 @@ void UIScrollView::scrollRectToVisibleAnimated(CGRect rect, bool animated) {
     setContentOffsetAnimated(offset, animated);
 }
 
-CGPoint UIScrollView::minimumContentOffset() const {
-    return {-contentInset_.left, -contentInset_.top};
-}
+CGPoint UIScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
 
 CGPoint UIScrollView::maximumContentOffset() const {
     CGSize size = bounds().size;
@@ -189,16 +184,13 @@ void UIScrollView::panChanged(UIPanGestureRecognizer& pan) {
         dragBegan();
         dragMoved(pan.translationInView(nullptr));
         break;
-    case UIGestureRecognizerStateChanged:
-        dragMoved(pan.translationInView(nullptr));
-        break;
+    case UIGestureRecognizerStateChanged: dragMoved(pan.translationInView(nullptr)); break;
     case UIGestureRecognizerStateEnded:
     case UIGestureRecognizerStateCancelled:
         dragMoved(pan.translationInView(nullptr));
         dragEnded();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -36,8 +36,7 @@ public:
     virtual ~UIScrollViewDelegate() = default;
     virtual void scrollViewDidScroll(UIScrollView& /*scrollView*/) {}
     virtual void scrollViewWillBeginDragging(UIScrollView& /*scrollView*/) {}
-    virtual void scrollViewDidEndDraggingWillDecelerate(UIScrollView& /*scrollView*/,
-                                                        bool /*decelerate*/) {}
+    virtual void scrollViewDidEndDraggingWillDecelerate(UIScrollView& /*scrollView*/, bool /*decelerate*/) {}
     virtual void scrollViewWillBeginDecelerating(UIScrollView& /*scrollView*/) {}
     virtual void scrollViewDidEndDecelerating(UIScrollView& /*scrollView*/) {}
     virtual void scrollViewDidEndScrollingAnimation(UIScrollView& /*scrollView*/) {}

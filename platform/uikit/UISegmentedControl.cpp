@@ -25,7 +25,8 @@ UISegmentedControl::UISegmentedControl(std::vector<std::string> items) : UIContr
 }
 
 std::string UISegmentedControl::titleForSegmentAtIndex(long index) const {
-    return index >= 0 && index < numberOfSegments() ? segments_[static_cast<std::size_t>(index)]->text() : std::string();
+    return index >= 0 && index < numberOfSegments() ? segments_[static_cast<std::size_t>(index)]->text()
+                                                    : std::string();
 }
 
 void UISegmentedControl::setSelectedSegmentIndex(long index) {
@@ -35,7 +36,8 @@ void UISegmentedControl::setSelectedSegmentIndex(long index) {
 
 long UISegmentedControl::segmentAtPoint(CGPoint point) const {
     const CGRect b = bounds();
-    if (segments_.empty() || point.x < 0 || point.y < 0 || point.x >= b.size.width || point.y >= b.size.height) return -1;
+    if (segments_.empty() || point.x < 0 || point.y < 0 || point.x >= b.size.width || point.y >= b.size.height)
+        return -1;
     return static_cast<long>(std::floor(point.x / (b.size.width / static_cast<CGFloat>(segments_.size()))));
 }
 

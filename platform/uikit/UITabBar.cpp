@@ -9,8 +9,7 @@
 
 #include <algorithm>
 
-UITabBarItem::UITabBarItem(std::string title, std::shared_ptr<UIImage> image,
-                           std::shared_ptr<UIImage> selectedImage)
+UITabBarItem::UITabBarItem(std::string title, std::shared_ptr<UIImage> image, std::shared_ptr<UIImage> selectedImage)
     : title_(std::move(title)), image_(std::move(image)), selectedImage_(std::move(selectedImage)) {}
 
 void UITabBarItem::changed() {
@@ -39,9 +38,7 @@ void UITabBarItem::setBadgeValue(std::string value) {
 
 UITabBar::UITabBar() : UITabBar(CGRectZero) {}
 
-UITabBar::UITabBar(CGRect frame) : UIView(frame) {
-    setBackgroundColor(UIColor::colorWithWhiteAlpha(0.97, 1));
-}
+UITabBar::UITabBar(CGRect frame) : UIView(frame) { setBackgroundColor(UIColor::colorWithWhiteAlpha(0.97, 1)); }
 
 void UITabBar::setItems(std::vector<std::shared_ptr<UITabBarItem>> items) {
     for (auto& item : items_) item->bar_.reset();
@@ -50,8 +47,7 @@ void UITabBar::setItems(std::vector<std::shared_ptr<UITabBarItem>> items) {
         if (item) items_.push_back(item);
     auto self = std::static_pointer_cast<UITabBar>(weak_from_this().lock());
     for (auto& item : items_) item->bar_ = self;
-    if (auto selected = selected_.lock();
-        selected && std::find(items_.begin(), items_.end(), selected) == items_.end())
+    if (auto selected = selected_.lock(); selected && std::find(items_.begin(), items_.end(), selected) == items_.end())
         selected_.reset();
     rebuild();
 }

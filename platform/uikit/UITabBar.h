@@ -20,8 +20,7 @@ inline constexpr CGFloat kUITabBarHeight = 49;
 class UITabBarItem : public std::enable_shared_from_this<UITabBarItem> {
 public:
     UITabBarItem() = default;
-    UITabBarItem(std::string title, std::shared_ptr<UIImage> image,
-                 std::shared_ptr<UIImage> selectedImage = nullptr);
+    UITabBarItem(std::string title, std::shared_ptr<UIImage> image, std::shared_ptr<UIImage> selectedImage = nullptr);
 
     const std::string& title() const { return title_; }
     void setTitle(std::string title);

@@ -113,8 +113,7 @@ void UITabBarController::showSelected(std::size_t old) {
         if (oldVC) oldVC->beginAppearanceTransition(false, false);
         if (newVC) newVC->beginAppearanceTransition(true, false);
     }
-    if (oldVC && oldVC->isViewLoaded() && oldVC->view()->superview() == view_)
-        oldVC->view()->removeFromSuperview();
+    if (oldVC && oldVC->isViewLoaded() && oldVC->view()->superview() == view_) oldVC->view()->removeFromSuperview();
     if (newVC) {
         auto view = newVC->view();
         view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
@@ -148,14 +147,14 @@ void UITabBarController::placeContent() {
     CGRect b = view_->bounds();
     tabBar()->setFrame({{0, b.size.height - kUITabBarHeight}, {b.size.width, kUITabBarHeight}});
     view_->bringSubviewToFront(tabBar());
-    if (auto selected = selectedViewController(); selected && selected->isViewLoaded() &&
-                                                  selected->view()->superview() == view_)
+    if (auto selected = selectedViewController();
+        selected && selected->isViewLoaded() && selected->view()->superview() == view_)
         selected->view()->setFrame(contentFrame());
 }
 
 void UITabBarController::tabBarDidSelectItem(UITabBar&, const std::shared_ptr<UITabBarItem>& item) {
-    auto it = std::find_if(controllers_.begin(), controllers_.end(),
-                           [&](const auto& c) { return c->tabBarItem() == item; });
+    auto it =
+        std::find_if(controllers_.begin(), controllers_.end(), [&](const auto& c) { return c->tabBarItem() == item; });
     if (it == controllers_.end()) return;
     auto controller = *it;
     auto d = delegate();
@@ -175,6 +174,5 @@ bool UITabBarController::shouldAutorotate() const {
 
 unsigned long UITabBarController::supportedInterfaceOrientations() const {
     auto selected = selectedViewController();
-    return selected ? selected->supportedInterfaceOrientations()
-                    : UIViewController::supportedInterfaceOrientations();
+    return selected ? selected->supportedInterfaceOrientations() : UIViewController::supportedInterfaceOrientations();
 }

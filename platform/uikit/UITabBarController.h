@@ -17,12 +17,12 @@ class UITabBarController;
 class UITabBarControllerDelegate {
 public:
     virtual ~UITabBarControllerDelegate() = default;
-    virtual bool tabBarControllerShouldSelectViewController(
-        UITabBarController& /*tabBarController*/, const std::shared_ptr<UIViewController>& /*controller*/) {
+    virtual bool tabBarControllerShouldSelectViewController(UITabBarController& /*tabBarController*/,
+                                                            const std::shared_ptr<UIViewController>& /*controller*/) {
         return true;
     }
-    virtual void tabBarControllerDidSelectViewController(
-        UITabBarController& /*tabBarController*/, const std::shared_ptr<UIViewController>& /*controller*/) {}
+    virtual void tabBarControllerDidSelectViewController(UITabBarController& /*tabBarController*/,
+                                                         const std::shared_ptr<UIViewController>& /*controller*/) {}
 };
 
 class UITabBarController : public UIViewController, public UITabBarDelegate {
@@ -33,14 +33,11 @@ public:
     UITabBarController();
     ~UITabBarController() override;
 
-    const std::vector<std::shared_ptr<UIViewController>>& viewControllers() const {
-        return controllers_;
-    }
+    const std::vector<std::shared_ptr<UIViewController>>& viewControllers() const { return controllers_; }
     // Selects the first tab (or keeps the selected controller when it is
     // still among them).
     virtual void setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers);
-    void setViewControllersAnimated(std::vector<std::shared_ptr<UIViewController>> controllers,
-                                    bool) {
+    void setViewControllersAnimated(std::vector<std::shared_ptr<UIViewController>> controllers, bool) {
         setViewControllers(std::move(controllers));
     }
     std::size_t selectedIndex() const { return selectedIndex_; }
@@ -51,9 +48,7 @@ public:
 
     const std::shared_ptr<UITabBar>& tabBar();
     std::shared_ptr<UITabBarControllerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(const std::shared_ptr<UITabBarControllerDelegate>& delegate) {
-        delegate_ = delegate;
-    }
+    void setDelegate(const std::shared_ptr<UITabBarControllerDelegate>& delegate) { delegate_ = delegate; }
 
     // Called by navigation stacks inside when their top changes.
     void updateTabBarVisibility();

@@ -22,8 +22,7 @@ constexpr int kMaxMeasurePasses = 4;
 // The header or footer the table makes for a section title.
 std::shared_ptr<UIView> makeTitleView(const std::string& title) {
     auto view = std::make_shared<UIView>(CGRectMake(0, 0, 320, 22));
-    view->setBackgroundColor(UIColor::colorWithRedGreenBlueAlpha(247 / 255.0, 247 / 255.0,
-                                                                 247 / 255.0, 1));
+    view->setBackgroundColor(UIColor::colorWithRedGreenBlueAlpha(247 / 255.0, 247 / 255.0, 247 / 255.0, 1));
     auto label = std::make_shared<UILabel>(CGRectMake(15, 0, 290, 22));
     label->setText(title);
     label->setFont(UIFont::boldSystemFontOfSize(14));
@@ -41,7 +40,7 @@ bool showsIn(CGRect r, CGRect visible) {
     return r.size.height > 0 && r.origin.y < CGRectGetMaxY(visible) && visible.origin.y < CGRectGetMaxY(r);
 }
 
-} // namespace
+}  // namespace
 
 UITableView::UITableView(CGRect frame, UITableViewStyle style) : UIScrollView(frame), style_(style) {
     setAlwaysBounceVertical(true);
@@ -132,8 +131,7 @@ void UITableView::setSeparatorInset(UIEdgeInsets inset) {
 
 // ---- Cells and reuse ----
 
-void UITableView::registerClassForCellReuseIdentifier(CellFactory factory,
-                                                      const std::string& identifier) {
+void UITableView::registerClassForCellReuseIdentifier(CellFactory factory, const std::string& identifier) {
     if (factory) {
         registered_[identifier] = std::move(factory);
     } else {
@@ -141,19 +139,19 @@ void UITableView::registerClassForCellReuseIdentifier(CellFactory factory,
     }
 }
 
-std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(
-    const std::string& identifier) {
+std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
     if (auto cell = reuseQueue_.dequeue(identifier)) return cell;
     auto factory = registered_.find(identifier);
     if (factory != registered_.end()) return factory->second(identifier);
     return nullptr;
 }
 
-std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifierForIndexPath(
-    const std::string& identifier, const NSIndexPath& indexPath) {
+std::shared_ptr<UITableViewCell>
+UITableView::dequeueReusableCellWithIdentifierForIndexPath(const std::string& identifier,
+                                                           const NSIndexPath& indexPath) {
     if (auto cell = dequeueReusableCellWithIdentifier(identifier)) return cell;
-    DLog("unable to dequeue a cell with identifier " + identifier + " for " +
-         indexPath.description() + ": no class is registered for it");
+    DLog("unable to dequeue a cell with identifier " + identifier + " for " + indexPath.description() +
+         ": no class is registered for it");
     return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, identifier);
 }
 
@@ -183,16 +181,15 @@ std::shared_ptr<UITableViewCell> UITableView::makeCell(const NSIndexPath& indexP
     return cell;
 }
 
-void UITableView::configureCell(const std::shared_ptr<UITableViewCell>& cell,
-                                const NSIndexPath& indexPath) {
+void UITableView::configureCell(const std::shared_ptr<UITableViewCell>& cell, const NSIndexPath& indexPath) {
     cell->setFrame(rectForRowAtIndexPath(indexPath));
     cell->setSeparatorStyle(separatorStyle_, separatorColor_);
     if (separatorInset_) cell->setSeparatorInset(*separatorInset_);
     bool showsControl = false;
     if (editing_ && !allowsMultipleSelectionDuringEditing_) {
         auto delegate = this->delegate();
-        showsControl = !delegate || delegate->tableViewEditingStyleForRowAtIndexPath(
-                                        *this, indexPath) != UITableViewCellEditingStyleNone;
+        showsControl = !delegate || delegate->tableViewEditingStyleForRowAtIndexPath(*this, indexPath) !=
+                                        UITableViewCellEditingStyleNone;
     }
     cell->setShowsEditingControl(showsControl);
     if (cell->isEditing() != editing_) cell->setEditingAnimated(editing_, false);
@@ -225,8 +222,8 @@ void UITableView::loadData(bool keepMeasured) {
         for (long s = 0; s < count; ++s) {
             long rows = dataSource->tableViewNumberOfRowsInSection(*this, s);
             if (rows < 0) {
-                DLog("tableView:numberOfRowsInSection: answered " + text(rows) + " for section " +
-                     text(s) + "; taken as 0");
+                DLog("tableView:numberOfRowsInSection: answered " + text(rows) + " for section " + text(s) +
+                     "; taken as 0");
                 rows = 0;
             }
             auto& section = fresh[static_cast<std::size_t>(s)];
@@ -306,8 +303,7 @@ void UITableView::rebuildGeometry() {
 bool UITableView::validIndexPath(const NSIndexPath& indexPath) const {
     if (indexPath.section() < 0 || indexPath.row() < 0) return false;
     auto s = static_cast<std::size_t>(indexPath.section());
-    return s < sections_.size() &&
-           static_cast<std::size_t>(indexPath.row()) < sections_[s].rowHeights.size();
+    return s < sections_.size() && static_cast<std::size_t>(indexPath.row()) < sections_[s].rowHeights.size();
 }
 
 long UITableView::numberOfSections() {
@@ -429,12 +425,10 @@ void UITableView::tile() {
                                     ? 0
                                     : static_cast<std::size_t>(first - section.rowTops.begin() - 1);
                 for (; r < section.rowTops.size() && section.rowTops[r] < bottom; ++r) {
-                    if (section.rowHeights[r] <= 0 ||
-                        section.rowTops[r] + section.rowHeights[r] <= top) {
+                    if (section.rowHeights[r] <= 0 || section.rowTops[r] + section.rowHeights[r] <= top) {
                         continue;
                     }
-                    needed.insert(NSIndexPath::indexPathForRowInSection(static_cast<long>(r),
-                                                                        static_cast<long>(s)));
+                    needed.insert(NSIndexPath::indexPathForRowInSection(static_cast<long>(r), static_cast<long>(s)));
                 }
             }
         }
@@ -465,8 +459,8 @@ void UITableView::tile() {
                 measuredHeights_[indexPath] = h;
                 auto& height = sections_[static_cast<std::size_t>(indexPath.section())]
                                    .rowHeights[static_cast<std::size_t>(indexPath.row())];
-                if (delegate && delegate->tableViewHeightForRowAtIndexPath(*this, indexPath) !=
-                                    UITableViewAutomaticDimension) {
+                if (delegate &&
+                    delegate->tableViewHeightForRowAtIndexPath(*this, indexPath) != UITableViewAutomaticDimension) {
                     // the delegate's answer wins
                 } else if (height != h) {
                     height = h;
@@ -578,8 +572,7 @@ std::shared_ptr<UIView> UITableView::footerViewForSection(long section) {
 }
 
 void UITableView::scrollToRowAtIndexPathAtScrollPositionAnimated(const NSIndexPath& indexPath,
-                                                                 UITableViewScrollPosition position,
-                                                                 bool animated) {
+                                                                 UITableViewScrollPosition position, bool animated) {
     ensureLoaded();
     if (!validIndexPath(indexPath)) {
         DLog("scrollToRowAtIndexPath: no row " + indexPath.description());
@@ -591,12 +584,8 @@ void UITableView::scrollToRowAtIndexPathAtScrollPositionAnimated(const NSIndexPa
     switch (position) {
     case UITableViewScrollPositionTop: offset.y = row.origin.y - contentInset().top; break;
     case UITableViewScrollPositionMiddle: offset.y = CGRectGetMidY(row) - height / 2; break;
-    case UITableViewScrollPositionBottom:
-        offset.y = CGRectGetMaxY(row) - height + contentInset().bottom;
-        break;
-    default:
-        scrollRectToVisibleAnimated(row, animated);
-        return;
+    case UITableViewScrollPositionBottom: offset.y = CGRectGetMaxY(row) - height + contentInset().bottom; break;
+    default: scrollRectToVisibleAnimated(row, animated); return;
     }
     CGPoint low = minimumContentOffset(), high = maximumContentOffset();
     offset.y = std::max(low.y, std::min(offset.y, high.y));

@@ -70,19 +70,12 @@ public:
     virtual ~UITableViewDataSource() = default;
     virtual long numberOfSectionsInTableView(UITableView& /*tableView*/) { return 1; }
     virtual long tableViewNumberOfRowsInSection(UITableView& tableView, long section) = 0;
-    virtual std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(
-        UITableView& tableView, const NSIndexPath& indexPath) = 0;
+    virtual std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& tableView,
+                                                                            const NSIndexPath& indexPath) = 0;
     // Empty: no title.
-    virtual std::string tableViewTitleForHeaderInSection(UITableView& /*tableView*/,
-                                                         long /*section*/) {
-        return {};
-    }
-    virtual std::string tableViewTitleForFooterInSection(UITableView& /*tableView*/,
-                                                         long /*section*/) {
-        return {};
-    }
-    virtual bool tableViewCanEditRowAtIndexPath(UITableView& /*tableView*/,
-                                                const NSIndexPath& /*indexPath*/) {
+    virtual std::string tableViewTitleForHeaderInSection(UITableView& /*tableView*/, long /*section*/) { return {}; }
+    virtual std::string tableViewTitleForFooterInSection(UITableView& /*tableView*/, long /*section*/) { return {}; }
+    virtual bool tableViewCanEditRowAtIndexPath(UITableView& /*tableView*/, const NSIndexPath& /*indexPath*/) {
         return true;
     }
     virtual void tableViewCommitEditingStyleForRowAtIndexPath(UITableView& /*tableView*/,
@@ -94,8 +87,7 @@ class UITableViewDelegate : public virtual UIScrollViewDelegate {
 public:
     // UITableViewAutomaticDimension: the table's rowHeight (or its section
     // header / footer height when there is a view or a title, else 0).
-    virtual CGFloat tableViewHeightForRowAtIndexPath(UITableView& /*tableView*/,
-                                                     const NSIndexPath& /*indexPath*/) {
+    virtual CGFloat tableViewHeightForRowAtIndexPath(UITableView& /*tableView*/, const NSIndexPath& /*indexPath*/) {
         return UITableViewAutomaticDimension;
     }
     virtual CGFloat tableViewHeightForHeaderInSection(UITableView& /*tableView*/, long /*section*/) {
@@ -104,55 +96,48 @@ public:
     virtual CGFloat tableViewHeightForFooterInSection(UITableView& /*tableView*/, long /*section*/) {
         return UITableViewAutomaticDimension;
     }
-    virtual std::shared_ptr<UIView> tableViewViewForHeaderInSection(UITableView& /*tableView*/,
-                                                                    long /*section*/) {
+    virtual std::shared_ptr<UIView> tableViewViewForHeaderInSection(UITableView& /*tableView*/, long /*section*/) {
         return nullptr;
     }
-    virtual std::shared_ptr<UIView> tableViewViewForFooterInSection(UITableView& /*tableView*/,
-                                                                    long /*section*/) {
+    virtual std::shared_ptr<UIView> tableViewViewForFooterInSection(UITableView& /*tableView*/, long /*section*/) {
         return nullptr;
     }
-    virtual void tableViewWillDisplayCellForRowAtIndexPath(
-        UITableView& /*tableView*/, const std::shared_ptr<UITableViewCell>& /*cell*/,
-        const NSIndexPath& /*indexPath*/) {}
-    virtual void tableViewDidEndDisplayingCellForRowAtIndexPath(
-        UITableView& /*tableView*/, const std::shared_ptr<UITableViewCell>& /*cell*/,
-        const NSIndexPath& /*indexPath*/) {}
-    virtual bool tableViewShouldHighlightRowAtIndexPath(UITableView& /*tableView*/,
-                                                        const NSIndexPath& /*indexPath*/) {
+    virtual void tableViewWillDisplayCellForRowAtIndexPath(UITableView& /*tableView*/,
+                                                           const std::shared_ptr<UITableViewCell>& /*cell*/,
+                                                           const NSIndexPath& /*indexPath*/) {}
+    virtual void tableViewDidEndDisplayingCellForRowAtIndexPath(UITableView& /*tableView*/,
+                                                                const std::shared_ptr<UITableViewCell>& /*cell*/,
+                                                                const NSIndexPath& /*indexPath*/) {}
+    virtual bool tableViewShouldHighlightRowAtIndexPath(UITableView& /*tableView*/, const NSIndexPath& /*indexPath*/) {
         return true;
     }
     // Another index path selects that row instead; nullopt selects nothing.
-    virtual std::optional<NSIndexPath> tableViewWillSelectRowAtIndexPath(
-        UITableView& /*tableView*/, const NSIndexPath& indexPath) {
+    virtual std::optional<NSIndexPath> tableViewWillSelectRowAtIndexPath(UITableView& /*tableView*/,
+                                                                         const NSIndexPath& indexPath) {
         return indexPath;
     }
-    virtual void tableViewDidSelectRowAtIndexPath(UITableView& /*tableView*/,
-                                                  const NSIndexPath& /*indexPath*/) {}
-    virtual std::optional<NSIndexPath> tableViewWillDeselectRowAtIndexPath(
-        UITableView& /*tableView*/, const NSIndexPath& indexPath) {
+    virtual void tableViewDidSelectRowAtIndexPath(UITableView& /*tableView*/, const NSIndexPath& /*indexPath*/) {}
+    virtual std::optional<NSIndexPath> tableViewWillDeselectRowAtIndexPath(UITableView& /*tableView*/,
+                                                                           const NSIndexPath& indexPath) {
         return indexPath;
     }
-    virtual void tableViewDidDeselectRowAtIndexPath(UITableView& /*tableView*/,
-                                                    const NSIndexPath& /*indexPath*/) {}
-    virtual UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(
-        UITableView& /*tableView*/, const NSIndexPath& /*indexPath*/) {
+    virtual void tableViewDidDeselectRowAtIndexPath(UITableView& /*tableView*/, const NSIndexPath& /*indexPath*/) {}
+    virtual UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(UITableView& /*tableView*/,
+                                                                               const NSIndexPath& /*indexPath*/) {
         return UITableViewCellEditingStyleDelete;
     }
-    virtual std::string tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(
-        UITableView& /*tableView*/, const NSIndexPath& /*indexPath*/) {
+    virtual std::string tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(UITableView& /*tableView*/,
+                                                                                   const NSIndexPath& /*indexPath*/) {
         return "Delete";
     }
-    virtual void tableViewWillBeginEditingRowAtIndexPath(UITableView& /*tableView*/,
-                                                         const NSIndexPath& /*indexPath*/) {}
-    virtual void tableViewDidEndEditingRowAtIndexPath(UITableView& /*tableView*/,
-                                                      const NSIndexPath& /*indexPath*/) {}
+    virtual void tableViewWillBeginEditingRowAtIndexPath(UITableView& /*tableView*/, const NSIndexPath& /*indexPath*/) {
+    }
+    virtual void tableViewDidEndEditingRowAtIndexPath(UITableView& /*tableView*/, const NSIndexPath& /*indexPath*/) {}
 };
 
 class UITableView : public UIScrollView {
 public:
-    using CellFactory =
-        std::function<std::shared_ptr<UITableViewCell>(const std::string& reuseIdentifier)>;
+    using CellFactory = std::function<std::shared_ptr<UITableViewCell>(const std::string& reuseIdentifier)>;
 
     explicit UITableView(CGRect frame = CGRectZero, UITableViewStyle style = UITableViewStylePlain);
     ~UITableView() override;
@@ -201,18 +186,15 @@ public:
     template <typename Cell>
     void registerClassForCellReuseIdentifier(const std::string& identifier) {
         registerClassForCellReuseIdentifier(
-            [](const std::string& id) {
-                return std::make_shared<Cell>(UITableViewCellStyleDefault, id);
-            },
-            identifier);
+            [](const std::string& id) { return std::make_shared<Cell>(UITableViewCellStyleDefault, id); }, identifier);
     }
     // A queued cell (after its prepareForReuse), else a new one of the
     // registered class, else null.
     std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
     // Never null: an identifier that is neither queued nor registered is
     // logged and answered with a default cell.
-    std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifierForIndexPath(
-        const std::string& identifier, const NSIndexPath& indexPath);
+    std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifierForIndexPath(const std::string& identifier,
+                                                                                   const NSIndexPath& indexPath);
 
     // Data.
     void reloadData();
@@ -226,12 +208,9 @@ public:
                                                 UITableViewRowAnimation animation);
     void reloadRowsAtIndexPathsWithRowAnimation(const std::vector<NSIndexPath>& indexPaths,
                                                 UITableViewRowAnimation animation);
-    void insertSectionsWithRowAnimation(const std::vector<long>& sections,
-                                        UITableViewRowAnimation animation);
-    void deleteSectionsWithRowAnimation(const std::vector<long>& sections,
-                                        UITableViewRowAnimation animation);
-    void reloadSectionsWithRowAnimation(const std::vector<long>& sections,
-                                        UITableViewRowAnimation animation);
+    void insertSectionsWithRowAnimation(const std::vector<long>& sections, UITableViewRowAnimation animation);
+    void deleteSectionsWithRowAnimation(const std::vector<long>& sections, UITableViewRowAnimation animation);
+    void reloadSectionsWithRowAnimation(const std::vector<long>& sections, UITableViewRowAnimation animation);
 
     // What shows.
     std::vector<std::shared_ptr<UITableViewCell>> visibleCells();
@@ -251,8 +230,7 @@ public:
     CGRect rectForHeaderInSection(long section);
     CGRect rectForFooterInSection(long section);
     void scrollToRowAtIndexPathAtScrollPositionAnimated(const NSIndexPath& indexPath,
-                                                        UITableViewScrollPosition position,
-                                                        bool animated);
+                                                        UITableViewScrollPosition position, bool animated);
 
     // Selection.
     bool allowsSelection() const { return allowsSelection_; }
@@ -262,9 +240,7 @@ public:
     bool allowsSelectionDuringEditing() const { return allowsSelectionDuringEditing_; }
     void setAllowsSelectionDuringEditing(bool allows) { allowsSelectionDuringEditing_ = allows; }
     bool allowsMultipleSelectionDuringEditing() const { return allowsMultipleSelectionDuringEditing_; }
-    void setAllowsMultipleSelectionDuringEditing(bool allows) {
-        allowsMultipleSelectionDuringEditing_ = allows;
-    }
+    void setAllowsMultipleSelectionDuringEditing(bool allows) { allowsMultipleSelectionDuringEditing_ = allows; }
     // The first selected row (in index order).
     std::optional<NSIndexPath> indexPathForSelectedRow() const;
     std::vector<NSIndexPath> indexPathsForSelectedRows() const;

@@ -22,8 +22,7 @@ constexpr CGFloat kDeleteButtonWidth = 82;
 // The chevron or check mark of the built-in accessory types.
 class StandardAccessoryView : public UIView {
 public:
-    StandardAccessoryView(UITableViewCellAccessoryType type, CGRect frame)
-        : UIView(frame), type_(type) {
+    StandardAccessoryView(UITableViewCellAccessoryType type, CGRect frame) : UIView(frame), type_(type) {
         setOpaque(false);
         setUserInteractionEnabled(false);
     }
@@ -67,13 +66,12 @@ std::shared_ptr<UILabel> makeLabel(CGFloat size, std::shared_ptr<UIColor> color)
     return label;
 }
 
-} // namespace
+}  // namespace
 
 UITableViewCell::UITableViewCell() : UIView(CGRectMake(0, 0, 320, 44)) { build(); }
 
 UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseIdentifier)
-    : UIView(CGRectMake(0, 0, 320, 44)), style_(style),
-      reuseIdentifier_(std::move(reuseIdentifier)) {
+    : UIView(CGRectMake(0, 0, 320, 44)), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
     build();
 }
 
@@ -103,9 +101,7 @@ void UITableViewCell::build() {
         textLabel_->setTextAlignment(NSTextAlignmentRight);
         detailTextLabel_ = makeLabel(12, UIColor::blackColor());
         break;
-    default:
-        textLabel_ = makeLabel(17, UIColor::blackColor());
-        break;
+    default: textLabel_ = makeLabel(17, UIColor::blackColor()); break;
     }
     contentView_->addSubview(textLabel_);
     if (detailTextLabel_) contentView_->addSubview(detailTextLabel_);
@@ -184,8 +180,7 @@ void UITableViewCell::setSeparatorInset(UIEdgeInsets inset) {
     setNeedsLayout();
 }
 
-void UITableViewCell::setSeparatorStyle(UITableViewCellSeparatorStyle style,
-                                        const std::shared_ptr<UIColor>& color) {
+void UITableViewCell::setSeparatorStyle(UITableViewCellSeparatorStyle style, const std::shared_ptr<UIColor>& color) {
     separator_->setHidden(style == UITableViewCellSeparatorStyleNone);
     separator_->setBackgroundColor(color);
     setNeedsLayout();
@@ -197,8 +192,7 @@ void UITableViewCell::setShowsEditingControl(bool shows) {
     setNeedsLayout();
 }
 
-void UITableViewCell::showDeleteConfirmation(const std::string& title,
-                                             std::function<void()> confirm) {
+void UITableViewCell::showDeleteConfirmation(const std::string& title, std::function<void()> confirm) {
     hideDeleteConfirmation();
     deleteButton_ = std::make_shared<UIButton>();
     deleteButton_->setTitleForState(title, UIControlStateNormal);
@@ -234,8 +228,7 @@ void UITableViewCell::layoutSubviews() {
     CGFloat left = editing_ && showsEditingControl_ ? kEditingControlWidth : 0;
     CGFloat right = accessoryWidth();
     if (deleteButton_) {
-        deleteButton_->setFrame(CGRectMake(b.size.width - kDeleteButtonWidth, 0, kDeleteButtonWidth,
-                                           b.size.height));
+        deleteButton_->setFrame(CGRectMake(b.size.width - kDeleteButtonWidth, 0, kDeleteButtonWidth, b.size.height));
         deleteButton_->layoutIfNeeded();
     }
     CGFloat shift = deleteButton_ ? -kDeleteButtonWidth : 0;
@@ -246,8 +239,8 @@ void UITableViewCell::layoutSubviews() {
         if (!accessory) continue;
         CGSize s = accessory->frame().size;
         accessory->setHidden(editing_ || (accessory == standardAccessory_.get() && accessoryView_));
-        accessory->setFrame(CGRectMake(b.size.width - kMargin - s.width + shift,
-                                       (b.size.height - s.height) / 2, s.width, s.height));
+        accessory->setFrame(
+            CGRectMake(b.size.width - kMargin - s.width + shift, (b.size.height - s.height) / 2, s.width, s.height));
     }
     if (backgroundView_) backgroundView_->setFrame(b);
     if (selectedBackgroundView_) selectedBackgroundView_->setFrame(b);
@@ -255,8 +248,7 @@ void UITableViewCell::layoutSubviews() {
     CGFloat scale = UIScreen::mainScreen()->scale();
     CGFloat line = scale > 0 ? 1 / scale : 1;
     separator_->setFrame(CGRectMake(separatorInset_.left, b.size.height - line,
-                                    std::max<CGFloat>(0, b.size.width - separatorInset_.left -
-                                                             separatorInset_.right),
+                                    std::max<CGFloat>(0, b.size.width - separatorInset_.left - separatorInset_.right),
                                     line));
 
     // The standard views, inside the content view.
@@ -293,13 +285,11 @@ void UITableViewCell::layoutSubviews() {
             CGRectMake(x + first + 6, 0, std::max<CGFloat>(0, width - first - 6), c.size.height));
         break;
     }
-    default:
-        textLabel_->setFrame(CGRectMake(x, 0, width, c.size.height));
-        break;
+    default: textLabel_->setFrame(CGRectMake(x, 0, width, c.size.height)); break;
     }
 }
 
 std::string UITableViewCell::description() const {
-    return "<UITableViewCell: frame = " + NSStringFromCGRect(frame()) + "; text = '" +
-           textLabel_->text() + "'; reuseIdentifier = '" + reuseIdentifier_ + "'>";
+    return "<UITableViewCell: frame = " + NSStringFromCGRect(frame()) + "; text = '" + textLabel_->text() +
+           "'; reuseIdentifier = '" + reuseIdentifier_ + "'>";
 }

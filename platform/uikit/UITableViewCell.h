@@ -116,8 +116,7 @@ private:
     friend class UITableView;
     void build();
     void refreshStateViews();
-    void setSeparatorStyle(UITableViewCellSeparatorStyle style,
-                           const std::shared_ptr<UIColor>& color);
+    void setSeparatorStyle(UITableViewCellSeparatorStyle style, const std::shared_ptr<UIColor>& color);
     void setShowsEditingControl(bool shows);
     void showDeleteConfirmation(const std::string& title, std::function<void()> confirm);
     void hideDeleteConfirmation();

@@ -9,12 +9,8 @@
 class NSIndexPath {
 public:
     NSIndexPath() = default;
-    static NSIndexPath indexPathForRowInSection(long row, long section) {
-        return NSIndexPath(section, row);
-    }
-    static NSIndexPath indexPathForItemInSection(long item, long section) {
-        return NSIndexPath(section, item);
-    }
+    static NSIndexPath indexPathForRowInSection(long row, long section) { return NSIndexPath(section, row); }
+    static NSIndexPath indexPathForItemInSection(long item, long section) { return NSIndexPath(section, item); }
 
     long section() const { return section_; }
     long row() const { return row_; }

@@ -8,9 +8,7 @@
 
 // ---- Selection ----
 
-bool UITableView::rowIsSelected(const NSIndexPath& indexPath) const {
-    return selected_.count(indexPath) > 0;
-}
+bool UITableView::rowIsSelected(const NSIndexPath& indexPath) const { return selected_.count(indexPath) > 0; }
 
 void UITableView::setRowSelected(const NSIndexPath& indexPath, bool selected, bool animated) {
     if (selected) {
@@ -27,12 +25,9 @@ std::optional<NSIndexPath> UITableView::indexPathForSelectedRow() const {
     return *selected_.begin();
 }
 
-std::vector<NSIndexPath> UITableView::indexPathsForSelectedRows() const {
-    return {selected_.begin(), selected_.end()};
-}
+std::vector<NSIndexPath> UITableView::indexPathsForSelectedRows() const { return {selected_.begin(), selected_.end()}; }
 
-void UITableView::selectRowAtIndexPathAnimatedScrollPosition(const NSIndexPath& indexPath,
-                                                             bool animated,
+void UITableView::selectRowAtIndexPathAnimatedScrollPosition(const NSIndexPath& indexPath, bool animated,
                                                              UITableViewScrollPosition position) {
     ensureLoaded();
     if (!validIndexPath(indexPath)) return;
@@ -67,8 +62,8 @@ void UITableView::tapRowAtIndexPath(const NSIndexPath& indexPath) {
         endSwipeToDelete();
         return;
     }
-    bool allowed = editing_ ? (allowsSelectionDuringEditing_ || allowsMultipleSelectionDuringEditing_)
-                            : allowsSelection_;
+    bool allowed =
+        editing_ ? (allowsSelectionDuringEditing_ || allowsMultipleSelectionDuringEditing_) : allowsSelection_;
     if (!allowed) return;
     auto delegate = this->delegate();
     if (delegate && !delegate->tableViewShouldHighlightRowAtIndexPath(*this, indexPath)) return;
@@ -170,8 +165,8 @@ void UITableView::setEditingAnimated(bool editing, bool animated) {
     auto delegate = this->delegate();
     for (auto& [indexPath, cell] : visibleCells_) {
         bool showsControl = editing && !allowsMultipleSelectionDuringEditing_ &&
-                            (!delegate || delegate->tableViewEditingStyleForRowAtIndexPath(
-                                              *this, indexPath) != UITableViewCellEditingStyleNone);
+                            (!delegate || delegate->tableViewEditingStyleForRowAtIndexPath(*this, indexPath) !=
+                                              UITableViewCellEditingStyleNone);
         cell->setShowsEditingControl(showsControl);
         cell->setEditingAnimated(editing, animated);
         cell->layoutIfNeeded();
@@ -185,8 +180,8 @@ bool UITableView::swipeToDeleteRowAtIndexPath(const NSIndexPath& indexPath) {
     auto dataSource = this->dataSource();
     auto delegate = this->delegate();
     if (!dataSource || !dataSource->tableViewCanEditRowAtIndexPath(*this, indexPath)) return false;
-    if (delegate && delegate->tableViewEditingStyleForRowAtIndexPath(*this, indexPath) !=
-                        UITableViewCellEditingStyleDelete) {
+    if (delegate &&
+        delegate->tableViewEditingStyleForRowAtIndexPath(*this, indexPath) != UITableViewCellEditingStyleDelete) {
         return false;
     }
     endSwipeToDelete();
@@ -195,9 +190,9 @@ bool UITableView::swipeToDeleteRowAtIndexPath(const NSIndexPath& indexPath) {
     if (!cell) return false;
     if (delegate) delegate->tableViewWillBeginEditingRowAtIndexPath(*this, indexPath);
     swipedRow_ = indexPath;
-    std::string title =
-        delegate ? delegate->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(*this, indexPath)
-                 : std::string("Delete");
+    std::string title = delegate
+                            ? delegate->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(*this, indexPath)
+                            : std::string("Delete");
     std::weak_ptr<UITableView> weak = sharedAs<UITableView>();
     cell->showDeleteConfirmation(title, [weak] {
         auto self = weak.lock();
@@ -206,9 +201,7 @@ bool UITableView::swipeToDeleteRowAtIndexPath(const NSIndexPath& indexPath) {
     return true;
 }
 
-std::optional<NSIndexPath> UITableView::indexPathForRowShowingDeleteConfirmation() const {
-    return swipedRow_;
-}
+std::optional<NSIndexPath> UITableView::indexPathForRowShowingDeleteConfirmation() const { return swipedRow_; }
 
 void UITableView::endSwipeToDelete() {
     if (!swipedRow_) return;
@@ -225,8 +218,7 @@ void UITableView::commitSwipeDelete(const NSIndexPath& indexPath) {
     auto it = visibleCells_.find(indexPath);
     if (it != visibleCells_.end()) it->second->hideDeleteConfirmation();
     if (auto dataSource = this->dataSource()) {
-        dataSource->tableViewCommitEditingStyleForRowAtIndexPath(
-            *this, UITableViewCellEditingStyleDelete, indexPath);
+        dataSource->tableViewCommitEditingStyleForRowAtIndexPath(*this, UITableViewCellEditingStyleDelete, indexPath);
     }
     if (auto delegate = this->delegate()) delegate->tableViewDidEndEditingRowAtIndexPath(*this, indexPath);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 std::string updateCountText(long value) { return std::to_string(value); }
-} // namespace
+}  // namespace
 
 // ---- Reloads and updates ----
 
@@ -63,22 +63,19 @@ void UITableView::reloadRowsAtIndexPathsWithRowAnimation(const std::vector<NSInd
     endUpdates();
 }
 
-void UITableView::insertSectionsWithRowAnimation(const std::vector<long>& sections,
-                                                 UITableViewRowAnimation) {
+void UITableView::insertSectionsWithRowAnimation(const std::vector<long>& sections, UITableViewRowAnimation) {
     beginUpdates();
     pending_.insertedSections.insert(sections.begin(), sections.end());
     endUpdates();
 }
 
-void UITableView::deleteSectionsWithRowAnimation(const std::vector<long>& sections,
-                                                 UITableViewRowAnimation) {
+void UITableView::deleteSectionsWithRowAnimation(const std::vector<long>& sections, UITableViewRowAnimation) {
     beginUpdates();
     pending_.deletedSections.insert(sections.begin(), sections.end());
     endUpdates();
 }
 
-void UITableView::reloadSectionsWithRowAnimation(const std::vector<long>& sections,
-                                                 UITableViewRowAnimation) {
+void UITableView::reloadSectionsWithRowAnimation(const std::vector<long>& sections, UITableViewRowAnimation) {
     beginUpdates();
     pending_.reloadedSections.insert(sections.begin(), sections.end());
     endUpdates();
@@ -101,7 +98,7 @@ std::vector<long> survivorMap(long oldCount, long newCount, const std::set<long>
     return map;
 }
 
-} // namespace
+}  // namespace
 
 bool UITableView::updatesAddUp(const PendingUpdates& u, const std::vector<long>& oldCounts,
                                const std::vector<long>& newCounts, std::string* problem) const {
@@ -128,14 +125,15 @@ bool UITableView::updatesAddUp(const PendingUpdates& u, const std::vector<long>&
             return false;
         }
     }
-    long expectedSections = oldSections + static_cast<long>(u.insertedSections.size()) -
-                            static_cast<long>(u.deletedSections.size());
+    long expectedSections =
+        oldSections + static_cast<long>(u.insertedSections.size()) - static_cast<long>(u.deletedSections.size());
     if (newSections != expectedSections) {
         *problem = "invalid number of sections.  The number of sections contained in the table "
-                   "view after the update (" + updateCountText(newSections) +
+                   "view after the update (" +
+                   updateCountText(newSections) +
                    ") must be equal to the number of sections contained in the table view before "
-                   "the update (" + updateCountText(oldSections) +
-                   "), plus or minus the number of sections inserted or deleted (" +
+                   "the update (" +
+                   updateCountText(oldSections) + "), plus or minus the number of sections inserted or deleted (" +
                    updateCountText(static_cast<long>(u.insertedSections.size())) + " inserted, " +
                    updateCountText(static_cast<long>(u.deletedSections.size())) + " deleted).";
         return false;
@@ -186,7 +184,8 @@ bool UITableView::updatesAddUp(const PendingUpdates& u, const std::vector<long>&
                        ".  The number of rows contained in an existing section after the update (" +
                        updateCountText(after) +
                        ") must be equal to the number of rows contained in that section before the "
-                       "update (" + updateCountText(before) +
+                       "update (" +
+                       updateCountText(before) +
                        "), plus or minus the number of rows inserted or deleted from that section (" +
                        updateCountText(static_cast<long>(inserted.size())) + " inserted, " +
                        updateCountText(static_cast<long>(deleted.size())) + " deleted).";
@@ -240,9 +239,8 @@ void UITableView::remapAfterUpdates(const PendingUpdates& u, const std::vector<l
         for (const auto& p : u.insertedRows) {
             if (p.section() == n) inserted.insert(p.row());
         }
-        rowMaps[static_cast<std::size_t>(s)] =
-            survivorMap(oldCounts[static_cast<std::size_t>(s)], newCounts[static_cast<std::size_t>(n)],
-                        deleted, inserted);
+        rowMaps[static_cast<std::size_t>(s)] = survivorMap(oldCounts[static_cast<std::size_t>(s)],
+                                                           newCounts[static_cast<std::size_t>(n)], deleted, inserted);
     }
     std::set<NSIndexPath> reloaded(u.reloadedRows.begin(), u.reloadedRows.end());
     auto map = [&](const NSIndexPath& p) -> std::optional<NSIndexPath> {
@@ -282,10 +280,8 @@ void UITableView::remapAfterUpdates(const PendingUpdates& u, const std::vector<l
         views.clear();
         for (auto& [section, view] : old) {
             const long moved = section < oldSections ? sectionMap[static_cast<std::size_t>(section)] : -1;
-            if (moved >= 0 && !u.reloadedSections.count(section))
-                views[moved] = view;
-            else
-                view->removeFromSuperview();
+            if (moved >= 0 && !u.reloadedSections.count(section)) views[moved] = view;
+            else view->removeFromSuperview();
         }
     };
     remapSectionViews(visibleHeaders_);

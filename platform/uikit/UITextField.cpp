@@ -21,7 +21,7 @@ std::string bullets(const std::string& text) {
     return shown;
 }
 
-} // namespace
+}  // namespace
 
 UITextField::UITextField() : UIControl() { build(); }
 
@@ -147,8 +147,7 @@ bool UITextField::becomeFirstResponder() {
     layoutIfNeeded();
     if (delegate) delegate->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
-    NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidBeginEditingNotification,
-                                                                keep);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidBeginEditingNotification, keep);
     return true;
 }
 
@@ -170,8 +169,7 @@ bool UITextField::resignFirstResponder() {
     layoutIfNeeded();
     if (auto delegate = this->delegate()) delegate->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
-    NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidEndEditingNotification,
-                                                                keep);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidEndEditingNotification, keep);
     return true;
 }
 
@@ -188,15 +186,14 @@ void UITextField::userReplace(NSRange range, const std::string& replacement, boo
     auto keep = weak_from_this().lock();
     if (askDelegate) {
         auto delegate = this->delegate();
-        if (delegate &&
-            !delegate->textFieldShouldChangeCharactersInRangeReplacementString(*this, range, replacement)) {
+        if (delegate && !delegate->textFieldShouldChangeCharactersInRangeReplacementString(*this, range, replacement)) {
             return;
         }
     }
     auto changed = UITextReplacingRange(text_, range, replacement);
     if (!changed) {
-        DLog("text field: range {" + std::to_string(range.location) + ", " +
-             std::to_string(range.length) + "} does not fit the text");
+        DLog("text field: range {" + std::to_string(range.location) + ", " + std::to_string(range.length) +
+             "} does not fit the text");
         return;
     }
     text_ = std::move(*changed);
@@ -208,8 +205,7 @@ void UITextField::textChangedByUser() {
     auto keep = weak_from_this().lock();
     refreshDisplay();
     sendActionsForControlEvents(UIControlEventEditingChanged);
-    NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidChangeNotification,
-                                                                keep);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UITextFieldTextDidChangeNotification, keep);
 }
 
 void UITextField::insertText(const std::string& text) {
@@ -223,8 +219,7 @@ void UITextField::insertText(const std::string& text) {
         NSRange marked = *markedRange_;
         markedRange_.reset();
         auto delegate = this->delegate();
-        if (!delegate ||
-            delegate->textFieldShouldChangeCharactersInRangeReplacementString(*this, marked, text)) {
+        if (!delegate || delegate->textFieldShouldChangeCharactersInRangeReplacementString(*this, marked, text)) {
             userReplace(marked, text, false);
         } else {
             userReplace(marked, "", false);

@@ -72,12 +72,9 @@ enum UIReturnKeyType : long {
     UIReturnKeyEmergencyCall = 10,
 };
 
-inline constexpr const char* UITextFieldTextDidBeginEditingNotification =
-    "UITextFieldTextDidBeginEditingNotification";
-inline constexpr const char* UITextFieldTextDidEndEditingNotification =
-    "UITextFieldTextDidEndEditingNotification";
-inline constexpr const char* UITextFieldTextDidChangeNotification =
-    "UITextFieldTextDidChangeNotification";
+inline constexpr const char* UITextFieldTextDidBeginEditingNotification = "UITextFieldTextDidBeginEditingNotification";
+inline constexpr const char* UITextFieldTextDidEndEditingNotification = "UITextFieldTextDidEndEditingNotification";
+inline constexpr const char* UITextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
 
 class UITextFieldDelegate {
 public:
@@ -87,8 +84,8 @@ public:
     virtual bool textFieldShouldEndEditing(UITextField& /*textField*/) { return true; }
     virtual void textFieldDidEndEditing(UITextField& /*textField*/) {}
     // range: UTF-16 units of the current text; replacement: what goes there.
-    virtual bool textFieldShouldChangeCharactersInRangeReplacementString(
-        UITextField& /*textField*/, NSRange /*range*/, const std::string& /*replacement*/) {
+    virtual bool textFieldShouldChangeCharactersInRangeReplacementString(UITextField& /*textField*/, NSRange /*range*/,
+                                                                         const std::string& /*replacement*/) {
         return true;
     }
     virtual bool textFieldShouldClear(UITextField& /*textField*/) { return true; }

@@ -6,7 +6,7 @@ std::shared_ptr<UITextInputMode>& currentMode() {
     static auto mode = std::make_shared<UITextInputMode>("en-US");
     return mode;
 }
-} // namespace
+}  // namespace
 
 std::shared_ptr<UITextInputMode> UITextInputMode::currentInputMode() { return currentMode(); }
 
@@ -14,8 +14,7 @@ void UITextInputMode::setCurrentInputModePrimaryLanguage(const std::string& lang
     currentMode() = std::make_shared<UITextInputMode>(language);
 }
 
-std::optional<std::string> UITextReplacingRange(std::string_view text, NSRange range,
-                                                std::string_view replacement) {
+std::optional<std::string> UITextReplacingRange(std::string_view text, NSRange range, std::string_view replacement) {
     auto bytes = NSString::byteRangeForRange(text, range);
     if (!bytes) return std::nullopt;
     std::string result;

@@ -13,8 +13,7 @@
 
 class UITextInputMode {
 public:
-    explicit UITextInputMode(std::string primaryLanguage)
-        : primaryLanguage_(std::move(primaryLanguage)) {}
+    explicit UITextInputMode(std::string primaryLanguage) : primaryLanguage_(std::move(primaryLanguage)) {}
     // "en-US" unless a test chose another keyboard.
     static std::shared_ptr<UITextInputMode> currentInputMode();
     static void setCurrentInputModePrimaryLanguage(const std::string& language);
@@ -27,5 +26,4 @@ private:
 
 // The text with the UTF-16 range replaced; nothing when the range lies
 // past the end or splits a surrogate pair.
-std::optional<std::string> UITextReplacingRange(std::string_view text, NSRange range,
-                                                std::string_view replacement);
+std::optional<std::string> UITextReplacingRange(std::string_view text, NSRange range, std::string_view replacement);

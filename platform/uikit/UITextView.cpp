@@ -15,7 +15,7 @@ namespace {
 // The device's text container inset and line padding.
 constexpr CGFloat kInsetTop = 8;
 constexpr CGFloat kInsetSide = 5;
-} // namespace
+}  // namespace
 
 UITextView::UITextView() : UIScrollView() { build(); }
 
@@ -78,8 +78,7 @@ bool UITextView::becomeFirstResponder() {
     editing_ = true;
     selectedRange_ = {NSString::length(text_), 0};
     if (delegate) delegate->textViewDidBeginEditing(*this);
-    NSNotificationCenter::defaultCenter()->postNotificationName(UITextViewTextDidBeginEditingNotification,
-                                                                keep);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UITextViewTextDidBeginEditingNotification, keep);
     return true;
 }
 
@@ -96,8 +95,7 @@ bool UITextView::resignFirstResponder() {
     auto keep = weak_from_this().lock();
     editing_ = false;
     if (auto delegate = this->delegate()) delegate->textViewDidEndEditing(*this);
-    NSNotificationCenter::defaultCenter()->postNotificationName(UITextViewTextDidEndEditingNotification,
-                                                                keep);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UITextViewTextDidEndEditingNotification, keep);
     return true;
 }
 
@@ -116,16 +114,15 @@ void UITextView::userReplace(NSRange range, const std::string& replacement) {
     }
     auto changed = UITextReplacingRange(text_, range, replacement);
     if (!changed) {
-        DLog("text view: range {" + std::to_string(range.location) + ", " +
-             std::to_string(range.length) + "} does not fit the text");
+        DLog("text view: range {" + std::to_string(range.location) + ", " + std::to_string(range.length) +
+             "} does not fit the text");
         return;
     }
     text_ = std::move(*changed);
     selectedRange_ = {range.location + NSString::length(replacement), 0};
     refreshDisplay();
     if (delegate) delegate->textViewDidChange(*this);
-    NSNotificationCenter::defaultCenter()->postNotificationName(UITextViewTextDidChangeNotification,
-                                                                keep);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UITextViewTextDidChangeNotification, keep);
 }
 
 void UITextView::insertText(const std::string& text) {

@@ -23,12 +23,9 @@ class UIColor;
 class UILabel;
 class UITextView;
 
-inline constexpr const char* UITextViewTextDidBeginEditingNotification =
-    "UITextViewTextDidBeginEditingNotification";
-inline constexpr const char* UITextViewTextDidChangeNotification =
-    "UITextViewTextDidChangeNotification";
-inline constexpr const char* UITextViewTextDidEndEditingNotification =
-    "UITextViewTextDidEndEditingNotification";
+inline constexpr const char* UITextViewTextDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
+inline constexpr const char* UITextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
+inline constexpr const char* UITextViewTextDidEndEditingNotification = "UITextViewTextDidEndEditingNotification";
 
 class UITextViewDelegate : public virtual UIScrollViewDelegate {
 public:
@@ -36,8 +33,7 @@ public:
     virtual void textViewDidBeginEditing(UITextView& /*textView*/) {}
     virtual bool textViewShouldEndEditing(UITextView& /*textView*/) { return true; }
     virtual void textViewDidEndEditing(UITextView& /*textView*/) {}
-    virtual bool textViewShouldChangeTextInRangeReplacementText(UITextView& /*textView*/,
-                                                                NSRange /*range*/,
+    virtual bool textViewShouldChangeTextInRangeReplacementText(UITextView& /*textView*/, NSRange /*range*/,
                                                                 const std::string& /*text*/) {
         return true;
     }

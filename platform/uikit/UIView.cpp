@@ -26,8 +26,7 @@ void runLayoutPass() {
 // The offset of the bounds origin to the anchor point.
 CGPoint anchorOffset(const CALayer& layer) {
     CGRect b = layer.bounds();
-    return {b.origin.x + layer.anchorPoint().x * b.size.width,
-            b.origin.y + layer.anchorPoint().y * b.size.height};
+    return {b.origin.x + layer.anchorPoint().x * b.size.width, b.origin.y + layer.anchorPoint().y * b.size.height};
 }
 
 CGPoint toSuperview(const UIView& view, CGPoint p) {
@@ -78,8 +77,7 @@ CGRect boundingBox(const CGPoint (&corners)[4]) {
 }
 
 // Grows the flexible parts of one axis by delta, in proportion to their size.
-void distribute(bool flexLead, bool flexSize, bool flexTrail, double& lead, double& size,
-                double& trail, double delta) {
+void distribute(bool flexLead, bool flexSize, bool flexTrail, double& lead, double& size, double& trail, double delta) {
     int count = int(flexLead) + int(flexSize) + int(flexTrail);
     if (count == 0 || delta == 0) return;
     double total = (flexLead ? lead : 0) + (flexSize ? size : 0) + (flexTrail ? trail : 0);
@@ -131,8 +129,7 @@ std::shared_ptr<UIWindow> UIView::window() const {
     while (root->superview_) root = root->superview_;
     auto* window = dynamic_cast<const UIWindow*>(root);
     if (!window) return nullptr;
-    return std::static_pointer_cast<UIWindow>(
-        std::const_pointer_cast<UIResponder>(window->weak_from_this().lock()));
+    return std::static_pointer_cast<UIWindow>(std::const_pointer_cast<UIResponder>(window->weak_from_this().lock()));
 }
 
 void UIView::boundsSizeChanged(CGSize oldSize) {
@@ -153,18 +150,14 @@ void UIView::autoresize(CGSize oldSuper, CGSize newSuper) {
     double left = f.origin.x, width = f.size.width, right = oldSuper.width - left - width;
     double top = f.origin.y, height = f.size.height, bottom = oldSuper.height - top - height;
     distribute(m & UIViewAutoresizingFlexibleLeftMargin, m & UIViewAutoresizingFlexibleWidth,
-               m & UIViewAutoresizingFlexibleRightMargin, left, width, right,
-               newSuper.width - oldSuper.width);
+               m & UIViewAutoresizingFlexibleRightMargin, left, width, right, newSuper.width - oldSuper.width);
     distribute(m & UIViewAutoresizingFlexibleTopMargin, m & UIViewAutoresizingFlexibleHeight,
-               m & UIViewAutoresizingFlexibleBottomMargin, top, height, bottom,
-               newSuper.height - oldSuper.height);
+               m & UIViewAutoresizingFlexibleBottomMargin, top, height, bottom, newSuper.height - oldSuper.height);
     CGRect g{{left, top}, {width, height}};
     if (g != f) setFrame(g);
 }
 
-void UIView::addSubview(const std::shared_ptr<UIView>& view) {
-    insertSubviewAtIndex(view, subviews_.size());
-}
+void UIView::addSubview(const std::shared_ptr<UIView>& view) { insertSubviewAtIndex(view, subviews_.size()); }
 
 void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, std::size_t index) {
     if (!view) return;
@@ -201,18 +194,14 @@ void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, std::size
     keep->setNeedsLayout();
 }
 
-void UIView::insertSubviewBelowSubview(const std::shared_ptr<UIView>& view,
-                                       const std::shared_ptr<UIView>& sibling) {
+void UIView::insertSubviewBelowSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling) {
     auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
-    insertSubviewAtIndex(view, it == subviews_.end() ? subviews_.size()
-                                                     : std::size_t(it - subviews_.begin()));
+    insertSubviewAtIndex(view, it == subviews_.end() ? subviews_.size() : std::size_t(it - subviews_.begin()));
 }
 
-void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view,
-                                       const std::shared_ptr<UIView>& sibling) {
+void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling) {
     auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
-    insertSubviewAtIndex(view, it == subviews_.end() ? subviews_.size()
-                                                     : std::size_t(it - subviews_.begin()) + 1);
+    insertSubviewAtIndex(view, it == subviews_.end() ? subviews_.size() : std::size_t(it - subviews_.begin()) + 1);
 }
 
 void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
@@ -321,9 +310,7 @@ void UIView::setHidden(bool hidden) { layer_->setHidden(hidden); }
 CGFloat UIView::alpha() const { return layer_->opacity(); }
 void UIView::setAlpha(CGFloat alpha) { layer_->setOpacity(static_cast<float>(alpha)); }
 std::shared_ptr<UIColor> UIView::backgroundColor() const { return layer_->backgroundColor(); }
-void UIView::setBackgroundColor(std::shared_ptr<UIColor> color) {
-    layer_->setBackgroundColor(std::move(color));
-}
+void UIView::setBackgroundColor(std::shared_ptr<UIColor> color) { layer_->setBackgroundColor(std::move(color)); }
 bool UIView::clipsToBounds() const { return layer_->masksToBounds(); }
 void UIView::setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }
 
@@ -369,8 +356,7 @@ void UIView::sizeToFit() {
 
 bool UIView::endEditing(bool force) {
     auto first = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder());
-    if (!first || !first->isDescendantOfView(std::static_pointer_cast<UIView>(shared_from_this())))
-        return false;
+    if (!first || !first->isDescendantOfView(std::static_pointer_cast<UIView>(shared_from_this()))) return false;
     if (!force && !first->canResignFirstResponder()) return false;
     first->resignFirstResponder();
     return !first->isFirstResponder();
@@ -403,8 +389,7 @@ CGRect UIView::convertRectToView(CGRect rect, const std::shared_ptr<UIView>& vie
         convertPointToView(rect.origin, view),
         convertPointToView({rect.origin.x + rect.size.width, rect.origin.y}, view),
         convertPointToView({rect.origin.x, rect.origin.y + rect.size.height}, view),
-        convertPointToView({rect.origin.x + rect.size.width, rect.origin.y + rect.size.height},
-                           view)};
+        convertPointToView({rect.origin.x + rect.size.width, rect.origin.y + rect.size.height}, view)};
     return boundingBox(corners);
 }
 
@@ -414,8 +399,7 @@ CGRect UIView::convertRectFromView(CGRect rect, const std::shared_ptr<UIView>& v
         convertPointFromView(rect.origin, view),
         convertPointFromView({rect.origin.x + rect.size.width, rect.origin.y}, view),
         convertPointFromView({rect.origin.x, rect.origin.y + rect.size.height}, view),
-        convertPointFromView({rect.origin.x + rect.size.width, rect.origin.y + rect.size.height},
-                             view)};
+        convertPointFromView({rect.origin.x + rect.size.width, rect.origin.y + rect.size.height}, view)};
     return boundingBox(corners);
 }
 
@@ -430,15 +414,12 @@ std::shared_ptr<UIView> UIView::hitTestWithEvent(CGPoint point, UIEvent* event) 
     return std::static_pointer_cast<UIView>(shared_from_this());
 }
 
-bool UIView::pointInsideWithEvent(CGPoint point, UIEvent*) const {
-    return CGRectContainsPoint(bounds(), point);
-}
+bool UIView::pointInsideWithEvent(CGPoint point, UIEvent*) const { return CGRectContainsPoint(bounds(), point); }
 
 void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
     if (!recognizer) return;
     if (auto old = recognizer->view(); old && old.get() != this) old->removeGestureRecognizer(recognizer);
-    if (std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer) !=
-        gestureRecognizers_.end())
+    if (std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer) != gestureRecognizers_.end())
         return;
     gestureRecognizers_.push_back(recognizer);
     recognizer->attach(this);
@@ -461,7 +442,7 @@ std::shared_ptr<UIResponder> UIView::nextResponder() const {
 std::string UIView::description() const {
     CGRect f = frame();
     char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "frame = (%g %g; %g %g); tag = %ld", f.origin.x,
-                  f.origin.y, f.size.width, f.size.height, tag_);
+    std::snprintf(buffer, sizeof buffer, "frame = (%g %g; %g %g); tag = %ld", f.origin.x, f.origin.y, f.size.width,
+                  f.size.height, tag_);
     return std::string("<UIView: ") + buffer + ">";
 }

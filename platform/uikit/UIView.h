@@ -116,10 +116,8 @@ public:
     // itself or to one of its own subviews is refused (reported).
     void addSubview(const std::shared_ptr<UIView>& view);
     void insertSubviewAtIndex(const std::shared_ptr<UIView>& view, std::size_t index);
-    void insertSubviewBelowSubview(const std::shared_ptr<UIView>& view,
-                                   const std::shared_ptr<UIView>& sibling);
-    void insertSubviewAboveSubview(const std::shared_ptr<UIView>& view,
-                                   const std::shared_ptr<UIView>& sibling);
+    void insertSubviewBelowSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling);
+    void insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling);
     void bringSubviewToFront(const std::shared_ptr<UIView>& view);
     void sendSubviewToBack(const std::shared_ptr<UIView>& view);
     void exchangeSubviewAtIndexWithSubviewAtIndex(std::size_t a, std::size_t b);
@@ -213,9 +211,7 @@ public:
     // Gesture recognisers.
     void addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
     void removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer);
-    const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const {
-        return gestureRecognizers_;
-    }
+    const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const { return gestureRecognizers_; }
     // Asked of the view a touch began in before a recogniser of it or of an
     // ancestor begins; controls refuse single taps of their ancestors.
     virtual bool gestureRecognizerShouldBegin(UIGestureRecognizer& recognizer);
@@ -232,18 +228,16 @@ public:
     using Animations = std::function<void()>;
     using Completion = std::function<void(bool finished)>;
     static void animateWithDurationAnimations(double duration, Animations animations);
-    static void animateWithDurationAnimationsCompletion(double duration, Animations animations,
-                                                        Completion completion);
+    static void animateWithDurationAnimationsCompletion(double duration, Animations animations, Completion completion);
     static void animateWithDurationDelayOptionsAnimationsCompletion(double duration, double delay,
-                                                                    unsigned long options,
-                                                                    Animations animations,
+                                                                    unsigned long options, Animations animations,
                                                                     Completion completion);
     static void animateWithDurationDelayUsingSpringWithDampingInitialSpringVelocityOptionsAnimationsCompletion(
-        double duration, double delay, double damping, double velocity, unsigned long options,
-        Animations animations, Completion completion);
-    static void transitionWithViewDurationOptionsAnimationsCompletion(
-        const std::shared_ptr<UIView>& view, double duration, unsigned long options,
-        Animations animations, Completion completion);
+        double duration, double delay, double damping, double velocity, unsigned long options, Animations animations,
+        Completion completion);
+    static void transitionWithViewDurationOptionsAnimationsCompletion(const std::shared_ptr<UIView>& view,
+                                                                      double duration, unsigned long options,
+                                                                      Animations animations, Completion completion);
     // The animations block runs without animation.
     static void performWithoutAnimation(const Animations& animations);
     // The older shape: changes between begin and commit are the animation;
@@ -274,8 +268,7 @@ private:
     // first of several (or when sent to the back), else right below the
     // next subview's layer.
     void stackLayerOfSubviewAt(std::size_t index, bool toBottom = false);
-    void notifyWindowChange(const std::shared_ptr<UIWindow>& oldWindow,
-                            const std::shared_ptr<UIWindow>& newWindow);
+    void notifyWindowChange(const std::shared_ptr<UIWindow>& oldWindow, const std::shared_ptr<UIWindow>& newWindow);
     void layoutNow();
     void scheduleLayoutPass();
 

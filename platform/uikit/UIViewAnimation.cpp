@@ -38,10 +38,8 @@ void finishLater(bool animated, double seconds, std::function<void()> done) {
         token.reset();
         if (done) done();
     };
-    if (animated && seconds > 0)
-        NSTimer::scheduledTimerWithTimeInterval(seconds, finish, false);
-    else
-        dispatch_async(dispatch_get_main_queue(), finish);
+    if (animated && seconds > 0) NSTimer::scheduledTimerWithTimeInterval(seconds, finish, false);
+    else dispatch_async(dispatch_get_main_queue(), finish);
 }
 
 }  // namespace
@@ -50,38 +48,32 @@ void UIView::animateWithDurationAnimations(double duration, Animations animation
     animateWithDurationDelayOptionsAnimationsCompletion(duration, 0, 0, std::move(animations), {});
 }
 
-void UIView::animateWithDurationAnimationsCompletion(double duration, Animations animations,
-                                                     Completion completion) {
-    animateWithDurationDelayOptionsAnimationsCompletion(duration, 0, 0, std::move(animations),
-                                                        std::move(completion));
+void UIView::animateWithDurationAnimationsCompletion(double duration, Animations animations, Completion completion) {
+    animateWithDurationDelayOptionsAnimationsCompletion(duration, 0, 0, std::move(animations), std::move(completion));
 }
 
-void UIView::animateWithDurationDelayOptionsAnimationsCompletion(double duration, double delay,
-                                                                 unsigned long options,
-                                                                 Animations animations,
-                                                                 Completion completion) {
+void UIView::animateWithDurationDelayOptionsAnimationsCompletion(double duration, double delay, unsigned long options,
+                                                                 Animations animations, Completion completion) {
     if (animations) animations();
     bool animated = animationsEnabled && duration > 0;
     // A repeating animation never ends, so its completion never runs.
     if (animated && (options & UIViewAnimationOptionRepeat)) return;
     double delaySeconds = delay > 0 ? delay : 0;
-    finishLater(animated, delaySeconds + (duration > 0 ? duration : 0),
-                [completion = std::move(completion)] {
-                    if (completion) completion(true);
-                });
+    finishLater(animated, delaySeconds + (duration > 0 ? duration : 0), [completion = std::move(completion)] {
+        if (completion) completion(true);
+    });
 }
 
 void UIView::animateWithDurationDelayUsingSpringWithDampingInitialSpringVelocityOptionsAnimationsCompletion(
     double duration, double delay, double, double, unsigned long options, Animations animations,
     Completion completion) {
-    animateWithDurationDelayOptionsAnimationsCompletion(duration, delay, options,
-                                                        std::move(animations),
+    animateWithDurationDelayOptionsAnimationsCompletion(duration, delay, options, std::move(animations),
                                                         std::move(completion));
 }
 
-void UIView::transitionWithViewDurationOptionsAnimationsCompletion(
-    const std::shared_ptr<UIView>&, double duration, unsigned long options, Animations animations,
-    Completion completion) {
+void UIView::transitionWithViewDurationOptionsAnimationsCompletion(const std::shared_ptr<UIView>&, double duration,
+                                                                   unsigned long options, Animations animations,
+                                                                   Completion completion) {
     animateWithDurationDelayOptionsAnimationsCompletion(duration, 0, options, std::move(animations),
                                                         std::move(completion));
 }
@@ -103,8 +95,7 @@ void UIView::commitAnimations() {
     BlockAnimation a = std::move(openAnimations.back());
     openAnimations.pop_back();
     bool animated = animationsEnabled && a.duration > 0;
-    finishLater(animated, (a.delay > 0 ? a.delay : 0) + (a.duration > 0 ? a.duration : 0),
-                std::move(a.didStop));
+    finishLater(animated, (a.delay > 0 ? a.delay : 0) + (a.duration > 0 ? a.duration : 0), std::move(a.didStop));
 }
 
 void UIView::setAnimationDuration(double duration) {

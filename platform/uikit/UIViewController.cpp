@@ -44,8 +44,8 @@ std::string nameOf(const UIViewController& controller) {
 }
 
 bool coversPresenter(UIModalPresentationStyle style) {
-    return style != UIModalPresentationOverFullScreen &&
-           style != UIModalPresentationOverCurrentContext && style != UIModalPresentationCustom;
+    return style != UIModalPresentationOverFullScreen && style != UIModalPresentationOverCurrentContext &&
+           style != UIModalPresentationCustom;
 }
 
 }  // namespace
@@ -86,9 +86,7 @@ void UIViewController::setView(std::shared_ptr<UIView> view) {
     if (view_) view_->controller_ = std::static_pointer_cast<UIViewController>(weak_from_this().lock());
 }
 
-void UIViewController::loadView() {
-    setView(std::make_shared<UIView>(UIScreen::mainScreen()->bounds()));
-}
+void UIViewController::loadView() { setView(std::make_shared<UIView>(UIScreen::mainScreen()->bounds())); }
 
 void UIViewController::loadViewIfNeeded() {
     if (view_ || loadingView_) return;
@@ -159,8 +157,7 @@ void UIViewController::setTitle(const std::string& title) {
 
 void UIViewController::setToolbarItems(std::vector<std::shared_ptr<UIBarButtonItem>> items) {
     toolbarItems_ = std::move(items);
-    if (auto nav = navigationController(); nav && nav->topViewController().get() == this)
-        nav->updateBars();
+    if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->updateBars();
 }
 
 std::shared_ptr<UITabBarItem> UIViewController::tabBarItem() {
@@ -174,27 +171,23 @@ std::shared_ptr<UIViewController> UIViewController::outermostAncestor() {
     return top;
 }
 
-void UIViewController::presentViewControllerAnimatedCompletion(
-    const std::shared_ptr<UIViewController>& controller, bool animated,
-    std::function<void()> completion) {
+void UIViewController::presentViewControllerAnimatedCompletion(const std::shared_ptr<UIViewController>& controller,
+                                                               bool animated, std::function<void()> completion) {
     if (!controller) return;
     finishRunningTransitions();
     auto presenter = outermostAncestor();
     auto window = presenter->view_ ? presenter->view_->window() : nullptr;
     if (presenter->presented_) {
         std::fprintf(stderr, "Warning: Attempt to present %s on %s which is already presenting %s\n",
-                     nameOf(*controller).c_str(), nameOf(*presenter).c_str(),
-                     nameOf(*presenter->presented_).c_str());
+                     nameOf(*controller).c_str(), nameOf(*presenter).c_str(), nameOf(*presenter->presented_).c_str());
         return;
     }
     if (!window) {
-        std::fprintf(stderr,
-                     "Warning: Attempt to present %s on %s whose view is not in the window hierarchy!\n",
+        std::fprintf(stderr, "Warning: Attempt to present %s on %s whose view is not in the window hierarchy!\n",
                      nameOf(*controller).c_str(), nameOf(*presenter).c_str());
         return;
     }
-    if (controller->presenting_.lock() || controller->parentViewController() ||
-        controller.get() == presenter.get()) {
+    if (controller->presenting_.lock() || controller->parentViewController() || controller.get() == presenter.get()) {
         std::fprintf(stderr, "Warning: Attempt to present %s, which is already presented or a child\n",
                      nameOf(*controller).c_str());
         return;
@@ -230,13 +223,11 @@ void UIViewController::finishPresentation(const std::shared_ptr<UIViewController
     if (completion) completion();
 }
 
-void UIViewController::dismissViewControllerAnimatedCompletion(bool animated,
-                                                               std::function<void()> completion) {
+void UIViewController::dismissViewControllerAnimatedCompletion(bool animated, std::function<void()> completion) {
     finishRunningTransitions();
     std::shared_ptr<UIViewController> presenter;
     std::shared_ptr<UIViewController> presented;
-    for (auto p = std::static_pointer_cast<UIViewController>(shared_from_this()); p;
-         p = p->parentViewController())
+    for (auto p = std::static_pointer_cast<UIViewController>(shared_from_this()); p; p = p->parentViewController())
         if (p->presented_) {
             presenter = p;
             presented = p->presented_;
@@ -312,8 +303,7 @@ void UIViewController::removeFromParentViewController() {
     if (!parent) return;
     auto keep = shared_from_this();
     auto& list = parent->children_;
-    list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& c) { return c.get() == this; }),
-               list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& c) { return c.get() == this; }), list.end());
     parent_.reset();
     didMoveToParentViewController(nullptr);
 }
@@ -331,14 +321,14 @@ std::shared_ptr<UITabBarController> UIViewController::tabBarController() const {
 }
 
 unsigned long UIViewController::supportedInterfaceOrientations() const {
-    return UIScreen::mainScreen()->isPad() ? UIInterfaceOrientationMaskAll
-                                           : UIInterfaceOrientationMaskAllButUpsideDown;
+    return UIScreen::mainScreen()->isPad() ? UIInterfaceOrientationMaskAll : UIInterfaceOrientationMaskAllButUpsideDown;
 }
 
 void UIViewController::willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration) {
     auto children = children_;
     for (const auto& child : children)
-        if (child->isViewLoaded() && child->view()->window()) child->willRotateToInterfaceOrientationDuration(to, duration);
+        if (child->isViewLoaded() && child->view()->window())
+            child->willRotateToInterfaceOrientationDuration(to, duration);
 }
 
 void UIViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation from) {

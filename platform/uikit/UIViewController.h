@@ -62,7 +62,6 @@ enum UIModalPresentationStyle : long {
     UIModalPresentationOverCurrentContext = 6,
 };
 
-
 class UIViewController : public UIResponder {
 public:
     UIViewController();
@@ -111,13 +110,11 @@ public:
     void setTabBarItem(std::shared_ptr<UITabBarItem> item) { tabBarItem_ = std::move(item); }
 
     // Modal presentation.
-    void presentViewControllerAnimatedCompletion(const std::shared_ptr<UIViewController>& controller,
-                                                 bool animated,
+    void presentViewControllerAnimatedCompletion(const std::shared_ptr<UIViewController>& controller, bool animated,
                                                  std::function<void()> completion = {});
     // Dismisses what this controller presents, or, when it presents
     // nothing, this controller from its presenter.
-    void dismissViewControllerAnimatedCompletion(bool animated,
-                                                 std::function<void()> completion = {});
+    void dismissViewControllerAnimatedCompletion(bool animated, std::function<void()> completion = {});
     // The controller that presented this one or its nearest presented ancestor.
     std::shared_ptr<UIViewController> presentingViewController() const;
     // What this controller, or its nearest ancestor, presents.
@@ -125,15 +122,11 @@ public:
     UIModalTransitionStyle modalTransitionStyle() const { return modalTransitionStyle_; }
     void setModalTransitionStyle(UIModalTransitionStyle style) { modalTransitionStyle_ = style; }
     UIModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
-    void setModalPresentationStyle(UIModalPresentationStyle style) {
-        modalPresentationStyle_ = style;
-    }
+    void setModalPresentationStyle(UIModalPresentationStyle style) { modalPresentationStyle_ = style; }
 
     // Children.
     std::shared_ptr<UIViewController> parentViewController() const { return parent_.lock(); }
-    const std::vector<std::shared_ptr<UIViewController>>& childViewControllers() const {
-        return children_;
-    }
+    const std::vector<std::shared_ptr<UIViewController>>& childViewControllers() const { return children_; }
     // Calls willMoveToParentViewController on the child; the caller calls
     // didMoveToParentViewController, as on the device.
     void addChildViewController(const std::shared_ptr<UIViewController>& child);

@@ -30,13 +30,9 @@ void UIWindow::makeKeyAndVisible() {
     makeKeyWindow();
 }
 
-void UIWindow::makeKeyWindow() {
-    UIApplication::sharedApplication()->makeKey(sharedAs<UIWindow>());
-}
+void UIWindow::makeKeyWindow() { UIApplication::sharedApplication()->makeKey(sharedAs<UIWindow>()); }
 
-bool UIWindow::isKeyWindow() const {
-    return UIApplication::sharedApplication()->keyWindow().get() == this;
-}
+bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication()->keyWindow().get() == this; }
 
 void UIWindow::setHidden(bool hidden) {
     bool wasHidden = isHidden();
@@ -104,8 +100,7 @@ void UIWindow::beginTouch(const std::shared_ptr<UITouch>& touch) {
     for (auto v = hit; v; v = v->superview())
         for (const auto& r : v->gestureRecognizers()) {
             if (!r->isEnabled()) continue;
-            if (auto d = r->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*r, *touch))
-                continue;
+            if (auto d = r->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*r, *touch)) continue;
             touch->recognizers_.push_back(r);
         }
 }
@@ -118,8 +113,8 @@ void UIWindow::sendEvent(const std::shared_ptr<UIEvent>& event) {
             std::find(activeTouches_.begin(), activeTouches_.end(), t) == activeTouches_.end())
             activeTouches_.push_back(t);
     for (const auto& t : activeTouches_) event->addOtherTouch(t);
-    for (UITouchPhase phase : {UITouchPhaseBegan, UITouchPhaseMoved, UITouchPhaseStationary,
-                               UITouchPhaseEnded, UITouchPhaseCancelled}) {
+    for (UITouchPhase phase :
+         {UITouchPhaseBegan, UITouchPhaseMoved, UITouchPhaseStationary, UITouchPhaseEnded, UITouchPhaseCancelled}) {
         UITouchSet touches;
         for (const auto& t : event->touches())
             if (t->phase() == phase) touches.push_back(t);
@@ -133,8 +128,8 @@ void UIWindow::sendEvent(const std::shared_ptr<UIEvent>& event) {
             for (const auto& weak : t->gestureRecognizers()) {
                 auto r = weak.lock();
                 if (!r) continue;
-                auto it = std::find_if(byRecognizer.begin(), byRecognizer.end(),
-                                       [&](const auto& e) { return e.first == r; });
+                auto it =
+                    std::find_if(byRecognizer.begin(), byRecognizer.end(), [&](const auto& e) { return e.first == r; });
                 if (it == byRecognizer.end()) byRecognizer.push_back({r, {t}});
                 else it->second.push_back(t);
             }
@@ -145,18 +140,17 @@ void UIWindow::sendEvent(const std::shared_ptr<UIEvent>& event) {
         for (const auto& t : touches) {
             auto v = t->view();
             if (!v || !t->deliveredToView_) continue;
-            auto it = std::find_if(byView.begin(), byView.end(),
-                                   [&](const auto& e) { return e.first == v; });
+            auto it = std::find_if(byView.begin(), byView.end(), [&](const auto& e) { return e.first == v; });
             if (it == byView.end()) byView.push_back({v, {t}});
             else it->second.push_back(t);
         }
         for (auto& [v, ts] : byView) {
             switch (phase) {
-                case UITouchPhaseBegan: v->touchesBegan(ts, event.get()); break;
-                case UITouchPhaseMoved:
-                case UITouchPhaseStationary: v->touchesMoved(ts, event.get()); break;
-                case UITouchPhaseEnded: v->touchesEnded(ts, event.get()); break;
-                case UITouchPhaseCancelled: v->touchesCancelled(ts, event.get()); break;
+            case UITouchPhaseBegan: v->touchesBegan(ts, event.get()); break;
+            case UITouchPhaseMoved:
+            case UITouchPhaseStationary: v->touchesMoved(ts, event.get()); break;
+            case UITouchPhaseEnded: v->touchesEnded(ts, event.get()); break;
+            case UITouchPhaseCancelled: v->touchesCancelled(ts, event.get()); break;
             }
         }
         if (phase == UITouchPhaseEnded)
@@ -197,9 +191,7 @@ void UIWindow::touchCancel(const std::shared_ptr<UITouch>& touch) {
 
 void UIWindow::tap(CGPoint point) { touchUp(touchDown(point)); }
 
-std::shared_ptr<UIResponder> UIWindow::nextResponder() const {
-    return UIApplication::sharedApplication();
-}
+std::shared_ptr<UIResponder> UIWindow::nextResponder() const { return UIApplication::sharedApplication(); }
 
 std::string UIWindow::description() const {
     std::string d = UIView::description();

@@ -31,7 +31,7 @@ void PanoramaAsset::release() {
     if (item_) {
         item_->removeObserverForKeyPath(this, "status");
         NSNotificationCenter::defaultCenter()->removeObserver(this, AVPlayerItemDidPlayToEndTimeNotification,
-                                                          item_.get());
+                                                              item_.get());
     }
     if (player_) player_->pause();
     item_.reset();

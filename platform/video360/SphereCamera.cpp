@@ -26,7 +26,7 @@ Matrix3 eyeRotation(const SphereOrientation& o) {
     return multiply3(multiply3(yaw, pitch), roll);
 }
 
-} // namespace
+}  // namespace
 
 SphereMatrix sphereViewProjection(const SphereEye& eye, bool topDown) {
     const Matrix3 rotation = eyeRotation(eye.orientation);

@@ -27,9 +27,9 @@ SphereMesh SphereMesh::make(float radius, int slices, int stacks) {
         for (int column = 0; column < slices; ++column) {
             const auto a = static_cast<std::uint16_t>(row * columns + column);
             const auto b = static_cast<std::uint16_t>(a + columns);
-            mesh.indices.insert(mesh.indices.end(), {a, b, static_cast<std::uint16_t>(a + 1),
-                                                     static_cast<std::uint16_t>(a + 1), b,
-                                                     static_cast<std::uint16_t>(b + 1)});
+            mesh.indices.insert(mesh.indices.end(),
+                                {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1), b,
+                                 static_cast<std::uint16_t>(b + 1)});
         }
     }
     return mesh;

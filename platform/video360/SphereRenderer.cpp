@@ -66,7 +66,7 @@ private:
     bool current_ = false;
 };
 
-} // namespace
+}  // namespace
 
 struct SphereRenderer::Token {};
 
@@ -167,7 +167,8 @@ bool SphereRenderer::draw(int width, int height, const std::vector<SphereEyeView
     if (width <= 0 || height <= 0) return false;
     SphereContextScope scope(context_);
     if (!scope.current()) return false;
-    while (glGetError() != GL_NO_ERROR) {}
+    while (glGetError() != GL_NO_ERROR) {
+    }
     if (!resizeTarget(width, height)) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glDisable(GL_DEPTH_TEST);  // seen from inside, no two cells of the sphere overlap

@@ -29,7 +29,7 @@ SphereFrameRect sourceRect(SphereStereoSource source, bool rightEye) {
     return {};
 }
 
-} // namespace
+}  // namespace
 
 SphereVideoView::SphereVideoView(CGRect frame) : UIView(frame) {
     setBackgroundColor(UIColor::blackColor());  // before the first frame
@@ -134,8 +134,7 @@ bool SphereVideoView::draw(const Shown& shown) {
     if (shown.aspect > 0) {
         if (shown.width > shown.height * shown.aspect)
             areaWidth = std::max(1, static_cast<int>(std::lround(shown.height * shown.aspect)));
-        else
-            areaHeight = std::max(1, static_cast<int>(std::lround(shown.width / shown.aspect)));
+        else areaHeight = std::max(1, static_cast<int>(std::lround(shown.width / shown.aspect)));
     }
     const int left = (shown.width - areaWidth) / 2, top = (shown.height - areaHeight) / 2;
     const int eyes = shown.twoEyes ? 2 : 1;

@@ -16,7 +16,8 @@ void VRVideoView::close() {
     progressTimer_.reset();
     if (item_) {
         item_->removeObserverForKeyPath(this, "status");
-        NSNotificationCenter::defaultCenter()->removeObserver(this, AVPlayerItemDidPlayToEndTimeNotification, item_.get());
+        NSNotificationCenter::defaultCenter()->removeObserver(this, AVPlayerItemDidPlayToEndTimeNotification,
+                                                              item_.get());
     }
     if (player_) player_->pause();
     drawFramesOfItem(nullptr);
@@ -43,7 +44,8 @@ void VRVideoView::openVideo(const std::shared_ptr<NSURL>& url) {
 void VRVideoView::itemStatusChanged() {
     if (!item_ || ready_ || item_->status() != AVPlayerItemStatusReadyToPlay) return;
     ready_ = true;
-    progressTimer_ = NSTimer::scheduledTimerWithTimeInterval(kProgressInterval, [this] { report(); }, true);
+    progressTimer_ = NSTimer::scheduledTimerWithTimeInterval(
+        kProgressInterval, [this] { report(); }, true);
     if (auto d = delegate_.lock()) d->videoViewReadyToPlay();
 }
 

@@ -45,8 +45,7 @@ private:
         // this process can read, with no display.
         if (!wpe_loader_init("libWPEBackend-fdo-1.0.so.1"))
             std::fprintf(stderr, "web engine: the fdo backend could not be loaded\n");
-        if (!wpe_fdo_initialize_shm())
-            std::fprintf(stderr, "web engine: shared-memory buffers could not be set up\n");
+        if (!wpe_fdo_initialize_shm()) std::fprintf(stderr, "web engine: shared-memory buffers could not be set up\n");
         context_ = webkit_web_context_new_ephemeral();
         webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         GMainLoop* loop = g_main_loop_new(nullptr, FALSE);

@@ -56,15 +56,14 @@ void toMain(const StatePtr& state, std::function<void(WebPage::State&)> work) {
     });
 }
 
-
 WebNavigationKind kindOf(WebKitNavigationType type) {
     switch (type) {
-        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebNavigationKind::LinkClicked;
-        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebNavigationKind::FormSubmitted;
-        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebNavigationKind::BackForward;
-        case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebNavigationKind::Reload;
-        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebNavigationKind::FormResubmitted;
-        default: return WebNavigationKind::Other;
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebNavigationKind::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebNavigationKind::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebNavigationKind::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebNavigationKind::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebNavigationKind::FormResubmitted;
+    default: return WebNavigationKind::Other;
     }
 }
 
@@ -188,8 +187,8 @@ void createOnEngine(EnginePage* page, int width, int height, double scale) {
             --gLivePages;
         },
         page);
-    state.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "web-context",
-                                              webengine::sharedContext(), nullptr));
+    state.view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "web-context", webengine::sharedContext(), nullptr));
     wpe_view_backend_dispatch_set_device_scale_factor(backend, static_cast<float>(scale));
     wpe_view_backend_add_activity_state(backend, wpe_view_activity_state_visible | wpe_view_activity_state_focused |
                                                      wpe_view_activity_state_in_window);
@@ -336,8 +335,8 @@ std::string WebPage::evaluateJavaScript(const std::string& script, double timeou
     std::future<std::string> result = answer->get_future();
     // The script's value as text, by the page's own String(), run in the
     // page's global scope as the device's web view runs it.
-    const std::string wrapped = "(function(){var v=(0,eval)(" + jsonQuoted(script) +
-                                ");return (v===undefined||v===null)?'':String(v);})()";
+    const std::string wrapped =
+        "(function(){var v=(0,eval)(" + jsonQuoted(script) + ");return (v===undefined||v===null)?'':String(v);})()";
     withView(state_, [wrapped, answer](WebKitWebView* view) {
         auto* holder = new std::shared_ptr<std::promise<std::string>>(answer);
         webkit_web_view_run_javascript(

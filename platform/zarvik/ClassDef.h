@@ -30,21 +30,26 @@ namespace zarvik {
 
 template <typename T>
 concept ManagedReference = std::is_base_of_v<ZarvikObject, T> || std::is_same_v<T, ZarvikString> ||
-                           std::is_same_v<T, ZarvikArray> || std::is_same_v<T, ZarvikException> ||
-                           std::is_same_v<T, ZarvikDelegate>;
+    std::is_same_v<T, ZarvikArray> || std::is_same_v<T, ZarvikException> || std::is_same_v<T, ZarvikDelegate>;
 
 template <typename T>
-concept HasManagedClass = requires { { T::zarvik_class } -> std::convertible_to<ZarvikClass*>; };
+concept HasManagedClass = requires {
+    { T::zarvik_class } -> std::convertible_to<ZarvikClass*>;
+};
 
 // The managed type of a C++ parameter, field or result type.
-template <typename T> struct TypeOf {
-  static ZarvikType* get() {
-    if constexpr (HasManagedClass<T>) return &T::zarvik_class->byval_arg;
-    else static_assert(sizeof(T) == 0, "no managed type for this C++ type");
-  }
+template <typename T>
+struct TypeOf {
+    static ZarvikType* get() {
+        if constexpr (HasManagedClass<T>) return &T::zarvik_class->byval_arg;
+        else static_assert(sizeof(T) == 0, "no managed type for this C++ type");
+    }
 };
-#define ZARVIK_PRIMITIVE_TYPE(cxx, member) \
-  template <> struct TypeOf<cxx> { static ZarvikType* get() { return &corlib().member->byval_arg; } };
+#define ZARVIK_PRIMITIVE_TYPE(cxx, member)                                                                             \
+    template <>                                                                                                        \
+    struct TypeOf<cxx> {                                                                                               \
+        static ZarvikType* get() { return &corlib().member->byval_arg; }                                               \
+    };
 ZARVIK_PRIMITIVE_TYPE(void, void_class)
 ZARVIK_PRIMITIVE_TYPE(bool, boolean)
 ZARVIK_PRIMITIVE_TYPE(char16_t, char_class)
@@ -67,148 +72,164 @@ ZARVIK_PRIMITIVE_TYPE(ZarvikDelegate*, delegate)
 #undef ZARVIK_PRIMITIVE_TYPE
 
 // A pointer is a reference to a managed class, or a by-reference argument.
-template <typename T> struct TypeOf<T*> {
-  static ZarvikType* get() {
-    if constexpr (ManagedReference<T>) return &T::zarvik_class->byval_arg;
-    else return &TypeOf<std::remove_const_t<T>>::get()->klass->this_arg;
-  }
+template <typename T>
+struct TypeOf<T*> {
+    static ZarvikType* get() {
+        if constexpr (ManagedReference<T>) return &T::zarvik_class->byval_arg;
+        else return &TypeOf<std::remove_const_t<T>>::get()->klass->this_arg;
+    }
 };
 
-template <typename F> struct FunctionTraits;
-template <typename R, typename... P> struct FunctionTraits<R (*)(P...)> {
-  using Result = R;
-  using Params = std::tuple<P...>;
-  static constexpr size_t kCount = sizeof...(P);
+template <typename F>
+struct FunctionTraits;
+template <typename R, typename... P>
+struct FunctionTraits<R (*)(P...)> {
+    using Result = R;
+    using Params = std::tuple<P...>;
+    static constexpr size_t kCount = sizeof...(P);
 };
 
 // An argument slot holds the reference itself, or the address of the value.
-template <typename P> P invoker_argument(void* slot) {
-  if constexpr (std::is_pointer_v<P>) return static_cast<P>(slot);
-  else return *static_cast<P*>(slot);
+template <typename P>
+P invoker_argument(void* slot) {
+    if constexpr (std::is_pointer_v<P>) return static_cast<P>(slot);
+    else return *static_cast<P*>(slot);
 }
 
-template <typename R> ZarvikObject* invoker_result(const ZarvikMethod* method, R& result) {
-  if constexpr (std::is_pointer_v<R> && ManagedReference<std::remove_pointer_t<R>>)
-    return reinterpret_cast<ZarvikObject*>(result);
-  else return zarvik_value_box(method->return_type->klass, &result);
+template <typename R>
+ZarvikObject* invoker_result(const ZarvikMethod* method, R& result) {
+    if constexpr (std::is_pointer_v<R> && ManagedReference<std::remove_pointer_t<R>>)
+        return reinterpret_cast<ZarvikObject*>(result);
+    else return zarvik_value_box(method->return_type->klass, &result);
 }
 
 template <auto Fn, size_t... I>
 ZarvikObject* invoker_call(const ZarvikMethod* method, void* target, void** args, std::index_sequence<I...>) {
-  using Traits = FunctionTraits<decltype(Fn)>;
-  using Params = typename Traits::Params;
-  using Self = std::tuple_element_t<0, Params>;
-  Self self = static_cast<Self>(target);
-  if constexpr (std::is_void_v<typename Traits::Result>) {
-    Fn(self, invoker_argument<std::tuple_element_t<I + 1, Params>>(args[I])..., method);
-    return nullptr;
-  } else {
-    typename Traits::Result result = Fn(self, invoker_argument<std::tuple_element_t<I + 1, Params>>(args[I])..., method);
-    return invoker_result(method, result);
-  }
+    using Traits = FunctionTraits<decltype(Fn)>;
+    using Params = typename Traits::Params;
+    using Self = std::tuple_element_t<0, Params>;
+    Self self = static_cast<Self>(target);
+    if constexpr (std::is_void_v<typename Traits::Result>) {
+        Fn(self, invoker_argument<std::tuple_element_t<I + 1, Params>>(args[I])..., method);
+        return nullptr;
+    } else {
+        typename Traits::Result result =
+            Fn(self, invoker_argument<std::tuple_element_t<I + 1, Params>>(args[I])..., method);
+        return invoker_result(method, result);
+    }
 }
 
 // The invoker thunk of one generated method.
-template <auto Fn> ZarvikObject* invoker(const ZarvikMethod* method, void* target, void** args) {
-  using Traits = FunctionTraits<decltype(Fn)>;
-  static_assert(Traits::kCount >= 2, "generated methods take a receiver and a method descriptor");
-  return invoker_call<Fn>(method, target, args, std::make_index_sequence<Traits::kCount - 2>{});
+template <auto Fn>
+ZarvikObject* invoker(const ZarvikMethod* method, void* target, void** args) {
+    using Traits = FunctionTraits<decltype(Fn)>;
+    static_assert(Traits::kCount >= 2, "generated methods take a receiver and a method descriptor");
+    return invoker_call<Fn>(method, target, args, std::make_index_sequence<Traits::kCount - 2>{});
 }
 
 template <auto Fn, size_t... I>
 ZarvikMethod* add_generated_method(ZarvikClass* klass, const char* name, uint16_t flags, std::index_sequence<I...>) {
-  using Traits = FunctionTraits<decltype(Fn)>;
-  using Params = typename Traits::Params;
-  return add_method(klass, name, reinterpret_cast<void*>(Fn), &invoker<Fn>,
-                    TypeOf<typename Traits::Result>::get(),
-                    {TypeOf<std::tuple_element_t<I + 1, Params>>::get()...}, flags);
+    using Traits = FunctionTraits<decltype(Fn)>;
+    using Params = typename Traits::Params;
+    return add_method(klass, name, reinterpret_cast<void*>(Fn), &invoker<Fn>, TypeOf<typename Traits::Result>::get(),
+                      {TypeOf<std::tuple_element_t<I + 1, Params>>::get()...}, flags);
 }
 
-template <typename T> class ClassDef {
- public:
-  static constexpr bool kValueType = !ManagedReference<T>;
+template <typename T>
+class ClassDef {
+public:
+    static constexpr bool kValueType = !ManagedReference<T>;
 
-  ClassDef(ZarvikImage* image, const char* name_space, const char* name, ZarvikClass* parent = nullptr) {
-    if (!parent) parent = kValueType ? corlib().value_type : corlib().object;
-    klass_ = register_class(image, name_space, name, parent);
-    klass_->value_type = kValueType;
-    if constexpr (HasManagedClass<T>) T::zarvik_class = klass_;
-  }
+    ClassDef(ZarvikImage* image, const char* name_space, const char* name, ZarvikClass* parent = nullptr) {
+        if (!parent) parent = kValueType ? corlib().value_type : corlib().object;
+        klass_ = register_class(image, name_space, name, parent);
+        klass_->value_type = kValueType;
+        if constexpr (HasManagedClass<T>) T::zarvik_class = klass_;
+    }
 
-  template <typename M, typename Owner>
-  ClassDef& field(const char* name, M Owner::*member, uint16_t flags = kZarvikFieldPublic) {
-    int32_t offset = offset_of(member) + (kValueType ? static_cast<int32_t>(sizeof(ZarvikObject)) : 0);
-    last_field_ = add_field(klass_, name, TypeOf<M>::get(), offset, flags);
-    return *this;
-  }
+    template <typename M, typename Owner>
+    ClassDef& field(const char* name, M Owner::*member, uint16_t flags = kZarvikFieldPublic) {
+        int32_t offset = offset_of(member) + (kValueType ? static_cast<int32_t>(sizeof(ZarvikObject)) : 0);
+        last_field_ = add_field(klass_, name, TypeOf<M>::get(), offset, flags);
+        return *this;
+    }
 
-  // Static fields live in one block per class, described by a struct S.
-  template <typename M, typename S>
-  ClassDef& static_field(const char* name, M S::*member, uint16_t flags = kZarvikFieldPublic) {
-    if (klass_->static_size < static_cast<int32_t>(sizeof(S))) klass_->static_size = sizeof(S);
-    last_field_ = add_field(klass_, name, TypeOf<M>::get(), offset_of(member), flags | kZarvikFieldStatic);
-    return *this;
-  }
+    // Static fields live in one block per class, described by a struct S.
+    template <typename M, typename S>
+    ClassDef& static_field(const char* name, M S::*member, uint16_t flags = kZarvikFieldPublic) {
+        if (klass_->static_size < static_cast<int32_t>(sizeof(S))) klass_->static_size = sizeof(S);
+        last_field_ = add_field(klass_, name, TypeOf<M>::get(), offset_of(member), flags | kZarvikFieldStatic);
+        return *this;
+    }
 
-  template <auto Fn> ClassDef& method(const char* name, uint16_t flags = 0) {
-    using Traits = FunctionTraits<decltype(Fn)>;
-    last_method_ = add_generated_method<Fn>(klass_, name, flags, std::make_index_sequence<Traits::kCount - 2>{});
-    return *this;
-  }
-  template <auto Fn> ClassDef& static_method(const char* name) { return method<Fn>(name, kZarvikMethodStatic); }
-  template <auto Fn> ClassDef& virtual_method(const char* name) { return method<Fn>(name, kZarvikMethodVirtual); }
-  // A method whose code was not generated: calling it raises.
-  ClassDef& method_without_code(const char* name, uint16_t flags = 0) {
-    last_method_ = add_method(klass_, name, nullptr, nullptr, nullptr, {}, flags);
-    return *this;
-  }
+    template <auto Fn>
+    ClassDef& method(const char* name, uint16_t flags = 0) {
+        using Traits = FunctionTraits<decltype(Fn)>;
+        last_method_ = add_generated_method<Fn>(klass_, name, flags, std::make_index_sequence<Traits::kCount - 2>{});
+        return *this;
+    }
+    template <auto Fn>
+    ClassDef& static_method(const char* name) {
+        return method<Fn>(name, kZarvikMethodStatic);
+    }
+    template <auto Fn>
+    ClassDef& virtual_method(const char* name) {
+        return method<Fn>(name, kZarvikMethodVirtual);
+    }
+    // A method whose code was not generated: calling it raises.
+    ClassDef& method_without_code(const char* name, uint16_t flags = 0) {
+        last_method_ = add_method(klass_, name, nullptr, nullptr, nullptr, {}, flags);
+        return *this;
+    }
 
-  // Attributes apply to the member declared last, or to the class.
-  ClassDef& attribute(ZarvikClass* attribute_class) {
-    klass_->attributes.push_back(attribute_class);
-    return *this;
-  }
-  ClassDef& field_attribute(ZarvikClass* attribute_class) {
-    last_field_->attributes.push_back(attribute_class);
-    return *this;
-  }
-  ClassDef& method_attribute(ZarvikClass* attribute_class) {
-    last_method_->attributes.push_back(attribute_class);
-    return *this;
-  }
-  ClassDef& flags(uint32_t class_flags) {
-    klass_->flags |= class_flags;
-    return *this;
-  }
-  ClassDef& nested_in(ZarvikClass* outer) {
-    klass_->declaring_type = outer;
-    outer->nested.push_back(klass_);
-    return *this;
-  }
-  ClassDef& implements(ZarvikClass* interface_class, std::vector<const ZarvikMethod*> methods) {
-    add_interface(klass_, interface_class, std::move(methods));
-    return *this;
-  }
-  const ZarvikMethod* last_method() const { return last_method_; }
+    // Attributes apply to the member declared last, or to the class.
+    ClassDef& attribute(ZarvikClass* attribute_class) {
+        klass_->attributes.push_back(attribute_class);
+        return *this;
+    }
+    ClassDef& field_attribute(ZarvikClass* attribute_class) {
+        last_field_->attributes.push_back(attribute_class);
+        return *this;
+    }
+    ClassDef& method_attribute(ZarvikClass* attribute_class) {
+        last_method_->attributes.push_back(attribute_class);
+        return *this;
+    }
+    ClassDef& flags(uint32_t class_flags) {
+        klass_->flags |= class_flags;
+        return *this;
+    }
+    ClassDef& nested_in(ZarvikClass* outer) {
+        klass_->declaring_type = outer;
+        outer->nested.push_back(klass_);
+        return *this;
+    }
+    ClassDef& implements(ZarvikClass* interface_class, std::vector<const ZarvikMethod*> methods) {
+        add_interface(klass_, interface_class, std::move(methods));
+        return *this;
+    }
+    const ZarvikMethod* last_method() const { return last_method_; }
 
-  ZarvikClass* done() {
-    klass_->instance_size = static_cast<int32_t>(sizeof(T)) + (kValueType ? static_cast<int32_t>(sizeof(ZarvikObject)) : 0);
-    if constexpr (kValueType) klass_->native_size = sizeof(T);
-    klass_->alignment = alignof(T) < 8 ? static_cast<int32_t>(alignof(T)) : 8;
-    finish_class(klass_);
-    return klass_;
-  }
+    ZarvikClass* done() {
+        klass_->instance_size =
+            static_cast<int32_t>(sizeof(T)) + (kValueType ? static_cast<int32_t>(sizeof(ZarvikObject)) : 0);
+        if constexpr (kValueType) klass_->native_size = sizeof(T);
+        klass_->alignment = alignof(T) < 8 ? static_cast<int32_t>(alignof(T)) : 8;
+        finish_class(klass_);
+        return klass_;
+    }
 
- private:
-  template <typename M, typename Owner> static int32_t offset_of(M Owner::*member) {
-    alignas(Owner) static unsigned char storage[sizeof(Owner)];
-    auto* object = reinterpret_cast<Owner*>(storage);
-    return static_cast<int32_t>(reinterpret_cast<unsigned char*>(&(object->*member)) - storage);
-  }
+private:
+    template <typename M, typename Owner>
+    static int32_t offset_of(M Owner::*member) {
+        alignas(Owner) static unsigned char storage[sizeof(Owner)];
+        auto* object = reinterpret_cast<Owner*>(storage);
+        return static_cast<int32_t>(reinterpret_cast<unsigned char*>(&(object->*member)) - storage);
+    }
 
-  ZarvikClass* klass_;
-  ZarvikField* last_field_ = nullptr;
-  ZarvikMethod* last_method_ = nullptr;
+    ZarvikClass* klass_;
+    ZarvikField* last_field_ = nullptr;
+    ZarvikMethod* last_method_ = nullptr;
 };
 
 }  // namespace zarvik

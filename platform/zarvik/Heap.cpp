@@ -26,13 +26,13 @@ namespace zarvik {
 namespace {
 
 struct FinalizerThread {
-  std::mutex lock;
-  std::condition_variable wake;
-  std::condition_variable passed;
-  uint64_t requested = 0;
-  uint64_t completed = 0;
-  bool stop = false;
-  std::thread thread;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable passed;
+    uint64_t requested = 0;
+    uint64_t completed = 0;
+    bool stop = false;
+    std::thread thread;
 };
 
 std::once_flag heap_once;
@@ -44,42 +44,42 @@ thread_local bool heap_is_finalizer_thread = false;
 uint32_t heap_out_of_memory = 0;
 
 void heap_notify_finalizers() {
-  FinalizerThread* f = finalizer_state.load();
-  if (!f) return;
-  {
-    std::lock_guard<std::mutex> guard(f->lock);
-    ++f->requested;
-  }
-  f->wake.notify_one();
+    FinalizerThread* f = finalizer_state.load();
+    if (!f) return;
+    {
+        std::lock_guard<std::mutex> guard(f->lock);
+        ++f->requested;
+    }
+    f->wake.notify_one();
 }
 
 void heap_finalizer_loop(FinalizerThread* f) {
-  heap_is_finalizer_thread = true;
-  register_current_thread();
-  ZarvikThread* attached = zarvik_thread_attach(zarvik_domain_get());
-  std::unique_lock<std::mutex> guard(f->lock);
-  while (!f->stop) {
-    // The predicate makes spurious and signal-caused wake-ups harmless.
-    f->wake.wait(guard, [f] { return f->stop || f->requested > f->completed; });
-    uint64_t target = f->requested;
+    heap_is_finalizer_thread = true;
+    register_current_thread();
+    ZarvikThread* attached = zarvik_thread_attach(zarvik_domain_get());
+    std::unique_lock<std::mutex> guard(f->lock);
+    while (!f->stop) {
+        // The predicate makes spurious and signal-caused wake-ups harmless.
+        f->wake.wait(guard, [f] { return f->stop || f->requested > f->completed; });
+        uint64_t target = f->requested;
+        guard.unlock();
+        while (GC_should_invoke_finalizers()) GC_invoke_finalizers();
+        guard.lock();
+        f->completed = target;
+        f->passed.notify_all();
+    }
     guard.unlock();
-    while (GC_should_invoke_finalizers()) GC_invoke_finalizers();
-    guard.lock();
-    f->completed = target;
-    f->passed.notify_all();
-  }
-  guard.unlock();
-  // A runtime shut down and started again gets a new finaliser thread.
-  zarvik_thread_detach(attached);
+    // A runtime shut down and started again gets a new finaliser thread.
+    zarvik_thread_detach(attached);
 }
 
 void heap_run_finalizer(void* object, void*) {
-  auto* managed = static_cast<ZarvikObject*>(object);
-  const ZarvikMethod* finalizer = managed->klass ? managed->klass->finalizer : nullptr;
-  if (!finalizer || !finalizer->invoker) return;
-  ZarvikException* exception = nullptr;
-  zarvik_runtime_invoke(finalizer, managed, nullptr, &exception);
-  // A finaliser's exception has nobody to go to; the class library drops it.
+    auto* managed = static_cast<ZarvikObject*>(object);
+    const ZarvikMethod* finalizer = managed->klass ? managed->klass->finalizer : nullptr;
+    if (!finalizer || !finalizer->invoker) return;
+    ZarvikException* exception = nullptr;
+    zarvik_runtime_invoke(finalizer, managed, nullptr, &exception);
+    // A finaliser's exception has nobody to go to; the class library drops it.
 }
 
 // Parallel markers the collector starts. One per processor made
@@ -94,90 +94,90 @@ std::atomic<unsigned> heap_marker_setting{0};
 }  // namespace
 
 unsigned heap_marker_count() {
-  unsigned wanted = heap_marker_setting.load();
-  if (wanted == 0) wanted = kDefaultMarkerCount;
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  return std::min(wanted, processors);
+    unsigned wanted = heap_marker_setting.load();
+    if (wanted == 0) wanted = kDefaultMarkerCount;
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(wanted, processors);
 }
 
 void heap_set_marker_count(unsigned count) { heap_marker_setting = count; }
 
 void heap_start() {
-  std::call_once(heap_once, [] {
-    GC_set_markers_count(heap_marker_count());
-    GC_set_all_interior_pointers(1);
-    GC_set_finalize_on_demand(1);
-    GC_set_finalizer_notifier(&heap_notify_finalizers);
-    GC_INIT();
-    GC_allow_register_threads();
-    heap_running = true;
-  });
+    std::call_once(heap_once, [] {
+        GC_set_markers_count(heap_marker_count());
+        GC_set_all_interior_pointers(1);
+        GC_set_finalize_on_demand(1);
+        GC_set_finalizer_notifier(&heap_notify_finalizers);
+        GC_INIT();
+        GC_allow_register_threads();
+        heap_running = true;
+    });
 }
 
 bool heap_started() { return heap_running.load(); }
 
 void start_finalizer_thread() {
-  if (!heap_out_of_memory)
-    heap_out_of_memory = zarvik_gchandle_new(reinterpret_cast<ZarvikObject*>(zarvik_exception_from_name_msg(
-                                                 zarvik_get_corlib(), "System", "OutOfMemoryException", nullptr)),
-                                             false);
-  if (finalizer_state.load()) return;
-  auto* f = new FinalizerThread;
-  f->thread = std::thread(heap_finalizer_loop, f);
-  finalizer_state = f;
+    if (!heap_out_of_memory)
+        heap_out_of_memory = zarvik_gchandle_new(reinterpret_cast<ZarvikObject*>(zarvik_exception_from_name_msg(
+                                                     zarvik_get_corlib(), "System", "OutOfMemoryException", nullptr)),
+                                                 false);
+    if (finalizer_state.load()) return;
+    auto* f = new FinalizerThread;
+    f->thread = std::thread(heap_finalizer_loop, f);
+    finalizer_state = f;
 }
 
 void heap_stop() {
-  FinalizerThread* f = finalizer_state.load();
-  if (!f) return;
-  {
-    std::lock_guard<std::mutex> guard(f->lock);
-    f->stop = true;
-  }
-  f->wake.notify_one();
-  f->thread.join();
-  finalizer_state = nullptr;
-  // The collector's notifier may still hold the pointer: the record stays.
-  static FinalizerThread* retired = nullptr;
-  delete retired;
-  retired = f;
+    FinalizerThread* f = finalizer_state.load();
+    if (!f) return;
+    {
+        std::lock_guard<std::mutex> guard(f->lock);
+        f->stop = true;
+    }
+    f->wake.notify_one();
+    f->thread.join();
+    finalizer_state = nullptr;
+    // The collector's notifier may still hold the pointer: the record stays.
+    static FinalizerThread* retired = nullptr;
+    delete retired;
+    retired = f;
 }
 
 bool on_finalizer_thread() { return heap_is_finalizer_thread; }
 
 void* heap_allocate(size_t size, bool scanned) {
-  if (scanned) return GC_MALLOC(size);  // cleared by the collector
-  void* memory = GC_MALLOC_ATOMIC(size);
-  if (memory) std::memset(memory, 0, size);
-  return memory;
+    if (scanned) return GC_MALLOC(size);  // cleared by the collector
+    void* memory = GC_MALLOC_ATOMIC(size);
+    if (memory) std::memset(memory, 0, size);
+    return memory;
 }
 
 void raise_out_of_memory() {
-  zarvik_raise_exception(reinterpret_cast<ZarvikException*>(zarvik_gchandle_get_target(heap_out_of_memory)));
+    zarvik_raise_exception(reinterpret_cast<ZarvikException*>(zarvik_gchandle_get_target(heap_out_of_memory)));
 }
 
 ZarvikObject* allocate_instance(ZarvikClass* klass, size_t size) {
-  auto* object = static_cast<ZarvikObject*>(heap_allocate(size, klass->has_references));
-  if (!object) raise_out_of_memory();
-  object->klass = klass;
-  if (klass->finalizer) GC_REGISTER_FINALIZER_NO_ORDER(object, &heap_run_finalizer, nullptr, nullptr, nullptr);
-  return object;
+    auto* object = static_cast<ZarvikObject*>(heap_allocate(size, klass->has_references));
+    if (!object) raise_out_of_memory();
+    object->klass = klass;
+    if (klass->finalizer) GC_REGISTER_FINALIZER_NO_ORDER(object, &heap_run_finalizer, nullptr, nullptr, nullptr);
+    return object;
 }
 
 void allocate_static_block(ZarvikClass* klass) {
-  if (klass->static_fields || klass->static_size == 0) return;
-  klass->static_fields = GC_MALLOC_UNCOLLECTABLE(static_cast<size_t>(klass->static_size));
+    if (klass->static_fields || klass->static_size == 0) return;
+    klass->static_fields = GC_MALLOC_UNCOLLECTABLE(static_cast<size_t>(klass->static_size));
 }
 
 void register_current_thread() {
-  if (GC_thread_is_registered()) return;
-  GC_stack_base base;
-  if (GC_get_stack_base(&base) != GC_SUCCESS) return;
-  GC_register_my_thread(&base);
+    if (GC_thread_is_registered()) return;
+    GC_stack_base base;
+    if (GC_get_stack_base(&base) != GC_SUCCESS) return;
+    GC_register_my_thread(&base);
 }
 
 void unregister_current_thread() {
-  if (GC_thread_is_registered()) GC_unregister_my_thread();
+    if (GC_thread_is_registered()) GC_unregister_my_thread();
 }
 
 }  // namespace zarvik
@@ -191,18 +191,18 @@ int64_t zarvik_gc_get_heap_size() { return static_cast<int64_t>(GC_get_heap_size
 void zarvik_gc_collect() { GC_gcollect(); }
 
 void zarvik_gc_suppress_finalize(ZarvikObject* object) {
-  if (object) GC_REGISTER_FINALIZER_NO_ORDER(object, nullptr, nullptr, nullptr, nullptr);
+    if (object) GC_REGISTER_FINALIZER_NO_ORDER(object, nullptr, nullptr, nullptr, nullptr);
 }
 
 bool zarvik_gc_wait_for_pending_finalizers(int timeout_ms) {
-  zarvik::FinalizerThread* f = zarvik::finalizer_state.load();
-  if (!f) return false;
-  if (zarvik::on_finalizer_thread()) return false;  // it would wait for itself
-  std::unique_lock<std::mutex> guard(f->lock);
-  uint64_t target = ++f->requested;
-  f->wake.notify_one();
-  return f->passed.wait_for(guard, std::chrono::milliseconds(timeout_ms),
-                            [f, target] { return f->completed >= target; });
+    zarvik::FinalizerThread* f = zarvik::finalizer_state.load();
+    if (!f) return false;
+    if (zarvik::on_finalizer_thread()) return false;  // it would wait for itself
+    std::unique_lock<std::mutex> guard(f->lock);
+    uint64_t target = ++f->requested;
+    f->wake.notify_one();
+    return f->passed.wait_for(guard, std::chrono::milliseconds(timeout_ms),
+                              [f, target] { return f->completed >= target; });
 }
 
 bool zarvik_thread_is_finalizer() { return zarvik::on_finalizer_thread(); }

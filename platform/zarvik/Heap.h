@@ -16,7 +16,7 @@ void heap_set_marker_count(unsigned count);
 unsigned heap_marker_count();
 void heap_start();  // once per process; the calling thread is registered
 bool heap_started();
-void heap_stop();   // stops the finaliser thread; the heap stays
+void heap_stop();  // stops the finaliser thread; the heap stays
 
 // Zeroed memory; scanned by the collector when it may hold references.
 // Null when the heap is exhausted.

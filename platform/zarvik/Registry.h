@@ -26,25 +26,27 @@ int32_t register_string_literal(const char* utf8);
 
 // Runtime-internal: allocates the static blocks of every finished class.
 void allocate_static_blocks();
-template <typename Fn> void for_each_class(Fn&& fn);
+template <typename Fn>
+void for_each_class(Fn&& fn);
 const std::vector<ZarvikClass*>& all_classes();
 
 struct Corlib {
-  ZarvikImage* image;
-  ZarvikClass *object, *value_type, *enum_class, *string, *array, *type, *runtime_type;
-  ZarvikClass *delegate, *multicast_delegate, *attribute, *void_class;
-  ZarvikClass *boolean, *char_class, *sbyte, *byte, *int16, *uint16, *int32, *uint32, *int64, *uint64;
-  ZarvikClass *single, *double_class, *intptr, *uintptr;
-  ZarvikClass *ienumerator, *idisposable;  // System.Collections.IEnumerator, System.IDisposable
-  ZarvikClass *exception, *system_exception, *null_reference, *index_out_of_range, *invalid_cast,
-      *array_type_mismatch, *overflow, *arithmetic, *missing_method, *missing_member, *member_access,
-      *type_initialization, *execution_engine, *not_supported, *argument, *argument_null,
-      *argument_out_of_range, *invalid_operation, *security, *out_of_memory;
+    ZarvikImage* image;
+    ZarvikClass *object, *value_type, *enum_class, *string, *array, *type, *runtime_type;
+    ZarvikClass *delegate, *multicast_delegate, *attribute, *void_class;
+    ZarvikClass *boolean, *char_class, *sbyte, *byte, *int16, *uint16, *int32, *uint32, *int64, *uint64;
+    ZarvikClass *single, *double_class, *intptr, *uintptr;
+    ZarvikClass *ienumerator, *idisposable;  // System.Collections.IEnumerator, System.IDisposable
+    ZarvikClass *exception, *system_exception, *null_reference, *index_out_of_range, *invalid_cast,
+        *array_type_mismatch, *overflow, *arithmetic, *missing_method, *missing_member, *member_access,
+        *type_initialization, *execution_engine, *not_supported, *argument, *argument_null, *argument_out_of_range,
+        *invalid_operation, *security, *out_of_memory;
 };
 const Corlib& corlib();
 
-template <typename Fn> void for_each_class(Fn&& fn) {
-  for (ZarvikClass* klass : all_classes()) fn(klass);
+template <typename Fn>
+void for_each_class(Fn&& fn) {
+    for (ZarvikClass* klass : all_classes()) fn(klass);
 }
 
 }  // namespace zarvik

@@ -119,7 +119,7 @@ void zarvik_runtime_object_init_exception(ZarvikObject* object, ZarvikException*
 ZarvikObject* zarvik_value_box(ZarvikClass* klass, const void* value);
 void* zarvik_object_unbox(ZarvikObject* object);
 ZarvikObject* zarvik_isinst(ZarvikObject* object, const ZarvikClass* klass);
-ZarvikObject* zarvik_castclass(ZarvikObject* object, const ZarvikClass* klass);  // raises
+ZarvikObject* zarvik_castclass(ZarvikObject* object, const ZarvikClass* klass);    // raises
 char* zarvik_cast_message(const ZarvikObject* object, const ZarvikClass* target);  // zarvik_free
 void zarvik_gc_suppress_finalize(ZarvikObject* object);
 
@@ -127,7 +127,8 @@ void zarvik_gc_suppress_finalize(ZarvikObject* object);
 ZarvikObject* zarvik_runtime_invoke(const ZarvikMethod* method, void* target, void** args, ZarvikException** exception);
 
 // Exceptions.
-ZarvikException* zarvik_exception_from_name_msg(const ZarvikImage* image, const char* name_space, const char* name, const char* message);
+ZarvikException* zarvik_exception_from_name_msg(const ZarvikImage* image, const char* name_space, const char* name,
+                                                const char* message);
 [[noreturn]] void zarvik_raise_exception(ZarvikException* exception);
 ZarvikException* zarvik_get_exception_null_reference();
 ZarvikException* zarvik_get_exception_index_out_of_range();
@@ -201,15 +202,15 @@ namespace zarvik {
 // object is held through a handle while the C++ exception is in flight: the
 // collector does not scan the C++ exception's own storage.
 class ManagedException {
- public:
-  explicit ManagedException(ZarvikException* exception);
-  ManagedException(const ManagedException& other);
-  ManagedException& operator=(const ManagedException&) = delete;
-  ~ManagedException();
-  ZarvikException* exception() const;
+public:
+    explicit ManagedException(ZarvikException* exception);
+    ManagedException(const ManagedException& other);
+    ManagedException& operator=(const ManagedException&) = delete;
+    ~ManagedException();
+    ZarvikException* exception() const;
 
- private:
-  uint32_t handle_;
+private:
+    uint32_t handle_;
 };
 
 }  // namespace zarvik

@@ -136,4 +136,4 @@ TEST_F(CVTextureCacheTest, AMoviePlayedToTexturesFollowsThePlayersClock)
     player->unloadPlayer();
     EXPECT_EQ(player->curFrameTexture(), 0);
 }
-}  // namespace
+} // namespace

@@ -83,10 +83,12 @@ protected:
         m_Clock.emplace();
         KovexInitRuntime(0, nullptr);
         testing::internal::CaptureStdout();
-        UIApplicationBoot([this] {
-            m_Delegate = std::make_shared<ForwardingDelegate>();
-            return m_Delegate;
-        });
+        UIApplicationBoot(
+            [this]
+            {
+                m_Delegate = std::make_shared<ForwardingDelegate>();
+                return m_Delegate;
+            });
         m_Launch = testing::internal::GetCapturedStdout();
         ScriptTrace().clear();
     }
@@ -114,7 +116,7 @@ protected:
         KovexWillResume();
         KovexSetPlayerFocus(1);
         Controller().window()->makeKeyAndVisible();
-        Controller().repaint();  // the display link's next tick
+        Controller().repaint(); // the display link's next tick
         testing::internal::GetCapturedStdout();
         ScriptTrace().clear();
     }

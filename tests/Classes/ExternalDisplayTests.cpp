@@ -164,4 +164,4 @@ TEST_P(ExternalDisplayTest, ASecondScreenShowsTheCameraRenderingIntoItAndTheMain
 
 INSTANTIATE_TEST_SUITE_P(DeviceThreads, ExternalDisplayTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "RenderThread" : "MainThread"; });
-}  // namespace
+} // namespace

@@ -32,9 +32,9 @@ class FullScreenTest : public ControllerTest
 protected:
     std::shared_ptr<AVKitVideoPlayback> Start(bool cancelOnTouch)
     {
-        auto playback = AVKitVideoPlayback::initAndPlay(NSURL::fileURLWithPath(SharedMovie().path),
-                                                        UIColor::blackColor(), true, AVLayerVideoGravityResize,
-                                                        cancelOnTouch);
+        auto playback =
+            AVKitVideoPlayback::initAndPlay(NSURL::fileURLWithPath(SharedMovie().path), UIColor::blackColor(), true,
+                                            AVLayerVideoGravityResize, cancelOnTouch);
         AVKitVideoPlayback::SetCurrent(playback);
         return playback;
     }
@@ -64,7 +64,7 @@ TEST_F(FullScreenTest, AMoviePlaysOverTheEngineWhichResumesWhenItEnds)
     EXPECT_TRUE(KovexIsPaused());
     EXPECT_TRUE(MovieOnScreen(playback));
 
-    m_Clock->advance(1.0);  // past the end
+    m_Clock->advance(1.0); // past the end
     EXPECT_EQ(Controller().window()->rootViewController(), engineRoot);
     EXPECT_FALSE(KovexIsPaused());
     EXPECT_FALSE(AVKitVideoPlayback::Current());
@@ -91,7 +91,7 @@ TEST_F(FullScreenTest, ATouchEndingOnTheMovieCancelsIt)
 TEST_F(FullScreenTest, StoppingFromOutsideFinishesTheCurrentPlaybackOnly)
 {
     ASSERT_TRUE(SharedMovie().made.empty()) << SharedMovie().made;
-    KovexStopAllFullScreenVideos();  // none: nothing happens
+    KovexStopAllFullScreenVideos(); // none: nothing happens
     EXPECT_FALSE(KovexIsPaused());
     auto playback = Start(false);
     m_Clock->advance(0.01);
@@ -101,8 +101,8 @@ TEST_F(FullScreenTest, StoppingFromOutsideFinishesTheCurrentPlaybackOnly)
     EXPECT_FALSE(KovexIsPaused());
 
     // A movie that cannot load gives the engine back through the error path.
-    auto broken = AVKitVideoPlayback::initAndPlay(NSURL::fileURLWithPath(m_App.path() + "/missing.mp4"), nullptr,
-                                                  false, "", false);
+    auto broken = AVKitVideoPlayback::initAndPlay(NSURL::fileURLWithPath(m_App.path() + "/missing.mp4"), nullptr, false,
+                                                  "", false);
     EXPECT_TRUE(KovexIsPaused());
     testing::internal::CaptureStdout();
     m_Clock->advance(0.01);

@@ -209,8 +209,8 @@ TEST_F(KeyboardScriptTest, AScriptsKeyboardOpensAtTheNextTickAndReadsTextDoneAnd
     using Getter = bool (*)(ZarvikObject*);
     using TextGetter = ZarvikString* (*)(ZarvikObject*);
     using Destroy = void (*)(ZarvikObject*);
-    auto construct = Resolve<Constructor>(
-        "KovexEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper");
+    auto construct =
+        Resolve<Constructor>("KovexEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper");
     auto active = Resolve<Getter>("KovexEngine.TouchScreenKeyboard::get_active");
     auto done = Resolve<Getter>("KovexEngine.TouchScreenKeyboard::get_done");
     auto canceled = Resolve<Getter>("KovexEngine.TouchScreenKeyboard::get_wasCanceled");
@@ -225,7 +225,7 @@ TEST_F(KeyboardScriptTest, AScriptsKeyboardOpensAtTheNextTickAndReadsTextDoneAnd
     EXPECT_TRUE(active(&keyboard));
     auto field = KeyboardDelegate::Instance()->field();
     EXPECT_FALSE(field->isEditing());
-    Controller().repaint();  // the next tick shows it
+    Controller().repaint(); // the next tick shows it
     EXPECT_TRUE(field->isEditing());
     field->insertText(" world");
     EXPECT_STREQ(ScriptingStringToUTF8(text(&keyboard)).c_str(), "hello world");

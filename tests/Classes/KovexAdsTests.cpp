@@ -29,7 +29,7 @@ TEST(KovexADBanner, LayoutsPlaceTheCentreWhereTheValueSays)
         {ADAdTypeBanner, 1, 320, 568, true, {}, {160, 543}},
         {ADAdTypeBanner, 1, 320, 568, false, {}, {160, 618}},
         {ADAdTypeBanner, 0, 320, 568, true, {}, {160, 25}},
-        {ADAdTypeBanner, 2, 320, 568, true, {}, {160, 25}},  // a banner reads bit 0 only
+        {ADAdTypeBanner, 2, 320, 568, true, {}, {160, 25}}, // a banner reads bit 0 only
         {ADAdTypeMediumRectangle, 10, 768, 1024, true, {}, {384, 512}},
         {ADAdTypeMediumRectangle, 1 | (1 << 2), 768, 1024, true, {}, {618, 899}},
         {ADAdTypeMediumRectangle, 3 | (3 << 2), 768, 1024, true, {10, 20}, {10, 20}},
@@ -95,7 +95,7 @@ TEST(KovexInterstitialAd, FailuresReloadOncePerLoadTimeAndAFinishWithoutShowRelo
     clock.settle();
     EXPECT_EQ(ad->interstitial(), current);
 
-    ad->show();  // not loaded: nothing to present, the engine keeps running
+    ad->show(); // not loaded: nothing to present, the engine keeps running
     EXPECT_FALSE(KovexIsPaused());
     ad->interstitialAdActionDidFinish(*current);
     clock.settle();
@@ -105,5 +105,5 @@ TEST(KovexInterstitialAd, FailuresReloadOncePerLoadTimeAndAFinishWithoutShowRelo
     ad.reset();
     KovexDestroyInterstitial(&handle);
     EXPECT_FALSE(handle);
-    clock.advance(kADLoadFailureDelay * 2);  // the gone ad hears nothing
+    clock.advance(kADLoadFailureDelay * 2); // the gone ad hears nothing
 }

@@ -52,17 +52,15 @@ TEST_F(RenderingTest, TheLaunchChoosesTheFirstAPIThatCanBeCreated)
 
     struct Case
     {
-        std::vector<int32_t> renderers;  // build settings: 16 Metal, 11 ES 3, 8 ES 2
+        std::vector<int32_t> renderers; // build settings: 16 Metal, 11 ES 3, 8 ES 2
         bool atLeast70, atLeast80;
         int selected;
     };
     const Case cases[] = {
-        {{16, 11, 8}, true, false, apiOpenGLES3},  // Metal waits for 8.0
-        {{16, 11, 8}, true, true, apiOpenGLES3},   // no Metal device here: the next one
-        {{11, 8}, false, false, apiOpenGLES2},
-        {{8, 11}, true, true, apiOpenGLES2},
-        {{16}, true, true, 0},
-        {{}, true, true, apiOpenGLES2},  // an empty list means ES 2
+        {{16, 11, 8}, true, false, apiOpenGLES3}, // Metal waits for 8.0
+        {{16, 11, 8}, true, true, apiOpenGLES3},  // no Metal device here: the next one
+        {{11, 8}, false, false, apiOpenGLES2},    {{8, 11}, true, true, apiOpenGLES2}, {{16}, true, true, 0},
+        {{}, true, true, apiOpenGLES2}, // an empty list means ES 2
     };
     const std::vector<int32_t> kept = GetBuildSettings().m_GraphicsAPIs;
     const bool kept70 = iosVersionAtLeast70, kept80 = iosVersionAtLeast80;
@@ -168,4 +166,4 @@ TEST_F(RenderingTest, AFrameRateChangeSetsTheInterval)
     m_Clock->advance(0.5);
     EXPECT_EQ(FrameCount() - before, 30);
 }
-}  // namespace
+} // namespace

@@ -46,7 +46,8 @@ TEST_F(ControllerTest, ResignAndBecomeActiveGivePauseThenResumeToTheScript)
     EXPECT_TRUE(Controller().appInactive());
     ASSERT_TRUE(Controller().snapshotView());
     EXPECT_EQ(Controller().snapshotView()->superview(), Controller().rootView());
-    EXPECT_EQ(PauseAndFocusLines(), (std::vector<std::string>{"OnApplicationFocus(false)", "OnApplicationPause(true)"}));
+    EXPECT_EQ(PauseAndFocusLines(),
+              (std::vector<std::string>{"OnApplicationFocus(false)", "OnApplicationPause(true)"}));
 
     Controller().repaint();
     EXPECT_EQ(PauseAndFocusLines().size(), 2u) << "no frame while inactive and paused";
@@ -56,8 +57,9 @@ TEST_F(ControllerTest, ResignAndBecomeActiveGivePauseThenResumeToTheScript)
     EXPECT_FALSE(Controller().appInactive());
     EXPECT_FALSE(Controller().snapshotView());
     Controller().repaint();
-    EXPECT_EQ(PauseAndFocusLines(), (std::vector<std::string>{"OnApplicationFocus(false)", "OnApplicationPause(true)",
-                                                              "OnApplicationFocus(true)", "OnApplicationPause(false)"}));
+    EXPECT_EQ(PauseAndFocusLines(),
+              (std::vector<std::string>{"OnApplicationFocus(false)", "OnApplicationPause(true)",
+                                        "OnApplicationFocus(true)", "OnApplicationPause(false)"}));
 }
 
 // With the application's own window key the engine stays paused, and the
@@ -73,7 +75,8 @@ TEST_F(ControllerTest, BecomingActiveWithTheApplicationsWindowKeepsTheEnginePaus
     EXPECT_EQ(PauseAndFocusLines(), (std::vector<std::string>{"OnApplicationFocus(false)"}));
     KovexPause(0);
     Controller().repaint();
-    EXPECT_EQ(PauseAndFocusLines(), (std::vector<std::string>{"OnApplicationFocus(false)", "OnApplicationPause(true)"}));
+    EXPECT_EQ(PauseAndFocusLines(),
+              (std::vector<std::string>{"OnApplicationFocus(false)", "OnApplicationPause(true)"}));
 
     // The property pauses without a message.
     Controller().setPaused(true);
@@ -125,11 +128,13 @@ TEST_F(ControllerTest, NotificationsArePostedWithTheControllerAndTheirValues)
     long fetched = -1;
     controller.applicationDidReceiveRemoteNotificationFetchCompletionHandler(App(), Value::dict({{"aps", "y"}}),
                                                                              [&](long result) { fetched = result; });
-    controller.applicationDidReceiveRemoteNotificationFetchCompletionHandler(App(), Value::dict({{"aps", "z"}}), nullptr);
+    controller.applicationDidReceiveRemoteNotificationFetchCompletionHandler(App(), Value::dict({{"aps", "z"}}),
+                                                                             nullptr);
     controller.applicationDidRegisterForRemoteNotificationsWithDeviceToken(App(), Value::Bytes{1, 2, 3});
     controller.applicationDidFailToRegisterForRemoteNotificationsWithError(App(), "no network");
     const std::string source = "com.example.other";
-    EXPECT_TRUE(controller.applicationOpenURLSourceApplicationAnnotation(App(), "velora://open", &source, Value("note")));
+    EXPECT_TRUE(
+        controller.applicationOpenURLSourceApplicationAnnotation(App(), "velora://open", &source, Value("note")));
     EXPECT_TRUE(controller.applicationOpenURLSourceApplicationAnnotation(App(), "velora://again", nullptr, Value("n")));
     for (const auto& token : tokens)
         NSNotificationCenter::defaultCenter()->removeObserver(token);

@@ -94,7 +94,7 @@ TEST_F(MetalSurfaceTest, TexturesAndEngineSurfacesFollowTheRenderSizeSamplesAndC
     struct Case
     {
         const char* what;
-        RenderingSurfaceParams params;  // samples, renderW, renderH, srgb, no depth, texture cache
+        RenderingSurfaceParams params; // samples, renderW, renderH, srgb, no depth, texture cache
         bool target, multisample;
         unsigned long format;
     };
@@ -134,8 +134,9 @@ TEST_F(MetalSurfaceTest, TexturesAndEngineSurfacesFollowTheRenderSizeSamplesAndC
 
         // The engine renders into the multisample texture resolved into the
         // target, or into the target, or (neither) into each drawable.
-        const std::shared_ptr<MTLTexture> rendered =
-            c.multisample ? m_Surface.targetAAColorRT : c.target ? m_Surface.targetColorRT : nullptr;
+        const std::shared_ptr<MTLTexture> rendered = c.multisample ? m_Surface.targetAAColorRT
+                                                     : c.target    ? m_Surface.targetColorRT
+                                                                   : nullptr;
         EXPECT_EQ(TextureOf(m_Surface.engineColorBuffer), rendered) << c.what;
         EXPECT_EQ(ResolveOf(m_Surface.engineColorBuffer), c.multisample ? m_Surface.targetColorRT : nullptr) << c.what;
         EXPECT_EQ(m_Surface.engineColorBuffer->width, int(w)) << c.what;
@@ -266,8 +267,8 @@ TEST(MetalDisplay, TheViewsCheckSeesASampleChangeOnMetal)
     metal.api = apiMetal;
     KovexDisplaySurfaceGLES gles;
     gles.api = apiOpenGLES2;
-    for (KovexDisplaySurfaceBase* surface : {static_cast<KovexDisplaySurfaceBase*>(&metal),
-                                             static_cast<KovexDisplaySurfaceBase*>(&gles)})
+    for (KovexDisplaySurfaceBase* surface :
+         {static_cast<KovexDisplaySurfaceBase*>(&metal), static_cast<KovexDisplaySurfaceBase*>(&gles)})
     {
         surface->targetW = 640;
         surface->targetH = 480;
@@ -307,7 +308,7 @@ TEST(MetalDisplay, TheMainDisplayRendersThroughAMetalSurfaceWhenMetalIsChosen)
     ASSERT_EQ(KovexChooseRenderingAPI(apis, 2), apiMetal);
     EXPECT_EQ(KovexGetMetalDevice(), metal.device());
     KovexRenderingView::InitializeForAPI(apiMetal);
-    InitMetalRenderingFlags();  // as graphics coming up on Metal do
+    InitMetalRenderingFlags(); // as graphics coming up on Metal do
     {
         DisplayManager& displays = DisplayManager::Instance();
         DisplayConnection* main = displays.mainDisplay();
@@ -341,4 +342,4 @@ TEST(MetalDisplay, TheMainDisplayRendersThroughAMetalSurfaceWhenMetalIsChosen)
     iosVersionAtLeast80 = kept80;
     EXPECT_EQ(KovexCurrentMetalCommandBuffer(), nullptr) << "the display's queue went with it";
 }
-}  // namespace
+} // namespace

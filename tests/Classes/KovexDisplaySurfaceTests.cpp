@@ -25,24 +25,31 @@ TEST(SurfaceRebuild, OnlyTheBuffersWhoseInputsChangedAreSetUpAgain)
     struct Case
     {
         const char* what;
-        RenderingSurfaceParams params;  // samples, renderW, renderH, srgb, no depth, texture cache
+        RenderingSurfaceParams params; // samples, renderW, renderH, srgb, no depth, texture cache
         std::uint32_t drawableW, drawableH;
         bool hasSystemBuffer, supportsMSAA;
-        SurfaceRebuildSteps steps;     // system colour, target, depth, engine surfaces
+        SurfaceRebuildSteps steps; // system colour, target, depth, engine surfaces
         std::uint32_t targetW, targetH;
         std::int32_t samples;
     };
     const Case cases[] = {
         {"nothing changed", {0, 0, 0, 0, 0, 0}, 640, 480, true, true, {false, false, false, false}, 640, 480, 0},
         {"first build", {0, 0, 0, 0, 0, 0}, 640, 480, false, true, {true, false, false, true}, 640, 480, 0},
-        {"render size equal to the drawable", {0, 640, 480, 0, 0, 0}, 640, 480, true, true,
-         {false, false, false, false}, 640, 480, 0},
+        {"render size equal to the drawable",
+         {0, 640, 480, 0, 0, 0},
+         640,
+         480,
+         true,
+         true,
+         {false, false, false, false},
+         640,
+         480,
+         0},
         {"rotated drawable", {0, 0, 0, 0, 0, 0}, 480, 640, true, true, {true, true, true, true}, 480, 640, 0},
         {"smaller render size", {0, 320, 240, 0, 0, 0}, 640, 480, true, true, {false, true, true, true}, 320, 240, 0},
         {"render width only", {0, 320, 0, 0, 0, 0}, 640, 480, true, true, {false, true, true, true}, 320, 480, 0},
         {"samples", {4, 0, 0, 0, 0, 0}, 640, 480, true, true, {false, true, true, true}, 640, 480, 4},
-        {"samples without MSAA", {4, 0, 0, 0, 0, 0}, 640, 480, true, false, {false, false, false, false}, 640, 480,
-         0},
+        {"samples without MSAA", {4, 0, 0, 0, 0, 0}, 640, 480, true, false, {false, false, false, false}, 640, 480, 0},
         {"depth switched off", {0, 0, 0, 0, 1, 0}, 640, 480, true, true, {false, false, true, false}, 640, 480, 0},
         {"texture cache", {0, 0, 0, 0, 0, 1}, 640, 480, true, true, {false, true, false, true}, 640, 480, 0},
         {"sRGB alone", {0, 0, 0, 1, 0, 0}, 640, 480, true, true, {false, false, false, false}, 640, 480, 0},
@@ -122,7 +129,7 @@ TEST_F(GLESSurfaceTest, TheBuffersFollowTheParametersAndPresentTheFrame)
         const char* what;
         RenderingSurfaceParams params;
         bool target, msaa, depth;
-        bool presentsTheClear;  // with a target the engine scales it into the screen's buffer
+        bool presentsTheClear; // with a target the engine scales it into the screen's buffer
     };
     const Case cases[] = {
         {"straight into the screen", {0, 0, 0, 0, 0, 0}, false, false, true, true},
@@ -136,7 +143,7 @@ TEST_F(GLESSurfaceTest, TheBuffersFollowTheParametersAndPresentTheFrame)
     int green = 0;
     for (const Case& c : cases)
     {
-        green += 40;  // a colour of its own, so an earlier frame cannot pass for this one
+        green += 40; // a colour of its own, so an earlier frame cannot pass for this one
         SCOPED_TRACE(c.what);
         testing::internal::CaptureStdout();
         RecreateSurfaceGLES(m_Surface, c.params, 64, 48);
@@ -197,4 +204,4 @@ TEST_F(GLESSurfaceTest, AContextSwitchPutsThePreviousContextBack)
     EXPECT_EQ(m_Surface.context->sharegroup(), m_Master->sharegroup());
     EXPECT_EQ(m_Surface.context->API(), kEAGLRenderingAPIOpenGLES3);
 }
-}  // namespace
+} // namespace

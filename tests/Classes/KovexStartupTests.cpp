@@ -16,9 +16,8 @@ TEST(StartupVersionFlags, NumericComparisonOfTheSystemVersion)
         bool at70, at80, at81, at90;
     };
     const Case cases[] = {
-        {"10.0", true, true, true, true},   {"9.3", true, true, true, true},
-        {"8.0.2", true, true, false, false}, {"8.1", true, true, true, false},
-        {"7.1.2", true, false, false, false}, {"6.1", false, false, false, false},
+        {"10.0", true, true, true, true}, {"9.3", true, true, true, true},      {"8.0.2", true, true, false, false},
+        {"8.1", true, true, true, false}, {"7.1.2", true, false, false, false}, {"6.1", false, false, false, false},
         {"", false, false, false, false},
     };
     for (const Case& c : cases)
@@ -61,9 +60,10 @@ TEST(StartupExceptions, AnUncaughtExceptionIsLoggedThenHandedOn)
             }
             catch (...)
             {
-                std::terminate();  // what escaping the outermost frame does
+                std::terminate(); // what escaping the outermost frame does
             }
         },
-        testing::ExitedWithCode(3), "Uncaught exception: .*runtime_error.*: no one caught this\n(.|\n)*previous handler");
+        testing::ExitedWithCode(3),
+        "Uncaught exception: .*runtime_error.*: no one caught this\n(.|\n)*previous handler");
 }
 }

@@ -125,12 +125,12 @@ TEST_F(KovexViewTest, RotationTurnsTheContentOrientationWithTheInterface)
         int current, to, from, after;
     };
     const Case cases[] = {
-        {0, 5, 0, 1},  // not given: the clamped target
-        {2, 3, 0, 3},  //
-        {3, 2, 1, 4},  // a half turn of a forced landscape
-        {1, 3, 1, 3},  // a quarter turn
-        {4, 1, 3, 2},  // a quarter back
-        {1, 6, 5, 1},  // both above 4: portrait to portrait, no turn
+        {0, 5, 0, 1}, // not given: the clamped target
+        {2, 3, 0, 3}, //
+        {3, 2, 1, 4}, // a half turn of a forced landscape
+        {1, 3, 1, 3}, // a quarter turn
+        {4, 1, 3, 2}, // a quarter back
+        {1, 6, 5, 1}, // both above 4: portrait to portrait, no turn
     };
     for (const Case& c : cases)
     {
@@ -238,14 +238,14 @@ TEST_F(EngineViewTest, TheScreenShowsTheFrameTheDeviceRendered)
 
     struct Case
     {
-        int requestedWidth, requestedHeight;  // 0: the drawable's size
+        int requestedWidth, requestedHeight; // 0: the drawable's size
         std::array<float, 4> color;
         unsigned targetW, targetH;
     };
     const Case cases[] = {
         {0, 0, {1, 0, 0, 1}, 750, 1334},
-        {375, 667, {0, 1, 0, 1}, 375, 667},  // copied up into the drawable
-        {750, 1334, {0, 0, 1, 1}, 750, 1334},  // and back
+        {375, 667, {0, 1, 0, 1}, 375, 667},   // copied up into the drawable
+        {750, 1334, {0, 0, 1, 1}, 750, 1334}, // and back
     };
     for (const Case& c : cases)
     {
@@ -342,7 +342,7 @@ TEST(OrientView, TheOldSizeIsCarriedIntoTheNewOrientation)
     EXPECT_EQ(view.transform(), TransformForOrientation(3));
     EXPECT_NEAR(view.bounds().size.width, 480, 1e-9);
     EXPECT_NEAR(view.bounds().size.height, 320, 1e-9);
-    OrientView(portrait, &view, 2);  // from the quarter turn to a half turn: swapped back
+    OrientView(portrait, &view, 2); // from the quarter turn to a half turn: swapped back
     EXPECT_NEAR(view.bounds().size.width, 320, 1e-9);
     EXPECT_NEAR(view.bounds().size.height, 480, 1e-9);
     OrientView(portrait, nullptr, 3);
@@ -397,7 +397,7 @@ TEST_F(EngineViewTest, DisplaysFollowTheScreensAndTheEnginesQueries)
     EXPECT_EQ(KovexDisplayCount(), 1);
     EXPECT_FALSE(KovexDisplayAvailable(external.get()));
     EXPECT_NE(displays.mainDisplay(), nullptr);
-    Controller().repaint();  // the main display renders on
+    Controller().repaint(); // the main display renders on
 }
 
 // A camera rendering into surfaces that go (an external screen's) is sent
@@ -412,7 +412,8 @@ TEST_F(EngineViewTest, CamerasLetGoOfASurfaceThatGoes)
         static_cast<Transform*>(Object::Produce(Transform::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
     transform->Reset();
     cameraObject->AddComponentInternal(transform);
-    auto* camera = static_cast<Camera*>(Object::Produce(Camera::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* camera =
+        static_cast<Camera*>(Object::Produce(Camera::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
     camera->Reset();
     cameraObject->AddComponentInternal(camera);
 
@@ -432,4 +433,4 @@ TEST_F(EngineViewTest, CamerasLetGoOfASurfaceThatGoes)
     device.DestroyRenderSurface(depth);
     device.DestroyRenderSurface(other);
 }
-}  // namespace
+} // namespace

@@ -19,14 +19,14 @@ TEST(OrientationArithmetic, QuarterAndHalfTurnsBetweenTheFourOrientations)
     struct Case
     {
         int orientation;
-        int turnOf;  // the transform of this orientation
+        int turnOf; // the transform of this orientation
         int after;
     };
     const Case cases[] = {
-        {1, 2, 2}, {2, 2, 1}, {3, 2, 4}, {4, 2, 3},  // half turn
-        {1, 3, 3}, {2, 3, 4}, {3, 3, 2}, {4, 3, 1},  // a quarter
-        {1, 4, 4}, {2, 4, 3}, {3, 4, 1}, {4, 4, 2},  // a quarter back
-        {3, 1, 3}, {0, 1, 0},                        // no turn
+        {1, 2, 2}, {2, 2, 1}, {3, 2, 4}, {4, 2, 3}, // half turn
+        {1, 3, 3}, {2, 3, 4}, {3, 3, 2}, {4, 3, 1}, // a quarter
+        {1, 4, 4}, {2, 4, 3}, {3, 4, 1}, {4, 4, 2}, // a quarter back
+        {3, 1, 3}, {0, 1, 0},                       // no turn
     };
     for (const Case& c : cases)
         EXPECT_EQ(OrientationAfterTransform(c.orientation, TransformForOrientation(c.turnOf)), c.after)
@@ -65,7 +65,7 @@ TEST_F(ViewControllerTest, EachControllerHoldsItsOrientations)
     KovexDefaultViewController rotating;
     struct Case
     {
-        int allowed;  // engine bits: 1 portrait, 2 upside down, 4 landscape left, 8 landscape right
+        int allowed; // engine bits: 1 portrait, 2 upside down, 4 landscape left, 8 landscape right
         unsigned long mask;
     };
     const Case cases[] = {{0, 0}, {1, 2}, {1 | 2, 6}, {4 | 8, 24}, {15, 30}};
@@ -84,12 +84,15 @@ TEST_F(ViewControllerTest, TheViewNotificationsCarryTheRootController)
     std::vector<std::string> names;
     std::vector<const void*> objects;
     std::vector<NSNotificationCenter::ObserverToken> tokens;
-    for (const char* name : {kKovexViewWillAppear, kKovexViewDidAppear, kKovexViewWillDisappear, kKovexViewDidDisappear})
-        tokens.push_back(NSNotificationCenter::defaultCenter()->addObserverForName(
-            name, nullptr, [&](const NSNotification& n) {
-                names.push_back(n.name);
-                objects.push_back(n.object.get());
-            }));
+    for (const char* name :
+         {kKovexViewWillAppear, kKovexViewDidAppear, kKovexViewWillDisappear, kKovexViewDidDisappear})
+        tokens.push_back(NSNotificationCenter::defaultCenter()->addObserverForName(name, nullptr,
+                                                                                   [&](const NSNotification& n)
+                                                                                   {
+                                                                                       names.push_back(n.name);
+                                                                                       objects.push_back(
+                                                                                           n.object.get());
+                                                                                   }));
     KovexDefaultViewController controller;
     controller.viewWillAppear(false);
     controller.viewDidAppear(false);
@@ -107,4 +110,4 @@ TEST_F(ViewControllerTest, TheViewNotificationsCarryTheRootController)
     EXPECT_TRUE(controller.prefersStatusBarHidden());
     EXPECT_EQ(controller.preferredStatusBarStyle(), 0);
 }
-}  // namespace
+} // namespace

@@ -131,7 +131,7 @@ TEST_F(SplashTest, ALandscapeOnlyLaunchScreenOnAPhoneHoldsLandscapeRight)
     EXPECT_FALSE(splash->imageView());
     EXPECT_FALSE(SplashScreen::Instance());
     EXPECT_FALSE(SplashScreenController::Instance());
-    HideSplashScreen();  // none shown: nothing to do
+    HideSplashScreen(); // none shown: nothing to do
 }
 
 TEST_F(SplashTest, ThePhonesLaunchImageIsLoadedAndAMissingOneLeavesAnEmptyView)
@@ -163,11 +163,11 @@ TEST_F(SplashTest, OnAPadTheSplashFollowsTheInterfaceOrientation)
 {
     UIScreen::setMainScreenKind(UIScreenKind::iPad);
     KovexSetVersionFlags("9.3");
-    Bundle(Value::dict({{"UISupportedInterfaceOrientations",
-                         Orientations({"UIInterfaceOrientationPortrait", "UIInterfaceOrientationPortraitUpsideDown",
-                                       "UIInterfaceOrientationLandscapeRight",
-                                       "UIInterfaceOrientationLandscapeLeft"})}}),
-           {"LaunchImage-700-Portrait@2x~ipad", "LaunchImage-700-Landscape@2x~ipad"});
+    Bundle(
+        Value::dict({{"UISupportedInterfaceOrientations",
+                      Orientations({"UIInterfaceOrientationPortrait", "UIInterfaceOrientationPortraitUpsideDown",
+                                    "UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationLandscapeLeft"})}}),
+        {"LaunchImage-700-Portrait@2x~ipad", "LaunchImage-700-Landscape@2x~ipad"});
     ShowSplashScreen(Window());
     EXPECT_TRUE(CurrentSplashFlags().orientationSpecific);
     EXPECT_FALSE(CurrentSplashFlags().useLaunchScreenNib);

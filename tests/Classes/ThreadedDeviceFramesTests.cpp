@@ -132,7 +132,7 @@ TEST_F(ThreadedDeviceFramesTest, FramesOfTheDisplayLinkArePresentedAndCapturedFr
     EXPECT_EQ(corner.blue, shotShade[2]);
     EXPECT_EQ(square.green, 255);
 }
-}  // namespace
+} // namespace
 
 namespace
 {
@@ -164,4 +164,4 @@ TEST_F(ThreadedDeviceFramesTest, AHalfSizeFrameIsScaledIntoTheDrawableOnTheRende
     for (auto [x, y] : {std::pair{22, 22}, {57, 57}, {40, 40}})
         EXPECT_EQ(frame.pixel(x, y), white) << x << "," << y;
 }
-}  // namespace
+} // namespace

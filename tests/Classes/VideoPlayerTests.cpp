@@ -50,10 +50,12 @@ TEST(VideoPlayer, LoadsPlaysToTheEndAndRefusesWhatComesBeforeReady)
     EXPECT_NEAR(player->durationSeconds(), 1.0f, 0.05f);
     EXPECT_TRUE(player->setAudioVolume(0.5f)) << "no audio tracks: an empty mix";
     int played = 0;
-    EXPECT_TRUE(player->playToView([&](const std::shared_ptr<AVPlayer>& given) {
-        EXPECT_EQ(given, player->player());
-        ++played;
-    }));
+    EXPECT_TRUE(player->playToView(
+        [&](const std::shared_ptr<AVPlayer>& given)
+        {
+            EXPECT_EQ(given, player->player());
+            ++played;
+        }));
     EXPECT_EQ(played, 1);
     EXPECT_TRUE(player->isPlaying());
     player->pause();

@@ -64,7 +64,7 @@ bool MakeFontResources(BuiltinResources& resources, const std::string& fontFile,
     }
     return true;
 }
-}  // namespace
+} // namespace
 
 bool MakeBuiltinResources(BuiltinResources& resources, const std::string& fontFile, std::string& error)
 {

@@ -147,13 +147,14 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
 {
     SerializedFileWriter writer;
     int64_t pathID = 1;
-    bool sceneSettings = false;  // the scene brought the level's render settings
+    bool sceneSettings = false; // the scene brought the level's render settings
     if (gameObjects > 0 || !scripted.empty() || withScene)
     {
         std::vector<Object*> objects;
         std::vector<Kovex::GameObject*> roots;
         std::vector<MonoScript*> scripts;
-        auto addRoot = [&](Kovex::GameObject* gameObject) {
+        auto addRoot = [&](Kovex::GameObject* gameObject)
+        {
             roots.push_back(gameObject);
             objects.push_back(gameObject);
             for (int c = 0; c < gameObject->GetComponentCount(); ++c)
@@ -167,8 +168,8 @@ bool WriteObjectsFile(const char* name, const std::vector<int>& classIDs, Engine
             MonoScript* script = static_cast<MonoScript*>(
                 Object::Produce(kClassMonoScript, 0, MemLabel::BaseObject, kCreateObjectDefault));
             script->Reset();
-            script->Init(EngineString(), EngineString(entry.className.c_str()),
-                         EngineString(entry.nameSpace.c_str()), EngineString(entry.assembly.c_str()), false);
+            script->Init(EngineString(), EngineString(entry.className.c_str()), EngineString(entry.nameSpace.c_str()),
+                         EngineString(entry.assembly.c_str()), false);
             scripts.push_back(script);
             objects.push_back(script);
             Kovex::GameObject* gameObject = CreateGameObject(entry.name.c_str(), {"Transform"});

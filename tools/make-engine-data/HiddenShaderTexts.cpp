@@ -3,25 +3,23 @@
 namespace
 {
 // A full-target draw: nothing culled, depth neither tested nor written.
-#define HIDDEN_SHADER_PASS                                        \
-    "SubShader {\n"                                               \
-    " Pass {\n"                                                   \
-    "  ZTest Always\n"                                            \
-    "  Cull Off\n"                                                \
-    "  ZWrite Off\n"                                              \
-    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"     \
-    "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"     \
-    " }\n"                                                        \
-    "}\n"                                                         \
-    "Fallback Off\n"                                              \
+#define HIDDEN_SHADER_PASS                                                                                             \
+    "SubShader {\n"                                                                                                    \
+    " Pass {\n"                                                                                                        \
+    "  ZTest Always\n"                                                                                                 \
+    "  Cull Off\n"                                                                                                     \
+    "  ZWrite Off\n"                                                                                                   \
+    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"                                                          \
+    "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"                                                          \
+    " }\n"                                                                                                             \
+    "}\n"                                                                                                              \
+    "Fallback Off\n"                                                                                                   \
     "}\n"
-
 
 // A blit sets its source only on a material that declares "_MainTex"; the
 // declaration keeps the copy from sampling whatever the unit held last.
-const char* const kBlitCopyShader =
-    "Shader \"Hidden/BlitCopy\" {\n"
-    "Properties {\n _MainTex (\"Texture\", 2D) = \"white\" {}\n}\n" HIDDEN_SHADER_PASS;
+const char* const kBlitCopyShader = "Shader \"Hidden/BlitCopy\" {\n"
+                                    "Properties {\n _MainTex (\"Texture\", 2D) = \"white\" {}\n}\n" HIDDEN_SHADER_PASS;
 const char* const kCubeCopyShader = "Shader \"Hidden/CubeCopy\" {\n" HIDDEN_SHADER_PASS;
 const char* const kCubeBlendShader = "Shader \"Hidden/CubeBlend\" {\n" HIDDEN_SHADER_PASS;
 const char* const kCubeBlurShader = "Shader \"Hidden/CubeBlur\" {\n" HIDDEN_SHADER_PASS;
@@ -29,24 +27,23 @@ const char* const kCollectShadowsShader = "Shader \"Hidden/Internal-PrePassColle
 
 // A replacement for the objects tagged opaque; depth is tested and written
 // so that the nearest surface is the one kept.
-const char* const kDepthNormalsShader =
-    "Shader \"Hidden/Camera-DepthNormalTexture\" {\n"
-    "SubShader {\n"
-    " Tags { \"RenderType\" = \"Opaque\" }\n"
-    " Pass {\n"
-    "  Cull Off\n"
-    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-    "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
-    " }\n"
-    "}\n"
-    "Fallback Off\n"
-    "}\n";
+const char* const kDepthNormalsShader = "Shader \"Hidden/Camera-DepthNormalTexture\" {\n"
+                                        "SubShader {\n"
+                                        " Tags { \"RenderType\" = \"Opaque\" }\n"
+                                        " Pass {\n"
+                                        "  Cull Off\n"
+                                        "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+                                        "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n"
+                                        " }\n"
+                                        "}\n"
+                                        "Fallback Off\n"
+                                        "}\n";
 
 // Not in the built-in table: only the script mapper finds these.
 constexpr int64_t kCubeBlendLocalID = 13001;
 constexpr int64_t kCubeCopyLocalID = 13002;
 constexpr int64_t kCubeBlurLocalID = 13003;
-}  // namespace
+} // namespace
 
 const char* const kBlitCopyProgram =
     "#version 300 es\n"
@@ -64,14 +61,14 @@ const char* const kBlitCopyProgram =
     "void main() { fragColor = texture(_MainTex, uv); }\n"
     "#endif\n";
 
-const char* const kCubeCopyProgram = KOVEX_CUBE_FACE_VERTEX_STAGE
-    "#ifdef FRAGMENT\n"
-    "uniform highp float _Level;\n"
-    "uniform lowp samplerCube _MainTex;\n"
-    "in highp vec3 dir;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = textureLod(_MainTex, dir, _Level); }\n"
-    "#endif\n";
+const char* const kCubeCopyProgram =
+    KOVEX_CUBE_FACE_VERTEX_STAGE "#ifdef FRAGMENT\n"
+                                 "uniform highp float _Level;\n"
+                                 "uniform lowp samplerCube _MainTex;\n"
+                                 "in highp vec3 dir;\n"
+                                 "out mediump vec4 fragColor;\n"
+                                 "void main() { fragColor = textureLod(_MainTex, dir, _Level); }\n"
+                                 "#endif\n";
 
 const char* const kCubeBlendProgram = KOVEX_CUBE_FACE_VERTEX_STAGE
     "#ifdef FRAGMENT\n"

@@ -12,14 +12,14 @@
 
 // The cube shaders' vertex stage: the face corner's direction passed on
 // (tests write their own cube programs over it).
-#define KOVEX_CUBE_FACE_VERTEX_STAGE                                                         \
-    "#version 300 es\n"                                                                      \
-    "uniform highp mat4 glstate_matrix_mvp;\n"                                               \
-    "#ifdef VERTEX\n"                                                                        \
-    "in highp vec4 in_POSITION0;\n"                                                          \
-    "in highp vec3 in_TEXCOORD0;\n"                                                          \
-    "out highp vec3 dir;\n"                                                                  \
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; dir = in_TEXCOORD0; }\n" \
+#define KOVEX_CUBE_FACE_VERTEX_STAGE                                                                                   \
+    "#version 300 es\n"                                                                                                \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
+    "#ifdef VERTEX\n"                                                                                                  \
+    "in highp vec4 in_POSITION0;\n"                                                                                    \
+    "in highp vec3 in_TEXCOORD0;\n"                                                                                    \
+    "out highp vec3 dir;\n"                                                                                            \
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; dir = in_TEXCOORD0; }\n"                           \
     "#endif\n"
 
 // The source texture at the quad's texture coordinate ("_MainTex").
@@ -46,11 +46,11 @@ extern const char* const kDepthNormalsProgram;
 
 struct HiddenShaderText
 {
-    const char* name;          // the name the script mapper finds it by
-    const char* resourceName;  // its row in the built-in table, or null
-    int64_t localID;           // where the built-in file keeps it
-    const char* shader;        // the shader text
-    const char* program;       // the program of both stages
+    const char* name;         // the name the script mapper finds it by
+    const char* resourceName; // its row in the built-in table, or null
+    int64_t localID;          // where the built-in file keeps it
+    const char* shader;       // the shader text
+    const char* program;      // the program of both stages
 };
 
 // Every hidden shader, in ascending local ID.

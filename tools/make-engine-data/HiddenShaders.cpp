@@ -22,14 +22,15 @@ Shader* MakeHiddenShader(const HiddenShaderText& text)
         record.Code(text.program);
         programs.Add(record);
     }
-    Shader* shader = dynamic_cast<Shader*>(Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    Shader* shader =
+        dynamic_cast<Shader*>(Object::Produce(kClassShader, 0, MemLabel::BaseObject, kCreateObjectDefault));
     if (shader == nullptr)
         return nullptr;
     shader->SetCompiledBlob(programs.Compressed(), programs.DecodedSize());
     shader->SetScript(text.shader);
     return shader;
 }
-}  // namespace
+} // namespace
 
 void MakeHiddenShaders(std::vector<std::pair<int64_t, Object*>>& out)
 {

@@ -56,22 +56,24 @@ Mesh* MakeMesh(const LightVolumeGeometry& geometry, const char* name)
     mesh->SetIndices(geometry.indices.data(), int(geometry.indices.size()), 0, kPrimitiveTriangles, 0);
     return mesh;
 }
-}  // namespace
+} // namespace
 
 LightVolumeGeometry MakeLightVolumeSphere(int subdivisions)
 {
     LightVolumeGeometry geometry;
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    const float corners[12][3] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    const float corners[12][3] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     for (const float* c : corners)
         geometry.positions.push_back(Normalized(Vector3f(c[0], c[1], c[2])));
-    geometry.indices = {0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4, 11, 10, 2, 10, 7, 6, 7, 1, 8,
-                        3, 9, 4, 3, 4, 2, 3, 2, 6, 3, 6, 8, 3, 8, 9, 4, 9, 5, 2, 4, 11, 6, 2, 10, 8, 6, 7, 9, 8, 1};
+    geometry.indices = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+                        4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
+                        6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
     for (int level = 0; level < subdivisions; ++level)
     {
         std::map<std::pair<uint32_t, uint32_t>, uint32_t> middles;
-        auto middle = [&](uint32_t a, uint32_t b) {
+        auto middle = [&](uint32_t a, uint32_t b)
+        {
             const std::pair<uint32_t, uint32_t> key(std::min(a, b), std::max(a, b));
             auto found = middles.find(key);
             if (found != middles.end())

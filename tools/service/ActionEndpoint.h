@@ -13,18 +13,21 @@
 #include <string>
 #include <string_view>
 
-namespace velora::service {
+namespace velora::service
+{
 
 // What an action request carried: its form-encoded body, or the parts of
 // its multipart body. The service reads the body itself, so that a form is
 // bounded by the service's payload limit rather than its HTTP library's
 // smaller one for form-encoded bodies.
-struct ActionBody {
+struct ActionBody
+{
     std::string text;
     httplib::MultipartFormDataMap parts;
 };
 
-struct ActionEndpoint {
+struct ActionEndpoint
+{
     const Fixtures& fixtures;
     StateStore& state;
     FaultControl& faults;
@@ -38,7 +41,8 @@ struct ActionEndpoint {
     void refuseTooLarge(const httplib::Request& request, httplib::Response& response);
 
 private:
-    struct Answer {
+    struct Answer
+    {
         Json reply;
         int status = 200;
         const char* contentType = "application/json; charset=utf-8";

@@ -15,28 +15,33 @@
 #include <string_view>
 #include <vector>
 
-namespace velora::service {
+namespace velora::service
+{
 
-struct ServiceContext {
+struct ServiceContext
+{
     const Fixtures& fixtures;
     StateStore& state;
     std::string root; // "http://127.0.0.1:<port>/"
 };
 
-struct UploadedFile {
+struct UploadedFile
+{
     std::string fileName;
     std::string contentType;
     std::string content;
 };
 
-struct ActionRequest {
+struct ActionRequest
+{
     const Form& form;
     const std::map<std::string, UploadedFile>& files; // multipart parts that carry a file
     // The signed-in user: "useraccounts" and "usersign" naming a session.
     const std::optional<Account>& user;
 };
 
-enum class UserNeed {
+enum class UserNeed
+{
     None,     // the action ignores the user fields
     Optional, // a valid session changes the answer (favourite and like marks)
     Required, // refused without a valid session
@@ -44,7 +49,8 @@ enum class UserNeed {
 
 using ActionRun = Json (*)(ServiceContext&, const ActionRequest&);
 
-struct Action {
+struct Action
+{
     const char* handler;
     const char* name;
     UserNeed user;

@@ -11,22 +11,27 @@
 #include <fstream>
 #include <sstream>
 
-namespace velora::service {
+namespace velora::service
+{
 
-namespace {
+namespace
+{
 
 // A fixed date, so that the same fixtures give the same bytes.
-zip_fileinfo entryInfo(bool directory) {
+zip_fileinfo entryInfo(bool directory)
+{
     zip_fileinfo info{};
     info.tmz_date = tm_zip{0, 0, 12, 1, 0, 2024};
     info.external_fa = directory ? ((040755u << 16) | 0x10u) : (0100644u << 16);
     return info;
 }
 
-bool addEntry(zipFile zip, const std::string& name, const std::string& bytes, bool directory) {
+bool addEntry(zipFile zip, const std::string& name, const std::string& bytes, bool directory)
+{
     const zip_fileinfo info = entryInfo(directory);
-    if (zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                            directory ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION) != ZIP_OK) {
+    if (zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, directory ? 0 : Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION) != ZIP_OK)
+    {
         return false;
     }
     const bool written =
@@ -36,43 +41,53 @@ bool addEntry(zipFile zip, const std::string& name, const std::string& bytes, bo
 
 // minizip writes to files only: the zip is made in a temporary file that is
 // read back and removed.
-struct TemporaryFile {
+struct TemporaryFile
+{
     std::filesystem::path path;
-    TemporaryFile() {
+    TemporaryFile()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "velora-arpack-XXXXXX").string();
         const int fd = mkstemp(pattern.data());
-        if (fd >= 0) {
+        if (fd >= 0)
+        {
             close(fd);
             path = pattern;
         }
     }
-    ~TemporaryFile() {
+    ~TemporaryFile()
+    {
         std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove(path, ignored);
+        if (!path.empty())
+            std::filesystem::remove(path, ignored);
     }
 };
 
 } // namespace
 
 std::optional<std::string> buildArPack(const std::string& folder, const std::vector<std::string>& pictures,
-                                       std::string& error) {
+                                       std::string& error)
+{
     TemporaryFile file;
-    if (file.path.empty()) {
+    if (file.path.empty())
+    {
         error = "AR pack: no temporary file";
         return std::nullopt;
     }
     zipFile zip = zipOpen64(file.path.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) {
+    if (!zip)
+    {
         error = "AR pack: cannot create the zip";
         return std::nullopt;
     }
     bool ok = addEntry(zip, folder + "/", std::string(), true);
-    for (const std::string& name : pictures) {
+    for (const std::string& name : pictures)
+    {
         const std::optional<std::string> jpeg = makePicture(name);
         ok = ok && jpeg && addEntry(zip, folder + "/" + name + ".jpg", *jpeg, false);
     }
     ok = zipClose(zip, nullptr) == ZIP_OK && ok;
-    if (!ok) {
+    if (!ok)
+    {
         error = "AR pack: writing the zip failed";
         return std::nullopt;
     }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace velora::service {
+namespace velora::service
+{
 
 // The zip bytes: the entry "<folder>/" and "<folder>/<name>.jpg" for each
 // picture name. Nothing, with the reason in error, when it cannot be made.

@@ -13,14 +13,21 @@
 #include <string>
 #include <string_view>
 
-namespace velora::service {
+namespace velora::service
+{
 
-struct ByteRange {
+struct ByteRange
+{
     std::size_t first = 0;
     std::size_t last = 0; // inclusive
 };
 
-enum class RangeAnswer { Whole, Partial, Unsatisfiable };
+enum class RangeAnswer
+{
+    Whole,
+    Partial,
+    Unsatisfiable
+};
 
 RangeAnswer resolveRange(std::string_view header, std::size_t size, ByteRange& range);
 

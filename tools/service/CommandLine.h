@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace velora::service {
+namespace velora::service
+{
 
-struct CommandLine {
+struct CommandLine
+{
     ServiceOptions options;
     bool showHelp = false;
     std::string error; // set when the arguments cannot be used

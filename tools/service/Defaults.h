@@ -5,7 +5,8 @@
 // deployment supplies its own values to both.
 #pragma once
 
-namespace velora::service {
+namespace velora::service
+{
 
 inline constexpr int kDefaultPort = 8790;
 inline constexpr const char* kDefaultAppId = "veloraappid0000001";

@@ -28,9 +28,11 @@
 #include <string>
 #include <string_view>
 
-namespace velora::service {
+namespace velora::service
+{
 
-enum class FaultKind {
+enum class FaultKind
+{
     WrongCode, // a reply whose "code" is not 200 (the action does not run)
     NoCode,    // the action's reply without "code"
     Html,      // the action's reply with the content type "text/html"
@@ -39,26 +41,30 @@ enum class FaultKind {
     Reshape,   // the action's reply with one key's value replaced (code 200 stays)
 };
 
-struct Fault {
+struct Fault
+{
     FaultKind kind = FaultKind::WrongCode;
     int code = 501;
     std::string message = "服务器繁忙，请稍后再试";
     int delayMs = 1000;
-    std::string key;  // Reshape: the reply key and the value put under it
+    std::string key; // Reshape: the reply key and the value put under it
     Json value;
 };
 
-enum class FileFaultKind {
+enum class FileFaultKind
+{
     Cut,       // the answer's head promises the whole body; the connection drops after `bytes`
     Status500, // HTTP status 500
 };
 
-struct FileFault {
+struct FileFault
+{
     FileFaultKind kind = FileFaultKind::Cut;
     std::size_t bytes = 0;
 };
 
-class FaultControl {
+class FaultControl
+{
 public:
     // Reads a control form; the refusal when it makes no sense.
     std::optional<Json> apply(const Form& form);
@@ -78,7 +84,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool shuttingDown_ = false;
-    std::map<std::string, Fault, std::less<>> faults_; // by "action", "Handler/action" or "*"
+    std::map<std::string, Fault, std::less<>> faults_;         // by "action", "Handler/action" or "*"
     std::map<std::string, FileFault, std::less<>> fileFaults_; // by path
 };
 

@@ -19,19 +19,21 @@
 #include <string_view>
 #include <vector>
 
-namespace velora::service {
+namespace velora::service
+{
 
-struct Fixtures {
+struct Fixtures
+{
     std::vector<std::string> videoOrder;
-    std::map<std::string, Json, std::less<>> videos;     // by "videocode"
+    std::map<std::string, Json, std::less<>> videos; // by "videocode"
     std::vector<std::string> artistOrder;
-    std::map<std::string, Json, std::less<>> artists;    // by "artistid"
-    Json channels = Json::array();                       // {"channelid", "channelname", "artists" | "videos"}
+    std::map<std::string, Json, std::less<>> artists; // by "artistid"
+    Json channels = Json::array();                    // {"channelid", "channelname", "artists" | "videos"}
     int recommendPageSize = 10;
     std::vector<std::string> recommended;
-    std::map<std::string, Json, std::less<>> contents;   // detail of inline-video items, by code
-    std::map<std::string, Json, std::less<>> albums;     // picture sets, by code
-    std::map<std::string, Json, std::less<>> comments;   // seed comments, by video code
+    std::map<std::string, Json, std::less<>> contents; // detail of inline-video items, by code
+    std::map<std::string, Json, std::less<>> albums;   // picture sets, by code
+    std::map<std::string, Json, std::less<>> comments; // seed comments, by video code
     std::string defaultPhoto;
     std::vector<std::string> welcomeMessages;
     Json helpList = Json::array();
@@ -42,8 +44,7 @@ struct Fixtures {
     // The web-page item's pages (pages/<name>.html), by name.
     std::map<std::string, std::string, std::less<>> webPages;
 
-    static std::optional<Fixtures> load(const std::filesystem::path& dir, const std::string& root,
-                                        std::string& error);
+    static std::optional<Fixtures> load(const std::filesystem::path& dir, const std::string& root, std::string& error);
 
     const Json* video(std::string_view code) const;
     const Json* artist(std::string_view id) const;

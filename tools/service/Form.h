@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
-namespace velora::service {
+namespace velora::service
+{
 
-class Form {
+class Form
+{
 public:
     using Field = std::pair<std::string, std::string>;
 

@@ -4,33 +4,41 @@
 
 #include <ctime>
 
-namespace velora::service {
+namespace velora::service
+{
 
-namespace {
+namespace
+{
 
-std::int64_t number(const Json& object, const char* key) {
+std::int64_t number(const Json& object, const char* key)
+{
     const auto it = object.find(key);
     return it != object.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
 }
 
 } // namespace
 
-std::string text(const Json& object, const char* key) {
+std::string text(const Json& object, const char* key)
+{
     const auto it = object.find(key);
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-const Json* requestedVideo(ServiceContext& ctx, const ActionRequest& r, Json& refusal) {
-    if (auto missing = requireFields(r.form, {"videocode"})) {
+const Json* requestedVideo(ServiceContext& ctx, const ActionRequest& r, Json& refusal)
+{
+    if (auto missing = requireFields(r.form, {"videocode"}))
+    {
         refusal = *missing;
         return nullptr;
     }
     const Json* video = ctx.fixtures.video(r.form.value("videocode"));
-    if (!video) refusal = errorReply(kCodeNotFound, "视频不存在");
+    if (!video)
+        refusal = errorReply(kCodeNotFound, "视频不存在");
     return video;
 }
 
-std::string displayTimeNow() {
+std::string displayTimeNow()
+{
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -40,19 +48,23 @@ std::string displayTimeNow() {
 }
 
 // Counters travel as text: the screens show them as received.
-std::string likesOf(ServiceContext& ctx, const Json& video) {
+std::string likesOf(ServiceContext& ctx, const Json& video)
+{
     return std::to_string(number(video, "likes") + ctx.state.likeCount(text(video, "videocode")));
 }
 
-std::string viewsOf(ServiceContext& ctx, const Json& video) {
+std::string viewsOf(ServiceContext& ctx, const Json& video)
+{
     return std::to_string(number(video, "views") + ctx.state.viewCount(text(video, "videocode")));
 }
 
-std::string fansOf(ServiceContext& ctx, const Json& artist) {
+std::string fansOf(ServiceContext& ctx, const Json& artist)
+{
     return std::to_string(number(artist, "fans") + ctx.state.followerCount(text(artist, "artistid")));
 }
 
-Json videoItem(ServiceContext& ctx, const Json& video, const std::optional<Account>& user) {
+Json videoItem(ServiceContext& ctx, const Json& video, const std::optional<Account>& user)
+{
     const std::string code = text(video, "videocode");
     const Json* artist = ctx.fixtures.artist(text(video, "artistid"));
     const std::string artistName = artist ? text(*artist, "artistname") : std::string();
@@ -83,7 +95,8 @@ Json videoItem(ServiceContext& ctx, const Json& video, const std::optional<Accou
     };
 }
 
-Json artistItem(ServiceContext& ctx, const Json& artist, const std::optional<Account>& user) {
+Json artistItem(ServiceContext& ctx, const Json& artist, const std::optional<Account>& user)
+{
     const std::string id = text(artist, "artistid");
     return Json{
         {"colid", id},
@@ -108,14 +121,12 @@ Json artistItem(ServiceContext& ctx, const Json& artist, const std::optional<Acc
     };
 }
 
-Json followedArtist(ServiceContext& ctx, const Json& artist) {
+Json followedArtist(ServiceContext& ctx, const Json& artist)
+{
     return Json{
-        {"artistid", text(artist, "artistid")},
-        {"artistname", text(artist, "artistname")},
-        {"photo", text(artist, "photo")},
-        {"district", text(artist, "district")},
-        {"numberoffuns", fansOf(ctx, artist)},
-        {"newscount", text(artist, "newscount")},
+        {"artistid", text(artist, "artistid")}, {"artistname", text(artist, "artistname")},
+        {"photo", text(artist, "photo")},       {"district", text(artist, "district")},
+        {"numberoffuns", fansOf(ctx, artist)},  {"newscount", text(artist, "newscount")},
     };
 }
 

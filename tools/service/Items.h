@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace velora::service {
+namespace velora::service
+{
 
 // A text field of a fixture record; empty when absent or not a text.
 std::string text(const Json& object, const char* key);
@@ -36,11 +37,14 @@ std::string displayTimeNow();
 
 // The items of one page (1-based) of a list.
 template <typename T>
-std::vector<T> pageSlice(const std::vector<T>& all, int page, int pageSize) {
+std::vector<T> pageSlice(const std::vector<T>& all, int page, int pageSize)
+{
     const std::size_t first = static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(pageSize);
-    if (first >= all.size()) return {};
+    if (first >= all.size())
+        return {};
     const std::size_t end = std::min(all.size(), first + static_cast<std::size_t>(pageSize));
-    return std::vector<T>(all.begin() + static_cast<std::ptrdiff_t>(first), all.begin() + static_cast<std::ptrdiff_t>(end));
+    return std::vector<T>(all.begin() + static_cast<std::ptrdiff_t>(first),
+                          all.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 } // namespace velora::service

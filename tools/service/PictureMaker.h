@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-namespace velora::service {
+namespace velora::service
+{
 
 // Lowercase letters, digits and "-", 1 to 64 of them: nothing else can
 // reach the picture code or a name inside the AR pack.

@@ -8,7 +8,8 @@
 #include <optional>
 #include <string_view>
 
-namespace velora::service {
+namespace velora::service
+{
 
 // The refusal to answer, or nothing when the request may go on.
 std::optional<Json> checkCommonFields(const Form& form, std::string_view appId, std::string_view signKey);

@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
-namespace velora::service {
+namespace velora::service
+{
 
-struct PasswordHash {
+struct PasswordHash
+{
     std::string salt;   // raw bytes
     std::string digest; // raw bytes
     int iterations = 0;

@@ -9,12 +9,14 @@
 #include <string>
 #include <string_view>
 
-namespace velora::service {
+namespace velora::service
+{
 
-struct ServiceOptions {
-    int port = kDefaultPort;            // 0 lets the system choose a free port
-    std::filesystem::path dataDir;      // fixtures; empty means defaultDataDir()
-    std::filesystem::path statePath;    // SQLite state; empty means a temporary database
+struct ServiceOptions
+{
+    int port = kDefaultPort;         // 0 lets the system choose a free port
+    std::filesystem::path dataDir;   // fixtures; empty means defaultDataDir()
+    std::filesystem::path statePath; // SQLite state; empty means a temporary database
     // Videos served at media/<name>.mp4 (with ranges); empty serves none.
     std::filesystem::path mediaDir;
     // A zip served as the AR pack instead of the one the service makes, read

@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-namespace velora::service {
+namespace velora::service
+{
 
 // Key order of the signature: UTF-16 code units compared one by one,
 // case-sensitively, except that runs of ASCII digits compare by value

@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
-namespace velora::service {
+namespace velora::service
+{
 
-class SqliteStatement {
+class SqliteStatement
+{
 public:
     // Throws std::runtime_error when the text does not compile.
     SqliteStatement(sqlite3* db, const char* sql);
@@ -26,7 +28,12 @@ public:
     // True while rows come; false when done. Throws on errors.
     bool step();
     // Runs a statement that returns no rows.
-    void run() { while (step()) {} }
+    void run()
+    {
+        while (step())
+        {
+        }
+    }
 
     std::int64_t integer(int column) const;
     std::string text(int column) const;

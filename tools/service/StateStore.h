@@ -20,36 +20,42 @@
 #include <string_view>
 #include <vector>
 
-namespace velora::service {
+namespace velora::service
+{
 
-struct Account {
+struct Account
+{
     std::int64_t id = 0;
     std::string account; // mobile number or e-mail address
     std::string nickname;
     std::string email;
-    std::string photo;   // address of the photo
+    std::string photo; // address of the photo
 };
 
-struct StoredMessage {
+struct StoredMessage
+{
     std::int64_t id = 0;
     std::string content;
     std::string pushtime;
     bool unread = true;
 };
 
-struct StoredComment {
+struct StoredComment
+{
     std::string nickname;
     std::string photo;
     std::string content;
     std::string submitted;
 };
 
-struct StoredPhoto {
+struct StoredPhoto
+{
     std::string bytes;
     std::string mimeType;
 };
 
-class StateStore {
+class StateStore
+{
 public:
     // Nothing, with the reason in error, when the file cannot be opened.
     static std::unique_ptr<StateStore> open(const std::filesystem::path& path, std::string& error);

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-namespace velora::service {
+namespace velora::service
+{
 
 // Nothing when the bytes are not valid UTF-8 (overlong forms, surrogates and
 // values above U+10FFFF included).

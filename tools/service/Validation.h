@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-namespace velora::service {
+namespace velora::service
+{
 
 // The client's own rules for an account: a mainland mobile number or an
 // e-mail address, by the same patterns. Texts over 100 bytes are refused.
@@ -24,7 +25,8 @@ bool isAcceptablePassword(std::string_view text);
 bool isShortText(std::string_view text, std::size_t maxCharacters);
 
 // "page": a decimal number from 1; absent means 1. The refusal otherwise.
-struct PageRequest {
+struct PageRequest
+{
     int page = 1;
     std::optional<Json> refusal;
 };

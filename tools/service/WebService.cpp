@@ -21,24 +21,27 @@
 #include <optional>
 #include <thread>
 
-namespace velora::service {
+namespace velora::service
+{
 
-namespace {
+namespace
+{
 
 constexpr const char* kHost = "127.0.0.1";
 constexpr std::size_t kLargestRequest = 8 * 1024 * 1024; // the photo upload and its form
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr std::size_t kKeptPictures = 512;
 
-void answerJson(httplib::Response& response, int status, const Json& body) {
+void answerJson(httplib::Response& response, int status, const Json& body)
+{
     response.status = status;
     response.set_content(replyText(body), kJson);
 }
 
-
 } // namespace
 
-struct WebService::Impl {
+struct WebService::Impl
+{
     ServiceOptions options;
     httplib::Server server;
     std::thread listener;
@@ -58,8 +61,10 @@ struct WebService::Impl {
     std::mutex picturesMutex;
     std::map<std::string, std::string, std::less<>> pictures; // made once per name
 
-    void log(std::string_view line) const {
-        if (options.log) options.log(line);
+    void log(std::string_view line) const
+    {
+        if (options.log)
+            options.log(line);
     }
     bool listen(std::string& error);
     bool prepare(std::string& error);
@@ -68,7 +73,8 @@ struct WebService::Impl {
     void servePicture(const httplib::Request& request, httplib::Response& response);
     void servePhoto(const httplib::Request& request, httplib::Response& response);
     void serveMedia(const httplib::Request& request, httplib::Response& response);
-    void serveAction(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader);
+    void serveAction(const httplib::Request& request, httplib::Response& response,
+                     const httplib::ContentReader& reader);
     std::optional<Form> controlForm(const httplib::Request& request, httplib::Response& response,
                                     const httplib::ContentReader& reader);
     void serveStatic(const httplib::Request& request, httplib::Response& response, const std::string& bytes,
@@ -77,80 +83,104 @@ struct WebService::Impl {
 
 // A static file, with the fault set for its path played.
 void WebService::Impl::serveStatic(const httplib::Request& request, httplib::Response& response,
-                                   const std::string& bytes, const char* contentType) {
+                                   const std::string& bytes, const char* contentType)
+{
     const std::optional<FileFault> fault = faults.fileFaultFor(std::string_view(request.path).substr(1));
-    if (fault && fault->kind == FileFaultKind::Status500) {
+    if (fault && fault->kind == FileFaultKind::Status500)
+    {
         response.status = 500;
         return;
     }
     serveBytes(request, response, bytes, contentType);
-    if (!fault || fault->bytes >= response.body.size()) return;
+    if (!fault || fault->bytes >= response.body.size())
+        return;
     // The head promises the whole body; the provider gives up after the cut.
     auto body = std::make_shared<std::string>(std::move(response.body));
     const std::size_t cut = fault->bytes;
     response.body.clear();
     response.set_content_provider(body->size(), contentType,
-                                  [body, cut](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                      if (offset >= cut) return false;
+                                  [body, cut](std::size_t offset, std::size_t, httplib::DataSink& sink)
+                                  {
+                                      if (offset >= cut)
+                                          return false;
                                       return sink.write(body->data() + offset, cut - offset);
                                   });
 }
 
-bool WebService::Impl::listen(std::string& error) {
+bool WebService::Impl::listen(std::string& error)
+{
     server.set_payload_max_length(kLargestRequest);
     // stop() waits for idle kept-alive connections to time out: keep that short.
     server.set_keep_alive_timeout(1);
     // The library's default, SO_REUSEPORT, lets a second service bind a port
     // that one already listens on and take half of its requests. Only
     // SO_REUSEADDR: a restart may reuse the port at once, a busy port fails.
-    server.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    if (options.port == 0) {
+    server.set_socket_options(
+        [](socket_t sock)
+        {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
+    if (options.port == 0)
+    {
         port = server.bind_to_any_port(kHost);
-    } else if (server.bind_to_port(kHost, options.port)) {
+    }
+    else if (server.bind_to_port(kHost, options.port))
+    {
         port = options.port;
-    } else {
+    }
+    else
+    {
         port = -1;
     }
-    if (port <= 0) {
+    if (port <= 0)
+    {
         error = "cannot listen on 127.0.0.1:" + std::to_string(options.port);
         return false;
     }
     root = "http://127.0.0.1:" + std::to_string(port) + "/";
     listenerDone = false;
-    listener = std::thread([this] {
-        server.listen_after_bind();
-        listenerDone = true;
-    });
+    listener = std::thread(
+        [this]
+        {
+            server.listen_after_bind();
+            listenerDone = true;
+        });
     // stop() only reaches a server that has begun to listen.
     // A generous bound: a start on a busy machine is slow, not failed.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!server.is_running() && !listenerDone && std::chrono::steady_clock::now() < deadline) {
+    while (!server.is_running() && !listenerDone && std::chrono::steady_clock::now() < deadline)
+    {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!server.is_running()) {
+    if (!server.is_running())
+    {
         error = "the server on 127.0.0.1:" + std::to_string(port) + " did not start";
         return false;
     }
     return true;
 }
 
-bool WebService::Impl::prepare(std::string& error) {
+bool WebService::Impl::prepare(std::string& error)
+{
     const std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     fixtures = Fixtures::load(dataDir, root, error);
-    if (!fixtures) return false;
+    if (!fixtures)
+        return false;
     state = StateStore::open(options.statePath, error);
-    if (!state) return false;
+    if (!state)
+        return false;
     actions.emplace(ActionEndpoint{*fixtures, *state, faults, root, options.appId, options.signKey, options.log});
     return true;
 }
 
-void WebService::Impl::serveArPack(const httplib::Request& request, httplib::Response& response) {
-    if (!options.arPackFile.empty()) {
+void WebService::Impl::serveArPack(const httplib::Request& request, httplib::Response& response)
+{
+    if (!options.arPackFile.empty())
+    {
         std::ifstream in(options.arPackFile, std::ios::binary);
-        if (!in) {
+        if (!in)
+        {
             response.status = 404;
             return;
         }
@@ -161,10 +191,12 @@ void WebService::Impl::serveArPack(const httplib::Request& request, httplib::Res
     const std::string* pack = nullptr;
     {
         std::lock_guard lock(arPackMutex);
-        if (!arPack) {
+        if (!arPack)
+        {
             std::string error;
             arPack = buildArPack(fixtures->arFolder, fixtures->arImages, error);
-            if (!arPack) {
+            if (!arPack)
+            {
                 log(error);
                 response.status = 500;
                 return;
@@ -175,47 +207,56 @@ void WebService::Impl::serveArPack(const httplib::Request& request, httplib::Res
     serveStatic(request, response, *pack, "application/zip");
 }
 
-void WebService::Impl::servePicture(const httplib::Request& request, httplib::Response& response) {
+void WebService::Impl::servePicture(const httplib::Request& request, httplib::Response& response)
+{
     const std::string name = request.matches[1];
     {
         std::lock_guard lock(picturesMutex);
-        if (const auto it = pictures.find(name); it != pictures.end()) {
+        if (const auto it = pictures.find(name); it != pictures.end())
+        {
             serveBytes(request, response, it->second, "image/jpeg");
             return;
         }
     }
     const std::optional<std::string> jpeg = makePicture(name);
-    if (!jpeg) {
+    if (!jpeg)
+    {
         response.status = 404;
         return;
     }
     {
         // Any name makes a picture: only so many are kept.
         std::lock_guard lock(picturesMutex);
-        if (pictures.size() < kKeptPictures) pictures.emplace(name, *jpeg);
+        if (pictures.size() < kKeptPictures)
+            pictures.emplace(name, *jpeg);
     }
     serveBytes(request, response, *jpeg, "image/jpeg");
 }
 
-void WebService::Impl::servePhoto(const httplib::Request& request, httplib::Response& response) {
+void WebService::Impl::servePhoto(const httplib::Request& request, httplib::Response& response)
+{
     const std::optional<StoredPhoto> photo = state->photo(request.matches[1].str());
     const std::string extension = request.matches[2];
     const bool typeFits = photo && (photo->mimeType == "image/png") == (extension == "png");
-    if (!typeFits) {
+    if (!typeFits)
+    {
         response.status = 404;
         return;
     }
     serveBytes(request, response, photo->bytes, photo->mimeType.c_str());
 }
 
-void WebService::Impl::serveMedia(const httplib::Request& request, httplib::Response& response) {
+void WebService::Impl::serveMedia(const httplib::Request& request, httplib::Response& response)
+{
     // The name is letters, digits, '_' and '-' only (the route says so): it cannot leave the folder.
-    if (options.mediaDir.empty()) {
+    if (options.mediaDir.empty())
+    {
         response.status = 404;
         return;
     }
     std::ifstream in(options.mediaDir / (request.matches[1].str() + ".mp4"), std::ios::binary);
-    if (!in) {
+    if (!in)
+    {
         response.status = 404;
         return;
     }
@@ -223,99 +264,130 @@ void WebService::Impl::serveMedia(const httplib::Request& request, httplib::Resp
     serveStatic(request, response, bytes, "video/mp4");
 }
 
-namespace {
+namespace
+{
 
-enum class BodyRead { Whole, TooLarge, Broken };
+enum class BodyRead
+{
+    Whole,
+    TooLarge,
+    Broken
+};
 
 // Reads a request's body up to the payload limit, form-encoded or
 // multipart alike: the library's own reading caps form-encoded bodies far
 // lower (8 KB, a long feedback text) and answers a bare 413 for them.
 BodyRead readBody(const httplib::Request& request, const httplib::Response& response,
-                  const httplib::ContentReader& reader, ActionBody& body) {
+                  const httplib::ContentReader& reader, ActionBody& body)
+{
     std::size_t received = 0;
-    const auto fits = [&received](std::size_t n) {
+    const auto fits = [&received](std::size_t n)
+    {
         received += n;
         return received <= kLargestRequest;
     };
     bool read = false;
-    if (request.is_multipart_form_data()) {
+    if (request.is_multipart_form_data())
+    {
         std::string* content = nullptr;
         read = reader(
-            [&](const httplib::MultipartFormData& part) {
+            [&](const httplib::MultipartFormData& part)
+            {
                 content = &body.parts.emplace(part.name, part)->second.content;
                 return true;
             },
-            [&](const char* data, std::size_t n) {
-                if (!fits(n) || !content) return false;
+            [&](const char* data, std::size_t n)
+            {
+                if (!fits(n) || !content)
+                    return false;
                 content->append(data, n);
                 return true;
             });
-    } else {
-        read = reader([&](const char* data, std::size_t n) {
-            if (!fits(n)) return false;
-            body.text.append(data, n);
-            return true;
-        });
     }
-    if (read) return BodyRead::Whole;
+    else
+    {
+        read = reader(
+            [&](const char* data, std::size_t n)
+            {
+                if (!fits(n))
+                    return false;
+                body.text.append(data, n);
+                return true;
+            });
+    }
+    if (read)
+        return BodyRead::Whole;
     return received > kLargestRequest || response.status == 413 ? BodyRead::TooLarge : BodyRead::Broken;
 }
 
 } // namespace
 
 void WebService::Impl::serveAction(const httplib::Request& request, httplib::Response& response,
-                                   const httplib::ContentReader& reader) {
+                                   const httplib::ContentReader& reader)
+{
     ActionBody body;
-    switch (readBody(request, response, reader, body)) {
-    case BodyRead::Whole: actions->handle(request, body, response); break;
-    case BodyRead::TooLarge: actions->refuseTooLarge(request, response); break;
-    case BodyRead::Broken: answerJson(response, 400, errorReply(kCodeBadParameter, "请求内容不完整")); break;
+    switch (readBody(request, response, reader, body))
+    {
+    case BodyRead::Whole:
+        actions->handle(request, body, response);
+        break;
+    case BodyRead::TooLarge:
+        actions->refuseTooLarge(request, response);
+        break;
+    case BodyRead::Broken:
+        answerJson(response, 400, errorReply(kCodeBadParameter, "请求内容不完整"));
+        break;
     }
 }
 
 // The fields of a control request: its query, then its form body.
 std::optional<Form> WebService::Impl::controlForm(const httplib::Request& request, httplib::Response& response,
-                                                  const httplib::ContentReader& reader) {
+                                                  const httplib::ContentReader& reader)
+{
     Form form;
-    for (const auto& [name, value] : request.params) form.add(name, value);
+    for (const auto& [name, value] : request.params)
+        form.add(name, value);
     ActionBody body;
-    if (readBody(request, response, reader, body) != BodyRead::Whole) {
+    if (readBody(request, response, reader, body) != BodyRead::Whole)
+    {
         answerJson(response, 400, errorReply(kCodeBadParameter, "请求内容过长或不完整"));
         return std::nullopt;
     }
     std::string error;
     auto fields = parseUrlEncodedForm(body.text, error);
-    if (!fields) {
+    if (!fields)
+    {
         answerJson(response, 400, errorReply(kCodeBadParameter, error));
         return std::nullopt;
     }
-    for (const auto& [name, value] : fields->fields()) form.add(name, value);
+    for (const auto& [name, value] : fields->fields())
+        form.add(name, value);
     return form;
 }
 
-void WebService::Impl::routes() {
+void WebService::Impl::routes()
+{
     // Nothing is answered before the fixtures and the state are ready.
-    server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response& response) {
-        if (ready) return httplib::Server::HandlerResponse::Unhandled;
-        answerJson(response, 503, errorReply(503, "服务启动中"));
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    server.set_pre_routing_handler(
+        [this](const httplib::Request&, httplib::Response& response)
+        {
+            if (ready)
+                return httplib::Server::HandlerResponse::Unhandled;
+            answerJson(response, 503, errorReply(503, "服务启动中"));
+            return httplib::Server::HandlerResponse::Handled;
+        });
 
     server.Post(R"(/services/_Interface/([A-Za-z]+)/([A-Za-z]+))",
-                [this](const httplib::Request& q, httplib::Response& r, const httplib::ContentReader& reader) {
-                    serveAction(q, r, reader);
-                });
+                [this](const httplib::Request& q, httplib::Response& r, const httplib::ContentReader& reader)
+                { serveAction(q, r, reader); });
 
-    server.Get("/apps/index.html", [this](const httplib::Request& q, httplib::Response& r) {
-        serveBytes(q, r, fixtures->sharePage, "text/html; charset=utf-8");
-    });
+    server.Get("/apps/index.html", [this](const httplib::Request& q, httplib::Response& r)
+               { serveBytes(q, r, fixtures->sharePage, "text/html; charset=utf-8"); });
     // The web-page item's pages; the old address of the third moved to it.
-    server.Get(R"(/pages/(item|second|third)\.html)", [this](const httplib::Request& q, httplib::Response& r) {
-        serveBytes(q, r, fixtures->webPages.find(q.matches[1].str())->second, "text/html; charset=utf-8");
-    });
-    server.Get("/pages/moved.html", [this](const httplib::Request&, httplib::Response& r) {
-        r.set_redirect(root + "pages/third.html");
-    });
+    server.Get(R"(/pages/(item|second|third)\.html)", [this](const httplib::Request& q, httplib::Response& r)
+               { serveBytes(q, r, fixtures->webPages.find(q.matches[1].str())->second, "text/html; charset=utf-8"); });
+    server.Get("/pages/moved.html",
+               [this](const httplib::Request&, httplib::Response& r) { r.set_redirect(root + "pages/third.html"); });
     server.Get("/apps/gs61.zip", [this](const httplib::Request& q, httplib::Response& r) { serveArPack(q, r); });
     server.Get(R"(/images/([a-z0-9-]{1,64})\.jpg)",
                [this](const httplib::Request& q, httplib::Response& r) { servePicture(q, r); });
@@ -329,66 +401,89 @@ void WebService::Impl::routes() {
                [this](const httplib::Request& q, httplib::Response& r) { serveMedia(q, r); });
 
     // A reshaped reply may be a long list: these forms are read as the actions' are.
-    const auto control = [this](const char* path, std::optional<Json> (FaultControl::*apply)(const Form&)) {
-        server.Post(path, [this, apply](const httplib::Request& q, httplib::Response& r,
-                                        const httplib::ContentReader& reader) {
-            const std::optional<Form> form = controlForm(q, r, reader);
-            if (!form) return;
-            if (auto refusal = (faults.*apply)(*form)) {
-                answerJson(r, 400, *refusal);
-            } else {
-                answerJson(r, 200, okReply());
-            }
-        });
+    const auto control = [this](const char* path, std::optional<Json> (FaultControl::*apply)(const Form&))
+    {
+        server.Post(path,
+                    [this, apply](const httplib::Request& q, httplib::Response& r, const httplib::ContentReader& reader)
+                    {
+                        const std::optional<Form> form = controlForm(q, r, reader);
+                        if (!form)
+                            return;
+                        if (auto refusal = (faults.*apply)(*form))
+                        {
+                            answerJson(r, 400, *refusal);
+                        }
+                        else
+                        {
+                            answerJson(r, 200, okReply());
+                        }
+                    });
     };
     control("/_control/fault", &FaultControl::apply);
     control("/_control/file-fault", &FaultControl::applyFileFault);
-    server.Post("/_control/reset", [this](const httplib::Request&, httplib::Response& r) {
-        faults.reset();
-        answerJson(r, 200, okReply());
-    });
-    server.Get("/_control/outbox", [this](const httplib::Request& q, httplib::Response& r) {
-        const std::string account = q.get_param_value("useraccounts");
-        const std::optional<std::string> code = state->verificationCode(account);
-        if (!code) {
-            answerJson(r, 404, errorReply(kCodeNotFound, "没有发给该账号的验证码"));
-            return;
-        }
-        Json reply = okReply();
-        reply["useraccounts"] = account;
-        reply["messagecode"] = *code;
-        answerJson(r, 200, reply);
-    });
+    server.Post("/_control/reset",
+                [this](const httplib::Request&, httplib::Response& r)
+                {
+                    faults.reset();
+                    answerJson(r, 200, okReply());
+                });
+    server.Get("/_control/outbox",
+               [this](const httplib::Request& q, httplib::Response& r)
+               {
+                   const std::string account = q.get_param_value("useraccounts");
+                   const std::optional<std::string> code = state->verificationCode(account);
+                   if (!code)
+                   {
+                       answerJson(r, 404, errorReply(kCodeNotFound, "没有发给该账号的验证码"));
+                       return;
+                   }
+                   Json reply = okReply();
+                   reply["useraccounts"] = account;
+                   reply["messagecode"] = *code;
+                   answerJson(r, 200, reply);
+               });
 
-    server.set_logger([this](const httplib::Request& q, const httplib::Response& r) {
-        // Actions log their own line, with the reply's code.
-        if (q.method != "POST" || q.path.rfind("/services/", 0) != 0) {
-            log(q.method + " " + q.path + " -> " + std::to_string(r.status));
-        }
-    });
+    server.set_logger(
+        [this](const httplib::Request& q, const httplib::Response& r)
+        {
+            // Actions log their own line, with the reply's code.
+            if (q.method != "POST" || q.path.rfind("/services/", 0) != 0)
+            {
+                log(q.method + " " + q.path + " -> " + std::to_string(r.status));
+            }
+        });
 }
 
-WebService::WebService(ServiceOptions options) : impl_(std::make_unique<Impl>()) {
+WebService::WebService(ServiceOptions options) : impl_(std::make_unique<Impl>())
+{
     impl_->options = std::move(options);
     // Server threads log at once: the sink gets one whole line at a time, so
     // that no two lines mix, whatever it writes with.
-    if (auto sink = std::move(impl_->options.log)) {
-        impl_->options.log = [sink = std::move(sink), mutex = std::make_shared<std::mutex>()](std::string_view line) {
+    if (auto sink = std::move(impl_->options.log))
+    {
+        impl_->options.log = [sink = std::move(sink), mutex = std::make_shared<std::mutex>()](std::string_view line)
+        {
             std::lock_guard lock(*mutex);
             sink(line);
         };
     }
 }
 
-WebService::~WebService() { stop(); }
+WebService::~WebService()
+{
+    stop();
+}
 
-bool WebService::start(std::string& error) {
+bool WebService::start(std::string& error)
+{
     impl_->routes();
-    if (!impl_->listen(error)) {
+    if (!impl_->listen(error))
+    {
         stop();
         return false;
     }
-    if (!impl_->prepare(error)) {
+    if (!impl_->prepare(error))
+    {
         stop();
         return false;
     }
@@ -396,21 +491,31 @@ bool WebService::start(std::string& error) {
     return true;
 }
 
-void WebService::stop() {
+void WebService::stop()
+{
     impl_->faults.shutDown();
-    if (!impl_->listener.joinable()) return;
+    if (!impl_->listener.joinable())
+        return;
     // A stop() that comes before the thread has begun to listen is lost: a
     // start that gave up waiting would leave the thread listening for ever.
     // Stop again until the listening loop has ended.
-    do {
+    do
+    {
         impl_->server.stop();
-        if (!impl_->listenerDone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!impl_->listenerDone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (!impl_->listenerDone);
     impl_->listener.join();
 }
 
-int WebService::port() const { return impl_->port; }
+int WebService::port() const
+{
+    return impl_->port;
+}
 
-std::string WebService::root() const { return impl_->root; }
+std::string WebService::root() const
+{
+    return impl_->root;
+}
 
 } // namespace velora::service

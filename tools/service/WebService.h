@@ -20,9 +20,11 @@
 #include <memory>
 #include <string>
 
-namespace velora::service {
+namespace velora::service
+{
 
-class WebService {
+class WebService
+{
 public:
     explicit WebService(ServiceOptions options);
     ~WebService();

@@ -12,21 +12,25 @@
 #include <pthread.h>
 #include <string>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     using namespace velora::service;
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine line = parseCommandLine(args, [](const char* name) { return std::getenv(name); });
-    if (line.showHelp) {
+    if (line.showHelp)
+    {
         std::cout << usageText();
         return 0;
     }
-    if (!line.error.empty()) {
+    if (!line.error.empty())
+    {
         std::cerr << "velora-service: " << line.error << "\n" << usageText();
         return 2;
     }
-    line.options.log = [](std::string_view text) {
-        std::cerr << "velora-service: " + std::string(text) + "\n" << std::flush;  // one write per line
+    line.options.log = [](std::string_view text)
+    {
+        std::cerr << "velora-service: " + std::string(text) + "\n" << std::flush; // one write per line
     };
 
     // The signals are taken by sigwait below, so every thread started from
@@ -40,7 +44,8 @@ int main(int argc, char** argv) {
 
     WebService service(line.options);
     std::string error;
-    if (!service.start(error)) {
+    if (!service.start(error))
+    {
         std::cerr << "velora-service: " << error << std::endl;
         return 1;
     }

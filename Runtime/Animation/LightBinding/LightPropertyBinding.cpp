@@ -28,13 +28,29 @@ enum LightProperty
 };
 
 const char* const kPropertyPaths[LightPropertyBinding::kPropertyCount] = {
-    "m_Color.r", "m_Color.g",      "m_Color.b", "m_Color.a",           "m_CookieSize",          "m_DrawHalo",
-    "m_Intensity", "m_Range", "m_Shadows.m_Strength", "m_Shadows.m_Bias", "m_Shadows.m_NormalBias", "m_SpotAngle",
+    "m_Color.r",
+    "m_Color.g",
+    "m_Color.b",
+    "m_Color.a",
+    "m_CookieSize",
+    "m_DrawHalo",
+    "m_Intensity",
+    "m_Range",
+    "m_Shadows.m_Strength",
+    "m_Shadows.m_Bias",
+    "m_Shadows.m_NormalBias",
+    "m_SpotAngle",
 };
 
-uint32_t KeyOf(const char* text, size_t length) { return CRC32End(CRC32Update(CRC32Begin(), text, length)); }
+uint32_t KeyOf(const char* text, size_t length)
+{
+    return CRC32End(CRC32Update(CRC32Begin(), text, length));
+}
 
-Light* LightOf(const CurveBindingTarget& target) { return dynamic_cast<Light*>(target.targetObject); }
+Light* LightOf(const CurveBindingTarget& target)
+{
+    return dynamic_cast<Light*>(target.targetObject);
+}
 
 LightPropertyBinding* g_LightPropertyBinding = nullptr;
 }
@@ -62,8 +78,7 @@ int LightPropertyBinding::IndexOf(const CurveBindingTarget& target) const
     return static_cast<int>(key - m_Keys);
 }
 
-bool LightPropertyBinding::BindAttributeName(const std::string& attributeName, uint32_t,
-                                             GenericBinding& binding) const
+bool LightPropertyBinding::BindAttributeName(const std::string& attributeName, uint32_t, GenericBinding& binding) const
 {
     binding.attribute = KeyOf(attributeName.data(), attributeName.size());
     return FindProperty(binding.attribute) >= 0;
@@ -89,19 +104,32 @@ float LightPropertyBinding::GetFloatValue(const CurveBindingTarget& target) cons
     const SharedLightData& data = light->GetSharedLightData();
     switch (IndexOf(target))
     {
-        case kColorR: return data.m_Color.r;
-        case kColorG: return data.m_Color.g;
-        case kColorB: return data.m_Color.b;
-        case kColorA: return data.m_Color.a;
-        case kCookieSize: return data.m_CookieSize;
-        case kDrawHalo: return data.m_DrawHalo ? 1.0f : 0.0f;
-        case kIntensity: return data.m_Intensity;
-        case kRange: return data.m_Range;
-        case kShadowStrength: return data.m_Shadows.m_Strength;
-        case kShadowBias: return data.m_Shadows.m_Bias;
-        case kShadowNormalBias: return data.m_Shadows.m_NormalBias;
-        case kSpotAngle: return data.m_SpotAngle;
-        default: return 0.0f;
+    case kColorR:
+        return data.m_Color.r;
+    case kColorG:
+        return data.m_Color.g;
+    case kColorB:
+        return data.m_Color.b;
+    case kColorA:
+        return data.m_Color.a;
+    case kCookieSize:
+        return data.m_CookieSize;
+    case kDrawHalo:
+        return data.m_DrawHalo ? 1.0f : 0.0f;
+    case kIntensity:
+        return data.m_Intensity;
+    case kRange:
+        return data.m_Range;
+    case kShadowStrength:
+        return data.m_Shadows.m_Strength;
+    case kShadowBias:
+        return data.m_Shadows.m_Bias;
+    case kShadowNormalBias:
+        return data.m_Shadows.m_NormalBias;
+    case kSpotAngle:
+        return data.m_SpotAngle;
+    default:
+        return 0.0f;
     }
 }
 
@@ -113,43 +141,57 @@ void LightPropertyBinding::SetFloatValue(const CurveBindingTarget& target, float
     const int index = IndexOf(target);
     switch (index)
     {
-        case kColorR:
-        case kColorG:
-        case kColorB:
-        case kColorA:
-        {
-            ColorRGBAf color = light->GetColor();
-            float* const channels[] = {&color.r, &color.g, &color.b, &color.a};
-            *channels[index - kColorR] = value;
-            light->SetColor(color);
-            break;
-        }
-        // These two check the cookie and clamp the angle before the derived data.
-        case kCookieSize: light->SetCookieSize(value); break;
-        case kSpotAngle: light->SetSpotAngle(value); break;
-        case kDrawHalo: light->SetDrawHalo(value != 0.0f); break;
-        case kIntensity: light->SetIntensity(value); break;
-        case kRange: light->SetRange(value); break;
-        // Shadow values are stored as they come; the next consistency check clamps them.
-        case kShadowStrength:
-        case kShadowBias:
-        case kShadowNormalBias:
-        {
-            ShadowSettings shadows = light->GetShadows();
-            float& field = index == kShadowStrength ? shadows.m_Strength
-                           : index == kShadowBias   ? shadows.m_Bias
-                                                    : shadows.m_NormalBias;
-            field = value;
-            light->SetShadows(shadows);
-            break;
-        }
-        default: break;
+    case kColorR:
+    case kColorG:
+    case kColorB:
+    case kColorA:
+    {
+        ColorRGBAf color = light->GetColor();
+        float* const channels[] = {&color.r, &color.g, &color.b, &color.a};
+        *channels[index - kColorR] = value;
+        light->SetColor(color);
+        break;
+    }
+    // These two check the cookie and clamp the angle before the derived data.
+    case kCookieSize:
+        light->SetCookieSize(value);
+        break;
+    case kSpotAngle:
+        light->SetSpotAngle(value);
+        break;
+    case kDrawHalo:
+        light->SetDrawHalo(value != 0.0f);
+        break;
+    case kIntensity:
+        light->SetIntensity(value);
+        break;
+    case kRange:
+        light->SetRange(value);
+        break;
+    // Shadow values are stored as they come; the next consistency check clamps them.
+    case kShadowStrength:
+    case kShadowBias:
+    case kShadowNormalBias:
+    {
+        ShadowSettings shadows = light->GetShadows();
+        float& field = index == kShadowStrength ? shadows.m_Strength
+                       : index == kShadowBias   ? shadows.m_Bias
+                                                : shadows.m_NormalBias;
+        field = value;
+        light->SetShadows(shadows);
+        break;
+    }
+    default:
+        break;
     }
 }
 
 void LightPropertyBinding::SetObjectReferenceValue(const CurveBindingTarget&, int32_t) const {}
 
-int32_t LightPropertyBinding::GetObjectReferenceValue(const CurveBindingTarget&) const { return 0; }
+int32_t LightPropertyBinding::GetObjectReferenceValue(const CurveBindingTarget&) const
+{
+    return 0;
+}
 
 void CreateLightPropertyBinding()
 {
@@ -170,7 +212,10 @@ void DestroyLightPropertyBinding()
     g_LightPropertyBinding = nullptr;
 }
 
-const LightPropertyBinding* GetLightPropertyBinding() { return g_LightPropertyBinding; }
+const LightPropertyBinding* GetLightPropertyBinding()
+{
+    return g_LightPropertyBinding;
+}
 
 void RegisterLightAnimationBinding()
 {

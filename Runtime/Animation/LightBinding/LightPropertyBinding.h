@@ -24,8 +24,7 @@ public:
     void SetFloatValue(const CurveBindingTarget& target, float value) const override;
     void SetObjectReferenceValue(const CurveBindingTarget& target, int32_t instanceID) const override;
     int32_t GetObjectReferenceValue(const CurveBindingTarget& target) const override;
-    bool BindAttributeName(const std::string& attributeName, uint32_t flags,
-                           GenericBinding& binding) const override;
+    bool BindAttributeName(const std::string& attributeName, uint32_t flags, GenericBinding& binding) const override;
     int32_t BindCurve(Object* component, const GenericBinding& binding, CurveBindingTarget& target) const override;
 
     // The property's index for a key, or -1.

@@ -63,8 +63,8 @@ public:
     // Refreshes stale transform information and clears both marks.
     void RefreshTransformInfoIfDirty();
 
-    static int FillRenderNodeCommon(RenderNodeQueue& queue, BaseRenderer& renderer, int listIndex,
-                                    int entryIndex, int tagID);
+    static int FillRenderNodeCommon(RenderNodeQueue& queue, BaseRenderer& renderer, int listIndex, int entryIndex,
+                                    int tagID);
 
     uint8_t GetRendererType() const { return m_RendererType; }
     uint8_t GetCastShadows() const { return m_CastShadows; }
@@ -102,7 +102,7 @@ protected:
     uint16_t m_LightmapIndex = kNoLightmap;
     uint16_t m_DynamicLightmapIndex = kNoLightmap;
     uint8_t m_RendererType;
-    uint8_t m_CastShadows = 1;       // 0 off, 1 on, 2 two-sided
+    uint8_t m_CastShadows = 1; // 0 off, 1 on, 2 two-sided
     uint8_t m_ReceiveShadows = 1;
     uint8_t m_IsVisible = 0;
     int32_t m_ReflectionProbeUsage = 0;
@@ -111,15 +111,15 @@ protected:
     Matrix4x4f m_WorldMatrix;
     AABB m_WorldAABB;
     AABB m_LocalAABB;
-    int32_t m_TransformType = 0;     // bit 2: odd negative scale
+    int32_t m_TransformType = 0; // bit 2: odd negative scale
     ShaderPropertySheet* m_CustomProperties = nullptr;
     uint32_t m_SortingKey = 0x80008000u;
-    int32_t m_ProbeAnchor = 0;       // instance ID of the probe anchor transform
+    int32_t m_ProbeAnchor = 0; // instance ID of the probe anchor transform
     SceneHandle m_SceneHandle = kInvalidSceneHandle;
 };
 
 // The reflection-probe lookup the lighting code installs: fills a node's
 // probe data and index for a renderer's anchor and bounds; false for none.
-typedef bool (*ReflectionProbeLookup)(int32_t probeAnchorInstanceID, const AABB& worldBounds,
-                                      int64_t& probeData, int32_t& probeIndex);
+typedef bool (*ReflectionProbeLookup)(int32_t probeAnchorInstanceID, const AABB& worldBounds, int64_t& probeData,
+                                      int32_t& probeIndex);
 void SetReflectionProbeLookup(ReflectionProbeLookup lookup);

@@ -12,7 +12,7 @@ struct QueuedDraw
 {
     Matrix4x4f worldMatrix;
     BaseRenderer* renderer;
-    int32_t nodeIndex;  // -1 for a renderer handed in directly
+    int32_t nodeIndex; // -1 for a renderer handed in directly
     int32_t subsetIndex;
     int32_t transformType;
 };
@@ -20,6 +20,6 @@ struct QueuedDraw
 struct DrawBatch
 {
     const QueuedDraw* draws;
-    int32_t count;  // at least 2
+    int32_t count; // at least 2
     uint8_t enableDynamicBatching;
 };

@@ -48,24 +48,24 @@ struct RenderNode
     int64_t probeData;
     int32_t probeIndex;
     AABB worldAABB;
-    uint32_t materialsOffset;     // into the queue's byte block: materialCount RenderNodeMaterial
-    uint32_t subsetsOffset;       // materialCount int32 subset indices
-    int32_t rendererDataOffset;   // -1, or the filler's own data in the block
+    uint32_t materialsOffset;   // into the queue's byte block: materialCount RenderNodeMaterial
+    uint32_t subsetsOffset;     // materialCount int32 subset indices
+    int32_t rendererDataOffset; // -1, or the filler's own data in the block
     RenderNodeDrawCallback drawCallback;
     RenderNodeBatchCallback batchCallback;
     RenderNodeCleanupCallback cleanupCallback;
     uint8_t flags;
     uint32_t rendererType;
-    int32_t customRenderable;     // 1 for nodes a Renderable appended
+    int32_t customRenderable; // 1 for nodes a Renderable appended
     BaseRenderer* renderer;
-    ShaderPropertySheet* customProperties;  // one reference held, or null
+    ShaderPropertySheet* customProperties; // one reference held, or null
 };
 
 // Per material of a node, in the byte block.
 struct RenderNodeMaterial
 {
-    SharedMaterialData* sharedData;  // one reference held, or null
-    int32_t tagValue;                // the material's value of the filler's tag, -1 for none
+    SharedMaterialData* sharedData; // one reference held, or null
+    int32_t tagValue;               // the material's value of the filler's tag, -1 for none
     int32_t padding;
 };
 static_assert(sizeof(RenderNodeMaterial) == 16, "16 bytes a material in the byte block");
@@ -81,11 +81,20 @@ struct RenderNodeQueue
     static constexpr uint32_t kNoBytes = 0xFFFFFFFFu;
     uint32_t TakeBytes(uint32_t size);
     template <class T>
-    T* At(uint32_t offset) { return reinterpret_cast<T*>(bytes.data() + offset); }
+    T* At(uint32_t offset)
+    {
+        return reinterpret_cast<T*>(bytes.data() + offset);
+    }
     template <class T>
-    const T* At(uint32_t offset) const { return reinterpret_cast<const T*>(bytes.data() + offset); }
+    const T* At(uint32_t offset) const
+    {
+        return reinterpret_cast<const T*>(bytes.data() + offset);
+    }
 
-    const RenderNodeMaterial* GetMaterials(int nodeIndex) const { return At<RenderNodeMaterial>(nodes[nodeIndex].materialsOffset); }
+    const RenderNodeMaterial* GetMaterials(int nodeIndex) const
+    {
+        return At<RenderNodeMaterial>(nodes[nodeIndex].materialsOffset);
+    }
     const int32_t* GetSubsets(int nodeIndex) const { return At<int32_t>(nodes[nodeIndex].subsetsOffset); }
 
     // Runs each node's cleanup, releases every reference the nodes hold and

@@ -133,8 +133,7 @@ void RendererScene::UpdateRendererInfo(SceneHandle handle, const AABB& worldBoun
     node.layer = layer;
 }
 
-void RendererScene::SetLODFields(SceneHandle handle, uint16_t lodManagerIndex, uint16_t lodGroupIndex,
-                                 uint32_t lodMask)
+void RendererScene::SetLODFields(SceneHandle handle, uint16_t lodManagerIndex, uint16_t lodGroupIndex, uint32_t lodMask)
 {
     if (!IsValid(handle))
     {

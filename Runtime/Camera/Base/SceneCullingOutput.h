@@ -11,8 +11,8 @@
 
 enum CullingListIndex
 {
-    kStaticRenderers = 0,        // held by occlusion data
-    kDynamicRenderers = 1,       // the rest of the renderer scene
+    kStaticRenderers = 0,  // held by occlusion data
+    kDynamicRenderers = 1, // the rest of the renderer scene
     kSceneIntermediateRenderers = 2,
     kCameraIntermediateRenderers = 3,
     kExtensionRenderers = 4,

@@ -16,9 +16,9 @@ struct SceneNode
     int32_t layer = 0;
     int32_t staticIndex = -1;
     uint16_t lodManagerIndex = 0;
-    uint16_t lodGroupIndex = 0;     // 0: in no LOD group
-    uint32_t lodMask = 0;           // bit i: member of LOD level i; 0: in no group
+    uint16_t lodGroupIndex = 0; // 0: in no LOD group
+    uint32_t lodMask = 0;       // bit i: member of LOD level i; 0: in no group
     uint8_t needsWillRenderCallback = 0;
     uint8_t boundsDirty = 0;
-    uint8_t disabled = 0;           // a removal is pending; culling skips the entry
+    uint8_t disabled = 0; // a removal is pending; culling skips the entry
 };

@@ -35,44 +35,44 @@ const int kShadowCasterRendererTypeCount = 11;
 
 struct GlobalCallbacks
 {
-    CallbackArrayOf<GlobalEventCallback> sceneLoading;                  // 0
-    CallbackArrayOf<GlobalEventCallback> reserved1;                     // 1
-    CallbackArrayOf<SceneUnloadedCallback> sceneUnloaded;               // 2
+    CallbackArrayOf<GlobalEventCallback> sceneLoading;    // 0
+    CallbackArrayOf<GlobalEventCallback> reserved1;       // 1
+    CallbackArrayOf<SceneUnloadedCallback> sceneUnloaded; // 2
     // At level unload, before its time is printed.
-    CallbackArrayOf<GlobalEventCallback> worldDestroyed;                // 3
+    CallbackArrayOf<GlobalEventCallback> worldDestroyed; // 3
     // On the loading thread, each time it wakes for an operation.
-    CallbackArrayOf<GlobalEventCallback> loadingThreadWakeUp;           // 4
+    CallbackArrayOf<GlobalEventCallback> loadingThreadWakeUp; // 4
     // Around the awakening of a loaded scene's objects.
-    CallbackArrayOf<SceneObjectsAwakeCallback> beforeSceneObjectsAwake; // 5
-    CallbackArrayOf<SceneObjectsAwakeCallback> afterSceneObjectsAwake;  // 6
+    CallbackArrayOf<SceneObjectsAwakeCallback> beforeSceneObjectsAwake;       // 5
+    CallbackArrayOf<SceneObjectsAwakeCallback> afterSceneObjectsAwake;        // 6
     CallbackArrayOf<AfterUnloadUnusedAssetsCallback> afterUnloadUnusedAssets; // 7
     // At clean-up, before the objects and their graphics resources go.
-    CallbackArrayOf<GlobalEventCallback> beforeObjectsDestroyed;        // 8
-    CallbackArrayOf<GlobalEventCallback> reserved9;                     // 9
+    CallbackArrayOf<GlobalEventCallback> beforeObjectsDestroyed; // 8
+    CallbackArrayOf<GlobalEventCallback> reserved9;              // 9
     // End of start-up without graphics.
-    CallbackArrayOf<GlobalEventCallback> globalManagersLoaded;          // 10
-    CallbackArrayOf<GlobalEventCallback> gfxDeviceCreated;              // 11
+    CallbackArrayOf<GlobalEventCallback> globalManagersLoaded; // 10
+    CallbackArrayOf<GlobalEventCallback> gfxDeviceCreated;     // 11
     // End of graphics start-up.
-    CallbackArrayOf<GlobalEventCallback> graphicsInitialized;           // 12
+    CallbackArrayOf<GlobalEventCallback> graphicsInitialized;              // 12
     CallbackArrayOf<GlobalEventCallback> beforeGraphicsResourcesRecreated; // 13
-    CallbackArrayOf<ActiveSceneChangedCallback> activeSceneChanged;     // 14
-    CallbackArrayOf<GlobalEventCallback> reserved15;                    // 15
-    CallbackArrayOf<GlobalEventCallback> reserved16;                    // 16
-    CallbackArrayOf<GlobalEventCallback> reserved17;                    // 17
-    CallbackArrayOf<PlayerPauseCallback> playerPause;                   // 18
-    CallbackArrayOf<GlobalEventCallback> playerQuit;                    // 19
-    CallbackArrayOf<GlobalEventCallback> reserved20;                    // 20
-    CallbackArrayOf<GlobalEventCallback> reserved21;                    // 21
+    CallbackArrayOf<ActiveSceneChangedCallback> activeSceneChanged;        // 14
+    CallbackArrayOf<GlobalEventCallback> reserved15;                       // 15
+    CallbackArrayOf<GlobalEventCallback> reserved16;                       // 16
+    CallbackArrayOf<GlobalEventCallback> reserved17;                       // 17
+    CallbackArrayOf<PlayerPauseCallback> playerPause;                      // 18
+    CallbackArrayOf<GlobalEventCallback> playerQuit;                       // 19
+    CallbackArrayOf<GlobalEventCallback> reserved20;                       // 20
+    CallbackArrayOf<GlobalEventCallback> reserved21;                       // 21
     // When play ends: what was queued for this frame only is dropped.
-    CallbackArrayOf<GlobalEventCallback> exitPlayMode;                  // 22
-    CallbackArrayOf<CameraRenderCallback> beforeCameraRender;           // 23
-    CallbackArrayOf<CameraCallback> beforeStandaloneRender;             // 24
-    CallbackArrayOf<SceneCulledCallback> afterSceneCulling;             // 25
+    CallbackArrayOf<GlobalEventCallback> exitPlayMode;        // 22
+    CallbackArrayOf<CameraRenderCallback> beforeCameraRender; // 23
+    CallbackArrayOf<CameraCallback> beforeStandaloneRender;   // 24
+    CallbackArrayOf<SceneCulledCallback> afterSceneCulling;   // 25
     // Per renderer type 0-10: the shadow casters of that type.
     CallbackArrayOf<ShadowCasterTypeCallback> shadowCasterTypes[kShadowCasterRendererTypeCount]; // 26-36
-    CallbackArrayOf<LogMessageCallback> logMessage;                     // 37
-    CallbackArrayOf<LevelManagersCallback> levelManagersSetUp;          // 38
-    CallbackArrayOf<GlobalEventCallback> asyncResourceUpload;           // 39
+    CallbackArrayOf<LogMessageCallback> logMessage;                                              // 37
+    CallbackArrayOf<LevelManagersCallback> levelManagersSetUp;                                   // 38
+    CallbackArrayOf<GlobalEventCallback> asyncResourceUpload;                                    // 39
 };
 
 GlobalCallbacks& GetGlobalCallbacks();

@@ -18,7 +18,7 @@ const int kMaxNodeRanges = 16;
 struct NodeRange
 {
     int list;
-    uint32_t first;      // position in the list's visible indices
+    uint32_t first; // position in the list's visible indices
     uint32_t count;
     uint32_t nodeOffset; // the list's first visible node
     uint32_t collectedStart;
@@ -193,7 +193,8 @@ void SetShadowCasterCullingHooks(const ShadowCasterCullingHooks& hooks)
 
 void SetSceneRendererLists(CullingParameters& parameters, RendererScene& scene, IntermediateRenderers* camera)
 {
-    parameters.renderers[kStaticRenderers] = RendererCullData{scene.GetBounds(), scene.GetNodes(), scene.GetStaticRendererCount()};
+    parameters.renderers[kStaticRenderers] =
+        RendererCullData{scene.GetBounds(), scene.GetNodes(), scene.GetStaticRendererCount()};
     parameters.renderers[kDynamicRenderers] =
         RendererCullData{scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicRendererCount()};
     IntermediateRenderers& shared = scene.GetIntermediateRenderers();

@@ -15,7 +15,10 @@ inline float BoxPlaneValue(const AABB& box, const Plane& plane)
     return (Dot(n, box.m_Center) + plane.distance) + Dot(Abs(n), box.m_Extent);
 }
 
-inline float Component(const Vector3f& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+inline float Component(const Vector3f& v, int k)
+{
+    return k == 0 ? v.x : (k == 1 ? v.y : v.z);
+}
 
 Vector4f MultiplyPoint4(const Matrix4x4f& m, const Vector3f& p)
 {
@@ -93,8 +96,9 @@ bool IntersectAABBOptimizedPlanes(const AABB& box, const PlaneGroup4* groups, in
         // Same operation order as the plain test, so both agree to the bit.
         __m128 value = _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, cx), _mm_mul_ps(py, cy)), _mm_mul_ps(pz, cz));
         value = _mm_add_ps(value, _mm_loadu_ps(p.d));
-        const __m128 reach = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_and_ps(px, signless), ex), _mm_mul_ps(_mm_and_ps(py, signless), ey)),
-                                        _mm_mul_ps(_mm_and_ps(pz, signless), ez));
+        const __m128 reach =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_and_ps(px, signless), ex), _mm_mul_ps(_mm_and_ps(py, signless), ey)),
+                       _mm_mul_ps(_mm_and_ps(pz, signless), ez));
         value = _mm_add_ps(value, reach);
         if (_mm_movemask_ps(_mm_cmplt_ps(value, _mm_setzero_ps())) != 0)
             return false;
@@ -181,8 +185,10 @@ bool IntersectionMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b, MinMaxAABB
 {
     if (!IntersectMinMaxAABB(a, b))
         return false;
-    out.m_Min = Vector3f(std::max(a.m_Min.x, b.m_Min.x), std::max(a.m_Min.y, b.m_Min.y), std::max(a.m_Min.z, b.m_Min.z));
-    out.m_Max = Vector3f(std::min(a.m_Max.x, b.m_Max.x), std::min(a.m_Max.y, b.m_Max.y), std::min(a.m_Max.z, b.m_Max.z));
+    out.m_Min =
+        Vector3f(std::max(a.m_Min.x, b.m_Min.x), std::max(a.m_Min.y, b.m_Min.y), std::max(a.m_Min.z, b.m_Min.z));
+    out.m_Max =
+        Vector3f(std::min(a.m_Max.x, b.m_Max.x), std::min(a.m_Max.y, b.m_Max.y), std::min(a.m_Max.z, b.m_Max.z));
     return true;
 }
 
@@ -206,8 +212,8 @@ bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& m, i
             const float length = Magnitude(columns[k]);
             axes[k] = length > 0.0f ? columns[k] / length : columns[k];
         }
-        const float largestDot = std::max({std::fabs(Dot(axes[0], axes[1])), std::fabs(Dot(axes[0], axes[2])),
-                                           std::fabs(Dot(axes[1], axes[2]))});
+        const float largestDot = std::max(
+            {std::fabs(Dot(axes[0], axes[1])), std::fabs(Dot(axes[0], axes[2])), std::fabs(Dot(axes[1], axes[2]))});
         const bool skewed = largestDot > 1e-4f;
         if (skewed)
         {
@@ -236,7 +242,8 @@ bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& m, i
     const float firstLength = Magnitude(columns[0]);
     const float f = transformType != 0 && firstLength > 0.0f ? 1.0f / firstLength : 1.0f;
     const Vector3f delta = sphere.center - m.GetPosition();
-    const Vector3f local(Dot(delta, columns[0]) * f * f, Dot(delta, columns[1]) * f * f, Dot(delta, columns[2]) * f * f);
+    const Vector3f local(Dot(delta, columns[0]) * f * f, Dot(delta, columns[1]) * f * f,
+                         Dot(delta, columns[2]) * f * f);
     return IntersectAABBSphere(localBox, Sphere(local, r * f));
 }
 
@@ -266,9 +273,10 @@ bool CalculateSphereThroughFourPoints(const Vector3f points[4], Vector3f& center
     double rows[4][4];
     double squares[4];
     for (int i = 0; i < 4; ++i)
-        squares[i] = double(points[i].x) * points[i].x + double(points[i].y) * points[i].y +
-                     double(points[i].z) * points[i].z;
-    auto fill = [&](int a, int b, int c, int d) {
+        squares[i] =
+            double(points[i].x) * points[i].x + double(points[i].y) * points[i].y + double(points[i].z) * points[i].z;
+    auto fill = [&](int a, int b, int c, int d)
+    {
         for (int i = 0; i < 4; ++i)
         {
             const double values[5] = {points[i].x, points[i].y, points[i].z, 1.0, squares[i]};
@@ -388,7 +396,8 @@ void ClipFrustumToAABB(const Vector3f corners[8], const Vector3f& direction, con
         Plane(Vector3f(1, 0, 0), -box.m_Min.x), Plane(Vector3f(-1, 0, 0), box.m_Max.x),
         Plane(Vector3f(0, 0, 1), -box.m_Min.z), Plane(Vector3f(0, 0, -1), box.m_Max.z),
     };
-    static const int kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    static const int kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                     {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
     dynamic_array<dynamic_array<Vector3f>> polygons(MemLabel::TempAlloc);
     for (const auto& face : kFaces)
     {
@@ -405,7 +414,8 @@ void ClipFrustumToAABB(const Vector3f corners[8], const Vector3f& direction, con
         {
             dynamic_array<Vector3f> clipped(MemLabel::TempAlloc);
             clipped.resize_uninitialized(polygon.size() * 2);
-            const int written = ClipPolygonByPlane(polygon.data(), int(polygon.size()), planes[p], clipped.data(), &caps);
+            const int written =
+                ClipPolygonByPlane(polygon.data(), int(polygon.size()), planes[p], clipped.data(), &caps);
             if (written == 0)
                 continue;
             clipped.resize_uninitialized(written);

@@ -50,8 +50,7 @@ void CalculateFrustumCorners(const Matrix4x4f& clipToWorld, Vector3f corners[8])
 void CalculateFrustumSlice(const Vector3f corners[8], float nearFraction, float farFraction, Vector3f out[8]);
 void CalculateFrustumBoundingSphere(const Vector3f corners[8], Vector3f& center, float& radius);
 bool CalculateSphereThroughFourPoints(const Vector3f points[4], Vector3f& center, float& radius);
-void CalculateSpotLightCorners(const Matrix4x4f& lightMatrix, float range, float cotangentHalfAngle,
-                               Vector3f out[5]);
+void CalculateSpotLightCorners(const Matrix4x4f& lightMatrix, float range, float cotangentHalfAngle, Vector3f out[5]);
 
 // Sutherland-Hodgman: writes the clipped polygon (at most 2 x count points;
 // count + 1 for a convex one)

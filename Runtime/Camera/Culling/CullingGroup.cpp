@@ -40,7 +40,7 @@ struct CullingGroupJobs
         const CullingParameters* parameters;
         dynamic_array<Entry> entries;
         dynamic_array<Block> blocks;
-        dynamic_array<int> jobFirstBlock;  // job count + 1 offsets into blocks
+        dynamic_array<int> jobFirstBlock; // job count + 1 offsets into blocks
     };
 
     static void UpdateVisibility(const Data& data, const Entry& entry, int start, int count)
@@ -77,20 +77,20 @@ struct CullingGroupJobs
             const Entry& entry = data.entries[block.entry];
             switch (entry.flags)
             {
-                case 0:
-                    for (int i = block.start; i < block.start + block.count; ++i)
-                        entry.states[i] &= kCullingGroupBandMask;
-                    break;
-                case 1:
-                    UpdateVisibility(data, entry, block.start, block.count);
-                    break;
-                case 2:
-                    UpdateBands(entry, block.start, block.count);
-                    break;
-                default:
-                    UpdateBands(entry, block.start, block.count);
-                    UpdateVisibility(data, entry, block.start, block.count);
-                    break;
+            case 0:
+                for (int i = block.start; i < block.start + block.count; ++i)
+                    entry.states[i] &= kCullingGroupBandMask;
+                break;
+            case 1:
+                UpdateVisibility(data, entry, block.start, block.count);
+                break;
+            case 2:
+                UpdateBands(entry, block.start, block.count);
+                break;
+            default:
+                UpdateBands(entry, block.start, block.count);
+                UpdateVisibility(data, entry, block.start, block.count);
+                break;
             }
             if (!entry.visibleBeyondLastBand)
                 for (int i = block.start; i < block.start + block.count; ++i)
@@ -270,9 +270,8 @@ void CullingGroupManager::CullAndSendEvents(const CullingParameters& parameters,
     // A script's handler may dispose groups: walk a copy and use only the
     // groups still listed.
     dynamic_array<CullingGroup*> groups(m_Groups);
-    auto isLive = [this](CullingGroup* group) {
-        return std::find(m_Groups.begin(), m_Groups.end(), group) != m_Groups.end();
-    };
+    auto isLive = [this](CullingGroup* group)
+    { return std::find(m_Groups.begin(), m_Groups.end(), group) != m_Groups.end(); };
     for (CullingGroup* group : groups)
     {
         if (!isLive(group) || group->m_TargetCameraID != cameraID)

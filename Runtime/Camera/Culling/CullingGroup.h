@@ -77,7 +77,7 @@ private:
     dynamic_array<uint8_t> m_PreviousStates;
     Vector3f m_ReferencePoint = Vector3f(0, 0, 0);
     int32_t m_ReferenceTransform = 0;
-    dynamic_array<float> m_DistanceBands;   // squared limits
+    dynamic_array<float> m_DistanceBands; // squared limits
     bool m_VisibleBeyondLastBand = true;
 };
 

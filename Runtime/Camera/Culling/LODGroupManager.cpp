@@ -46,7 +46,8 @@ bool CameraLODState::BeginUpdate(size_t groupCount, double now)
     return false;
 }
 
-LODGroupManager::LODGroupManager() : m_Groups(MemLabel::Renderer), m_CameraStates(MemLabel::Renderer), m_Clock(&MonotonicSeconds)
+LODGroupManager::LODGroupManager()
+    : m_Groups(MemLabel::Renderer), m_CameraStates(MemLabel::Renderer), m_Clock(&MonotonicSeconds)
 {
     m_Groups.push_back(LODGroupRecord());
 }
@@ -137,7 +138,8 @@ void LODGroupManager::CalculateLODMasks(const LODParameters& parameters, CameraL
     }
 }
 
-void SelectLOD(const LODGroupRecord& record, int maxLevel, uint32_t mask, uint8_t& m, float& f, float metric, float step)
+void SelectLOD(const LODGroupRecord& record, int maxLevel, uint32_t mask, uint8_t& m, float& f, float metric,
+               float step)
 {
     if (record.forcedMask != 0)
     {

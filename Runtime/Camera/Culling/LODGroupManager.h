@@ -23,7 +23,7 @@ struct LODGroupRecord
     float cullDistance = 0.0f;
     int32_t lodCount = 0;
     float switchDistances[kMaximumLODLevels] = {};
-    uint32_t fadeCodes[kMaximumLODLevels] = {};  // a float band width, or one of the codes above
+    uint32_t fadeCodes[kMaximumLODLevels] = {}; // a float band width, or one of the codes above
     int32_t forcedMask = 0;
 };
 

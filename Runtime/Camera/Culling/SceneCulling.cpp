@@ -102,12 +102,12 @@ bool IsAABBInsideLayerFarDistance(const SceneNode& node, const AABB& bounds, con
     const float distance = parameters.layerFarCullDistances[node.layer & 31];
     switch (parameters.layerCull)
     {
-        case kLayerCullSpherical:
-            return distance == 0.0f || SqrMagnitude(bounds.m_Center - parameters.position) <= distance * distance;
-        case kLayerCullPlanar:
-            return !IsOutsidePlane(bounds, parameters.cullingPlanes[kPlaneFar].normal, distance);
-        default:
-            return true;
+    case kLayerCullSpherical:
+        return distance == 0.0f || SqrMagnitude(bounds.m_Center - parameters.position) <= distance * distance;
+    case kLayerCullPlanar:
+        return !IsOutsidePlane(bounds, parameters.cullingPlanes[kPlaneFar].normal, distance);
+    default:
+        return true;
     }
 }
 
@@ -163,17 +163,17 @@ void CullSceneJobs(JobFence& fence, const JobFence& dependsOn, const CullingPara
         const RendererCullData& list = parameters.renderers[l];
         if (list.count == 0)
             continue;
-        SceneCullJobData* data = static_cast<SceneCullJobData*>(
-            KOVEX_MALLOC(MemLabel::TempJobAlloc, sizeof(SceneCullJobData)));
+        SceneCullJobData* data =
+            static_cast<SceneCullJobData*>(KOVEX_MALLOC(MemLabel::TempJobAlloc, sizeof(SceneCullJobData)));
         if (data == nullptr)
             continue;
         data->parameters = &parameters;
         data->list = &list;
         data->output = &output.lists[l];
-        data->rangeCount = SplitBlockRangesMinSize(data->ranges, static_cast<int64_t>(list.count),
-                                                   kSceneCullingMinimumPerJob);
-        if (fences == nullptr || !fences->AddJobForEach(&CullSceneJob, data, data->rangeCount, dependsOn,
-                                                        &CombineCullSceneJobs))
+        data->rangeCount =
+            SplitBlockRangesMinSize(data->ranges, static_cast<int64_t>(list.count), kSceneCullingMinimumPerJob);
+        if (fences == nullptr ||
+            !fences->AddJobForEach(&CullSceneJob, data, data->rangeCount, dependsOn, &CombineCullSceneJobs))
         {
             // Without job memory the list is culled here, in the same way.
             JobFence wait = dependsOn;

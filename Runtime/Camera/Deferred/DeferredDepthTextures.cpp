@@ -37,9 +37,9 @@ Kovex::Material* g_CombineDepthNormalsMaterial = nullptr;
 RenderTexture* TakeDepthTexturesTemporary(const char* name, int depthFormat, int colorFormat, uint32_t flags)
 {
     RenderBufferManager* pool = GetRenderBufferManager();
-    RenderTexture* texture =
-        pool != nullptr ? pool->GetTempBuffer(-1, -1, depthFormat, colorFormat, flags, kDepthTexturesLinear, 1)
-                        : nullptr;
+    RenderTexture* texture = pool != nullptr
+                                 ? pool->GetTempBuffer(-1, -1, depthFormat, colorFormat, flags, kDepthTexturesLinear, 1)
+                                 : nullptr;
     if (texture == nullptr)
         return nullptr;
     texture->SetFilterMode(0);
@@ -52,7 +52,7 @@ int PathSubShader(const Shader* shader, int path)
     const Prismel::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
     return runtime != nullptr ? runtime->pathSubShaders[path] : -1;
 }
-}  // namespace
+} // namespace
 
 void ResolveDeferredDepth(GfxDevice& device, RenderLoop& builtinOwner, int depthFormat, RenderTexture*& depthTexture,
                           TextureID& depthTextureID, bool& ownBuffer)
@@ -63,7 +63,7 @@ void ResolveDeferredDepth(GfxDevice& device, RenderLoop& builtinOwner, int depth
     if (renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
         return;
     RenderTexture* copy = TakeDepthTexturesTemporary("Deferred Depth", depthFormat, kDepthTexturesColorFormatDepth,
-                                                      kTempBufferDepthSurfaceFlag);
+                                                     kTempBufferDepthSurfaceFlag);
     if (copy == nullptr)
         return;
     if (!copy->Create())
@@ -118,7 +118,7 @@ RenderTexture* RenderPrePassBaseDepth(RenderLoop& loop, const dynamic_array<Rend
                                       const dynamic_array<int>& sortedIndices, ShaderPassContext& context)
 {
     RenderTexture* texture = TakeDepthTexturesTemporary("Deferred BasePassDepth", kDepthTexturesDepthFormat24,
-                                                         kDepthTexturesColorFormatDepth, 0);
+                                                        kDepthTexturesColorFormatDepth, 0);
     if (texture == nullptr)
         return nullptr;
     texture->Create();
@@ -167,8 +167,7 @@ RenderTexture* RenderDepthNormalsCombine(RenderLoop& loop)
         if (g_CombineDepthNormalsMaterial == nullptr)
             return nullptr;
     }
-    RenderTexture* texture =
-        TakeDepthTexturesTemporary("Camera DepthNormals", 0, kDepthTexturesColorFormatARGB32, 0);
+    RenderTexture* texture = TakeDepthTexturesTemporary("Camera DepthNormals", 0, kDepthTexturesColorFormatARGB32, 0);
     if (texture == nullptr)
         return nullptr;
     ShaderPassContext& context = GetDefaultPassContext();

@@ -252,7 +252,7 @@ RenderTexture* SetupLightShadow(RenderLoop& loop, DeferredLightShadow& record, c
     device.SetNegativeScaleFaceFlip(false);
     return texture;
 }
-}  // namespace
+} // namespace
 
 int GetDeferredLightmapState(const SharedLightData& light)
 {
@@ -428,7 +428,8 @@ void PrepareDeferredShadows(DeferredLightShadows& out, const ActiveLights& light
 {
     ReleaseDeferredShadows(out);
     const bool shadows = DeferredQualityShadows() != 0;
-    auto prepare = [&](DeferredLightShadow& record, const ActiveLight& light) {
+    auto prepare = [&](DeferredLightShadow& record, const ActiveLight& light)
+    {
         record.light = &light;
         record.cached = cache != nullptr && light.light != nullptr ? cache->Find(light.light->m_InstanceID) : nullptr;
         record.job = nullptr;

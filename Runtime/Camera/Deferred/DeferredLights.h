@@ -85,8 +85,8 @@ struct DeferredLightSetup
     int lightingPass = 0;                // pass of the material each lighting draw applies
     bool setBlendFactors = true;         // "_SrcBlend"/"_DstBlend" by high dynamic range
     bool highDynamicRange = false;
-    bool rebindAfterShadow = false;      // bind the lighting buffer again after a shadow was set up
-    int qualityShadows = 0;              // 0 none, 1 hard only, 2 hard and soft
+    bool rebindAfterShadow = false; // bind the lighting buffer again after a shadow was set up
+    int qualityShadows = 0;         // 0 none, 1 hard only, 2 hard and soft
     // The buffer the lights add into and the camera target whose depth and
     // stencil the draws test; the surfaces are what gets bound.
     RenderTexture* lightingBuffer = nullptr;

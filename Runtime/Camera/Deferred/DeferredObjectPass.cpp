@@ -48,7 +48,7 @@ GfxStencilState MarkingPassStencil()
     state.stencilZFailOpFront = state.stencilZFailOpBack = kStencilOpKeep;
     return state;
 }
-}  // namespace
+} // namespace
 
 DeferredObjectLighting::DeferredObjectLighting() : m_Probes(GetLightProbes() != nullptr)
 {
@@ -161,10 +161,10 @@ void DrawDeferredObjects(DeferredPassContext& pass, const DeferredObjectPass& se
             setup.values->Apply(batcher, object, context);
 
         const Prismel::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
-        const int reference =
-            marking != nullptr ? DeferredObjectStencilRef(TakesNoBakedLighting(renderer, object, probes), beyond,
-                                                          renderer.GetLayer(), marking->layers)
-                               : -1;
+        const int reference = marking != nullptr
+                                  ? DeferredObjectStencilRef(TakesNoBakedLighting(renderer, object, probes), beyond,
+                                                             renderer.GetLayer(), marking->layers)
+                                  : -1;
         const DrawTransform transform{node.worldMatrix, node.transformType};
         for (int k = 0; k < sub.GetPassCount(); ++k)
         {

@@ -58,12 +58,12 @@ struct DeferredStencilMarking
 
 struct DeferredObjectPass
 {
-    int lightMode = -1;             // only the passes of this light mode draw
-    int pathSubShader = -1;         // the shader's sub-shader of the path, for objects that chose none
-    bool setupLightmaps = false;    // lightmap decode values, and each object's lightmaps before its applied passes
-    bool flushUnbatchable = false;  // flush before an object whose shader disables batching at its LOD fade
+    int lightMode = -1;            // only the passes of this light mode draw
+    int pathSubShader = -1;        // the shader's sub-shader of the path, for objects that chose none
+    bool setupLightmaps = false;   // lightmap decode values, and each object's lightmaps before its applied passes
+    bool flushUnbatchable = false; // flush before an object whose shader disables batching at its LOD fade
     DeferredObjectValues* values = nullptr;
-    DeferredStencilMarking* marking = nullptr;  // null: no stencil, objects without the sub-shader are skipped
+    DeferredStencilMarking* marking = nullptr; // null: no stencil, objects without the sub-shader are skipped
 };
 
 // The stencil reference a marking pass writes for an object: the geometry

@@ -52,7 +52,7 @@ void RestoreFog(bool enabled)
     if (settings != nullptr && enabled)
         settings->SetFogEnabled(true);
 }
-}  // namespace
+} // namespace
 
 void RegisterDeferredPaths()
 {

@@ -47,10 +47,9 @@ void PrepareDeferredPathShadows(RenderLoop& loop, const ActiveLights& lights, De
 
 bool DeferredWantsForwardDepth(const Camera& camera, const ActiveLights& lights)
 {
-    const bool mainDirectionalShadows = lights.hasMainLight && !lights.lights.empty() &&
-                                        lights.lights[0].light != nullptr &&
-                                        lights.lights[0].light->m_Type == kLightDirectional &&
-                                        lights.lights[0].light->m_Shadows.m_Type != 0;
+    const bool mainDirectionalShadows =
+        lights.hasMainLight && !lights.lights.empty() && lights.lights[0].light != nullptr &&
+        lights.lights[0].light->m_Type == kLightDirectional && lights.lights[0].light->m_Shadows.m_Type != 0;
     const bool depthRequested = (camera.GetDepthTextureMode() & 1) != 0;
     return GetGraphicsCaps().hasDepthTextures && (depthRequested || mainDirectionalShadows);
 }
@@ -71,14 +70,12 @@ void DeferredBufferSize(const RenderLoop& loop, const RenderTexture* cameraTarge
 
 uint32_t DeferredObjectTargetFlags(const Camera& camera)
 {
-    return camera.GetClearFlags() == kClearFlagsNothing
-               ? uint32_t(kRTActivateDontLoadColor)
-               : uint32_t(kRTActivateDontLoadColor | kRTActivateDontLoadDepth);
+    return camera.GetClearFlags() == kClearFlagsNothing ? uint32_t(kRTActivateDontLoadColor)
+                                                        : uint32_t(kRTActivateDontLoadColor | kRTActivateDontLoadDepth);
 }
 
 void ClearDeferredObjectTargets(const Camera& camera, ShaderPassContext& context)
 {
     const float black[4] = {0, 0, 0, 0};
-    GraphicsHelper::Clear(camera.GetClearFlags() == kClearFlagsNothing ? 1u : 7u, black, 1.0f, 0,
-                          &context.properties);
+    GraphicsHelper::Clear(camera.GetClearFlags() == kClearFlagsNothing ? 1u : 7u, black, 1.0f, 0, &context.properties);
 }

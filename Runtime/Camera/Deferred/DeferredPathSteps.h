@@ -21,10 +21,10 @@ struct ShaderPassContext;
 struct DeferredPathFrame
 {
     RenderTexture* cameraTarget = nullptr;
-    Vector4f fade;  // the shadow fade values
+    Vector4f fade; // the shadow fade values
     LayerStencilMap layers;
     MinMaxAABB receiverBounds;
-    bool forwardReceivers = false;  // a shadow receiver is left to the forward loop
+    bool forwardReceivers = false; // a shadow receiver is left to the forward loop
     DeferredLightShadows shadows;
 };
 

@@ -46,11 +46,12 @@ struct ReflectionsBuiltins
 
 const ReflectionsBuiltins& GetReflectionsBuiltins()
 {
-    static const ReflectionsBuiltins params = {
-        FindBuiltinTextureParam("kovex_SpecCube0"),          FindBuiltinVectorParam("kovex_SpecCube0_HDR"),
-        FindBuiltinVectorParam("kovex_SpecCube0_BoxMin"),    FindBuiltinVectorParam("kovex_SpecCube0_BoxMax"),
-        FindBuiltinVectorParam("kovex_SpecCube0_ProbePosition"),
-        FindBuiltinVectorParam("kovex_SpecCube1_ProbePosition")};
+    static const ReflectionsBuiltins params = {FindBuiltinTextureParam("kovex_SpecCube0"),
+                                               FindBuiltinVectorParam("kovex_SpecCube0_HDR"),
+                                               FindBuiltinVectorParam("kovex_SpecCube0_BoxMin"),
+                                               FindBuiltinVectorParam("kovex_SpecCube0_BoxMax"),
+                                               FindBuiltinVectorParam("kovex_SpecCube0_ProbePosition"),
+                                               FindBuiltinVectorParam("kovex_SpecCube1_ProbePosition")};
     return params;
 }
 
@@ -168,8 +169,8 @@ ReflectionsStates CreateReflectionsStates(GfxDevice& device)
     states.alwaysNoWrite = device.CreateDepthState(depth);
     states.disabled = device.CreateStencilState(GfxStencilState());
     states.inside = device.CreateStencilState(ReflectionsStencilTest(kStencilGeometryBit, 255, kStencilOpKeep));
-    states.insideMarked =
-        device.CreateStencilState(ReflectionsStencilTest(kStencilGeometryBit | kStencilVolumeBit, kStencilVolumeBit, kStencilOpZero));
+    states.insideMarked = device.CreateStencilState(
+        ReflectionsStencilTest(kStencilGeometryBit | kStencilVolumeBit, kStencilVolumeBit, kStencilOpZero));
     states.colourWrites = device.CreateBlendState(GfxBlendState());
     return states;
 }
@@ -178,7 +179,7 @@ float ViewDistance(const Vector3f& p, const Vector3f& axis, const Vector3f& came
 {
     return Dot(p, -axis) - Dot(cameraPosition, -axis);
 }
-}  // namespace
+} // namespace
 
 Kovex::Material* GetDeferredReflectionsMaterial()
 {
@@ -273,9 +274,10 @@ void RenderDeferredReflections(DeferredPassContext& pass, RenderTexture* cameraT
     sorted.assign(probes.GetProbes().begin(), probes.GetProbes().end());
     std::stable_sort(sorted.begin(), sorted.end(), CompareReflectionProbesForDeferred);
     // The box of every probe; without it only probes drawn as quads show.
-    Mesh* cube = sorted.empty() ? nullptr
-                                : dynamic_cast<Mesh*>(GetBuiltinResourceManager().GetResource(kReflectionsMeshClassID,
-                                                                                              "Cube.fbx"));
+    Mesh* cube =
+        sorted.empty()
+            ? nullptr
+            : dynamic_cast<Mesh*>(GetBuiltinResourceManager().GetResource(kReflectionsMeshClassID, "Cube.fbx"));
     // Source alpha over one minus source alpha.
     SetReflectionsBlend(*material, 5, 10);
     for (ReflectionProbe* probe : sorted)
@@ -300,8 +302,8 @@ void RenderDeferredReflections(DeferredPassContext& pass, RenderTexture* cameraT
         const Vector3f lo = c - bounds.m_Extent, hi = c + bounds.m_Extent;
         values.boxMin = Vector4f(lo.x, lo.y, lo.z, 1);
         values.boxMax = Vector4f(hi.x, hi.y, hi.z, 1);
-        values.position0 = Vector4f(probe->position.x, probe->position.y, probe->position.z,
-                                    probe->boxProjection ? 1.0f : 0.0f);
+        values.position0 =
+            Vector4f(probe->position.x, probe->position.y, probe->position.z, probe->boxProjection ? 1.0f : 0.0f);
         values.position1 = Vector4f(0, 0, 0, std::max(b, 0.001f));
         SetReflectionsDrawValues(values);
         SetReflectionsLightAsQuad(context, asQuad);

@@ -85,7 +85,7 @@ RenderTexture* TakeGBufferTexture(int width, int height, int format, int readWri
     texture->SetName("Deferred GBuffer");
     return texture;
 }
-}  // namespace
+} // namespace
 
 Kovex::Material* GetDeferredShadingMaterial()
 {
@@ -132,15 +132,14 @@ bool CompareDeferredObjects(const RenderObject& a, const RenderObject& b, bool c
 
 void SortDeferredObjects(dynamic_array<RenderObject>& objects, bool coarseDistance)
 {
-    ParallelIntroSort(objects.data(), objects.data() + objects.size(), [coarseDistance](const RenderObject& a, const RenderObject& b) {
-        return CompareDeferredObjects(a, b, coarseDistance);
-    });
+    ParallelIntroSort(objects.data(), objects.data() + objects.size(),
+                      [coarseDistance](const RenderObject& a, const RenderObject& b)
+                      { return CompareDeferredObjects(a, b, coarseDistance); });
 }
 
 void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarget, const LayerStencilMap& layers,
-                           dynamic_array<RenderObject>& leftover, bool& forwardReceivers,
-                           MinMaxAABB& receiverBounds, RenderTexture* gbuffer[kGBufferCount],
-                           bool highDynamicRange, bool reflectionsInUse)
+                           dynamic_array<RenderObject>& leftover, bool& forwardReceivers, MinMaxAABB& receiverBounds,
+                           RenderTexture* gbuffer[kGBufferCount], bool highDynamicRange, bool reflectionsInUse)
 {
     RenderLoop& loop = pass.loop;
     Camera& camera = *loop.camera;
@@ -180,7 +179,8 @@ void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarge
     if (highDynamicRange)
         colours[3] = targetColour;
     // A texture the pool could not give leaves a gap; the others still bind.
-    auto bind = [&](int count) {
+    auto bind = [&](int count)
+    {
         RenderSurfaceHandle bound[kGBufferCount];
         RenderTexture* boundTextures[kGBufferCount] = {};
         int n = 0;
@@ -300,8 +300,8 @@ bool RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderObject>& opaque
     TextureID depthID = cameraTarget != nullptr ? cameraTarget->GetSecondaryTextureID() : TextureID();
     if (DeferredWantsForwardDepth(camera, lights))
     {
-        const RenderSurfaceHandle gbuffer0 = gbuffer[0] != nullptr ? gbuffer[0]->GetColorSurfaceHandle()
-                                                                   : RenderSurfaceHandle();
+        const RenderSurfaceHandle gbuffer0 =
+            gbuffer[0] != nullptr ? gbuffer[0]->GetColorSurfaceHandle() : RenderSurfaceHandle();
         RenderForwardObjectsDepth(loop, cameraTarget, &leftover, gbuffer0, targetDepth, loop.renderRect[2],
                                   loop.renderRect[3], (camera.GetDepthTextureMode() & 1) != 0);
         if (highDynamicRange)

@@ -45,9 +45,8 @@ void SortDeferredObjects(dynamic_array<RenderObject>& objects, bool coarseDistan
 
 // The G-buffer pass; gbuffer[3] is the camera's target with high dynamic range.
 void RenderDeferredGBuffer(DeferredPassContext& pass, RenderTexture* cameraTarget, const LayerStencilMap& layers,
-                           dynamic_array<RenderObject>& leftover, bool& forwardReceivers,
-                           MinMaxAABB& receiverBounds, RenderTexture* gbuffer[kGBufferCount],
-                           bool highDynamicRange, bool reflectionsInUse);
+                           dynamic_array<RenderObject>& leftover, bool& forwardReceivers, MinMaxAABB& receiverBounds,
+                           RenderTexture* gbuffer[kGBufferCount], bool highDynamicRange, bool reflectionsInUse);
 
 // Low dynamic range only: the lighting buffer through the final pass into
 // the camera's target.

@@ -54,8 +54,10 @@ void DeferredBindTarget(const Camera& camera, RenderTexture* target, uint32_t fl
 void GrowDeferredBounds(MinMaxAABB& bounds, const AABB& box)
 {
     const Vector3f lo = box.GetMin(), hi = box.GetMax();
-    bounds.m_Min = Vector3f(std::min(bounds.m_Min.x, lo.x), std::min(bounds.m_Min.y, lo.y), std::min(bounds.m_Min.z, lo.z));
-    bounds.m_Max = Vector3f(std::max(bounds.m_Max.x, hi.x), std::max(bounds.m_Max.y, hi.y), std::max(bounds.m_Max.z, hi.z));
+    bounds.m_Min =
+        Vector3f(std::min(bounds.m_Min.x, lo.x), std::min(bounds.m_Min.y, lo.y), std::min(bounds.m_Min.z, lo.z));
+    bounds.m_Max =
+        Vector3f(std::max(bounds.m_Max.x, hi.x), std::max(bounds.m_Max.y, hi.y), std::max(bounds.m_Max.z, hi.z));
 }
 
 bool DeferredBoundsEmpty(const MinMaxAABB& bounds)
@@ -69,8 +71,9 @@ Vector4f ComputeDeferredShadowFade(const Camera& camera)
     Vector3f centre = camera.GetCameraToWorldMatrix().GetPosition();
     float fadeEnd = distance;
     const Vector3f forward = camera.GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0, 0, -1));
-    const bool sphere = CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection, camera.GetOrthographic(),
-                                                  camera.GetFov(), centre, forward, centre, fadeEnd);
+    const bool sphere =
+        CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection, camera.GetOrthographic(),
+                                  camera.GetFov(), centre, forward, centre, fadeEnd);
     SetBuiltinVectorByName(GetGfxDevice(), "kovex_ShadowFadeCenterAndType",
                            Vector4f(centre.x, centre.y, centre.z, sphere ? 1.0f : 0.0f));
     return CalculateShadowFadeParams(camera.GetFar(), 1.0f, distance, fadeEnd);
@@ -83,8 +86,8 @@ void SetDeferredAmbient()
         return;
     ColorRGBAf ambient = settings->GetAmbientSkyColorScaled();
     if (GetActiveColorSpace() == 1)
-        ambient = ColorRGBAf(GammaToLinearSpace(ambient.r), GammaToLinearSpace(ambient.g), GammaToLinearSpace(ambient.b),
-                             ambient.a);
+        ambient = ColorRGBAf(GammaToLinearSpace(ambient.r), GammaToLinearSpace(ambient.g),
+                             GammaToLinearSpace(ambient.b), ambient.a);
     SetBuiltinVectorByName(GetGfxDevice(), "kovex_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
 }
 
@@ -114,8 +117,8 @@ void DeferredSHState::Update(DrawBatcher& batcher, const SphericalHarmonicsL2& s
 void DeferredLightmapSTState::Update(DrawBatcher& batcher, const BaseRenderer& renderer, int32_t staticBatchKey)
 {
     GfxDevice& device = batcher.GetDevice();
-    if (staticBatchKey == 0 &&
-        (renderer.GetLightmapIndex() < kNoBakedLightmapIndex || renderer.GetDynamicLightmapIndex() < kNoBakedLightmapIndex))
+    if (staticBatchKey == 0 && (renderer.GetLightmapIndex() < kNoBakedLightmapIndex ||
+                                renderer.GetDynamicLightmapIndex() < kNoBakedLightmapIndex))
     {
         batcher.Flush();
         SetBuiltinVectorByName(device, "kovex_LightmapST", renderer.GetLightmapST());

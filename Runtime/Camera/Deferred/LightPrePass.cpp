@@ -58,8 +58,8 @@ void PrePassBindOver(RenderTexture* texture, RenderSurfaceHandle cameraDepth, ui
 RenderTexture* PrePassTakeTexture(const char* name, int width, int height, int format)
 {
     RenderBufferManager* pool = GetRenderBufferManager();
-    RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(width, height, 0, format, 0, kPrePassLinear, 1)
-                                             : nullptr;
+    RenderTexture* texture =
+        pool != nullptr ? pool->GetTempBuffer(width, height, 0, format, 0, kPrePassLinear, 1) : nullptr;
     if (texture == nullptr)
         return nullptr;
     texture->SetFilterMode(0);
@@ -108,7 +108,7 @@ bool PrePassUsesHDR(const RenderLoop& loop)
 {
     return loop.camera != nullptr && CameraCalculateUsingHDR(*loop.camera);
 }
-}  // namespace
+} // namespace
 
 Kovex::Material* GetLegacyDeferredMaterial()
 {
@@ -246,8 +246,8 @@ void RenderPrePassLightBuffer(DeferredPassContext& pass, DeferredLightShadows& s
     ExecuteCameraEvent(camera, kCameraEventLightingBegin, context);
 
     for (DeferredLightShadow& record : shadows.lights)
-        RenderPrePassLight(loop, record, qualityShadows, lightBuffer, cameraTarget, state.disabledStencil,
-                           state.saved, fade, layers, forwardReceivers, context);
+        RenderPrePassLight(loop, record, qualityShadows, lightBuffer, cameraTarget, state.disabledStencil, state.saved,
+                           fade, layers, forwardReceivers, context);
     RenderPrePassLight(loop, shadows.mainLight, qualityShadows, lightBuffer, cameraTarget, state.disabledStencil,
                        state.saved, fade, layers, forwardReceivers, context);
 
@@ -316,9 +316,9 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
 
     // Both back ends here report that front-to-back order gains nothing.
     const bool coarseDistance = !caps.isGLES;
-    ParallelIntroSort(opaque.data(), opaque.data() + opaque.size(), [coarseDistance](const RenderObject& a, const RenderObject& b) {
-        return ComparePrePassObjects(a, b, coarseDistance);
-    });
+    ParallelIntroSort(opaque.data(), opaque.data() + opaque.size(),
+                      [coarseDistance](const RenderObject& a, const RenderObject& b)
+                      { return ComparePrePassObjects(a, b, coarseDistance); });
     DeferredPathFrame frame;
     BeginDeferredPath(loop, frame);
     RenderTexture* cameraTarget = frame.cameraTarget;
@@ -357,13 +357,12 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
     if (!openGLES2)
     {
         const int depthFormat = cameraTarget != nullptr ? cameraTarget->GetDepthFormat() : 2;
-        ResolveDeferredDepth(device, *loop.builtinOwner, depthFormat, out.depthTexture, depthID,
-                             out.depthHasOwnBuffer);
+        ResolveDeferredDepth(device, *loop.builtinOwner, depthFormat, out.depthTexture, depthID, out.depthHasOwnBuffer);
     }
 
     RenderTexture* lightBuffer = nullptr;
-    RenderPrePassLightBuffer(pass, frame.shadows, cameraTarget, depthID, normals, lightBuffer, frame.fade,
-                             frame.layers, frame.forwardReceivers);
+    RenderPrePassLightBuffer(pass, frame.shadows, cameraTarget, depthID, normals, lightBuffer, frame.fade, frame.layers,
+                             frame.forwardReceivers);
     context.applyStencil = 1;
     const bool highDynamicRange = CameraCalculateUsingHDR(camera);
     RenderPrePassFinal(pass, cameraTarget, lightBuffer, highDynamicRange);

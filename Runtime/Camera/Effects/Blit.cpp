@@ -58,7 +58,7 @@ void GrabCurrentTargetInto(RenderTexture& destination)
     const RectInt pixels = RectfToRectInt(rect);
     destination.GrabPixels(pixels.x, pixels.y, pixels.width, pixels.height);
 }
-}  // namespace
+} // namespace
 
 ImageFilterBlitState& GetImageFilterBlitState()
 {
@@ -137,8 +137,8 @@ void BlitWithMaterial(Texture* source, RenderTexture* destination, Kovex::Materi
     const int passCount = material->GetPassCount();
     if (pass < -1 || pass >= passCount)
     {
-        ReportDebugMessageOnce(FormatString("Invalid pass number (%d) for Graphics.Blit. Material=%s, npasses=%d",
-                                            pass, material->GetName(), passCount)
+        ReportDebugMessageOnce(FormatString("Invalid pass number (%d) for Graphics.Blit. Material=%s, npasses=%d", pass,
+                                            material->GetName(), passCount)
                                    .c_str(),
                                kLogError, 0);
         return;

@@ -38,7 +38,7 @@ void RegisterCameraEffectInternalCalls()
     scripting_add_internal_call("KovexEngine.GUILayer::INTERNAL_CALL_HitTest",
                                 reinterpret_cast<const void*>(&GUILayer_HitTest));
 }
-}  // namespace
+} // namespace
 
 void EnterCameraEffectInternalCalls()
 {

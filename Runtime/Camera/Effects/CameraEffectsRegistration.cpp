@@ -71,7 +71,7 @@ void StopWithGraphicsSettings()
     DestroyHaloManager();
     CleanupBlitCopyMaterial();
 }
-}  // namespace
+} // namespace
 
 void RegisterCameraEffectClasses()
 {

@@ -81,7 +81,7 @@ Matrix4x4f Translate(const Vector3f& t)
     m.Get(2, 3) = t.z;
     return m;
 }
-}  // namespace
+} // namespace
 
 void CameraSaveRenderState(Camera&, SavedCameraRenderState& state)
 {
@@ -154,9 +154,9 @@ void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementS
             CameraRestoreRenderState(camera, saved);
         return;
     }
-    CameraRender(camera, results, GetDefaultPassContext(), nullptr,
-                 flags | (replacementShader != nullptr ? kRenderFlagReplacement | kRenderFlagExplicit
-                                                       : kRenderFlagExplicit));
+    CameraRender(
+        camera, results, GetDefaultPassContext(), nullptr,
+        flags | (replacementShader != nullptr ? kRenderFlagReplacement | kRenderFlagExplicit : kRenderFlagExplicit));
     if (saveState)
         CameraRestoreRenderState(camera, saved);
     results.SyncJobs();
@@ -219,11 +219,11 @@ bool CameraRenderToCubemap(Camera& camera, Texture* target, int faceMask)
     const int size = target->GetDataWidth();
     RenderBufferManager* pool = GetRenderBufferManager();
     RenderTexture* temp =
-        pool != nullptr ? pool->GetTempBuffer(size, size, 2,
-                                              cubemap != nullptr ? device.GetDefaultRTFormat()
-                                                                 : cubeTexture->GetColorFormat(),
-                                              0, 0, cubeTexture != nullptr ? cubeTexture->GetAntiAliasing() : 1)
-                        : nullptr;
+        pool != nullptr
+            ? pool->GetTempBuffer(size, size, 2,
+                                  cubemap != nullptr ? device.GetDefaultRTFormat() : cubeTexture->GetColorFormat(), 0,
+                                  0, cubeTexture != nullptr ? cubeTexture->GetAntiAliasing() : 1)
+            : nullptr;
     if (temp == nullptr)
     {
         ErrorStringObject("Error while rendering to cubemap - failed to get temporary render texture", &camera);
@@ -271,8 +271,7 @@ bool CameraRenderToCubemap(Camera& camera, Texture* target, int faceMask)
         {
             RenderTexture::SetActive(cubeTexture, 0, face, 0);
             device.MarkCurrentTargetsUntouched();
-            BlitWithMaterial(temp, cubeTexture, GetBlitCopyMaterial(), -1, true, face, Vector2f(1, 1),
-                             Vector2f(0, 0));
+            BlitWithMaterial(temp, cubeTexture, GetBlitCopyMaterial(), -1, true, face, Vector2f(1, 1), Vector2f(0, 0));
         }
         results.SyncJobs();
     }

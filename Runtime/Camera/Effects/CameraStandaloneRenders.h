@@ -18,7 +18,7 @@ struct SavedCameraRenderState
 {
     RectInt viewport;
     bool sRGBWrite = false;
-    int32_t activeRenderTextureID = 0;  // 0 for the back buffer
+    int32_t activeRenderTextureID = 0; // 0 for the back buffer
     int32_t currentCameraID = 0;
     Matrix4x4f view, world, projection;
     ShaderTextureRecord depthTexture{}, depthNormalsTexture{};

@@ -14,7 +14,7 @@ VertexDeclaration* EffectDeclaration(GfxDevice& device)
     MakeDefaultChannelLayout(kEffectVertexChannels, DefaultChannelFormats, layout);
     return device.GetVertexDeclaration(layout);
 }
-}  // namespace
+} // namespace
 
 bool EffectChunk::Begin(uint32_t vertexCount, uint32_t indexCount, int topology)
 {

@@ -31,7 +31,7 @@ bool InLayerMask(uint32_t mask, uint32_t layer)
 {
     return layer < 32 && (mask & (1u << layer)) != 0;
 }
-}  // namespace
+} // namespace
 
 void GUIElementRegistry::ApplyPending()
 {
@@ -86,9 +86,9 @@ void GUILayer::RenderGUILayer()
         if (GUIElement* element = ResolveGUIElement(id))
             elements.push_back(element);
     // Elements in front are drawn last.
-    std::stable_sort(elements.begin(), elements.end(), [](const GUIElement* a, const GUIElement* b) {
-        return a->GetGUIElementDepth() < b->GetGUIElementDepth();
-    });
+    std::stable_sort(elements.begin(), elements.end(),
+                     [](const GUIElement* a, const GUIElement* b)
+                     { return a->GetGUIElementDepth() < b->GetGUIElementDepth(); });
     const Rectf rect = camera->GetScreenViewportRect();
     GfxDevice& device = GetGfxDevice();
     const bool sRGBWrite = device.GetSRGBWrite();
@@ -135,9 +135,9 @@ GUIElement* GUILayer::HitTest(const Vector2f& screenPoint)
 void RenderCameraGUILayer(Camera& camera)
 {
     Kovex::GameObject* gameObject = camera.GetGameObjectPtr();
-    GUILayer* layer =
-        gameObject != nullptr ? dynamic_cast<GUILayer*>(gameObject->QueryComponentExactClassID(GUILayer::kClassID))
-                              : nullptr;
+    GUILayer* layer = gameObject != nullptr
+                          ? dynamic_cast<GUILayer*>(gameObject->QueryComponentExactClassID(GUILayer::kClassID))
+                          : nullptr;
     if (layer != nullptr && layer->GetEnabled())
         layer->RenderGUILayer();
 }

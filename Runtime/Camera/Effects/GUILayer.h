@@ -24,7 +24,7 @@ public:
     virtual void RenderGUIElement(const Rectf& cameraRect) = 0;
     virtual Rectf GetGUIElementScreenRect(const Rectf& cameraRect) = 0;
     virtual uint32_t GetGUIElementLayer() const = 0;
-    virtual float GetGUIElementDepth() const = 0;  // the transform's local z
+    virtual float GetGUIElementDepth() const = 0; // the transform's local z
 };
 
 class GUIElementRegistry

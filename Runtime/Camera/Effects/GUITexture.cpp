@@ -36,7 +36,8 @@ Vector2f StorageScale(const Texture& texture)
         texture.GetUsageMode() == 6)
         return Vector2f(1, 1);
     const int shift = mips ? Texture::GetMasterTextureLimit() : 0;
-    auto ratio = [shift](int content, int storage) {
+    auto ratio = [shift](int content, int storage)
+    {
         const int shiftedStorage = storage >> shift;
         return shiftedStorage < 1 ? 1.0f : float(content >> shift) / float(shiftedStorage);
     };
@@ -51,15 +52,15 @@ void SetMainTexture(Kovex::Material& material, Texture& texture)
     if (material.HasProperty(mainTex))
         material.SetTextureScaleAndOffset(mainTex, StorageScale(texture), Vector2f(0, 0));
 }
-}  // namespace
+} // namespace
 
 Kovex::Material* GetGUITextureMaterial()
 {
     if (g_GUITextureMaterial != nullptr)
         return g_GUITextureMaterial;
     Shader* shader = IsBuiltinResourceManagerInitialized()
-                         ? dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID,
-                                                                                         "Internal-GUITexture.shader"))
+                         ? dynamic_cast<Shader*>(
+                               GetBuiltinResourceManager().GetResource(Shader::kClassID, "Internal-GUITexture.shader"))
                          : nullptr;
     if (shader != nullptr)
         g_GUITextureMaterial = Kovex::Material::CreateMaterial(*shader, 61);
@@ -102,7 +103,8 @@ int BuildGUITextureMesh(const Rectf& r, int w, int h, const Rectf& source, int l
     indexCount = 0;
     for (uint16_t a : cells)
     {
-        const uint16_t cell[6] = {a, uint16_t(a + 4), uint16_t(a + 1), uint16_t(a + 1), uint16_t(a + 4), uint16_t(a + 5)};
+        const uint16_t cell[6] = {
+            a, uint16_t(a + 4), uint16_t(a + 1), uint16_t(a + 1), uint16_t(a + 4), uint16_t(a + 5)};
         for (uint16_t index : cell)
             indices[indexCount++] = index;
     }
@@ -135,8 +137,9 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     EffectVertex vertices[16];
     uint16_t indices[54];
     int indexCount = 0;
-    const int vertexCount = BuildGUITextureMesh(screenRect, texture->GetDataWidth(), texture->GetDataHeight(), sourceRect,
-                                                left, right, top, bottom, color, vertices, indices, indexCount);
+    const int vertexCount =
+        BuildGUITextureMesh(screenRect, texture->GetDataWidth(), texture->GetDataHeight(), sourceRect, left, right, top,
+                            bottom, color, vertices, indices, indexCount);
     EffectChunk chunk;
     if (!chunk.Begin(uint32_t(vertexCount), uint32_t(indexCount), kPrimitiveTriangles))
         return;

@@ -29,6 +29,6 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
 struct EffectVertex;
 // The vertices and indices of the drawn rectangle: 4 and 6 without
 // borders, 16 and 54 with any; answers the vertex count.
-int BuildGUITextureMesh(const Rectf& screenRect, int textureWidth, int textureHeight, const Rectf& sourceRect,
-                        int left, int right, int top, int bottom, ColorRGBA32 color, EffectVertex vertices[16],
+int BuildGUITextureMesh(const Rectf& screenRect, int textureWidth, int textureHeight, const Rectf& sourceRect, int left,
+                        int right, int top, int bottom, ColorRGBA32 color, EffectVertex vertices[16],
                         uint16_t indices[54], int& indexCount);

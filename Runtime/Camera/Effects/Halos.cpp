@@ -25,7 +25,7 @@ Kovex::Material* MakeHaloMaterial()
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Halo") : nullptr;
     return shader != nullptr ? Kovex::Material::CreateMaterial(*shader, 61) : nullptr;
 }
-}  // namespace
+} // namespace
 
 int HaloManager::AddHalo()
 {
@@ -69,10 +69,10 @@ void WriteHaloVertices(const Vector3f& view, float size, ColorRGBA32 color, Effe
     const float x = view.x, y = view.y, z = view.z, a = size;
     const EffectVertex m{Vector3f(x, y, z + 0.333f * a), color, Vector2f(0.5f, 0.5f)};
     const EffectVertex ring[8] = {
-        {Vector3f(x - a, y, z), color, Vector2f(0, 0.5f)},     {Vector3f(x - a, y - a, z), color, Vector2f(0, 0)},
-        {Vector3f(x, y - a, z), color, Vector2f(0.5f, 0)},     {Vector3f(x + a, y - a, z), color, Vector2f(1, 0)},
-        {Vector3f(x + a, y, z), color, Vector2f(1, 0.5f)},     {Vector3f(x + a, y + a, z), color, Vector2f(1, 1)},
-        {Vector3f(x, y + a, z), color, Vector2f(0.5f, 1)},     {Vector3f(x - a, y + a, z), color, Vector2f(0, 1)},
+        {Vector3f(x - a, y, z), color, Vector2f(0, 0.5f)}, {Vector3f(x - a, y - a, z), color, Vector2f(0, 0)},
+        {Vector3f(x, y - a, z), color, Vector2f(0.5f, 0)}, {Vector3f(x + a, y - a, z), color, Vector2f(1, 0)},
+        {Vector3f(x + a, y, z), color, Vector2f(1, 0.5f)}, {Vector3f(x + a, y + a, z), color, Vector2f(1, 1)},
+        {Vector3f(x, y + a, z), color, Vector2f(0.5f, 1)}, {Vector3f(x - a, y + a, z), color, Vector2f(0, 1)},
     };
     // M M L M BL M B ... M TL M L M M: a fan around M; the doubled centre
     // at both ends joins consecutive halos with degenerate triangles.

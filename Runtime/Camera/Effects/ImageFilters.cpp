@@ -92,7 +92,7 @@ int QualityAntiAliasing()
     const QualitySettings* quality = GetQualitySettingsIfLoaded();
     return quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
 }
-}  // namespace
+} // namespace
 
 void ImageFilterList::Add(ImageFilters& filters, const ImageFilter& filter)
 {
@@ -115,7 +115,8 @@ void ImageFilterList::Remove(ImageFilters& filters, Kovex::Component* component,
 {
     for (std::vector<ImageFilter>* list : {&filters.opaqueFilters, &filters.finalFilters})
         list->erase(std::remove_if(list->begin(), list->end(),
-                                   [&](const ImageFilter& f) { return f.component == component && f.function == function; }),
+                                   [&](const ImageFilter& f)
+                                   { return f.component == component && f.function == function; }),
                     list->end());
 }
 
@@ -147,9 +148,9 @@ RenderTexture* CreateImageFilterTemp(bool withDepth, bool hdr, int antiAliasing)
         return nullptr;
     const RectInt pixels = camera->GetScreenViewportRectInt();
     GfxDevice& device = GetGfxDevice();
-    RenderTexture* texture = pool->GetTempBuffer(pixels.width, pixels.height, withDepth ? 2 : 0,
-                                                 hdr ? device.GetDefaultHDRRTFormat() : device.GetDefaultRTFormat(), 0,
-                                                 0, antiAliasing);
+    RenderTexture* texture =
+        pool->GetTempBuffer(pixels.width, pixels.height, withDepth ? 2 : 0,
+                            hdr ? device.GetDefaultHDRRTFormat() : device.GetDefaultRTFormat(), 0, 0, antiAliasing);
     if (texture == nullptr)
         return nullptr;
     texture->SetTexelSizeYSign(true);
@@ -236,8 +237,8 @@ void RunImageFilters(ImageFilters& filters, RenderTexture* finalTarget, bool nee
         {
             if (colour.IsValid() && !IsBackBuffer(colour))
                 device.DiscardContents(colour);
-            const bool ownDepth = state.currentSource != nullptr &&
-                                  depth.object == state.currentSource->GetDepthSurfaceHandle().object;
+            const bool ownDepth =
+                state.currentSource != nullptr && depth.object == state.currentSource->GetDepthSurfaceHandle().object;
             if (depth.IsValid())
             {
                 if (state.currentSource == nullptr || (!ownDepth && !IsBackBuffer(depth)))
@@ -318,10 +319,10 @@ void RenderImageFilters(RenderLoop& loop, RenderTexture* cameraTarget, bool opaq
         RunImageFilters(filters, cameraTarget, filters.needsIntermediate, opaqueOnly, filters.grabbed, filters.hdr);
         if (opaqueOnly && !filters.grabbed)
         {
-            RenderTexture* next = filters.opaqueFilters.empty() ||
-                                          (filters.finalFilters.empty() && !filters.needsIntermediate)
-                                      ? filters.tempA
-                                      : filters.tempB;
+            RenderTexture* next =
+                filters.opaqueFilters.empty() || (filters.finalFilters.empty() && !filters.needsIntermediate)
+                    ? filters.tempA
+                    : filters.tempB;
             if (next != nullptr)
                 GetCameraRenderState(camera).currentTarget = next;
         }

@@ -30,8 +30,8 @@ struct ImageFilters
 {
     std::vector<ImageFilter> opaqueFilters;
     std::vector<ImageFilter> finalFilters;
-    RenderTexture* tempA = nullptr;  // with depth; the camera draws into it
-    RenderTexture* tempB = nullptr;  // without depth
+    RenderTexture* tempA = nullptr; // with depth; the camera draws into it
+    RenderTexture* tempB = nullptr; // without depth
     RenderTexture* lastTarget = nullptr;
     // This render's choices, made by the camera's set-up.
     bool needsIntermediate = false;

@@ -77,7 +77,7 @@ Kovex::Material* MakeFlareMaterial()
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Flare") : nullptr;
     return shader != nullptr ? Kovex::Material::CreateMaterial(*shader, 61) : nullptr;
 }
-}  // namespace
+} // namespace
 
 float FadeFlareBrightness(float current, float target, float fadeSpeed, float deltaTime)
 {
@@ -151,8 +151,8 @@ void WriteFlareElementQuad(const FlareElementDraw& draw, bool linearColorSpace, 
     ColorRGBAf colour;
     if (e.useLightColor)
     {
-        colour = ColorRGBAf(e.color.r * draw.lightColor.r, e.color.g * draw.lightColor.g,
-                            e.color.b * draw.lightColor.b, e.color.a * draw.lightColor.a);
+        colour = ColorRGBAf(e.color.r * draw.lightColor.r, e.color.g * draw.lightColor.g, e.color.b * draw.lightColor.b,
+                            e.color.a * draw.lightColor.a);
         if (e.fade)
             colour = colour * h;
     }
@@ -265,7 +265,7 @@ void FlareManager::RenderFlares()
     const RenderSettings* settings = GetRenderSettingsPtr();
     const bool linear = GetActiveColorSpace() == 1;
     std::vector<EffectVertex> vertices;
-    std::vector<Texture*> runTextures;  // one per drawn flare
+    std::vector<Texture*> runTextures; // one per drawn flare
     std::vector<uint32_t> runQuads;
     for (size_t i = 0; i < m_Entries.size() && i < brightness.size(); ++i)
     {

@@ -25,7 +25,7 @@ class Material;
 struct FlareElement
 {
     uint32_t imageIndex = 0;
-    float position = 0.0f;  // 0 at the light, 1 at the screen centre
+    float position = 0.0f; // 0 at the light, 1 at the screen centre
     float size = 1.0f;
     ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
     bool useLightColor = false;
@@ -39,7 +39,7 @@ struct FlareElement
 struct Flare
 {
     PPtr<Texture> texture;
-    int textureLayout = 0;  // 0..5
+    int textureLayout = 0; // 0..5
     bool useFog = false;
     std::vector<FlareElement> elements;
 };
@@ -47,7 +47,7 @@ struct Flare
 struct FlareEntry
 {
     ColorRGBAf color;
-    Vector3f position = Vector3f(0, 0, 0);  // or direction
+    Vector3f position = Vector3f(0, 0, 0); // or direction
     std::shared_ptr<const Flare> flare;
     uint32_t layerMask = 0xFFFFFFFFu;
     uint32_t ignoreLayers = 0xFFFFFFFFu;
@@ -65,7 +65,7 @@ void FlareImageRect(int layout, uint32_t image, float halfTexelU, float halfTexe
 
 struct FlareElementDraw
 {
-    Vector3f cameraPosition;  // of the flare
+    Vector3f cameraPosition; // of the flare
     float brightness = 0.0f;
     ColorRGBAf lightColor;
     int layout = 0;

@@ -54,7 +54,7 @@ void RemoveLightFlare(int handle)
 {
     GetFlareManager().RemoveFlare(handle);
 }
-}  // namespace
+} // namespace
 
 void SetFlareData(int instanceID, std::shared_ptr<const Flare> flare)
 {

@@ -134,7 +134,7 @@ Shader* FindHiddenShader(const char* name)
     Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
     return shader != nullptr && shader->IsSupported() ? shader : nullptr;
 }
-}  // namespace
+} // namespace
 
 CameraRenderState& GetCameraRenderState(Camera& camera)
 {
@@ -259,7 +259,8 @@ void CameraCullDefault(Camera& camera, CullResults& results)
 {
     CullingRequest request;
     request.camera = &camera;
-    request.options = uint32_t(kCullLightsAndShadows) | (camera.GetOcclusionCulling() ? uint32_t(kCullUseOcclusion) : 0u);
+    request.options =
+        uint32_t(kCullLightsAndShadows) | (camera.GetOcclusionCulling() ? uint32_t(kCullUseOcclusion) : 0u);
     CameraCull(request, results);
 }
 
@@ -343,14 +344,14 @@ void CameraSetCameraShaderProps(Camera& camera, ShaderPassContext& context, cons
                                     1.0f + (height != 0 ? 1.0f / height : 0.0f)));
     const float farOverNear = farPlane * (nearPlane != 0.0f ? 1.0f / nearPlane : 1.0f);
     const float x = 1.0f - farOverNear;
-    SetBuiltinVectorByName(device, "_ZBufferParams",
-                           Vector4f(x, farOverNear, farPlane != 0 ? x / farPlane : 0.0f,
-                                    farPlane != 0 ? farOverNear / farPlane : 0.0f));
+    SetBuiltinVectorByName(
+        device, "_ZBufferParams",
+        Vector4f(x, farOverNear, farPlane != 0 ? x / farPlane : 0.0f, farPlane != 0 ? farOverNear / farPlane : 0.0f));
     const Matrix4x4f& p = drawState.projection;
     const bool ortho = p.Get(3, 0) == 0 && p.Get(3, 1) == 0 && p.Get(3, 2) == 0 && p.Get(3, 3) == 1;
     SetBuiltinVectorByName(device, "kovex_OrthoParams",
-                           Vector4f(camera.GetOrthographicSize() * camera.GetAspect(), camera.GetOrthographicSize(),
-                                    0, ortho ? 1.0f : 0.0f));
+                           Vector4f(camera.GetOrthographicSize() * camera.GetAspect(), camera.GetOrthographicSize(), 0,
+                                    ortho ? 1.0f : 0.0f));
     SetBuiltinMatrixByName(device, "kovex_CameraProjection", p);
     Matrix4x4f inverse;
     Matrix4x4f::InvertFull(p, inverse);
@@ -398,9 +399,15 @@ void CameraClear(Camera& camera, bool colorOnly)
     uint32_t mask;
     switch (camera.GetClearFlags())
     {
-        case kClearDepthOnly: mask = 6; break;
-        case kClearNothing: mask = 0; break;
-        default: mask = 7; break;
+    case kClearDepthOnly:
+        mask = 6;
+        break;
+    case kClearNothing:
+        mask = 0;
+        break;
+    default:
+        mask = 7;
+        break;
     }
     if (colorOnly)
         mask &= 1;

@@ -26,7 +26,7 @@ uint8_t DynamicBatchingSetting()
     const BuildSettings* settings = GetBuildSettingsIfLoaded();
     return settings != nullptr && settings->enableDynamicBatching ? 1 : 0;
 }
-}  // namespace
+} // namespace
 
 DrawBatcher::DrawBatcher(void* context) : ShaderPropertySheet(MemLabel::TempAlloc), m_Context(context)
 {
@@ -147,8 +147,9 @@ void DrawStateKey::FromRenderObject(DrawStateKey& key, const RenderObject& objec
 {
     key.material = object.material;
     key.shader = object.shader;
-    const ShaderPropertySheet* block =
-        object.node != nullptr && object.node->renderer != nullptr ? object.node->renderer->GetCustomProperties() : nullptr;
+    const ShaderPropertySheet* block = object.node != nullptr && object.node->renderer != nullptr
+                                           ? object.node->renderer->GetCustomProperties()
+                                           : nullptr;
     key.propertyBlockID = reinterpret_cast<intptr_t>(block);
     key.subShaderIndex = object.subShaderIndex;
     key.lightmapIndices = object.lightmapIndices;
@@ -163,7 +164,7 @@ int FadeSign(float x)
         return 0;
     return x < 0.0f ? -1 : 1;
 }
-}  // namespace
+} // namespace
 
 bool DrawStateKey::Differs(const DrawStateKey& a, const DrawStateKey& b)
 {

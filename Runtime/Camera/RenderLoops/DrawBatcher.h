@@ -78,7 +78,7 @@ struct DrawStateKey
 {
     const Kovex::Material* material = nullptr;
     const Shader* shader = nullptr;
-    intptr_t propertyBlockID = -1;  // the custom sheet's address, 0 for none
+    intptr_t propertyBlockID = -1; // the custom sheet's address, 0 for none
     uint16_t subShaderIndex = 0xFFFF;
     uint32_t lightmapIndices = 0xFFFFFFFFu;
     float lodFade = -1.0f;

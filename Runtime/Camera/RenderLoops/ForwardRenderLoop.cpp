@@ -74,11 +74,16 @@ bool IsForwardPassUsable(bool softVegetation, bool requiresSoftVegetation, int l
     {
         switch (lightMode)
         {
-            case kModeAlways: return true;
-            case kModeVertex: return !lightmapped;
-            case kModeVertexLM: return lightmapped && !rgbmCapable;
-            case kModeVertexLMRGBM: return lightmapped && rgbmCapable;
-            default: return false;
+        case kModeAlways:
+            return true;
+        case kModeVertex:
+            return !lightmapped;
+        case kModeVertexLM:
+            return lightmapped && !rgbmCapable;
+        case kModeVertexLMRGBM:
+            return lightmapped && rgbmCapable;
+        default:
+            return false;
         }
     }
     if (lightMode == kModeForwardAdd)
@@ -144,9 +149,8 @@ void Gather(ForwardPassState& state, bool vertexLitPath, int pixelLightLimit, co
             flags |= kForwardObjectNoAdditivePass;
 
         if (hooks.findForwardLights != nullptr)
-            state.blockOffsets[i] = hooks.findForwardLights(state.lightBlocks, *loop.cullResults,
-                                                            int(object.node - firstNode), flags, pixelLightLimit,
-                                                            ambientSH);
+            state.blockOffsets[i] = hooks.findForwardLights(
+                state.lightBlocks, *loop.cullResults, int(object.node - firstNode), flags, pixelLightLimit, ambientSH);
         const bool hasAdditive = AdditiveLights(BlockOf(state, int(i))) > 0;
         const bool vertexLit = (flags & kForwardObjectVertexLit) != 0;
 
@@ -253,9 +257,10 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
     const bool scissorWasOn = device.IsScissorEnabled();
     const RectInt savedScissor = device.GetScissorRect();
     const ForwardShadowHooks& shadowHooks = GetForwardShadowHooks();
-    void* shadows = opaque && shadowHooks.renderShadows != nullptr
-                        ? shadowHooks.renderShadows(loop, *state.objects, state.blockOffsets, state.lightBlocks, context)
-                        : nullptr;
+    void* shadows =
+        opaque && shadowHooks.renderShadows != nullptr
+            ? shadowHooks.renderShadows(loop, *state.objects, state.blockOffsets, state.lightBlocks, context)
+            : nullptr;
     if (shadows != nullptr)
         CameraSetupRenderDefault(camera, context, 2);
     const ForwardReflectionHooks& reflectionHooks = GetForwardReflectionHooks();
@@ -276,7 +281,8 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
     DrawBatcher batcher(nullptr);
     SHConstantState sh(batcher);
     LightmapSTState lightmapST(batcher);
-    auto drawRenderablesUpTo = [&](int queue) {
+    auto drawRenderablesUpTo = [&](int queue)
+    {
         for (; nextRenderable != renderables.end() && nextRenderable->first <= queue &&
                nextRenderable->first < loop.queueEnd;
              ++nextRenderable)
@@ -306,11 +312,12 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
         const bool noBatch =
             object.staticBatchKey == 0 && (batchingDisabled || (entry.bits & kForwardPassObjectHasTwo) != 0);
         const int lightMode = entry.GetLightMode();
-        const bool sameLights = block == previousBlock ||
-                                (block != nullptr && previousBlock != nullptr && hooks.blocksEqual != nullptr &&
-                                 hooks.blocksEqual(block, previousBlock));
+        const bool sameLights =
+            block == previousBlock || (block != nullptr && previousBlock != nullptr && hooks.blocksEqual != nullptr &&
+                                       hooks.blocksEqual(block, previousBlock));
         bool changed = false;
-        const bool reflectionsChanged = lightMode == kModeForwardBase && reflectionHooks.findRendererValues != nullptr &&
+        const bool reflectionsChanged = lightMode == kModeForwardBase &&
+                                        reflectionHooks.findRendererValues != nullptr &&
                                         reflectionHooks.findRendererValues(renderer);
         if (lightMode == kModeForwardAdd || DrawStateKey::Differs(key, previousKey) || entry.pass != previousPass ||
             !sameLights || reflectionsChanged)
@@ -402,7 +409,7 @@ void DrawForwardPasses(ForwardPassState& state, bool batchingDisabled, bool clea
     if (shadows != nullptr && shadowHooks.release != nullptr)
         shadowHooks.release(shadows);
 }
-}  // namespace
+} // namespace
 
 void RenderForward(RenderLoop& loop, dynamic_array<RenderObject>& objects, bool opaque, bool batchingDisabled,
                    bool clearTarget, uint32_t)

@@ -67,8 +67,8 @@ void SetupBuiltinShaderMaterial(const BuiltinShaderSettings& settings, Kovex::Ma
     if (runtime == nullptr || runtime->GetSubShaderCount() == 0 ||
         runtime->GetActiveSubShader().GetPassCount() < minimumPassCount)
     {
-        ErrorStringObject(FormatString("This custom render path shader needs to have at least %i passes.", minimumPassCount),
-                          shader);
+        ErrorStringObject(
+            FormatString("This custom render path shader needs to have at least %i passes.", minimumPassCount), shader);
         return;
     }
     if (slot == nullptr)

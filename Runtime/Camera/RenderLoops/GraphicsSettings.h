@@ -27,7 +27,7 @@ struct ShaderVariantCollection
 struct BuiltinShaderSettings
 {
     PPtr<Shader> m_Shader;
-    int32_t m_Mode = 1;  // 0 switches the feature off
+    int32_t m_Mode = 1; // 0 switches the feature off
 
     static const char* GetTypeString() { return "BuiltinShaderSettings"; }
     template <class TransferFunction>

@@ -31,7 +31,7 @@ void SetExclusive(ShaderKeywordSet& keywords, int first, int last, int chosen)
         keywords.Disable(k);
     keywords.Enable(chosen);
 }
-}  // namespace
+} // namespace
 
 const char* TextureDimensionName(int dimension)
 {
@@ -62,8 +62,8 @@ void SetupObjectLightmaps(uint32_t lightmapIndices, int lightmapsMode, int light
                       : lightmapsMode == 1 ? kKeywordDirLightmapCombined
                                            : kKeywordDirLightmapOff;
     SetExclusive(keywords, kKeywordDirLightmapOff, kKeywordDirLightmapSeparate, directional);
-    SetExclusive(keywords, kKeywordLightmapOff, kKeywordLightmapOn, baked > 0xFFFD ? kKeywordLightmapOff
-                                                                                    : kKeywordLightmapOn);
+    SetExclusive(keywords, kKeywordLightmapOff, kKeywordLightmapOn,
+                 baked > 0xFFFD ? kKeywordLightmapOff : kKeywordLightmapOn);
     SetExclusive(keywords, kKeywordDynamicLightmapOff, kKeywordDynamicLightmapOn,
                  realtime == 0xFFFF ? kKeywordDynamicLightmapOff : kKeywordDynamicLightmapOn);
 }

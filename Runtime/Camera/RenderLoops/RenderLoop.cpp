@@ -71,7 +71,7 @@ int QueueOf(const Kovex::Material& material, Shader* shader, Shader* replacement
     }
     return shader != nullptr && shader->GetRuntimeShader() != nullptr ? shader->GetRuntimeShader()->queue : 2000;
 }
-}  // namespace
+} // namespace
 
 void PrepareRenderObjects(RenderLoop& loop, CullResults& results)
 {
@@ -135,9 +135,9 @@ void PrepareRenderObjects(RenderLoop& loop, CullResults& results)
 }
 
 void RenderObjectsIntoDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
-                                     const dynamic_array<RenderObject>& objects, const ReplacementSettings& replacement,
-                                     bool depthHasOwnBuffer, bool skipDepth, bool afterDeferred,
-                                     ShaderPassContext& context)
+                                    const dynamic_array<RenderObject>& objects, const ReplacementSettings& replacement,
+                                    bool depthHasOwnBuffer, bool skipDepth, bool afterDeferred,
+                                    ShaderPassContext& context)
 {
     if (depthTexture == nullptr || objects.empty())
         return;
@@ -186,7 +186,8 @@ void RenderForwardAfterDeferred(int renderingPath, RenderLoop& loop, bool depthH
     if (leftover.empty())
         return;
     const DeferredPathHooks& hooks = GetDeferredPathHooks();
-    const bool fogPath = renderingPath == kRenderPathDeferred && hooks.suspendFog != nullptr && hooks.restoreFog != nullptr;
+    const bool fogPath =
+        renderingPath == kRenderPathDeferred && hooks.suspendFog != nullptr && hooks.restoreFog != nullptr;
     const bool fog = fogPath ? hooks.suspendFog() : false;
     RenderForward(loop, leftover, true, true, false, 0x80);
     ReplacementSettings replacement;
@@ -216,7 +217,7 @@ void RunRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, vo
     loop.queueStart = 0;
     loop.queueEnd = kQueueOpaqueLast + 1;
     const DeferredPathHooks& hooks = GetDeferredPathHooks();
-    const DeferredPathFunction path = renderingPath == kRenderPathDeferred     ? hooks.renderDeferredShading
+    const DeferredPathFunction path = renderingPath == kRenderPathDeferred       ? hooks.renderDeferredShading
                                       : renderingPath == kRenderPathLightPrePass ? hooks.renderLightPrePass
                                                                                  : nullptr;
     DeferredPathResult deferred;

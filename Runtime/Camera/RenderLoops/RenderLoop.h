@@ -74,9 +74,9 @@ void RenderForwardAfterDeferred(int renderingPath, RenderLoop& loop, bool depthH
 // The objects into a deferred path's depth and depth-normals textures;
 // nothing without a depth texture.
 void RenderObjectsIntoDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
-                                     const dynamic_array<RenderObject>& objects, const ReplacementSettings& replacement,
-                                     bool depthHasOwnBuffer, bool skipDepth, bool afterDeferred,
-                                     ShaderPassContext& context);
+                                    const dynamic_array<RenderObject>& objects, const ReplacementSettings& replacement,
+                                    bool depthHasOwnBuffer, bool skipDepth, bool afterDeferred,
+                                    ShaderPassContext& context);
 
 // The forward loop over one list: opaque or transparent pass, batching
 // disabled or not, clearing the camera's target first or not.

@@ -31,7 +31,7 @@ void CleanupGraphicsSettingsClass()
     if (g_CleanupAbove != nullptr)
         g_CleanupAbove();
 }
-}  // namespace
+} // namespace
 
 void RegisterRenderLoopClasses()
 {

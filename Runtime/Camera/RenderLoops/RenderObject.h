@@ -21,11 +21,11 @@ struct RenderObject
     Kovex::Material* material;
     int16_t queue;
     uint16_t subsetIndex;
-    uint16_t subShaderIndex;  // low 15 bits the sub-shader (0x7FFF: not chosen), top bit flipped faces
+    uint16_t subShaderIndex; // low 15 bits the sub-shader (0x7FFF: not chosen), top bit flipped faces
     uint16_t materialIndex;
     uint32_t lightmapIndices; // baked index low 16 bits, realtime high 16 bits
     int32_t staticBatchKey;
-    float sortDistance;       // larger is nearer
+    float sortDistance; // larger is nearer
     float viewDepth;
     const VisibleNode* node;
     Shader* shader;

@@ -85,7 +85,7 @@ struct DepthLess
 {
     bool operator()(const DepthPassEntry& a, const DepthPassEntry& b) const { return a.key < b.key; }
 };
-}  // namespace
+} // namespace
 
 uint32_t CoarseDistance(float distance)
 {
@@ -112,8 +112,7 @@ bool CompareForwardOpaque(const ForwardSortContext& context, const ForwardPassEn
     return a.objectIndex < b.objectIndex;
 }
 
-bool CompareForwardTransparent(const ForwardSortContext& context, const ForwardPassEntry& a,
-                               const ForwardPassEntry& b)
+bool CompareForwardTransparent(const ForwardSortContext& context, const ForwardPassEntry& a, const ForwardPassEntry& b)
 {
     const RenderObject& ra = context.objects[a.objectIndex];
     const RenderObject& rb = context.objects[b.objectIndex];
@@ -147,8 +146,7 @@ int SortForwardOpaque(dynamic_array<ForwardPassEntry>& entries, const ForwardSor
     return ParallelIntroSort(entries.data(), entries.data() + entries.size(), ForwardOpaqueLess{&context});
 }
 
-int SortForwardTransparent(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context,
-                           JobFence& done)
+int SortForwardTransparent(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context, JobFence& done)
 {
     done.Clear();
     return ParallelIntroSort(entries.data(), entries.data() + entries.size(), ForwardTransparentLess{&context});

@@ -42,15 +42,13 @@ struct ForwardSortContext
 // are negative: a smaller byte is nearer).
 uint32_t CoarseDistance(float distance);
 bool CompareForwardOpaque(const ForwardSortContext& context, const ForwardPassEntry& a, const ForwardPassEntry& b);
-bool CompareForwardTransparent(const ForwardSortContext& context, const ForwardPassEntry& a,
-                               const ForwardPassEntry& b);
+bool CompareForwardTransparent(const ForwardSortContext& context, const ForwardPassEntry& a, const ForwardPassEntry& b);
 
 // Sorts entries in place; the caller's fence is done when every job of the
 // sort is (it stays empty when no job was needed). Answers how many jobs
 // took part.
 int SortForwardOpaque(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context, JobFence& done);
-int SortForwardTransparent(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context,
-                           JobFence& done);
+int SortForwardTransparent(dynamic_array<ForwardPassEntry>& entries, const ForwardSortContext& context, JobFence& done);
 
 struct ReplacementPassEntry;
 struct DepthPassEntry;

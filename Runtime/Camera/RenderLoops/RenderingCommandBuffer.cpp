@@ -112,20 +112,15 @@ bool SelectPasses(Kovex::Material& material, int pass, int& first, int& last)
     last = pass + 1;
     return true;
 }
-}  // namespace
+} // namespace
 
 RenderingCommandBuffer::RenderingCommandBuffer(const char* name)
-    : m_Commands(MemLabel::Renderer),
-      m_Temporaries(MemLabel::Renderer),
-      m_Name(name)
+    : m_Commands(MemLabel::Renderer), m_Temporaries(MemLabel::Renderer), m_Name(name)
 {
 }
 
 RenderingCommandBuffer::RenderingCommandBuffer(const RenderingCommandBuffer& source)
-    : ThreadSharedObject(),
-      m_Commands(source.m_Commands),
-      m_Temporaries(source.m_Temporaries),
-      m_Name(source.m_Name)
+    : ThreadSharedObject(), m_Commands(source.m_Commands), m_Temporaries(source.m_Temporaries), m_Name(source.m_Name)
 {
 }
 
@@ -212,275 +207,277 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& context)
         }
         if (!reader.Has(arguments))
         {
-            ReportOnce(FormatString("RenderingCommandBuffer: command %d runs past the end of %s", int(id), m_Name.c_str()),
-                       false);
+            ReportOnce(
+                FormatString("RenderingCommandBuffer: command %d runs past the end of %s", int(id), m_Name.c_str()),
+                false);
             break;
         }
         size_t consumed = arguments;
         switch (id)
         {
-            case kRenderCommandDrawRenderer:
+        case kRenderCommandDrawRenderer:
+        {
+            BaseRenderer* renderer = dynamic_cast<BaseRenderer*>(Resolve<Object>(reader.At<int32_t>(0)));
+            Kovex::Material* material = Resolve<Kovex::Material>(reader.At<int32_t>(4));
+            const int16_t subMesh = reader.At<int16_t>(8), pass = reader.At<int16_t>(10);
+            if (renderer == nullptr || material == nullptr || material->GetShader() == nullptr)
+                break;
+            int first, last;
+            if (!SelectPasses(*material, pass, first, last))
             {
-                BaseRenderer* renderer = dynamic_cast<BaseRenderer*>(Resolve<Object>(reader.At<int32_t>(0)));
-                Kovex::Material* material = Resolve<Kovex::Material>(reader.At<int32_t>(4));
-                const int16_t subMesh = reader.At<int16_t>(8), pass = reader.At<int16_t>(10);
-                if (renderer == nullptr || material == nullptr || material->GetShader() == nullptr)
-                    break;
-                int first, last;
-                if (!SelectPasses(*material, pass, first, last))
-                {
-                    ReportOnce(FormatString("RenderingCommandBuffer: invalid pass index %i in DrawRenderer", int(pass)),
-                               false);
-                    break;
-                }
-                renderer->RefreshTransformInfoIfDirty();
-                device.SetWorldMatrixAndType(renderer->GetWorldMatrix(), renderer->GetTransformType());
-                for (int p = first; p < last; ++p)
-                    if (const ChannelAssigns* channels = material->SetPass(p, context, 0))
-                        renderer->Render(renderer->GetSubsetIndex(subMesh), *channels);
+                ReportOnce(FormatString("RenderingCommandBuffer: invalid pass index %i in DrawRenderer", int(pass)),
+                           false);
                 break;
             }
-            case kRenderCommandDrawMesh:
-            case kRenderCommandDrawProcedural:
-            case kRenderCommandDrawProceduralIndirect:
+            renderer->RefreshTransformInfoIfDirty();
+            device.SetWorldMatrixAndType(renderer->GetWorldMatrix(), renderer->GetTransformType());
+            for (int p = first; p < last; ++p)
+                if (const ChannelAssigns* channels = material->SetPass(p, context, 0))
+                    renderer->Render(renderer->GetSubsetIndex(subMesh), *channels);
+            break;
+        }
+        case kRenderCommandDrawMesh:
+        case kRenderCommandDrawProcedural:
+        case kRenderCommandDrawProceduralIndirect:
+        {
+            const size_t blockSizeAt = id == kRenderCommandDrawMesh ? 76 : 84;
+            const int32_t blockSize = reader.At<int32_t>(blockSizeAt);
+            // The block must lie inside the stream: a size read from the
+            // stream never sends the reader past its end.
+            const size_t blockStart = Align(reader.position + arguments, 4) - reader.position;
+            if (blockSize < 0 || !reader.Has(blockStart + Align(size_t(blockSize), 4)))
             {
-                const size_t blockSizeAt = id == kRenderCommandDrawMesh ? 76 : 84;
-                const int32_t blockSize = reader.At<int32_t>(blockSizeAt);
-                // The block must lie inside the stream: a size read from the
-                // stream never sends the reader past its end.
-                const size_t blockStart = Align(reader.position + arguments, 4) - reader.position;
-                if (blockSize < 0 || !reader.Has(blockStart + Align(size_t(blockSize), 4)))
-                {
-                    ReportOnce(FormatString("RenderingCommandBuffer: property block of %d bytes runs past the end of %s",
-                                            int(blockSize), m_Name.c_str()),
-                               false);
-                    reader.position = reader.size;
-                    consumed = 0;
-                    break;
-                }
-                consumed = blockStart + Align(size_t(blockSize), 4);
-                ShaderPropertySheet block(MemLabel::TempAlloc);
-                const bool hasBlock =
-                    blockSize > 0 && block.ReadFromBuffer(reader.data + reader.position + blockStart, size_t(blockSize));
-                const Matrix4x4f matrix = ReadMatrix(reader, 0);
-                const size_t materialAt = id == kRenderCommandDrawMesh ? 68 : 64;
-                Kovex::Material* material = Resolve<Kovex::Material>(reader.At<int32_t>(materialAt));
-                Mesh* mesh = id == kRenderCommandDrawMesh ? Resolve<Mesh>(reader.At<int32_t>(64)) : nullptr;
-                if (material == nullptr || (id == kRenderCommandDrawMesh && mesh == nullptr))
-                    break;
-                const int pass = id == kRenderCommandDrawMesh ? reader.At<int16_t>(74) : reader.At<int32_t>(68);
-                int first, last;
-                if (!SelectPasses(*material, pass, first, last))
-                {
-                    static const char* const kNames[] = {"", "DrawMesh", "DrawProcedural", "DrawProceduralIndirect"};
-                    ReportOnce(FormatString("RenderingCommandBuffer: invalid pass index %i in %s", pass, kNames[id]),
-                               false);
-                    break;
-                }
-                const GraphicsCaps& caps = GetGraphicsCaps();
-                if (id == kRenderCommandDrawProcedural && reader.At<int32_t>(80) > 1 && !caps.hasInstancing)
-                {
-                    ErrorString("Can't do instanced Graphics.DrawProcedural");
-                    break;
-                }
-                if (id == kRenderCommandDrawProceduralIndirect)
-                {
-                    if (!caps.hasComputeShaders)
-                    {
-                        ErrorString("Can't do indirect Graphics.DrawProcedural");
-                        break;
-                    }
-                    if (reader.At<int32_t>(76) == 0)
-                    {
-                        ErrorString("Graphics.DrawProcedural with invalid buffer");
-                        break;
-                    }
-                }
-                device.SetWorldMatrixAndType(matrix, 1);
-                for (int p = first; p < last; ++p)
-                {
-                    const ChannelAssigns* channels = material->SetPass(p, context, 0);
-                    if (channels == nullptr)
-                        continue;
-                    if (hasBlock)
-                        ApplyPropertySheet(device, block);
-                    if (id == kRenderCommandDrawMesh)
-                        DrawMeshRaw(*channels, *mesh, reader.At<int16_t>(72));
-                    else if (id == kRenderCommandDrawProcedural)
-                        device.DrawNullGeometry(reader.At<int32_t>(72), reader.At<int32_t>(76), reader.At<int32_t>(80));
-                    else
-                        device.DrawNullGeometryIndirect(reader.At<int32_t>(72), ComputeBufferID(reader.At<int32_t>(76)),
-                                                        uint32_t(reader.At<int32_t>(80)));
-                }
+                ReportOnce(FormatString("RenderingCommandBuffer: property block of %d bytes runs past the end of %s",
+                                        int(blockSize), m_Name.c_str()),
+                           false);
+                reader.position = reader.size;
+                consumed = 0;
                 break;
             }
-            case kRenderCommandSetRenderTarget:
+            consumed = blockStart + Align(size_t(blockSize), 4);
+            ShaderPropertySheet block(MemLabel::TempAlloc);
+            const bool hasBlock =
+                blockSize > 0 && block.ReadFromBuffer(reader.data + reader.position + blockStart, size_t(blockSize));
+            const Matrix4x4f matrix = ReadMatrix(reader, 0);
+            const size_t materialAt = id == kRenderCommandDrawMesh ? 68 : 64;
+            Kovex::Material* material = Resolve<Kovex::Material>(reader.At<int32_t>(materialAt));
+            Mesh* mesh = id == kRenderCommandDrawMesh ? Resolve<Mesh>(reader.At<int32_t>(64)) : nullptr;
+            if (material == nullptr || (id == kRenderCommandDrawMesh && mesh == nullptr))
+                break;
+            const int pass = id == kRenderCommandDrawMesh ? reader.At<int16_t>(74) : reader.At<int32_t>(68);
+            int first, last;
+            if (!SelectPasses(*material, pass, first, last))
             {
-                const RenderTargetRef ref = ReadTarget(reader, 0);
-                RenderTexture* texture = Resolve<RenderTexture>(ref.textureInstanceID);
-                if (ResolveRenderTargetRef(ref.builtinType, ref.temporaryNameID, "SetRenderTarget", texture))
-                {
-                    RenderTexture::SetActive(texture, reader.At<int32_t>(12), reader.At<int32_t>(16), 0);
-                    targetsChanged = true;
-                }
+                static const char* const kNames[] = {"", "DrawMesh", "DrawProcedural", "DrawProceduralIndirect"};
+                ReportOnce(FormatString("RenderingCommandBuffer: invalid pass index %i in %s", pass, kNames[id]),
+                           false);
                 break;
             }
-            case kRenderCommandSetRenderTargetMulti:
+            const GraphicsCaps& caps = GetGraphicsCaps();
+            if (id == kRenderCommandDrawProcedural && reader.At<int32_t>(80) > 1 && !caps.hasInstancing)
             {
-                const int count = reader.At<int32_t>(0);
-                if (count < 1 || count > kMaxColorTargets)
-                    break;
-                RenderSurfaceHandle colors[kMaxColorTargets];
-                RenderTexture* textures[kMaxColorTargets] = {};
-                bool ok = true;
-                const bool canRender = GetGraphicsCaps().hasRenderToTexture;
-                for (int i = 0; i < count && ok; ++i)
+                ErrorString("Can't do instanced Graphics.DrawProcedural");
+                break;
+            }
+            if (id == kRenderCommandDrawProceduralIndirect)
+            {
+                if (!caps.hasComputeShaders)
                 {
-                    RenderTexture* texture = Resolve<RenderTexture>(reader.At<int32_t>(4 + 4 * i));
-                    ok = ResolveRenderTargetRef(reader.At<int32_t>(36 + 4 * i), reader.At<int32_t>(68 + 4 * i),
-                                                "SetRenderTarget color buffer", texture);
-                    if (texture != nullptr && (!canRender || !texture->GetColorSurfaceHandle().IsValid()))
-                        texture = nullptr;
-                    textures[i] = texture;
-                    colors[i] = texture != nullptr ? texture->GetColorSurfaceHandle() : device.GetBackBufferColorSurface();
-                }
-                const RenderTargetRef depthRef = ReadTarget(reader, 100);
-                RenderTexture* depthTexture = Resolve<RenderTexture>(depthRef.textureInstanceID);
-                ok = ok && ResolveRenderTargetRef(depthRef.builtinType, depthRef.temporaryNameID,
-                                                  "SetRenderTarget depth buffer", depthTexture);
-                if (!ok)
+                    ErrorString("Can't do indirect Graphics.DrawProcedural");
                     break;
-                const RenderSurfaceHandle depth = depthTexture != nullptr && depthTexture->GetDepthSurfaceHandle().IsValid()
-                                                      ? depthTexture->GetDepthSurfaceHandle()
-                                                      : device.GetBackBufferDepthSurface();
-                RenderTexture::SetActiveSurfaces(count, colors, depth, textures, reader.At<int32_t>(112),
-                                                 reader.At<int32_t>(116), 0);
+                }
+                if (reader.At<int32_t>(76) == 0)
+                {
+                    ErrorString("Graphics.DrawProcedural with invalid buffer");
+                    break;
+                }
+            }
+            device.SetWorldMatrixAndType(matrix, 1);
+            for (int p = first; p < last; ++p)
+            {
+                const ChannelAssigns* channels = material->SetPass(p, context, 0);
+                if (channels == nullptr)
+                    continue;
+                if (hasBlock)
+                    ApplyPropertySheet(device, block);
+                if (id == kRenderCommandDrawMesh)
+                    DrawMeshRaw(*channels, *mesh, reader.At<int16_t>(72));
+                else if (id == kRenderCommandDrawProcedural)
+                    device.DrawNullGeometry(reader.At<int32_t>(72), reader.At<int32_t>(76), reader.At<int32_t>(80));
+                else
+                    device.DrawNullGeometryIndirect(reader.At<int32_t>(72), ComputeBufferID(reader.At<int32_t>(76)),
+                                                    uint32_t(reader.At<int32_t>(80)));
+            }
+            break;
+        }
+        case kRenderCommandSetRenderTarget:
+        {
+            const RenderTargetRef ref = ReadTarget(reader, 0);
+            RenderTexture* texture = Resolve<RenderTexture>(ref.textureInstanceID);
+            if (ResolveRenderTargetRef(ref.builtinType, ref.temporaryNameID, "SetRenderTarget", texture))
+            {
+                RenderTexture::SetActive(texture, reader.At<int32_t>(12), reader.At<int32_t>(16), 0);
                 targetsChanged = true;
-                break;
             }
-            case kRenderCommandBlit:
+            break;
+        }
+        case kRenderCommandSetRenderTargetMulti:
+        {
+            const int count = reader.At<int32_t>(0);
+            if (count < 1 || count > kMaxColorTargets)
+                break;
+            RenderSurfaceHandle colors[kMaxColorTargets];
+            RenderTexture* textures[kMaxColorTargets] = {};
+            bool ok = true;
+            const bool canRender = GetGraphicsCaps().hasRenderToTexture;
+            for (int i = 0; i < count && ok; ++i)
             {
-                const RenderTargetRef sourceRef = ReadTarget(reader, 0), destinationRef = ReadTarget(reader, 12);
-                Texture* source = Resolve<Texture>(sourceRef.textureInstanceID);
-                RenderTexture* resolvedSource = nullptr;
-                RenderTexture* destination = Resolve<RenderTexture>(destinationRef.textureInstanceID);
-                if (!ResolveRenderTargetRef(sourceRef.builtinType, sourceRef.temporaryNameID, "Blit source",
-                                            resolvedSource) ||
-                    !ResolveRenderTargetRef(destinationRef.builtinType, destinationRef.temporaryNameID,
-                                            "Blit destination", destination))
-                    break;
-                if (resolvedSource != nullptr)
-                    source = resolvedSource;
-                Kovex::Material* material = Resolve<Kovex::Material>(reader.At<int32_t>(24));
-                if (material == nullptr)
+                RenderTexture* texture = Resolve<RenderTexture>(reader.At<int32_t>(4 + 4 * i));
+                ok = ResolveRenderTargetRef(reader.At<int32_t>(36 + 4 * i), reader.At<int32_t>(68 + 4 * i),
+                                            "SetRenderTarget color buffer", texture);
+                if (texture != nullptr && (!canRender || !texture->GetColorSurfaceHandle().IsValid()))
+                    texture = nullptr;
+                textures[i] = texture;
+                colors[i] = texture != nullptr ? texture->GetColorSurfaceHandle() : device.GetBackBufferColorSurface();
+            }
+            const RenderTargetRef depthRef = ReadTarget(reader, 100);
+            RenderTexture* depthTexture = Resolve<RenderTexture>(depthRef.textureInstanceID);
+            ok = ok && ResolveRenderTargetRef(depthRef.builtinType, depthRef.temporaryNameID,
+                                              "SetRenderTarget depth buffer", depthTexture);
+            if (!ok)
+                break;
+            const RenderSurfaceHandle depth = depthTexture != nullptr && depthTexture->GetDepthSurfaceHandle().IsValid()
+                                                  ? depthTexture->GetDepthSurfaceHandle()
+                                                  : device.GetBackBufferDepthSurface();
+            RenderTexture::SetActiveSurfaces(count, colors, depth, textures, reader.At<int32_t>(112),
+                                             reader.At<int32_t>(116), 0);
+            targetsChanged = true;
+            break;
+        }
+        case kRenderCommandBlit:
+        {
+            const RenderTargetRef sourceRef = ReadTarget(reader, 0), destinationRef = ReadTarget(reader, 12);
+            Texture* source = Resolve<Texture>(sourceRef.textureInstanceID);
+            RenderTexture* resolvedSource = nullptr;
+            RenderTexture* destination = Resolve<RenderTexture>(destinationRef.textureInstanceID);
+            if (!ResolveRenderTargetRef(sourceRef.builtinType, sourceRef.temporaryNameID, "Blit source",
+                                        resolvedSource) ||
+                !ResolveRenderTargetRef(destinationRef.builtinType, destinationRef.temporaryNameID, "Blit destination",
+                                        destination))
+                break;
+            if (resolvedSource != nullptr)
+                source = resolvedSource;
+            Kovex::Material* material = Resolve<Kovex::Material>(reader.At<int32_t>(24));
+            if (material == nullptr)
+            {
+                const ScriptMapper* mapper = GetScriptMapper();
+                Shader* copy = mapper != nullptr ? mapper->FindShader("Hidden/BlitCopy") : nullptr;
+                static Kovex::Material* copyMaterial = nullptr;
+                if (copy != nullptr && copyMaterial == nullptr)
+                    copyMaterial = Kovex::Material::CreateMaterial(*copy, 61);
+                material = copyMaterial;
+            }
+            RenderTexture::SetActive(destination, 0, -1, 0);
+            targetsChanged = true;
+            if (material == nullptr)
+                break;
+            static const FastPropertyName mainTex(FastPropertyName::GetID("_MainTex"));
+            material->SetTexture(mainTex, source, source != nullptr ? source->GetInstanceID() : 0);
+            int first, last;
+            if (!SelectPasses(*material, reader.At<int16_t>(28), first, last))
+                break;
+            device.SetWorldMatrix(Matrix4x4f::identity);
+            device.SetViewMatrix(Matrix4x4f::identity);
+            Matrix4x4f ortho;
+            ortho.SetOrtho(0, 1, 0, 1, -1, 100);
+            device.SetProjectionMatrix(ortho);
+            for (int p = first; p < last; ++p)
+                GraphicsHelper::DrawQuad(device, material->SetPass(p, context, 0), false, 1.0f, 1.0f);
+            break;
+        }
+        case kRenderCommandClearTarget:
+        {
+            float colour[4];
+            std::memcpy(colour, reader.data + reader.position, 16);
+            device.Clear(uint32_t(reader.At<int32_t>(16)), colour, reader.At<float>(20),
+                         uint32_t(reader.At<int32_t>(24)));
+            break;
+        }
+        case kRenderCommandTempTextureGet:
+        {
+            RenderBufferManager* pool = GetRenderBufferManager();
+            RenderTexture* texture =
+                pool != nullptr
+                    ? pool->GetTempBuffer(reader.At<int32_t>(4), reader.At<int32_t>(8), reader.At<int32_t>(16),
+                                          reader.At<int32_t>(12), 0, reader.At<int32_t>(24), reader.At<int32_t>(28))
+                    : nullptr;
+            if (texture == nullptr)
+                break;
+            texture->SetFilterMode(reader.At<int32_t>(20));
+            const int32_t name = reader.At<int32_t>(0);
+            context.properties.SetTexture(FastPropertyName(name), texture);
+            m_Temporaries.push_back(CommandBufferTemporary{name, texture});
+            break;
+        }
+        case kRenderCommandTempTextureRelease:
+        {
+            const int32_t name = reader.At<int32_t>(0);
+            for (size_t i = 0; i < m_Temporaries.size(); ++i)
+                if (m_Temporaries[i].nameID == name)
                 {
-                    const ScriptMapper* mapper = GetScriptMapper();
-                    Shader* copy = mapper != nullptr ? mapper->FindShader("Hidden/BlitCopy") : nullptr;
-                    static Kovex::Material* copyMaterial = nullptr;
-                    if (copy != nullptr && copyMaterial == nullptr)
-                        copyMaterial = Kovex::Material::CreateMaterial(*copy, 61);
-                    material = copyMaterial;
+                    if (GetRenderBufferManager() != nullptr && m_Temporaries[i].texture != nullptr)
+                        GetRenderBufferManager()->ReleaseTempBuffer(m_Temporaries[i].texture);
+                    m_Temporaries[i] = m_Temporaries.back();
+                    m_Temporaries.pop_back();
+                    break;
                 }
-                RenderTexture::SetActive(destination, 0, -1, 0);
-                targetsChanged = true;
-                if (material == nullptr)
-                    break;
-                static const FastPropertyName mainTex(FastPropertyName::GetID("_MainTex"));
-                material->SetTexture(mainTex, source, source != nullptr ? source->GetInstanceID() : 0);
-                int first, last;
-                if (!SelectPasses(*material, reader.At<int16_t>(28), first, last))
-                    break;
-                device.SetWorldMatrix(Matrix4x4f::identity);
-                device.SetViewMatrix(Matrix4x4f::identity);
-                Matrix4x4f ortho;
-                ortho.SetOrtho(0, 1, 0, 1, -1, 100);
-                device.SetProjectionMatrix(ortho);
-                for (int p = first; p < last; ++p)
-                    GraphicsHelper::DrawQuad(device, material->SetPass(p, context, 0), false, 1.0f, 1.0f);
+            break;
+        }
+        case kRenderCommandGlobalFloat:
+            context.properties.SetFloat(FastPropertyName(reader.At<int32_t>(0)), reader.At<float>(4), false);
+            break;
+        case kRenderCommandGlobalVector:
+        {
+            Vector4f value;
+            std::memcpy(&value, reader.data + reader.position + 4, 16);
+            context.properties.SetVector(FastPropertyName(reader.At<int32_t>(0)), value, false);
+            break;
+        }
+        case kRenderCommandGlobalMatrix:
+            context.properties.SetMatrix(FastPropertyName(reader.At<int32_t>(0)), ReadMatrix(reader, 4));
+            break;
+        case kRenderCommandSetGlobalTexture:
+        {
+            const RenderTargetRef ref = ReadTarget(reader, 4);
+            Texture* texture = Resolve<Texture>(ref.textureInstanceID);
+            RenderTexture* resolved = nullptr;
+            if (!ResolveRenderTargetRef(ref.builtinType, ref.temporaryNameID, "SetGlobalTexture", resolved))
                 break;
-            }
-            case kRenderCommandClearTarget:
-            {
-                float colour[4];
-                std::memcpy(colour, reader.data + reader.position, 16);
-                device.Clear(uint32_t(reader.At<int32_t>(16)), colour, reader.At<float>(20),
-                             uint32_t(reader.At<int32_t>(24)));
-                break;
-            }
-            case kRenderCommandTempTextureGet:
-            {
-                RenderBufferManager* pool = GetRenderBufferManager();
-                RenderTexture* texture =
-                    pool != nullptr ? pool->GetTempBuffer(reader.At<int32_t>(4), reader.At<int32_t>(8),
-                                                          reader.At<int32_t>(16), reader.At<int32_t>(12), 0,
-                                                          reader.At<int32_t>(24), reader.At<int32_t>(28))
-                                    : nullptr;
-                if (texture == nullptr)
-                    break;
-                texture->SetFilterMode(reader.At<int32_t>(20));
-                const int32_t name = reader.At<int32_t>(0);
-                context.properties.SetTexture(FastPropertyName(name), texture);
-                m_Temporaries.push_back(CommandBufferTemporary{name, texture});
-                break;
-            }
-            case kRenderCommandTempTextureRelease:
-            {
-                const int32_t name = reader.At<int32_t>(0);
-                for (size_t i = 0; i < m_Temporaries.size(); ++i)
-                    if (m_Temporaries[i].nameID == name)
-                    {
-                        if (GetRenderBufferManager() != nullptr && m_Temporaries[i].texture != nullptr)
-                            GetRenderBufferManager()->ReleaseTempBuffer(m_Temporaries[i].texture);
-                        m_Temporaries[i] = m_Temporaries.back();
-                        m_Temporaries.pop_back();
-                        break;
-                    }
-                break;
-            }
-            case kRenderCommandGlobalFloat:
-                context.properties.SetFloat(FastPropertyName(reader.At<int32_t>(0)), reader.At<float>(4), false);
-                break;
-            case kRenderCommandGlobalVector:
-            {
-                Vector4f value;
-                std::memcpy(&value, reader.data + reader.position + 4, 16);
-                context.properties.SetVector(FastPropertyName(reader.At<int32_t>(0)), value, false);
-                break;
-            }
-            case kRenderCommandGlobalMatrix:
-                context.properties.SetMatrix(FastPropertyName(reader.At<int32_t>(0)), ReadMatrix(reader, 4));
-                break;
-            case kRenderCommandSetGlobalTexture:
-            {
-                const RenderTargetRef ref = ReadTarget(reader, 4);
-                Texture* texture = Resolve<Texture>(ref.textureInstanceID);
-                RenderTexture* resolved = nullptr;
-                if (!ResolveRenderTargetRef(ref.builtinType, ref.temporaryNameID, "SetGlobalTexture", resolved))
-                    break;
-                if (resolved != nullptr)
-                    texture = resolved;
-                context.properties.SetTexture(FastPropertyName(reader.At<int32_t>(0)), texture);
-                break;
-            }
-            case kRenderCommandShadowSamplingMode:
-            {
-                // Only shadow maps take a sampling mode; none is made here,
-                // so a texture of another format is left as it is.
-                const RenderTargetRef ref = ReadTarget(reader, 0);
-                RenderTexture* texture = Resolve<RenderTexture>(ref.textureInstanceID);
-                if (ResolveRenderTargetRef(ref.builtinType, ref.temporaryNameID, "Shadowmap", texture) &&
-                    texture != nullptr && texture->GetColorFormat() == kShadowMapFormat)
-                    texture->SetFilterMode(reader.At<int32_t>(12) == 1 ? 0 : texture->GetFilterMode());
-                break;
-            }
-            case kRenderCommandPluginCallback:
-            {
-                GfxCallbackFunc callback;
-                std::memcpy(&callback, reader.data + reader.position, sizeof(callback));
-                device.InsertCustomMarkerCallback(callback, reader.At<int32_t>(8));
-                break;
-            }
-            default: break;
+            if (resolved != nullptr)
+                texture = resolved;
+            context.properties.SetTexture(FastPropertyName(reader.At<int32_t>(0)), texture);
+            break;
+        }
+        case kRenderCommandShadowSamplingMode:
+        {
+            // Only shadow maps take a sampling mode; none is made here,
+            // so a texture of another format is left as it is.
+            const RenderTargetRef ref = ReadTarget(reader, 0);
+            RenderTexture* texture = Resolve<RenderTexture>(ref.textureInstanceID);
+            if (ResolveRenderTargetRef(ref.builtinType, ref.temporaryNameID, "Shadowmap", texture) &&
+                texture != nullptr && texture->GetColorFormat() == kShadowMapFormat)
+                texture->SetFilterMode(reader.At<int32_t>(12) == 1 ? 0 : texture->GetFilterMode());
+            break;
+        }
+        case kRenderCommandPluginCallback:
+        {
+            GfxCallbackFunc callback;
+            std::memcpy(&callback, reader.data + reader.position, sizeof(callback));
+            device.InsertCustomMarkerCallback(callback, reader.At<int32_t>(8));
+            break;
+        }
+        default:
+            break;
         }
         reader.position += consumed;
         previous = id;
@@ -512,7 +509,7 @@ int ListCount(const CommandBufferList* lists)
 {
     return *reinterpret_cast<const int*>(reinterpret_cast<const uint8_t*>(lists) - 16);
 }
-}  // namespace
+} // namespace
 
 CommandBufferList* CopyCommandBufferLists(const CommandBufferList* lists, int count)
 {
@@ -586,7 +583,7 @@ void PutValue(dynamic_array<uint8_t>& bytes, T value)
     for (size_t i = 0; i < sizeof(T); ++i)
         bytes.push_back(p[i]);
 }
-}  // namespace
+} // namespace
 
 void CommandBufferWriter::Raw(uint32_t id, const void* arguments, size_t size)
 {

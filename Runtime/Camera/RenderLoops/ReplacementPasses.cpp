@@ -123,9 +123,9 @@ struct ReplacementPass : PassData<ReplacementPassEntry>
                     context.keywords.words[0] |= data->keywords.words[0];
                     context.keywords.words[1] |= data->keywords.words[1];
                 }
-                const ChannelAssigns* channels = sub.GetPass(p)->ApplyPass(
-                    data != nullptr ? uint32_t(data->stateKey) : 0, data != nullptr ? &data->properties : nullptr,
-                    context, shader, p);
+                const ChannelAssigns* channels =
+                    sub.GetPass(p)->ApplyPass(data != nullptr ? uint32_t(data->stateKey) : 0,
+                                              data != nullptr ? &data->properties : nullptr, context, shader, p);
                 context.keywords = saved;
                 if (channels != nullptr)
                     batcher.RenderNodeNow(entry.nodeIndex, nodes.GetSubsets(entry.nodeIndex)[entry.materialIndex],
@@ -145,8 +145,8 @@ struct DepthPass : PassData<DepthPassEntry>
         if (material == nullptr || material->GetActualRenderQueue() > kQueueOpaqueLast)
             return;
         const int32_t tagValue = material->GetTag(settings.tagID);
-        const int subShader = GetReplacementSubShaderIndex(material->GetShader(), settings.shader, settings.tagID,
-                                                           tagValue);
+        const int subShader =
+            GetReplacementSubShaderIndex(material->GetShader(), settings.shader, settings.tagID, tagValue);
         if (subShader < 0)
             return;
         Shader* shader = settings.shader != nullptr ? settings.shader : material->GetShader();
@@ -156,9 +156,9 @@ struct DepthPass : PassData<DepthPassEntry>
         const int node = NodeFor(renderer, visible, settings.tagID);
         if (node < 0)
             return;
-        entries.push_back(DepthPassEntry{MakeReplacementSortKey(subShader, renderer.GetStaticBatchKey(), depth,
-                                                                material->GetInstanceID()),
-                                         node, subShader, shader, slot, lodFade});
+        entries.push_back(DepthPassEntry{
+            MakeReplacementSortKey(subShader, renderer.GetStaticBatchKey(), depth, material->GetInstanceID()), node,
+            subShader, shader, slot, lodFade});
     }
 
     void Draw()
@@ -276,7 +276,7 @@ void ScheduleDepth(DepthPass& pass, ShaderPassContext& context)
     SortDepthEntries(pass.entries, sorted);
     GetGfxDevice().SyncJobThenCall(&DrawPass<DepthPass>, &pass, sorted);
 }
-}  // namespace
+} // namespace
 
 uint32_t MakeReplacementSortKey(int subShaderIndex, int32_t staticBatchKey, float depth, int32_t materialInstanceID)
 {

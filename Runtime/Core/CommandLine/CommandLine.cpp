@@ -5,7 +5,6 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Text/StringCompare.h"
 
-
 namespace
 {
 int g_Argc = 0;
@@ -89,9 +88,18 @@ std::string GetFirstCommandLineArgumentValue(const char* name)
     return values.empty() ? std::string() : values.front();
 }
 
-bool IsBatchMode() { return g_BatchMode; }
-bool IsAutomated() { return g_Automated; }
-bool IsRunningNativeTests() { return g_RunNativeTests; }
+bool IsBatchMode()
+{
+    return g_BatchMode;
+}
+bool IsAutomated()
+{
+    return g_Automated;
+}
+bool IsRunningNativeTests()
+{
+    return g_RunNativeTests;
+}
 
 bool IsInteractiveSession()
 {

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr uint32_t kPolynomial = 0xEDB88320u;  // reflected 0x04C11DB7
+constexpr uint32_t kPolynomial = 0xEDB88320u; // reflected 0x04C11DB7
 
 using CRCTables = std::array<std::array<uint32_t, 256>, 8>;
 
@@ -42,7 +42,7 @@ inline uint32_t Load32(const uint8_t* p)
 {
     uint32_t v;
     std::memcpy(&v, p, 4);
-    return v;  // little-endian host: the reflected CRC consumes the low byte first
+    return v; // little-endian host: the reflected CRC consumes the low byte first
 }
 
 uint32_t UpdateWithTables(uint32_t crc, const uint8_t* p, size_t length)
@@ -51,9 +51,8 @@ uint32_t UpdateWithTables(uint32_t crc, const uint8_t* p, size_t length)
     {
         const uint32_t lo = Load32(p) ^ crc;
         const uint32_t hi = Load32(p + 4);
-        crc = kTables[7][lo & 0xFF] ^ kTables[6][(lo >> 8) & 0xFF] ^
-              kTables[5][(lo >> 16) & 0xFF] ^ kTables[4][lo >> 24] ^
-              kTables[3][hi & 0xFF] ^ kTables[2][(hi >> 8) & 0xFF] ^
+        crc = kTables[7][lo & 0xFF] ^ kTables[6][(lo >> 8) & 0xFF] ^ kTables[5][(lo >> 16) & 0xFF] ^
+              kTables[4][lo >> 24] ^ kTables[3][hi & 0xFF] ^ kTables[2][(hi >> 8) & 0xFF] ^
               kTables[1][(hi >> 16) & 0xFF] ^ kTables[0][hi >> 24];
         p += 8;
         length -= 8;
@@ -92,7 +91,10 @@ constexpr uint64_t PowerOfXModP(int n)
     return r;
 }
 
-constexpr uint64_t FoldConstant(int bits) { return Reflect(PowerOfXModP(bits), 32) << 1; }
+constexpr uint64_t FoldConstant(int bits)
+{
+    return Reflect(PowerOfXModP(bits), 32) << 1;
+}
 
 constexpr uint64_t BarrettMu()
 {
@@ -127,7 +129,10 @@ __attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i value, __m128
     return _mm_xor_si128(_mm_xor_si128(low, high), next);
 }
 
-inline __m128i Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Load128(const uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 
 // At least 64 bytes; consumes a multiple of 16 and returns the running value.
 __attribute__((target("pclmul,sse2"))) uint32_t UpdateByFolding(uint32_t crc, const uint8_t*& p, size_t& length)
@@ -176,12 +181,13 @@ __attribute__((target("pclmul,sse2"))) uint32_t UpdateByFolding(uint32_t crc, co
 
 // Before the CPU model is known (a static initialiser elsewhere running
 // first) this reads false and the tables serve, with the same result.
-const bool kHasCarrylessMultiply = [] {
+const bool kHasCarrylessMultiply = []
+{
     __builtin_cpu_init();
     return __builtin_cpu_supports("pclmul") != 0;
 }();
 #endif
-}  // namespace
+} // namespace
 
 uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t length)
 {

@@ -8,6 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
-inline uint32_t CRC32Begin() { return 0xFFFFFFFFu; }
+inline uint32_t CRC32Begin()
+{
+    return 0xFFFFFFFFu;
+}
 uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t length);
-inline uint32_t CRC32End(uint32_t crc) { return ~crc; }
+inline uint32_t CRC32End(uint32_t crc)
+{
+    return ~crc;
+}

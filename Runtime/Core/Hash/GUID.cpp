@@ -41,6 +41,6 @@ GUID CreateGUID()
     bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);
 
     GUID guid;
-    std::memcpy(guid.data, bytes, sizeof(bytes));  // the four words in memory order
+    std::memcpy(guid.data, bytes, sizeof(bytes)); // the four words in memory order
     return guid;
 }

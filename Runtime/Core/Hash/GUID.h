@@ -17,8 +17,7 @@ struct GUID
 
     friend bool operator==(const GUID& l, const GUID& r)
     {
-        return l.data[0] == r.data[0] && l.data[1] == r.data[1] && l.data[2] == r.data[2] &&
-               l.data[3] == r.data[3];
+        return l.data[0] == r.data[0] && l.data[1] == r.data[1] && l.data[2] == r.data[2] && l.data[3] == r.data[3];
     }
     friend bool operator!=(const GUID& l, const GUID& r) { return !(l == r); }
 };

@@ -15,7 +15,7 @@ inline void Mix(uint32_t& h, uint32_t k)
     h *= kMultiplier;
     h ^= k;
 }
-}  // namespace
+} // namespace
 
 uint32_t MurmurHash2(const void* bytes, size_t length, uint32_t seed)
 {
@@ -36,9 +36,14 @@ uint32_t MurmurHash2(const void* bytes, size_t length, uint32_t seed)
     uint32_t tail = 0;
     switch (length)
     {
-    case 3: tail ^= uint32_t(p[2]) << 16; [[fallthrough]];
-    case 2: tail ^= uint32_t(p[1]) << 8; [[fallthrough]];
-    case 1: tail ^= uint32_t(p[0]);
+    case 3:
+        tail ^= uint32_t(p[2]) << 16;
+        [[fallthrough]];
+    case 2:
+        tail ^= uint32_t(p[1]) << 8;
+        [[fallthrough]];
+    case 1:
+        tail ^= uint32_t(p[0]);
     }
     Mix(h, tail);
     Mix(h, length32);

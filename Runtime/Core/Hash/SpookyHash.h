@@ -11,8 +11,8 @@ class SpookyHash
 {
 public:
     static constexpr size_t kNumVars = 12;
-    static constexpr size_t kBlockSize = kNumVars * 8;  // 96 bytes
-    static constexpr size_t kBufSize = 2 * kBlockSize;  // inputs below this take Short
+    static constexpr size_t kBlockSize = kNumVars * 8; // 96 bytes
+    static constexpr size_t kBufSize = 2 * kBlockSize; // inputs below this take Short
     static constexpr uint64_t kConst = 0xDEADBEEFDEADBEEFull;
 
     // hash1 and hash2 are the two seeds on entry and the two result halves on

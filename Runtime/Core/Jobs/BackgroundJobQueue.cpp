@@ -8,8 +8,8 @@
 
 namespace
 {
-    RuntimeStatic<BackgroundJobQueue> s_BackgroundJobQueue(MemLabel::JobScheduler, "", "",
-                                                          kRuntimeStaticCreateOnFirstUse, 0, 16);
+RuntimeStatic<BackgroundJobQueue> s_BackgroundJobQueue(MemLabel::JobScheduler, "", "", kRuntimeStaticCreateOnFirstUse,
+                                                       0, 16);
 }
 
 BackgroundJobQueue* GetBackgroundJobQueue()
@@ -17,9 +17,7 @@ BackgroundJobQueue* GetBackgroundJobQueue()
     return s_BackgroundJobQueue.Get();
 }
 
-BackgroundJobQueue::BackgroundJobQueue()
-    : m_JobQueue(nullptr)
-    , m_Created(false)
+BackgroundJobQueue::BackgroundJobQueue() : m_JobQueue(nullptr), m_Created(false)
 {
     Create();
 }

@@ -44,7 +44,7 @@ private:
     };
 
     JobQueue* m_JobQueue;
-    dynamic_array<Callback> m_MainThreadCallbacks;   // label DynamicArray
+    dynamic_array<Callback> m_MainThreadCallbacks; // label DynamicArray
     Mutex m_Mutex;
     bool m_Created;
 };

@@ -6,12 +6,12 @@
 
 namespace
 {
-    constexpr int64_t kMaxJobsPerSplit = 16;
+constexpr int64_t kMaxJobsPerSplit = 16;
 
-    int64_t DivideRoundingUp(int64_t value, int64_t divisor)
-    {
-        return (value + divisor - 1) / divisor;
-    }
+int64_t DivideRoundingUp(int64_t value, int64_t divisor)
+{
+    return (value + divisor - 1) / divisor;
+}
 }
 
 int ComputeJobCount(int64_t items, int64_t minimumItemsPerJob)

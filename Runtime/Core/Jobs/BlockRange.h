@@ -10,7 +10,7 @@ struct BlockRange
 {
     int64_t start;
     int64_t count;
-    int64_t rangeTotal;   // number of ranges of the split
+    int64_t rangeTotal; // number of ranges of the split
 };
 
 // 1 without workers; else min(workers × 2 + 2, ceil(items ÷ minimum), 16).
@@ -46,11 +46,8 @@ public:
     };
 
     explicit JobRangeBatcher(int64_t maximumPerJob)
-        : m_CurrentJob(-1)
-        , m_ItemsInCurrentJob(0)
-        , m_CallCount(0)
-        , m_Jobs(MemLabel::DynamicArray)
-        , m_MaximumPerJob(maximumPerJob > 0 ? maximumPerJob : 1)
+        : m_CurrentJob(-1), m_ItemsInCurrentJob(0), m_CallCount(0), m_Jobs(MemLabel::DynamicArray),
+          m_MaximumPerJob(maximumPerJob > 0 ? maximumPerJob : 1)
     {
     }
 
@@ -63,7 +60,7 @@ public:
         {
             if ((m_CurrentJob < 0 || m_ItemsInCurrentJob == m_MaximumPerJob) &&
                 !OpenJob(static_cast<int>(ranges.size())))
-                break;   // out of memory: the manager has reported it
+                break; // out of memory: the manager has reported it
             const int64_t room = m_MaximumPerJob - m_ItemsInCurrentJob;
             const int64_t piece = itemCount - start < room ? itemCount - start : room;
             ranges.push_back(JobRange{start, piece});
@@ -95,6 +92,6 @@ private:
     int m_CurrentJob;
     int64_t m_ItemsInCurrentJob;
     int m_CallCount;
-    dynamic_array<Job> m_Jobs;   // label DynamicArray
+    dynamic_array<Job> m_Jobs; // label DynamicArray
     int64_t m_MaximumPerJob;
 };

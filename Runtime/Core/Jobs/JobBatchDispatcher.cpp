@@ -7,11 +7,8 @@
 #include <algorithm>
 
 JobBatchDispatcher::JobBatchDispatcher(int flags, int maximumBatch)
-    : m_FirstGroup(nullptr)
-    , m_LastGroup(nullptr)
-    , m_MaximumBatch(maximumBatch)
-    , m_PendingJobs(0)
-    , m_Queue(GetJobQueue())
+    : m_FirstGroup(nullptr), m_LastGroup(nullptr), m_MaximumBatch(maximumBatch), m_PendingJobs(0),
+      m_Queue(GetJobQueue())
 {
     if (m_Queue != nullptr && (flags & kJobScheduleNoDefaultDependency) == 0)
         m_DefaultDependency = m_Queue->GetRootFence();

@@ -12,8 +12,8 @@ JobFenceList* JobFenceList::Create(JobFence& fence, int capacity)
     SyncFence(fence);
     if (capacity < 0)
         capacity = 0;
-    void* memory = KOVEX_MALLOC_ALIGNED(MemLabel::TempJobAlloc,
-                                        sizeof(JobFenceList) + sizeof(JobFence) * size_t(capacity), 16);
+    void* memory =
+        KOVEX_MALLOC_ALIGNED(MemLabel::TempJobAlloc, sizeof(JobFenceList) + sizeof(JobFence) * size_t(capacity), 16);
     if (memory == nullptr)
         return nullptr;
     JobFenceList* list = new (memory) JobFenceList();

@@ -16,8 +16,8 @@ public:
 
     // Schedules a for-each group after dependsOn and lists its fence; false
     // (nothing scheduled) when the list is full or already scheduled.
-    bool AddJobForEach(JobForEachFunc function, void* userData, int count, const JobFence& dependsOn,
-                       JobFunc combine, int flags = 0);
+    bool AddJobForEach(JobForEachFunc function, void* userData, int count, const JobFence& dependsOn, JobFunc combine,
+                       int flags = 0);
 
     // Schedules the one job on the list's fence that completes after every
     // listed fence. The list is the job's from then on: do not touch it.

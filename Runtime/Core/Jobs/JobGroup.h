@@ -41,14 +41,14 @@ struct alignas(64) JobGroup
     AtomicTaggedPointer state;
     // Every finished job counts down here, while waiters poll the state: a
     // line of its own keeps the two from stealing each other's cache line.
-    alignas(64) std::atomic<uint32_t> pending;   // jobs not finished | kJobGroupQueueReference
+    alignas(64) std::atomic<uint32_t> pending; // jobs not finished | kJobGroupQueueReference
     // The group's records stay linked first … last while they run (running
     // relinks only the last), so the finished group returns them in one step.
     JobRecord* firstJob;
     JobRecord* lastJob;
     JobFunc combineFunction;
     void* combineUserData;
-    LockFreeQueueNode* handle;           // payload word 0 points back to the group
+    LockFreeQueueNode* handle; // payload word 0 points back to the group
     JobGroup* dependency;
     int32_t dependencyVersion;
     // Read by threads that wait on an old fence while the record is reused.

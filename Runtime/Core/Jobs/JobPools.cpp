@@ -11,57 +11,57 @@
 
 namespace
 {
-    LockFreeStack* s_GroupPool = nullptr;
-    LockFreeStack* s_JobPool = nullptr;
-    int s_PoolUsers = 0;
+LockFreeStack* s_GroupPool = nullptr;
+LockFreeStack* s_JobPool = nullptr;
+int s_PoolUsers = 0;
 
-    Mutex& PoolsMutex()
-    {
-        static Mutex s_Mutex;
-        return s_Mutex;
-    }
+Mutex& PoolsMutex()
+{
+    static Mutex s_Mutex;
+    return s_Mutex;
+}
 
-    void DrainPools()
+void DrainPools()
+{
+    while (LockFreeNode* node = s_GroupPool->Pop())
     {
-        while (LockFreeNode* node = s_GroupPool->Pop())
+        LockFreeQueueNode* handle = static_cast<LockFreeQueueNode*>(node);
+        JobGroup* group = JobGroupOfHandle(handle);
+        if (group != nullptr)
         {
-            LockFreeQueueNode* handle = static_cast<LockFreeQueueNode*>(node);
-            JobGroup* group = JobGroupOfHandle(handle);
-            if (group != nullptr)
-            {
-                group->~JobGroup();
-                KOVEX_FREE(MemLabel::Thread, group);
-            }
-            KOVEX_FREE(MemLabel::Thread, handle);
+            group->~JobGroup();
+            KOVEX_FREE(MemLabel::Thread, group);
         }
-        while (LockFreeNode* node = s_JobPool->Pop())
-            KOVEX_FREE(MemLabel::Thread, static_cast<JobRecord*>(node));
+        KOVEX_FREE(MemLabel::Thread, handle);
     }
+    while (LockFreeNode* node = s_JobPool->Pop())
+        KOVEX_FREE(MemLabel::Thread, static_cast<JobRecord*>(node));
+}
 
-    JobGroup* NewGroupWithHandle()
+JobGroup* NewGroupWithHandle()
+{
+    void* groupMemory = KOVEX_MALLOC_ALIGNED(MemLabel::Thread, sizeof(JobGroup), alignof(JobGroup));
+    void* handleMemory = KOVEX_MALLOC_ALIGNED(MemLabel::Thread, sizeof(LockFreeQueueNode), 16);
+    if (groupMemory == nullptr || handleMemory == nullptr)
     {
-        void* groupMemory = KOVEX_MALLOC_ALIGNED(MemLabel::Thread, sizeof(JobGroup), alignof(JobGroup));
-        void* handleMemory = KOVEX_MALLOC_ALIGNED(MemLabel::Thread, sizeof(LockFreeQueueNode), 16);
-        if (groupMemory == nullptr || handleMemory == nullptr)
-        {
-            KOVEX_FREE(MemLabel::Thread, groupMemory);
-            KOVEX_FREE(MemLabel::Thread, handleMemory);
-            return nullptr;
-        }
-        JobGroup* group = new (groupMemory) JobGroup();
-        LockFreeQueueNode* handle = new (handleMemory) LockFreeQueueNode();
-        LockFreeQueueNodeSetPayload(handle, 0, group);
-        group->handle = handle;
-        return group;
+        KOVEX_FREE(MemLabel::Thread, groupMemory);
+        KOVEX_FREE(MemLabel::Thread, handleMemory);
+        return nullptr;
     }
+    JobGroup* group = new (groupMemory) JobGroup();
+    LockFreeQueueNode* handle = new (handleMemory) LockFreeQueueNode();
+    LockFreeQueueNodeSetPayload(handle, 0, group);
+    group->handle = handle;
+    return group;
+}
 
-    JobRecord* TakeJobRecord()
-    {
-        if (LockFreeNode* node = s_JobPool->Pop())
-            return static_cast<JobRecord*>(node);
-        void* memory = KOVEX_MALLOC_ALIGNED(MemLabel::Thread, sizeof(JobRecord), 16);
-        return memory != nullptr ? new (memory) JobRecord() : nullptr;
-    }
+JobRecord* TakeJobRecord()
+{
+    if (LockFreeNode* node = s_JobPool->Pop())
+        return static_cast<JobRecord*>(node);
+    void* memory = KOVEX_MALLOC_ALIGNED(MemLabel::Thread, sizeof(JobRecord), 16);
+    return memory != nullptr ? new (memory) JobRecord() : nullptr;
+}
 }
 
 void JobPoolsAcquire()

@@ -18,58 +18,47 @@
 
 namespace
 {
-    JobRecord* NextJob(JobRecord* job)
-    {
-        return static_cast<JobRecord*>(LockFreeNodeGetNext(job));
-    }
-
-    bool IsMainThreadGroup(const JobGroup* group)
-    {
-        return group->kind.load(std::memory_order_relaxed) == kJobGroupMainThread;
-    }
-
-    // Polls (most of them yielding the processor, about a millisecond in all)
-    // before an idle worker sleeps: jobs come in bursts, and a wake-up
-    // through the semaphore costs more.
-    constexpr int kWorkerIdlePolls = 1000;
-
-    // A ready job's group is running at tag F − 1, which only the job that
-    // finishes it changes: that job reads it then, F = tag + 1.
-    constexpr uint64_t kDoneVersionFromTag = ~uint64_t(0);
-
-    // Takes the jobs out of a group that nobody has started: {jobs, even
-    // tag} → {null, tag + 1}. At an odd tag the pointer holds the jobs of
-    // other groups waiting for this one, which are not to be taken.
-    bool TakeJobs(JobGroup* group, const TaggedPointerValue& state)
-    {
-        TaggedPointerValue expected = state;
-        return state.pointer != nullptr && (state.tag & 1) == 0 &&
-               group->state.CompareExchange(expected, TaggedPointerValue{nullptr, state.tag + 1});
-    }
-
-    void RunJobsAtOnce(const JobFunctionAndData* jobs, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            jobs[i].function(jobs[i].userData);
-    }
+JobRecord* NextJob(JobRecord* job)
+{
+    return static_cast<JobRecord*>(LockFreeNodeGetNext(job));
 }
 
-JobQueue::JobQueue(uint32_t workerCount, int firstCore, int /*flags*/, const char* queueName,
-                   const char* threadName)
-    : m_ReadyStack(nullptr)
-    , m_MainThreadReadyStack(nullptr)
-    , m_ScheduledQueue(nullptr)
-    , m_MainThreadQueue(nullptr)
-    , m_RootGroup(nullptr)
-    , m_RootVersion(0)
-    , m_WorkerCount(workerCount)
-    , m_Threads(nullptr)
-    , m_WakeCounter(static_cast<int32_t>(workerCount))
-    , m_Quit(0)
-    , m_ActiveDequeuers(0)
-    , m_QueueName(queueName)
-    , m_ThreadName(threadName)
-    , m_ShutDown(false)
+bool IsMainThreadGroup(const JobGroup* group)
+{
+    return group->kind.load(std::memory_order_relaxed) == kJobGroupMainThread;
+}
+
+// Polls (most of them yielding the processor, about a millisecond in all)
+// before an idle worker sleeps: jobs come in bursts, and a wake-up
+// through the semaphore costs more.
+constexpr int kWorkerIdlePolls = 1000;
+
+// A ready job's group is running at tag F − 1, which only the job that
+// finishes it changes: that job reads it then, F = tag + 1.
+constexpr uint64_t kDoneVersionFromTag = ~uint64_t(0);
+
+// Takes the jobs out of a group that nobody has started: {jobs, even
+// tag} → {null, tag + 1}. At an odd tag the pointer holds the jobs of
+// other groups waiting for this one, which are not to be taken.
+bool TakeJobs(JobGroup* group, const TaggedPointerValue& state)
+{
+    TaggedPointerValue expected = state;
+    return state.pointer != nullptr && (state.tag & 1) == 0 &&
+           group->state.CompareExchange(expected, TaggedPointerValue{nullptr, state.tag + 1});
+}
+
+void RunJobsAtOnce(const JobFunctionAndData* jobs, int count)
+{
+    for (int i = 0; i < count; ++i)
+        jobs[i].function(jobs[i].userData);
+}
+}
+
+JobQueue::JobQueue(uint32_t workerCount, int firstCore, int /*flags*/, const char* queueName, const char* threadName)
+    : m_ReadyStack(nullptr), m_MainThreadReadyStack(nullptr), m_ScheduledQueue(nullptr), m_MainThreadQueue(nullptr),
+      m_RootGroup(nullptr), m_RootVersion(0), m_WorkerCount(workerCount), m_Threads(nullptr),
+      m_WakeCounter(static_cast<int32_t>(workerCount)), m_Quit(0), m_ActiveDequeuers(0), m_QueueName(queueName),
+      m_ThreadName(threadName), m_ShutDown(false)
 {
     JobPoolsAcquire();
     m_ReadyStack = CreateLockFreeStack();
@@ -307,7 +296,7 @@ void JobQueue::AttachToDependency(JobGroup* group, JobRecord* first, JobRecord* 
             if (dependency->state.PushRunIfTag(first, last, state.tag))
                 return;
         }
-        break;   // the dependency is done
+        break; // the dependency is done
     }
     PushReady(first, last, count);
 }
@@ -554,8 +543,8 @@ void JobQueue::EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t jobCo
     WakeWorkers(jobCount);
 }
 
-void JobQueue::ScheduleJobsCommon(JobFence& fence, const JobFunctionAndData* jobs, int count,
-                                  const JobFence& dependsOn, int flags)
+void JobQueue::ScheduleJobsCommon(JobFence& fence, const JobFunctionAndData* jobs, int count, const JobFence& dependsOn,
+                                  int flags)
 {
     if (count <= 0)
         return;
@@ -584,8 +573,8 @@ void JobQueue::ScheduleJob(JobFence& fence, JobFunc function, void* userData, in
     ScheduleJobsCommon(fence, &job, 1, JobFence(), flags);
 }
 
-void JobQueue::ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData,
-                                  const JobFence& dependsOn, int flags)
+void JobQueue::ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, const JobFence& dependsOn,
+                                  int flags)
 {
     const JobFunctionAndData job{function, userData};
     ScheduleJobsCommon(fence, &job, 1, dependsOn, flags);
@@ -602,15 +591,14 @@ void JobQueue::ScheduleMultipleJobsDepends(JobFence& fence, const JobFunctionAnd
     ScheduleJobsCommon(fence, jobs, count, dependsOn, flags);
 }
 
-void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, int count,
-                                  JobFunc combine, int flags)
+void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, int count, JobFunc combine,
+                                  int flags)
 {
     ScheduleJobForEachDepends(fence, function, userData, count, JobFence(), combine, flags);
 }
 
-void JobQueue::ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData,
-                                         int count, const JobFence& dependsOn, JobFunc combine,
-                                         int flags)
+void JobQueue::ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, int count,
+                                         const JobFence& dependsOn, JobFunc combine, int flags)
 {
     SyncFence(fence);
     if (count <= 0)

@@ -25,8 +25,7 @@ class JobQueue
 public:
     // Workers are named threadName and run on processor firstCore + i
     // (any processor when firstCore is negative). flags are not used.
-    JobQueue(uint32_t workerCount, int firstCore, int flags, const char* queueName,
-             const char* threadName);
+    JobQueue(uint32_t workerCount, int firstCore, int flags, const char* queueName, const char* threadName);
     ~JobQueue();
 
     JobQueue(const JobQueue&) = delete;
@@ -35,19 +34,17 @@ public:
     // Each waits first on a fence that is still set, then stores the new
     // group's fence in it.
     void ScheduleJob(JobFence& fence, JobFunc function, void* userData, int flags = 0);
-    void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData,
-                            const JobFence& dependsOn, int flags = 0);
+    void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, const JobFence& dependsOn,
+                            int flags = 0);
     // Nothing happens (the fence stays as it was) when count is 0.
-    void ScheduleMultipleJobs(JobFence& fence, const JobFunctionAndData* jobs, int count,
-                              int flags = 0);
+    void ScheduleMultipleJobs(JobFence& fence, const JobFunctionAndData* jobs, int count, int flags = 0);
     void ScheduleMultipleJobsDepends(JobFence& fence, const JobFunctionAndData* jobs, int count,
                                      const JobFence& dependsOn, int flags = 0);
     // function(userData, i) for i in 0 … count − 1, then combine(userData) once.
-    void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, int count,
-                            JobFunc combine, int flags = 0);
-    void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData,
-                                   int count, const JobFence& dependsOn, JobFunc combine,
-                                   int flags = 0);
+    void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, int count, JobFunc combine,
+                            int flags = 0);
+    void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, int count,
+                                   const JobFence& dependsOn, JobFunc combine, int flags = 0);
 
     // Returns once the group of that version is done, running jobs meanwhile.
     // The main thread also runs the main-thread jobs that other groups wait
@@ -99,8 +96,8 @@ private:
     bool RunScheduledGroup();
     bool ReleaseScheduledGroup();
     void RunRemainingWork();
-    void ScheduleJobsCommon(JobFence& fence, const JobFunctionAndData* jobs, int count,
-                            const JobFence& dependsOn, int flags);
+    void ScheduleJobsCommon(JobFence& fence, const JobFunctionAndData* jobs, int count, const JobFence& dependsOn,
+                            int flags);
 
     LockFreeStack* m_ReadyStack;
     // Jobs of main-thread groups that may run now (a group waiting for one

@@ -8,9 +8,9 @@
 
 namespace
 {
-    std::atomic<JobQueue*> s_JobQueue{nullptr};
+std::atomic<JobQueue*> s_JobQueue{nullptr};
 
-    constexpr int kMaxJobWorkers = 128;
+constexpr int kMaxJobWorkers = 128;
 }
 
 void CreateJobQueue(const char* queueName, const char* threadName)
@@ -49,8 +49,7 @@ void ScheduleJob(JobFence& fence, JobFunc function, void* userData, int flags)
     ScheduleJobDepends(fence, function, userData, JobFence(), flags);
 }
 
-void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, const JobFence& dependsOn,
-                        int flags)
+void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, const JobFence& dependsOn, int flags)
 {
     const JobFunctionAndData job{function, userData};
     ScheduleMultipleJobsDepends(fence, &job, 1, dependsOn, flags);
@@ -61,8 +60,8 @@ void ScheduleMultipleJobs(JobFence& fence, const JobFunctionAndData* jobs, int c
     ScheduleMultipleJobsDepends(fence, jobs, count, JobFence(), flags);
 }
 
-void ScheduleMultipleJobsDepends(JobFence& fence, const JobFunctionAndData* jobs, int count,
-                                 const JobFence& dependsOn, int flags)
+void ScheduleMultipleJobsDepends(JobFence& fence, const JobFunctionAndData* jobs, int count, const JobFence& dependsOn,
+                                 int flags)
 {
     if (count <= 0)
         return;
@@ -78,8 +77,7 @@ void ScheduleMultipleJobsDepends(JobFence& fence, const JobFunctionAndData* jobs
         jobs[i].function(jobs[i].userData);
 }
 
-void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, int count,
-                        JobFunc combine, int flags)
+void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, int count, JobFunc combine, int flags)
 {
     ScheduleJobForEachDepends(fence, function, userData, count, JobFence(), combine, flags);
 }

@@ -18,13 +18,12 @@ JobQueue* GetJobQueue();
 uint32_t GetJobQueueThreadCount();
 
 void ScheduleJob(JobFence& fence, JobFunc function, void* userData, int flags = 0);
-void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, const JobFence& dependsOn,
-                        int flags = 0);
+void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, const JobFence& dependsOn, int flags = 0);
 void ScheduleMultipleJobs(JobFence& fence, const JobFunctionAndData* jobs, int count, int flags = 0);
-void ScheduleMultipleJobsDepends(JobFence& fence, const JobFunctionAndData* jobs, int count,
-                                 const JobFence& dependsOn, int flags = 0);
-void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, int count,
-                        JobFunc combine, int flags = 0);
+void ScheduleMultipleJobsDepends(JobFence& fence, const JobFunctionAndData* jobs, int count, const JobFence& dependsOn,
+                                 int flags = 0);
+void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, int count, JobFunc combine,
+                        int flags = 0);
 void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, int count,
                                const JobFence& dependsOn, JobFunc combine, int flags = 0);
 

@@ -36,8 +36,8 @@ struct JobFunctionAndData
 // group kind.
 enum JobScheduleFlags
 {
-    kJobScheduleQueued = 0,          // through the scheduled queue (the default)
-    kJobScheduleRunAtOnce = 1,       // straight onto the ready stack
+    kJobScheduleQueued = 0,    // through the scheduled queue (the default)
+    kJobScheduleRunAtOnce = 1, // straight onto the ready stack
     kJobScheduleNoDefaultDependency = 2,
-    kJobScheduleMainThread = 4,      // run by the main thread's ExecuteMainThreadJobs
+    kJobScheduleMainThread = 4, // run by the main thread's ExecuteMainThreadJobs
 };

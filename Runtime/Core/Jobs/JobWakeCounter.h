@@ -12,11 +12,7 @@
 class JobWakeCounter
 {
 public:
-    explicit JobWakeCounter(int32_t maximum)
-        : m_Count(0)
-        , m_Maximum(maximum)
-    {
-    }
+    explicit JobWakeCounter(int32_t maximum) : m_Count(0), m_Maximum(maximum) {}
 
     // Wakes up to n workers; the count never rises above the worker count.
     void Wake(int32_t n);

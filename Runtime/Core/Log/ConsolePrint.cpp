@@ -41,13 +41,13 @@ void ConsolePrintV(int level, const char* format, va_list args)
     std::fflush(stream);
 }
 
-#define KOVEX_CONSOLE_PRINT_AT(name, level)      \
-    void name(const char* format, ...)           \
-    {                                            \
-        va_list args;                            \
-        va_start(args, format);                  \
-        ConsolePrintV(level, format, args);      \
-        va_end(args);                            \
+#define KOVEX_CONSOLE_PRINT_AT(name, level)                                                                            \
+    void name(const char* format, ...)                                                                                 \
+    {                                                                                                                  \
+        va_list args;                                                                                                  \
+        va_start(args, format);                                                                                        \
+        ConsolePrintV(level, format, args);                                                                            \
+        va_end(args);                                                                                                  \
     }
 
 KOVEX_CONSOLE_PRINT_AT(ConsolePrint, kConsoleLevelPlain)

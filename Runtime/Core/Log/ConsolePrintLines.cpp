@@ -9,7 +9,10 @@ namespace
 {
 const int kDefaultMaxLineLength = 1023;
 
-bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
 }
 
 void ConsolePrintLines(const char* text, int maxLineLength)

@@ -16,8 +16,7 @@ std::atomic<int> g_StackTraceLogType{kStackTraceLogScriptOnly};
 
 thread_local bool t_Reporting = false;
 
-void ConsolePrintAtLevel(int level, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+void ConsolePrintAtLevel(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void ConsolePrintAtLevel(int level, const char* format, ...)
 {
     va_list args;
@@ -30,14 +29,12 @@ void ConsolePrintAtLevel(int level, const char* format, ...)
 // traces at all.
 bool PrintsSourceLocation(int mode)
 {
-    return g_StackTraceLogType.load(std::memory_order_relaxed) != kStackTraceLogNone ||
-           (mode & 0x300) != 0;
+    return g_StackTraceLogType.load(std::memory_order_relaxed) != kStackTraceLogNone || (mode & 0x300) != 0;
 }
 }
 
-void LogMessageWithStackTrace(const char* message, const char* listenerStackTrace,
-                              const char* consoleStackTrace, int errorCode, const char* file,
-                              int line, int mode, int instanceID, int64_t identifier,
+void LogMessageWithStackTrace(const char* message, const char* listenerStackTrace, const char* consoleStackTrace,
+                              int errorCode, const char* file, int line, int mode, int instanceID, int64_t identifier,
                               void* reserved)
 {
     (void)identifier;
@@ -60,11 +57,10 @@ void LogMessageWithStackTrace(const char* message, const char* listenerStackTrac
 
     int level = ConsoleLevelForMode(mode);
     if (errorCode != 0)
-        ConsolePrintAtLevel(level, "%s \n(Error: %i Filename: %s Line: %i)\n\n",
-                            consoleText.c_str(), errorCode, file, line);
+        ConsolePrintAtLevel(level, "%s \n(Error: %i Filename: %s Line: %i)\n\n", consoleText.c_str(), errorCode, file,
+                            line);
     else if (PrintsSourceLocation(mode))
-        ConsolePrintAtLevel(level, "%s \n(Filename: %s Line: %i)\n\n", consoleText.c_str(),
-                            file, line);
+        ConsolePrintAtLevel(level, "%s \n(Filename: %s Line: %i)\n\n", consoleText.c_str(), file, line);
     else
         ConsolePrintAtLevel(level, "%s\n", message);
 
@@ -110,8 +106,8 @@ int GetStackTraceLogType()
     return g_StackTraceLogType.load(std::memory_order_relaxed);
 }
 
-void ReportDebugMessage(const char* message, int errorCode, const char* file, int line,
-                        int mode, int instanceID, int64_t identifier, void* reserved)
+void ReportDebugMessage(const char* message, int errorCode, const char* file, int line, int mode, int instanceID,
+                        int64_t identifier, void* reserved)
 {
     message = message ? message : "";
     file = file ? file : "";
@@ -122,8 +118,7 @@ void ReportDebugMessage(const char* message, int errorCode, const char* file, in
     if (LogMessageHook hook = g_MessageHook.load(std::memory_order_acquire))
     {
         hookFile = file;
-        hook(message, listenerStackTrace, consoleStackTrace, errorCode, hookFile, line, mode,
-             instanceID);
+        hook(message, listenerStackTrace, consoleStackTrace, errorCode, hookFile, line, mode, instanceID);
         file = hookFile.c_str();
     }
     if (GetStackTraceLogType() == kStackTraceLogNone)
@@ -131,8 +126,8 @@ void ReportDebugMessage(const char* message, int errorCode, const char* file, in
         listenerStackTrace.clear();
         consoleStackTrace.clear();
     }
-    LogMessageWithStackTrace(message, listenerStackTrace.c_str(), consoleStackTrace.c_str(),
-                             errorCode, file, line, mode, instanceID, identifier, reserved);
+    LogMessageWithStackTrace(message, listenerStackTrace.c_str(), consoleStackTrace.c_str(), errorCode, file, line,
+                             mode, instanceID, identifier, reserved);
 }
 
 void SetLogEntryObserver(LogEntryObserver observer)

@@ -18,12 +18,14 @@ struct UtilityAllocator
     typedef T value_type;
     UtilityAllocator() = default;
     template <class U>
-    UtilityAllocator(const UtilityAllocator<U>&) {}
+    UtilityAllocator(const UtilityAllocator<U>&)
+    {
+    }
 
     T* allocate(size_t count)
     {
-        void* memory = MallocWithLabel(count * sizeof(T), alignof(T), MemLabel::Utility,
-                                       kAllocateOptionNone, __FILE__, __LINE__);
+        void* memory =
+            MallocWithLabel(count * sizeof(T), alignof(T), MemLabel::Utility, kAllocateOptionNone, __FILE__, __LINE__);
         if (memory == nullptr)
             throw std::bad_alloc();
         return static_cast<T*>(memory);
@@ -31,7 +33,10 @@ struct UtilityAllocator
     void deallocate(T* pointer, size_t) { FreeWithLabel(pointer, MemLabel::Utility); }
 
     template <class U>
-    bool operator==(const UtilityAllocator<U>&) const { return true; }
+    bool operator==(const UtilityAllocator<U>&) const
+    {
+        return true;
+    }
 };
 
 typedef std::basic_string<char, std::char_traits<char>, UtilityAllocator<char>> UtilityString;
@@ -57,11 +62,9 @@ struct ReportedMessageOrder
     }
 };
 
-typedef std::set<ReportedMessage, ReportedMessageOrder, UtilityAllocator<ReportedMessage>>
-    ReportedMessageSet;
+typedef std::set<ReportedMessage, ReportedMessageOrder, UtilityAllocator<ReportedMessage>> ReportedMessageSet;
 
-RuntimeStatic<ReportedMessageSet> s_LogMessages(MemLabel::Utility, "LogMessages", "",
-                                                kRuntimeStaticCreateInInitPass);
+RuntimeStatic<ReportedMessageSet> s_LogMessages(MemLabel::Utility, "LogMessages", "", kRuntimeStaticCreateInInitPass);
 }
 
 void ReportDebugMessageOnce(const char* message, int mode, int instanceID)
@@ -71,8 +74,7 @@ void ReportDebugMessageOnce(const char* message, int mode, int instanceID)
     {
         try
         {
-            if (!reported->insert(ReportedMessage{UtilityString(message), mode, instanceID})
-                     .second)
+            if (!reported->insert(ReportedMessage{UtilityString(message), mode, instanceID}).second)
                 return;
         }
         catch (const std::bad_alloc&)

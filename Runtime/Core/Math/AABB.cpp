@@ -10,8 +10,7 @@ void TransformAABB(const AABB& local, const Matrix4x4f& matrix, AABB& out)
     Vector3f extent;
     for (int r = 0; r < 3; ++r)
     {
-        extent[r] = std::fabs(matrix.Get(r, 0)) * local.m_Extent.x +
-                    std::fabs(matrix.Get(r, 1)) * local.m_Extent.y +
+        extent[r] = std::fabs(matrix.Get(r, 0)) * local.m_Extent.x + std::fabs(matrix.Get(r, 1)) * local.m_Extent.y +
                     std::fabs(matrix.Get(r, 2)) * local.m_Extent.z;
     }
     out.m_Center = center;
@@ -29,8 +28,10 @@ void TransformAABBCorners(const AABB& local, const Matrix4x4f& matrix, AABB& out
         const Vector3f q = matrix.MultiplyPoint3(p);
         for (int i = 0; i < 3; ++i)
         {
-            if (corner == 0 || q[i] < minimum[i]) minimum[i] = q[i];
-            if (corner == 0 || q[i] > maximum[i]) maximum[i] = q[i];
+            if (corner == 0 || q[i] < minimum[i])
+                minimum[i] = q[i];
+            if (corner == 0 || q[i] > maximum[i])
+                maximum[i] = q[i];
         }
     }
     out.m_Center = (minimum + maximum) * 0.5f;

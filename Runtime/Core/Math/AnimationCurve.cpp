@@ -10,9 +10,11 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // Components of the curve value types, so that one implementation serves the
 // three curves: each component is a cubic of its own.
-template <class T> struct CurveValueTraits;
+template <class T>
+struct CurveValueTraits;
 
-template <> struct CurveValueTraits<float>
+template <>
+struct CurveValueTraits<float>
 {
     static constexpr int kCount = 1;
     static float& Get(float& v, int) { return v; }
@@ -20,7 +22,8 @@ template <> struct CurveValueTraits<float>
     static float Zero() { return 0.0f; }
 };
 
-template <> struct CurveValueTraits<Vector3f>
+template <>
+struct CurveValueTraits<Vector3f>
 {
     static constexpr int kCount = 3;
     static float& Get(Vector3f& v, int i) { return v[i]; }
@@ -28,7 +31,8 @@ template <> struct CurveValueTraits<Vector3f>
     static Vector3f Zero() { return Vector3f(0, 0, 0); }
 };
 
-template <> struct CurveValueTraits<Quaternionf>
+template <>
+struct CurveValueTraits<Quaternionf>
 {
     static constexpr int kCount = 4;
     static float& Get(Quaternionf& v, int i) { return v[i]; }
@@ -67,7 +71,7 @@ bool CacheCovers(const typename AnimationCurveTpl<T>::Cache& cache, float t)
 {
     return t >= cache.time && t < cache.timeEnd;
 }
-}  // namespace
+} // namespace
 
 template <class T>
 KeyframeTpl<T>::KeyframeTpl()
@@ -123,7 +127,7 @@ int AnimationCurveTpl<T>::AddKey(const KeyframeType& key)
     const size_t countBefore = m_Curve.size();
     at = m_Curve.insert(at, key);
     if (m_Curve.size() == countBefore)
-        return -1;  // no memory: the manager has reported it
+        return -1; // no memory: the manager has reported it
     return int(at - m_Curve.begin());
 }
 
@@ -139,9 +143,8 @@ void AnimationCurveTpl<T>::StripInvalidKeys()
 {
     InvalidateCache();
     m_Curve.erase(std::remove_if(m_Curve.begin(), m_Curve.end(),
-                                 [](const KeyframeType& key) {
-                                     return !std::isfinite(key.time) || !IsFiniteValue(key.value);
-                                 }),
+                                 [](const KeyframeType& key)
+                                 { return !std::isfinite(key.time) || !IsFiniteValue(key.value); }),
                   m_Curve.end());
 }
 
@@ -286,7 +289,7 @@ float AnimationCurveTpl<T>::WrapTime(float t) const
     const float offset = t - first;
     if (mode == kInternalPingPong)
         return first + (range - std::fabs((offset - 2.0f * range * std::floor(offset / (2.0f * range))) - range));
-    return first + offset - range * std::floor(offset / range);  // repeat, and any unknown mode
+    return first + offset - range * std::floor(offset / range); // repeat, and any unknown mode
 }
 
 template <class T>

@@ -58,7 +58,7 @@ public:
         int32_t index;
         float time;
         float timeEnd;
-        T coeff[4];  // a, b, c, d
+        T coeff[4]; // a, b, c, d
 
         Cache() { Invalidate(); }
         void Invalidate();
@@ -102,8 +102,16 @@ public:
 
     int32_t GetPreInfinity() const { return m_PreInfinity; }
     int32_t GetPostInfinity() const { return m_PostInfinity; }
-    void SetPreInfinity(int32_t mode) { m_PreInfinity = mode; InvalidateCache(); }
-    void SetPostInfinity(int32_t mode) { m_PostInfinity = mode; InvalidateCache(); }
+    void SetPreInfinity(int32_t mode)
+    {
+        m_PreInfinity = mode;
+        InvalidateCache();
+    }
+    void SetPostInfinity(int32_t mode)
+    {
+        m_PostInfinity = mode;
+        InvalidateCache();
+    }
     int32_t GetRotationOrder() const { return m_RotationOrder; }
     void SetRotationOrder(int32_t order) { m_RotationOrder = order; }
 

@@ -28,7 +28,10 @@ inline ColorRGBAf operator+(const ColorRGBAf& x, const ColorRGBAf& y)
 {
     return ColorRGBAf(x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a);
 }
-inline ColorRGBAf operator*(const ColorRGBAf& c, float s) { return ColorRGBAf(c.r * s, c.g * s, c.b * s, c.a * s); }
+inline ColorRGBAf operator*(const ColorRGBAf& c, float s)
+{
+    return ColorRGBAf(c.r * s, c.g * s, c.b * s, c.a * s);
+}
 
 struct ColorRGBA32
 {
@@ -55,7 +58,8 @@ static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is serialized as one unsign
 
 inline ColorRGBA32 ColorRGBAf::ToColorRGBA32() const
 {
-    auto channel = [](float v) {
+    auto channel = [](float v)
+    {
         const float clamped = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
         return uint8_t(clamped * 255.0f + 0.5f);
     };

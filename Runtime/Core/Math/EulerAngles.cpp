@@ -11,13 +11,20 @@ Quaternionf EulerToQuaternion(const Vector3f& angles, RotationOrder order)
     const Quaternionf qZ(0.0f, 0.0f, std::sin(angles.z * 0.5f), std::cos(angles.z * 0.5f));
     switch (order)
     {
-    case kRotationOrderXYZ: return MultiplyQuaternions3(qZ, qY, qX);
-    case kRotationOrderXZY: return MultiplyQuaternions3(qY, qZ, qX);
-    case kRotationOrderYZX: return MultiplyQuaternions3(qX, qZ, qY);
-    case kRotationOrderYXZ: return MultiplyQuaternions3(qZ, qX, qY);
-    case kRotationOrderZXY: return MultiplyQuaternions3(qY, qX, qZ);
-    case kRotationOrderZYX: return MultiplyQuaternions3(qX, qY, qZ);
-    default: return Quaternionf::identity();
+    case kRotationOrderXYZ:
+        return MultiplyQuaternions3(qZ, qY, qX);
+    case kRotationOrderXZY:
+        return MultiplyQuaternions3(qY, qZ, qX);
+    case kRotationOrderYZX:
+        return MultiplyQuaternions3(qX, qZ, qY);
+    case kRotationOrderYXZ:
+        return MultiplyQuaternions3(qZ, qX, qY);
+    case kRotationOrderZXY:
+        return MultiplyQuaternions3(qY, qX, qZ);
+    case kRotationOrderZYX:
+        return MultiplyQuaternions3(qX, qY, qZ);
+    default:
+        return Quaternionf::identity();
     }
 }
 
@@ -44,9 +51,15 @@ struct RotationEntries
     }
 };
 
-float SafeAsin(float value) { return float(std::asin(Clamp(double(value), -1.0, 1.0))); }
+float SafeAsin(float value)
+{
+    return float(std::asin(Clamp(double(value), -1.0, 1.0)));
+}
 
-bool IsGimbalLocked(float asinArgument) { return 0.5f * std::fabs(asinArgument) >= 0.49999899f; }
+bool IsGimbalLocked(float asinArgument)
+{
+    return 0.5f * std::fabs(asinArgument) >= 0.49999899f;
+}
 
 float WrapAngle(float angle)
 {
@@ -56,7 +69,7 @@ float WrapAngle(float angle)
         return angle - k2PI;
     return angle;
 }
-}  // namespace
+} // namespace
 
 Vector3f QuaternionToEuler(const Quaternionf& q, RotationOrder order)
 {

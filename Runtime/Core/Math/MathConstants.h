@@ -5,7 +5,7 @@
 #include <cmath>
 
 constexpr float kPI = 3.14159265358979323846f;
-constexpr float k2PI = 6.2831855f;  // 2 pi rounded to float
+constexpr float k2PI = 6.2831855f; // 2 pi rounded to float
 constexpr float kDeg2Rad = kPI / 180.0f;
 constexpr float kRad2Deg = 180.0f / kPI;
 
@@ -20,4 +20,7 @@ inline T Clamp(T value, T low, T high)
     return value < low ? low : (value > high ? high : value);
 }
 
-inline float Lerp(float from, float to, float t) { return from + (to - from) * t; }
+inline float Lerp(float from, float to, float t)
+{
+    return from + (to - from) * t;
+}

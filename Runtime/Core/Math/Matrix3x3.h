@@ -12,7 +12,7 @@ public:
     float m_Data[9];
 
     Matrix3x3f() { SetIdentity(); }
-    explicit Matrix3x3f(const Matrix4x4f& m);  // its upper-left 3x3
+    explicit Matrix3x3f(const Matrix4x4f& m); // its upper-left 3x3
 
     float& Get(int row, int column) { return m_Data[row + column * 3]; }
     float Get(int row, int column) const { return m_Data[row + column * 3]; }

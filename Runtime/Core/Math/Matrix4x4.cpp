@@ -11,7 +11,10 @@
 
 const Matrix4x4f Matrix4x4f::identity;
 
-Matrix4x4f::Matrix4x4f(const float data[16]) { std::memcpy(m_Data, data, sizeof(m_Data)); }
+Matrix4x4f::Matrix4x4f(const float data[16])
+{
+    std::memcpy(m_Data, data, sizeof(m_Data));
+}
 
 Matrix4x4f::Matrix4x4f(const Matrix3x3f& m)
 {
@@ -66,8 +69,8 @@ Matrix4x4f& Matrix4x4f::SetBasisTransposed(const Vector3f& a, const Vector3f& b,
     return *this;
 }
 
-Matrix4x4f& Matrix4x4f::SetPositionAndBasis(const Vector3f& position, const Vector3f& x,
-                                            const Vector3f& y, const Vector3f& z)
+Matrix4x4f& Matrix4x4f::SetPositionAndBasis(const Vector3f& position, const Vector3f& x, const Vector3f& y,
+                                            const Vector3f& z)
 {
     const Vector3f* columns[4] = {&x, &y, &z, &position};
     for (int c = 0; c < 4; ++c)
@@ -130,8 +133,7 @@ Matrix4x4f& Matrix4x4f::SetTR(const Vector3f& position, const Quaternionf& rotat
     return *this;
 }
 
-Matrix4x4f& Matrix4x4f::SetTRS(const Vector3f& position, const Quaternionf& rotation,
-                               const Vector3f& scale)
+Matrix4x4f& Matrix4x4f::SetTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
 {
     SetTR(position, rotation);
     for (int r = 0; r < 3; ++r)
@@ -150,8 +152,7 @@ Matrix4x4f& Matrix4x4f::SetTRInverse(const Vector3f& position, const Quaternionf
     return *this;
 }
 
-Matrix4x4f& Matrix4x4f::SetFrustum(float left, float right, float bottom, float top, float zNear,
-                                   float zFar)
+Matrix4x4f& Matrix4x4f::SetFrustum(float left, float right, float bottom, float top, float zNear, float zFar)
 {
     std::memset(m_Data, 0, sizeof(m_Data));
     Get(0, 0) = 2.0f * zNear / (right - left);
@@ -185,8 +186,7 @@ Matrix4x4f& Matrix4x4f::SetPerspectiveCotan(float cotangent, float zNear, float 
     return *this;
 }
 
-Matrix4x4f& Matrix4x4f::SetOrtho(float left, float right, float bottom, float top, float zNear,
-                                 float zFar)
+Matrix4x4f& Matrix4x4f::SetOrtho(float left, float right, float bottom, float top, float zNear, float zFar)
 {
     std::memset(m_Data, 0, sizeof(m_Data));
     Get(0, 0) = 2.0f / (right - left);
@@ -283,9 +283,9 @@ bool Matrix4x4f::InvertAffine(const Matrix4x4f& source, Matrix4x4f& destination)
     // cancellation for nearly singular matrices.
     float positive = 0.0f;
     float negative = 0.0f;
-    const float products[6] = {
-        m(0, 0) * m(1, 1) * m(2, 2),  m(1, 0) * m(2, 1) * m(0, 2),  m(2, 0) * m(0, 1) * m(1, 2),
-        -m(2, 0) * m(1, 1) * m(0, 2), -m(1, 0) * m(0, 1) * m(2, 2), -m(0, 0) * m(2, 1) * m(1, 2)};
+    const float products[6] = {m(0, 0) * m(1, 1) * m(2, 2),  m(1, 0) * m(2, 1) * m(0, 2),
+                               m(2, 0) * m(0, 1) * m(1, 2),  -m(2, 0) * m(1, 1) * m(0, 2),
+                               -m(1, 0) * m(0, 1) * m(2, 2), -m(0, 0) * m(2, 1) * m(1, 2)};
     for (float p : products)
     {
         if (p >= 0.0f)
@@ -331,8 +331,8 @@ void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& o
     {
         for (int c = 0; c < 3; ++c)
             result.Get(r, c) = a.Get(r, 0) * b.Get(0, c) + a.Get(r, 1) * b.Get(1, c) + a.Get(r, 2) * b.Get(2, c);
-        result.Get(r, 3) = a.Get(r, 0) * b.Get(0, 3) + a.Get(r, 1) * b.Get(1, 3) +
-                           a.Get(r, 2) * b.Get(2, 3) + a.Get(r, 3);
+        result.Get(r, 3) =
+            a.Get(r, 0) * b.Get(0, 3) + a.Get(r, 1) * b.Get(1, 3) + a.Get(r, 2) * b.Get(2, 3) + a.Get(r, 3);
     }
     result.Get(3, 0) = result.Get(3, 1) = result.Get(3, 2) = 0.0f;
     result.Get(3, 3) = 1.0f;
@@ -355,22 +355,22 @@ inline T* Advance(T* p, size_t bytes)
     using Byte = std::conditional_t<std::is_const_v<T>, const unsigned char, unsigned char>;
     return reinterpret_cast<T*>(reinterpret_cast<Byte*>(p) + bytes);
 }
-}  // namespace
+} // namespace
 
 void TransformPoints3x3(const Matrix4x4f& matrix, const Vector3f* in, Vector3f* out, size_t count)
 {
     TransformPoints3x3(matrix, in, sizeof(Vector3f), out, sizeof(Vector3f), count);
 }
 
-void TransformPoints3x3(const Matrix4x4f& matrix, const Vector3f* in, size_t inStride, Vector3f* out,
-                        size_t outStride, size_t count)
+void TransformPoints3x3(const Matrix4x4f& matrix, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
+                        size_t count)
 {
     for (size_t i = 0; i < count; ++i, in = Advance(in, inStride), out = Advance(out, outStride))
         *out = matrix.MultiplyVector3(*in);
 }
 
-void TransformPoints3x4(const Matrix4x4f& matrix, const Vector3f* in, size_t inStride, Vector3f* out,
-                        size_t outStride, size_t count)
+void TransformPoints3x4(const Matrix4x4f& matrix, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
+                        size_t count)
 {
     for (size_t i = 0; i < count; ++i, in = Advance(in, inStride), out = Advance(out, outStride))
         *out = matrix.MultiplyPoint3(*in);

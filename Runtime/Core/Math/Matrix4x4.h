@@ -43,19 +43,23 @@ public:
     Vector3f GetAxisY() const { return Vector3f(m_Data[4], m_Data[5], m_Data[6]); }
     Vector3f GetAxisZ() const { return Vector3f(m_Data[8], m_Data[9], m_Data[10]); }
     Vector3f GetPosition() const { return Vector3f(m_Data[12], m_Data[13], m_Data[14]); }
-    void SetPosition(const Vector3f& p) { m_Data[12] = p.x; m_Data[13] = p.y; m_Data[14] = p.z; }
+    void SetPosition(const Vector3f& p)
+    {
+        m_Data[12] = p.x;
+        m_Data[13] = p.y;
+        m_Data[14] = p.z;
+    }
 
     // The 3x3 part times p plus the translation; the 3x3 part times v.
     Vector3f MultiplyPoint3(const Vector3f& p) const;
     Vector3f MultiplyVector3(const Vector3f& v) const;
 
-    Matrix4x4f& operator*=(const Matrix4x4f& m);  // this = this x m
+    Matrix4x4f& operator*=(const Matrix4x4f& m); // this = this x m
 
     Matrix4x4f& SetIdentity();
     Matrix4x4f& SetBasis(const Vector3f& x, const Vector3f& y, const Vector3f& z);
     Matrix4x4f& SetBasisTransposed(const Vector3f& a, const Vector3f& b, const Vector3f& c);
-    Matrix4x4f& SetPositionAndBasis(const Vector3f& position, const Vector3f& x, const Vector3f& y,
-                                    const Vector3f& z);
+    Matrix4x4f& SetPositionAndBasis(const Vector3f& position, const Vector3f& x, const Vector3f& y, const Vector3f& z);
     Matrix4x4f& SetScale(const Vector3f& s);
     Matrix4x4f& SetTranslate(const Vector3f& t);
     Matrix4x4f& Scale(const Vector3f& s);
@@ -128,10 +132,10 @@ bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilo
 
 // out[i] = 3x3 part x in[i]; the strided forms step through vertex streams.
 void TransformPoints3x3(const Matrix4x4f& matrix, const Vector3f* in, Vector3f* out, size_t count);
-void TransformPoints3x3(const Matrix4x4f& matrix, const Vector3f* in, size_t inStride, Vector3f* out,
-                        size_t outStride, size_t count);
+void TransformPoints3x3(const Matrix4x4f& matrix, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
+                        size_t count);
 // out[i] = 3x3 part x in[i] + translation.
-void TransformPoints3x4(const Matrix4x4f& matrix, const Vector3f* in, size_t inStride, Vector3f* out,
-                        size_t outStride, size_t count);
+void TransformPoints3x4(const Matrix4x4f& matrix, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
+                        size_t count);
 
 TransformType ComputeTransformType(const Matrix4x4f& matrix, float epsilon);

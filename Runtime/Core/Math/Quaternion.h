@@ -48,10 +48,8 @@ inline Quaternionf operator*(const Quaternionf& a, const Quaternionf& b)
     _mm_storeu_ps(&q.x, r);
     return q;
 #else
-    return Quaternionf(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-                       a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-                       a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
-                       a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+    return Quaternionf(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                       a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 #endif
 }
 inline Quaternionf operator+(const Quaternionf& a, const Quaternionf& b)
@@ -62,17 +60,47 @@ inline Quaternionf operator-(const Quaternionf& a, const Quaternionf& b)
 {
     return Quaternionf(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
 }
-inline Quaternionf operator-(const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, -q.w); }
-inline Quaternionf operator*(const Quaternionf& q, float s) { return Quaternionf(q.x * s, q.y * s, q.z * s, q.w * s); }
-inline Quaternionf operator*(float s, const Quaternionf& q) { return q * s; }
-inline Quaternionf operator/(const Quaternionf& q, float s) { return Quaternionf(q.x / s, q.y / s, q.z / s, q.w / s); }
+inline Quaternionf operator-(const Quaternionf& q)
+{
+    return Quaternionf(-q.x, -q.y, -q.z, -q.w);
+}
+inline Quaternionf operator*(const Quaternionf& q, float s)
+{
+    return Quaternionf(q.x * s, q.y * s, q.z * s, q.w * s);
+}
+inline Quaternionf operator*(float s, const Quaternionf& q)
+{
+    return q * s;
+}
+inline Quaternionf operator/(const Quaternionf& q, float s)
+{
+    return Quaternionf(q.x / s, q.y / s, q.z / s, q.w / s);
+}
 
-inline float Dot(const Quaternionf& a, const Quaternionf& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-inline float SqrMagnitude(const Quaternionf& q) { return Dot(q, q); }
-inline float Magnitude(const Quaternionf& q) { return std::sqrt(SqrMagnitude(q)); }
-inline Quaternionf Normalize(const Quaternionf& q) { return q / Magnitude(q); }
-inline Quaternionf Conjugate(const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, q.w); }
-inline Quaternionf Inverse(const Quaternionf& q) { return Conjugate(q) / SqrMagnitude(q); }
+inline float Dot(const Quaternionf& a, const Quaternionf& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+inline float SqrMagnitude(const Quaternionf& q)
+{
+    return Dot(q, q);
+}
+inline float Magnitude(const Quaternionf& q)
+{
+    return std::sqrt(SqrMagnitude(q));
+}
+inline Quaternionf Normalize(const Quaternionf& q)
+{
+    return q / Magnitude(q);
+}
+inline Quaternionf Conjugate(const Quaternionf& q)
+{
+    return Quaternionf(-q.x, -q.y, -q.z, q.w);
+}
+inline Quaternionf Inverse(const Quaternionf& q)
+{
+    return Conjugate(q) / SqrMagnitude(q);
+}
 
 inline Quaternionf MultiplyQuaternions3(const Quaternionf& a, const Quaternionf& b, const Quaternionf& c)
 {

@@ -60,9 +60,12 @@ Quaternionf RotationToQuaternion(const Matrix& m)
     }
     return Normalize(q);
 }
-}  // namespace
+} // namespace
 
-void QuaternionToMatrix3x3(const Quaternionf& q, Matrix3x3f& out) { WriteRotation(q, out); }
+void QuaternionToMatrix3x3(const Quaternionf& q, Matrix3x3f& out)
+{
+    WriteRotation(q, out);
+}
 
 void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& out)
 {
@@ -72,8 +75,14 @@ void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& out)
     out.Get(3, 3) = 1.0f;
 }
 
-Quaternionf MatrixToQuaternion(const Matrix3x3f& m) { return RotationToQuaternion(m); }
-Quaternionf MatrixToQuaternion(const Matrix4x4f& m) { return RotationToQuaternion(m); }
+Quaternionf MatrixToQuaternion(const Matrix3x3f& m)
+{
+    return RotationToQuaternion(m);
+}
+Quaternionf MatrixToQuaternion(const Matrix4x4f& m)
+{
+    return RotationToQuaternion(m);
+}
 
 bool LookRotationToMatrix(const Vector3f& view, const Vector3f& up, Matrix3x3f* out)
 {

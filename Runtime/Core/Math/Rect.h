@@ -9,8 +9,7 @@ struct Rectf
     float x, y, width, height;
 
     Rectf() : x(0), y(0), width(0), height(0) {}
-    Rectf(float inX, float inY, float inWidth, float inHeight)
-        : x(inX), y(inY), width(inWidth), height(inHeight) {}
+    Rectf(float inX, float inY, float inWidth, float inHeight) : x(inX), y(inY), width(inWidth), height(inHeight) {}
 
     float GetXMax() const { return x + width; }
     float GetYMax() const { return y + height; }
@@ -20,9 +19,6 @@ struct Rectf
 
     bool Contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
 
-    bool operator==(const Rectf& r) const
-    {
-        return x == r.x && y == r.y && width == r.width && height == r.height;
-    }
+    bool operator==(const Rectf& r) const { return x == r.x && y == r.y && width == r.width && height == r.height; }
     bool operator!=(const Rectf& r) const { return !(*this == r); }
 };

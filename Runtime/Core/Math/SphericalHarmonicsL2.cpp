@@ -2,7 +2,10 @@
 
 #include <cstring>
 
-void SphericalHarmonicsL2::SetZero() { std::memset(sh, 0, sizeof(sh)); }
+void SphericalHarmonicsL2::SetZero()
+{
+    std::memset(sh, 0, sizeof(sh));
+}
 
 void SphericalHarmonicsL2::Add(const SphericalHarmonicsL2& other)
 {
@@ -48,13 +51,12 @@ void SphericalHarmonicsL2::AddDirectional(const Vector3f& direction, const Color
         -1.0925485f * x * z,
         0.54627424f * (x * x - y * y),
     };
-    const float factors[kCoefficientCount] = {0.28209478f, -0.32573497f, 0.32573497f,
-                                              -0.32573497f, 0.27313709f, -0.27313709f,
-                                              0.07884789f,  -0.27313709f, 0.13656855f};
+    const float factors[kCoefficientCount] = {0.28209478f,  -0.32573497f, 0.32573497f,  -0.32573497f, 0.27313709f,
+                                              -0.27313709f, 0.07884789f,  -0.27313709f, 0.13656855f};
     const float channels[kChannelCount] = {color.r, color.g, color.b};
     for (int channel = 0; channel < kChannelCount; ++channel)
     {
-        const float s = channels[channel] * 2.9567931f;  // 16 pi / 17
+        const float s = channels[channel] * 2.9567931f; // 16 pi / 17
         for (int k = 0; k < kCoefficientCount; ++k)
             GetCoefficient(channel, k) += s * basis[k] * factors[k];
     }

@@ -13,22 +13,69 @@ struct Vector2f
     float& operator[](int i) { return (&x)[i]; }
     const float& operator[](int i) const { return (&x)[i]; }
 
-    Vector2f& operator+=(const Vector2f& v) { x += v.x; y += v.y; return *this; }
-    Vector2f& operator-=(const Vector2f& v) { x -= v.x; y -= v.y; return *this; }
-    Vector2f& operator*=(float s) { x *= s; y *= s; return *this; }
-    Vector2f& operator/=(float s) { x /= s; y /= s; return *this; }
+    Vector2f& operator+=(const Vector2f& v)
+    {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    Vector2f& operator-=(const Vector2f& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    Vector2f& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    Vector2f& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        return *this;
+    }
 
     bool operator==(const Vector2f& v) const { return x == v.x && y == v.y; }
     bool operator!=(const Vector2f& v) const { return !(*this == v); }
 };
 
-inline Vector2f operator+(Vector2f a, const Vector2f& b) { return a += b; }
-inline Vector2f operator-(Vector2f a, const Vector2f& b) { return a -= b; }
-inline Vector2f operator-(const Vector2f& a) { return Vector2f(-a.x, -a.y); }
-inline Vector2f operator*(Vector2f a, float s) { return a *= s; }
-inline Vector2f operator*(float s, Vector2f a) { return a *= s; }
-inline Vector2f operator/(Vector2f a, float s) { return a /= s; }
+inline Vector2f operator+(Vector2f a, const Vector2f& b)
+{
+    return a += b;
+}
+inline Vector2f operator-(Vector2f a, const Vector2f& b)
+{
+    return a -= b;
+}
+inline Vector2f operator-(const Vector2f& a)
+{
+    return Vector2f(-a.x, -a.y);
+}
+inline Vector2f operator*(Vector2f a, float s)
+{
+    return a *= s;
+}
+inline Vector2f operator*(float s, Vector2f a)
+{
+    return a *= s;
+}
+inline Vector2f operator/(Vector2f a, float s)
+{
+    return a /= s;
+}
 
-inline float Dot(const Vector2f& a, const Vector2f& b) { return a.x * b.x + a.y * b.y; }
-inline float SqrMagnitude(const Vector2f& v) { return Dot(v, v); }
-inline float Magnitude(const Vector2f& v) { return std::sqrt(SqrMagnitude(v)); }
+inline float Dot(const Vector2f& a, const Vector2f& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+inline float SqrMagnitude(const Vector2f& v)
+{
+    return Dot(v, v);
+}
+inline float Magnitude(const Vector2f& v)
+{
+    return std::sqrt(SqrMagnitude(v));
+}

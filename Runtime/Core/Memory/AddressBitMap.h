@@ -133,8 +133,8 @@ private:
     static constexpr size_t kCacheEntries = 256;
     struct CacheEntry
     {
-        uintptr_t span;   // address >> kLeafSpanBits
-        uint64_t* leaf;   // null: empty
+        uintptr_t span; // address >> kLeafSpanBits
+        uint64_t* leaf; // null: empty
     };
     static constexpr size_t kCacheBytes = sizeof(CacheEntry) * kCacheEntries;
 

@@ -9,9 +9,7 @@ namespace
 std::atomic<int> g_NextAllocatorIdentifier{0};
 }
 
-BaseAllocator::BaseAllocator(const char* name)
-    : m_Name(name)
-    , m_Identifier(g_NextAllocatorIdentifier.fetch_add(1) + 1)
+BaseAllocator::BaseAllocator(const char* name) : m_Name(name), m_Identifier(g_NextAllocatorIdentifier.fetch_add(1) + 1)
 {
 }
 
@@ -19,8 +17,7 @@ BaseAllocator::~BaseAllocator() = default;
 
 void* BaseAllocator::operator new(size_t size)
 {
-    return MallocWithLabel(size, kDefaultMemoryAlignment, MemLabel::NewDelete, kAllocateOptionNone,
-                           __FILE__, __LINE__);
+    return MallocWithLabel(size, kDefaultMemoryAlignment, MemLabel::NewDelete, kAllocateOptionNone, __FILE__, __LINE__);
 }
 
 void BaseAllocator::operator delete(void* ptr)

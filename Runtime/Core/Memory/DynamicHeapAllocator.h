@@ -312,8 +312,9 @@ private:
             systemBlock = LowLevel::Malloc(blockSize);
             if (systemBlock != nullptr || attempt == kLargeBlockAttempts)
                 break;
-            ConsolePrint("DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation %llu.\n",
-                         attempt, static_cast<unsigned long long>(size));
+            ConsolePrint(
+                "DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation %llu.\n",
+                attempt, static_cast<unsigned long long>(size));
             LowLevel::WaitBeforeRetry(attempt * 0.05);
         }
         if (systemBlock == nullptr)

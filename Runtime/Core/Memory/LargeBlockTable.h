@@ -12,7 +12,7 @@
 
 struct LargeBlockRecord
 {
-    void* ptr;            // returned pointer; null marks an empty slot
+    void* ptr; // returned pointer; null marks an empty slot
     void* systemBlock;
     size_t systemSize;
     size_t requestedSize;

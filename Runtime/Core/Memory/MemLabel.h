@@ -141,14 +141,23 @@ constexpr int32_t kMemLabelFirstCustom = kMemLabelCount;
 constexpr int32_t kMemLabelCustomSlotCount = 512;
 constexpr int32_t kMemLabelEnd = kMemLabelFirstCustom + kMemLabelCustomSlotCount;
 
-constexpr int32_t MemLabelNumber(MemLabel label) { return static_cast<int32_t>(label); }
-constexpr MemLabel MemLabelFromNumber(int32_t number) { return static_cast<MemLabel>(number); }
+constexpr int32_t MemLabelNumber(MemLabel label)
+{
+    return static_cast<int32_t>(label);
+}
+constexpr MemLabel MemLabelFromNumber(int32_t number)
+{
+    return static_cast<MemLabel>(number);
+}
 constexpr bool IsCustomMemLabel(MemLabel label)
 {
     return MemLabelNumber(label) >= kMemLabelFirstCustom && MemLabelNumber(label) < kMemLabelEnd;
 }
 // The custom slot a label above 120 selects (label 121 is slot 0).
-constexpr MemLabel CustomMemLabel(int32_t slot) { return MemLabelFromNumber(kMemLabelFirstCustom + slot); }
+constexpr MemLabel CustomMemLabel(int32_t slot)
+{
+    return MemLabelFromNumber(kMemLabelFirstCustom + slot);
+}
 
 // The label's name as the statistics and the out-of-memory report print it:
 // "Custom" above 120, "" for the unnamed label 102 and for negative numbers.

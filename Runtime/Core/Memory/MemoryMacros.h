@@ -36,8 +36,7 @@ constexpr int kDefaultMemoryAlignment = 16;
 namespace MemoryEntryDetail
 {
 // The full paths through the memory manager.
-void* AllocateThroughManager(size_t size, int alignment, MemLabel label, uint32_t options, const char* file,
-                             int line);
+void* AllocateThroughManager(size_t size, int alignment, MemLabel label, uint32_t options, const char* file, int line);
 void DeallocateThroughManager(void* ptr, MemLabel label);
 
 // A TempAlloc request that the calling thread's stack allocator can serve in
@@ -76,8 +75,8 @@ inline void* MallocWithLabelAligned(size_t size, MemLabel label, int alignment, 
     return MemoryEntryDetail::AllocateThroughManager(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
-void* ReallocWithLabel(void* ptr, size_t size, int alignment, MemLabel label, uint32_t options,
-                       const char* file, int line);
+void* ReallocWithLabel(void* ptr, size_t size, int alignment, MemLabel label, uint32_t options, const char* file,
+                       int line);
 
 inline void FreeWithLabel(void* ptr, MemLabel label)
 {
@@ -93,17 +92,17 @@ inline void FreeWithLabelNoThrow(void* ptr, MemLabel label) noexcept
     FreeWithLabel(ptr, label);
 }
 
-#define KOVEX_MALLOC(label, size) \
+#define KOVEX_MALLOC(label, size)                                                                                      \
     MallocWithLabel((size), kDefaultMemoryAlignment, (label), kAllocateOptionNone, __FILE__, __LINE__)
-#define KOVEX_MALLOC_ALIGNED(label, size, alignment) \
+#define KOVEX_MALLOC_ALIGNED(label, size, alignment)                                                                   \
     MallocWithLabelAligned((size), (label), (alignment), __FILE__, __LINE__)
 // For requests that may fail without it being an error.
-#define KOVEX_MALLOC_NULL(label, size)                                                        \
-    MallocWithLabel((size), kDefaultMemoryAlignment, (label), kAllocateOptionReturnNullIfOutOfMemory, \
-                    __FILE__, __LINE__)
-#define KOVEX_REALLOC(label, ptr, size) \
+#define KOVEX_MALLOC_NULL(label, size)                                                                                 \
+    MallocWithLabel((size), kDefaultMemoryAlignment, (label), kAllocateOptionReturnNullIfOutOfMemory, __FILE__,        \
+                    __LINE__)
+#define KOVEX_REALLOC(label, ptr, size)                                                                                \
     ReallocWithLabel((ptr), (size), kDefaultMemoryAlignment, (label), kAllocateOptionNone, __FILE__, __LINE__)
-#define KOVEX_REALLOC_ALIGNED(label, ptr, size, alignment) \
+#define KOVEX_REALLOC_ALIGNED(label, ptr, size, alignment)                                                             \
     ReallocWithLabel((ptr), (size), (alignment), (label), kAllocateOptionNone, __FILE__, __LINE__)
 #define KOVEX_FREE(label, ptr) FreeWithLabel((ptr), (label))
 
@@ -131,10 +130,8 @@ inline void operator delete(void* ptr, const KovexNewArgs& args) noexcept
     FreeWithLabelNoThrow(ptr, args.label);
 }
 
-#define KOVEX_NEW(T, label) \
-    new (KovexNewArgs{(label), static_cast<int>(alignof(T)), __FILE__, __LINE__}) T
-#define KOVEX_NEW_ALIGNED(T, label, alignment) \
-    new (KovexNewArgs{(label), (alignment), __FILE__, __LINE__}) T
+#define KOVEX_NEW(T, label) new (KovexNewArgs{(label), static_cast<int>(alignof(T)), __FILE__, __LINE__}) T
+#define KOVEX_NEW_ALIGNED(T, label, alignment) new (KovexNewArgs{(label), (alignment), __FILE__, __LINE__}) T
 
 template <class T>
 void DeleteWithLabel(T* ptr, MemLabel label)

@@ -26,10 +26,13 @@ typedef DynamicHeapAllocator<LowLevelAllocator> FallbackHeap;
 typedef TLSAllocator<StackAllocator> TempAllocator;
 
 // Room for each object and for aligning its start (the striped heaps ask for 64).
-constexpr size_t ArenaSlot(size_t size) { return size + 63; }
-static_assert(ArenaSlot(sizeof(MemoryManager)) + ArenaSlot(sizeof(FallbackHeap)) + 4 * ArenaSlot(sizeof(DefaultAllocator)) +
-                      ArenaSlot(sizeof(TempAllocator)) + ArenaSlot(sizeof(ThreadsafeLinearAllocator)) +
-                      ArenaSlot(sizeof(IphoneNewLabelAllocator)) <=
+constexpr size_t ArenaSlot(size_t size)
+{
+    return size + 63;
+}
+static_assert(ArenaSlot(sizeof(MemoryManager)) + ArenaSlot(sizeof(FallbackHeap)) +
+                      4 * ArenaSlot(sizeof(DefaultAllocator)) + ArenaSlot(sizeof(TempAllocator)) +
+                      ArenaSlot(sizeof(ThreadsafeLinearAllocator)) + ArenaSlot(sizeof(IphoneNewLabelAllocator)) <=
                   MemoryManager::kStaticArenaSize,
               "the built-in allocators must fit the static arena");
 static_assert(alignof(MemoryManager::Arena) >= alignof(DefaultAllocator) &&
@@ -78,15 +81,8 @@ MemoryManager* MemoryManager::CreateInArena(Arena& arena)
 }
 
 MemoryManager::MemoryManager(Arena& arena)
-    : m_RegisteredCount(0)
-    , m_DefaultsCreated(0)
-    , m_Initialized(0)
-    , m_TempAllocator(nullptr)
-    , m_FallbackHeap(nullptr)
-    , m_Registered()
-    , m_FreeSlotHead(0)
-    , m_LabelTable()
-    , m_Arena(&arena)
+    : m_RegisteredCount(0), m_DefaultsCreated(0), m_Initialized(0), m_TempAllocator(nullptr), m_FallbackHeap(nullptr),
+      m_Registered(), m_FreeSlotHead(0), m_LabelTable(), m_Arena(&arena)
 {
     m_FallbackHeap = PlaceInArena<FallbackHeap>(kFallbackHeapPoolSize, size_t(0), true, "ALLOC_FALLBACK");
     for (int i = 0; i < kMemLabelCustomSlotCount; ++i)
@@ -132,8 +128,9 @@ void MemoryManager::InitializeDefaultAllocators()
     m_LabelTable[MemLabelNumber(MemLabel::TempAlloc)] = m_TempAllocator;
 
     // Its overflow goes to the allocator of TempOverflow, the default one.
-    ThreadsafeLinearAllocator* jobAllocator = PlaceInArena<ThreadsafeLinearAllocator>(
-        kTempJobBlockSize, kTempJobMaxBlockCount, "ALLOC_TEMP_JOB", m_LabelTable[MemLabelNumber(MemLabel::TempOverflow)]);
+    ThreadsafeLinearAllocator* jobAllocator =
+        PlaceInArena<ThreadsafeLinearAllocator>(kTempJobBlockSize, kTempJobMaxBlockCount, "ALLOC_TEMP_JOB",
+                                                m_LabelTable[MemLabelNumber(MemLabel::TempOverflow)]);
     RegisterAllocator(jobAllocator);
     m_LabelTable[MemLabelNumber(MemLabel::TempJobAlloc)] = jobAllocator;
 
@@ -147,8 +144,8 @@ void MemoryManager::InitializeDefaultAllocators()
 
     DefaultAllocator* graphics = PlaceInArena<DefaultAllocator>("ALLOC_GFX");
     RegisterAllocator(graphics);
-    for (MemLabel label : {MemLabel::DynamicGeometry, MemLabel::VertexData, MemLabel::ImmediateGeometry, MemLabel::Geometry,
-                           MemLabel::BatchedGeometry, MemLabel::Texture})
+    for (MemLabel label : {MemLabel::DynamicGeometry, MemLabel::VertexData, MemLabel::ImmediateGeometry,
+                           MemLabel::Geometry, MemLabel::BatchedGeometry, MemLabel::Texture})
         m_LabelTable[MemLabelNumber(label)] = graphics;
 
     DefaultAllocator* profiler = PlaceInArena<DefaultAllocator>("ALLOC_PROFILER");
@@ -358,8 +355,8 @@ void MemoryManager::ThreadInitialize(size_t size)
     void* place = Allocate(sizeof(StackAllocator), 16, MemLabel::Manager, kAllocateOptionNone, __FILE__, __LINE__);
     if (place == nullptr)
         return;
-    StackAllocator* stack =
-        new (place) StackAllocator(blockSize, "ALLOC_TEMP_THREAD", m_LabelTable[MemLabelNumber(MemLabel::TempJobAlloc)]);
+    StackAllocator* stack = new (place)
+        StackAllocator(blockSize, "ALLOC_TEMP_THREAD", m_LabelTable[MemLabelNumber(MemLabel::TempJobAlloc)]);
     m_TempAllocator->ThreadInitialize(stack);
 }
 

@@ -24,8 +24,10 @@
 
 class BaseAllocator;
 class StackAllocator;
-template <class Inner> class TLSAllocator;
-template <class LowLevel> class DynamicHeapAllocator;
+template <class Inner>
+class TLSAllocator;
+template <class LowLevel>
+class DynamicHeapAllocator;
 struct LowLevelAllocator;
 
 class MemoryManager

@@ -103,7 +103,7 @@ public:
             return nullptr;
         }
         if (newBlock == nullptr)
-            return nullptr;   // the old block stays valid and counted
+            return nullptr; // the old block stays valid and counted
         if (recordElsewhere)
             recorded = m_Records.Set(newPtr);
         Unaccount(oldSize);
@@ -122,10 +122,7 @@ public:
             ReportInvalidFree(m_Name, ptr);
     }
 
-    bool TryDeallocate(void* ptr) override
-    {
-        return ptr == nullptr || Release(ptr);
-    }
+    bool TryDeallocate(void* ptr) override { return ptr == nullptr || Release(ptr); }
 
     bool Contains(const void* ptr) override { return m_Records.Test(ptr); }
 

@@ -12,7 +12,10 @@ namespace
 {
 constexpr size_t kGrowthDoublingLimit = 1048576;
 
-int OverflowAlignment(int alignment) { return ((alignment - 1) | 15) + 1; }
+int OverflowAlignment(int alignment)
+{
+    return ((alignment - 1) | 15) + 1;
+}
 
 // The first of 1, 2, 4, ... (doubling up to 1 MiB, then adding 1 MiB) that
 // is at least the target.
@@ -26,15 +29,10 @@ size_t GrownBlockSize(size_t target)
 }
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name, BaseAllocator* overflowAllocator)
-    : BaseAllocator(name)
-    , m_Block(static_cast<uint8_t*>(LowLevelAllocator::Malloc(blockSize)))
-    , m_BlockSize(m_Block != nullptr ? blockSize : 0)
-    , m_Top(nullptr)
-    , m_FreeStart(m_Block)
-    , m_BlockEnd(m_Block != nullptr ? m_Block + blockSize : nullptr)
-    , m_OverflowBytes(0)
-    , m_PeakOverflowBytes(0)
-    , m_OverflowAllocator(overflowAllocator)
+    : BaseAllocator(name), m_Block(static_cast<uint8_t*>(LowLevelAllocator::Malloc(blockSize))),
+      m_BlockSize(m_Block != nullptr ? blockSize : 0), m_Top(nullptr), m_FreeStart(m_Block),
+      m_BlockEnd(m_Block != nullptr ? m_Block + blockSize : nullptr), m_OverflowBytes(0), m_PeakOverflowBytes(0),
+      m_OverflowAllocator(overflowAllocator)
 {
     m_ReservedBytes.Set(m_BlockSize);
     PoisonMemoryRegion(m_Block, m_BlockSize);
@@ -189,8 +187,8 @@ bool StackAllocator::Resize(size_t blockSize)
     if (m_Top != nullptr)
     {
         char text[160];
-        snprintf(text, sizeof(text),
-                 "The temporary allocator still holds allocations; its block stays at %zu bytes", m_BlockSize);
+        snprintf(text, sizeof(text), "The temporary allocator still holds allocations; its block stays at %zu bytes",
+                 m_BlockSize);
         KOVEX_REPORT(text, kLogError, 0);
         return false;
     }

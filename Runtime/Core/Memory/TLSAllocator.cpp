@@ -24,11 +24,8 @@ std::atomic<uint64_t> g_NextGeneration{1};
 
 template <class Inner>
 TLSAllocator<Inner>::TLSAllocator(const char* name, MemoryManager* manager)
-    : BaseAllocator(name)
-    , m_Generation(g_NextGeneration.fetch_add(1, std::memory_order_relaxed))
-    , m_HasKey(false)
-    , m_Manager(manager)
-    , m_Threads()
+    : BaseAllocator(name), m_Generation(g_NextGeneration.fetch_add(1, std::memory_order_relaxed)), m_HasKey(false),
+      m_Manager(manager), m_Threads()
 {
     if (g_LiveInstances.fetch_add(1) != 0)
         KOVEX_REPORT("Only one instance of the TLS allocator is allowed because of TLS implementation", kLogError, 0);

@@ -39,8 +39,7 @@ inline void* ProcessThreadAllocator()
 {
     const ThreadBinding& binding = t_Binding;
     // A thread never bound has generation 0 and no allocator.
-    return binding.generation == g_ProcessFrontGeneration.load(std::memory_order_relaxed) ? binding.allocator
-                                                                                           : nullptr;
+    return binding.generation == g_ProcessFrontGeneration.load(std::memory_order_relaxed) ? binding.allocator : nullptr;
 }
 }
 

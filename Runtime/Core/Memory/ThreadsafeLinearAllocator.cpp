@@ -17,14 +17,10 @@ constexpr int kOverflowMark = 1;
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlockCount, const char* name,
                                                      BaseAllocator* overflowAllocator)
-    : BaseAllocator(name)
-    , m_Blocks(static_cast<Block*>(LowLevelAllocator::Malloc(sizeof(Block) * static_cast<size_t>(maxBlockCount))))
-    , m_CurrentBlock(-1)
-    , m_BlockCount(0)
-    , m_OverflowCount(0)
-    , m_BlockSize(blockSize)
-    , m_MaxBlockCount(m_Blocks != nullptr ? maxBlockCount : 0)
-    , m_OverflowAllocator(overflowAllocator)
+    : BaseAllocator(name),
+      m_Blocks(static_cast<Block*>(LowLevelAllocator::Malloc(sizeof(Block) * static_cast<size_t>(maxBlockCount)))),
+      m_CurrentBlock(-1), m_BlockCount(0), m_OverflowCount(0), m_BlockSize(blockSize),
+      m_MaxBlockCount(m_Blocks != nullptr ? maxBlockCount : 0), m_OverflowAllocator(overflowAllocator)
 {
     for (int i = 0; i < m_MaxBlockCount; ++i)
         new (&m_Blocks[i]) Block{nullptr, {0}};

@@ -16,9 +16,15 @@ int32_t g_CachedColorSpace = 0;
 int32_t (*g_ColorSpaceSource)() = nullptr;
 }
 
-#define KOVEX_MODULE_SLOT(Type, Getter, Setter, slot) \
-    Type* Getter() { return slot; }                   \
-    void Setter(Type* module) { slot = module; }
+#define KOVEX_MODULE_SLOT(Type, Getter, Setter, slot)                                                                  \
+    Type* Getter()                                                                                                     \
+    {                                                                                                                  \
+        return slot;                                                                                                   \
+    }                                                                                                                  \
+    void Setter(Type* module)                                                                                          \
+    {                                                                                                                  \
+        slot = module;                                                                                                 \
+    }
 
 KOVEX_MODULE_SLOT(IAudio, GetIAudio, SetIAudio, g_Audio)
 KOVEX_MODULE_SLOT(IPhysics, GetIPhysics, SetIPhysics, g_Physics)

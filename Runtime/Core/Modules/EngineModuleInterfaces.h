@@ -52,12 +52,30 @@ IInput* GetIInput();
 void SetIInput(IInput* module);
 
 // Nothing in this player publishes these: always null.
-inline ICullingExtension* GetICullingExtension() { return nullptr; }
-inline IRendererExtension* GetIRendererExtension() { return nullptr; }
-inline IVRDevice* GetIVRDevice() { return nullptr; }
-inline IHostCallbacks* GetIHostCallbacks() { return nullptr; }
-inline IFramePacing* GetIFramePacing() { return nullptr; }
-inline IFrameWorker* GetIFrameWorker() { return nullptr; }
+inline ICullingExtension* GetICullingExtension()
+{
+    return nullptr;
+}
+inline IRendererExtension* GetIRendererExtension()
+{
+    return nullptr;
+}
+inline IVRDevice* GetIVRDevice()
+{
+    return nullptr;
+}
+inline IHostCallbacks* GetIHostCallbacks()
+{
+    return nullptr;
+}
+inline IFramePacing* GetIFramePacing()
+{
+    return nullptr;
+}
+inline IFrameWorker* GetIFrameWorker()
+{
+    return nullptr;
+}
 
 // -1 without player settings, else their desired colour space; the result
 // is cached for the many rendering places that ask. The player settings,
@@ -69,4 +87,7 @@ int32_t GetCachedActiveColorSpace();
 
 // The platform code of this player.
 constexpr int32_t kRuntimePlatformIPhonePlayer = 8;
-inline int32_t GetRuntimePlatform() { return kRuntimePlatformIPhonePlayer; }
+inline int32_t GetRuntimePlatform()
+{
+    return kRuntimePlatformIPhonePlayer;
+}

@@ -28,7 +28,7 @@ struct RaycastHit
 struct Ray
 {
     Vector3f origin;
-    Vector3f direction;  // unit length
+    Vector3f direction; // unit length
 };
 
 enum QueryTriggerInteraction : int
@@ -44,8 +44,8 @@ public:
     virtual ~IRaycast() = default;
     virtual bool Raycast(const Ray& ray, uint32_t layerMask, int triggerInteraction, RaycastHit& hit,
                          float maxDistance) = 0;
-    virtual void RaycastAll(const Ray& ray, uint32_t layerMask, int triggerInteraction,
-                            std::vector<RaycastHit>& hits, float maxDistance) = 0;
+    virtual void RaycastAll(const Ray& ray, uint32_t layerMask, int triggerInteraction, std::vector<RaycastHit>& hits,
+                            float maxDistance) = 0;
     // The hit collider's rigidbody's GameObject, else the collider's; null without a collider.
     virtual Kovex::GameObject* GetHitGameObject(const RaycastHit& hit) = 0;
 };

@@ -70,17 +70,14 @@ EngineString CreateUniqueTemporaryFolder(const EngineString& base, int attempts)
         path += GUIDToString(CreateGUID()).c_str();
         if (IsPathCreated(path))
         {
-            ReportDebugMessage(
-                FormatString("Temporary cache directory '%s' exists", path.c_str()).c_str(), 0,
-                __FILE__, __LINE__, kLogWarning, 0);
+            ReportDebugMessage(FormatString("Temporary cache directory '%s' exists", path.c_str()).c_str(), 0, __FILE__,
+                               __LINE__, kLogWarning, 0);
             continue;
         }
         if (!CreateDirectory(path))
         {
-            ReportDebugMessage(
-                FormatString("Failed to create temporary cache directory '%s'", path.c_str())
-                    .c_str(),
-                0, __FILE__, __LINE__, kLogWarning, 0);
+            ReportDebugMessage(FormatString("Failed to create temporary cache directory '%s'", path.c_str()).c_str(), 0,
+                               __FILE__, __LINE__, kLogWarning, 0);
             continue;
         }
         return path;

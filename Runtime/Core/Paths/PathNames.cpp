@@ -134,8 +134,7 @@ void ConvertSeparatorsToForward(char* text)
             *text = '/';
 }
 
-const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLength,
-                           bool atStart)
+const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLength, bool atStart)
 {
     if (path == nullptr)
         return nullptr;
@@ -157,8 +156,7 @@ const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLe
             const size_t length = strnlen(prefix, prefixLength);
             size_t found = length < prefixLength ? text.rfind(std::string_view(prefix, length))
                                                  : text.find(std::string_view(prefix, length));
-            if (found != std::string_view::npos &&
-                (length == prefixLength || found + length == text.size()))
+            if (found != std::string_view::npos && (length == prefixLength || found + length == text.size()))
                 rest = path + found + length;
         }
     }

@@ -40,5 +40,4 @@ void ConvertSeparatorsToForward(char* text);
 // otherwise the rest after the prefix's first occurrence anywhere. The whole
 // path when the prefix is not found. Leading '/' of the rest are skipped.
 // Returns a position inside the given text.
-const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLength,
-                           bool atStart);
+const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLength, bool atStart);

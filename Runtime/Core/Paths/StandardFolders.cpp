@@ -38,10 +38,22 @@ EngineString GetApplicationBundlePath()
     return folder.empty() ? folder : AppendPathName(folder, "bundle");
 }
 
-EngineString GetSandboxPath() { return EnvironmentPath("VELORA_SANDBOX"); }
-EngineString GetSandboxDocumentsPath() { return InsideSandbox("Documents"); }
-EngineString GetSandboxCachesPath() { return InsideSandbox("Library/Caches"); }
-EngineString GetSandboxTemporaryPath() { return InsideSandbox("tmp"); }
+EngineString GetSandboxPath()
+{
+    return EnvironmentPath("VELORA_SANDBOX");
+}
+EngineString GetSandboxDocumentsPath()
+{
+    return InsideSandbox("Documents");
+}
+EngineString GetSandboxCachesPath()
+{
+    return InsideSandbox("Library/Caches");
+}
+EngineString GetSandboxTemporaryPath()
+{
+    return InsideSandbox("tmp");
+}
 
 EngineString GetDataFolder()
 {

@@ -6,15 +6,16 @@ namespace
 {
 const int kPreallocatedMessageNodes = 8;
 
-RuntimeStatic<MainThreadMessageQueue> s_MainThreadMessageQueue(
-    MemLabel::MessageLoop, "MainThreadMessageQueue", "", kRuntimeStaticCreateInInitPass);
+RuntimeStatic<MainThreadMessageQueue> s_MainThreadMessageQueue(MemLabel::MessageLoop, "MainThreadMessageQueue", "",
+                                                               kRuntimeStaticCreateInInitPass);
 }
 
 MainThreadMessageQueue::MainThreadMessageQueue()
     : m_Queue(CreateLockFreeQueue())
-    // Dequeuing swaps nodes between the pool and the queue's dummy, so the
-    // pool's nodes share the queue's own label.
-    , m_NodePool(kPreallocatedMessageNodes, MemLabel::Thread)
+      // Dequeuing swaps nodes between the pool and the queue's dummy, so the
+      // pool's nodes share the queue's own label.
+      ,
+      m_NodePool(kPreallocatedMessageNodes, MemLabel::Thread)
 {
 }
 
@@ -25,8 +26,7 @@ MainThreadMessageQueue::~MainThreadMessageQueue()
     // Messages never run are still owned here.
     while (LockFreeQueueNode* node = m_Queue->Dequeue())
     {
-        DeleteWithLabel(static_cast<MainThreadMessage*>(LockFreeQueueNodeGetPayload(node, 0)),
-                        MemLabel::MessageLoop);
+        DeleteWithLabel(static_cast<MainThreadMessage*>(LockFreeQueueNodeGetPayload(node, 0)), MemLabel::MessageLoop);
         m_NodePool.ReturnNode(node);
     }
     DestroyLockFreeQueue(m_Queue);
@@ -55,8 +55,7 @@ void MainThreadMessageQueue::Process()
     {
         // The node handed back carries the payload, not necessarily the node
         // that was queued.
-        MainThreadMessage* message =
-            static_cast<MainThreadMessage*>(LockFreeQueueNodeGetPayload(node, 0));
+        MainThreadMessage* message = static_cast<MainThreadMessage*>(LockFreeQueueNodeGetPayload(node, 0));
         m_NodePool.ReturnNode(node);
         if (message == nullptr)
             continue;

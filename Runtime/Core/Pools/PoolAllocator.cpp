@@ -37,12 +37,9 @@ void WriteLink(void* block, void* next)
 }
 
 PoolAllocator::PoolAllocator(uint32_t blockSize, uint32_t chunkSize, MemLabel label, int alignment)
-    : m_BlockSize(blockSize < kMinimumBlockSize ? kMinimumBlockSize : blockSize)
-    , m_ChunkSize(RoundUpChunkSize(chunkSize))
-    , m_BlocksPerChunk(0)
-    , m_Alignment(alignment)
-    , m_Label(label)
-    , m_Chunks(label)
+    : m_BlockSize(blockSize < kMinimumBlockSize ? kMinimumBlockSize : blockSize),
+      m_ChunkSize(RoundUpChunkSize(chunkSize)), m_BlocksPerChunk(0), m_Alignment(alignment), m_Label(label),
+      m_Chunks(label)
 {
     // A block bigger than the chunk would give chunks of no blocks.
     if (m_ChunkSize < m_BlockSize)
@@ -84,8 +81,7 @@ void PoolAllocator::Deallocate(void* block)
 
 bool PoolAllocator::AddChunk()
 {
-    char* chunk = static_cast<char*>(
-        MallocWithLabelAligned(m_ChunkSize, m_Label, m_Alignment, __FILE__, __LINE__));
+    char* chunk = static_cast<char*>(MallocWithLabelAligned(m_ChunkSize, m_Label, m_Alignment, __FILE__, __LINE__));
     if (chunk == nullptr || m_Chunks.emplace_back(chunk) == nullptr)
     {
         FreeWithLabel(chunk, m_Label);

@@ -42,8 +42,8 @@ private:
     uint32_t m_BlocksPerChunk;
     int m_Alignment;
     MemLabel m_Label;
-    void* m_FreeHead = nullptr;  // first free block; each links to the next
-    dynamic_array<void*> m_Chunks;  // on the pool's label
+    void* m_FreeHead = nullptr;    // first free block; each links to the next
+    dynamic_array<void*> m_Chunks; // on the pool's label
 };
 
 // Enters a pool in the engine's pool list: the registry's cleanup pass then

@@ -5,9 +5,7 @@
 
 static_assert(sizeof(LockFreeQueueNode) == 32, "queue nodes are pooled as 32-byte blocks");
 
-QueueNodePool::QueueNodePool(int preallocatedCount, MemLabel label)
-    : m_Stack(CreateLockFreeStack())
-    , m_Label(label)
+QueueNodePool::QueueNodePool(int preallocatedCount, MemLabel label) : m_Stack(CreateLockFreeStack()), m_Label(label)
 {
     for (int i = 0; i < preallocatedCount; ++i)
         if (LockFreeQueueNode* node = AllocateNode())
@@ -25,8 +23,8 @@ QueueNodePool::~QueueNodePool()
 
 LockFreeQueueNode* QueueNodePool::AllocateNode()
 {
-    void* memory = MallocWithLabelAligned(sizeof(LockFreeQueueNode), m_Label,
-                                          alignof(LockFreeQueueNode), __FILE__, __LINE__);
+    void* memory =
+        MallocWithLabelAligned(sizeof(LockFreeQueueNode), m_Label, alignof(LockFreeQueueNode), __FILE__, __LINE__);
     return memory != nullptr ? new (memory) LockFreeQueueNode{} : nullptr;
 }
 

@@ -3,9 +3,7 @@
 // An entry's low 24 bits are its own index while allocated, the next free
 // index while free; the high 8 bits are its version.
 
-VersionedHandlePool::VersionedHandlePool(MemLabel label)
-    : m_Entries(label)
-    , m_FreeHead(1)
+VersionedHandlePool::VersionedHandlePool(MemLabel label) : m_Entries(label), m_FreeHead(1)
 {
     m_Entries.push_back(kIndexMask);
 }

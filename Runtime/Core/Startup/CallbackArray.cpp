@@ -3,8 +3,8 @@
 
 void ReportCallbackRegistrationFailed()
 {
-    ReportDebugMessage("Callback registration failed. Increase kMaxCallback.", 0, __FILE__,
-                       __LINE__, kLogInternalCheckError, 0);
+    ReportDebugMessage("Callback registration failed. Increase kMaxCallback.", 0, __FILE__, __LINE__,
+                       kLogInternalCheckError, 0);
 }
 
 CallbackInvocationCursor*& CurrentCallbackInvocations()

@@ -14,8 +14,7 @@ namespace
 constinit InitCleanupRegistry g_Registry;
 }
 
-void InitCleanupRegistry::Register(InitCleanupCallback init, InitCleanupCallback cleanup,
-                                   int order, void* userData)
+void InitCleanupRegistry::Register(InitCleanupCallback init, InitCleanupCallback cleanup, int order, void* userData)
 {
     if (m_Count >= kMaxInitCleanupRecords)
     {
@@ -30,9 +29,7 @@ void InitCleanupRegistry::Register(InitCleanupCallback init, InitCleanupCallback
 void InitCleanupRegistry::RunInitCallbacks()
 {
     std::sort(m_Records, m_Records + m_Count,
-              [](const InitCleanupRecord& a, const InitCleanupRecord& b) {
-                  return a.order < b.order;
-              });
+              [](const InitCleanupRecord& a, const InitCleanupRecord& b) { return a.order < b.order; });
     // The count is read on every step: an init that registers a new record
     // has it run in this same pass, at the end of the table.
     for (int i = 0; i < m_Count; ++i)
@@ -60,8 +57,7 @@ InitCleanupRegistry& GetInitCleanupRegistry()
     return g_Registry;
 }
 
-void RegisterInitCleanupCallbacks(InitCleanupCallback init, InitCleanupCallback cleanup,
-                                  int order, void* userData)
+void RegisterInitCleanupCallbacks(InitCleanupCallback init, InitCleanupCallback cleanup, int order, void* userData)
 {
     g_Registry.Register(init, cleanup, order, userData);
 }

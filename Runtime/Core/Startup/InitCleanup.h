@@ -24,8 +24,7 @@ class InitCleanupRegistry
 public:
     // A registration beyond kMaxInitCleanupRecords is a fatal error: the
     // built-in registrations must fit, so the program ends at once.
-    void Register(InitCleanupCallback init, InitCleanupCallback cleanup, int order,
-                  void* userData);
+    void Register(InitCleanupCallback init, InitCleanupCallback cleanup, int order, void* userData);
     void RunInitCallbacks();
     void RunCleanupCallbacks();
 
@@ -40,16 +39,16 @@ private:
 // The engine's own registry.
 InitCleanupRegistry& GetInitCleanupRegistry();
 
-void RegisterInitCleanupCallbacks(InitCleanupCallback init, InitCleanupCallback cleanup,
-                                  int order = 0, void* userData = nullptr);
+void RegisterInitCleanupCallbacks(InitCleanupCallback init, InitCleanupCallback cleanup, int order = 0,
+                                  void* userData = nullptr);
 void RunInitCallbacks();
 void RunCleanupCallbacks();
 
 // Declared at file scope to register a pair during static initialisation.
 struct InitCleanupRegistration
 {
-    InitCleanupRegistration(InitCleanupCallback init, InitCleanupCallback cleanup,
-                            int order = 0, void* userData = nullptr)
+    InitCleanupRegistration(InitCleanupCallback init, InitCleanupCallback cleanup, int order = 0,
+                            void* userData = nullptr)
     {
         RegisterInitCleanupCallbacks(init, cleanup, order, userData);
     }

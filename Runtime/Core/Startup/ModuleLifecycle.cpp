@@ -12,8 +12,8 @@ ModuleLifecycleCallbacks& GetModuleLifecycleCallbacks()
 {
     // Local: modules may ask for the block from their own static
     // initialisers, before a file-scope record here would be constructed.
-    static RuntimeStatic<ModuleLifecycleCallbacks> s_ModuleLifecycle(
-        MemLabel::Manager, "ModuleLifecycleCallbacks", "", kRuntimeStaticCreateOnFirstUse, 0, 16);
+    static RuntimeStatic<ModuleLifecycleCallbacks> s_ModuleLifecycle(MemLabel::Manager, "ModuleLifecycleCallbacks", "",
+                                                                     kRuntimeStaticCreateOnFirstUse, 0, 16);
     return *s_ModuleLifecycle;
 }
 

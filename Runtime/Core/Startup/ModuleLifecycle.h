@@ -11,10 +11,10 @@ typedef void (*ModuleRegistrationFunction)(ModuleLifecycleCallbacks& block);
 
 struct ModuleLifecycleCallbacks
 {
-    CallbackArray create;    // run at engine initialisation, in registration order
-    CallbackArray setup;     // registered into by every module; no stage runs it
-    CallbackArray cleanup;   // run at engine shutdown, in registration order
-    CallbackArrayOf<void (*)(ModuleLifecycleCallbacks&)> afterRegistry;  // once, after the init pass
+    CallbackArray create;  // run at engine initialisation, in registration order
+    CallbackArray setup;   // registered into by every module; no stage runs it
+    CallbackArray cleanup; // run at engine shutdown, in registration order
+    CallbackArrayOf<void (*)(ModuleLifecycleCallbacks&)> afterRegistry; // once, after the init pass
     bool initialized = false;
 };
 
@@ -31,8 +31,5 @@ bool AddModuleRegistration(ModuleRegistrationFunction registerModule);
 // Declared at file scope by a module to enter its registration function.
 struct ModuleRegistration
 {
-    explicit ModuleRegistration(ModuleRegistrationFunction registerModule)
-    {
-        AddModuleRegistration(registerModule);
-    }
+    explicit ModuleRegistration(ModuleRegistrationFunction registerModule) { AddModuleRegistration(registerModule); }
 };

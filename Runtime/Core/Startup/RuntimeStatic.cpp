@@ -12,8 +12,7 @@ void CopyName(char (&destination)[kRuntimeStaticNameSize], const char* source)
 }
 }
 
-void RegisterRuntimeStatic(RuntimeStaticRecord& record, const char* name,
-                           const char* secondName, int mode, int order,
+void RegisterRuntimeStatic(RuntimeStaticRecord& record, const char* name, const char* secondName, int mode, int order,
                            InitCleanupCallback createIfAbsent, InitCleanupCallback destroy,
                            InitCleanupRegistry& registry)
 {
@@ -21,6 +20,5 @@ void RegisterRuntimeStatic(RuntimeStaticRecord& record, const char* name,
     CopyName(record.secondName, secondName);
     if (mode == kRuntimeStaticCreateAtRegistration)
         createIfAbsent(&record);
-    registry.Register(mode == kRuntimeStaticCreateInInitPass ? createIfAbsent : nullptr, destroy,
-                      order, &record);
+    registry.Register(mode == kRuntimeStaticCreateInInitPass ? createIfAbsent : nullptr, destroy, order, &record);
 }

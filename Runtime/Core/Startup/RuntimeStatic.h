@@ -36,8 +36,7 @@ struct RuntimeStaticRecord
 // Copies both names (null becomes empty, at most 31 characters kept), makes
 // the object now for mode 0, and enters {create-if-absent for mode 1, destroy}
 // in the registry with the given order and the record as user data.
-void RegisterRuntimeStatic(RuntimeStaticRecord& record, const char* name,
-                           const char* secondName, int mode, int order,
+void RegisterRuntimeStatic(RuntimeStaticRecord& record, const char* name, const char* secondName, int mode, int order,
                            InitCleanupCallback createIfAbsent, InitCleanupCallback destroy,
                            InitCleanupRegistry& registry);
 
@@ -45,14 +44,13 @@ template <class T>
 class RuntimeStatic : public RuntimeStaticRecord
 {
 public:
-    RuntimeStatic(MemLabel objectLabel, const char* objectName, const char* objectSecondName,
-                  int mode, int order = 0, int objectAlignment = alignof(T),
-                  InitCleanupRegistry& registry = GetInitCleanupRegistry())
+    RuntimeStatic(MemLabel objectLabel, const char* objectName, const char* objectSecondName, int mode, int order = 0,
+                  int objectAlignment = alignof(T), InitCleanupRegistry& registry = GetInitCleanupRegistry())
     {
         label = objectLabel;
         alignment = objectAlignment;
-        RegisterRuntimeStatic(*this, objectName, objectSecondName, mode, order,
-                              &CreateIfAbsentCallback, &DestroyCallback, registry);
+        RegisterRuntimeStatic(*this, objectName, objectSecondName, mode, order, &CreateIfAbsentCallback,
+                              &DestroyCallback, registry);
     }
 
     RuntimeStatic(const RuntimeStatic&) = delete;

@@ -215,7 +215,10 @@ public:
     char* data() { return IsLong() ? m_Long.data : m_Short; }
     size_type size() const { return IsLong() ? m_Long.size : static_cast<size_type>(m_Short[kShortSizeByte]); }
     size_type length() const { return size(); }
-    size_type capacity() const { return IsLong() ? static_cast<size_type>(m_Long.capacity & ~kLongFlag) : kInlineCapacity; }
+    size_type capacity() const
+    {
+        return IsLong() ? static_cast<size_type>(m_Long.capacity & ~kLongFlag) : kInlineCapacity;
+    }
     bool empty() const { return size() == 0; }
     static constexpr size_type max_size() { return kMaxLength; }
     MemLabel get_memory_label() const { return kLabel; }
@@ -242,8 +245,14 @@ public:
     size_type find(char c, size_type position = 0) const { return view().find(c, position); }
     size_type rfind(std::string_view text, size_type position = npos) const { return view().rfind(text, position); }
     size_type rfind(char c, size_type position = npos) const { return view().rfind(c, position); }
-    size_type find_first_of(std::string_view set, size_type position = 0) const { return view().find_first_of(set, position); }
-    size_type find_last_of(std::string_view set, size_type position = npos) const { return view().find_last_of(set, position); }
+    size_type find_first_of(std::string_view set, size_type position = 0) const
+    {
+        return view().find_first_of(set, position);
+    }
+    size_type find_last_of(std::string_view set, size_type position = npos) const
+    {
+        return view().find_last_of(set, position);
+    }
     size_type find_first_not_of(std::string_view set, size_type position = 0) const
     {
         return view().find_first_not_of(set, position);
@@ -282,7 +291,7 @@ private:
     {
         char* data;
         size_type size;
-        size_type capacity;   // characters the storage holds, with kLongFlag
+        size_type capacity; // characters the storage holds, with kLongFlag
     };
 
     bool IsLong() const { return (static_cast<unsigned char>(m_Short[kShortSizeByte]) & 0x80) != 0; }
@@ -397,17 +406,35 @@ typedef BasicEngineString<MemLabel::TempAlloc> TempString;
 static_assert(sizeof(EngineString) == 24, "22 characters inline, terminator and size byte");
 
 template <MemLabel L>
-bool operator==(const BasicEngineString<L>& a, std::string_view b) { return a.view() == b; }
+bool operator==(const BasicEngineString<L>& a, std::string_view b)
+{
+    return a.view() == b;
+}
 template <MemLabel L>
-bool operator==(const BasicEngineString<L>& a, const char* b) { return a.view() == std::string_view(b); }
+bool operator==(const BasicEngineString<L>& a, const char* b)
+{
+    return a.view() == std::string_view(b);
+}
 template <MemLabel L, MemLabel M>
-bool operator==(const BasicEngineString<L>& a, const BasicEngineString<M>& b) { return a.view() == b.view(); }
+bool operator==(const BasicEngineString<L>& a, const BasicEngineString<M>& b)
+{
+    return a.view() == b.view();
+}
 template <MemLabel L, MemLabel M>
-auto operator<=>(const BasicEngineString<L>& a, const BasicEngineString<M>& b) { return a.view() <=> b.view(); }
+auto operator<=>(const BasicEngineString<L>& a, const BasicEngineString<M>& b)
+{
+    return a.view() <=> b.view();
+}
 template <MemLabel L>
-auto operator<=>(const BasicEngineString<L>& a, std::string_view b) { return a.view() <=> b; }
+auto operator<=>(const BasicEngineString<L>& a, std::string_view b)
+{
+    return a.view() <=> b;
+}
 template <MemLabel L>
-auto operator<=>(const BasicEngineString<L>& a, const char* b) { return a.view() <=> std::string_view(b); }
+auto operator<=>(const BasicEngineString<L>& a, const char* b)
+{
+    return a.view() <=> std::string_view(b);
+}
 
 template <MemLabel L>
 BasicEngineString<L> operator+(const BasicEngineString<L>& a, std::string_view b)
@@ -436,5 +463,8 @@ BasicEngineString<L> operator+(const BasicEngineString<L>& a, char b)
 template <MemLabel L>
 struct std::hash<BasicEngineString<L>>
 {
-    size_t operator()(const BasicEngineString<L>& text) const noexcept { return std::hash<std::string_view>()(text.view()); }
+    size_t operator()(const BasicEngineString<L>& text) const noexcept
+    {
+        return std::hash<std::string_view>()(text.view());
+    }
 };

@@ -14,9 +14,12 @@ String FormatInto(const char* format, va_list args)
     const int kept = written < kFormatStringBufferSize ? written : kFormatStringBufferSize - 1;
     return String(buffer, size_t(kept));
 }
-}  // namespace
+} // namespace
 
-EngineString FormatStringV(const char* format, va_list args) { return FormatInto<EngineString>(format, args); }
+EngineString FormatStringV(const char* format, va_list args)
+{
+    return FormatInto<EngineString>(format, args);
+}
 
 EngineString FormatString(const char* format, ...)
 {

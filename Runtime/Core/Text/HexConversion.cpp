@@ -12,7 +12,7 @@ inline unsigned HexDigitValue(unsigned char c)
         return c - 55u;
     return c - 87u;
 }
-}  // namespace
+} // namespace
 
 void HexStringToBytes(std::string_view text, size_t byteCount, void* out)
 {

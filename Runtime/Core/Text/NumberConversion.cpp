@@ -18,7 +18,10 @@ long StringToLong(const char* text)
 
 namespace
 {
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 }
 
 float SimpleStringToFloat(const char* text, int* consumed)

@@ -4,7 +4,10 @@
 
 #include "Runtime/Core/Strings/EngineString.h"
 
-inline char ToLowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+inline char ToLowerASCII(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
 
 // True when the text starts with every character of the prefix; an empty
 // prefix always matches.

@@ -60,8 +60,7 @@ std::vector<EngineString> SplitString(const char* characters, size_t length, cha
     return pieces;
 }
 
-void SplitStringLimited(std::string_view text, char separator, std::vector<EngineString>& out,
-                        int maximum)
+void SplitStringLimited(std::string_view text, char separator, std::vector<EngineString>& out, int maximum)
 {
     if (maximum == 1)
     {

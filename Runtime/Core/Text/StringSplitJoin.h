@@ -27,5 +27,4 @@ inline std::vector<EngineString> SplitString(std::string_view text, char separat
 // Appends at most maximum pieces to out: after maximum - 1 non-empty pieces the
 // rest of the text behind the next separator (if any) is the last piece, as
 // it stands. maximum 1 gives the whole text; 0 or less means no limit.
-void SplitStringLimited(std::string_view text, char separator, std::vector<EngineString>& out,
-                        int maximum);
+void SplitStringLimited(std::string_view text, char separator, std::vector<EngineString>& out, int maximum);

@@ -8,8 +8,14 @@ EngineString& CopyBuffer()
     static EngineString buffer;
     return buffer;
 }
-}  // namespace
+} // namespace
 
-EngineString GetSystemCopyBuffer() { return CopyBuffer(); }
+EngineString GetSystemCopyBuffer()
+{
+    return CopyBuffer();
+}
 
-void SetSystemCopyBuffer(std::string_view text) { CopyBuffer() = text; }
+void SetSystemCopyBuffer(std::string_view text)
+{
+    CopyBuffer() = text;
+}

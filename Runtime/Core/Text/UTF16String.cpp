@@ -14,7 +14,7 @@ uint16_t* AllocateUnits(size_t count)
     return static_cast<uint16_t*>(
         KOVEX_MALLOC_ALIGNED(MemLabel::UTF16String, count * sizeof(uint16_t), kUnitAlignment));
 }
-}  // namespace
+} // namespace
 
 UTF16String::UTF16String(const char* utf8, int32_t byteLength)
 {
@@ -30,12 +30,12 @@ UTF16String::UTF16String(const char* utf8, int32_t byteLength)
     length = count;
 }
 
-UTF16String::UTF16String(std::string_view utf8)
-    : UTF16String(utf8.data(), int32_t(utf8.size()))
-{
-}
+UTF16String::UTF16String(std::string_view utf8) : UTF16String(utf8.data(), int32_t(utf8.size())) {}
 
-UTF16String::UTF16String(const UTF16String& other) { CopyFrom(other); }
+UTF16String::UTF16String(const UTF16String& other)
+{
+    CopyFrom(other);
+}
 
 UTF16String& UTF16String::operator=(const UTF16String& other)
 {
@@ -47,7 +47,10 @@ UTF16String& UTF16String::operator=(const UTF16String& other)
     return *this;
 }
 
-UTF16String::~UTF16String() { Release(); }
+UTF16String::~UTF16String()
+{
+    Release();
+}
 
 void UTF16String::BorrowFrom(const uint16_t* units, int32_t unitCount)
 {

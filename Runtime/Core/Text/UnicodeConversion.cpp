@@ -11,16 +11,20 @@ constexpr uint32_t kSurrogateLowEnd = 0xDFFF;
 
 constexpr int TrailingBytesForLead(uint8_t lead)
 {
-    if (lead < 0xC0) return 0;
-    if (lead < 0xE0) return 1;
-    if (lead < 0xF0) return 2;
-    if (lead < 0xF8) return 3;
-    if (lead < 0xFC) return 4;
+    if (lead < 0xC0)
+        return 0;
+    if (lead < 0xE0)
+        return 1;
+    if (lead < 0xF0)
+        return 2;
+    if (lead < 0xF8)
+        return 3;
+    if (lead < 0xFC)
+        return 4;
     return 5;
 }
 
-constexpr uint32_t kOffsetsFromUTF8[6] = {0x00000000u, 0x00003080u, 0x000E2080u,
-                                          0x03C82080u, 0xFA082080u, 0x82082080u};
+constexpr uint32_t kOffsetsFromUTF8[6] = {0x00000000u, 0x00003080u, 0x000E2080u, 0x03C82080u, 0xFA082080u, 0x82082080u};
 
 bool IsLegalUTF8(const uint8_t* source, int length)
 {
@@ -37,18 +41,32 @@ bool IsLegalUTF8(const uint8_t* source, int length)
             return false;
         switch (source[0])
         {
-        case 0xE0: if (second < 0xA0) return false; break;  // overlong
-        case 0xED: if (second > 0x9F) return false; break;  // surrogates
-        case 0xF0: if (second < 0x90) return false; break;  // overlong
-        case 0xF4: if (second > 0x8F) return false; break;  // above U+10FFFF
-        default: if (second < 0x80) return false;
+        case 0xE0:
+            if (second < 0xA0)
+                return false;
+            break; // overlong
+        case 0xED:
+            if (second > 0x9F)
+                return false;
+            break; // surrogates
+        case 0xF0:
+            if (second < 0x90)
+                return false;
+            break; // overlong
+        case 0xF4:
+            if (second > 0x8F)
+                return false;
+            break; // above U+10FFFF
+        default:
+            if (second < 0x80)
+                return false;
         }
     }
     if (source[0] >= 0x80 && source[0] < 0xC2)
         return false;
     return source[0] <= 0xF4;
 }
-}  // namespace
+} // namespace
 
 bool UTF8ToUTF16(const char* bytes, int length, uint16_t* outUnits, int& outCount)
 {
@@ -59,7 +77,7 @@ bool UTF8ToUTF16(const char* bytes, int length, uint16_t* outUnits, int& outCoun
     {
         const int extra = TrailingBytesForLead(*source);
         if (extra >= end - source)
-            break;  // cut off by the end of the input: what came before stands
+            break; // cut off by the end of the input: what came before stands
         if (!IsLegalUTF8(source, extra + 1))
         {
             outCount = 0;
@@ -72,8 +90,7 @@ bool UTF8ToUTF16(const char* bytes, int length, uint16_t* outUnits, int& outCoun
         ch -= kOffsetsFromUTF8[extra];
 
         const bool surrogate = ch >= kSurrogateHighStart && ch <= kSurrogateLowEnd;
-        outUnits[count++] = (ch <= 0xFFFF && !surrogate) ? uint16_t(ch)
-                                                          : uint16_t(kReplacementCharacter);
+        outUnits[count++] = (ch <= 0xFFFF && !surrogate) ? uint16_t(ch) : uint16_t(kReplacementCharacter);
     }
     outCount = count;
     return true;

@@ -2,23 +2,36 @@
 
 namespace
 {
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline uint32_t DigitOf(char c) { return IsDigit(c) ? uint32_t(c - '0') : 0u; }
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+inline uint32_t DigitOf(char c)
+{
+    return IsDigit(c) ? uint32_t(c - '0') : 0u;
+}
 
 uint32_t ReleaseTypeNibble(char c)
 {
-    switch (c | 0x20)  // upper and lower case alike
+    switch (c | 0x20) // upper and lower case alike
     {
-    case 'd': return 2;
-    case 'a': return 4;
-    case 'b': return 6;
-    case 'f': return 8;
-    case 'r': return 8;
-    case 'p': return 10;
-    default: return 0;
+    case 'd':
+        return 2;
+    case 'a':
+        return 4;
+    case 'b':
+        return 6;
+    case 'f':
+        return 8;
+    case 'r':
+        return 8;
+    case 'p':
+        return 10;
+    default:
+        return 0;
     }
 }
-}  // namespace
+} // namespace
 
 int32_t VersionStringToNumber(const char* text)
 {
@@ -65,7 +78,7 @@ int32_t VersionStringToNumber(const char* text)
     }
 
     const uint32_t bcd = ((number / 100) << 8) | (((number / 10) % 10) << 4) | (number % 10);
-    const uint32_t value = (majorTens << 28) | (majorUnits << 24) | ((minor % 10) << 20) |
-                           ((patch % 10) << 16) | (type << 12) | bcd;
+    const uint32_t value =
+        (majorTens << 28) | (majorUnits << 24) | ((minor % 10) << 20) | ((patch % 10) << 16) | (type << 12) | bcd;
     return int32_t(value);
 }

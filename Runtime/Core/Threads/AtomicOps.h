@@ -55,15 +55,14 @@ inline void AtomicStoreRelease(T* address, V value)
 // 128-bit compare-and-swap on a 16-byte aligned location: true when the
 // location held expected and now holds desired. cmpxchg16b is a full barrier,
 // so it serves every ordering the callers ask for.
-inline bool AtomicCompareExchange128(volatile AtomicWord128* location, AtomicWord128 expected,
-                                     AtomicWord128 desired)
+inline bool AtomicCompareExchange128(volatile AtomicWord128* location, AtomicWord128 expected, AtomicWord128 desired)
 {
     return __sync_bool_compare_and_swap(location, expected, desired);
 }
 
 // The same, answering the value the location held (equal to expected on success).
-inline AtomicWord128 AtomicCompareExchangeValue128(volatile AtomicWord128* location,
-                                                   AtomicWord128 expected, AtomicWord128 desired)
+inline AtomicWord128 AtomicCompareExchangeValue128(volatile AtomicWord128* location, AtomicWord128 expected,
+                                                   AtomicWord128 desired)
 {
     return __sync_val_compare_and_swap(location, expected, desired);
 }

@@ -37,10 +37,7 @@ struct TaggedPointerValue
 class alignas(16) AtomicTaggedPointer
 {
 public:
-    AtomicTaggedPointer()
-        : m_Word(0)
-    {
-    }
+    AtomicTaggedPointer() : m_Word(0) {}
 
     AtomicTaggedPointer(const AtomicTaggedPointer&) = delete;
     AtomicTaggedPointer& operator=(const AtomicTaggedPointer&) = delete;
@@ -65,9 +62,15 @@ public:
         return reinterpret_cast<void*>(__atomic_load_n(&Words()[0], __ATOMIC_ACQUIRE));
 #endif
     }
-    TaggedPointerValue LoadBoth() const { return Unpack(AtomicLoad128(MutableWord())); }
+    TaggedPointerValue LoadBoth() const
+    {
+        return Unpack(AtomicLoad128(MutableWord()));
+    }
     // A first guess for a compare-and-swap loop (see CheapSnapshot).
-    TaggedPointerValue LoadGuess() const { return Unpack(CheapSnapshot()); }
+    TaggedPointerValue LoadGuess() const
+    {
+        return Unpack(CheapSnapshot());
+    }
 
     void Store(void* pointer, uint64_t tag)
     {
@@ -86,8 +89,7 @@ public:
     bool CompareExchange(TaggedPointerValue& expected, TaggedPointerValue desired)
     {
         const AtomicWord128 want = Pack(expected.pointer, expected.tag);
-        const AtomicWord128 seen =
-            AtomicCompareExchangeValue128(&m_Word, want, Pack(desired.pointer, desired.tag));
+        const AtomicWord128 seen = AtomicCompareExchangeValue128(&m_Word, want, Pack(desired.pointer, desired.tag));
         if (seen == want)
             return true;
         expected = Unpack(seen);
@@ -123,15 +125,14 @@ public:
     {
         AtomicWord128 current = CheapSnapshot();
         if (Unpack(current).tag != expectedTag)
-            current = AtomicLoad128(MutableWord());   // the guess may be stale: decide on the real pair
+            current = AtomicLoad128(MutableWord()); // the guess may be stale: decide on the real pair
         for (;;)
         {
             const TaggedPointerValue value = Unpack(current);
             if (value.tag != expectedTag)
                 return false;
             LockFreeNodeSetNext(last, static_cast<LockFreeNode*>(value.pointer));
-            const AtomicWord128 seen =
-                AtomicCompareExchangeValue128(&m_Word, current, Pack(first, expectedTag));
+            const AtomicWord128 seen = AtomicCompareExchangeValue128(&m_Word, current, Pack(first, expectedTag));
             if (seen == current)
                 return true;
             current = seen;
@@ -166,10 +167,16 @@ public:
 private:
     typedef uint64_t __attribute__((may_alias)) AliasedWord;
 
-    const AliasedWord* Words() const { return reinterpret_cast<const AliasedWord*>(MutableWord()); }
-    AtomicWord128* MutableWord() const { return const_cast<AtomicWord128*>(&m_Word); }
+    const AliasedWord* Words() const
+    {
+        return reinterpret_cast<const AliasedWord*>(MutableWord());
+    }
+    AtomicWord128* MutableWord() const
+    {
+        return const_cast<AtomicWord128*>(&m_Word);
+    }
 
-    AtomicWord128 m_Word;   // bits 0-63 pointer, bits 64-127 tag
+    AtomicWord128 m_Word; // bits 0-63 pointer, bits 64-127 tag
 };
 
 static_assert(sizeof(AtomicTaggedPointer) == 16, "one 128-bit unit");

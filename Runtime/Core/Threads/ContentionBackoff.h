@@ -22,6 +22,6 @@ public:
     }
 
 private:
-    static constexpr int kMaxPauses = 16;   // about half a microsecond of hints here
+    static constexpr int kMaxPauses = 16; // about half a microsecond of hints here
     int m_Pauses = 1;
 };

@@ -4,14 +4,14 @@
 
 namespace
 {
-    GlobalRandomState s_GlobalRandom;
+GlobalRandomState s_GlobalRandom;
 
-    // Seeds from the current time in seconds during static initialisation.
-    struct GlobalRandomSeeder
-    {
-        GlobalRandomSeeder() { SeedGlobalRandom(static_cast<uint32_t>(time(nullptr))); }
-    };
-    GlobalRandomSeeder s_Seeder;
+// Seeds from the current time in seconds during static initialisation.
+struct GlobalRandomSeeder
+{
+    GlobalRandomSeeder() { SeedGlobalRandom(static_cast<uint32_t>(time(nullptr))); }
+};
+GlobalRandomSeeder s_Seeder;
 }
 
 GlobalRandomState& GetGlobalRandom()

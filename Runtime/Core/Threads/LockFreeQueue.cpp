@@ -5,10 +5,7 @@
 #include <new>
 
 LockFreeQueue::LockFreeQueue(LockFreeQueueNode* dummy)
-    : m_LeadingPadding()
-    , m_HeadPadding()
-    , m_Tail(dummy)
-    , m_TailPadding()
+    : m_LeadingPadding(), m_HeadPadding(), m_Tail(dummy), m_TailPadding()
 {
     LockFreeQueueNodeSetNext(dummy, nullptr);
     m_Head.Store(dummy, 0);

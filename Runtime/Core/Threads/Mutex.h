@@ -22,11 +22,7 @@ public:
     class AutoLock
     {
     public:
-        explicit AutoLock(Mutex& mutex)
-            : m_Mutex(mutex)
-        {
-            m_Mutex.Lock();
-        }
+        explicit AutoLock(Mutex& mutex) : m_Mutex(mutex) { m_Mutex.Lock(); }
         ~AutoLock() { m_Mutex.Unlock(); }
 
         AutoLock(const AutoLock&) = delete;

@@ -15,45 +15,38 @@
 
 namespace
 {
-    std::atomic<ThreadID> s_MainThreadID{};
-    std::atomic<bool> s_MainThreadSet{false};
-    std::atomic<int> s_UnjoinedThreads{0};
+std::atomic<ThreadID> s_MainThreadID{};
+std::atomic<bool> s_MainThreadSet{false};
+std::atomic<int> s_UnjoinedThreads{0};
 
-    const char* PrintableName(const char* name)
-    {
-        return name != nullptr ? name : "";
-    }
+const char* PrintableName(const char* name)
+{
+    return name != nullptr ? name : "";
+}
 }
 
 int ComputeThreadSchedulerPriority(int priority, int minimum, int defaultPriority, int maximum)
 {
     switch (priority)
     {
-        case kBelowNormalPriority:
-            return minimum + (defaultPriority - minimum) / 2;
-        case kNormalPriority:
-            return defaultPriority;
-        case kHighPriority:
-            return maximum;
-        default:
-            return minimum;
+    case kBelowNormalPriority:
+        return minimum + (defaultPriority - minimum) / 2;
+    case kNormalPriority:
+        return defaultPriority;
+    case kHighPriority:
+        return maximum;
+    default:
+        return minimum;
     }
 }
 
 Thread::Thread()
-    : m_Platform{pthread_t(), false, 0, -1}
-    , m_UserData(nullptr)
-    , m_Entry(nullptr)
-    , m_Running(false)
-    , m_QuitRequested(false)
-    , m_Priority(kNormalPriority)
-    , m_Name(nullptr)
+    : m_Platform{pthread_t(), false, 0, -1}, m_UserData(nullptr), m_Entry(nullptr), m_Running(false),
+      m_QuitRequested(false), m_Priority(kNormalPriority), m_Name(nullptr)
 {
 }
 
-Thread::~Thread()
-{
-}
+Thread::~Thread() {}
 
 void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int affinityMask)
 {
@@ -85,8 +78,8 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int affi
         m_Platform.hasHandle = false;
         m_Running.store(false, std::memory_order_seq_cst);
         char message[256];
-        snprintf(message, sizeof(message), "Thread '%s' could not be started: %s (%d)",
-                 PrintableName(m_Name), strerror(result), result);
+        snprintf(message, sizeof(message), "Thread '%s' could not be started: %s (%d)", PrintableName(m_Name),
+                 strerror(result), result);
         ReportDebugMessage(message, 0, __FILE__, __LINE__, kLogError, 0);
         return;
     }
@@ -127,8 +120,7 @@ void Thread::WaitForExit(bool signalQuit)
         if (IsCurrentThread())
         {
             char message[256];
-            snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***",
-                     PrintableName(m_Name));
+            snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***", PrintableName(m_Name));
             ReportDebugMessage(message, 0, __FILE__, __LINE__, kLogError, 0);
         }
         // A self-join fails with EDEADLK instead of hanging.
@@ -175,8 +167,7 @@ void Thread::ApplyPriority()
     if (pthread_getschedparam(m_Platform.handle, &policy, &parameters) != 0)
         return;
     const int target = ComputeThreadSchedulerPriority(m_Priority, sched_get_priority_min(policy),
-                                                      m_Platform.defaultPriority,
-                                                      sched_get_priority_max(policy));
+                                                      m_Platform.defaultPriority, sched_get_priority_max(policy));
     if (target == parameters.sched_priority)
         return;
     parameters.sched_priority = target;

@@ -86,8 +86,8 @@ private:
     {
         pthread_t handle;
         bool hasHandle;
-        int defaultPriority;   // read from the new thread after creation
-        int affinityMask;      // -1 = any processor
+        int defaultPriority; // read from the new thread after creation
+        int affinityMask;    // -1 = any processor
     };
 
     PlatformThread m_Platform;
@@ -102,6 +102,12 @@ private:
 // The calling thread, for code that has no Thread object at hand.
 namespace CurrentThread
 {
-    inline ThreadID GetID() { return Thread::GetCurrentThreadID(); }
-    inline bool IsMainThread() { return Thread::IsMainThread(); }
+inline ThreadID GetID()
+{
+    return Thread::GetCurrentThreadID();
+}
+inline bool IsMainThread()
+{
+    return Thread::IsMainThread();
+}
 }

@@ -20,31 +20,31 @@ struct ThreadedRingBuffer::SemaphoreHolder
 
 namespace
 {
-    uint32_t RoundUp(uint32_t value, uint32_t multiple)
-    {
-        return multiple <= 1 ? value : (value + multiple - 1) / multiple * multiple;
-    }
+uint32_t RoundUp(uint32_t value, uint32_t multiple)
+{
+    return multiple <= 1 ? value : (value + multiple - 1) / multiple * multiple;
+}
 
-    void ReportRingError(const char* format, uint32_t a, uint32_t b)
-    {
-        char message[160];
-        snprintf(message, sizeof(message), format, a, b);
-        ReportDebugMessage(message, 0, __FILE__, __LINE__, kLogError, 0);
-    }
+void ReportRingError(const char* format, uint32_t a, uint32_t b)
+{
+    char message[160];
+    snprintf(message, sizeof(message), format, a, b);
+    ReportDebugMessage(message, 0, __FILE__, __LINE__, kLogError, 0);
+}
 
-    // An item of this size and alignment: where it starts and ends, or false
-    // when the numbers do not fit 32 bits.
-    bool PlaceItem(uint32_t offset, uint32_t size, uint32_t alignment, uint32_t& start, uint32_t& end)
-    {
-        const uint64_t alignedStart = alignment > 4 ? (uint64_t(offset) + alignment - 1) / alignment * alignment
-                                                    : uint64_t(offset);
-        const uint64_t alignedEnd = alignedStart + (uint64_t(size) + 3) / 4 * 4;
-        if (alignedEnd > UINT32_MAX)
-            return false;
-        start = static_cast<uint32_t>(alignedStart);
-        end = static_cast<uint32_t>(alignedEnd);
-        return true;
-    }
+// An item of this size and alignment: where it starts and ends, or false
+// when the numbers do not fit 32 bits.
+bool PlaceItem(uint32_t offset, uint32_t size, uint32_t alignment, uint32_t& start, uint32_t& end)
+{
+    const uint64_t alignedStart =
+        alignment > 4 ? (uint64_t(offset) + alignment - 1) / alignment * alignment : uint64_t(offset);
+    const uint64_t alignedEnd = alignedStart + (uint64_t(size) + 3) / 4 * 4;
+    if (alignedEnd > UINT32_MAX)
+        return false;
+    start = static_cast<uint32_t>(alignedStart);
+    end = static_cast<uint32_t>(alignedEnd);
+    return true;
+}
 }
 
 ThreadedRingBuffer::ThreadedRingBuffer()
@@ -239,8 +239,8 @@ bool ThreadedRingBuffer::HandleWriteOverflow(uint32_t& start, uint32_t& end)
         return Grow(start, end);
     if (m_Mode != kModeThreaded || end - start > m_Size)
     {
-        ReportRingError("ThreadedRingBuffer: no room for an item of %u bytes in a buffer of %u bytes",
-                        end - start, m_Size);
+        ReportRingError("ThreadedRingBuffer: no room for an item of %u bytes in a buffer of %u bytes", end - start,
+                        m_Size);
         return false;
     }
 
@@ -261,8 +261,8 @@ bool ThreadedRingBuffer::HandleWriteOverflow(uint32_t& start, uint32_t& end)
         }
         else
         {
-            SleepSide(m_WriterSleeping, m_WriterSemaphore, m_WriterWaitHook, m_WriterWaitSeconds,
-                      m_Reader.published, seen, true);
+            SleepSide(m_WriterSleeping, m_WriterSemaphore, m_WriterWaitHook, m_WriterWaitSeconds, m_Reader.published,
+                      seen, true);
             slept = true;
         }
         seen = m_Reader.published.load(std::memory_order_acquire);
@@ -285,8 +285,8 @@ bool ThreadedRingBuffer::HandleReadOverflow(uint32_t& start, uint32_t& end)
     }
     if (end - start > m_Size)
     {
-        ReportRingError("ThreadedRingBuffer: no room for an item of %u bytes in a buffer of %u bytes",
-                        end - start, m_Size);
+        ReportRingError("ThreadedRingBuffer: no room for an item of %u bytes in a buffer of %u bytes", end - start,
+                        m_Size);
         return false;
     }
 
@@ -317,8 +317,8 @@ bool ThreadedRingBuffer::HandleReadOverflow(uint32_t& start, uint32_t& end)
         }
         else
         {
-            SleepSide(m_ReaderSleeping, m_ReaderSemaphore, m_ReaderWaitHook, m_ReaderWaitSeconds,
-                      m_Writer.published, seen, false);
+            SleepSide(m_ReaderSleeping, m_ReaderSemaphore, m_ReaderWaitHook, m_ReaderWaitSeconds, m_Writer.published,
+                      seen, false);
             slept = true;
         }
         seen = m_Writer.published.load(std::memory_order_acquire);
@@ -462,7 +462,7 @@ void ThreadedRingBuffer::ReadStreamingData(void* destination, uint32_t size, uin
             memcpy(target, source, chunk);
             target += chunk;
         }
-        GetReadDataPointer(sizeof(uint32_t));   // the chunk marker
+        GetReadDataPointer(sizeof(uint32_t)); // the chunk marker
         ReleaseReadData();
         remaining -= chunk;
     }

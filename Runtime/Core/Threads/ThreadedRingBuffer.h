@@ -127,11 +127,11 @@ private:
     // Each side's own fields, on a cache line of its own.
     struct alignas(64) Side
     {
-        std::atomic<uint32_t> published;   // total bytes, written only by this side
-        uint32_t offset;                   // where the next item starts
-        uint32_t limit;                    // how far this side may go without waiting
-        uint32_t base;                     // bytes of earlier laps
-        uint32_t wrapPosition;             // total at which this side last moved to the start
+        std::atomic<uint32_t> published; // total bytes, written only by this side
+        uint32_t offset;                 // where the next item starts
+        uint32_t limit;                  // how far this side may go without waiting
+        uint32_t base;                   // bytes of earlier laps
+        uint32_t wrapPosition;           // total at which this side last moved to the start
     };
 
     bool HandleWriteOverflow(uint32_t& start, uint32_t& end);
@@ -143,9 +143,8 @@ private:
     uint32_t ReadableLimit() const;
     uint32_t ReleasedByReader(const Side& wrapper) const;
     void PublishBeforeWaiting();
-    void SleepSide(std::atomic<int32_t>& sleeping, SemaphoreHolder* semaphore, WaitHook hook,
-                   double& waitSeconds, const std::atomic<uint32_t>& otherPosition,
-                   uint32_t positionSeen, bool isWriter);
+    void SleepSide(std::atomic<int32_t>& sleeping, SemaphoreHolder* semaphore, WaitHook hook, double& waitSeconds,
+                   const std::atomic<uint32_t>& otherPosition, uint32_t positionSeen, bool isWriter);
     void SetDefaults();
 
     int32_t m_Mode;

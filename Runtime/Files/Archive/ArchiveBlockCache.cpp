@@ -89,8 +89,8 @@ bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* destinatio
     return true;
 }
 
-bool ArchiveStorageReader::ReadFromBlock(uint32_t index, uint32_t offsetInBlock, uint32_t length,
-                                         uint8_t* destination, uint64_t* count)
+bool ArchiveStorageReader::ReadFromBlock(uint32_t index, uint32_t offsetInBlock, uint32_t length, uint8_t* destination,
+                                         uint64_t* count)
 {
     const StorageBlock& block = blocksInfo.blocks[index];
     if (block.GetCompression() == kCompressionNone)
@@ -190,8 +190,7 @@ bool ArchiveStorageReader::DecodeBlockRunInto(uint32_t first, uint32_t count, ui
         IDecompressor* decompressor = GetDecompressor(block.GetCompression());
         size_t sourceSize = block.compressedSize;
         size_t decoded = block.uncompressedSize;
-        if (decompressor == nullptr ||
-            !decompressor->Decompress(source, &sourceSize, destination + total, &decoded) ||
+        if (decompressor == nullptr || !decompressor->Decompress(source, &sourceSize, destination + total, &decoded) ||
             decoded != block.uncompressedSize)
         {
             RememberDamage(index, 0);
@@ -437,14 +436,15 @@ int ArchiveStorageReader::DecodeNextChunk(BlockCacheEntry& entry)
         const bool allRead = entry.compressedRead == block.compressedSize;
         if (unconsumed == 0 && !allRead)
         {
-            status = 1;  // the file holds no more yet
+            status = 1; // the file holds no more yet
             break;
         }
         const bool last = allRead && entry.windowStart + wanted == block.uncompressedSize;
         size_t consumed = unconsumed;
         size_t produced = wanted - filled;
-        if (!decompressor->DecompressStream(entry.stream, unconsumed > 0 ? entry.input.data() + entry.inputPos : nullptr,
-                                            &consumed, entry.buffer.data() + filled, &produced, last))
+        if (!decompressor->DecompressStream(entry.stream,
+                                            unconsumed > 0 ? entry.input.data() + entry.inputPos : nullptr, &consumed,
+                                            entry.buffer.data() + filled, &produced, last))
         {
             // Bytes still arriving may be too few to start; complete data
             // that fails is damaged.

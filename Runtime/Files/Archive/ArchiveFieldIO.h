@@ -10,12 +10,12 @@
 class FileAccessor;
 
 // Returns a read's non-zero result from the calling function.
-#define ARCHIVE_READ(call)          \
-    do                              \
-    {                               \
-        const int result_ = (call); \
-        if (result_ != 0)           \
-            return result_;         \
+#define ARCHIVE_READ(call)                                                                                             \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const int result_ = (call);                                                                                    \
+        if (result_ != 0)                                                                                              \
+            return result_;                                                                                            \
     } while (0)
 
 int ReadArchiveU16(FileAccessor& file, uint16_t& value);

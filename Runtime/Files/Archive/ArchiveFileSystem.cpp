@@ -23,8 +23,7 @@ bool BeginsWith(std::string_view text, std::string_view root)
 }
 }
 
-ArchiveFileSystem::ArchiveFileSystem(const char* root)
-    : m_Root(root != nullptr ? root : "")
+ArchiveFileSystem::ArchiveFileSystem(const char* root) : m_Root(root != nullptr ? root : "")
 {
     if (!m_Root.empty() && m_Root.back() == '/')
         m_Root.resize(m_Root.size() - 1);
@@ -138,8 +137,7 @@ bool ArchiveFileSystem::Open(FileSystemEntry& entry, uint32_t mode, uint32_t)
     return true;
 }
 
-bool ArchiveFileSystem::ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer,
-                               uint64_t* count)
+bool ArchiveFileSystem::ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer, uint64_t* count)
 {
     return ForwardReadAt(entry, offset, length, buffer, count);
 }
@@ -269,9 +267,9 @@ bool ArchiveFileSystem::Enumerate(FileSystemEntry& entry, dynamic_array<FileEntr
         const bool isDirectory = (it->second.node->flags & kNodeDirectory) != 0;
         const size_t slash = key.rfind('/');
         const std::string_view name = slash == std::string_view::npos ? key : key.substr(slash + 1);
-        if (flags != 0 && (((flags & kEnumerateSkipFiles) && !isDirectory) ||
-                           ((flags & kEnumerateSkipDirectories) && isDirectory) ||
-                           ((flags & kEnumerateSkipDotNames) && !name.empty() && name.front() == '.')))
+        if (flags != 0 &&
+            (((flags & kEnumerateSkipFiles) && !isDirectory) || ((flags & kEnumerateSkipDirectories) && isDirectory) ||
+             ((flags & kEnumerateSkipDotNames) && !name.empty() && name.front() == '.')))
             continue;
         FileEntryInfo info = {};
         EngineString path;

@@ -3,9 +3,7 @@
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Files/FileSystemTypes.h"
 
-ArchiveReadFile::ArchiveReadFile(ArchiveStorageReader* reader, const StorageNode* node)
-    : m_Reader(reader)
-    , m_Node(node)
+ArchiveReadFile::ArchiveReadFile(ArchiveStorageReader* reader, const StorageNode* node) : m_Reader(reader), m_Node(node)
 {
     m_Reader->AddRef();
 }
@@ -27,8 +25,8 @@ bool ArchiveReadFile::ReadAt(uint64_t position, uint64_t size, void* destination
     const uint64_t length = size < nodeSize - position ? size : nodeSize - position;
     uint64_t got = 0;
     // Nothing left to read is an empty read, even at the stream's very end.
-    const bool read = length == 0 || m_Reader->Read(static_cast<uint64_t>(m_Node->offset) + position, length,
-                                                    destination, &got);
+    const bool read =
+        length == 0 || m_Reader->Read(static_cast<uint64_t>(m_Node->offset) + position, length, destination, &got);
     m_Position = read ? position + got : position;
     if (count != nullptr)
         *count = read ? got : 0;

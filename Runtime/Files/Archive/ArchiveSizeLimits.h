@@ -17,12 +17,12 @@ inline uint64_t MaxDecodedSize(uint32_t code, uint64_t compressedSize)
 {
     switch (code)
     {
-        case kCompressionLzma:
-            return compressedSize * kLzmaMaxExpansion + kMaxExpansionSlack;
-        case kCompressionLz4:
-        case kCompressionLz4HC:
-            return compressedSize * kLz4MaxExpansion + kMaxExpansionSlack;
-        default:
-            return compressedSize;
+    case kCompressionLzma:
+        return compressedSize * kLzmaMaxExpansion + kMaxExpansionSlack;
+    case kCompressionLz4:
+    case kCompressionLz4HC:
+        return compressedSize * kLz4MaxExpansion + kMaxExpansionSlack;
+    default:
+        return compressedSize;
     }
 }

@@ -23,8 +23,7 @@ constexpr uint64_t kLegacyWebSizeField = 8;
 }
 
 ArchiveStorageConverter::ArchiveStorageConverter(IArchiveStorageConverterListener* listener, bool threaded)
-    : m_Listener(listener)
-    , m_Threaded(threaded)
+    : m_Listener(listener), m_Threaded(threaded)
 {
     m_Ring = KOVEX_NEW(RingBufferMemoryFileData, MemLabel::File)(MemLabel::File, kRingBlockSize);
     m_Input = KOVEX_NEW(MemoryFile, MemLabel::File)(MemLabel::File, m_Ring, kFileOpenRead);

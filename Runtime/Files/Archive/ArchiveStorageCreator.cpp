@@ -324,9 +324,9 @@ bool ArchiveStorageCreator::AddNode(const char* path, uint32_t flags, int64_t of
         const int64_t nodeEnd = node.offset + node.size;
         // Ranges that only touch do not intersect; an empty range
         // intersects only a range that strictly contains its offset.
-        const bool intersects = size == 0 ? (node.offset < offset && offset < nodeEnd)
-                                          : node.size == 0 ? (offset < node.offset && node.offset < end)
-                                                           : (offset < nodeEnd && node.offset < end);
+        const bool intersects = size == 0        ? (node.offset < offset && offset < nodeEnd)
+                                : node.size == 0 ? (offset < node.offset && node.offset < end)
+                                                 : (offset < nodeEnd && node.offset < end);
         if (intersects)
         {
             ErrorString(FormatString("Node '%s' overlaps with existing node '%s' in the archive", name.c_str(),

@@ -22,8 +22,8 @@ enum CompressionType : uint32_t
     kCompressionNone = 0,
     kCompressionLzma = 1,
     kCompressionLz4 = 2,
-    kCompressionLz4HC = 3,  // read with the LZ4 decompressor
-    kCompressionCount = 5,  // codes the reader keeps a decompressor slot for
+    kCompressionLz4HC = 3, // read with the LZ4 decompressor
+    kCompressionCount = 5, // codes the reader keeps a decompressor slot for
 };
 
 // Codes this reader can decode; any other names a compression it lacks.
@@ -33,15 +33,15 @@ inline bool IsSupportedCompression(uint32_t code)
 }
 
 // Header flags.
-constexpr uint32_t kArchiveCompressionMask = 0x3F;  // code of the blocks-info block
+constexpr uint32_t kArchiveCompressionMask = 0x3F; // code of the blocks-info block
 constexpr uint32_t kArchiveHasDirectory = 0x40;
 constexpr uint32_t kArchiveBlocksInfoAtEnd = 0x80;
-constexpr uint32_t kArchiveWebSignature = 0x100;    // current form under "KovexWeb", one padding byte
+constexpr uint32_t kArchiveWebSignature = 0x100; // current form under "KovexWeb", one padding byte
 constexpr uint32_t kArchiveFlagsMax = 0x1FF;
 
 // Block flags.
 constexpr uint32_t kBlockCompressionMask = 0x3F;
-constexpr uint32_t kBlockStreamed = 0x40;  // decoded as one sequential stream
+constexpr uint32_t kBlockStreamed = 0x40; // decoded as one sequential stream
 
 // Node flags; other bits are carried along unread.
 constexpr uint32_t kNodeDirectory = 1;
@@ -73,10 +73,10 @@ struct ArchiveBlocksInfo
 
 typedef dynamic_array<StorageNode> ArchiveDirectory;
 
-extern const char kArchiveSignatureFS[];       // "KovexFS"
-extern const char kArchiveSignatureWeb[];      // "KovexWeb"
-extern const char kArchiveSignatureRaw[];      // "KovexRaw"
-extern const char kArchiveSignatureArchive[];  // "KovexArchive"
+extern const char kArchiveSignatureFS[];      // "KovexFS"
+extern const char kArchiveSignatureWeb[];     // "KovexWeb"
+extern const char kArchiveSignatureRaw[];     // "KovexRaw"
+extern const char kArchiveSignatureArchive[]; // "KovexArchive"
 
 class ArchiveStorageHeader
 {

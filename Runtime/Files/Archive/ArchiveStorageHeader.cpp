@@ -16,8 +16,8 @@ constexpr uint64_t kArchiveFormBlockBytes = 8 + 16;
 
 bool IsKnownSignature(const EngineString& signature)
 {
-    return signature == kArchiveSignatureFS || signature == kArchiveSignatureWeb ||
-           signature == kArchiveSignatureRaw || signature == kArchiveSignatureArchive;
+    return signature == kArchiveSignatureFS || signature == kArchiveSignatureWeb || signature == kArchiveSignatureRaw ||
+           signature == kArchiveSignatureArchive;
 }
 
 int ReadArchiveFormBody(FileAccessor& file, ArchiveStorageHeader& header, ArchiveBlocksInfo& blocksInfo,

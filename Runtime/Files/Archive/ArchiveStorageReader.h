@@ -89,8 +89,7 @@ private:
     int CheckAgainstFile();
     void LockArchiveFile();
 
-    bool ReadFromBlock(uint32_t index, uint32_t offsetInBlock, uint32_t length, uint8_t* destination,
-                       uint64_t* count);
+    bool ReadFromBlock(uint32_t index, uint32_t offsetInBlock, uint32_t length, uint8_t* destination, uint64_t* count);
     bool DecodeBlockInto(uint32_t index, uint8_t* destination);
     // Compressed, not streamed, not stored as it is, and not held decoded.
     bool IsDirectDecode(uint32_t index);

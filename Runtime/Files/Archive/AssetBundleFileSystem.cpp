@@ -38,10 +38,7 @@ AssetBundleFileSystem* GetAssetBundleFileSystem()
     return g_AssetBundleFileSystem;
 }
 
-AssetBundleFileSystem::AssetBundleFileSystem(const char* root)
-    : m_Root(root != nullptr ? root : "")
-{
-}
+AssetBundleFileSystem::AssetBundleFileSystem(const char* root) : m_Root(root != nullptr ? root : "") {}
 
 AssetBundleFileSystem::~AssetBundleFileSystem()
 {

@@ -3,16 +3,16 @@
 #include "Runtime/Files/FileSystemEntry.h"
 
 // The first handler, newest first, for which the call answers true.
-#define CHAIN_ANY(call)                                        \
-    do                                                         \
-    {                                                          \
-        for (size_t i = m_Handlers.size(); i-- > 0;)           \
-        {                                                      \
-            FileSystemHandler* handler = m_Handlers[i];        \
-            if (handler->call)                                 \
-                return true;                                   \
-        }                                                      \
-        return false;                                          \
+#define CHAIN_ANY(call)                                                                                                \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        for (size_t i = m_Handlers.size(); i-- > 0;)                                                                   \
+        {                                                                                                              \
+            FileSystemHandler* handler = m_Handlers[i];                                                                \
+            if (handler->call)                                                                                         \
+                return true;                                                                                           \
+        }                                                                                                              \
+        return false;                                                                                                  \
     } while (0)
 
 HandlerChain::HandlerChain() = default;
@@ -176,8 +176,8 @@ bool HandlerChain::ExistsUnlessFlagged(FileSystemEntry& entry, bool flag)
     CHAIN_ANY(ExistsUnlessFlagged(entry, flag));
 }
 
-bool HandlerChain::Enumerate(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& out, bool recursive,
-                             int* userWord, uint32_t flags)
+bool HandlerChain::Enumerate(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& out, bool recursive, int* userWord,
+                             uint32_t flags)
 {
     for (size_t i = m_Handlers.size(); i-- > 0;)
         m_Handlers[i]->Enumerate(entry, out, recursive, userWord, flags);

@@ -15,8 +15,7 @@ size_t Lz4Compressor::GetMaxCompressedSize(size_t size)
     return static_cast<size_t>(LZ4_compressBound(static_cast<int>(size)));
 }
 
-bool Lz4Compressor::Compress(const void* source, size_t sourceSize, void* destination, size_t* destinationSize,
-                             int)
+bool Lz4Compressor::Compress(const void* source, size_t sourceSize, void* destination, size_t* destinationSize, int)
 {
     if (sourceSize >= 0x7FFFFFFF || *destinationSize >= 0x7FFFFFFF)
         return false;

@@ -15,8 +15,8 @@ public:
                   int level) override;
     bool BeginStream(void** state, int level) override;
     void EndStream(void* state) override;
-    bool CompressStream(void* state, const void* source, size_t* sourceSize, void* destination,
-                        size_t* destinationSize, bool finish) override;
+    bool CompressStream(void* state, const void* source, size_t* sourceSize, void* destination, size_t* destinationSize,
+                        bool finish) override;
 };
 
 class Lz4Decompressor : public IDecompressor

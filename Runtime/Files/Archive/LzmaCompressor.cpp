@@ -30,8 +30,7 @@ bool StartEncoder(lzma_stream& stream, int level, uint8_t* properties)
     if (lzma_lzma_preset(&options, PresetOf(level)))
         return false;
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-    return lzma_properties_encode(&filters[0], properties) == LZMA_OK &&
-           lzma_raw_encoder(&stream, filters) == LZMA_OK;
+    return lzma_properties_encode(&filters[0], properties) == LZMA_OK && lzma_raw_encoder(&stream, filters) == LZMA_OK;
 }
 }
 

@@ -15,6 +15,6 @@ public:
                   int level) override;
     bool BeginStream(void** state, int level) override;
     void EndStream(void* state) override;
-    bool CompressStream(void* state, const void* source, size_t* sourceSize, void* destination,
-                        size_t* destinationSize, bool finish) override;
+    bool CompressStream(void* state, const void* source, size_t* sourceSize, void* destination, size_t* destinationSize,
+                        bool finish) override;
 };

@@ -26,8 +26,8 @@ AssetCatalogData* DataOf(const FileSystemEntry& entry)
 }
 
 AssetCatalogFileSystemHandler::AssetCatalogFileSystemHandler(const char* prefix, const char* catalogFolder)
-    : m_Prefix(prefix != nullptr ? prefix : "")
-    , m_CatalogFolder(catalogFolder != nullptr ? EngineString(catalogFolder) : GetDataAssetCatalogPath())
+    : m_Prefix(prefix != nullptr ? prefix : ""),
+      m_CatalogFolder(catalogFolder != nullptr ? EngineString(catalogFolder) : GetDataAssetCatalogPath())
 {
 }
 
@@ -126,19 +126,19 @@ bool AssetCatalogFileSystemHandler::Seek(FileSystemEntry& entry, int64_t offset,
     bool overflow;
     switch (origin)
     {
-        case kFileSeekBegin:
-            target = offset;
-            overflow = false;
-            break;
-        case kFileSeekCurrent:
-            overflow = __builtin_add_overflow(static_cast<int64_t>(data->position), offset, &target);
-            break;
-        case kFileSeekEnd:
-            overflow = __builtin_sub_overflow(length, offset, &target);
-            break;
-        default:
-            data->position = 0;
-            return true;
+    case kFileSeekBegin:
+        target = offset;
+        overflow = false;
+        break;
+    case kFileSeekCurrent:
+        overflow = __builtin_add_overflow(static_cast<int64_t>(data->position), offset, &target);
+        break;
+    case kFileSeekEnd:
+        overflow = __builtin_sub_overflow(length, offset, &target);
+        break;
+    default:
+        data->position = 0;
+        return true;
     }
     if (overflow || target < 0 || target > length)
         return false;
@@ -186,9 +186,7 @@ void AssetCatalogFileSystemHandler::Attach(FileSystemEntry& entry)
     entry.accessorHandler = this;
 }
 
-void AssetCatalogFileSystemHandler::Detach(FileSystemEntry& /*entry*/)
-{
-}
+void AssetCatalogFileSystemHandler::Detach(FileSystemEntry& /*entry*/) {}
 
 const char* AssetCatalogFileSystemHandler::GetName()
 {
@@ -237,8 +235,7 @@ bool AssetCatalogFileSystemHandler::IsLocked(FileSystemEntry& entry)
     return NotSupported(entry);
 }
 
-bool AssetCatalogFileSystemHandler::ReservedEntryQueryWithArgument(FileSystemEntry& /*entry*/,
-                                                                   uint64_t /*argument*/)
+bool AssetCatalogFileSystemHandler::ReservedEntryQueryWithArgument(FileSystemEntry& /*entry*/, uint64_t /*argument*/)
 {
     return false;
 }

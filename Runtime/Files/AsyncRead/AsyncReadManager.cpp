@@ -38,12 +38,7 @@ AsyncReadManager* g_AsyncReadManager = nullptr;
 }
 
 AsyncReadCommand::AsyncReadCommand()
-    : buffer(nullptr)
-    , size(0)
-    , offset(0)
-    , status(kAsyncReadIdle)
-    , operation(kAsyncReadOperationRead)
-    , waiting(false)
+    : buffer(nullptr), size(0), offset(0), status(kAsyncReadIdle), operation(kAsyncReadOperationRead), waiting(false)
 {
 }
 
@@ -82,9 +77,7 @@ void AsyncReadManager::CloseFile(const char* path)
     WaitForRequest(command);
 }
 
-AsyncReadManager::AsyncReadManager()
-    : m_Pending(MemLabel::DynamicArray)
-    , m_StampCounter(0)
+AsyncReadManager::AsyncReadManager() : m_Pending(MemLabel::DynamicArray), m_StampCounter(0)
 {
     m_Pending.reserve(kReservedCommands);
     m_Thread.SetName("AsyncReadManager");
@@ -177,34 +170,34 @@ void AsyncReadManager::Process(AsyncReadCommand& command)
 {
     switch (command.operation)
     {
-        case kAsyncReadOperationCloseAllFiles:
-            for (int slot = 0; slot < kCachedFileCount; ++slot)
-                ForgetCachedFile(slot);
-            Complete(command, kAsyncReadComplete);
-            return;
-        case kAsyncReadOperationCloseFile:
-            for (int slot = 0; slot < kCachedFileCount; ++slot)
-            {
-                if (!m_Files[slot].path.empty() && m_Files[slot].path == command.path)
-                    ForgetCachedFile(slot);
-            }
-            Complete(command, kAsyncReadComplete);
-            return;
-        case kAsyncReadOperationRead:
+    case kAsyncReadOperationCloseAllFiles:
+        for (int slot = 0; slot < kCachedFileCount; ++slot)
+            ForgetCachedFile(slot);
+        Complete(command, kAsyncReadComplete);
+        return;
+    case kAsyncReadOperationCloseFile:
+        for (int slot = 0; slot < kCachedFileCount; ++slot)
         {
-            File* file = OpenCachedFile(command.path);
-            if (file == nullptr)
-            {
-                Complete(command, kAsyncReadFailed);
-                return;
-            }
-            const uint64_t read = file->Read(command.offset, command.buffer, command.size);
-            Complete(command, read == command.size ? kAsyncReadComplete : kAsyncReadFailed);
-            return;
+            if (!m_Files[slot].path.empty() && m_Files[slot].path == command.path)
+                ForgetCachedFile(slot);
         }
-        default:
+        Complete(command, kAsyncReadComplete);
+        return;
+    case kAsyncReadOperationRead:
+    {
+        File* file = OpenCachedFile(command.path);
+        if (file == nullptr)
+        {
             Complete(command, kAsyncReadFailed);
             return;
+        }
+        const uint64_t read = file->Read(command.offset, command.buffer, command.size);
+        Complete(command, read == command.size ? kAsyncReadComplete : kAsyncReadFailed);
+        return;
+    }
+    default:
+        Complete(command, kAsyncReadFailed);
+        return;
     }
 }
 

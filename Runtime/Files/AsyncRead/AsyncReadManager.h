@@ -83,7 +83,6 @@ public:
     AsyncReadManager& operator=(const AsyncReadManager&) = delete;
 
 private:
-
     void Submit(AsyncReadCommand& command);
     void Wait(AsyncReadCommand& command);
     void Complete(AsyncReadCommand& command, int status);

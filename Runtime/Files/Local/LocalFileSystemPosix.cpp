@@ -27,16 +27,16 @@ const char* StdioModeFor(uint32_t mode)
 {
     switch (mode)
     {
-        case kFileOpenRead:
-            return "rb";
-        case kFileOpenWrite:
-            return "wb";
-        case kFileOpenReadWrite:
-            return "r+b";
-        case kFileOpenAppend:
-            return "ab";
-        default:
-            return nullptr;
+    case kFileOpenRead:
+        return "rb";
+    case kFileOpenWrite:
+        return "wb";
+    case kFileOpenReadWrite:
+        return "r+b";
+    case kFileOpenAppend:
+        return "ab";
+    default:
+        return nullptr;
     }
 }
 
@@ -134,8 +134,8 @@ bool LocalFileSystemPosix::Read(FileSystemEntry& entry, uint64_t length, void* b
     return entry.status == kFileStatusOk && read > 0;
 }
 
-bool LocalFileSystemPosix::WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t length,
-                                   const void* source, uint64_t* count)
+bool LocalFileSystemPosix::WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, const void* source,
+                                   uint64_t* count)
 {
     FILE* stream = StreamOf(entry);
     if (stream == nullptr)
@@ -214,22 +214,24 @@ bool LocalFileSystemPosix::IsOwner(const char* /*path*/)
 
 const EngineString& LocalFileSystemPosix::HomeFolder()
 {
-    std::call_once(m_HomeFolderOnce, [this] {
-        if (const char* home = getenv("HOME"))
-        {
-            m_HomeFolder = home;
-            return;
-        }
-        long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-        char buffer[16384];
-        if (size <= 0 || size > static_cast<long>(sizeof(buffer)))
-            size = sizeof(buffer);
-        passwd record;
-        passwd* found = nullptr;
-        if (getpwuid_r(getuid(), &record, buffer, static_cast<size_t>(size), &found) == 0 && found != nullptr &&
-            found->pw_dir != nullptr)
-            m_HomeFolder = found->pw_dir;
-    });
+    std::call_once(m_HomeFolderOnce,
+                   [this]
+                   {
+                       if (const char* home = getenv("HOME"))
+                       {
+                           m_HomeFolder = home;
+                           return;
+                       }
+                       long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+                       char buffer[16384];
+                       if (size <= 0 || size > static_cast<long>(sizeof(buffer)))
+                           size = sizeof(buffer);
+                       passwd record;
+                       passwd* found = nullptr;
+                       if (getpwuid_r(getuid(), &record, buffer, static_cast<size_t>(size), &found) == 0 &&
+                           found != nullptr && found->pw_dir != nullptr)
+                           m_HomeFolder = found->pw_dir;
+                   });
     return m_HomeFolder;
 }
 
@@ -261,9 +263,7 @@ void LocalFileSystemPosix::Attach(FileSystemEntry& entry)
     entry.accessorHandler = this;
 }
 
-void LocalFileSystemPosix::Detach(FileSystemEntry& /*entry*/)
-{
-}
+void LocalFileSystemPosix::Detach(FileSystemEntry& /*entry*/) {}
 
 const char* LocalFileSystemPosix::GetName()
 {

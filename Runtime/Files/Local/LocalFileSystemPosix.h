@@ -12,8 +12,7 @@ class LocalFileSystemPosix : public LocalFileSystemHandler
 {
 public:
     bool Open(FileSystemEntry& entry, uint32_t mode, uint32_t flags) override;
-    bool ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer,
-                uint64_t* count) override;
+    bool ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer, uint64_t* count) override;
     bool Read(FileSystemEntry& entry, uint64_t length, void* buffer, uint64_t* count) override;
     bool WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, const void* source,
                  uint64_t* count) override;
@@ -49,8 +48,8 @@ public:
     bool Move(FileSystemEntry& source, FileSystemEntry& destination) override;
     std::pair<uint64_t, uint64_t> ReservedEntryPairQuery(FileSystemEntry& entry) override;
     bool ExistsUnlessFlagged(FileSystemEntry& entry, bool flag) override;
-    bool Enumerate(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& out, bool recursive,
-                   int* userWord, uint32_t flags) override;
+    bool Enumerate(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& out, bool recursive, int* userWord,
+                   uint32_t flags) override;
     bool ReservedEntryCheck(FileSystemEntry& entry) override;
     bool Exists(FileSystemEntry& entry) override;
 

@@ -6,16 +6,16 @@ FileStatus FileStatusFromSystemError(int error)
 {
     switch (error)
     {
-        case 0:
-            return kFileStatusOk;
-        case EPERM:
-        case EACCES:
-            return kFileStatusAccessDenied;
-        case ENOENT:
-            return kFileStatusNotFound;
-        case EXDEV:
-            return kFileStatusCrossDevice;
-        default:
-            return kFileStatusFailed;
+    case 0:
+        return kFileStatusOk;
+    case EPERM:
+    case EACCES:
+        return kFileStatusAccessDenied;
+    case ENOENT:
+        return kFileStatusNotFound;
+    case EXDEV:
+        return kFileStatusCrossDevice;
+    default:
+        return kFileStatusFailed;
     }
 }

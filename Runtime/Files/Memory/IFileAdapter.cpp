@@ -5,9 +5,7 @@
 #include "Runtime/Files/Memory/OpenFileForwarding.h"
 
 IFileAdapter::IFileAdapter(MemLabel label, IFile* file, bool ownsFile)
-    : m_File(file)
-    , m_Label(label)
-    , m_OwnsFile(ownsFile)
+    : m_File(file), m_Label(label), m_OwnsFile(ownsFile)
 {
 }
 

@@ -17,8 +17,7 @@ public:
     IFileAdapter(MemLabel label, IFile* file, bool ownsFile);
 
     bool Open(FileSystemEntry& entry, uint32_t mode, uint32_t flags) override;
-    bool ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer,
-                uint64_t* count) override;
+    bool ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer, uint64_t* count) override;
     bool Read(FileSystemEntry& entry, uint64_t length, void* buffer, uint64_t* count) override;
     bool WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, const void* source,
                  uint64_t* count) override;

@@ -14,10 +14,7 @@ void StoreCount(uint64_t* count, uint64_t value)
 }
 
 MemoryFile::MemoryFile(MemLabel label, MemoryFileData* data, uint32_t mode)
-    : m_Data(data)
-    , m_Mode(mode)
-    , m_Label(label)
-    , m_Position(0)
+    : m_Data(data), m_Mode(mode), m_Label(label), m_Position(0)
 {
     if (m_Data != nullptr)
         m_Data->AddRef();
@@ -97,18 +94,18 @@ bool MemoryFile::Seek(int64_t offset, uint32_t origin)
     bool overflow;
     switch (origin)
     {
-        case kFileSeekBegin:
-            target = offset;
-            overflow = false;
-            break;
-        case kFileSeekCurrent:
-            overflow = __builtin_add_overflow(static_cast<int64_t>(m_Position), offset, &target);
-            break;
-        case kFileSeekEnd:
-            overflow = __builtin_sub_overflow(size, offset, &target);
-            break;
-        default:
-            return false;
+    case kFileSeekBegin:
+        target = offset;
+        overflow = false;
+        break;
+    case kFileSeekCurrent:
+        overflow = __builtin_add_overflow(static_cast<int64_t>(m_Position), offset, &target);
+        break;
+    case kFileSeekEnd:
+        overflow = __builtin_sub_overflow(size, offset, &target);
+        break;
+    default:
+        return false;
     }
     if (overflow || target < 0 || target > size)
         return false;

@@ -23,10 +23,7 @@ inline bool IsWithinMemoryFileBound(uint64_t position, uint64_t size)
 class MemoryFileData : public ThreadSharedObject
 {
 public:
-    explicit MemoryFileData(MemLabel label)
-        : m_Label(label)
-    {
-    }
+    explicit MemoryFileData(MemLabel label) : m_Label(label) {}
 
     // Locks the data and gives one contiguous pointer to all its bytes (null
     // when empty) until UnlockData; false when this kind cannot.

@@ -7,8 +7,7 @@
 
 FileSystemEntry CreateMemoryFileEntry(MemLabel label, uint32_t mode, void* bytes, uint64_t size, bool takeOwnership)
 {
-    SingleBlockMemoryFileData* data =
-        KOVEX_NEW(SingleBlockMemoryFileData, label)(label, bytes, size, takeOwnership);
+    SingleBlockMemoryFileData* data = KOVEX_NEW(SingleBlockMemoryFileData, label)(label, bytes, size, takeOwnership);
     MemoryFile* file = KOVEX_NEW(MemoryFile, label)(label, data, mode);
     // The file now holds the only reference.
     data->Release();

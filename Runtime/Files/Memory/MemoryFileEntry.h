@@ -8,5 +8,4 @@
 
 #include <cstdint>
 
-FileSystemEntry CreateMemoryFileEntry(MemLabel label, uint32_t mode, void* bytes, uint64_t size,
-                                      bool takeOwnership);
+FileSystemEntry CreateMemoryFileEntry(MemLabel label, uint32_t mode, void* bytes, uint64_t size, bool takeOwnership);

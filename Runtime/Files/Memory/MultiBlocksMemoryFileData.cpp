@@ -11,10 +11,7 @@ constexpr uint64_t kReservedBlockSlots = 64;
 }
 
 MultiBlocksMemoryFileData::MultiBlocksMemoryFileData(MemLabel label, uint64_t blockSize)
-    : MemoryFileData(label)
-    , m_BlockSize(blockSize != 0 ? blockSize : 1)
-    , m_Blocks(label)
-    , m_Size(0)
+    : MemoryFileData(label), m_BlockSize(blockSize != 0 ? blockSize : 1), m_Blocks(label), m_Size(0)
 {
     m_Blocks.reserve(kReservedBlockSlots);
 }

@@ -6,14 +6,8 @@
 #include <cstring>
 
 RingBufferMemoryFileData::RingBufferMemoryFileData(MemLabel label, uint64_t blockSize)
-    : MemoryFileData(label)
-    , m_BlockSize(blockSize != 0 ? blockSize : 1)
-    , m_Dropped(0)
-    , m_Blocks(label)
-    , m_FreeBlocks(label)
-    , m_Held(0)
-    , m_NonBlocking(true)
-    , m_Closing(false)
+    : MemoryFileData(label), m_BlockSize(blockSize != 0 ? blockSize : 1), m_Dropped(0), m_Blocks(label),
+      m_FreeBlocks(label), m_Held(0), m_NonBlocking(true), m_Closing(false)
 {
 }
 
@@ -37,9 +31,7 @@ bool RingBufferMemoryFileData::LockData(void** bytes)
     return false;
 }
 
-void RingBufferMemoryFileData::UnlockData(void* /*bytes*/)
-{
-}
+void RingBufferMemoryFileData::UnlockData(void* /*bytes*/) {}
 
 bool RingBufferMemoryFileData::SetSize(uint64_t /*size*/)
 {

@@ -6,11 +6,7 @@
 #include <cstring>
 
 SingleBlockMemoryFileData::SingleBlockMemoryFileData(MemLabel label, void* bytes, uint64_t size, bool takeOwnership)
-    : MemoryFileData(label)
-    , m_Bytes(nullptr)
-    , m_Size(0)
-    , m_Capacity(0)
-    , m_OwnsBytes(true)
+    : MemoryFileData(label), m_Bytes(nullptr), m_Size(0), m_Capacity(0), m_OwnsBytes(true)
 {
     if (bytes != nullptr && size != 0)
     {

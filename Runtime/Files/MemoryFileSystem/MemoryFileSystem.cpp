@@ -33,8 +33,7 @@ const char* LastComponentOf(const char* path)
 }
 }
 
-MemoryFileSystem::MemoryFileSystem(const char* root)
-    : m_Root(root != nullptr ? root : "")
+MemoryFileSystem::MemoryFileSystem(const char* root) : m_Root(root != nullptr ? root : "")
 {
     if (!m_Root.empty() && m_Root.back() == '/')
         m_Root.resize(m_Root.size() - 1);
@@ -86,9 +85,9 @@ MemoryFileNode* MemoryFileSystem::FindOrCreateLocked(const EngineString& key, bo
     MemoryFileNode* node = KOVEX_NEW(MemoryFileNode, MemLabel::File)();
     if (node == nullptr)
         return nullptr;
-    node->data = asFolder ? nullptr
-                          : KOVEX_NEW(MultiBlocksMemoryFileData, MemLabel::File)(MemLabel::File,
-                                                                                 MemoryFile::kDefaultBlockSize);
+    node->data =
+        asFolder ? nullptr
+                 : KOVEX_NEW(MultiBlocksMemoryFileData, MemLabel::File)(MemLabel::File, MemoryFile::kDefaultBlockSize);
     node->time = DateTime();
     node->state = MemoryFileNode::kClosed;
     if (!asFolder && node->data == nullptr)
@@ -174,8 +173,7 @@ bool MemoryFileSystem::Close(FileSystemEntry& entry)
     return true;
 }
 
-bool MemoryFileSystem::ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer,
-                              uint64_t* count)
+bool MemoryFileSystem::ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer, uint64_t* count)
 {
     return ForwardReadAt(entry, offset, length, buffer, count);
 }
@@ -242,9 +240,7 @@ void MemoryFileSystem::Attach(FileSystemEntry& entry)
     entry.accessorHandler = this;
 }
 
-void MemoryFileSystem::Detach(FileSystemEntry& /*entry*/)
-{
-}
+void MemoryFileSystem::Detach(FileSystemEntry& /*entry*/) {}
 
 const char* MemoryFileSystem::GetName()
 {
@@ -326,7 +322,7 @@ bool MemoryFileSystem::Delete(FileSystemEntry& entry, bool recursive)
 {
     const EngineString key = KeyOf(entry.path);
     if (key.empty())
-        return false;  // the root stays
+        return false; // the root stays
     Mutex::AutoLock lock(m_Mutex);
     auto found = m_Nodes.find(key);
     if (found == m_Nodes.end())
@@ -423,7 +419,7 @@ bool MemoryFileSystem::Enumerate(FileSystemEntry& entry, dynamic_array<FileEntry
     {
         const EngineString& name = item->first;
         if (name.size() == prefix.size())
-            continue;  // the root itself
+            continue; // the root itself
         if (!recursive && name.find('/', prefix.size()) != EngineString::npos)
             continue;
 
@@ -439,9 +435,9 @@ bool MemoryFileSystem::Enumerate(FileSystemEntry& entry, dynamic_array<FileEntry
             return false;
 
         const bool isDirectory = item->second->data == nullptr;
-        if (flags != 0 && ((isDirectory && (flags & kEnumerateSkipDirectories)) ||
-                           (!isDirectory && (flags & kEnumerateSkipFiles)) ||
-                           ((flags & kEnumerateSkipDotNames) && LastComponentOf(name.c_str())[0] == '.')))
+        if (flags != 0 &&
+            ((isDirectory && (flags & kEnumerateSkipDirectories)) || (!isDirectory && (flags & kEnumerateSkipFiles)) ||
+             ((flags & kEnumerateSkipDotNames) && LastComponentOf(name.c_str())[0] == '.')))
             continue;
 
         FileEntryInfo* info = out.emplace_back();

@@ -30,7 +30,7 @@ struct MemoryFileNode
 
     // One reference; null for a folder.
     MultiBlocksMemoryFileData* data;
-    DateTime time;  // always zero
+    DateTime time; // always zero
     int state;
 };
 
@@ -42,8 +42,7 @@ public:
     ~MemoryFileSystem() override;
 
     bool Open(FileSystemEntry& entry, uint32_t mode, uint32_t flags) override;
-    bool ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer,
-                uint64_t* count) override;
+    bool ReadAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, void* buffer, uint64_t* count) override;
     bool Read(FileSystemEntry& entry, uint64_t length, void* buffer, uint64_t* count) override;
     bool WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, const void* source,
                  uint64_t* count) override;
@@ -79,8 +78,8 @@ public:
     bool Move(FileSystemEntry& source, FileSystemEntry& destination) override;
     std::pair<uint64_t, uint64_t> ReservedEntryPairQuery(FileSystemEntry& entry) override;
     bool ExistsUnlessFlagged(FileSystemEntry& entry, bool flag) override;
-    bool Enumerate(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& out, bool recursive,
-                   int* userWord, uint32_t flags) override;
+    bool Enumerate(FileSystemEntry& entry, dynamic_array<FileEntryInfo>& out, bool recursive, int* userWord,
+                   uint32_t flags) override;
     bool ReservedEntryCheck(FileSystemEntry& entry) override;
     bool Exists(FileSystemEntry& entry) override;
 

@@ -62,11 +62,7 @@ EngineString GetDataAssetCatalogPath()
     return AppendPathName(KovexBundlePath(), "AssetCatalog");
 }
 
-DataAsset::DataAsset(uint8_t* bytes, uint64_t length)
-    : m_Bytes(bytes)
-    , m_Length(length)
-{
-}
+DataAsset::DataAsset(uint8_t* bytes, uint64_t length) : m_Bytes(bytes), m_Length(length) {}
 
 DataAsset::~DataAsset()
 {

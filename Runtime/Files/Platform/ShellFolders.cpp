@@ -25,7 +25,8 @@ const EngineString& KovexBundlePath()
 
 const EngineString& KovexCachesPath()
 {
-    static const EngineString s_Path = [] {
+    static const EngineString s_Path = []
+    {
         EngineString caches = GetSandboxCachesPath();
         if (!caches.empty())
             CreateDirectoryRecursive(caches);

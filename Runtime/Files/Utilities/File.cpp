@@ -8,7 +8,6 @@
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Files/FileSystemHandler.h"
 
-
 namespace
 {
 constexpr int kOpenAttemptsWithRetry = 5;

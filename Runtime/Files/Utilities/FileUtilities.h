@@ -14,8 +14,7 @@
 #include <set>
 
 // Item paths of one folder, sorted; duplicates merge.
-typedef std::set<EngineString, std::less<EngineString>, LabelAllocator<EngineString, MemLabel::File>>
-    FolderContents;
+typedef std::set<EngineString, std::less<EngineString>, LabelAllocator<EngineString, MemLabel::File>> FolderContents;
 
 // The absolute path's entry is a folder and exists.
 bool IsDirectoryCreated(const char* path);

@@ -122,13 +122,19 @@ const char* FastPropertyName::GetName() const
     const char* name = nullptr;
     switch (static_cast<uint32_t>(index) & kShaderPropBuiltinMask)
     {
-        case kShaderPropBuiltinVectorMask: name = GetBuiltinVectorParamName(static_cast<int>(table)); break;
-        case kShaderPropBuiltinMatrixMask: name = GetBuiltinMatrixParamName(static_cast<int>(table)); break;
-        case kShaderPropBuiltinTextureMask: name = GetBuiltinTextureParamName(static_cast<int>(table)); break;
-        default:
-            if (g_NameArray != nullptr && table < g_NameArray->size())
-                name = (*g_NameArray)[table];
-            break;
+    case kShaderPropBuiltinVectorMask:
+        name = GetBuiltinVectorParamName(static_cast<int>(table));
+        break;
+    case kShaderPropBuiltinMatrixMask:
+        name = GetBuiltinMatrixParamName(static_cast<int>(table));
+        break;
+    case kShaderPropBuiltinTextureMask:
+        name = GetBuiltinTextureParamName(static_cast<int>(table));
+        break;
+    default:
+        if (g_NameArray != nullptr && table < g_NameArray->size())
+            name = (*g_NameArray)[table];
+        break;
     }
     return name != nullptr ? name : kNonInitName;
 }
@@ -196,7 +202,13 @@ bool FastPropertyName::RegistryExists()
 
 namespace
 {
-void InitRegistryCallback(void*) { FastPropertyName::InitRegistry(); }
-void CleanupRegistryCallback(void*) { FastPropertyName::CleanupRegistry(); }
+void InitRegistryCallback(void*)
+{
+    FastPropertyName::InitRegistry();
+}
+void CleanupRegistryCallback(void*)
+{
+    FastPropertyName::CleanupRegistry();
+}
 const InitCleanupRegistration g_RegistryCallbacks(InitRegistryCallback, CleanupRegistryCallback, 0);
 }

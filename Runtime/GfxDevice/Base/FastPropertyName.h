@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-
 struct FastPropertyName
 {
     int32_t index = -1;

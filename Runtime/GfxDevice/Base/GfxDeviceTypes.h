@@ -40,13 +40,20 @@ inline int PrimitiveCountOf(int topology, int count)
 {
     switch (topology)
     {
-        case kPrimitiveTriangles: return count / 3;
-        case kPrimitiveTriangleStrip: return count > 2 ? count - 2 : 0;
-        case kPrimitiveQuads: return count / 4;
-        case kPrimitiveLines: return count / 2;
-        case kPrimitiveLineStrip: return count > 1 ? count - 1 : 0;
-        case kPrimitivePoints: return count;
-        default: return 0;
+    case kPrimitiveTriangles:
+        return count / 3;
+    case kPrimitiveTriangleStrip:
+        return count > 2 ? count - 2 : 0;
+    case kPrimitiveQuads:
+        return count / 4;
+    case kPrimitiveLines:
+        return count / 2;
+    case kPrimitiveLineStrip:
+        return count > 1 ? count - 1 : 0;
+    case kPrimitivePoints:
+        return count;
+    default:
+        return 0;
     }
 }
 

@@ -45,34 +45,34 @@ std::string GraphicsCaps::CheckGPUSupported(int renderer) const
     {
         if (version > 31)
             return std::string();
-        return FormatCapsMessage(
-            "OpenGL 3.2 is required. Your GPU (%s) or OpenGL drivers only supports OpenGL %i.%i", rendererString,
-            major, minor);
+        return FormatCapsMessage("OpenGL 3.2 is required. Your GPU (%s) or OpenGL drivers only supports OpenGL %i.%i",
+                                 rendererString, major, minor);
     }
     switch (gles.glLevel)
     {
-        case kGfxLevelES31:
-        case kGfxLevelES31AEP:
-            if (version > 30)
-                return std::string();
-            return FormatCapsMessage(
-                "OpenGL ES 3.1 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
-                rendererString, major, minor);
-        case kGfxLevelES2:
-            if (version > 19)
-                return std::string();
-            return FormatCapsMessage(
-                "OpenGL ES 2.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
-                rendererString, major, minor);
-        case kGfxLevelES3:
-            if (version == 0)
-                return FormatCapsMessage("Your GPU (%s) or driver doesn't support OpenGL ES 3", rendererString, 0, 0);
-            if (version > 29)
-                return std::string();
-            return FormatCapsMessage(
-                "OpenGL ES 3.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
-                rendererString, major, minor);
-        default: return std::string();
+    case kGfxLevelES31:
+    case kGfxLevelES31AEP:
+        if (version > 30)
+            return std::string();
+        return FormatCapsMessage(
+            "OpenGL ES 3.1 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i", rendererString,
+            major, minor);
+    case kGfxLevelES2:
+        if (version > 19)
+            return std::string();
+        return FormatCapsMessage(
+            "OpenGL ES 2.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i", rendererString,
+            major, minor);
+    case kGfxLevelES3:
+        if (version == 0)
+            return FormatCapsMessage("Your GPU (%s) or driver doesn't support OpenGL ES 3", rendererString, 0, 0);
+        if (version > 29)
+            return std::string();
+        return FormatCapsMessage(
+            "OpenGL ES 3.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i", rendererString,
+            major, minor);
+    default:
+        return std::string();
     }
 }
 

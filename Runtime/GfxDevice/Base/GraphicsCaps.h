@@ -44,7 +44,7 @@ struct GraphicsCapsGL
     // the driver family, optional features and the workarounds they switch
     // on. The level above is the detected GL level; the program flags above
     // say whether desktop contexts run ES 2, ES 3 and ES 3.1 programs.
-    bool clamped = false;  // started with "force-clamped": extensions of the clamped rows count as absent
+    bool clamped = false; // started with "force-clamped": extensions of the clamped rows count as absent
     int32_t maxVertexAttributes = 0;
     int32_t maxSamples = 0;
     int32_t hasVertexTextures = 0;

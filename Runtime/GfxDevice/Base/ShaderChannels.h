@@ -25,8 +25,8 @@ enum : int
 
 struct ChannelAssigns
 {
-    uint32_t targetMap;     // bit i: shader input i is bound
-    uint32_t sourceMap;     // bit c: channel c feeds some input
+    uint32_t targetMap; // bit i: shader input i is bound
+    uint32_t sourceMap; // bit c: channel c feeds some input
     int8_t channels[kMaxShaderInputs];
 
     ChannelAssigns();

@@ -6,14 +6,18 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
-const char* blitVersionLine(int level) {
-    if (level == 1) return "";
+const char* blitVersionLine(int level)
+{
+    if (level == 1)
+        return "";
     return level >= 2 && level <= 4 ? "#version 300 es" : "#version 150";
 }
 
-const char* blitDefines(int level) {
+const char* blitDefines(int level)
+{
     if (level == 1)
         return "#define ATTRIBUTE_IN attribute\n#define VARYING_IN varying\n#define VARYING_OUT varying\n"
                "#define DECLARE_FRAG_COLOR\n#define FRAG_COLOR gl_FragColor\n#define SAMPLE_TEXTURE_2D texture2D\n";
@@ -23,7 +27,8 @@ const char* blitDefines(int level) {
 }
 
 template <class... Args>
-std::string formatBlitSource(const char* format, Args... args) {
+std::string formatBlitSource(const char* format, Args... args)
+{
     const int length = std::snprintf(nullptr, 0, format, args...);
     std::vector<char> text(static_cast<std::size_t>(length) + 1);
     std::snprintf(text.data(), text.size(), format, args...);
@@ -35,7 +40,8 @@ const GLushort kBlitIndices[3] = {0, 1, 2};
 
 } // namespace
 
-std::string BlitVertexSourceGLES(int level) {
+std::string BlitVertexSourceGLES(int level)
+{
     return formatBlitSource(
         "%s\n%s\nprecision highp float;\nATTRIBUTE_IN vec4 vertex;\nuniform vec4 uvOffsetAndScale;\n"
         "VARYING_OUT vec2 texCoord;\nvoid main()\n{\n    gl_Position = vec4(vertex.xy, 0.0, 1.0);\n"
@@ -43,22 +49,25 @@ std::string BlitVertexSourceGLES(int level) {
         blitVersionLine(level), blitDefines(level));
 }
 
-std::string BlitFragmentSourceGLES(int level, int alphaMode, int sRGBMode) {
+std::string BlitFragmentSourceGLES(int level, int alphaMode, int sRGBMode)
+{
     const char* conversion =
         sRGBMode == 1 ? "vec3 LinearToSRGB(vec3 c)\n{\n    return mix(c * 12.92, pow(c, vec3(0.41666)) * 1.055 - "
                         "vec3(0.055), step(vec3(0.003130), c));\n}\n"
                       : "";
-    const char* output = sRGBMode == 1 ? (alphaMode == 1 ? "vec4(LinearToSRGB(c.rgb), c.a)"
-                                                         : "vec4(LinearToSRGB(c.rgb), 1.0)")
-                                       : (alphaMode == 1 ? "c" : "vec4(c.rgb, 1.0)");
+    const char* output = sRGBMode == 1
+                             ? (alphaMode == 1 ? "vec4(LinearToSRGB(c.rgb), c.a)" : "vec4(LinearToSRGB(c.rgb), 1.0)")
+                             : (alphaMode == 1 ? "c" : "vec4(c.rgb, 1.0)");
     return formatBlitSource("%s\n%s\nprecision mediump float;\nVARYING_IN vec2 texCoord;\nDECLARE_FRAG_COLOR\n"
                             "uniform sampler2D tex;\n%svoid main()\n{\n    vec4 c = SAMPLE_TEXTURE_2D(tex, texCoord);\n"
                             "    FRAG_COLOR = %s;\n}\n",
                             blitVersionLine(level), blitDefines(level), conversion, output);
 }
 
-bool BlitProgramGLES::Create(CallLayerGLES& layer, int alphaMode, int sRGBMode) {
-    if (program_ != 0) return true;
+bool BlitProgramGLES::Create(CallLayerGLES& layer, int alphaMode, int sRGBMode)
+{
+    if (program_ != 0)
+        return true;
     const std::string vertex = BlitVertexSourceGLES(layer.Level());
     const std::string fragment = BlitFragmentSourceGLES(layer.Level(), alphaMode, sRGBMode);
     GLuint vs = layer.CompileShader(0, vertex.c_str());
@@ -70,9 +79,11 @@ bool BlitProgramGLES::Create(CallLayerGLES& layer, int alphaMode, int sRGBMode) 
     layer.DeleteShader(fs);
     // A program that did not link would draw nothing: report it with the
     // log and keep no name, so that callers see the failure.
-    if (!layer.CheckProgram(program)) program = 0;
+    if (!layer.CheckProgram(program))
+        program = 0;
     program_ = program;
-    if (program_ == 0) return false;
+    if (program_ == 0)
+        return false;
     texLocation_ = layer.gl.glGetUniformLocation(program_, "tex");
     uvLocation_ = layer.gl.glGetUniformLocation(program_, "uvOffsetAndScale");
     vertexBuffer_ = layer.CreateBuffer(1, sizeof(kBlitVertices), kBlitVertices, GL_STATIC_DRAW);
@@ -80,8 +91,10 @@ bool BlitProgramGLES::Create(CallLayerGLES& layer, int alphaMode, int sRGBMode) 
     return true;
 }
 
-void BlitProgramGLES::Destroy(CallLayerGLES& layer) {
-    if (program_ != 0) layer.DeleteProgram(program_);
+void BlitProgramGLES::Destroy(CallLayerGLES& layer)
+{
+    if (program_ != 0)
+        layer.DeleteProgram(program_);
     layer.DeleteBuffer(vertexBuffer_);
     layer.DeleteBuffer(indexBuffer_);
     program_ = vertexBuffer_ = indexBuffer_ = 0;
@@ -92,13 +105,16 @@ void BlitProgramGLES::Destroy(CallLayerGLES& layer) {
     rasterState_ = nullptr;
 }
 
-void BlitProgramGLES::Blit(CallLayerGLES& layer, GLuint texture) {
+void BlitProgramGLES::Blit(CallLayerGLES& layer, GLuint texture)
+{
     const float whole[4] = {0, 0, 1, 1};
     Blit(layer, texture, whole);
 }
 
-void BlitProgramGLES::Blit(CallLayerGLES& layer, GLuint texture, const float uvOffsetAndScale[4]) {
-    if (program_ == 0) return;
+void BlitProgramGLES::Blit(CallLayerGLES& layer, GLuint texture, const float uvOffsetAndScale[4])
+{
+    if (program_ == 0)
+        return;
     layer.UseProgram(program_, false);
     layer.SetVertexAttribute(0, vertexBuffer_, 0, 4, 0, 0, 0);
     layer.BindElementBuffer(indexBuffer_);
@@ -109,10 +125,13 @@ void BlitProgramGLES::Blit(CallLayerGLES& layer, GLuint texture, const float uvO
     layer.BindElementBuffer(0);
 }
 
-void BlitProgramGLES::Blit(GfxDeviceGLES& device, TextureID texture, const float uvOffsetAndScale[4]) {
+void BlitProgramGLES::Blit(GfxDeviceGLES& device, TextureID texture, const float uvOffsetAndScale[4])
+{
     const TextureGLES* record = device.FindTexture(texture);
-    if (program_ == 0 || record == nullptr) return;
-    if (depthState_ == nullptr) {
+    if (program_ == 0 || record == nullptr)
+        return;
+    if (depthState_ == nullptr)
+    {
         // Interned by the device: every blit program of the device shares them.
         depthState_ = device.CreateDepthState(GfxDepthState{false, 0});
         stencilState_ = device.CreateStencilState(GfxStencilState{});
@@ -134,8 +153,8 @@ void BlitProgramGLES::Blit(GfxDeviceGLES& device, TextureID texture, const float
     layer.BindElementBuffer(0);
 }
 
-void RegionUVOffsetAndScaleGLES(int textureWidth, int textureHeight, int x, int y, int width, int height,
-                                float out[4]) {
+void RegionUVOffsetAndScaleGLES(int textureWidth, int textureHeight, int x, int y, int width, int height, float out[4])
+{
     const float u = 1.0f / static_cast<float>(textureWidth);
     const float v = 1.0f / static_cast<float>(textureHeight);
     out[0] = static_cast<float>(x) * u;
@@ -146,21 +165,26 @@ void RegionUVOffsetAndScaleGLES(int textureWidth, int textureHeight, int x, int 
 
 void BlitProgramGLES::BlitRegion(GfxDeviceGLES& device, int textureWidth, int textureHeight, TextureID texture,
                                  int sourceX, int sourceY, int sourceWidth, int sourceHeight, int destX, int destY,
-                                 int destWidth, int destHeight) {
+                                 int destWidth, int destHeight)
+{
     // A texture without size has no region to take.
-    if (textureWidth <= 0 || textureHeight <= 0) return;
+    if (textureWidth <= 0 || textureHeight <= 0)
+        return;
     float uvOffsetAndScale[4];
     RegionUVOffsetAndScaleGLES(textureWidth, textureHeight, sourceX, sourceY, sourceWidth, sourceHeight,
                                uvOffsetAndScale);
     // The caller's viewport and scissor come back however the blit is left.
-    struct Restore {
+    struct Restore
+    {
         GfxDeviceGLES& device;
         bool scissor;
         RectInt scissorRect;
         RectInt viewport;
-        ~Restore() {
+        ~Restore()
+        {
             device.SetViewport(viewport);
-            if (scissor) device.SetScissorRect(scissorRect);
+            if (scissor)
+                device.SetScissorRect(scissorRect);
         }
     } restore{device, device.IsScissorEnabled(), device.GetScissorRect(), device.GetViewport()};
     device.SetViewport(RectInt{destX, destY, destWidth, destHeight});

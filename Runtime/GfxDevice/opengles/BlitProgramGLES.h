@@ -21,7 +21,8 @@ struct DeviceStencilState;
 std::string BlitVertexSourceGLES(int level);
 std::string BlitFragmentSourceGLES(int level, int alphaMode, int sRGBMode);
 
-class BlitProgramGLES {
+class BlitProgramGLES
+{
 public:
     // Nothing when the program exists; whether one exists afterwards.
     bool Create(CallLayerGLES& layer, int alphaMode, int sRGBMode);
@@ -55,5 +56,4 @@ private:
 
 // The region's (u offset, v offset, u scale, v scale) in a width x height
 // texture.
-void RegionUVOffsetAndScaleGLES(int textureWidth, int textureHeight, int x, int y, int width, int height,
-                                float out[4]);
+void RegionUVOffsetAndScaleGLES(int textureWidth, int textureHeight, int x, int y, int width, int height, float out[4]);

@@ -14,14 +14,18 @@ class BufferPoolGLES;
 // Usage 0-2 vertex data (static, dynamic, streamed), 3 vertex data written
 // by the GPU, 4-6 index data, 7 unused, 8 constants and bones, 9 compute
 // data, 10 counters.
-enum { kGLBufferUsageCount = 11 };
+enum
+{
+    kGLBufferUsageCount = 11
+};
 
 // The GL usage hint and buffer-target index of a usage; an invalid usage
 // is reported and takes GL_DYNAMIC_DRAW and the target 0xDEADDEAD.
 GLenum BufferUsageHintGLES(int usage);
 int BufferUsageTargetGLES(int usage);
 
-class DataBufferGLES {
+class DataBufferGLES
+{
 public:
     DataBufferGLES(BufferPoolGLES& pool, int size, int usage, bool clear);
     ~DataBufferGLES();
@@ -63,7 +67,8 @@ public:
     void CopyFrom(const DataBufferGLES& source, int sourceOffset, int destinationOffset, int size);
 };
 
-class BufferPoolGLES {
+class BufferPoolGLES
+{
 public:
     static BufferPoolGLES& Get();
     static void Destroy();

@@ -11,50 +11,70 @@
 #include <dlfcn.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 CallLayerGLES* gCurrentGLLayer = nullptr;
 
-const char* const kShaderStageNames[kGLShaderStageCount] = {
-    "vertex shader",          "tessellation control shader", "tessellation evaluation shader",
-    "geometry evaluation shader", "fragment evaluation shader", "compute evaluation shader"};
+const char* const kShaderStageNames[kGLShaderStageCount] = {"vertex shader",
+                                                            "tessellation control shader",
+                                                            "tessellation evaluation shader",
+                                                            "geometry evaluation shader",
+                                                            "fragment evaluation shader",
+                                                            "compute evaluation shader"};
 
 // Fills the slot from the name when the slot is still empty.
 template <class Slot>
-void loadIfEmpty(Slot& slot, const char* name) {
-    if (!slot) slot = reinterpret_cast<Slot>(LoadGLFunction(name));
+void loadIfEmpty(Slot& slot, const char* name)
+{
+    if (!slot)
+        slot = reinterpret_cast<Slot>(LoadGLFunction(name));
 }
 
-void reportGLError(const char* message) {
+void reportGLError(const char* message)
+{
     ReportDebugMessage(message, 0, "", 0, kLogError, 0);
 }
 
 } // namespace
 
-void* LoadGLFunction(const char* name) {
+void* LoadGLFunction(const char* name)
+{
     // gles::entryPoint keeps the process image open once and falls back to
     // the EGL lookup for names the image does not export.
     return gles::entryPoint(name);
 }
 
-CallLayerGLES* GetCurrentGLLayer() { return gCurrentGLLayer; }
-void SetCurrentGLLayer(CallLayerGLES* layer) { gCurrentGLLayer = layer; }
+CallLayerGLES* GetCurrentGLLayer()
+{
+    return gCurrentGLLayer;
+}
+void SetCurrentGLLayer(CallLayerGLES* layer)
+{
+    gCurrentGLLayer = layer;
+}
 
-CallLayerGLES::CallLayerGLES() : tables_(std::make_unique<EnumTablesGLES>()) {
+CallLayerGLES::CallLayerGLES() : tables_(std::make_unique<EnumTablesGLES>())
+{
     tables_->Init(level_);
     BuildFormatRowsGLES(formatFeatures_, formatRows_);
-    for (int& dimension : unitDimensions_) dimension = 2;
-    for (GLuint& buffer : buffers_) buffer = kGLNoName;
+    for (int& dimension : unitDimensions_)
+        dimension = 2;
+    for (GLuint& buffer : buffers_)
+        buffer = kGLNoName;
     auto current = EAGLContext::currentContext();
     context_ = current.get();
     thread_ = pthread_self();
 }
 
-CallLayerGLES::~CallLayerGLES() {
-    if (gCurrentGLLayer == this) gCurrentGLLayer = nullptr;
+CallLayerGLES::~CallLayerGLES()
+{
+    if (gCurrentGLLayer == this)
+        gCurrentGLLayer = nullptr;
 }
 
-void CallLayerGLES::Init(EAGLContext* context, int& level) {
+void CallLayerGLES::Init(EAGLContext* context, int& level)
+{
     SetCurrentGLLayer(this);
     context_ = context;
     level_ = level;
@@ -63,7 +83,8 @@ void CallLayerGLES::Init(EAGLContext* context, int& level) {
     InitWithEntryPoints(level);
 }
 
-void CallLayerGLES::InitWithEntryPoints(int& level) {
+void CallLayerGLES::InitWithEntryPoints(int& level)
+{
     SetCurrentGLLayer(this);
     level_ = level;
     noExtensions_ = HasCommandLineArgument("no-extensions");
@@ -89,7 +110,8 @@ void CallLayerGLES::InitWithEntryPoints(int& level) {
     DetectRenderTextureFormatsGLES(*this, caps);
 }
 
-void CallLayerGLES::LoadEntryPoints(int level) {
+void CallLayerGLES::LoadEntryPoints(int level)
+{
     gl = GLESEntryPoints{};
 #define KOVEX_GLES_LOAD(name) gl.name = reinterpret_cast<decltype(gl.name)>(LoadGLFunction(#name));
     KOVEX_GLES_CORE_ENTRY_POINTS(KOVEX_GLES_LOAD)
@@ -112,33 +134,44 @@ void CallLayerGLES::LoadEntryPoints(int level) {
     loadIfEmpty(gl.glRenderbufferStorageMultisample, "glRenderbufferStorageMultisampleNV");
     // ES 2.0 reaches these only through extensions; the pointer proves
     // nothing, so the extension string decides.
-    if (level == 1) {
-        if (QueryExtension("GL_OES_vertex_array_object")) {
+    if (level == 1)
+    {
+        if (QueryExtension("GL_OES_vertex_array_object"))
+        {
             loadIfEmpty(gl.glBindVertexArray, "glBindVertexArrayOES");
             loadIfEmpty(gl.glDeleteVertexArrays, "glDeleteVertexArraysOES");
             loadIfEmpty(gl.glGenVertexArrays, "glGenVertexArraysOES");
             loadIfEmpty(gl.glIsVertexArray, "glIsVertexArrayOES");
         }
-        if (QueryExtension("GL_OES_mapbuffer")) loadIfEmpty(gl.glUnmapBuffer, "glUnmapBufferOES");
-        if (QueryExtension("GL_EXT_map_buffer_range")) {
+        if (QueryExtension("GL_OES_mapbuffer"))
+            loadIfEmpty(gl.glUnmapBuffer, "glUnmapBufferOES");
+        if (QueryExtension("GL_EXT_map_buffer_range"))
+        {
             loadIfEmpty(gl.glMapBufferRange, "glMapBufferRangeEXT");
             loadIfEmpty(gl.glFlushMappedBufferRange, "glFlushMappedBufferRangeEXT");
         }
         if (QueryExtension("GL_EXT_discard_framebuffer"))
             loadIfEmpty(gl.glInvalidateFramebuffer, "glDiscardFramebufferEXT");
-        if (QueryExtension("GL_EXT_draw_buffers")) loadIfEmpty(gl.glDrawBuffers, "glDrawBuffersEXT");
-        else if (QueryExtension("GL_NV_draw_buffers")) loadIfEmpty(gl.glDrawBuffers, "glDrawBuffersNV");
-        if (QueryExtension("GL_OES_texture_3D")) {
+        if (QueryExtension("GL_EXT_draw_buffers"))
+            loadIfEmpty(gl.glDrawBuffers, "glDrawBuffersEXT");
+        else if (QueryExtension("GL_NV_draw_buffers"))
+            loadIfEmpty(gl.glDrawBuffers, "glDrawBuffersNV");
+        if (QueryExtension("GL_OES_texture_3D"))
+        {
             loadIfEmpty(gl.glTexImage3D, "glTexImage3DOES");
             loadIfEmpty(gl.glTexSubImage3D, "glTexSubImage3DOES");
         }
-        if (QueryExtension("GL_NV_read_buffer")) loadIfEmpty(gl.glReadBuffer, "glReadBufferNV");
-        if (QueryExtension("GL_NV_framebuffer_blit")) loadIfEmpty(gl.glBlitFramebuffer, "glBlitFramebufferNV");
-        if (QueryExtension("GL_OES_get_program_binary")) {
+        if (QueryExtension("GL_NV_read_buffer"))
+            loadIfEmpty(gl.glReadBuffer, "glReadBufferNV");
+        if (QueryExtension("GL_NV_framebuffer_blit"))
+            loadIfEmpty(gl.glBlitFramebuffer, "glBlitFramebufferNV");
+        if (QueryExtension("GL_OES_get_program_binary"))
+        {
             loadIfEmpty(gl.glGetProgramBinary, "glGetProgramBinaryOES");
             loadIfEmpty(gl.glProgramBinary, "glProgramBinaryOES");
         }
-        if (QueryExtension("GL_EXT_texture_storage")) {
+        if (QueryExtension("GL_EXT_texture_storage"))
+        {
             loadIfEmpty(gl.glTexStorage2D, "glTexStorage2DEXT");
             loadIfEmpty(gl.glTexStorage3D, "glTexStorage3DEXT");
         }
@@ -149,83 +182,111 @@ void CallLayerGLES::LoadEntryPoints(int level) {
     loadIfEmpty(gl.glDrawElementsInstancedBaseVertex, "glDrawElementsInstancedBaseVertexEXT");
     loadIfEmpty(gl.glLabelObjectEXT, "glLabelObjectEXT");
     loadIfEmpty(gl.glGetObjectLabelEXT, "glGetObjectLabelEXT");
-    if (QueryExtension("GL_ARB_sparse_texture")) loadIfEmpty(gl.glTexPageCommitment, "glTexPageCommitmentARB");
-    else if (QueryExtension("GL_EXT_sparse_texture")) loadIfEmpty(gl.glTexPageCommitment, "glTexPageCommitmentEXT");
+    if (QueryExtension("GL_ARB_sparse_texture"))
+        loadIfEmpty(gl.glTexPageCommitment, "glTexPageCommitmentARB");
+    else if (QueryExtension("GL_EXT_sparse_texture"))
+        loadIfEmpty(gl.glTexPageCommitment, "glTexPageCommitmentEXT");
 }
 
-bool CallLayerGLES::QueryExtension(const char* name) const {
-    if (noExtensions_ || !name || !*name) return false;
+bool CallLayerGLES::QueryExtension(const char* name) const
+{
+    if (noExtensions_ || !name || !*name)
+        return false;
     // Every entry of the string is preceded by a space; a longer name that
     // starts with the queried one does not count.
     const std::string list = GetExtensionString();
     const std::string entry = std::string(" ") + name;
-    for (std::size_t at = list.find(entry); at != std::string::npos; at = list.find(entry, at + 1)) {
+    for (std::size_t at = list.find(entry); at != std::string::npos; at = list.find(entry, at + 1))
+    {
         const std::size_t end = at + entry.size();
-        if (end == list.size() || list[end] == ' ') return true;
+        if (end == list.size() || list[end] == ' ')
+            return true;
     }
     return false;
 }
 
-std::string CallLayerGLES::GetExtensionString() const {
+std::string CallLayerGLES::GetExtensionString() const
+{
     std::string out;
-    if (!gl.glGetString) return out;
-    if (level_ == 1) {
+    if (!gl.glGetString)
+        return out;
+    if (level_ == 1)
+    {
         const char* list = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
-        if (list) out = std::string(" ") + list;
+        if (list)
+            out = std::string(" ") + list;
         return out;
     }
     GLint count = 0;
     gl.glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i) {
+    for (GLint i = 0; i < count; ++i)
+    {
         const char* entry = reinterpret_cast<const char*>(gl.glGetStringi(GL_EXTENSIONS, i));
-        if (entry) out.append(" ").append(entry);
+        if (entry)
+            out.append(" ").append(entry);
     }
     return out;
 }
 
-const char* CallLayerGLES::GetDriverString(int which) const {
-    if (which < 0 || which > 3 || !gl.glGetString) return nullptr;
+const char* CallLayerGLES::GetDriverString(int which) const
+{
+    if (which < 0 || which > 3 || !gl.glGetString)
+        return nullptr;
     return reinterpret_cast<const char*>(gl.glGetString(GL_VENDOR + which));
 }
 
-void CallLayerGLES::Submit(int kind) {
-    if (kind == 0) gl.glFlush();
-    else if (kind == 1) gl.glFinish();
+void CallLayerGLES::Submit(int kind)
+{
+    if (kind == 0)
+        gl.glFlush();
+    else if (kind == 1)
+        gl.glFinish();
 }
 
-void CallLayerGLES::SetObjectLabel(int kind, GLuint object, GLsizei length, const char* text) {
-    if (!hasDebugLabel_ || kind < 0 || kind > 10) return;
+void CallLayerGLES::SetObjectLabel(int kind, GLuint object, GLsizei length, const char* text)
+{
+    if (!hasDebugLabel_ || kind < 0 || kind > 10)
+        return;
     gl.glLabelObjectEXT(tables_->labelKind[kind], object, length, text);
 }
 
-void CallLayerGLES::GetObjectLabel(int kind, GLuint object, GLsizei bufferSize, GLsizei* length,
-                                   char* text) {
-    if (!hasDebugLabel_ || kind < 0 || kind > 10 || !gl.glGetObjectLabelEXT) return;
+void CallLayerGLES::GetObjectLabel(int kind, GLuint object, GLsizei bufferSize, GLsizei* length, char* text)
+{
+    if (!hasDebugLabel_ || kind < 0 || kind > 10 || !gl.glGetObjectLabelEXT)
+        return;
     gl.glGetObjectLabelEXT(tables_->labelKind[kind], object, bufferSize, length, text);
 }
 
 // Shaders and programs --------------------------------------------------
 
-GLuint CallLayerGLES::CompileShader(int stage, const char* source) {
-    if (stage < 0 || stage >= kGLShaderStageCount) return 0;
+GLuint CallLayerGLES::CompileShader(int stage, const char* source)
+{
+    if (stage < 0 || stage >= kGLShaderStageCount)
+        return 0;
     GLuint shader = gl.glCreateShader(tables_->shaderStage[stage]);
     gl.glShaderSource(shader, 1, &source, nullptr);
     gl.glCompileShader(shader);
     return shader;
 }
 
-bool CallLayerGLES::CheckShader(GLuint& shader) {
+bool CallLayerGLES::CheckShader(GLuint& shader)
+{
     GLint status = 0;
     gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (status == 1) return true;
+    if (status == 1)
+        return true;
     GLint logLength = 0;
     gl.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
-    if (logLength == 0) {
+    if (logLength == 0)
+    {
         reportGLError("GLSL compilation failed, no infolog provided");
-    } else {
+    }
+    else
+    {
         GLint sourceLength = 0;
         gl.glGetShaderiv(shader, GL_SHADER_SOURCE_LENGTH, &sourceLength);
-        if (sourceLength >= 1) {
+        if (sourceLength >= 1)
+        {
             std::vector<char> source(static_cast<std::size_t>(sourceLength) + 1, '\0');
             gl.glGetShaderSource(shader, sourceLength, nullptr, source.data());
             std::vector<char> log(static_cast<std::size_t>(logLength) + 1, '\0');
@@ -234,7 +295,8 @@ bool CallLayerGLES::CheckShader(GLuint& shader) {
             gl.glGetShaderiv(shader, GL_SHADER_TYPE, &type);
             const char* stageName = "";
             for (int i = 0; i < kGLShaderStageCount; ++i)
-                if (tables_->shaderStage[i] == static_cast<GLenum>(type)) {
+                if (tables_->shaderStage[i] == static_cast<GLenum>(type))
+                {
                     stageName = kShaderStageNames[i];
                     break;
                 }
@@ -252,50 +314,65 @@ bool CallLayerGLES::CheckShader(GLuint& shader) {
     return false;
 }
 
-void CallLayerGLES::DeleteShader(GLuint& shader) {
-    if (!IsGLName(shader)) return;
+void CallLayerGLES::DeleteShader(GLuint& shader)
+{
+    if (!IsGLName(shader))
+        return;
     gl.glDeleteShader(shader);
     shader = kGLNoName;
 }
 
-GLuint CallLayerGLES::CreateProgram(GLuint vertex, GLuint hull, GLuint domain, GLuint geometry,
-                                    GLuint fragment) {
+GLuint CallLayerGLES::CreateProgram(GLuint vertex, GLuint hull, GLuint domain, GLuint geometry, GLuint fragment)
+{
     GLuint program = gl.glCreateProgram();
     for (GLuint shader : {vertex, hull, domain, geometry, fragment})
-        if (shader != 0) gl.glAttachShader(program, shader);
+        if (shader != 0)
+            gl.glAttachShader(program, shader);
     return program;
 }
 
-GLuint CallLayerGLES::CreateComputeProgram(GLuint compute) {
+GLuint CallLayerGLES::CreateComputeProgram(GLuint compute)
+{
     GLuint program = gl.glCreateProgram();
     gl.glAttachShader(program, compute);
     gl.glLinkProgram(program);
     return program;
 }
 
-void CallLayerGLES::LinkProgram(GLuint program) { gl.glLinkProgram(program); }
+void CallLayerGLES::LinkProgram(GLuint program)
+{
+    gl.glLinkProgram(program);
+}
 
-bool CallLayerGLES::CheckProgram(GLuint& program) {
+bool CallLayerGLES::CheckProgram(GLuint& program)
+{
     GLint status = 0;
     gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
-    if (status == 1) return true;
+    if (status == 1)
+        return true;
     GLint logLength = 0;
     gl.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
-    if (logLength != 0) {
+    if (logLength != 0)
+    {
         std::vector<char> log(static_cast<std::size_t>(logLength) + 1, '\0');
         gl.glGetProgramInfoLog(program, logLength, nullptr, log.data());
         std::string message = std::string("-------- GLSL link error: ") + log.data() + "\n\n";
         reportGLError(message.c_str());
-    } else {
+    }
+    else
+    {
         reportGLError("-------- GLSL link failed, no info log provided.");
     }
     DeleteProgram(program);
     return false;
 }
 
-void CallLayerGLES::DeleteProgram(GLuint& program) {
-    if (!IsGLName(program)) return;
-    if (program_ == program) {
+void CallLayerGLES::DeleteProgram(GLuint& program)
+{
+    if (!IsGLName(program))
+        return;
+    if (program_ == program)
+    {
         program_ = 0;
         programTessellation_ = false;
         gl.glUseProgram(0);
@@ -304,8 +381,10 @@ void CallLayerGLES::DeleteProgram(GLuint& program) {
     program = kGLNoName;
 }
 
-void CallLayerGLES::UseProgram(GLuint program, bool tessellation) {
-    if (cacheValid_ && program_ == program) return;
+void CallLayerGLES::UseProgram(GLuint program, bool tessellation)
+{
+    if (cacheValid_ && program_ == program)
+        return;
     program_ = program;
     programTessellation_ = tessellation;
     gl.glUseProgram(program);
@@ -313,53 +392,70 @@ void CallLayerGLES::UseProgram(GLuint program, bool tessellation) {
 
 // Cached state -----------------------------------------------------------
 
-void CallLayerGLES::Enable(int capability) {
+void CallLayerGLES::Enable(int capability)
+{
     const std::uint64_t bit = std::uint64_t(1) << capability;
-    if (cacheValid_ && (capabilities_ & bit)) return;
+    if (cacheValid_ && (capabilities_ & bit))
+        return;
     capabilities_ |= bit;
     gl.glEnable(tables_->capability[capability]);
 }
 
-void CallLayerGLES::Disable(int capability) {
+void CallLayerGLES::Disable(int capability)
+{
     const std::uint64_t bit = std::uint64_t(1) << capability;
-    if (cacheValid_ && !(capabilities_ & bit)) return;
+    if (cacheValid_ && !(capabilities_ & bit))
+        return;
     capabilities_ &= ~bit;
     gl.glDisable(tables_->capability[capability]);
 }
 
-void CallLayerGLES::BindFramebuffer(int which, GLuint name) {
+void CallLayerGLES::BindFramebuffer(int which, GLuint name)
+{
     which &= 1;
-    if (framebuffers_[which] == name) return;
+    if (framebuffers_[which] == name)
+        return;
     const GLenum target = tables_->framebufferTarget[which];
-    if (target == GL_FRAMEBUFFER) framebuffers_[0] = framebuffers_[1] = name;
-    else framebuffers_[which] = name;
+    if (target == GL_FRAMEBUFFER)
+        framebuffers_[0] = framebuffers_[1] = name;
+    else
+        framebuffers_[which] = name;
     gl.glBindFramebuffer(target, name);
 }
 
-void CallLayerGLES::ActivateTextureUnit(int unit) {
-    if (cacheValid_ && activeUnit_ == unit) return;
+void CallLayerGLES::ActivateTextureUnit(int unit)
+{
+    if (cacheValid_ && activeUnit_ == unit)
+        return;
     activeUnit_ = unit;
     gl.glActiveTexture(GL_TEXTURE0 + unit);
 }
 
-void CallLayerGLES::BindTexture(GLuint name, int dimension) {
+void CallLayerGLES::BindTexture(GLuint name, int dimension)
+{
     const int unit = std::clamp(activeUnit_, 0, 31);
-    if (cacheValid_ && unitTextures_[unit] == name) return;
+    if (cacheValid_ && unitTextures_[unit] == name)
+        return;
     unitTextures_[unit] = name;
     unitDimensions_[unit] = dimension;
     gl.glBindTexture(tables_->textureTarget[dimension], name);
 }
 
-void CallLayerGLES::BindTextureOnUnit(int unit, GLuint name, int dimension) {
+void CallLayerGLES::BindTextureOnUnit(int unit, GLuint name, int dimension)
+{
     ActivateTextureUnit(unit);
     BindTexture(name, dimension);
 }
 
-void CallLayerGLES::DeleteTexture(GLuint& name) {
-    if (!IsGLName(name)) return;
+void CallLayerGLES::DeleteTexture(GLuint& name)
+{
+    if (!IsGLName(name))
+        return;
     const int previous = activeUnit_;
-    for (int unit = 0; unit < textureUnitCount_; ++unit) {
-        if (unitTextures_[unit] != name) continue;
+    for (int unit = 0; unit < textureUnitCount_; ++unit)
+    {
+        if (unitTextures_[unit] != name)
+            continue;
         ActivateTextureUnit(unit);
         BindTexture(0, unitDimensions_[unit]);
     }
@@ -369,122 +465,163 @@ void CallLayerGLES::DeleteTexture(GLuint& name) {
 }
 
 void CallLayerGLES::SetVertexAttribute(int index, GLuint buffer, int kind, int components, int componentType,
-                                       GLsizei stride, std::uintptr_t offset) {
-    if (index < 0 || index >= 11) return;
+                                       GLsizei stride, std::uintptr_t offset)
+{
+    if (index < 0 || index >= 11)
+        return;
     const std::uint32_t bit = 1u << index;
-    if (!cacheValid_ || !(enabledAttributes_ & bit)) {
+    if (!cacheValid_ || !(enabledAttributes_ & bit))
+    {
         gl.glEnableVertexAttribArray(index);
         enabledAttributes_ |= bit;
     }
     const VertexAttributeRecord record{offset, std::uint32_t(stride), buffer,
                                        std::uint8_t((kind & 3) << 6 | (components & 7) << 3 | (componentType & 7))};
-    if (cacheValid_ && attributes_[index] == record) return;
+    if (cacheValid_ && attributes_[index] == record)
+        return;
     attributes_[index] = record;
-    if (!cacheValid_ || buffers_[1] != buffer) {
+    if (!cacheValid_ || buffers_[1] != buffer)
+    {
         gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
         buffers_[1] = buffer;
     }
     const GLenum type = tables_->vertexComponent[std::clamp(componentType, 0, kGLVertexComponentCount - 1)];
     const void* pointer = reinterpret_cast<const void*>(offset);
-    if (kind == 2) gl.glVertexAttribIPointer(index, components, type, stride, pointer);
-    else gl.glVertexAttribPointer(index, components, type, kind == 1 ? GL_TRUE : GL_FALSE, stride, pointer);
+    if (kind == 2)
+        gl.glVertexAttribIPointer(index, components, type, stride, pointer);
+    else
+        gl.glVertexAttribPointer(index, components, type, kind == 1 ? GL_TRUE : GL_FALSE, stride, pointer);
 }
 
-void CallLayerGLES::DisableVertexAttribute(int index) {
-    if (index < 0 || index >= 11) return;
+void CallLayerGLES::DisableVertexAttribute(int index)
+{
+    if (index < 0 || index >= 11)
+        return;
     const std::uint32_t bit = 1u << index;
-    if (cacheValid_ && !(enabledAttributes_ & bit)) return;
+    if (cacheValid_ && !(enabledAttributes_ & bit))
+        return;
     enabledAttributes_ &= ~bit;
     gl.glDisableVertexAttribArray(index);
 }
 
-void CallLayerGLES::SetCullMode(int mode) {
-    if (cacheValid_ && cullMode_ == mode) return;
+void CallLayerGLES::SetCullMode(int mode)
+{
+    if (cacheValid_ && cullMode_ == mode)
+        return;
     cullMode_ = mode;
-    if (mode == 0) {
+    if (mode == 0)
+    {
         Disable(2);
-    } else if (mode == 1 || mode == 2) {
+    }
+    else if (mode == 1 || mode == 2)
+    {
         gl.glCullFace(mode == 1 ? GL_FRONT : GL_BACK);
         Enable(2);
     }
 }
 
-void CallLayerGLES::DrawArrays(int topology, GLint first, GLsizei count, GLsizei instances) {
+void CallLayerGLES::DrawArrays(int topology, GLint first, GLsizei count, GLsizei instances)
+{
     const GLenum primitive = programTessellation_ ? GL_PATCHES : tables_->topology[topology];
-    if (instances > 1 && hasInstancing_) gl.glDrawArraysInstanced(primitive, first, count, instances);
-    else gl.glDrawArrays(primitive, first, count);
+    if (instances > 1 && hasInstancing_)
+        gl.glDrawArraysInstanced(primitive, first, count, instances);
+    else
+        gl.glDrawArrays(primitive, first, count);
 }
 
-void CallLayerGLES::DrawElements(int topology, std::uintptr_t byteOffset, GLsizei count,
-                                 GLint baseVertex, GLsizei instances) {
+void CallLayerGLES::DrawElements(int topology, std::uintptr_t byteOffset, GLsizei count, GLint baseVertex,
+                                 GLsizei instances)
+{
     const GLenum primitive = programTessellation_ ? GL_PATCHES : tables_->topology[topology];
     const void* offset = reinterpret_cast<const void*>(byteOffset);
     const bool instanced = instances > 1 && hasInstancing_;
-    if (baseVertex != 0 && hasBaseVertex_) {
+    if (baseVertex != 0 && hasBaseVertex_)
+    {
         if (instanced)
-            gl.glDrawElementsInstancedBaseVertex(primitive, count, GL_UNSIGNED_SHORT, offset, instances,
-                                                 baseVertex);
+            gl.glDrawElementsInstancedBaseVertex(primitive, count, GL_UNSIGNED_SHORT, offset, instances, baseVertex);
         else
             gl.glDrawElementsBaseVertex(primitive, count, GL_UNSIGNED_SHORT, offset, baseVertex);
-    } else if (instanced) {
+    }
+    else if (instanced)
+    {
         gl.glDrawElementsInstanced(primitive, count, GL_UNSIGNED_SHORT, offset, instances);
-    } else {
+    }
+    else
+    {
         gl.glDrawElements(primitive, count, GL_UNSIGNED_SHORT, offset);
     }
 }
 
-void CallLayerGLES::Clear(GLbitfield mask, const float color[4], float depth, int stencil) {
-    if (mask & GL_COLOR_BUFFER_BIT) gl.glClearColor(color[0], color[1], color[2], color[3]);
-    if (mask & GL_DEPTH_BUFFER_BIT) {
-        if (gl.glClearDepthf && !IsDesktopLevel()) gl.glClearDepthf(depth);
-        else if (gl.glClearDepth) gl.glClearDepth(depth);
+void CallLayerGLES::Clear(GLbitfield mask, const float color[4], float depth, int stencil)
+{
+    if (mask & GL_COLOR_BUFFER_BIT)
+        gl.glClearColor(color[0], color[1], color[2], color[3]);
+    if (mask & GL_DEPTH_BUFFER_BIT)
+    {
+        if (gl.glClearDepthf && !IsDesktopLevel())
+            gl.glClearDepthf(depth);
+        else if (gl.glClearDepth)
+            gl.glClearDepth(depth);
     }
-    if (mask & GL_STENCIL_BUFFER_BIT) gl.glClearStencil(stencil);
+    if (mask & GL_STENCIL_BUFFER_BIT)
+        gl.glClearStencil(stencil);
     gl.glClear(mask);
 }
 
-void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexArray) {
+void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexArray)
+{
     context_ = EAGLContext::currentContext().get();
     thread_ = pthread_self();
     cacheValid_ = false;
     capabilities_ = 0;
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GraphicsCapsGLES& gles = caps.gles;
-    for (int capability : {6, 0, 24, 11, 23}) Disable(capability);
+    for (int capability : {6, 0, 24, 11, 23})
+        Disable(capability);
     // sRGB attachments always encode, as on the devices without the write
     // switch: the switch is turned on, never off.
-    if (gles.hasSRGBWriteControl) Enable(8);
+    if (gles.hasSRGBWriteControl)
+        Enable(8);
     Enable(7);
-    if (IsDesktopLevel() && caps.hasMultiSample) Enable(10);
-    if (gles.forceDesktopContext) Enable(25);
+    if (IsDesktopLevel() && caps.hasMultiSample)
+        Enable(10);
+    if (gles.forceDesktopContext)
+        Enable(25);
     gl.glDepthFunc(GL_NEVER);
     gl.glDepthMask(GL_FALSE);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
     gl.glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-    for (GLenum face : {GL_FRONT, GL_BACK}) {
+    for (GLenum face : {GL_FRONT, GL_BACK})
+    {
         gl.glStencilFuncSeparate(face, GL_ALWAYS, 0, 255);
         gl.glStencilOpSeparate(face, GL_KEEP, GL_KEEP, GL_KEEP);
     }
     gl.glStencilMask(255);
     SetCullMode(2);
     gl.glFrontFace(GL_CW);
-    if (gles.isDesktopCopy) SetWireframe(false);
-    for (GLuint& sampler : samplers_) sampler = kGLNoName;
+    if (gles.isDesktopCopy)
+        SetWireframe(false);
+    for (GLuint& sampler : samplers_)
+        sampler = kGLNoName;
     if (gles.hasSamplerObjects)
-        for (int unit = 0; unit < textureUnitCount_; ++unit) BindSampler(unit, 0);
-    for (GLuint& buffer : buffers_) buffer = kGLNoName;
+        for (int unit = 0; unit < textureUnitCount_; ++unit)
+            BindSampler(unit, 0);
+    for (GLuint& buffer : buffers_)
+        buffer = kGLNoName;
     buffers_[0] = buffers_[1] = 0;
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     const bool others[3] = {gles.hasQueryBufferObject, gles.hasIndirectParameters, gles.hasDrawIndirect};
     const int otherTargets[3] = {9, 8, 7};
     for (int i = 0; i < 3; ++i)
-        if (others[i]) {
+        if (others[i])
+        {
             buffers_[otherTargets[i]] = 0;
             gl.glBindBuffer(tables_->bufferTarget[otherTargets[i]], 0);
         }
-    if (hasCopyBuffer_) {
+    if (hasCopyBuffer_)
+    {
         buffers_[2] = buffers_[3] = 0;
         gl.glBindBuffer(GL_COPY_READ_BUFFER, 0);
         gl.glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
@@ -495,11 +632,13 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     programTessellation_ = false;
     gl.glUseProgram(0);
     activeUnit_ = -1;
-    for (int unit = textureUnitCount_ - 1; unit >= 0; --unit) {
+    for (int unit = textureUnitCount_ - 1; unit >= 0; --unit)
+    {
         unitTextures_[unit] = 0;
         BindTextureOnUnit(unit, 0, 2);
     }
-    if (level_ != 1) gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (level_ != 1)
+        gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     framebuffers_[0] = kGLNoName;
@@ -507,12 +646,15 @@ void CallLayerGLES::ResetState(GLuint defaultFramebuffer, GLuint defaultVertexAr
     framebuffers_[1] = kGLNoName;
     BindFramebuffer(1, 0);
     defaultVertexArray_ = defaultVertexArray;
-    if (gles.isDesktopOrES31) {
+    if (gles.isDesktopOrES31)
+    {
         vertexArray_ = kGLNoName;
         BindVertexArray(defaultVertexArray);
     }
-    for (int i = 0; i < attributeCount_; ++i) gl.glDisableVertexAttribArray(i);
+    for (int i = 0; i < attributeCount_; ++i)
+        gl.glDisableVertexAttribArray(i);
     enabledAttributes_ = 0;
-    for (VertexAttributeRecord& record : attributes_) record = {};
+    for (VertexAttributeRecord& record : attributes_)
+        record = {};
     cacheValid_ = true;
 }

@@ -22,45 +22,50 @@
 class EAGLContext;
 struct StencilStateGLES;
 
-struct FramebufferBitDepthsGLES {
+struct FramebufferBitDepthsGLES
+{
     GLint bits[10] = {};
 };
 
 // A name no GL object has; delete operations leave it in the caller's name.
 constexpr GLuint kGLNoName = 0xFFFFFFFFu;
-inline bool IsGLName(GLuint name) { return name != 0 && name != kGLNoName; }
+inline bool IsGLName(GLuint name)
+{
+    return name != 0 && name != kGLNoName;
+}
 
 // One slot per entry point; a slot is null when its name does not resolve.
-struct GLESEntryPoints {
+struct GLESEntryPoints
+{
 #define KOVEX_GLES_SLOT(name) decltype(&::name) name = nullptr;
     KOVEX_GLES_CORE_ENTRY_POINTS(KOVEX_GLES_SLOT)
 #undef KOVEX_GLES_SLOT
-    void (GL_APIENTRYP glQueryCounter)(GLuint id, GLenum target) = nullptr;
-    void (GL_APIENTRYP glGetQueryObjectui64v)(GLuint id, GLenum pname, GLuint64* value) = nullptr;
-    void (GL_APIENTRYP glDrawBuffer)(GLenum buffer) = nullptr;
-    void (GL_APIENTRYP glPolygonMode)(GLenum face, GLenum mode) = nullptr;
-    void (GL_APIENTRYP glClearDepth)(double depth) = nullptr;
-    void (GL_APIENTRYP glClearBufferData)(GLenum target, GLenum internalFormat, GLenum format,
-                                          GLenum type, const void* data) = nullptr;
-    void (GL_APIENTRYP glClearBufferSubData)(GLenum target, GLenum internalFormat, GLintptr offset,
-                                             GLsizeiptr size, GLenum format, GLenum type,
-                                             const void* data) = nullptr;
+    void(GL_APIENTRYP glQueryCounter)(GLuint id, GLenum target) = nullptr;
+    void(GL_APIENTRYP glGetQueryObjectui64v)(GLuint id, GLenum pname, GLuint64* value) = nullptr;
+    void(GL_APIENTRYP glDrawBuffer)(GLenum buffer) = nullptr;
+    void(GL_APIENTRYP glPolygonMode)(GLenum face, GLenum mode) = nullptr;
+    void(GL_APIENTRYP glClearDepth)(double depth) = nullptr;
+    void(GL_APIENTRYP glClearBufferData)(GLenum target, GLenum internalFormat, GLenum format, GLenum type,
+                                         const void* data) = nullptr;
+    void(GL_APIENTRYP glClearBufferSubData)(GLenum target, GLenum internalFormat, GLintptr offset, GLsizeiptr size,
+                                            GLenum format, GLenum type, const void* data) = nullptr;
     // Slots filled from suffixed names only.
-    void (GL_APIENTRYP glPatchParameterfv)(GLenum pname, const GLfloat* values) = nullptr;
+    void(GL_APIENTRYP glPatchParameterfv)(GLenum pname, const GLfloat* values) = nullptr;
     PFNGLBUFFERSTORAGEEXTPROC glBufferStorage = nullptr;
     PFNGLFRAMEBUFFERTEXTURE2DMULTISAMPLEEXTPROC glFramebufferTexture2DMultisample = nullptr;
     PFNGLLABELOBJECTEXTPROC glLabelObjectEXT = nullptr;
     PFNGLGETOBJECTLABELEXTPROC glGetObjectLabelEXT = nullptr;
     // Sparse textures: the ARB or EXT page commitment.
-    void (GL_APIENTRYP glTexPageCommitment)(GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei width,
-                                            GLsizei height, GLsizei depth, GLboolean commit) = nullptr;
+    void(GL_APIENTRYP glTexPageCommitment)(GLenum target, GLint level, GLint x, GLint y, GLint z, GLsizei width,
+                                           GLsizei height, GLsizei depth, GLboolean commit) = nullptr;
 };
 
 // The single resolver: the process image first (core names), then the EGL
 // lookup for suffixed names. Null when neither knows the name.
 void* LoadGLFunction(const char* name);
 
-class CallLayerGLES {
+class CallLayerGLES
+{
 public:
     CallLayerGLES();
     ~CallLayerGLES();
@@ -124,11 +129,10 @@ public:
     // Texture objects (dimension: 2 2D, 3 3D, 4 cube; row: a format row).
     const FormatRowGLES& FormatRow(int row) const { return formatRows_[row]; }
     const FormatFeaturesGLES& FormatFeatures() const { return formatFeatures_; }
-    GLuint CreateTexture(int dimension, int row, int mipCount, int width, int height, int depth,
-                         bool generateMipmaps);
+    GLuint CreateTexture(int dimension, int row, int mipCount, int width, int height, int depth, bool generateMipmaps);
     // The number of mip levels allocated.
-    int SetupTextureStorage(GLuint name, int dimension, int row, int mipCount, int width, int height,
-                            int depth, bool generateMipmaps);
+    int SetupTextureStorage(GLuint name, int dimension, int row, int mipCount, int width, int height, int depth,
+                            bool generateMipmaps);
     // Into the texture bound on the active unit; face -1 for all but cube faces.
     void UploadTextureLevel(int face, int dimension, int row, int level, int width, int height, int depth,
                             GLsizei imageSize, const void* data);
@@ -165,8 +169,8 @@ public:
     // Vertex attributes: kind 0 float, 1 normalized, 2 pure integer;
     // component type by the vertex component table. An attribute whose
     // record is unchanged makes no call.
-    void SetVertexAttribute(int index, GLuint buffer, int kind, int components, int componentType,
-                            GLsizei stride, std::uintptr_t offset);
+    void SetVertexAttribute(int index, GLuint buffer, int kind, int components, int componentType, GLsizei stride,
+                            std::uintptr_t offset);
     void DisableVertexAttribute(int index);
 
     // Cull mode: 0 off, 1 front faces, 2 back faces.
@@ -174,8 +178,7 @@ public:
 
     // Draws; indices are 16-bit.
     void DrawArrays(int topology, GLint first, GLsizei count, GLsizei instances);
-    void DrawElements(int topology, std::uintptr_t byteOffset, GLsizei count, GLint baseVertex,
-                      GLsizei instances);
+    void DrawElements(int topology, std::uintptr_t byteOffset, GLsizei count, GLint baseVertex, GLsizei instances);
     void Clear(GLbitfield mask, const float color[4], float depth, int stencil);
 
     // Puts the GL state and the cache in their known start state; until it
@@ -218,7 +221,8 @@ private:
     int unitDimensions_[32] = {};
     int cullMode_ = 0;
     GLuint defaultVertexArray_ = 0;
-    struct VertexAttributeRecord {
+    struct VertexAttributeRecord
+    {
         std::uint64_t offset = 0;
         std::uint32_t stride = 0;
         GLuint buffer = 0;

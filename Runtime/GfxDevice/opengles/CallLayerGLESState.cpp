@@ -14,7 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+namespace
+{
 // Desktop and sparse-texture names the ES headers lack.
 constexpr GLenum kGLTextureLodBias = 0x8501;
 constexpr GLenum kGLPolygonLine = 0x1B01, kGLPolygonFill = 0x1B02;
@@ -25,48 +26,68 @@ constexpr int kIndexedCounts[4] = {64, 4, 24, 8};
 constexpr GLenum kIndexedTargets[4] = {GL_UNIFORM_BUFFER, GL_TRANSFORM_FEEDBACK_BUFFER, GL_SHADER_STORAGE_BUFFER,
                                        GL_ATOMIC_COUNTER_BUFFER};
 
-const char* framebufferStatusText(GLenum status) {
-    switch (status) {
-    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: return "INCOMPLETE_ATTACHMENT";
-    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: return "INCOMPLETE_MISSING_ATTACHMENT";
-    case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS: return "INCOMPLETE_DIMENSIONS";
-    case 0x8CDA: return "INCOMPLETE_FORMATS";
-    case 0x8CDB: return "INCOMPLETE_DRAW_BUFFER";
-    case 0x8CDC: return "INCOMPLETE_READ_BUFFER";
-    case GL_FRAMEBUFFER_UNSUPPORTED: return "UNSUPPORTED";
-    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: return "GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE";
-    default: return "unknown error";
+const char* framebufferStatusText(GLenum status)
+{
+    switch (status)
+    {
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+        return "INCOMPLETE_ATTACHMENT";
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+        return "INCOMPLETE_MISSING_ATTACHMENT";
+    case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS:
+        return "INCOMPLETE_DIMENSIONS";
+    case 0x8CDA:
+        return "INCOMPLETE_FORMATS";
+    case 0x8CDB:
+        return "INCOMPLETE_DRAW_BUFFER";
+    case 0x8CDC:
+        return "INCOMPLETE_READ_BUFFER";
+    case GL_FRAMEBUFFER_UNSUPPORTED:
+        return "UNSUPPORTED";
+    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE:
+        return "GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE";
+    default:
+        return "unknown error";
     }
 }
 
-const char* attachmentTypeText(GLint type) {
-    if (type == GL_RENDERBUFFER) return "GL_RENDERBUFFER";
-    if (type == GL_TEXTURE) return "GL_TEXTURE";
+const char* attachmentTypeText(GLint type)
+{
+    if (type == GL_RENDERBUFFER)
+        return "GL_RENDERBUFFER";
+    if (type == GL_TEXTURE)
+        return "GL_TEXTURE";
     return "GL_NONE";
 }
 
-std::uint8_t blendKind(int colorOp, int alphaOp) {
+std::uint8_t blendKind(int colorOp, int alphaOp)
+{
     auto minMax = [](int op) { return op == 3 || op == 4; };
     auto advanced = [](int op) { return op >= 21 && op <= 35; };
-    return std::uint8_t((minMax(colorOp) || minMax(alphaOp) ? 1 : 0) | (advanced(colorOp) || advanced(alphaOp) ? 2 : 0));
+    return std::uint8_t((minMax(colorOp) || minMax(alphaOp) ? 1 : 0) |
+                        (advanced(colorOp) || advanced(alphaOp) ? 2 : 0));
 }
 } // namespace
 
-BlendStateGLES MakeBlendStateGLES(const GfxBlendState& state) {
+BlendStateGLES MakeBlendStateGLES(const GfxBlendState& state)
+{
     BlendStateGLES form;
     form.source = state;
     const int factors[4] = {state.srcBlend, state.dstBlend, state.srcBlendAlpha, state.dstBlendAlpha};
-    for (int i = 0; i < 4; ++i) form.factors[i] = std::uint16_t(kGLBlendFactors[std::min(factors[i], 10)]);
+    for (int i = 0; i < 4; ++i)
+        form.factors[i] = std::uint16_t(kGLBlendFactors[std::min(factors[i], 10)]);
     form.equations[0] = std::uint16_t(kGLBlendOperations[std::min<int>(state.blendOp, 35)]);
     form.equations[1] = std::uint16_t(kGLBlendOperations[std::min<int>(state.blendOpAlpha, 35)]);
     form.kind = blendKind(state.blendOp, state.blendOpAlpha);
     return form;
 }
 
-StencilStateGLES MakeStencilStateGLES(const GfxStencilState& state) {
+StencilStateGLES MakeStencilStateGLES(const GfxStencilState& state)
+{
     StencilStateGLES form;
     form.source = state;
-    auto face = [](std::uint16_t out[4], int compare, int pass, int fail, int depthFail) {
+    auto face = [](std::uint16_t out[4], int compare, int pass, int fail, int depthFail)
+    {
         out[0] = std::uint16_t(kGLCompareFunctions[std::min(compare, 8)]);
         out[1] = std::uint16_t(kGLStencilOperations[std::min(pass, 7)]);
         out[2] = std::uint16_t(kGLStencilOperations[std::min(fail, 7)]);
@@ -74,32 +95,37 @@ StencilStateGLES MakeStencilStateGLES(const GfxStencilState& state) {
     };
     face(form.front, state.stencilFuncFront, state.stencilPassOpFront, state.stencilFailOpFront,
          state.stencilZFailOpFront);
-    face(form.back, state.stencilFuncBack, state.stencilPassOpBack, state.stencilFailOpBack,
-         state.stencilZFailOpBack);
+    face(form.back, state.stencilFuncBack, state.stencilPassOpBack, state.stencilFailOpBack, state.stencilZFailOpBack);
     return form;
 }
 
 // Framebuffers -----------------------------------------------------------
 
-bool CallLayerGLES::CheckFramebuffer(GLuint name, int flags) {
+bool CallLayerGLES::CheckFramebuffer(GLuint name, int flags)
+{
     const GLuint previous = framebuffers_[0];
     BindFramebuffer(0, name);
     const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
     const bool complete = status == GL_FRAMEBUFFER_COMPLETE;
-    if (!complete && (flags & 1)) {
+    if (!complete && (flags & 1))
+    {
         char line[256];
         std::snprintf(line, sizeof(line), "OPENGL ERROR, framebuffer fail: %s\nDetailed description:\n",
                       framebufferStatusText(status));
         framebufferReport_ = line;
-        auto describe = [&](GLenum attachment, const char* format, int index) {
+        auto describe = [&](GLenum attachment, const char* format, int index)
+        {
             GLint object = 0, type = GL_NONE;
-            gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
-                                                     GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &object);
-            if (object == 0) return;
-            gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
-                                                     GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
-            if (index >= 0) std::snprintf(line, sizeof(line), format, index, attachmentTypeText(type), object);
-            else std::snprintf(line, sizeof(line), format, attachmentTypeText(type), object);
+            gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                                     &object);
+            if (object == 0)
+                return;
+            gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                                     &type);
+            if (index >= 0)
+                std::snprintf(line, sizeof(line), format, index, attachmentTypeText(type), object);
+            else
+                std::snprintf(line, sizeof(line), format, attachmentTypeText(type), object);
             framebufferReport_ += line;
         };
         const int colours = std::clamp(GetGraphicsCaps().maxMRTs, 1, 8);
@@ -113,50 +139,68 @@ bool CallLayerGLES::CheckFramebuffer(GLuint name, int flags) {
     return complete;
 }
 
-void CallLayerGLES::SetDrawBuffers(int count, const GLenum* buffers) {
-    if (IsDesktopLevel() && count <= 1 && gl.glDrawBuffer) {
+void CallLayerGLES::SetDrawBuffers(int count, const GLenum* buffers)
+{
+    if (IsDesktopLevel() && count <= 1 && gl.glDrawBuffer)
+    {
         gl.glDrawBuffer(count == 1 && buffers ? buffers[0] : GLenum(GL_NONE));
         return;
     }
-    if (gl.glDrawBuffers) gl.glDrawBuffers(count, buffers);
+    if (gl.glDrawBuffers)
+        gl.glDrawBuffers(count, buffers);
 }
 
 // Vertex arrays, patches, stencil, wireframe ----------------------------------
 
-GLuint CallLayerGLES::GenerateVertexArray() {
+GLuint CallLayerGLES::GenerateVertexArray()
+{
     GLuint name = 0;
     gl.glGenVertexArrays(1, &name);
     return name;
 }
 
-void CallLayerGLES::DeleteVertexArray(GLuint& name) {
-    if (!IsGLName(name)) return;
+void CallLayerGLES::DeleteVertexArray(GLuint& name)
+{
+    if (!IsGLName(name))
+        return;
     // GL falls back to no vertex array when the bound one goes.
-    if (vertexArray_ == name) vertexArray_ = 0;
+    if (vertexArray_ == name)
+        vertexArray_ = 0;
     gl.glDeleteVertexArrays(1, &name);
     name = 0;
 }
 
-void CallLayerGLES::BindVertexArray(GLuint name) {
-    if (cacheValid_ && vertexArray_ == name) return;
+void CallLayerGLES::BindVertexArray(GLuint name)
+{
+    if (cacheValid_ && vertexArray_ == name)
+        return;
     vertexArray_ = name;
     gl.glBindVertexArray(name);
 }
 
-bool CallLayerGLES::IsVertexArray(GLuint name) { return gl.glIsVertexArray && gl.glIsVertexArray(name); }
+bool CallLayerGLES::IsVertexArray(GLuint name)
+{
+    return gl.glIsVertexArray && gl.glIsVertexArray(name);
+}
 
-void CallLayerGLES::SetPatchVertices(int count) {
-    if (cacheValid_ && patchVertices_ == count) return;
+void CallLayerGLES::SetPatchVertices(int count)
+{
+    if (cacheValid_ && patchVertices_ == count)
+        return;
     patchVertices_ = count;
     gl.glPatchParameteri(GL_PATCH_VERTICES, count);
 }
 
-void CallLayerGLES::SetStencil(const StencilStateGLES* state, int reference) {
-    if (!state || (stencil_ == state && stencilReference_ == reference)) return;
+void CallLayerGLES::SetStencil(const StencilStateGLES* state, int reference)
+{
+    if (!state || (stencil_ == state && stencilReference_ == reference))
+        return;
     stencil_ = state;
     stencilReference_ = reference;
-    if (state->source.stencilEnable) Enable(24);
-    else Disable(24);
+    if (state->source.stencilEnable)
+        Enable(24);
+    else
+        Disable(24);
     const GLuint readMask = state->source.readMask;
     gl.glStencilFuncSeparate(GL_FRONT, state->front[0], reference, readMask);
     gl.glStencilOpSeparate(GL_FRONT, state->front[2], state->front[3], state->front[1]);
@@ -165,29 +209,37 @@ void CallLayerGLES::SetStencil(const StencilStateGLES* state, int reference) {
     gl.glStencilMask(state->source.writeMask);
 }
 
-void CallLayerGLES::SetWireframe(bool on) {
-    if (!GetGraphicsCaps().gles.isDesktopCopy || !gl.glPolygonMode) return;
-    if (cacheValid_ && wireframe_ == on) return;
+void CallLayerGLES::SetWireframe(bool on)
+{
+    if (!GetGraphicsCaps().gles.isDesktopCopy || !gl.glPolygonMode)
+        return;
+    if (cacheValid_ && wireframe_ == on)
+        return;
     wireframe_ = on;
-    if (on) Enable(12);
-    else Disable(12);
+    if (on)
+        Enable(12);
+    else
+        Disable(12);
     gl.glPolygonMode(GL_FRONT_AND_BACK, on ? kGLPolygonLine : kGLPolygonFill);
 }
 
-void CallLayerGLES::DrawWithTransformFeedback(int topology, GLsizei count) {
+void CallLayerGLES::DrawWithTransformFeedback(int topology, GLsizei count)
+{
     gl.glBeginTransformFeedback(tables_->topology[topology]);
     DrawArrays(topology, 0, count, 1);
     gl.glEndTransformFeedback();
 }
 
-void CallLayerGLES::DrawArraysIndirect(int topology, std::uintptr_t byteOffset) {
+void CallLayerGLES::DrawArraysIndirect(int topology, std::uintptr_t byteOffset)
+{
     gl.glDrawArraysIndirect(tables_->topology[topology], reinterpret_cast<const void*>(byteOffset));
 }
 
 // Textures and samplers --------------------------------------------------------
 
 void CallLayerGLES::UploadTextureSubRegion(GLuint name, int dimension, int row, int level, int x, int y, int z,
-                                           int width, int height, int depth, GLsizei imageSize, const void* data) {
+                                           int width, int height, int depth, GLsizei imageSize, const void* data)
+{
     const int unit = std::clamp(activeUnit_, 0, 31);
     const GLuint previous = unitTextures_[unit];
     const int previousDimension = unitDimensions_[unit];
@@ -203,7 +255,8 @@ void CallLayerGLES::UploadTextureSubRegion(GLuint name, int dimension, int row, 
     BindTexture(previous, previousDimension);
 }
 
-void CallLayerGLES::GenerateMipmaps(GLuint name, int dimension) {
+void CallLayerGLES::GenerateMipmaps(GLuint name, int dimension)
+{
     const int unit = std::clamp(activeUnit_, 0, 31);
     const GLuint previous = unitTextures_[unit];
     const int previousDimension = unitDimensions_[unit];
@@ -213,23 +266,30 @@ void CallLayerGLES::GenerateMipmaps(GLuint name, int dimension) {
 }
 
 void CallLayerGLES::SetSamplerState(int dimension, int filter, int wrap, int anisotropy, bool hasMipmaps,
-                                    int compareMode, float mipBias, int sRGBDecode) {
+                                    int compareMode, float mipBias, int sRGBDecode)
+{
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GLenum target = tables_->textureTarget[dimension];
     const GLint glWrap = GLint(kGLWrapModes[wrap & 1]);
     gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, glWrap);
     gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, glWrap);
-    if (caps.has3DTextures) gl.glTexParameteri(target, GL_TEXTURE_WRAP_R, glWrap);
+    if (caps.has3DTextures)
+        gl.glTexParameteri(target, GL_TEXTURE_WRAP_R, glWrap);
     gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GLint(kGLMagFilters[std::clamp(filter, 0, 2)]));
     gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GLint(GLMinFilter(std::clamp(filter, 0, 2), hasMipmaps)));
     if (anisotropy > 0 && caps.hasAnisoFilter)
         gl.glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisotropy, caps.maxAnisoLevel));
-    if (caps.isDesktopGL) gl.glTexParameterf(target, kGLTextureLodBias, mipBias);
-    if (caps.hasShadowSamplers) {
-        if (compareMode == 0) {
+    if (caps.isDesktopGL)
+        gl.glTexParameterf(target, kGLTextureLodBias, mipBias);
+    if (caps.hasShadowSamplers)
+    {
+        if (compareMode == 0)
+        {
             gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             gl.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        } else if (compareMode == 1) {
+        }
+        else if (compareMode == 1)
+        {
             gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_NONE);
         }
     }
@@ -237,14 +297,16 @@ void CallLayerGLES::SetSamplerState(int dimension, int filter, int wrap, int ani
         gl.glTexParameteri(target, GL_TEXTURE_SRGB_DECODE_EXT, sRGBDecode == 0 ? GL_DECODE_EXT : GL_SKIP_DECODE_EXT);
 }
 
-GLuint CallLayerGLES::CreateSamplerObject(int filter, int wrap, int anisotropy) {
+GLuint CallLayerGLES::CreateSamplerObject(int filter, int wrap, int anisotropy)
+{
     const GraphicsCaps& caps = GetGraphicsCaps();
     GLuint sampler = 0;
     gl.glGenSamplers(1, &sampler);
     const GLint glWrap = GLint(kGLWrapModes[wrap & 1]);
     gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, glWrap);
     gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, glWrap);
-    if (caps.has3DTextures) gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, glWrap);
+    if (caps.has3DTextures)
+        gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, glWrap);
     filter = std::clamp(filter, 0, 2);
     gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GLint(kGLMagFilters[filter]));
     gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(GLMinFilter(filter, false)));
@@ -253,21 +315,27 @@ GLuint CallLayerGLES::CreateSamplerObject(int filter, int wrap, int anisotropy) 
     return sampler;
 }
 
-void CallLayerGLES::DeleteSamplerObject(GLuint& name) {
-    if (!IsGLName(name)) return;
+void CallLayerGLES::DeleteSamplerObject(GLuint& name)
+{
+    if (!IsGLName(name))
+        return;
     gl.glDeleteSamplers(1, &name);
     name = kGLNoName;
 }
 
-void CallLayerGLES::BindSampler(int unit, GLuint sampler) {
-    if (unit < 0 || unit >= 32) return;
-    if (cacheValid_ && samplers_[unit] == sampler) return;
+void CallLayerGLES::BindSampler(int unit, GLuint sampler)
+{
+    if (unit < 0 || unit >= 32)
+        return;
+    if (cacheValid_ && samplers_[unit] == sampler)
+        return;
     samplers_[unit] = sampler;
     gl.glBindSampler(GLuint(unit), sampler);
 }
 
 bool CallLayerGLES::CreateSparseTexture(int dimension, int row, int mipCount, int width, int height, int& tileWidth,
-                                        int& tileHeight, int& sparseLevels) {
+                                        int& tileHeight, int& sparseLevels)
+{
     const GLenum target = tables_->textureTarget[dimension];
     const GLenum internal = formatRows_[row].internalFormat;
     GLint x = 0, y = 0;
@@ -276,7 +344,8 @@ bool CallLayerGLES::CreateSparseTexture(int dimension, int row, int mipCount, in
     tileWidth = x;
     tileHeight = y;
     auto fits = [](int size, int tile) { return tile == 0 ? size == 0 : size % tile == 0; };
-    if (!fits(width, tileWidth) || !fits(height, tileHeight)) {
+    if (!fits(width, tileWidth) || !fits(height, tileHeight))
+    {
         char message[256];
         std::snprintf(message, sizeof(message),
                       "Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is "
@@ -291,92 +360,120 @@ bool CallLayerGLES::CreateSparseTexture(int dimension, int row, int mipCount, in
     gl.glGetTexParameteriv(target, kGLNumSparseLevels, &levels);
     sparseLevels = levels;
     if (levels < mipCount && gl.glTexPageCommitment)
-        gl.glTexPageCommitment(target, levels, 0, 0, 0, std::max(1, width >> levels), std::max(1, height >> levels),
-                               1, GL_TRUE);
+        gl.glTexPageCommitment(target, levels, 0, 0, 0, std::max(1, width >> levels), std::max(1, height >> levels), 1,
+                               GL_TRUE);
     return true;
 }
 
-void CallLayerGLES::CommitSparseRegion(int dimension, int level, int x, int y, int z, int width, int height,
-                                       int depth, bool commit) {
-    if (!gl.glTexPageCommitment) return;
+void CallLayerGLES::CommitSparseRegion(int dimension, int level, int x, int y, int z, int width, int height, int depth,
+                                       bool commit)
+{
+    if (!gl.glTexPageCommitment)
+        return;
     gl.glTexPageCommitment(tables_->textureTarget[dimension], level, x, y, z, width, height, depth,
                            commit ? GL_TRUE : GL_FALSE);
 }
 
 // Buffers -------------------------------------------------------------------------
 
-void CallLayerGLES::BindDrawIndirectBuffer(GLuint name) {
-    if (cacheValid_ && buffers_[7] == name) return;
+void CallLayerGLES::BindDrawIndirectBuffer(GLuint name)
+{
+    if (cacheValid_ && buffers_[7] == name)
+        return;
     buffers_[7] = name;
     gl.glBindBuffer(GL_DRAW_INDIRECT_BUFFER, name);
 }
 
-namespace {
-void bindIndexed(CallLayerGLES& layer, bool cacheValid, GLuint (&cache)[64], int kind, int index, GLuint name) {
-    if (index < 0 || index >= kIndexedCounts[kind]) return;
-    if (cacheValid && cache[index] == name) return;
+namespace
+{
+void bindIndexed(CallLayerGLES& layer, bool cacheValid, GLuint (&cache)[64], int kind, int index, GLuint name)
+{
+    if (index < 0 || index >= kIndexedCounts[kind])
+        return;
+    if (cacheValid && cache[index] == name)
+        return;
     cache[index] = name;
     layer.gl.glBindBufferBase(kIndexedTargets[kind], GLuint(index), name);
 }
 } // namespace
 
-void CallLayerGLES::BindUniformBuffer(int index, GLuint name) {
+void CallLayerGLES::BindUniformBuffer(int index, GLuint name)
+{
     bindIndexed(*this, cacheValid_, indexedBuffers_[0], 0, index, name);
 }
-void CallLayerGLES::BindTransformFeedbackBuffer(int index, GLuint name) {
+void CallLayerGLES::BindTransformFeedbackBuffer(int index, GLuint name)
+{
     bindIndexed(*this, cacheValid_, indexedBuffers_[1], 1, index, name);
 }
-void CallLayerGLES::BindShaderStorageBuffer(int index, GLuint name) {
+void CallLayerGLES::BindShaderStorageBuffer(int index, GLuint name)
+{
     bindIndexed(*this, cacheValid_, indexedBuffers_[2], 2, index, name);
 }
-void CallLayerGLES::BindAtomicCounterBuffer(int index, GLuint name) {
+void CallLayerGLES::BindAtomicCounterBuffer(int index, GLuint name)
+{
     bindIndexed(*this, cacheValid_, indexedBuffers_[3], 3, index, name);
 }
 
-void CallLayerGLES::ResetIndexedBuffers() {
+void CallLayerGLES::ResetIndexedBuffers()
+{
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GraphicsCapsGLES& gles = caps.gles;
     const bool present[4] = {gles.hasUniformBuffers, caps.hasTransformFeedback, caps.hasComputeShaders,
                              caps.hasComputeShaders};
-    const int counts[4] = {gles.maxUniformBufferBindings, gles.transformFeedbackBuffers,
-                           gles.maxStorageBufferBindings, gles.maxAtomicCounterBufferBindings};
-    for (int kind = 0; kind < 4; ++kind) {
-        for (GLuint& name : indexedBuffers_[kind]) name = kGLNoName;
-        if (!present[kind]) continue;
+    const int counts[4] = {gles.maxUniformBufferBindings, gles.transformFeedbackBuffers, gles.maxStorageBufferBindings,
+                           gles.maxAtomicCounterBufferBindings};
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        for (GLuint& name : indexedBuffers_[kind])
+            name = kGLNoName;
+        if (!present[kind])
+            continue;
         for (int i = 0; i < std::min(counts[kind], kIndexedCounts[kind]); ++i)
             gl.glBindBufferBase(kIndexedTargets[kind], GLuint(i), 0);
     }
-    if (caps.hasComputeShaders) gl.glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, 0);
+    if (caps.hasComputeShaders)
+        gl.glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, 0);
 }
 
-void CallLayerGLES::FlushMappedBufferRange(GLuint name, int target, GLintptr offset, GLsizeiptr length) {
-    if (gl.glFlushMappedBufferRange) gl.glFlushMappedBufferRange(BindBuffer(name, target), offset, length);
+void CallLayerGLES::FlushMappedBufferRange(GLuint name, int target, GLintptr offset, GLsizeiptr length)
+{
+    if (gl.glFlushMappedBufferRange)
+        gl.glFlushMappedBufferRange(BindBuffer(name, target), offset, length);
 }
 
-void CallLayerGLES::ClearBuffer(GLuint name, int target) {
+void CallLayerGLES::ClearBuffer(GLuint name, int target)
+{
     const GLuint zero = 0;
-    if (gl.glClearBufferData) gl.glClearBufferData(BindBuffer(name, target), GL_R32UI, GL_RED, GL_UNSIGNED_INT, &zero);
+    if (gl.glClearBufferData)
+        gl.glClearBufferData(BindBuffer(name, target), GL_R32UI, GL_RED, GL_UNSIGNED_INT, &zero);
 }
 
-void CallLayerGLES::ClearBufferRange(GLuint name, int target, GLintptr offset, GLsizeiptr size) {
+void CallLayerGLES::ClearBufferRange(GLuint name, int target, GLintptr offset, GLsizeiptr size)
+{
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     const GLuint zero = 0;
-    if (gles.hasClearBuffer && gl.glClearBufferSubData) {
+    if (gles.hasClearBuffer && gl.glClearBufferSubData)
+    {
         gl.glClearBufferSubData(BindBuffer(name, target), GL_R32UI, offset, size, GL_RED, GL_UNSIGNED_INT, &zero);
         return;
     }
-    if (!gles.hasMapBufferRange) return;
+    if (!gles.hasMapBufferRange)
+        return;
     // Only the range is written; invalidating it keeps the rest intact.
     void* mapped = MapBufferRange(name, target, offset, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (!mapped) return;
-    if (size >= 4) std::fill_n(static_cast<std::uint32_t*>(mapped), size / 4, 0u);
+    if (!mapped)
+        return;
+    if (size >= 4)
+        std::fill_n(static_cast<std::uint32_t*>(mapped), size / 4, 0u);
     UnmapBuffer(name, target);
 }
 
 void CallLayerGLES::CopyBuffer(GLuint source, GLuint destination, GLintptr sourceOffset, GLintptr destinationOffset,
-                               GLsizeiptr size) {
+                               GLsizeiptr size)
+{
     const GLenum write = BindBuffer(destination, 2);
-    if (!cacheValid_ || buffers_[3] != source) {
+    if (!cacheValid_ || buffers_[3] != source)
+    {
         buffers_[3] = source;
         gl.glBindBuffer(GL_COPY_READ_BUFFER, source);
     }

@@ -7,15 +7,18 @@
 #include <algorithm>
 #include <GLES2/gl2ext.h>
 
-namespace {
+namespace
+{
 // GL_EXT_framebuffer_multisample_blit_scaled; the ES headers lack it.
 constexpr GLenum kGLScaledResolveNicest = 0x90BB;
 
 // floor(log2(largest)) + 1
-int mipMapCountOf(int width, int height, int depth) {
+int mipMapCountOf(int width, int height, int depth)
+{
     int largest = std::max({width, height, depth, 1});
     int count = 1;
-    while (largest > 1) {
+    while (largest > 1)
+    {
         largest >>= 1;
         ++count;
     }
@@ -23,7 +26,8 @@ int mipMapCountOf(int width, int height, int depth) {
 }
 } // namespace
 
-void CallLayerGLES::DetectFormatFeatures() {
+void CallLayerGLES::DetectFormatFeatures()
+{
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     FormatFeaturesGLES f;
     f.level = level_;
@@ -39,22 +43,28 @@ void CallLayerGLES::DetectFormatFeatures() {
 }
 
 GLuint CallLayerGLES::CreateTexture(int dimension, int row, int mipCount, int width, int height, int depth,
-                                    bool generateMipmaps) {
+                                    bool generateMipmaps)
+{
     GLuint name = 0;
     gl.glGenTextures(1, &name);
     SetupTextureStorage(name, dimension, row, mipCount, width, height, depth, generateMipmaps);
     return name;
 }
 
-int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int mipCount, int width,
-                                       int height, int depth, bool generateMipmaps) {
+int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int mipCount, int width, int height,
+                                       int depth, bool generateMipmaps)
+{
     const FormatRowGLES& r = formatRows_[row];
     int levels = mipCount;
-    if (mipCount >= 2) {
+    if (mipCount >= 2)
+    {
         int smallest = 1;
-        if (row == 39 || row == 40 || row == 43 || row == 44) smallest = 16;
-        else if (row == 41 || row == 42 || row == 45 || row == 46) smallest = dimension == 2 ? 8 : 16;
-        else if (r.flags & kGLFormatMin4x4) smallest = 4;
+        if (row == 39 || row == 40 || row == 43 || row == 44)
+            smallest = 16;
+        else if (row == 41 || row == 42 || row == 45 || row == 46)
+            smallest = dimension == 2 ? 8 : 16;
+        else if (r.flags & kGLFormatMin4x4)
+            smallest = 4;
         // The smallest level's block decides; a volume's depth does not.
         const int k = mipMapCountOf(smallest, smallest, 1);
         levels = mipCount < k ? 1 : mipCount - k + 1;
@@ -64,10 +74,12 @@ int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int 
     const int previousDimension = unitDimensions_[unit];
     BindTexture(name, dimension);
     const GLenum target = tables_->textureTarget[dimension];
-    if (formatFeatures_.textureStorage) {
+    if (formatFeatures_.textureStorage)
+    {
         GLint immutable = 0;
         gl.glGetTexParameteriv(target, GL_TEXTURE_IMMUTABLE_FORMAT, &immutable);
-        if (immutable == 1) {
+        if (immutable == 1)
+        {
             BindTexture(previous, previousDimension);
             return levels;
         }
@@ -75,43 +87,60 @@ int CallLayerGLES::SetupTextureStorage(GLuint name, int dimension, int row, int 
     gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.gles.isNotLevel1) gl.glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
-    if (caps.hasMipMaxLevel) gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    if (caps.gles.isNotLevel1)
+        gl.glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+    if (caps.hasMipMaxLevel)
+        gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
     const GLenum internal = level_ == 1 ? r.format : r.internalFormat;
-    if (r.flags & kGLFormatStorage) {
-        if (dimension == 3) gl.glTexStorage3D(target, levels, r.internalFormat, width, height, depth);
-        else gl.glTexStorage2D(target, levels, r.internalFormat, width, height);
-    } else if (r.flags & kGLFormatCompressed) {
+    if (r.flags & kGLFormatStorage)
+    {
+        if (dimension == 3)
+            gl.glTexStorage3D(target, levels, r.internalFormat, width, height, depth);
+        else
+            gl.glTexStorage2D(target, levels, r.internalFormat, width, height);
+    }
+    else if (r.flags & kGLFormatCompressed)
+    {
         if (dimension == 2)
             gl.glCompressedTexImage2D(target, 0, r.internalFormat, width, height, 0, 0, nullptr);
         else if (dimension == 4)
             for (int face = 0; face < 6; ++face)
-                gl.glCompressedTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, r.internalFormat, width, height,
-                                          0, 0, nullptr);
-    } else if (dimension == 3) {
+                gl.glCompressedTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, r.internalFormat, width, height, 0,
+                                          0, nullptr);
+    }
+    else if (dimension == 3)
+    {
         gl.glTexImage3D(target, 0, internal, width, height, depth, 0, r.format, r.type, nullptr);
-    } else if (dimension == 4) {
+    }
+    else if (dimension == 4)
+    {
         for (int face = 0; face < 6; ++face)
             gl.glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, internal, width, height, 0, r.format, r.type,
                             nullptr);
-    } else {
+    }
+    else
+    {
         gl.glTexImage2D(target, 0, internal, width, height, 0, r.format, r.type, nullptr);
     }
-    if (generateMipmaps || (levels > 1 && !(r.flags & kGLFormatStorage))) gl.glGenerateMipmap(target);
+    if (generateMipmaps || (levels > 1 && !(r.flags & kGLFormatStorage)))
+        gl.glGenerateMipmap(target);
     // An alpha-only format kept in the red channel reads its alpha through
     // the row's swizzle.
-    if (level_ != 1 && r.internalFormat == GL_R8 && r.swizzle == 7) SetTextureSwizzle(dimension, r.swizzle);
+    if (level_ != 1 && r.internalFormat == GL_R8 && r.swizzle == 7)
+        SetTextureSwizzle(dimension, r.swizzle);
     BindTexture(previous, previousDimension);
     return levels;
 }
 
-void CallLayerGLES::UploadTextureLevel(int face, int dimension, int row, int level, int width, int height,
-                                       int depth, GLsizei imageSize, const void* data) {
+void CallLayerGLES::UploadTextureLevel(int face, int dimension, int row, int level, int width, int height, int depth,
+                                       GLsizei imageSize, const void* data)
+{
     const FormatRowGLES& r = formatRows_[row];
-    const GLenum target = face >= 0 && face <= 5 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face)
-                                                 : tables_->textureTarget[dimension];
+    const GLenum target =
+        face >= 0 && face <= 5 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : tables_->textureTarget[dimension];
     const bool compressed = r.flags & kGLFormatCompressed;
-    if (r.flags & kGLFormatStorage) {
+    if (r.flags & kGLFormatStorage)
+    {
         if (compressed)
             gl.glCompressedTexSubImage2D(target, level, 0, 0, width, height, r.internalFormat, imageSize, data);
         else if (dimension == 3)
@@ -120,7 +149,8 @@ void CallLayerGLES::UploadTextureLevel(int face, int dimension, int row, int lev
             gl.glTexSubImage2D(target, level, 0, 0, width, height, r.format, r.type, data);
         return;
     }
-    if (compressed) {
+    if (compressed)
+    {
         gl.glCompressedTexImage2D(target, level, r.internalFormat, width, height, 0, imageSize, data);
         return;
     }
@@ -131,22 +161,25 @@ void CallLayerGLES::UploadTextureLevel(int face, int dimension, int row, int lev
         gl.glTexImage2D(target, level, internal, width, height, 0, r.format, r.type, data);
 }
 
-void CallLayerGLES::SetTextureSwizzle(int dimension, int swizzle) {
+void CallLayerGLES::SetTextureSwizzle(int dimension, int swizzle)
+{
     const GLenum target = tables_->textureTarget[dimension];
-    const GLenum names[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
-                             GL_TEXTURE_SWIZZLE_A};
-    for (int i = 0; i < 4; ++i) gl.glTexParameteri(target, names[i], GLint(kGLSwizzles[swizzle][i]));
+    const GLenum names[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A};
+    for (int i = 0; i < 4; ++i)
+        gl.glTexParameteri(target, names[i], GLint(kGLSwizzles[swizzle][i]));
 }
 
 // Framebuffers ------------------------------------------------------------
 
-GLuint CallLayerGLES::GenerateFramebuffer() {
+GLuint CallLayerGLES::GenerateFramebuffer()
+{
     GLuint name = 0;
     gl.glGenFramebuffers(1, &name);
     return name;
 }
 
-bool CallLayerGLES::CheckFramebuffer(GLuint name) {
+bool CallLayerGLES::CheckFramebuffer(GLuint name)
+{
     const GLuint previous = framebuffers_[0];
     BindFramebuffer(0, name);
     const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -154,7 +187,8 @@ bool CallLayerGLES::CheckFramebuffer(GLuint name) {
     return status == GL_FRAMEBUFFER_COMPLETE;
 }
 
-GLuint CallLayerGLES::CreateRenderbuffer(int samples, int row, int width, int height) {
+GLuint CallLayerGLES::CreateRenderbuffer(int samples, int row, int width, int height)
+{
     GLuint name = 0;
     gl.glGenRenderbuffers(1, &name);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, name);
@@ -167,15 +201,18 @@ GLuint CallLayerGLES::CreateRenderbuffer(int samples, int row, int width, int he
     return name;
 }
 
-void CallLayerGLES::DeleteRenderbuffer(GLuint& name) {
-    if (!IsGLName(name)) return;
+void CallLayerGLES::DeleteRenderbuffer(GLuint& name)
+{
+    if (!IsGLName(name))
+        return;
     gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
     gl.glDeleteRenderbuffers(1, &name);
     name = kGLNoName;
 }
 
-void CallLayerGLES::Blit(GLuint source, int readBuffer, GLuint destination, GLuint intermediate,
-                         const int s[4], const int d[4], int mask) {
+void CallLayerGLES::Blit(GLuint source, int readBuffer, GLuint destination, GLuint intermediate, const int s[4],
+                         const int d[4], int mask)
+{
     const GLuint previousRead = framebuffers_[1], previousDraw = framebuffers_[0];
     BindFramebuffer(0, source);
     GLint samples = 0;
@@ -190,7 +227,8 @@ void CallLayerGLES::Blit(GLuint source, int readBuffer, GLuint destination, GLui
     BindFramebuffer(1, source);
     if (readBuffer != 1)
         gl.glReadBuffer(tables_->drawReadBuffer[source == 0 ? 2 : std::clamp(readBuffer, 0, 10)]);
-    if (twoStep) {
+    if (twoStep)
+    {
         BindFramebuffer(0, intermediate);
         gl.glBlitFramebuffer(s[0], s[1], s[0] + s[2], s[1] + s[3], s[0], s[1], s[0] + s[2], s[1] + s[3], glMask,
                              GL_NEAREST);
@@ -198,44 +236,58 @@ void CallLayerGLES::Blit(GLuint source, int readBuffer, GLuint destination, GLui
         BindFramebuffer(0, destination);
         gl.glBlitFramebuffer(s[0], s[1], s[0] + s[2], s[1] + s[3], d[0], d[1], d[0] + d[2], d[1] + d[3], glMask,
                              GL_LINEAR);
-    } else {
+    }
+    else
+    {
         BindFramebuffer(0, destination);
         gl.glBlitFramebuffer(s[0], s[1], s[0] + s[2], s[1] + s[3], d[0], d[1], d[0] + d[2], d[1] + d[3], glMask,
                              filter);
     }
     BindFramebuffer(1, previousRead);
-    if (readBuffer != 1) gl.glReadBuffer(GLenum(previousReadBuffer));
+    if (readBuffer != 1)
+        gl.glReadBuffer(GLenum(previousReadBuffer));
     BindFramebuffer(0, previousDraw);
 }
 
-void CallLayerGLES::BlitWhole(GLuint source, int readBuffer, GLuint destination, int width, int height,
-                              int mask) {
-    if (!hasFramebufferBlit_) return;
+void CallLayerGLES::BlitWhole(GLuint source, int readBuffer, GLuint destination, int width, int height, int mask)
+{
+    if (!hasFramebufferBlit_)
+        return;
     const int rect[4] = {0, 0, width, height};
     Blit(source, readBuffer, destination, 0, rect, rect, mask);
 }
 
-FramebufferBitDepthsGLES CallLayerGLES::QueryFramebufferBitDepths() const {
+FramebufferBitDepthsGLES CallLayerGLES::QueryFramebufferBitDepths() const
+{
     FramebufferBitDepthsGLES depths;
-    if (!gl.glGetIntegerv) return depths;
+    if (!gl.glGetIntegerv)
+        return depths;
     const GLenum names[6] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS, GL_DEPTH_BITS, GL_STENCIL_BITS};
-    for (int i = 0; i < 6; ++i) gl.glGetIntegerv(names[i], &depths.bits[i]);
-    if (hasMultisample_) {
+    for (int i = 0; i < 6; ++i)
+        gl.glGetIntegerv(names[i], &depths.bits[i]);
+    if (hasMultisample_)
+    {
         gl.glGetIntegerv(GL_SAMPLES, &depths.bits[6]);
         gl.glGetIntegerv(GL_SAMPLE_BUFFERS, &depths.bits[7]);
     }
-    if (hasCoverageSample_) {
+    if (hasCoverageSample_)
+    {
         gl.glGetIntegerv(GL_COVERAGE_SAMPLES_NV, &depths.bits[8]);
         gl.glGetIntegerv(GL_COVERAGE_BUFFERS_NV, &depths.bits[9]);
     }
     return depths;
 }
 
-void CallLayerGLES::DeleteFramebuffer(GLuint& name, GLuint replacement) {
-    if (!IsGLName(name)) return;
-    if (replacement == name) replacement = 0;
-    if (framebuffers_[0] == name) BindFramebuffer(0, replacement);
-    if (framebuffers_[1] == name) BindFramebuffer(1, replacement);
+void CallLayerGLES::DeleteFramebuffer(GLuint& name, GLuint replacement)
+{
+    if (!IsGLName(name))
+        return;
+    if (replacement == name)
+        replacement = 0;
+    if (framebuffers_[0] == name)
+        BindFramebuffer(0, replacement);
+    if (framebuffers_[1] == name)
+        BindFramebuffer(1, replacement);
     gl.glDeleteFramebuffers(1, &name);
     name = kGLNoName;
 }

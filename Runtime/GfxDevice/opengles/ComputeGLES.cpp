@@ -9,17 +9,21 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 const GLbitfield kBarrierBitsGLES[kBarrierKindCount] = {
-    GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT, GL_ELEMENT_ARRAY_BARRIER_BIT, GL_UNIFORM_BARRIER_BIT,
+    GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT, GL_ELEMENT_ARRAY_BARRIER_BIT,       GL_UNIFORM_BARRIER_BIT,
     GL_TEXTURE_FETCH_BARRIER_BIT,       GL_SHADER_IMAGE_ACCESS_BARRIER_BIT, GL_COMMAND_BARRIER_BIT,
     GL_PIXEL_BUFFER_BARRIER_BIT,        GL_TEXTURE_UPDATE_BARRIER_BIT,      GL_BUFFER_UPDATE_BARRIER_BIT,
     GL_FRAMEBUFFER_BARRIER_BIT,         GL_TRANSFORM_FEEDBACK_BARRIER_BIT,  GL_ATOMIC_COUNTER_BARRIER_BIT,
     GL_SHADER_STORAGE_BARRIER_BIT};
 constexpr uint32_t kDrawBarriersGLES = 0x3C2F;
 constexpr uint32_t kDispatchBarriersGLES = 0x382C;
-enum { kComputeBufferUsageGLES = 9 };
+enum
+{
+    kComputeBufferUsageGLES = 9
+};
 
 struct ComputeProgramGLES
 {

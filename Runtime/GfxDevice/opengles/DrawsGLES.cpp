@@ -15,7 +15,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 DrawBufferStorageGLES* StorageOf(GfxBuffer* buffer)
 {
@@ -43,12 +44,18 @@ int PrimitiveCountGLES(int topology, uint32_t count)
 {
     switch (topology)
     {
-        case kPrimitiveTriangles: return static_cast<int>(count / 3);
-        case kPrimitiveTriangleStrip: return count > 2 ? static_cast<int>(count - 2) : 0;
-        case kPrimitiveQuads: return static_cast<int>(count / 4 * 2);
-        case kPrimitiveLines: return static_cast<int>(count / 2);
-        case kPrimitiveLineStrip: return count > 1 ? static_cast<int>(count - 1) : 0;
-        default: return static_cast<int>(count);
+    case kPrimitiveTriangles:
+        return static_cast<int>(count / 3);
+    case kPrimitiveTriangleStrip:
+        return count > 2 ? static_cast<int>(count - 2) : 0;
+    case kPrimitiveQuads:
+        return static_cast<int>(count / 4 * 2);
+    case kPrimitiveLines:
+        return static_cast<int>(count / 2);
+    case kPrimitiveLineStrip:
+        return count > 1 ? static_cast<int>(count - 1) : 0;
+    default:
+        return static_cast<int>(count);
     }
 }
 
@@ -56,10 +63,21 @@ int ComponentsOfGLES(GLenum format)
 {
     switch (format)
     {
-        case GL_RED: case GL_ALPHA: case GL_LUMINANCE: case GL_RED_INTEGER: case GL_DEPTH_COMPONENT: return 1;
-        case GL_RG: case GL_RG_INTEGER: case GL_LUMINANCE_ALPHA: return 2;
-        case GL_RGB: case GL_RGB_INTEGER: return 3;
-        default: return 4;
+    case GL_RED:
+    case GL_ALPHA:
+    case GL_LUMINANCE:
+    case GL_RED_INTEGER:
+    case GL_DEPTH_COMPONENT:
+        return 1;
+    case GL_RG:
+    case GL_RG_INTEGER:
+    case GL_LUMINANCE_ALPHA:
+        return 2;
+    case GL_RGB:
+    case GL_RGB_INTEGER:
+        return 3;
+    default:
+        return 4;
     }
 }
 
@@ -81,20 +99,34 @@ size_t LevelSizeGLES(int row, const FormatRowGLES& r, int width, int height)
             static const size_t kASTC[] = {4, 5, 6, 8, 10, 12};
             block = kASTC[(row - 61) / 2];
         }
-        const bool eight = (row >= 33 && row <= 34) || row == 47 || (row >= 49 && row <= 54) || row == 57 ||
-                           row == 58;
+        const bool eight = (row >= 33 && row <= 34) || row == 47 || (row >= 49 && row <= 54) || row == 57 || row == 58;
         return ((w + block - 1) / block) * ((h + block - 1) / block) * (eight ? 8 : 16);
     }
     size_t pixel;
     switch (r.type)
     {
-        case GL_UNSIGNED_SHORT_5_6_5: case GL_UNSIGNED_SHORT_4_4_4_4: case GL_UNSIGNED_SHORT_5_5_5_1: pixel = 2; break;
-        case GL_UNSIGNED_INT_2_10_10_10_REV: case GL_UNSIGNED_INT_24_8: pixel = 4; break;
-        case GL_UNSIGNED_SHORT: case GL_HALF_FLOAT: case GL_HALF_FLOAT_OES:
-            pixel = 2 * static_cast<size_t>(ComponentsOfGLES(r.format));
-            break;
-        case GL_FLOAT: case GL_INT: case GL_UNSIGNED_INT: pixel = 4 * static_cast<size_t>(ComponentsOfGLES(r.format)); break;
-        default: pixel = static_cast<size_t>(ComponentsOfGLES(r.format)); break;
+    case GL_UNSIGNED_SHORT_5_6_5:
+    case GL_UNSIGNED_SHORT_4_4_4_4:
+    case GL_UNSIGNED_SHORT_5_5_5_1:
+        pixel = 2;
+        break;
+    case GL_UNSIGNED_INT_2_10_10_10_REV:
+    case GL_UNSIGNED_INT_24_8:
+        pixel = 4;
+        break;
+    case GL_UNSIGNED_SHORT:
+    case GL_HALF_FLOAT:
+    case GL_HALF_FLOAT_OES:
+        pixel = 2 * static_cast<size_t>(ComponentsOfGLES(r.format));
+        break;
+    case GL_FLOAT:
+    case GL_INT:
+    case GL_UNSIGNED_INT:
+        pixel = 4 * static_cast<size_t>(ComponentsOfGLES(r.format));
+        break;
+    default:
+        pixel = static_cast<size_t>(ComponentsOfGLES(r.format));
+        break;
     }
     return w * h * pixel;
 }
@@ -161,8 +193,7 @@ void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t s
     if (storage != nullptr && offset == 0 && size == 0)
         size = storage->capacity;
     // Checked without adding, so that a huge size cannot wrap past the end.
-    if (storage == nullptr || storage->name == 0 || offset > storage->capacity ||
-        size > storage->capacity - offset)
+    if (storage == nullptr || storage->name == 0 || offset > storage->capacity || size > storage->capacity - offset)
         return nullptr;
     storage->staging.resize(size);
     storage->writeOffset = offset;
@@ -286,7 +317,7 @@ const TextureGLES* GfxDeviceGLES::FindTexture(TextureID texture) const
 }
 
 TextureGLES& GfxDeviceGLES::CreateTextureStorage(TextureID texture, int dimension, int row, int mipCount, int width,
-                                                  int height)
+                                                 int height)
 {
     TextureGLES& record = textures_[texture];
     if (IsGLName(record.name) && !record.external)

@@ -7,11 +7,18 @@
 
 constexpr GLenum kGLNoEnum = 0xBEEFBEEFu;
 
-enum { kGLCapabilityCount = 27, kGLTopologyCount = 6, kGLShaderStageCount = 6,
-       kGLTextureDimensionCount = 7, kGLVertexComponentCount = 5,
-       kGLBufferTargetCount = 14 };
+enum
+{
+    kGLCapabilityCount = 27,
+    kGLTopologyCount = 6,
+    kGLShaderStageCount = 6,
+    kGLTextureDimensionCount = 7,
+    kGLVertexComponentCount = 5,
+    kGLBufferTargetCount = 14
+};
 
-struct EnumTablesGLES {
+struct EnumTablesGLES
+{
     // Fills every table for the level; GL enums the level lacks stay kGLNoEnum.
     void Init(int level);
 

@@ -6,7 +6,8 @@
 
 #include <set>
 
-namespace {
+namespace
+{
 
 // The surfaces this file allocated and not yet destroyed.
 std::set<RenderSurfaceBase*>& WrappedSurfaces()
@@ -29,7 +30,12 @@ PresentBlitGLES& PresentBlit()
 }
 
 // Rows of the format table for the formats the shell's buffers use.
-enum { kRGBA8Row = 3, kDepthRow = 29, kDepthStencilRow = 30 };
+enum
+{
+    kRGBA8Row = 3,
+    kDepthRow = 29,
+    kDepthStencilRow = 30
+};
 constexpr GLenum kDepth24Stencil8 = 0x88F0;
 constexpr GLenum kDepthComponent24 = 0x81A6;
 
@@ -94,8 +100,8 @@ GfxDeviceGLES* GetDirectGfxDeviceGLES()
 }
 
 RenderSurfaceBase* WrapExternalSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* surface, bool color,
-                                           GLuint texture, GLuint renderbuffer, GLenum format, int width,
-                                           int height, int samples)
+                                           GLuint texture, GLuint renderbuffer, GLenum format, int width, int height,
+                                           int samples)
 {
     RenderSurfaceGLES* gles = Prepared(device, surface, color, width, height);
     if (gles == nullptr)

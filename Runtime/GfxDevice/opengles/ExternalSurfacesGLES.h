@@ -35,8 +35,8 @@ GfxDeviceGLES* GetDirectGfxDeviceGLES();
 // Creates (surface null) or updates an engine colour or depth surface over
 // a GL texture (colour only) or renderbuffer of the given GL format.
 RenderSurfaceBase* WrapExternalSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* surface, bool color,
-                                           GLuint texture, GLuint renderbuffer, GLenum format, int width,
-                                           int height, int samples);
+                                           GLuint texture, GLuint renderbuffer, GLenum format, int width, int height,
+                                           int samples);
 // Creates or resets a surface without storage.
 RenderSurfaceBase* CreateEmptySurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* surface, bool color, int width,
                                           int height);

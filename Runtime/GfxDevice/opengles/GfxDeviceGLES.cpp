@@ -20,10 +20,19 @@
 #include <cstring>
 #include <typeinfo>
 
-namespace {
+namespace
+{
 
 // Capability indices of the call layer's tables.
-enum { kCapBlend = 0, kCapCull = 2, kCapDepthTest = 6, kCapPolygonOffset = 11, kCapScissor = 23, kCapStencil = 24 };
+enum
+{
+    kCapBlend = 0,
+    kCapCull = 2,
+    kCapDepthTest = 6,
+    kCapPolygonOffset = 11,
+    kCapScissor = 23,
+    kCapStencil = 24
+};
 
 Matrix4x4f MultiplyGLES(const Matrix4x4f& a, const Matrix4x4f& b)
 {
@@ -84,8 +93,7 @@ bool GfxDeviceGLES::Init(int level)
     if (const ShellHooksGLES& hooks = GetShellHooksGLES(); hooks.createMasterGraphicsContext != nullptr)
         mainContext_ = hooks.createMasterGraphicsContext();
     if (!mainContext_)
-        mainContext_ =
-            EAGLContext::initWithAPI(level == 1 ? kEAGLRenderingAPIOpenGLES2 : kEAGLRenderingAPIOpenGLES3);
+        mainContext_ = EAGLContext::initWithAPI(level == 1 ? kEAGLRenderingAPIOpenGLES2 : kEAGLRenderingAPIOpenGLES3);
     if (!mainContext_ || !EAGLContext::setCurrentContext(mainContext_))
         return false;
     contexts_ = std::make_unique<ContextTableGLES>();
@@ -278,10 +286,22 @@ void GfxDeviceGLES::SetTextureGLES(int unit, GLuint name, int dimension, int sam
     units.dimensions[unit] = dimension;
 }
 
-const DeviceDepthState* GfxDeviceGLES::CurrentDepthState() const { return depth_; }
-const DeviceBlendState* GfxDeviceGLES::CurrentBlendState() const { return blend_; }
-const DeviceStencilState* GfxDeviceGLES::CurrentStencilState() const { return stencil_; }
-const DeviceRasterState* GfxDeviceGLES::CurrentRasterState() const { return raster_; }
+const DeviceDepthState* GfxDeviceGLES::CurrentDepthState() const
+{
+    return depth_;
+}
+const DeviceBlendState* GfxDeviceGLES::CurrentBlendState() const
+{
+    return blend_;
+}
+const DeviceStencilState* GfxDeviceGLES::CurrentStencilState() const
+{
+    return stencil_;
+}
+const DeviceRasterState* GfxDeviceGLES::CurrentRasterState() const
+{
+    return raster_;
+}
 
 void GfxDeviceGLES::BeforePluginEvent()
 {
@@ -359,23 +379,23 @@ void GfxDeviceGLES::UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones, 
         UpdateSkinPoseBufferGLES(*static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), bones, count);
 }
 
-void GfxDeviceGLES::SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences,
-                              void* poseBuffer, VertexBuffer* destination, int vertexCount, int bonesPerVertex,
-                              uint32_t channelMask, bool lastInPass)
+void GfxDeviceGLES::SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences, void* poseBuffer,
+                              VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                              bool lastInPass)
 {
     if (source == nullptr || influences == nullptr || poseBuffer == nullptr || destination == nullptr)
         return;
     SkinOnGPUGLES(*this, SkinSourceStreamGLES{source, sourceStride}, influences,
-                  *static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer), destination, vertexCount,
-                  bonesPerVertex, channelMask, lastInPass);
+                  *static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer), destination, vertexCount, bonesPerVertex,
+                  channelMask, lastInPass);
 }
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
     // Without range mapping every chunk gets a buffer of its own size.
     if (GetGraphicsCaps().gles.hasMapBufferRange)
-        return KOVEX_NEW(GenericDynamicVBO, MemLabel::GfxDevice)(*this, GenericDynamicVBO::kBuffersShared,
-                                                                 1048576u, 65536u);
+        return KOVEX_NEW(GenericDynamicVBO, MemLabel::GfxDevice)(*this, GenericDynamicVBO::kBuffersShared, 1048576u,
+                                                                 65536u);
     return KOVEX_NEW(GenericDynamicVBO, MemLabel::GfxDevice)(*this, GenericDynamicVBO::kBufferPerChunk, 0u, 0u);
 }
 
@@ -386,46 +406,52 @@ DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& descripti
     // The back end's forms: an operation with no GL equation here (the
     // logical ones, or an advanced one the context lacks) adds.
     const bool advancedBlend = GetGraphicsCaps().hasAdvancedBlend;
-    return InternState(blendStates_, description, [advancedBlend](DeviceBlendStateGLES& s) {
-        const BlendStateGLES form = MakeBlendStateGLES(s.sourceState);
-        s.srcColor = form.factors[0];
-        s.dstColor = form.factors[1];
-        s.srcAlpha = form.factors[2];
-        s.dstAlpha = form.factors[3];
-        s.advanced = (form.kind & 2) != 0 && advancedBlend;
-        // The form's 16-bit equations cannot hold kGLNoEnum: ask the table.
-        const bool usable = (form.kind & 2) == 0 || advancedBlend;
-        auto equation = [usable](int op, GLenum formed) {
-            return usable && kGLBlendOperations[std::min(op, 35)] != kGLNoEnum ? formed : GLenum(GL_FUNC_ADD);
-        };
-        s.colorEquation = equation(s.sourceState.blendOp, form.equations[0]);
-        s.alphaEquation = equation(s.sourceState.blendOpAlpha, form.equations[1]);
-        s.blends = !(s.srcColor == GL_ONE && s.dstColor == GL_ZERO && s.srcAlpha == GL_ONE && s.dstAlpha == GL_ZERO &&
-                     s.colorEquation == GL_FUNC_ADD && s.alphaEquation == GL_FUNC_ADD);
-    });
+    return InternState(
+        blendStates_, description,
+        [advancedBlend](DeviceBlendStateGLES& s)
+        {
+            const BlendStateGLES form = MakeBlendStateGLES(s.sourceState);
+            s.srcColor = form.factors[0];
+            s.dstColor = form.factors[1];
+            s.srcAlpha = form.factors[2];
+            s.dstAlpha = form.factors[3];
+            s.advanced = (form.kind & 2) != 0 && advancedBlend;
+            // The form's 16-bit equations cannot hold kGLNoEnum: ask the table.
+            const bool usable = (form.kind & 2) == 0 || advancedBlend;
+            auto equation = [usable](int op, GLenum formed)
+            { return usable && kGLBlendOperations[std::min(op, 35)] != kGLNoEnum ? formed : GLenum(GL_FUNC_ADD); };
+            s.colorEquation = equation(s.sourceState.blendOp, form.equations[0]);
+            s.alphaEquation = equation(s.sourceState.blendOpAlpha, form.equations[1]);
+            s.blends = !(s.srcColor == GL_ONE && s.dstColor == GL_ZERO && s.srcAlpha == GL_ONE &&
+                         s.dstAlpha == GL_ZERO && s.colorEquation == GL_FUNC_ADD && s.alphaEquation == GL_FUNC_ADD);
+        });
 }
 
 DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& description)
 {
-    return InternState(depthStates_, description, [](DepthStateGLES& s) {
-        const int function = s.sourceState.depthFunc;
-        s.function = function >= 0 && function <= 8 ? kGLCompareFunctions[function] : GL_ALWAYS;
-    });
+    return InternState(depthStates_, description,
+                       [](DepthStateGLES& s)
+                       {
+                           const int function = s.sourceState.depthFunc;
+                           s.function = function >= 0 && function <= 8 ? kGLCompareFunctions[function] : GL_ALWAYS;
+                       });
 }
 
 DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& description)
 {
-    return InternState(stencilStates_, description, [](DeviceStencilStateGLES& s) {
-        const StencilStateGLES form = MakeStencilStateGLES(s.sourceState);
-        s.funcFront = form.front[0];
-        s.passFront = form.front[1];
-        s.failFront = form.front[2];
-        s.zfailFront = form.front[3];
-        s.funcBack = form.back[0];
-        s.passBack = form.back[1];
-        s.failBack = form.back[2];
-        s.zfailBack = form.back[3];
-    });
+    return InternState(stencilStates_, description,
+                       [](DeviceStencilStateGLES& s)
+                       {
+                           const StencilStateGLES form = MakeStencilStateGLES(s.sourceState);
+                           s.funcFront = form.front[0];
+                           s.passFront = form.front[1];
+                           s.failFront = form.front[2];
+                           s.zfailFront = form.front[3];
+                           s.funcBack = form.back[0];
+                           s.passBack = form.back[1];
+                           s.failBack = form.back[2];
+                           s.zfailBack = form.back[3];
+                       });
 }
 
 DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& description)
@@ -738,7 +764,8 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
     if (activeProgram_ == nullptr || activeParameters_ == nullptr)
         return;
     const BuiltinMatrixParam* slots = activeParameters_->builtinMatrices;
-    auto send = [&](int slot, const Matrix4x4f& matrix) {
+    auto send = [&](int slot, const Matrix4x4f& matrix)
+    {
         const BuiltinMatrixParam& p = slots[slot];
         if (p.index < 0)
             return;

@@ -84,7 +84,7 @@ struct DrawBufferStorageGLES
 {
     GLuint name = 0;
     size_t capacity = 0;
-    std::vector<uint8_t> staging;  // between BeginBufferWrite and EndBufferWrite
+    std::vector<uint8_t> staging; // between BeginBufferWrite and EndBufferWrite
     size_t writeOffset = 0;
 };
 class DataBufferGLES;
@@ -310,8 +310,7 @@ public:
     void ForgetTextureRecord(TextureID texture);
     const TextureGLES* FindTexture(TextureID texture) const;
     // Builds a texture of the row for the ID; replaces any earlier one.
-    TextureGLES& CreateTextureStorage(TextureID texture, int dimension, int row, int mipCount, int width,
-                                      int height);
+    TextureGLES& CreateTextureStorage(TextureID texture, int dimension, int row, int mipCount, int width, int height);
     // The device-state reset: the device's records go to their start state,
     // the call layer's full reset runs when full is set, and the default
     // depth, blend, stencil and raster states become current with

@@ -11,7 +11,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 struct AttributeRowGLES
 {
@@ -79,23 +80,72 @@ void VectorTypeGLES(GLenum type, int* engineType, int* columns)
     *columns = 0;
     switch (type)
     {
-        case GL_FLOAT: *engineType = 0; *columns = 1; break;
-        case GL_FLOAT_VEC2: *engineType = 0; *columns = 2; break;
-        case GL_FLOAT_VEC3: *engineType = 0; *columns = 3; break;
-        case GL_FLOAT_VEC4: *engineType = 0; *columns = 4; break;
-        case GL_INT: *engineType = 1; *columns = 1; break;
-        case GL_INT_VEC2: *engineType = 1; *columns = 2; break;
-        case GL_INT_VEC3: *engineType = 1; *columns = 3; break;
-        case GL_INT_VEC4: *engineType = 1; *columns = 4; break;
-        case GL_BOOL: *engineType = 2; *columns = 1; break;
-        case GL_BOOL_VEC2: *engineType = 2; *columns = 2; break;
-        case GL_BOOL_VEC3: *engineType = 2; *columns = 3; break;
-        case GL_BOOL_VEC4: *engineType = 2; *columns = 4; break;
-        case GL_UNSIGNED_INT: *engineType = 5; *columns = 1; break;
-        case GL_UNSIGNED_INT_VEC2: *engineType = 5; *columns = 2; break;
-        case GL_UNSIGNED_INT_VEC3: *engineType = 5; *columns = 3; break;
-        case GL_UNSIGNED_INT_VEC4: *engineType = 5; *columns = 4; break;
-        default: break;
+    case GL_FLOAT:
+        *engineType = 0;
+        *columns = 1;
+        break;
+    case GL_FLOAT_VEC2:
+        *engineType = 0;
+        *columns = 2;
+        break;
+    case GL_FLOAT_VEC3:
+        *engineType = 0;
+        *columns = 3;
+        break;
+    case GL_FLOAT_VEC4:
+        *engineType = 0;
+        *columns = 4;
+        break;
+    case GL_INT:
+        *engineType = 1;
+        *columns = 1;
+        break;
+    case GL_INT_VEC2:
+        *engineType = 1;
+        *columns = 2;
+        break;
+    case GL_INT_VEC3:
+        *engineType = 1;
+        *columns = 3;
+        break;
+    case GL_INT_VEC4:
+        *engineType = 1;
+        *columns = 4;
+        break;
+    case GL_BOOL:
+        *engineType = 2;
+        *columns = 1;
+        break;
+    case GL_BOOL_VEC2:
+        *engineType = 2;
+        *columns = 2;
+        break;
+    case GL_BOOL_VEC3:
+        *engineType = 2;
+        *columns = 3;
+        break;
+    case GL_BOOL_VEC4:
+        *engineType = 2;
+        *columns = 4;
+        break;
+    case GL_UNSIGNED_INT:
+        *engineType = 5;
+        *columns = 1;
+        break;
+    case GL_UNSIGNED_INT_VEC2:
+        *engineType = 5;
+        *columns = 2;
+        break;
+    case GL_UNSIGNED_INT_VEC3:
+        *engineType = 5;
+        *columns = 3;
+        break;
+    case GL_UNSIGNED_INT_VEC4:
+        *engineType = 5;
+        *columns = 4;
+        break;
+    default:
+        break;
     }
 }
 
@@ -103,12 +153,16 @@ int SamplerDimensionGLES(GLenum type)
 {
     switch (type)
     {
-        case GL_SAMPLER_2D:
-        case GL_SAMPLER_2D_SHADOW: return 2;
-        case GL_SAMPLER_3D: return 3;
-        case GL_SAMPLER_CUBE:
-        case GL_SAMPLER_CUBE_SHADOW: return 4;
-        default: return 0;
+    case GL_SAMPLER_2D:
+    case GL_SAMPLER_2D_SHADOW:
+        return 2;
+    case GL_SAMPLER_3D:
+        return 3;
+    case GL_SAMPLER_CUBE:
+    case GL_SAMPLER_CUBE_SHADOW:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -125,8 +179,7 @@ void UniformCacheGLES::Create(const GpuProgramParameters& parameters)
     slots_.assign(static_cast<size_t>(largest + 1) * 4, 0xFFFFFFFFu);
 }
 
-void UniformCacheGLES::SetUniform(CallLayerGLES& layer, bool integer, int location, int components,
-                                  const float* values)
+void UniformCacheGLES::SetUniform(CallLayerGLES& layer, bool integer, int location, int components, const float* values)
 {
     const size_t slot = static_cast<size_t>(location) * 4;
     if (location >= 0 && slot + 4 <= slots_.size())
@@ -142,19 +195,35 @@ void UniformCacheGLES::SetUniform(CallLayerGLES& layer, bool integer, int locati
             ints[i] = static_cast<GLint>(std::trunc(values[i]));
         switch (components)
         {
-            case 1: layer.gl.glUniform1iv(location, 1, ints); break;
-            case 2: layer.gl.glUniform2iv(location, 1, ints); break;
-            case 3: layer.gl.glUniform3iv(location, 1, ints); break;
-            default: layer.gl.glUniform4iv(location, 1, ints); break;
+        case 1:
+            layer.gl.glUniform1iv(location, 1, ints);
+            break;
+        case 2:
+            layer.gl.glUniform2iv(location, 1, ints);
+            break;
+        case 3:
+            layer.gl.glUniform3iv(location, 1, ints);
+            break;
+        default:
+            layer.gl.glUniform4iv(location, 1, ints);
+            break;
         }
         return;
     }
     switch (components)
     {
-        case 1: layer.gl.glUniform1fv(location, 1, values); break;
-        case 2: layer.gl.glUniform2fv(location, 1, values); break;
-        case 3: layer.gl.glUniform3fv(location, 1, values); break;
-        default: layer.gl.glUniform4fv(location, 1, values); break;
+    case 1:
+        layer.gl.glUniform1fv(location, 1, values);
+        break;
+    case 2:
+        layer.gl.glUniform2fv(location, 1, values);
+        break;
+    case 3:
+        layer.gl.glUniform3fv(location, 1, values);
+        break;
+    default:
+        layer.gl.glUniform4fv(location, 1, values);
+        break;
     }
 }
 
@@ -220,13 +289,13 @@ bool GlslGpuProgramGLES::Create(const std::string& source, ChannelAssigns& chann
     for (std::string* text : {&geometry, &domain, &hull})
         if (text->size() > 2)
             *text = common + *text;
-    return CompileAndLink(TrimGLES(vertex), TrimGLES(fragment), TrimGLES(geometry), TrimGLES(hull),
-                          TrimGLES(domain), channels);
+    return CompileAndLink(TrimGLES(vertex), TrimGLES(fragment), TrimGLES(geometry), TrimGLES(hull), TrimGLES(domain),
+                          channels);
 }
 
 bool GlslGpuProgramGLES::CompileAndLink(const std::string& vertex, const std::string& fragment,
-                                        const std::string& geometry, const std::string& hull,
-                                        const std::string& domain, ChannelAssigns& channels)
+                                        const std::string& geometry, const std::string& hull, const std::string& domain,
+                                        ChannelAssigns& channels)
 {
     CallLayerGLES& layer = *GetCurrentGLLayer();
     const int level = layer.Level();
@@ -256,8 +325,8 @@ bool GlslGpuProgramGLES::CompileAndLink(const std::string& vertex, const std::st
     if (!compiled)
         return false;
     auto name = [&](int s) { return IsGLName(shaders_[s]) ? shaders_[s] : 0u; };
-    program_ = layer.CreateProgram(name(kShaderVertex), name(kShaderHull), name(kShaderDomain),
-                                   name(kShaderGeometry), name(kShaderFragment));
+    program_ = layer.CreateProgram(name(kShaderVertex), name(kShaderHull), name(kShaderDomain), name(kShaderGeometry),
+                                   name(kShaderFragment));
     BindVertexAttributesGLES(layer, vertex, channels, program_);
     layer.LinkProgram(program_);
     if (!layer.CheckProgram(program_))
@@ -273,16 +342,26 @@ bool GlslGpuProgramGLES::CompileAndLink(const std::string& vertex, const std::st
         layer.gl.glGetProgramiv(program_, GL_GEOMETRY_INPUT_TYPE, &input);
         switch (input)
         {
-            case GL_POINTS: geometryInput_ = kPrimitivePoints; break;
-            case GL_LINES: geometryInput_ = kPrimitiveLines; break;
-            case GL_LINE_STRIP: geometryInput_ = kPrimitiveLineStrip; break;
-            case GL_TRIANGLES: geometryInput_ = kPrimitiveTriangles; break;
-            case GL_TRIANGLE_STRIP: geometryInput_ = kPrimitiveTriangleStrip; break;
-            default:
-                ReportDebugMessage("GLSL shader program has a geometry shader with unsupported primitive input type",
-                                   0, "", 0, 0x40001, 0);
-                layer.DeleteProgram(program_);
-                return false;
+        case GL_POINTS:
+            geometryInput_ = kPrimitivePoints;
+            break;
+        case GL_LINES:
+            geometryInput_ = kPrimitiveLines;
+            break;
+        case GL_LINE_STRIP:
+            geometryInput_ = kPrimitiveLineStrip;
+            break;
+        case GL_TRIANGLES:
+            geometryInput_ = kPrimitiveTriangles;
+            break;
+        case GL_TRIANGLE_STRIP:
+            geometryInput_ = kPrimitiveTriangleStrip;
+            break;
+        default:
+            ReportDebugMessage("GLSL shader program has a geometry shader with unsupported primitive input type", 0, "",
+                               0, 0x40001, 0);
+            layer.DeleteProgram(program_);
+            return false;
         }
     }
     return true;
@@ -309,8 +388,7 @@ std::string PatchFragmentSourceGLES(const std::string& source, int level, bool h
            source.substr(at);
 }
 
-bool BindVertexAttributesGLES(CallLayerGLES& layer, const std::string& vertex, ChannelAssigns& channels,
-                              GLuint program)
+bool BindVertexAttributesGLES(CallLayerGLES& layer, const std::string& vertex, ChannelAssigns& channels, GLuint program)
 {
     GLint limit = 16;
     layer.gl.glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &limit);
@@ -332,9 +410,8 @@ bool BindVertexAttributesGLES(CallLayerGLES& layer, const std::string& vertex, C
     {
         channels.Bind(kShaderChannelVertex, 0);
         layer.gl.glBindAttribLocation(program, 0,
-                                      vertex.find("in_INTERNALTESSPOS0") != std::string::npos
-                                          ? "in_INTERNALTESSPOS0"
-                                          : "_glesInternalTessPos");
+                                      vertex.find("in_INTERNALTESSPOS0") != std::string::npos ? "in_INTERNALTESSPOS0"
+                                                                                              : "_glesInternalTessPos");
     }
     if (CountOccurrencesGLES(vertex, "TANGENT") >= 2)
     {
@@ -379,11 +456,11 @@ void GlslGpuProgramGLES::FillParameters(GpuProgramParameters& parameters)
 
 // ---- reflection ----
 
-namespace {
+namespace
+{
 
-void AddVectorUniformGLES(GpuProgramParameters& parameters, CallLayerGLES& layer, GLuint program, int type,
-                          int columns, int location, int arraySize, int block, const std::string& name,
-                          const std::string& baseName)
+void AddVectorUniformGLES(GpuProgramParameters& parameters, CallLayerGLES& layer, GLuint program, int type, int columns,
+                          int location, int arraySize, int block, const std::string& name, const std::string& baseName)
 {
     if (arraySize <= 1)
     {
@@ -391,8 +468,7 @@ void AddVectorUniformGLES(GpuProgramParameters& parameters, CallLayerGLES& layer
         return;
     }
     const GLint baseLocation = layer.gl.glGetUniformLocation(program, baseName.c_str());
-    parameters.AddVectorParam(baseLocation >= 0 ? baseLocation : location, type, 0, baseName.c_str(), block,
-                              nullptr);
+    parameters.AddVectorParam(baseLocation >= 0 ? baseLocation : location, type, 0, baseName.c_str(), block, nullptr);
     for (int i = 0; i < arraySize; ++i)
     {
         int elementLocation = location + 16 * i;
@@ -499,8 +575,8 @@ void ReflectProgramGLES(CallLayerGLES& layer, GLuint program, GpuProgramParamete
         }
         else if (type == GL_FLOAT_MAT3 || type == GL_FLOAT_MAT4)
         {
-            AddMatrixUniformGLES(parameters, layer, program, type == GL_FLOAT_MAT3 ? 3 : 4, location, arraySize,
-                                 block, registration, baseName);
+            AddMatrixUniformGLES(parameters, layer, program, type == GL_FLOAT_MAT3 ? 3 : 4, location, arraySize, block,
+                                 registration, baseName);
         }
         else if (const int dimension = SamplerDimensionGLES(type))
         {
@@ -534,7 +610,7 @@ const uint8_t* GlslGpuProgramGLES::ApplyValues(GfxDeviceGLES& device, const GpuP
                 break;
             auto found = blocks_[b].find(index);
             if (found == blocks_[b].end())
-                return nullptr;  // a buffer these parameters did not write
+                return nullptr; // a buffer these parameters did not write
             const ValueParameter& p = found->second;
             const bool matrix = p.isMatrix || p.arraySize != 1;
             float values[16];

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 GraphicsCapsGLES* gPublishedCapsGLES = nullptr;
 
@@ -24,22 +25,27 @@ constexpr GLenum kGLMaxVertexUniformComponents = 0x8B4A;
 constexpr GLenum kGLMaxTransformFeedbackBuffers = 0x8E70;
 
 // The context's answers, with the clamped rows' extensions held back.
-class CapsQuery {
+class CapsQuery
+{
 public:
     CapsQuery(const CallLayerGLES& layer, bool clamped) : layer_(layer), clamped_(clamped) {}
 
     // Any of the names listed.
-    bool Ext(std::initializer_list<const char*> names) const {
+    bool Ext(std::initializer_list<const char*> names) const
+    {
         for (const char* name : names)
-            if (layer_.QueryExtension(name)) return true;
+            if (layer_.QueryExtension(name))
+                return true;
         return false;
     }
     // Any of the names, unless clamped.
     bool Unclamped(std::initializer_list<const char*> names) const { return !clamped_ && Ext(names); }
 
-    GLint Int(GLenum name) const {
+    GLint Int(GLenum name) const
+    {
         GLint value = 0;
-        if (layer_.gl.glGetIntegerv) layer_.gl.glGetIntegerv(name, &value);
+        if (layer_.gl.glGetIntegerv)
+            layer_.gl.glGetIntegerv(name, &value);
         return value;
     }
 
@@ -48,23 +54,37 @@ private:
     bool clamped_;
 };
 
-bool isDesktop(int level) { return level >= 6; }
-bool isES3(int level) { return level >= 2 && level <= 4; }
-bool isES31(int level) { return level == 3 || level == 4; }
+bool isDesktop(int level)
+{
+    return level >= 6;
+}
+bool isES3(int level)
+{
+    return level >= 2 && level <= 4;
+}
+bool isES31(int level)
+{
+    return level == 3 || level == 4;
+}
 
-std::string driverString(const CallLayerGLES& layer, int which) {
+std::string driverString(const CallLayerGLES& layer, int which)
+{
     const char* text = layer.GetDriverString(which);
     return text ? text : "";
 }
 
 // At most four words; the fourth holds the rest of the text.
-std::vector<std::string> splitVersionWords(const std::string& text) {
+std::vector<std::string> splitVersionWords(const std::string& text)
+{
     std::vector<std::string> words;
     std::size_t at = 0;
-    while (words.size() < 4) {
+    while (words.size() < 4)
+    {
         at = text.find_first_not_of(' ', at);
-        if (at == std::string::npos) break;
-        if (words.size() == 3) {
+        if (at == std::string::npos)
+            break;
+        if (words.size() == 3)
+        {
             words.push_back(text.substr(at));
             break;
         }
@@ -75,20 +95,26 @@ std::vector<std::string> splitVersionWords(const std::string& text) {
     return words;
 }
 
-int roundUpToPowerOfTwo(int value) {
+int roundUpToPowerOfTwo(int value)
+{
     int p = 1;
-    while (p < value && p < (1 << 30)) p <<= 1;
+    while (p < value && p < (1 << 30))
+        p <<= 1;
     return p;
 }
 
 // Rows of the ETC2 and EAC formats.
-bool hasETC2(const CapsQuery& q, const GraphicsCapsGLES& gles) {
-    if (gles.isAMD) return false;
-    if (gles.glLevel >= 11 || isES3(gles.glLevel)) return true;
+bool hasETC2(const CapsQuery& q, const GraphicsCapsGLES& gles)
+{
+    if (gles.isAMD)
+        return false;
+    if (gles.glLevel >= 11 || isES3(gles.glLevel))
+        return true;
     return q.Unclamped({"GL_ARB_ES3_compatibility", "WEBGL_compressed_texture_es3"});
 }
 
-void detectTextureFormats(const CallLayerGLES& layer, const CapsQuery& q, GraphicsCaps& caps) {
+void detectTextureFormats(const CallLayerGLES& layer, const CapsQuery& q, GraphicsCaps& caps)
+{
     const GraphicsCapsGLES& gles = caps.gles;
     const int level = gles.glLevel;
     const bool clamped = gles.clamped;
@@ -104,96 +130,132 @@ void detectTextureFormats(const CallLayerGLES& layer, const CapsQuery& q, Graphi
     supported[7] = true;
     supported[8] = desktop;
     supported[9] = gles.bgraSupport == 2 && norm16;
-    supported[10] = !clamped && (s3tc || q.Ext({"GL_EXT_texture_compression_dxt1", "GL_ANGLE_texture_compression_dxt1"}));
-    supported[11] = !clamped && (s3tc || q.Ext({"GL_CHROMIUM_texture_compression_dxt3",
-                                                "GL_ANGLE_texture_compression_dxt3"}));
-    supported[12] = !clamped && (s3tc || q.Ext({"GL_CHROMIUM_texture_compression_dxt5",
-                                                "GL_ANGLE_texture_compression_dxt5"}));
+    supported[10] =
+        !clamped && (s3tc || q.Ext({"GL_EXT_texture_compression_dxt1", "GL_ANGLE_texture_compression_dxt1"}));
+    supported[11] =
+        !clamped && (s3tc || q.Ext({"GL_CHROMIUM_texture_compression_dxt3", "GL_ANGLE_texture_compression_dxt3"}));
+    supported[12] =
+        !clamped && (s3tc || q.Ext({"GL_CHROMIUM_texture_compression_dxt5", "GL_ANGLE_texture_compression_dxt5"}));
     supported[14] = gles.bgraSupport != 0;
     supported[15] = supported[16] = rg && half;
     supported[17] = half;
     supported[18] = supported[19] = rg && full;
     supported[20] = full;
     const bool pvrtc = q.Unclamped({"GL_IMG_texture_compression_pvrtc", "WEBGL_compressed_texture_pvrtc"});
-    for (int format = 30; format <= 33; ++format) supported[format] = pvrtc;
+    for (int format = 30; format <= 33; ++format)
+        supported[format] = pvrtc;
     supported[34] = q.Unclamped({"GL_OES_compressed_ETC1_RGB8_texture", "WEBGL_compressed_texture_etc1"}) || etc2;
     supported[35] = supported[36] = q.Unclamped(
         {"GL_AMD_compressed_ATC_texture", "GL_ATI_texture_compression_atitc", "WEBGL_compressed_texture_atc"});
-    for (int format = 41; format <= 47; ++format) supported[format] = etc2;
-    const bool astc = (!clamped || level == 4) &&
-                      q.Ext({"GL_KHR_texture_compression_astc_ldr", "WEBGL_compressed_texture_astc_ldr"});
-    for (int format = 48; format <= 59; ++format) supported[format] = astc;
+    for (int format = 41; format <= 47; ++format)
+        supported[format] = etc2;
+    const bool astc =
+        (!clamped || level == 4) && q.Ext({"GL_KHR_texture_compression_astc_ldr", "WEBGL_compressed_texture_astc_ldr"});
+    for (int format = 48; format <= 59; ++format)
+        supported[format] = astc;
 
-    for (bool& random : caps.computeRenderTextureFormats) random = false;
-    if (caps.hasComputeShaders) {
-        for (int format : {0, 2, 11, 14, 17, 19}) caps.computeRenderTextureFormats[format] = true;
+    for (bool& random : caps.computeRenderTextureFormats)
+        random = false;
+    if (caps.hasComputeShaders)
+    {
+        for (int format : {0, 2, 11, 14, 17, 19})
+            caps.computeRenderTextureFormats[format] = true;
         if (desktop)
-            for (int format : {8, 12, 13, 15, 16, 18}) caps.computeRenderTextureFormats[format] = true;
+            for (int format : {8, 12, 13, 15, 16, 18})
+                caps.computeRenderTextureFormats[format] = true;
     }
 }
 
 } // namespace
 
-GraphicsCapsGLES* GetGraphicsCapsGLES() { return gPublishedCapsGLES; }
+GraphicsCapsGLES* GetGraphicsCapsGLES()
+{
+    return gPublishedCapsGLES;
+}
 
-int GLLevelForContextVersion(int requested, int major, int minor) {
-    if (requested <= 5) return requested;
+int GLLevelForContextVersion(int requested, int major, int minor)
+{
+    if (requested <= 5)
+        return requested;
     int highest = 13;
-    if (major == 4) highest = 8 + minor;
-    else if (major == 3) highest = minor > 2 ? 7 : 6;
+    if (major == 4)
+        highest = 8 + minor;
+    else if (major == 3)
+        highest = minor > 2 ? 7 : 6;
     return std::min(requested, highest);
 }
 
-bool HasTextureRG(const CallLayerGLES& layer, int level, bool clamped) {
-    if (isDesktop(level)) return true;
-    if (isES3(level) || clamped) return isES3(level);
+bool HasTextureRG(const CallLayerGLES& layer, int level, bool clamped)
+{
+    if (isDesktop(level))
+        return true;
+    if (isES3(level) || clamped)
+        return isES3(level);
     return layer.QueryExtension("GL_EXT_texture_rg") || layer.QueryExtension("GL_ARB_texture_rg");
 }
 
-bool HasMultisampledRenderToTexture(const CallLayerGLES& layer, bool clamped) {
+bool HasMultisampledRenderToTexture(const CallLayerGLES& layer, bool clamped)
+{
     return !clamped && (layer.QueryExtension("GL_EXT_multisampled_render_to_texture") ||
                         layer.QueryExtension("GL_IMG_multisampled_render_to_texture"));
 }
 
-bool HasS3TC(const CallLayerGLES& layer, bool clamped) {
+bool HasS3TC(const CallLayerGLES& layer, bool clamped)
+{
     return !clamped && (layer.QueryExtension("GL_EXT_texture_compression_s3tc") ||
                         layer.QueryExtension("WEBGL_compressed_texture_s3tc") ||
                         layer.QueryExtension("WEBKIT_WEBGL_compressed_texture_s3tc"));
 }
 
-bool HasTextureStorage(const CallLayerGLES& layer, const GraphicsCaps& caps, int level, bool clamped) {
-    if (level >= 10) return true;
+bool HasTextureStorage(const CallLayerGLES& layer, const GraphicsCaps& caps, int level, bool clamped)
+{
+    if (level >= 10)
+        return true;
     const bool es3 = isES3(caps.gles.glLevel);
-    if (es3 || clamped) return isES3(level);
-    if (layer.QueryExtension("GL_ARB_texture_storage")) return true;
-    if (!layer.QueryExtension("GL_EXT_texture_storage")) return false;
-    if (level == 1 && !layer.QueryExtension("GL_APPLE_texture_max_level")) return caps.gles.esMajorVersion > 2;
+    if (es3 || clamped)
+        return isES3(level);
+    if (layer.QueryExtension("GL_ARB_texture_storage"))
+        return true;
+    if (!layer.QueryExtension("GL_EXT_texture_storage"))
+        return false;
+    if (level == 1 && !layer.QueryExtension("GL_APPLE_texture_max_level"))
+        return caps.gles.esMajorVersion > 2;
     return true;
 }
 
-bool HasMRT(const CallLayerGLES& layer, int level) {
-    if (isES3(level) || isDesktop(level)) return true;
-    if (level != 1) return false;
+bool HasMRT(const CallLayerGLES& layer, int level)
+{
+    if (isES3(level) || isDesktop(level))
+        return true;
+    if (level != 1)
+        return false;
     return layer.QueryExtension("WEBGL_draw_buffers") ||
            (layer.QueryExtension("GL_NV_draw_buffers") && layer.QueryExtension("GL_NV_fbo_color_attachments"));
 }
 
-bool HasMapBufferRange(const CallLayerGLES& layer, int level, bool clamped) {
-    if (isDesktop(level)) return true;
-    if (isES3(level) || clamped) return isES3(level);
+bool HasMapBufferRange(const CallLayerGLES& layer, int level, bool clamped)
+{
+    if (isDesktop(level))
+        return true;
+    if (isES3(level) || clamped)
+        return isES3(level);
     return layer.QueryExtension("GL_EXT_map_buffer_range") || layer.QueryExtension("GL_ARB_map_buffer_range");
 }
 
-void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
+void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level)
+{
     GraphicsCapsGLES& gles = caps.gles;
     gPublishedCapsGLES = &gles;
 
     // The GL level.
     CapsQuery plain(layer, false);
-    if (level == 1) {
+    if (level == 1)
+    {
         gles.majorVersion = 2;
         gles.minorVersion = 0;
-    } else {
+    }
+    else
+    {
         gles.majorVersion = plain.Int(GL_MAJOR_VERSION);
         gles.minorVersion = plain.Int(GL_MINOR_VERSION);
         level = GLLevelForContextVersion(level, gles.majorVersion, gles.minorVersion);
@@ -216,12 +278,14 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
     caps.driverVersionDetail = "n/a";
     gles.esMajorVersion = 0;
     const std::vector<std::string> words = splitVersionWords(caps.driverVersionString);
-    if (words.size() >= 3 && words[0] == "OpenGL" && words[1] == "ES") {
+    if (words.size() >= 3 && words[0] == "OpenGL" && words[1] == "ES")
+    {
         gles.esMajorVersion = std::atoi(words[2].c_str());
-        if (words.size() == 4) caps.driverVersionDetail = words[3];
+        if (words.size() == 4)
+            caps.driverVersionDetail = words[3];
     }
-    caps.fixedVersionString = !words.empty() && words[0] == "OpenGL" ? caps.driverVersionString
-                                                                     : "OpenGL " + caps.driverVersionString;
+    caps.fixedVersionString =
+        !words.empty() && words[0] == "OpenGL" ? caps.driverVersionString : "OpenGL " + caps.driverVersionString;
 
     // The default framebuffer's bit depths decide the back-buffer format.
     const FramebufferBitDepthsGLES depths = layer.QueryFramebufferBitDepths();
@@ -251,11 +315,12 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
     gles.hasNVCoverageSample = q.Unclamped({"GL_NV_coverage_sample"});
 
     // Compute and its limits.
-    caps.hasComputeShaders = level >= 11 || es31 ||
-                             (!clamped && q.Ext({"GL_ARB_compute_shader"}) &&
-                              q.Ext({"GL_ARB_shader_image_load_store"}) &&
-                              q.Ext({"GL_ARB_shader_storage_buffer_object"}));
-    if (caps.hasComputeShaders) {
+    caps.hasComputeShaders =
+        level >= 11 || es31 ||
+        (!clamped && q.Ext({"GL_ARB_compute_shader"}) && q.Ext({"GL_ARB_shader_image_load_store"}) &&
+         q.Ext({"GL_ARB_shader_storage_buffer_object"}));
+    if (caps.hasComputeShaders)
+    {
         gles.maxStorageBufferBindings = std::min(plain.Int(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24);
         gles.maxAtomicCounterBufferBindings = std::min(plain.Int(GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8);
     }
@@ -263,8 +328,7 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
     // Draw-call features.
     caps.hasInstancing =
         desktop || es3 || q.Unclamped({"GL_NV_draw_instanced", "GL_EXT_draw_instanced", "GL_ARB_draw_instanced"});
-    gles.hasBaseVertex = desktop || q.Unclamped({"GL_EXT_draw_elements_base_vertex",
-                                                 "GL_OES_draw_elements_base_vertex",
+    gles.hasBaseVertex = desktop || q.Unclamped({"GL_EXT_draw_elements_base_vertex", "GL_OES_draw_elements_base_vertex",
                                                  "GL_ARB_draw_elements_base_vertex"});
     gles.isDesktopOrES31 = desktop || es31;
     gles.hasDrawIndirect = level >= 8 || es31 || q.Unclamped({"GL_ARB_draw_indirect"});
@@ -277,9 +341,12 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
     ConsolePrint("Version:  %s\n", caps.driverVersionString.c_str());
     ConsolePrint("GLES:     %d\n", gles.esMajorVersion);
     std::string extensions = layer.GetExtensionString();
-    if (extensions.find_first_not_of(' ') == std::string::npos) {
+    if (extensions.find_first_not_of(' ') == std::string::npos)
+    {
         ConsolePrint("glGetString(GL_EXTENSIONS) - failure\n");
-    } else {
+    }
+    else
+    {
         // One name a line.
         extensions.erase(0, 1);
         std::replace(extensions.begin(), extensions.end(), ' ', '\n');
@@ -289,8 +356,8 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
     // Limits.
     gles.maxVertexAttributes = std::min(plain.Int(GL_MAX_VERTEX_ATTRIBS), 11);
     gles.hasVertexTextures = plain.Int(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) > 0 ? 1 : 0;
-    gles.maxVertexUniformComponents = level == 1 ? 4 * plain.Int(GL_MAX_VERTEX_UNIFORM_VECTORS)
-                                                 : plain.Int(kGLMaxVertexUniformComponents);
+    gles.maxVertexUniformComponents =
+        level == 1 ? 4 * plain.Int(GL_MAX_VERTEX_UNIFORM_VECTORS) : plain.Int(kGLMaxVertexUniformComponents);
     caps.maxTexUnits = std::min(plain.Int(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32);
     caps.maxTexImageUnits = caps.maxTexImageUnitsCombined = caps.maxTexUnits;
     caps.maxTextureSize = plain.Int(GL_MAX_TEXTURE_SIZE);
@@ -308,18 +375,27 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
     gles.hasMRT = HasMRT(layer, level);
     caps.maxMRTs = gles.hasMRT ? std::clamp(plain.Int(GL_MAX_COLOR_ATTACHMENTS), 1, 8) : 1;
     caps.hasMultisampledRenderToTexture = HasMultisampledRenderToTexture(layer, clamped);
-    if (es3 || desktop) caps.hasMultiSample = true;
-    else if (clamped || caps.hasMultisampledRenderToTexture) caps.hasMultiSample = caps.hasMultisampledRenderToTexture;
-    else if (q.Ext({"GL_ARB_framebuffer_object", "GL_APPLE_framebuffer_multisample"})) caps.hasMultiSample = true;
-    else caps.hasMultiSample = q.Ext({"GL_NV_framebuffer_multisample"}) && q.Ext({"GL_NV_framebuffer_blit"});
-    if (!caps.hasMultiSample && !caps.hasMultisampledRenderToTexture) gles.maxSamples = 1;
-    else if (q.Ext({"GL_IMG_multisampled_render_to_texture"})) gles.maxSamples = plain.Int(GL_MAX_SAMPLES_IMG);
-    else gles.maxSamples = plain.Int(GL_MAX_SAMPLES);
-    if (desktop) gles.hasFramebufferBlit = true;
-    else if (es3 || clamped) gles.hasFramebufferBlit = es3;
+    if (es3 || desktop)
+        caps.hasMultiSample = true;
+    else if (clamped || caps.hasMultisampledRenderToTexture)
+        caps.hasMultiSample = caps.hasMultisampledRenderToTexture;
+    else if (q.Ext({"GL_ARB_framebuffer_object", "GL_APPLE_framebuffer_multisample"}))
+        caps.hasMultiSample = true;
     else
-        gles.hasFramebufferBlit = (q.Ext({"GL_NV_framebuffer_blit"}) && q.Ext({"GL_NV_read_buffer"})) ||
-                                  q.Ext({"GL_ARB_framebuffer_blit"});
+        caps.hasMultiSample = q.Ext({"GL_NV_framebuffer_multisample"}) && q.Ext({"GL_NV_framebuffer_blit"});
+    if (!caps.hasMultiSample && !caps.hasMultisampledRenderToTexture)
+        gles.maxSamples = 1;
+    else if (q.Ext({"GL_IMG_multisampled_render_to_texture"}))
+        gles.maxSamples = plain.Int(GL_MAX_SAMPLES_IMG);
+    else
+        gles.maxSamples = plain.Int(GL_MAX_SAMPLES);
+    if (desktop)
+        gles.hasFramebufferBlit = true;
+    else if (es3 || clamped)
+        gles.hasFramebufferBlit = es3;
+    else
+        gles.hasFramebufferBlit =
+            (q.Ext({"GL_NV_framebuffer_blit"}) && q.Ext({"GL_NV_read_buffer"})) || q.Ext({"GL_ARB_framebuffer_blit"});
     gles.hasMSAAResolve = desktop || gles.hasFramebufferBlit || q.Ext({"GL_APPLE_framebuffer_multisample"});
     gles.hasBlitScaled = q.Unclamped({"GL_EXT_framebuffer_multisample_blit_scaled"});
     gles.hasInvalidateFramebuffer =
@@ -354,15 +430,19 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
     caps.npotRT = caps.npot;
     caps.has3DTextures = level != 1 || q.Ext({"GL_OES_texture_3D"});
     caps.hasRandomWrite3D = caps.has3DTextures && caps.hasComputeShaders;
-    caps.hasDepthTextures = level != 1 || q.Ext({"GL_OES_depth_texture", "GL_GOOGLE_depth_texture",
-                                                 "WEBGL_depth_texture", "GL_WEBGL_depth_texture",
-                                                 "GL_ARB_depth_texture"});
-    if (level == 1) caps.hasDepthCubeTextures = !gles.isAdreno || q.Ext({"GL_OES_depth_texture_cube_map"});
-    else caps.hasDepthCubeTextures = es3 || desktop;
+    caps.hasDepthTextures =
+        level != 1 || q.Ext({"GL_OES_depth_texture", "GL_GOOGLE_depth_texture", "WEBGL_depth_texture",
+                             "GL_WEBGL_depth_texture", "GL_ARB_depth_texture"});
+    if (level == 1)
+        caps.hasDepthCubeTextures = !gles.isAdreno || q.Ext({"GL_OES_depth_texture_cube_map"});
+    else
+        caps.hasDepthCubeTextures = es3 || desktop;
     caps.hasFullDepthSupport = caps.hasDepthTextures && caps.hasDepthCubeTextures && gles.hasPackedDepthStencil;
     caps.hasShadowSamplers = level != 1 || q.Ext({"GL_EXT_shadow_samplers"});
     caps.hasMipMaxLevel = level != 1 || q.Ext({"GL_APPLE_texture_max_level"});
-    caps.hasSparseTextures = clamped ? 0 : (q.Ext({"GL_ARB_sparse_texture"}) || q.Ext({"GL_EXT_sparse_texture"})) ? 1 : 0;
+    caps.hasSparseTextures = clamped                                                                  ? 0
+                             : (q.Ext({"GL_ARB_sparse_texture"}) || q.Ext({"GL_EXT_sparse_texture"})) ? 1
+                                                                                                      : 0;
 
     // Shaders and programs.
     static const char* const kDesktopNames[] = {"glcore "};
@@ -370,28 +450,29 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
     static const char* const kES3Names[] = {"gles3 "};
     caps.shaderVariantNames[0] = desktop ? kDesktopNames[0] : level == 1 ? kES2Names[0] : kES3Names[0];
     caps.shaderVariantNameCount = 1;
-    gles.hasGeometryShaders = desktop || ((!clamped || level == 4) &&
-                                          q.Ext({"GL_ARB_geometry_shader4", "GL_OES_geometry_shader",
-                                                 "GL_EXT_geometry_shader"}));
-    gles.hasTessellationShaders = level >= 8 || ((!clamped || level == 4) &&
-                                                 q.Ext({"GL_ARB_tessellation_shader", "GL_OES_tessellation_shader",
-                                                        "GL_EXT_tessellation_shader"}));
+    gles.hasGeometryShaders =
+        desktop || ((!clamped || level == 4) &&
+                    q.Ext({"GL_ARB_geometry_shader4", "GL_OES_geometry_shader", "GL_EXT_geometry_shader"}));
+    gles.hasTessellationShaders =
+        level >= 8 || ((!clamped || level == 4) && q.Ext({"GL_ARB_tessellation_shader", "GL_OES_tessellation_shader",
+                                                          "GL_EXT_tessellation_shader"}));
     gles.hasUniformBuffers = desktop || es3 || q.Unclamped({"GL_ARB_uniform_buffer_object"});
     gles.useUniformBuffers = gles.hasUniformBuffers && !gles.isAdreno;
-    if (gles.hasUniformBuffers) {
+    if (gles.hasUniformBuffers)
+    {
         gles.maxUniformBufferBindings = std::min(plain.Int(GL_MAX_UNIFORM_BUFFER_BINDINGS), 64);
         gles.maxUniformBlockSize = plain.Int(GL_MAX_UNIFORM_BLOCK_SIZE);
     }
     gles.supportsES2Programs = level <= 4 || level >= 9 || q.Unclamped({"GL_ARB_ES2_compatibility"});
     gles.supportsES3Programs = desktop && q.Ext({"GL_ARB_ES3_compatibility"});
     gles.supportsES31Programs = desktop && q.Ext({"GL_ARB_ES3_1_compatibility"});
-    gles.desktopNeedsES2Emulation =
-        desktop && (!q.Ext({"GL_ARB_ES2_compatibility"}) || gles.isIntel || gles.isAMD);
+    gles.desktopNeedsES2Emulation = desktop && (!q.Ext({"GL_ARB_ES2_compatibility"}) || gles.isIntel || gles.isAMD);
     gles.useHighpDefaultPrecision = level != 1 || gles.isTegra || gles.isAdreno;
 
     // Transform feedback.
     gles.transformFeedbackBuffers = 0;
-    if (level != 1) {
+    if (level != 1)
+    {
         gles.transformFeedbackBuffers = desktop || es3 ? 1 : 0;
         if (level >= 8 || q.Unclamped({"GL_ARB_transform_feedback3"}))
             gles.transformFeedbackBuffers = std::min(plain.Int(kGLMaxTransformFeedbackBuffers), 4);
@@ -404,7 +485,8 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
     gles.hasMapBuffer = desktop || q.Unclamped({"GL_OES_mapbuffer", "GL_ARB_vertex_buffer_object"});
     gles.hasMapBufferRange = HasMapBufferRange(layer, level, clamped);
     gles.hasMapBufferRangeCopy = gles.hasMapBufferRange;
-    gles.hasQueryBufferObject = level >= 12 || q.Unclamped({"GL_ARB_query_buffer_object", "GL_AMD_query_buffer_object"});
+    gles.hasQueryBufferObject =
+        level >= 12 || q.Unclamped({"GL_ARB_query_buffer_object", "GL_AMD_query_buffer_object"});
     gles.hasCopyBuffer = desktop || es3 || q.Unclamped({"GL_ARB_copy_buffer"});
     gles.copyBufferMode = gles.hasCopyBuffer ? 2 : 1;
     gles.hasClearBuffer = level >= 12 || q.Unclamped({"GL_ARB_clear_buffer_object"});
@@ -414,10 +496,10 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
                                                     "GL_EXT_disjoint_timer_query", "GL_INTEL_timer_query"});
     gles.hasDisjointTimerQuery = q.Unclamped({"GL_EXT_disjoint_timer_query"});
     caps.hasBlendMinMax = level != 1 || q.Ext({"GL_EXT_blend_minmax"});
-    caps.hasAdvancedBlend = !(clamped && level != 4) &&
-                            q.Ext({"GL_KHR_blend_equation_advanced", "GL_NV_blend_equation_advanced"});
-    caps.hasAdvancedBlendCoherent = !clamped && q.Ext({"GL_KHR_blend_equation_advanced_coherent",
-                                                       "GL_NV_blend_equation_advanced_coherent"});
+    caps.hasAdvancedBlend =
+        !(clamped && level != 4) && q.Ext({"GL_KHR_blend_equation_advanced", "GL_NV_blend_equation_advanced"});
+    caps.hasAdvancedBlendCoherent =
+        !clamped && q.Ext({"GL_KHR_blend_equation_advanced_coherent", "GL_NV_blend_equation_advanced_coherent"});
     const bool es2Compatibility = level >= 9 || q.Unclamped({"GL_ARB_ES2_compatibility"});
     gles.hasImplementationColorRead = level <= 4 || (es2Compatibility && !gles.isIntel);
     gles.hasInternalFormatQuery2 = level >= 11 || q.Unclamped({"GL_ARB_internalformat_query2"});
@@ -439,9 +521,11 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level) {
     detectTextureFormats(layer, q, caps);
 }
 
-bool TestRenderTextureFormatGLES(CallLayerGLES& layer, int renderTextureFormat) {
+bool TestRenderTextureFormatGLES(CallLayerGLES& layer, int renderTextureFormat)
+{
     const int row = RenderTextureFormatRowGLES(renderTextureFormat, false);
-    if (row < 0) return false;
+    if (row < 0)
+        return false;
     GLuint texture = layer.CreateTexture(2, row, 1, 16, 16, 1, false);
     GLuint framebuffer = layer.GenerateFramebuffer();
     layer.BindFramebuffer(0, framebuffer);
@@ -454,13 +538,17 @@ bool TestRenderTextureFormatGLES(CallLayerGLES& layer, int renderTextureFormat) 
     return complete;
 }
 
-namespace {
+namespace
+{
 // Bit n set when a renderbuffer of the row takes n samples; one sample
 // always works. Without the ES 3 query the mask stays as it was.
-int32_t SampleCountMaskGLES(CallLayerGLES& layer, int row, int32_t unknown) {
-    if (layer.Level() < 2 || layer.gl.glGetInternalformativ == nullptr) return unknown;
+int32_t SampleCountMaskGLES(CallLayerGLES& layer, int row, int32_t unknown)
+{
+    if (layer.Level() < 2 || layer.gl.glGetInternalformativ == nullptr)
+        return unknown;
     int32_t mask = 1 << 1;
-    if (row < 0) return mask;
+    if (row < 0)
+        return mask;
     const GLenum internalFormat = layer.FormatRow(row).internalFormat;
     GLint count = 0;
     layer.gl.glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &count);
@@ -469,23 +557,31 @@ int32_t SampleCountMaskGLES(CallLayerGLES& layer, int row, int32_t unknown) {
         layer.gl.glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_SAMPLES, GLsizei(counts.size()),
                                        counts.data());
     for (GLint samples : counts)
-        if (samples >= 1 && samples <= 30) mask |= 1 << samples;
+        if (samples >= 1 && samples <= 30)
+            mask |= 1 << samples;
     layer.gl.glGetError(); // a format the query does not know leaves only its error
     return mask;
 }
 
 // The linear and sRGB masks of every render-texture format, then those of
 // no depth, 16-bit depth and depth with stencil (the rows surfaces use).
-void DetectSampleCountMasksGLES(CallLayerGLES& layer, GraphicsCaps& caps) {
+void DetectSampleCountMasksGLES(CallLayerGLES& layer, GraphicsCaps& caps)
+{
     int32_t* masks = caps.sampleCountMasks;
-    for (int format = 0; format < kRenderTextureFormatCount; ++format) {
+    for (int format = 0; format < kRenderTextureFormatCount; ++format)
+    {
         const bool renders = caps.supportsRenderTextureFormat[format];
-        for (int sRGB = 0; sRGB < 2; ++sRGB) {
+        for (int sRGB = 0; sRGB < 2; ++sRGB)
+        {
             int32_t& mask = masks[format + sRGB * kRenderTextureFormatCount];
             mask = SampleCountMaskGLES(layer, renders ? RenderTextureFormatRowGLES(format, sRGB == 1) : -1, mask);
         }
     }
-    enum { kDepth16Row = 29, kDepthStencilRow = 30 };
+    enum
+    {
+        kDepth16Row = 29,
+        kDepthStencilRow = 30
+    };
     int32_t* depth = masks + 2 * kRenderTextureFormatCount;
     depth[0] = -1;
     depth[1] = SampleCountMaskGLES(layer, kDepth16Row, depth[1]);
@@ -493,16 +589,20 @@ void DetectSampleCountMasksGLES(CallLayerGLES& layer, GraphicsCaps& caps) {
 }
 } // namespace
 
-void DetectRenderTextureFormatsGLES(CallLayerGLES& layer, GraphicsCaps& caps) {
+void DetectRenderTextureFormatsGLES(CallLayerGLES& layer, GraphicsCaps& caps)
+{
     const GraphicsCapsGLES& gles = caps.gles;
     const int level = gles.glLevel;
     const bool desktop = isDesktop(level);
     const bool es3 = isES3(level);
     const bool clamped = gles.clamped;
     const CapsQuery q(layer, clamped);
-    auto onES3 = [&](std::initializer_list<const char*> names) {
-        if (desktop) return true;
-        if (es3 || clamped) return es3;
+    auto onES3 = [&](std::initializer_list<const char*> names)
+    {
+        if (desktop)
+            return true;
+        if (es3 || clamped)
+            return es3;
         return q.Ext(names);
     };
     const bool colorFloat = onES3({"GL_EXT_color_buffer_float", "GL_ARB_texture_float", "WEBGL_color_buffer_float"});
@@ -514,7 +614,8 @@ void DetectRenderTextureFormatsGLES(CallLayerGLES& layer, GraphicsCaps& caps) {
     rt[0] = true;
     rt[1] = caps.hasDepthTextures;
     rt[3] = caps.hasShadowSamplers;
-    for (int format : {4, 5, 6}) test(format, true);
+    for (int format : {4, 5, 6})
+        test(format, true);
     test(14, rg && colorFloat);
     test(12, rg && colorFloat);
     test(11, colorFloat);
@@ -522,7 +623,8 @@ void DetectRenderTextureFormatsGLES(CallLayerGLES& layer, GraphicsCaps& caps) {
     test(13, rg && colorHalf);
     test(2, colorHalf);
     test(8, packed10);
-    for (int format : {17, 18, 19}) test(format, level != 1);
+    for (int format : {17, 18, 19})
+        test(format, level != 1);
     rt[16] = rg;
     rt[10] = false;
     DetectSampleCountMasksGLES(layer, caps);

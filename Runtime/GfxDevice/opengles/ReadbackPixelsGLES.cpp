@@ -11,7 +11,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // One pixel as four floats, red, green, blue, alpha.
 struct ReadPixelGLES
@@ -46,13 +47,35 @@ int TransferChannelsGLES(GLenum format, int order[4])
 {
     switch (format)
     {
-        case GL_RGBA: order[0] = 0; order[1] = 1; order[2] = 2; order[3] = 3; return 4;
-        case GL_BGRA_EXT: order[0] = 2; order[1] = 1; order[2] = 0; order[3] = 3; return 4;
-        case GL_RGB: order[0] = 0; order[1] = 1; order[2] = 2; return 3;
-        case GL_RG: order[0] = 0; order[1] = 1; return 2;
-        case GL_RED: order[0] = 0; return 1;
-        case GL_ALPHA: order[0] = 3; return 1;
-        default: return 0;
+    case GL_RGBA:
+        order[0] = 0;
+        order[1] = 1;
+        order[2] = 2;
+        order[3] = 3;
+        return 4;
+    case GL_BGRA_EXT:
+        order[0] = 2;
+        order[1] = 1;
+        order[2] = 0;
+        order[3] = 3;
+        return 4;
+    case GL_RGB:
+        order[0] = 0;
+        order[1] = 1;
+        order[2] = 2;
+        return 3;
+    case GL_RG:
+        order[0] = 0;
+        order[1] = 1;
+        return 2;
+    case GL_RED:
+        order[0] = 0;
+        return 1;
+    case GL_ALPHA:
+        order[0] = 3;
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -60,11 +83,15 @@ int ChannelBytesGLES(GLenum type)
 {
     switch (type)
     {
-        case GL_UNSIGNED_BYTE: return 1;
-        case GL_HALF_FLOAT:
-        case GL_HALF_FLOAT_OES: return 2;
-        case GL_FLOAT: return 4;
-        default: return 0;
+    case GL_UNSIGNED_BYTE:
+        return 1;
+    case GL_HALF_FLOAT:
+    case GL_HALF_FLOAT_OES:
+        return 2;
+    case GL_FLOAT:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -81,28 +108,29 @@ ReadPixelGLES DecodePixelGLES(const uint8_t* in, GLenum format, GLenum type)
     uint32_t packed32;
     switch (type)
     {
-        case GL_UNSIGNED_SHORT_5_6_5:
-            std::memcpy(&packed16, in, 2);
-            pixel.r = UnpackBitsGLES(packed16, 11, 5);
-            pixel.g = UnpackBitsGLES(packed16, 5, 6);
-            pixel.b = UnpackBitsGLES(packed16, 0, 5);
-            return pixel;
-        case GL_UNSIGNED_SHORT_4_4_4_4:
-            std::memcpy(&packed16, in, 2);
-            pixel = {UnpackBitsGLES(packed16, 12, 4), UnpackBitsGLES(packed16, 8, 4), UnpackBitsGLES(packed16, 4, 4),
-                     UnpackBitsGLES(packed16, 0, 4)};
-            return pixel;
-        case GL_UNSIGNED_SHORT_5_5_5_1:
-            std::memcpy(&packed16, in, 2);
-            pixel = {UnpackBitsGLES(packed16, 11, 5), UnpackBitsGLES(packed16, 6, 5), UnpackBitsGLES(packed16, 1, 5),
-                     UnpackBitsGLES(packed16, 0, 1)};
-            return pixel;
-        case GL_UNSIGNED_INT_2_10_10_10_REV:
-            std::memcpy(&packed32, in, 4);
-            pixel = {UnpackBitsGLES(packed32, 0, 10), UnpackBitsGLES(packed32, 10, 10),
-                     UnpackBitsGLES(packed32, 20, 10), UnpackBitsGLES(packed32, 30, 2)};
-            return pixel;
-        default: break;
+    case GL_UNSIGNED_SHORT_5_6_5:
+        std::memcpy(&packed16, in, 2);
+        pixel.r = UnpackBitsGLES(packed16, 11, 5);
+        pixel.g = UnpackBitsGLES(packed16, 5, 6);
+        pixel.b = UnpackBitsGLES(packed16, 0, 5);
+        return pixel;
+    case GL_UNSIGNED_SHORT_4_4_4_4:
+        std::memcpy(&packed16, in, 2);
+        pixel = {UnpackBitsGLES(packed16, 12, 4), UnpackBitsGLES(packed16, 8, 4), UnpackBitsGLES(packed16, 4, 4),
+                 UnpackBitsGLES(packed16, 0, 4)};
+        return pixel;
+    case GL_UNSIGNED_SHORT_5_5_5_1:
+        std::memcpy(&packed16, in, 2);
+        pixel = {UnpackBitsGLES(packed16, 11, 5), UnpackBitsGLES(packed16, 6, 5), UnpackBitsGLES(packed16, 1, 5),
+                 UnpackBitsGLES(packed16, 0, 1)};
+        return pixel;
+    case GL_UNSIGNED_INT_2_10_10_10_REV:
+        std::memcpy(&packed32, in, 4);
+        pixel = {UnpackBitsGLES(packed32, 0, 10), UnpackBitsGLES(packed32, 10, 10), UnpackBitsGLES(packed32, 20, 10),
+                 UnpackBitsGLES(packed32, 30, 2)};
+        return pixel;
+    default:
+        break;
     }
     int order[4];
     const int channels = TransferChannelsGLES(format, order);
@@ -144,41 +172,54 @@ void EncodePixelGLES(const ReadPixelGLES& p, uint8_t* out, int textureFormat)
 {
     switch (textureFormat)
     {
-        case 1: out[0] = ToByteGLES(p.a); break;
-        case 3: out[0] = ToByteGLES(p.r); out[1] = ToByteGLES(p.g); out[2] = ToByteGLES(p.b); break;
-        case 4:
-            out[0] = ToByteGLES(p.r); out[1] = ToByteGLES(p.g); out[2] = ToByteGLES(p.b); out[3] = ToByteGLES(p.a);
-            break;
-        case 5:
-            out[0] = ToByteGLES(p.a); out[1] = ToByteGLES(p.r); out[2] = ToByteGLES(p.g); out[3] = ToByteGLES(p.b);
-            break;
-        case 6:
-        {
-            const float values[4] = {p.a, p.r, p.g, p.b};
-            std::memcpy(out, values, 16);
-            break;
-        }
-        case 7:
-        {
-            const uint16_t packed =
-                static_cast<uint16_t>(ToBitsGLES(p.r, 5) << 11 | ToBitsGLES(p.g, 6) << 5 | ToBitsGLES(p.b, 5));
-            std::memcpy(out, &packed, 2);
-            break;
-        }
-        case 17:
-        {
-            const uint16_t values[4] = {HalfConverter::FloatToHalf(p.r), HalfConverter::FloatToHalf(p.g),
-                                        HalfConverter::FloatToHalf(p.b), HalfConverter::FloatToHalf(p.a)};
-            std::memcpy(out, values, 8);
-            break;
-        }
-        case 20:
-        {
-            const float values[4] = {p.r, p.g, p.b, p.a};
-            std::memcpy(out, values, 16);
-            break;
-        }
-        default: break;
+    case 1:
+        out[0] = ToByteGLES(p.a);
+        break;
+    case 3:
+        out[0] = ToByteGLES(p.r);
+        out[1] = ToByteGLES(p.g);
+        out[2] = ToByteGLES(p.b);
+        break;
+    case 4:
+        out[0] = ToByteGLES(p.r);
+        out[1] = ToByteGLES(p.g);
+        out[2] = ToByteGLES(p.b);
+        out[3] = ToByteGLES(p.a);
+        break;
+    case 5:
+        out[0] = ToByteGLES(p.a);
+        out[1] = ToByteGLES(p.r);
+        out[2] = ToByteGLES(p.g);
+        out[3] = ToByteGLES(p.b);
+        break;
+    case 6:
+    {
+        const float values[4] = {p.a, p.r, p.g, p.b};
+        std::memcpy(out, values, 16);
+        break;
+    }
+    case 7:
+    {
+        const uint16_t packed =
+            static_cast<uint16_t>(ToBitsGLES(p.r, 5) << 11 | ToBitsGLES(p.g, 6) << 5 | ToBitsGLES(p.b, 5));
+        std::memcpy(out, &packed, 2);
+        break;
+    }
+    case 17:
+    {
+        const uint16_t values[4] = {HalfConverter::FloatToHalf(p.r), HalfConverter::FloatToHalf(p.g),
+                                    HalfConverter::FloatToHalf(p.b), HalfConverter::FloatToHalf(p.a)};
+        std::memcpy(out, values, 8);
+        break;
+    }
+    case 20:
+    {
+        const float values[4] = {p.r, p.g, p.b, p.a};
+        std::memcpy(out, values, 16);
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -188,13 +229,32 @@ bool ImageTransferGLES(int textureFormat, GLenum* format, GLenum* type)
 {
     switch (textureFormat)
     {
-        case 1: *format = GL_ALPHA; *type = GL_UNSIGNED_BYTE; return true;
-        case 3: *format = GL_RGB; *type = GL_UNSIGNED_BYTE; return true;
-        case 4: *format = GL_RGBA; *type = GL_UNSIGNED_BYTE; return true;
-        case 7: *format = GL_RGB; *type = GL_UNSIGNED_SHORT_5_6_5; return true;
-        case 17: *format = GL_RGBA; *type = GL_HALF_FLOAT; return true;
-        case 20: *format = GL_RGBA; *type = GL_FLOAT; return true;
-        default: return false;
+    case 1:
+        *format = GL_ALPHA;
+        *type = GL_UNSIGNED_BYTE;
+        return true;
+    case 3:
+        *format = GL_RGB;
+        *type = GL_UNSIGNED_BYTE;
+        return true;
+    case 4:
+        *format = GL_RGBA;
+        *type = GL_UNSIGNED_BYTE;
+        return true;
+    case 7:
+        *format = GL_RGB;
+        *type = GL_UNSIGNED_SHORT_5_6_5;
+        return true;
+    case 17:
+        *format = GL_RGBA;
+        *type = GL_HALF_FLOAT;
+        return true;
+    case 20:
+        *format = GL_RGBA;
+        *type = GL_FLOAT;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -209,15 +269,22 @@ int ReadbackImageBytesPerPixelGLES(int textureFormat)
 {
     switch (textureFormat)
     {
-        case 1: return 1;
-        case 3: return 3;
-        case 4:
-        case 5: return 4;
-        case 7: return 2;
-        case 17: return 8;
-        case 6:
-        case 20: return 16;
-        default: return 0;
+    case 1:
+        return 1;
+    case 3:
+        return 3;
+    case 4:
+    case 5:
+        return 4;
+    case 7:
+        return 2;
+    case 17:
+        return 8;
+    case 6:
+    case 20:
+        return 16;
+    default:
+        return 0;
     }
 }
 
@@ -225,18 +292,21 @@ int ReadPixelBytesGLES(GLenum format, GLenum type)
 {
     switch (type)
     {
-        case GL_UNSIGNED_SHORT_5_6_5: return format == GL_RGB ? 2 : 0;
-        case GL_UNSIGNED_SHORT_4_4_4_4:
-        case GL_UNSIGNED_SHORT_5_5_5_1: return format == GL_RGBA ? 2 : 0;
-        case GL_UNSIGNED_INT_2_10_10_10_REV: return format == GL_RGBA ? 4 : 0;
-        default: break;
+    case GL_UNSIGNED_SHORT_5_6_5:
+        return format == GL_RGB ? 2 : 0;
+    case GL_UNSIGNED_SHORT_4_4_4_4:
+    case GL_UNSIGNED_SHORT_5_5_5_1:
+        return format == GL_RGBA ? 2 : 0;
+    case GL_UNSIGNED_INT_2_10_10_10_REV:
+        return format == GL_RGBA ? 4 : 0;
+    default:
+        break;
     }
     int order[4];
     return TransferChannelsGLES(format, order) * ChannelBytesGLES(type);
 }
 
-void ConvertReadPixelsGLES(const uint8_t* in, GLenum format, GLenum type, uint8_t* out, int textureFormat,
-                           int count)
+void ConvertReadPixelsGLES(const uint8_t* in, GLenum format, GLenum type, uint8_t* out, int textureFormat, int count)
 {
     const int inBytes = ReadPixelBytesGLES(format, type);
     const int outBytes = ReadbackImageBytesPerPixelGLES(textureFormat);
@@ -262,8 +332,8 @@ bool ReadPixelsIntoImageGLES(CallLayerGLES& layer, ReadbackImageGLES& image, int
         return false;
     DiscardPendingErrorsGLES(layer);
     GLenum format = GL_RGBA;
-    GLenum type = IsFloatImageGLES(image.format) ? (layer.Level() == 1 ? GL_HALF_FLOAT_OES : GL_HALF_FLOAT)
-                                                 : GL_UNSIGNED_BYTE;
+    GLenum type =
+        IsFloatImageGLES(image.format) ? (layer.Level() == 1 ? GL_HALF_FLOAT_OES : GL_HALF_FLOAT) : GL_UNSIGNED_BYTE;
     if (GetGraphicsCaps().gles.hasImplementationColorRead)
     {
         GLint implementationFormat = 0, implementationType = 0;

@@ -20,8 +20,7 @@ int ReadbackImageBytesPerPixelGLES(int textureFormat);
 int ReadPixelBytesGLES(GLenum format, GLenum type);
 
 // Converts count pixels read as (format, type) into the image format.
-void ConvertReadPixelsGLES(const uint8_t* in, GLenum format, GLenum type, uint8_t* out, int textureFormat,
-                           int count);
+void ConvertReadPixelsGLES(const uint8_t* in, GLenum format, GLenum type, uint8_t* out, int textureFormat, int count);
 
 // Takes the errors earlier calls left, so that the next glGetError tells of
 // the calls after it; bounded, as a lost context may keep reporting.

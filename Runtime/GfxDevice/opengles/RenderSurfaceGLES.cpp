@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const RenderSurfaceGLES* AsGLES(const RenderSurfaceHandle& handle)
 {
@@ -101,10 +102,9 @@ GLuint FramebufferGLES::GetFramebufferName(const RenderSurfaceSetup& setup)
         const TextureGLES* texture = device_.FindTexture(s->textureID);
         if (texture != nullptr && IsGLName(texture->name) && s->formatRow != 0 && s->renderbuffer == 0)
         {
-            const GLenum textarget = s->dimension == 4
-                                         ? GL_TEXTURE_CUBE_MAP_POSITIVE_X +
-                                               static_cast<GLenum>(std::clamp(setup.cubeFace, 0, 5))
-                                         : GL_TEXTURE_2D;
+            const GLenum textarget = s->dimension == 4 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X +
+                                                             static_cast<GLenum>(std::clamp(setup.cubeFace, 0, 5))
+                                                       : GL_TEXTURE_2D;
             layer_.gl.glFramebufferTexture2D(target, drawBuffers[i], textarget, texture->name, setup.mipLevel);
         }
         else if (IsGLName(s->renderbuffer))
@@ -340,7 +340,8 @@ void FramebufferGLES::ReleaseSurface(RenderSurfaceGLES* surface, const std::vect
     const GLuint stencil = IsGLName(surface->stencilRenderbuffer) ? surface->stencilRenderbuffer : 0;
     bool previousDeleted = false;
     for (const auto& entry : cache_)
-        if (entry.second == previous && entry.first.Uses(static_cast<uint32_t>(surface->textureID), renderbuffer, stencil))
+        if (entry.second == previous &&
+            entry.first.Uses(static_cast<uint32_t>(surface->textureID), renderbuffer, stencil))
             previousDeleted = true;
     DeleteFramebuffersUsing(static_cast<uint32_t>(surface->textureID), renderbuffer, stencil);
     layer_.BindFramebuffer(0, previousDeleted ? defaultName_ : previous);
@@ -412,17 +413,36 @@ bool GetFormatChannelsGLES(const FormatRowGLES& row, int* channels, bool* alpha)
 {
     switch (row.format)
     {
-        case GL_DEPTH_COMPONENT:
-        case GL_DEPTH_STENCIL: *channels = 0; *alpha = false; return true;
-        case GL_RGB:
-        case GL_RGB_INTEGER: *channels = 3; *alpha = false; return true;
-        case GL_RGBA:
-        case GL_RGBA_INTEGER: *channels = 3; *alpha = true; return true;
-        case GL_RG:
-        case GL_RG_INTEGER: *channels = 2; *alpha = false; return true;
-        case GL_RED:
-        case GL_RED_INTEGER: *channels = 1; *alpha = false; return true;
-        case GL_ALPHA: *channels = 0; *alpha = true; return true;
-        default: return false;
+    case GL_DEPTH_COMPONENT:
+    case GL_DEPTH_STENCIL:
+        *channels = 0;
+        *alpha = false;
+        return true;
+    case GL_RGB:
+    case GL_RGB_INTEGER:
+        *channels = 3;
+        *alpha = false;
+        return true;
+    case GL_RGBA:
+    case GL_RGBA_INTEGER:
+        *channels = 3;
+        *alpha = true;
+        return true;
+    case GL_RG:
+    case GL_RG_INTEGER:
+        *channels = 2;
+        *alpha = false;
+        return true;
+    case GL_RED:
+    case GL_RED_INTEGER:
+        *channels = 1;
+        *alpha = false;
+        return true;
+    case GL_ALPHA:
+        *channels = 0;
+        *alpha = true;
+        return true;
+    default:
+        return false;
     }
 }

@@ -26,9 +26,9 @@ enum : uint32_t
 
 struct RenderSurfaceGLES : RenderSurfaceBase
 {
-    GLuint renderbuffer;         // storage when the surface has no texture
-    int32_t formatRow;           // row of the format table, 0 none
-    GLuint stencilRenderbuffer;  // depth surfaces without packed depth-stencil
+    GLuint renderbuffer;        // storage when the surface has no texture
+    int32_t formatRow;          // row of the format table, 0 none
+    GLuint stencilRenderbuffer; // depth surfaces without packed depth-stencil
 };
 static_assert(sizeof(RenderSurfaceGLES) == 44, "the device allocates surfaces of this size");
 

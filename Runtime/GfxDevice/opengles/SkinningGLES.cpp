@@ -11,9 +11,16 @@
 #include <string>
 #include <tuple>
 
-namespace {
+namespace
+{
 
-enum { kCapRasterizerDiscard = 17, kBoneRowFloats = 12, kUniformBufferUsage = 8, kFloatRGBARow = 25 };
+enum
+{
+    kCapRasterizerDiscard = 17,
+    kBoneRowFloats = 12,
+    kUniformBufferUsage = 8,
+    kFloatRGBARow = 25
+};
 
 GLint QueryIntegerGLES(CallLayerGLES& layer, GLenum name)
 {
@@ -176,11 +183,17 @@ SkinningStateGLES& SkinningState()
     return state;
 }
 
-const char* const kSkinFragmentShaderGLES =
-    "#version 300 es\n\nprecision lowp float;\nout vec4 outcol;\nvoid main(void) { outcol = vec4(1.0, 1.0, 1.0, 1.0); }\n";
+const char* const kSkinFragmentShaderGLES = "#version 300 es\n\nprecision lowp float;\nout vec4 outcol;\nvoid "
+                                            "main(void) { outcol = vec4(1.0, 1.0, 1.0, 1.0); }\n";
 
-bool HasNormal(uint32_t mask) { return (mask & (1u << 1)) != 0; }
-bool HasTangent(uint32_t mask) { return (mask & (1u << 7)) != 0; }
+bool HasNormal(uint32_t mask)
+{
+    return (mask & (1u << 1)) != 0;
+}
+bool HasTangent(uint32_t mask)
+{
+    return (mask & (1u << 7)) != 0;
+}
 
 SkinProgramGLES* BuildSkinProgramGLES(CallLayerGLES& layer, const SkinKeyGLES& key)
 {
@@ -295,9 +308,12 @@ std::unique_ptr<TFMethod> MakeTFMethodGLES(int kind)
 {
     switch (kind)
     {
-        case 0: return std::make_unique<UniformTFMethod>();
-        case 1: return std::make_unique<UniformBufferTFMethod>();
-        default: return std::make_unique<TextureTFMethod>();
+    case 0:
+        return std::make_unique<UniformTFMethod>();
+    case 1:
+        return std::make_unique<UniformBufferTFMethod>();
+    default:
+        return std::make_unique<TextureTFMethod>();
     }
 }
 
@@ -318,9 +334,10 @@ int SkinMethodKindGLES(int capacity)
 std::string SkinningVertexShaderGLES(int capacity, int bonesPerVertex, uint32_t mask, int kind)
 {
     const std::string c = std::to_string(capacity);
-    std::string s = "#version 300 es\n\nconst int max_bone_count = " + c +
-                    ";\nconst highp float max_bone_count_inv = 1.0 / float(max_bone_count); \n"
-                    "const highp float half_texel = 0.5 * max_bone_count_inv; \nlayout(location=0) in vec3 in_vertex;\n";
+    std::string s =
+        "#version 300 es\n\nconst int max_bone_count = " + c +
+        ";\nconst highp float max_bone_count_inv = 1.0 / float(max_bone_count); \n"
+        "const highp float half_texel = 0.5 * max_bone_count_inv; \nlayout(location=0) in vec3 in_vertex;\n";
     if (HasNormal(mask))
         s += "layout(location=2) in vec3 in_normal;\n";
     if (HasTangent(mask))
@@ -355,7 +372,8 @@ std::string SkinningVertexShaderGLES(int capacity, int bonesPerVertex, uint32_t 
     else
         s += "mat4( bones[int(idx)*3 + 0], bones[int(idx)*3 + 1], bones[int(idx)*3 + 2]";
     s += ", vec4(0.0, 0.0, 0.0, 1.0))\n\nvoid main(void)\n{\n\tvec4 inpos = vec4(in_vertex.xyz, 1.0);\n";
-    auto add = [&s](const char* component, int weight) {
+    auto add = [&s](const char* component, int weight)
+    {
         s += std::string("\tif(in_boneWeights[") + std::to_string(weight) + "] > 0.0)\n";
         s += std::string("\t\tlocalToWorldMatrix += GET_MATRIX(in_boneIndices.") + component + ") * in_boneWeights[" +
              std::to_string(weight) + "] ;\n ";
@@ -378,7 +396,8 @@ std::string SkinningVertexShaderGLES(int capacity, int bonesPerVertex, uint32_t 
     if (HasNormal(mask))
         s += "\tout_normal = normalize( ( vec4(in_normal.xyz, 0.0) * localToWorldMatrix)).xyz;\n";
     if (HasTangent(mask))
-        s += "\tout_tangent = vec4( normalize( ( vec4(in_tangent.xyz, 0.0) * localToWorldMatrix)).xyz, in_tangent.w);\n";
+        s +=
+            "\tout_tangent = vec4( normalize( ( vec4(in_tangent.xyz, 0.0) * localToWorldMatrix)).xyz, in_tangent.w);\n";
     s += "}\n";
     return s;
 }
@@ -416,8 +435,8 @@ bool SkinOnGPUGLES(GfxDeviceGLES& device, const SkinSourceStreamGLES& source, Ve
             found != state.programs.end() ? &found->second : BuildSkinProgramGLES(device.Layer(), key);
         if (program != nullptr)
         {
-            state.queue.emplace(key, SkinJobGLES{program, source, destination, &pose, skin, vertexCount,
-                                                 bonesPerVertex, channelMask});
+            state.queue.emplace(
+                key, SkinJobGLES{program, source, destination, &pose, skin, vertexCount, bonesPerVertex, channelMask});
             queued = true;
         }
     }

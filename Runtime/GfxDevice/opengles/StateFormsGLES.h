@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-struct BlendStateGLES {
+struct BlendStateGLES
+{
     GfxBlendState source;
     // Source colour, destination colour, source alpha, destination alpha.
     std::uint16_t factors[4] = {};
@@ -17,7 +18,8 @@ struct BlendStateGLES {
     std::uint8_t kind = 0;
 };
 
-struct StencilStateGLES {
+struct StencilStateGLES
+{
     GfxStencilState source;
     // Compare, pass, fail, depth-fail of the front, then of the back faces.
     std::uint16_t front[4] = {};

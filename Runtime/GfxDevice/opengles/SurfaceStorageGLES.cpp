@@ -12,9 +12,16 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
-enum { kDepthStencilRowGLES = 30, kDepthRowGLES = 29, kStencilRowGLES = 31, kRGBA8RowGLES = 3 };
+enum
+{
+    kDepthStencilRowGLES = 30,
+    kDepthRowGLES = 29,
+    kStencilRowGLES = 31,
+    kRGBA8RowGLES = 3
+};
 
 RenderSurfaceGLES* SurfaceGLES(RenderSurfaceBase* surface)
 {
@@ -271,8 +278,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         temporary = ResolveToTemporaryGLES(layer_, readFrom, source->formatRow, source->width, source->height);
         readFrom = temporary.framebuffer;
     }
-    const FormatRowGLES& from = layer_.FormatRow(source != nullptr && source->formatRow != 0 ? source->formatRow
-                                                                                          : kRGBA8RowGLES);
+    const FormatRowGLES& from =
+        layer_.FormatRow(source != nullptr && source->formatRow != 0 ? source->formatRow : kRGBA8RowGLES);
     const FormatRowGLES& to = layer_.FormatRow(destination->formatRow);
     int fromChannels = 0, toChannels = 0;
     bool fromAlpha = false, toAlpha = false;

@@ -8,10 +8,11 @@
 
 #include <cstdint>
 
-enum : std::uint32_t {
+enum : std::uint32_t
+{
     kGLFormatCompressed = 1,
-    kGLFormatMin4x4 = 2,      // the smallest mip level is a 4x4 block
-    kGLFormatStorage = 4,     // allocated with glTexStorage
+    kGLFormatMin4x4 = 2,  // the smallest mip level is a 4x4 block
+    kGLFormatStorage = 4, // allocated with glTexStorage
     kGLFormatDepth = 8,
     kGLFormatStencil = 16,
     kGLFormatFloat = 32,
@@ -19,9 +20,14 @@ enum : std::uint32_t {
     kGLFormatInteger = 128,
 };
 
-enum { kGLFormatRowCount = 73, kGLSwizzleCount = 9 };
+enum
+{
+    kGLFormatRowCount = 73,
+    kGLSwizzleCount = 9
+};
 
-struct FormatRowGLES {
+struct FormatRowGLES
+{
     GLenum internalFormat = 0;
     GLenum format = 0;
     GLenum type = 0;
@@ -30,7 +36,8 @@ struct FormatRowGLES {
 };
 
 // What the context offers that the rows depend on.
-struct FormatFeaturesGLES {
+struct FormatFeaturesGLES
+{
     int level = 2;
     bool textureStorage = false;
     bool sRGB = false;

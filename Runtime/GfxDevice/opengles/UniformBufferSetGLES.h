@@ -9,7 +9,8 @@
 
 class CallLayerGLES;
 
-class UniformBufferSetGLES {
+class UniformBufferSetGLES
+{
 public:
     ~UniformBufferSetGLES();
 
@@ -31,13 +32,15 @@ public:
     int Binding(int entry) const { return entries_[entry].binding; }
 
 private:
-    struct Entry {
+    struct Entry
+    {
         std::vector<std::uint8_t> shadow;
         GLuint name = 0;
         std::int16_t binding = -1;
         bool dirty = true;
     };
-    static std::uint32_t Key(int nameId, int size) {
+    static std::uint32_t Key(int nameId, int size)
+    {
         return (std::uint32_t(nameId) & 0xFFFFu) | (std::uint32_t(size) << 16);
     }
 

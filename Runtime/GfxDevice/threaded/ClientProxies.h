@@ -10,7 +10,6 @@
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
-
 // Render-state records: the description first, so that the real device can
 // read a record as its own state type's description.
 struct ClientBlendState : DeviceBlendState

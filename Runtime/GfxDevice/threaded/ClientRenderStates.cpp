@@ -38,9 +38,9 @@ GfxBlendState UnblendedState(uint8_t writeMask)
 
 bool SameBlendState(const GfxBlendState& a, const GfxBlendState& b)
 {
-    return a.renderTargetWriteMask == b.renderTargetWriteMask && a.srcBlend == b.srcBlend &&
-           a.dstBlend == b.dstBlend && a.srcBlendAlpha == b.srcBlendAlpha && a.dstBlendAlpha == b.dstBlendAlpha &&
-           a.blendOp == b.blendOp && a.blendOpAlpha == b.blendOpAlpha && a.alphaToMask == b.alphaToMask;
+    return a.renderTargetWriteMask == b.renderTargetWriteMask && a.srcBlend == b.srcBlend && a.dstBlend == b.dstBlend &&
+           a.srcBlendAlpha == b.srcBlendAlpha && a.dstBlendAlpha == b.dstBlendAlpha && a.blendOp == b.blendOp &&
+           a.blendOpAlpha == b.blendOpAlpha && a.alphaToMask == b.alphaToMask;
 }
 
 // Finds or makes the record of a description; true when it is new.

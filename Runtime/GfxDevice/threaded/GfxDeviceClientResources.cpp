@@ -28,7 +28,7 @@ RenderSurfaceSetup gfxstream::TranslateRenderSurfaceSetup(const RenderSurfaceSet
     for (int i = 0; i < kMaxColorTargets; ++i)
     {
         RenderSurfaceBase* surface = i < setup.colorCount ? GetRealSurface(setup.color[i].object) : nullptr;
-        out.color[i] = surface != nullptr ? RenderSurfaceHandle(surface)
+        out.color[i] = surface != nullptr     ? RenderSurfaceHandle(surface)
                        : i < setup.colorCount ? real.GetBackBufferColorSurface()
                                               : RenderSurfaceHandle();
     }
@@ -59,8 +59,8 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int fil
 {
     if (serializeCommands)
     {
-        TextureParamsRecord record{texture, dimension, filter, wrap, anisoLevel, mipBias,
-                                   uint8_t(hasMipMap ? 1 : 0), {}, colorSpace, 0};
+        TextureParamsRecord record{texture, dimension,  filter, wrap, anisoLevel, mipBias, uint8_t(hasMipMap ? 1 : 0),
+                                   {},      colorSpace, 0};
         WriteCommand(kGfxCmd_SetTextureParams);
         PutRecordOf(Stream(), record, false);
         Submit();
@@ -106,8 +106,8 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const char* sourc
     if (!UsesLiveStream())
         return wrappedDevice != nullptr ? wrappedDevice->CreateGpuProgram(programType, source, output) : nullptr;
     GpuProgram* result = nullptr;
-    CreateProgramRecord record{programType, 0, source, static_cast<uint32_t>(source != nullptr ? strlen(source) : 0),
-                               0, &output, &result};
+    CreateProgramRecord record{
+        programType, 0, source, static_cast<uint32_t>(source != nullptr ? strlen(source) : 0), 0, &output, &result};
     ThreadedRingBuffer& live = *recordingStates[0].stream;
     PutWord(live, uint32_t(kGfxCmd_CreateGpuProgram));
     PutRecordOf(live, record, true);
@@ -470,13 +470,13 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(void* buffer, const Matrix4x4f* bones
         wrappedDevice->UpdateSkinPoseBuffer(proxy->real, bones, count);
 }
 
-void GfxDeviceClient::SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences,
-                                void* poseBuffer, VertexBuffer* destination, int vertexCount, int bonesPerVertex,
-                                uint32_t channelMask, bool lastInPass)
+void GfxDeviceClient::SkinOnGPU(VertexBuffer* source, uint32_t sourceStride, VertexBuffer* influences, void* poseBuffer,
+                                VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
+                                bool lastInPass)
 {
     if (serializeCommands && threaded)
     {
-        SkinRecord record{source,      influences,     destination,  poseBuffer,           sourceStride,
+        SkinRecord record{source,      influences,     destination, poseBuffer,          sourceStride,
                           vertexCount, bonesPerVertex, channelMask, lastInPass ? 1u : 0u};
         WriteCommand(kGfxCmd_SkinOnGPU);
         PutRecordOf(Stream(), record, true);
@@ -511,7 +511,9 @@ void GfxDeviceClient::UpdateUsageOnTargetChange(const RenderSurfaceSetup& setup)
 void GfxDeviceClient::SetRenderTargets(const RenderSurfaceSetup& setup)
 {
     UpdateUsageOnTargetChange(setup);
-    const int count = setup.colorCount < 0 ? 0 : setup.colorCount > kMaxColorTargets ? kMaxColorTargets : setup.colorCount;
+    const int count = setup.colorCount < 0                  ? 0
+                      : setup.colorCount > kMaxColorTargets ? kMaxColorTargets
+                                                            : setup.colorCount;
     for (int i = 0; i < kMaxColorTargets; ++i)
         activeColorSurfaces[i] = i < count ? static_cast<ClientRenderSurface*>(setup.color[i].object) : nullptr;
     activeDepthSurface = static_cast<ClientRenderSurface*>(setup.depth.object);
@@ -831,8 +833,8 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const ui
     currentRecordingState->recordFailed = true;
     if (serializeCommands)
     {
-        Upload2DRecord record{texture, dimension, uint32_t(size), width, height, format, mipCount, uploadFlags,
-                              colorSpace, 0};
+        Upload2DRecord record{texture, dimension, uint32_t(size), width,      height,
+                              format,  mipCount,  uploadFlags,    colorSpace, 0};
         WriteCommand(kGfxCmd_UploadTexture2D);
         PutRecordOf(Stream(), record, false);
         PutDataBlock(Stream(), data, size, (uploadFlags & 1) != 0, isRecording);
@@ -865,8 +867,8 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
     currentRecordingState->recordFailed = true;
     if (serializeCommands)
     {
-        UploadCubeRecord record{texture, uint32_t(size), uint32_t(faceDataSize), width, format, mipCount, uploadFlags,
-                                colorSpace};
+        UploadCubeRecord record{texture,     uint32_t(size), uint32_t(faceDataSize), width, format, mipCount,
+                                uploadFlags, colorSpace};
         WriteCommand(kGfxCmd_UploadTextureCube);
         PutRecordOf(Stream(), record, false);
         PutDataBlock(Stream(), data, size, (uploadFlags & 1) != 0, isRecording);

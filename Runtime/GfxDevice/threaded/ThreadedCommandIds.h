@@ -152,12 +152,38 @@ inline bool IsUnhandledGfxCommand(uint32_t id)
         return true;
     switch (id)
     {
-        case 10002: case 10036: case 10037: case 10038: case 10040: case 10041: case 10071: case 10092:
-        case 10107: case 10108: case 10109: case 10110: case 10111: case 10112:
-        case 10118: case 10119: case 10120: case 10121: case 10122: case 10123: case 10124: case 10125: case 10126:
-        case 10138: case 10139: case 10142: case 10144: case 10148: case 10154: case 10155:
-            return true;
-        default:
-            return false;
+    case 10002:
+    case 10036:
+    case 10037:
+    case 10038:
+    case 10040:
+    case 10041:
+    case 10071:
+    case 10092:
+    case 10107:
+    case 10108:
+    case 10109:
+    case 10110:
+    case 10111:
+    case 10112:
+    case 10118:
+    case 10119:
+    case 10120:
+    case 10121:
+    case 10122:
+    case 10123:
+    case 10124:
+    case 10125:
+    case 10126:
+    case 10138:
+    case 10139:
+    case 10142:
+    case 10144:
+    case 10148:
+    case 10154:
+    case 10155:
+        return true;
+    default:
+        return false;
     }
 }

@@ -58,8 +58,8 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_
     if (chunk == nullptr)
         return false;
     if (!client.IsSerializing())
-        return client.GetWrappedDevice() != nullptr &&
-               client.GetWrappedDevice()->GetDynamicVBO().GetChunk(stride, maxVertices, maxIndices, chunkTopology, chunk);
+        return client.GetWrappedDevice() != nullptr && client.GetWrappedDevice()->GetDynamicVBO().GetChunk(
+                                                           stride, maxVertices, maxIndices, chunkTopology, chunk);
     vertexStride = stride;
     topology = static_cast<uint32_t>(chunkTopology);
     chunk->id = AllocateChunkHandle();
@@ -136,8 +136,8 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Cha
     record.chunk = chunk;
     if (range != nullptr)
     {
-        record.range = ChunkDrawRange{vertexStride, range->firstVertex, range->vertexCount, range->firstIndex,
-                                      range->indexCount};
+        record.range =
+            ChunkDrawRange{vertexStride, range->firstVertex, range->vertexCount, range->firstIndex, range->indexCount};
         record.hasRange = 1;
     }
     else
@@ -156,8 +156,8 @@ void ThreadedDynamicVBO::RunChunkCommand(GfxDevice& real, ThreadedRingBuffer& re
     g_ReleasedChunk.clientID = record.chunk.id;
     g_ReleasedChunk.clientFrame = record.chunk.frame;
     DynamicVBO& vbo = real.GetDynamicVBO();
-    const bool ok = vbo.GetChunk(record.stride, record.vertices, record.indices, static_cast<int>(record.topology),
-                                 &record.chunk);
+    const bool ok =
+        vbo.GetChunk(record.stride, record.vertices, record.indices, static_cast<int>(record.topology), &record.chunk);
     if (!ok)
         record.chunk.vertexPointer = record.chunk.indexPointer = nullptr;
     reader.ReleaseReadData();
@@ -177,7 +177,8 @@ void ThreadedDynamicVBO::RunDrawCommand(GfxDevice& real, ThreadedRingBuffer& rea
     range.vertexCount = record.range.vertexCount;
     range.firstIndex = record.range.firstIndex;
     range.indexCount = record.range.indexCount;
-    const bool released = record.chunk.id == g_ReleasedChunk.clientID && record.chunk.frame == g_ReleasedChunk.clientFrame;
+    const bool released =
+        record.chunk.id == g_ReleasedChunk.clientID && record.chunk.frame == g_ReleasedChunk.clientFrame;
     real.GetDynamicVBO().DrawChunk(released ? g_ReleasedChunk.real : record.chunk, record.channels, record.channelMask,
                                    GetRealDeclaration(record.declaration), record.hasRange != 0 ? &range : nullptr);
 }

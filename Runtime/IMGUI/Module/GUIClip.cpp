@@ -20,7 +20,7 @@ GUIClipEntry RootEntry()
     root.globalScrollOffset = root.renderOffset = Vector2f(0, 0);
     return root;
 }
-}  // namespace
+} // namespace
 
 void SetGUIClipDeviceSetup(GUIClipDeviceSetup setup)
 {
@@ -200,4 +200,4 @@ const Matrix4x4f& GetMatrix(const GUIState& state)
 {
     return state.clip.matrix;
 }
-}  // namespace GUIClip
+} // namespace GUIClip

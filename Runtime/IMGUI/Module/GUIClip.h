@@ -56,4 +56,4 @@ void SetMatrix(GUIState& state, InputEvent& event, const Matrix4x4f& matrix);
 const Matrix4x4f& GetMatrix(const GUIState& state);
 // Re-derives the event's pointer and the visible rectangle from the top.
 void Apply(GUIState& state, InputEvent& event);
-}  // namespace GUIClip
+} // namespace GUIClip

@@ -27,39 +27,38 @@ namespace
 {
 // Colour times the texture (or only its alpha for font atlases), faded by
 // the clip texture at the position mapped through the clip matrix.
-const char* const kGUIProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp vec4 _GUIClipScaleOffset;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in lowp vec4 in_COLOR0;\n"
-    "in highp vec2 in_TEXCOORD0;\n"
-    "out highp vec2 uv;\n"
-    "out highp vec2 clipUV;\n"
-    "out lowp vec4 tint;\n"
-    "void main() {\n"
-    "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
-    "  clipUV = in_POSITION0.xy * _GUIClipScaleOffset.xy + _GUIClipScaleOffset.zw;\n"
-    "  uv = in_TEXCOORD0; tint = in_COLOR0;\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform mediump sampler2D _MainTex;\n"
-    "uniform mediump sampler2D _GUIClipTexture;\n"
-    "uniform mediump vec4 _Color;\n"
-    "uniform mediump float _AlphaOnly;\n"
-    "in highp vec2 uv;\n"
-    "in highp vec2 clipUV;\n"
-    "in lowp vec4 tint;\n"
-    "out mediump vec4 colour;\n"
-    "void main() {\n"
-    "  mediump vec4 t = texture(_MainTex, uv);\n"
-    "  if (_AlphaOnly > 0.5) t = vec4(1.0, 1.0, 1.0, t.a);\n"
-    "  colour = tint * _Color * t;\n"
-    "  colour.a *= texture(_GUIClipTexture, clipUV).a;\n"
-    "}\n"
-    "#endif\n";
+const char* const kGUIProgram = "#version 300 es\n"
+                                "uniform highp mat4 glstate_matrix_mvp;\n"
+                                "uniform highp vec4 _GUIClipScaleOffset;\n"
+                                "#ifdef VERTEX\n"
+                                "in highp vec4 in_POSITION0;\n"
+                                "in lowp vec4 in_COLOR0;\n"
+                                "in highp vec2 in_TEXCOORD0;\n"
+                                "out highp vec2 uv;\n"
+                                "out highp vec2 clipUV;\n"
+                                "out lowp vec4 tint;\n"
+                                "void main() {\n"
+                                "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+                                "  clipUV = in_POSITION0.xy * _GUIClipScaleOffset.xy + _GUIClipScaleOffset.zw;\n"
+                                "  uv = in_TEXCOORD0; tint = in_COLOR0;\n"
+                                "}\n"
+                                "#endif\n"
+                                "#ifdef FRAGMENT\n"
+                                "uniform mediump sampler2D _MainTex;\n"
+                                "uniform mediump sampler2D _GUIClipTexture;\n"
+                                "uniform mediump vec4 _Color;\n"
+                                "uniform mediump float _AlphaOnly;\n"
+                                "in highp vec2 uv;\n"
+                                "in highp vec2 clipUV;\n"
+                                "in lowp vec4 tint;\n"
+                                "out mediump vec4 colour;\n"
+                                "void main() {\n"
+                                "  mediump vec4 t = texture(_MainTex, uv);\n"
+                                "  if (_AlphaOnly > 0.5) t = vec4(1.0, 1.0, 1.0, t.a);\n"
+                                "  colour = tint * _Color * t;\n"
+                                "  colour.a *= texture(_GUIClipTexture, clipUV).a;\n"
+                                "}\n"
+                                "#endif\n";
 
 struct GUIProgram
 {
@@ -72,7 +71,7 @@ struct GUIProgram
 };
 std::unique_ptr<GUIProgram> g_Program;
 Texture2D* g_ClipTexture = nullptr;
-Mesh* g_QuadMesh = nullptr;  // refilled by every textured draw
+Mesh* g_QuadMesh = nullptr; // refilled by every textured draw
 int g_TargetWidth = 0, g_TargetHeight = 0;
 
 // 16 x 16 alpha, 255 inside, 0 on the one-pixel border.
@@ -110,14 +109,14 @@ GUIProgram* GetProgram()
         g_Program->device = device;
         g_Program->program = device->CreateGpuProgram(4, kGUIProgram, g_Program->output);
         GfxBlendState blend;
-        blend.srcBlend = 5;   // source alpha
-        blend.dstBlend = 10;  // one minus source alpha
+        blend.srcBlend = 5;  // source alpha
+        blend.dstBlend = 10; // one minus source alpha
         blend.srcBlendAlpha = 1;
         blend.dstBlendAlpha = 10;
         g_Program->blend = device->CreateBlendState(blend);
         GfxDepthState depth;
         depth.depthWrite = false;
-        depth.depthFunc = 0;  // always
+        depth.depthFunc = 0; // always
         g_Program->depth = device->CreateDepthState(depth);
         g_Program->raster = device->CreateRasterState(GfxRasterState{0, 0, 0});
     }
@@ -206,7 +205,7 @@ Mesh* QuadMesh()
     }
     return g_QuadMesh;
 }
-}  // namespace
+} // namespace
 
 void DrawGUITextureWithBorders(const Rectf& rect, Texture* texture, const RectOffset& border, const ColorRGBAf& color)
 {

@@ -15,8 +15,7 @@ struct CachedTextMesh;
 struct GUIClipEntry;
 struct GUIState;
 
-void DrawGUITextureWithBorders(const Rectf& rect, Texture* texture, const RectOffset& border,
-                               const ColorRGBAf& color);
+void DrawGUITextureWithBorders(const Rectf& rect, Texture* texture, const RectOffset& border, const ColorRGBAf& color);
 void DrawGUITextMesh(const CachedTextMesh& record, const Rectf& textRect, const ColorRGBAf& color,
                      Texture* fontTexture);
 // The draw-pass projection for the top clip entry (installed as the clip

@@ -58,7 +58,7 @@ bool Used(const GUIState& state)
 {
     return state.currentEvent->type == InputEvent::kUsed;
 }
-}  // namespace
+} // namespace
 
 GUIManager::GUIManager()
 {
@@ -123,8 +123,8 @@ void ProcessQueuedEvents()
             continue;
         if (copy.type == InputEvent::kMouseDown || copy.type == InputEvent::kMouseUp ||
             copy.type == InputEvent::kKeyDown)
-            if (TimeManager* time = GetTimeManager(); time != nullptr && copy.displayIndex >= 0 &&
-                                                      copy.displayIndex < kGUIDisplayCount)
+            if (TimeManager* time = GetTimeManager();
+                time != nullptr && copy.displayIndex >= 0 && copy.displayIndex < kGUIDisplayCount)
                 g_Manager->lastInputTime[copy.displayIndex] = float(time->GetRealtimeSinceStartup());
         DoGUIEvent(*g_Manager, copy, true);
         if (copy.type == InputEvent::kUsed)
@@ -277,4 +277,4 @@ void DoGUIEvent(GUIManager& manager, InputEvent& event, bool input)
     event.type = current.type;
     PopCurrentDisplay();
 }
-}  // namespace GUIManagerCalls
+} // namespace GUIManagerCalls

@@ -51,4 +51,4 @@ void ProcessQueuedEvents();
 void RenderDisplayGUI(int display);
 void DoGUIEvent(GUIManager& manager, InputEvent& event, bool input);
 float GetLastInputTime(int display);
-}  // namespace GUIManagerCalls
+} // namespace GUIManagerCalls

@@ -23,9 +23,12 @@ int ClampDisplay(int display)
 {
     return display >= 0 && display < kGUIDisplayCount ? display : 0;
 }
-}  // namespace
+} // namespace
 
-GUIState::GUIState(int display) : currentEvent(KOVEX_NEW(InputEvent, MemLabel::EditorGui)(display)), displayIndex(display) {}
+GUIState::GUIState(int display)
+    : currentEvent(KOVEX_NEW(InputEvent, MemLabel::EditorGui)(display)), displayIndex(display)
+{
+}
 
 GUIState::~GUIState()
 {

@@ -98,8 +98,7 @@ void DrawContent(const GUIStyle& style, GUIState& state, const Rectf& rect, cons
             textSize = Vector2f(text->bounds.width, text->bounds.height);
     Texture* image = style.imagePosition != 3 ? ResolveTexture(content.image) : nullptr;
     const Rectf contentRect = Shrink(rect, style.padding);
-    const GUIStyles::ContentLayout layout =
-        GUIStyles::LayoutContent(style, contentRect, TextureSize(image), textSize);
+    const GUIStyles::ContentLayout layout = GUIStyles::LayoutContent(style, contentRect, TextureSize(image), textSize);
     bool ownClip = false;
     if (style.textClipping != 0 && (layout.size.x > contentRect.width || layout.size.y > contentRect.height))
     {
@@ -121,7 +120,7 @@ void DrawContent(const GUIStyle& style, GUIState& state, const Rectf& rect, cons
     if (ownClip)
         SetGUIClipRect(state.clip.visibleRect);
 }
-}  // namespace
+} // namespace
 
 void SetGUIClipRect(const Rectf& rect)
 {
@@ -195,11 +194,21 @@ ContentLayout LayoutContent(const GUIStyle& style, const Rectf& r, Vector2f imag
     ContentLayout out;
     switch (p)
     {
-    case 0: out.size = Vector2f(iw + tw, std::max(ih, th)); break;
-    case 1: out.size = Vector2f(std::max(iw, tw), ih + th); break;
-    case 2: out.size = Vector2f(iw, ih); break;
-    case 3: out.size = Vector2f(tw, th); break;
-    default: out.size = Vector2f(0, 0); break;
+    case 0:
+        out.size = Vector2f(iw + tw, std::max(ih, th));
+        break;
+    case 1:
+        out.size = Vector2f(std::max(iw, tw), ih + th);
+        break;
+    case 2:
+        out.size = Vector2f(iw, ih);
+        break;
+    case 3:
+        out.size = Vector2f(tw, th);
+        break;
+    default:
+        out.size = Vector2f(0, 0);
+        break;
     }
     const int a = style.alignment;
     const float hx = a >= 0 && a <= 8 ? float(a % 3) * 0.5f : 0.0f;
@@ -217,9 +226,14 @@ ContentLayout LayoutContent(const GUIStyle& style, const Rectf& r, Vector2f imag
         image = Rectf(Round(x + (out.size.x - iw) / 2), y, iw, ih);
         text = Rectf(Round(x + (out.size.x - tw) / 2), y + ih, tw, th);
         break;
-    case 2: image = Rectf(Round(x + (out.size.x - iw) / 2), y, iw, ih); break;
-    case 3: text = Rectf(x, y, tw, th); break;
-    default: break;
+    case 2:
+        image = Rectf(Round(x + (out.size.x - iw) / 2), y, iw, ih);
+        break;
+    case 3:
+        text = Rectf(x, y, tw, th);
+        break;
+    default:
+        break;
     }
     out.image = image.width > 0 ? image : Rectf();
     out.text = text.width > 0 ? text : Rectf();
@@ -278,7 +292,8 @@ void DrawLabel(const GUIStyle& style, GUIState& state, const Rectf& rect, const 
         return;
     Draw(style, state, rect, content, false, false, false, false);
     const Vector2f mouse = state.currentEvent->mousePosition;
-    if (!content.tooltip.empty() && rect.Contains(mouse.x, mouse.y) && state.clip.visibleRect.Contains(mouse.x, mouse.y))
+    if (!content.tooltip.empty() && rect.Contains(mouse.x, mouse.y) &&
+        state.clip.visibleRect.Contains(mouse.x, mouse.y))
         state.SetMouseTooltip(content.tooltip);
 }
 
@@ -303,7 +318,8 @@ void DrawWithTextSelection(const GUIStyle& style, GUIState& state, const Rectf& 
         }
         const float L = GetLineHeight(style);
         Texture* white = GetBuiltinWhiteTexture();
-        auto pen = [&](int index) {
+        auto pen = [&](int index)
+        {
             const Vector2f p = GetCursorPixelPosition(style, state, r, content, index);
             return Vector2f(p.x - style.clipOffset.x, p.y - style.clipOffset.y);
         };
@@ -317,7 +333,8 @@ void DrawWithTextSelection(const GUIStyle& style, GUIState& state, const Rectf& 
             float y = p1.y, x0 = p1.x;
             while (p2.y - 0.01f > y)
             {
-                DrawGUITextureWithBorders(Rectf(x0, y + D, content_.GetXMax() - x0 + 1, T), white, RectOffset(), colour);
+                DrawGUITextureWithBorders(Rectf(x0, y + D, content_.GetXMax() - x0 + 1, T), white, RectOffset(),
+                                          colour);
                 y += std::ceil(L);
                 x0 = content_.x;
             }
@@ -503,11 +520,20 @@ float CalcHeight(const GUIStyle& style, GUIState& state, const GUIContent& conte
     float h = 0;
     switch (style.imagePosition)
     {
-    case 0: h = std::max(ht, hi); break;
-    case 1: h = hi + ht; break;
-    case 2: h = hi; break;
-    case 3: h = ht; break;
-    default: break;
+    case 0:
+        h = std::max(ht, hi);
+        break;
+    case 1:
+        h = hi + ht;
+        break;
+    case 2:
+        h = hi;
+        break;
+    case 3:
+        h = ht;
+        break;
+    default:
+        break;
     }
     return h + float(style.padding.top + style.padding.bottom);
 }
@@ -520,7 +546,7 @@ Vector2f CalcSize(const GUIStyle& style, GUIState& state, const GUIContent& cont
     if (style.imagePosition != 2 && !content.text.empty())
     {
         GUIStyle unwrapped = style;
-        unwrapped.wordWrap = false;  // measured in an empty rectangle: never wrapped
+        unwrapped.wordWrap = false; // measured in an empty rectangle: never wrapped
         if (CachedTextMesh* text = GetGenerator(unwrapped, state, Rectf(), content))
         {
             tw = text->bounds.width;
@@ -533,14 +559,16 @@ Vector2f CalcSize(const GUIStyle& style, GUIState& state, const GUIContent& cont
         iw = float(image->GetDataWidth());
         ih = float(image->GetDataHeight());
     }
-    auto scaleToHeight = [&](float height) {
+    auto scaleToHeight = [&](float height)
+    {
         if (ih > 0)
         {
             iw = iw * height / ih;
             ih = height;
         }
     };
-    auto scaleToWidth = [&](float width) {
+    auto scaleToWidth = [&](float width)
+    {
         if (iw > 0)
         {
             ih = ih * width / iw;
@@ -590,9 +618,14 @@ Vector2f CalcSize(const GUIStyle& style, GUIState& state, const GUIContent& cont
         }
         size = Vector2f(std::max(tw, iw), th + ih);
         break;
-    case 2: size = Vector2f(iw, ih); break;
-    case 3: size = Vector2f(tw, th); break;
-    default: break;
+    case 2:
+        size = Vector2f(iw, ih);
+        break;
+    case 3:
+        size = Vector2f(tw, th);
+        break;
+    default:
+        break;
     }
     if (style.imagePosition != 2 && image == nullptr && content.text.empty())
         size.y = GetLineHeight(style);
@@ -621,4 +654,4 @@ int GetCursorStringIndex(const GUIStyle& style, GUIState& state, const Rectf& re
                          point.y - (style.contentOffset.y + style.clipOffset.y));
     return GetCursorIndexAtPosition(*text, Shrink(rect, style.padding), local);
 }
-}  // namespace GUIStyles
+} // namespace GUIStyles

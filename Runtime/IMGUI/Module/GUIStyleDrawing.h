@@ -24,7 +24,7 @@ struct GUIContent
 {
     std::u16string text;
     std::u16string tooltip;
-    int32_t image = 0;  // instance ID of a Texture
+    int32_t image = 0; // instance ID of a Texture
 };
 
 namespace GUIStyles
@@ -35,8 +35,8 @@ const GUIStyleState& GetStyleState(const GUIStyle& style, const GUIState& state,
 
 struct ContentLayout
 {
-    Rectf image;  // width 0: no image
-    Rectf text;   // width 0: no text
+    Rectf image; // width 0: no image
+    Rectf text;  // width 0: no text
     Vector2f size;
 };
 ContentLayout LayoutContent(const GUIStyle& style, const Rectf& contentRect, Vector2f imageSize, Vector2f textSize);
@@ -72,7 +72,7 @@ void SetDefaultFont(int32_t fontInstanceID);
 // The cached text of the content for the style in the rectangle, or null.
 CachedTextMesh* GetGenerator(const GUIStyle& style, GUIState& state, const Rectf& rect, const GUIContent& content,
                              const ColorRGBAf* colour = nullptr);
-}  // namespace GUIStyles
+} // namespace GUIStyles
 
 // The clip rectangle every GUI draw fades against (the clip texture's
 // matrix); the last one set.

@@ -129,7 +129,7 @@ void CallWindow(GUIState& state, GUIWindow& window)
     windows.currentWindow = nullptr;
     state.hasKeyboardFocus = oldFocus;
 }
-}  // namespace
+} // namespace
 
 GUIWindowFunctionCaller SetGUIWindowFunctionCaller(GUIWindowFunctionCaller caller)
 {
@@ -200,9 +200,8 @@ Rectf DoWindow(GUIState& state, int id, const Rectf& rect, const GUIWindowDeclar
     window->tooltip = content.tooltip;
     window->image = content.image;
     ReleaseWindowHandles(*window);
-    auto take = [](void* object) {
-        return object != nullptr ? scripting_gchandle_new(static_cast<ScriptingObjectPtr>(object)) : 0u;
-    };
+    auto take = [](void* object)
+    { return object != nullptr ? scripting_gchandle_new(static_cast<ScriptingObjectPtr>(object)) : 0u; };
     window->functionHandle = take(declaration.function);
     window->skinHandle = take(declaration.skin);
     window->styleHandle = take(declaration.styleObject);
@@ -370,4 +369,4 @@ void MoveWindow(GUIState& state, int id, const Rectf& rect)
         window->moved = true;
     }
 }
-}  // namespace GUIWindows
+} // namespace GUIWindows

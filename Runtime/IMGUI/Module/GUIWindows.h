@@ -29,7 +29,7 @@ struct GUIWindow
     bool moved = false;
     bool forceRectOnLayout = false;
     uint32_t functionHandle = 0, skinHandle = 0, styleHandle = 0;
-    GUIStyle* style = nullptr;  // the native record of the style handle's object
+    GUIStyle* style = nullptr; // the native record of the style handle's object
     ColorRGBAf color{1, 1, 1, 1}, backgroundColor{1, 1, 1, 1}, contentColor{1, 1, 1, 1};
     Matrix4x4f matrix;
     int32_t enabled = 1;
@@ -37,7 +37,7 @@ struct GUIWindow
 
 struct GUIWindowState
 {
-    std::vector<GUIWindow*> windows;  // front-most first
+    std::vector<GUIWindow*> windows; // front-most first
     int32_t focusedWindowID = -1;
     bool orderChanged = false;
     GUIWindow* currentWindow = nullptr;
@@ -73,4 +73,4 @@ GUIWindow* GetFocusedWindow(GUIState& state);
 void ReleaseHandles(GUIWindowState* windows);
 Rectf GetWindowRect(GUIState& state, int id);
 void MoveWindow(GUIState& state, int id, const Rectf& rect);
-}  // namespace GUIWindows
+} // namespace GUIWindows

@@ -165,15 +165,42 @@ void Event_Cleanup(ScriptingObjectPtr self)
     KOVEX_DELETE(NativeSlot<InputEvent>(self), MemLabel::EditorGui);
     NativeSlot<InputEvent>(self) = nullptr;
 }
-int Event_get_rawType(ScriptingObjectPtr self) { return int(Checked<InputEvent>(self).type); }
-int Event_get_type(ScriptingObjectPtr self) { return GetEventType(Checked<InputEvent>(self)); }
-int Event_GetTypeForControl(ScriptingObjectPtr self, int id) { return GetEventTypeForControl(Checked<InputEvent>(self), id); }
-void Event_Internal_GetMousePosition(ScriptingObjectPtr self, Vector2f* out) { *out = Checked<InputEvent>(self).mousePosition; }
-void Event_Internal_GetMouseDelta(ScriptingObjectPtr self, Vector2f* out) { *out = Checked<InputEvent>(self).delta; }
-int Event_get_modifiers(ScriptingObjectPtr self) { return Checked<InputEvent>(self).modifiers; }
-uint16_t Event_get_character(ScriptingObjectPtr self) { return Checked<InputEvent>(self).character; }
-ScriptingStringPtr Event_get_commandName(ScriptingObjectPtr self) { return FromUTF8(Checked<InputEvent>(self).commandName); }
-int Event_get_keyCode(ScriptingObjectPtr self) { return Checked<InputEvent>(self).keyCode; }
+int Event_get_rawType(ScriptingObjectPtr self)
+{
+    return int(Checked<InputEvent>(self).type);
+}
+int Event_get_type(ScriptingObjectPtr self)
+{
+    return GetEventType(Checked<InputEvent>(self));
+}
+int Event_GetTypeForControl(ScriptingObjectPtr self, int id)
+{
+    return GetEventTypeForControl(Checked<InputEvent>(self), id);
+}
+void Event_Internal_GetMousePosition(ScriptingObjectPtr self, Vector2f* out)
+{
+    *out = Checked<InputEvent>(self).mousePosition;
+}
+void Event_Internal_GetMouseDelta(ScriptingObjectPtr self, Vector2f* out)
+{
+    *out = Checked<InputEvent>(self).delta;
+}
+int Event_get_modifiers(ScriptingObjectPtr self)
+{
+    return Checked<InputEvent>(self).modifiers;
+}
+uint16_t Event_get_character(ScriptingObjectPtr self)
+{
+    return Checked<InputEvent>(self).character;
+}
+ScriptingStringPtr Event_get_commandName(ScriptingObjectPtr self)
+{
+    return FromUTF8(Checked<InputEvent>(self).commandName);
+}
+int Event_get_keyCode(ScriptingObjectPtr self)
+{
+    return Checked<InputEvent>(self).keyCode;
+}
 void Event_Internal_SetNativeEvent(void* record)
 {
     if (record == nullptr || !GUIStatesExist())
@@ -181,13 +208,28 @@ void Event_Internal_SetNativeEvent(void* record)
     auto* event = static_cast<InputEvent*>(record);
     GetGUIState(event->displayIndex).SetEventPointer(event);
 }
-void Event_set_displayIndex(ScriptingObjectPtr self, int display) { Checked<InputEvent>(self).displayIndex = display; }
-void Event_Use(ScriptingObjectPtr self) { Checked<InputEvent>(self).type = InputEvent::kUsed; }
-bool Event_PopEvent(ScriptingObjectPtr target) { return PopGUIEvent(GetGUIEventManager(), Checked<InputEvent>(target)); }
+void Event_set_displayIndex(ScriptingObjectPtr self, int display)
+{
+    Checked<InputEvent>(self).displayIndex = display;
+}
+void Event_Use(ScriptingObjectPtr self)
+{
+    Checked<InputEvent>(self).type = InputEvent::kUsed;
+}
+bool Event_PopEvent(ScriptingObjectPtr target)
+{
+    return PopGUIEvent(GetGUIEventManager(), Checked<InputEvent>(target));
+}
 
 // ---- GUI, GUILayoutUtility, GUISettings ----
-void GUI_INTERNAL_get_color(ColorRGBAf* out) { *out = GetCurrentGUIState().color; }
-void GUI_set_changed(bool changed) { GetCurrentGUIState().changed = changed ? 1 : 0; }
+void GUI_INTERNAL_get_color(ColorRGBAf* out)
+{
+    *out = GetCurrentGUIState().color;
+}
+void GUI_set_changed(bool changed)
+{
+    GetCurrentGUIState().changed = changed ? 1 : 0;
+}
 void GUI_DoLabel(Rectf* rect, ScriptingObjectPtr content, intptr_t style)
 {
     GUIStyles::DrawLabel(StyleArg(style), GetCurrentGUIState(), *rect, MonoGUIContentToTempNative(content));
@@ -218,26 +260,65 @@ void GUI_DoWindow(int id, Rectf* rect, ScriptingObjectPtr function, ScriptingObj
 }
 // The GUI's materials are its own program (GUIDrawing); no material
 // objects exist for scripts.
-ScriptingObjectPtr GUI_get_blendMaterial() { return nullptr; }
-ScriptingObjectPtr GUI_get_blitMaterial() { return nullptr; }
-bool GUI_get_usePageScrollbars() { return true; }
+ScriptingObjectPtr GUI_get_blendMaterial()
+{
+    return nullptr;
+}
+ScriptingObjectPtr GUI_get_blitMaterial()
+{
+    return nullptr;
+}
+bool GUI_get_usePageScrollbars()
+{
+    return true;
+}
 void GUI_InternalRepaintEditorWindow() {}
-void GUILayoutUtility_GetWindowRect(int id, Rectf* out) { *out = GUIWindows::GetWindowRect(GetCurrentGUIState(), id); }
-void GUILayoutUtility_MoveWindow(int id, Rectf* rect) { GUIWindows::MoveWindow(GetCurrentGUIState(), id, *rect); }
-float GUISettings_Internal_GetCursorFlashSpeed() { return 2.0f; }
+void GUILayoutUtility_GetWindowRect(int id, Rectf* out)
+{
+    *out = GUIWindows::GetWindowRect(GetCurrentGUIState(), id);
+}
+void GUILayoutUtility_MoveWindow(int id, Rectf* rect)
+{
+    GUIWindows::MoveWindow(GetCurrentGUIState(), id, *rect);
+}
+float GUISettings_Internal_GetCursorFlashSpeed()
+{
+    return 2.0f;
+}
 
 // ---- GUIUtility, GUIClip ----
-float GUIUtility_Internal_GetPixelsPerPoint() { return GetCurrentGUIState().pixelsPerPoint; }
-int GUIUtility_GetControlID(int hint, int focus) { return GetCurrentGUIState().GetControlID(hint, focus); }
+float GUIUtility_Internal_GetPixelsPerPoint()
+{
+    return GetCurrentGUIState().pixelsPerPoint;
+}
+int GUIUtility_GetControlID(int hint, int focus)
+{
+    return GetCurrentGUIState().GetControlID(hint, focus);
+}
 int GUIUtility_GetNextControlID2(int hint, int focus, Rectf* rect)
 {
     return GetCurrentGUIState().GetControlID(hint, focus, *rect);
 }
-int GUIUtility_Internal_GetHotControl() { return GetGUISharedState().hotControl; }
-void GUIUtility_Internal_SetHotControl(int id) { GetGUISharedState().hotControl = id; }
-int GUIUtility_get_keyboardControl() { return GetCurrentGUIState().keyboardControl; }
-ScriptingStringPtr GUIUtility_get_systemCopyBuffer() { return FromUTF8(g_CopyBuffer.c_str()); }
-void GUIUtility_set_systemCopyBuffer(ScriptingStringPtr text) { g_CopyBuffer = ICallString(text).GetUTF8().c_str(); }
+int GUIUtility_Internal_GetHotControl()
+{
+    return GetGUISharedState().hotControl;
+}
+void GUIUtility_Internal_SetHotControl(int id)
+{
+    GetGUISharedState().hotControl = id;
+}
+int GUIUtility_get_keyboardControl()
+{
+    return GetCurrentGUIState().keyboardControl;
+}
+ScriptingStringPtr GUIUtility_get_systemCopyBuffer()
+{
+    return FromUTF8(g_CopyBuffer.c_str());
+}
+void GUIUtility_set_systemCopyBuffer(ScriptingStringPtr text)
+{
+    g_CopyBuffer = ICallString(text).GetUTF8().c_str();
+}
 ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int)
 {
     // Looked up again whenever the kept skin no longer resolves.
@@ -250,12 +331,18 @@ ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int)
     return WrapperNoLoad(skin);
 }
 void GUIUtility_Internal_ExitGUI() {}
-int GUIUtility_Internal_GetGUIDepth() { return GetCurrentGUIState().guiDepth; }
-void GUIUtility_set_mouseUsed(bool used) { GetCurrentGUIState().mouseUsed = used ? 1 : 0; }
+int GUIUtility_Internal_GetGUIDepth()
+{
+    return GetCurrentGUIState().guiDepth;
+}
+void GUIUtility_set_mouseUsed(bool used)
+{
+    GetCurrentGUIState().mouseUsed = used ? 1 : 0;
+}
 void GUIClip_Push(Rectf* rect, Vector2f* scrollOffset, Vector2f* renderOffset, bool resetOffset)
 {
     GUIState& state = GetCurrentGUIState();
-    Vector2f scroll = *scrollOffset;  // adjusted in a local copy only
+    Vector2f scroll = *scrollOffset; // adjusted in a local copy only
     GUIClip::Push(state, *state.currentEvent, *rect, scroll, *renderOffset, resetOffset);
 }
 void GUIClip_Pop()
@@ -263,8 +350,14 @@ void GUIClip_Pop()
     GUIState& state = GetCurrentGUIState();
     GUIClip::Pop(state, *state.currentEvent);
 }
-void GUIClip_Unclip_Vector2(Vector2f* point) { *point = GUIClip::Unclip(GetCurrentGUIState(), *point); }
-void GUIClip_GetMatrix(Matrix4x4f* out) { *out = GUIClip::GetMatrix(GetCurrentGUIState()); }
+void GUIClip_Unclip_Vector2(Vector2f* point)
+{
+    *point = GUIClip::Unclip(GetCurrentGUIState(), *point);
+}
+void GUIClip_GetMatrix(Matrix4x4f* out)
+{
+    *out = GUIClip::GetMatrix(GetCurrentGUIState());
+}
 void GUIClip_SetMatrix(Matrix4x4f* matrix)
 {
     GUIState& state = GetCurrentGUIState();
@@ -321,7 +414,10 @@ void GUIStyle_Cleanup(ScriptingObjectPtr self)
     if (self != nullptr)
         KOVEX_DELETE(NativeSlot<GUIStyle>(self), MemLabel::EditorGui);
 }
-ScriptingStringPtr GUIStyle_get_name(ScriptingObjectPtr self) { return FromUTF8(Checked<GUIStyle>(self).name.c_str()); }
+ScriptingStringPtr GUIStyle_get_name(ScriptingObjectPtr self)
+{
+    return FromUTF8(Checked<GUIStyle>(self).name.c_str());
+}
 void GUIStyle_set_name(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     Checked<GUIStyle>(self).name = ICallString(name).GetUTF8();
@@ -341,14 +437,22 @@ RectOffset* OffsetAt(GUIStyle& style, int index)
 {
     switch (index)
     {
-    case 0: return &style.border;
-    case 1: return &style.margin;
-    case 2: return &style.padding;
-    case 3: return &style.overflow;
-    default: return nullptr;
+    case 0:
+        return &style.border;
+    case 1:
+        return &style.margin;
+    case 2:
+        return &style.padding;
+    case 3:
+        return &style.overflow;
+    default:
+        return nullptr;
     }
 }
-void* GUIStyle_GetRectOffsetPtr(ScriptingObjectPtr self, int index) { return OffsetAt(Checked<GUIStyle>(self), index); }
+void* GUIStyle_GetRectOffsetPtr(ScriptingObjectPtr self, int index)
+{
+    return OffsetAt(Checked<GUIStyle>(self), index);
+}
 void GUIStyle_AssignRectOffset(ScriptingObjectPtr self, int index, void* offset)
 {
     if (RectOffset* target = OffsetAt(Checked<GUIStyle>(self), index); target != nullptr && offset != nullptr)
@@ -368,9 +472,15 @@ ScriptingObjectPtr GUIStyle_GetFontInternalDuringLoadingThread(ScriptingObjectPt
     return WrapperNoLoad(Checked<GUIStyle>(self).font);
 }
 
-#define STYLE_PROPERTY(Name, Field, Type)                                                              \
-    Type GUIStyle_get_##Name(ScriptingObjectPtr self) { return Type(Checked<GUIStyle>(self).Field); }  \
-    void GUIStyle_set_##Name(ScriptingObjectPtr self, Type value) { Checked<GUIStyle>(self).Field = value; }
+#define STYLE_PROPERTY(Name, Field, Type)                                                                              \
+    Type GUIStyle_get_##Name(ScriptingObjectPtr self)                                                                  \
+    {                                                                                                                  \
+        return Type(Checked<GUIStyle>(self).Field);                                                                    \
+    }                                                                                                                  \
+    void GUIStyle_set_##Name(ScriptingObjectPtr self, Type value)                                                      \
+    {                                                                                                                  \
+        Checked<GUIStyle>(self).Field = value;                                                                         \
+    }
 STYLE_PROPERTY(imagePosition, imagePosition, int32_t)
 STYLE_PROPERTY(alignment, alignment, int32_t)
 STYLE_PROPERTY(wordWrap, wordWrap, bool)
@@ -383,12 +493,27 @@ STYLE_PROPERTY(fontSize, fontSize, int32_t)
 STYLE_PROPERTY(fontStyle, fontStyle, int32_t)
 STYLE_PROPERTY(richText, richText, bool)
 #undef STYLE_PROPERTY
-void GUIStyle_INTERNAL_get_contentOffset(ScriptingObjectPtr self, Vector2f* out) { *out = Checked<GUIStyle>(self).contentOffset; }
-void GUIStyle_INTERNAL_set_contentOffset(ScriptingObjectPtr self, Vector2f* value) { Checked<GUIStyle>(self).contentOffset = *value; }
-void GUIStyle_INTERNAL_get_Internal_clipOffset(ScriptingObjectPtr self, Vector2f* out) { *out = Checked<GUIStyle>(self).clipOffset; }
-void GUIStyle_INTERNAL_set_Internal_clipOffset(ScriptingObjectPtr self, Vector2f* value) { Checked<GUIStyle>(self).clipOffset = *value; }
+void GUIStyle_INTERNAL_get_contentOffset(ScriptingObjectPtr self, Vector2f* out)
+{
+    *out = Checked<GUIStyle>(self).contentOffset;
+}
+void GUIStyle_INTERNAL_set_contentOffset(ScriptingObjectPtr self, Vector2f* value)
+{
+    Checked<GUIStyle>(self).contentOffset = *value;
+}
+void GUIStyle_INTERNAL_get_Internal_clipOffset(ScriptingObjectPtr self, Vector2f* out)
+{
+    *out = Checked<GUIStyle>(self).clipOffset;
+}
+void GUIStyle_INTERNAL_set_Internal_clipOffset(ScriptingObjectPtr self, Vector2f* value)
+{
+    Checked<GUIStyle>(self).clipOffset = *value;
+}
 
-float GUIStyle_Internal_GetLineHeight(intptr_t style) { return GUIStyles::GetLineHeight(StyleArg(style)); }
+float GUIStyle_Internal_GetLineHeight(intptr_t style)
+{
+    return GUIStyles::GetLineHeight(StyleArg(style));
+}
 
 struct InternalDrawArguments
 {
@@ -407,20 +532,22 @@ struct InternalDrawWithTextSelectionArguments
 
 void GUIStyle_Internal_Draw(ScriptingObjectPtr content, InternalDrawArguments* arguments)
 {
-    GUIStyles::Draw(StyleArg(arguments->style), GetCurrentGUIState(), arguments->rect, MonoGUIContentToTempNative(content),
-                    arguments->isHover != 0, arguments->isActive != 0, arguments->on != 0,
-                    arguments->hasKeyboardFocus != 0);
+    GUIStyles::Draw(StyleArg(arguments->style), GetCurrentGUIState(), arguments->rect,
+                    MonoGUIContentToTempNative(content), arguments->isHover != 0, arguments->isActive != 0,
+                    arguments->on != 0, arguments->hasKeyboardFocus != 0);
 }
 void GUIStyle_Internal_Draw2(intptr_t style, Rectf* rect, ScriptingObjectPtr content, int id, bool on)
 {
-    GUIStyles::DrawForControl(StyleArg(style), GetCurrentGUIState(), *rect, MonoGUIContentToTempNative(content), id, on);
+    GUIStyles::DrawForControl(StyleArg(style), GetCurrentGUIState(), *rect, MonoGUIContentToTempNative(content), id,
+                              on);
 }
 void GUIStyle_Internal_DrawPrefixLabel(intptr_t style, Rectf* rect, ScriptingObjectPtr content, int id, bool on)
 {
     FillContent(g_PrefixContent, content);
     GUIStyles::DrawForControl(StyleArg(style), GetCurrentGUIState(), *rect, g_PrefixContent, id, on);
 }
-void GUIStyle_Internal_DrawCursor(intptr_t style, Rectf* rect, ScriptingObjectPtr content, int index, ColorRGBAf* colour)
+void GUIStyle_Internal_DrawCursor(intptr_t style, Rectf* rect, ScriptingObjectPtr content, int index,
+                                  ColorRGBAf* colour)
 {
     GUIStyles::DrawCursor(StyleArg(style), GetCurrentGUIState(), *rect, MonoGUIContentToTempNative(content), index,
                           *colour);
@@ -432,8 +559,14 @@ void GUIStyle_Internal_DrawWithTextSelection(ScriptingObjectPtr content, Interna
                                      a->hasKeyboardFocus != 0, a->drawSelectionAsComposition != 0, a->firstPos,
                                      a->lastPos, a->cursorColor, a->selectionColor);
 }
-float GUIStyle_Internal_GetCursorFlashOffset() { return GUIManagerCalls::GetLastInputTime(GetCurrentDisplay()); }
-void GUIStyle_SetDefaultFont(ScriptingObjectPtr font) { GUIStyles::SetDefaultFont(InstanceIDOfWrapper(font)); }
+float GUIStyle_Internal_GetCursorFlashOffset()
+{
+    return GUIManagerCalls::GetLastInputTime(GetCurrentDisplay());
+}
+void GUIStyle_SetDefaultFont(ScriptingObjectPtr font)
+{
+    GUIStyles::SetDefaultFont(InstanceIDOfWrapper(font));
+}
 void GUIStyle_Internal_GetCursorPixelPosition(intptr_t style, Rectf* rect, ScriptingObjectPtr content, int index,
                                               Vector2f* out)
 {
@@ -454,7 +587,7 @@ void GUIStyle_Internal_CalcSize(intptr_t style, ScriptingObjectPtr content, Vect
     *out = GUIStyles::CalcSize(StyleArg(style), GetCurrentGUIState(), MonoGUIContentToTempNative(content));
 }
 void GUIStyle_Internal_CalcSizeWithConstraints(intptr_t style, ScriptingObjectPtr content, Vector2f* maximum,
-                                                Vector2f* out)
+                                               Vector2f* out)
 {
     *out = GUIStyles::CalcSize(StyleArg(style), GetCurrentGUIState(), MonoGUIContentToTempNative(content), maximum->x,
                                maximum->y);
@@ -472,13 +605,20 @@ void GUIStyle_Internal_CalcMinMaxWidth(intptr_t style, ScriptingObjectPtr conten
 // ---- MonoBehaviour's layout flag, read by the dispatch ----
 MonoBehaviour& BehaviourOf(ScriptingObjectPtr self)
 {
-    auto* behaviour = self != nullptr ? IsMonoBehaviour(static_cast<Object*>(ScriptingWrapperGetCachedPtr(self))) : nullptr;
+    auto* behaviour =
+        self != nullptr ? IsMonoBehaviour(static_cast<Object*>(ScriptingWrapperGetCachedPtr(self))) : nullptr;
     if (behaviour == nullptr)
         RaiseNullExceptionForObject(self);
     return *behaviour;
 }
-bool MonoBehaviour_get_useGUILayout(ScriptingObjectPtr self) { return BehaviourOf(self).GetUseGUILayout(); }
-void MonoBehaviour_set_useGUILayout(ScriptingObjectPtr self, bool use) { BehaviourOf(self).SetUseGUILayout(use); }
+bool MonoBehaviour_get_useGUILayout(ScriptingObjectPtr self)
+{
+    return BehaviourOf(self).GetUseGUILayout();
+}
+void MonoBehaviour_set_useGUILayout(ScriptingObjectPtr self, bool use)
+{
+    BehaviourOf(self).SetUseGUILayout(use);
+}
 
 // A window's function through the managed GUI.CallWindowDelegate.
 void CallWindowDelegate(GUIWindow& window, GUIState& state)
@@ -513,7 +653,10 @@ void CallWindowDelegate(GUIWindow& window, GUIState& state)
         LogManagedException(exception, 0);
 }
 
-#define ICALL(name, function) {name, reinterpret_cast<const void*>(&function)}
+#define ICALL(name, function)                                                                                          \
+    {                                                                                                                  \
+        name, reinterpret_cast<const void*>(&function)                                                                 \
+    }
 const IMGUIInternalCall kIMGUIInternalCalls[] = {
     ICALL("KovexEngine.Event::Init", Event_Init),
     ICALL("KovexEngine.Event::Cleanup", Event_Cleanup),
@@ -583,22 +726,15 @@ const IMGUIInternalCall kIMGUIInternalCalls[] = {
     ICALL("KovexEngine.GUIStyle::SetFontInternal", GUIStyle_SetFontInternal),
     ICALL("KovexEngine.GUIStyle::GetFontInternal", GUIStyle_GetFontInternal),
     ICALL("KovexEngine.GUIStyle::GetFontInternalDuringLoadingThread", GUIStyle_GetFontInternalDuringLoadingThread),
-#define STYLE_PROPERTY_CALLS(Name)                                             \
-    ICALL("KovexEngine.GUIStyle::get_" #Name, GUIStyle_get_##Name),            \
-    ICALL("KovexEngine.GUIStyle::set_" #Name, GUIStyle_set_##Name),
-    STYLE_PROPERTY_CALLS(imagePosition)
-    STYLE_PROPERTY_CALLS(alignment)
-    STYLE_PROPERTY_CALLS(wordWrap)
-    STYLE_PROPERTY_CALLS(clipping)
-    STYLE_PROPERTY_CALLS(fixedWidth)
-    STYLE_PROPERTY_CALLS(fixedHeight)
-    STYLE_PROPERTY_CALLS(stretchWidth)
-    STYLE_PROPERTY_CALLS(stretchHeight)
-    STYLE_PROPERTY_CALLS(fontSize)
-    STYLE_PROPERTY_CALLS(fontStyle)
-    STYLE_PROPERTY_CALLS(richText)
+#define STYLE_PROPERTY_CALLS(Name)                                                                                     \
+    ICALL("KovexEngine.GUIStyle::get_" #Name, GUIStyle_get_##Name),                                                    \
+        ICALL("KovexEngine.GUIStyle::set_" #Name, GUIStyle_set_##Name),
+    STYLE_PROPERTY_CALLS(imagePosition) STYLE_PROPERTY_CALLS(alignment) STYLE_PROPERTY_CALLS(wordWrap)
+        STYLE_PROPERTY_CALLS(clipping) STYLE_PROPERTY_CALLS(fixedWidth) STYLE_PROPERTY_CALLS(fixedHeight)
+            STYLE_PROPERTY_CALLS(stretchWidth) STYLE_PROPERTY_CALLS(stretchHeight) STYLE_PROPERTY_CALLS(fontSize)
+                STYLE_PROPERTY_CALLS(fontStyle) STYLE_PROPERTY_CALLS(richText)
 #undef STYLE_PROPERTY_CALLS
-    ICALL("KovexEngine.GUIStyle::INTERNAL_get_contentOffset", GUIStyle_INTERNAL_get_contentOffset),
+                    ICALL("KovexEngine.GUIStyle::INTERNAL_get_contentOffset", GUIStyle_INTERNAL_get_contentOffset),
     ICALL("KovexEngine.GUIStyle::INTERNAL_set_contentOffset", GUIStyle_INTERNAL_set_contentOffset),
     ICALL("KovexEngine.GUIStyle::INTERNAL_get_Internal_clipOffset", GUIStyle_INTERNAL_get_Internal_clipOffset),
     ICALL("KovexEngine.GUIStyle::INTERNAL_set_Internal_clipOffset", GUIStyle_INTERNAL_set_Internal_clipOffset),
@@ -635,7 +771,7 @@ void RegisterIMGUIInternalCalls()
 }
 
 const bool s_IMGUICallsEntered = AddInternalCallRegistrar(&RegisterIMGUIInternalCalls);
-}  // namespace
+} // namespace
 
 GUIContent& MonoGUIContentToTempNative(ScriptingObjectPtr content)
 {

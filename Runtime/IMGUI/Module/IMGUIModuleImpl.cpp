@@ -64,8 +64,8 @@ void MakeMasterEventCurrent(int display)
 class IMGUIModule : public IIMGUI
 {
 public:
-    bool DoGUI(int display, IDList& idList, int layoutFlag, int skinMode, const ZarvikMethod* method,
-               ZarvikClass*, int32_t instanceID) override
+    bool DoGUI(int display, IDList& idList, int layoutFlag, int skinMode, const ZarvikMethod* method, ZarvikClass*,
+               int32_t instanceID) override
     {
         auto* behaviour = dynamic_cast<MonoBehaviour*>(FindInstanceIDInMap(instanceID));
         if (behaviour == nullptr)
@@ -151,7 +151,7 @@ void RegisterCallbacks(ModuleLifecycleCallbacks& block)
 }
 
 ModuleRegistration s_IMGUIModuleRegistration(&RegisterCallbacks);
-}  // namespace
+} // namespace
 
 void CreateIMGUIModule()
 {

@@ -33,7 +33,7 @@ void Clear()
     KOVEX_DELETE(g_Classes, MemLabel::ScriptManager);
     g_Classes = nullptr;
 }
-}  // namespace
+} // namespace
 
 const IMGUIScriptingClasses& GetIMGUIScriptingClasses()
 {

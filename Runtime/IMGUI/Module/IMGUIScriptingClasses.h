@@ -8,14 +8,14 @@
 
 struct IMGUIScriptingClasses
 {
-    ScriptingMethodPtr makeMasterEventCurrent = nullptr;  // Event.Internal_MakeMasterEventCurrent
-    ScriptingMethodPtr callWindowDelegate = nullptr;      // GUI.CallWindowDelegate
+    ScriptingMethodPtr makeMasterEventCurrent = nullptr; // Event.Internal_MakeMasterEventCurrent
+    ScriptingMethodPtr callWindowDelegate = nullptr;     // GUI.CallWindowDelegate
     ScriptingClassPtr guiSkin = nullptr;
     ScriptingClassPtr guiStyle = nullptr;
-    ScriptingMethodPtr getGUITargetAttrValue = nullptr;  // GUITargetAttribute.GetGUITargetAttrValue
-    ScriptingMethodPtr endGUIFromException = nullptr;    // GUIUtility.EndGUIFromException
-    ScriptingMethodPtr beginGUI = nullptr;               // GUIUtility.BeginGUI
-    ScriptingMethodPtr endGUI = nullptr;                 // GUIUtility.EndGUI
+    ScriptingMethodPtr getGUITargetAttrValue = nullptr; // GUITargetAttribute.GetGUITargetAttrValue
+    ScriptingMethodPtr endGUIFromException = nullptr;   // GUIUtility.EndGUIFromException
+    ScriptingMethodPtr beginGUI = nullptr;              // GUIUtility.BeginGUI
+    ScriptingMethodPtr endGUI = nullptr;                // GUIUtility.EndGUI
     ScriptingClassPtr sliderState = nullptr;
 };
 

@@ -15,25 +15,25 @@ namespace
 {
 // Corner directions c0..c3 of each face, +x, -x, +y, -y, +z, -z.
 const float kCubeFaceCorners[6][4][3] = {
-    {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}},
-    {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
-    {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},
-    {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
-    {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},
-    {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
+    {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}}, {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
+    {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}}, {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
+    {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}}, {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
 };
 
 const char* CubeShaderName(CubeShader shader)
 {
     switch (shader)
     {
-    case CubeShader::kBlend: return "Hidden/CubeBlend";
-    case CubeShader::kCopy: return "Hidden/CubeCopy";
-    case CubeShader::kBlur: return "Hidden/CubeBlur";
+    case CubeShader::kBlend:
+        return "Hidden/CubeBlend";
+    case CubeShader::kCopy:
+        return "Hidden/CubeCopy";
+    case CubeShader::kBlur:
+        return "Hidden/CubeBlur";
     }
     return "";
 }
-}  // namespace
+} // namespace
 
 Kovex::Material* GetCubeMaterial(CubeShader which)
 {
@@ -63,8 +63,7 @@ void CubePassContext::UseMaterial(Kovex::Material& next)
     channels = next.SetPass(0, GetDefaultPassContext(), 0);
 }
 
-void DrawCubeFace(GfxDevice& device, CubePassContext& context, RenderTexture* target, int mip, int face,
-                  float depth)
+void DrawCubeFace(GfxDevice& device, CubePassContext& context, RenderTexture* target, int mip, int face, float depth)
 {
     RenderTexture::SetActive(target, mip, face, 0);
     // No device here asks for a clear before drawing into a target.

@@ -15,9 +15,9 @@ class Material;
 
 enum class CubeShader
 {
-    kBlend,  // "Hidden/CubeBlend"
-    kCopy,   // "Hidden/CubeCopy"
-    kBlur,   // "Hidden/CubeBlur"
+    kBlend, // "Hidden/CubeBlend"
+    kCopy,  // "Hidden/CubeCopy"
+    kBlur,  // "Hidden/CubeBlur"
 };
 
 // The material of a hidden cube shader, made on first use (hide flags 61)
@@ -41,5 +41,4 @@ struct CubePassContext
 // values go to the device (the sheet is emptied, keeping its memory) and a
 // quad whose texture coordinates are the face's corner directions covers
 // it at the given depth.
-void DrawCubeFace(GfxDevice& device, CubePassContext& context, RenderTexture* target, int mip, int face,
-                  float depth);
+void DrawCubeFace(GfxDevice& device, CubePassContext& context, RenderTexture* target, int mip, int face, float depth);

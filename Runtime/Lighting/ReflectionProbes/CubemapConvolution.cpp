@@ -24,7 +24,7 @@ const ConvolutionNames& Names()
     static const ConvolutionNames names;
     return names;
 }
-}  // namespace
+} // namespace
 
 int ConvolveCubemap(RenderTexture* source, RenderTexture* scratch, bool copyFlag, int faceMask, int startLevel,
                     int endLevel, bool finish)

@@ -16,8 +16,8 @@ struct CubeConvolutionDraw
 {
     enum Kind : uint8_t
     {
-        kCopy,  // "Hidden/CubeCopy"
-        kBlur,  // "Hidden/CubeBlur"
+        kCopy, // "Hidden/CubeCopy"
+        kBlur, // "Hidden/CubeBlur"
     };
     Kind kind = kCopy;
     // Which cube is read and which is written: false the source, true the

@@ -69,7 +69,7 @@ void HandOverDefaultReflection(Cubemap* cubemap, float intensity)
 {
     GetReflectionProbes().SetDefaultReflection(cubemap != nullptr ? cubemap->GetTextureID() : 0, intensity);
 }
-}  // namespace
+} // namespace
 
 void SetReflectionProbeShaderValues(const ReflectionProbeBlendData& data, ShaderPassContext&)
 {

@@ -18,7 +18,7 @@ float SqrDistance(const Vector3f& a, const Vector3f& b)
     const Vector3f d = a - b;
     return Dot(d, d);
 }
-}  // namespace
+} // namespace
 
 ReflectionProbeBlendData MakeDefaultBlendData(int32_t textureID, const Vector4f& hdrDecode)
 {
@@ -96,9 +96,9 @@ void ComputeReflectionProbeBlendData(int usage, const AABB& lookup, int forcedPr
             if (weight > 0.0f)
                 candidates.push_back(ProbeCandidate{i, weight, probeData[i].importance});
         }
-        std::sort(candidates.begin(), candidates.end(), [&](const ProbeCandidate& a, const ProbeCandidate& b) {
-            return CompareProbeCandidates(a, b, probeBounds, lookup.m_Center);
-        });
+        std::sort(candidates.begin(), candidates.end(),
+                  [&](const ProbeCandidate& a, const ProbeCandidate& b)
+                  { return CompareProbeCandidates(a, b, probeBounds, lookup.m_Center); });
     }
     if (candidates.empty())
         return;
@@ -120,10 +120,10 @@ void ComputeReflectionProbeBlendData(int usage, const AABB& lookup, int forcedPr
         const Vector3f e = lookup.m_Extent;
         const float volume = (2 * e.x) * (2 * e.y) * (2 * e.z);
         const ProbeCandidate* second = candidates.size() > 1 ? &candidates[1] : nullptr;
-        const bool firstInside = second != nullptr && BoxInside(probeBounds[candidates[0].probeIndex],
-                                                                probeBounds[second->probeIndex]);
-        const bool secondInside = second != nullptr && BoxInside(probeBounds[second->probeIndex],
-                                                                 probeBounds[candidates[0].probeIndex]);
+        const bool firstInside =
+            second != nullptr && BoxInside(probeBounds[candidates[0].probeIndex], probeBounds[second->probeIndex]);
+        const bool secondInside =
+            second != nullptr && BoxInside(probeBounds[second->probeIndex], probeBounds[candidates[0].probeIndex]);
         out.blendWeight = ComputeProbeBlendWeight(usage, volume, candidates[0], second, firstInside, secondInside);
     }
     // A box-projected slot's box grows to enclose the renderer's box.

@@ -87,7 +87,7 @@ struct ProbeRenderCountScope
     ProbeRenderCountScope() { ++g_ProbeRenderCount; }
     ~ProbeRenderCountScope() { --g_ProbeRenderCount; }
 };
-}  // namespace
+} // namespace
 
 ReflectionProbes& GetReflectionProbes()
 {
@@ -170,12 +170,18 @@ int32_t ReflectionProbes::GetProbeTextureID(const ReflectionProbe& probe) const
     int32_t id = 0;
     switch (probe.mode)
     {
-    case ReflectionProbe::kBaked: id = probe.bakedTextureID; break;
+    case ReflectionProbe::kBaked:
+        id = probe.bakedTextureID;
+        break;
     case ReflectionProbe::kRealtime:
         id = probe.realtimeTexture != nullptr && probe.realtimeValid ? probe.realtimeTexture->GetTextureID() : 0;
         break;
-    case ReflectionProbe::kCustom: id = probe.customTextureID; break;
-    default: ErrorString(FormatString("Unknown probe mode: %d", probe.mode)); return 0;
+    case ReflectionProbe::kCustom:
+        id = probe.customTextureID;
+        break;
+    default:
+        ErrorString(FormatString("Unknown probe mode: %d", probe.mode));
+        return 0;
     }
     return id != 0 ? id : GetBuiltinBlackCubeTextureID();
 }
@@ -198,9 +204,9 @@ void ReflectionProbes::RebuildProbeData()
 {
     m_CubeBounds.clear();
     m_CubeData.clear();
-    m_DefaultBlendData = MakeDefaultBlendData(m_DefaultTextureID != 0 ? m_DefaultTextureID
-                                                                       : GetBuiltinBlackCubeTextureID(),
-                                              ProbeHDRDecode(m_DefaultIntensity));
+    m_DefaultBlendData =
+        MakeDefaultBlendData(m_DefaultTextureID != 0 ? m_DefaultTextureID : GetBuiltinBlackCubeTextureID(),
+                             ProbeHDRDecode(m_DefaultIntensity));
     for (ReflectionProbe* probe : m_Probes)
     {
         // Card probes are kept in the list but no render path samples them.
@@ -291,8 +297,12 @@ void ReflectionProbes::ProcessRequest(const ProbeRenderRequest& request)
     ReflectionProbe& probe = *request.probe;
     switch (request.step)
     {
-    case ProbeRenderRequest::kRenderFaces: RenderCubeProbe(probe, request.faceMask); break;
-    case ProbeRenderRequest::kConvolveFirst: ConvolveProbe(probe, 1, 1, false); break;
+    case ProbeRenderRequest::kRenderFaces:
+        RenderCubeProbe(probe, request.faceMask);
+        break;
+    case ProbeRenderRequest::kConvolveFirst:
+        ConvolveProbe(probe, 1, 1, false);
+        break;
     case ProbeRenderRequest::kConvolveRest:
         ConvolveProbe(probe, 2, -1, true);
         FinishProbeRender(probe);
@@ -310,7 +320,8 @@ void ReflectionProbes::ProcessRequest(const ProbeRenderRequest& request)
             probe.rendering = probe.queued = false;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

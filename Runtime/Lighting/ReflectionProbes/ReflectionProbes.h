@@ -20,13 +20,27 @@ class RenderTexture;
 // they are removed.
 struct ReflectionProbe
 {
-    enum Type { kCube = 0, kCard = 1 };
-    enum Mode { kBaked = 0, kRealtime = 1, kCustom = 2 };
-    enum TimeSlicing { kAllFacesAtOnce = 0, kIndividualFaces = 1, kNoTimeSlicing = 2 };
+    enum Type
+    {
+        kCube = 0,
+        kCard = 1
+    };
+    enum Mode
+    {
+        kBaked = 0,
+        kRealtime = 1,
+        kCustom = 2
+    };
+    enum TimeSlicing
+    {
+        kAllFacesAtOnce = 0,
+        kIndividualFaces = 1,
+        kNoTimeSlicing = 2
+    };
 
     int32_t type = kCube;
     int32_t mode = kRealtime;
-    int32_t refreshMode = 1;  // 1 = every frame
+    int32_t refreshMode = 1; // 1 = every frame
     int32_t timeSlicing = kNoTimeSlicing;
     int32_t resolution = 128;
     int32_t importance = 1;
@@ -38,10 +52,10 @@ struct ReflectionProbe
     uint32_t cullingMask = ~0u;
     int32_t clearFlags = 1;
     ColorRGBAf backgroundColor = ColorRGBAf(0.192f, 0.302f, 0.475f, 1);
-    int32_t bakedTextureID = 0;   // device texture ID of mode 0
-    int32_t customTextureID = 0;  // device texture ID of mode 2
+    int32_t bakedTextureID = 0;  // device texture ID of mode 0
+    int32_t customTextureID = 0; // device texture ID of mode 2
     float intensity = 1.0f;
-    float blendDistance = 1.0f;  // the deferred reflections grow the box by it
+    float blendDistance = 1.0f; // the deferred reflections grow the box by it
     bool hdr = false;
     bool boxProjection = false;
 
@@ -67,7 +81,13 @@ struct ProbeRenderData
 
 struct ProbeRenderRequest
 {
-    enum Step { kRenderFaces = 0, kConvolveFirst = 1, kConvolveRest = 2, kAllAtOnce = 3 };
+    enum Step
+    {
+        kRenderFaces = 0,
+        kConvolveFirst = 1,
+        kConvolveRest = 2,
+        kAllAtOnce = 3
+    };
     ReflectionProbe* probe = nullptr;
     int32_t faceMask = 63;
     int32_t step = kAllAtOnce;

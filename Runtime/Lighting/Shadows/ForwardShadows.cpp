@@ -45,8 +45,7 @@ struct ForwardShadowState
     float fadeDistance = 0.0f;
 };
 
-const ForwardLightsBlock* BlockAt(const dynamic_array<int32_t>& offsets, const dynamic_array<uint8_t>& blocks,
-                                  size_t i)
+const ForwardLightsBlock* BlockAt(const dynamic_array<int32_t>& offsets, const dynamic_array<uint8_t>& blocks, size_t i)
 {
     if (i >= offsets.size() || offsets[i] < 0 || size_t(offsets[i]) >= blocks.size())
         return nullptr;
@@ -65,9 +64,9 @@ float ForwardShadowFadeDistance(const Camera& camera, Vector3f* centreOut = null
     Vector3f centre = camera.GetCameraToWorldMatrix().GetPosition();
     float fade = camera.GetShadowDistance();
     const Vector3f forward = camera.GetCameraToWorldMatrix().MultiplyVector3(Vector3f(0, 0, -1));
-    const bool sphere = CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection,
-                                                  camera.GetOrthographic(), camera.GetFov(), centre, forward,
-                                                  centre, fade);
+    const bool sphere =
+        CalculateShadowCullSphere(CurrentShadowKeywordInputs().shadowProjection, camera.GetOrthographic(),
+                                  camera.GetFov(), centre, forward, centre, fade);
     if (centreOut != nullptr)
         *centreOut = centre;
     if (sphereOut != nullptr)
@@ -101,7 +100,7 @@ void SetupForwardShadowSampling(const Camera& camera, const SharedLightData& lig
     SetBuiltinVectorByName(device, "_ShadowOffsets3", Vector4f(0.5f / w, 0.5f / h, 0, 0));
 }
 
-}  // namespace
+} // namespace
 
 const ShadowMapCacheEntry* FindOrRenderShadowMap(const Camera& camera, const CullResults& results,
                                                  const ActiveLight& light, MinMaxAABB receivers,
@@ -143,8 +142,8 @@ const ShadowMapCacheEntry* FindOrRenderShadowMap(const Camera& camera, const Cul
                                    ForwardShadowFadeDistance(camera), context);
         SetCascadedShadowReceiverParams(GetGfxDevice(), entry.worldToShadow, entry.cascadeCount, entry.splits,
                                         entry.splitSpheres, context.keywords);
-        if (RenderTexture* screen = RenderScreenSpaceShadows(camera, *light.light, texture,
-                                                             light.light->m_Shadows.m_Type, context))
+        if (RenderTexture* screen =
+                RenderScreenSpaceShadows(camera, *light.light, texture, light.light->m_Shadows.m_Type, context))
         {
             entry.texture = screen;
             entry.screenSpace = true;
@@ -166,8 +165,8 @@ void GatherAdditiveReceiver(std::vector<LightShadow>& additive, const ForwardLig
         const ActiveLight* light = block.GetPixelLight(k);
         if (light == nullptr || light->light == nullptr || !light->light->HasShadows())
             continue;
-        auto found = std::find_if(additive.begin(), additive.end(),
-                                  [&](const LightShadow& s) { return s.light == light; });
+        auto found =
+            std::find_if(additive.begin(), additive.end(), [&](const LightShadow& s) { return s.light == light; });
         if (found == additive.end())
             found = additive.insert(additive.end(), LightShadow{light, ShadowMapCacheEntry(), EmptyShadowBounds()});
         GrowShadowBounds(found->receivers, node.worldAABB.GetMin(), node.worldAABB.GetMax());
@@ -235,15 +234,15 @@ bool SetupBaseShadows(void* opaque, const RenderObject& object, const uint8_t* b
 {
     const ForwardShadowState& state = *static_cast<const ForwardShadowState*>(opaque);
     const ForwardLightsBlock* lights = reinterpret_cast<const ForwardLightsBlock*>(block);
-    if (state.light == nullptr || lights == nullptr || lights->mainLight != state.light ||
-        object.node == nullptr || object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
+    if (state.light == nullptr || lights == nullptr || lights->mainLight != state.light || object.node == nullptr ||
+        object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
         return false;
     GfxDevice& device = GetGfxDevice();
     const SharedLightData& light = *state.light->light;
     SetupForwardShadowSampling(*state.camera, light, state.shadow.texture, state.shadow.worldToShadow[0],
                                state.fadeDistance, context);
-    SetCascadedShadowReceiverParams(device, state.shadow.worldToShadow, state.shadow.cascadeCount,
-                                    state.shadow.splits, state.shadow.splitSpheres, context.keywords);
+    SetCascadedShadowReceiverParams(device, state.shadow.worldToShadow, state.shadow.cascadeCount, state.shadow.splits,
+                                    state.shadow.splitSpheres, context.keywords);
     SetShadowKeywords(context, light.m_Type, light.m_Shadows.m_Type, true, IsSoftShadowsEnabled());
     return true;
 }
@@ -253,8 +252,8 @@ bool SetupAddShadows(void* opaque, const RenderObject& object, const uint8_t* bl
 {
     const ForwardShadowState& state = *static_cast<const ForwardShadowState*>(opaque);
     const ForwardLightsBlock* lights = reinterpret_cast<const ForwardLightsBlock*>(block);
-    if (lights == nullptr || additiveIndex < 0 || additiveIndex >= lights->pixelLightCount ||
-        object.node == nullptr || object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
+    if (lights == nullptr || additiveIndex < 0 || additiveIndex >= lights->pixelLightCount || object.node == nullptr ||
+        object.node->renderer == nullptr || !object.node->renderer->GetReceiveShadows())
         return false;
     const ActiveLight* active = lights->GetPixelLight(additiveIndex);
     const auto found = std::find_if(state.additive.begin(), state.additive.end(),
@@ -286,7 +285,7 @@ void CleanupCameraShadows(Camera& camera)
 {
     ClearShadowMapCache(camera);
 }
-}  // namespace
+} // namespace
 
 void InstallForwardShadows()
 {

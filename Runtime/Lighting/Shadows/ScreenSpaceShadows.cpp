@@ -45,7 +45,7 @@ int CollectionSubShader(const Shader& shader, int shadowType)
     const int index = shader.GetSubShaderWithTagValue(tag, value);
     return index > 0 ? index : 0;
 }
-}  // namespace
+} // namespace
 
 RenderTexture* RenderScreenSpaceShadows(const Camera& camera, const SharedLightData& light, RenderTexture* shadowMap,
                                         int shadowType, ShaderPassContext& context)

@@ -30,7 +30,7 @@ struct LightBox
     float Centre(int axis) const { return (minimum[axis] + maximum[axis]) * 0.5f; }
     float Size(int axis) const { return maximum[axis] - minimum[axis]; }
 };
-}  // namespace
+} // namespace
 
 MinMaxAABB EmptyShadowBounds()
 {
@@ -45,10 +45,10 @@ bool IsEmptyShadowBounds(const MinMaxAABB& box)
 
 void GrowShadowBounds(MinMaxAABB& box, const Vector3f& minimum, const Vector3f& maximum)
 {
-    box.m_Min = Vector3f(std::min(box.m_Min.x, minimum.x), std::min(box.m_Min.y, minimum.y),
-                         std::min(box.m_Min.z, minimum.z));
-    box.m_Max = Vector3f(std::max(box.m_Max.x, maximum.x), std::max(box.m_Max.y, maximum.y),
-                         std::max(box.m_Max.z, maximum.z));
+    box.m_Min =
+        Vector3f(std::min(box.m_Min.x, minimum.x), std::min(box.m_Min.y, minimum.y), std::min(box.m_Min.z, minimum.z));
+    box.m_Max =
+        Vector3f(std::max(box.m_Max.x, maximum.x), std::max(box.m_Max.y, maximum.y), std::max(box.m_Max.z, maximum.z));
 }
 
 Matrix4x4f ShadowClipToTexture()
@@ -127,7 +127,8 @@ void FitShadowCascade(int c, const ShadowFitCamera& camera, const ShadowFitLight
     }
     const float zMid = (zMin + zMax) * 0.5f, halfZ = (zMax - zMin) * 0.5f;
 
-    auto lightSpace = [&](const Vector3f& p, int axis) {
+    auto lightSpace = [&](const Vector3f& p, int axis)
+    {
         const Vector3f d = p - position;
         return axis == 0 ? Dot(d, light.right) : axis == 1 ? Dot(d, light.up) : Dot(d, light.forward);
     };
@@ -239,11 +240,10 @@ namespace
 {
 // Rows of each face's view basis; the face looks along minus its third row.
 const float kCubeFaceBasis[6][3][3] = {
-    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
-    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-    {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},  {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
 };
-}  // namespace
+} // namespace
 
 Matrix4x4f ShadowCubeFaceView(int face, const Vector3f& lightPosition)
 {

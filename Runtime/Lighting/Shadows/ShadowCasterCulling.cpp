@@ -46,10 +46,10 @@ Vector3f NormalizedOrZero(const Vector3f& v, float minimum)
     const float length = std::sqrt(Dot(v, v));
     return length > minimum ? v * (1.0f / length) : Vector3f(0, 0, 0);
 }
-}  // namespace
+} // namespace
 
-bool MakeShadowEdgePlane(bool orthographic, const Plane frustum[6], const Matrix4x4f& clipToWorld,
-                         const Vector3f& eye, int i, int j, int k, int lightType, float nearRatio, float farRatio,
+bool MakeShadowEdgePlane(bool orthographic, const Plane frustum[6], const Matrix4x4f& clipToWorld, const Vector3f& eye,
+                         int i, int j, int k, int lightType, float nearRatio, float farRatio,
                          const Vector3f& lightVector, Plane& out)
 {
     const Vector3f clipA = kClipFaceDirection[i] + kClipFaceDirection[j] - kClipFaceDirection[k];
@@ -133,8 +133,8 @@ int CalculateShadowCasterCullPlanes(bool orthographic, const Plane frustum[6], c
             const int j = kSideOrder[s], k = NextSide(j);
             Plane plane;
             if (facing[i] != facing[j] && valid[i] && valid[j] &&
-                MakeShadowEdgePlane(orthographic, frustum, clipToWorld, eye, i, j, k, lightType, nearRatio,
-                                    farRatio, v, plane))
+                MakeShadowEdgePlane(orthographic, frustum, clipToWorld, eye, i, j, k, lightType, nearRatio, farRatio, v,
+                                    plane))
                 out[count++] = plane;
         }
     }
@@ -191,7 +191,7 @@ void CombineCasterRangeJobs(void* userData)
     }
     data.output->resize(total);
 }
-}  // namespace
+} // namespace
 
 ShadowCasterReach MakeShadowCasterReach(int lightType, const Vector3f& position, float range, float spotCotangent,
                                         const Matrix4x4f& worldToLocal)

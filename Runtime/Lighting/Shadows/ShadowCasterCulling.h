@@ -25,8 +25,8 @@ int CalculateShadowCasterCullPlanes(bool orthographic, const Plane frustum[6], c
                                     float farRatio);
 // The plane through the edge where frustum planes i and j meet (k picks its
 // end points) and along the light; false when the light runs along it.
-bool MakeShadowEdgePlane(bool orthographic, const Plane frustum[6], const Matrix4x4f& clipToWorld,
-                         const Vector3f& eye, int i, int j, int k, int lightType, float nearRatio, float farRatio,
+bool MakeShadowEdgePlane(bool orthographic, const Plane frustum[6], const Matrix4x4f& clipToWorld, const Vector3f& eye,
+                         int i, int j, int k, int lightType, float nearRatio, float farRatio,
                          const Vector3f& lightVector, Plane& out);
 
 // One light's casters: for each list, the indices of its renderers that pass

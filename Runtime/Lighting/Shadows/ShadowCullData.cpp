@@ -60,9 +60,9 @@ void SetupShadowCullData(const Camera& camera, const Vector3f& eye, ShadowCullDa
     const QualitySettings* quality = GetQualitySettingsIfLoaded();
     Vector3f centre(0, 0, 0);
     float distance = out.shadowDistance;
-    if (quality != nullptr && CalculateShadowCullSphere(quality->GetCurrent().shadowProjection,
-                                                        camera.GetOrthographic(), camera.GetFov(), position,
-                                                        out.viewDirection, centre, distance))
+    if (quality != nullptr &&
+        CalculateShadowCullSphere(quality->GetCurrent().shadowProjection, camera.GetOrthographic(), camera.GetFov(),
+                                  position, out.viewDirection, centre, distance))
     {
         out.shadowSphereCenter = centre;
         out.shadowSphereRadius = distance;

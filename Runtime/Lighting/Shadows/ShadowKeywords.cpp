@@ -79,8 +79,7 @@ Vector4f CalculateShadowCascadeScales(const Matrix4x4f worldToShadow[4])
 }
 
 void SetCascadedShadowReceiverParams(GfxDevice& device, const Matrix4x4f worldToShadow[4], int cascadeCount,
-                                     const float splits[5], const Vector4f splitSpheres[4],
-                                     ShaderKeywordSet& keywords)
+                                     const float splits[5], const Vector4f splitSpheres[4], ShaderKeywordSet& keywords)
 {
     SetBuiltinMatrixByName(device, "_World2Shadow1", worldToShadow[1]);
     SetBuiltinMatrixByName(device, "_World2Shadow2", worldToShadow[2]);

@@ -39,7 +39,6 @@ void ClearShadowKeywords(ShaderPassContext& context);
 // "_World2Shadow1..3", the split distances, spheres and radii and the
 // cascade scales; sets or clears the single-cascade keyword.
 void SetCascadedShadowReceiverParams(GfxDevice& device, const Matrix4x4f worldToShadow[4], int cascadeCount,
-                                     const float splits[5], const Vector4f splitSpheres[4],
-                                     ShaderKeywordSet& keywords);
+                                     const float splits[5], const Vector4f splitSpheres[4], ShaderKeywordSet& keywords);
 // (1, s0/s1, s0/s2, s0/s3): how much larger each cascade's texels are.
 Vector4f CalculateShadowCascadeScales(const Matrix4x4f worldToShadow[4]);

@@ -35,7 +35,7 @@ std::unordered_map<int32_t, std::unique_ptr<ShadowMapCache>>& CameraCaches()
     static std::unordered_map<int32_t, std::unique_ptr<ShadowMapCache>> caches;
     return caches;
 }
-}  // namespace
+} // namespace
 
 ShadowMapCache& GetShadowMapCache(const Camera& camera)
 {

@@ -101,8 +101,7 @@ void GatherCasters(ShadowMapJobHeader& h)
         }
         if (h.casterPieces.size() == first)
             continue;
-        h.casterItems.push_back(
-            ShadowCasterItem{caster.bounds, caster.lodFade, node, 1, first, h.casterPieces.size()});
+        h.casterItems.push_back(ShadowCasterItem{caster.bounds, caster.lodFade, node, 1, first, h.casterPieces.size()});
         if (h.lightType == kShadowLightDirectional &&
             IntersectAABBFrustumFull(caster.bounds, h.shadowCullData.cameraPlanes))
             GrowShadowBounds(h.casterBounds, caster.bounds.GetMin(), caster.bounds.GetMax());
@@ -129,14 +128,14 @@ void FitDirectional(ShadowMapJobHeader& h)
     {
         FitShadowCascade(c, h.fitCamera, light, settings, h.splits.normalizedSplits, h.casterBounds, h.receiverBounds,
                          h.cascades[c]);
-        h.splitSpheres[c] = h.cascades[c].sphereRadius > -1e8f
-                                ? Vector4f(h.cascades[c].sphereCenter.x, h.cascades[c].sphereCenter.y,
-                                           h.cascades[c].sphereCenter.z,
-                                           h.cascades[c].sphereRadius * h.cascades[c].sphereRadius)
-                                : Vector4f(0, 0, 0, -std::numeric_limits<float>::infinity());
+        h.splitSpheres[c] =
+            h.cascades[c].sphereRadius > -1e8f
+                ? Vector4f(h.cascades[c].sphereCenter.x, h.cascades[c].sphereCenter.y, h.cascades[c].sphereCenter.z,
+                           h.cascades[c].sphereRadius * h.cascades[c].sphereRadius)
+                : Vector4f(0, 0, 0, -std::numeric_limits<float>::infinity());
     }
-    CalculateCascadeCasterMasks(h.splits.cascadeCount, h.shadowProjection, h.fitCamera.orthographic, h.cascades,
-                                light, h.shadowCullData, h.casterItems);
+    CalculateCascadeCasterMasks(h.splits.cascadeCount, h.shadowProjection, h.fitCamera.orthographic, h.cascades, light,
+                                h.shadowCullData, h.casterItems);
     CalculateShadowAtlasMatrices(h.cascades, h.splits.cascadeCount, h.worldToShadow);
 }
 
@@ -179,7 +178,7 @@ void PrepareShadowMapJob(void* userData)
     else
         FitSpot(h);
 }
-}  // namespace
+} // namespace
 
 ShadowMapJobHeader::~ShadowMapJobHeader()
 {
@@ -215,8 +214,8 @@ std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, cons
     h->lightDirection = light.m_LocalToWorld.GetAxisZ();
     const int cascades =
         ShadowCascadeCountFor(light.m_Type, camera.GetOrthographic(), UseScreenSpaceShadows(), quality);
-    h->splits = CalculateShadowSplits(cascades, h->shadowCullData.nearDistance, h->shadowCullData.shadowDistance,
-                                      quality);
+    h->splits =
+        CalculateShadowSplits(cascades, h->shadowCullData.nearDistance, h->shadowCullData.shadowDistance, quality);
     for (int i = 0; i < 4; ++i)
     {
         h->splitSpheres[i] = Vector4f(0, 0, 0, -std::numeric_limits<float>::infinity());
@@ -276,15 +275,13 @@ std::unique_ptr<ShadowMapJobHeader> PrepareShadowMaps(const Camera& camera, cons
     return h;
 }
 
-
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context)
 {
     SyncFence(h.fence);
     RenderBufferManager* pool = GetRenderBufferManager();
     if (pool == nullptr)
         return nullptr;
-    RenderTexture* texture =
-        pool->GetTempBuffer(h.width, h.height, 1, h.format, h.isCube ? kTempBufferCube : 0, 1, 1);
+    RenderTexture* texture = pool->GetTempBuffer(h.width, h.height, 1, h.format, h.isCube ? kTempBufferCube : 0, 1, 1);
     if (texture == nullptr)
         return nullptr;
     texture->SetName("Shadowmap");
@@ -359,11 +356,11 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, ShaderPassContext& context
                     IsSoftShadowsEnabled())
                     normalBias *= 2.5f;
                 SetShadowCasterBias(device, context,
-                              Vector4f(-h.shadowBias * m22, 1.0f,
-                                       normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY), 0.0f));
+                                    Vector4f(-h.shadowBias * m22, 1.0f,
+                                             normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY), 0.0f));
                 if (h.splits.cascadeCount == 1)
-                    device.SetViewport(RectInt(q * h.tileWidth + 1, r * h.tileHeight + 1, h.tileWidth - 2,
-                                               h.tileHeight - 2));
+                    device.SetViewport(
+                        RectInt(q * h.tileWidth + 1, r * h.tileHeight + 1, h.tileWidth - 2, h.tileHeight - 2));
                 else
                     device.SetViewport(RectInt(q * h.tileWidth, r * h.tileHeight, h.tileWidth, h.tileHeight));
                 DrawShadowCasters(h, c, context);

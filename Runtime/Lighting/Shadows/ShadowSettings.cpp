@@ -20,7 +20,7 @@ int NextPowerOfTwoOrZero(int x)
         p <<= 1;
     return p;
 }
-}  // namespace
+} // namespace
 
 bool IsShadowsSupported(const GraphicsCaps& caps)
 {
@@ -100,16 +100,17 @@ int CalculateShadowMapSize(const ShadowMapSizeInput& in)
     int s;
     switch (in.lightType)
     {
-        case kShadowLightSpot:
-            s = NextPowerOfTwoOrZero(int(2.0f * rectPixels)) >> shift;
-            return s < 16 ? 16 : std::min(s, std::min(big ? 2048 : 1024, in.maxRenderTextureSize));
-        case kShadowLightDirectional:
-            s = NextPowerOfTwoOrZero(int(float(int(std::max(in.pixelWidth, in.pixelHeight))) * 3.8f)) >> shift;
-            return s < 32 ? 32 : std::min(s, std::min(big ? 4096 : 2048, in.maxRenderTextureSize));
-        case kShadowLightPoint:
-            s = NextPowerOfTwoOrZero(int(rectPixels)) >> shift;
-            return s < 16 ? 16 : std::min(s, std::min(big ? 1024 : 512, in.maxCubeMapSize));
-        default: return 128;
+    case kShadowLightSpot:
+        s = NextPowerOfTwoOrZero(int(2.0f * rectPixels)) >> shift;
+        return s < 16 ? 16 : std::min(s, std::min(big ? 2048 : 1024, in.maxRenderTextureSize));
+    case kShadowLightDirectional:
+        s = NextPowerOfTwoOrZero(int(float(int(std::max(in.pixelWidth, in.pixelHeight))) * 3.8f)) >> shift;
+        return s < 32 ? 32 : std::min(s, std::min(big ? 4096 : 2048, in.maxRenderTextureSize));
+    case kShadowLightPoint:
+        s = NextPowerOfTwoOrZero(int(rectPixels)) >> shift;
+        return s < 16 ? 16 : std::min(s, std::min(big ? 1024 : 512, in.maxCubeMapSize));
+    default:
+        return 128;
     }
 }
 

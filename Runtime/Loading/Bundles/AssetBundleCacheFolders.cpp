@@ -79,7 +79,8 @@ bool AssetBundleLoadFromStreamAsyncOperation::PrepareMemoryFolder()
         name = name.substr(slash + 1);
     if (name.empty() || name == "." || name == "..")
         name = "KovexAssetBundle";
-    m_CacheFolder = CreateUniqueTemporaryDirectory(AppendPathName("mem:/", name.c_str()).c_str(), kMemoryFolderAttempts);
+    m_CacheFolder =
+        CreateUniqueTemporaryDirectory(AppendPathName("mem:/", name.c_str()).c_str(), kMemoryFolderAttempts);
     return !m_CacheFolder.empty();
 }
 
@@ -94,9 +95,9 @@ bool AssetBundleLoadFromStreamAsyncOperation::FinishCacheFolder()
     const size_t infoBytes = cache->WriteEntryInfo(m_CacheFolder, {"__data"});
     if (infoBytes == 0)
     {
-        SetResult(kAssetBundleLoadCacheFailed,
-                  FormatString("Couldn't write cache header file when caching AssetBundle '%s'.", m_Path.c_str())
-                      .c_str());
+        SetResult(
+            kAssetBundleLoadCacheFailed,
+            FormatString("Couldn't write cache header file when caching AssetBundle '%s'.", m_Path.c_str()).c_str());
         return false;
     }
     const uint64_t dataSize = GetFileLength(AppendPathName(folder, "__data").c_str());

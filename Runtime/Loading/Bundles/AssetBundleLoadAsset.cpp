@@ -48,8 +48,8 @@ Object* LoadAssetFromBundle(AssetBundle& bundle, const std::string& name, const 
 void LoadAssetWithSubAssetsFromBundle(AssetBundle& bundle, const std::string& name, const AssetTypeFilter& accepts,
                                       dynamic_array<Object*>& output)
 {
-    const AssetBundle::Range range =
-        name.empty() ? AssetBundle::Range(bundle.m_Container.begin(), bundle.m_Container.end())
-                     : bundle.GetPathRange(name);
+    const AssetBundle::Range range = name.empty()
+                                         ? AssetBundle::Range(bundle.m_Container.begin(), bundle.m_Container.end())
+                                         : bundle.GetPathRange(name);
     LoadMatching(bundle, range, accepts, false, output);
 }

@@ -28,28 +28,28 @@ const char* ResultFormat(int code)
 {
     switch (code)
     {
-        case kAssetBundleLoadCancelled:
-            return "Cancelled loading AssetBundle '%s'.";
-        case kAssetBundleLoadInvalidCRC:
-            return "AssetBundle '%s' has invalid crc!";
-        case kAssetBundleLoadCacheFailed:
-            return "Failed to initialize cache for the AssetBundle '%s'.";
-        case kAssetBundleLoadNotValidBundle:
-            return "The '%s' file is not a valid AssetBundle.";
-        case kAssetBundleLoadNoSerializedData:
-            return "The AssetBundle '%s' can't be loaded because it doesn't have serialized data.";
-        case kAssetBundleLoadIncompatible:
-            return "The AssetBundle '%s' can't be loaded because it was not built with the right version or build "
-                   "target.";
-        case kAssetBundleLoadAlreadyLoaded:
-            return "The AssetBundle '%s' can't be loaded because another AssetBundle with the same files is already "
-                   "loaded.";
-        case kAssetBundleLoadReadFailed:
-            return "Failed to read data for the AssetBundle '%s'.";
-        case kAssetBundleLoadDecompressFailed:
-            return "Failed to decompress data for the AssetBundle '%s'.";
-        default:
-            return "The AssetBundle '%s' can't be loaded because of internal error.";
+    case kAssetBundleLoadCancelled:
+        return "Cancelled loading AssetBundle '%s'.";
+    case kAssetBundleLoadInvalidCRC:
+        return "AssetBundle '%s' has invalid crc!";
+    case kAssetBundleLoadCacheFailed:
+        return "Failed to initialize cache for the AssetBundle '%s'.";
+    case kAssetBundleLoadNotValidBundle:
+        return "The '%s' file is not a valid AssetBundle.";
+    case kAssetBundleLoadNoSerializedData:
+        return "The AssetBundle '%s' can't be loaded because it doesn't have serialized data.";
+    case kAssetBundleLoadIncompatible:
+        return "The AssetBundle '%s' can't be loaded because it was not built with the right version or build "
+               "target.";
+    case kAssetBundleLoadAlreadyLoaded:
+        return "The AssetBundle '%s' can't be loaded because another AssetBundle with the same files is already "
+               "loaded.";
+    case kAssetBundleLoadReadFailed:
+        return "Failed to read data for the AssetBundle '%s'.";
+    case kAssetBundleLoadDecompressFailed:
+        return "Failed to decompress data for the AssetBundle '%s'.";
+    default:
+        return "The AssetBundle '%s' can't be loaded because of internal error.";
     }
 }
 
@@ -77,8 +77,7 @@ std::vector<std::string> SerializedFilePaths(const ArchiveStorageReader& reader)
 }
 }
 
-AssetBundleLoadFromAsyncOperation::AssetBundleLoadFromAsyncOperation(const std::string& path)
-    : m_Path(path)
+AssetBundleLoadFromAsyncOperation::AssetBundleLoadFromAsyncOperation(const std::string& path) : m_Path(path)
 {
     Retain();
 }
@@ -129,7 +128,7 @@ AssetBundle* AssetBundleLoadFromAsyncOperation::GetAssetBundle() const
 {
     Object* object = PPtrToObject(m_BundleInstanceID.load());
     return object != nullptr && object->IsDerivedFromClassID(AssetBundle::kClassID) ? static_cast<AssetBundle*>(object)
-                                                                                   : nullptr;
+                                                                                    : nullptr;
 }
 
 bool AssetBundleLoadFromAsyncOperation::CheckCRC()
@@ -196,8 +195,8 @@ std::string AssetBundleLoadFromAsyncOperation::CheckScriptsAndClasses(const std:
         const bool script = entry.first < 0;
         Hash128 expected;
         if (settings != nullptr)
-            expected = script ? settings->GetScriptHash(entry.second.scriptKey)
-                              : settings->GetRuntimeClassHash(entry.first);
+            expected =
+                script ? settings->GetScriptHash(entry.second.scriptKey) : settings->GetRuntimeClassHash(entry.first);
         if (!(expected == entry.second.typeHash))
         {
             return FormatWithPath(script ? "The AssetBundle '%s' could not be loaded because it references scripts "

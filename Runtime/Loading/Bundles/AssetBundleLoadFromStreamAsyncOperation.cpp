@@ -125,7 +125,7 @@ void AssetBundleLoadFromStreamAsyncOperation::SetPriority(int priority)
 }
 
 bool AssetBundleLoadFromStreamAsyncOperation::OnArchiveInfoRead(ArchiveStorageConverter& converter,
-                                                                 ArchiveStorageReader&)
+                                                                ArchiveStorageReader&)
 {
     if (!PrepareCacheFolder() && !PrepareMemoryFolder())
     {

@@ -22,9 +22,8 @@ constexpr size_t kReadPiece = 1 << 20;
 bool BeginsWithArchiveSignature(std::string& head)
 {
     FileAccessor file;
-    const bool opened =
-        file.Open(CreateMemoryFileEntry(MemLabel::TempAlloc, kFileOpenRead, head.data(), head.size(), false),
-                  kFileOpenRead, 0);
+    const bool opened = file.Open(
+        CreateMemoryFileEntry(MemLabel::TempAlloc, kFileOpenRead, head.data(), head.size(), false), kFileOpenRead, 0);
     const bool archive = opened && ArchiveStorageHeader::IdentifySignature(file);
     file.Close();
     return archive;
@@ -33,12 +32,8 @@ bool BeginsWithArchiveSignature(std::string& head)
 
 BundleDownload::BundleDownload(std::string url, const Hash128& versionHash, uint32_t crc, bool useCache,
                                std::string scratchPath)
-    : m_URL(std::move(url))
-    , m_VersionHash(versionHash)
-    , m_CRC(crc)
-    , m_UseCache(useCache)
-    , m_ScratchPath(std::move(scratchPath))
-    , m_Owner(std::make_shared<int>(0))
+    : m_URL(std::move(url)), m_VersionHash(versionHash), m_CRC(crc), m_UseCache(useCache),
+      m_ScratchPath(std::move(scratchPath)), m_Owner(std::make_shared<int>(0))
 {
 }
 

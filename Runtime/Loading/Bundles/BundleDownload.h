@@ -19,8 +19,7 @@ struct HTTPOperationResult;
 class BundleDownload
 {
 public:
-    BundleDownload(std::string url, const Hash128& versionHash, uint32_t crc, bool useCache,
-                   std::string scratchPath);
+    BundleDownload(std::string url, const Hash128& versionHash, uint32_t crc, bool useCache, std::string scratchPath);
     // Stops the transfer, releases the stream and deletes the scratch file.
     ~BundleDownload();
     BundleDownload(const BundleDownload&) = delete;

@@ -14,7 +14,8 @@ namespace
 AssetTypeFilter WrapperOfClass(ScriptingObjectPtr type)
 {
     ScriptingClassPtr requested = type != nullptr ? scripting_class_from_system_type(type) : nullptr;
-    return [requested](Object& object) {
+    return [requested](Object& object)
+    {
         if (requested == nullptr)
             return false;
         ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(&object);
@@ -40,8 +41,8 @@ ScriptingObjectPtr AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingObjectPtr self
     return found != nullptr ? GetOrCreateScriptingWrapper(found) : nullptr;
 }
 
-ScriptingArrayPtr AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingObjectPtr self,
-                                                                    ScriptingStringPtr name, ScriptingObjectPtr type)
+ScriptingArrayPtr AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                                                     ScriptingObjectPtr type)
 {
     AssetBundle* bundle = ScriptingObjectToObject<AssetBundle>(self);
     dynamic_array<Object*> found(MemLabel::TempAlloc);

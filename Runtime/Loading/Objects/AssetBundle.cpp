@@ -8,8 +8,14 @@
 
 namespace
 {
-EngineString ToEngineString(const std::string& text) { return EngineString(text.data(), text.size()); }
-std::string ToStdString(const EngineString& text) { return std::string(text.c_str(), text.size()); }
+EngineString ToEngineString(const std::string& text)
+{
+    return EngineString(text.data(), text.size());
+}
+std::string ToStdString(const EngineString& text)
+{
+    return std::string(text.c_str(), text.size());
+}
 }
 
 AssetBundle::AssetBundle(MemLabel label) : NamedObject(label), m_PreloadTable(MemLabel::DynamicArray)

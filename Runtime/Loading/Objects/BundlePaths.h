@@ -10,7 +10,10 @@ inline std::string LastPathComponent(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-inline bool HasFileExtension(const std::string& path) { return LastPathComponent(path).find('.') != std::string::npos; }
+inline bool HasFileExtension(const std::string& path)
+{
+    return LastPathComponent(path).find('.') != std::string::npos;
+}
 
 inline std::string WithoutFileExtension(const std::string& path)
 {

@@ -33,18 +33,22 @@ int CountTrianglesInStrip(const uint16_t* strip, int count)
 void StripToTriangles(const uint16_t* strip, int count, dynamic_array<int>& triangles)
 {
     triangles.reserve(triangles.size() + 3 * static_cast<size_t>(CountTrianglesInStrip(strip, count)));
-    ForEachStripTriangle(strip, count, [&](uint16_t a, uint16_t b, uint16_t c) {
-        triangles.push_back(a);
-        triangles.push_back(b);
-        triangles.push_back(c);
-    });
+    ForEachStripTriangle(strip, count,
+                         [&](uint16_t a, uint16_t b, uint16_t c)
+                         {
+                             triangles.push_back(a);
+                             triangles.push_back(b);
+                             triangles.push_back(c);
+                         });
 }
 
 void StripToTrianglesU16(const uint16_t* strip, int count, uint16_t* triangles)
 {
-    ForEachStripTriangle(strip, count, [&](uint16_t a, uint16_t b, uint16_t c) {
-        *triangles++ = a;
-        *triangles++ = b;
-        *triangles++ = c;
-    });
+    ForEachStripTriangle(strip, count,
+                         [&](uint16_t a, uint16_t b, uint16_t c)
+                         {
+                             *triangles++ = a;
+                             *triangles++ = b;
+                             *triangles++ = c;
+                         });
 }

@@ -101,8 +101,7 @@ bool WeldVerticesWithAttributes(dynamic_array<Vector3f>& positions, dynamic_arra
     return true;
 }
 
-bool WeldVertices(dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& indices,
-                  dynamic_array<uint16_t>& remap)
+bool WeldVertices(dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& indices, dynamic_array<uint16_t>& remap)
 {
     dynamic_array<WeldVertexAttributes> noAttributes(MemLabel::DynamicArray);
     return WeldVerticesWithAttributes(positions, noAttributes, indices, remap);

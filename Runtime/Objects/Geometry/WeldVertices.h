@@ -25,5 +25,4 @@ static_assert(sizeof(WeldVertexAttributes) == 32, "weld attribute records are 32
 // index is remapped; remap[old vertex] = new vertex.
 bool WeldVerticesWithAttributes(dynamic_array<Vector3f>& positions, dynamic_array<WeldVertexAttributes>& attributes,
                                 dynamic_array<uint16_t>& indices, dynamic_array<uint16_t>& remap);
-bool WeldVertices(dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& indices,
-                  dynamic_array<uint16_t>& remap);
+bool WeldVertices(dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& indices, dynamic_array<uint16_t>& remap);

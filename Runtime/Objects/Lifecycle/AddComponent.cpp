@@ -73,16 +73,19 @@ bool AddComponentChecked(Kovex::GameObject& gameObject, int classID, ScriptingCl
     const std::vector<int> conflicts = GetConflictingComponentClasses(classID);
     for (int conflict : conflicts)
         if (const Kovex::ComponentPair* existing = FindDerived(gameObject, conflict))
-            return Refuse(error, "Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
-                          ClassName(classID), goName, ClassName(existing->classID));
+            return Refuse(
+                error, "Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+                ClassName(classID), goName, ClassName(existing->classID));
     for (size_t i = 0; i < pending.size(); ++i)
         for (int conflict : conflicts)
             if (IsDerivedFrom(pending[i].classID, conflict))
-                return Refuse(error, "Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                return Refuse(error,
+                              "Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
                               ClassName(classID), goName, ClassName(conflict));
 
     if (FindDerived(gameObject, classID) != nullptr && !ComponentAllowsMultiple(classID))
-        return Refuse(error, "Can't add component '%s' to %s because such a component is already added to the game object!",
+        return Refuse(error,
+                      "Can't add component '%s' to %s because such a component is already added to the game object!",
                       ClassName(classID), goName);
     if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & kHideFlagNotEditable) != 0)
         return Refuse(error,

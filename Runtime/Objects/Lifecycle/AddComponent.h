@@ -9,7 +9,6 @@
 #include "Runtime/Core/Containers/dynamic_array.h"
 #include "Runtime/Objects/GameObject.h"
 
-
 struct ComponentPlanEntry
 {
     int32_t classID;

@@ -14,10 +14,10 @@ struct Rule
 };
 
 constexpr Rule kRequires[] = {
-    {kClassRenderer, kClassTransform},    {kClassMeshFilter, kClassTransform},   {kClassCamera, kClassTransform},
-    {kClassLight, kClassTransform},       {kClassRigidbody, kClassTransform},    {kClassCollider2D, kClassTransform},
+    {kClassRenderer, kClassTransform},    {kClassMeshFilter, kClassTransform},    {kClassCamera, kClassTransform},
+    {kClassLight, kClassTransform},       {kClassRigidbody, kClassTransform},     {kClassCollider2D, kClassTransform},
     {kClassAudioSource, kClassTransform}, {kClassAudioListener, kClassTransform}, {kClassCollider, kClassTransform},
-    {kClassFlareLayer, kClassCamera},     {kClassGUILayer, kClassCamera},        {kClassCanvas, kClassRectTransform},
+    {kClassFlareLayer, kClassCamera},     {kClassGUILayer, kClassCamera},         {kClassCanvas, kClassRectTransform},
 };
 
 constexpr Rule kConflicts[] = {
@@ -35,8 +35,7 @@ std::vector<int> Collect(const Rule (&rules)[kCount], int classID)
 {
     std::vector<int> result;
     for (const Rule& rule : rules)
-        if (IsDerivedFrom(classID, rule.classID) &&
-            std::find(result.begin(), result.end(), rule.other) == result.end())
+        if (IsDerivedFrom(classID, rule.classID) && std::find(result.begin(), result.end(), rule.other) == result.end())
             result.push_back(rule.other);
     std::sort(result.begin(), result.end());
     return result;

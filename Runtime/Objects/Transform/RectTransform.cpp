@@ -192,11 +192,26 @@ void RectTransform::SetIfChanged(Vector2f& field, const Vector2f& value)
     UpdateAndNotify();
 }
 
-void RectTransform::SetAnchorMin(const Vector2f& value) { SetIfChanged(m_AnchorMin, value); }
-void RectTransform::SetAnchorMax(const Vector2f& value) { SetIfChanged(m_AnchorMax, value); }
-void RectTransform::SetAnchoredPosition(const Vector2f& value) { SetIfChanged(m_AnchoredPosition, value); }
-void RectTransform::SetSizeDelta(const Vector2f& value) { SetIfChanged(m_SizeDelta, value); }
-void RectTransform::SetPivot(const Vector2f& value) { SetIfChanged(m_Pivot, value); }
+void RectTransform::SetAnchorMin(const Vector2f& value)
+{
+    SetIfChanged(m_AnchorMin, value);
+}
+void RectTransform::SetAnchorMax(const Vector2f& value)
+{
+    SetIfChanged(m_AnchorMax, value);
+}
+void RectTransform::SetAnchoredPosition(const Vector2f& value)
+{
+    SetIfChanged(m_AnchoredPosition, value);
+}
+void RectTransform::SetSizeDelta(const Vector2f& value)
+{
+    SetIfChanged(m_SizeDelta, value);
+}
+void RectTransform::SetPivot(const Vector2f& value)
+{
+    SetIfChanged(m_Pivot, value);
+}
 
 template <class TransferFunction>
 void RectTransform::Transfer(TransferFunction& transfer)

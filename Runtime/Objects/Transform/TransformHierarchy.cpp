@@ -57,8 +57,14 @@ namespace
 SceneRootProvider* g_SceneRootProvider = nullptr;
 }
 
-void SetSceneRootProvider(SceneRootProvider* provider) { g_SceneRootProvider = provider; }
-SceneRootProvider* GetSceneRootProvider() { return g_SceneRootProvider; }
+void SetSceneRootProvider(SceneRootProvider* provider)
+{
+    g_SceneRootProvider = provider;
+}
+SceneRootProvider* GetSceneRootProvider()
+{
+    return g_SceneRootProvider;
+}
 
 void SceneRootListLink(Scene& scene, Transform& transform)
 {
@@ -351,7 +357,8 @@ Transform* FindActiveObjectByPath(const char* path)
     const char* slash = std::strchr(path, '/');
     const size_t length = slash != nullptr ? static_cast<size_t>(slash - path) : std::strlen(path);
 
-    Kovex::ActiveListLink* lists[] = {Kovex::GameObject::GetTaggedActiveList(), Kovex::GameObject::GetUntaggedActiveList()};
+    Kovex::ActiveListLink* lists[] = {Kovex::GameObject::GetTaggedActiveList(),
+                                      Kovex::GameObject::GetUntaggedActiveList()};
     for (Kovex::ActiveListLink* head : lists)
     {
         if (head == nullptr || head->next == nullptr)

@@ -23,9 +23,9 @@ void Report(const char* message, int32_t instanceID)
 void Transform::CheckConsistency()
 {
     Kovex::Component::CheckConsistency();
-    for (float* value : {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
-                         &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x,
-                         &m_LocalScale.y, &m_LocalScale.z})
+    for (float* value :
+         {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w, &m_LocalPosition.x,
+          &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x, &m_LocalScale.y, &m_LocalScale.z})
         *value = FiniteOrZero(*value);
     const float length = Magnitude(m_LocalRotation);
     m_LocalRotation = length < 1e-5f ? Quaternionf(0.0f, 0.0f, 0.0f, 1.0f) : m_LocalRotation / length;

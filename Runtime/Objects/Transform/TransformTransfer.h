@@ -13,7 +13,8 @@ namespace TransformTransferDetail
 template <class TransferFunction>
 inline bool ResolvesThreaded(const TransferFunction& transfer)
 {
-    return (transfer.GetFlags() & kTransferPPtrsAsFileIDs) != 0 && (transfer.GetFlags() & kTransferProduceUnreadReferences) != 0;
+    return (transfer.GetFlags() & kTransferPPtrsAsFileIDs) != 0 &&
+           (transfer.GetFlags() & kTransferProduceUnreadReferences) != 0;
 }
 
 }
@@ -52,5 +53,6 @@ void Transform::Transfer(TransferFunction& transfer)
     if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
         rebuildFather = transfer.DidReadLastField();
     if (rebuildFather)
-        m_Father = dynamic_cast<Transform*>(InstanceIDToObject(father.GetInstanceID(), TransformTransferDetail::ResolvesThreaded(transfer)));
+        m_Father = dynamic_cast<Transform*>(
+            InstanceIDToObject(father.GetInstanceID(), TransformTransferDetail::ResolvesThreaded(transfer)));
 }

@@ -25,7 +25,7 @@ const physicskit::Shape* FirstShape(const physicskit::Controller& controller)
     const auto& shapes = controller.GetActor().GetShapes();
     return shapes.empty() ? nullptr : shapes.front().get();
 }
-}  // namespace
+} // namespace
 
 void ControllerHitReport::Record(const physicskit::ControllerHit& hit, Kovex::Component* hitObject)
 {
@@ -65,7 +65,8 @@ bool ControllerFilterCallback::Filter(const physicskit::Controller& a, const phy
     const physicskit::Shape* shapeB = FirstShape(b);
     if (shapeA == nullptr || shapeB == nullptr)
         return true;
-    const int layerA = int(shapeA->GetQueryFilter().word0 & 0xFFu), layerB = int(shapeB->GetQueryFilter().word0 & 0xFFu);
+    const int layerA = int(shapeA->GetQueryFilter().word0 & 0xFFu),
+              layerB = int(shapeB->GetQueryFilter().word0 & 0xFFu);
     if (layerA < PhysicsManager::kLayerCount && layerB < PhysicsManager::kLayerCount &&
         manager->GetIgnoreLayerCollision(layerA, layerB))
         return false;

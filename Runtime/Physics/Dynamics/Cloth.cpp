@@ -34,7 +34,10 @@ float CheckedRange(float value, float low, bool lowExclusive, float high)
     return value;
 }
 
-float MeanScale(const Vector3f& scale) { return (std::fabs(scale.x) + std::fabs(scale.y) + std::fabs(scale.z)) / 3.0f; }
+float MeanScale(const Vector3f& scale)
+{
+    return (std::fabs(scale.x) + std::fabs(scale.y) + std::fabs(scale.z)) / 3.0f;
+}
 
 Vector3f ReadVector(const uint8_t* base, uint32_t stride, uint32_t index)
 {
@@ -50,10 +53,16 @@ void WriteVector(uint8_t* base, uint32_t stride, uint32_t index, const Vector3f&
     p[2] = v.z;
 }
 
-bool IsFinite(float v) { return v < kClothUnlimited; }
-}  // namespace
+bool IsFinite(float v)
+{
+    return v < kClothUnlimited;
+}
+} // namespace
 
-Cloth::~Cloth() { ReleaseCloth(); }
+Cloth::~Cloth()
+{
+    ReleaseCloth();
+}
 
 void Cloth::SetBendingStiffness(float value)
 {
@@ -255,8 +264,9 @@ void Cloth::InitCloth()
     }
 
     Transform* root = GetRoot();
-    const Vector3f gravity = root != nullptr ? RotateVectorByQuat(Inverse(root->GetRotation()), FromKit(scene.GetGravity()))
-                                             : FromKit(scene.GetGravity());
+    const Vector3f gravity = root != nullptr
+                                 ? RotateVectorByQuat(Inverse(root->GetRotation()), FromKit(scene.GetGravity()))
+                                 : FromKit(scene.GetGravity());
     m_Fabric = physicskit::ClothFabric::Cook(particles.data(), particleCount, m_Triangles.data(),
                                              uint32_t(m_Triangles.size() / 3), ToKit(gravity), true);
     if (m_Fabric == nullptr)
@@ -367,7 +377,8 @@ void Cloth::UpdateSkinnedCloth(uint8_t* positions, uint8_t* normals, uint32_t st
         bool any = false;
         for (uint32_t p = 0; p < m_ParticleCount; ++p)
         {
-            const ClothConstrainCoefficients c = p < m_Coefficients.size() ? m_Coefficients[p] : ClothConstrainCoefficients();
+            const ClothConstrainCoefficients c =
+                p < m_Coefficients.size() ? m_Coefficients[p] : ClothConstrainCoefficients();
             const float e = std::min(boundsSize, 2.0f * c.maxDistance);
             const float d = c.collisionSphereDistance + e;
             any = any || IsFinite(d);

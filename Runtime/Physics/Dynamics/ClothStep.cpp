@@ -28,7 +28,7 @@ void FeedCloth(Cloth& cloth, SkinnedMeshState& renderer)
                               : nullptr;
     cloth.UpdateSkinnedCloth(out, outNormals, stride, false);
 }
-}  // namespace
+} // namespace
 
 void ClothStep()
 {

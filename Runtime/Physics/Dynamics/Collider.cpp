@@ -36,7 +36,10 @@ void OnColliderTransformChanged(Object* receiver, int, MessageData& data)
     static_cast<Collider*>(receiver)->OnTransformChanged(static_cast<uint32_t>(data.data));
 }
 
-void OnColliderLayersChanged(Object* receiver, int, MessageData&) { static_cast<Collider*>(receiver)->OnLayersChanged(); }
+void OnColliderLayersChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Collider*>(receiver)->OnLayersChanged();
+}
 
 void OnForceRecreateCollider(Object* receiver, int, MessageData&)
 {
@@ -50,7 +53,7 @@ Rigidbody* ActiveRigidbodyOn(const Kovex::GameObject& gameObject, const Rigidbod
     auto* body = dynamic_cast<Rigidbody*>(gameObject.QueryComponentExactClassID(kClassRigidbody));
     return body != nullptr && body != ignore && gameObject.IsActive() ? body : nullptr;
 }
-}  // namespace
+} // namespace
 
 uint32_t NotificationBitsForMessages(uint32_t messageMask)
 {
@@ -191,7 +194,7 @@ void Collider::CleanupShape()
     ForgetVehicleShape(*m_Shape);
     physicskit::Actor& actor = m_Shape->GetActor();
     if (m_StaticActor)
-        m_StaticActor.reset();  // leaves the scene with its shape
+        m_StaticActor.reset(); // leaves the scene with its shape
     else
     {
         actor.DetachShape(*m_Shape);
@@ -262,7 +265,7 @@ void Collider::Create(const physicskit::Geometry& geometry, const Rigidbody* ign
         m_Shape->userData = this;
         ApplyShapeFlags();
         body->UpdateMassProperties();
-        MarkVehicleDirty(body->GetVehicleIndex());  // the new shape takes the vehicle's tag
+        MarkVehicleDirty(body->GetVehicleIndex()); // the new shape takes the vehicle's tag
         return;
     }
     m_StaticActor = world->scene.CreateStatic({});
@@ -321,7 +324,10 @@ void Collider::WriteFilterData()
     m_Shape->SetQueryFilter(query);
 }
 
-void Collider::OnLayersChanged() { WriteFilterData(); }
+void Collider::OnLayersChanged()
+{
+    WriteFilterData();
+}
 
 void Collider::SetStaticActorPose()
 {
@@ -387,8 +393,7 @@ void BoxCollider::ResetToContextDefaults()
     if (gameObject == nullptr)
         return;
     Kovex::Component* filter = gameObject->QueryComponentExactClassID(kClassMeshFilter);
-    Mesh* mesh = filter != nullptr ? dynamic_cast<Mesh*>(InstanceIDToObject(GetMeshFilterMesh(*filter)))
-                                   : nullptr;
+    Mesh* mesh = filter != nullptr ? dynamic_cast<Mesh*>(InstanceIDToObject(GetMeshFilterMesh(*filter))) : nullptr;
     if (mesh == nullptr)
         return;
     const AABB& bounds = mesh->GetLocalAABB();

@@ -63,8 +63,7 @@ bool MakeRay(const Vector3f& origin, const Vector3f& direction, Ray& ray)
 }
 
 ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector3f& origin, const Vector3f& direction,
-                                                         float maxDistance, int layerMask,
-                                                         int queryTriggerInteraction)
+                                                          float maxDistance, int layerMask, int queryTriggerInteraction)
 {
     Ray ray;
     if (!MakeRay(origin, direction, ray))
@@ -105,9 +104,15 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingObjectPtr self, const 
     Self<Rigidbody>(self).MoveRotation(rotation);
 }
 
-bool Collider_Get_Custom_PropEnabled(ScriptingObjectPtr self) { return Self<Collider>(self).GetEnabled(); }
+bool Collider_Get_Custom_PropEnabled(ScriptingObjectPtr self)
+{
+    return Self<Collider>(self).GetEnabled();
+}
 
-void Collider_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool enabled) { Self<Collider>(self).SetEnabled(enabled); }
+void Collider_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool enabled)
+{
+    Self<Collider>(self).SetEnabled(enabled);
+}
 
 ScriptingObjectPtr Collider_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
 {
@@ -119,7 +124,10 @@ void Collider_Set_Custom_PropIsTrigger(ScriptingObjectPtr self, bool trigger)
     Self<Collider>(self).SetIsTrigger(trigger);
 }
 
-void Collider_CUSTOM_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* bounds) { *bounds = Self<Collider>(self).GetBounds(); }
+void Collider_CUSTOM_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* bounds)
+{
+    *bounds = Self<Collider>(self).GetBounds();
+}
 
 void BoxCollider_CUSTOM_INTERNAL_get_center(ScriptingObjectPtr self, Vector3f* center)
 {
@@ -192,7 +200,7 @@ void RegisterPhysicsInternalCalls()
 }
 
 const bool s_PhysicsCallsEntered = AddInternalCallRegistrar(&RegisterPhysicsInternalCalls);
-}  // namespace
+} // namespace
 
 void RegisterPhysicsScriptingClasses()
 {
@@ -206,7 +214,10 @@ const PhysicsScriptingClasses* GetPhysicsScriptingClasses()
     return g_PhysicsClasses;
 }
 
-bool PhysicsInternalCallsEntered() { return s_PhysicsCallsEntered; }
+bool PhysicsInternalCallsEntered()
+{
+    return s_PhysicsCallsEntered;
+}
 
 ScriptingArrayPtr ToManagedRaycastHits(const std::vector<RaycastHit>& hits)
 {

@@ -20,11 +20,23 @@ const Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);
 
 // The time-stopped hook's action does nothing for 3D physics.
 void PhysicsTimeStoppedHook(int) {}
-void PhysicsFixedStepHook(int) { PhysicsFixedUpdate(); }
-void PhysicsAfterFixedLoopHook(int) { PhysicsInterpolate(); }
-void PhysicsFirstFixedStepHook(int) { PhysicsResetInterpolations(); }
-void PhysicsClothHook(int) { ClothStep(); }
-}  // namespace
+void PhysicsFixedStepHook(int)
+{
+    PhysicsFixedUpdate();
+}
+void PhysicsAfterFixedLoopHook(int)
+{
+    PhysicsInterpolate();
+}
+void PhysicsFirstFixedStepHook(int)
+{
+    PhysicsResetInterpolations();
+}
+void PhysicsClothHook(int)
+{
+    ClothStep();
+}
+} // namespace
 
 PhysicsManager::PhysicsManager(MemLabel label)
     : GlobalGameManager(label), m_Gravity(kDefaultGravity), m_LayerCollisionMatrix(MemLabel::Physics)
@@ -106,7 +118,8 @@ void PhysicsManager::IgnoreLayerCollision(int layerA, int layerB, bool ignore)
     }
     if (m_LayerCollisionMatrix.size() < static_cast<size_t>(kLayerCount))
         m_LayerCollisionMatrix.resize_initialized(kLayerCount, 0xFFFFFFFFu);
-    const auto set = [&](int row, int column) {
+    const auto set = [&](int row, int column)
+    {
         if (ignore)
             m_LayerCollisionMatrix[row] &= ~(1u << column);
         else
@@ -180,5 +193,5 @@ PhysicsManager* GetPhysicsManagerPtr()
     // Asked for every shape pair a step meets: the class ID is cheaper than a cast's lookup.
     GameManager* manager = GetGlobalManager(kPhysicsManager);
     return manager != nullptr && manager->GetClassID() == kClassPhysicsManager ? static_cast<PhysicsManager*>(manager)
-                                                                                : nullptr;
+                                                                               : nullptr;
 }

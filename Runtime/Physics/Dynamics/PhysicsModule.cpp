@@ -73,19 +73,23 @@ std::unique_ptr<PhysicsModule> g_PhysicsModule;
 // clean-up takes them back.
 void RegisterPhysicsModuleCallbacks(ModuleLifecycleCallbacks& block)
 {
-    block.create.Register([] {
-        InstallPhysicsModule();
-        InstallRaycastModule();
-    });
+    block.create.Register(
+        []
+        {
+            InstallPhysicsModule();
+            InstallRaycastModule();
+        });
     block.setup.Register([] {});
-    block.cleanup.Register([] {
-        RemoveRaycastModule();
-        RemovePhysicsModule();
-    });
+    block.cleanup.Register(
+        []
+        {
+            RemoveRaycastModule();
+            RemovePhysicsModule();
+        });
 }
 
 ModuleRegistration s_PhysicsModuleRegistration(&RegisterPhysicsModuleCallbacks);
-}  // namespace
+} // namespace
 
 bool ExtractCollisionData(const Mesh& mesh, std::vector<float>& points, std::vector<uint16_t>& indices,
                           std::vector<uint16_t>* vertexRemap)
@@ -108,7 +112,8 @@ bool ExtractCollisionData(const Mesh& mesh, std::vector<float>& points, std::vec
         const SubMesh& subMesh = mesh.GetSubMesh(s);
         if (list == nullptr)
         {
-            ReportMeshError(mesh, FormatString("Failed getting triangles. Submesh %u has no indices.", unsigned(s)).c_str());
+            ReportMeshError(mesh,
+                            FormatString("Failed getting triangles. Submesh %u has no indices.", unsigned(s)).c_str());
             return false;
         }
         if (subMesh.topology == kPrimitiveTriangles || subMesh.topology == kPrimitiveTriangleStrip)
@@ -150,8 +155,7 @@ bool ExtractCollisionData(const Mesh& mesh, std::vector<float>& points, std::vec
     return true;
 }
 
-bool CookMeshData(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformType,
-                  std::vector<uint8_t>& out)
+bool CookMeshData(const Mesh& mesh, bool convex, const Matrix4x4f& matrix, int transformType, std::vector<uint8_t>& out)
 {
     std::vector<float> points;
     std::vector<uint16_t> indices;

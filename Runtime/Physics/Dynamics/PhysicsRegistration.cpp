@@ -21,7 +21,7 @@ void Provide()
 {
     ProvideClassFactory(T::kClassID, &ProducePhysicsObject<T>, static_cast<int>(sizeof(T)));
 }
-}  // namespace
+} // namespace
 
 void RegisterPhysicsClasses()
 {

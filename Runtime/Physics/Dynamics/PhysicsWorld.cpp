@@ -29,7 +29,7 @@ bool ShapesMayCollide(const physicskit::Shape& a, const physicskit::Shape& b)
         return false;
     return !manager->ShouldIgnoreColliderPair(ColliderOfFilterWords(fa), ColliderOfFilterWords(fb));
 }
-}  // namespace
+} // namespace
 
 Collider* ColliderOfFilterWords(const physicskit::FilterData& data)
 {
@@ -37,7 +37,10 @@ Collider* ColliderOfFilterWords(const physicskit::FilterData& data)
     return reinterpret_cast<Collider*>(static_cast<uintptr_t>(address));
 }
 
-PhysicsWorld* GetPhysicsWorld() { return g_PhysicsWorld.get(); }
+PhysicsWorld* GetPhysicsWorld()
+{
+    return g_PhysicsWorld.get();
+}
 
 void CreatePhysicsWorld()
 {

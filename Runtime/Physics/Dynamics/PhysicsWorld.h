@@ -30,7 +30,7 @@ struct ContactPointRecord
 struct ContactRecord
 {
     int32_t events = 0;
-    uint8_t reversed = 0;  // 0: delivered to side 0, 1: to side 1
+    uint8_t reversed = 0; // 0: delivered to side 0, 1: to side 1
     Rigidbody* rigidbody[2] = {nullptr, nullptr};
     Collider* collider[2] = {nullptr, nullptr};
     Vector3f impulse;
@@ -40,7 +40,7 @@ struct ContactRecord
 
 struct TriggerRecord
 {
-    int32_t status = 0;  // 4 touch found, 16 touch lost
+    int32_t status = 0; // 4 touch found, 16 touch lost
     Collider* trigger = nullptr;
     Collider* other = nullptr;
 };
@@ -61,7 +61,7 @@ struct PhysicsWorld
     physicskit::Scene scene;
     std::unique_ptr<physicskit::ControllerManager> controllers;
     VehicleSupport vehicles;
-    std::unique_ptr<physicskit::ClothScene> clothScene;  // made on first use
+    std::unique_ptr<physicskit::ClothScene> clothScene; // made on first use
     float smoothedClothTimeStep = 0.0f;
     bool clothTimeStepSeen = false;
     std::vector<Rigidbody*> depthLists[kDepthListCount];

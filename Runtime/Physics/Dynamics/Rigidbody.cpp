@@ -44,7 +44,7 @@ std::vector<Collider*> CollidersOn(const physicskit::Actor& actor)
             colliders.push_back(static_cast<Collider*>(shape->userData));
     return colliders;
 }
-}  // namespace
+} // namespace
 
 Rigidbody::~Rigidbody()
 {
@@ -308,7 +308,10 @@ void Rigidbody::SetVelocity(const Vector3f& velocity)
         m_Actor->SetLinearVelocity(ToKit(ConstrainVelocity(velocity, m_Constraints >> 1)));
 }
 
-Vector3f Rigidbody::GetVelocity() const { return m_Actor ? FromKit(m_Actor->GetLinearVelocity()) : Vector3f(); }
+Vector3f Rigidbody::GetVelocity() const
+{
+    return m_Actor ? FromKit(m_Actor->GetLinearVelocity()) : Vector3f();
+}
 
 void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 {
@@ -344,9 +347,15 @@ void Rigidbody::SetPosition(const Vector3f& position)
     m_Actor->SetGlobalPose(pose);
 }
 
-void Rigidbody::SetRotation(const Quaternionf& rotation) { ApplyRotation(rotation, true); }
+void Rigidbody::SetRotation(const Quaternionf& rotation)
+{
+    ApplyRotation(rotation, true);
+}
 
-void Rigidbody::MoveRotation(const Quaternionf& rotation) { ApplyRotation(rotation, false); }
+void Rigidbody::MoveRotation(const Quaternionf& rotation)
+{
+    ApplyRotation(rotation, false);
+}
 
 void Rigidbody::ApplyRotation(const Quaternionf& rotation, bool restartsInterpolation)
 {
@@ -374,10 +383,18 @@ void Rigidbody::AddForce(const Vector3f& force, int mode)
         return;
     switch (mode)
     {
-        case kImpulse: m_Actor->AddForce(ToKit(force), true); break;
-        case kVelocityChange: m_Actor->AddForce(ToKit(force * m_Mass), true); break;
-        case kAcceleration: m_Actor->AddForce(ToKit(force * m_Mass), false); break;
-        default: m_Actor->AddForce(ToKit(force), false); break;
+    case kImpulse:
+        m_Actor->AddForce(ToKit(force), true);
+        break;
+    case kVelocityChange:
+        m_Actor->AddForce(ToKit(force * m_Mass), true);
+        break;
+    case kAcceleration:
+        m_Actor->AddForce(ToKit(force * m_Mass), false);
+        break;
+    default:
+        m_Actor->AddForce(ToKit(force), false);
+        break;
     }
 }
 
@@ -387,7 +404,10 @@ void Rigidbody::WakeUp()
         m_Actor->WakeUp();
 }
 
-bool Rigidbody::IsSleeping() const { return m_Actor != nullptr && m_Actor->IsSleeping(); }
+bool Rigidbody::IsSleeping() const
+{
+    return m_Actor != nullptr && m_Actor->IsSleeping();
+}
 
 void Rigidbody::SetPoseFromTransform()
 {

@@ -29,7 +29,8 @@ bool HitsTriggers(int interaction)
 physicskit::Scene::QueryFilter MakeFilter(uint32_t layerMask, int interaction)
 {
     const bool hitTriggers = HitsTriggers(interaction);
-    return [layerMask, hitTriggers](const physicskit::Shape& shape) {
+    return [layerMask, hitTriggers](const physicskit::Shape& shape)
+    {
         if (shape.IsTrigger() && !hitTriggers)
             return false;
         if (shape.GetSimulationFilter().word2 & kNoCollisionsWord2)
@@ -50,11 +51,15 @@ RaycastHit ConvertRaycastHit(const physicskit::RayHit& kitHit)
     return hit;
 }
 
-float QueryLength(float maxDistance) { return std::isinf(maxDistance) ? FLT_MAX : maxDistance; }
+float QueryLength(float maxDistance)
+{
+    return std::isinf(maxDistance) ? FLT_MAX : maxDistance;
+}
 
 std::vector<RaycastHit>& ResultList()
 {
-    static std::vector<RaycastHit> results = [] {
+    static std::vector<RaycastHit> results = []
+    {
         std::vector<RaycastHit> list;
         list.reserve(kReservedHits);
         return list;
@@ -88,7 +93,7 @@ public:
 };
 
 std::unique_ptr<PhysicsRaycastModule> g_RaycastModule;
-}  // namespace
+} // namespace
 
 bool PhysicsRaycast(const Ray& ray, RaycastHit& hit, uint32_t layerMask, int triggerInteraction, float maxDistance)
 {
@@ -115,8 +120,9 @@ const std::vector<RaycastHit>& PhysicsRaycastAll(const Ray& ray, uint32_t layerM
     PhysicsWorld* world = GetPhysicsWorld();
     if (world == nullptr)
         return results;
-    for (const physicskit::RayHit& kitHit : world->scene.RaycastAll(
-             ToKit(ray.origin), ToKit(ray.direction), QueryLength(maxDistance), MakeFilter(layerMask, triggerInteraction)))
+    for (const physicskit::RayHit& kitHit :
+         world->scene.RaycastAll(ToKit(ray.origin), ToKit(ray.direction), QueryLength(maxDistance),
+                                 MakeFilter(layerMask, triggerInteraction)))
         if (kitHit.distance > 0.0f)
             results.push_back(ConvertRaycastHit(kitHit));
     return results;

@@ -39,7 +39,8 @@ bool HandlesTriggerStay(const Kovex::Component* component)
 
 void SendTriggerMessage(const MessageIdentifier& message, Collider* trigger, Collider* other)
 {
-    const auto send = [&](Kovex::Component* receiver, Collider* argument) {
+    const auto send = [&](Kovex::Component* receiver, Collider* argument)
+    {
         MessageData data;
         data.SetData(argument, Collider::kClassID);
         Deliver(receiver, message, data);
@@ -105,7 +106,8 @@ void QueuePairs(PhysicsWorld& world)
 
     for (const physicskit::ContactPair& pair : world.scene.GetContactPairs())
     {
-        const uint32_t wanted = (pair.shapes[0]->GetSimulationFilter().word0 | pair.shapes[1]->GetSimulationFilter().word0) >> 8;
+        const uint32_t wanted =
+            (pair.shapes[0]->GetSimulationFilter().word0 | pair.shapes[1]->GetSimulationFilter().word0) >> 8;
         const uint32_t events = pair.events & wanted;
         if (events == 0)
             continue;
@@ -121,7 +123,8 @@ void QueuePairs(PhysicsWorld& world)
             continue;
         for (const physicskit::ContactPoint& point : pair.points)
         {
-            record.points.push_back({record.collider[0], record.collider[1], FromKit(point.position), FromKit(point.normal)});
+            record.points.push_back(
+                {record.collider[0], record.collider[1], FromKit(point.position), FromKit(point.normal)});
             record.impulse = record.impulse + FromKit(point.normal) * point.impulse;
         }
         const Vector3f v0 = record.rigidbody[0] != nullptr ? record.rigidbody[0]->GetVelocity() : Vector3f();
@@ -161,7 +164,8 @@ void DispatchTriggers(PhysicsWorld& world)
 
 void DispatchTriggerStay(PhysicsWorld& world)
 {
-    std::vector<std::pair<ShapeKey, TriggerPairEntry>> pairs(world.triggerStayPairs.begin(), world.triggerStayPairs.end());
+    std::vector<std::pair<ShapeKey, TriggerPairEntry>> pairs(world.triggerStayPairs.begin(),
+                                                             world.triggerStayPairs.end());
     for (auto& [key, entry] : pairs)
     {
         auto it = world.triggerStayPairs.find(key);
@@ -231,7 +235,7 @@ Quaternionf RotationFromAngularVelocity(const Vector3f& w, float dt)
     const Quaternionf q(w.x * s, w.y * s, w.z * s, std::cos(half));
     return Magnitude(q) < 1e-5f ? Quaternionf::identity() : Normalize(q);
 }
-}  // namespace
+} // namespace
 
 void PhysicsFixedUpdate()
 {

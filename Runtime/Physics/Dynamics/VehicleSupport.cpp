@@ -20,11 +20,15 @@ VehicleSupport* Support()
     return world != nullptr ? &world->vehicles : nullptr;
 }
 
-uint32_t Tagged(uint32_t word2, int32_t index) { return (uint32_t(index + 1) << 16) | (word2 & 0xFFFFu); }
+uint32_t Tagged(uint32_t word2, int32_t index)
+{
+    return (uint32_t(index + 1) << 16) | (word2 & 0xFFFFu);
+}
 
 void NewBatch(PhysicsWorld& world, uint32_t capacity)
 {
-    world.vehicles.batch = std::make_unique<physicskit::VehicleRaycastBatch>(world.scene, capacity, &VehicleRaycastPreFilter);
+    world.vehicles.batch =
+        std::make_unique<physicskit::VehicleRaycastBatch>(world.scene, capacity, &VehicleRaycastPreFilter);
 }
 
 void TagVehicle(RegisteredVehicle& entry, int32_t index)
@@ -41,7 +45,7 @@ void TagVehicle(RegisteredVehicle& entry, int32_t index)
         data.word2 = Tagged(data.word2, index);
     }
 }
-}  // namespace
+} // namespace
 
 void CreateVehicleSupport(PhysicsWorld& world)
 {

@@ -25,9 +25,9 @@ struct WheelSettings
     float radius = 0.5f;
     float suspensionDistance = 0.3f;
     float forceAppPointDistance = 0.0f;
-    float targetPosition = 0.5f;  // 0 fully extended .. 1 fully compressed
+    float targetPosition = 0.5f; // 0 fully extended .. 1 fully compressed
     bool enabled = true;
-    physicskit::FilterData queryFilter;  // the wheel's layer and owner words
+    physicskit::FilterData queryFilter; // the wheel's layer and owner words
 };
 
 struct RegisteredVehicle

@@ -88,8 +88,7 @@ bool ManifoldAtHit2D(const b2CircleShape& circle, const b2Transform& circleTrans
     switch (shape->GetType())
     {
     case b2Shape::e_circle:
-        b2CollideCircles(&manifold, static_cast<const b2CircleShape*>(shape), bodyTransform, &circle,
-                         circleTransform);
+        b2CollideCircles(&manifold, static_cast<const b2CircleShape*>(shape), bodyTransform, &circle, circleTransform);
         break;
     case b2Shape::e_polygon:
         b2CollidePolygonAndCircle(&manifold, static_cast<const b2PolygonShape*>(shape), bodyTransform, &circle,
@@ -114,13 +113,13 @@ bool ManifoldAtHit2D(const b2CircleShape& circle, const b2Transform& circleTrans
     b2WorldManifold world;
     world.Initialize(&manifold, bodyTransform, shape->m_radius, circleTransform, circle.m_radius);
     point = world.points[0];
-    normal = world.normal;  // from the fixture towards the circle (the circle is the second shape)
+    normal = world.normal; // from the fixture towards the circle (the circle is the second shape)
     return true;
 }
 }
 
-int CircleCast2D(const Vector2f& origin, const Vector2f& direction, int layerMask, RaycastHit2D* results,
-                 int maxCount, float radius, float distance, float minDepth, float maxDepth)
+int CircleCast2D(const Vector2f& origin, const Vector2f& direction, int layerMask, RaycastHit2D* results, int maxCount,
+                 float radius, float distance, float minDepth, float maxDepth)
 {
     b2World* world = GetWorld2D();
     if (!(radius > 1e-4f) || maxCount <= 0 || results == nullptr || world == nullptr)
@@ -241,8 +240,7 @@ int CircleCast2D(const Vector2f& origin, const Vector2f& direction, int layerMas
     return count;
 }
 
-int BatchCircleCast2D(const BatchSegment2D* segments, BatchHit2D* hits, int layerMask, int lastIndex,
-                      int segmentCount)
+int BatchCircleCast2D(const BatchSegment2D* segments, BatchHit2D* hits, int layerMask, int lastIndex, int segmentCount)
 {
     int written = 0;
     for (int i = 0; i < segmentCount; ++i)
@@ -257,7 +255,8 @@ int BatchCircleCast2D(const BatchSegment2D* segments, BatchHit2D* hits, int laye
             const float skin = GetBox2DTuning().polygonRadius;
             BatchHit2D& out = hits[written++];
             out.segmentWord = segment.leadingWord;
-            out.position = Vector3f(hit.point.x + hit.normal.x * skin, hit.point.y + hit.normal.y * skin, segment.end.z);
+            out.position =
+                Vector3f(hit.point.x + hit.normal.x * skin, hit.point.y + hit.normal.y * skin, segment.end.z);
             out.normal = Vector3f(hit.normal.x, hit.normal.y, 0.0f);
             out.colliderInstanceID = hit.collider->GetInstanceID();
             Rigidbody2D* rigidbody = hit.collider->GetRigidbody(false);

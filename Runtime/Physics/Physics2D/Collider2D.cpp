@@ -94,8 +94,7 @@ void Collider2D::RegisterMessages()
     handler.RegisterMessageCallback(kClassID, kOnTransformChanged, &OnTransformChangedMessage2D, kMessageDataInt);
     handler.RegisterMessageCallback(kClassID, kOnLayersChanged, &OnLayersChangedMessage2D, 0);
     handler.RegisterMessageCallback(kClassID, kOnDidAddComponent, &OnComponentListChangedMessage2D, kClassComponent);
-    handler.RegisterMessageCallback(kClassID, kOnDidRemoveComponent, &OnComponentListChangedMessage2D,
-                                    kClassComponent);
+    handler.RegisterMessageCallback(kClassID, kOnDidRemoveComponent, &OnComponentListChangedMessage2D, kClassComponent);
 }
 
 void Collider2D::AddToManager()

@@ -34,14 +34,18 @@ uint32_t HashColliderPair2D(int32_t lowerInstanceID, int32_t higherInstanceID)
 size_t ColliderPairHash2D::operator()(const ColliderPair2D& pair) const
 {
     // The two reserved keys hold no live collider.
-    const auto id = [](const Collider2D* collider) {
+    const auto id = [](const Collider2D* collider)
+    {
         const uintptr_t raw = reinterpret_cast<uintptr_t>(collider);
         return raw == 0 || raw == ~uintptr_t(0) ? static_cast<int32_t>(raw) : collider->GetInstanceID();
     };
     return HashColliderPair2D(id(pair.first), id(pair.second));
 }
 
-ColliderPair2D EmptyColliderPairKey2D() { return ColliderPair2D{nullptr, nullptr}; }
+ColliderPair2D EmptyColliderPairKey2D()
+{
+    return ColliderPair2D{nullptr, nullptr};
+}
 
 ColliderPair2D DeletedColliderPairKey2D()
 {
@@ -173,7 +177,8 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     if (manifold->pointCount > 0)
     {
         const b2Vec2 point = world.points[0];
-        const auto velocityAt = [&point](b2Body* body) {
+        const auto velocityAt = [&point](b2Body* body)
+        {
             if (body == nullptr)
                 return b2Vec2(0.0f, 0.0f);
             return body->GetLinearVelocity() + b2Cross(body->GetAngularVelocity(), point - body->GetWorldCenter());
@@ -265,7 +270,7 @@ void CollisionListener2D::DispatchReports()
         }
         if (report.state == kPairDeleted)
         {
-            m_Pairs.erase(it);  // dense_hash_map keeps iterators valid across erase
+            m_Pairs.erase(it); // dense_hash_map keeps iterators valid across erase
             continue;
         }
         if (report.state == kPairEntered || report.state == kPairStaying)
@@ -286,8 +291,9 @@ void CollisionListener2D::DispatchReports()
     {
         const Messages2D& messages = m_Pending[i].isTrigger ? kTriggerMessages : kCollisionMessages;
         const int32_t state = m_Pending[i].state;
-        const MessageIdentifier& message =
-            state == kPairEntered ? *messages.enter : state == kPairExited ? *messages.exit : *messages.stay;
+        const MessageIdentifier& message = state == kPairEntered  ? *messages.enter
+                                           : state == kPairExited ? *messages.exit
+                                                                  : *messages.stay;
         Kovex::GameObject* receivers[4] = {
             GameObjectOf2D(m_Pending[i].rigidbodyA), GameObjectOf2D(m_Pending[i].colliderA),
             GameObjectOf2D(m_Pending[i].rigidbodyB), GameObjectOf2D(m_Pending[i].colliderB)};

@@ -41,12 +41,12 @@ static_assert(sizeof(ManagedRaycastHit2D) == sizeof(RaycastHit2D), "the managed 
 
 ManagedRaycastHit2D ToManagedHit2D(const RaycastHit2D& hit)
 {
-    return ManagedRaycastHit2D{hit.centroid, hit.point, hit.normal, hit.distance, hit.fraction,
-                               WrapperOrNull2D(hit.collider)};
+    return ManagedRaycastHit2D{hit.centroid, hit.point,    hit.normal,
+                               hit.distance, hit.fraction, WrapperOrNull2D(hit.collider)};
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector2f& origin, const Vector2f& direction,
-                                                    float distance, int layerMask, float minDepth, float maxDepth,
+int Physics2D_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector2f& origin, const Vector2f& direction, float distance,
+                                                    int layerMask, float minDepth, float maxDepth,
                                                     ManagedRaycastHit2D* hit)
 {
     RaycastHit2D found;
@@ -57,8 +57,8 @@ int Physics2D_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector2f& origin, cons
 }
 
 ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector2f& origin, const Vector2f& direction,
-                                                           float distance, int layerMask, float minDepth,
-                                                           float maxDepth)
+                                                            float distance, int layerMask, float minDepth,
+                                                            float maxDepth)
 {
     std::vector<RaycastHit2D> hits;
     RaycastAll2D(origin, direction, layerMask, false, hits, distance, minDepth, maxDepth);
@@ -113,7 +113,10 @@ const Physics2DScriptingClasses* GetPhysics2DScriptingClasses()
     return g_Physics2DClasses;
 }
 
-bool Physics2DInternalCallsEntered() { return s_Physics2DCallsEntered; }
+bool Physics2DInternalCallsEntered()
+{
+    return s_Physics2DCallsEntered;
+}
 
 ScriptingArrayPtr ToManagedRaycastHits2D(const RaycastHit2D* results, int count)
 {

@@ -219,8 +219,8 @@ void Physics2DManager::Update()
     for (RigidbodyInterpolationInfo2D* record : m_Interpolated)
     {
         Rigidbody2D& rigidbody = *record->rigidbody;
-        if (!IsBodyActive(rigidbody) || rigidbody.m_InterpolationMode == kInterpolateNone2D ||
-            !record->hasPrevious || !rigidbody.m_Body->IsAwake())
+        if (!IsBodyActive(rigidbody) || rigidbody.m_InterpolationMode == kInterpolateNone2D || !record->hasPrevious ||
+            !rigidbody.m_Body->IsAwake())
             continue;
         Transform* transform = TransformOfRigidbody2D(rigidbody);
         if (transform == nullptr)

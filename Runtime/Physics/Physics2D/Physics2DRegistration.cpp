@@ -17,7 +17,8 @@ Object* ProducePhysics2DSettings(MemLabel label, ObjectCreationMode)
 
 void RegisterPhysics2DClasses()
 {
-    ProvideClassFactory(kClassPhysics2DSettings, &ProducePhysics2DSettings, static_cast<int>(sizeof(Physics2DSettings)));
+    ProvideClassFactory(kClassPhysics2DSettings, &ProducePhysics2DSettings,
+                        static_cast<int>(sizeof(Physics2DSettings)));
     SetClassLifecycleCallbacks(kClassPhysics2DSettings, &Physics2DSettings::InitializeClass,
                                &Physics2DSettings::CleanupClass);
     RegisterPhysics2DScriptingClasses();

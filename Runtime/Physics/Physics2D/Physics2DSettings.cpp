@@ -68,10 +68,9 @@ void Physics2DSettings::CheckConsistency()
 {
     m_VelocityIterations = std::max(m_VelocityIterations, 1);
     m_PositionIterations = std::max(m_PositionIterations, 1);
-    for (float* value : {&m_VelocityThreshold, &m_MaxLinearCorrection, &m_MaxAngularCorrection,
-                         &m_MaxTranslationSpeed, &m_MaxRotationSpeed, &m_BaumgarteScale,
-                         &m_BaumgarteTimeOfImpactScale, &m_TimeToSleep, &m_LinearSleepTolerance,
-                         &m_AngularSleepTolerance})
+    for (float* value : {&m_VelocityThreshold, &m_MaxLinearCorrection, &m_MaxAngularCorrection, &m_MaxTranslationSpeed,
+                         &m_MaxRotationSpeed, &m_BaumgarteScale, &m_BaumgarteTimeOfImpactScale, &m_TimeToSleep,
+                         &m_LinearSleepTolerance, &m_AngularSleepTolerance})
         *value = ClampSetting2D(*value);
     m_MinPenetrationForPenalty = ClampSetting2D(m_MinPenetrationForPenalty, 1.0f);
 }
@@ -85,7 +84,7 @@ void Physics2DSettings::AwakeAfterLoad(int mode)
         if (m_Gravity.x != 0.0f || m_Gravity.y != 0.0f)
             for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
                 if (body->GetType() == b2_dynamicBody && body->GetGravityScale() != 0.0f)
-                    body->SetAwake(true);  // also restarts its sleep time
+                    body->SetAwake(true); // also restarts its sleep time
     }
     ApplyBox2DSettings();
 }
@@ -112,8 +111,8 @@ bool Physics2DSettings::GetIgnoreLayerCollision(int layer1, int layer2) const
 {
     if (layer1 < 0 || layer1 >= kLayerCount || layer2 < 0 || layer2 >= kLayerCount)
     {
-        ErrorString(FormatString("Failed GetIgnoreLayerCollision : layer numbers must be between 0 and %d",
-                                 kLayerCount - 1));
+        ErrorString(
+            FormatString("Failed GetIgnoreLayerCollision : layer numbers must be between 0 and %d", kLayerCount - 1));
         return false;
     }
     // A matrix read from data may be short: missing rows collide.

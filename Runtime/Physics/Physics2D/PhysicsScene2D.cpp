@@ -90,9 +90,18 @@ void DestroyPhysicsScene2D()
     g_PhysicsScene2D = nullptr;
 }
 
-ContactFilter2D* GetPhysicsScene2D() { return g_PhysicsScene2D; }
-b2World* GetWorld2D() { return g_PhysicsScene2D != nullptr ? g_PhysicsScene2D->world : nullptr; }
-b2Body* GetGroundBody2D() { return g_PhysicsScene2D != nullptr ? g_PhysicsScene2D->groundBody : nullptr; }
+ContactFilter2D* GetPhysicsScene2D()
+{
+    return g_PhysicsScene2D;
+}
+b2World* GetWorld2D()
+{
+    return g_PhysicsScene2D != nullptr ? g_PhysicsScene2D->world : nullptr;
+}
+b2Body* GetGroundBody2D()
+{
+    return g_PhysicsScene2D != nullptr ? g_PhysicsScene2D->groundBody : nullptr;
+}
 
 Physics2DManager* GetPhysics2DManager()
 {
@@ -124,7 +133,7 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
     Collider2D* colliderA = FixtureCollider2D(fixtureA);
     Collider2D* colliderB = FixtureCollider2D(fixtureB);
     if (colliderA == nullptr || colliderB == nullptr)
-        return true;  // fixtures the engine did not make follow Box2D's own rule
+        return true; // fixtures the engine did not make follow Box2D's own rule
     if (!colliderA->GetEnabled() || !colliderB->GetEnabled())
         return false;
     if (!IsEffectorMasked2D(*colliderA) && !IsEffectorMasked2D(*colliderB))

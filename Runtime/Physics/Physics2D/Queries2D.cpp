@@ -167,7 +167,7 @@ int RunRaycast2D(Raycast2DQuery& query, bool forceStartCheck)
 b2Vec2 RayEnd2D(const Vector2f& origin, const Vector2f& direction, float distance, bool finiteFallback)
 {
     b2Vec2 unit(direction.x, direction.y);
-    unit.Normalize();  // leaves a zero vector as it is
+    unit.Normalize(); // leaves a zero vector as it is
     if (std::isinf(distance) && distance > 0)
         distance = kUnlimitedRayLength2D;
     const b2Vec2 start(origin.x, origin.y);
@@ -229,16 +229,17 @@ int GetRayIntersectionAll2D(const Vector3f& origin, const Vector3f& direction, i
     const float z1 = z0 + length * unit.z;
     if (std::fabs(z0 - z1) <= 1e-6f)
         return 0;
-    Raycast2DQuery query(b2Vec2(origin.x, origin.y),
-                         b2Vec2(origin.x + length * unit.x, origin.y + length * unit.y), layerMask,
-                         MakeDepthRange2D(z0, z1));
+    Raycast2DQuery query(b2Vec2(origin.x, origin.y), b2Vec2(origin.x + length * unit.x, origin.y + length * unit.y),
+                         layerMask, MakeDepthRange2D(z0, z1));
     RunRaycast2D(query, true);
     const bool towardsPositive = z1 > z0;
-    std::stable_sort(query.results.begin(), query.results.end(), [towardsPositive](const auto& a, const auto& b) {
-        const float za = ColliderDepth2D(*a.collider);
-        const float zb = ColliderDepth2D(*b.collider);
-        return towardsPositive ? za < zb : za > zb;
-    });
+    std::stable_sort(query.results.begin(), query.results.end(),
+                     [towardsPositive](const auto& a, const auto& b)
+                     {
+                         const float za = ColliderDepth2D(*a.collider);
+                         const float zb = ColliderDepth2D(*b.collider);
+                         return towardsPositive ? za < zb : za > zb;
+                     });
     for (const RaycastHit2D& found : query.results)
     {
         // The ray meets the collider's plane z = depth at parameter t.

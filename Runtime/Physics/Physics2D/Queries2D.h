@@ -28,8 +28,8 @@ int Raycast2D(const Vector2f& origin, const Vector2f& direction, int layerMask, 
               RaycastHit2D* results, int maxCount, float distance, float minDepth, float maxDepth);
 int RaycastAll2D(const Vector2f& origin, const Vector2f& direction, int layerMask, bool forceStartCheck,
                  std::vector<RaycastHit2D>& results, float distance, float minDepth, float maxDepth);
-int CircleCast2D(const Vector2f& origin, const Vector2f& direction, int layerMask, RaycastHit2D* results,
-                 int maxCount, float radius, float distance, float minDepth, float maxDepth);
+int CircleCast2D(const Vector2f& origin, const Vector2f& direction, int layerMask, RaycastHit2D* results, int maxCount,
+                 float radius, float distance, float minDepth, float maxDepth);
 int OverlapPoint2D(const Vector2f& point, int layerMask, std::vector<Collider2D*>& results, float minDepth,
                    float maxDepth);
 // A 3D ray into the 2D world (the camera's pointer test): the colliders
@@ -51,10 +51,9 @@ struct BatchHit2D
     Vector3f position;
     Vector3f normal;
     int32_t colliderInstanceID;
-    int32_t ownerInstanceID;  // the attached rigidbody's, else the collider's
+    int32_t ownerInstanceID; // the attached rigidbody's, else the collider's
 };
 static_assert(sizeof(BatchSegment2D) == 32 && sizeof(BatchHit2D) == 36, "the batch record layouts");
 // A circle of each segment's radius along it (2D), one record per hit,
 // stopping after the segment at lastIndex; returns the records written.
-int BatchCircleCast2D(const BatchSegment2D* segments, BatchHit2D* hits, int layerMask, int lastIndex,
-                      int segmentCount);
+int BatchCircleCast2D(const BatchSegment2D* segments, BatchHit2D* hits, int layerMask, int lastIndex, int segmentCount);

@@ -44,7 +44,7 @@ struct RigidbodyInterpolationInfo2D
     Pose2D lastWritten;
     Pose2D current;
     Vector2f pendingVelocity;
-    float pendingAngularVelocity = 0.0f;  // radians per second
+    float pendingAngularVelocity = 0.0f; // radians per second
     bool writing = false;
     bool hasPrevious = false;
     bool velocityPending = false;

@@ -46,7 +46,7 @@ void ResetMassData2D(Rigidbody2D& rigidbody)
         return;
     if (body->GetType() != b2_dynamicBody)
     {
-        body->ResetMassData();  // no mass; the centre at the body's position
+        body->ResetMassData(); // no mass; the centre at the body's position
         return;
     }
     float mass = 0.0f;

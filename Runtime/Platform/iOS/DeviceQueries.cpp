@@ -57,9 +57,22 @@ int NumberAfter(const char* model, const char* prefix)
 }
 
 const char* const kFallbackFontNames[] = {
-    "Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC", "AppleSDGothic Neo", "Apple SD Gothic Neo",
-    ".Sukhumvit Set UI", "AppleGothic", "Noto Sans Yi", "Helvetica", "Helvetica Neue", "Arial Hebrew",
-    "Kohinoor Devanagari", "Kohinoor Bangla", "Kohinoor Telugu", ".LastResort", nullptr,
+    "Hiragino Kaku Gothic ProN",
+    "Heiti TC",
+    "Heiti SC",
+    "AppleSDGothic Neo",
+    "Apple SD Gothic Neo",
+    ".Sukhumvit Set UI",
+    "AppleGothic",
+    "Noto Sans Yi",
+    "Helvetica",
+    "Helvetica Neue",
+    "Arial Hebrew",
+    "Kohinoor Devanagari",
+    "Kohinoor Bangla",
+    "Kohinoor Telugu",
+    ".LastResort",
+    nullptr,
 };
 }
 
@@ -121,16 +134,35 @@ float KovexDeviceDPIForGeneration(uint32_t generation)
 {
     switch (generation)
     {
-    case 3: case 15:
+    case 3:
+    case 15:
         return 163.0f;
     case 10:
         return 132.0f;
-    case 12: case 16: case 19: case 24: case 27: case 10002:
+    case 12:
+    case 16:
+    case 19:
+    case 24:
+    case 27:
+    case 10002:
         return 264.0f;
-    case 22: case 26:
+    case 22:
+    case 26:
         return 401.0f;
-    case 8: case 9: case 11: case 13: case 14: case 17: case 18: case 20: case 21: case 23: case 25: case 28:
-    case 10001: case 10003:
+    case 8:
+    case 9:
+    case 11:
+    case 13:
+    case 14:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 23:
+    case 25:
+    case 28:
+    case 10001:
+    case 10003:
         return 326.0f;
     default:
         return 0.0f;
@@ -144,10 +176,12 @@ const char* KovexDeviceVendorIdentifier()
 
 const char* KovexDeviceUniqueIdentifier()
 {
-    return Kept(Cache().uniqueIdentifier, [] {
-        const char* vendor = KovexDeviceVendorIdentifier();
-        return std::string(vendor != nullptr ? vendor : "");
-    });
+    return Kept(Cache().uniqueIdentifier,
+                []
+                {
+                    const char* vendor = KovexDeviceVendorIdentifier();
+                    return std::string(vendor != nullptr ? vendor : "");
+                });
 }
 
 const char* KovexDeviceSystemName()

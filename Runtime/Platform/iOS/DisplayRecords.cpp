@@ -78,8 +78,8 @@ void KovexUpdateDisplayList()
     ScriptingManager* manager = GetScriptingManagerPtr();
     if (invocation.method.method == nullptr || manager == nullptr)
         return;
-    ScriptingArrayPtr list = scripting_array_new(manager->GetCommonClasses().intPtr, sizeof(void*),
-                                                 static_cast<uint32_t>(connected.size()));
+    ScriptingArrayPtr list =
+        scripting_array_new(manager->GetCommonClasses().intPtr, sizeof(void*), static_cast<uint32_t>(connected.size()));
     if (list == nullptr)
         return;
     for (size_t i = 0; i < connected.size(); ++i)

@@ -36,8 +36,7 @@ GameCenterQueue& Queue()
 
 void InvokeManagedGameCenterMethod(const char* name, int32_t argument)
 {
-    ScriptingInvocation invocation("KovexEngine", "KovexEngine.SocialPlatforms.GameCenter", "GameCenterPlatform",
-                                   name);
+    ScriptingInvocation invocation("KovexEngine", "KovexEngine.SocialPlatforms.GameCenter", "GameCenterPlatform", name);
     if (argument != kGameCenterNoArgument)
         invocation.arguments.AddInt(argument);
     invocation.Invoke();
@@ -70,9 +69,8 @@ void HandleAuthenticationResult(const std::shared_ptr<UIViewController>& viewCon
 
 void ReportSingleAchievement(const std::shared_ptr<GKAchievement>& achievement)
 {
-    achievement->reportAchievementWithCompletionHandler([](std::shared_ptr<NSError> error) {
-        QueueGameCenterCallback("ProgressCallbackWrapper", error ? 0 : 1);
-    });
+    achievement->reportAchievementWithCompletionHandler(
+        [](std::shared_ptr<NSError> error) { QueueGameCenterCallback("ProgressCallbackWrapper", error ? 0 : 1); });
 }
 
 void ReportProgressWithCache(const std::string& identifier, double progress)
@@ -109,7 +107,8 @@ std::vector<EngineString> ManagedStringArray(ScriptingArrayPtr array)
     std::vector<EngineString> strings;
     const int32_t count = scripting_array_length_or_zero(array);
     for (int32_t i = 0; i < count; ++i)
-        strings.push_back(ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(scripting_array_get_element(array, i))));
+        strings.push_back(
+            ScriptingStringToUTF8(reinterpret_cast<ScriptingStringPtr>(scripting_array_get_element(array, i))));
     return strings;
 }
 
@@ -118,14 +117,38 @@ ScriptingStringPtr ManagedString(const EngineString& text)
     return scripting_string_new_len(text.data(), static_cast<uint32_t>(text.size()));
 }
 
-void GC_Authenticate() { GameCenterAuthenticate(); }
-bool GC_Authenticated() { return GameCenterAuthenticated(); }
-ScriptingStringPtr GC_UserName() { return ManagedString(GameCenterUserName()); }
-ScriptingStringPtr GC_UserID() { return ManagedString(GameCenterUserID()); }
-bool GC_Underage() { return GameCenterUnderage(); }
-void GC_LoadFriends() { GameCenterLoadFriends(); }
-void GC_LoadUsers(ScriptingArrayPtr ids) { GameCenterLoadUsers(ManagedStringArray(ids)); }
-void GC_LoadAchievementDescriptions() { GameCenterLoadAchievementDescriptions(); }
+void GC_Authenticate()
+{
+    GameCenterAuthenticate();
+}
+bool GC_Authenticated()
+{
+    return GameCenterAuthenticated();
+}
+ScriptingStringPtr GC_UserName()
+{
+    return ManagedString(GameCenterUserName());
+}
+ScriptingStringPtr GC_UserID()
+{
+    return ManagedString(GameCenterUserID());
+}
+bool GC_Underage()
+{
+    return GameCenterUnderage();
+}
+void GC_LoadFriends()
+{
+    GameCenterLoadFriends();
+}
+void GC_LoadUsers(ScriptingArrayPtr ids)
+{
+    GameCenterLoadUsers(ManagedStringArray(ids));
+}
+void GC_LoadAchievementDescriptions()
+{
+    GameCenterLoadAchievementDescriptions();
+}
 void GC_ReportProgress(ScriptingStringPtr id, double progress)
 {
     GameCenterReportProgress(ICallString(id).ToUTF8(), progress);
@@ -134,10 +157,22 @@ void GC_ReportScore(int64_t score, ScriptingStringPtr category)
 {
     GameCenterReportScore(score, ICallString(category).ToUTF8());
 }
-void GC_ResetAllAchievements() { GameCenterResetAllAchievements(); }
-void GC_ShowDefaultAchievementBanner(bool show) { GameCenterShowDefaultAchievementBanner(show); }
-void GC_ShowAchievementsUI() { GameCenterShowAchievementsUI(); }
-void GC_ShowLeaderboardUI() { GameCenterShowLeaderboardUI(EngineString(), 2); }
+void GC_ResetAllAchievements()
+{
+    GameCenterResetAllAchievements();
+}
+void GC_ShowDefaultAchievementBanner(bool show)
+{
+    GameCenterShowDefaultAchievementBanner(show);
+}
+void GC_ShowAchievementsUI()
+{
+    GameCenterShowAchievementsUI();
+}
+void GC_ShowLeaderboardUI()
+{
+    GameCenterShowLeaderboardUI(EngineString(), 2);
+}
 void GC_ShowSpecificLeaderboardUI(ScriptingStringPtr id, int32_t timeScope)
 {
     GameCenterShowLeaderboardUI(ICallString(id).ToUTF8(), timeScope);
@@ -176,7 +211,10 @@ void RegisterGameCenterInternalCalls()
 const bool s_GameCenterCallsEntered = AddInternalCallRegistrar(&RegisterGameCenterInternalCalls);
 } // namespace
 
-bool GameCenterInternalCallsEntered() { return s_GameCenterCallsEntered; }
+bool GameCenterInternalCallsEntered()
+{
+    return s_GameCenterCallsEntered;
+}
 
 GameCenterMethodInvoker SetGameCenterMethodInvoker(GameCenterMethodInvoker invoker)
 {
@@ -185,7 +223,10 @@ GameCenterMethodInvoker SetGameCenterMethodInvoker(GameCenterMethodInvoker invok
     return previous;
 }
 
-void InvokeGameCenterMethod(const char* name, int32_t argument) { g_Invoker(name, argument); }
+void InvokeGameCenterMethod(const char* name, int32_t argument)
+{
+    g_Invoker(name, argument);
+}
 
 void QueueGameCenterCallback(const char* name, int32_t argument)
 {
@@ -217,24 +258,34 @@ void GameCenterAuthenticate()
     const auto& player = GKLocalPlayer::localPlayer();
     if (player->isAuthenticated())
         return InvokeGameCenterMethod("AuthenticateCallbackWrapper", 1);
-    player->setAuthenticateHandler([](std::shared_ptr<UIViewController> viewController, std::shared_ptr<NSError>) {
-        HandleAuthenticationResult(viewController);
-    });
+    player->setAuthenticateHandler([](std::shared_ptr<UIViewController> viewController, std::shared_ptr<NSError>)
+                                   { HandleAuthenticationResult(viewController); });
 }
 
-bool GameCenterAuthenticated() { return GKLocalPlayer::localPlayer()->isAuthenticated(); }
-EngineString GameCenterUserName() { return EngineString(std::string_view(GKLocalPlayer::localPlayer()->alias())); }
-EngineString GameCenterUserID() { return EngineString(std::string_view(GKLocalPlayer::localPlayer()->playerID())); }
-bool GameCenterUnderage() { return GKLocalPlayer::localPlayer()->isUnderage(); }
+bool GameCenterAuthenticated()
+{
+    return GKLocalPlayer::localPlayer()->isAuthenticated();
+}
+EngineString GameCenterUserName()
+{
+    return EngineString(std::string_view(GKLocalPlayer::localPlayer()->alias()));
+}
+EngineString GameCenterUserID()
+{
+    return EngineString(std::string_view(GKLocalPlayer::localPlayer()->playerID()));
+}
+bool GameCenterUnderage()
+{
+    return GKLocalPlayer::localPlayer()->isUnderage();
+}
 
 void GameCenterLoadFriends()
 {
     if (!GameCenterAuthenticated())
         return InvokeGameCenterMethod("FriendsCallbackWrapper", 0);
     GKLocalPlayer::localPlayer()->loadFriendPlayersWithCompletionHandler(
-        [](std::vector<std::shared_ptr<GKPlayer>>, std::shared_ptr<NSError>) {
-            QueueGameCenterCallback("TriggerFriendsCallbackWrapper", 1);
-        });
+        [](std::vector<std::shared_ptr<GKPlayer>>, std::shared_ptr<NSError>)
+        { QueueGameCenterCallback("TriggerFriendsCallbackWrapper", 1); });
 }
 
 void GameCenterLoadUsers(const std::vector<EngineString>& ids)
@@ -245,7 +296,9 @@ void GameCenterLoadUsers(const std::vector<EngineString>& ids)
     for (const EngineString& id : ids)
         identifiers.emplace_back(id.data(), id.size());
     GKPlayer::loadPlayersForIdentifiersWithCompletionHandler(
-        identifiers, [](std::vector<std::shared_ptr<GKPlayer>> players, std::shared_ptr<NSError> error) {
+        identifiers,
+        [](std::vector<std::shared_ptr<GKPlayer>> players, std::shared_ptr<NSError> error)
+        {
             // Players are only found through the service; none answers here.
             if (players.empty() || error)
                 QueueGameCenterCallback("TriggerUsersCallbackWrapper");
@@ -255,7 +308,8 @@ void GameCenterLoadUsers(const std::vector<EngineString>& ids)
 void GameCenterLoadAchievementDescriptions()
 {
     GKAchievementDescription::loadAchievementDescriptionsWithCompletionHandler(
-        [](std::vector<std::shared_ptr<GKAchievementDescription>> descriptions, std::shared_ptr<NSError> error) {
+        [](std::vector<std::shared_ptr<GKAchievementDescription>> descriptions, std::shared_ptr<NSError> error)
+        {
             if (error)
             {
                 ConsolePrint("Failed to load achievement descriptions %s\n", error->localizedDescription.c_str());
@@ -280,7 +334,8 @@ void GameCenterReportProgress(const EngineString& identifier, double progress)
         }
     }
     GKAchievement::loadAchievementsWithCompletionHandler(
-        [id, progress](std::vector<std::shared_ptr<GKAchievement>> achievements, std::shared_ptr<NSError> error) {
+        [id, progress](std::vector<std::shared_ptr<GKAchievement>> achievements, std::shared_ptr<NSError> error)
+        {
             if (error)
                 return;
             {
@@ -300,16 +355,15 @@ void GameCenterReportScore(int64_t score, const EngineString& category)
 {
     auto report = GKScore::initWithLeaderboardIdentifier(std::string(category.data(), category.size()));
     report->value = score;
-    GKScore::reportScoresWithCompletionHandler({report}, [](std::shared_ptr<NSError> error) {
-        QueueGameCenterCallback("ScoreCallbackWrapper", error ? 0 : 1);
-    });
+    GKScore::reportScoresWithCompletionHandler({report}, [](std::shared_ptr<NSError> error)
+                                               { QueueGameCenterCallback("ScoreCallbackWrapper", error ? 0 : 1); });
 }
 
 void GameCenterResetAllAchievements()
 {
-    GKAchievement::resetAchievementsWithCompletionHandler([](std::shared_ptr<NSError> error) {
-        QueueGameCenterCallback("TriggerResetAchievementCallback", error ? 0 : 1);
-    });
+    GKAchievement::resetAchievementsWithCompletionHandler(
+        [](std::shared_ptr<NSError> error)
+        { QueueGameCenterCallback("TriggerResetAchievementCallback", error ? 0 : 1); });
 }
 
 void GameCenterShowDefaultAchievementBanner(bool show)
@@ -326,7 +380,10 @@ void GameCenterShowAchievementsUI()
         SetPlayerFocus(false);
 }
 
-void GameCenterShowLeaderboardUI(const EngineString&, int32_t) { GameCenterShowAchievementsUI(); }
+void GameCenterShowLeaderboardUI(const EngineString&, int32_t)
+{
+    GameCenterShowAchievementsUI();
+}
 
 void GameCenterResetState()
 {

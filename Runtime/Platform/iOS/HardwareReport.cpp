@@ -31,7 +31,10 @@ std::string& PendingReport()
     return report;
 }
 
-std::string Decimal(long long value) { return std::to_string(value); }
+std::string Decimal(long long value)
+{
+    return std::to_string(value);
+}
 
 // "%i" of the bits: negative when bit 31 is set.
 std::string SignedDecimal(unsigned bits)
@@ -66,18 +69,10 @@ unsigned RenderTextureFormatBits(const GraphicsCaps& caps)
 
 unsigned CapabilityBits(const GraphicsCaps& caps)
 {
-    const bool flags[] = {caps.npot == 2,
-                          caps.hasComputeShaders,
-                          caps.hasInstancing,
-                          caps.hasRenderToTexture,
-                          caps.hasShadowSamplers,
-                          caps.hasSparseTextures != 0,
-                          caps.hasHalfVertexFormat,
-                          caps.hasAnisoFilter,
-                          caps.hasMipMaxLevel,
-                          caps.hasMultiSample,
-                          caps.maxMRTs > 1,
-                          caps.hasTimerQuery,
+    const bool flags[] = {caps.npot == 2,           caps.hasComputeShaders, caps.hasInstancing,
+                          caps.hasRenderToTexture,  caps.hasShadowSamplers, caps.hasSparseTextures != 0,
+                          caps.hasHalfVertexFormat, caps.hasAnisoFilter,    caps.hasMipMaxLevel,
+                          caps.hasMultiSample,      caps.maxMRTs > 1,       caps.hasTimerQuery,
                           caps.has3DTextures};
     unsigned bits = 1;
     for (size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i)
@@ -197,6 +192,12 @@ bool HardwareStatsReport()
     return true;
 }
 
-void ReleaseHardwareStatsRequest() { PendingReport().clear(); }
+void ReleaseHardwareStatsRequest()
+{
+    PendingReport().clear();
+}
 
-const std::string& PendingHardwareStatsReport() { return PendingReport(); }
+const std::string& PendingHardwareStatsReport()
+{
+    return PendingReport();
+}

@@ -69,9 +69,24 @@ void KovexDidFailToRegisterForRemoteNotifications(const std::string& localizedDe
     Store().registrationError = localizedDescription.empty() ? "unknown error" : localizedDescription;
 }
 
-const std::vector<Value>& ReceivedLocalNotifications() { return Store().local; }
-const std::vector<RemoteNotificationRecord>& ReceivedRemoteNotifications() { return Store().remote; }
-const Value& RemoteNotificationDeviceToken() { return Store().deviceToken; }
-const std::string& RemoteNotificationRegistrationError() { return Store().registrationError; }
+const std::vector<Value>& ReceivedLocalNotifications()
+{
+    return Store().local;
+}
+const std::vector<RemoteNotificationRecord>& ReceivedRemoteNotifications()
+{
+    return Store().remote;
+}
+const Value& RemoteNotificationDeviceToken()
+{
+    return Store().deviceToken;
+}
+const std::string& RemoteNotificationRegistrationError()
+{
+    return Store().registrationError;
+}
 
-void ResetReceivedNotifications() { Store() = NotificationStore(); }
+void ResetReceivedNotifications()
+{
+    Store() = NotificationStore();
+}

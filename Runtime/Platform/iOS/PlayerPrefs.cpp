@@ -20,7 +20,10 @@ std::string StoredKey(const EngineString& key)
     return text;
 }
 
-NSUserDefaults& Defaults() { return *NSUserDefaults::standardUserDefaults(); }
+NSUserDefaults& Defaults()
+{
+    return *NSUserDefaults::standardUserDefaults();
+}
 
 bool PlayerPrefs_TrySetInt(ScriptingStringPtr key, int value)
 {
@@ -47,8 +50,14 @@ ScriptingStringPtr PlayerPrefs_GetString(ScriptingStringPtr key, ScriptingString
     const EngineString value = PlayerPrefs::GetString(ICallString(key).ToUTF8(), ICallString(defaultValue).ToUTF8());
     return scripting_string_new_len(value.data(), static_cast<uint32_t>(value.size()));
 }
-bool PlayerPrefs_HasKey(ScriptingStringPtr key) { return PlayerPrefs::HasKey(ICallString(key).ToUTF8()); }
-void PlayerPrefs_DeleteKey(ScriptingStringPtr key) { PlayerPrefs::DeleteKey(ICallString(key).ToUTF8()); }
+bool PlayerPrefs_HasKey(ScriptingStringPtr key)
+{
+    return PlayerPrefs::HasKey(ICallString(key).ToUTF8());
+}
+void PlayerPrefs_DeleteKey(ScriptingStringPtr key)
+{
+    PlayerPrefs::DeleteKey(ICallString(key).ToUTF8());
+}
 
 template <class F>
 const void* PrefsBody(F function)
@@ -71,7 +80,10 @@ void RegisterPlayerPrefsInternalCalls()
 const bool s_PlayerPrefsCallsEntered = AddInternalCallRegistrar(&RegisterPlayerPrefsInternalCalls);
 } // namespace
 
-bool PlayerPrefsInternalCallsEntered() { return s_PlayerPrefsCallsEntered; }
+bool PlayerPrefsInternalCallsEntered()
+{
+    return s_PlayerPrefsCallsEntered;
+}
 
 bool PlayerPrefs::SetInt(const EngineString& key, int value)
 {
@@ -119,11 +131,20 @@ EngineString PlayerPrefs::GetString(const EngineString& key, const EngineString&
     return EngineString(std::string_view(text));
 }
 
-bool PlayerPrefs::HasKey(const EngineString& key) { return !Defaults().objectForKey(StoredKey(key)).isNull(); }
+bool PlayerPrefs::HasKey(const EngineString& key)
+{
+    return !Defaults().objectForKey(StoredKey(key)).isNull();
+}
 
-void PlayerPrefs::DeleteKey(const EngineString& key) { Defaults().removeObjectForKey(StoredKey(key)); }
+void PlayerPrefs::DeleteKey(const EngineString& key)
+{
+    Defaults().removeObjectForKey(StoredKey(key));
+}
 
-void PlayerPrefs::Sync() { Defaults().synchronize(); }
+void PlayerPrefs::Sync()
+{
+    Defaults().synchronize();
+}
 
 bool PlayerPrefs::GetBool(const EngineString& key, bool defaultValue)
 {

@@ -83,9 +83,8 @@ RenderSurfaceBase* KovexWrapGLESRenderbuffer(RenderSurfaceBase* surface, bool co
     GfxDeviceGLES* device = scope.device();
     if (device == nullptr)
         return surface;
-    RenderSurfaceBase* real = WrapExternalSurfaceGLES(*device, ShellRealSurface(surface), color, texture,
-                                                      renderbuffer, format, descriptor.width, descriptor.height,
-                                                      descriptor.samples);
+    RenderSurfaceBase* real = WrapExternalSurfaceGLES(*device, ShellRealSurface(surface), color, texture, renderbuffer,
+                                                      format, descriptor.width, descriptor.height, descriptor.samples);
     return ShellEngineSurface(surface, real);
 }
 
@@ -143,15 +142,15 @@ void KovexStartFrameRendering(RenderSurfaceBase* color, RenderSurfaceBase* depth
     GfxDevice* device = ShellEngineDeviceGLES();
     if (device == nullptr || color == nullptr)
         return;
-    device->SetBackBufferColorDepthSurface(ShellSurfaceForDevice(*device, color), ShellSurfaceForDevice(*device, depth));
+    device->SetBackBufferColorDepthSurface(ShellSurfaceForDevice(*device, color),
+                                           ShellSurfaceForDevice(*device, depth));
     // A frame rendered into a target texture is shown through the blit
     // texture; the render thread's present finds it ready.
     if (color->textureID != 0 && KovexRendersOnRenderThread())
         PresentBlitTexture();
 }
 
-void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemColor,
-                         RenderSurfaceBase* systemDepth)
+void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth)
 {
     if (KovexIsMetalRenderSurface(rendered) && systemColor != nullptr)
         return PreparePresentMetal(rendered, systemColor, systemDepth);
@@ -169,10 +168,10 @@ void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemC
         if (LowerResBlitTexture* blit = PresentBlitTexture())
         {
             blit->SetSurfaceSize(rendered->width, rendered->height, false);
-            device->RegisterNativeTexture(
-                blit->GetTextureID(),
-                static_cast<intptr_t>(reinterpret_cast<uintptr_t>(device->GetNativeTexturePointer(rendered->textureID))),
-                kTexDim2D);
+            device->RegisterNativeTexture(blit->GetTextureID(),
+                                          static_cast<intptr_t>(reinterpret_cast<uintptr_t>(
+                                              device->GetNativeTexturePointer(rendered->textureID))),
+                                          kTexDim2D);
             if (DrawTextureToSurfaceGLES(*device, blit->GetTextureID(), systemColor, systemDepth))
                 return;
         }
@@ -225,5 +224,6 @@ void KovexBindRenderTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     GfxDevice* device = ShellEngineDeviceGLES();
     if (device == nullptr || depth == nullptr)
         return;
-    device->SetRenderTargets(OneTargetSetup(ShellSurfaceForDevice(*device, color), ShellSurfaceForDevice(*device, depth)));
+    device->SetRenderTargets(
+        OneTargetSetup(ShellSurfaceForDevice(*device, color), ShellSurfaceForDevice(*device, depth)));
 }

@@ -38,8 +38,7 @@ void KovexMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* dept
 // At the start of a frame: the pair is the back buffer the frame renders to.
 void KovexStartFrameRendering(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // The rendered target drawn into the system buffers, scaled to them.
-void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemColor,
-                         RenderSurfaceBase* systemDepth);
+void KovexPreparePresent(RenderSurfaceBase* rendered, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth);
 bool KovexIsScreenshotRequested();
 // From the frame the device has just rendered.
 void KovexCaptureScreenshot();

@@ -178,7 +178,8 @@ void PreparePresentMetal(RenderSurfaceBase* rendered, RenderSurfaceBase* systemC
     // The Metal image is upside down against the GL one the blit texture
     // describes.
     ScreenManager* screens = GetScreenManagerPtr();
-    if (auto* blit = screens != nullptr ? dynamic_cast<LowerResBlitTexture*>(screens->GetLowerResBlitTexture()) : nullptr)
+    if (auto* blit =
+            screens != nullptr ? dynamic_cast<LowerResBlitTexture*>(screens->GetLowerResBlitTexture()) : nullptr)
         blit->SetSurfaceSize(rendered->width, rendered->height, true);
     BindMetalRenderTargets(systemColor, systemDepth);
     const std::shared_ptr<MTLTexture> target = KovexGetMetalSurfaceTextures(systemColor).texture;

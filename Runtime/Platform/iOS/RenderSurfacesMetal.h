@@ -31,7 +31,8 @@ RenderSurfaceBase* KovexWrapMTLDepthTexture(RenderSurfaceBase* surface, std::sha
 RenderSurfaceBase* KovexCreateEmptyRenderSurfaceMTL(RenderSurfaceBase* surface, bool color,
                                                     const KovexSurfaceDescriptor& descriptor);
 
-struct KovexMetalSurfaceTextures {
+struct KovexMetalSurfaceTextures
+{
     std::shared_ptr<MTLTexture> texture;
     std::shared_ptr<MTLTexture> resolve;
     std::shared_ptr<MTLTexture> stencil;

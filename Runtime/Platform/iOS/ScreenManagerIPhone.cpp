@@ -8,8 +8,14 @@
 
 namespace
 {
-bool IsPortraitKind(int32_t orientation) { return orientation == 1 || orientation == 2; }
-bool IsLandscapeKind(int32_t orientation) { return orientation == 3 || orientation == 4; }
+bool IsPortraitKind(int32_t orientation)
+{
+    return orientation == 1 || orientation == 2;
+}
+bool IsLandscapeKind(int32_t orientation)
+{
+    return orientation == 3 || orientation == 4;
+}
 
 int32_t EffectiveOrientation(const ScreenStateIPhone& state)
 {
@@ -61,9 +67,18 @@ void ScreenManagerIPhone::SetSleepTimeout(int timeout)
     SetIdleTimerEnabled(timeout != -1);
 }
 
-int ScreenManagerIPhone::GetWidth() const { return GetScreenStateIPhone().screenWidth; }
-int ScreenManagerIPhone::GetHeight() const { return GetScreenStateIPhone().screenHeight; }
-float ScreenManagerIPhone::GetDPI() const { return KovexDeviceDPIQuery(); }
+int ScreenManagerIPhone::GetWidth() const
+{
+    return GetScreenStateIPhone().screenWidth;
+}
+int ScreenManagerIPhone::GetHeight() const
+{
+    return GetScreenStateIPhone().screenHeight;
+}
+float ScreenManagerIPhone::GetDPI() const
+{
+    return KovexDeviceDPIQuery();
+}
 
 void ScreenManagerIPhone::RequestOrientation(int orientation)
 {
@@ -89,7 +104,10 @@ void ScreenManagerIPhone::OnAllowedOrientationsChanged()
         g_AttemptRotation();
 }
 
-int ScreenManagerIPhone::GetScreenOrientation() const { return GetScreenStateIPhone().currentOrientation; }
+int ScreenManagerIPhone::GetScreenOrientation() const
+{
+    return GetScreenStateIPhone().currentOrientation;
+}
 
 void ScreenManagerIPhone::SetScreenOrientation(int)
 {

@@ -224,27 +224,52 @@ bool KovexIsPaused()
     return GetPlayerPause() == 2;
 }
 
-void KovexWillPause() { Pending().willPause = true; }
-void KovexWillResume() { Pending().willResume = true; }
+void KovexWillPause()
+{
+    Pending().willPause = true;
+}
+void KovexWillResume()
+{
+    Pending().willResume = true;
+}
 
 void KovexSetPlayerFocus(int focus)
 {
     SetPlayerFocus(focus != 0);
 }
 
-void KovexNotifyDisplayListChanged() { Pending().displayListChanged = true; }
-void KovexNotifyBannerActionFinished() { Pending().bannerActionFinished = true; }
-void KovexNotifyBannerLoaded() { Pending().bannerLoaded = true; }
-void KovexNotifyBannerFailed() { Pending().bannerFailed = true; }
-void KovexNotifyInterstitialLoaded() { Pending().interstitialLoaded = true; }
-void KovexNotifyInterstitialActionBegins() { Pending().interstitialActionBegins = true; }
+void KovexNotifyDisplayListChanged()
+{
+    Pending().displayListChanged = true;
+}
+void KovexNotifyBannerActionFinished()
+{
+    Pending().bannerActionFinished = true;
+}
+void KovexNotifyBannerLoaded()
+{
+    Pending().bannerLoaded = true;
+}
+void KovexNotifyBannerFailed()
+{
+    Pending().bannerFailed = true;
+}
+void KovexNotifyInterstitialLoaded()
+{
+    Pending().interstitialLoaded = true;
+}
+void KovexNotifyInterstitialActionBegins()
+{
+    Pending().interstitialActionBegins = true;
+}
 
 void DeliverPendingApplicationEvents()
 {
     PendingApplicationEvents& pending = Pending();
     // Each flag is lowered before its event runs, so an event that raises
     // it again is delivered at the next frame rather than lost.
-    auto take = [](bool& flag) {
+    auto take = [](bool& flag)
+    {
         const bool raised = flag;
         flag = false;
         return raised;
@@ -273,7 +298,10 @@ int KovexSelectRenderingAPIsFrom(const int32_t* renderers, int count, int capaci
     const int looked = capacity < count ? capacity : count;
     for (int i = 0; i < looked; ++i)
     {
-        const int api = renderers[i] == 16 ? apiMetal : renderers[i] == 11 ? apiOpenGLES3 : renderers[i] == 8 ? apiOpenGLES2 : 0;
+        const int api = renderers[i] == 16   ? apiMetal
+                        : renderers[i] == 11 ? apiOpenGLES3
+                        : renderers[i] == 8  ? apiOpenGLES2
+                                             : 0;
         if (api != 0)
             apis[written++] = api;
     }
@@ -290,8 +318,8 @@ int KovexSelectRenderingAPIs(int capacity, int* apis)
     const BuildSettings* settings = GetBuildSettingsIfLoaded();
     if (settings == nullptr)
         return KovexSelectRenderingAPIsFrom(nullptr, 0, capacity, apis);
-    return KovexSelectRenderingAPIsFrom(settings->m_GraphicsAPIs.data(), static_cast<int>(settings->m_GraphicsAPIs.size()),
-                                        capacity, apis);
+    return KovexSelectRenderingAPIsFrom(settings->m_GraphicsAPIs.data(),
+                                        static_cast<int>(settings->m_GraphicsAPIs.size()), capacity, apis);
 }
 
 bool KovexDisplayRendersCameras(int display)

@@ -92,8 +92,8 @@ int32_t KovexAppInBackgroundBehavior()
 int32_t KovexAntiAliasingSamples(int32_t defaultSamples)
 {
     const QualitySettings* quality = GetQualitySettingsIfLoaded();
-    int32_t samples = quality != nullptr && !quality->GetLevels().empty() ? quality->GetCurrent().antiAliasing
-                                                                          : defaultSamples;
+    int32_t samples =
+        quality != nullptr && !quality->GetLevels().empty() ? quality->GetCurrent().antiAliasing : defaultSamples;
     if (samples < 0)
         samples = 0;
     return samples > 4 ? 4 : samples;

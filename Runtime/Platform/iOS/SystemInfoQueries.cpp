@@ -7,16 +7,28 @@
 
 namespace systeminfo
 {
-    const char* GetDeviceModel() { return KovexDeviceModelName(); }
-    const char* GetDeviceUniqueIdentifier() { return KovexDeviceUniqueIdentifier(); }
-    const char* GetDeviceSystemName() { return KovexDeviceSystemName(); }
-    const char* GetDeviceSystemVersion() { return KovexDeviceSystemVersion(); }
+const char* GetDeviceModel()
+{
+    return KovexDeviceModelName();
+}
+const char* GetDeviceUniqueIdentifier()
+{
+    return KovexDeviceUniqueIdentifier();
+}
+const char* GetDeviceSystemName()
+{
+    return KovexDeviceSystemName();
+}
+const char* GetDeviceSystemVersion()
+{
+    return KovexDeviceSystemVersion();
+}
 
-    EngineString GetDocumentsPath()
-    {
-        const char* path = KovexDocumentsPath();
-        return EngineString(path != nullptr ? path : "");
-    }
+EngineString GetDocumentsPath()
+{
+    const char* path = KovexDocumentsPath();
+    return EngineString(path != nullptr ? path : "");
+}
 }
 
 EngineString KovexGetOSVersionString()

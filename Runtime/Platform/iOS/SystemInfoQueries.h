@@ -7,12 +7,12 @@
 
 namespace systeminfo
 {
-    // The strings stay owned by the device queries.
-    const char* GetDeviceModel();
-    const char* GetDeviceUniqueIdentifier();
-    const char* GetDeviceSystemName();
-    const char* GetDeviceSystemVersion();
-    EngineString GetDocumentsPath();
+// The strings stay owned by the device queries.
+const char* GetDeviceModel();
+const char* GetDeviceUniqueIdentifier();
+const char* GetDeviceSystemName();
+const char* GetDeviceSystemVersion();
+EngineString GetDocumentsPath();
 }
 
 // "name version" of the system (the hardware report's "os=").

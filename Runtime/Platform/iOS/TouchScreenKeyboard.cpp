@@ -13,8 +13,8 @@ void SetKeyboardShellCalls(const KeyboardShellCalls& calls)
     (void)TouchScreenKeyboardInternalCallsEntered();
 }
 
-void TouchScreenKeyboard::Create(const EngineString& text, int type, bool autocorrect, bool isMultiline,
-                                 bool isSecure, bool isAlert, const EngineString& placeholderText)
+void TouchScreenKeyboard::Create(const EngineString& text, int type, bool autocorrect, bool isMultiline, bool isSecure,
+                                 bool isAlert, const EngineString& placeholderText)
 {
     keyboardType = type;
     autocorrection = autocorrect;
@@ -34,9 +34,18 @@ void TouchScreenKeyboard::SetActive(bool active)
         call();
 }
 
-bool TouchScreenKeyboard::IsActive() { return g_Shell.isActive != nullptr && g_Shell.isActive(); }
-bool TouchScreenKeyboard::IsDone() { return g_Shell.isDone != nullptr && g_Shell.isDone(); }
-bool TouchScreenKeyboard::WasCanceled() { return g_Shell.wasCanceled != nullptr && g_Shell.wasCanceled(); }
+bool TouchScreenKeyboard::IsActive()
+{
+    return g_Shell.isActive != nullptr && g_Shell.isActive();
+}
+bool TouchScreenKeyboard::IsDone()
+{
+    return g_Shell.isDone != nullptr && g_Shell.isDone();
+}
+bool TouchScreenKeyboard::WasCanceled()
+{
+    return g_Shell.wasCanceled != nullptr && g_Shell.wasCanceled();
+}
 
 void TouchScreenKeyboard::SetInputHidden(bool hidden)
 {

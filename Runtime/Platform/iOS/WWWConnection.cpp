@@ -56,9 +56,8 @@ DelegateFactory FindDelegateClass(const std::string& name)
     if (name == "KovexWWWConnectionDelegate")
         return [] { return std::make_shared<KovexWWWConnectionDelegate>(); };
     if (name == "KovexWWWConnectionSelfSignedCertDelegate")
-        return []() -> std::shared_ptr<KovexWWWConnectionDelegate> {
-            return std::make_shared<KovexWWWConnectionSelfSignedCertDelegate>();
-        };
+        return []() -> std::shared_ptr<KovexWWWConnectionDelegate>
+        { return std::make_shared<KovexWWWConnectionSelfSignedCertDelegate>(); };
     return nullptr;
 }
 
@@ -70,13 +69,17 @@ RequestProvider FindProviderClass(const std::string& name)
 bool IsLoopbackHost(const std::string& host)
 {
     std::string lower;
-    for (char c : host) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : host)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == "localhost" || lower == "[::1]")
         return true;
     return lower.rfind("127.", 0) == 0 && lower.find_first_not_of("0123456789.") == std::string::npos;
 }
 
-bool OnMainThread() { return NSRunLoop::currentRunLoop() != nullptr; }
+bool OnMainThread()
+{
+    return NSRunLoop::currentRunLoop() != nullptr;
+}
 } // namespace
 
 const char* KovexWWWConnectionDelegateClassName()
@@ -103,8 +106,8 @@ void KovexSetWWWRequestProviderClassName(const char* name)
     ProviderClassName() = name ? name : "";
 }
 
-std::shared_ptr<KovexWWWConnectionDelegate> KovexWWWConnectionDelegate::newDelegateWithURL(
-    const std::shared_ptr<NSURL>& url, WWWConnectionBridge* udata)
+std::shared_ptr<KovexWWWConnectionDelegate>
+KovexWWWConnectionDelegate::newDelegateWithURL(const std::shared_ptr<NSURL>& url, WWWConnectionBridge* udata)
 {
     std::string name;
     {
@@ -119,8 +122,8 @@ std::shared_ptr<KovexWWWConnectionDelegate> KovexWWWConnectionDelegate::newDeleg
     return delegate;
 }
 
-std::shared_ptr<KovexWWWConnectionDelegate> KovexWWWConnectionDelegate::newDelegateWithCStringURL(
-    const char* url, WWWConnectionBridge* udata)
+std::shared_ptr<KovexWWWConnectionDelegate>
+KovexWWWConnectionDelegate::newDelegateWithCStringURL(const char* url, WWWConnectionBridge* udata)
 {
     return newDelegateWithURL(url ? NSURL::URLWithString(url) : nullptr, udata);
 }
@@ -172,7 +175,8 @@ void KovexWWWConnectionDelegate::initWithURL(const std::shared_ptr<NSURL>& url, 
                      "to simplify transition, but it will be removed soon. Please consider updating to https.\n");
 }
 
-template <typename Call> void KovexWWWConnectionDelegate::tellBridge(Call call)
+template <typename Call>
+void KovexWWWConnectionDelegate::tellBridge(Call call)
 {
     std::lock_guard lock(_bridgeMutex);
     if (!_bridgeGone && _udata)
@@ -219,12 +223,14 @@ void KovexWWWConnectionDelegate::setBody(const void* data, uint32_t length)
 
 void KovexWWWConnectionDelegate::scheduleConnection()
 {
-    dispatch_async(dispatch_get_main_queue(), [self = shared_from_this()] {
-        std::optional<HTTPRequest> request = self->request();
-        if (!request)
-            return;
-        self->_connection = NSURLConnection::connectionWithRequestDelegate(*request, self);
-    });
+    dispatch_async(dispatch_get_main_queue(),
+                   [self = shared_from_this()]
+                   {
+                       std::optional<HTTPRequest> request = self->request();
+                       if (!request)
+                           return;
+                       self->_connection = NSURLConnection::connectionWithRequestDelegate(*request, self);
+                   });
 }
 
 void KovexWWWConnectionDelegate::waitUntilEnded()
@@ -315,16 +321,15 @@ void KovexWWWConnectionDelegate::handleResponse(const HTTPResponse& response)
     _dataRecievd = 0;
     if (_status >= 400)
         tellBridge([&](WWWConnectionBridge& bridge) { bridge.OnStatus(_status, statusText.c_str()); });
-    tellBridge([&](WWWConnectionBridge& bridge) {
-        bridge.OnResponse(_status, _estimatedLength, _hasResponseHeader ? _responseHeader.c_str() : nullptr);
-    });
+    tellBridge(
+        [&](WWWConnectionBridge& bridge)
+        { bridge.OnResponse(_status, _estimatedLength, _hasResponseHeader ? _responseHeader.c_str() : nullptr); });
 }
 
 void KovexWWWConnectionDelegate::connectionDidReceiveData(NSURLConnection& connection, const Value::Bytes& data)
 {
-    tellBridge([&](WWWConnectionBridge& bridge) {
-        bridge.OnReceiveData(data.data(), data.size(), static_cast<uint32_t>(_estimatedLength));
-    });
+    tellBridge([&](WWWConnectionBridge& bridge)
+               { bridge.OnReceiveData(data.data(), data.size(), static_cast<uint32_t>(_estimatedLength)); });
     if (_shouldAbort.load())
     {
         connection.cancel();

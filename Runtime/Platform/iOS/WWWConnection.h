@@ -44,8 +44,7 @@ public:
                                                                                  WWWConnectionBridge* udata);
     // Nothing when the provider class is not found.
     static std::optional<HTTPRequest> newRequestForHTTPMethod(const std::string& method,
-                                                              const std::shared_ptr<NSURL>& url,
-                                                              const Value& headers);
+                                                              const std::shared_ptr<NSURL>& url, const Value& headers);
     // Whether the URL's credentials may answer a challenge for it.
     static bool mayAnswerWithCredentials(const NSURL& url);
 
@@ -64,8 +63,7 @@ public:
     void connectionDidFailWithError(NSURLConnection& connection, const HTTPError& error) override;
     void connectionDidFinishLoading(NSURLConnection& connection) override;
     void connectionDidSendBodyDataTotalBytesWrittenTotalBytesExpectedToWrite(NSURLConnection& connection,
-                                                                             int64_t bytesWritten,
-                                                                             int64_t totalWritten,
+                                                                             int64_t bytesWritten, int64_t totalWritten,
                                                                              int64_t totalExpected) override;
     // True when it has answered the challenge itself.
     virtual bool connectionHandleAuthenticationChallenge(NSURLConnection& connection,
@@ -104,7 +102,8 @@ private:
         bool ended = false;
     };
     void endConnection();
-    template <typename Call> void tellBridge(Call call);
+    template <typename Call>
+    void tellBridge(Call call);
 
     WWWConnectionBridge* _udata = nullptr;
     std::shared_ptr<NSURL> _url;
@@ -117,12 +116,12 @@ private:
     uint64_t _dataRecievd = 0;
     int _retryCount = 0;
     std::atomic<bool> _shouldAbort{false};
-    std::shared_ptr<NSURLConnection> _connection;  // main thread only
+    std::shared_ptr<NSURLConnection> _connection; // main thread only
 
-    mutable std::mutex _mutex;  // guards the request and the condition
+    mutable std::mutex _mutex; // guards the request and the condition
     std::optional<HTTPRequest> _request;
     std::shared_ptr<Condition> _condition;
-    std::recursive_mutex _bridgeMutex;  // held while the bridge is called
+    std::recursive_mutex _bridgeMutex; // held while the bridge is called
     bool _bridgeGone = false;
 };
 

@@ -152,8 +152,8 @@ void Cache::AddEntry(const std::string& folder, int64_t size)
     // thread after the loader added it) replaces its record: counted twice,
     // it would fill the quota with bytes that are not there, and evicting
     // the stale record would delete the new contents.
-    auto known = std::find_if(m_Entries.begin(), m_Entries.end(),
-                              [&](const Entry& entry) { return entry.path == folder; });
+    auto known =
+        std::find_if(m_Entries.begin(), m_Entries.end(), [&](const Entry& entry) { return entry.path == folder; });
     if (known != m_Entries.end())
     {
         m_BytesUsed -= known->size;
@@ -166,8 +166,8 @@ void Cache::AddEntry(const std::string& folder, int64_t size)
 void Cache::TouchEntry(const std::string& folder, int64_t time)
 {
     Mutex::AutoLock lock(m_Mutex);
-    auto found = std::find_if(m_Entries.begin(), m_Entries.end(),
-                              [&](const Entry& entry) { return entry.path == folder; });
+    auto found =
+        std::find_if(m_Entries.begin(), m_Entries.end(), [&](const Entry& entry) { return entry.path == folder; });
     if (found == m_Entries.end())
         return;
     Entry entry = std::move(*found);
@@ -371,14 +371,16 @@ bool Caching::MoveCacheFolder(const std::string& from, const std::string& to)
     FileSystemEntry destination(to.c_str());
     if (destination.Exists())
     {
-        ErrorString(FormatString("Unable to move cache folder '%s' to '%s': destination exists", from.c_str(),
-                                 to.c_str()).c_str());
+        ErrorString(
+            FormatString("Unable to move cache folder '%s' to '%s': destination exists", from.c_str(), to.c_str())
+                .c_str());
         return false;
     }
     if (!MoveFileOrDirectory(source, destination, 0))
     {
-        ErrorString(FormatString("Unable to move cache folder '%s' to '%s': error code - %d", from.c_str(),
-                                 to.c_str(), static_cast<int>(source.status)).c_str());
+        ErrorString(FormatString("Unable to move cache folder '%s' to '%s': error code - %d", from.c_str(), to.c_str(),
+                                 static_cast<int>(source.status))
+                        .c_str());
         return false;
     }
     SetFileFlags(to.c_str(), 1, 0);
@@ -421,14 +423,15 @@ int64_t Caching::GetFolderSize(const std::string& path)
         if (entry.handler != nullptr && entry.handler->IsSymLink(entry))
             continue;
         total += IsDirectoryCreated(item.c_str()) ? GetFolderSize(item.c_str())
-                                                   : static_cast<int64_t>(GetFileLength(item.c_str()));
+                                                  : static_cast<int64_t>(GetFileLength(item.c_str()));
     }
     return total;
 }
 
 Caching& GetCaching()
 {
-    static Caching* caching = [] {
+    static Caching* caching = []
+    {
         Caching* made = new Caching();
         made->SetUp();
         return made;

@@ -28,8 +28,8 @@ class Cache
 public:
     struct Entry
     {
-        std::string path;  // full path of the entry folder
-        int64_t size = 0;  // bytes of all its files
+        std::string path; // full path of the entry folder
+        int64_t size = 0; // bytes of all its files
         int32_t version = 0;
         int64_t lastUse = 0;
     };
@@ -92,7 +92,7 @@ private:
     Thread m_IndexThread;
     Mutex m_Mutex;
     bool m_IndexReady = false;
-    std::vector<Entry> m_Entries;  // oldest first
+    std::vector<Entry> m_Entries; // oldest first
 };
 
 class Caching

@@ -35,21 +35,50 @@ uint32_t g_DynamicVBOFrame = 0;
 const int32_t g_TargetFrameRate = -1;
 
 const char* const kHookNames[kPlayerLoopHookCount] = {
-    "BeforeUpdateHook",          "AfterUpdateDelayedCallsHook", "PhysicsSimulateHook",
-    "PhysicsAfterFixedLoopHook", "PhysicsTimeStoppedHook",      "PhysicsAfterAudioHook",
-    "PhysicsFirstFixedStepHook", "Physics2DAfterFixedLoopHook", "Physics2DFixedStepHook",
-    "AnimationSpareHook",        "AnimationUpdateHook",         "UIBeforeRenderHook",
-    "UIBeforeRenderJobsHook",    "UIDisplayHook",               "UIBatchUpdateHook",
-    "UIBatchSyncHook",           "UIWillRenderCanvasesHook",    "FrameBeginHook2",
-    "FrameBeginHook1",           "TextFrameBeginHook",          "BeforeLateUpdateHook",
-    "AfterAudioHook",            "AudioUpdateHook",             "DirectorUpdateHook",
-    "DirectorLateUpdateHook",    "DirectorFixedUpdateHook",     "DirectorBeforeAnimationHook",
-    "DirectorAfterAnimationHook", "DirectorFixedStepEndHook",   "DirectorAfterAudioHook",
-    "DirectorPrepareFrameHook",  "DirectorFixedStepBeginHook",  "WindUpdateHook",
-    "GIUpdateHook",              "BeginFrameHook1",             "BeginFrameHook2",
-    "AfterNetworkHook",          "FixedStepHook",               "LateUpdateHook1",
-    "LoopEnteredHook",           "LateUpdateHook2",             "PostRenderHook",
-    "IMGUIRedrawHook",           "IMGUIInputHook",
+    "BeforeUpdateHook",
+    "AfterUpdateDelayedCallsHook",
+    "PhysicsSimulateHook",
+    "PhysicsAfterFixedLoopHook",
+    "PhysicsTimeStoppedHook",
+    "PhysicsAfterAudioHook",
+    "PhysicsFirstFixedStepHook",
+    "Physics2DAfterFixedLoopHook",
+    "Physics2DFixedStepHook",
+    "AnimationSpareHook",
+    "AnimationUpdateHook",
+    "UIBeforeRenderHook",
+    "UIBeforeRenderJobsHook",
+    "UIDisplayHook",
+    "UIBatchUpdateHook",
+    "UIBatchSyncHook",
+    "UIWillRenderCanvasesHook",
+    "FrameBeginHook2",
+    "FrameBeginHook1",
+    "TextFrameBeginHook",
+    "BeforeLateUpdateHook",
+    "AfterAudioHook",
+    "AudioUpdateHook",
+    "DirectorUpdateHook",
+    "DirectorLateUpdateHook",
+    "DirectorFixedUpdateHook",
+    "DirectorBeforeAnimationHook",
+    "DirectorAfterAnimationHook",
+    "DirectorFixedStepEndHook",
+    "DirectorAfterAudioHook",
+    "DirectorPrepareFrameHook",
+    "DirectorFixedStepBeginHook",
+    "WindUpdateHook",
+    "GIUpdateHook",
+    "BeginFrameHook1",
+    "BeginFrameHook2",
+    "AfterNetworkHook",
+    "FixedStepHook",
+    "LateUpdateHook1",
+    "LoopEnteredHook",
+    "LateUpdateHook2",
+    "PostRenderHook",
+    "IMGUIRedrawHook",
+    "IMGUIInputHook",
 };
 
 inline void Hook(int index, int argument = 0)
@@ -372,8 +401,7 @@ void PlayerRender()
     {
         if (!device->HandleInvalidState())
         {
-            KOVEX_REPORT("Skipped rendering frame because GfxDevice is in invalid state (device lost)", kLogMessage,
-                         0);
+            KOVEX_REPORT("Skipped rendering frame because GfxDevice is in invalid state (device lost)", kLogMessage, 0);
             return;
         }
     }

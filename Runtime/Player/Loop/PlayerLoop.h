@@ -76,13 +76,13 @@ const char* GetPlayerLoopHookName(int index);
 // fixed steps run. Added to during the frame, zeroed by a present.
 struct PlayerLoopFrameStats
 {
-    uint64_t fixedBehaviourTicks = 0;  // FixedUpdate and the director's fixed phase
-    uint64_t fixedPhysicsTicks = 0;    // the physics hooks of each step
-    uint64_t behaviourTicks = 0;       // Update and LateUpdate with their hooks
+    uint64_t fixedBehaviourTicks = 0; // FixedUpdate and the director's fixed phase
+    uint64_t fixedPhysicsTicks = 0;   // the physics hooks of each step
+    uint64_t behaviourTicks = 0;      // Update and LateUpdate with their hooks
     uint64_t delayedCallTicks = 0;
     uint64_t skinningTicks = 0;
     uint64_t animationTicks = 0;
-    uint64_t renderTicks = 0;          // rendering, post-render, end of frame and present
+    uint64_t renderTicks = 0; // rendering, post-render, end of frame and present
     int32_t fixedStepCount = 0;
 };
 const PlayerLoopFrameStats& GetPlayerLoopFrameStats();
@@ -90,7 +90,7 @@ const PlayerLoopFrameStats& GetPlayerLoopFrameStats();
 // The flags that persist between frames.
 struct PlayerLoopFlags
 {
-    bool inPlayerLoop = false;            // the recursion guard
+    bool inPlayerLoop = false; // the recursion guard
     bool frameRenderedNotPresented = false;
     bool presentedSinceReset = false;
 };

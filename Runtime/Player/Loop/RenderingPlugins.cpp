@@ -11,7 +11,8 @@ namespace
 // The list, made on first use; it then takes the device's render events.
 std::vector<RenderingPluginRecord>& Plugins()
 {
-    static std::vector<RenderingPluginRecord>* plugins = [] {
+    static std::vector<RenderingPluginRecord>* plugins = []
+    {
         SetRenderingPluginEventHandler(&InvokeRenderingPluginEvents);
         return new std::vector<RenderingPluginRecord>();
     }();
@@ -38,17 +39,18 @@ void RegisterRenderingPlugin(void* handle, const RenderingPluginCallbacks& callb
     Plugins().push_back(RenderingPluginRecord{handle, callbacks});
     if (callbacks.load != nullptr)
     {
-        WithDeviceOwnership([&](GfxDevice* device) {
-            callbacks.load(GetPluginInterfaceRegistryTable());
-            if (device != nullptr && IsOpenGLRenderer(device->GetRenderer()))
-                device->InvalidateState();
-        });
+        WithDeviceOwnership(
+            [&](GfxDevice* device)
+            {
+                callbacks.load(GetPluginInterfaceRegistryTable());
+                if (device != nullptr && IsOpenGLRenderer(device->GetRenderer()))
+                    device->InvalidateState();
+            });
     }
     if (IsGfxDevice() && callbacks.setDevice != nullptr)
     {
-        WithDeviceOwnership([&](GfxDevice* device) {
-            callbacks.setDevice(device->GetNativeGfxDevice(), device->GetRenderer(), 0);
-        });
+        WithDeviceOwnership([&](GfxDevice* device)
+                            { callbacks.setDevice(device->GetNativeGfxDevice(), device->GetRenderer(), 0); });
     }
 }
 

@@ -22,7 +22,7 @@ struct RenderingPluginCallbacks
 
 struct RenderingPluginRecord
 {
-    void* handle = nullptr;  // null when registered through the shell
+    void* handle = nullptr; // null when registered through the shell
     RenderingPluginCallbacks callbacks;
 };
 

@@ -65,9 +65,10 @@ bool SuperSizeFits(const RectInt& rect, int n)
     const int64_t limit = GetGraphicsCaps().maxTextureSize;
     if (n <= limit && int64_t(rect.width) * n <= limit && int64_t(rect.height) * n <= limit)
         return true;
-    ErrorString(FormatString("Screen shot super-size %d is too large: %d x %d pixels times %d exceeds the largest texture "
-                       "(%d pixels a side)",
-                       n, rect.width, rect.height, n, static_cast<int>(limit)));
+    ErrorString(
+        FormatString("Screen shot super-size %d is too large: %d x %d pixels times %d exceeds the largest texture "
+                     "(%d pixels a side)",
+                     n, rect.width, rect.height, n, static_cast<int>(limit)));
     return false;
 }
 

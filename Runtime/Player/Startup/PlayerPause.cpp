@@ -11,7 +11,10 @@
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/TimeManager.h"
 
-int GetPlayerPause() { return GetPlayerState().pause; }
+int GetPlayerPause()
+{
+    return GetPlayerState().pause;
+}
 
 void SetPlayerPause(int state, bool notify)
 {

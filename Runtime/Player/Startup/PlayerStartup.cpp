@@ -80,7 +80,10 @@ std::string g_DataFolder;
 GfxDevice* g_StartupDevice = nullptr;
 
 // This platform renders through OpenGL ES 3 on the headless EGL layer.
-int StartupRenderingAPI() { return 3; }
+int StartupRenderingAPI()
+{
+    return 3;
+}
 
 void ClearIntermediateRenderersOnExitPlayMode()
 {
@@ -104,7 +107,10 @@ void ReleaseStartupDevice()
     g_StartupDevice = nullptr;
 }
 
-std::string InDataFolder(const char* name) { return g_DataFolder + "/" + name; }
+std::string InDataFolder(const char* name)
+{
+    return g_DataFolder + "/" + name;
+}
 
 // The data folder becomes the current directory and files are named through
 // it, so a relative one would be joined to itself: it is made absolute
@@ -124,7 +130,8 @@ std::string AbsoluteDataFolder(const std::string& folder)
 // rest.
 void DestroyAllObjects()
 {
-    auto destroyWhere = [](auto keep) {
+    auto destroyWhere = [](auto keep)
+    {
         dynamic_array<int32_t> ids(MemLabel::TempAlloc);
         Object::FindAllDerivedObjects(kClassObject, ids);
         // Components before GameObjects: a component's clean-up still talks
@@ -185,10 +192,19 @@ PlayerState& GetPlayerState()
     return state;
 }
 
-const char* GetEngineVersionBanner() { return "5.3.1f1 (" KOVEX_BUILD_CHANGESET ")"; }
+const char* GetEngineVersionBanner()
+{
+    return "5.3.1f1 (" KOVEX_BUILD_CHANGESET ")";
+}
 
-void SetQuitRequested(bool requested) { g_QuitRequested = requested; }
-bool IsQuitRequested() { return g_QuitRequested; }
+void SetQuitRequested(bool requested)
+{
+    g_QuitRequested = requested;
+}
+bool IsQuitRequested()
+{
+    return g_QuitRequested;
+}
 
 void PlayerInitRuntime(int, char**)
 {
@@ -203,7 +219,8 @@ void PlayerInitRuntime(int, char**)
 void RegisterBuiltinResourceFiles(const std::string& applicationFolder)
 {
     PersistentManager& manager = GetPersistentManager();
-    manager.SetPathRemap("library/kovex default resources", (applicationFolder + "/Data/kovex default resources").c_str());
+    manager.SetPathRemap("library/kovex default resources",
+                         (applicationFolder + "/Data/kovex default resources").c_str());
     manager.SetPathRemap("resources/kovex_builtin_extra", "Resources/kovex_builtin_extra");
 }
 
@@ -217,7 +234,7 @@ void RegisterPhysicsAndPhysics2DMessages()
     RegisterAudioMessages();
     RegisterLightingMessages();
 }
-}  // namespace
+} // namespace
 
 bool InitializeEngineNoGraphics()
 {
@@ -303,8 +320,8 @@ bool PlayerInitEngineGraphics()
             return false;
         }
     }
-    const std::string error = LoadGlobalManagers(InDataFolder("globalgamemanagers"),
-                                                 InDataFolder("globalgamemanagers.assets"), ~0u);
+    const std::string error =
+        LoadGlobalManagers(InDataFolder("globalgamemanagers"), InDataFolder("globalgamemanagers.assets"), ~0u);
     if (!error.empty())
     {
         std::printf("PlayerInitEngineGraphics: %s\n", error.c_str());
@@ -324,7 +341,8 @@ bool PlayerInitApplicationGraphics()
     if (environment.createClientDevice == nullptr)
         environment.createClientDevice = &CreateClientGfxDevice;
     if (environment.wantsClientDevice == nullptr)
-        environment.wantsClientDevice = [] {
+        environment.wantsClientDevice = []
+        {
             const PlayerSettings* settings = GetPlayerSettingsPtr();
             return settings != nullptr && settings->m_MobileMTRendering;
         };

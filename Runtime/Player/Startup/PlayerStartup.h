@@ -9,7 +9,7 @@
 // The player's state shared by start-up and pause.
 struct PlayerState
 {
-    int pause = 0;  // 0 running, 1 pausing quietly, 2 paused
+    int pause = 0; // 0 running, 1 pausing quietly, 2 paused
     bool focusMessagesComputed = false;
     bool sendFocusMessages = false;
 };

@@ -86,7 +86,7 @@ struct ScriptObjectReference
     void SetInstanceID(int32_t id) { instanceID = id; }
     static const char* GetTypeString() { return "PPtr<$Object>"; }
 };
-}  // namespace
+} // namespace
 
 template <>
 struct SerializeTraits<ScriptObjectReference> : SerializeTraitsPPtr<ScriptObjectReference>
@@ -128,7 +128,10 @@ ScriptingFieldPtr ListItemsField(ScriptingClassPtr list)
     return nullptr;
 }
 
-bool IsListClass(ScriptingClassPtr klass) { return IsGenericListClass(klass) && ListItemsField(klass) != nullptr; }
+bool IsListClass(ScriptingClassPtr klass)
+{
+    return IsGenericListClass(klass) && ListItemsField(klass) != nullptr;
+}
 
 // The object a class-typed field at offset holds, made (and stored when
 // asked) when the field is null.
@@ -238,25 +241,54 @@ void ResizeScriptingArrayRef(ScriptingArrayRef& ref, ScriptingClassPtr elementCl
 
 // The command code of each transfer kind; whether a kind reads is the
 // transfer's own kIsReading.
-template <class T> struct Kind;
-template <> struct Kind<StreamReadTransfer> { static constexpr uint8_t kCode = kScriptTransferStreamRead; };
-template <> struct Kind<StreamReadSwappedTransfer> { static constexpr uint8_t kCode = kScriptTransferStreamReadSwapped; };
-template <> struct Kind<StreamWriteTransfer> { static constexpr uint8_t kCode = kScriptTransferStreamWrite; };
-template <> struct Kind<SafeReadTransfer> { static constexpr uint8_t kCode = kScriptTransferSafeRead; };
-template <> struct Kind<TypeTreeTransfer> { static constexpr uint8_t kCode = kScriptTransferTypeTree; };
-template <> struct Kind<PPtrRemapTransfer> { static constexpr uint8_t kCode = kScriptTransferPPtrRemap; };
 template <class T>
-constexpr SerializationCommandKey kKeyOf =
-    MakeSerializationCommandKey(Kind<T>::kCode, Kind<T>::kCode == kScriptTransferPPtrRemap);
+struct Kind;
+template <>
+struct Kind<StreamReadTransfer>
+{
+    static constexpr uint8_t kCode = kScriptTransferStreamRead;
+};
+template <>
+struct Kind<StreamReadSwappedTransfer>
+{
+    static constexpr uint8_t kCode = kScriptTransferStreamReadSwapped;
+};
+template <>
+struct Kind<StreamWriteTransfer>
+{
+    static constexpr uint8_t kCode = kScriptTransferStreamWrite;
+};
+template <>
+struct Kind<SafeReadTransfer>
+{
+    static constexpr uint8_t kCode = kScriptTransferSafeRead;
+};
+template <>
+struct Kind<TypeTreeTransfer>
+{
+    static constexpr uint8_t kCode = kScriptTransferTypeTree;
+};
+template <>
+struct Kind<PPtrRemapTransfer>
+{
+    static constexpr uint8_t kCode = kScriptTransferPPtrRemap;
+};
+template <class T>
+constexpr SerializationCommandKey kKeyOf = MakeSerializationCommandKey(Kind<T>::kCode,
+                                                                       Kind<T>::kCode == kScriptTransferPPtrRemap);
 
-template <class T> constexpr bool kIsRemap = std::is_same_v<T, PPtrRemapTransfer>;
-template <class T> constexpr bool kIsTypeTree = std::is_same_v<T, TypeTreeTransfer>;
-template <class T> constexpr bool kIsSafeRead = std::is_same_v<T, SafeReadTransfer>;
-template <class T> constexpr bool kIsStreamRead =
-    std::is_same_v<T, StreamReadTransfer> || std::is_same_v<T, StreamReadSwappedTransfer>;
+template <class T>
+constexpr bool kIsRemap = std::is_same_v<T, PPtrRemapTransfer>;
+template <class T>
+constexpr bool kIsTypeTree = std::is_same_v<T, TypeTreeTransfer>;
+template <class T>
+constexpr bool kIsSafeRead = std::is_same_v<T, SafeReadTransfer>;
+template <class T>
+constexpr bool kIsStreamRead = std::is_same_v<T, StreamReadTransfer> || std::is_same_v<T, StreamReadSwappedTransfer>;
 
 // Whether a reading kind found the value it asked for.
-template <class T> bool ValueWasRead(T& transfer)
+template <class T>
+bool ValueWasRead(T& transfer)
 {
     if constexpr (kIsSafeRead<T>)
         return transfer.DidReadLastField();
@@ -264,7 +296,8 @@ template <class T> bool ValueWasRead(T& transfer)
         return T::kIsReading;
 }
 
-template <class T> bool WritesBack(T& transfer)
+template <class T>
+bool WritesBack(T& transfer)
 {
     if constexpr (kIsRemap<T>)
         return transfer.GetWriteBack();
@@ -350,14 +383,22 @@ void ReadPlainBytes(T& transfer, uint8_t* value, size_t size, size_t wordSize)
 {
     switch (size)
     {
-        case 1: ReadPlainWord<uint8_t>(transfer, value); return;
-        case 2: ReadPlainWord<uint16_t>(transfer, value); return;
-        case 4: ReadPlainWord<uint32_t>(transfer, value); return;
-        case 8: ReadPlainWord<uint64_t>(transfer, value); return;
-        default:
-            transfer.GetCachedReader().Read(value, size);
-            if (transfer.NeedsByteSwap() && wordSize > 1)
-                SwapEndianWords(value, size, wordSize);
+    case 1:
+        ReadPlainWord<uint8_t>(transfer, value);
+        return;
+    case 2:
+        ReadPlainWord<uint16_t>(transfer, value);
+        return;
+    case 4:
+        ReadPlainWord<uint32_t>(transfer, value);
+        return;
+    case 8:
+        ReadPlainWord<uint64_t>(transfer, value);
+        return;
+    default:
+        transfer.GetCachedReader().Read(value, size);
+        if (transfer.NeedsByteSwap() && wordSize > 1)
+            SwapEndianWords(value, size, wordSize);
     }
 }
 
@@ -401,7 +442,10 @@ void PlainRunCommand(const SerializationCommandArgs& args, SerializationCommandC
     }
 }
 
-EngineString CutAtZero(const EngineString& text) { return EngineString(text.c_str()); }
+EngineString CutAtZero(const EngineString& text)
+{
+    return EngineString(text.c_str());
+}
 
 // Whether a managed string holds exactly these bytes, none of them zero;
 // decided only for ASCII text, which has one UTF-16 unit per byte (anything
@@ -570,12 +614,13 @@ void ReadRawElementsInPlace(T& transfer, ScriptingArrayRef& ref, ScriptingClassP
     if (!reader.CheckAvailable(uint64_t(count) * MinimumStreamSize<V>()))
         count = 0;
     if (ref.array == nullptr || ref.count != static_cast<int32_t>(count))
-        ref = ScriptingArrayRef{NewScriptingArray(elementClass, static_cast<int32_t>(count)), static_cast<int32_t>(count)};
+        ref = ScriptingArrayRef{NewScriptingArray(elementClass, static_cast<int32_t>(count)),
+                                static_cast<int32_t>(count)};
     if (count > 0)
     {
         void* elements = zarvik_array_data(ref.array);
         reader.Read(elements, size_t(count) * sizeof(V));
-        if (transfer.NeedsByteSwap() && kRawElementWordSize<V> > 1)
+        if (transfer.NeedsByteSwap() && kRawElementWordSize < V >> 1)
             SwapEndianWords(elements, size_t(count) * sizeof(V), kRawElementWordSize<V>);
     }
     if constexpr (kAlign)
@@ -904,8 +949,8 @@ BodyChoice Value()
     {
         constexpr size_t kWord = std::is_arithmetic_v<V> ? sizeof(V) : kPlainStreamWordSize<V>;
         constexpr bool kPlain = kWord != 0 && sizeof(V) <= kMaxPlainFieldBytes;
-        return BodyChoice{&ValueFieldCommand<T, V, kAlign>, sizeof(V), false, kPlain ? uint8_t(sizeof(V)) : uint8_t(0),
-                          uint8_t(kWord), kAlign};
+        return BodyChoice{&ValueFieldCommand<T, V, kAlign>,         sizeof(V),      false,
+                          kPlain ? uint8_t(sizeof(V)) : uint8_t(0), uint8_t(kWord), kAlign};
     }
 }
 
@@ -915,7 +960,8 @@ BodyChoice Wrapped(bool holdsReferences)
     if constexpr (kElements)
         return BodyChoice{&WrappedElementsCommand<T, V>, 4, holdsReferences};
     else
-        return BodyChoice{&WrappedFieldCommand<T, V>, static_cast<uint16_t>(SerializeTraits<V>::kMinStreamSize), holdsReferences};
+        return BodyChoice{&WrappedFieldCommand<T, V>, static_cast<uint16_t>(SerializeTraits<V>::kMinStreamSize),
+                          holdsReferences};
 }
 
 // The field switch (kElements false) and the element switch (true).
@@ -925,50 +971,80 @@ BodyChoice SelectBody(ScriptingClassPtr klass, int32_t typeCode, const Scripting
 {
     switch (typeCode)
     {
-        case kTypeBoolean: metaFlags |= kMetaBool; return Value<T, uint8_t, true, kElements>();
-        case kTypeChar: metaFlags |= kMetaChar; return Value<T, uint16_t, true, kElements>();
-        case kTypeI1: return Value<T, int8_t, true, kElements>();
-        case kTypeU1: return Value<T, uint8_t, true, kElements>();
-        case kTypeI2: return Value<T, int16_t, true, kElements>();
-        case kTypeU2: return Value<T, uint16_t, true, kElements>();
-        case kTypeI4: return Value<T, int32_t, false, kElements>();
-        case kTypeU4: return Value<T, uint32_t, false, kElements>();
-        case kTypeI8: return Value<T, int64_t, false, kElements>();
-        case kTypeU8: return Value<T, uint64_t, false, kElements>();
-        case kTypeR4: return Value<T, float, false, kElements>();
-        case kTypeR8: return Value<T, double, false, kElements>();
-        case kTypeString:
-            return BodyChoice{kElements ? &StringElementsCommand<T> : &StringFieldCommand<T>, 4, false};
-        default: break;
+    case kTypeBoolean:
+        metaFlags |= kMetaBool;
+        return Value<T, uint8_t, true, kElements>();
+    case kTypeChar:
+        metaFlags |= kMetaChar;
+        return Value<T, uint16_t, true, kElements>();
+    case kTypeI1:
+        return Value<T, int8_t, true, kElements>();
+    case kTypeU1:
+        return Value<T, uint8_t, true, kElements>();
+    case kTypeI2:
+        return Value<T, int16_t, true, kElements>();
+    case kTypeU2:
+        return Value<T, uint16_t, true, kElements>();
+    case kTypeI4:
+        return Value<T, int32_t, false, kElements>();
+    case kTypeU4:
+        return Value<T, uint32_t, false, kElements>();
+    case kTypeI8:
+        return Value<T, int64_t, false, kElements>();
+    case kTypeU8:
+        return Value<T, uint64_t, false, kElements>();
+    case kTypeR4:
+        return Value<T, float, false, kElements>();
+    case kTypeR8:
+        return Value<T, double, false, kElements>();
+    case kTypeString:
+        return BodyChoice{kElements ? &StringElementsCommand<T> : &StringFieldCommand<T>, 4, false};
+    default:
+        break;
     }
     if (klass == nullptr)
         return BodyChoice{};
     const CoreScriptingClasses& core = *info.core;
     // Compared by identity; the managed values have the native layouts.
-    if (klass == core.vector3) return Value<T, Vector3f, false, kElements>();
-    if (klass == core.vector2) return Value<T, Vector2f, false, kElements>();
-    if (klass == core.vector4) return Value<T, Vector4f, false, kElements>();
-    if (klass == core.rect) return Value<T, Rectf, false, kElements>();
-    if (klass == core.quaternion) return Value<T, Quaternionf, false, kElements>();
-    if (klass == core.matrix4x4) return Value<T, Matrix4x4f, false, kElements>();
-    if (klass == core.bounds) return Value<T, AABB, false, kElements>();
-    if (klass == core.color) return Value<T, ColorRGBAf, false, kElements>();
-    if (klass == core.color32) return Value<T, ColorRGBA32, false, kElements>();
-    if (klass == core.layerMask) return Value<T, BitField, false, kElements>();
+    if (klass == core.vector3)
+        return Value<T, Vector3f, false, kElements>();
+    if (klass == core.vector2)
+        return Value<T, Vector2f, false, kElements>();
+    if (klass == core.vector4)
+        return Value<T, Vector4f, false, kElements>();
+    if (klass == core.rect)
+        return Value<T, Rectf, false, kElements>();
+    if (klass == core.quaternion)
+        return Value<T, Quaternionf, false, kElements>();
+    if (klass == core.matrix4x4)
+        return Value<T, Matrix4x4f, false, kElements>();
+    if (klass == core.bounds)
+        return Value<T, AABB, false, kElements>();
+    if (klass == core.color)
+        return Value<T, ColorRGBAf, false, kElements>();
+    if (klass == core.color32)
+        return Value<T, ColorRGBA32, false, kElements>();
+    if (klass == core.layerMask)
+        return Value<T, BitField, false, kElements>();
     if (scripting_class_is_enum(klass))
     {
         switch (TypeCodeOfClass(scripting_class_enum_basetype(klass)))
         {
-            case kTypeI4: return Value<T, int32_t, false, kElements>();
-            case kTypeU1: return Value<T, uint8_t, true, kElements>();
-            default:
-                ReportDebugMessage(FormatUnsupportedEnumFieldMessage(info.field).c_str(), 0, "", 195, 1, 0);
-                return BodyChoice{};
+        case kTypeI4:
+            return Value<T, int32_t, false, kElements>();
+        case kTypeU1:
+            return Value<T, uint8_t, true, kElements>();
+        default:
+            ReportDebugMessage(FormatUnsupportedEnumFieldMessage(info.field).c_str(), 0, "", 195, 1, 0);
+            return BodyChoice{};
         }
     }
-    if (klass == core.animationCurve) return Wrapped<T, AnimationCurve, kElements>(false);
-    if (klass == core.gradient) return Wrapped<T, Gradient, kElements>(false);
-    if (klass == core.rectOffset) return Wrapped<T, RectOffset, kElements>(false);
+    if (klass == core.animationCurve)
+        return Wrapped<T, AnimationCurve, kElements>(false);
+    if (klass == core.gradient)
+        return Wrapped<T, Gradient, kElements>(false);
+    if (klass == core.rectOffset)
+        return Wrapped<T, RectOffset, kElements>(false);
     if (IIMGUI* imgui = GetIIMGUI(); imgui != nullptr && klass == imgui->GetGUIStyleClass())
         return Wrapped<T, GUIStyle, kElements>(true);
     if (typeCode == kTypeClass && core.engineObject != nullptr && scripting_class_has_parent(klass, core.engineObject))
@@ -1128,8 +1204,9 @@ void AddFieldCommands(ScriptingFieldInfo& info, SerializationCommandList& list)
     {
         SerializationCommandList nested;
         nested.depthLimitReported = list.depthLimitReported;
-        BuildCommands<T>(SerializationCommandBuilder{info.fieldClass, info.fieldClass, info.core, info.depth + 1, info.key},
-                         nested, false);
+        BuildCommands<T>(
+            SerializationCommandBuilder{info.fieldClass, info.fieldClass, info.core, info.depth + 1, info.key}, nested,
+            false);
         if (!referencesOnly || !nested.commands.empty())
         {
             command.body = &NestedRecordCommand<T>;
@@ -1209,16 +1286,29 @@ void BuildForKey(ScriptingClassPtr klass, SerializationCommandKey key, Serializa
 {
     switch (key & 0xFF)
     {
-        case kScriptTransferStreamRead: BuildTopLevel<StreamReadTransfer>(klass, list); break;
-        case kScriptTransferStreamReadSwapped: BuildTopLevel<StreamReadSwappedTransfer>(klass, list); break;
-        case kScriptTransferStreamWrite: BuildTopLevel<StreamWriteTransfer>(klass, list); break;
-        case kScriptTransferSafeRead: BuildTopLevel<SafeReadTransfer>(klass, list); break;
-        case kScriptTransferTypeTree: BuildTopLevel<TypeTreeTransfer>(klass, list); break;
-        case kScriptTransferPPtrRemap: BuildTopLevel<PPtrRemapTransfer>(klass, list); break;
-        default: break;
+    case kScriptTransferStreamRead:
+        BuildTopLevel<StreamReadTransfer>(klass, list);
+        break;
+    case kScriptTransferStreamReadSwapped:
+        BuildTopLevel<StreamReadSwappedTransfer>(klass, list);
+        break;
+    case kScriptTransferStreamWrite:
+        BuildTopLevel<StreamWriteTransfer>(klass, list);
+        break;
+    case kScriptTransferSafeRead:
+        BuildTopLevel<SafeReadTransfer>(klass, list);
+        break;
+    case kScriptTransferTypeTree:
+        BuildTopLevel<TypeTreeTransfer>(klass, list);
+        break;
+    case kScriptTransferPPtrRemap:
+        BuildTopLevel<PPtrRemapTransfer>(klass, list);
+        break;
+    default:
+        break;
     }
 }
-}  // namespace
+} // namespace
 
 bool IsArrayOrListClass(ScriptingClassPtr klass)
 {
@@ -1242,7 +1332,7 @@ int32_t DepthLimitContextInstanceID(ScriptingClassPtr klass)
     MonoScript* script = manager != nullptr ? FindMonoScriptForClass(manager->GetScripts(), klass) : nullptr;
     return script != nullptr ? script->GetInstanceID() : 0;
 }
-}  // namespace
+} // namespace
 
 bool ShouldSerializeScriptingField(SerializationCommandList& list, ScriptingClassPtr enumeratedClass, int32_t depth,
                                    ScriptingFieldInfo& info, const CoreScriptingClasses& core)
@@ -1286,7 +1376,8 @@ bool ShouldSerializeScriptingField(SerializationCommandList& list, ScriptingClas
            scripting_field_has_attribute(enumeratedClass, info.field, core.serializeField);
 }
 
-void BuildSerializationCommandsForKey(ScriptingClassPtr klass, SerializationCommandKey key, SerializationCommandList& list)
+void BuildSerializationCommandsForKey(ScriptingClassPtr klass, SerializationCommandKey key,
+                                      SerializationCommandList& list)
 {
     BuildForKey(klass, key, list);
 }
@@ -1306,7 +1397,10 @@ SerializationCommandCache* BuildSerializationCommandCache(ScriptingClassPtr klas
     return cache;
 }
 
-void DestroySerializationCommandCache(SerializationCommandCache* cache) { delete cache; }
+void DestroySerializationCommandCache(SerializationCommandCache* cache)
+{
+    delete cache;
+}
 
 const SerializationCommandList* GetSerializationCommands(MonoScriptCache* record, SerializationCommandKey key,
                                                          bool& depthLimitReported)
@@ -1348,7 +1442,7 @@ void PrefetchHeldObjects(const SerializationCommandList& list, ScriptingObjectPt
         if (holds)
         {
             __builtin_prefetch(*reinterpret_cast<void* const*>(reinterpret_cast<const uint8_t*>(object) +
-                                                                command->args.accessor.offset));
+                                                               command->args.accessor.offset));
             ++fetched;
         }
         const SerializationCommandShape shape = command->args.shape;
@@ -1356,7 +1450,7 @@ void PrefetchHeldObjects(const SerializationCommandList& list, ScriptingObjectPt
             command += command->args.nestedCount;
     }
 }
-}  // namespace
+} // namespace
 
 template <class T>
 void TransferScriptingFields(T& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass, MonoScriptCache* cache)

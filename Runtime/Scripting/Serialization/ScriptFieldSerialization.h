@@ -38,7 +38,6 @@ constexpr SerializationCommandKey MakeSerializationCommandKey(uint8_t code, bool
     return static_cast<SerializationCommandKey>(code | (referencesOnly ? 0x100 : 0));
 }
 
-
 // What one command's body is, for inspection of built lists.
 enum SerializationCommandShape : uint8_t
 {
@@ -47,7 +46,7 @@ enum SerializationCommandShape : uint8_t
     kCommandNestedRecord,
     kCommandRecordArray,
     kCommandHook,
-    kCommandPlainRun,  // stream reads: the plain value fields after it, in one command
+    kCommandPlainRun, // stream reads: the plain value fields after it, in one command
 };
 
 struct ScriptingFieldAccessor
@@ -57,9 +56,9 @@ struct ScriptingFieldAccessor
     const char* className;
     ScriptingClassPtr fieldClass;
     int32_t typeCode;
-    int32_t offset;  // counts the 16-byte object header
+    int32_t offset; // counts the 16-byte object header
     int32_t metaFlags;
-    int32_t listItemsOffset;  // a list field: where its item array lies in the list object
+    int32_t listItemsOffset; // a list field: where its item array lies in the list object
     ScriptingClassPtr valueClass;
     int32_t valueTypeCode;
 };
@@ -75,15 +74,15 @@ struct SerializationCommandArgs
     ScriptingFieldAccessor accessor;
     const char* elementClassName;
     SerializationCommandBody elementBody;
-    const char* referenceTypeName;  // "PPtr<$Class>" of object references
+    const char* referenceTypeName; // "PPtr<$Class>" of object references
     int32_t nestedCount;
-    uint16_t minStreamBytes;  // fewest bytes the command reads from a stream
+    uint16_t minStreamBytes; // fewest bytes the command reads from a stream
     SerializationCommandShape shape;
     uint8_t hookBefore;
     uint8_t hookAfter;
-    uint8_t plainSize;   // a plain value field: its bytes (at most 64), else 0
-    uint8_t plainWord;   // a plain value field: the word size its bytes swap by
-    uint8_t alignAfter;  // a plain value field aligns after it
+    uint8_t plainSize;  // a plain value field: its bytes (at most 64), else 0
+    uint8_t plainWord;  // a plain value field: the word size its bytes swap by
+    uint8_t alignAfter; // a plain value field aligns after it
     // A plain field that starts a span of its run (fields that follow each
     // other in memory, only the last aligning after it): the span's bytes,
     // with nestedCount the fields it covers; 0 inside a span.
@@ -193,13 +192,18 @@ struct SerializationCommandBuilder
 // be null (a temporary list is then built for the call).
 template <class T>
 void TransferScriptingFields(T& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass, MonoScriptCache* cache);
-extern template void TransferScriptingFields(StreamReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
+extern template void TransferScriptingFields(StreamReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr,
+                                             MonoScriptCache*);
 extern template void TransferScriptingFields(StreamReadSwappedTransfer&, ScriptingObjectPtr, ScriptingClassPtr,
                                              MonoScriptCache*);
-extern template void TransferScriptingFields(StreamWriteTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
-extern template void TransferScriptingFields(SafeReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
-extern template void TransferScriptingFields(TypeTreeTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
-extern template void TransferScriptingFields(PPtrRemapTransfer&, ScriptingObjectPtr, ScriptingClassPtr, MonoScriptCache*);
+extern template void TransferScriptingFields(StreamWriteTransfer&, ScriptingObjectPtr, ScriptingClassPtr,
+                                             MonoScriptCache*);
+extern template void TransferScriptingFields(SafeReadTransfer&, ScriptingObjectPtr, ScriptingClassPtr,
+                                             MonoScriptCache*);
+extern template void TransferScriptingFields(TypeTreeTransfer&, ScriptingObjectPtr, ScriptingClassPtr,
+                                             MonoScriptCache*);
+extern template void TransferScriptingFields(PPtrRemapTransfer&, ScriptingObjectPtr, ScriptingClassPtr,
+                                             MonoScriptCache*);
 
 const SerializationCommandList* GetSerializationCommands(MonoScriptCache* cache, SerializationCommandKey key,
                                                          bool& depthLimitReported);

@@ -99,7 +99,7 @@ private:
     }
     void CollectSorted(int32_t fileIndex, dynamic_array<int32_t>& instanceIDs) const;
 
-    std::vector<std::unique_ptr<FileIDs>> m_Forward;  // by file index
+    std::vector<std::unique_ptr<FileIDs>> m_Forward; // by file index
     std::map<GlobalObjectID, int32_t> m_ForwardOther;
     ReverseIDs m_Reverse;
     int32_t m_HighestID = 0;
@@ -231,15 +231,15 @@ private:
                                 dynamic_array<int32_t>* classIDs);
     void ReleaseStream(int32_t fileIndex, bool dropDestroyedList);
     SerializedFile* GetFileHoldingObject(int32_t fileIndex, int64_t identifier);
-    PendingObject* CreateThreadedEntry(SerializedFile& file, int32_t fileIndex, int64_t identifier,
-                                       int32_t instanceID, bool requestLoad);
+    PendingObject* CreateThreadedEntry(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID,
+                                       bool requestLoad);
     // The entry of a stored object by its ID, produced when needed; null
     // when the ID is not persistent or no open file holds the object.
     PendingObject* CreateEntryForID(int32_t instanceID, bool requestLoad, SerializedFile*& file, GlobalObjectID& id);
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID);
     Object* ReadObjectFromDisk(int32_t instanceID);
-    void ReadInto(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID,
-                  Object& object, bool persistent);
+    void ReadInto(SerializedFile& file, int32_t fileIndex, int64_t identifier, int32_t instanceID, Object& object,
+                  bool persistent);
     void PostLoadThreaded(int32_t instanceID);
     void ReadProducedObjects();
     void FilterAlreadyLoadedIDs(int32_t* instanceIDs, int count);
@@ -277,8 +277,8 @@ public:
     std::string FileIndexToPathName(int32_t fileIndex) const override;
 
 private:
-    std::map<std::string, int32_t> m_Indices;  // by ASCII-lower-cased path
-    std::vector<std::string> m_Paths;          // as first spelled
+    std::map<std::string, int32_t> m_Indices; // by ASCII-lower-cased path
+    std::vector<std::string> m_Paths;         // as first spelled
 };
 
 // Creates the player's manager (two cache blocks per file), installs it

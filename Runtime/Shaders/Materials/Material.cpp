@@ -41,7 +41,8 @@ struct StoredTexEnv
     Vector2f m_Scale = Vector2f(1, 1);
     Vector2f m_Offset = Vector2f(0, 0);
     StoredTexEnv() = default;
-    explicit StoredTexEnv(const KovexTexEnv& env) : m_Texture(env.m_Texture), m_Scale(env.m_Scale), m_Offset(env.m_Offset)
+    explicit StoredTexEnv(const KovexTexEnv& env)
+        : m_Texture(env.m_Texture), m_Scale(env.m_Scale), m_Offset(env.m_Offset)
     {
     }
     KovexTexEnv ToTexEnv() const
@@ -138,11 +139,8 @@ void RegisterShaderRuntimeClasses()
 SharedMaterialData::SharedMaterialData() : properties(MemLabel::Material) {}
 
 SharedMaterialData::SharedMaterialData(const SharedMaterialData& source)
-    : shader(source.shader),
-      properties(source.properties, MemLabel::Material),
-      keywords(source.keywords),
-      shadowCasterHash(source.shadowCasterHash),
-      stateKey(source.stateKey),
+    : shader(source.shader), properties(source.properties, MemLabel::Material), keywords(source.keywords),
+      shadowCasterHash(source.shadowCasterHash), stateKey(source.stateKey),
       flags(source.flags & (kBuilt | kHashesStale))
 {
 }
@@ -426,8 +424,8 @@ void Material::UpdateHashes()
     Prismel::RuntimeShader& runtime = *shader->GetRuntimeShader();
     Prismel::PassState keyState;
     keyState.stateProperties = runtime.statePropertyIDs;
-    data.stateKey = static_cast<int32_t>(Prismel::ComputeStateValueHash(keyState, &data.properties,
-                                                                         &context.properties));
+    data.stateKey =
+        static_cast<int32_t>(Prismel::ComputeStateValueHash(keyState, &data.properties, &context.properties));
     runtime.PrepareStateBlocks(static_cast<uint32_t>(data.stateKey), &data.properties, &context.properties);
 }
 
@@ -456,9 +454,8 @@ void Material::PropertyChanged(FastPropertyName name)
         }
     }
     Prismel::RuntimeShader* runtime = shader->GetRuntimeShader();
-    if (runtime != nullptr &&
-        std::find(runtime->statePropertyIDs.begin(), runtime->statePropertyIDs.end(), name) !=
-            runtime->statePropertyIDs.end())
+    if (runtime != nullptr && std::find(runtime->statePropertyIDs.begin(), runtime->statePropertyIDs.end(), name) !=
+                                  runtime->statePropertyIDs.end())
         m_SharedData->flags |= SharedMaterialData::kHashesStale;
 }
 

@@ -47,25 +47,42 @@ bool IsSubProgramPlatformSkipped(int platformCode, const char* platformName)
     const char* word = nullptr;
     switch (platformCode)
     {
-        case 0: word = "opengl"; break;
-        case 1: word = "d3d9"; break;
-        case 2: word = "d3d11"; break;
-        case 3: word = "ps3"; break;
-        case 6: word = "xbox360"; break;
-        case 12: word = "psp2"; break;
-        case 13: word = "ps4"; break;
-        case 14: word = "xboxone"; break;
-        case kGfxRendererOpenGLES20:
-        case kGfxRendererOpenGLES3x:
-        case kGfxRendererOpenGLCore:
-        {
-            const GraphicsCaps& caps = GetGraphicsCaps();
-            for (int i = 0; i < caps.shaderVariantNameCount; ++i)
-                if (caps.shaderVariantNames[i] != nullptr && strstr(platformName, caps.shaderVariantNames[i]) != nullptr)
-                    return false;
-            return true;
-        }
-        default: return false;
+    case 0:
+        word = "opengl";
+        break;
+    case 1:
+        word = "d3d9";
+        break;
+    case 2:
+        word = "d3d11";
+        break;
+    case 3:
+        word = "ps3";
+        break;
+    case 6:
+        word = "xbox360";
+        break;
+    case 12:
+        word = "psp2";
+        break;
+    case 13:
+        word = "ps4";
+        break;
+    case 14:
+        word = "xboxone";
+        break;
+    case kGfxRendererOpenGLES20:
+    case kGfxRendererOpenGLES3x:
+    case kGfxRendererOpenGLCore:
+    {
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        for (int i = 0; i < caps.shaderVariantNameCount; ++i)
+            if (caps.shaderVariantNames[i] != nullptr && strstr(platformName, caps.shaderVariantNames[i]) != nullptr)
+                return false;
+        return true;
+    }
+    default:
+        return false;
     }
     return strstr(platformName, word) == nullptr;
 }

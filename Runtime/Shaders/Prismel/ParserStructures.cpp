@@ -83,8 +83,7 @@ ParserPassBody::~ParserPassBody()
     }
 }
 
-ParserPass::ParserPass(ParserPassBody* body)
-    : ParserBasePass(kParserPassNormal), m_State(&body->ownState), m_Body(body)
+ParserPass::ParserPass(ParserPassBody* body) : ParserBasePass(kParserPassNormal), m_State(&body->ownState), m_Body(body)
 {
 }
 

@@ -116,7 +116,7 @@ void InitRootShaderState(ParserShaderState& state);
 struct VectorParameter
 {
     EngineString name;
-    int32_t type = 0;  // 0 float, 1 integer, 2 boolean, 3 half, 4 short
+    int32_t type = 0; // 0 float, 1 integer, 2 boolean, 3 half, 4 short
     int32_t index = 0;
     int32_t dimension = 0;
 };

@@ -10,7 +10,10 @@ namespace Prismel
 {
 namespace
 {
-constexpr unsigned Bit(int condition) { return 1u << condition; }
+constexpr unsigned Bit(int condition)
+{
+    return 1u << condition;
+}
 constexpr unsigned kCommon =
     Bit(kCondInitial) | Bit(kCondTexGen) | Bit(kCondBind) | Bit(kCondCompare) | Bit(kCondColorMask);
 constexpr unsigned kInitialTexture = Bit(kCondInitial) | Bit(kCondTexture);
@@ -228,7 +231,6 @@ const KeywordEntry kKeywords[] = {
 };
 const size_t kKeywordCount = sizeof(kKeywords) / sizeof(kKeywords[0]);
 const size_t kLongestKeyword = 24;
-
 
 // A hash table over the distinct names of the sorted table: the slot of a
 // name's hash holds the index of its first row. Built once, on first use.

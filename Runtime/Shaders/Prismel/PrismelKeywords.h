@@ -9,10 +9,10 @@ namespace Prismel
 {
 struct KeywordEntry
 {
-    const char* name;  // upper case
+    const char* name; // upper case
     int token;
     int value;
-    unsigned conditions;  // bit per StartCondition where the keyword is known
+    unsigned conditions; // bit per StartCondition where the keyword is known
 };
 
 // The keyword a whole word is in the start condition (ASCII case ignored),

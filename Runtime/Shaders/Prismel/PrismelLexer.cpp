@@ -44,12 +44,18 @@ int ColorMaskBit(char c)
 {
     switch (UpperASCII(c))
     {
-        case 'R': return 8;
-        case 'G': return 4;
-        case 'B': return 2;
-        case 'A': return 1;
-        case '0': return 0;
-        default: return -1;
+    case 'R':
+        return 8;
+    case 'G':
+        return 4;
+    case 'B':
+        return 2;
+    case 'A':
+        return 1;
+    case '0':
+        return 0;
+    default:
+        return -1;
     }
 }
 
@@ -125,42 +131,59 @@ void Lexer::ApplyConditionChange(int token)
 {
     switch (token)
     {
-        case kTokSetTexture:
-        case kTokTextureDim:
-        case kTokTexGenMode: m_Condition = kCondTexture; break;
-        case kTokTexGen: m_Condition = kCondTexGen; break;
-        case kTokFog: m_Condition = kCondFog; break;
-        case kTokStencil: m_Condition = kCondStencil; break;
-        case kTokColorMaterial: m_Condition = kCondColorMaterial; break;
-        case kTokBind:
-            if (m_Condition != kCondTexture)
-                m_Condition = kCondBind;
-            break;
-        case kTokChannel:
-        case kTokColorMaskValue:
-        case kTokColorMaterialMode:
-        case kTokUsePass:
-        case kTokGrabPass:
-        case kTokBlend:
-        case kTokBlendOp:
-        case kTokProgram:
-        case kTokSubProgram: m_Condition = kCondInitial; break;
-        case kTokPass:
-            if (m_Condition != kCondStencil)
-                m_Condition = kCondInitial;
-            break;
-        case kTokZTest:
-        case kTokAlphaTest: m_Condition = kCondCompare; break;
-        case kTokCompareFunc:
-            if (m_Condition == kCondCompare)
-                m_Condition = kCondInitial;
-            break;
-        case kTokColorMask: m_Condition = kCondColorMask; break;
-        case '}':
-            if (m_Condition == kCondTexture || m_Condition == kCondFog || m_Condition == kCondStencil)
-                m_Condition = kCondInitial;
-            break;
-        default: break;
+    case kTokSetTexture:
+    case kTokTextureDim:
+    case kTokTexGenMode:
+        m_Condition = kCondTexture;
+        break;
+    case kTokTexGen:
+        m_Condition = kCondTexGen;
+        break;
+    case kTokFog:
+        m_Condition = kCondFog;
+        break;
+    case kTokStencil:
+        m_Condition = kCondStencil;
+        break;
+    case kTokColorMaterial:
+        m_Condition = kCondColorMaterial;
+        break;
+    case kTokBind:
+        if (m_Condition != kCondTexture)
+            m_Condition = kCondBind;
+        break;
+    case kTokChannel:
+    case kTokColorMaskValue:
+    case kTokColorMaterialMode:
+    case kTokUsePass:
+    case kTokGrabPass:
+    case kTokBlend:
+    case kTokBlendOp:
+    case kTokProgram:
+    case kTokSubProgram:
+        m_Condition = kCondInitial;
+        break;
+    case kTokPass:
+        if (m_Condition != kCondStencil)
+            m_Condition = kCondInitial;
+        break;
+    case kTokZTest:
+    case kTokAlphaTest:
+        m_Condition = kCondCompare;
+        break;
+    case kTokCompareFunc:
+        if (m_Condition == kCondCompare)
+            m_Condition = kCondInitial;
+        break;
+    case kTokColorMask:
+        m_Condition = kCondColorMask;
+        break;
+    case '}':
+        if (m_Condition == kCondTexture || m_Condition == kCondFog || m_Condition == kCondStencil)
+            m_Condition = kCondInitial;
+        break;
+    default:
+        break;
     }
 }
 
@@ -328,8 +351,8 @@ int Lexer::ScanNumberOrDigitKeyword(TokenValue& value)
     size_t keywordLength = 0;
     int keywordToken = 0;
     int keywordValue = 0;
-    if ((m_Condition == kCondInitial || m_Condition == kCondTexture) && (*p == '2' || *p == '3') &&
-        p + 1 < m_End && UpperASCII(p[1]) == 'D')
+    if ((m_Condition == kCondInitial || m_Condition == kCondTexture) && (*p == '2' || *p == '3') && p + 1 < m_End &&
+        UpperASCII(p[1]) == 'D')
     {
         keywordLength = 2;
         keywordToken = kTokTextureDim;
@@ -363,81 +386,83 @@ int Lexer::Next(TokenValue& value)
         const char c = *m_Cursor;
         switch (c)
         {
-            case ' ':
-            case '\t': ++m_Cursor; continue;
-            case '\n':
-            case '\r':
+        case ' ':
+        case '\t':
+            ++m_Cursor;
+            continue;
+        case '\n':
+        case '\r':
+            ++m_Cursor;
+            if (m_Cursor < m_End && (*m_Cursor == '\n' || *m_Cursor == '\r') && *m_Cursor != c)
                 ++m_Cursor;
-                if (m_Cursor < m_End && (*m_Cursor == '\n' || *m_Cursor == '\r') && *m_Cursor != c)
+            ++m_Line;
+            continue;
+        case '/':
+            if (m_Cursor + 1 < m_End && m_Cursor[1] == '/')
+            {
+                while (m_Cursor < m_End && *m_Cursor != '\n' && *m_Cursor != '\r')
                     ++m_Cursor;
-                ++m_Line;
                 continue;
-            case '/':
-                if (m_Cursor + 1 < m_End && m_Cursor[1] == '/')
-                {
-                    while (m_Cursor < m_End && *m_Cursor != '\n' && *m_Cursor != '\r')
-                        ++m_Cursor;
-                    continue;
-                }
-                if (m_Cursor + 1 < m_End && m_Cursor[1] == '*')
-                {
-                    m_Cursor += 2;
-                    if (!SkipBlockComment())
-                        return kTokEnd;
-                    continue;
-                }
-                break;
-            case '[':
+            }
+            if (m_Cursor + 1 < m_End && m_Cursor[1] == '*')
             {
-                const char* q = m_Cursor + 1;
-                if (q < m_End && IsIdentStart(*q))
+                m_Cursor += 2;
+                if (!SkipBlockComment())
+                    return kTokEnd;
+                continue;
+            }
+            break;
+        case '[':
+        {
+            const char* q = m_Cursor + 1;
+            if (q < m_End && IsIdentStart(*q))
+            {
+                while (q < m_End && IsPropRefChar(*q))
+                    ++q;
+                if (q < m_End && *q == ']')
                 {
-                    while (q < m_End && IsPropRefChar(*q))
-                        ++q;
-                    if (q < m_End && *q == ']')
-                    {
-                        value.text = std::string_view(m_Cursor + 1, static_cast<size_t>(q - m_Cursor - 1));
-                        m_Cursor = q + 1;
-                        return kTokPropRef;
-                    }
+                    value.text = std::string_view(m_Cursor + 1, static_cast<size_t>(q - m_Cursor - 1));
+                    m_Cursor = q + 1;
+                    return kTokPropRef;
                 }
+            }
+            break;
+        }
+        case '"':
+        {
+            if (m_NoMoreQuotes)
+                break;
+            const char* close =
+                static_cast<const char*>(memchr(m_Cursor + 1, '"', static_cast<size_t>(m_End - m_Cursor - 1)));
+            if (close == nullptr)
+            {
+                m_NoMoreQuotes = true;
                 break;
             }
-            case '"':
+            value.text = std::string_view(m_Cursor + 1, static_cast<size_t>(close - m_Cursor - 1));
+            for (char t : value.text)
+                m_Line += t == '\n' ? 1 : 0;
+            m_Cursor = close + 1;
+            return kTokString;
+        }
+        default:
+            if (IsIdentStart(c))
             {
-                if (m_NoMoreQuotes)
-                    break;
-                const char* close = static_cast<const char*>(
-                    memchr(m_Cursor + 1, '"', static_cast<size_t>(m_End - m_Cursor - 1)));
-                if (close == nullptr)
-                {
-                    m_NoMoreQuotes = true;
-                    break;
-                }
-                value.text = std::string_view(m_Cursor + 1, static_cast<size_t>(close - m_Cursor - 1));
-                for (char t : value.text)
-                    m_Line += t == '\n' ? 1 : 0;
-                m_Cursor = close + 1;
-                return kTokString;
+                const int token = ScanWord(value);
+                if (token >= 0)
+                    return token;
+                const bool read = token == -1 ? ReadLineDirective() : ReadMessageDirective(token == -3);
+                if (!read)
+                    return kTokEnd;
+                continue;
             }
-            default:
-                if (IsIdentStart(c))
-                {
-                    const int token = ScanWord(value);
-                    if (token >= 0)
-                        return token;
-                    const bool read = token == -1 ? ReadLineDirective() : ReadMessageDirective(token == -3);
-                    if (!read)
-                        return kTokEnd;
-                    continue;
-                }
-                if (IsDigit(c) || c == '-' || c == '.')
-                {
-                    const int token = ScanNumberOrDigitKeyword(value);
-                    if (token != 0)
-                        return token;
-                }
-                break;
+            if (IsDigit(c) || c == '-' || c == '.')
+            {
+                const int token = ScanNumberOrDigitKeyword(value);
+                if (token != 0)
+                    return token;
+            }
+            break;
         }
         // Any other character is a token of its own.
         ++m_Cursor;
@@ -461,18 +486,109 @@ size_t CountTokens(const char* text, size_t length)
 const char* TokenName(int token)
 {
     static const char* const kNames[] = {
-        "SHADER", "PROPERTIES", "SUBSHADER", "CATEGORY", "PASS", "USEPASS", "GRABPASS", "TAGS", "LOD", "NAME",
-        "FALLBACK", "DEPENDENCY", "CUSTOMEDITOR", "BINDCHANNELS", "LIGHTING", "SEPARATESPECULAR", "ALPHATOMASK",
-        "OFFSET", "ZWRITE", "ZTEST", "ALPHATEST", "CULL", "BLEND", "BLENDOP", "COLORMASK", "COLORMATERIAL",
-        "MATERIAL", "AMBIENT", "DIFFUSE", "SPECULAR", "EMISSION", "SHININESS", "COLOR", "RANGE", "FOG", "STENCIL",
-        "PROGRAM", "SUBPROGRAM", "GPUPROGRAMID", "ON", "OFF", "BIND", "SETTEXTURE", "FLOAT", "VECTOR", "MATRIX",
-        "MATRIXHALF", "KEYWORDS", "CONSTBUFFER", "BINDCB", "SETBUFFER", "GPUPROGRAMINDEX", "VECTORINT",
-        "SCALARINT", "VECTORBOOL", "SCALARBOOL", "VECTORHALF", "SCALARHALF", "VECTORSHORT", "SCALARSHORT",
-        "CONSTANTCOLOR", "COMBINE", "ONE", "QUAD", "DOUBLE", "LERP", "DOT3", "DOT3RGBA", "LIGHTMAPMODE", "TEXGEN",
-        "MODE", "DENSITY", "REF", "READMASK", "WRITEMASK", "COMP", "FAIL", "ZFAIL", "COMPFRONT", "PASSFRONT",
-        "FAILFRONT", "ZFAILFRONT", "COMPBACK", "PASSBACK", "FAILBACK", "ZFAILBACK", "cull_mode", "blend_factor",
-        "blend_op_value", "compare_func", "stencil_op", "texgen_mode", "color_mask_value", "channel", "fog_mode",
-        "combine_source", "texture_dim", "color_material_mode", "ident", "string", "propref", "number", "NUL",
+        "SHADER",
+        "PROPERTIES",
+        "SUBSHADER",
+        "CATEGORY",
+        "PASS",
+        "USEPASS",
+        "GRABPASS",
+        "TAGS",
+        "LOD",
+        "NAME",
+        "FALLBACK",
+        "DEPENDENCY",
+        "CUSTOMEDITOR",
+        "BINDCHANNELS",
+        "LIGHTING",
+        "SEPARATESPECULAR",
+        "ALPHATOMASK",
+        "OFFSET",
+        "ZWRITE",
+        "ZTEST",
+        "ALPHATEST",
+        "CULL",
+        "BLEND",
+        "BLENDOP",
+        "COLORMASK",
+        "COLORMATERIAL",
+        "MATERIAL",
+        "AMBIENT",
+        "DIFFUSE",
+        "SPECULAR",
+        "EMISSION",
+        "SHININESS",
+        "COLOR",
+        "RANGE",
+        "FOG",
+        "STENCIL",
+        "PROGRAM",
+        "SUBPROGRAM",
+        "GPUPROGRAMID",
+        "ON",
+        "OFF",
+        "BIND",
+        "SETTEXTURE",
+        "FLOAT",
+        "VECTOR",
+        "MATRIX",
+        "MATRIXHALF",
+        "KEYWORDS",
+        "CONSTBUFFER",
+        "BINDCB",
+        "SETBUFFER",
+        "GPUPROGRAMINDEX",
+        "VECTORINT",
+        "SCALARINT",
+        "VECTORBOOL",
+        "SCALARBOOL",
+        "VECTORHALF",
+        "SCALARHALF",
+        "VECTORSHORT",
+        "SCALARSHORT",
+        "CONSTANTCOLOR",
+        "COMBINE",
+        "ONE",
+        "QUAD",
+        "DOUBLE",
+        "LERP",
+        "DOT3",
+        "DOT3RGBA",
+        "LIGHTMAPMODE",
+        "TEXGEN",
+        "MODE",
+        "DENSITY",
+        "REF",
+        "READMASK",
+        "WRITEMASK",
+        "COMP",
+        "FAIL",
+        "ZFAIL",
+        "COMPFRONT",
+        "PASSFRONT",
+        "FAILFRONT",
+        "ZFAILFRONT",
+        "COMPBACK",
+        "PASSBACK",
+        "FAILBACK",
+        "ZFAILBACK",
+        "cull_mode",
+        "blend_factor",
+        "blend_op_value",
+        "compare_func",
+        "stencil_op",
+        "texgen_mode",
+        "color_mask_value",
+        "channel",
+        "fog_mode",
+        "combine_source",
+        "texture_dim",
+        "color_material_mode",
+        "ident",
+        "string",
+        "propref",
+        "number",
+        "NUL",
     };
     static_assert(sizeof(kNames) / sizeof(kNames[0]) == kTokLast - kTokFirstKeyword + 1, "one name per token");
     if (token == kTokEnd)

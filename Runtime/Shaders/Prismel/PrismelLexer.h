@@ -37,7 +37,11 @@ private:
     int ReturnKeyword(int token, int number, size_t length, TokenValue& value);
     void ApplyConditionChange(int token);
     void ReportError(const char* message);
-    void EndInput() { m_Cursor = m_End; m_Ended = true; }
+    void EndInput()
+    {
+        m_Cursor = m_End;
+        m_Ended = true;
+    }
 
     const char* m_Begin;
     const char* m_Cursor;

@@ -15,10 +15,11 @@
 
 // Every parse step answers false once the parse has failed; the failure
 // then unwinds to the entry.
-#define PARSE(step)        \
-    do {                   \
-        if (!(step))       \
-            return false;  \
+#define PARSE(step)                                                                                                    \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(step))                                                                                                   \
+            return false;                                                                                              \
     } while (0)
 
 namespace Prismel
@@ -51,9 +52,12 @@ struct KnownAttribute
     uint32_t flag;
 };
 const KnownAttribute kKnownAttributes[] = {
-    {"HideInInspector", kPropFlagHideInInspector}, {"PerRendererData", kPropFlagPerRendererData},
-    {"NoScaleOffset", kPropFlagNoScaleOffset},     {"Normal", kPropFlagNormal},
-    {"HDR", kPropFlagHDR},                         {"Gamma", kPropFlagGamma},
+    {"HideInInspector", kPropFlagHideInInspector},
+    {"PerRendererData", kPropFlagPerRendererData},
+    {"NoScaleOffset", kPropFlagNoScaleOffset},
+    {"Normal", kPropFlagNormal},
+    {"HDR", kPropFlagHDR},
+    {"Gamma", kPropFlagGamma},
     {"sRGB", kPropFlagGamma},
 };
 
@@ -298,48 +302,53 @@ private:
         {
             switch (Peek())
             {
-                case kTokCategory: PARSE(ParseCategory()); break;
-                case kTokSubShader: PARSE(ParseSubShader()); break;
-                case kTokFallback:
+            case kTokCategory:
+                PARSE(ParseCategory());
+                break;
+            case kTokSubShader:
+                PARSE(ParseSubShader());
+                break;
+            case kTokFallback:
+            {
+                Take();
+                if (Accept(kTokOff))
                 {
-                    Take();
-                    if (Accept(kTokOff))
-                    {
-                        m_Shader.fallbackOff = 1;
-                        break;
-                    }
-                    TokenValue fallback;
-                    PARSE(ExpectValue(kTokString, fallback));
-                    if (Accept(','))
-                    {
-                        float ignored;
-                        PARSE(ParseNumber(ignored));
-                    }
-                    m_Shader.fallback.assign(fallback.text.data(), fallback.text.size());
+                    m_Shader.fallbackOff = 1;
                     break;
                 }
-                case kTokDependency:
+                TokenValue fallback;
+                PARSE(ExpectValue(kTokString, fallback));
+                if (Accept(','))
                 {
-                    Take();
-                    TokenValue first, second;
-                    PARSE(ExpectValue(kTokString, first));
-                    PARSE(Expect('='));
-                    PARSE(ExpectValue(kTokString, second));
-                    ShaderDependency dependency;
-                    dependency.name.assign(first.text.data(), first.text.size());
-                    dependency.shaderName.assign(second.text.data(), second.text.size());
-                    m_Shader.dependencies.push_back(std::move(dependency));
-                    break;
+                    float ignored;
+                    PARSE(ParseNumber(ignored));
                 }
-                case kTokCustomEditor:
-                {
-                    Take();
-                    TokenValue editor;
-                    PARSE(ExpectValue(kTokString, editor));
-                    m_Shader.customEditor.assign(editor.text.data(), editor.text.size());
-                    break;
-                }
-                default: return true;
+                m_Shader.fallback.assign(fallback.text.data(), fallback.text.size());
+                break;
+            }
+            case kTokDependency:
+            {
+                Take();
+                TokenValue first, second;
+                PARSE(ExpectValue(kTokString, first));
+                PARSE(Expect('='));
+                PARSE(ExpectValue(kTokString, second));
+                ShaderDependency dependency;
+                dependency.name.assign(first.text.data(), first.text.size());
+                dependency.shaderName.assign(second.text.data(), second.text.size());
+                m_Shader.dependencies.push_back(std::move(dependency));
+                break;
+            }
+            case kTokCustomEditor:
+            {
+                Take();
+                TokenValue editor;
+                PARSE(ExpectValue(kTokString, editor));
+                m_Shader.customEditor.assign(editor.text.data(), editor.text.size());
+                break;
+            }
+            default:
+                return true;
             }
         }
     }
@@ -392,21 +401,24 @@ private:
     {
         switch (Peek())
         {
-            case kTokPass: return ParseNormalPass(out, owner, inherited);
-            case kTokUsePass:
-            {
-                Take();
-                TokenValue reference;
-                PARSE(ExpectValue(kTokString, reference));
-                ParserUsePass* pass = KOVEX_NEW(ParserUsePass, MemLabel::Shader)();
-                if (pass == nullptr)
-                    return Fail(kParseExhausted, "memory exhausted");
-                pass->reference.assign(reference.text.data(), reference.text.size());
-                out = pass;
-                return true;
-            }
-            case kTokGrabPass: return ParseGrabPass(out);
-            default: return Fail(kParseSyntaxError, "syntax error");
+        case kTokPass:
+            return ParseNormalPass(out, owner, inherited);
+        case kTokUsePass:
+        {
+            Take();
+            TokenValue reference;
+            PARSE(ExpectValue(kTokString, reference));
+            ParserUsePass* pass = KOVEX_NEW(ParserUsePass, MemLabel::Shader)();
+            if (pass == nullptr)
+                return Fail(kParseExhausted, "memory exhausted");
+            pass->reference.assign(reference.text.data(), reference.text.size());
+            out = pass;
+            return true;
+        }
+        case kTokGrabPass:
+            return ParseGrabPass(out);
+        default:
+            return Fail(kParseSyntaxError, "syntax error");
         }
     }
 
@@ -545,136 +557,149 @@ private:
             ParserShaderState& state = Top();
             switch (Peek())
             {
-                case kTokLod:
+            case kTokLod:
+            {
+                Take();
+                float lod;
+                PARSE(ParseNumber(lod));
+                state.lod = FloatToInt(lod);
+                break;
+            }
+            case kTokName:
+            {
+                Take();
+                TokenValue name;
+                PARSE(ExpectValue(kTokString, name));
+                state.name = UpperCase(name.text);
+                break;
+            }
+            case kTokTags:
+            {
+                Take();
+                ShaderTagMap tags;
+                PARSE(ParseTagBlock(tags));
+                MergeShaderTags(state.tags, tags);
+                break;
+            }
+            case kTokBindChannels:
+                PARSE(ParseBindChannels(state));
+                break;
+            case kTokMaterial:
+                PARSE(ParseMaterialBlock());
+                break;
+            case kTokFog:
+                PARSE(ParseFogBlock());
+                break;
+            case kTokStencil:
+                PARSE(ParseStencilBlock());
+                break;
+            case kTokColor:
+                Take();
+                PARSE(ParseColorArg(state.fixedColor));
+                break;
+            case kTokLighting:
+                Take();
+                PARSE(ParseOnOff(state.lighting));
+                break;
+            case kTokSeparateSpecular:
+                Take();
+                PARSE(ParseOnOff(state.separateSpecular));
+                break;
+            case kTokAlphaToMask:
+                Take();
+                PARSE(ParseToggle(state.alphaToMask));
+                break;
+            case kTokZTest:
+                Take();
+                if (Accept(kTokOn))
+                    state.zTest = FloatOrProperty::Literal(4);
+                else if (Accept(kTokOff))
+                    state.zTest = FloatOrProperty::Literal(0);
+                else
+                    PARSE(ParseClassArg(kTokCompareFunc, state.zTest));
+                break;
+            case kTokZWrite:
+                Take();
+                PARSE(ParseToggle(state.zWrite));
+                break;
+            case kTokColorMaterial:
+            {
+                Take();
+                TokenValue mode;
+                PARSE(ExpectValue(kTokColorMaterialMode, mode));
+                state.colorMaterial = mode.number;
+                break;
+            }
+            case kTokColorMask:
+                Take();
+                if (Accept(kTokOff))
+                    state.colorMask = FloatOrProperty::Literal(0);
+                else
+                    PARSE(ParseClassArg(kTokColorMaskValue, state.colorMask));
+                break;
+            case kTokAlphaTest:
+                Take();
+                if (Accept(kTokOff))
+                    state.alphaTest = 0;
+                else if (Accept(kTokOn))
                 {
-                    Take();
-                    float lod;
-                    PARSE(ParseNumber(lod));
-                    state.lod = FloatToInt(lod);
-                    break;
+                    PARSE(ParseValue(state.alphaTestRef));
+                    state.alphaTest = 4;
                 }
-                case kTokName:
+                else
                 {
-                    Take();
-                    TokenValue name;
-                    PARSE(ExpectValue(kTokString, name));
-                    state.name = UpperCase(name.text);
-                    break;
+                    FloatOrProperty compare;
+                    PARSE(ParseClassArg(kTokCompareFunc, compare));
+                    PARSE(ParseValue(state.alphaTestRef));
+                    state.alphaTest = FloatToInt(compare.val);
                 }
-                case kTokTags:
-                {
-                    Take();
-                    ShaderTagMap tags;
-                    PARSE(ParseTagBlock(tags));
-                    MergeShaderTags(state.tags, tags);
-                    break;
-                }
-                case kTokBindChannels: PARSE(ParseBindChannels(state)); break;
-                case kTokMaterial: PARSE(ParseMaterialBlock()); break;
-                case kTokFog: PARSE(ParseFogBlock()); break;
-                case kTokStencil: PARSE(ParseStencilBlock()); break;
-                case kTokColor:
-                    Take();
-                    PARSE(ParseColorArg(state.fixedColor));
-                    break;
-                case kTokLighting:
-                    Take();
-                    PARSE(ParseOnOff(state.lighting));
-                    break;
-                case kTokSeparateSpecular:
-                    Take();
-                    PARSE(ParseOnOff(state.separateSpecular));
-                    break;
-                case kTokAlphaToMask:
-                    Take();
-                    PARSE(ParseToggle(state.alphaToMask));
-                    break;
-                case kTokZTest:
-                    Take();
-                    if (Accept(kTokOn))
-                        state.zTest = FloatOrProperty::Literal(4);
-                    else if (Accept(kTokOff))
-                        state.zTest = FloatOrProperty::Literal(0);
-                    else
-                        PARSE(ParseClassArg(kTokCompareFunc, state.zTest));
-                    break;
-                case kTokZWrite:
-                    Take();
-                    PARSE(ParseToggle(state.zWrite));
-                    break;
-                case kTokColorMaterial:
-                {
-                    Take();
-                    TokenValue mode;
-                    PARSE(ExpectValue(kTokColorMaterialMode, mode));
-                    state.colorMaterial = mode.number;
-                    break;
-                }
-                case kTokColorMask:
-                    Take();
-                    if (Accept(kTokOff))
-                        state.colorMask = FloatOrProperty::Literal(0);
-                    else
-                        PARSE(ParseClassArg(kTokColorMaskValue, state.colorMask));
-                    break;
-                case kTokAlphaTest:
-                    Take();
-                    if (Accept(kTokOff))
-                        state.alphaTest = 0;
-                    else if (Accept(kTokOn))
-                    {
-                        PARSE(ParseValue(state.alphaTestRef));
-                        state.alphaTest = 4;
-                    }
-                    else
-                    {
-                        FloatOrProperty compare;
-                        PARSE(ParseClassArg(kTokCompareFunc, compare));
-                        PARSE(ParseValue(state.alphaTestRef));
-                        state.alphaTest = FloatToInt(compare.val);
-                    }
-                    break;
-                case kTokCull:
-                    Take();
-                    if (Accept(kTokOff))
-                        state.cull = FloatOrProperty::Literal(0);
-                    else
-                        PARSE(ParseClassArg(kTokCullMode, state.cull));
-                    break;
-                case kTokBlend: PARSE(ParseBlend(state)); break;
-                case kTokBlendOp:
-                {
-                    Take();
-                    FloatOrProperty color, alpha;
-                    PARSE(ParseClassArg(kTokBlendOpValue, color));
-                    alpha = color;
-                    if (Accept(','))
-                        PARSE(ParseClassArg(kTokBlendOpValue, alpha));
-                    state.blendOp = color;
-                    state.blendOpAlpha = alpha;
-                    break;
-                }
-                case kTokOffset:
-                {
-                    Take();
-                    FloatOrProperty factor, units;
-                    PARSE(ParseValue(factor));
-                    PARSE(Expect(','));
-                    PARSE(ParseValue(units));
-                    state.offsetFactor = factor;
-                    state.offsetUnits = units;
-                    break;
-                }
-                case kTokGpuProgramID:
-                {
-                    Take();
-                    float id;
-                    PARSE(ParseNumber(id));
-                    state.gpuProgramID = FloatToInt(id);
-                    break;
-                }
-                case kTokProgram: PARSE(ParseProgramBlock()); break;
-                default: return true;
+                break;
+            case kTokCull:
+                Take();
+                if (Accept(kTokOff))
+                    state.cull = FloatOrProperty::Literal(0);
+                else
+                    PARSE(ParseClassArg(kTokCullMode, state.cull));
+                break;
+            case kTokBlend:
+                PARSE(ParseBlend(state));
+                break;
+            case kTokBlendOp:
+            {
+                Take();
+                FloatOrProperty color, alpha;
+                PARSE(ParseClassArg(kTokBlendOpValue, color));
+                alpha = color;
+                if (Accept(','))
+                    PARSE(ParseClassArg(kTokBlendOpValue, alpha));
+                state.blendOp = color;
+                state.blendOpAlpha = alpha;
+                break;
+            }
+            case kTokOffset:
+            {
+                Take();
+                FloatOrProperty factor, units;
+                PARSE(ParseValue(factor));
+                PARSE(Expect(','));
+                PARSE(ParseValue(units));
+                state.offsetFactor = factor;
+                state.offsetUnits = units;
+                break;
+            }
+            case kTokGpuProgramID:
+            {
+                Take();
+                float id;
+                PARSE(ParseNumber(id));
+                state.gpuProgramID = FloatToInt(id);
+                break;
+            }
+            case kTokProgram:
+                PARSE(ParseProgramBlock());
+                break;
+            default:
+                return true;
             }
         }
     }
@@ -732,12 +757,29 @@ private:
             ParserShaderState& block = Top();
             switch (Peek())
             {
-                case kTokAmbient: Take(); PARSE(ParseColorArg(block.matAmbient)); break;
-                case kTokDiffuse: Take(); PARSE(ParseColorArg(block.matDiffuse)); break;
-                case kTokSpecular: Take(); PARSE(ParseColorArg(block.matSpecular)); break;
-                case kTokEmission: Take(); PARSE(ParseColorArg(block.matEmission)); break;
-                case kTokShininess: Take(); PARSE(ParseValue(block.shininess)); break;
-                default: more = false; break;
+            case kTokAmbient:
+                Take();
+                PARSE(ParseColorArg(block.matAmbient));
+                break;
+            case kTokDiffuse:
+                Take();
+                PARSE(ParseColorArg(block.matDiffuse));
+                break;
+            case kTokSpecular:
+                Take();
+                PARSE(ParseColorArg(block.matSpecular));
+                break;
+            case kTokEmission:
+                Take();
+                PARSE(ParseColorArg(block.matEmission));
+                break;
+            case kTokShininess:
+                Take();
+                PARSE(ParseValue(block.shininess));
+                break;
+            default:
+                more = false;
+                break;
             }
         }
         PARSE(Expect('}'));
@@ -762,28 +804,36 @@ private:
             ParserShaderState& block = Top();
             switch (Peek())
             {
-                case kTokColor: Take(); PARSE(ParseColorArg(block.fogColor)); break;
-                case kTokMode:
-                {
-                    Take();
-                    TokenValue mode;
-                    PARSE(ExpectValue(kTokFogMode, mode));
-                    block.fogMode = mode.number;
-                    break;
-                }
-                case kTokDensity: Take(); PARSE(ParseValue(block.fogDensity)); break;
-                case kTokRange:
-                {
-                    Take();
-                    FloatOrProperty start, end;
-                    PARSE(ParseValue(start));
-                    PARSE(Expect(','));
-                    PARSE(ParseValue(end));
-                    block.fogStart = start;
-                    block.fogEnd = end;
-                    break;
-                }
-                default: more = false; break;
+            case kTokColor:
+                Take();
+                PARSE(ParseColorArg(block.fogColor));
+                break;
+            case kTokMode:
+            {
+                Take();
+                TokenValue mode;
+                PARSE(ExpectValue(kTokFogMode, mode));
+                block.fogMode = mode.number;
+                break;
+            }
+            case kTokDensity:
+                Take();
+                PARSE(ParseValue(block.fogDensity));
+                break;
+            case kTokRange:
+            {
+                Take();
+                FloatOrProperty start, end;
+                PARSE(ParseValue(start));
+                PARSE(Expect(','));
+                PARSE(ParseValue(end));
+                block.fogStart = start;
+                block.fogEnd = end;
+                break;
+            }
+            default:
+                more = false;
+                break;
             }
         }
         PARSE(Expect('}'));
@@ -808,22 +858,69 @@ private:
             ParserShaderState& block = Top();
             switch (Peek())
             {
-                case kTokRef: Take(); PARSE(ParseValue(block.stencilRef)); break;
-                case kTokReadMask: Take(); PARSE(ParseValue(block.stencilReadMask)); break;
-                case kTokWriteMask: Take(); PARSE(ParseValue(block.stencilWriteMask)); break;
-                case kTokComp: Take(); PARSE(ParseClassArg(kTokCompareFunc, block.stencil.comp)); break;
-                case kTokPass: Take(); PARSE(ParseClassArg(kTokStencilOp, block.stencil.pass)); break;
-                case kTokFail: Take(); PARSE(ParseClassArg(kTokStencilOp, block.stencil.fail)); break;
-                case kTokZFail: Take(); PARSE(ParseClassArg(kTokStencilOp, block.stencil.zFail)); break;
-                case kTokCompFront: Take(); PARSE(ParseClassArg(kTokCompareFunc, block.stencilFront.comp)); break;
-                case kTokPassFront: Take(); PARSE(ParseClassArg(kTokStencilOp, block.stencilFront.pass)); break;
-                case kTokFailFront: Take(); PARSE(ParseClassArg(kTokStencilOp, block.stencilFront.fail)); break;
-                case kTokZFailFront: Take(); PARSE(ParseClassArg(kTokStencilOp, block.stencilFront.zFail)); break;
-                case kTokCompBack: Take(); PARSE(ParseClassArg(kTokCompareFunc, block.stencilBack.comp)); break;
-                case kTokPassBack: Take(); PARSE(ParseClassArg(kTokStencilOp, block.stencilBack.pass)); break;
-                case kTokFailBack: Take(); PARSE(ParseClassArg(kTokStencilOp, block.stencilBack.fail)); break;
-                case kTokZFailBack: Take(); PARSE(ParseClassArg(kTokStencilOp, block.stencilBack.zFail)); break;
-                default: more = false; break;
+            case kTokRef:
+                Take();
+                PARSE(ParseValue(block.stencilRef));
+                break;
+            case kTokReadMask:
+                Take();
+                PARSE(ParseValue(block.stencilReadMask));
+                break;
+            case kTokWriteMask:
+                Take();
+                PARSE(ParseValue(block.stencilWriteMask));
+                break;
+            case kTokComp:
+                Take();
+                PARSE(ParseClassArg(kTokCompareFunc, block.stencil.comp));
+                break;
+            case kTokPass:
+                Take();
+                PARSE(ParseClassArg(kTokStencilOp, block.stencil.pass));
+                break;
+            case kTokFail:
+                Take();
+                PARSE(ParseClassArg(kTokStencilOp, block.stencil.fail));
+                break;
+            case kTokZFail:
+                Take();
+                PARSE(ParseClassArg(kTokStencilOp, block.stencil.zFail));
+                break;
+            case kTokCompFront:
+                Take();
+                PARSE(ParseClassArg(kTokCompareFunc, block.stencilFront.comp));
+                break;
+            case kTokPassFront:
+                Take();
+                PARSE(ParseClassArg(kTokStencilOp, block.stencilFront.pass));
+                break;
+            case kTokFailFront:
+                Take();
+                PARSE(ParseClassArg(kTokStencilOp, block.stencilFront.fail));
+                break;
+            case kTokZFailFront:
+                Take();
+                PARSE(ParseClassArg(kTokStencilOp, block.stencilFront.zFail));
+                break;
+            case kTokCompBack:
+                Take();
+                PARSE(ParseClassArg(kTokCompareFunc, block.stencilBack.comp));
+                break;
+            case kTokPassBack:
+                Take();
+                PARSE(ParseClassArg(kTokStencilOp, block.stencilBack.pass));
+                break;
+            case kTokFailBack:
+                Take();
+                PARSE(ParseClassArg(kTokStencilOp, block.stencilBack.fail));
+                break;
+            case kTokZFailBack:
+                Take();
+                PARSE(ParseClassArg(kTokStencilOp, block.stencilBack.zFail));
+                break;
+            default:
+                more = false;
+                break;
             }
         }
         PARSE(Expect('}'));
@@ -852,38 +949,40 @@ private:
             {
                 switch (Peek())
                 {
-                    case kTokConstantColor:
-                        Take();
-                        PARSE(ParseColorArg(stage.constantColor));
-                        stage.constantColorSet = 1;
-                        break;
-                    case kTokCombine:
+                case kTokConstantColor:
+                    Take();
+                    PARSE(ParseColorArg(stage.constantColor));
+                    stage.constantColorSet = 1;
+                    break;
+                case kTokCombine:
+                {
+                    Take();
+                    TextureCombiner color = 0;
+                    PARSE(ParseCombiner(color));
+                    TextureCombiner alpha = color;
+                    if (Accept(','))
                     {
-                        Take();
-                        TextureCombiner color = 0;
-                        PARSE(ParseCombiner(color));
-                        TextureCombiner alpha = color;
-                        if (Accept(','))
-                        {
-                            PARSE(ParseCombiner(alpha));
-                            alpha |= 0x00040004u;
-                        }
-                        stage.colorCombiner = color;
-                        stage.alphaCombiner = alpha;
-                        break;
+                        PARSE(ParseCombiner(alpha));
+                        alpha |= 0x00040004u;
                     }
-                    case kTokMatrix:
-                    {
-                        Take();
-                        TokenValue matrix;
-                        PARSE(ExpectValue(kTokPropRef, matrix));
-                        if (matrix.text == "kovex_LightmapMatrix")
-                            stage.lightmapMatrix = 1;
-                        else
-                            WarnTextureMatrix(matrix.text);
-                        break;
-                    }
-                    default: more = false; break;
+                    stage.colorCombiner = color;
+                    stage.alphaCombiner = alpha;
+                    break;
+                }
+                case kTokMatrix:
+                {
+                    Take();
+                    TokenValue matrix;
+                    PARSE(ExpectValue(kTokPropRef, matrix));
+                    if (matrix.text == "kovex_LightmapMatrix")
+                        stage.lightmapMatrix = 1;
+                    else
+                        WarnTextureMatrix(matrix.text);
+                    break;
+                }
+                default:
+                    more = false;
+                    break;
                 }
             }
             PARSE(Expect('}'));
@@ -895,8 +994,8 @@ private:
 
     void WarnTextureMatrix(std::string_view name)
     {
-        EngineString message = FormatString("Fixed function texture matrix '%s' used; they don't do anything now",
-                                            Text(name));
+        EngineString message =
+            FormatString("Fixed function texture matrix '%s' used; they don't do anything now", Text(name));
         Warn(message.c_str());
     }
 
@@ -923,67 +1022,68 @@ private:
         PARSE(ParseCombineSource(a));
         switch (Peek())
         {
-            case '*':
+        case '*':
+        {
+            Take();
+            uint32_t second = 0;
+            PARSE(ParseCombineSource(second));
+            if (Accept('+'))
             {
-                Take();
-                uint32_t second = 0;
-                PARSE(ParseCombineSource(second));
-                if (Accept('+'))
-                {
-                    if (Accept('-'))
-                        removed = "Support for SetTexture combiner *+- has been removed";
-                    PARSE(ParseCombineSource(b));
-                    op = 0xA0 + second;
-                }
-                else if (Accept('-'))
-                {
-                    removed = "Support for SetTexture combiner *- has been removed";
-                    PARSE(ParseCombineSource(b));
-                    op = 0xA0 + second;
-                }
-                else
-                {
-                    op = 1;
-                    b = second;
-                }
-                break;
-            }
-            case '+':
-                Take();
                 if (Accept('-'))
-                    Warn("Support for SetTexture combiner +- has been removed");
-                op = 2;
+                    removed = "Support for SetTexture combiner *+- has been removed";
                 PARSE(ParseCombineSource(b));
-                break;
-            case '-':
-                Take();
-                op = 4;
-                PARSE(ParseCombineSource(b));
-                break;
-            case kTokDot3:
-                Take();
-                Warn("Support for SetTexture combiner dot3 has been removed");
-                op = 2;
-                PARSE(ParseCombineSource(b));
-                break;
-            case kTokDot3Rgba:
-                Take();
-                Warn("Support for SetTexture combiner dot3rgba has been removed");
-                op = 2;
-                PARSE(ParseCombineSource(b));
-                break;
-            case kTokLerp:
-            {
-                Take();
-                PARSE(Expect('('));
-                TokenValue source;
-                PARSE(ExpectValue(kTokCombineSource, source));
-                PARSE(Expect(')'));
-                op = 0x80 + static_cast<uint32_t>(source.number);
-                PARSE(ParseCombineSource(b));
-                break;
+                op = 0xA0 + second;
             }
-            default: break;
+            else if (Accept('-'))
+            {
+                removed = "Support for SetTexture combiner *- has been removed";
+                PARSE(ParseCombineSource(b));
+                op = 0xA0 + second;
+            }
+            else
+            {
+                op = 1;
+                b = second;
+            }
+            break;
+        }
+        case '+':
+            Take();
+            if (Accept('-'))
+                Warn("Support for SetTexture combiner +- has been removed");
+            op = 2;
+            PARSE(ParseCombineSource(b));
+            break;
+        case '-':
+            Take();
+            op = 4;
+            PARSE(ParseCombineSource(b));
+            break;
+        case kTokDot3:
+            Take();
+            Warn("Support for SetTexture combiner dot3 has been removed");
+            op = 2;
+            PARSE(ParseCombineSource(b));
+            break;
+        case kTokDot3Rgba:
+            Take();
+            Warn("Support for SetTexture combiner dot3rgba has been removed");
+            op = 2;
+            PARSE(ParseCombineSource(b));
+            break;
+        case kTokLerp:
+        {
+            Take();
+            PARSE(Expect('('));
+            TokenValue source;
+            PARSE(ExpectValue(kTokCombineSource, source));
+            PARSE(Expect(')'));
+            op = 0x80 + static_cast<uint32_t>(source.number);
+            PARSE(ParseCombineSource(b));
+            break;
+        }
+        default:
+            break;
         }
         uint32_t scale = 1;
         if (Accept(kTokDouble))
@@ -1120,110 +1220,137 @@ private:
         {
             switch (Peek())
             {
-                case kTokString:
+            case kTokString:
+            {
+                const TokenValue source = Take();
+                if (body != nullptr)
+                    body->source.assign(source.text.begin(), source.text.end());
+                break;
+            }
+            case kTokGpuProgramIndex:
+            {
+                Take();
+                float index;
+                PARSE(ParseNumber(index));
+                if (body != nullptr)
+                    body->gpuProgramIndex = FloatToUnsignedBits(index);
+                break;
+            }
+            case kTokBind:
+            {
+                Take();
+                TokenValue name, channel;
+                PARSE(ExpectValue(kTokString, name));
+                PARSE(ExpectValue(kTokChannel, channel));
+                if (body != nullptr)
+                    BindChannelChecked(body->channels, GetShaderChannelFromName(Text(name.text)), channel.number, false,
+                                       nullptr);
+                break;
+            }
+            case kTokFloat:
+                PARSE(ParseVectorParam(body, 0, false, false, 1));
+                break;
+            case kTokVector:
+                PARSE(ParseVectorParam(body, 0, false, true, 4));
+                break;
+            case kTokScalarInt:
+                PARSE(ParseVectorParam(body, 1, false, false, 1));
+                break;
+            case kTokVectorInt:
+                PARSE(ParseVectorParam(body, 1, true, true, 4));
+                break;
+            case kTokScalarBool:
+                PARSE(ParseVectorParam(body, 2, false, false, 1));
+                break;
+            case kTokVectorBool:
+                PARSE(ParseVectorParam(body, 2, true, true, 4));
+                break;
+            case kTokScalarHalf:
+                PARSE(ParseVectorParam(body, 3, false, false, 1));
+                break;
+            case kTokVectorHalf:
+                PARSE(ParseVectorParam(body, 3, true, true, 4));
+                break;
+            case kTokScalarShort:
+                PARSE(ParseVectorParam(body, 4, false, false, 1));
+                break;
+            case kTokVectorShort:
+                PARSE(ParseVectorParam(body, 4, true, true, 4));
+                break;
+            case kTokMatrix:
+                PARSE(ParseMatrixParam(body, 0));
+                break;
+            case kTokMatrixHalf:
+                PARSE(ParseMatrixParam(body, 3));
+                break;
+            case kTokSetTexture:
+                PARSE(ParseTextureParam(body));
+                break;
+            case kTokKeywords:
+            {
+                Take();
+                PARSE(Expect('{'));
+                if (body != nullptr)
+                    body->keywords.Reset();
+                while (Peek() == kTokString)
                 {
-                    const TokenValue source = Take();
+                    const TokenValue keyword = Take();
                     if (body != nullptr)
-                        body->source.assign(source.text.begin(), source.text.end());
-                    break;
+                        body->keywords.Enable(ShaderKeywordMap::Create(Text(keyword.text)));
                 }
-                case kTokGpuProgramIndex:
+                PARSE(Expect('}'));
+                break;
+            }
+            case kTokConstBuffer:
+            {
+                Take();
+                TokenValue name;
+                float size;
+                PARSE(ExpectValue(kTokString, name));
+                PARSE(ParseNumber(size));
+                if (body != nullptr)
                 {
-                    Take();
-                    float index;
-                    PARSE(ParseNumber(index));
-                    if (body != nullptr)
-                        body->gpuProgramIndex = FloatToUnsignedBits(index);
-                    break;
+                    ConstantBuffer buffer;
+                    buffer.name.assign(name.text.data(), name.text.size());
+                    buffer.size = FloatToInt(size);
+                    body->constantBuffers.push_back(std::move(buffer));
                 }
-                case kTokBind:
+                break;
+            }
+            case kTokBindCB:
+            {
+                Take();
+                TokenValue name;
+                float index;
+                PARSE(ExpectValue(kTokString, name));
+                PARSE(ParseNumber(index));
+                if (body != nullptr)
                 {
-                    Take();
-                    TokenValue name, channel;
-                    PARSE(ExpectValue(kTokString, name));
-                    PARSE(ExpectValue(kTokChannel, channel));
-                    if (body != nullptr)
-                        BindChannelChecked(body->channels, GetShaderChannelFromName(Text(name.text)), channel.number, false,
-                                                   nullptr);
-                    break;
+                    ConstantBufferBinding binding;
+                    binding.name.assign(name.text.data(), name.text.size());
+                    binding.bindIndex = FloatToInt(index);
+                    body->constantBufferBindings.push_back(std::move(binding));
                 }
-                case kTokFloat: PARSE(ParseVectorParam(body, 0, false, false, 1)); break;
-                case kTokVector: PARSE(ParseVectorParam(body, 0, false, true, 4)); break;
-                case kTokScalarInt: PARSE(ParseVectorParam(body, 1, false, false, 1)); break;
-                case kTokVectorInt: PARSE(ParseVectorParam(body, 1, true, true, 4)); break;
-                case kTokScalarBool: PARSE(ParseVectorParam(body, 2, false, false, 1)); break;
-                case kTokVectorBool: PARSE(ParseVectorParam(body, 2, true, true, 4)); break;
-                case kTokScalarHalf: PARSE(ParseVectorParam(body, 3, false, false, 1)); break;
-                case kTokVectorHalf: PARSE(ParseVectorParam(body, 3, true, true, 4)); break;
-                case kTokScalarShort: PARSE(ParseVectorParam(body, 4, false, false, 1)); break;
-                case kTokVectorShort: PARSE(ParseVectorParam(body, 4, true, true, 4)); break;
-                case kTokMatrix: PARSE(ParseMatrixParam(body, 0)); break;
-                case kTokMatrixHalf: PARSE(ParseMatrixParam(body, 3)); break;
-                case kTokSetTexture: PARSE(ParseTextureParam(body)); break;
-                case kTokKeywords:
+                break;
+            }
+            case kTokSetBuffer:
+            {
+                Take();
+                float index;
+                TokenValue name;
+                PARSE(ParseNumber(index));
+                PARSE(ExpectValue(kTokPropRef, name));
+                if (body != nullptr)
                 {
-                    Take();
-                    PARSE(Expect('{'));
-                    if (body != nullptr)
-                        body->keywords.Reset();
-                    while (Peek() == kTokString)
-                    {
-                        const TokenValue keyword = Take();
-                        if (body != nullptr)
-                            body->keywords.Enable(ShaderKeywordMap::Create(Text(keyword.text)));
-                    }
-                    PARSE(Expect('}'));
-                    break;
+                    BufferParameter parameter;
+                    parameter.name.assign(name.text.data(), name.text.size());
+                    parameter.index = FloatToInt(index);
+                    body->bufferParams.push_back(std::move(parameter));
                 }
-                case kTokConstBuffer:
-                {
-                    Take();
-                    TokenValue name;
-                    float size;
-                    PARSE(ExpectValue(kTokString, name));
-                    PARSE(ParseNumber(size));
-                    if (body != nullptr)
-                    {
-                        ConstantBuffer buffer;
-                        buffer.name.assign(name.text.data(), name.text.size());
-                        buffer.size = FloatToInt(size);
-                        body->constantBuffers.push_back(std::move(buffer));
-                    }
-                    break;
-                }
-                case kTokBindCB:
-                {
-                    Take();
-                    TokenValue name;
-                    float index;
-                    PARSE(ExpectValue(kTokString, name));
-                    PARSE(ParseNumber(index));
-                    if (body != nullptr)
-                    {
-                        ConstantBufferBinding binding;
-                        binding.name.assign(name.text.data(), name.text.size());
-                        binding.bindIndex = FloatToInt(index);
-                        body->constantBufferBindings.push_back(std::move(binding));
-                    }
-                    break;
-                }
-                case kTokSetBuffer:
-                {
-                    Take();
-                    float index;
-                    TokenValue name;
-                    PARSE(ParseNumber(index));
-                    PARSE(ExpectValue(kTokPropRef, name));
-                    if (body != nullptr)
-                    {
-                        BufferParameter parameter;
-                        parameter.name.assign(name.text.data(), name.text.size());
-                        parameter.index = FloatToInt(index);
-                        body->bufferParams.push_back(std::move(parameter));
-                    }
-                    break;
-                }
-                default: return true;
+                break;
+            }
+            default:
+                return true;
             }
         }
     }
@@ -1299,64 +1426,65 @@ private:
         property.description.assign(description.text.data(), description.text.size());
         switch (Peek())
         {
-            case kTokColor:
-                Take();
-                PARSE(Expect(')'));
-                PARSE(Expect('='));
-                property.kind = kParserPropColor;
-                PARSE(ParseVectorLiteral(property.defaults));
-                break;
-            case kTokVector:
-                Take();
-                PARSE(Expect(')'));
-                PARSE(Expect('='));
+        case kTokColor:
+            Take();
+            PARSE(Expect(')'));
+            PARSE(Expect('='));
+            property.kind = kParserPropColor;
+            PARSE(ParseVectorLiteral(property.defaults));
+            break;
+        case kTokVector:
+            Take();
+            PARSE(Expect(')'));
+            PARSE(Expect('='));
+            property.kind = kParserPropVector;
+            PARSE(ParseVectorLiteral(property.defaults));
+            break;
+        case kTokFloat:
+            Take();
+            PARSE(Expect(')'));
+            PARSE(Expect('='));
+            if (Peek() == '(')
+            {
                 property.kind = kParserPropVector;
                 PARSE(ParseVectorLiteral(property.defaults));
-                break;
-            case kTokFloat:
-                Take();
-                PARSE(Expect(')'));
-                PARSE(Expect('='));
-                if (Peek() == '(')
-                {
-                    property.kind = kParserPropVector;
-                    PARSE(ParseVectorLiteral(property.defaults));
-                }
-                else
-                {
-                    property.kind = kParserPropFloat;
-                    PARSE(ParseNumber(property.defaults[0]));
-                }
-                break;
-            case kTokRange:
-                Take();
-                PARSE(Expect('('));
-                PARSE(ParseNumber(property.defaults[1]));
-                PARSE(Expect(','));
-                PARSE(ParseNumber(property.defaults[2]));
-                PARSE(Expect(')'));
-                PARSE(Expect(')'));
-                PARSE(Expect('='));
-                property.kind = kParserPropRange;
-                PARSE(ParseNumber(property.defaults[0]));
-                break;
-            case kTokTextureDim:
-            {
-                property.kind = kParserPropTexture;
-                property.textureDimension = Take().number;
-                PARSE(Expect(')'));
-                PARSE(Expect('='));
-                TokenValue texture;
-                PARSE(ExpectValue(kTokString, texture));
-                property.textureDefault.assign(texture.text.data(), texture.text.size());
-                if (Accept('{'))
-                {
-                    PARSE(ParseTextureOptions());
-                    PARSE(Expect('}'));
-                }
-                break;
             }
-            default: return Fail(kParseSyntaxError, "syntax error");
+            else
+            {
+                property.kind = kParserPropFloat;
+                PARSE(ParseNumber(property.defaults[0]));
+            }
+            break;
+        case kTokRange:
+            Take();
+            PARSE(Expect('('));
+            PARSE(ParseNumber(property.defaults[1]));
+            PARSE(Expect(','));
+            PARSE(ParseNumber(property.defaults[2]));
+            PARSE(Expect(')'));
+            PARSE(Expect(')'));
+            PARSE(Expect('='));
+            property.kind = kParserPropRange;
+            PARSE(ParseNumber(property.defaults[0]));
+            break;
+        case kTokTextureDim:
+        {
+            property.kind = kParserPropTexture;
+            property.textureDimension = Take().number;
+            PARSE(Expect(')'));
+            PARSE(Expect('='));
+            TokenValue texture;
+            PARSE(ExpectValue(kTokString, texture));
+            property.textureDefault.assign(texture.text.data(), texture.text.size());
+            if (Accept('{'))
+            {
+                PARSE(ParseTextureOptions());
+                PARSE(Expect('}'));
+            }
+            break;
+        }
+        default:
+            return Fail(kParseSyntaxError, "syntax error");
         }
         m_Shader.properties.push_back(std::move(property));
         return true;
@@ -1368,22 +1496,27 @@ private:
         {
             switch (Peek())
             {
-                case kTokTextureDim: Take(); break;
-                case kTokTexGen:
-                    Take();
-                    PARSE(Expect(kTokTexGenMode));
-                    Warn("Fixed function TexGen used; it doesn't do anything now");
-                    break;
-                case kTokMatrix:
-                {
-                    Take();
-                    TokenValue matrix;
-                    PARSE(ExpectValue(kTokPropRef, matrix));
-                    WarnTextureMatrix(matrix.text);
-                    break;
-                }
-                case kTokLightmapMode: Take(); break;
-                default: return true;
+            case kTokTextureDim:
+                Take();
+                break;
+            case kTokTexGen:
+                Take();
+                PARSE(Expect(kTokTexGenMode));
+                Warn("Fixed function TexGen used; it doesn't do anything now");
+                break;
+            case kTokMatrix:
+            {
+                Take();
+                TokenValue matrix;
+                PARSE(ExpectValue(kTokPropRef, matrix));
+                WarnTextureMatrix(matrix.text);
+                break;
+            }
+            case kTokLightmapMode:
+                Take();
+                break;
+            default:
+                return true;
             }
         }
     }
@@ -1408,8 +1541,8 @@ private:
 };
 }
 
-int PrismelParse(const char* text, size_t length, int platformCode, ParserShader& shader,
-                 const ParserShaderState& root, ShaderErrors& errors)
+int PrismelParse(const char* text, size_t length, int platformCode, ParserShader& shader, const ParserShaderState& root,
+                 ShaderErrors& errors)
 {
     Parser parser(text, length, platformCode, shader, errors);
     return parser.Run(root);

@@ -18,6 +18,6 @@ const int kMaxParserStateDepth = 2000;
 
 // Runs the parser over text into shader; root is the state in force at the
 // top. Answers a ParseResult.
-int PrismelParse(const char* text, size_t length, int platformCode, ParserShader& shader,
-                 const ParserShaderState& root, ShaderErrors& errors);
+int PrismelParse(const char* text, size_t length, int platformCode, ParserShader& shader, const ParserShaderState& root,
+                 ShaderErrors& errors);
 }

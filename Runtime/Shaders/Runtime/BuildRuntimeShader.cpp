@@ -102,8 +102,8 @@ void ConvertPassState(Prismel::PassState& s, const Prismel::ParserShaderState& p
     ConvertGroup(s.stencilFront, p.stencilFront);
     ConvertGroup(s.stencilBack, p.stencilBack);
 
-    const bool unitOffset = !s.offsetFactor.IsProperty() && s.offsetFactor.val == 1 &&
-                            !s.offsetUnits.IsProperty() && s.offsetUnits.val == 1;
+    const bool unitOffset = !s.offsetFactor.IsProperty() && s.offsetFactor.val == 1 && !s.offsetUnits.IsProperty() &&
+                            s.offsetUnits.val == 1;
     if (unitOffset && HasLightMode(tags, kShaderTagShadowCaster))
     {
         s.offsetFactor = FloatOrProperty::Literal(0);
@@ -141,9 +141,8 @@ Prismel::Pass* BuildRuntimePass(const Prismel::ParserPass& parsed, Shader* shade
     {
         if (parsed.Program(slot) == nullptr)
             continue;
-        Prismel::Program* program =
-            BuildProgram(*parsed.Program(slot), slot, parsed.State().gpuProgramID, pass->state.referencedNames,
-                         shaderObject);
+        Prismel::Program* program = BuildProgram(*parsed.Program(slot), slot, parsed.State().gpuProgramID,
+                                                 pass->state.referencedNames, shaderObject);
         pass->state.SetProgram(slot, program);
         program->Release();
     }
@@ -170,8 +169,7 @@ bool AddUsedPasses(Prismel::SubShader& subShader, const char* reference, ShaderD
     const char* slash = strrchr(reference, '/');
     if (slash == nullptr || slash == reference)
     {
-        std::string message =
-            std::string("UsePass: unable to separate shader/passname part in '") + reference + "'";
+        std::string message = std::string("UsePass: unable to separate shader/passname part in '") + reference + "'";
         errors.AddShaderError(message.c_str(), -1, false);
         return false;
     }
@@ -201,26 +199,26 @@ Prismel::SubShader* BuildRuntimeSubShader(const Prismel::ParserSubShader& parsed
     {
         switch (base->GetKind())
         {
-            case Prismel::kParserPassNormal:
+        case Prismel::kParserPassNormal:
+        {
+            Prismel::Pass* pass = BuildRuntimePass(*static_cast<const Prismel::ParserPass*>(base), shaderObject);
+            if (pass != nullptr)
+                subShader->AddPass(pass);
+            break;
+        }
+        case Prismel::kParserPassUse:
+        {
+            const auto* use = static_cast<const Prismel::ParserUsePass*>(base);
+            if (!AddUsedPasses(*subShader, use->reference.c_str(), dependencies, useListOnly, errors))
             {
-                Prismel::Pass* pass = BuildRuntimePass(*static_cast<const Prismel::ParserPass*>(base), shaderObject);
-                if (pass != nullptr)
-                    subShader->AddPass(pass);
-                break;
+                KOVEX_DELETE(subShader, MemLabel::Shader);
+                return nullptr;
             }
-            case Prismel::kParserPassUse:
-            {
-                const auto* use = static_cast<const Prismel::ParserUsePass*>(base);
-                if (!AddUsedPasses(*subShader, use->reference.c_str(), dependencies, useListOnly, errors))
-                {
-                    KOVEX_DELETE(subShader, MemLabel::Shader);
-                    return nullptr;
-                }
-                break;
-            }
-            case Prismel::kParserPassGrab:
-                subShader->AddPass(BuildRuntimeGrabPass(*static_cast<const Prismel::ParserGrabPass*>(base)));
-                break;
+            break;
+        }
+        case Prismel::kParserPassGrab:
+            subShader->AddPass(BuildRuntimeGrabPass(*static_cast<const Prismel::ParserGrabPass*>(base)));
+            break;
         }
     }
     MergeShaderTags(subShader->tags, parsed.tags);
@@ -238,17 +236,24 @@ void FillDefaultProperties(ShaderPropertySheet& sheet, const Prismel::ParserShad
         const Vector4f value(property.defaults[0], property.defaults[1], property.defaults[2], property.defaults[3]);
         switch (property.kind)
         {
-            case Prismel::kParserPropColor: sheet.SetVector(name, value, true); break;
-            case Prismel::kParserPropVector: sheet.SetVector(name, value, gamma); break;
-            case Prismel::kParserPropFloat:
-            case Prismel::kParserPropRange: sheet.SetFloat(name, property.defaults[0], gamma); break;
-            case Prismel::kParserPropTexture:
-            {
-                ShaderTextureDeclaration declaration{property.textureDefault.c_str(), property.textureDimension};
-                sheet.AddTextureProperty(name, &declaration);
-                break;
-            }
-            default: break;
+        case Prismel::kParserPropColor:
+            sheet.SetVector(name, value, true);
+            break;
+        case Prismel::kParserPropVector:
+            sheet.SetVector(name, value, gamma);
+            break;
+        case Prismel::kParserPropFloat:
+        case Prismel::kParserPropRange:
+            sheet.SetFloat(name, property.defaults[0], gamma);
+            break;
+        case Prismel::kParserPropTexture:
+        {
+            ShaderTextureDeclaration declaration{property.textureDefault.c_str(), property.textureDimension};
+            sheet.AddTextureProperty(name, &declaration);
+            break;
+        }
+        default:
+            break;
         }
     }
 }
@@ -403,8 +408,7 @@ Prismel::RuntimeShader* CreateShaderFromText(const char* text, size_t length, Sh
     SetCurrentShaderName(parsedShader->name.c_str());
     if (errors.HasErrors())
         return nullptr;
-    Prismel::RuntimeShader* shader = BuildRuntimeShader(*parsedShader, dependencies, useListOnly, errors,
-                                                        shaderObject);
+    Prismel::RuntimeShader* shader = BuildRuntimeShader(*parsedShader, dependencies, useListOnly, errors, shaderObject);
     if (!shader->subShaders.empty())
         return shader;
     if (parsedShader->fallbackOff == 0)

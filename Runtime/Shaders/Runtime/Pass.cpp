@@ -94,9 +94,7 @@ bool StencilGroup::IsUnset() const
 }
 
 PassState::PassState()
-    : stateProperties(MemLabel::DynamicArray),
-      brokenKeywordSets(MemLabel::DynamicArray),
-      stateBlocks(MemLabel::Shader)
+    : stateProperties(MemLabel::DynamicArray), brokenKeywordSets(MemLabel::DynamicArray), stateBlocks(MemLabel::Shader)
 {
     blend[kBlendSrc] = FloatOrProperty::Literal(1);
     blend[kBlendDst] = FloatOrProperty::Literal(0);
@@ -150,8 +148,7 @@ void PassState::RemoveBrokenVariants()
     }
 }
 
-bool PassState::ResolvePrograms(Shader* shader, const ShaderPassContext& context,
-                                SubProgram* out[kGpuProgramSlotCount])
+bool PassState::ResolvePrograms(Shader* shader, const ShaderPassContext& context, SubProgram* out[kGpuProgramSlotCount])
 {
     int retries = 0;
     bool failing = false;
@@ -315,14 +312,17 @@ void PassState::GetStateBlock(uint32_t key, const ShaderPropertySheet* material,
 void PassState::CollectStateProperties(const ShaderPropertySheet* shaderDefaults,
                                        dynamic_array<FastPropertyName>& shaderList)
 {
-    VisitStateValues(*this, [&](const FloatOrProperty& value) {
-        if (!value.name.IsValid() || value.name.IsBuiltin())
-            return;
-        if (std::find(stateProperties.begin(), stateProperties.end(), value.name) == stateProperties.end())
-            stateProperties.push_back(value.name);
-        if (shaderDefaults == nullptr || shaderDefaults->FindFloatOffset(value.name) < 0)
-            usesUndeclaredProperties = true;
-    });
+    VisitStateValues(*this,
+                     [&](const FloatOrProperty& value)
+                     {
+                         if (!value.name.IsValid() || value.name.IsBuiltin())
+                             return;
+                         if (std::find(stateProperties.begin(), stateProperties.end(), value.name) ==
+                             stateProperties.end())
+                             stateProperties.push_back(value.name);
+                         if (shaderDefaults == nullptr || shaderDefaults->FindFloatOffset(value.name) < 0)
+                             usesUndeclaredProperties = true;
+                     });
     for (FastPropertyName name : stateProperties)
         if (std::find(shaderList.begin(), shaderList.end(), name) == shaderList.end())
             shaderList.push_back(name);
@@ -406,8 +406,7 @@ bool Pass::IsSupported()
     if (state.programs[kGpuProgramFragment] == nullptr)
     {
         ConsolePrint("WARNING: Shader ");
-        ConsolePrint("Unsupported: '%s' - Pass '%s' has no fragment shader\n", GetCurrentShaderName(),
-                     name.c_str());
+        ConsolePrint("Unsupported: '%s' - Pass '%s' has no fragment shader\n", GetCurrentShaderName(), name.c_str());
         return false;
     }
     return state.IsBlendSupported();
@@ -417,7 +416,7 @@ const ChannelAssigns* Pass::ApplyPass(uint32_t stateKey, const ShaderPropertyShe
                                       ShaderPassContext& context, Shader* shader, int)
 {
     if (kind != kPassNormal)
-        return nullptr;  // grab passes need a camera, which this player does not draw with yet
+        return nullptr; // grab passes need a camera, which this player does not draw with yet
     return ApplyProgramAndStates(stateKey, material, context, shader);
 }
 

@@ -31,8 +31,8 @@ struct LightModeEntry
     int renderPath;
 };
 const LightModeEntry kLightModes[] = {
-    {"ALWAYS", 5},     {"VERTEX", 0},       {"VERTEXLM", 1},        {"VERTEXLMRGBM", 1},
-    {"FORWARDBASE", 2}, {"FORWARDADD", 2},   {"PREPASSBASE", 3},     {"PREPASSFINAL", 3},
+    {"ALWAYS", 5},       {"VERTEX", 0},          {"VERTEXLM", 1},    {"VERTEXLMRGBM", 1},
+    {"FORWARDBASE", 2},  {"FORWARDADD", 2},      {"PREPASSBASE", 3}, {"PREPASSFINAL", 3},
     {"SHADOWCASTER", 5}, {"SHADOWCOLLECTOR", 5}, {"DEFERRED", 4},    {"META", 5},
 };
 const int kLightModeCount = static_cast<int>(sizeof(kLightModes) / sizeof(kLightModes[0]));
@@ -277,8 +277,7 @@ void RuntimeShader::ResolveFallback(ShaderLookupFunc lookup, void* context)
     RuntimeShader* other = fallback->GetRuntimeShader();
     if (other == nullptr || other == this)
     {
-        ConsolePrint("Shader '%s': failed to set fallback shader '%s'\n", GetCurrentShaderName(),
-                     fallbackName.c_str());
+        ConsolePrint("Shader '%s': failed to set fallback shader '%s'\n", GetCurrentShaderName(), fallbackName.c_str());
         return;
     }
     for (SubShader* source : other->subShaders)

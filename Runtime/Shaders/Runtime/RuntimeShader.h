@@ -39,7 +39,6 @@ ShaderPassContext& GetDefaultPassContext();
 void CreateDefaultPassContext();
 void DestroyDefaultPassContext();
 
-
 // INT_MAX until set.
 int GetGlobalMaximumLOD();
 void SetGlobalMaximumLODValue(int lod);
@@ -77,8 +76,8 @@ enum BlendValue : int
 // A stencil group: compare, pass, fail, depth-fail.
 struct StencilGroup
 {
-    FloatOrProperty values[4] = {FloatOrProperty::Literal(8), FloatOrProperty::Literal(0),
-                                 FloatOrProperty::Literal(0), FloatOrProperty::Literal(0)};
+    FloatOrProperty values[4] = {FloatOrProperty::Literal(8), FloatOrProperty::Literal(0), FloatOrProperty::Literal(0),
+                                 FloatOrProperty::Literal(0)};
     bool IsUnset() const;
 };
 
@@ -140,8 +139,8 @@ public:
     int GetRefCount() const { return refCount; }
 
     // The vertex stage's channel assigns of what was bound, or null.
-    const ChannelAssigns* ApplyPass(uint32_t stateKey, const ShaderPropertySheet* material,
-                                    ShaderPassContext& context, Shader* shader, int passIndex);
+    const ChannelAssigns* ApplyPass(uint32_t stateKey, const ShaderPropertySheet* material, ShaderPassContext& context,
+                                    Shader* shader, int passIndex);
     bool IsSupported();
     void DetermineLightMode();
     bool HasTag(int32_t tag) const { return tags.find(tag) != tags.end(); }
@@ -175,7 +174,7 @@ public:
     SubShader(const SubShader&) = delete;
     SubShader& operator=(const SubShader&) = delete;
 
-    void AddPass(Pass* pass);  // takes the caller's reference
+    void AddPass(Pass* pass); // takes the caller's reference
     void PostLoad();
     bool RemoveUnsupportedPasses();
     int FindShadowCasterPass() const;

@@ -12,7 +12,6 @@
 
 class Shader;
 
-
 class NameToObjectMap
 {
 public:

@@ -113,8 +113,8 @@ void Shader::Parse()
     Prismel::ParserShader* parsed = nullptr;
     GfxDevice* device = GetUncheckedGfxDevice();
     const int renderer = device != nullptr ? device->GetRenderer() : kGfxRendererNull;
-    m_RuntimeShader = CreateShaderFromText(m_Script.c_str(), m_Script.size(), m_Dependencies, m_ShaderIsBaked,
-                                           parsed, errors, renderer, this);
+    m_RuntimeShader = CreateShaderFromText(m_Script.c_str(), m_Script.size(), m_Dependencies, m_ShaderIsBaked, parsed,
+                                           errors, renderer, this);
     if (parsed != nullptr)
         Prismel::DestroyParserShader(parsed);
     // The decoded programs are consumed by the first parse.
@@ -251,9 +251,8 @@ void Shader::DecodeBlob()
     IDecompressor* decompressor = CreateDecompressor(kLZ4DecompressorCode, MemLabel::TempAlloc);
     size_t consumed = m_CompressedBlob.size();
     size_t produced = m_DecompressedSize;
-    const bool decoded = decompressor != nullptr &&
-                         decompressor->Decompress(m_CompressedBlob.data(), &consumed, m_SubProgramBlob.data(),
-                                                  &produced);
+    const bool decoded = decompressor != nullptr && decompressor->Decompress(m_CompressedBlob.data(), &consumed,
+                                                                             m_SubProgramBlob.data(), &produced);
     KOVEX_DELETE(decompressor, MemLabel::TempAlloc);
     // A block that does not decode to exactly its stated size is not used.
     if (!decoded || produced != m_DecompressedSize)
@@ -297,8 +296,8 @@ Shader* Shader::GetErrorShader()
     if (!g_ErrorShaderRequested)
     {
         g_ErrorShaderRequested = true;
-        Shader* shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(kClassShader,
-                                                                                       "Internal-ErrorShader.shader"));
+        Shader* shader =
+            dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(kClassShader, "Internal-ErrorShader.shader"));
         g_ErrorShader = shader != nullptr ? shader->GetInstanceID() : 0;
         if (shader != nullptr && g_DefaultRuntimeShader == nullptr)
         {
@@ -362,7 +361,8 @@ void Shader::ProcessScheduled()
     for (int32_t id : g_TrimList)
     {
         Shader* shader = dynamic_cast<Shader*>(InstanceIDToObject(id));
-        if (shader == nullptr || shader->m_RuntimeShader == nullptr || shader->m_RuntimeShader == g_DefaultRuntimeShader)
+        if (shader == nullptr || shader->m_RuntimeShader == nullptr ||
+            shader->m_RuntimeShader == g_DefaultRuntimeShader)
             continue;
         shader->m_RuntimeShader->RemoveUnsupportedSubShaders();
         if (shader->m_ShadowCasterPass != nullptr)

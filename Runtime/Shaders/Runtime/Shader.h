@@ -15,7 +15,6 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
 
-
 class Shader : public NamedObject
 {
 public:

@@ -12,11 +12,8 @@
 namespace Prismel
 {
 SubProgram::SubProgram(int programType, const uint8_t* source, size_t sourceSize, void* creationContext)
-    : m_Parameters(KOVEX_NEW(GpuProgramParameters, MemLabel::GfxDevice)()),
-      m_ProgramType(programType),
-      m_Source(MemLabel::Shader),
-      m_Name(GetCurrentShaderName()),
-      m_CreationContext(creationContext)
+    : m_Parameters(KOVEX_NEW(GpuProgramParameters, MemLabel::GfxDevice)()), m_ProgramType(programType),
+      m_Source(MemLabel::Shader), m_Name(GetCurrentShaderName()), m_CreationContext(creationContext)
 {
     if (sourceSize > 0)
         m_Source.assign(source, source + sourceSize);
@@ -91,9 +88,7 @@ bool ContainsSet(const dynamic_array<ShaderKeywordSet>& sets, const ShaderKeywor
 }
 
 Program::Program(int expectedVariantCount, int stage)
-    : m_SubPrograms(MemLabel::DynamicArray),
-      m_VariantKeywords(MemLabel::DynamicArray),
-      m_Stage(stage),
+    : m_SubPrograms(MemLabel::DynamicArray), m_VariantKeywords(MemLabel::DynamicArray), m_Stage(stage),
       m_Broken(MemLabel::DynamicArray)
 {
     if (expectedVariantCount > 0)

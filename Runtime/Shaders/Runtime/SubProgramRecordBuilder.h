@@ -59,8 +59,8 @@ struct SubProgramRecordBuilder
     SubProgramRecordBuilder& Texture(const char* name, uint32_t index, uint32_t dimension, int32_t sampler)
     {
         const uint32_t samplerBits = sampler < 0 ? 0xFFFFFFu : static_cast<uint32_t>(sampler);
-        resources.push_back(Resource{EngineString(name), kSubProgramResourceTexture, index,
-                                     (samplerBits << 8) | (dimension & 0xFF)});
+        resources.push_back(
+            Resource{EngineString(name), kSubProgramResourceTexture, index, (samplerBits << 8) | (dimension & 0xFF)});
         return *this;
     }
 

@@ -57,12 +57,13 @@ bool DecodeASTCImage(int blockSize, int width, int height, const uint8_t* source
     AstcContextSlot* slot = AstcContextFor(blockSize);
     if (slot == nullptr || width <= 0 || height <= 0)
         return false;
-    const int64_t blocks = ((int64_t(width) + blockSize - 1) / blockSize) * ((int64_t(height) + blockSize - 1) / blockSize);
+    const int64_t blocks =
+        ((int64_t(width) + blockSize - 1) / blockSize) * ((int64_t(height) + blockSize - 1) / blockSize);
     if (sourceSize < blocks * 16)
         return false;
     const size_t rowBytes = size_t(width) * 4;
-    uint8_t* pixels = static_cast<uint8_t*>(MallocWithLabel(rowBytes * size_t(height), 16, MemLabel::Texture,
-                                                            kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    uint8_t* pixels = static_cast<uint8_t*>(MallocWithLabel(
+        rowBytes * size_t(height), 16, MemLabel::Texture, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
     if (pixels == nullptr)
         return false;
     void* slices[1] = {pixels};

@@ -6,9 +6,18 @@
 
 namespace
 {
-inline int Expand5(int v) { return (v << 3) | (v >> 2); }
-inline int Expand6(int v) { return (v << 2) | (v >> 4); }
-inline uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+inline int Expand5(int v)
+{
+    return (v << 3) | (v >> 2);
+}
+inline int Expand6(int v)
+{
+    return (v << 2) | (v >> 4);
+}
+inline uint32_t Read32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // The colour half of a block; threeColorMode when DXT1's first colour is
 // not above the second (the fourth entry is then transparent black).

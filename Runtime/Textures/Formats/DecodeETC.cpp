@@ -9,7 +9,7 @@
 
 namespace
 {
-const int kETCModifiers[8][4] = {{2, 8, -2, -8},     {5, 17, -5, -17},   {9, 29, -9, -29},    {13, 42, -13, -42},
+const int kETCModifiers[8][4] = {{2, 8, -2, -8},     {5, 17, -5, -17},   {9, 29, -9, -29},     {13, 42, -13, -42},
                                  {18, 60, -18, -60}, {24, 80, -24, -80}, {33, 106, -33, -106}, {47, 183, -47, -183}};
 const int kETCDistances[8] = {3, 6, 11, 16, 23, 32, 41, 64};
 const int kEACModifiers[16][8] = {
@@ -28,12 +28,30 @@ inline uint64_t ReadBigEndian64(const uint8_t* p)
     return v;
 }
 // `count` bits of the block whose highest is bit `top`.
-inline int Bits(uint64_t block, int count, int top) { return int((block >> (top - count + 1)) & ((1ull << count) - 1)); }
-inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-inline int Extend4(int v) { return v * 17; }
-inline int Extend5(int v) { return (v << 3) | (v >> 2); }
-inline int Extend6(int v) { return (v << 2) | (v >> 4); }
-inline int Extend7(int v) { return (v << 1) | (v >> 6); }
+inline int Bits(uint64_t block, int count, int top)
+{
+    return int((block >> (top - count + 1)) & ((1ull << count) - 1));
+}
+inline int Clamp255(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+inline int Extend4(int v)
+{
+    return v * 17;
+}
+inline int Extend5(int v)
+{
+    return (v << 3) | (v >> 2);
+}
+inline int Extend6(int v)
+{
+    return (v << 2) | (v >> 4);
+}
+inline int Extend7(int v)
+{
+    return (v << 1) | (v >> 6);
+}
 
 struct Texel
 {
@@ -106,7 +124,8 @@ void DecodeColorBlock(uint64_t block, bool etc2, bool punchThrough, Texel out[16
             const int c1[3] = {Extend4(r1), Extend4(g1), Extend4(b1)};
             const int c2[3] = {Extend4(r2), Extend4(g2), Extend4(b2)};
             Texel paint[4];
-            auto make = [](const int* c, int offset) {
+            auto make = [](const int* c, int offset)
+            {
                 return Texel{uint8_t(Clamp255(c[0] + offset)), uint8_t(Clamp255(c[1] + offset)),
                              uint8_t(Clamp255(c[2] + offset)), 255};
             };
@@ -127,13 +146,13 @@ void DecodeColorBlock(uint64_t block, bool etc2, bool punchThrough, Texel out[16
             const int bo = Extend6((Bits(block, 1, 48) << 5) | (Bits(block, 2, 44) << 3) | Bits(block, 3, 41));
             const int rh = Extend6((Bits(block, 5, 38) << 1) | Bits(block, 1, 32));
             const int gh = Extend7(Bits(block, 7, 31)), bh = Extend6(Bits(block, 6, 24));
-            const int rv = Extend6(Bits(block, 6, 18)), gv = Extend7(Bits(block, 7, 12)), bv = Extend6(Bits(block, 6, 5));
+            const int rv = Extend6(Bits(block, 6, 18)), gv = Extend7(Bits(block, 7, 12)),
+                      bv = Extend6(Bits(block, 6, 5));
             for (int y = 0; y < 4; ++y)
                 for (int x = 0; x < 4; ++x)
                 {
-                    auto plane = [x, y](int o, int h, int v) {
-                        return uint8_t(Clamp255((x * (h - o) + y * (v - o) + 4 * o + 2) >> 2));
-                    };
+                    auto plane = [x, y](int o, int h, int v)
+                    { return uint8_t(Clamp255((x * (h - o) + y * (v - o) + 4 * o + 2) >> 2)); };
                     out[y * 4 + x] = {plane(ro, rh, rv), plane(go, gh, gv), plane(bo, bh, bv), 255};
                 }
             return;

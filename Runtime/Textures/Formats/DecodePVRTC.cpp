@@ -20,7 +20,10 @@ struct PvrColor
     int r, g, b, a;
 };
 
-inline int Widen5To8(int v) { return (v << 3) | (v >> 2); }
+inline int Widen5To8(int v)
+{
+    return (v << 3) | (v >> 2);
+}
 
 PvrColor ColorA(uint32_t c)
 {
@@ -49,7 +52,7 @@ struct PvrtcImage
     int64_t size;
     bool twoBpp;
     int blocksX, blocksY;
-    int blockWidth;  // 8 at 2 bpp, 4 at 4 bpp
+    int blockWidth; // 8 at 2 bpp, 4 at 4 bpp
 
     // Morton index: y bits in the even positions, x bits in the odd ones, up
     // to the bits of the smaller dimension; the larger one's rest above.
@@ -114,10 +117,10 @@ struct PvrtcImage
         // order. Bit 0 of the word chooses the kind of interpolation; then
         // the first stored value's low bit comes from bit 1, and bit 20 of
         // the value at (4, 2) from bit 21.
-        int kind = 1;  // both directions
+        int kind = 1; // both directions
         if (modulation & 1)
         {
-            kind = (modulation & (1u << 20)) ? 3 : 2;  // vertical only : horizontal only
+            kind = (modulation & (1u << 20)) ? 3 : 2; // vertical only : horizontal only
             modulation = (modulation & (1u << 21)) ? (modulation | (1u << 20)) : (modulation & ~(1u << 20));
             modulation = (modulation & 2) ? (modulation | 1u) : (modulation & ~1u);
         }
@@ -146,7 +149,10 @@ struct PvrtcImage
     }
 };
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int FloorDiv(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 }
 
 void DecodePVRTCImage(bool twoBpp, int width, int height, const uint8_t* source, int64_t sourceSize, int destWidth,
@@ -189,7 +195,8 @@ void DecodePVRTCImage(bool twoBpp, int width, int height, const uint8_t* source,
             const int w01 = (image.blockWidth - fx) * fy, w11 = fx * fy;
             auto upscale = [&](const PvrColor* c, int PvrColor::*channel) {
                 return (c[0].*channel * w00 + c[1].*channel * w10 + c[2].*channel * w01 + c[3].*channel * w11 +
-                        total / 2) / total;
+                        total / 2) /
+                       total;
             };
             bool punch = false;
             const int w = image.Weight(x, y, punch);

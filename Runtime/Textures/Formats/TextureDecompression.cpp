@@ -16,23 +16,33 @@
 
 bool IsCompressedFormatUnsupported(int format)
 {
-    const bool compressed = (format >= 10 && format <= 12) || (format >= 28 && format <= 36) || (format >= 41 && format <= 59);
+    const bool compressed =
+        (format >= 10 && format <= 12) || (format >= 28 && format <= 36) || (format >= 41 && format <= 59);
     return compressed && !GetGraphicsCaps().supportsTextureFormat[format];
 }
 
 const char* GetDecompressionWarningText(int format, char* buffer, int bufferSize)
 {
     const char* name = nullptr;
-    if (format >= 10 && format <= 12) name = "DXT";
-    else if (format >= 30 && format <= 33) name = "PVRTC";
-    else if (format == 34) name = "ETC";
-    else if (format == 35 || format == 36) name = "ATC";
-    else if (format >= 41 && format <= 44) name = "EAC";
-    else if (format >= 45 && format <= 47) name = "ETC2";
-    else if (format >= 48 && format <= 59) name = "ASTC";
-    else if (format == 28 || format == 29) name = "Crunch";
+    if (format >= 10 && format <= 12)
+        name = "DXT";
+    else if (format >= 30 && format <= 33)
+        name = "PVRTC";
+    else if (format == 34)
+        name = "ETC";
+    else if (format == 35 || format == 36)
+        name = "ATC";
+    else if (format >= 41 && format <= 44)
+        name = "EAC";
+    else if (format >= 45 && format <= 47)
+        name = "ETC2";
+    else if (format >= 48 && format <= 59)
+        name = "ASTC";
+    else if (format == 28 || format == 29)
+        name = "Crunch";
     if (name)
-        std::snprintf(buffer, size_t(bufferSize), "WARNING: %s texture format is not supported, decompressing texture\n", name);
+        std::snprintf(buffer, size_t(bufferSize),
+                      "WARNING: %s texture format is not supported, decompressing texture\n", name);
     else
         std::snprintf(buffer, size_t(bufferSize),
                       "WARNING: Compressed texture format (%d) is not supported, decompressing texture\n", format);

@@ -37,7 +37,7 @@ void DecodeEACImage(int format, int width, int height, const uint8_t* source, in
                     uint8_t* destination);
 void DecodePVRTCImage(bool twoBitsPerPixel, int width, int height, const uint8_t* source, int64_t sourceSize,
                       int destWidth, int destHeight, uint8_t* destination);
-bool DecodeASTCImage(int blockSize, int width, int height, const uint8_t* source, int64_t sourceSize,
-                     int destWidth, int destHeight, uint8_t* destination);
+bool DecodeASTCImage(int blockSize, int width, int height, const uint8_t* source, int64_t sourceSize, int destWidth,
+                     int destHeight, uint8_t* destination);
 void DecodeDXTImage(int format, int width, int height, const uint8_t* source, int destWidth, int destHeight,
                     uint8_t* destination);

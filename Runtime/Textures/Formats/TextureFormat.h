@@ -121,7 +121,10 @@ int CalculateMipLevelForSize(int srcWidth, int srcHeight, int dstWidth, int dstH
 
 // Bytes of slack beyond rowBytes x height in every image buffer.
 constexpr int kImageAllocationSlack = 16;
-inline int GetImageAllocationSlack() { return kImageAllocationSlack; }
+inline int GetImageAllocationSlack()
+{
+    return kImageAllocationSlack;
+}
 
 // Render-texture colour format predicates.
 bool IsDepthRTFormat(int renderTextureFormat);

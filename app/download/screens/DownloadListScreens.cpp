@@ -24,7 +24,6 @@
 
 namespace {
 
-
 std::shared_ptr<UIView> listLine(CGRect frame) {
     auto line = std::make_shared<UIView>(frame);
     line->setBackgroundColor(UIColor::colorWithRedGreenBlueAlpha(224 / 255.0, 224 / 255.0, 224 / 255.0, 1));
@@ -54,8 +53,8 @@ void DownloadListScreen::viewDidLoad() {
     setCloseBtn("nav_back");
     auto self = sharedAs<DownloadListScreen>();
 
-    const auto bar =
-        installListEditBar(self, &DownloadListScreen::editButtonClicked, &DownloadListScreen::deleteAll, &DownloadListScreen::deleteEvent);
+    const auto bar = installListEditBar(self, &DownloadListScreen::editButtonClicked, &DownloadListScreen::deleteAll,
+                                        &DownloadListScreen::deleteEvent);
     rigthBtn_ = bar.edit;
     deleteAllBtn_ = bar.deleteAll;
     deleteBtn_ = bar.deleteOne;
@@ -101,7 +100,8 @@ bool DownloadListScreen::isEditingList() const { return rigthBtn_ && rigthBtn_->
 void DownloadListScreen::editButtonClicked() {
     if (!toggleListEditing(*rigthBtn_, *table_view_, navigationController())) clearChosen();
     deleteBtn_->setSelected(false);
-    NSNotificationCenter::defaultCenter()->postNotificationName(kHideTabbarNotification, sharedAs<DownloadListScreen>());
+    NSNotificationCenter::defaultCenter()->postNotificationName(kHideTabbarNotification,
+                                                                sharedAs<DownloadListScreen>());
 }
 
 void DownloadListScreen::leaveEditing() {
@@ -113,7 +113,7 @@ CGFloat DownloadListScreen::tableViewHeightForRowAtIndexPath(UITableView&, const
 }
 
 std::string DownloadListScreen::tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(UITableView&,
-                                                                                          const NSIndexPath&) {
+                                                                                           const NSIndexPath&) {
     return "删除";
 }
 
@@ -338,9 +338,11 @@ std::string DownLoadVC::playAddress(const std::shared_ptr<DownloadModel>& item) 
 
 long DownLoadVC::tableViewNumberOfRowsInSection(UITableView&, long) { return static_cast<long>(arrayList_.size()); }
 
-std::shared_ptr<UITableViewCell> DownLoadVC::tableViewCellForRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) {
+std::shared_ptr<UITableViewCell> DownLoadVC::tableViewCellForRowAtIndexPath(UITableView&,
+                                                                            const NSIndexPath& indexPath) {
     auto cell = DownloadTableCell::cellFromInterfaceFile();
-    if (static_cast<std::size_t>(indexPath.row()) < arrayList_.size()) cell->setDownloadModel(arrayList_[indexPath.row()]);
+    if (static_cast<std::size_t>(indexPath.row()) < arrayList_.size())
+        cell->setDownloadModel(arrayList_[indexPath.row()]);
     cell->hideDownloadState();
     return cell;
 }
@@ -386,7 +388,8 @@ void DownLoadVC::tableViewCommitEditingStyleForRowAtIndexPath(UITableView& table
     if (style != UITableViewCellEditingStyleDelete || static_cast<std::size_t>(indexPath.row()) >= arrayList_.size())
         return;
     const auto item = arrayList_[indexPath.row()];
-    NSFileManager::defaultManager()->removeItemAtPath(DownloadManager::sharedDownloadManager()->downloadedFilePath(item));
+    NSFileManager::defaultManager()->removeItemAtPath(
+        DownloadManager::sharedDownloadManager()->downloadedFilePath(item));
     arrayList_.erase(arrayList_.begin() + indexPath.row());
     tableView.deleteRowsAtIndexPathsWithRowAnimation({indexPath}, UITableViewRowAnimationAutomatic);
     VornDictionary::removeObject(downloadDic_, item);

@@ -24,8 +24,7 @@ struct ContentBarButtons {
 // completion reads them when it runs (while the screen lives).
 ContentBarButtons makeContentBarButtons(const std::string& code, std::shared_ptr<RecommendModel>* recommend,
                                         std::shared_ptr<ColumnModel>* column,
-                                        std::weak_ptr<VideoViewDelegate>* delegate,
-                                        std::weak_ptr<void> screen);
+                                        std::weak_ptr<VideoViewDelegate>* delegate, std::weak_ptr<void> screen);
 // A custom button with the image "space", half its width: the gap between
 // the bar buttons of every detail screen.
 std::shared_ptr<UIButton> contentSpacerButton();

@@ -74,10 +74,9 @@ void DWContentAndPicViewController::takeReply(const Value& reply) {
         if (!self) return;
         self->kNumOfPic_ = count;
         self->index_ = 0;
-        self->pan_ = std::make_shared<UIPanGestureRecognizer>(
-            [weak](const std::shared_ptr<UIGestureRecognizer>& r) {
-                if (auto s = weak.lock()) s->moveAction(r);
-            });
+        self->pan_ = std::make_shared<UIPanGestureRecognizer>([weak](const std::shared_ptr<UIGestureRecognizer>& r) {
+            if (auto s = weak.lock()) s->moveAction(r);
+        });
         self->buildViews();
         self->lbTitle_->setText(self->title_);
         self->handleTheScrVText();
@@ -106,13 +105,14 @@ void DWContentAndPicViewController::buildViews() {
                                         UIImage::imageNamed("placeholderImage"), ImageLoadLowPriority);
         picture->setUserInteractionEnabled(true);
         picture->setMultipleTouchEnabled(true);
-        picture->addGestureRecognizer(std::make_shared<UIPinchGestureRecognizer>(
-            [weak](const std::shared_ptr<UIGestureRecognizer>& r) {
+        picture->addGestureRecognizer(
+            std::make_shared<UIPinchGestureRecognizer>([weak](const std::shared_ptr<UIGestureRecognizer>& r) {
                 if (auto s = weak.lock()) s->scalePic(r);
             }));
-        auto doubleTap = std::make_shared<UITapGestureRecognizer>([weak](const std::shared_ptr<UIGestureRecognizer>& r) {
-            if (auto s = weak.lock()) s->tapAction(r);
-        });
+        auto doubleTap =
+            std::make_shared<UITapGestureRecognizer>([weak](const std::shared_ptr<UIGestureRecognizer>& r) {
+                if (auto s = weak.lock()) s->tapAction(r);
+            });
         doubleTap->setNumberOfTapsRequired(2);
         picture->addGestureRecognizer(doubleTap);
         scrV_->addSubview(picture);
@@ -150,8 +150,9 @@ void DWContentAndPicViewController::handleTheScrVText() {
     const CGFloat W = screen.width, A = screen.height - kBarAndStatusHeight;
     // A set without pictures has no caption: the panel keeps its title row
     // and shows "0/0".
-    const std::string caption =
-        index_ >= 0 && index_ < static_cast<std::int64_t>(arrStr_.size()) ? arrStr_[static_cast<std::size_t>(index_)] : "";
+    const std::string caption = index_ >= 0 && index_ < static_cast<std::int64_t>(arrStr_.size())
+                                    ? arrStr_[static_cast<std::size_t>(index_)]
+                                    : "";
     const CGFloat h = static_cast<CGFloat>(VornString::calculateHeightWithWidth(caption, W - 20));
     const CaptionPanelGeometry g = captionPanelGeometry(h, W, A);
     scrVText_->setFrame(g.panel);
@@ -236,5 +237,6 @@ void DWContentAndPicViewController::swipAction(const std::shared_ptr<UIGestureRe
     auto swipe = std::dynamic_pointer_cast<UISwipeGestureRecognizer>(recognizer);
     if (!swipe) return;
     if (swipe->direction() == UISwipeGestureRecognizerDirectionRight && index_ > 0) goToIndex(index_ - 1);
-    else if (swipe->direction() == UISwipeGestureRecognizerDirectionLeft && index_ < kNumOfPic_ - 1) goToIndex(index_ + 1);
+    else if (swipe->direction() == UISwipeGestureRecognizerDirectionLeft && index_ < kNumOfPic_ - 1)
+        goToIndex(index_ + 1);
 }

@@ -47,5 +47,6 @@ void DWContentPlayerConsoleV::layoutBar() {
     const CGRect vr = CGRectMake(full.origin.x - 10 - side, m, side, side);
     btnVR->setFrame(vr);
     const CGFloat left = 10 + side + 10;
-    sldV->setFrame(CGRectMake(left, 5, std::max<CGFloat>(0, vr.origin.x - 10 - left), std::max<CGFloat>(0, bar.height - 10)));
+    sldV->setFrame(
+        CGRectMake(left, 5, std::max<CGFloat>(0, vr.origin.x - 10 - left), std::max<CGFloat>(0, bar.height - 10)));
 }

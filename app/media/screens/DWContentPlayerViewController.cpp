@@ -39,7 +39,9 @@ CGFloat contentScreenWidth() { return UIScreen::mainScreen()->bounds().size.widt
 
 // A 16:9 picture across the screen less its margins, in single precision
 // as the layout has always been computed.
-CGFloat sixteenByNine(CGFloat width) { return static_cast<CGFloat>((static_cast<float>(width) - 20.0f) * 9.0f / 16.0f); }
+CGFloat sixteenByNine(CGFloat width) {
+    return static_cast<CGFloat>((static_cast<float>(width) - 20.0f) * 9.0f / 16.0f);
+}
 
 std::shared_ptr<UIFont> headerFont(CGFloat phone, CGFloat pad) {
     return onPad() ? UIFont::fontWithNameSize("FZLanTingHeiS-R-GB", pad) : UIFont::systemFontOfSize(phone);
@@ -87,7 +89,8 @@ void DWContentPlayerViewController::viewWillAppear(bool animated) {
 void DWContentPlayerViewController::viewWillDisappear(bool animated) {
     BaseViewController::viewWillDisappear(animated);
     tearDownPlayer();
-    if (consoleV_) consoleV_->btnPlay->setBackgroundImageForState(UIImage::imageNamed("playControl_play"), UIControlStateNormal);
+    if (consoleV_)
+        consoleV_->btnPlay->setBackgroundImageForState(UIImage::imageNamed("playControl_play"), UIControlStateNormal);
     auto orientations = OrientationsManeger::getInstance();
     orientations->setOrientation(false);
     orientations->setIsWebView(false);
@@ -131,9 +134,10 @@ void DWContentPlayerViewController::setViews() {
     blackV_->setBackgroundColor(UIColor::blackColor());
     blackV_->setClipsToBounds(true);
     std::weak_ptr<DWContentPlayerViewController> weak = sharedAs<DWContentPlayerViewController>();
-    blackV_->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>([weak](const std::shared_ptr<UIGestureRecognizer>&) {
-        if (auto self = weak.lock()) self->tapAction();
-    }));
+    blackV_->addGestureRecognizer(
+        std::make_shared<UITapGestureRecognizer>([weak](const std::shared_ptr<UIGestureRecognizer>&) {
+            if (auto self = weak.lock()) self->tapAction();
+        }));
     tabV_->addSubview(blackV_);
 
     imgVplayer_ = std::make_shared<UIImageView>(CGRectZero);
@@ -231,8 +235,8 @@ long DWContentPlayerViewController::tableViewNumberOfRowsInSection(UITableView&,
     return static_cast<long>(arrImgList_.size());
 }
 
-std::shared_ptr<UITableViewCell> DWContentPlayerViewController::tableViewCellForRowAtIndexPath(
-    UITableView& tableView, const NSIndexPath& indexPath) {
+std::shared_ptr<UITableViewCell>
+DWContentPlayerViewController::tableViewCellForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) {
     auto cell = std::static_pointer_cast<DWContentPlayerCellTableViewCell>(
         tableView.dequeueReusableCellWithIdentifierForIndexPath("cell", indexPath));
     cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
@@ -245,7 +249,8 @@ std::shared_ptr<UITableViewCell> DWContentPlayerViewController::tableViewCellFor
         cell->imgV->setImage(nullptr);
     } else {
         cell->setPictureHeight(sixteenByNine(contentScreenWidth()));
-        setImageWithURLPlaceholderImage(cell->imgV, picture, UIImage::imageNamed("placeholderImage"), ImageLoadLowPriority);
+        setImageWithURLPlaceholderImage(cell->imgV, picture, UIImage::imageNamed("placeholderImage"),
+                                        ImageLoadLowPriority);
     }
     // A reused cell keeps no tap of the row it showed before.
     for (auto recognizers = cell->imgV->gestureRecognizers(); const auto& r : recognizers)
@@ -255,9 +260,10 @@ std::shared_ptr<UITableViewCell> DWContentPlayerViewController::tableViewCellFor
     cell->badgeImgeView->setHidden(!atlasRow);
     if (atlasRow) {
         std::weak_ptr<DWContentPlayerViewController> weak = sharedAs<DWContentPlayerViewController>();
-        cell->imgV->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>([weak](const std::shared_ptr<UIGestureRecognizer>&) {
-            if (auto self = weak.lock()) self->gotoPictures();
-        }));
+        cell->imgV->addGestureRecognizer(
+            std::make_shared<UITapGestureRecognizer>([weak](const std::shared_ptr<UIGestureRecognizer>&) {
+                if (auto self = weak.lock()) self->gotoPictures();
+            }));
     }
     return cell;
 }
@@ -408,13 +414,15 @@ void DWContentPlayerViewController::loadFail() {
 
 // ---- Full screen.
 
-void DWContentPlayerViewController::willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to, double duration) {
+void DWContentPlayerViewController::willRotateToInterfaceOrientationDuration(UIInterfaceOrientation to,
+                                                                             double duration) {
     BaseViewController::willRotateToInterfaceOrientationDuration(to, duration);
     if (!blackV_) return;
     const UIInterfaceOrientation now = interfaceOrientation();
     const CGFloat H = UIScreen::mainScreen()->bounds().size.height;
     auto navigation = navigationController();
-    if (UIInterfaceOrientationIsLandscape(now) && UIDevice::currentDevice()->orientation() == UIDeviceOrientationPortrait) {
+    if (UIInterfaceOrientationIsLandscape(now) &&
+        UIDevice::currentDevice()->orientation() == UIDeviceOrientationPortrait) {
         if (navigation) navigation->setNavigationBarHiddenAnimated(false, false);
         consoleV_->btnVR->setHidden(!model_ || model_->vrcode.empty());
         fullLayout_ = false;

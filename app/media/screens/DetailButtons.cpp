@@ -26,13 +26,16 @@ DetailItemFields detailItemFields(const DetailItem& item) {
     DetailItemFields f;
     if (const auto* r = std::get_if<std::shared_ptr<RecommendModel>>(&item); r && *r) {
         const RecommendModel& m = **r;
-        f = {m.videoname, m.videoimg, m.coverimg, m.videocode, m.videourl4k, m.videourl, m.sharecontent, m.isfavorite, true};
+        f = {m.videoname, m.videoimg,     m.coverimg,   m.videocode, m.videourl4k,
+             m.videourl,  m.sharecontent, m.isfavorite, true};
     } else if (const auto* c = std::get_if<std::shared_ptr<ColumnModel>>(&item); c && *c) {
         const ColumnModel& m = **c;
-        f = {m.columnname, m.videoimg, m.coverimg, m.colid, m.videourl4k, m.videourl, m.sharecontent, m.isfavorite, true};
+        f = {m.columnname, m.videoimg,     m.coverimg,   m.colid, m.videourl4k,
+             m.videourl,   m.sharecontent, m.isfavorite, true};
     } else if (const auto* v = std::get_if<std::shared_ptr<VideoModel>>(&item); v && *v) {
         const VideoModel& m = **v;
-        f = {m.videoname, m.videoimg, m.coverimg, m.videocode, m.video4k, m.video2k, m.sharecontent, m.isfavorite, true};
+        f = {m.videoname, m.videoimg,     m.coverimg,   m.videocode, m.video4k,
+             m.video2k,   m.sharecontent, m.isfavorite, true};
     }
     return f;
 }
@@ -64,8 +67,8 @@ std::shared_ptr<Button> imageButton(const char* normal, const char* selected) {
 
 void postMembersAction(const ServiceAction& action, const std::string& videocode, NetWorkUtil::Success success) {
     Value parameters = Value::dict({{ServiceParameter::videocode, videocode}});
-    NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(serviceActionAddress(action), parameters,
-                                                            std::move(success), [] {}, false);
+    NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(
+        serviceActionAddress(action), parameters, std::move(success), [] {}, false);
 }
 
 std::shared_ptr<DownloadModel> downloadModelOf(const DetailItemFields& f, bool coverImage) {
@@ -82,8 +85,7 @@ std::shared_ptr<DownloadModel> downloadModelOf(const DetailItemFields& f, bool c
 void SignInButton::alertViewClickedButtonAtIndex(UIAlertView&, long buttonIndex) {
     if (buttonIndex != 1) return;
     if (auto host = tabbarController())
-        host->presentViewControllerAnimatedCompletion(
-            AccountScreens::makeSignIn(0), true);
+        host->presentViewControllerAnimatedCompletion(AccountScreens::makeSignIn(0), true);
 }
 
 bool SignInButton::signedInOrPrompt() {
@@ -104,8 +106,8 @@ std::string holdLookKey(double secondsSince1970, const Value& archive) {
 }
 
 bool WaitButton::isQueued(const std::string& videocode) {
-    for (const auto& [key, model] : NSKeyedUnarchiver::decodeDictionaryOfClass<DownloadModel>(
-             Utils::loadDataFrom(kHoldLookArchive)))
+    for (const auto& [key, model] :
+         NSKeyedUnarchiver::decodeDictionaryOfClass<DownloadModel>(Utils::loadDataFrom(kHoldLookArchive)))
         if (model && sameVideocode(model->videocode(), videocode)) return true;
     return false;
 }
@@ -221,4 +223,6 @@ void ShareButton::shareEvent() {
     host->view()->addSubview(share);
 }
 
-std::shared_ptr<PlayButton> PlayButton::button() { return imageButton<PlayButton>("icon_videodetail_playbutton", nullptr); }
+std::shared_ptr<PlayButton> PlayButton::button() {
+    return imageButton<PlayButton>("icon_videodetail_playbutton", nullptr);
+}

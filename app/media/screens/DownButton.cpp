@@ -101,7 +101,12 @@ void DownLoadView::build() {
     addSubview(card_);
     const CGSize c = card_->frame().size;
     const bool has2k = !video2k_.empty();
-    const struct { long tag; const char* image; CGFloat x; bool hidden; } buttons[] = {
+    const struct {
+        long tag;
+        const char* image;
+        CGFloat x;
+        bool hidden;
+    } buttons[] = {
         {kQuality2kTag, "video_2k", c.width * 0.25, !has2k},
         {kQuality4kTag, "video_4k", has2k ? c.width * 0.75 : c.width * 0.25, false},
     };
@@ -138,8 +143,9 @@ void DownLoadView::shareEvent(const std::shared_ptr<UIButton>& button) {
     if (Utils::isConnectionAvailable() == kNetworkKindWiFi) return start(tag);
     const std::string path = DownloadManager::sharedDownloadManager()->downloadedFilePath(downloadModel);
     if (NSFileManager::defaultManager()->fileExistsAtPath(path)) return;
-    auto alert = std::make_shared<UIAlertView>("提示", "您现在使用的是移动网络，继续下载可能产生超额流量费用。",
-                                               sharedAs<DownLoadView>(), "取消下载", std::vector<std::string>{"继续下载"});
+    auto alert =
+        std::make_shared<UIAlertView>("提示", "您现在使用的是移动网络，继续下载可能产生超额流量费用。",
+                                      sharedAs<DownLoadView>(), "取消下载", std::vector<std::string>{"继续下载"});
     alert->setTag(tag);
     alert->show();
 }
@@ -148,8 +154,7 @@ void DownLoadView::alertViewClickedButtonAtIndex(UIAlertView& alertView, long bu
     if (buttonIndex != 1) return;
     if (alertView.tag() == 0) {
         if (auto host = tabbarHostOfApp())
-            host->presentViewControllerAnimatedCompletion(
-                AccountScreens::makeSignIn(0), true);
+            host->presentViewControllerAnimatedCompletion(AccountScreens::makeSignIn(0), true);
         return;
     }
     downloadModel->setWwanDown("yes");

@@ -20,8 +20,7 @@ std::shared_ptr<MusicPlayerManager> MusicPlayerManager::shareMusicPlayer() {
 MusicPlayerManager::MusicPlayerManager() {
     // Every item's end comes here; playToTheEnd keeps only the current one's.
     NSNotificationCenter::defaultCenter()->addObserver(
-        this, [this](const NSNotification& n) { playToTheEnd(n); }, AVPlayerItemDidPlayToEndTimeNotification,
-        nullptr);
+        this, [this](const NSNotification& n) { playToTheEnd(n); }, AVPlayerItemDidPlayToEndTimeNotification, nullptr);
 }
 
 MusicPlayerManager::~MusicPlayerManager() {

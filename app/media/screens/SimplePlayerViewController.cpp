@@ -87,9 +87,12 @@ void SimplePlayerViewController::viewDidLoad() {
     slider_->setValue(0);
     slider_->setEnabled(false);
     std::weak_ptr<SimplePlayerViewController> weak = sharedAs<SimplePlayerViewController>();
-    slidertimer_ = NSTimer::scheduledTimerWithTimeInterval(kSliderInterval, [weak] {
-        if (auto self = weak.lock()) self->timerFired();
-    }, true);
+    slidertimer_ = NSTimer::scheduledTimerWithTimeInterval(
+        kSliderInterval,
+        [weak] {
+            if (auto self = weak.lock()) self->timerFired();
+        },
+        true);
     seekindicator_->stopAnimating();
     currentmode_ = 0;
     currentview_ = 3;
@@ -129,13 +132,11 @@ void SimplePlayerViewController::playButton() {
         return;
     }
     createView();
-    panoramaAsset_ = PanoramaAsset::assetWithURL(playerURL(Video::getInstance()->url()),
-                                                 sharedAs<SimplePlayerViewController>());
+    panoramaAsset_ =
+        PanoramaAsset::assetWithURL(playerURL(Video::getInstance()->url()), sharedAs<SimplePlayerViewController>());
     panoramaView_->displayAsset(panoramaAsset_);
-    if (panoramaAsset_->status() == PanoramaAssetStatusFailed)
-        stop();
-    else
-        panoramaAsset_->play();
+    if (panoramaAsset_->status() == PanoramaAssetStatusFailed) stop();
+    else panoramaAsset_->play();
     OrientationsManeger::getInstance()->setOrientation(true);
 }
 
@@ -179,9 +180,7 @@ void SimplePlayerViewController::panoramaAssetStatusChanged(PanoramaAsset&, Pano
         slider_->setEnabled(true);
         break;
     }
-    case PanoramaAssetStatusPaused:
-        playbutton_->setSelected(false);
-        break;
+    case PanoramaAssetStatusPaused: playbutton_->setSelected(false); break;
     case PanoramaAssetStatusStopped:
         stop();
         slider_->setValue(0);
@@ -190,11 +189,8 @@ void SimplePlayerViewController::panoramaAssetStatusChanged(PanoramaAsset&, Pano
     case PanoramaAssetStatusComplete:
         seekTo(0);  // the video loops
         break;
-    case PanoramaAssetStatusSeeking:
-        seekindicator_->startAnimating();
-        break;
-    default:
-        break;
+    case PanoramaAssetStatusSeeking: seekindicator_->startAnimating(); break;
+    default: break;
     }
 }
 
@@ -254,9 +250,12 @@ void SimplePlayerViewController::showControls() {
     backBtn_->setHidden(false);
     cancelPreviousPerformRequestsWithTarget(this, "hideControls");
     std::weak_ptr<SimplePlayerViewController> weak = sharedAs<SimplePlayerViewController>();
-    performSelectorAfterDelay(this, "hideControls", [weak] {
-        if (auto self = weak.lock()) self->hideControls();
-    }, kControlsShownFor);
+    performSelectorAfterDelay(
+        this, "hideControls",
+        [weak] {
+            if (auto self = weak.lock()) self->hideControls();
+        },
+        kControlsShownFor);
 }
 
 void SimplePlayerViewController::hideControls() {

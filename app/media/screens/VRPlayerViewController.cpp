@@ -114,9 +114,12 @@ void VRPlayerViewController::prepareView() {
 
 void VRPlayerViewController::scheduleHide(double seconds) {
     std::weak_ptr<VRPlayerViewController> weak = sharedAs<VRPlayerViewController>();
-    performSelectorAfterDelay(this, "delayHideBar", [weak] {
-        if (auto s = weak.lock()) s->delayHideBar();
-    }, seconds);
+    performSelectorAfterDelay(
+        this, "delayHideBar",
+        [weak] {
+            if (auto s = weak.lock()) s->delayHideBar();
+        },
+        seconds);
 }
 
 void VRPlayerViewController::openEntry(const std::string& address) {

@@ -74,7 +74,8 @@ void VRVideoScreen::addBufferIndicator(CGPoint center) {
 }
 
 void VRVideoScreen::videoViewProgress(double current, double, double total) {
-    if (timeSlider_->maximumValue() != static_cast<float>(total)) timeSlider_->setMaximumValue(static_cast<float>(total));
+    if (timeSlider_->maximumValue() != static_cast<float>(total))
+        timeSlider_->setMaximumValue(static_cast<float>(total));
     if (isSeeking_) return;
     timeSlider_->setValue(static_cast<float>(current));
     updateTimeLabel(static_cast<long>(current));

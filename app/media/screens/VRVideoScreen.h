@@ -22,8 +22,14 @@ class BufferIndicator : public UIView {
 public:
     using UIView::UIView;
     bool isAnimating() const { return animating_; }
-    void startAnimating() { animating_ = true; setHidden(false); }
-    void stopAnimating() { animating_ = false; setHidden(true); }
+    void startAnimating() {
+        animating_ = true;
+        setHidden(false);
+    }
+    void stopAnimating() {
+        animating_ = false;
+        setHidden(true);
+    }
 
 private:
     bool animating_ = false;

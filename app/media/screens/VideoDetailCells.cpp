@@ -111,8 +111,8 @@ ForumTableViewCell::ForumTableViewCell(UITableViewCellStyle style, const std::st
     contentLabel_->setFrame(CGRectMake(avatarRight + 5, 55, mainScreenWidth() - 130, 0));
     contentLabel_->setNumberOfLines(0);
     contentView()->addSubview(contentLabel_);
-    textView_ = std::make_shared<UIView>(
-        CGRectMake(avatarRight + 10, 0, mainScreenWidth() - 20 - (avatarRight + 10), height));
+    textView_ =
+        std::make_shared<UIView>(CGRectMake(avatarRight + 10, 0, mainScreenWidth() - 20 - (avatarRight + 10), height));
     textView_->setBackgroundColor(UIColor::colorWithRedGreenBlueAlpha(0.9412, 0.9412, 0.9412, 1));
     textView_->setHidden(true);
     askField_ = std::make_shared<UITextField>(CGRectMake(0, 20, textView_->frame().size.width, 30));
@@ -166,7 +166,8 @@ bool ForumTableViewCell::textFieldShouldReturn(UITextField& textField) {
     if (auto d = delegate.lock()) d->textFieldEndEditing();
     const std::string text = textField.text();
     if (text.empty()) return true;
-    Value parameters = Value::dict({{ServiceParameter::videocode, videocode}, {ServiceParameter::commentcontent, text}});
+    Value parameters =
+        Value::dict({{ServiceParameter::videocode, videocode}, {ServiceParameter::commentcontent, text}});
     std::weak_ptr<ForumTableViewCell> weak = sharedAs<ForumTableViewCell>();
     NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(
         serviceActionAddress(ServiceActions::SubmitComment), parameters,
@@ -190,6 +191,5 @@ void ForumTableViewCell::alertViewClickedButtonAtIndex(UIAlertView&, long button
     if (buttonIndex != 1) return;
     auto app = std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
     if (app && app->tabbarVC())
-        app->tabbarVC()->presentViewControllerAnimatedCompletion(
-            AccountScreens::makeSignIn(0), true);
+        app->tabbarVC()->presentViewControllerAnimatedCompletion(AccountScreens::makeSignIn(0), true);
 }

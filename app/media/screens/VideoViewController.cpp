@@ -145,9 +145,10 @@ void VideoViewController::setBarItems() {
     std::vector<std::shared_ptr<UIBarButtonItem>> items;
     if (loveBtn_) {
         auto spacer = std::make_shared<UIBarButtonItem>(contentSpacerButton());
-        items = {std::make_shared<UIBarButtonItem>(downBtn_), spacer, std::make_shared<UIBarButtonItem>(shareBtn_), spacer,
+        items = {std::make_shared<UIBarButtonItem>(downBtn_),    spacer,
+                 std::make_shared<UIBarButtonItem>(shareBtn_),   spacer,
                  std::make_shared<UIBarButtonItem>(historyBtn_), spacer,
-                 std::make_shared<UIBarButtonItem>(loveBtn_), spacer};
+                 std::make_shared<UIBarButtonItem>(loveBtn_),    spacer};
     }
     items.push_back(std::make_shared<UIBarButtonItem>(zanBtn_));
     navigationItem().setRightBarButtonItems(std::move(items));
@@ -196,7 +197,8 @@ void VideoViewController::loadDetail() {
 }
 
 void VideoViewController::loadFirstComments() {
-    Value parameters = Value::dict({{ServiceParameter::videocode, videoModel_->videocode}, {ServiceParameter::page, "1"}});
+    Value parameters =
+        Value::dict({{ServiceParameter::videocode, videoModel_->videocode}, {ServiceParameter::page, "1"}});
     auto self = sharedAs<VideoViewController>();
     NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(
         serviceActionAddress(ServiceActions::GetComments), parameters,
@@ -204,9 +206,11 @@ void VideoViewController::loadFirstComments() {
             const Value& comments = reply["comments"];
             auto footer = refreshFooter(self->table_view_);
             if (comments.count() > 0) {
-                for (auto& review : ReviewModel::objectArrayWithKeyValuesArray(comments)) self->arrayList_.push_back(review);
+                for (auto& review : ReviewModel::objectArrayWithKeyValuesArray(comments))
+                    self->arrayList_.push_back(review);
                 self->table_view_->reloadData();
-                if (static_cast<long>(comments.count()) < reply["pagesize"].intValue() && footer) footer->setHidden(true);
+                if (static_cast<long>(comments.count()) < reply["pagesize"].intValue() && footer)
+                    footer->setHidden(true);
                 else if (footer) footer->setHidden(false);
             } else {
                 if (footer) footer->setHidden(true);
@@ -242,7 +246,8 @@ std::shared_ptr<UITableViewCell> VideoViewController::tableViewCellForRowAtIndex
                                                                                      const NSIndexPath& indexPath) {
     const long row = indexPath.row();
     if (row == 0) {
-        auto cell = std::static_pointer_cast<TitleTableViewCell>(tableView.dequeueReusableCellWithIdentifier("TitleCell"));
+        auto cell =
+            std::static_pointer_cast<TitleTableViewCell>(tableView.dequeueReusableCellWithIdentifier("TitleCell"));
         cell->titleLabel()->setText(videoname_);
         cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
         return cell;
@@ -256,12 +261,13 @@ std::shared_ptr<UITableViewCell> VideoViewController::tableViewCellForRowAtIndex
         return cell;
     }
     if (row == 2) {
-        auto cell = std::static_pointer_cast<ForumTableViewCell>(tableView.dequeueReusableCellWithIdentifier("ASKForumCell"));
+        auto cell =
+            std::static_pointer_cast<ForumTableViewCell>(tableView.dequeueReusableCellWithIdentifier("ASKForumCell"));
         auto user = MRUserInfo::sharedMRUserInfo();
         if (userSignedIn())
-            setImageWithURLPlaceholderImage(cell->headImgView(), user->photo(), UIImage::imageNamed("img_header_photo_unlogin"));
-        else
-            cell->headImgView()->setImage(UIImage::imageNamed("img_header_photo_unlogin"));
+            setImageWithURLPlaceholderImage(cell->headImgView(), user->photo(),
+                                            UIImage::imageNamed("img_header_photo_unlogin"));
+        else cell->headImgView()->setImage(UIImage::imageNamed("img_header_photo_unlogin"));
         cell->videocode = videocode_;
         cell->textView()->setHidden(false);
         cell->set();
@@ -284,7 +290,7 @@ CGFloat VideoViewController::tableViewHeightForRowAtIndexPath(UITableView& table
 void VideoViewController::submitComplete(const std::shared_ptr<ReviewModel>& review) {
     arrayList_.insert(arrayList_.begin(), review);
     table_view_->insertRowsAtIndexPathsWithRowAnimation({NSIndexPath::indexPathForRowInSection(kFixedRows, 0)},
-                                                       UITableViewRowAnimationMiddle);
+                                                        UITableViewRowAnimationMiddle);
 }
 
 void VideoViewController::textFieldBeginEditing() { shadowView_->setHidden(false); }
@@ -304,7 +310,7 @@ std::string VideoViewController::localVideoPath() const {
     const std::string path = DownloadManager::sharedDownloadManager()->downloadedFilePath(item);
     bool directory = false;
     return NSFileManager::defaultManager()->fileExistsAtPathIsDirectory(path, &directory) && !directory ? path
-                                                                                                     : std::string();
+                                                                                                        : std::string();
 }
 
 void VideoViewController::playEvent() {
@@ -312,8 +318,8 @@ void VideoViewController::playEvent() {
     switch (playDecision(videoModel_->isneedlogin, userSignedIn(), !localVideoPath().empty(),
                          Utils::isConnectionAvailable())) {
     case PlayDecision::SignIn: {
-        auto alert = std::make_shared<UIAlertView>("提示", "请先登录才能操作哦", sharedAs<VideoViewController>(), "取消",
-                                                   std::vector<std::string>{"登录"});
+        auto alert = std::make_shared<UIAlertView>("提示", "请先登录才能操作哦", sharedAs<VideoViewController>(),
+                                                   "取消", std::vector<std::string>{"登录"});
         alert->setTag(kAlertSignIn);
         alert->show();
         return;
@@ -342,8 +348,8 @@ void VideoViewController::alertViewClickedButtonAtIndex(UIAlertView& alertView, 
 
 void VideoViewController::play() {
     Value parameters = Value::dict({{ServiceParameter::videocode, videocode_}});
-    NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(serviceActionAddress(ServiceActions::Views), parameters,
-                                                            [](const Value&) {}, [] {}, true);
+    NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHud(
+        serviceActionAddress(ServiceActions::Views), parameters, [](const Value&) {}, [] {}, true);
     const std::string local = localVideoPath();
     Video::getInstance()->setUrl(!local.empty() ? "file://" + local : videoModel_->videosd);
     OrientationsManeger::getInstance()->setOrientation(true);

@@ -31,7 +31,10 @@ constexpr int kBones = kChains * kChainLength;
 constexpr double kFrame = 1.0 / 60.0;
 
 double g_Now = 0;
-double Now() { return g_Now; }
+double Now()
+{
+    return g_Now;
+}
 
 Transform* MakeNode(const char* name, Transform* parent)
 {
@@ -100,11 +103,10 @@ AnimationClip* MakeClip()
         {
             const float t = 0.5f * float(k);
             const float phase = 0.37f * float(b) + 1.3f * float(k);
-            position.curve.AddKey(KeyframeTpl<Vector3f>(
-                t, Vector3f(std::sin(phase), 0.5f + 0.25f * std::cos(phase), 0.1f * float(k))));
+            position.curve.AddKey(
+                KeyframeTpl<Vector3f>(t, Vector3f(std::sin(phase), 0.5f + 0.25f * std::cos(phase), 0.1f * float(k))));
             const float angle = 0.4f * std::sin(phase);
-            rotation.curve.AddKey(
-                KeyframeTpl<Quaternionf>(t, Quaternionf(std::sin(angle), 0, 0, std::cos(angle))));
+            rotation.curve.AddKey(KeyframeTpl<Quaternionf>(t, Quaternionf(std::sin(angle), 0, 0, std::cos(angle))));
         }
         clip->GetPositionCurves().push_back(position);
         clip->GetRotationCurves().push_back(rotation);
@@ -216,7 +218,7 @@ void BM_LegacyAnimation_Direct(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kHierarchies * kBones);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_LegacyAnimation_Ours)->Name("Frame/ours/500x30")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LegacyAnimation_Direct)->Name("Frame/direct/500x30")->Unit(benchmark::kMillisecond);

@@ -51,7 +51,8 @@ struct Scene
         {
             nodes[i].renderer = &renderer;
             nodes[i].layer = i % 8;
-            bounds[i] = AABB(Vector3f(spread(random), spread(random), spread(random)), Vector3f(size(random), size(random), size(random)));
+            bounds[i] = AABB(Vector3f(spread(random), spread(random), spread(random)),
+                             Vector3f(size(random), size(random), size(random)));
         }
         Matrix4x4f projection;
         projection.SetPerspective(60, 16.0f / 9.0f, 0.3f, 300);
@@ -67,7 +68,8 @@ struct Scene
 
 Scene& GetScene()
 {
-    static Scene* scene = [] {
+    static Scene* scene = []
+    {
         Thread::SetMainThreadID();
         CreateJobQueue("Kovex Job System", "Worker Thread");
         return new Scene();
@@ -100,7 +102,8 @@ size_t CullPlainly(Scene& scene, std::vector<uint32_t>& out)
 
 void CheckSameWork()
 {
-    static const bool checked = [] {
+    static const bool checked = []
+    {
         Scene& scene = GetScene();
         std::vector<uint32_t> plain(kRenderers);
         const size_t plainCount = CullPlainly(scene, plain);

@@ -39,7 +39,7 @@ struct BenchArchive
 {
     std::string path;
     std::vector<StorageBlock> blocks;
-    std::vector<uint64_t> fileOffsets;  // of each block's stored bytes
+    std::vector<uint64_t> fileOffsets; // of each block's stored bytes
     ArchiveStorageReader* reader = nullptr;
 };
 
@@ -239,9 +239,15 @@ void Lz4Random4K_lz4(benchmark::State& state)
 }
 
 BENCHMARK(Lz4WholeArchive_ours)->Name("Lz4WholeArchive/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Lz4WholeArchive_lz4)->Name("Lz4WholeArchive/lz4_decompress_safe")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Lz4WholeArchive_lz4)
+    ->Name("Lz4WholeArchive/lz4_decompress_safe")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(LzmaWholeArchive_ours)->Name("LzmaWholeArchive/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LzmaWholeArchive_lzma)->Name("LzmaWholeArchive/lzma_raw_decoder")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LzmaWholeArchive_lzma)
+    ->Name("LzmaWholeArchive/lzma_raw_decoder")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(Lz4Random4K_ours)->Name("Lz4Random4K/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Lz4Random4K_lz4)->Name("Lz4Random4K/lz4_block_per_read")->Unit(benchmark::kMillisecond)->UseRealTime();
 }

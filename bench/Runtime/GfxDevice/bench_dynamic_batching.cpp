@@ -31,7 +31,8 @@ class BenchDynamicVBO : public DynamicVBO
 {
 public:
     BenchDynamicVBO() : vertices(4u << 20), indices(1u << 18) {}
-    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int, DynamicVBOChunkHandle* chunk) override
+    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, int,
+                  DynamicVBOChunkHandle* chunk) override
     {
         if (static_cast<size_t>(stride) * maxVertices > vertices.size() || maxIndices > indices.size())
             return false;
@@ -97,7 +98,7 @@ struct Scene
         mesh.subMeshes = &sub;
         mesh.subMeshCount = 1;
         mesh.channelMask = kChannels;
-        mesh.vertexBuffer = reinterpret_cast<VertexBuffer*>(&mesh);  // never read: no mesh is drawn alone
+        mesh.vertexBuffer = reinterpret_cast<VertexBuffer*>(&mesh); // never read: no mesh is drawn alone
         for (int r = 0; r < kRenderers; ++r)
         {
             BatchNode node;
@@ -188,8 +189,8 @@ void CheckSameOutput()
     const bool sameIndices = memcmp(device.Chunks().indices.data(), peer.indices.data(),
                                     static_cast<size_t>(kMeshIndices) * (kRenderers % 888) * 2) == 0;
     if (worst > 1e-4 || !sameIndices || device.Chunks().draws != 3)
-        fprintf(stderr, "dynamic batching output differs from the glm loop (worst %g, indices %s, draws %llu)\n",
-                worst, sameIndices ? "same" : "differ", static_cast<unsigned long long>(device.Chunks().draws));
+        fprintf(stderr, "dynamic batching output differs from the glm loop (worst %g, indices %s, draws %llu)\n", worst,
+                sameIndices ? "same" : "differ", static_cast<unsigned long long>(device.Chunks().draws));
 }
 
 void DynamicBatchingOurs(benchmark::State& state)

@@ -24,7 +24,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using namespace frame2000;
 
@@ -85,8 +86,8 @@ public:
         for (int i = 0; i < kDraws; ++i)
         {
             device_->SetWorldMatrix(draws_[i].world);
-            const uint8_t* parameterBuffers[kShaderTypeCount] = {nullptr, buffers_[i].data(), buffers_[i].data(),
-                                                                 nullptr, nullptr, nullptr};
+            const uint8_t* parameterBuffers[kShaderTypeCount] = {
+                nullptr, buffers_[i].data(), buffers_[i].data(), nullptr, nullptr, nullptr};
             device_->SetShadersThreadable(programs, parameterBuffers);
             device_->DrawBuffers(indices_, &stream_, 1, &range_, 1, declaration_, output_.GetChannels());
         }
@@ -188,7 +189,7 @@ public:
         glViewport(0, 0, kSize, kSize);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        const Matrix4x4f viewProjection;  // identity projection and view
+        const Matrix4x4f viewProjection; // identity projection and view
         for (int i = 0; i < kDraws; ++i)
         {
             Matrix4x4f mvp = viewProjection;

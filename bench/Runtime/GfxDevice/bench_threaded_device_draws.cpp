@@ -35,7 +35,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using namespace frame2000;
 
@@ -56,10 +57,7 @@ using Clock = std::chrono::steady_clock;
 class Scene
 {
 public:
-    explicit Scene(bool threaded)
-        : threaded_(threaded)
-    {
-    }
+    explicit Scene(bool threaded) : threaded_(threaded) {}
     bool Start()
     {
         StartEngine();
@@ -143,8 +141,8 @@ public:
             }
             else
             {
-                const uint8_t* parameterBuffers[kShaderTypeCount] = {nullptr, buffers_[i].data(), buffers_[i].data(),
-                                                                     nullptr, nullptr, nullptr};
+                const uint8_t* parameterBuffers[kShaderTypeCount] = {
+                    nullptr, buffers_[i].data(), buffers_[i].data(), nullptr, nullptr, nullptr};
                 direct_->SetShadersThreadable(programs, parameterBuffers);
             }
             device_->DrawBuffers(indices_, &stream_, 1, &range_, 1, declaration_, output_.GetChannels());
@@ -269,8 +267,14 @@ bool BothSidesDrawTheSamePixels()
 
 } // namespace
 
-BENCHMARK_CAPTURE(Frames, threaded, true)->Name("ThreadedFrame2000Draws/ours")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Frames, direct, false)->Name("ThreadedFrame2000Draws/direct")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, threaded, true)
+    ->Name("ThreadedFrame2000Draws/ours")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frames, direct, false)
+    ->Name("ThreadedFrame2000Draws/direct")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -48,8 +48,7 @@ namespace
 constexpr int kCasters = 1000;
 constexpr int kSize = 320;
 
-const char* const kLitProgram =
-    KOVEX_TEST_SHADOW_RECEIVER_START_ES3
+const char* const kLitProgram = KOVEX_TEST_SHADOW_RECEIVER_START_ES3
     "out highp vec4 shadowCoord;\n"
     "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
     "  shadowCoord = _World2Shadow * (_Object2World * in_POSITION0); }\n"
@@ -66,19 +65,18 @@ const char* const kLitProgram =
     "}\n"
     "#endif\n";
 
-const char* const kCasterProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp vec4 kovex_LightShadowBias;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
-    "  gl_Position.z += kovex_LightShadowBias.x * gl_Position.w; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = vec4(1.0); }\n"
-    "#endif\n";
+const char* const kCasterProgram = "#version 300 es\n"
+                                   "uniform highp mat4 glstate_matrix_mvp;\n"
+                                   "uniform highp vec4 kovex_LightShadowBias;\n"
+                                   "#ifdef VERTEX\n"
+                                   "in highp vec4 in_POSITION0;\n"
+                                   "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+                                   "  gl_Position.z += kovex_LightShadowBias.x * gl_Position.w; }\n"
+                                   "#endif\n"
+                                   "#ifdef FRAGMENT\n"
+                                   "out mediump vec4 fragColor;\n"
+                                   "void main() { fragColor = vec4(1.0); }\n"
+                                   "#endif\n";
 
 const char* const kShaderText =
     "Shader \"Bench/Shadowed\" {\nProperties { _Color (\"Colour\", Color) = (1, 1, 1, 1) }\n"
@@ -163,7 +161,8 @@ public:
 
         // A 40 x 25 field of cubes 1 apart on a ground slab, seen from above
         // and behind.
-        auto add = [&](const Vector3f& position, const Vector3f& scale) {
+        auto add = [&](const Vector3f& position, const Vector3f& scale)
+        {
             Kovex::GameObject* go = CreateGameObject("Cube", {"MeshFilter", "MeshRenderer"});
             dynamic_cast<MeshFilter*>(go->QueryComponentExactClassID(MeshFilter::kClassID))
                 ->SetSharedMesh(cube->GetInstanceID());
@@ -180,7 +179,8 @@ public:
         for (int i = 0; i < kCasters; ++i)
             add(Vector3f(-20.0f + float(i % 40), 0.3f, float(i / 40)), Vector3f(0.4f, 0.6f, 0.4f));
 
-        light_ = dynamic_cast<Light*>(CreateGameObject("Light", {"Light"})->QueryComponentExactClassID(Light::kClassID));
+        light_ =
+            dynamic_cast<Light*>(CreateGameObject("Light", {"Light"})->QueryComponentExactClassID(Light::kClassID));
         light_->SetType(kLightDirectional);
         dynamic_cast<Transform*>(light_->GetGameObject().GetTransform())
             ->SetRotation(AxisAngle(Vector3f(1, 0, 0), 50.0f) * AxisAngle(Vector3f(0, 1, 0), 30.0f));
@@ -299,8 +299,8 @@ int main(int argc, char** argv)
     // The same visible cubes in both; the shadowed frame also drew the
     // casters into the map. Its receivers sample the first cascade only (no
     // screen-space collection), so the picture need not differ.
-    g_SameWork = prepared && plainCalls > 0 && shadowCalls > plainCalls && !plain.empty() &&
-                 plain.size() == shadowed.size();
+    g_SameWork =
+        prepared && plainCalls > 0 && shadowCalls > plainCalls && !plain.empty() && plain.size() == shadowed.size();
     std::printf("draw calls: no shadows %d, shadows %d (map: %d); pixels that differ %ld\n", plainCalls, shadowCalls,
                 shadowCalls - plainCalls, differing);
     RatioReporter reporter;

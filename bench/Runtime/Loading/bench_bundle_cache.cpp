@@ -36,7 +36,7 @@ constexpr size_t kRequestSize = 1ull << 20;
 const char kURL[] = "http://bundles.test/large.bundle";
 
 std::string g_Folder;
-std::string g_EntryData;  // the cached archive
+std::string g_EntryData; // the cached archive
 std::vector<StorageBlock> g_Blocks;
 std::vector<uint64_t> g_FileOffsets;
 
@@ -166,10 +166,7 @@ void CachedBundle_lz4(benchmark::State& state)
 }
 
 BENCHMARK(CachedBundle_ours)->Name("CachedBundle64M/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CachedBundle_lz4)
-    ->Name("CachedBundle64M/lz4_decompress_safe")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(CachedBundle_lz4)->Name("CachedBundle64M/lz4_decompress_safe")->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 int main(int argc, char** argv)

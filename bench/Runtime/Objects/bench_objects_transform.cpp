@@ -216,10 +216,22 @@ void RunGlm(benchmark::State& state, const std::vector<int>& parents)
     state.SetItemsProcessed(int64_t(state.iterations()) * kDescendants);
 }
 
-void FlatOurs(benchmark::State& state) { RunOurs(state, FlatShape()); }
-void FlatGlm(benchmark::State& state) { RunGlm(state, FlatShape()); }
-void ChainsOurs(benchmark::State& state) { RunOurs(state, ChainsShape()); }
-void ChainsGlm(benchmark::State& state) { RunGlm(state, ChainsShape()); }
+void FlatOurs(benchmark::State& state)
+{
+    RunOurs(state, FlatShape());
+}
+void FlatGlm(benchmark::State& state)
+{
+    RunGlm(state, FlatShape());
+}
+void ChainsOurs(benchmark::State& state)
+{
+    RunOurs(state, ChainsShape());
+}
+void ChainsGlm(benchmark::State& state)
+{
+    RunGlm(state, ChainsShape());
+}
 }
 
 BENCHMARK(FlatOurs)->Name("TransformFlat/ours")->Unit(benchmark::kMicrosecond);

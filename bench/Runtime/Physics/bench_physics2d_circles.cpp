@@ -43,7 +43,7 @@ struct ShapePlacement
 {
     bool isBox;
     b2Vec2 position;
-    b2Vec2 halfSize;  // a box's half extents, a circle's radius in x
+    b2Vec2 halfSize; // a box's half extents, a circle's radius in x
 };
 
 // The box's four walls, then the circles on a staggered grid above its floor.
@@ -123,7 +123,7 @@ protected:
             offset.SetZero();
         }
         AddShapeFixture(*owner, shape, offset);
-        b2Fixture* made = owner->GetFixtureList();  // the newest fixture comes first
+        b2Fixture* made = owner->GetFixtureList(); // the newest fixture comes first
         AddFixture(made);
     }
 };
@@ -207,8 +207,8 @@ void Circles2D_Ours(benchmark::State& state)
         g_EngineHeights = SumOfHeights(*GetWorld2D());
         for (Kovex::GameObject* object : objects)
             DestroyShapeObject(object);
-        physics->FixedUpdate();  // drops the pairs of the destroyed colliders
-        RecreateWorldIfEmpty();  // each run starts from a fresh world, as the plain side does
+        physics->FixedUpdate(); // drops the pairs of the destroyed colliders
+        RecreateWorldIfEmpty(); // each run starts from a fresh world, as the plain side does
         state.ResumeTiming();
     }
 }

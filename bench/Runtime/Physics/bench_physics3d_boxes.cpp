@@ -34,7 +34,7 @@
 namespace
 {
 constexpr int kBoxCount = 1000;
-constexpr int kColumns = 25;  // 500 boxes a layer: 25 x 20 at 2 m spacing
+constexpr int kColumns = 25; // 500 boxes a layer: 25 x 20 at 2 m spacing
 constexpr int kStepCount = 600;
 constexpr float kStep = 0.02f;
 // What the engine's manager gives every body and the kit's default material.
@@ -58,8 +58,8 @@ std::vector<BoxPlacement> MakeScene()
         const int cell = i % (kBoxCount / 2);
         const float x = -24.0f + 2.0f * float(cell % kColumns);
         const float z = -19.0f + 2.0f * float(cell / kColumns);
-        boxes.push_back({btVector3(x, 1.5f + 2.5f * float(layer) + 0.1f * float(cell % 7), z),
-                         btVector3(0.5f, 0.5f, 0.5f), true});
+        boxes.push_back(
+            {btVector3(x, 1.5f + 2.5f * float(layer) + 0.1f * float(cell % 7), z), btVector3(0.5f, 0.5f, 0.5f), true});
     }
     return boxes;
 }
@@ -158,7 +158,7 @@ void Boxes3D_Ours(benchmark::State& state)
                 Count(g_Engine, box.rigidbody->GetPosition().y, Magnitude(box.rigidbody->GetVelocity()));
         for (EngineBox& box : boxes)
             DestroyEngineBox(box);
-        CallPlayerLoopHook(kPhysicsSimulateHook);  // drops the pairs of the destroyed colliders
+        CallPlayerLoopHook(kPhysicsSimulateHook); // drops the pairs of the destroyed colliders
         state.ResumeTiming();
     }
 }
@@ -216,7 +216,7 @@ void EnterBenchClasses3D()
     RegisterMeshClasses();
     RegisterPhysicsClasses();
 }
-}  // namespace
+} // namespace
 
 BENCHMARK(Boxes3D_Ours)->Name("Boxes3D/ours")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(Boxes3D_Bullet)->Name("Boxes3D/bullet")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

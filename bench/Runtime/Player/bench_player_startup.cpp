@@ -25,7 +25,8 @@ namespace
 {
 const std::string& ApplicationFolder()
 {
-    static std::string folder = [] {
+    static std::string folder = []
+    {
         char pattern[] = "/tmp/kovex_startup_bench_XXXXXX";
         std::string made = ::mkdtemp(pattern) != nullptr ? pattern : "/tmp";
         Thread::SetMainThreadID();

@@ -65,7 +65,8 @@ void RegisterBenchClasses()
 
 void StartEngine()
 {
-    static const bool started = [] {
+    static const bool started = []
+    {
         Thread::SetMainThreadID();
         GetMemoryManager().ThreadInitialize();
         RunInitCallbacks();
@@ -80,8 +81,14 @@ void StartEngine()
 }
 
 // Sprite i: a quad 0.02 wide on a grid, its colour from its index.
-Vector3f PositionOf(int i) { return Vector3f(-0.95f + 0.027f * float(i % 70), -0.95f + 0.027f * float(i / 70), 0); }
-ColorRGBAf ColourOf(int i) { return ColorRGBAf(float(i % 7) / 6, float(i % 5) / 4, float(i % 3) / 2, 1); }
+Vector3f PositionOf(int i)
+{
+    return Vector3f(-0.95f + 0.027f * float(i % 70), -0.95f + 0.027f * float(i / 70), 0);
+}
+ColorRGBAf ColourOf(int i)
+{
+    return ColorRGBAf(float(i % 7) / 6, float(i % 5) / 4, float(i % 3) / 2, 1);
+}
 
 class Scene
 {
@@ -110,7 +117,8 @@ public:
         noDepth.depthFunc = 8;
         noDepth_ = device_->CreateDepthState(noDepth);
 
-        sprite_ = dynamic_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        sprite_ =
+            dynamic_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         SharedSpriteRenderData& data = sprite_->GetRenderData().GetSharedData();
         const float corners[4][2] = {{0, 0}, {0.02f, 0}, {0.02f, 0.02f}, {0, 0.02f}};
         for (const auto& c : corners)
@@ -129,7 +137,8 @@ public:
             {
                 Kovex::GameObject* go = CreateGameObject("Sprite", {"SpriteRenderer"});
                 objects_.push_back(go);
-                auto* renderer = dynamic_cast<SpriteRenderer*>(go->QueryComponentExactClassID(SpriteRenderer::kClassID));
+                auto* renderer =
+                    dynamic_cast<SpriteRenderer*>(go->QueryComponentExactClassID(SpriteRenderer::kClassID));
                 renderer->SetMaterialCount(1);
                 renderer->SetSprite(sprite_->GetInstanceID());
                 renderer->SetColor(ColourOf(i));
@@ -285,7 +294,7 @@ bool BothSidesDrawTheSamePixels()
     }
     return SamePixelsLit(ours, theirs, "by the sprite renderers", "the hand-built buffer's");
 }
-}  // namespace
+} // namespace
 
 BENCHMARK_CAPTURE(Frames, ours, true)->Name("SpriteFrame5000/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Frames, handbuilt, false)->Name("SpriteFrame5000/handbuilt")->Unit(benchmark::kMillisecond);

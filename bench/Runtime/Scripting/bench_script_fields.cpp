@@ -93,7 +93,8 @@ struct EngineObject
 
 ZarvikClass* ScriptClass()
 {
-    static ZarvikClass* klass = [] {
+    static ZarvikClass* klass = []
+    {
         zarvik_init("Script Field Bench Domain");
         ZarvikImage* image = zarvik::register_image("BenchGame.dll");
         ZarvikClass* vector3 = zarvik::ClassDef<BenchVector3>(image, "KovexEngine", "Vector3")
@@ -134,7 +135,8 @@ ZarvikClass* ScriptClass()
 
 const dynamic_array<uint8_t>& Stream()
 {
-    static const dynamic_array<uint8_t> bytes = [] {
+    static const dynamic_array<uint8_t> bytes = []
+    {
         dynamic_array<uint8_t> out;
         MemoryCacheWriter sink(out);
         StreamWriteTransfer writer;
@@ -211,17 +213,19 @@ void ScriptRead(benchmark::State& state)
     CheckSameLayout();
     const dynamic_array<uint8_t>& bytes = Stream();
     std::vector<Managed> objects;
-    std::vector<ScriptingGCHandle> pins;  // native memory is not scanned by the collector
+    std::vector<ScriptingGCHandle> pins; // native memory is not scanned by the collector
     for (int i = 0; i < kObjectCount; ++i)
     {
         objects.push_back(Managed{zarvik_object_new(ScriptClass()), ScriptClass(), &Cache()});
         pins.push_back(scripting_gchandle_new(objects.back().object));
     }
     for (auto _ : state)
-        ReadAll(bytes, [&](StreamReadTransfer& reader) {
-            for (Managed& object : objects)
-                reader.Transfer(object, "Base");
-        });
+        ReadAll(bytes,
+                [&](StreamReadTransfer& reader)
+                {
+                    for (Managed& object : objects)
+                        reader.Transfer(object, "Base");
+                });
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
     for (ScriptingGCHandle pin : pins)
         scripting_gchandle_free(pin);
@@ -237,15 +241,17 @@ void ScriptFirstLoad(benchmark::State& state)
     {
         ZarvikArray* objects = zarvik_array_new(zarvik::corlib().object, kObjectCount);
         const ScriptingGCHandle pin = scripting_gchandle_new(reinterpret_cast<ZarvikObject*>(objects));
-        ReadAll(bytes, [&](StreamReadTransfer& reader) {
-            for (int i = 0; i < kObjectCount; ++i)
-            {
-                ZarvikObject* object = zarvik_object_new(klass);
-                scripting_array_set_element(objects, i, object);
-                Managed managed{object, klass, &Cache()};
-                reader.Transfer(managed, "Base");
-            }
-        });
+        ReadAll(bytes,
+                [&](StreamReadTransfer& reader)
+                {
+                    for (int i = 0; i < kObjectCount; ++i)
+                    {
+                        ZarvikObject* object = zarvik_object_new(klass);
+                        scripting_array_set_element(objects, i, object);
+                        Managed managed{object, klass, &Cache()};
+                        reader.Transfer(managed, "Base");
+                    }
+                });
         auto* last = reinterpret_cast<BenchScript*>(scripting_array_get_element(objects, kObjectCount - 1));
         if (last->a0 != kObjectCount - 1 || last->s1 == nullptr || last->ints == nullptr)
             abort();
@@ -260,10 +266,12 @@ void EngineFirstLoad(benchmark::State& state)
     for (auto _ : state)
     {
         std::vector<EngineObject> objects(kObjectCount);
-        ReadAll(bytes, [&](StreamReadTransfer& reader) {
-            for (EngineObject& object : objects)
-                reader.Transfer(object, "Base");
-        });
+        ReadAll(bytes,
+                [&](StreamReadTransfer& reader)
+                {
+                    for (EngineObject& object : objects)
+                        reader.Transfer(object, "Base");
+                });
         if (objects.back().a0 != kObjectCount - 1 || objects.back().ints.size() != 3)
             abort();
     }
@@ -275,13 +283,15 @@ void EngineRead(benchmark::State& state)
     const dynamic_array<uint8_t>& bytes = Stream();
     std::vector<EngineObject> objects(kObjectCount);
     for (auto _ : state)
-        ReadAll(bytes, [&](StreamReadTransfer& reader) {
-            for (EngineObject& object : objects)
-                reader.Transfer(object, "Base");
-        });
+        ReadAll(bytes,
+                [&](StreamReadTransfer& reader)
+                {
+                    for (EngineObject& object : objects)
+                        reader.Transfer(object, "Base");
+                });
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
 }
-}  // namespace
+} // namespace
 
 BENCHMARK(ScriptRead)->Name("StreamRead10k/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineRead)->Name("StreamRead10k/engine")->Unit(benchmark::kMillisecond);

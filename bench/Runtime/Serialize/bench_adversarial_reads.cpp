@@ -56,10 +56,12 @@ void SafeReadWide(benchmark::State& state)
     TypeTree stored;
     BuildWideElementTree(stored, size / 2 / sizeof(TypeTreeNode));
     const dynamic_array<uint8_t> data = WideElementData(uint32_t(size / 2));
-    PerByte(state, stored.GetNodeCount() * sizeof(TypeTreeNode) + data.size(), [&] {
-        WideItemList read;
-        benchmark::DoNotOptimize(SafeRead(read, stored, data));
-    });
+    PerByte(state, stored.GetNodeCount() * sizeof(TypeTreeNode) + data.size(),
+            [&]
+            {
+                WideItemList read;
+                benchmark::DoNotOptimize(SafeRead(read, stored, data));
+            });
 }
 
 template <int64_t kSize>
@@ -68,11 +70,13 @@ void ReadDistinctNames(benchmark::State& state)
     const size_t size = size_t(kSize);
     // About 40 bytes a node: two texts and six integers.
     const std::vector<uint8_t> bytes = DistinctNamesOldTree(size / 40, 5000);
-    PerByte(state, bytes.size(), [&] {
-        TypeTree tree;
-        const uint8_t* cursor = bytes.data();
-        benchmark::DoNotOptimize(ReadTypeTree(tree, cursor, bytes.data() + bytes.size(), 9, false));
-    });
+    PerByte(state, bytes.size(),
+            [&]
+            {
+                TypeTree tree;
+                const uint8_t* cursor = bytes.data();
+                benchmark::DoNotOptimize(ReadTypeTree(tree, cursor, bytes.data() + bytes.size(), 9, false));
+            });
 }
 
 template <int64_t kSize>
@@ -82,17 +86,19 @@ void StreamReadEmptyLists(benchmark::State& state)
     dynamic_array<uint8_t> bytes;
     bytes.resize_initialized(4 + size_t(count) * 4, 0);
     std::memcpy(bytes.data(), &count, 4);
-    PerByte(state, bytes.size(), [&] {
-        ListOfLists read;
-        benchmark::DoNotOptimize(ReadStream(read, bytes));
-    });
+    PerByte(state, bytes.size(),
+            [&]
+            {
+                ListOfLists read;
+                benchmark::DoNotOptimize(ReadStream(read, bytes));
+            });
 }
 }
 
 // Manual time is per byte, so the iteration count is fixed (the same at
 // both sizes, so that the reporter pairs the two).
-#define PER_BYTE_CASE(function, name)                                                                          \
-    BENCHMARK(function<kLarge>)->Name(name "/ours/x")->Iterations(5)->UseManualTime()->Unit(benchmark::kNanosecond); \
+#define PER_BYTE_CASE(function, name)                                                                                  \
+    BENCHMARK(function<kLarge>)->Name(name "/ours/x")->Iterations(5)->UseManualTime()->Unit(benchmark::kNanosecond);   \
     BENCHMARK(function<kSmall>)->Name(name "/10KB/x")->Iterations(5)->UseManualTime()->Unit(benchmark::kNanosecond)
 
 PER_BYTE_CASE(SafeReadWide, "SafeReadPerByte");

@@ -72,8 +72,8 @@ Object* ProduceBenchObject(MemLabel label, ObjectCreationMode)
 
 void RegisterBenchClasses()
 {
-    Object::RegisterClass(kClassBenchObject, kClassNamedObject, "BenchObject", sizeof(BenchObject),
-                          &ProduceBenchObject, false);
+    Object::RegisterClass(kClassBenchObject, kClassNamedObject, "BenchObject", sizeof(BenchObject), &ProduceBenchObject,
+                          false);
 }
 
 void EnterBenchClasses()
@@ -85,7 +85,7 @@ struct Environment
 {
     std::string folder;
     std::string path;
-    std::vector<std::pair<uint32_t, uint32_t>> ranges;  // each object's data
+    std::vector<std::pair<uint32_t, uint32_t>> ranges; // each object's data
 
     Environment()
     {

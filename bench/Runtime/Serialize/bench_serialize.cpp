@@ -54,7 +54,8 @@ struct SmallObject
 
 const dynamic_array<uint8_t>& Stream()
 {
-    static const dynamic_array<uint8_t> bytes = [] {
+    static const dynamic_array<uint8_t> bytes = []
+    {
         dynamic_array<uint8_t> out;
         MemoryCacheWriter sink(out);
         StreamWriteTransfer writer;

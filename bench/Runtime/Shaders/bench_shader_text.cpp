@@ -58,7 +58,8 @@ std::vector<std::string> ReadCorpus()
 // The corpus repeated until the texts add up to 1 MiB.
 const std::vector<std::string>& Texts()
 {
-    static const std::vector<std::string> texts = [] {
+    static const std::vector<std::string> texts = []
+    {
         const std::vector<std::string> corpus = ReadCorpus();
         std::vector<std::string> repeated;
         size_t total = 0;

@@ -34,8 +34,8 @@ constexpr int kSize = 16;
 
 std::string Paragraph()
 {
-    const std::string words[] = {"Velora", "stage", "lights", "fans", "wave", "AVATAR", "Tokyo", "encore",
-                                 "Wave", "To", "Yes", "AV", "kerning", "glyph"};
+    const std::string words[] = {"Velora", "stage", "lights", "fans", "wave", "AVATAR",  "Tokyo",
+                                 "encore", "Wave",  "To",     "Yes",  "AV",   "kerning", "glyph"};
     std::string text;
     for (size_t i = 0; text.size() < 2000; ++i)
         text += words[(i * 7) % 14] + (i % 9 == 8 ? ". " : " ");
@@ -60,7 +60,8 @@ struct Setup
 
 Setup& Shared()
 {
-    static Setup* setup = [] {
+    static Setup* setup = []
+    {
         auto* s = new Setup();
         Thread::SetMainThreadID();
         GetMemoryManager().ThreadInitialize();
@@ -87,8 +88,8 @@ Setup& Shared()
         s->font->m_FontSize = kSize;
         s->font->m_FontNames.push_back(EngineString("DejaVu Sans"));
         s->font->m_FontData.assign(data.begin(), data.end());
-        s->font->m_Texture = static_cast<Texture*>(
-            Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        s->font->m_Texture =
+            static_cast<Texture*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         // The pairs the paragraph uses, as the font's stored kerning.
         for (size_t i = 1; i < s->text.size(); ++i)
         {
@@ -174,7 +175,7 @@ void Layout_FreeType(benchmark::State& state)
     state.counters["quads"] = quads;
     state.SetItemsProcessed(state.iterations() * int64_t(s.text.size()));
 }
-}  // namespace
+} // namespace
 
 BENCHMARK(Layout_Ours)->Name("Paragraph2000/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(Layout_FreeType)->Name("Paragraph2000/freetype")->Unit(benchmark::kMicrosecond);

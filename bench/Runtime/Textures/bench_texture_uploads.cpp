@@ -28,7 +28,8 @@ constexpr int kSize = 512;
 
 void StartEngine()
 {
-    static const bool started = [] {
+    static const bool started = []
+    {
         Thread::SetMainThreadID();
         GetMemoryManager().ThreadInitialize();
         RunInitCallbacks();

@@ -2,7 +2,8 @@
 // would otherwise call: libswscale's bilinear scaler on the same RGBA
 // picture, and libpng's read loop into a plain buffer on the same file.
 // Each side's result is checked against the other before timing.
-extern "C" {
+extern "C"
+{
 #include <libswscale/swscale.h>
 }
 #include <png.h>
@@ -86,7 +87,8 @@ struct ScaleInputs
 
 ScaleInputs& Scale()
 {
-    static ScaleInputs* inputs = [] {
+    static ScaleInputs* inputs = []
+    {
         StartEngine();
         ScaleInputs* made = new ScaleInputs;
         made->Ours();
@@ -187,7 +189,8 @@ struct PngInputs
 
 PngInputs& Png()
 {
-    static PngInputs* inputs = [] {
+    static PngInputs* inputs = []
+    {
         StartEngine();
         PngInputs* made = new PngInputs;
         if (!DecodeImageFileIntoImage(made->ours, made->file.data(), made->file.size()) ||

@@ -17,22 +17,27 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kFileBytes = 64u << 20;
 
-struct World {
+struct World
+{
     TemporaryFolder folder{"velora-bench-download"};
     std::unique_ptr<velora::service::WebService> service;
     std::string url;
 
-    World() {
+    World()
+    {
         std::filesystem::create_directories(folder / "media");
         {
             std::ofstream out(folder / "media/big.mp4", std::ios::binary);
             std::string chunk(1 << 20, '\0');
-            for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>((i * 131) ^ (i >> 9));
-            for (std::size_t i = 0; i < kFileBytes / chunk.size(); ++i) out << chunk;
+            for (std::size_t i = 0; i < chunk.size(); ++i)
+                chunk[i] = static_cast<char>((i * 131) ^ (i >> 9));
+            for (std::size_t i = 0; i < kFileBytes / chunk.size(); ++i)
+                out << chunk;
         }
         Sandbox::setRootPath(folder / "sandbox");
         NetworkReachability::setStatusSource(std::make_shared<FixedNetworkStatusSource>(NetworkStatus::wiFi()));
@@ -41,25 +46,30 @@ struct World {
         options.mediaDir = folder / "media";
         service = std::make_unique<velora::service::WebService>(options);
         std::string error;
-        if (!service->start(error)) std::abort();
+        if (!service->start(error))
+            std::abort();
         url = service->root() + "media/big.mp4";
     }
-    static World& shared() {
+    static World& shared()
+    {
         static World world;
         return world;
     }
 };
 
-void ours(benchmark::State& state) {
+void ours(benchmark::State& state)
+{
     World& world = World::shared();
     auto manager = DownloadManager::sharedDownloadManager();
     bool finished = false;
-    auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
-        kDownloadFinishNotification, nullptr, [&](const NSNotification&) {
-            finished = true;
-            NSRunLoop::mainRunLoop()->stop();
-        });
-    for (auto _ : state) {
+    auto token = NSNotificationCenter::defaultCenter()->addObserverForName(kDownloadFinishNotification, nullptr,
+                                                                           [&](const NSNotification&)
+                                                                           {
+                                                                               finished = true;
+                                                                               NSRunLoop::mainRunLoop()->stop();
+                                                                           });
+    for (auto _ : state)
+    {
         auto item = std::make_shared<DownloadModel>();
         item->setVideocode("big");
         item->setVideoUrl(world.url);
@@ -67,19 +77,23 @@ void ours(benchmark::State& state) {
         finished = false;
         manager->downLoadRequst(item);
         NSRunLoop::mainRunLoop()->run();
-        if (!finished) state.SkipWithError("the download did not finish");
+        if (!finished)
+            state.SkipWithError("the download did not finish");
     }
     NSNotificationCenter::defaultCenter()->removeObserver(token);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
 }
 
-void curl(benchmark::State& state) {
+void curl(benchmark::State& state)
+{
     World& world = World::shared();
     const std::string out = world.folder / "curl.out";
     const std::string command = "curl -s -o '" + out + "' '" + world.url + "'";
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         std::filesystem::remove(out);
-        if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("curl failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
 }

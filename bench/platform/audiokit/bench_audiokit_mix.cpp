@@ -106,9 +106,17 @@ void Mix_OpenAL(benchmark::State& state)
             state.SkipWithError("no loopback device");
             return;
         }
-        const ALCint attributes[] = {ALC_FREQUENCY, kOutputRate, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                     ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_MONO_SOURCES, kVoices,
-                                     ALC_HRTF_SOFT, ALC_FALSE, 0};
+        const ALCint attributes[] = {ALC_FREQUENCY,
+                                     kOutputRate,
+                                     ALC_FORMAT_CHANNELS_SOFT,
+                                     ALC_STEREO_SOFT,
+                                     ALC_FORMAT_TYPE_SOFT,
+                                     ALC_FLOAT_SOFT,
+                                     ALC_MONO_SOURCES,
+                                     kVoices,
+                                     ALC_HRTF_SOFT,
+                                     ALC_FALSE,
+                                     0};
         ALCcontext* context = alcCreateContext(device, attributes);
         alcMakeContextCurrent(context);
         ALuint buffer = 0;

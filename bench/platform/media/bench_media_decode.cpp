@@ -11,7 +11,8 @@
 #include "tests/support/media/TestMedia.h"
 #include "tests/support/sandbox/TemporarySandbox.h"
 
-extern "C" {
+extern "C"
+{
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
@@ -29,11 +30,14 @@ extern "C" {
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
-const std::string& clip() {
+const std::string& clip()
+{
     static TemporaryFolder folder{"velora-bench-media"};
-    static const std::string path = [] {
+    static const std::string path = []
+    {
         const std::string p = folder / "clip720.mp4";
         TestVideoSpec spec;
         spec.width = 1280;
@@ -41,7 +45,8 @@ const std::string& clip() {
         spec.seconds = 8;
         spec.tone = false;
         std::string error;
-        if (!makeTestVideo(p, spec, &error)) {
+        if (!makeTestVideo(p, spec, &error))
+        {
             std::fprintf(stderr, "the benchmark clip could not be made: %s\n", error.c_str());
             std::exit(1);
         }
@@ -56,15 +61,18 @@ const bool g_ClipMade = !clip().empty();
 // Every frame of the clip, counted: each side must decode them all.
 constexpr std::int64_t kClipFrames = 8 * 25;
 
-void checkFrames(benchmark::State& state, std::int64_t frames) {
+void checkFrames(benchmark::State& state, std::int64_t frames)
+{
     if (frames != kClipFrames * static_cast<std::int64_t>(state.iterations()))
         state.SkipWithError("not every frame was decoded");
 }
 
-void ours(benchmark::State& state) {
+void ours(benchmark::State& state)
+{
     auto url = NSURL::fileURLWithPath(clip());
     std::int64_t frames = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         const auto start = std::chrono::steady_clock::now();
         auto asset = AVURLAsset::URLAssetWithURLOptions(url);
         auto reader = AVAssetReader::assetReaderWithAssetError(asset, nullptr);
@@ -73,7 +81,8 @@ void ours(benchmark::State& state) {
         output->setAlwaysCopiesSampleData(false);
         reader->addOutput(output);
         reader->startReading();
-        while (CMSampleBufferRef sample = output->copyNextSampleBuffer()) {
+        while (CMSampleBufferRef sample = output->copyNextSampleBuffer())
+        {
             benchmark::DoNotOptimize(sample->imageBuffer->data());
             ++frames;
         }
@@ -83,9 +92,11 @@ void ours(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
-void ffmpeg(benchmark::State& state) {
+void ffmpeg(benchmark::State& state)
+{
     std::int64_t frames = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         const auto start = std::chrono::steady_clock::now();
         AVFormatContext* format = nullptr;
         avformat_open_input(&format, clip().c_str(), nullptr, nullptr);
@@ -94,20 +105,22 @@ void ffmpeg(benchmark::State& state) {
         const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
         AVCodecContext* context = avcodec_alloc_context3(codec);
         avcodec_parameters_to_context(context, format->streams[index]->codecpar);
-        context->thread_count = 0;  // as the ffmpeg tools: one thread per core and one more
+        context->thread_count = 0; // as the ffmpeg tools: one thread per core and one more
         context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         avcodec_open2(context, codec, nullptr);
         AVPacket* packet = av_packet_alloc();
         AVFrame* frame = av_frame_alloc();
         SwsContext* scaler = nullptr;
         std::vector<std::uint8_t> bgra;
-        auto drain = [&] {
-            while (avcodec_receive_frame(context, frame) == 0) {
+        auto drain = [&]
+        {
+            while (avcodec_receive_frame(context, frame) == 0)
+            {
                 scaler = sws_getCachedContext(scaler, frame->width, frame->height,
                                               static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
                                               AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
                 const int stride = (frame->width * 4 + 63) / 64 * 64;
-                bgra.resize(static_cast<std::size_t>(stride) * frame->height);  // a fresh frame's buffer
+                bgra.resize(static_cast<std::size_t>(stride) * frame->height); // a fresh frame's buffer
                 std::uint8_t* planes[4] = {bgra.data()};
                 int strides[4] = {stride};
                 sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
@@ -115,8 +128,10 @@ void ffmpeg(benchmark::State& state) {
                 ++frames;
             }
         };
-        while (av_read_frame(format, packet) >= 0) {
-            if (packet->stream_index == index) avcodec_send_packet(context, packet);
+        while (av_read_frame(format, packet) >= 0)
+        {
+            if (packet->stream_index == index)
+                avcodec_send_packet(context, packet);
             av_packet_unref(packet);
             drain();
         }
@@ -135,19 +150,23 @@ void ffmpeg(benchmark::State& state) {
 
 // The command line's own measure of its decoding ("rtime=" of -benchmark),
 // and the frames it wrote ("frame=" of -stats on the last progress line).
-bool runFFmpegNull(bool bgra, double& seconds, std::int64_t& frames) {
+bool runFFmpegNull(bool bgra, double& seconds, std::int64_t& frames)
+{
     int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return false;
+    if (::pipe(pipeEnds) != 0)
+        return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     const std::string input = clip();
     std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-hide_banner", "-benchmark", "-i", input};
-    if (bgra) arguments.insert(arguments.end(), {"-pix_fmt", "bgra"});
+    if (bgra)
+        arguments.insert(arguments.end(), {"-pix_fmt", "bgra"});
     arguments.insert(arguments.end(), {"-f", "null", "-"});
     std::vector<char*> argv;
-    for (auto& a : arguments) argv.push_back(a.data());
+    for (auto& a : arguments)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     const bool spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ) == 0;
@@ -155,15 +174,19 @@ bool runFFmpegNull(bool bgra, double& seconds, std::int64_t& frames) {
     ::close(pipeEnds[1]);
     std::string output;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;)
+    {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
         output.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(pipeEnds[0]);
     int status = 0;
     if (spawned)
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        {
         }
     const std::size_t rtime = output.rfind("rtime=");
     const std::size_t frame = output.rfind("frame=");
@@ -176,12 +199,15 @@ bool runFFmpegNull(bool bgra, double& seconds, std::int64_t& frames) {
 }
 
 // range(0): 1 to have the command line convert to BGRA as well.
-void ffmpegNull(benchmark::State& state) {
+void ffmpegNull(benchmark::State& state)
+{
     std::int64_t frames = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         double seconds = 0;
         std::int64_t written = 0;
-        if (!runFFmpegNull(state.range(0) != 0, seconds, written)) {
+        if (!runFFmpegNull(state.range(0) != 0, seconds, written))
+        {
             state.SkipWithError("ffmpeg did not run");
             return;
         }

@@ -8,34 +8,43 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-struct Setup {
+struct Setup
+{
     std::shared_ptr<EAGLContext> context = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES3);
     CVPixelBufferRef frame;
-    Setup() {
+    Setup()
+    {
         if (!context || !EAGLContext::setCurrentContext(context) ||
-            CVPixelBufferCreate(nullptr, kWidth, kHeight, kCVPixelFormatType_32BGRA, nullptr, &frame) != kCVReturnSuccess) {
+            CVPixelBufferCreate(nullptr, kWidth, kHeight, kCVPixelFormatType_32BGRA, nullptr, &frame) !=
+                kCVReturnSuccess)
+        {
             std::fprintf(stderr, "no GLES context for the benchmark\n");
             std::exit(1);
         }
-        for (std::size_t i = 0; i < frame->bytesPerRow() * kHeight; ++i) frame->data()[i] = static_cast<std::uint8_t>(i * 7);
+        for (std::size_t i = 0; i < frame->bytesPerRow() * kHeight; ++i)
+            frame->data()[i] = static_cast<std::uint8_t>(i * 7);
     }
 };
 
-Setup& setup() {
+Setup& setup()
+{
     static Setup s;
     return s;
 }
 
-void ours(benchmark::State& state) {
+void ours(benchmark::State& state)
+{
     Setup& s = setup();
     CVOpenGLESTextureCacheRef cache;
     CVOpenGLESTextureCacheCreate(nullptr, nullptr, s.context, nullptr, &cache);
     CVOpenGLESTextureRef texture;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         texture.reset();
         CVOpenGLESTextureCacheFlush(cache, 0);
         CVOpenGLESTextureCacheCreateTextureFromImage(nullptr, cache, s.frame, nullptr, GL_TEXTURE_2D, GL_RGBA, kWidth,
@@ -46,13 +55,15 @@ void ours(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
 
-void plain(benchmark::State& state) {
+void plain(benchmark::State& state)
+{
     Setup& s = setup();
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_BGRA_EXT, GL_UNSIGNED_BYTE, s.frame->data());
         glFinish();
     }

@@ -18,20 +18,24 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kFrameWidth = 1920, kFrameHeight = 960;
-constexpr int kViewWidth = 1334, kViewHeight = 750;  // pixels: 667 x 375 points at 2x
+constexpr int kViewWidth = 1334, kViewHeight = 750; // pixels: 667 x 375 points at 2x
 
 // The equirectangular pattern: red along the longitude, green along the latitude.
-CVPixelBufferRef patternFrame() {
+CVPixelBufferRef patternFrame()
+{
     CVPixelBufferRef frame;
     if (CVPixelBufferCreate(nullptr, kFrameWidth, kFrameHeight, kCVPixelFormatType_32BGRA, nullptr, &frame) !=
         kCVReturnSuccess)
         std::abort();
-    for (int y = 0; y < kFrameHeight; ++y) {
+    for (int y = 0; y < kFrameHeight; ++y)
+    {
         std::uint8_t* row = frame->data() + y * frame->bytesPerRow();
-        for (int x = 0; x < kFrameWidth; ++x) {
+        for (int x = 0; x < kFrameWidth; ++x)
+        {
             row[4 * x + 0] = 128;
             row[4 * x + 1] = static_cast<std::uint8_t>(255 * y / kFrameHeight);
             row[4 * x + 2] = static_cast<std::uint8_t>(255 * x / kFrameWidth);
@@ -56,7 +60,8 @@ out vec4 colour;
 void main() { colour = vec4(texture(frame, uv).rgb, 1.0); }
 )";
 
-GLuint plainShader(GLenum kind, const char* source) {
+GLuint plainShader(GLenum kind, const char* source)
+{
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
@@ -64,15 +69,18 @@ GLuint plainShader(GLenum kind, const char* source) {
 }
 
 // The hand-written loop's objects, on a context of its own.
-struct Plain {
+struct Plain
+{
     std::shared_ptr<EAGLContext> context = EAGLContext::initWithAPI(kEAGLRenderingAPIOpenGLES3);
     GLuint program = 0, texture = 0, vertices = 0, indices = 0, framebuffer = 0, colour = 0;
     GLsizei count = 0;
     GLint matrix = -1;
     std::vector<std::uint32_t> picture = std::vector<std::uint32_t>(kViewWidth * kViewHeight);
 
-    Plain() {
-        if (!context || !EAGLContext::setCurrentContext(context)) std::abort();
+    Plain()
+    {
+        if (!context || !EAGLContext::setCurrentContext(context))
+            std::abort();
         program = glCreateProgram();
         glAttachShader(program, plainShader(GL_VERTEX_SHADER, kPlainVertex));
         glAttachShader(program, plainShader(GL_FRAGMENT_SHADER, kPlainFragment));
@@ -115,25 +123,30 @@ struct Plain {
         EAGLContext::setCurrentContext(nullptr);
     }
 
-    void frame(const CVPixelBufferRef& frame) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kFrameWidth, kFrameHeight, GL_BGRA_EXT, GL_UNSIGNED_BYTE, frame->data());
+    void frame(const CVPixelBufferRef& frame)
+    {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kFrameWidth, kFrameHeight, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                        frame->data());
         glClear(GL_COLOR_BUFFER_BIT);
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, nullptr);
         glReadPixels(0, 0, kViewWidth, kViewHeight, GL_BGRA_EXT, GL_UNSIGNED_BYTE, picture.data());
     }
 };
 
-struct Setup {
+struct Setup
+{
     CVPixelBufferRef frame;
     std::shared_ptr<SphereVideoView> view;
     Plain plain;
 
-    Setup() {
+    Setup()
+    {
         UIScreen::setMainScreenSize({375, 667}, 2);
         frame = patternFrame();
         view = std::make_shared<SphereVideoView>(CGRect{{0, 0}, {667, 375}});
         view->setFollowsAttitude(false);
-        if (!view->drawFrame(frame)) {
+        if (!view->drawFrame(frame))
+        {
             std::fprintf(stderr, "the view drew nothing: no GLES here?\n");
             std::exit(1);
         }
@@ -145,16 +158,20 @@ struct Setup {
         int worst = 0;
         for (std::size_t i = 0; i < ours.size(); ++i)
             for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(int((ours[i] >> shift) & 255) - int((plain.picture[i] >> shift) & 255)));
-        if (ours.size() != plain.picture.size() || worst > 2) {
+                worst =
+                    std::max(worst, std::abs(int((ours[i] >> shift) & 255) - int((plain.picture[i] >> shift) & 255)));
+        if (ours.size() != plain.picture.size() || worst > 2)
+        {
             std::fprintf(stderr, "the pictures differ (by %d)\n", worst);
             std::exit(1);
         }
     }
 };
 
-Setup& setup() {
-    static Setup* s = [] {
+Setup& setup()
+{
+    static Setup* s = []
+    {
         // Rasterising on the calling thread keeps the busy machine's
         // scheduling of the driver's own threads out of the timings.
         setenv("LP_NUM_THREADS", "0", 0);
@@ -163,18 +180,23 @@ Setup& setup() {
     return *s;
 }
 
-void ours(benchmark::State& state) {
+void ours(benchmark::State& state)
+{
     Setup& s = setup();
-    for (auto _ : state) {
-        if (!s.view->drawFrame(s.frame)) state.SkipWithError("nothing drawn");
+    for (auto _ : state)
+    {
+        if (!s.view->drawFrame(s.frame))
+            state.SkipWithError("nothing drawn");
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void plain(benchmark::State& state) {
+void plain(benchmark::State& state)
+{
     Setup& s = setup();
     EAGLContext::setCurrentContext(s.plain.context);
-    for (auto _ : state) s.plain.frame(s.frame);
+    for (auto _ : state)
+        s.plain.frame(s.frame);
     EAGLContext::setCurrentContext(nullptr);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -24,7 +24,8 @@ struct BenchNode : ZarvikObject
 
 ZarvikClass* BenchNodeClass()
 {
-    static ZarvikClass* klass = [] {
+    static ZarvikClass* klass = []
+    {
         zarvik_init("Bench Domain");
         ZarvikClass* made = zarvik::ClassDef<BenchNode>(zarvik::register_image("Bench.dll"), "Bench", "Node")
                                 .field("value", &BenchNode::value)
@@ -110,7 +111,7 @@ void ICallDirect(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(x = BenchNativeTwice(x) & 0xFFFF);
 }
-}  // namespace
+} // namespace
 
 BENCHMARK(AllocOurs)->Name("Alloc/ours/1M")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(AllocGCMalloc)->Name("Alloc/gc_malloc/1M")->Unit(benchmark::kMillisecond)->Repetitions(5);

@@ -116,10 +116,7 @@ void ReadEverything(ArchiveStorageReader& reader)
 class OutputListener : public IArchiveStorageConverterListener
 {
 public:
-    explicit OutputListener(int code)
-        : m_Code(code)
-    {
-    }
+    explicit OutputListener(int code) : m_Code(code) {}
     bool OnArchiveInfoRead(ArchiveStorageConverter& converter, ArchiveStorageReader&) override
     {
         return converter.OpenOutput("mem:/converted.kovex3d", m_Code, 4096);

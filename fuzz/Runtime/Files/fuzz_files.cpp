@@ -30,7 +30,7 @@ int Silence(int, const char*, va_list)
     return 0;
 }
 
-std::string g_Scratch;  // the disk folder of this process
+std::string g_Scratch; // the disk folder of this process
 
 void Check(bool condition)
 {
@@ -76,7 +76,8 @@ struct Model
     void RemoveContents(const std::string& path)
     {
         const std::string prefix = path + "/";
-        for (auto it = nodes.lower_bound(prefix); it != nodes.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
+        for (auto it = nodes.lower_bound(prefix);
+             it != nodes.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
             it = nodes.erase(it);
     }
     std::set<std::string> Children(const std::string& folder) const
@@ -141,74 +142,73 @@ void RunOperations(Input& input, bool onDisk)
         const Model::Node* node = model.Find(relative);
         switch (operation)
         {
-            case 0:  // write a whole file
+        case 0: // write a whole file
+        {
+            std::string data;
+            for (size_t length = input.Next() % 48; length > 0 && !input.Empty(); --length)
+                data += static_cast<char>(input.Next());
+            const bool expected = (node == nullptr || !node->folder) && model.ParentAllows(relative);
+            Check(WriteBytesToFile(data.data(), data.size(), path.c_str()) == expected);
+            if (expected)
+                model.nodes[relative] = Model::Node{false, data};
+            break;
+        }
+        case 1: // create a folder
+        {
+            FileSystemEntry entry(path.c_str());
+            const bool expected = node == nullptr && model.ParentAllows(relative);
+            Check(entry.handler->CreateAsDir(entry) == expected);
+            if (expected)
+                model.nodes[relative] = Model::Node{true, {}};
+            break;
+        }
+        case 2: // delete
+        {
+            const bool recursive = (input.Next() & 1) != 0;
+            const bool expected = node != nullptr && (!node->folder || recursive || !model.HasContents(relative));
+            Check(fileSystem->Delete(path.c_str(), recursive) == expected);
+            if (expected)
             {
-                std::string data;
-                for (size_t length = input.Next() % 48; length > 0 && !input.Empty(); --length)
-                    data += static_cast<char>(input.Next());
-                const bool expected = (node == nullptr || !node->folder) && model.ParentAllows(relative);
-                Check(WriteBytesToFile(data.data(), data.size(), path.c_str()) == expected);
-                if (expected)
-                    model.nodes[relative] = Model::Node{false, data};
-                break;
+                if (node->folder)
+                    model.RemoveContents(relative);
+                model.nodes.erase(relative);
             }
-            case 1:  // create a folder
+            break;
+        }
+        case 3: // list a folder (or the work folder)
+        {
+            const std::string folder = (input.Next() & 1) ? relative : std::string();
+            const Model::Node* listed = model.Find(folder);
+            const bool expected = folder.empty() || (listed != nullptr && (listed->folder || !onDisk));
+            dynamic_array<FileEntryInfo> items(MemLabel::DynamicArray);
+            const std::string listedPath = folder.empty() ? root : root + "/" + folder;
+            const bool listedOk = fileSystem->Enumerate(listedPath.c_str(), items, false, 0);
+            Check(listedOk == expected);
+            if (!listedOk)
+                break;
+            std::set<std::string> names;
+            for (const FileEntryInfo& item : items)
             {
-                FileSystemEntry entry(path.c_str());
-                const bool expected = node == nullptr && model.ParentAllows(relative);
-                Check(entry.handler->CreateAsDir(entry) == expected);
-                if (expected)
-                    model.nodes[relative] = Model::Node{true, {}};
-                break;
+                const std::string_view itemPath(item.path);
+                const size_t slash = itemPath.rfind('/');
+                names.insert(std::string(slash == std::string_view::npos ? itemPath : itemPath.substr(slash + 1)));
             }
-            case 2:  // delete
+            Check(names == model.Children(folder));
+            break;
+        }
+        default: // read back what the model holds
+        {
+            Check(IsFileCreated(path.c_str()) == (node != nullptr && !node->folder));
+            Check(IsDirectoryCreated(path.c_str()) == (node != nullptr && node->folder));
+            if (node != nullptr && !node->folder)
             {
-                const bool recursive = (input.Next() & 1) != 0;
-                const bool expected = node != nullptr && (!node->folder || recursive || !model.HasContents(relative));
-                Check(fileSystem->Delete(path.c_str(), recursive) == expected);
-                if (expected)
-                {
-                    if (node->folder)
-                        model.RemoveContents(relative);
-                    model.nodes.erase(relative);
-                }
-                break;
+                EngineString text;
+                Check(ReadTextFile(text, path.c_str()));
+                Check(std::string_view(text.c_str(), text.size()) == node->data);
+                Check(GetFileLength(path.c_str()) == node->data.size());
             }
-            case 3:  // list a folder (or the work folder)
-            {
-                const std::string folder = (input.Next() & 1) ? relative : std::string();
-                const Model::Node* listed = model.Find(folder);
-                const bool expected =
-                    folder.empty() || (listed != nullptr && (listed->folder || !onDisk));
-                dynamic_array<FileEntryInfo> items(MemLabel::DynamicArray);
-                const std::string listedPath = folder.empty() ? root : root + "/" + folder;
-                const bool listedOk = fileSystem->Enumerate(listedPath.c_str(), items, false, 0);
-                Check(listedOk == expected);
-                if (!listedOk)
-                    break;
-                std::set<std::string> names;
-                for (const FileEntryInfo& item : items)
-                {
-                    const std::string_view itemPath(item.path);
-                    const size_t slash = itemPath.rfind('/');
-                    names.insert(std::string(slash == std::string_view::npos ? itemPath : itemPath.substr(slash + 1)));
-                }
-                Check(names == model.Children(folder));
-                break;
-            }
-            default:  // read back what the model holds
-            {
-                Check(IsFileCreated(path.c_str()) == (node != nullptr && !node->folder));
-                Check(IsDirectoryCreated(path.c_str()) == (node != nullptr && node->folder));
-                if (node != nullptr && !node->folder)
-                {
-                    EngineString text;
-                    Check(ReadTextFile(text, path.c_str()));
-                    Check(std::string_view(text.c_str(), text.size()) == node->data);
-                    Check(GetFileLength(path.c_str()) == node->data.size());
-                }
-                break;
-            }
+            break;
+        }
         }
     }
 
@@ -285,10 +285,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WriteFile(g_Scratch + "/catalog/sub/y", "yyyyy");
     WriteFile(g_Scratch + "/secret", "outside");
     std::filesystem::create_symlink("../secret", g_Scratch + "/catalog/link");
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_Scratch, ignored);
-    });
+    std::atexit(
+        []
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(g_Scratch, ignored);
+        });
     return 0;
 }
 
@@ -299,15 +301,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Input input{data + 1, size - 1};
     switch (data[0] % 3)
     {
-        case 0:
-            RunOperations(input, false);
-            break;
-        case 1:
-            RunOperations(input, true);
-            break;
-        default:
-            CheckAssetName(input);
-            break;
+    case 0:
+        RunOperations(input, false);
+        break;
+    case 1:
+        RunOperations(input, true);
+        break;
+    default:
+        CheckAssetName(input);
+        break;
     }
     return 0;
 }

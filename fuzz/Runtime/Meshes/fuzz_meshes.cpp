@@ -70,39 +70,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(buffer.data() + offset, data + 2, size - 2);
     switch (mode)
     {
-        case 0:
-        case 1:
-        {
-            Mesh* mesh = NewMesh();
-            if (mode == 0)
-                ReadAt<StreamReadTransfer>(*mesh, buffer, offset);
-            else
-                ReadAt<StreamReadSwappedTransfer>(*mesh, buffer, offset);
-            // What a loaded mesh goes on to do with its data.
-            mesh->RecalculateBounds();
-            dynamic_array<uint32_t> triangles(MemLabel::TempAlloc);
-            mesh->GetTriangles(triangles);
-            mesh->GetPrimitiveCount();
-            DestroySingleObject(mesh);
-            break;
-        }
-        case 2:
-        {
-            CompressedMesh form;
-            ReadAt<StreamReadTransfer>(form, buffer, offset);
-            Mesh* mesh = NewMesh();
-            form.Decompress(*mesh);
-            DestroySingleObject(mesh);
-            break;
-        }
-        default:
-        {
-            CompressedAnimationCurve compressed;
-            ReadAt<StreamReadTransfer>(compressed, buffer, offset);
-            QuaternionCurve curve;
-            compressed.DecompressQuaternionCurve(curve);
-            break;
-        }
+    case 0:
+    case 1:
+    {
+        Mesh* mesh = NewMesh();
+        if (mode == 0)
+            ReadAt<StreamReadTransfer>(*mesh, buffer, offset);
+        else
+            ReadAt<StreamReadSwappedTransfer>(*mesh, buffer, offset);
+        // What a loaded mesh goes on to do with its data.
+        mesh->RecalculateBounds();
+        dynamic_array<uint32_t> triangles(MemLabel::TempAlloc);
+        mesh->GetTriangles(triangles);
+        mesh->GetPrimitiveCount();
+        DestroySingleObject(mesh);
+        break;
+    }
+    case 2:
+    {
+        CompressedMesh form;
+        ReadAt<StreamReadTransfer>(form, buffer, offset);
+        Mesh* mesh = NewMesh();
+        form.Decompress(*mesh);
+        DestroySingleObject(mesh);
+        break;
+    }
+    default:
+    {
+        CompressedAnimationCurve compressed;
+        ReadAt<StreamReadTransfer>(compressed, buffer, offset);
+        QuaternionCurve curve;
+        compressed.DecompressQuaternionCurve(curve);
+        break;
+    }
     }
     return 0;
 }

@@ -191,8 +191,10 @@ ZarvikClass* RegisterClasses()
                             .flags(kSerializableClass)
                             .done();
     ZarvikClass* empty = zarvik::ClassDef<FzEmpty>(engine, "Game", "Empty").flags(kSerializableClass).done();
-    ZarvikClass* group =
-        zarvik::ClassDef<FzGroup>(engine, "Game", "Group").field("items", &FzGroup::items).flags(kSerializableClass).done();
+    ZarvikClass* group = zarvik::ClassDef<FzGroup>(engine, "Game", "Group")
+                             .field("items", &FzGroup::items)
+                             .flags(kSerializableClass)
+                             .done();
     Retype(group, "items", ArrayOf(empty));
     ZarvikClass* list = zarvik::ClassDef<FzList>(zarvik_get_corlib(), "System.Collections.Generic", "List`1")
                             .field("_items", &FzList::_items, 1)
@@ -260,7 +262,8 @@ ZarvikClass* g_EveryRole = nullptr;
 
 const TypeTree& OwnTree()
 {
-    static const TypeTree tree = [] {
+    static const TypeTree tree = []
+    {
         Managed describe{zarvik_object_new(g_EveryRole), g_EveryRole};
         TypeTree generated;
         BuildTypeTree(describe, generated);
@@ -269,8 +272,11 @@ const TypeTree& OwnTree()
     return tree;
 }
 
-int Silence(int, const char*, va_list) { return 0; }
-}  // namespace
+int Silence(int, const char*, va_list)
+{
+    return 0;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -291,9 +297,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t end = 0;
     switch (data[0] % 3)
     {
-        case 0: end = ReadStream(into, bytes); break;
-        case 1: end = ReadStreamSwapped(into, bytes); break;
-        default: end = SafeRead(into, OwnTree(), bytes); break;
+    case 0:
+        end = ReadStream(into, bytes);
+        break;
+    case 1:
+        end = ReadStreamSwapped(into, bytes);
+        break;
+    default:
+        end = SafeRead(into, OwnTree(), bytes);
+        break;
     }
     // A reader never moves past its data, but for the padding of a last Align.
     if (end > bytes.size() + 3)

@@ -25,7 +25,8 @@ int Silence(int, const char*, va_list)
 
 const TypeTree& OwnTree()
 {
-    static const TypeTree tree = [] {
+    static const TypeTree tree = []
+    {
         EveryKindObject object;
         TypeTree generated;
         BuildTypeTree(object, generated);
@@ -91,50 +92,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     switch (mode)
     {
-        case 0:
-        {
-            EveryKindObject object;
-            const size_t end = swap ? ReadAt<StreamReadSwappedTransfer>(object, buffer, start)
-                                    : ReadAt<StreamReadTransfer>(object, buffer, start);
-            CheckConsumed(end, buffer.size());
+    case 0:
+    {
+        EveryKindObject object;
+        const size_t end = swap ? ReadAt<StreamReadSwappedTransfer>(object, buffer, start)
+                                : ReadAt<StreamReadTransfer>(object, buffer, start);
+        CheckConsumed(end, buffer.size());
+        break;
+    }
+    case 1:
+    {
+        EveryKindObject object;
+        CheckConsumed(SafeReadAt(object, OwnTree(), buffer, start, flags), buffer.size());
+        break;
+    }
+    default:
+    {
+        // A stored tree, then the object data it describes, starting at
+        // the offset from the tree's end.
+        static const int kVersions[] = {2, 3, 9, 10, 15, 17};
+        const int version = kVersions[data[1] % 6];
+        TypeTree stored;
+        const uint8_t* cursor = payload;
+        const uint8_t* end = payload + payloadSize;
+        if (!ReadTypeTree(stored, cursor, end, version, swap))
             break;
-        }
-        case 1:
+        if (cursor < payload || cursor > end)
+            abort();
+        // The names and navigation of every node stay inside the tree.
+        for (size_t i = 0; i < stored.GetNodeCount(); ++i)
         {
-            EveryKindObject object;
-            CheckConsumed(SafeReadAt(object, OwnTree(), buffer, start, flags), buffer.size());
-            break;
-        }
-        default:
-        {
-            // A stored tree, then the object data it describes, starting at
-            // the offset from the tree's end.
-            static const int kVersions[] = {2, 3, 9, 10, 15, 17};
-            const int version = kVersions[data[1] % 6];
-            TypeTree stored;
-            const uint8_t* cursor = payload;
-            const uint8_t* end = payload + payloadSize;
-            if (!ReadTypeTree(stored, cursor, end, version, swap))
-                break;
-            if (cursor < payload || cursor > end)
+            const TypeTreeIterator node(&stored, i);
+            if (node.Name() == nullptr || node.Type() == nullptr)
                 abort();
-            // The names and navigation of every node stay inside the tree.
-            for (size_t i = 0; i < stored.GetNodeCount(); ++i)
-            {
-                const TypeTreeIterator node(&stored, i);
-                if (node.Name() == nullptr || node.Type() == nullptr)
-                    abort();
-                node.Children();
-                node.Next();
-                node.Parent();
-            }
-            TypeTree::IsEqual(stored.Root(), OwnTree().Root());
-            const size_t treeEnd = static_cast<size_t>(cursor - payload);
-            const size_t objectStart = treeEnd + requested % (payloadSize - treeEnd + 1);
-            EveryKindObject object;
-            CheckConsumed(SafeReadAt(object, stored, buffer, objectStart, flags), buffer.size());
-            break;
+            node.Children();
+            node.Next();
+            node.Parent();
         }
+        TypeTree::IsEqual(stored.Root(), OwnTree().Root());
+        const size_t treeEnd = static_cast<size_t>(cursor - payload);
+        const size_t objectStart = treeEnd + requested % (payloadSize - treeEnd + 1);
+        EveryKindObject object;
+        CheckConsumed(SafeReadAt(object, stored, buffer, objectStart, flags), buffer.size());
+        break;
+    }
     }
     return 0;
 }

@@ -18,7 +18,10 @@
 
 namespace
 {
-int Quiet(int, const char*, va_list) { return 0; }
+int Quiet(int, const char*, va_list)
+{
+    return 0;
+}
 void IgnoreMessage(const char*, const char*, int, bool) {}
 
 std::vector<std::vector<uint8_t>> MakeSeeds()

@@ -25,11 +25,15 @@
 
 namespace
 {
-int Silence(int, const char*, va_list) { return 0; }
+int Silence(int, const char*, va_list)
+{
+    return 0;
+}
 
 Font* GridFont()
 {
-    static Font* font = [] {
+    static Font* font = []
+    {
         auto* f = static_cast<Font*>(Object::Produce(kClassFont, 0, MemLabel::BaseObject, kCreateObjectDefault));
         f->Reset();
         f->m_FontSize = 16;
@@ -47,7 +51,7 @@ Font* GridFont()
     }();
     return font;
 }
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

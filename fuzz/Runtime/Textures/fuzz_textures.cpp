@@ -21,18 +21,21 @@
 
 namespace
 {
-int Silence(int, const char*, va_list) { return 0; }
+int Silence(int, const char*, va_list)
+{
+    return 0;
+}
 
-const int kBlockFormats[] = {kTexFormatDXT1,       kTexFormatDXT3,         kTexFormatDXT5,        kTexFormatPVRTC2RGB,
-                             kTexFormatPVRTC2RGBA, kTexFormatPVRTC4RGB,    kTexFormatPVRTC4RGBA,  kTexFormatETC1RGB,
-                             kTexFormatETC2RGB,    kTexFormatETC2RGBA1,    kTexFormatETC2RGBA8,   kTexFormatASTC4x4RGB,
-                             kTexFormatASTC5x5RGBA, kTexFormatASTC6x6RGB,  kTexFormatASTC8x8RGBA, kTexFormatASTC10x10RGB,
-                             kTexFormatASTC12x12RGBA, kTexFormatEACR,      kTexFormatATCRGB};
-const TextureFormat kImageFormats[] = {kTexFormatAlpha8,  kTexFormatARGB4444, kTexFormatRGB24,    kTexFormatRGBA32,
-                                       kTexFormatARGB32,  kTexFormatARGBFloat, kTexFormatRGB565,  kTexFormatBGR24,
-                                       kTexFormatRGBA4444, kTexFormatBGRA32,  kTexFormatRHalf,    kTexFormatRGHalf,
-                                       kTexFormatRGBAHalf, kTexFormatRFloat,  kTexFormatRGFloat,  kTexFormatRGBAFloat,
-                                       kTexFormatPacked16, kTexFormatRGBFloat, kTexFormatABGR32};
+const int kBlockFormats[] = {
+    kTexFormatDXT1,         kTexFormatDXT3,          kTexFormatDXT5,        kTexFormatPVRTC2RGB,  kTexFormatPVRTC2RGBA,
+    kTexFormatPVRTC4RGB,    kTexFormatPVRTC4RGBA,    kTexFormatETC1RGB,     kTexFormatETC2RGB,    kTexFormatETC2RGBA1,
+    kTexFormatETC2RGBA8,    kTexFormatASTC4x4RGB,    kTexFormatASTC5x5RGBA, kTexFormatASTC6x6RGB, kTexFormatASTC8x8RGBA,
+    kTexFormatASTC10x10RGB, kTexFormatASTC12x12RGBA, kTexFormatEACR,        kTexFormatATCRGB};
+const TextureFormat kImageFormats[] = {kTexFormatAlpha8,   kTexFormatARGB4444,  kTexFormatRGB24,   kTexFormatRGBA32,
+                                       kTexFormatARGB32,   kTexFormatARGBFloat, kTexFormatRGB565,  kTexFormatBGR24,
+                                       kTexFormatRGBA4444, kTexFormatBGRA32,    kTexFormatRHalf,   kTexFormatRGHalf,
+                                       kTexFormatRGBAHalf, kTexFormatRFloat,    kTexFormatRGFloat, kTexFormatRGBAFloat,
+                                       kTexFormatPacked16, kTexFormatRGBFloat,  kTexFormatABGR32};
 
 void LoadFile(const uint8_t* data, size_t size)
 {
@@ -62,7 +65,8 @@ void DecodeBlocks(const uint8_t* data, size_t size)
     {
         std::vector<ColorRGBA32> colors(size_t(width) * height);
         GetImagePixels32(blocks.data(), width, height, format, 0, 0, width, height, colors.data());
-        GetImagePixels32(blocks.data(), width, height, format, width / 2, height / 3, (width + 1) / 2, 1, colors.data());
+        GetImagePixels32(blocks.data(), width, height, format, width / 2, height / 3, (width + 1) / 2, 1,
+                         colors.data());
         GetImagePixelBilinear(blocks.data(), width, height, format, data[1] & 1, 0.3f, 0.7f);
     }
 }
@@ -115,9 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> rest(data + 1, data + size);
     switch (data[0] % 3)
     {
-        case 0: LoadFile(rest.data(), rest.size()); break;
-        case 1: DecodeBlocks(rest.data(), rest.size()); break;
-        default: Blit(rest.data(), rest.size()); break;
+    case 0:
+        LoadFile(rest.data(), rest.size());
+        break;
+    case 1:
+        DecodeBlocks(rest.data(), rest.size());
+        break;
+    default:
+        Blit(rest.data(), rest.size());
+        break;
     }
     return 0;
 }

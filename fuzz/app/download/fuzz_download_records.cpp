@@ -12,21 +12,27 @@
 #include <cstdlib>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const bool quiet = (setDebugLogSink([](const std::string&) {}), true);
     (void)quiet;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const Value archive = NSKeyedUnarchiver::unarchiveObjectWithData(bytes);
-    for (const auto& [code, model] : NSKeyedUnarchiver::decodeDictionaryOfClass<DownloadModel>(archive)) {
-        if (!model) continue;
+    for (const auto& [code, model] : NSKeyedUnarchiver::decodeDictionaryOfClass<DownloadModel>(archive))
+    {
+        if (!model)
+            continue;
         (void)model->progress();
         (void)model->fieldDictionary();
         const Value again = NSKeyedArchiver::encodeObject(*model);
         auto back = NSKeyedUnarchiver::decodeDictionaryOfClass<DownloadModel>(Value::dict({{code, again}}));
-        if (back.size() != 1 || !back[0].second) abort();
-        for (int i = 0; i < DownloadModel::kFieldCount; ++i) {
+        if (back.size() != 1 || !back[0].second)
+            abort();
+        for (int i = 0; i < DownloadModel::kFieldCount; ++i)
+        {
             const auto field = static_cast<DownloadModel::Field>(i);
-            if (back[0].second->field(field) != model->field(field)) abort();
+            if (back[0].second->field(field) != model->field(field))
+                abort();
         }
     }
     return 0;

@@ -18,9 +18,11 @@
 #include <cstdint>
 #include <string_view>
 
-namespace {
+namespace
+{
 
-void readItemKind(std::string_view infotype) {
+void readItemKind(std::string_view infotype)
+{
     const ItemKind kind = itemKindOf(infotype);
     (void)infotypeValue(infotype);
     (void)badgeImageNameForKind(kind);
@@ -28,9 +30,12 @@ void readItemKind(std::string_view infotype) {
     (void)detailScreenNameForKind(kind);
 }
 
-void mapReplyValue(const Value& value) {
-    for (const auto& item : RecommendModel::objectArrayWithKeyValuesArray(value)) readItemKind(item->infotype);
-    if (auto item = RecommendModel::objectWithKeyValues(value)) readItemKind(item->infotype);
+void mapReplyValue(const Value& value)
+{
+    for (const auto& item : RecommendModel::objectArrayWithKeyValuesArray(value))
+        readItemKind(item->infotype);
+    if (auto item = RecommendModel::objectWithKeyValues(value))
+        readItemKind(item->infotype);
     (void)ColumnModel::objectArrayWithKeyValuesArray(value);
     (void)ColumnModel::objectWithKeyValues(value);
     (void)ChanelModel::objectWithKeyValues(value);
@@ -44,17 +49,24 @@ void mapReplyValue(const Value& value) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const bool quiet = (setDebugLogSink([](const std::string&) {}), true);
     (void)quiet;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto reply = NSJSONSerialization::JSONObjectWithData(bytes, NSJSONReadingAllowFragments);
-    if (!reply) return 0;
+    if (!reply)
+        return 0;
     mapReplyValue(*reply);
-    if (reply->isDictionary()) {
-        for (const auto& [key, value] : reply->dictionaryValue()) mapReplyValue(value);
-    } else if (reply->isArray()) {
-        for (const Value& value : reply->arrayValue()) mapReplyValue(value);
+    if (reply->isDictionary())
+    {
+        for (const auto& [key, value] : reply->dictionaryValue())
+            mapReplyValue(value);
+    }
+    else if (reply->isArray())
+    {
+        for (const Value& value : reply->arrayValue())
+            mapReplyValue(value);
     }
     return 0;
 }

@@ -24,17 +24,20 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const char* const kStoreTables[] = {"matchtable", "RUNNING", "NOTIFY"};
 
-struct StoreInput {
+struct StoreInput
+{
     const uint8_t* data;
     size_t size;
     size_t at = 0;
     bool empty() const { return at >= size; }
     uint8_t byte() { return at < size ? data[at++] : 0; }
-    std::string bytes(size_t count) {
+    std::string bytes(size_t count)
+    {
         count = std::min(count, size - std::min(at, size));
         std::string taken(reinterpret_cast<const char*>(data + at), count);
         at += count;
@@ -42,53 +45,68 @@ struct StoreInput {
     }
 };
 
-Value storedValue(StoreInput& input) {
-    switch (input.byte() % 5) {
-        case 0: return Value();
-        case 1: {
-            long long integer = 0;
-            const std::string raw = input.bytes(sizeof integer);
-            std::memcpy(&integer, raw.data(), raw.size());
-            return Value(integer);
-        }
-        case 2: {
-            double real = 0;
-            const std::string raw = input.bytes(sizeof real);
-            std::memcpy(&real, raw.data(), raw.size());
-            return Value(real);
-        }
-        case 3: return Value(input.bytes(input.byte()));
-        default: {
-            const std::string raw = input.bytes(input.byte());
-            return Value(Value::Bytes(raw.begin(), raw.end()));
-        }
+Value storedValue(StoreInput& input)
+{
+    switch (input.byte() % 5)
+    {
+    case 0:
+        return Value();
+    case 1:
+    {
+        long long integer = 0;
+        const std::string raw = input.bytes(sizeof integer);
+        std::memcpy(&integer, raw.data(), raw.size());
+        return Value(integer);
+    }
+    case 2:
+    {
+        double real = 0;
+        const std::string raw = input.bytes(sizeof real);
+        std::memcpy(&real, raw.data(), raw.size());
+        return Value(real);
+    }
+    case 3:
+        return Value(input.bytes(input.byte()));
+    default:
+    {
+        const std::string raw = input.bytes(input.byte());
+        return Value(Value::Bytes(raw.begin(), raw.end()));
+    }
     }
 }
 
-std::vector<std::string> columnsOf(SqliteDatabase& db, const char* table) {
+std::vector<std::string> columnsOf(SqliteDatabase& db, const char* table)
+{
     std::vector<std::string> columns;
     if (auto rows = db.executeQuery(std::string("pragma table_info(") + table + ")"))
-        while (rows->next()) columns.push_back(rows->stringForColumn("name"));
+        while (rows->next())
+            columns.push_back(rows->stringForColumn("name"));
     return columns;
 }
 
-void addDescribedRows(StoreInput& input) {
+void addDescribedRows(StoreInput& input)
+{
     const auto db = SDBManager::defaultDBManager()->dataBase();
-    if (!db) return;
+    if (!db)
+        return;
     MaraDB::instance()->createTable();
     std::vector<std::string> columnsByTable[3];
-    for (int table = 0; table < 3; ++table) columnsByTable[table] = columnsOf(*db, kStoreTables[table]);
+    for (int table = 0; table < 3; ++table)
+        columnsByTable[table] = columnsOf(*db, kStoreTables[table]);
     // One transaction: a commit per row would spend the run on journal files.
     db->executeUpdate("begin");
-    for (int row = 0; row < 256 && !input.empty(); ++row) {
+    for (int row = 0; row < 256 && !input.empty(); ++row)
+    {
         const int which = input.byte() % 3;
         const char* table = kStoreTables[which];
         const std::vector<std::string>& columns = columnsByTable[which];
-        if (columns.empty()) continue;
+        if (columns.empty())
+            continue;
         std::string sql = std::string("insert into ") + table + " (";
         std::string marks;
         SqliteArguments values;
-        for (const std::string& column : columns) {
+        for (const std::string& column : columns)
+        {
             sql += (values.empty() ? "" : ",") + column;
             marks += values.empty() ? "?" : ",?";
             values.push_back(storedValue(input));
@@ -98,13 +116,17 @@ void addDescribedRows(StoreInput& input) {
     db->executeUpdate("commit");
 }
 
-void checkRecords(const Value& list) {
-    if (!list.isArray()) abort();
+void checkRecords(const Value& list)
+{
+    if (!list.isArray())
+        abort();
     for (const Value& record : list.arrayValue())
-        if (!record.isDictionary()) abort();
+        if (!record.isDictionary())
+            abort();
 }
 
-void readEverything() {
+void readEverything()
+{
     const auto store = MaraDB::instance();
     checkRecords(store->getMatchList());
     checkRecords(store->getRunRecordList());
@@ -114,13 +136,16 @@ void readEverything() {
     (void)store->getRidWithStarttime("1");
     VornDataSqliteManager manager("fuzz.sqlite");
     (void)manager.getdbInfor();
-    for (const char* table : kStoreTables) (void)manager.selectAllDataFromTable(table);
+    for (const char* table : kStoreTables)
+        (void)manager.selectAllDataFromTable(table);
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string documents = [] {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string documents = []
+    {
         setDebugLogSink([](const std::string&) {});
         const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         const fs::path root = base / ("velora-fuzz-store-" + std::to_string(::getpid()));
@@ -128,16 +153,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fs::create_directories(Sandbox::documentsPath());
         return Sandbox::documentsPath();
     }();
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const std::string file = documents + "/fuzz.sqlite";
     std::error_code ignored;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(file + suffix, ignored);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        fs::remove(file + suffix, ignored);
     StoreInput input{data + 1, size - 1};
     if (data[0] % 2 == 0)
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(input.data),
-                                                    static_cast<std::streamsize>(input.size));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(input.data), static_cast<std::streamsize>(input.size));
     SDBManager::defaultDBManager()->initializeDBWithName(std::string("fuzz"));
-    if (data[0] % 2 == 1) addDescribedRows(input);
+    if (data[0] % 2 == 1)
+        addDescribedRows(input);
     readEverything();
     SDBManager::defaultDBManager()->close();
     return 0;

@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FMOD::System* system = [] {
+    static FMOD::System* system = []
+    {
         FMOD::SetOfflineRendering(true);
         FMOD::System* made = nullptr;
         FMOD::System_Create(&made);

@@ -4,8 +4,10 @@
 
 #include "platform/foundation/DebugLog.h"
 
-inline void silenceDebugLogOnce() {
-    static const bool silenced = [] {
+inline void silenceDebugLogOnce()
+{
+    static const bool silenced = []
+    {
         setDebugLogSink([](const std::string&) {});
         return true;
     }();

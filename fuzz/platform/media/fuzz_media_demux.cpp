@@ -13,22 +13,26 @@
 #include <string>
 #include <unistd.h>
 
-extern "C" {
+extern "C"
+{
 #include <libavutil/log.h>
 }
 
 namespace fs = std::filesystem;
 using namespace media_internal;
 
-namespace {
+namespace
+{
 
 // Enough frames and chunks to pass the header into the packets.
 constexpr int kMediaFuzzSteps = 12;
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = [] {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = []
+    {
         av_log_set_level(AV_LOG_QUIET);
         const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         return (base / ("velora-fuzz-media-" + std::to_string(::getpid()) + ".mp4")).string();
@@ -39,24 +43,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     MediaInfo info;
     std::string error;
-    if (!probeMedia(url, info, error)) {
-        if (error.empty()) abort();  // every refusal says why
+    if (!probeMedia(url, info, error))
+    {
+        if (error.empty())
+            abort(); // every refusal says why
         return 0;
     }
     VideoDecoder video;
-    if (video.open(url, 0, error)) {
-        for (int step = 0; step < kMediaFuzzSteps; ++step) {
+    if (video.open(url, 0, error))
+    {
+        for (int step = 0; step < kMediaFuzzSteps; ++step)
+        {
             CMSampleBufferRef frame;
-            if (video.next(frame, error) != DecodeResult::Frame) break;
-            if (!frame || !frame->imageBuffer) abort();
+            if (video.next(frame, error) != DecodeResult::Frame)
+                break;
+            if (!frame || !frame->imageBuffer)
+                abort();
         }
     }
     AudioDecoder audio;
-    if (audio.open(url, 0, error)) {
-        for (int step = 0; step < kMediaFuzzSteps; ++step) {
+    if (audio.open(url, 0, error))
+    {
+        for (int step = 0; step < kMediaFuzzSteps; ++step)
+        {
             AudioChunk chunk;
-            if (audio.next(chunk, error) != DecodeResult::Frame) break;
-            if (chunk.samples.size() % 2 != 0) abort();  // interleaved stereo
+            if (audio.next(chunk, error) != DecodeResult::Frame)
+                break;
+            if (chunk.samples.size() % 2 != 0)
+                abort(); // interleaved stereo
         }
     }
     return 0;

@@ -42,7 +42,7 @@ void upload(const CVPixelBuffer& buffer, bool allocate, GLint internalFormat) {
     if (rowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
-} // namespace
+}  // namespace
 
 CVOpenGLESTexture::~CVOpenGLESTexture() {
     if (auto cache = cache_.lock()) cache->released({name_, width_, height_});
@@ -104,7 +104,8 @@ CVReturn CVOpenGLESTextureCacheCreateTextureFromImage(const void*, const CVOpenG
     // Errors are only looked for when a texture is made: refilling one of
     // the same size and format cannot fail, and every error query costs.
     if (fresh)
-        while (glGetError() != GL_NO_ERROR) {}
+        while (glGetError() != GL_NO_ERROR) {
+        }
     if (fresh) glGenTextures(1, &texture.name);
     glBindTexture(GL_TEXTURE_2D, texture.name);
     if (fresh) {

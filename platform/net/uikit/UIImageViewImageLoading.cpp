@@ -37,52 +37,48 @@ std::shared_ptr<ImageLoader>& chosenLoader() {
     return *loader;
 }
 
-std::shared_ptr<ImageLoader> loader() {
-    return chosenLoader() ? chosenLoader() : ImageLoader::sharedLoader();
-}
+std::shared_ptr<ImageLoader> loader() { return chosenLoader() ? chosenLoader() : ImageLoader::sharedLoader(); }
 
 void cancelSlot(const std::shared_ptr<const void>& view, unsigned long state) {
     auto found = slots().find(SlotKey{view.get(), state});
     if (found == slots().end()) return;
-    if (found->second.view.lock() == view && found->second.load->operation)
-        found->second.load->operation->cancel();
+    if (found->second.view.lock() == view && found->second.load->operation) found->second.load->operation->cancel();
     slots().erase(found);
 }
 
 // Shows the placeholder, loads, and hands each image to show().
-void load(const std::shared_ptr<const void>& view, unsigned long state, const std::string& URL,
-          unsigned options, std::function<void(const std::shared_ptr<UIImage>&)> show,
-          UIImageLoadCompleted completed) {
+void load(const std::shared_ptr<const void>& view, unsigned long state, const std::string& URL, unsigned options,
+          std::function<void(const std::shared_ptr<UIImage>&)> show, UIImageLoadCompleted completed) {
     installUIImageDecoder();
     cancelSlot(view, state);
     auto current = std::make_shared<Load>();
     std::weak_ptr<const void> weakView = view;
     const SlotKey key{view.get(), state};
-    auto operation = loader()->loadImageWithURL(
-        URL, options, nullptr,
-        [weakView, key, current, show = std::move(show), completed = std::move(completed)](
-            std::shared_ptr<const CachedImage> image, const std::optional<HTTPError>& error,
-            ImageCacheType from, bool finished, const std::string& URL) {
-            auto view = weakView.lock();
-            if (!view) return;
-            std::shared_ptr<UIImage> shown = UIImageFromCachedImage(image);
-            if (shown) show(shown);
-            if (!finished) return;
-            current->done = true;
-            auto found = slots().find(key);
-            if (found != slots().end() && found->second.load == current) slots().erase(found);
-            if (completed) completed(shown, error, from, URL);
-        });
+    auto operation =
+        loader()->loadImageWithURL(URL, options, nullptr,
+                                   [weakView, key, current, show = std::move(show), completed = std::move(completed)](
+                                       std::shared_ptr<const CachedImage> image, const std::optional<HTTPError>& error,
+                                       ImageCacheType from, bool finished, const std::string& URL) {
+                                       auto view = weakView.lock();
+                                       if (!view) return;
+                                       std::shared_ptr<UIImage> shown = UIImageFromCachedImage(image);
+                                       if (shown) show(shown);
+                                       if (!finished) return;
+                                       current->done = true;
+                                       auto found = slots().find(key);
+                                       if (found != slots().end() && found->second.load == current)
+                                           slots().erase(found);
+                                       if (completed) completed(shown, error, from, URL);
+                                   });
     current->operation = operation;
     if (!current->done) slots()[key] = Slot{view, current};
 }
 
-} // namespace
+}  // namespace
 
 std::size_t UIImageCachedImage::memoryCost() const {
     if (!image_) return 0;
-    return static_cast<std::size_t>(image_->pixelWidth()) *
-           static_cast<std::size_t>(image_->pixelHeight()) * 4;
+    return static_cast<std::size_t>(image_->pixelWidth()) * static_cast<std::size_t>(image_->pixelHeight()) * 4;
 }
 
 std::shared_ptr<UIImage> UIImageFromCachedImage(const std::shared_ptr<const CachedImage>& image) {
@@ -108,38 +104,39 @@ void setImageWithURL(const std::shared_ptr<UIImageView>& view, const std::string
     setImageWithURLPlaceholderImage(view, URL, nullptr);
 }
 
-void setImageWithURLPlaceholderImage(const std::shared_ptr<UIImageView>& view,
-                                     const std::string& URL, std::shared_ptr<UIImage> placeholder,
-                                     unsigned options, UIImageLoadCompleted completed) {
+void setImageWithURLPlaceholderImage(const std::shared_ptr<UIImageView>& view, const std::string& URL,
+                                     std::shared_ptr<UIImage> placeholder, unsigned options,
+                                     UIImageLoadCompleted completed) {
     if (!view) return;
     view->setImage(std::move(placeholder));
     std::weak_ptr<UIImageView> weak = view;
-    load(view, kImageViewSlot, URL, options,
-         [weak](const std::shared_ptr<UIImage>& image) {
-             if (auto view = weak.lock()) {
-                 view->setImage(image);
-                 view->setNeedsLayout();
-             }
-         },
-         std::move(completed));
+    load(
+        view, kImageViewSlot, URL, options,
+        [weak](const std::shared_ptr<UIImage>& image) {
+            if (auto view = weak.lock()) {
+                view->setImage(image);
+                view->setNeedsLayout();
+            }
+        },
+        std::move(completed));
 }
 
 void cancelCurrentImageLoad(const std::shared_ptr<UIImageView>& view) {
     if (view) cancelSlot(view, kImageViewSlot);
 }
 
-void setImageWithURLForStatePlaceholderImage(const std::shared_ptr<UIButton>& button,
-                                             const std::string& URL, unsigned long state,
-                                             std::shared_ptr<UIImage> placeholder,
+void setImageWithURLForStatePlaceholderImage(const std::shared_ptr<UIButton>& button, const std::string& URL,
+                                             unsigned long state, std::shared_ptr<UIImage> placeholder,
                                              unsigned options, UIImageLoadCompleted completed) {
     if (!button) return;
     button->setImageForState(std::move(placeholder), state);
     std::weak_ptr<UIButton> weak = button;
-    load(button, state, URL, options,
-         [weak, state](const std::shared_ptr<UIImage>& image) {
-             if (auto button = weak.lock()) button->setImageForState(image, state);
-         },
-         std::move(completed));
+    load(
+        button, state, URL, options,
+        [weak, state](const std::shared_ptr<UIImage>& image) {
+            if (auto button = weak.lock()) button->setImageForState(image, state);
+        },
+        std::move(completed));
 }
 
 void cancelCurrentImageLoad(const std::shared_ptr<UIButton>& button, unsigned long state) {

@@ -44,20 +44,17 @@ void installUIImageDecoder();
 // The loader the conveniences use; nullptr puts back the shared one.
 void setImageLoaderForViews(std::shared_ptr<ImageLoader> loader);
 
-using UIImageLoadCompleted =
-    std::function<void(std::shared_ptr<UIImage> image, const std::optional<HTTPError>& error,
-                       ImageCacheType from, const std::string& URL)>;
+using UIImageLoadCompleted = std::function<void(std::shared_ptr<UIImage> image, const std::optional<HTTPError>& error,
+                                                ImageCacheType from, const std::string& URL)>;
 
 void setImageWithURL(const std::shared_ptr<UIImageView>& view, const std::string& URL);
-void setImageWithURLPlaceholderImage(const std::shared_ptr<UIImageView>& view,
-                                     const std::string& URL, std::shared_ptr<UIImage> placeholder,
-                                     unsigned options = 0, UIImageLoadCompleted completed = nullptr);
+void setImageWithURLPlaceholderImage(const std::shared_ptr<UIImageView>& view, const std::string& URL,
+                                     std::shared_ptr<UIImage> placeholder, unsigned options = 0,
+                                     UIImageLoadCompleted completed = nullptr);
 void cancelCurrentImageLoad(const std::shared_ptr<UIImageView>& view);
 
 // The image of one state of the button (UIControlState).
-void setImageWithURLForStatePlaceholderImage(const std::shared_ptr<UIButton>& button,
-                                             const std::string& URL, unsigned long state,
-                                             std::shared_ptr<UIImage> placeholder,
-                                             unsigned options = 0,
-                                             UIImageLoadCompleted completed = nullptr);
+void setImageWithURLForStatePlaceholderImage(const std::shared_ptr<UIButton>& button, const std::string& URL,
+                                             unsigned long state, std::shared_ptr<UIImage> placeholder,
+                                             unsigned options = 0, UIImageLoadCompleted completed = nullptr);
 void cancelCurrentImageLoad(const std::shared_ptr<UIButton>& button, unsigned long state);

@@ -18,7 +18,10 @@
 namespace
 {
 int g_Orientation = 1;
-int TestOrientation() { return g_Orientation; }
+int TestOrientation()
+{
+    return g_Orientation;
+}
 
 class SensorTest : public InputFixture
 {
@@ -78,7 +81,7 @@ TEST_F(SensorTest, AccelerometerSamplesArriveAtTheSettingsRateTurnedByOrientatio
     for (const Case& c : {Case{1, 1, 0}, Case{2, -1, 0}, Case{3, 0, 1}, Case{4, 0, -1}})
     {
         g_Orientation = c.orientation;
-        DeliverTouchesForFrame();  // a new interval: the history starts again
+        DeliverTouchesForFrame(); // a new interval: the history starts again
         SimulatedMotionDevice::setAcceleration({1.0, 0.0, 0.5});
         clock.advance(0.1);
         SimulatedMotionDevice::deliverSamples();
@@ -246,7 +249,7 @@ TEST_F(SensorTest, BasicGamepadHasNoThumbsticksOrTriggersAndMotionComesAfterButt
 TEST_F(SensorTest, PauseReadsAsButtonZeroForOneFrame)
 {
     auto controller = GCController::connect(true, false);
-    PollGameControllers();  // installs the pause handler
+    PollGameControllers(); // installs the pause handler
     controller->pressPause();
     PollGameControllers();
     EXPECT_TRUE(KeyDown("joystick 1 button 0"));

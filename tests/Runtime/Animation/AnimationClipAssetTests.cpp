@@ -25,9 +25,9 @@ TEST(AnimationClipTimeRange, RangeAndLengthFollowCurvesObjectKeysAndEvents)
     struct Case
     {
         const char* name;
-        float floatFirst, floatLast;  // NaN: no float curve
-        float objectKeyTime;          // NaN: no object-reference curve
-        float eventTime;              // NaN: no event
+        float floatFirst, floatLast; // NaN: no float curve
+        float objectKeyTime;         // NaN: no object-reference curve
+        float eventTime;             // NaN: no event
         float sampleRate;
         std::pair<float, float> range;
     };
@@ -153,16 +153,16 @@ TEST(MotionUsers, ModificationsRenamesAndDestructionReachEveryUser)
     MotionMessageLog().clear();
     ClipPtr clip = MakeClip();
     clip->SetName("Run");
-    auto* a = dynamic_cast<TestMotionUser*>(Object::Produce(kClassTestMotionUser, 0, MemLabel::BaseObject,
-                                                            kCreateObjectDefault));
-    auto* b = dynamic_cast<TestMotionUser*>(Object::Produce(kClassTestMotionUser, 0, MemLabel::BaseObject,
-                                                            kCreateObjectDefault));
+    auto* a = dynamic_cast<TestMotionUser*>(
+        Object::Produce(kClassTestMotionUser, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* b = dynamic_cast<TestMotionUser*>(
+        Object::Produce(kClassTestMotionUser, 0, MemLabel::BaseObject, kCreateObjectDefault));
     a->tag = "a";
     b->tag = "b";
     clip->AddUser(a->users);
     clip->AddUser(b->users);
 
-    clip->SetName("Run");  // unchanged: no message
+    clip->SetName("Run"); // unchanged: no message
     EXPECT_TRUE(MotionMessageLog().empty());
     clip->SetName("Sprint");
     clip->AwakeAfterLoad(1);

@@ -134,7 +134,10 @@ struct FieldLayout
     uint32_t meta;
 };
 
-TypeTreeIterator Field(const TypeTree& tree, const char* path) { return TypeTree::FindNodeByPath(tree.Root(), path); }
+TypeTreeIterator Field(const TypeTree& tree, const char* path)
+{
+    return TypeTree::FindNodeByPath(tree.Root(), path);
+}
 
 void SetFieldVersion(TypeTree& tree, const char* path, int16_t version)
 {
@@ -276,10 +279,14 @@ TEST(AnimationClipRoundTrip, EveryReadingKindInBothByteOrders)
         bool safeRead;
     };
     const Case cases[] = {
-        {"stream", false, false, false},          {"stream, other order", false, true, false},
-        {"safe read", false, false, true},        {"safe read, other order", false, true, true},
-        {"compressed stream", true, false, false}, {"compressed, other order", true, true, false},
-        {"compressed safe read", true, false, true}, {"compressed safe read, other order", true, true, true},
+        {"stream", false, false, false},
+        {"stream, other order", false, true, false},
+        {"safe read", false, false, true},
+        {"safe read, other order", false, true, true},
+        {"compressed stream", true, false, false},
+        {"compressed, other order", true, true, false},
+        {"compressed safe read", true, false, true},
+        {"compressed safe read, other order", true, true, true},
     };
     for (const Case& c : cases)
     {
@@ -570,8 +577,7 @@ TEST(AnimationClipSafeRead, BindingsAreRegeneratedFromTheCompiledClipInPlaceOfSt
         TypeTree tree;
         if (!c.withValues)
         {
-            BlobVectorView<kinetra::ValueConstant> values{
-                clip->GetMuscleClip()->m_Clip->m_Binding->m_ValueArray};
+            BlobVectorView<kinetra::ValueConstant> values{clip->GetMuscleClip()->m_Clip->m_Binding->m_ValueArray};
             SerializeContainer<BlobVectorView<kinetra::ValueConstant>>::Resize(values, 0, MemLabel::Animation);
         }
         BuildClipTypeTree(*clip, tree);
@@ -662,7 +668,8 @@ TEST(AnimationClipCompiledClip, StaticVectorsDropWhatIsBeyondTheirCapacity)
             {
                 EXPECT_EQ(read->after, 42.5f);
                 EXPECT_EQ(read->m_IndexArray[0], 1);
-                EXPECT_EQ(read->m_IndexArray[std::min<size_t>(stored, 155) - 1], int32_t(std::min<size_t>(stored, 155)));
+                EXPECT_EQ(read->m_IndexArray[std::min<size_t>(stored, 155) - 1],
+                          int32_t(std::min<size_t>(stored, 155)));
                 if (stored < 155)
                 {
                     EXPECT_EQ(read->m_IndexArray[stored], 0);
@@ -679,8 +686,8 @@ TEST(AnimationClipRemap, ReferencesAreVisitedInOrderWithTheirFlags)
     RecordingRemapper remapper;
     PPtrRemapTransfer transfer(0, &remapper, true);
     clip->VirtualRedirectTransfer(transfer);
-    const std::vector<std::pair<int32_t, uint32_t>> expected = {
-        {2001, 1}, {2002, 1}, {2011, 1}, {2021, 0}, {2004, 0}, {2003, 1}};
+    const std::vector<std::pair<int32_t, uint32_t>> expected = {{2001, 1}, {2002, 1}, {2011, 1},
+                                                                {2021, 0}, {2004, 0}, {2003, 1}};
     EXPECT_EQ(remapper.seen, expected);
     EXPECT_EQ(clip->GetFloatCurves()[0].script.GetInstanceID(), 3001);
     EXPECT_EQ(clip->GetEvents()[0].objectReferenceParameter.GetInstanceID(), 3003);

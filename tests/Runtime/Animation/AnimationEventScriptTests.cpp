@@ -33,10 +33,19 @@ std::vector<std::string> g_Heard;
 TestAnimationEventObject g_LastEvent;
 ZarvikObject* g_LastObject = nullptr;
 
-std::string Text(ZarvikString* text) { return text != nullptr ? ScriptingStringToUTF8(text).c_str() : "(null)"; }
+std::string Text(ZarvikString* text)
+{
+    return text != nullptr ? ScriptingStringToUTF8(text).c_str() : "(null)";
+}
 
-void OnFloat(TestEngineObject*, float value, const ZarvikMethod*) { g_Heard.push_back("float " + std::to_string(value)); }
-void OnText(TestEngineObject*, ZarvikString* text, const ZarvikMethod*) { g_Heard.push_back("string " + Text(text)); }
+void OnFloat(TestEngineObject*, float value, const ZarvikMethod*)
+{
+    g_Heard.push_back("float " + std::to_string(value));
+}
+void OnText(TestEngineObject*, ZarvikString* text, const ZarvikMethod*)
+{
+    g_Heard.push_back("string " + Text(text));
+}
 void OnEvent(TestEngineObject*, TestAnimationEventObject* event, const ZarvikMethod*)
 {
     g_Heard.push_back("event " + Text(event->functionName));
@@ -47,28 +56,38 @@ void OnObject(TestEngineObject*, ObjectParameter* object, const ZarvikMethod*)
     g_Heard.push_back("object");
     g_LastObject = object;
 }
-void OnTransform(TestEngineObject*, TransformParameter*, const ZarvikMethod*) { g_Heard.push_back("transform"); }
-void OnTwo(TestEngineObject*, int32_t, int32_t, const ZarvikMethod*) { g_Heard.push_back("two"); }
-void OnNothing(TestEngineObject*, const ZarvikMethod*) { g_Heard.push_back("nothing"); }
+void OnTransform(TestEngineObject*, TransformParameter*, const ZarvikMethod*)
+{
+    g_Heard.push_back("transform");
+}
+void OnTwo(TestEngineObject*, int32_t, int32_t, const ZarvikMethod*)
+{
+    g_Heard.push_back("two");
+}
+void OnNothing(TestEngineObject*, const ZarvikMethod*)
+{
+    g_Heard.push_back("nothing");
+}
 void Ctor(TestEngineObject*, const ZarvikMethod*) {}
 
 ZarvikClass* ListenerClass()
 {
-    static ZarvikClass* listener = [] {
+    static ZarvikClass* listener = []
+    {
         ObjectParameter::zarvik_class = GetTestEngineClasses().object;
         TransformParameter::zarvik_class = GetTestEngineClasses().transform;
         ZarvikImage* image = zarvik::register_image("AnimationEvents.dll");
-        ZarvikClass* klass = zarvik::ClassDef<TestEngineObject>(image, "", "EventListener",
-                                                                GetTestEngineClasses().monoBehaviour)
-                                 .method<&Ctor>(".ctor")
-                                 .method<&OnFloat>("OnFloat")
-                                 .method<&OnText>("OnText")
-                                 .method<&OnEvent>("OnEvent")
-                                 .method<&OnObject>("OnObject")
-                                 .method<&OnTransform>("OnTransform")
-                                 .method<&OnTwo>("OnTwo")
-                                 .method<&OnNothing>("OnNothing")
-                                 .done();
+        ZarvikClass* klass =
+            zarvik::ClassDef<TestEngineObject>(image, "", "EventListener", GetTestEngineClasses().monoBehaviour)
+                .method<&Ctor>(".ctor")
+                .method<&OnFloat>("OnFloat")
+                .method<&OnText>("OnText")
+                .method<&OnEvent>("OnEvent")
+                .method<&OnObject>("OnObject")
+                .method<&OnTransform>("OnTransform")
+                .method<&OnTwo>("OnTwo")
+                .method<&OnNothing>("OnNothing")
+                .done();
         TestEngineObject::zarvik_class = GetTestEngineClasses().object;
         return klass;
     }();
@@ -114,7 +133,7 @@ protected:
     Animation* animation = nullptr;
     AnimationEvent event;
 };
-}  // namespace
+} // namespace
 
 TEST_F(AnimationEventScripts, EveryBehaviourGetsTheParameterItsMethodTakes)
 {

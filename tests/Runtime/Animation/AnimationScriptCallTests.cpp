@@ -22,7 +22,9 @@ TEST(AnimationScriptCalls, ParameterNamesHashThroughTheBridgeLikeZlib)
     const bool started = !zarvik_is_initialized();
     if (started)
         zarvik_init("Animation Test Domain");
-    for (const char* name : {"", "Speed", "Base Layer.Run", "Gr\xC3\xB6\xC3\x9F" "e"})
+    for (const char* name : {"", "Speed", "Base Layer.Run",
+                             "Gr\xC3\xB6\xC3\x9F"
+                             "e"})
     {
         SCOPED_TRACE(name);
         EXPECT_EQ(hash(zarvik_string_new(name)), int(Zlib(name)));
@@ -69,7 +71,7 @@ Function Resolve(const char* name)
 {
     return reinterpret_cast<Function>(zarvik_resolve_icall(name));
 }
-}  // namespace
+} // namespace
 
 // A component with two legacy clips, reached through its script wrapper.
 TEST(AnimationScriptCalls, StateObjectsAreOnePerStateAndForgetADeletedState)
@@ -124,8 +126,7 @@ TEST(AnimationScriptCalls, StateObjectsAreOnePerStateAndForgetADeletedState)
     EXPECT_EQ(animation->GetState("Run")->TakeDirtyFlags() & AnimationState::kResort, AnimationState::kResort);
 
     for (int index : {-1, 2})
-        EXPECT_EQ(RaisedBy([&] { stateAt(self, index); }), "KovexException: Animation State out of bounds!")
-            << index;
+        EXPECT_EQ(RaisedBy([&] { stateAt(self, index); }), "KovexException: Animation State out of bounds!") << index;
 
     // Once the component and its states are gone, the state objects say so.
     DestroyHierarchy(root);

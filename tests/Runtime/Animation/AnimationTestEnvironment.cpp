@@ -61,8 +61,8 @@ Transform* MakeTransform(const char* name, Transform* parent, bool withComponent
     transform->Reset();
     gameObject->AddComponentInternal(transform);
     if (withComponent)
-        gameObject->AddComponentInternal(dynamic_cast<Kovex::Component*>(Object::Produce(
-            kClassTestAnimatedComponent, 0, MemLabel::BaseObject, kCreateObjectDefault)));
+        gameObject->AddComponentInternal(dynamic_cast<Kovex::Component*>(
+            Object::Produce(kClassTestAnimatedComponent, 0, MemLabel::BaseObject, kCreateObjectDefault)));
     if (parent != nullptr)
         transform->SetParent(parent, 0);
     gameObject->Activate();
@@ -75,7 +75,10 @@ TestAnimatedComponent* ComponentOf(Transform* transform)
         transform->GetGameObject().QueryComponentExactClassID(kClassTestAnimatedComponent));
 }
 
-void DestroyHierarchy(Transform* root) { DestroyGameObjectHierarchy(root->GetGameObject()); }
+void DestroyHierarchy(Transform* root)
+{
+    DestroyGameObjectHierarchy(root->GetGameObject());
+}
 
 std::vector<std::string>& MotionMessageLog()
 {
@@ -85,7 +88,10 @@ std::vector<std::string>& MotionMessageLog()
 
 namespace
 {
-Object* ProduceMotionUser(MemLabel label, ObjectCreationMode) { return KOVEX_NEW(TestMotionUser, label)(label); }
+Object* ProduceMotionUser(MemLabel label, ObjectCreationMode)
+{
+    return KOVEX_NEW(TestMotionUser, label)(label);
+}
 
 void RecordMotionMessage(Object* receiver, int messageID, MessageData&)
 {

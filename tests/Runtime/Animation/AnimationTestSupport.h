@@ -45,7 +45,10 @@ struct ClipDeleter
     void operator()(AnimationClip* clip) const { DeleteClip(clip); }
 };
 typedef std::unique_ptr<AnimationClip, ClipDeleter> ClipPtr;
-inline ClipPtr MakeClip() { return ClipPtr(NewClip()); }
+inline ClipPtr MakeClip()
+{
+    return ClipPtr(NewClip());
+}
 
 // A component with fields of the kinds animation binds (and some it does
 // not); records "<name>:<awake mode>" when told it was animated.

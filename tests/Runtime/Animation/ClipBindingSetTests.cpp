@@ -328,9 +328,10 @@ TEST_F(BoundHierarchy, EulerConstantsAreComparedInDegrees)
 
 TEST_F(BoundHierarchy, RootCurvesRecordTheIndexOfTheirKind)
 {
-    ClipPtr clip = MakeBoundClip({TransformCurve("A", kBindTransformPosition), TransformCurve("", kBindTransformPosition),
-                                  TransformCurve("A", kBindTransformRotation), TransformCurve("", kBindTransformScale),
-                                  TransformCurve("A", kBindTransformScale)});
+    ClipPtr clip =
+        MakeBoundClip({TransformCurve("A", kBindTransformPosition), TransformCurve("", kBindTransformPosition),
+                       TransformCurve("A", kBindTransformRotation), TransformCurve("", kBindTransformScale),
+                       TransformCurve("A", kBindTransformScale)});
     SetPtr set = BuildSet({clip.get()});
     BoundPtr bound(BindClipSetToHierarchy(*set, root, nullptr, true));
     ASSERT_EQ(bound->transformCurves.size(), 5u);
@@ -351,7 +352,8 @@ TEST_F(BoundHierarchy, HumanBonesGetNoCurveOfTheirOwn)
 {
     kinetra::Human human;
     kinetra::AvatarConstant avatar = MakeAvatar(&human);
-    ClipPtr clip = MakeBoundClip({TransformCurve("A", kBindTransformPosition), TransformCurve("A/B", kBindTransformPosition)});
+    ClipPtr clip =
+        MakeBoundClip({TransformCurve("A", kBindTransformPosition), TransformCurve("A/B", kBindTransformPosition)});
     SetPtr set = BuildSet({clip.get()});
     BoundPtr bound(BindClipSetToHierarchy(*set, root, &avatar, true));
     const int bone = IndexOfTransformBinding(*set, "A", kBindTransformPosition);
@@ -368,8 +370,8 @@ TEST_F(BoundHierarchy, FieldDefaultsAreTheScenesValues)
     ComponentOf(a)->m_Intensity = 0.5f;
     ComponentOf(a)->m_Visible = true;
     ComponentOf(b)->m_Visible = false;
-    ClipPtr clip = MakeBoundClip(
-        {FieldCurve("A", "m_Intensity"), FieldCurve("A", "m_Visible"), FieldCurve("A/B", "m_Visible"), FieldCurve("Gone", "m_Intensity")});
+    ClipPtr clip = MakeBoundClip({FieldCurve("A", "m_Intensity"), FieldCurve("A", "m_Visible"),
+                                  FieldCurve("A/B", "m_Visible"), FieldCurve("Gone", "m_Intensity")});
     SetPtr set = BuildSet({clip.get()});
     BoundPtr bound(BindClipSetToHierarchy(*set, root, nullptr, true));
     ASSERT_EQ(bound->floatCurves.size(), 4u);

@@ -74,8 +74,8 @@ TEST(CompressedRotationCurves, PackedQuaternionGoldens)
     uint32_t word = 0;
     for (int i = 0; i < 4; ++i)
         word |= uint32_t(packed.m_Data[size_t(i)]) << (8 * i);
-    EXPECT_EQ(word & 3u, 3u);          // w is the largest
-    EXPECT_EQ((word >> 2) & 1u, 1u);   // and negative
+    EXPECT_EQ(word & 3u, 3u);        // w is the largest
+    EXPECT_EQ((word >> 2) & 1u, 1u); // and negative
     EXPECT_EQ((word >> 3) & 511u, 255u);
     EXPECT_EQ((word >> 12) & 1023u, 511u);
     EXPECT_EQ((word >> 22) & 1023u, 511u);
@@ -87,8 +87,8 @@ TEST(CompressedRotationCurves, PackedQuaternionGoldens)
     EXPECT_NEAR(back.w, -0.9999971f, 1e-6f);
 
     // The first of equal largest components wins; round trips stay close.
-    const Quaternionf samples[] = {{0.5f, 0.5f, 0.5f, 0.5f}, {0.7071068f, 0, 0, 0.7071068f}, {0, -1, 0, 0},
-                                   {0.1f, -0.2f, 0.3f, 0.9273618f}};
+    const Quaternionf samples[] = {
+        {0.5f, 0.5f, 0.5f, 0.5f}, {0.7071068f, 0, 0, 0.7071068f}, {0, -1, 0, 0}, {0.1f, -0.2f, 0.3f, 0.9273618f}};
     PackedQuatVector many;
     many.PackQuats(samples, 4);
     EXPECT_EQ(many.m_Data[0] & 7u, 0u);

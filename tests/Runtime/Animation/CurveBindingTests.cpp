@@ -95,7 +95,8 @@ TEST_F(BindingHierarchy, BooleansGameObjectsAndFloatsTakeTheirThresholds)
         float value;
         bool truth;
     };
-    const Case cases[] = {{0.001f, false}, {-0.001f, false}, {0.0011f, true}, {-0.0011f, true}, {0.0f, false}, {1.0f, true}};
+    const Case cases[] = {{0.001f, false},  {-0.001f, false}, {0.0011f, true},
+                          {-0.0011f, true}, {0.0f, false},    {1.0f, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.value);
@@ -130,8 +131,8 @@ TEST_F(BindingHierarchy, ComponentTablesHoldOnlyAnimatableFieldsWithFixedOffsets
         {"m_Color.g", kFloatValueClassID, kBindFloat}, // a member, joined with "."
         {"m_Color", kNotBound, kUnbound},
         {"m_Hidden", kNotBound, kUnbound},
-        {"m_Hidden.b", kNotBound, kUnbound}, // members inherit the field's flag
-        {"m_Weights.Array.data", kNotBound, kUnbound},  // no fixed offset
+        {"m_Hidden.b", kNotBound, kUnbound},           // members inherit the field's flag
+        {"m_Weights.Array.data", kNotBound, kUnbound}, // no fixed offset
         {"m_Missing", kNotBound, kUnbound},
     };
     TestAnimatedComponent& component = *ComponentOf(a);
@@ -195,15 +196,17 @@ TEST_F(BindingHierarchy, ChangedObjectsHearItOncePerRunInOrder)
 {
     CurveBindingRegistry& registry = *GetCurveBindingRegistry();
     AnimatorBoundSet set;
-    const char* const fields[][2] = {{"A", "m_Intensity"}, {"A", "m_Color.r"}, {"A/B", "m_Intensity"}, {"A", "m_Color.g"}};
+    const char* const fields[][2] = {
+        {"A", "m_Intensity"}, {"A", "m_Color.r"}, {"A/B", "m_Intensity"}, {"A", "m_Color.g"}};
     Transform* const owners[] = {a, a, b, a};
     for (int i = 0; i < 4; ++i)
     {
         CurveBindingTarget target;
-        registry.BindFloatCurve(FloatBinding(fields[i][0], kClassTestAnimatedComponent, fields[i][1]), owners[i], target);
+        registry.BindFloatCurve(FloatBinding(fields[i][0], kClassTestAnimatedComponent, fields[i][1]), owners[i],
+                                target);
         set.floatCurves.push_back(target);
     }
-    set.floatCurves.push_back(CurveBindingTarget());  // unbound, skipped
+    set.floatCurves.push_back(CurveBindingTarget()); // unbound, skipped
     kinetra::ValueArray values;
     values.floats = {1, 2, 3, 4, 5};
     AnimatedNotifications().clear();
@@ -236,13 +239,14 @@ TEST_F(BindingHierarchy, RectTransformFieldsMarkTheirPositionChanged)
 TEST_F(BindingHierarchy, TransformWritesCountPerKindAndGuardTheirRotations)
 {
     AnimatorBoundSet set;
-    auto curve = [](int kind, Transform* transform) {
+    auto curve = [](int kind, Transform* transform)
+    {
         CurveBindingTarget target;
         target.kind = kind;
         target.targetObject = transform;
         return target;
     };
-    set.transformCurves = {curve(kBindPosition, a), curve(kBindRotation, a), curve(kBindPosition, nullptr),
+    set.transformCurves = {curve(kBindPosition, a), curve(kBindRotation, a),      curve(kBindPosition, nullptr),
                            curve(kBindPosition, b), curve(kBindEulerRotation, b), curve(kBindScale, root)};
     kinetra::ValueArray values;
     values.positions = {Vector3f(1, 0, 0), Vector3f(9, 9, 9), Vector3f(0, 2, 0)};
@@ -257,8 +261,8 @@ TEST_F(BindingHierarchy, TransformWritesCountPerKindAndGuardTheirRotations)
     const Quaternionf q = a->GetLocalRotation();
     EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.w));
     EXPECT_EQ(q.w, 1.0f);
-    EXPECT_EQ(b->GetLocalRotation().w, 1.0f);  // normalised
-    EXPECT_EQ(root->GetLocalScale().x, 1.0f);  // excluded
+    EXPECT_EQ(b->GetLocalRotation().w, 1.0f); // normalised
+    EXPECT_EQ(root->GetLocalScale().x, 1.0f); // excluded
     EXPECT_EQ(a->GetPendingChanges(), uint32_t(kPositionChanged));
     EXPECT_TRUE(NormalizeForWrite(Quaternionf(0, 0, 0, 0)) == Quaternionf(0, 0, 0, 1));
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -293,5 +297,5 @@ TEST_F(BindingHierarchy, RootWritesLeavePositionAndRotationToRootMotion)
     WriteRootTransformValues(set, values, root, false);
     EXPECT_EQ(root->GetLocalPosition().x, 5.0f);
     EXPECT_NEAR(root->GetLocalRotation().y, 0.7071068f, 1e-6f);
-    EXPECT_EQ(root->GetPendingChanges(), 0u);  // flushed
+    EXPECT_EQ(root->GetPendingChanges(), 0u); // flushed
 }

@@ -44,7 +44,10 @@ public:
     int topologyChanges = 0;
 };
 
-void RunStageHook(int hook) { CallPlayerLoopHook(hook, 0); }
+void RunStageHook(int hook)
+{
+    CallPlayerLoopHook(hook, 0);
+}
 }
 
 TEST(Director, PlayerGraphIsPreparedThenProcessedAtItsStageEachFrame)
@@ -63,7 +66,7 @@ TEST(Director, PlayerGraphIsPreparedThenProcessedAtItsStageEachFrame)
     for (int frame = 1; frame <= 2; ++frame)
     {
         GetDirectorManager()->AdvanceFrameTime(0.5f, 0.5f, 1);
-        RunStageHook(kDirectorBeforeAnimationHook);  // another stage: nothing
+        RunStageHook(kDirectorBeforeAnimationHook); // another stage: nothing
         RunStageHook(kDirectorUpdateHook);
         const std::string id = std::to_string(frame);
         EXPECT_EQ(DirectorLog(), (std::vector<std::string>{"prepare root " + id, "prepare input " + id,
@@ -83,7 +86,7 @@ TEST(Director, PlayerGraphIsPreparedThenProcessedAtItsStageEachFrame)
     EXPECT_EQ(player.topologyChanges, 1);
 
     player.Stop();
-    EXPECT_EQ(GetDirectorManager()->GetGraphCount(false), 1u);  // until the next stage point
+    EXPECT_EQ(GetDirectorManager()->GetGraphCount(false), 1u); // until the next stage point
     RunStageHook(kDirectorLateUpdateHook);
     EXPECT_EQ(GetDirectorManager()->GetGraphCount(false), 0u);
     DirectorLog().clear();

@@ -10,7 +10,10 @@
 namespace
 {
 double g_EventNow = 0;
-double EventNow() { return g_EventNow; }
+double EventNow()
+{
+    return g_EventNow;
+}
 std::string g_Fired;
 std::function<void(AnimationEvent&)> g_OnEvent;
 
@@ -33,8 +36,8 @@ protected:
         SetLegacyAnimationTimeSource(&EventNow);
         SetAnimationEventSink(&RecordEvent);
         root = MakeTransform("Root", nullptr);
-        animation = dynamic_cast<Animation*>(
-            Object::Produce(kClassAnimation, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        animation =
+            dynamic_cast<Animation*>(Object::Produce(kClassAnimation, 0, MemLabel::BaseObject, kCreateObjectDefault));
         root->GetGameObject().AddComponentInternal(animation);
     }
     void TearDown() override
@@ -108,10 +111,7 @@ TEST_F(LegacyAnimationEvents, FireInPassingOrderForEachWrapMode)
          kWrapModePingPong,
          {{0.2f, "a"}, {0.8f, "b"}},
          {{0.5, "a"}, {1.25, "b b"}, {1.9, "a"}, {2.3, "a"}}},
-        {"default: time runs on past the clip",
-         kWrapModeDefault,
-         {{0.5f, "a"}, {1.5f, "b"}},
-         {{1.0, "a"}, {2.0, "b"}}},
+        {"default: time runs on past the clip", kWrapModeDefault, {{0.5f, "a"}, {1.5f, "b"}}, {{1.0, "a"}, {2.0, "b"}}},
     };
     for (const Case& c : cases)
     {
@@ -128,7 +128,8 @@ TEST_F(LegacyAnimationEvents, AHandlerThatStopsItsStateHoldsItOnTheEventWithoutR
 {
     PlayClip(kWrapModeLoop, {{0.3f, "a"}, {0.6f, "b"}});
     AnimationState* state = animation->GetState("clip");
-    g_OnEvent = [&](AnimationEvent& event) {
+    g_OnEvent = [&](AnimationEvent& event)
+    {
         EXPECT_EQ(event.stateSender, state);
         if (std::string(event.functionName.c_str()) == "a")
             state->SetSpeed(0);

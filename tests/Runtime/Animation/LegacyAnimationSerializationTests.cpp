@@ -114,7 +114,7 @@ struct StoredAnimationV2
             TRANSFER(m_CullingType);
     }
 };
-}  // namespace
+} // namespace
 
 TEST(LegacyAnimationLayout, TypeTreeAndBytesFollowTheBehaviourFields)
 {
@@ -131,8 +131,8 @@ TEST(LegacyAnimationLayout, TypeTreeAndBytesFollowTheBehaviourFields)
     EXPECT_EQ(rows[0].type, "Animation");
     EXPECT_EQ(rows[0].version, 3);
     const std::vector<std::pair<std::string, uint32_t>> fields = {
-        {"m_Animation", 0x800}, {"m_Animations", 0x800}, {"m_WrapMode", 0},     {"m_PlayAutomatically", 0x800},
-        {"m_AnimatePhysics", 0x4000}, {"m_CullingType", 0}};
+        {"m_Animation", 0x800},         {"m_Animations", 0x800},      {"m_WrapMode", 0},
+        {"m_PlayAutomatically", 0x800}, {"m_AnimatePhysics", 0x4000}, {"m_CullingType", 0}};
     std::vector<std::pair<std::string, uint32_t>> topLevel;
     bool afterEnabled = false;
     for (const TypeTreeRow& row : rows)

@@ -15,7 +15,10 @@
 namespace
 {
 double g_LegacyNow = 0;
-double LegacyNow() { return g_LegacyNow; }
+double LegacyNow()
+{
+    return g_LegacyNow;
+}
 
 AnimationCurveVector3 LinearVector(const Vector3f& from, const Vector3f& to, float length)
 {
@@ -70,8 +73,8 @@ protected:
         SetLegacyAnimationTimeSource(&LegacyNow);
         root = MakeTransform("Root", nullptr);
         arm = MakeTransform("Arm", root);
-        animation = dynamic_cast<Animation*>(
-            Object::Produce(kClassAnimation, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        animation =
+            dynamic_cast<Animation*>(Object::Produce(kClassAnimation, 0, MemLabel::BaseObject, kCreateObjectDefault));
         root->GetGameObject().AddComponentInternal(animation);
     }
     void TearDown() override
@@ -94,7 +97,7 @@ protected:
         std::vector<AnimationClip*> list;
         for (ClipPtr& clip : clips)
         {
-            clip->AwakeAfterLoad(0);  // as after loading: the range is taken from the curves
+            clip->AwakeAfterLoad(0); // as after loading: the range is taken from the curves
             list.push_back(clip.get());
         }
         animation->SetClips(list);
@@ -122,12 +125,18 @@ TEST(WrapAnimationTime, MapsTimePerModeAndZeroLengthClipsToTheirStart)
         float expected;
     };
     const Case cases[] = {
-        {0, 1, kWrapModeLoop, 1.25, 0.25f},        {0, 1, kWrapModeLoop, -0.25, 0.75f},
-        {0, 1, kWrapModePingPong, 1.25, 0.75f},    {0, 1, kWrapModePingPong, 2.25, 0.25f},
-        {0, 1, kWrapModeOnce, 3, 1},               {0, 1, kWrapModeClampAndHold, -2, 0},
-        {0, 1, kWrapModeDefault, 7.5, 7.5f},       {0, 1, 3, 7.5, 7.5f},
-        {0.5f, 1.5f, kWrapModeLoop, 0, 1.0f},      {2, 2, kWrapModeLoop, 5, 2},
-        {2, 2, kWrapModePingPong, -5, 2},          {0, 0, kWrapModeLoop, 0.1, 0},
+        {0, 1, kWrapModeLoop, 1.25, 0.25f},
+        {0, 1, kWrapModeLoop, -0.25, 0.75f},
+        {0, 1, kWrapModePingPong, 1.25, 0.75f},
+        {0, 1, kWrapModePingPong, 2.25, 0.25f},
+        {0, 1, kWrapModeOnce, 3, 1},
+        {0, 1, kWrapModeClampAndHold, -2, 0},
+        {0, 1, kWrapModeDefault, 7.5, 7.5f},
+        {0, 1, 3, 7.5, 7.5f},
+        {0.5f, 1.5f, kWrapModeLoop, 0, 1.0f},
+        {2, 2, kWrapModeLoop, 5, 2},
+        {2, 2, kWrapModePingPong, -5, 2},
+        {0, 0, kWrapModeLoop, 0.1, 0},
     };
     for (const Case& c : cases)
     {
@@ -156,10 +165,10 @@ TEST_F(LegacyAnimationHierarchy, PlayThenCrossFadeBlendsFrameByFrame)
     // minus the fade length, walk's last pose is sampled once as it stops;
     // at 1.75 wave stops and its end pose (time 1) stays.
     const Step steps[] = {
-        {0.0, {0, 0, 0}, true, false},           {0.25, {0.25f, 0, 0}, true, false},
-        {0.5, {0.5f, 0, 0}, true, false},        {0.75, {0.375f, 0.25f, 0}, true, true},
-        {1.0, {0, 1, 0}, true, true},            {1.25, {0, 1.4997f, 0}, false, true},
-        {1.5, {0, 1.4997f, 0}, false, true},     {1.75, {0, 2, 0}, false, false},
+        {0.0, {0, 0, 0}, true, false},       {0.25, {0.25f, 0, 0}, true, false},
+        {0.5, {0.5f, 0, 0}, true, false},    {0.75, {0.375f, 0.25f, 0}, true, true},
+        {1.0, {0, 1, 0}, true, true},        {1.25, {0, 1.4997f, 0}, false, true},
+        {1.5, {0, 1.4997f, 0}, false, true}, {1.75, {0, 2, 0}, false, false},
     };
     for (const Step& step : steps)
     {
@@ -195,8 +204,8 @@ TEST_F(LegacyAnimationHierarchy, QueuedPlayStartsWhenTheLayerRunsOutAndIsDeleted
     // start); the first copy runs from 1.25 to its end at 2.5, then the
     // second starts.
     const Step steps[] = {
-        {0.0, {0, 0, 0}, 2},          {0.5, {0, 1, 0}, 2},     {1.25, {0, 0.0002f, 0}, 1},
-        {1.75, {0.5f, 0, 0}, 1},      {2.5, {0.0001f, 0, 0}, 0}, {3.0, {0.5f, 0, 0}, 0},
+        {0.0, {0, 0, 0}, 2},     {0.5, {0, 1, 0}, 2},       {1.25, {0, 0.0002f, 0}, 1},
+        {1.75, {0.5f, 0, 0}, 1}, {2.5, {0.0001f, 0, 0}, 0}, {3.0, {0.5f, 0, 0}, 0},
     };
     for (const Step& step : steps)
     {
@@ -207,7 +216,7 @@ TEST_F(LegacyAnimationHierarchy, QueuedPlayStartsWhenTheLayerRunsOutAndIsDeleted
         EXPECT_TRUE(animation->IsPlaying("walk") || step.time < 1.25) << where;
     }
     Frame(3.25);
-    EXPECT_EQ(animation->GetStates().size(), 3u);  // the finished first copy is gone
+    EXPECT_EQ(animation->GetStates().size(), 3u); // the finished first copy is gone
 }
 
 TEST_F(LegacyAnimationHierarchy, LayersTakeTheirWeightFirstAndRotationsBlendOnOneHemisphere)
@@ -226,10 +235,10 @@ TEST_F(LegacyAnimationHierarchy, LayersTakeTheirWeightFirstAndRotationsBlendOnOn
         Vector3f position;
     };
     const Case cases[] = {
-        {0.3f, 0, 0, 0, 0, {1, 0, 0}},             // normalised to full weight
-        {1, 1, 0, 0, 0, {0.5f, 0.5f, 0}},          // one layer shares
-        {0.6f, 1, 0, 1, 0, {0.6f, 0.4f, 0}},       // the higher layer first
-        {0.75f, 1, 0.75f, 1, 1, {0.5f, 0, 0.5f}},  // a full higher layer leaves nothing below
+        {0.3f, 0, 0, 0, 0, {1, 0, 0}},            // normalised to full weight
+        {1, 1, 0, 0, 0, {0.5f, 0.5f, 0}},         // one layer shares
+        {0.6f, 1, 0, 1, 0, {0.6f, 0.4f, 0}},      // the higher layer first
+        {0.75f, 1, 0.75f, 1, 1, {0.5f, 0, 0.5f}}, // a full higher layer leaves nothing below
     };
     for (const Case& c : cases)
     {
@@ -413,7 +422,7 @@ void AddFloat(AnimationClip& clip, const char* path, int32_t classID, const char
     record.curve.AddKey(last);
     clip.GetFloatCurves().push_back(record);
 }
-}  // namespace
+} // namespace
 
 // Curves of a component's float and bool fields bind through its stored
 // layout, blend like the other channels and tell the component once per
@@ -435,7 +444,7 @@ TEST_F(LegacyAnimationHierarchy, FloatAndBoolFieldsOfComponentsAreAnimated)
 
     const TestAnimatedComponent& fields = *ComponentOf(lamp);
     EXPECT_NEAR(fields.m_Intensity, 0.5f, 1e-4f);
-    EXPECT_TRUE(fields.m_Visible);  // 0.25 is past the threshold
+    EXPECT_TRUE(fields.m_Visible); // 0.25 is past the threshold
     EXPECT_NEAR(fields.m_Color.g, 0.75f, 1e-4f);
     EXPECT_EQ(fields.m_Number, 0);
     EXPECT_NEAR(lamp->GetLocalPosition().x, 1.0f, 1e-4f);
@@ -466,8 +475,8 @@ TEST_F(LegacyAnimationHierarchy, MaterialCurvesWriteTheRenderersOwnMaterials)
     AddFloat(clip, "Arm", kClassMaterial, "[1]._Color.a", 1, 0);
     AddFloat(clip, "Arm", kClassMaterial, "[1]._MainTex.scale.x", 1, 3);
     AddFloat(clip, "Arm", kClassMaterial, "[1]._MainTex.offset.y", 0, 1);
-    AddFloat(clip, "Arm", kClassMaterial, "[5]._Color.r", 0, 1);   // no material 5
-    AddFloat(clip, "Arm", kClassMaterial, "_Color.q", 0, 1);       // no such component
+    AddFloat(clip, "Arm", kClassMaterial, "[5]._Color.r", 0, 1); // no material 5
+    AddFloat(clip, "Arm", kClassMaterial, "_Color.q", 0, 1);     // no such component
     Attach();
     animation->Play("tint", kPlayStopSameLayer);
     Frame(0.5);
@@ -513,7 +522,7 @@ TEST_F(LegacyAnimationHierarchy, CullingFollowsTheRenderersOfTheHierarchy)
             Object::Produce(MeshRenderer::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         owners[i]->GetGameObject().AddComponentInternal(renderers[i]);
     }
-    animation->AwakeAfterLoad(0);  // renderers added later are watched from the next awake
+    animation->AwakeAfterLoad(0); // renderers added later are watched from the next awake
     ASSERT_EQ(animation->GetCullingRenderers().size(), 2u);
     EXPECT_FALSE(animation->IsVisible());
 

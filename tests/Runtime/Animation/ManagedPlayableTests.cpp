@@ -44,9 +44,13 @@ void ScriptPrepare(ScriptPlayable*, ScriptFrame frame, const ZarvikMethod*)
 }
 void ScriptProcess(ScriptPlayable*, ScriptFrame frame, ZarvikObject* data, const ZarvikMethod*)
 {
-    g_PlayableCalls.push_back("process " + std::to_string(frame.frameId) + (data == g_ScriptPlayerData ? " with data" : " without"));
+    g_PlayableCalls.push_back("process " + std::to_string(frame.frameId) +
+                              (data == g_ScriptPlayerData ? " with data" : " without"));
 }
-void ScriptOnSetTime(ScriptPlayable*, float time, const ZarvikMethod*) { g_PlayableCalls.push_back("time " + std::to_string(time)); }
+void ScriptOnSetTime(ScriptPlayable*, float time, const ZarvikMethod*)
+{
+    g_PlayableCalls.push_back("time " + std::to_string(time));
+}
 
 struct ScriptPlayableClasses
 {
@@ -55,20 +59,23 @@ struct ScriptPlayableClasses
 
 const ScriptPlayableClasses& DefineScriptPlayableClasses()
 {
-    static const ScriptPlayableClasses classes = [] {
+    static const ScriptPlayableClasses classes = []
+    {
         ZarvikImage* image = zarvik::register_image("Playables.dll");
         ScriptPlayableClasses made{};
-        ScriptFrame::zarvik_class = zarvik::ClassDef<ScriptFrame>(image, "KovexEngine.Experimental.Director",
-                                                                    "FrameData")
-                                         .field("m_FrameID", &ScriptFrame::frameId)
-                                         .done();
+        ScriptFrame::zarvik_class =
+            zarvik::ClassDef<ScriptFrame>(image, "KovexEngine.Experimental.Director", "FrameData")
+                .field("m_FrameID", &ScriptFrame::frameId)
+                .done();
         made.base = zarvik::ClassDef<ScriptPlayable>(image, "KovexEngine.Experimental.Director", "Playable")
                         .field("m_Ptr", &ScriptPlayable::m_Ptr)
                         .method<&ScriptPlayableCtor>(".ctor")
                         .done();
         auto derived = [&](const char* name) { return zarvik::ClassDef<ScriptPlayable>(image, "", name, made.base); };
-        made.counter = derived("Counter").method<&ScriptPrepare>("PrepareFrame").method<&ScriptProcess>("ProcessFrame").done();
-        made.twin = derived("Twin").method<&ScriptPrepare>("PrepareFrame").method<&ScriptProcess>("ProcessFrame").done();
+        made.counter =
+            derived("Counter").method<&ScriptPrepare>("PrepareFrame").method<&ScriptProcess>("ProcessFrame").done();
+        made.twin =
+            derived("Twin").method<&ScriptPrepare>("PrepareFrame").method<&ScriptProcess>("ProcessFrame").done();
         made.quiet = derived("Quiet").method<&ScriptPlayableCtor>(".ctor").done();
         made.prepareOnly = derived("PrepareOnly").method<&ScriptPrepare>("PrepareFrame").done();
         made.timed = derived("Timed").method<&ScriptOnSetTime>("OnSetTime").done();
@@ -201,7 +208,7 @@ TEST_F(ManagedPlayables, ReleasedAndUnloadedNodesLeaveNothingPointingAtThem)
     EXPECT_EQ(player.GetGraph()->GetBindingCount(), 0u);
     g_PlayableCalls.clear();
     GetDirectorManager()->AdvanceFrameTime(0.5f, 0.5f, 1);
-    CallPlayerLoopHook(kDirectorUpdateHook, 0);  // freed root not visited (the sanitizer watches)
+    CallPlayerLoopHook(kDirectorUpdateHook, 0); // freed root not visited (the sanitizer watches)
     EXPECT_TRUE(g_PlayableCalls.empty());
     EXPECT_EQ(New(classes->twin)->node()->GetCallbackClassIndex(), 1);
     player.Stop();

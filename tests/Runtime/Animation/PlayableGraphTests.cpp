@@ -89,7 +89,7 @@ TEST(PlayableGraph, ConnectionErrorsLeaveTheGraphAsItWas)
         Playable::DisconnectInput(a, -1);
         EXPECT_TRUE(log.Contains("Attempt to disconnect invalid input (-1)"));
     }
-    EXPECT_FALSE(Playable::Connect(b, a, 0, 5));  // no such input port
+    EXPECT_FALSE(Playable::Connect(b, a, 0, 5)); // no such input port
     Playable::SetInputWeight(a, 0, -0.5f);
     Playable::SetInputWeight(a, -1, 0.5f);
     EXPECT_FLOAT_EQ(Playable::GetInputWeight(a, 0), 1.0f);
@@ -120,7 +120,7 @@ TEST(PlayableGraph, APlayableCannotFeedItsOwnAncestor)
         EXPECT_EQ(target->GetInputCount(), target == middle ? 1 : (target == leaf ? 1 : 0));
     }
     EXPECT_TRUE(log.Contains("cycle"));
-    root->SetTime(1.0);  // finite: nothing loops
+    root->SetTime(1.0); // finite: nothing loops
     EXPECT_EQ(Visited(middle, true).size(), 3u);
 }
 

@@ -39,11 +39,11 @@ struct Scripts
 
 const Scripts& DefineScripts()
 {
-    static const Scripts scripts = [] {
+    static const Scripts scripts = []
+    {
         const TestEngineClasses& engine = GetTestEngineClasses();
         ZarvikImage* image = zarvik::register_image("StateMachines.dll");
-        AnimatorParameter::zarvik_class =
-            zarvik_class_from_name(engine.image, "KovexEngine", "Animator");
+        AnimatorParameter::zarvik_class = zarvik_class_from_name(engine.image, "KovexEngine", "Animator");
         Scripts made{};
         made.messages = zarvik::ClassDef<TestEngineObject>(image, "", "MessageForms", engine.stateMachineBehaviour)
                             .method<&Ctor>(".ctor")
@@ -86,12 +86,12 @@ protected:
         return found;
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(StateMachineMessages, TheTableNamesTheSevenMessagesInSlotOrder)
 {
-    const char* const names[] = {"OnStateEnter", "OnStateExit", "OnStateUpdate", "OnStateMove",
-                                 "OnStateIK", "OnStateMachineEnter", "OnStateMachineExit"};
+    const char* const names[] = {"OnStateEnter", "OnStateExit",         "OnStateUpdate",     "OnStateMove",
+                                 "OnStateIK",    "OnStateMachineEnter", "OnStateMachineExit"};
     for (int i = 0; i < 7; ++i)
         EXPECT_STREQ(GetScriptEventSlotName(kStateEnterMessage + i), names[i]);
 }
@@ -107,17 +107,17 @@ TEST_F(StateMachineMessages, KnownFormsAreCheckedAndOthersPass)
         bool found;
     };
     const Case cases[] = {
-        {scripts.messages, kStateEnterMessage, true},          // no parameters: not checked
-        {scripts.messages, kStateExitMessage, true},           // Animator, state, layer
-        {scripts.messages, kStateMoveMessage, true},           // ... and the playable
-        {scripts.messages, kStateUpdateMessage, false},        // a float layer
-        {scripts.messages, kStateMachineEnterMessage, true},   // Animator, state machine path
-        {scripts.messages, kStateMachineExitMessage, false},   // a state where the path belongs
-        {scripts.messages, kStateIKMessage, false},            // only StateMachineBehaviour's own
+        {scripts.messages, kStateEnterMessage, true},        // no parameters: not checked
+        {scripts.messages, kStateExitMessage, true},         // Animator, state, layer
+        {scripts.messages, kStateMoveMessage, true},         // ... and the playable
+        {scripts.messages, kStateUpdateMessage, false},      // a float layer
+        {scripts.messages, kStateMachineEnterMessage, true}, // Animator, state machine path
+        {scripts.messages, kStateMachineExitMessage, false}, // a state where the path belongs
+        {scripts.messages, kStateIKMessage, false},          // only StateMachineBehaviour's own
         {scripts.inheritsOnly, kStateIKMessage, false},
-        {scripts.derived, kStateMachineEnterMessage, true},    // its own three-parameter form
-        {scripts.derived, kStateExitMessage, true},            // its base's
-        {scripts.derived, kStateIKMessage, true},              // one parameter: not a known form
+        {scripts.derived, kStateMachineEnterMessage, true}, // its own three-parameter form
+        {scripts.derived, kStateExitMessage, true},         // its base's
+        {scripts.derived, kStateIKMessage, true},           // one parameter: not a known form
     };
     for (const Case& c : cases)
         EXPECT_EQ(Has(c.klass, c.slot), c.found) << zarvik_class_get_name(c.klass) << " slot " << c.slot;

@@ -61,9 +61,10 @@ TEST_F(AudioBindingTest, SettersReachTheSourceAndRefuseWhatIsNotANumber)
         float value;
         const char* warning;
     };
-    for (const Case& c : {Case{std::numeric_limits<float>::infinity(), "Attempt to set pitch to infinite value from script ignored!"},
-                          Case{-std::numeric_limits<float>::infinity(), "Attempt to set pitch to infinite value from script ignored!"},
-                          Case{std::nanf(""), "Attempt to set pitch to NaN value from script ignored!"}})
+    for (const Case& c :
+         {Case{std::numeric_limits<float>::infinity(), "Attempt to set pitch to infinite value from script ignored!"},
+          Case{-std::numeric_limits<float>::infinity(), "Attempt to set pitch to infinite value from script ignored!"},
+          Case{std::nanf(""), "Attempt to set pitch to NaN value from script ignored!"}})
     {
         m_Log.Clear();
         setPitch(self, c.value);
@@ -106,4 +107,4 @@ TEST_F(AudioBindingTest, ASourceWithoutItsNativeObjectRaisesANullReference)
     }
     EXPECT_TRUE(raised);
 }
-}  // namespace
+} // namespace

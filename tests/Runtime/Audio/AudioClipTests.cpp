@@ -43,7 +43,7 @@ TEST_F(AudioSceneTest, CreationModeFollowsTheClipsSettings)
     const FMOD_MODE base = FMOD_3D | FMOD_LOOP_NORMAL | FMOD_SOFTWARE;
     const Case cases[] = {
         {1, 0, 0, 1.0f, false, false, base | FMOD_CREATESAMPLE, 0},
-        {1, 2, 2, 0.4f, false, false, base | FMOD_CREATECOMPRESSEDSAMPLE, 0},  // too short to stream
+        {1, 2, 2, 0.4f, false, false, base | FMOD_CREATECOMPRESSEDSAMPLE, 0}, // too short to stream
         {1, 2, 2, 0.5f, false, false, base | FMOD_CREATESTREAM, SoundHandle::kFlagInstancePerVoice},
         {6, 1, 2, 1.0f, false, false, base | FMOD_CREATESTREAM, SoundHandle::kFlagInstancePerVoice},
         {6, 1, 0, 1.0f, false, false, base | FMOD_CREATECOMPRESSEDSAMPLE, 0},
@@ -202,7 +202,8 @@ void Keys(AnimationCurve& curve, std::initializer_list<std::pair<float, float>> 
 
 AudioSource& FreshSource(std::vector<Object*>& owned)
 {
-    auto* source = dynamic_cast<AudioSource*>(Object::Produce(kClassAudioSource, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* source =
+        dynamic_cast<AudioSource*>(Object::Produce(kClassAudioSource, 0, MemLabel::BaseObject, kCreateObjectDefault));
     source->Reset();
     owned.push_back(source);
     return *source;
@@ -211,7 +212,8 @@ AudioSource& FreshSource(std::vector<Object*>& owned)
 TEST_F(AudioSceneTest, StoredClipsAndSourcesLoadWithTheirOlderVersions)
 {
     {
-        auto* clip = dynamic_cast<AudioClip*>(Object::Produce(kClassAudioClip, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        auto* clip =
+            dynamic_cast<AudioClip*>(Object::Produce(kClassAudioClip, 0, MemLabel::BaseObject, kCreateObjectDefault));
         m_Clips.push_back(clip);
         StoredClip stored;
         stored.resource.m_Source = "archive:/sounds.resource";
@@ -310,4 +312,4 @@ TEST_F(AudioSceneTest, StoredClipsAndSourcesLoadWithTheirOlderVersions)
     for (Object* object : owned)
         DestroySingleObject(object);
 }
-}  // namespace
+} // namespace

@@ -63,7 +63,7 @@ TEST_F(AudioManagerTest, StartUpFallsBackAsTheDeviceRequires)
         FMOD_SPEAKERMODE speakerMode;
         int rate;
         FMOD_OUTPUTTYPE output;
-        const char* message;  // "" for none
+        const char* message; // "" for none
     };
     FMOD::DeviceProfile stereoOnly;
     stereoOnly.driverCount = 1;
@@ -92,7 +92,8 @@ TEST_F(AudioManagerTest, StartUpFallsBackAsTheDeviceRequires)
         {"accepted rate", upTo48k, FMOD_SPEAKERMODE_STEREO, 22050, FMOD_SPEAKERMODE_STEREO, 22050,
          FMOD_OUTPUTTYPE_NOSOUND, ""},
         {"output that cannot open", broken, FMOD_SPEAKERMODE_STEREO, 0, FMOD_SPEAKERMODE_STEREO, 48000,
-         FMOD_OUTPUTTYPE_NOSOUND, "FMOD failed to initialize the output device, attempting to initialize the null output."},
+         FMOD_OUTPUTTYPE_NOSOUND,
+         "FMOD failed to initialize the output device, attempting to initialize the null output."},
     };
     for (const Case& c : cases)
     {
@@ -323,8 +324,7 @@ TEST_F(AudioManagerTest, PausedTimeIsAccountedOnTheDSPClock)
         {true, true, 200, true, true},     // both
         {false, true, 100, true, true},    // player pause only
         {false, false, 400, false, false}, // running
-        {true, false, 50, false, true},
-        {false, false, 10, false, false},
+        {true, false, 50, false, true},    {false, false, 10, false, false},
     };
     uint64_t expectedPaused = 0;
     bool wasPaused = false;
@@ -360,7 +360,8 @@ TEST_F(AudioManagerTest, ScheduledStartsLandOnTheirDSPClockTick)
     const std::vector<float> ramp = testsounds::Ramp(1, 600);
     SoundResource resource;
     resource.m_Source = WriteSound("ramp.wav", ramp, 48000, 1);
-    SoundHandle handle = Manager().GetSoundManager()->GetHandle(resource, -1, FMOD_LOOP_OFF | FMOD_2D, 0, nullptr, false);
+    SoundHandle handle =
+        Manager().GetSoundManager()->GetHandle(resource, -1, FMOD_LOOP_OFF | FMOD_2D, 0, nullptr, false);
     ASSERT_EQ(handle.GetLoadState(), SoundHandle::kLoadStateLoaded);
 
     // 0.1 s of absolute audio time after 0.01 s paused, and 0.02 s from now.
@@ -372,7 +373,7 @@ TEST_F(AudioManagerTest, ScheduledStartsLandOnTheirDSPClockTick)
     struct Case
     {
         double startTime;
-        uint64_t absoluteTick;  // 0: relative to the clock at the frame
+        uint64_t absoluteTick; // 0: relative to the clock at the frame
         uint64_t fromNow;
     };
     const Case cases[] = {{0.1, 4800 + 480, 0}, {-0.02, 0, 960}};
@@ -475,8 +476,9 @@ TEST_F(AudioManagerTest, TheKitReadsFilesThroughTheEngineFileHooks)
 
 TEST(AudioKitMemoryHooks, KitMemoryKindsGetTheirLabels)
 {
-    for (FMOD_MEMORY_TYPE type : std::initializer_list<FMOD_MEMORY_TYPE>{FMOD_MEMORY_NORMAL, FMOD_MEMORY_STREAM_FILE, FMOD_MEMORY_STREAM_DECODE,
-                                  FMOD_MEMORY_SAMPLEDATA, FMOD_MEMORY_DSP_OUTPUTBUFFER, 0x10004u})
+    for (FMOD_MEMORY_TYPE type :
+         std::initializer_list<FMOD_MEMORY_TYPE>{FMOD_MEMORY_NORMAL, FMOD_MEMORY_STREAM_FILE, FMOD_MEMORY_STREAM_DECODE,
+                                                 FMOD_MEMORY_SAMPLEDATA, FMOD_MEMORY_DSP_OUTPUTBUFFER, 0x10004u})
     {
         void* block = FMODMemoryAlloc(100, type, "test");
         ASSERT_NE(block, nullptr);
@@ -493,7 +495,7 @@ TEST_F(AudioManagerTest, TheModuleForwardsToTheManagers)
     ASSERT_NE(audio, nullptr);
     Manager().m_DisableAudio = true;
     audio->AwakeAudioManager(0);
-    audio->Update();  // no sound manager: only the manager's update runs
+    audio->Update(); // no sound manager: only the manager's update runs
     audio->DestroyAudioCustomFilter(nullptr);
     AudioCustomFilter* filter = audio->CreateAudioCustomFilter(nullptr);
     ASSERT_NE(filter, nullptr);

@@ -119,8 +119,8 @@ TEST(AudioMixerValues, TransitionsAndDecibels)
         float expected;
     };
     // From 0 towards 8 a quarter of the way through.
-    for (const Case& c : {Case{0, 2.0f}, Case{1, 1.25f}, Case{2, 0.5f}, Case{3, 4.0f}, Case{4, 8.0f}, Case{5, 0.0f},
-                          Case{17, 0.0f}})
+    for (const Case& c :
+         {Case{0, 2.0f}, Case{1, 1.25f}, Case{2, 0.5f}, Case{3, 4.0f}, Case{4, 8.0f}, Case{5, 0.0f}, Case{17, 0.0f}})
         EXPECT_FLOAT_EQ(MixerTransitionValue(c.type, 0.0f, 8.0f, 0.25f), c.expected) << "type " << c.type;
     EXPECT_EQ(MixerTransitionValue(4, 0.0f, 8.0f, 0.0f), 0.0f) << "a jump waits for the transition to start";
     EXPECT_EQ(MixerTransitionValue(5, 0.0f, 8.0f, 1.0f), 8.0f);
@@ -181,7 +181,7 @@ TEST_F(AudioMixerTest, MuteAndSoloPickTheSilentGroups)
     {
         const char* what;
         std::vector<int> mute, solo;
-        std::vector<bool> muted;  // Master, Music, Voice, Drums
+        std::vector<bool> muted; // Master, Music, Voice, Drums
     };
     const Case cases[] = {
         {"nothing", {}, {}, {false, false, false, false}},
@@ -261,7 +261,7 @@ TEST_F(AudioMixerTest, DuckVolumeLowersItsGroupOnlyWhileItsSideChainPlays)
     EXPECT_NEAR(Render(1024).back(), 0.5f + 0.5f * gain, 0.005f) << "the music and the ducked voice";
 
     music->stop();
-    Render(48 * 1024);  // released over 0.3 s
+    Render(48 * 1024); // released over 0.3 s
     EXPECT_NEAR(Render(1024).back(), 0.5f, 0.005f);
 }
 
@@ -277,7 +277,7 @@ TEST_F(AudioMixerTest, EffectsAreMadeByTypeAndBypassedWhenSilent)
     missing.group = 1;
     AudioMixerConstant::Effect orphanSend;
     orphanSend.type = kMixerEffectSend;
-    orphanSend.sendTarget = 0;  // the filter listens to no sends
+    orphanSend.sendTarget = 0; // the filter listens to no sends
     c.effects = {filter, missing, orphanSend};
     c.pluginNames = {"Nowhere"};
     c.snapshots[0].values[kFilterWet] = -80.0f;
@@ -362,4 +362,4 @@ TEST_F(AudioMixerTest, AMeteredFaderReadsItsGroupsLevelAndHoldsThePeak)
     EXPECT_LT(meter.blockPeak, 0.1f) << "and has fallen after its hold";
     EXPECT_EQ(mixer.GetRuntime()->faderB[0]->blockPeak, 0.0f) << "an unmetered fader reads nothing";
 }
-}  // namespace
+} // namespace

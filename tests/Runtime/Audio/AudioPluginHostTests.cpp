@@ -47,7 +47,10 @@ int RememberParameter(AudioPluginEffectState*, int, float value)
     g_Calls.lastParameter = value;
     return 0;
 }
-int FailCreate(AudioPluginEffectState*) { return 1; }
+int FailCreate(AudioPluginEffectState*)
+{
+    return 1;
+}
 
 AudioEffectDefinition Definition(const char* name, uint64_t flags)
 {
@@ -65,7 +68,8 @@ AudioEffectDefinition Definition(const char* name, uint64_t flags)
 }
 
 AudioEffectParameterDefinition g_Gain = {"Gain", "dB", "How loud", -80.0f, 0.0f, -6.0f, {}};
-AudioEffectDefinition g_Halver = [] {
+AudioEffectDefinition g_Halver = []
+{
     AudioEffectDefinition d = Definition("Halver", 0);
     d.parameterCount = 1;
     d.parameters = &g_Gain;
@@ -81,7 +85,8 @@ int FirstLibrary(AudioEffectDefinition*** definitions)
     *definitions = list;
     return 3;
 }
-AudioEffectDefinition g_Broken = [] {
+AudioEffectDefinition g_Broken = []
+{
     AudioEffectDefinition d = Definition("Broken", 0);
     d.create = &FailCreate;
     return d;
@@ -172,7 +177,8 @@ TEST_F(AudioPluginHostTest, APluginThatFailsToCreateLeavesNoUnitBehind)
     ASSERT_EQ(count, 1);
     EXPECT_EQ(list[0]->CreateDSP(Manager().GetFMODSystem(), nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(list[0]->GetUnitCount(), 0);
-    EXPECT_EQ(list[0]->CreateDSP(Manager().GetFMODSystem(), nullptr, nullptr, nullptr), nullptr) << "and can be tried again";
+    EXPECT_EQ(list[0]->CreateDSP(Manager().GetFMODSystem(), nullptr, nullptr, nullptr), nullptr)
+        << "and can be tried again";
     EXPECT_EQ(list[0]->GetUnitCount(), 0);
 }
 
@@ -247,4 +253,4 @@ TEST(AudioSmoothing, FastCoefficientStaysCloseToTheExactOne)
     EXPECT_EQ(FastExp2(-1000.0f), 0.0f) << "floored at 2^-127, an exponent field of 0";
     EXPECT_NEAR(FastSmoothingCoefficient(1.0f, 2.0f), 1.0f, 1e-6f) << "nothing of the old value kept";
 }
-}  // namespace
+} // namespace

@@ -7,7 +7,8 @@
 void AudioSceneTest::SetUp()
 {
     AudioManagerTest::SetUp();
-    m_Time = dynamic_cast<TimeManager*>(Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    m_Time =
+        dynamic_cast<TimeManager*>(Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
     m_Time->Reset();
     m_Time->m_ActiveTime.m_DeltaTime = kFrameSeconds;
     SetGlobalManager(kTimeManager, m_Time);
@@ -83,9 +84,12 @@ AudioListener& AudioSceneTest::MakeListener(const Vector3f& position)
 AudioClip& AudioSceneTest::MakeClip(const char* name, const std::vector<float>& samples, int channels)
 {
     const std::string path = WriteSound(name, samples, 48000, channels);
-    struct stat info{};
+    struct stat info
+    {
+    };
     stat(path.c_str(), &info);
-    auto* clip = dynamic_cast<AudioClip*>(Object::Produce(kClassAudioClip, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* clip =
+        dynamic_cast<AudioClip*>(Object::Produce(kClassAudioClip, 0, MemLabel::BaseObject, kCreateObjectDefault));
     clip->Reset();
     clip->SetName(name);
     clip->m_Frequency = 48000;

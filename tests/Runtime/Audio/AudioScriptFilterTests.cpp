@@ -39,7 +39,8 @@ void Filter_OnAudioFilterRead(TestEngineObject*, FloatArray* data, int32_t chann
 
 ZarvikClass* HalvingFilterClass()
 {
-    static ZarvikClass* klass = [] {
+    static ZarvikClass* klass = []
+    {
         FloatArray::zarvik_class = zarvik_array_class_get(zarvik::corlib().single, 1);
         return zarvik::ClassDef<TestEngineObject>(GetTestScriptClasses().image, "", "HalvingFilter",
                                                   GetTestEngineClasses().monoBehaviour)
@@ -98,4 +99,4 @@ TEST_F(AudioScriptFilterTest, TheScriptHearsEachBlockAndWhatItWritesIsHeard)
     EXPECT_EQ(g_Reads, 0);
     EXPECT_NEAR(std::fabs(bypassed[bypassed.size() / 2]), level, 0.01f);
 }
-}  // namespace
+} // namespace

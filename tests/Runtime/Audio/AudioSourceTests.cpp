@@ -46,11 +46,11 @@ TEST_F(AudioSceneTest, AttenuationFollowsTheRolloffModeAndScale)
     const Case cases[] = {
         {kRolloffLogarithmic, 1, 500, 1, 10, 0.1f},
         {kRolloffLogarithmic, 1, 500, 2, 10, 1.0f / 19.0f},
-        {kRolloffLogarithmic, 20, 500, 1, 10, 1.0f},  // inside the minimum distance
+        {kRolloffLogarithmic, 20, 500, 1, 10, 1.0f}, // inside the minimum distance
         {kRolloffLinear, 0, 40, 1, 10, 0.75f},
         {kRolloffLinear, 5, 5.000001f, 1, 10, 0.0f},
-        {kRolloffLinear, 10, 10, 1, 10, 1.0f},  // no span: full volume
-        {kRolloffCustom, 1, 20, 1, 10, 0.5f},   // default curve: 1 - x / max
+        {kRolloffLinear, 10, 10, 1, 10, 1.0f}, // no span: full volume
+        {kRolloffCustom, 1, 20, 1, 10, 0.5f},  // default curve: 1 - x / max
         {7, 1, 20, 1, 10, 1.0f},
     };
     for (const Case& c : cases)
@@ -156,7 +156,7 @@ TEST_F(AudioSceneTest, PausedTimeMovesAScheduledStartLater)
     AudioClip& clip = MakeClip("tone.wav", testsounds::Sine(440.0, 48000, 1, 48000));
     AudioSource& source = MakeSource("source", Vector3f(0, 0, 0), &clip);
     source.Play(0.0);
-    source.Play(-1.0);  // not started yet: scheduled again, in one second
+    source.Play(-1.0); // not started yet: scheduled again, in one second
     Step();
     uint32_t hi = 0, lo = 0;
     source.GetMainVoice()->getDelay(FMOD_DELAYTYPE_DSPCLOCK_START, &hi, &lo);
@@ -217,8 +217,8 @@ TEST_F(AudioSceneTest, SourcePassingTheListenerPansLeftToRightWithItsDopplerShif
     const float speed = 20.0f, depth = 5.0f;
     float x = -40.0f;
     AudioSource& source = MakeSource("car", Vector3f(x, 0, depth), &clip);
-    SetSingleKey(source.m_PanLevelCustomCurve, 1.0f);  // fully 3D
-    source.m_MinDistance = 100.0f;                      // no distance attenuation here
+    SetSingleKey(source.m_PanLevelCustomCurve, 1.0f); // fully 3D
+    source.m_MinDistance = 100.0f;                    // no distance attenuation here
     source.SetLoop(true);
     source.Play();
     Step();
@@ -292,7 +292,7 @@ TEST_F(AudioSceneTest, TheListenerTakesItsFiltersAndTheLastOneEnabledIsHeard)
     EXPECT_EQ(Manager().GetFirstListener(), static_cast<AudioListenerNode*>(&first));
     EXPECT_NEAR(source.GetAttenuation(), 0.6f, 1e-5f);
 }
-}  // namespace
+} // namespace
 
 TEST_F(AudioSceneTest, StoredValuesThatAreNotNumbersComeBackInRange)
 {

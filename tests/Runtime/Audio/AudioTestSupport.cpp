@@ -43,16 +43,22 @@ void AudioManagerTest::SetUp()
     FMOD::SetDeviceProfile(FMOD::DeviceProfile());
     m_Folder = testsounds::TemporaryFolder("audiomanager");
     ASSERT_FALSE(m_Folder.empty());
-    m_Manager = dynamic_cast<AudioManager*>(
-        Object::Produce(kClassAudioManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    m_Manager =
+        dynamic_cast<AudioManager*>(Object::Produce(kClassAudioManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
     ASSERT_NE(m_Manager, nullptr);
     m_Manager->Reset();
     SetGlobalManager(kAudioManager, m_Manager);
 }
 
-void AudioManagerTest::TearDown() { Stop(); }
+void AudioManagerTest::TearDown()
+{
+    Stop();
+}
 
-void AudioManagerTest::Start() { m_Manager->AwakeAfterLoad(0); }
+void AudioManagerTest::Start()
+{
+    m_Manager->AwakeAfterLoad(0);
+}
 
 void AudioManagerTest::Stop()
 {

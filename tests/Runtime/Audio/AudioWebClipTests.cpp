@@ -39,7 +39,7 @@ TEST_F(AudioSceneTest, WebClipsRefuseWhatThisPlatformCannotStream)
         const char* url;
         bool stream;
         int type;
-        const char* error;  // null: accepted
+        const char* error; // null: accepted
     };
     const Case cases[] = {
         {"http://host/a/song.OGG", false, 0, "Streaming of 'ogg' on this platform is not supported"},
@@ -173,12 +173,13 @@ TEST_F(FedWebClipTest, AStreamedWebClipPlaysWhatHasArrivedAndGoesOnWhenMoreComes
 TEST_F(AudioSceneTest, AWebClipArrivesOverTheEnginesWebConnection)
 {
     const std::vector<uint8_t> wav = testsounds::WavBytes(testsounds::Sine(440.0, 48000, 1, 4800), 48000, 1);
-    nettest::LoopbackServer server([&](httplib::Server& routes) {
-        routes.Get("/tone.wav", [&](const httplib::Request&, httplib::Response& reply) {
-            reply.set_content(std::string(wav.begin(), wav.end()), "audio/wav");
+    nettest::LoopbackServer server(
+        [&](httplib::Server& routes)
+        {
+            routes.Get("/tone.wav", [&](const httplib::Request&, httplib::Response& reply)
+                       { reply.set_content(std::string(wav.begin(), wav.end()), "audio/wav"); });
+            routes.Get("/missing.wav", [](const httplib::Request&, httplib::Response& reply) { reply.status = 404; });
         });
-        routes.Get("/missing.wav", [](const httplib::Request&, httplib::Response& reply) { reply.status = 404; });
-    });
     {
         DownloadRef download(WWW::Start(server.url("/tone.wav")));
         AudioClip* clip = GetIAudio()->CreateAudioClipFromWebStream(download.www, true, false, 0);
@@ -197,4 +198,4 @@ TEST_F(AudioSceneTest, AWebClipArrivesOverTheEnginesWebConnection)
         EXPECT_EQ(download.www->GetError(), "HTTP 404");
     }
 }
-}  // namespace
+} // namespace

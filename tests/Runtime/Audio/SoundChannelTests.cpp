@@ -108,15 +108,45 @@ TEST_F(VoiceTest, BoundSettersClampWhatTheySend)
     };
     const Case cases[] = {
         {"spread above 360", [](SoundChannelInstance& v) { v.set3DSpread(400.0f); },
-         [](FMOD::Channel* c) { float x; c->get3DSpread(&x); return x; }, 360.0f},
+         [](FMOD::Channel* c)
+         {
+             float x;
+             c->get3DSpread(&x);
+             return x;
+         },
+         360.0f},
         {"spread below 0", [](SoundChannelInstance& v) { v.set3DSpread(-3.0f); },
-         [](FMOD::Channel* c) { float x; c->get3DSpread(&x); return x; }, 0.0f},
+         [](FMOD::Channel* c)
+         {
+             float x;
+             c->get3DSpread(&x);
+             return x;
+         },
+         0.0f},
         {"pan level above 1", [](SoundChannelInstance& v) { v.set3DPanLevel(2.0f); },
-         [](FMOD::Channel* c) { float x; c->get3DPanLevel(&x); return x; }, 1.0f},
+         [](FMOD::Channel* c)
+         {
+             float x;
+             c->get3DPanLevel(&x);
+             return x;
+         },
+         1.0f},
         {"negative minimum", [](SoundChannelInstance& v) { v.set3DMinMaxDistance(-1.0f, -5.0f); },
-         [](FMOD::Channel* c) { float x, y; c->get3DMinMaxDistance(&x, &y); return x + 10.0f * y; }, 0.0f},
+         [](FMOD::Channel* c)
+         {
+             float x, y;
+             c->get3DMinMaxDistance(&x, &y);
+             return x + 10.0f * y;
+         },
+         0.0f},
         {"maximum below minimum", [](SoundChannelInstance& v) { v.set3DMinMaxDistance(4.0f, 2.0f); },
-         [](FMOD::Channel* c) { float x, y; c->get3DMinMaxDistance(&x, &y); return y; }, 4.0f},
+         [](FMOD::Channel* c)
+         {
+             float x, y;
+             c->get3DMinMaxDistance(&x, &y);
+             return y;
+         },
+         4.0f},
     };
     for (const Case& c : cases)
     {
@@ -178,15 +208,18 @@ TEST_F(VoiceTest, VoicesAreForTheMainThreadOnly)
     SoundChannel voice = Pending();
     FMOD_RESULT result = FMOD_OK;
     SoundChannelInstance* seen = reinterpret_cast<SoundChannelInstance*>(1);
-    std::thread other([&] {
-        result = voice.Get()->setPan(1.0f);
-        seen = voice.operator->();
-    });
+    std::thread other(
+        [&]
+        {
+            result = voice.Get()->setPan(1.0f);
+            seen = voice.operator->();
+        });
     other.join();
     EXPECT_NE(result, FMOD_OK);
     EXPECT_EQ(seen, nullptr);
-    EXPECT_EQ(m_Log.Count("Function FMOD_RESULT SoundChannelInstance::setPan(float) may only be called from main thread!"),
-              1u);
+    EXPECT_EQ(
+        m_Log.Count("Function FMOD_RESULT SoundChannelInstance::setPan(float) may only be called from main thread!"),
+        1u);
     EXPECT_EQ(m_Log.Count("may only be called from main thread!"), 2u);
     EXPECT_EQ(voice->GetBuffer().pan, 0.0f);
 }

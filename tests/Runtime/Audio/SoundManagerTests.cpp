@@ -29,10 +29,12 @@ protected:
     // Frames until the sound manager has seen a non-blocking open finish.
     bool LoadInFrames(const SoundHandle& handle)
     {
-        return WaitFor([&] {
-            Frame();
-            return handle.GetLoadState() != SoundHandle::kLoadStateLoading;
-        });
+        return WaitFor(
+            [&]
+            {
+                Frame();
+                return handle.GetLoadState() != SoundHandle::kLoadStateLoading;
+            });
     }
 
     std::vector<float> m_Ramp;
@@ -107,10 +109,12 @@ TEST_F(SoundManagerTest, VoicesStoppedWhileWaitingNeverStartAndTheSoundIsDispose
     second->Stop();
     EXPECT_EQ(owner.voicesEnded, 1) << "the owner is told at once";
     EXPECT_TRUE(first->m_StoppedWhilePending);
-    ASSERT_TRUE(WaitFor([&] {
-        Frame();
-        return Sounds().m_Loading.empty();
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            Frame();
+            return Sounds().m_Loading.empty();
+        }));
     EXPECT_TRUE(Sounds().m_Loaded.empty()) << "disposed instead of kept";
     EXPECT_TRUE(Sounds().m_Disposal.empty());
     EXPECT_TRUE(handle.IsNull());
@@ -194,10 +198,12 @@ TEST_F(SoundManagerTest, ASoundDisposedWhileOpeningIsDestroyedOnceItHasOpened)
     SoundHandle::Instance* instance = handle.GetInstance();
     instance->Dispose();
     EXPECT_TRUE(handle.IsNull());
-    ASSERT_TRUE(WaitFor([&] {
-        Frame();
-        return Sounds().m_Disposal.empty();
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            Frame();
+            return Sounds().m_Disposal.empty();
+        }));
     EXPECT_TRUE(Sounds().m_Loading.empty());
 }
 
@@ -207,8 +213,9 @@ TEST_F(SoundManagerTest, SoundInstancesAreMadeOnlyWithSomewhereToPutThem)
               FMOD_ERR_INVALID_PARAM);
     EXPECT_TRUE(Sounds().m_Loaded.empty());
     SoundHandle::Instance* instance = reinterpret_cast<SoundHandle::Instance*>(1);
-    EXPECT_EQ(CreateFMODSoundInstance(&instance, (m_Folder + "/none.wav").c_str(), FMOD_DEFAULT, nullptr, 0, 0, nullptr),
-              FMOD_ERR_FILE_NOTFOUND);
+    EXPECT_EQ(
+        CreateFMODSoundInstance(&instance, (m_Folder + "/none.wav").c_str(), FMOD_DEFAULT, nullptr, 0, 0, nullptr),
+        FMOD_ERR_FILE_NOTFOUND);
     EXPECT_EQ(instance, nullptr);
     EXPECT_EQ(m_Log.Count("Error: Cannot create FMOD::Sound instance for resource"), 1u);
     EXPECT_TRUE(Open(FMOD_DEFAULT, 0, nullptr).IsNull() == false);
@@ -274,10 +281,12 @@ TEST_F(SoundManagerTest, AWaitingVoiceTheKitCannotStartYetStartsOnceAChannelIsFr
     EXPECT_EQ(voice->GetFMODChannel(), nullptr);
 
     playing->Stop();
-    EXPECT_TRUE(WaitFor([&] {
-        Frame();
-        return voice->GetFMODChannel() != nullptr;
-    }));
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            Frame();
+            return voice->GetFMODChannel() != nullptr;
+        }));
     EXPECT_FALSE(voice->IsPending());
 }
 }

@@ -57,7 +57,8 @@ TEST(Camera, DefaultsAndTheirMatrices)
     // looks down -z.
     object.transform->SetPosition(Vector3f(0, 0, -10));
     camera.MarkTransformDirty();
-    EXPECT_TRUE(CompareApproximately(camera.GetWorldToCameraMatrix().MultiplyPoint3(Vector3f(0, 0, 0)), Vector3f(0, 0, -10), 1e-5f));
+    EXPECT_TRUE(CompareApproximately(camera.GetWorldToCameraMatrix().MultiplyPoint3(Vector3f(0, 0, 0)),
+                                     Vector3f(0, 0, -10), 1e-5f));
     Vector3f screen;
     ASSERT_TRUE(camera.WorldToScreenPoint(Vector3f(0, 0, 0), screen));
     EXPECT_TRUE(CompareApproximately(screen, Vector3f(512, 384, 10), 1e-3f));
@@ -213,10 +214,12 @@ TEST(Camera, StoredFormRoundTrips)
     std::vector<std::string> names;
     for (TypeTreeIterator child = tree.Root().Children(); child; child = child.Next())
         names.push_back(child.Name());
-    const std::vector<std::string> expected = {"m_GameObject", "m_Enabled", "m_ClearFlags", "m_BackGroundColor",
-        "m_NormalizedViewPortRect", "near clip plane", "far clip plane", "field of view", "orthographic",
-        "orthographic size", "m_Depth", "m_CullingMask", "m_RenderingPath", "m_TargetTexture", "m_TargetDisplay",
-        "m_TargetEye", "m_HDR", "m_OcclusionCulling", "m_StereoConvergence", "m_StereoSeparation", "m_StereoMirrorMode"};
+    const std::vector<std::string> expected = {
+        "m_GameObject",      "m_Enabled",      "m_ClearFlags",       "m_BackGroundColor",   "m_NormalizedViewPortRect",
+        "near clip plane",   "far clip plane", "field of view",      "orthographic",        "orthographic size",
+        "m_Depth",           "m_CullingMask",  "m_RenderingPath",    "m_TargetTexture",     "m_TargetDisplay",
+        "m_TargetEye",       "m_HDR",          "m_OcclusionCulling", "m_StereoConvergence", "m_StereoSeparation",
+        "m_StereoMirrorMode"};
     EXPECT_EQ(names, expected);
 }
 
@@ -238,7 +241,8 @@ TEST(RenderManager, CamerasRenderInDepthOrderAndChangesWaitForTheLoop)
     rendered.clear();
     toRemove = first.camera;
     CameraRenderFunctions functions;
-    functions.cullDefault = [](Camera& camera, CullResults&) {
+    functions.cullDefault = [](Camera& camera, CullResults&)
+    {
         // A camera removes another from its culling callback.
         if (toRemove != nullptr && &camera == toRemove)
             toRemove->SetEnabled(false);
@@ -248,7 +252,8 @@ TEST(RenderManager, CamerasRenderInDepthOrderAndChangesWaitForTheLoop)
     manager.RenderCameras(0);
     // Disabled by its own pre-cull step: not rendered; the list changes after the loop.
     EXPECT_EQ(rendered, (std::vector<Camera*>{second.camera, third.camera}));
-    EXPECT_EQ(manager.GetOnscreenCameras(), (std::vector<int32_t>{second.camera->GetInstanceID(), third.camera->GetInstanceID()}));
+    EXPECT_EQ(manager.GetOnscreenCameras(),
+              (std::vector<int32_t>{second.camera->GetInstanceID(), third.camera->GetInstanceID()}));
 
     rendered.clear();
     toRemove = nullptr;

@@ -47,8 +47,8 @@ TEST(PixelSpaceMatrices, SavedMatricesComeBackInOrderWithTheirClipPlanes)
         LoadUnitOrthoMatrix(true, device, 0, 1);
         device.ClearCalls();
     }
-    EXPECT_EQ(device.Calls(), (std::vector<std::string>{"SetProjectionMatrix", "SetViewMatrix t=0,0,-5",
-                                                         "SetWorldMatrix t=7,0,0"}));
+    EXPECT_EQ(device.Calls(),
+              (std::vector<std::string>{"SetProjectionMatrix", "SetViewMatrix t=0,0,-5", "SetWorldMatrix t=7,0,0"}));
     Matrix4x4f worldToClip = projection;
     worldToClip *= view;
     Plane planes[6];
@@ -68,8 +68,8 @@ TEST(PixelSpaceMatrices, HalfTexelOffsetOnlyWhereTheCapabilitiesAskForIt)
     struct Case
     {
         bool needs, skip, flip, surfaceFlipped;
-        float unitX, unitY;    // origin of the unit square
-        float pixelX, pixelY;  // m[12], m[13] of the 200 x 100 pixel matrix
+        float unitX, unitY;   // origin of the unit square
+        float pixelX, pixelY; // m[12], m[13] of the 200 x 100 pixel matrix
     };
     const Case cases[] = {
         {false, false, false, false, 0, 0, -1.0f, -1.0f},

@@ -96,9 +96,13 @@ TEST_F(AssetCatalogTest, SeekStaysWithinTheAsset)
         uint64_t position;
     };
     const Case cases[] = {
-        {4, kFileSeekBegin, true, 4}, {2, kFileSeekCurrent, true, 6}, {0, kFileSeekEnd, true, 10},
-        {3, kFileSeekEnd, true, 7},   {11, kFileSeekEnd, false, 7},   {11, kFileSeekBegin, false, 7},
-        {5, 7, true, 0},  // an unknown origin rewinds
+        {4, kFileSeekBegin, true, 4},
+        {2, kFileSeekCurrent, true, 6},
+        {0, kFileSeekEnd, true, 10},
+        {3, kFileSeekEnd, true, 7},
+        {11, kFileSeekEnd, false, 7},
+        {11, kFileSeekBegin, false, 7},
+        {5, 7, true, 0}, // an unknown origin rewinds
     };
     for (const Case& c : cases)
     {

@@ -57,7 +57,7 @@ TEST_F(AsyncReadManagerTest, RequestsCompleteFailOrWaitAccordingToWhatTheyAsk)
     WriteDiskFile(Child("data.bin"), "0123456789");
     AsyncReadCommand command;
     EXPECT_EQ(command.status, kAsyncReadIdle);
-    AsyncReadManager::WaitForRequest(command);  // idle: returns at once
+    AsyncReadManager::WaitForRequest(command); // idle: returns at once
     EXPECT_EQ(command.status, kAsyncReadIdle);
 
     char buffer[16] = {};
@@ -154,23 +154,25 @@ TEST_F(AsyncReadManagerTest, ManyThreadsMaySubmitAndWaitAtOnce)
     std::vector<int> mismatches(4, 0);
     for (int t = 0; t < 4; ++t)
     {
-        requesters.emplace_back([&, t] {
-            AsyncReadCommand command;
-            char buffer[256];
-            for (int i = 0; i < 50; ++i)
+        requesters.emplace_back(
+            [&, t]
             {
-                const uint64_t offset = static_cast<uint64_t>((t * 50 + i) * 256);
-                command.path = path.c_str();
-                command.buffer = buffer;
-                command.offset = offset;
-                command.size = sizeof(buffer);
-                AsyncReadManager::Request(command);
-                AsyncReadManager::WaitForRequest(command);
-                if (command.status != kAsyncReadComplete ||
-                    std::string(buffer, sizeof(buffer)) != bytes.substr(offset, sizeof(buffer)))
-                    ++mismatches[t];
-            }
-        });
+                AsyncReadCommand command;
+                char buffer[256];
+                for (int i = 0; i < 50; ++i)
+                {
+                    const uint64_t offset = static_cast<uint64_t>((t * 50 + i) * 256);
+                    command.path = path.c_str();
+                    command.buffer = buffer;
+                    command.offset = offset;
+                    command.size = sizeof(buffer);
+                    AsyncReadManager::Request(command);
+                    AsyncReadManager::WaitForRequest(command);
+                    if (command.status != kAsyncReadComplete ||
+                        std::string(buffer, sizeof(buffer)) != bytes.substr(offset, sizeof(buffer)))
+                        ++mismatches[t];
+                }
+            });
     }
     for (std::thread& requester : requesters)
         requester.join();

@@ -140,7 +140,7 @@ TEST_F(FileCopyMoveTest, AFileMoveThatFailsMidwayLeavesTheSourceWholeAndNoPartia
 TEST_F(FileCopyMoveTest, AFolderMoveThatFailsMidwayLeavesTheSourceWhole)
 {
     MakeSourceFolder();
-    m_Remote.writeBudget = 100000;  // a.bin fits, b.bin does not
+    m_Remote.writeBudget = 100000; // a.bin fits, b.bin does not
     FileSystemEntry source(Child("src").c_str());
     FileSystemEntry destination("remote:/dst");
     EXPECT_FALSE(MoveFileOrDirectory(source, destination, 0));

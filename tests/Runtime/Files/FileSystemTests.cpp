@@ -38,14 +38,11 @@ TEST_F(FileSystemTest, MountedHandlersOwnTheirPathsByPrefix)
         FileSystemHandler* expected;
     };
     const Case cases[] = {
-        {"res:logo", &catalog},
-        {"res://logo", &catalog},
-        {"RES:logo", Local()},            // prefixes are case-sensitive
-        {"/bundle/res:logo", Local()},    // "res:" owns by prefix only
-        {"mem:/a.txt", memory},
-        {"/cache/mem:/a.txt", Local()},   // "mem:" owns by prefix too
-        {"MEM:/a.txt", Local()},
-        {"/data/level0", Local()},
+        {"res:logo", &catalog},        {"res://logo", &catalog},
+        {"RES:logo", Local()},                                         // prefixes are case-sensitive
+        {"/bundle/res:logo", Local()},                                 // "res:" owns by prefix only
+        {"mem:/a.txt", memory},        {"/cache/mem:/a.txt", Local()}, // "mem:" owns by prefix too
+        {"MEM:/a.txt", Local()},       {"/data/level0", Local()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Files().FindHandler(c.path), c.expected) << c.path;

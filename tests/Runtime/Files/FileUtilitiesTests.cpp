@@ -44,11 +44,8 @@ TEST_F(FileUtilitiesTest, PathQuestionsGoThroughTheOwningHandler)
         bool isFile;
     };
     const Case cases[] = {
-        {Child("folder"), true, false},
-        {Child("file.txt"), false, true},
-        {Child("missing"), false, false},
-        {"fake:/dir", true, false},
-        {"fake:/nothing", false, false},
+        {Child("folder"), true, false}, {Child("file.txt"), false, true}, {Child("missing"), false, false},
+        {"fake:/dir", true, false},     {"fake:/nothing", false, false},
     };
     for (const Case& c : cases)
     {
@@ -137,7 +134,7 @@ TEST_F(FileUtilitiesTest, FileReadsAndWritesTrackTheirPosition)
     EXPECT_EQ(file.Read(2, buffer, 3), 3u);
     EXPECT_EQ(std::string(buffer, 3), "cde");
     EXPECT_EQ(file.GetPosition(), 5u);
-    EXPECT_EQ(file.Read(4, buffer, 8), 2u);  // past the end: the count says so
+    EXPECT_EQ(file.Read(4, buffer, 8), 2u); // past the end: the count says so
     EXPECT_EQ(file.GetPosition(), 6u);
     EXPECT_TRUE(file.Close());
     EXPECT_FALSE(file.IsOpen());

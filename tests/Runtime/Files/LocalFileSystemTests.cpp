@@ -41,7 +41,7 @@ TEST_F(LocalFileSystemTest, OpenModesCreateTruncateKeepOrAppend)
     const Case cases[] = {
         {kFileOpenRead, false, false, kFileStatusNotFound, nullptr},
         {kFileOpenWrite, true, true, kFileStatusOk, "X"},
-        {kFileOpenReadWrite, false, true, kFileStatusOk, "X"},  // created through "w+b"
+        {kFileOpenReadWrite, false, true, kFileStatusOk, "X"}, // created through "w+b"
         {kFileOpenReadWrite, true, true, kFileStatusOk, "Xbc"},
         {kFileOpenAppend, true, true, kFileStatusOk, "abcX"},
         {7, true, false, kFileStatusFailed, nullptr},
@@ -108,8 +108,8 @@ TEST_F(LocalFileSystemTest, SeekOriginsSizeAndTruncate)
         uint32_t origin;
         uint64_t position;
     };
-    for (const Case& c : {Case{4, kFileSeekBegin, 4}, Case{2, kFileSeekCurrent, 6}, Case{-1, kFileSeekEnd, 9},
-                          Case{3, 9, 3}})
+    for (const Case& c :
+         {Case{4, kFileSeekBegin, 4}, Case{2, kFileSeekCurrent, 6}, Case{-1, kFileSeekEnd, 9}, Case{3, 9, 3}})
     {
         EXPECT_TRUE(accessor.Seek(c.offset, c.origin));
         EXPECT_EQ(accessor.Position(), c.position) << c.origin;
@@ -200,7 +200,7 @@ TEST_F(LocalFileSystemTest, EnumerateFlagsDropItemsByKind)
         {kEnumerateSkipFiles, false, {".hdir", ".hidden", "sub"}},
         {kEnumerateSkipHiddenFiles, false, {".hdir", "file.txt", "sub"}},
         {kEnumerateSkipHiddenDirectories, false, {".hidden", "file.txt", "sub"}},
-        {kEnumerateSkipDirectories, true, {".hdir", ".hidden", "file.txt"}},  // dropped folders are not entered
+        {kEnumerateSkipDirectories, true, {".hdir", ".hidden", "file.txt"}}, // dropped folders are not entered
         {kEnumerateSkipDotNames, true, {"file.txt", "sub", "sub/inner.txt"}},
     };
     const std::string prefix = Child("list/");
@@ -238,7 +238,7 @@ TEST_F(LocalFileSystemTest, AnExclusiveLockIsSeenByIsLockedUntilItIsReleased)
     ASSERT_TRUE(holder.Lock(kFileLockExclusive, nullptr));
     EXPECT_NE(holder.data, nullptr);
     EXPECT_TRUE(IsFileLocked(path.c_str()));
-    EXPECT_TRUE(IsFileLocked(Child("locked").c_str()));  // a folder asks its items
+    EXPECT_TRUE(IsFileLocked(Child("locked").c_str())); // a folder asks its items
 
     FileSystemEntry other(path.c_str());
     EXPECT_FALSE(other.Lock(kFileLockShared, nullptr));
@@ -276,18 +276,19 @@ TEST_F(LocalFileSystemTest, SetFlagsMarksAndClearsTheBackupExclusion)
     const std::string path = Child("cache.bin");
     WriteDiskFile(path, "x");
     FileSystemEntry entry(path.c_str());
-    auto marked = [&] {
+    auto marked = [&]
+    {
         unsigned char value = 0;
         return getxattr(path.c_str(), kExcludeFromBackupAttribute, &value, 1) == 1 && value == 1;
     };
 
     EXPECT_TRUE(entry.SetFlags(11, 3));
     EXPECT_TRUE(marked());
-    EXPECT_TRUE(entry.SetFlags(0x10, 0));  // neither 1 nor 8 in the mask: nothing happens
+    EXPECT_TRUE(entry.SetFlags(0x10, 0)); // neither 1 nor 8 in the mask: nothing happens
     EXPECT_TRUE(marked());
     EXPECT_TRUE(entry.SetFlags(1, 0));
     EXPECT_FALSE(marked());
-    EXPECT_TRUE(entry.SetFlags(1, 0));     // already clear
+    EXPECT_TRUE(entry.SetFlags(1, 0)); // already clear
 
     FileSystemEntry missing(Child("missing").c_str());
     EXPECT_FALSE(missing.SetFlags(1, 1));
@@ -312,7 +313,7 @@ TEST_F(LocalFileSystemTest, ResolveSymLinkBindsTheTargetOrTheEntryItself)
 
 TEST_F(LocalFileSystemTest, CopyWithinTheDiskCopiesEveryByteAndAnEmptyFileToo)
 {
-    const std::string bytes = RepeatedBytes(200000);  // several buffers' worth
+    const std::string bytes = RepeatedBytes(200000); // several buffers' worth
     WriteDiskFile(Child("big.bin"), bytes);
     WriteDiskFile(Child("empty.bin"), "");
     FileSystemEntry big(Child("big.bin").c_str());
@@ -346,7 +347,8 @@ TEST_F(LocalFileSystemTest, RenameAcrossVolumesFailsAsCrossDevice)
 
 TEST_F(LocalFileSystemTest, ReadWriteNeverEmptiesAFileItCouldNotOpenForReading)
 {
-    const auto refused = [](const std::string& path) {
+    const auto refused = [](const std::string& path)
+    {
         FileAccessor accessor;
         return !accessor.Open(path.c_str(), kFileOpenReadWrite, 0) && accessor.entry.status == kFileStatusAccessDenied;
     };
@@ -383,7 +385,8 @@ TEST_F(LocalFileSystemTest, ReadWriteNeverEmptiesAFileItCouldNotOpenForReading)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the child could not become the unprivileged user; 1: the open was not refused";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "2: the child could not become the unprivileged user; 1: the open was not refused";
     EXPECT_EQ(ReadDiskFile(path), "precious");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -60,7 +60,7 @@ TEST_F(MemoryFileSystemTest, KeysIgnoreTheRootSlashesAndCase)
         {"folder/a.bin", "folder/a.bin"},
         {"/cache/mem://Folder/", "folder"},
         {"mem:/", ""},
-        {"MEM:/A", "mem:/a"},  // the root is matched before lower-casing
+        {"MEM:/A", "mem:/a"}, // the root is matched before lower-casing
     };
     for (const Case& c : cases)
         EXPECT_EQ(m_Memory->KeyOf(c.path), c.key) << c.path;
@@ -201,8 +201,8 @@ TEST_F(MemoryFileSystemTest, EnumerateListsInKeyOrder)
     ASSERT_TRUE(MakeFolder("mem:/dir"));
 
     EXPECT_EQ(List("mem:/", false), (std::vector<std::string>{"mem:/b.txt", "mem:/dir/"}));
-    EXPECT_EQ(List("mem:/", true), (std::vector<std::string>{"mem:/a/deep/y", "mem:/b.txt", "mem:/dir/",
-                                                             "mem:/dir/.hidden", "mem:/dir/x"}));
+    EXPECT_EQ(List("mem:/", true),
+              (std::vector<std::string>{"mem:/a/deep/y", "mem:/b.txt", "mem:/dir/", "mem:/dir/.hidden", "mem:/dir/x"}));
     EXPECT_EQ(List("mem:/dir/", false), (std::vector<std::string>{"mem:/dir/.hidden", "mem:/dir/x"}));
     EXPECT_EQ(List("mem:/dir", false, kEnumerateSkipDotNames), (std::vector<std::string>{"mem:/dir/x"}));
     EXPECT_EQ(List("mem:/", true, kEnumerateSkipFiles), (std::vector<std::string>{"mem:/dir/"}));
@@ -231,7 +231,7 @@ TEST_F(MemoryFileSystemTest, CreateAndParentQuestionsLookAtNodesOnly)
     EXPECT_FALSE(file.IsDirectory());
 
     EngineString parent;
-    EXPECT_TRUE(m_Memory->GetParent("mem:/f", parent));  // the root exists
+    EXPECT_TRUE(m_Memory->GetParent("mem:/f", parent)); // the root exists
     EXPECT_EQ(parent, "mem:");
     EXPECT_FALSE(m_Memory->GetParent("mem:/no/f", parent));
     EXPECT_EQ(parent, "mem:/no");

@@ -64,9 +64,9 @@ TEST(MemoryFileTest, SeekAllowsTheEndButNotBeyondIt)
         uint64_t position;
     };
     const Case cases[] = {
-        {10, kFileSeekBegin, true, 10}, {11, kFileSeekBegin, false, 10}, {-1, kFileSeekBegin, false, 10},
+        {10, kFileSeekBegin, true, 10},  {11, kFileSeekBegin, false, 10}, {-1, kFileSeekBegin, false, 10},
         {-4, kFileSeekCurrent, true, 6}, {5, kFileSeekCurrent, false, 6}, {0, kFileSeekEnd, true, 10},
-        {3, kFileSeekEnd, true, 7},       {11, kFileSeekEnd, false, 7},   {0, 9, false, 7},
+        {3, kFileSeekEnd, true, 7},      {11, kFileSeekEnd, false, 7},    {0, 9, false, 7},
     };
     for (const Case& c : cases)
     {
@@ -128,7 +128,7 @@ TEST(MultiBlocksMemoryFileDataTest, LockDataGivesOneContiguousCopyOfALargeFile)
     data->UnlockData(bytes);
 
     MultiBlocksMemoryFileData* sized = KOVEX_NEW(MultiBlocksMemoryFileData, MemLabel::File)(MemLabel::File, 16);
-    sized->SetSize(5);  // never written: no first block
+    sized->SetSize(5); // never written: no first block
     ASSERT_TRUE(sized->LockData(&bytes));
     EXPECT_EQ(std::string(static_cast<char*>(bytes), 5), std::string(5, '\0'));
     sized->UnlockData(bytes);
@@ -214,10 +214,10 @@ TEST(RingBufferMemoryFileDataTest, ReadsBelowTheDroppedBytesFindNothing)
 {
     RingBufferMemoryFileData* ring = KOVEX_NEW(RingBufferMemoryFileData, MemLabel::File)(MemLabel::File, 4);
     EXPECT_EQ(ring->Write(0, 10, "0123456789"), 10u);
-    EXPECT_EQ(ring->Write(3, 2, "xx"), 0u);  // not at the end
+    EXPECT_EQ(ring->Write(3, 2, "xx"), 0u); // not at the end
     EXPECT_EQ(ring->GetSize(), 10u);
     EXPECT_EQ(ReadAll(*ring, 2, 5), "23456");
-    ring->Discard(9);  // blocks [0,4) and [4,8) end before 9
+    ring->Discard(9); // blocks [0,4) and [4,8) end before 9
     EXPECT_EQ(ReadAll(*ring, 7, 3), "");
     EXPECT_EQ(ReadAll(*ring, 8, 5), "89");
     EXPECT_EQ(ring->GetSize(), 10u);
@@ -238,10 +238,12 @@ TEST(RingBufferMemoryFileDataTest, ABlockingProducerWaitsUntilTheConsumerDiscard
     const std::string stream(10 * kBlock, 's');
     std::atomic<uint64_t> stored{0};
     std::atomic<bool> finished{false};
-    std::thread producer([&] {
-        stored = ring->Write(0, stream.size(), stream.data());
-        finished = true;
-    });
+    std::thread producer(
+        [&]
+        {
+            stored = ring->Write(0, stream.size(), stream.data());
+            finished = true;
+        });
 
     // Seven blocks may be ahead; the eighth is written, the ninth waits.
     ASSERT_TRUE(WaitFor([&] { return ring->GetSize() == 8 * kBlock; }));
@@ -262,10 +264,12 @@ TEST(RingBufferMemoryFileDataTest, TurningBlockingOffReleasesAWaitingProducer)
     ring->SetBlocking(true);
     const std::string stream(12 * kBlock, 's');
     std::atomic<bool> finished{false};
-    std::thread producer([&] {
-        ring->Write(0, stream.size(), stream.data());
-        finished = true;
-    });
+    std::thread producer(
+        [&]
+        {
+            ring->Write(0, stream.size(), stream.data());
+            finished = true;
+        });
     ASSERT_TRUE(WaitFor([&] { return ring->GetSize() == 8 * kBlock; }));
     ring->SetBlocking(false);
     ASSERT_TRUE(WaitFor([&] { return finished.load(); }));
@@ -292,7 +296,7 @@ TEST(MemoryFileEntryTest, AnAccessorReadsABufferAndClosingFreesTheFile)
     EXPECT_FALSE(accessor.Write(1, "x", &read));
     EXPECT_TRUE(accessor.Close());
     EXPECT_EQ(accessor.entry.accessorHandler, nullptr);
-    EXPECT_TRUE(accessor.Close());  // nothing left to close
+    EXPECT_TRUE(accessor.Close()); // nothing left to close
 }
 
 TEST(MemoryFileEntryTest, AnAdapterThatDoesNotOwnItsFileLeavesItToItsOwner)

@@ -29,21 +29,23 @@ TEST_F(MountConcurrencyTest, PathsResolveWhileHandlersComeAndGo)
     std::vector<std::thread> resolvers;
     for (int t = 0; t < 4; ++t)
     {
-        resolvers.emplace_back([&] {
-            for (int i = 0; i < kResolvesPerThread; ++i)
+        resolvers.emplace_back(
+            [&]
             {
-                FileSystemEntry mounted("zone:/level0");
-                if (mounted.handler != &zone && mounted.handler != local)
-                    ++wrong;
-                FileSystemEntry disk("/data/level0");
-                if (disk.handler != local)
-                    ++wrong;
-                const EngineString absolute = files.ToAbsolute("level0");
-                if (absolute != "level0" && absolute != "/data/level0")
-                    ++wrong;
-                files.IsAbsolute("zone:/x");
-            }
-        });
+                for (int i = 0; i < kResolvesPerThread; ++i)
+                {
+                    FileSystemEntry mounted("zone:/level0");
+                    if (mounted.handler != &zone && mounted.handler != local)
+                        ++wrong;
+                    FileSystemEntry disk("/data/level0");
+                    if (disk.handler != local)
+                        ++wrong;
+                    const EngineString absolute = files.ToAbsolute("level0");
+                    if (absolute != "level0" && absolute != "/data/level0")
+                        ++wrong;
+                    files.IsAbsolute("zone:/x");
+                }
+            });
     }
 
     for (int i = 0; i < kMounts; ++i)

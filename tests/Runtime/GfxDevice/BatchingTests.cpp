@@ -21,8 +21,8 @@ struct TestMesh
 
 const uint32_t kTestMeshChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
 
-std::unique_ptr<TestMesh> MakeMesh(RecordingGfxDevice& device, uint32_t vertexCount, int topology,
-                                   uint32_t indexCount, VertexBuffer* sharedBuffer = nullptr)
+std::unique_ptr<TestMesh> MakeMesh(RecordingGfxDevice& device, uint32_t vertexCount, int topology, uint32_t indexCount,
+                                   VertexBuffer* sharedBuffer = nullptr)
 {
     auto m = std::make_unique<TestMesh>();
     for (uint32_t v = 0; v < vertexCount; ++v)
@@ -78,9 +78,9 @@ TEST(DynamicBatching, EligibilityByVertexAndChannelCounts)
         uint32_t flags;
         bool eligible;
     } cases[] = {
-        {300, 0x0B, kPrimitiveTriangles, 0, true},    // 3 channels: 900
+        {300, 0x0B, kPrimitiveTriangles, 0, true}, // 3 channels: 900
         {301, 0x01, kPrimitiveTriangles, 0, false},
-        {200, 0x1F, kPrimitiveTriangles, 0, false},   // 5 channels: 1000
+        {200, 0x1F, kPrimitiveTriangles, 0, false}, // 5 channels: 1000
         {100, 0x09, kPrimitiveLineStrip, 0, false},
         {100, 0x09, kPrimitiveTriangles, kTransformNoDynamicBatching, false},
     };
@@ -93,7 +93,7 @@ TEST(DynamicBatching, EligibilityByVertexAndChannelCounts)
         device.DeleteBuffer(mesh->buffer);
     }
     auto big = MakeMesh(device, 100, kPrimitiveTriangleStrip, 31999);
-    EXPECT_FALSE(IsDynamicBatchEligible(NodeOf(*big), 0x09));  // 31999 + 1 for a strip
+    EXPECT_FALSE(IsDynamicBatchEligible(NodeOf(*big), 0x09)); // 31999 + 1 for a strip
     device.DeleteBuffer(big->buffer);
     EXPECT_EQ(FillChannelGap(0x01 | 0x04 | 0x20), 0x01u | 0x04 | 0x08 | 0x10 | 0x20);
 }
@@ -137,7 +137,7 @@ TEST(DynamicBatching, StripsAreJoinedWithDegenerateIndices)
     const uint16_t first[] = {0, 1, 2};
     const uint16_t second[] = {5, 6, 7, 8};
     uint32_t n = CopyIndicesWithOffset(out, first, 0, 3, 0, 0, true);
-    EXPECT_EQ(n, 4u);  // odd: the last index repeats
+    EXPECT_EQ(n, 4u); // odd: the last index repeats
     n += CopyIndicesWithOffset(out + n, second, 0, 4, 5, 3, true);
     EXPECT_EQ(std::vector<uint16_t>(out, out + n), (std::vector<uint16_t>{0, 1, 2, 2, 2, 3, 3, 4, 5, 6}));
     uint16_t lists[4];
@@ -161,7 +161,7 @@ TEST(DynamicBatching, RunsBreakAtTheLimitsAndSingleNodesDrawAlone)
     ASSERT_EQ(device.Draws().size(), 2u);
     EXPECT_TRUE(device.Draws()[0].fromDynamicVBO);
     EXPECT_EQ(device.Draws()[0].ranges[0].vertexCount, 218u * 300);
-    EXPECT_FALSE(device.Draws()[1].fromDynamicVBO);  // the last node alone: drawn normally
+    EXPECT_FALSE(device.Draws()[1].fromDynamicVBO); // the last node alone: drawn normally
     EXPECT_EQ(device.CallsNamed("GetChunk").size(), 1u);
 
     // A node that must not be batched breaks the run and is drawn alone.
@@ -225,7 +225,7 @@ TEST(SpriteBatching, VerticesTakeTheColourAndIndicesTheOffset)
     float second[9];
     memcpy(second, vertices + 36, 36);
     EXPECT_EQ(second[0], 14.0f);
-    EXPECT_EQ(second[4], 1.0f);  // the normal is not moved by the translation
+    EXPECT_EQ(second[4], 1.0f); // the normal is not moved by the translation
     uint32_t color;
     memcpy(&color, vertices + 24, 4);
     EXPECT_EQ(color, 0xAABBCCDDu);
@@ -268,15 +268,15 @@ TEST(DynamicBatching, TransformWritesEveryChannelAndNothingPastTheVertices)
     EXPECT_EQ(TransformBatchVertices(out, matrix, data, 0, 2, mask, 0), 2u);
     Source result[2];
     memcpy(result, out, sizeof(result));
-    EXPECT_EQ(result[0].position[0], 8.0f);   // -y + 10
-    EXPECT_EQ(result[0].position[1], 1.0f);   // x
+    EXPECT_EQ(result[0].position[0], 8.0f); // -y + 10
+    EXPECT_EQ(result[0].position[1], 1.0f); // x
     EXPECT_EQ(result[0].position[2], 3.0f);
-    EXPECT_EQ(result[0].normal[1], 1.0f);     // the x axis turned to y, not moved
+    EXPECT_EQ(result[0].normal[1], 1.0f); // the x axis turned to y, not moved
     EXPECT_EQ(result[0].normal[0], 0.0f);
     EXPECT_EQ(result[1].color, 0x55667788u);
     EXPECT_EQ(result[1].uv[1], 2.0f);
-    EXPECT_EQ(result[0].tangent[0], -1.0f);   // y turned to -x
-    EXPECT_EQ(result[0].tangent[3], -1.0f);   // the handedness stays
+    EXPECT_EQ(result[0].tangent[0], -1.0f); // y turned to -x
+    EXPECT_EQ(result[0].tangent[3], -1.0f); // the handedness stays
     for (size_t i = 2 * sizeof(Source); i < sizeof(out); ++i)
         EXPECT_EQ(out[i], 0xEE) << i;
 }

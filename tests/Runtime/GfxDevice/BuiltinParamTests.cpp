@@ -11,14 +11,18 @@ TEST(BuiltinParams, NamesAndAliasesFindTheirIndex)
     {
         bool (*find)(const char*, int*);
         const char* name;
-        int index;  // -1: not found
+        int index; // -1: not found
     } cases[] = {
-        {FindBuiltinMatrix, "kovex_World2Shadow0", 5},   {FindBuiltinMatrix, "_World2Shadow", 5},
+        {FindBuiltinMatrix, "kovex_World2Shadow0", 5},
+        {FindBuiltinMatrix, "_World2Shadow", 5},
         {FindBuiltinMatrix, "glstate_matrix_projection", 1},
-        {FindBuiltinVector, "glstate_light2_position", 10}, {FindBuiltinVector, "_Time", 70},
-        {FindBuiltinVector, "_time", -1},                {FindBuiltinTexture, "kovex_SpecCube1", 20},
+        {FindBuiltinVector, "glstate_light2_position", 10},
+        {FindBuiltinVector, "_Time", 70},
+        {FindBuiltinVector, "_time", -1},
+        {FindBuiltinTexture, "kovex_SpecCube1", 20},
         {FindBuiltinInstanceMatrix, "glstate_matrix_mvp", 0},
-        {FindBuiltinInstanceMatrix, "_Object2World", 2}, {FindBuiltinInstanceMatrix, "_object2world", -1},
+        {FindBuiltinInstanceMatrix, "_Object2World", 2},
+        {FindBuiltinInstanceMatrix, "_object2world", -1},
     };
     for (const auto& c : cases)
     {
@@ -37,7 +41,7 @@ TEST(BuiltinParams, NamesAndAliasesFindTheirIndex)
 TEST(BuiltinParams, FreshBlockHoldsTheInitialValues)
 {
     BuiltinShaderParamValues block;
-    EXPECT_EQ(block.vectors[38].x, 0.0f);  // _ProjectionParams
+    EXPECT_EQ(block.vectors[38].x, 0.0f); // _ProjectionParams
     for (int i = 0; i < 8; ++i)
     {
         EXPECT_EQ(block.vectors[8 + i].x, 1.0f);

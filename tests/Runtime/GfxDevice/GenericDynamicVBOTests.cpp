@@ -32,7 +32,7 @@ TEST_F(VBOFixture, ChunkIsWrittenReleasedAndDrawnFromItsStart)
     GenericDynamicVBO vbo(device, GenericDynamicVBO::kBuffersShared, 1024, 256);
     DynamicVBOChunkHandle first;
     ASSERT_TRUE(vbo.GetChunk(20, 5, 0, kPrimitiveTriangles, &first));
-    vbo.ReleaseChunk(first, 5, 0);  // ends at byte 100
+    vbo.ReleaseChunk(first, 5, 0); // ends at byte 100
 
     DynamicVBOChunkHandle chunk;
     ASSERT_TRUE(vbo.GetChunk(24, 4, 6, kPrimitiveTriangles, &chunk));
@@ -224,4 +224,4 @@ TEST_F(VBOFixture, ReleasingMoreThanWasAskedForIsClamped)
     EXPECT_EQ(Record(vbo, chunk).vertexCount, 3u);
     EXPECT_EQ(Record(vbo, chunk).indexCount, 3u);
 }
-}  // namespace
+} // namespace

@@ -40,7 +40,7 @@ TEST_F(GeometryJobTest, BufferJobsWriteMappedMemoryAndUnmapOnceFinished)
     EXPECT_NE(output.vertexPointer, nullptr);
     EXPECT_EQ(output.indexPointer, nullptr);
     device.FinishGeometryJob(task.handle);
-    device.FinishGeometryJob(task.handle);  // already finished: nothing more
+    device.FinishGeometryJob(task.handle); // already finished: nothing more
     EXPECT_EQ(device.CallsNamed("EndBufferWrite"), (std::vector<std::string>{"EndBufferWrite bytes=32"}));
     const std::vector<uint8_t>& bytes = RecordedBufferBytes(vb);
     EXPECT_EQ(bytes[15], 0);
@@ -105,6 +105,6 @@ TEST_F(GeometryJobTest, FinishingWithoutJobsOnlyResetsTheHandles)
     const uint32_t handle = device.AllocateGeometryJobHandle();
     device.FinishAllGeometryJobs();
     EXPECT_TRUE(device.Calls().empty());
-    device.FinishGeometryJob(handle);  // no longer valid
+    device.FinishGeometryJob(handle); // no longer valid
     EXPECT_TRUE(device.Calls().empty());
 }

@@ -52,7 +52,8 @@ int32_t Probe_FontSize(void*, ZarvikObject* style, const ZarvikMethod*)
 
 void DefineProbeClasses()
 {
-    static const bool defined = [] {
+    static const bool defined = []
+    {
         ZarvikImage* image = GetTestScriptClasses().image;
         zarvik::ClassDef<NativeHolder>(image, "", "NativeHolder").field("native", &NativeHolder::native).done();
         zarvik::ClassDef<Probe>(image, "", "GUICallProbe").static_method<&Probe_FontSize>("FontSize").done();
@@ -129,8 +130,8 @@ TEST_F(GUIBindingsTest, EveryGUICallOfTheEnginesTableResolvesToItsBody)
         EXPECT_EQ(zarvik_resolve_icall(call.name), call.body) << call.name;
     }
     EXPECT_EQ(registered.size(), 104u);
-    const char* const classes[] = {"Event",           "GUI",      "GUILayoutUtility", "GUISettings",
-                                   "GUIStyleState",  "GUIStyle", "GUIUtility",       "GUIClip"};
+    const char* const classes[] = {"Event",         "GUI",      "GUILayoutUtility", "GUISettings",
+                                   "GUIStyleState", "GUIStyle", "GUIUtility",       "GUIClip"};
     for (const char* name : kEngineCallNames)
         for (const char* klass : classes)
         {
@@ -186,7 +187,8 @@ TEST_F(GUIBindingsTest, AButtonIsPressedByADownAndUpInsideIt)
 
 TEST_F(GUIBindingsTest, SpaceOnAFocusedToggleFlipsItsValue)
 {
-    auto toggle = [&](int id, bool value) {
+    auto toggle = [&](int id, bool value)
+    {
         Rectf rect(0, 0, 50, 20);
         return Call<bool (*)(Rectf*, int, bool, ZarvikObject*, intptr_t)>("KovexEngine.GUI::INTERNAL_CALL_DoToggle")(
             &rect, id, value, Content(), reinterpret_cast<intptr_t>(style->native));
@@ -228,7 +230,7 @@ TEST_F(GUIBindingsTest, EventCallsReadTheRecordAndPopTheQueue)
     EXPECT_EQ(ICallString(name).GetUTF8(), EngineString("Copy"));
     Call<void (*)(ZarvikObject*)>("KovexEngine.Event::Cleanup")(event);
     EXPECT_EQ(event->native, nullptr);
-    Call<void (*)(ZarvikObject*)>("KovexEngine.Event::Cleanup")(event);  // nothing left: nothing done
+    Call<void (*)(ZarvikObject*)>("KovexEngine.Event::Cleanup")(event); // nothing left: nothing done
 }
 
 TEST_F(GUIBindingsTest, IndicesAndDisplaysOutsideTheirRangesTouchNothing)
@@ -269,7 +271,7 @@ TEST_F(GUIBindingsTest, AStyleWithoutANativeRecordRaisesGetRef)
     ScriptingExceptionRecord record;
     ExtractManagedExceptionInfo(exception, record);
     EXPECT_EQ(record.message, "NullReferenceException: GetRef");
-    Call<void (*)(ZarvikObject*)>("KovexEngine.GUIStyle::Cleanup")(empty);  // does nothing
+    Call<void (*)(ZarvikObject*)>("KovexEngine.GUIStyle::Cleanup")(empty); // does nothing
 
     // With a record the same call reads the field.
     Call<void (*)(ZarvikObject*, int32_t)>("KovexEngine.GUIStyle::set_fontSize")(style, 21);
@@ -277,4 +279,4 @@ TEST_F(GUIBindingsTest, AStyleWithoutANativeRecordRaisesGetRef)
     again.arguments.AddObject(style);
     EXPECT_EQ(again.InvokeInt(&exception), 21);
 }
-}  // namespace
+} // namespace

@@ -30,7 +30,7 @@ TEST_F(GUIClipTest, PushedRectanglesMoveThePointerIntoTheirLocalSpace)
     {
         const char* what;
         std::vector<Rectf> pushes;
-        Vector2f scroll;  // of the last push
+        Vector2f scroll; // of the last push
         Vector2f local;
         bool inside;
         Rectf visible;
@@ -41,8 +41,16 @@ TEST_F(GUIClipTest, PushedRectanglesMoveThePointerIntoTheirLocalSpace)
         {"scrolled group", {{10, 20, 200, 100}}, {0, -40}, {90, 70}, true, {0, 40, 200, 100}},
         {"nested", {{10, 20, 200, 100}, {50, 5, 100, 100}}, {0, 0}, {40, 25}, true, {0, 0, 100, 95}},
         {"30 left of the parent: clipped at its edge, pointer unchanged",
-         {{10, 20, 200, 100}, {-30, 0, 100, 50}}, {0, 0}, {120, 30}, false, {30, 0, 70, 50}},
-        {"entirely outside its parent", {{10, 20, 200, 100}, {500, 500, 50, 50}}, {0, 0}, {-410, -470}, false,
+         {{10, 20, 200, 100}, {-30, 0, 100, 50}},
+         {0, 0},
+         {120, 30},
+         false,
+         {30, 0, 70, 50}},
+        {"entirely outside its parent",
+         {{10, 20, 200, 100}, {500, 500, 50, 50}},
+         {0, 0},
+         {-410, -470},
+         false,
          {0, 0, 0, 0}},
     };
     for (const Case& c : cases)
@@ -67,7 +75,7 @@ TEST_F(GUIClipTest, UnbalancedStacksAreReportedAndTrimmedByOne)
 {
     LogCapture log;
     Begin();
-    GUIClip::Pop(state, event);  // only the root
+    GUIClip::Pop(state, event); // only the root
     EXPECT_EQ(state.clip.stack.size(), 1u);
     Push(Rectf(0, 0, 10, 10));
     Push(Rectf(0, 0, 5, 5));
@@ -123,4 +131,4 @@ TEST_F(GUIClipTest, TheMatrixScalesLocalPositionsAndASingularOneIsRefused)
     EXPECT_EQ(event.delta, Vector2f(0, 3));
     GUIClip::End(state, event);
 }
-}  // namespace
+} // namespace

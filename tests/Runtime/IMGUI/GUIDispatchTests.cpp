@@ -35,7 +35,7 @@ TEST_F(GUIDispatchTest, LayoutRunsBeforeEveryEventInputInOrderDrawingReversed)
     Queue(MakeEvent(InputEvent::kMouseMove, 6, 6));
     InputPass();
     DrawPass();
-    EXPECT_EQ(GUITrace(), (std::vector<std::string>{"1:8", "2:8", "1:0", "2:0",  // the MouseDown; MouseMove skipped
+    EXPECT_EQ(GUITrace(), (std::vector<std::string>{"1:8", "2:8", "1:0", "2:0", // the MouseDown; MouseMove skipped
                                                     "1:8", "2:8", "2:7", "1:7"}));
 }
 
@@ -81,7 +81,7 @@ TEST_F(GUIDispatchTest, DisplayMasksChooseTheDisplaysABehaviourSees)
 TEST_F(GUIDispatchTest, ADisplayWithoutEventsIsDrawnWithAnEmptyRecord)
 {
     AddRecorder({.tag = 1});
-    DrawPass(3);  // display 3: nobody draws there, and it never had an event
+    DrawPass(3); // display 3: nobody draws there, and it never had an event
     EXPECT_TRUE(GUITrace().empty());
     const InputEvent& drawn = *GetGUIState(3).currentEvent;
     EXPECT_EQ(drawn.type, InputEvent::kRepaint);
@@ -96,7 +96,8 @@ TEST_F(GUIDispatchTest, UnusedMouseDownClearsFocusAndTabCyclesOverFocusableContr
     MonoBehaviour* first = AddRecorder({.tag = 1, .controls = 3});
     AddRecorder({.tag = 2, .controls = 2});
     DrawPass();
-    const std::vector<IDListEntry>& ids = {first->GetOrCreateGUIIDList().entries.begin(), first->GetOrCreateGUIIDList().entries.end()};
+    const std::vector<IDListEntry>& ids = {first->GetOrCreateGUIIDList().entries.begin(),
+                                           first->GetOrCreateGUIIDList().entries.end()};
     ASSERT_EQ(ids.size(), 3u);
     GUIManager& manager = *GetGUIManagerPtr();
     auto focus = [&] { return manager.savedDisplayState[0].keyboardControl; };
@@ -108,17 +109,16 @@ TEST_F(GUIDispatchTest, UnusedMouseDownClearsFocusAndTabCyclesOverFocusableContr
         int expected;
     };
     const Step steps[] = {
-        {KeyDown(9), a},                 // Tab from nothing: the first control
-        {KeyDown(9, 1), c + 2},          // Shift-Tab from the first: the last of the other list
-        {KeyDown(25), a},                // 25 is a Tab too: wraps to the first list
-        {KeyDown(9), a + 1},
-        {MakeEvent(InputEvent::kMouseDown, 3, 3), 0},  // nobody used it
+        {KeyDown(9), a},        // Tab from nothing: the first control
+        {KeyDown(9, 1), c + 2}, // Shift-Tab from the first: the last of the other list
+        {KeyDown(25), a},       // 25 is a Tab too: wraps to the first list
+        {KeyDown(9), a + 1},    {MakeEvent(InputEvent::kMouseDown, 3, 3), 0}, // nobody used it
     };
     for (const Step& step : steps)
     {
         Queue(step.event);
         InputPass();
-        ClearGUIEvents(GetGUIEventManager());  // as the loop does at the end of the frame
+        ClearGUIEvents(GetGUIEventManager()); // as the loop does at the end of the frame
         EXPECT_EQ(focus(), step.expected) << "after event type " << step.event.type;
     }
 }
@@ -145,4 +145,4 @@ TEST_F(GUIDispatchTest, AThrowingOnGUILeavesTheClipStackEmptyAndTheNextBehaviour
     EXPECT_EQ(state.guiDepth, 0);
     EXPECT_EQ(state.clip.stack.size(), 0u);
 }
-}  // namespace
+} // namespace

@@ -67,9 +67,9 @@ TEST_F(GUIStateTest, ControlsKeepTheirIDsAcrossPassesWhileTheHintsMatch)
 TEST_F(GUIStateTest, TabAndShiftTabMoveOverTheFocusableControlsOfTheLists)
 {
     IDList one, two, empty;
-    const std::vector<int> ids = Pass(one, {1, 1, 1});  // three focusable controls
+    const std::vector<int> ids = Pass(one, {1, 1, 1}); // three focusable controls
     const std::vector<int> other = Pass(two, {2, 2});
-    Pass(empty, {3, 3}, kGUIFocusPassive);  // never focusable
+    Pass(empty, {3, 3}, kGUIFocusPassive); // never focusable
     struct Case
     {
         const char* what;
@@ -149,4 +149,4 @@ TEST_F(GUIStateTest, EventTypesAreFilteredByEnabledHotControlAndClip)
         EXPECT_EQ(GetEventTypeForControl(event, c.control), c.forControl) << c.what;
     }
 }
-}  // namespace
+} // namespace

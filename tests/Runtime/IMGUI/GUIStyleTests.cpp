@@ -122,13 +122,11 @@ TEST_F(GUIStyleTest, TheClipRectangleMapsOntoTheInnerTexelsOfTheClipTexture)
 {
     SetGUIClipRect(Rectf(100, 50, 200, 100));
     const Matrix4x4f& m = GetGUIClipMatrix();
-    auto map = [&](float x, float y) {
-        return Vector2f(m.Get(0, 0) * x + m.Get(0, 3), m.Get(1, 1) * y + m.Get(1, 3));
-    };
+    auto map = [&](float x, float y) { return Vector2f(m.Get(0, 0) * x + m.Get(0, 3), m.Get(1, 1) * y + m.Get(1, 3)); };
     EXPECT_EQ(map(100, 50), Vector2f(0.0625f, 0.0625f));
-    EXPECT_EQ(map(300, 150), Vector2f(0.9375f, 0.9375f));  // texel 15's left edge: 1 - 1/16
+    EXPECT_EQ(map(300, 150), Vector2f(0.9375f, 0.9375f)); // texel 15's left edge: 1 - 1/16
     // A zero-width rectangle clips everything horizontally.
     SetGUIClipRect(Rectf(0, 0, 0, 10));
     EXPECT_TRUE(std::isinf(GetGUIClipMatrix().Get(0, 0)));
 }
-}  // namespace
+} // namespace

@@ -86,7 +86,7 @@ TEST_F(GUIWindowsTest, ClicksFocusAndRaiseTheFrontWindowUnderThePointer)
     const Rectf back(0, 0, 100, 100), front(50, 50, 100, 100);
     Layout({{1, back}, {2, front}});
     EXPECT_EQ(ran, (std::vector<int>{1, 2})) << "laid out front to back";
-    Input(InputEvent::kMouseDown, 60, 60);  // both contain it: the first in the order wins
+    Input(InputEvent::kMouseDown, 60, 60); // both contain it: the first in the order wins
     EXPECT_EQ(ran, (std::vector<int>{1}));
     EXPECT_EQ(state.windowState->focusedWindowID, 1);
     Input(InputEvent::kMouseDown, 140, 140);
@@ -148,4 +148,4 @@ TEST_F(GUIWindowsTest, NestedAndSecondModalDeclarationsAreReported)
     EXPECT_EQ(ran, (std::vector<int>{5}));
     EXPECT_EQ(state.currentEvent->type, InputEvent::kIgnore);
 }
-}  // namespace
+} // namespace

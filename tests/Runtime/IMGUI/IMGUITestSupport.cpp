@@ -119,15 +119,17 @@ public:
 };
 
 ::testing::Environment* const g_IMGUIEnvironment = ::testing::AddGlobalTestEnvironment(new IMGUIEnvironment);
-}  // namespace
+} // namespace
 
 const GUITestScripts& GetGUITestScripts()
 {
-    static const GUITestScripts* made = [] {
+    static const GUITestScripts* made = []
+    {
         auto* scripts = new GUITestScripts();
         ZarvikImage* image = GetTestScriptClasses().image;
         const TestEngineClasses& engine = GetTestEngineClasses();
-        auto recorder = [&](auto tag, const char* name, ZarvikClass* parent, auto onGUI) {
+        auto recorder = [&](auto tag, const char* name, ZarvikClass* parent, auto onGUI)
+        {
             using T = decltype(tag);
             return zarvik::ClassDef<T>(image, "", name, parent)
                 .field("tag", &T::tag)
@@ -180,7 +182,8 @@ void IMGUITest::SetUp()
     SetRealGfxDevice(device);
     FillCoreScriptingClasses();
     clock = std::make_unique<VirtualClock>();
-    time = dynamic_cast<TimeManager*>(Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    time =
+        dynamic_cast<TimeManager*>(Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
     time->Reset();
     SetGlobalManager(kTimeManager, time);
     ClearGUIEvents(GetGUIEventManager());

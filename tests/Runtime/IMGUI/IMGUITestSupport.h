@@ -22,19 +22,19 @@ class TimeManager;
 // focusable controls asked for and what to use are fields of the script.
 struct GUITestScripts
 {
-    ZarvikClass* recorder;  // display mask 1
-    ZarvikClass* secondDisplayRecorder;  // GUITarget: display 1 only (mask 2)
-    ZarvikClass* thrower;  // OnGUI raises after pushing a clip rectangle
-    ZarvikClass* guiContent;  // KovexEngine.GUIContent
+    ZarvikClass* recorder;              // display mask 1
+    ZarvikClass* secondDisplayRecorder; // GUITarget: display 1 only (mask 2)
+    ZarvikClass* thrower;               // OnGUI raises after pushing a clip rectangle
+    ZarvikClass* guiContent;            // KovexEngine.GUIContent
 };
 const GUITestScripts& GetGUITestScripts();
 
 struct GUIRecorderSettings
 {
     int tag = 0;
-    int controls = 0;       // focusable control IDs asked for per call
-    int useMouseDown = 0;   // 1: uses every MouseDown it sees
-    int useKeyDown = 0;     // 1: uses every KeyDown it sees
+    int controls = 0;     // focusable control IDs asked for per call
+    int useMouseDown = 0; // 1: uses every MouseDown it sees
+    int useKeyDown = 0;   // 1: uses every KeyDown it sees
 };
 
 std::vector<std::string>& GUITrace();

@@ -70,13 +70,25 @@ TEST(KeyNames, TableAndLookups)
         const char* name;
         int code;
     };
-    const Case cases[] = {{"backspace", 8},        {"space", 32},          {"!", 33},
-                          {"0", 48},               {"[", 91},              {"a", 97},
-                          {"z", 122},              {"delete", 127},        {"world 95", 255},
-                          {"[9]", 265},            {"[+]", 270},           {"page down", 281},
-                          {"f15", 296},            {"undo", 322},          {"mouse 6", 329},
-                          {"joystick button 19", 349}, {"joystick 1 button 0", 350},
-                          {"joystick 2 button 5", 375}, {"joystick 11 button 19", 569}};
+    const Case cases[] = {{"backspace", 8},
+                          {"space", 32},
+                          {"!", 33},
+                          {"0", 48},
+                          {"[", 91},
+                          {"a", 97},
+                          {"z", 122},
+                          {"delete", 127},
+                          {"world 95", 255},
+                          {"[9]", 265},
+                          {"[+]", 270},
+                          {"page down", 281},
+                          {"f15", 296},
+                          {"undo", 322},
+                          {"mouse 6", 329},
+                          {"joystick button 19", 349},
+                          {"joystick 1 button 0", 350},
+                          {"joystick 2 button 5", 375},
+                          {"joystick 11 button 19", 569}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(StringToKey(c.name), c.code) << c.name;
@@ -198,7 +210,8 @@ TEST_F(InputFixture, JoystickAxesApplyDeadZoneSensitivityAndInvert)
         float joystick;
         float horizontal;
     };
-    for (const Case& c : {Case{0.1f, 0.0f}, Case{0.595f, 0.5f}, Case{2.0f, 1.0f}, Case{-0.595f, -0.5f}, Case{-3.0f, -1.0f}})
+    for (const Case& c :
+         {Case{0.1f, 0.0f}, Case{0.595f, 0.5f}, Case{2.0f, 1.0f}, Case{-0.595f, -0.5f}, Case{-3.0f, -1.0f}})
     {
         input->SetJoystickPosition(1, 0, c.joystick);
         input->ProcessInput();
@@ -351,7 +364,7 @@ TEST_F(InputFixture, StoredAxesRoundTripAndOldFilesGainSubmitAndCancel)
 TEST_F(InputFixture, UnknownButtonNamesReadAsNoKey)
 {
     input->m_Axes.resize(1);
-    AxisAt(*input, 0).positiveButton = 37;  // a code without a name
+    AxisAt(*input, 0).positiveButton = 37; // a code without a name
     const dynamic_array<uint8_t> bytes = Written(*input);
     ManagerFromFactory copy;
     EXPECT_EQ(StreamRead(*copy.manager, bytes), bytes.size());

@@ -54,9 +54,11 @@ private:
 
 void InputFixture::SetUp()
 {
-    input = dynamic_cast<InputManager*>(Object::Produce(kClassInputManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    input =
+        dynamic_cast<InputManager*>(Object::Produce(kClassInputManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
     ASSERT_NE(input, nullptr);
-    time = dynamic_cast<TimeManager*>(Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    time =
+        dynamic_cast<TimeManager*>(Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
     ASSERT_NE(time, nullptr);
     SetGlobalManager(kInputManager, input);
     SetGlobalManager(kTimeManager, time);

@@ -29,7 +29,10 @@ std::vector<TouchPublic> Deliver()
 }
 
 std::shared_ptr<UIView> g_EngineView;
-std::shared_ptr<UIView> EngineView() { return g_EngineView; }
+std::shared_ptr<UIView> EngineView()
+{
+    return g_EngineView;
+}
 
 using TouchInputTest = TouchFixture;
 

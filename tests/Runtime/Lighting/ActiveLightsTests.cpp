@@ -26,7 +26,10 @@ std::vector<const SharedLightData*> DataOf(const ActiveLights& active)
     return out;
 }
 
-const SharedLightData* Of(const LightObject& object) { return &object.light->GetSharedLightData(); }
+const SharedLightData* Of(const LightObject& object)
+{
+    return &object.light->GetSharedLightData();
+}
 }
 
 TEST(ActiveLights, TheBrightestImportantDirectionalLightLeads)
@@ -38,7 +41,7 @@ TEST(ActiveLights, TheBrightestImportantDirectionalLightLeads)
         float intensities[3];
         int renderModes[3];
         bool shadows[3];
-        int expectedMain;  // -1: none
+        int expectedMain; // -1: none
     } cases[] = {
         {"equal keys: the first", {1, 1, 0.5f}, {0, 0, 0}, {false, false, false}, 0},
         {"the brightest", {0.5f, 2, 1}, {0, 0, 0}, {false, false, false}, 1},
@@ -113,7 +116,7 @@ TEST(ActiveLights, LocalLightsInOrderWithTheirRectanglesAndFades)
     LightObject nearbyPoint(kLightPoint, Vector3f(0, 5.7735027f + 3 / 0.8660254f, 10));
     LightObject farPoint(kLightPoint, Vector3f(0, 5.7735027f + 4.01f / 0.8660254f, 10));
     LightObject point(kLightPoint, Vector3f(0, 0, 10));
-    LightObject behindSpot(kLightSpot, Vector3f(0, 0, -0.5f));   // cone behind the camera, sphere reaching the view
+    LightObject behindSpot(kLightSpot, Vector3f(0, 0, -0.5f)); // cone behind the camera, sphere reaching the view
     LightObject spot(kLightSpot, Vector3f(0, 0, 5));
     for (LightObject* o : {&nearbyPoint, &farPoint})
         o->light->SetRange(2);

@@ -51,8 +51,8 @@ struct LightSet
         inputs.flags = flags;
         inputs.pixelLightLimit = limit;
         inputs.ambientSH = ambient;
-        const size_t offset = FindForwardLightsForObject(buffer, entries.data(), static_cast<int>(entries.size()),
-                                                         active, node, inputs);
+        const size_t offset =
+            FindForwardLightsForObject(buffer, entries.data(), static_cast<int>(entries.size()), active, node, inputs);
         return GetForwardLightsBlock(buffer, offset);
     }
     // Indices of the block's lights in the active list.
@@ -89,25 +89,71 @@ TEST(ForwardLights, SelectionAndFadesAtTheBudgetBoundaries)
         bool mainLight;
         uint32_t flags;
         int limit;
-        int expectedMain;  // -1: none
+        int expectedMain; // -1: none
         std::vector<int> pixel, vertex;
         float pixelFade, vertexFade;
     } cases[] = {
-        {"five auto points, limit 4: the fourth fades and is also the first vertex light", "ppppp",
-         {5, 4, 3, 2, 1}, false, 0, 4, -1, {0, 1, 2, 3}, {3, 4}, 1 / 2.001f, 1},
+        {"five auto points, limit 4: the fourth fades and is also the first vertex light",
+         "ppppp",
+         {5, 4, 3, 2, 1},
+         false,
+         0,
+         4,
+         -1,
+         {0, 1, 2, 3},
+         {3, 4},
+         1 / 2.001f,
+         1},
         {"a gap of 1000 or more gives no fade", "Ppp", {1002, 2, 1}, false, 0, 2, -1, {0, 1}, {2}, 1, 1},
         {"limit 0: important lights stay per pixel", "Pppp", {1003, 3, 2, 1}, false, 0, 0, -1, {0}, {1, 2, 3}, 1, 1},
-        {"no additive pass: nothing per pixel", "Pp", {1002, 2}, false, kForwardLightsNoAddPass, 4, -1, {}, {0, 1}, 1, 1},
+        {"no additive pass: nothing per pixel",
+         "Pp",
+         {1002, 2},
+         false,
+         kForwardLightsNoAddPass,
+         4,
+         -1,
+         {},
+         {0, 1},
+         1,
+         1},
         {"a directional light with a cookie is never the main light", "c", {1}, false, 0, 4, -1, {0}, {}, 1, 1},
         {"the camera's main light leads and is not repeated", "dpp", {2, 1.5f, 1}, true, 0, 4, 0, {1, 2}, {}, 1, 1},
         // The vertex fade reads the importances around entry pixel + vertex - 1.
-        {"the first other directional light becomes the main one", "pdv", {3, 2, 1}, false, 0, 4, 1, {0}, {2}, 1,
+        {"the first other directional light becomes the main one",
+         "pdv",
+         {3, 2, 1},
+         false,
+         0,
+         4,
+         1,
+         {0},
+         {2},
+         1,
          1 / 2.001f},
         {"lightmapped: no vertex lights", "Ppp", {1003, 2, 1}, false, kForwardLightsLightmapped, 0, -1, {0}, {}, 1, 1},
-        {"vertex lit: the first eight, in order", "ppppppppp", {9, 8, 7, 6, 5, 4, 3, 2, 1}, false,
-         kForwardLightsVertexLit, 4, -1, {}, {0, 1, 2, 3, 4, 5, 6, 7}, 1, 1},
-        {"more than four vertex lights fold into harmonics; the fourth fades", "vvvvvv", {6, 5, 4, 3, 2, 1}, false, 0,
-         4, -1, {}, {0, 1, 2, 3}, 1, 1 / 2.001f},
+        {"vertex lit: the first eight, in order",
+         "ppppppppp",
+         {9, 8, 7, 6, 5, 4, 3, 2, 1},
+         false,
+         kForwardLightsVertexLit,
+         4,
+         -1,
+         {},
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         1,
+         1},
+        {"more than four vertex lights fold into harmonics; the fourth fades",
+         "vvvvvv",
+         {6, 5, 4, 3, 2, 1},
+         false,
+         0,
+         4,
+         -1,
+         {},
+         {0, 1, 2, 3},
+         1,
+         1 / 2.001f},
     };
     for (const auto& c : cases)
     {
@@ -156,8 +202,8 @@ TEST(ForwardLights, HarmonicsGetAmbientAndFoldedLights)
     FoldLightIntoSH(node, point, folded, 0.5f);
     const float e = 12, attenuation = 1 / (1 + 25 * e) / e;
     SphericalHarmonicsL2 expected;
-    expected.AddDirectional(Vector3f(0, 1, 0), ColorRGBAf(0.5f * attenuation, 0.5f * attenuation, 0.5f * attenuation,
-                                                          0.5f * attenuation));
+    expected.AddDirectional(Vector3f(0, 1, 0),
+                            ColorRGBAf(0.5f * attenuation, 0.5f * attenuation, 0.5f * attenuation, 0.5f * attenuation));
     for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
         EXPECT_NEAR(folded.sh[i], expected.sh[i], 1e-9f) << i;
 }

@@ -11,7 +11,10 @@
 
 namespace
 {
-uint32_t Key(const char* path) { return CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path))); }
+uint32_t Key(const char* path)
+{
+    return CRC32End(CRC32Update(CRC32Begin(), path, std::strlen(path)));
+}
 
 // The binding registered with a running registry for the test's length.
 struct RegisteredLightBinding

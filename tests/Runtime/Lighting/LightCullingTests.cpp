@@ -36,7 +36,6 @@ VisibleNode NodeOf(BoxRenderer& renderer)
     return node;
 }
 
-
 std::vector<int> LightsOf(const CullResults& results, int node)
 {
     const RendererLights lights = GetRendererLights(results, node);

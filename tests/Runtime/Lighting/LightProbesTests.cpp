@@ -28,14 +28,14 @@ Tetrahedron Cell(std::initializer_list<int> indices, std::initializer_list<int> 
 LightProbes TwoCells()
 {
     LightProbes probes;
-    for (const Vector3f& p : {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0),
-                              Vector3f(1, 1, 1)})
+    for (const Vector3f& p :
+         {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0), Vector3f(1, 1, 1)})
         probes.m_Positions.push_back(p);
     for (int i = 0; i < 5; ++i)
         probes.m_BakedCoefficients.push_back(ProbeSH(float(i)));
     probes.m_Tetrahedra.push_back(Cell({0, 1, 2, 3}, {-1, -1, -1, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
-    probes.m_Tetrahedra.push_back(Cell({0, 1, 2, 4}, {-1, -1, -1, 0},
-                                       {0.5f, -0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, -0.5f, 0.5f, 0, 0, 0}));
+    probes.m_Tetrahedra.push_back(
+        Cell({0, 1, 2, 4}, {-1, -1, -1, 0}, {0.5f, -0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, -0.5f, 0.5f, 0, 0, 0}));
     return probes;
 }
 
@@ -84,15 +84,35 @@ TEST(LightProbes, TetrahedralInterpolation)
         std::initializer_list<std::pair<int, float>> blend;
     } cases[] = {
         {"at a probe", &two, Vector3f(1, 0, 0), 0, 0, {{0, 1}}},
-        {"the centre of the first cell", &two, Vector3f(0.25f, 0.25f, 0.25f), 0, 0,
+        {"the centre of the first cell",
+         &two,
+         Vector3f(0.25f, 0.25f, 0.25f),
+         0,
+         0,
          {{0, 0.25f}, {1, 0.25f}, {2, 0.25f}, {3, 0.25f}}},
-        {"a walk into the neighbour", &two, Vector3f(0.5f, 0.5f, 0.5f), 0, 1,
+        {"a walk into the neighbour",
+         &two,
+         Vector3f(0.5f, 0.5f, 0.5f),
+         0,
+         1,
          {{0, 0.25f}, {1, 0.25f}, {2, 0.25f}, {4, 0.25f}}},
-        {"a hint out of range starts at cell 0", &two, Vector3f(0.25f, 0.25f, 0.25f), -5, 0,
+        {"a hint out of range starts at cell 0",
+         &two,
+         Vector3f(0.25f, 0.25f, 0.25f),
+         -5,
+         0,
          {{0, 0.25f}, {1, 0.25f}, {2, 0.25f}, {3, 0.25f}}},
-        {"outside the hull: the moved triangle (quadratic)", &quadratic, Vector3f(0.25f, 0.25f, -2), 0, 0,
+        {"outside the hull: the moved triangle (quadratic)",
+         &quadratic,
+         Vector3f(0.25f, 0.25f, -2),
+         0,
+         0,
          {{0, 0.5f}, {1, 0.25f}, {2, 0.25f}}},
-        {"outside the hull: the moved triangle (cubic)", &cubic, Vector3f(0.25f, 0.25f, -2), 0, 0,
+        {"outside the hull: the moved triangle (cubic)",
+         &cubic,
+         Vector3f(0.25f, 0.25f, -2),
+         0,
+         0,
          {{0, 0.5f}, {1, 0.25f}, {2, 0.25f}}},
     };
     for (const auto& c : cases)
@@ -117,12 +137,10 @@ TEST(LightProbes, CellsNamingWhatIsNotThereFallBackToNoLight)
     const struct
     {
         const char* name;
-        int cell, slot, value;  // which cell field to spoil
+        int cell, slot, value; // which cell field to spoil
     } cases[] = {
-        {"a probe index past the positions", 1, 3, 9},
-        {"a negative probe index", 0, 1, -3},
-        {"a neighbour past the cells", 0, 3, 7},
-        {"an open cell without hull rays", 0, 3, -2},
+        {"a probe index past the positions", 1, 3, 9}, {"a negative probe index", 0, 1, -3},
+        {"a neighbour past the cells", 0, 3, 7},       {"an open cell without hull rays", 0, 3, -2},
         {"an unknown open-cell kind", 0, 3, -5},
     };
     for (const auto& c : cases)
@@ -157,8 +175,8 @@ TEST(LightProbes, RealtimeLightAddsOnTopAndProbeSetsAreFoundByHash)
     wrong.resize_initialized(4, RealtimeProbeCoefficients{});
     dynamic_array<RealtimeProbeCoefficients> right(MemLabel::TempAlloc);
     right.resize_initialized(5, RealtimeProbeCoefficients{});
-    right[2].rows[0][0] = 1;  // red constant
-    right[2].rows[1][1] = 2;  // green x
+    right[2].rows[0][0] = 1; // red constant
+    right[2].rows[1][1] = 2; // green x
     probes.SetRealtimeCoefficients(&wrong);
     SphericalHarmonicsL2 sh;
     probes.GetProbeCoefficients(2, sh, 0.5f);

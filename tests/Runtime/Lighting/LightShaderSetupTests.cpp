@@ -60,9 +60,9 @@ TEST(LightShaderSetup, KeywordsPerTypeAndCookie)
     {
         int type;
         bool cookie;
-        int keyword;  // -1: none
-    } cases[] = {{kLightSpot, false, 0},        {kLightSpot, true, 0},  {kLightDirectional, false, 1},
-                 {kLightDirectional, true, 2},  {kLightPoint, false, 3}, {kLightPoint, true, 4},
+        int keyword; // -1: none
+    } cases[] = {{kLightSpot, false, 0},       {kLightSpot, true, 0},   {kLightDirectional, false, 1},
+                 {kLightDirectional, true, 2}, {kLightPoint, false, 3}, {kLightPoint, true, 4},
                  {kLightArea, false, -1}};
     for (const auto& c : cases)
     {

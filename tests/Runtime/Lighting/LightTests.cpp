@@ -85,7 +85,8 @@ TEST(Light, DerivedDataFollowsTheSettings)
 TEST(Light, OnlyEnabledLightsOnActiveObjectsAreInTheManagerInTheOrderAdded)
 {
     LightObject first, second, inactive(kLightPoint, Vector3f(0, 0, 0), false);
-    auto names = [] {
+    auto names = []
+    {
         std::vector<Light*> lights;
         for (Light& light : GetLightManager())
             lights.push_back(&light);
@@ -156,9 +157,10 @@ TEST(Light, StoredFormRoundTripsInItsFieldOrder)
     std::vector<std::string> names;
     for (TypeTreeIterator child = tree.Root().Children(); child; child = child.Next())
         names.push_back(child.Name());
-    const std::vector<std::string> expected = {"m_GameObject", "m_Enabled", "m_Type", "m_Color", "m_Intensity",
-        "m_Range", "m_SpotAngle", "m_CookieSize", "m_Shadows", "m_Cookie", "m_DrawHalo", "m_ActuallyLightmapped",
-        "m_Flare", "m_RenderMode", "m_CullingMask", "m_Lightmapping", "m_BounceIntensity"};
+    const std::vector<std::string> expected = {
+        "m_GameObject", "m_Enabled",    "m_Type",        "m_Color",        "m_Intensity",      "m_Range",
+        "m_SpotAngle",  "m_CookieSize", "m_Shadows",     "m_Cookie",       "m_DrawHalo",       "m_ActuallyLightmapped",
+        "m_Flare",      "m_RenderMode", "m_CullingMask", "m_Lightmapping", "m_BounceIntensity"};
     EXPECT_EQ(names, expected);
     EXPECT_STREQ(TypeTree::FindNodeByPath(tree.Root(), "m_Flare").Type(), "PPtr<Flare>");
     EXPECT_STREQ(TypeTree::FindNodeByPath(tree.Root(), "m_CullingMask").Type(), "BitField");
@@ -176,10 +178,10 @@ TEST(Light, OlderStoredVersionsAreUpgraded)
         float expectedIntensity;
         float expectedCookieSize;
     } cases[] = {
-        {6, 0.25f, 0.25f, 5},  // current: as stored
-        {5, 0.5f, 1.0f, 5},    // intensities were stored halved
+        {6, 0.25f, 0.25f, 5}, // current: as stored
+        {5, 0.5f, 1.0f, 5},   // intensities were stored halved
         {5, 0.25f, 0.5f, 5},
-        {2, 0.25f, 0.5f, 60},  // no cookie size yet: twice the spot angle
+        {2, 0.25f, 0.5f, 60}, // no cookie size yet: twice the spot angle
     };
     for (const auto& c : cases)
     {

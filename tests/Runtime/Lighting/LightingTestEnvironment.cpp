@@ -88,7 +88,10 @@ private:
 ::testing::Environment* const g_LightingEnvironment = ::testing::AddGlobalTestEnvironment(new LightingEnvironment);
 }
 
-RecordingGfxDevice& GetLightingTestDevice() { return *g_Device; }
+RecordingGfxDevice& GetLightingTestDevice()
+{
+    return *g_Device;
+}
 
 LightObject::LightObject(int type, const Vector3f& position, bool active)
 {
@@ -104,7 +107,10 @@ LightObject::LightObject(int type, const Vector3f& position, bool active)
         gameObject->Activate();
 }
 
-LightObject::~LightObject() { DestroyObjectImmediateChecked(gameObject, true); }
+LightObject::~LightObject()
+{
+    DestroyObjectImmediateChecked(gameObject, true);
+}
 
 CameraObject::CameraObject()
 {
@@ -116,7 +122,10 @@ CameraObject::CameraObject()
     camera->AwakeAfterLoad(0);
 }
 
-CameraObject::~CameraObject() { DestroyObjectImmediateChecked(gameObject, true); }
+CameraObject::~CameraObject()
+{
+    DestroyObjectImmediateChecked(gameObject, true);
+}
 
 LightCullingCamera LightCullingViewOf(const Camera& camera)
 {

@@ -31,7 +31,10 @@ struct ActiveRenderSettings
     RenderSettings* settings;
 };
 
-Vector4f Builtin(int index) { return BuiltinVector(index); }
+Vector4f Builtin(int index)
+{
+    return BuiltinVector(index);
+}
 }
 
 TEST(RenderSettings, FogVectorsPerMode)
@@ -45,7 +48,7 @@ TEST(RenderSettings, FogVectorsPerMode)
         int mode;
         float start, end, density;
         Vector4f params;
-        int keyword;  // -1: none
+        int keyword; // -1: none
     } cases[] = {
         {false, kFogExp2, 0, 300, 0.01f, Vector4f(0, 0, 0, 0), -1},
         {true, kFogExp2, 0, 300, 0.01f, Vector4f(0.012011224f, 0.01442695f, 0, 0), kShaderKeywordFogExp2},
@@ -165,12 +168,31 @@ TEST(RenderSettings, StoredFormAndOlderVersions)
     std::vector<std::string> names;
     for (TypeTreeIterator child = tree.Root().Children(); child; child = child.Next())
         names.push_back(child.Name());
-    const std::vector<std::string> expected = {"m_Fog", "m_FogColor", "m_FogMode", "m_FogDensity",
-        "m_LinearFogStart", "m_LinearFogEnd", "m_AmbientSkyColor", "m_AmbientEquatorColor", "m_AmbientGroundColor",
-        "m_AmbientIntensity", "m_AmbientMode", "m_SkyboxMaterial", "m_HaloStrength", "m_FlareStrength",
-        "m_FlareFadeSpeed", "m_HaloTexture", "m_SpotCookie", "m_DefaultReflectionMode",
-        "m_DefaultReflectionResolution", "m_ReflectionBounces", "m_ReflectionIntensity", "m_CustomReflection",
-        "m_AmbientProbe", "m_GeneratedSkyboxReflection", "m_Sun"};
+    const std::vector<std::string> expected = {"m_Fog",
+                                               "m_FogColor",
+                                               "m_FogMode",
+                                               "m_FogDensity",
+                                               "m_LinearFogStart",
+                                               "m_LinearFogEnd",
+                                               "m_AmbientSkyColor",
+                                               "m_AmbientEquatorColor",
+                                               "m_AmbientGroundColor",
+                                               "m_AmbientIntensity",
+                                               "m_AmbientMode",
+                                               "m_SkyboxMaterial",
+                                               "m_HaloStrength",
+                                               "m_FlareStrength",
+                                               "m_FlareFadeSpeed",
+                                               "m_HaloTexture",
+                                               "m_SpotCookie",
+                                               "m_DefaultReflectionMode",
+                                               "m_DefaultReflectionResolution",
+                                               "m_ReflectionBounces",
+                                               "m_ReflectionIntensity",
+                                               "m_CustomReflection",
+                                               "m_AmbientProbe",
+                                               "m_GeneratedSkyboxReflection",
+                                               "m_Sun"};
     EXPECT_EQ(names, expected);
     const dynamic_array<uint8_t> bytes = WriteStream(settings);
 

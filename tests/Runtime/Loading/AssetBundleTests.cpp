@@ -63,11 +63,11 @@ TEST(AssetBundleLookup, PathsAreNormalisedAndBareNamesCompletedFromTheFirstMatch
         const char* query;
         std::vector<int32_t> assets;
     } cases[] = {
-        {"Textures\\Hero.PNG", {20, 21}},  // lower-cased, '\' made '/', duplicates kept in order
-        {"hero", {10}},                    // first key in order whose name without extension matches
-        {"hero.txt", {30}},                // with an extension the whole last component is compared
+        {"Textures\\Hero.PNG", {20, 21}}, // lower-cased, '\' made '/', duplicates kept in order
+        {"hero", {10}},                   // first key in order whose name without extension matches
+        {"hero.txt", {30}},               // with an extension the whole last component is compared
         {"HERO.PNG", {10}},
-        {"a/hero", {}},                    // a path is never completed
+        {"a/hero", {}}, // a path is never completed
         {"unknown", {}},
     };
     for (const auto& entry : cases)
@@ -139,8 +139,9 @@ TEST(AssetBundleLookup, ScenesRegisterOnceNamesAreReplacedAndUnregisteredWhateve
     bundles.RegisterAssetBundle(*first);
     LogCapture capture;
     bundles.RegisterAssetBundle(*second);
-    EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"Level 'level1' is already registered with another AssetBundle",
-                                                            "Level 'level2' is already registered with another AssetBundle"}));
+    EXPECT_EQ(capture.Messages(),
+              (std::vector<std::string>{"Level 'level1' is already registered with another AssetBundle",
+                                        "Level 'level2' is already registered with another AssetBundle"}));
     EXPECT_EQ(bundles.GetLevelPath("level1"), "archive:/CAB-1f2e/BuildPlayer-level1");
     EXPECT_EQ(bundles.GetLevelPath("Level1"), "") << "scene names are case-sensitive";
     EXPECT_EQ(bundles.FindAssetBundleByName("levels"), second.get()) << "the later bundle takes the name";

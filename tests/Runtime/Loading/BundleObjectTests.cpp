@@ -145,7 +145,7 @@ TEST(BundleObjects, StreamedBundlesKeepDuplicatePathsEmptyNamesAndPaddedStrings)
     EXPECT_EQ(bytes.size(), 4u + 40u + 4u + 44u + 28u + 44u + 20u + 4u + 8u + 32u + 4u);
     AssetBundle* read = MakeObject<AssetBundle>();
     read->m_Container.emplace("stale", BundleEntry(0, 0, 1));
-    ReadObject(*read, bytes);  // checks every byte is consumed
+    ReadObject(*read, bytes); // checks every byte is consumed
     ExpectSameBundle(*read, *written);
     EXPECT_EQ(ContainerOf(*read), (std::vector<std::pair<std::string, int32_t>>{
                                       {"a", 10}, {"textures/hero.png", 20}, {"textures/hero.png", 21}}));
@@ -154,10 +154,10 @@ TEST(BundleObjects, StreamedBundlesKeepDuplicatePathsEmptyNamesAndPaddedStrings)
     TypeTree tree;
     GenerateObjectTypeTree(*written, tree);
     EXPECT_EQ(tree.Root().GetNode().version, 3);
-    EXPECT_EQ(ChildNames(tree.Root()),
-              (std::vector<std::string>{"m_Name", "m_PreloadTable", "m_Container", "m_MainAsset",
-                                        "m_RuntimeCompatibility", "m_AssetBundleName", "m_Dependencies",
-                                        "m_IsStreamedSceneAssetBundle"}));
+    EXPECT_EQ(
+        ChildNames(tree.Root()),
+        (std::vector<std::string>{"m_Name", "m_PreloadTable", "m_Container", "m_MainAsset", "m_RuntimeCompatibility",
+                                  "m_AssetBundleName", "m_Dependencies", "m_IsStreamedSceneAssetBundle"}));
     for (AssetBundle* bundle : {fresh, written, read})
         DestroySingleObject(bundle);
 }
@@ -312,7 +312,8 @@ TEST_F(BundleFileFixture, BundleAndPreloadDataComeBackFromTheirFiles)
     EXPECT_EQ(read->m_Dependencies, (std::vector<std::string>{"x", "four", "fives"}));
     EXPECT_TRUE(read->m_IsStreamedSceneAssetBundle);
     EXPECT_EQ(InstanceIDsOf(read->m_PreloadTable), std::vector<int32_t>{preloadID});
-    EXPECT_EQ(ContainerOf(*read), (std::vector<std::pair<std::string, int32_t>>{{"main", bundleID}, {"main", preloadID}}));
+    EXPECT_EQ(ContainerOf(*read),
+              (std::vector<std::pair<std::string, int32_t>>{{"main", bundleID}, {"main", preloadID}}));
     EXPECT_EQ(read->m_MainAsset.asset.GetInstanceID(), preloadID);
     EXPECT_STREQ(readPreload->GetName(), "companion");
     EXPECT_EQ(readPreload->m_Dependencies, (std::vector<std::string>{"ui", "textures"}));

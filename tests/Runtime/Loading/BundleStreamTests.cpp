@@ -46,10 +46,7 @@ namespace fs = std::filesystem;
 class FolderDownloadCache : public IBundleDownloadCache
 {
 public:
-    explicit FolderDownloadCache(std::string root)
-        : m_Root(std::move(root))
-    {
-    }
+    explicit FolderDownloadCache(std::string root) : m_Root(std::move(root)) {}
     std::string GetCachedName(const std::string& url, const Hash128&) override
     {
         std::string name;
@@ -109,7 +106,7 @@ private:
 struct BundleBytes
 {
     BuiltArchive archive;
-    uint32_t crc = 0;  // of the uncompressed stream
+    uint32_t crc = 0; // of the uncompressed stream
 };
 
 // A bundle of one serialized file (the bundle object at local ID 1, an
@@ -182,8 +179,8 @@ protected:
 
     // Feeds the bytes in pieces and finishes; the operation, with its two
     // references, is the caller's.
-    AssetBundleLoadFromStreamAsyncOperation* FeedAll(const BuiltArchive& archive, const std::string& url,
-                                                     bool cached, uint32_t crc, bool threaded, bool* finished)
+    AssetBundleLoadFromStreamAsyncOperation* FeedAll(const BuiltArchive& archive, const std::string& url, bool cached,
+                                                     uint32_t crc, bool threaded, bool* finished)
     {
         auto* operation = new AssetBundleLoadFromStreamAsyncOperation(url);
         if (cached)
@@ -241,7 +238,7 @@ TEST_F(BundleStreamTest, StreamedBundlesConvertIntegrateLoadAssetsAndUnload)
                 const std::string folder = cached ? operation->GetCacheFolder() : operation->GetTemporaryFolder();
                 if (cached)
                     EXPECT_EQ(FolderContents(folder), (std::set<std::string>{"__data", "__info"}));
-                else  // named after the first node when the directory was known in time
+                else // named after the first node when the directory was known in time
                     EXPECT_EQ(folder.rfind(test.options.form == ArchiveBuildForm::kLegacyWeb ? "mem:/KovexAssetBundle"
                                                                                              : "mem:/CAB-heroes",
                                            0),
@@ -359,8 +356,7 @@ TEST_F(BundleStreamTest, SecondBundleWithTheSameFilesIsRefusedAndMountsNothing)
     first->IntegrateMainThread();
     AssetBundle* loaded = first->GetAssetBundle();
     ASSERT_NE(loaded, nullptr);
-    AssetBundleLoadFromStreamAsyncOperation* second =
-        FeedAll(bundle.archive, "http://x/b", false, 0, false, &finished);
+    AssetBundleLoadFromStreamAsyncOperation* second = FeedAll(bundle.archive, "http://x/b", false, 0, false, &finished);
     ASSERT_TRUE(finished);
     const std::string secondFolder = second->GetTemporaryFolder();
     second->IntegrateMainThread();
@@ -403,8 +399,7 @@ TEST_F(BundleStreamTest, StreamsPublishOnTheNextFrameAndFailuresAtOnce)
 class BundleServer
 {
 public:
-    explicit BundleServer(std::string body)
-        : m_Body(std::move(body))
+    explicit BundleServer(std::string body) : m_Body(std::move(body))
     {
         m_Listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};

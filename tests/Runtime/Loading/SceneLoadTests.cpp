@@ -102,7 +102,7 @@ protected:
     LoadSceneOperation* LoadFirstLevelAsync(int mode, Scene** scene)
     {
         return GetRuntimeSceneManager().LoadSceneAsync("Assets/Scenes/Main.scene", Data("level0"),
-                                                      Data("sharedassets0.assets"), 0, mode, false, scene);
+                                                       Data("sharedassets0.assets"), 0, mode, false, scene);
     }
 
     TemporarySandbox sandbox;
@@ -123,7 +123,7 @@ TEST_F(SceneLoadFixture, TheFirstLevelActivatesOneStepAfterLoadingAndOnlyWhenAll
     EXPECT_EQ(scene->GetSharedAssetsPath(), Data("sharedassets0.assets"));
 
     PreloadManager& preload = GetPreloadManager();
-    EXPECT_FALSE(preload.UpdatePreloadingSingleStep(0, 0));  // starts "KovexPreload"
+    EXPECT_FALSE(preload.UpdatePreloadingSingleStep(0, 0)); // starts "KovexPreload"
     ASSERT_TRUE(WaitUntilPerformed(*operation));
     EXPECT_FLOAT_EQ(operation->GetProgress(), 0.9f);
     EXPECT_EQ(LiveGameObjectNames(), std::set<std::string>{}) << "nothing is registered before activation";
@@ -306,7 +306,8 @@ TEST_F(SceneLoadFixture, OnlyRootsAreListedInAScene)
     Kovex::GameObject* child = CreateGameObject("Child", {"Transform"});
     Transform* parentTransform = dynamic_cast<Transform*>(parent->GetTransform());
     Transform* childTransform = dynamic_cast<Transform*>(child->GetTransform());
-    auto rootsOf = [](const Scene& of) {
+    auto rootsOf = [](const Scene& of)
+    {
         std::set<int32_t> roots;
         for (int32_t id : of.GetRoots())
             roots.insert(id);

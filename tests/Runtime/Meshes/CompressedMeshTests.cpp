@@ -229,7 +229,8 @@ TEST_F(CompressedMeshTest, SkinWeightsInThirtyFirstsDecodeByVertex)
 
 TEST_F(CompressedMeshTest, FormsThatDoNotAddUpAreRefusedAndTheMeshKept)
 {
-    auto valid = [] {
+    auto valid = []
+    {
         CompressedMesh form;
         const float positions[6] = {0, 0, 0, 1, 1, 1};
         form.m_Vertices.PackFloats(positions, 3, 12, 2, 16, false);
@@ -245,26 +246,30 @@ TEST_F(CompressedMeshTest, FormsThatDoNotAddUpAreRefusedAndTheMeshKept)
         {"colours of another count", [](CompressedMesh& f) { f.m_FloatColors.m_NumItems = 4; }},
         {"more positions than bytes", [](CompressedMesh& f) { f.m_Vertices.m_NumItems = 3000; }},
         {"positions of no bits for millions of vertices",
-         [](CompressedMesh& f) {
+         [](CompressedMesh& f)
+         {
              f.m_Vertices.m_NumItems = 3 * 2000000;
              f.m_Vertices.m_BitSize = 0;
              f.m_Vertices.m_Data.clear();
          }},
         {"uv channels past the uv items", [](CompressedMesh& f) { f.m_UVInfo = 0x4444; }},
         {"bone indices short of the weights",
-         [](CompressedMesh& f) {
+         [](CompressedMesh& f)
+         {
              const uint32_t w[2] = {10, 10};
              f.m_Weights.PackInts(w, 2);
          }},
         {"weights past the last vertex",
-         [](CompressedMesh& f) {
+         [](CompressedMesh& f)
+         {
              const uint32_t w[3] = {31, 31, 31};
              const uint32_t b[3] = {0, 0, 0};
              f.m_Weights.PackInts(w, 3);
              f.m_BoneIndices.PackInts(b, 3);
          }},
         {"triangles of a huge bit size",
-         [](CompressedMesh& f) {
+         [](CompressedMesh& f)
+         {
              f.m_Triangles.m_NumItems = 2;
              f.m_Triangles.m_BitSize = 200;
          }},

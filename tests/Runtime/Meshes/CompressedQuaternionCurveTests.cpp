@@ -113,7 +113,8 @@ TEST(CompressedQuaternionCurves, CountsBeyondTheBytesAreRefusedShortVectorsToler
         {"more times than their bytes", [](CompressedAnimationCurve& c) { c.m_Times.m_NumItems += 5; }, false},
         {"more values than their bytes", [](CompressedAnimationCurve& c) { c.m_Values.m_NumItems += 1; }, false},
         {"values past their bytes",
-         [](CompressedAnimationCurve& c) {
+         [](CompressedAnimationCurve& c)
+         {
              c.m_Values.m_NumItems = 1000;
              c.m_Times.m_NumItems = 1000;
          },

@@ -54,8 +54,8 @@ TEST_F(MeshDeviceTest, StripsAndQuadsUploadTheirTriangleLists)
     ASSERT_TRUE(mesh->GetMeshBuffers(buffers, 0x01, nullptr, 0));
     const std::vector<uint16_t> uploaded = IndexBufferBytes(*mesh);
     // The stored 17 indices, then the strip's and the quads' triangles.
-    const std::vector<uint16_t> expected = {0, 1, 2, 0, 1, 2, 2, 3, 4, 0, 1, 2, 3, 4, 5, 6, 7,
-                                            0, 1, 2, 3, 2, 4, 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    const std::vector<uint16_t> expected = {0, 1, 2, 0, 1, 2, 2, 3, 4, 0, 1, 2, 3, 4, 5, 6, 7, 0,
+                                            1, 2, 3, 2, 4, 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
     EXPECT_EQ(uploaded, expected);
     const SubMesh strips = mesh->GetSubMeshForDrawing(1, true);
     EXPECT_EQ(strips.topology, kPrimitiveTriangles);
@@ -117,7 +117,7 @@ TEST_F(MeshDeviceTest, EqualLayoutsShareAFormatAndDeclarationsFillMissingChannel
     VertexChannelsLayout layout = {};
     ChannelFormats formats;
     std::memcpy(formats, DefaultChannelFormats, sizeof(formats));
-    MakeDefaultChannelLayout(0x09, formats, layout);  // position, uv0
+    MakeDefaultChannelLayout(0x09, formats, layout); // position, uv0
     VertexFormat* a = manager.GetVertexFormat(layout);
     EXPECT_EQ(manager.GetVertexFormat(layout), a);
     VertexChannelsLayout moved = layout;

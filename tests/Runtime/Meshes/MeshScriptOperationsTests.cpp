@@ -124,10 +124,30 @@ TEST_F(MeshScriptTest, PerVertexArraysOfTheWrongLengthAreRefusedAndEmptyOnesRemo
         std::function<void()> set;
     } cases[] = {
         {"normals", [&] { mesh->SetNormals(four.data(), 3); }},
-        {"tangents", [&] { const Vector4f t[2]; mesh->SetTangents(t, 2); }},
-        {"colors", [&] { const ColorRGBA32 c[5]; mesh->SetColors32(c, 5); }},
-        {"uv", [&] { const float uv[4] = {}; mesh->SetUv(0, uv, 2, 2); }},
-        {"uv4", [&] { const float uv[4] = {}; mesh->SetUv(3, uv, 1, 3); }},
+        {"tangents",
+         [&]
+         {
+             const Vector4f t[2];
+             mesh->SetTangents(t, 2);
+         }},
+        {"colors",
+         [&]
+         {
+             const ColorRGBA32 c[5];
+             mesh->SetColors32(c, 5);
+         }},
+        {"uv",
+         [&]
+         {
+             const float uv[4] = {};
+             mesh->SetUv(0, uv, 2, 2);
+         }},
+        {"uv4",
+         [&]
+         {
+             const float uv[4] = {};
+             mesh->SetUv(3, uv, 1, 3);
+         }},
     };
     for (const Case& c : cases)
     {
@@ -169,7 +189,8 @@ TEST_F(MeshScriptTest, SetIndicesChecksItsArgumentsWithTheMessagesScriptsSee)
         {four, 4, 0, kPrimitiveTriangles,
          "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."},
         {outside, 3, 0, kPrimitiveTriangles,
-         "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 4"},
+         "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: "
+         "4"},
     };
     for (const Case& c : cases)
     {

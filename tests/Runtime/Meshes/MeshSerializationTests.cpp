@@ -201,10 +201,8 @@ TEST_F(MeshSerializationTest, MeshesLoadFromSerializedFilesOfBothByteOrders)
         Writer writer;
         uint8_t compression;
     } cases[] = {
-        {"plain, engine writer", kEngineWriter, 0},
-        {"compressed, engine writer", kEngineWriter, 3},
-        {"plain, little-endian", kLittleEndianBuilder, 0},
-        {"plain, big-endian", kBigEndianBuilder, 0},
+        {"plain, engine writer", kEngineWriter, 0},        {"compressed, engine writer", kEngineWriter, 3},
+        {"plain, little-endian", kLittleEndianBuilder, 0}, {"plain, big-endian", kBigEndianBuilder, 0},
         {"compressed, big-endian", kBigEndianBuilder, 3},
     };
     for (const Case& c : cases)

@@ -38,7 +38,7 @@ TEST(PackedBitVectors, TheFloatFormAlignAfterTheirBytesAndAfterTheBitSize)
     };
     std::vector<TypeTreeRow> rows = DescribeSubtree(TypeTree::FindNodeByPath(tree.Root(), "m_Value"));
     for (TypeTreeRow& row : rows)
-        row.metaFlags &= 0x4000;  // the alignment marks are what this layout fixes
+        row.metaFlags &= 0x4000; // the alignment marks are what this layout fixes
     EXPECT_EQ(rows, expected);
 
     for (bool swapped : {false, true})

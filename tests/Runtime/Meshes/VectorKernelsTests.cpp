@@ -140,7 +140,7 @@ TEST(SkinningKernels, BothFamiliesGiveTheReferenceBytes)
                 two[v] = {{four[v].weight[0], four[v].weight[1]}, {four[v].boneIndex[0], four[v].boneIndex[1]}};
                 one[v] = four[v].boneIndex[0];
             }
-            const void* influences = bones == 4 ? static_cast<const void*>(four.data())
+            const void* influences = bones == 4   ? static_cast<const void*>(four.data())
                                      : bones == 2 ? static_cast<const void*>(two.data())
                                                   : static_cast<const void*>(one.data());
             std::vector<float> expected(input);
@@ -159,9 +159,12 @@ TEST(SkinningKernels, BothFamiliesGiveTheReferenceBytes)
             const uint8_t* bytes = reinterpret_cast<const uint8_t*>(input.data());
             SkinVerticesVectorised[SkinBoneCountIndex(bones)][channels](
                 poses, bytes, bytes + count * stride, influences, reinterpret_cast<uint8_t*>(vectorised.data()));
-            SkinVerticesGenericGuarded(bones, channels == kSkinPosition ? 0 : channels == kSkinPositionNormal ? 1 : 3,
-                                       bytes, count, 12, 24, stride, reinterpret_cast<uint8_t*>(generic.data()),
-                                       stride, poses, influences);
+            SkinVerticesGenericGuarded(bones,
+                                       channels == kSkinPosition         ? 0
+                                       : channels == kSkinPositionNormal ? 1
+                                                                         : 3,
+                                       bytes, count, 12, 24, stride, reinterpret_cast<uint8_t*>(generic.data()), stride,
+                                       poses, influences);
             EXPECT_EQ(0, std::memcmp(vectorised.data(), expected.data(), count * stride)) << bones << " " << channels;
             EXPECT_EQ(0, std::memcmp(generic.data(), expected.data(), count * stride)) << bones << " " << channels;
         }
@@ -197,8 +200,8 @@ TEST(VertexTransformKernels, StridedAndQuadOutputsInTheirOrder)
         EXPECT_EQ(got[i], expected[i]) << i;
 
     // Defaults for a source of positions only.
-    const uint32_t withDefaults = TransformVerticesStrided(out, m, 1, reinterpret_cast<const uint8_t*>(vertex), -1,
-                                                           -1, 48, nullptr, 0, 0, 1 | 2 | 4 | 8);
+    const uint32_t withDefaults = TransformVerticesStrided(out, m, 1, reinterpret_cast<const uint8_t*>(vertex), -1, -1,
+                                                           48, nullptr, 0, 0, 1 | 2 | 4 | 8);
     EXPECT_EQ(withDefaults, 12u + 12 + 4 + 8 + 16);
     uint32_t color;
     std::memcpy(&color, out + 24, 4);

@@ -98,8 +98,8 @@ TEST(VertexDataConversion, FloatToBytesClampsAndRounds)
         int format;
         uint8_t expected;
     } cases[] = {
-        {1.5f, kChannelFormatColor, 255}, {-0.2f, kChannelFormatColor, 0}, {0.5f, kChannelFormatColor, 128},
-        {-1.0f, kChannelFormatByte, 0x81}, {0.0f, kChannelFormatByte, 0},  {1.0f, kChannelFormatByte, 127},
+        {1.5f, kChannelFormatColor, 255},  {-0.2f, kChannelFormatColor, 0}, {0.5f, kChannelFormatColor, 128},
+        {-1.0f, kChannelFormatByte, 0x81}, {0.0f, kChannelFormatByte, 0},   {1.0f, kChannelFormatByte, 127},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Convert(kChannelFormatFloat, 1, &c.value, c.format, 1)[0], c.expected) << c.value;
@@ -167,11 +167,12 @@ TEST(VertexDataEndianness, FloatsAndHalvesAreReversedBytesAreNot)
 }
 
 // The stream form of a vertex block with a given list of channel records.
-dynamic_array<uint8_t> StoredVertexData(uint32_t channels, uint32_t vertexCount, const std::vector<ChannelInfo>& records,
-                                        uint32_t byteCount)
+dynamic_array<uint8_t> StoredVertexData(uint32_t channels, uint32_t vertexCount,
+                                        const std::vector<ChannelInfo>& records, uint32_t byteCount)
 {
     dynamic_array<uint8_t> bytes;
-    auto put = [&bytes](uint32_t value) {
+    auto put = [&bytes](uint32_t value)
+    {
         for (int i = 0; i < 4; ++i)
             bytes.push_back(uint8_t(value >> (8 * i)));
     };

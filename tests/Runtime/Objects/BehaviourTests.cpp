@@ -43,7 +43,8 @@ TEST_F(BehaviourFixture, DisabledMidWalkIsSkippedEnabledMidWalkWaits)
     Add(*gameObject, "late", 100);
     TestBehaviour* enabledLater = Add(*gameObject, "enabledLater", -100);
     enabledLater->SetEnabled(false);
-    first->onUpdate = [&](TestBehaviour&) {
+    first->onUpdate = [&](TestBehaviour&)
+    {
         second->SetEnabled(false);
         enabledLater->SetEnabled(true);
     };
@@ -63,7 +64,8 @@ TEST_F(BehaviourFixture, BucketsRunByOrderAndReRegistrationWaits)
     Add(*gameObject, "zero", 0);
     TestBehaviour* high = Add(*gameObject, "high", 100);
     Add(*gameObject, "low", -100);
-    high->onUpdate = [](TestBehaviour& self) {
+    high->onUpdate = [](TestBehaviour& self)
+    {
         // Re-entering its services during its own call.
         self.RemoveFromManager();
         self.AddToManager();
@@ -82,7 +84,8 @@ TEST_F(BehaviourFixture, DestroyedMidWalkIsNotCalled)
     Kovex::GameObject* gameObject = MakeGameObject("Host");
     TestBehaviour* killer = Add(*gameObject, "killer");
     TestBehaviour* victim = Add(*gameObject, "victim");
-    killer->onUpdate = [&](TestBehaviour& self) {
+    killer->onUpdate = [&](TestBehaviour& self)
+    {
         Kovex::GameObject& owner = self.GetGameObject();
         victim->Deactivate(1);
         owner.RemoveComponentEntry(owner.FindComponentIndex(victim));

@@ -6,7 +6,10 @@
 
 namespace
 {
-Object* NoObject(MemLabel, ObjectCreationMode) { return nullptr; }
+Object* NoObject(MemLabel, ObjectCreationMode)
+{
+    return nullptr;
+}
 
 TEST(ProvidedClassFactories, EveryLibraryClassKeepsItsFactoryAndALaterOneReplacesIt)
 {

@@ -92,7 +92,8 @@ TEST_F(DelayedCallFixture, QueuedDuringPassWaitsAndNextFrameModeWaitsAFrame)
     s_Manager = manager;
     s_Target = target->GetInstanceID();
     manager->CallDelayed(
-        [](Object*, void*) {
+        [](Object*, void*)
+        {
             g_Calls.push_back("outer");
             s_Manager->CallDelayed(&Record, s_Target, const_cast<char*>("inner"), nullptr, kRunDynamicFrameRate, 0.0f,
                                    0.0f);
@@ -144,8 +145,9 @@ TEST_F(DelayedCallFixture, RepeatingCallCancelledFromItsCallback)
     g_CancellingManager = manager;
     g_CancellingRuns = 0;
     g_CancellingCleanups = 0;
-    manager->CallDelayed(&CancelSelf, target->GetInstanceID(), nullptr, [](void*) { ++g_CancellingCleanups; },
-                         kRunDynamicFrameRate, 0.0f, 1.0f);
+    manager->CallDelayed(
+        &CancelSelf, target->GetInstanceID(), nullptr, [](void*) { ++g_CancellingCleanups; }, kRunDynamicFrameRate,
+        0.0f, 1.0f);
     Queue("after", kRunDynamicFrameRate, 0.0f);
     manager->Update(kRunDynamicFrameRate);
     NextFrame(5.0);

@@ -37,10 +37,10 @@ TEST(GeometryBoxes, SquaredDistanceToABox)
         Vector3f point;
         float expected;
     } cases[] = {
-        {Vector3f(0, 0, 0), 0.0f},    // centre
-        {Vector3f(1, -1, 1), 0.0f},   // a corner counts as inside
-        {Vector3f(3, 0, 0), 4.0f},    // 2 beyond the x face
-        {Vector3f(-3, 0, 0), 4.0f},   // and beyond the other one
+        {Vector3f(0, 0, 0), 0.0f},  // centre
+        {Vector3f(1, -1, 1), 0.0f}, // a corner counts as inside
+        {Vector3f(3, 0, 0), 4.0f},  // 2 beyond the x face
+        {Vector3f(-3, 0, 0), 4.0f}, // and beyond the other one
         {Vector3f(3, 3, -1.5f), 8.25f},
     };
     for (const Case& c : cases)
@@ -101,7 +101,7 @@ TEST(GeometryBoxes, Containment)
 {
     const AABB outer(Vector3f(0, 0, 0), Vector3f(2, 2, 2));
     EXPECT_TRUE(IsAABBInside(kUnitBox, outer));
-    EXPECT_TRUE(IsAABBInside(AABB(Vector3f(1, 1, 1), Vector3f(1, 1, 1)), outer));  // touching faces
+    EXPECT_TRUE(IsAABBInside(AABB(Vector3f(1, 1, 1), Vector3f(1, 1, 1)), outer)); // touching faces
     EXPECT_FALSE(IsAABBInside(AABB(Vector3f(1.5f, 0, 0), Vector3f(1, 1, 1)), outer));
     EXPECT_FALSE(IsAABBInside(outer, kUnitBox));
 }
@@ -127,7 +127,7 @@ TEST(GeometryStrips, StripsBecomeTriangleLists)
         EXPECT_EQ(CountTrianglesInStrip(c.strip.data(), count) * 3, static_cast<int>(c.triangles.size()));
 
         dynamic_array<int> appended(MemLabel::TempAlloc);
-        appended.push_back(-7);  // existing content stays in front
+        appended.push_back(-7); // existing content stays in front
         StripToTriangles(c.strip.data(), count, appended);
         ASSERT_EQ(appended.size(), c.triangles.size() + 1);
         EXPECT_EQ(appended[0], -7);
@@ -136,7 +136,7 @@ TEST(GeometryStrips, StripsBecomeTriangleLists)
         std::vector<uint16_t> packed(c.triangles.size() + 1, 0xBEEF);
         StripToTrianglesU16(c.strip.data(), count, packed.data());
         EXPECT_EQ(std::vector<int>(packed.begin(), packed.end() - 1), c.triangles);
-        EXPECT_EQ(packed.back(), 0xBEEF);  // nothing written past the triangles
+        EXPECT_EQ(packed.back(), 0xBEEF); // nothing written past the triangles
     }
 }
 

@@ -38,17 +38,26 @@ TEST(MessageRegistry, RecordsCarryTheirTypesAndOptions)
         const char* scriptType;
     };
     const Case cases[] = {
-        {kOnTriggerEnter, 56, 1, nullptr},          {kOnCollisionStay, 100004, 1, nullptr},
-        {kOnTriggerExit2D, 53, 1, nullptr},         {kOnJointBreak2D, 230, 1, nullptr},
-        {kOnJointBreak, 100002, 1, nullptr},        {kOnTransformChanged, 100000, 0, nullptr},
-        {kOnParticleCollision, 1, 1, nullptr},      {kOnDidModifyMeshDelete, 43, 0, nullptr},
-        {kOnDidRemoveComponent, 2, 0, nullptr},     {kOnPreRender, 0, 5, nullptr},
-        {kOnControllerColliderHit, 100003, 1, nullptr}, {kOnAnimatorMoveBuiltin, 100006, 0, nullptr},
+        {kOnTriggerEnter, 56, 1, nullptr},
+        {kOnCollisionStay, 100004, 1, nullptr},
+        {kOnTriggerExit2D, 53, 1, nullptr},
+        {kOnJointBreak2D, 230, 1, nullptr},
+        {kOnJointBreak, 100002, 1, nullptr},
+        {kOnTransformChanged, 100000, 0, nullptr},
+        {kOnParticleCollision, 1, 1, nullptr},
+        {kOnDidModifyMeshDelete, 43, 0, nullptr},
+        {kOnDidRemoveComponent, 2, 0, nullptr},
+        {kOnPreRender, 0, 5, nullptr},
+        {kOnControllerColliderHit, 100003, 1, nullptr},
+        {kOnAnimatorMoveBuiltin, 100006, 0, nullptr},
         {kOnPlayerConnected, 100000, 1, "NetworkPlayer"},
         {kOnFailedToConnectToMasterServer, 100000, 1, "NetworkConnectionError"},
-        {kOnTerrainChanged, 100000, 1, "TerrainChangedFlags"}, {kOnApplicationFocus, 100001, 1, nullptr},
-        {kOnDidVelocityChange, 100005, 4, nullptr}, {kOnChangeAudioMixerBypassSingleEffect, 100009, 0, nullptr},
-        {kOnDidModifyBillboardBounds, 226, 0, nullptr}, {kOnUpdateCollider2D, 100010, 0, nullptr},
+        {kOnTerrainChanged, 100000, 1, "TerrainChangedFlags"},
+        {kOnApplicationFocus, 100001, 1, nullptr},
+        {kOnDidVelocityChange, 100005, 4, nullptr},
+        {kOnChangeAudioMixerBypassSingleEffect, 100009, 0, nullptr},
+        {kOnDidModifyBillboardBounds, 226, 0, nullptr},
+        {kOnUpdateCollider2D, 100010, 0, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -113,7 +122,8 @@ TEST(MessageDispatch, SendMessageSurvivesComponentRemovedDuringWalk)
     for (TestComponent* component : {first, second, third})
         gameObject->AddComponentInternal(component);
     // The first handler removes itself and the next component.
-    first->onMessage = [&](TestComponent& self, int messageID) {
+    first->onMessage = [&](TestComponent& self, int messageID)
+    {
         if (messageID != kOnLayersChanged.messageID)
             return;
         Kovex::GameObject& owner = self.GetGameObject();

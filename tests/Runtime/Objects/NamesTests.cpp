@@ -92,17 +92,19 @@ TEST(ConstantString, CopiesAcrossThreadsKeepTheCount)
         std::atomic<int> wrongText{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
-            threads.emplace_back([&] {
-                std::vector<ConstantString> held(16);
-                for (int round = 0; round < 2000; ++round)
+            threads.emplace_back(
+                [&]
                 {
-                    ConstantString& slot = held[static_cast<size_t>(round) % held.size()];
-                    slot = shared;
-                    ConstantString passed(slot);
-                    if (passed.c_str() != shared.c_str())
-                        wrongText.fetch_add(1);
-                }
-            });
+                    std::vector<ConstantString> held(16);
+                    for (int round = 0; round < 2000; ++round)
+                    {
+                        ConstantString& slot = held[static_cast<size_t>(round) % held.size()];
+                        slot = shared;
+                        ConstantString passed(slot);
+                        if (passed.c_str() != shared.c_str())
+                            wrongText.fetch_add(1);
+                    }
+                });
         for (std::thread& thread : threads)
             thread.join();
         EXPECT_EQ(wrongText.load(), 0);

@@ -88,7 +88,7 @@ TEST_F(LinkListFixture, RemovingTheMiddleEntryMovesTheLastIntoItsPlace)
     ObjectLinkList::AddMutualLink(hub, c);
     ExpectConsistent(hub);
 
-    b.Clear();  // the middle entry; c's moves into its place
+    b.Clear(); // the middle entry; c's moves into its place
     EXPECT_EQ(hub.GetEntryCount(), 2);
     EXPECT_EQ(hub.GetEntry(1).peer, &c);
     EXPECT_EQ(c.GetEntry(0).peerIndex, 1);
@@ -116,7 +116,7 @@ TEST_F(LinkListFixture, ClearingRemovesBothSidesAndKeepsOthersConsistent)
     ObjectLinkList::AddMutualLink(other, third);
     node.SetTarget(list.get());
     ObjectLinkList::AddMutualLink(*list, other);
-    ObjectLinkList::AddMutualLink(other, *list);  // two links between the same lists
+    ObjectLinkList::AddMutualLink(other, *list); // two links between the same lists
     ObjectLinkList::AddMutualLink(other, third);
 
     list->Clear();

@@ -31,7 +31,8 @@ struct UtilityScripts
 };
 const UtilityScripts& Scripts()
 {
-    static const UtilityScripts scripts = [] {
+    static const UtilityScripts scripts = []
+    {
         ZarvikImage* image = zarvik::register_image("ObjectUtilities.dll");
         UtilityScripts made{};
         made.enemyAI = DefineTestScriptClass(image, "Game.AI", "Enemy");

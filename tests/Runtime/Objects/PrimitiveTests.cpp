@@ -70,12 +70,13 @@ struct PrimitiveFixture : ::testing::Test
             {"Cube.fbx", 10202},       {"New-Plane.fbx", 10209},   {"Quad.fbx", 10210}};
         for (auto [name, localID] : builtinMeshes)
             GetStoredObjects().AddStoredObject(resources.GetResourcePath(), localID, kClassMesh,
-                                               [name = name](Object& mesh) {
+                                               [name = name](Object& mesh)
+                                               {
                                                    mesh.SetName(name);
                                                    // The cube's collider fits these bounds.
                                                    if (std::string(name) == "Cube.fbx")
-                                                       static_cast<Mesh&>(mesh).SetLocalAABB(
-                                                           AABB(Vector3f(0.0f, 0.5f, 0.0f), Vector3f(0.5f, 1.0f, 1.5f)));
+                                                       static_cast<Mesh&>(mesh).SetLocalAABB(AABB(
+                                                           Vector3f(0.0f, 0.5f, 0.0f), Vector3f(0.5f, 1.0f, 1.5f)));
                                                });
         resources.InitializeResources();
         for (auto [name, localID] : builtinMeshes)
@@ -179,9 +180,9 @@ TEST_F(PrimitiveFixture, EveryTypeNamesItselfAndSkipsColliderClassesItLacks)
                                        "' doesn't exist!");
         EXPECT_EQ(capture.Messages(), expectedMessages) << c.name;
 
-        EXPECT_EQ(dynamic_cast<MeshFilter*>(gameObject->QueryComponentExactClassID(kClassMeshFilter))
-                      ->GetSharedMeshID(),
-                  MeshID(c.mesh))
+        EXPECT_EQ(
+            dynamic_cast<MeshFilter*>(gameObject->QueryComponentExactClassID(kClassMeshFilter))->GetSharedMeshID(),
+            MeshID(c.mesh))
             << c.name;
         // A mesh collider takes the filter's mesh when reset after it was assigned.
         if (c.colliderClass == kClassMeshCollider)
@@ -210,8 +211,7 @@ TEST_F(PrimitiveFixture, MissingMeshAndMaterialLeaveEmptyReferences)
     SetDefaultMaterialQuery(nullptr);
     GameObject* quad = Primitive(kPrimitiveQuad);
     ASSERT_NE(quad, nullptr);
-    EXPECT_EQ(dynamic_cast<MeshFilter*>(quad->QueryComponentExactClassID(kClassMeshFilter))->GetSharedMeshID(),
-              0);
+    EXPECT_EQ(dynamic_cast<MeshFilter*>(quad->QueryComponentExactClassID(kClassMeshFilter))->GetSharedMeshID(), 0);
     Renderer* renderer = dynamic_cast<Renderer*>(quad->QueryComponentDerivedFrom(kClassRenderer));
     ASSERT_EQ(renderer->GetMaterialCount(), 1);
     EXPECT_EQ(renderer->GetMaterialID(0), 0);

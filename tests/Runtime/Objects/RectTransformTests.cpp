@@ -79,8 +79,8 @@ TEST(RectTransform, DimensionMessagesGoDeepestFirst)
     for (const std::string& entry : CallLog())
         if (entry.find("OnRectTransformDimensionsChange") != std::string::npos)
             dimensions.push_back(entry);
-    EXPECT_EQ(dimensions, (Strings{"Grandchild:OnRectTransformDimensionsChange", "Child:OnRectTransformDimensionsChange",
-                                   "Canvas:OnRectTransformDimensionsChange"}));
+    EXPECT_EQ(dimensions, (Strings{"Grandchild:OnRectTransformDimensionsChange",
+                                   "Child:OnRectTransformDimensionsChange", "Canvas:OnRectTransformDimensionsChange"}));
     DestroyHierarchy(canvas);
 }
 

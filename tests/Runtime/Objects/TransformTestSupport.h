@@ -13,8 +13,7 @@ inline Transform* MakeListenedTransform(const char* name, Transform* parent = nu
     Kovex::GameObject* gameObject = MakeObject<Kovex::GameObject>();
     gameObject->Reset();
     gameObject->SetName(name);
-    Transform* transform =
-        rect ? static_cast<Transform*>(MakeObject<UI::RectTransform>()) : MakeObject<Transform>();
+    Transform* transform = rect ? static_cast<Transform*>(MakeObject<UI::RectTransform>()) : MakeObject<Transform>();
     transform->Reset();
     gameObject->AddComponentInternal(transform);
     TestTransformListener* listener = MakeObject<TestTransformListener>();

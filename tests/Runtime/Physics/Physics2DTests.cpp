@@ -43,9 +43,10 @@ struct StoredSettings2D
     void Transfer(TransferFunction& transfer)
     {
         static const char* const kFloatNames[11] = {
-            "m_VelocityThreshold", "m_MaxLinearCorrection", "m_MaxAngularCorrection", "m_MaxTranslationSpeed",
-            "m_MaxRotationSpeed", "m_MinPenetrationForPenalty", "m_BaumgarteScale", "m_BaumgarteTimeOfImpactScale",
-            "m_TimeToSleep", "m_LinearSleepTolerance", "m_AngularSleepTolerance"};
+            "m_VelocityThreshold",    "m_MaxLinearCorrection",        "m_MaxAngularCorrection",
+            "m_MaxTranslationSpeed",  "m_MaxRotationSpeed",           "m_MinPenetrationForPenalty",
+            "m_BaumgarteScale",       "m_BaumgarteTimeOfImpactScale", "m_TimeToSleep",
+            "m_LinearSleepTolerance", "m_AngularSleepTolerance"};
         transfer.SetVersion(version);
         transfer.Transfer(gravity, "m_Gravity");
         transfer.Transfer(velocityIterations, "m_VelocityIterations");
@@ -105,7 +106,7 @@ protected:
     {
         for (TestCircleCollider2D* circle : circles)
             DestroyCircle2D(circle);
-        StepPhysics2D();  // lets the listener drop the pairs of the destroyed colliders
+        StepPhysics2D(); // lets the listener drop the pairs of the destroyed colliders
         GetGlobalManagerContext().managers[kPhysics2DSettings] = nullptr;
         if (settings != nullptr)
             DestroySingleObject(settings);
@@ -181,8 +182,8 @@ TEST(Physics2DSettings, LayerOutOfRangeLogsAndAnswersFalse)
     EXPECT_FALSE(settings->GetIgnoreLayerCollision(3, 32));
     EXPECT_FALSE(settings->GetIgnoreLayerCollision(-1, 3));
     UnregisterLogListener(capture);
-    EXPECT_EQ(messages, std::vector<std::string>(
-                            2, "Failed GetIgnoreLayerCollision : layer numbers must be between 0 and 31"));
+    EXPECT_EQ(messages,
+              std::vector<std::string>(2, "Failed GetIgnoreLayerCollision : layer numbers must be between 0 and 31"));
     DestroySingleObject(settings);
 }
 
@@ -288,13 +289,13 @@ TEST_F(Physics2DWorld, APairTouchingThroughTwoContactsEndsWithTheLast)
     MessageLog2D().clear();
     slider->GetBody()->SetTransform(b2Vec2(2.5f, 0.3f), 0);
     StepPhysics2D();
-    EXPECT_EQ(Sorted2D(MessageLog2D()), (std::vector<std::string>{"pair:OnCollisionStay2D:slider",
-                                                                  "slider:OnCollisionStay2D:pair"}));
+    EXPECT_EQ(Sorted2D(MessageLog2D()),
+              (std::vector<std::string>{"pair:OnCollisionStay2D:slider", "slider:OnCollisionStay2D:pair"}));
     MessageLog2D().clear();
     slider->GetBody()->SetTransform(b2Vec2(20, 0), 0);
     StepPhysics2D();
-    EXPECT_EQ(Sorted2D(MessageLog2D()), (std::vector<std::string>{"pair:OnCollisionExit2D:slider",
-                                                                  "slider:OnCollisionExit2D:pair"}));
+    EXPECT_EQ(Sorted2D(MessageLog2D()),
+              (std::vector<std::string>{"pair:OnCollisionExit2D:slider", "slider:OnCollisionExit2D:pair"}));
 
     std::vector<RaycastHit2D> hits;
     ASSERT_EQ(RaycastAll2D(Vector2f(-5, 0), Vector2f(1, 0), -1, false, hits, 10.0f, -1.0f, 1.0f), 1)
@@ -421,8 +422,8 @@ TEST_F(Physics2DWorld, OverlapPointSortsByDepthAndRayIntersectionNeedsZ)
 
     RaycastHit2D hit;
     EXPECT_FALSE(GetIPhysics2D()->GetRayIntersection(Ray3D{Vector3f(0, 0, -10), Vector3f(1, 0, 0)}, -1, hit, 100));
-    ASSERT_TRUE(GetIPhysics2D()->GetRayIntersection(Ray3D{Vector3f(0.1f, 0, -10), Vector3f(0, 0, 1)}, -1, hit,
-                                                    INFINITY));
+    ASSERT_TRUE(
+        GetIPhysics2D()->GetRayIntersection(Ray3D{Vector3f(0.1f, 0, -10), Vector3f(0, 0, 1)}, -1, hit, INFINITY));
     EXPECT_STREQ(hit.collider->GetGameObject().GetName(), "front");
     EXPECT_NEAR(hit.distance, 8.0f, 1e-4f);
 }
@@ -434,7 +435,7 @@ TEST_F(Physics2DWorld, CircleCastFindsTheNearestSurfaceAndBatchesStopAtTheLastIn
     RaycastHit2D hits[2];
     ASSERT_EQ(CircleCast2D(Vector2f(0, 0), Vector2f(2, 0), -1, hits, 2, 0.5f, 10.0f, -1.0f, 1.0f), 2);
     EXPECT_STREQ(hits[0].collider->GetGameObject().GetName(), "target");
-    EXPECT_NEAR(hits[0].fraction, 0.4f, 2e-3f);  // Box2D stops short by its target separation
+    EXPECT_NEAR(hits[0].fraction, 0.4f, 2e-3f); // Box2D stops short by its target separation
     EXPECT_NEAR(hits[0].centroid.x, 4.0f, 2e-2f);
     EXPECT_NEAR(hits[0].point.x, 4.5f, 2e-2f);
     EXPECT_NEAR(hits[0].normal.x, -1.0f, 1e-3f);
@@ -457,8 +458,8 @@ TEST_F(Physics2DWorld, ScriptRaycastThatMissesLeavesTheOutRecord)
     ASSERT_TRUE(Physics2DInternalCallsEntered());
     RegisterAllInternalCalls();
     using RaycastCall = int (*)(const Vector2f&, const Vector2f&, float, int, float, float, RaycastHit2D*);
-    auto raycast = reinterpret_cast<RaycastCall>(
-        zarvik_resolve_icall("KovexEngine.Physics2D::INTERNAL_CALL_Internal_Raycast"));
+    auto raycast =
+        reinterpret_cast<RaycastCall>(zarvik_resolve_icall("KovexEngine.Physics2D::INTERNAL_CALL_Internal_Raycast"));
     ASSERT_NE(raycast, nullptr);
     Circle("away", 5, 5, 0, 0.5f, false, true);
     RaycastHit2D out;

@@ -197,10 +197,8 @@ TEST(Physics2DJoints, BreakOnlyBeyondFiniteLimits)
         int breaks;
     };
     const Case cases[] = {
-        {INFINITY, INFINITY, 1e30f, 1e30f, 0},
-        {10.0f, INFINITY, 11.0f, 0.0f, 1},
-        {10.0f, INFINITY, 10.0f, 0.0f, 0},
-        {INFINITY, 0.0f, 0.0f, -5.0f, 0},  // the torque is signed
+        {INFINITY, INFINITY, 1e30f, 1e30f, 0}, {10.0f, INFINITY, 11.0f, 0.0f, 1},
+        {10.0f, INFINITY, 10.0f, 0.0f, 0},     {INFINITY, 0.0f, 0.0f, -5.0f, 0}, // the torque is signed
         {INFINITY, 1.0f, 0.0f, 2.0f, 1},
     };
     auto* manager = static_cast<Physics2DManager*>(GetIPhysics2D());
@@ -209,7 +207,7 @@ TEST(Physics2DJoints, BreakOnlyBeyondFiniteLimits)
         FakeJoint2D joint(c.breakForce, c.breakTorque, c.force, c.torque);
         manager->AddJoint(joint);
         StepPhysics2D();
-        StepPhysics2D(0.0f);  // a step shorter than 1e-4 s reads no reaction
+        StepPhysics2D(0.0f); // a step shorter than 1e-4 s reads no reaction
         manager->RemoveJoint(joint);
         EXPECT_EQ(joint.breaks, c.breaks) << c.breakForce << " " << c.breakTorque;
     }

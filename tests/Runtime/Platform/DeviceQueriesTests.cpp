@@ -28,12 +28,30 @@ TEST(DeviceGeneration, ModelsGiveTheirGenerationAndDensity)
         float dpi;
     };
     const Case cases[] = {
-        {"iPhone2,1", 3, 163},    {"iPhone2,10", 10001, 326}, {"iPhone5,3", 17, 326}, {"iPhone5,2", 13, 326},
-        {"iPhone7,2", 21, 326},   {"iPhone7,20", 21, 326},    {"iPhone7,1", 22, 401}, {"iPhone8,2", 26, 401},
-        {"iPod4,1", 9, 326},      {"iPod5,1", 14, 326},       {"iPad2,5", 15, 163},   {"iPad2,4", 10, 132},
-        {"iPad3,4", 16, 264},     {"iPad4,1", 19, 264},       {"iPad4,4", 20, 326},   {"iPad4,7", 23, 326},
-        {"iPad5,1", 10002, 264},  {"iPad5,3", 24, 264},       {"iPad6,7", 27, 264},   {"iPad6,3", 28, 326},
-        {"iPad6,11", 10002, 264}, {"iPhone9,1", 10001, 326},  {"iPod7,1", 10003, 326}, {"AppleTV5,3", 0, 0},
+        {"iPhone2,1", 3, 163},
+        {"iPhone2,10", 10001, 326},
+        {"iPhone5,3", 17, 326},
+        {"iPhone5,2", 13, 326},
+        {"iPhone7,2", 21, 326},
+        {"iPhone7,20", 21, 326},
+        {"iPhone7,1", 22, 401},
+        {"iPhone8,2", 26, 401},
+        {"iPod4,1", 9, 326},
+        {"iPod5,1", 14, 326},
+        {"iPad2,5", 15, 163},
+        {"iPad2,4", 10, 132},
+        {"iPad3,4", 16, 264},
+        {"iPad4,1", 19, 264},
+        {"iPad4,4", 20, 326},
+        {"iPad4,7", 23, 326},
+        {"iPad5,1", 10002, 264},
+        {"iPad5,3", 24, 264},
+        {"iPad6,7", 27, 264},
+        {"iPad6,3", 28, 326},
+        {"iPad6,11", 10002, 264},
+        {"iPhone9,1", 10001, 326},
+        {"iPod7,1", 10003, 326},
+        {"AppleTV5,3", 0, 0},
         {"", 0, 0},
     };
     for (const Case& c : cases)
@@ -55,9 +73,9 @@ TEST_F(DeviceQueryTest, TheDevicesAnswersAreKeptAndStringsKeepTheirPlace)
     KovexResetDeviceQueryCache();
     EXPECT_EQ(KovexDeviceGenerationQuery(), 21u);
     EXPECT_EQ(KovexDeviceDPIQuery(), 326.0f);
-    for (auto query : {&KovexDeviceModelName, &KovexDeviceSystemName, &KovexDeviceSystemVersion,
-                       &KovexDeviceVendorIdentifier, &KovexDeviceUniqueIdentifier, &KovexDocumentsPath,
-                       &KovexLibraryPath})
+    for (auto query :
+         {&KovexDeviceModelName, &KovexDeviceSystemName, &KovexDeviceSystemVersion, &KovexDeviceVendorIdentifier,
+          &KovexDeviceUniqueIdentifier, &KovexDocumentsPath, &KovexLibraryPath})
     {
         const char* first = query();
         ASSERT_NE(first, nullptr);

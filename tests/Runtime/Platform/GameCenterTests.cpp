@@ -86,10 +86,8 @@ TEST_F(GameCenterTest, ProgressIsKeptOnlyWhenItGrows)
         double kept;
     };
     const Step steps[] = {
-        {60, false, "ProgressCallbackWrapper 1", 60},
-        {50, false, "ProgressCallbackWrapper 0", 60},
-        {70, true, "ProgressCallbackWrapper 1", 70},
-        {100, false, "ProgressCallbackWrapper 1", 100},
+        {60, false, "ProgressCallbackWrapper 1", 60},   {50, false, "ProgressCallbackWrapper 0", 60},
+        {70, true, "ProgressCallbackWrapper 1", 70},    {100, false, "ProgressCallbackWrapper 1", 100},
         {100, false, "ProgressCallbackWrapper 0", 100},
     };
     for (const Step& step : steps)

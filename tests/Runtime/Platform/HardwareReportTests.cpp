@@ -33,7 +33,7 @@ TEST(HardwareReport, VersionLosesTheDriverOnlyFromTheThirdCharacterOn)
     const Case cases[] = {
         {"OpenGL ES 3.2 Mesa 22.3.6", "Mesa 22.3.6", "OpenGL ES 3.2"},
         {"OpenGL ES 3.2 Mesa 22.3.6 (git)", "Mesa 22.3.6", "OpenGL ES 3.2 (git)"},
-        {" Mesa", "Mesa", " Mesa"},  // at position 1: kept
+        {" Mesa", "Mesa", " Mesa"}, // at position 1: kept
         {"Mesa 1", "Mesa", "Mesa 1"},
         {"OpenGL ES 3.2", "Metal", "OpenGL ES 3.2"},
         {"OpenGL ES 3.2", "", "OpenGL ES 3.2"},
@@ -52,10 +52,10 @@ TEST(HardwareReport, BuildFlagsCarryTheTwoDepthBits)
 TEST(HardwareReport, BodyHasItsFieldsInOrderAndNoProjectWithoutOne)
 {
     const std::string body = BuildHardwareStatsBody();
-    const char* names[] = {"os=", "&cpu=", "&gfxname=", "&gfxvendor=", "&gfxversion=", "&gfxdriver=",
-                           "&gfxshader=", "&gfxtex=", "&gfxrt=", "&gfxflags=", "&cpucount=", "&cpufreq=0",
-                           "&ram=", "&vram=", "&screen=", "&dpi=", "&platform=8", "&flags=-", "&hash=",
-                           "&appId=", "&uuid=", "&model=", "&kovex=5.3.1f1", "&build="};
+    const char* names[] = {"os=",         "&cpu=",    "&gfxname=", "&gfxvendor=", "&gfxversion=",   "&gfxdriver=",
+                           "&gfxshader=", "&gfxtex=", "&gfxrt=",   "&gfxflags=",  "&cpucount=",     "&cpufreq=0",
+                           "&ram=",       "&vram=",   "&screen=",  "&dpi=",       "&platform=8",    "&flags=-",
+                           "&hash=",      "&appId=",  "&uuid=",    "&model=",     "&kovex=5.3.1f1", "&build="};
     size_t at = 0;
     for (const char* name : names)
     {
@@ -76,8 +76,8 @@ TEST(HardwareReport, NothingIsBuiltUnlessTheBundleAsksAndThePlayerAllows)
     TemporaryFolder bundle("velora-report-bundle");
     for (bool asked : {false, true})
     {
-        const auto info = NSPropertyListSerialization::dataWithPropertyList(
-            Value::dict({{"Kovex_LogHardwareReport", Value(asked)}}));
+        const auto info =
+            NSPropertyListSerialization::dataWithPropertyList(Value::dict({{"Kovex_LogHardwareReport", Value(asked)}}));
         ASSERT_TRUE(info && writeDataToFile(*info, bundle.path() + "/Info.plist", true));
         NSBundle::setMainBundlePath(bundle.path());
         // Without player settings the player does not allow it: nothing built, nothing marked.

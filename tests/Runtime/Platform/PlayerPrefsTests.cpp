@@ -19,7 +19,10 @@ protected:
     TemporarySandbox sandbox;
 };
 
-EngineString S(const char* text) { return EngineString(text); }
+EngineString S(const char* text)
+{
+    return EngineString(text);
+}
 } // namespace
 
 TEST_F(PlayerPrefsTest, ValuesReadBackOnlyAsTheKindTheyWereStoredAs)

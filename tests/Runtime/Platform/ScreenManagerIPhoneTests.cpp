@@ -23,18 +23,18 @@ TEST_F(ScreenTest, ARequestedResolutionTakesTheAspectOfItsOrientation)
 {
     struct Case
     {
-        int requested;  // orientation asked for before the resolution
-        int current;    // what the interface shows
+        int requested; // orientation asked for before the resolution
+        int current;   // what the interface shows
         int width, height;
         int storedWidth, storedHeight;
     };
     const Case cases[] = {
-        {1, 1, 1024, 768, 768, 1024},  // portrait request
-        {5, 4, 1024, 768, 1024, 768},  // auto-rotation, showing landscape
-        {5, 2, 1024, 768, 768, 1024},  // auto-rotation, showing portrait
-        {3, 1, 768, 1024, 1024, 768},  // landscape request
-        {0, 0, 1024, 768, 1024, 768},  // nothing known: kept
-        {1, 1, 0, 768, 0, 768},        // not a full request: kept
+        {1, 1, 1024, 768, 768, 1024}, // portrait request
+        {5, 4, 1024, 768, 1024, 768}, // auto-rotation, showing landscape
+        {5, 2, 1024, 768, 768, 1024}, // auto-rotation, showing portrait
+        {3, 1, 768, 1024, 1024, 768}, // landscape request
+        {0, 0, 1024, 768, 1024, 768}, // nothing known: kept
+        {1, 1, 0, 768, 0, 768},       // not a full request: kept
     };
     for (const Case& c : cases)
     {

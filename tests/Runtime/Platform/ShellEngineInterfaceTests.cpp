@@ -33,7 +33,10 @@ std::vector<std::string> PauseAndFocusLines()
 }
 
 int g_QuitHandlerRuns = 0;
-void CountQuit() { ++g_QuitHandlerRuns; }
+void CountQuit()
+{
+    ++g_QuitHandlerRuns;
+}
 
 class ShellSeamTest : public ::testing::Test
 {
@@ -157,15 +160,14 @@ TEST(RenderingAPISelection, BuildSettingsListsToShellCodes)
         std::vector<int> apis;
     };
     const Case cases[] = {
-        {{16, 11, 8}, 3, {4, 3, 2}}, {{8}, 3, {2}},          {{}, 3, {2}},
-        {{21}, 3, {2}},              {{11, 16, 8, 16}, 3, {3, 4, 2}}, {{21, 11}, 1, {2}},
-        {{11, 8}, 0, {2}},
+        {{16, 11, 8}, 3, {4, 3, 2}},     {{8}, 3, {2}},      {{}, 3, {2}},      {{21}, 3, {2}},
+        {{11, 16, 8, 16}, 3, {3, 4, 2}}, {{21, 11}, 1, {2}}, {{11, 8}, 0, {2}},
     };
     for (const Case& c : cases)
     {
         int apis[4] = {};
-        const int written = KovexSelectRenderingAPIsFrom(c.renderers.data(), static_cast<int>(c.renderers.size()),
-                                                         c.capacity, apis);
+        const int written =
+            KovexSelectRenderingAPIsFrom(c.renderers.data(), static_cast<int>(c.renderers.size()), c.capacity, apis);
         EXPECT_EQ(std::vector<int>(apis, apis + written), c.apis) << c.renderers.size() << " " << c.capacity;
     }
 }

@@ -11,18 +11,18 @@ TEST(StringConversion, PlatformAndEngineStringsBothWays)
     struct Case
     {
         const char* bytes;
-        std::string platform;  // what CStringToNSString makes of them
+        std::string platform; // what CStringToNSString makes of them
     };
     const Case cases[] = {
         {"plain", "plain"},
-        {"\xE4\xBD\xA0\xE5\xA5\xBD", "\xE4\xBD\xA0\xE5\xA5\xBD"},  // two CJK characters
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                  // outside the BMP
+        {"\xE4\xBD\xA0\xE5\xA5\xBD", "\xE4\xBD\xA0\xE5\xA5\xBD"}, // two CJK characters
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                 // outside the BMP
         {"", ""},
-        {"bad \xC3(", ""},            // a lead byte without its continuation
-        {"\xC0\xAF", ""},             // overlong
-        {"\xED\xA0\x80", ""},         // a surrogate
-        {"\xF4\x90\x80\x80", ""},     // above U+10FFFF
-        {"cut \xE4\xBD", ""},         // cut short
+        {"bad \xC3(", ""},        // a lead byte without its continuation
+        {"\xC0\xAF", ""},         // overlong
+        {"\xED\xA0\x80", ""},     // a surrogate
+        {"\xF4\x90\x80\x80", ""}, // above U+10FFFF
+        {"cut \xE4\xBD", ""},     // cut short
         {nullptr, ""},
     };
     for (const Case& c : cases)

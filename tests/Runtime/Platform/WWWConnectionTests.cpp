@@ -86,7 +86,7 @@ TEST_F(WWWConnectionTest, UserAndPasswordComeOutOfTheAddress)
     {
         const char* given;
         const char* url;
-        const char* user;  // null: none
+        const char* user; // null: none
         const char* password;
     };
     const Case cases[] = {
@@ -113,17 +113,20 @@ TEST_F(WWWConnectionTest, UserAndPasswordComeOutOfTheAddress)
 
 TEST_F(WWWConnectionTest, ErrorStatusReachesTheEngineTwiceThenTheBody)
 {
-    LoopbackServer server([](httplib::Server& s) {
-        s.Get("/gone", [](const httplib::Request&, httplib::Response& response) {
-            response.status = 404;
-            response.set_content("missing", "text/plain");
+    LoopbackServer server(
+        [](httplib::Server& s)
+        {
+            s.Get("/gone",
+                  [](const httplib::Request&, httplib::Response& response)
+                  {
+                      response.status = 404;
+                      response.set_content("missing", "text/plain");
+                  });
         });
-    });
     RecordingBridge bridge;
     KovexWWWConnection* connection = KovexStartWWWConnection(&bridge, "GET", nullptr, server.url("/gone").c_str());
     runToEnd(connection);
-    EXPECT_EQ(bridge.events,
-              (std::vector<std::string>{"status 404 not found", "response 404 7", "data", "finished"}));
+    EXPECT_EQ(bridge.events, (std::vector<std::string>{"status 404 not found", "response 404 7", "data", "finished"}));
     EXPECT_EQ(bridge.headers.at(0).rfind("Status: HTTP/1.1 404 not found\n", 0), 0u) << bridge.headers[0];
     EXPECT_EQ(HeaderLine(bridge.headers[0], "Content-Type"), "text/plain");
     EXPECT_EQ(bridge.body, "missing");
@@ -133,31 +136,39 @@ TEST_F(WWWConnectionTest, ErrorStatusReachesTheEngineTwiceThenTheBody)
 TEST_F(WWWConnectionTest, RedirectIsHandedToTheEngineAndEndsTheConnection)
 {
     std::atomic<int> newRequests{0};
-    LoopbackServer server([&](httplib::Server& s) {
-        s.Get("/old", [](const httplib::Request&, httplib::Response& response) {
-            response.status = 302;
-            response.set_header("Location", "/new");
-            response.set_content("moved", "text/plain");
+    LoopbackServer server(
+        [&](httplib::Server& s)
+        {
+            s.Get("/old",
+                  [](const httplib::Request&, httplib::Response& response)
+                  {
+                      response.status = 302;
+                      response.set_header("Location", "/new");
+                      response.set_content("moved", "text/plain");
+                  });
+            s.Get("/new",
+                  [&](const httplib::Request&, httplib::Response& response)
+                  {
+                      ++newRequests;
+                      response.set_content("new", "text/plain");
+                  });
         });
-        s.Get("/new", [&](const httplib::Request&, httplib::Response& response) {
-            ++newRequests;
-            response.set_content("new", "text/plain");
-        });
-    });
     RecordingBridge bridge;
     KovexWWWConnection* connection = KovexStartWWWConnection(&bridge, "GET", nullptr, server.url("/old").c_str());
     // An engine thread sends and blocks; the main thread runs the connection.
     std::atomic<bool> returned{false};
-    std::thread engine([&] {
-        KovexSendWWWConnection(connection, nullptr, 0, true);
-        returned = true;
-    });
+    std::thread engine(
+        [&]
+        {
+            KovexSendWWWConnection(connection, nullptr, 0, true);
+            returned = true;
+        });
     ASSERT_TRUE(runMainLoopUntil([&] { return returned.load(); }));
     engine.join();
     EXPECT_EQ(bridge.events, (std::vector<std::string>{"response 302 0"}));
     EXPECT_EQ(HeaderLine(bridge.headers.at(0), "Location"), server.url("/new"));
     EXPECT_TRUE(KovexWWWRequestMissing(connection));
-    KovexWWWConnectionWait(connection);  // ended: returns at once
+    KovexWWWConnectionWait(connection); // ended: returns at once
     nettest::drainMainQueue();
     EXPECT_EQ(newRequests.load(), 0);
     EXPECT_TRUE(bridge.body.empty());
@@ -166,15 +177,19 @@ TEST_F(WWWConnectionTest, RedirectIsHandedToTheEngineAndEndsTheConnection)
 
 TEST_F(WWWConnectionTest, FirstChallengeIsAnsweredWithTheAddressesCredentialsAndNoSecond)
 {
-    LoopbackServer server([](httplib::Server& s) {
-        s.Get("/private", [](const httplib::Request& request, httplib::Response& response) {
-            if (request.get_header_value("Authorization") == "Basic " + Base64::encode("ann:right"))
-                return response.set_content("secret", "text/plain");
-            response.status = 401;
-            response.set_header("WWW-Authenticate", "Basic realm=\"stage\"");
-            response.set_content("who?", "text/plain");
+    LoopbackServer server(
+        [](httplib::Server& s)
+        {
+            s.Get("/private",
+                  [](const httplib::Request& request, httplib::Response& response)
+                  {
+                      if (request.get_header_value("Authorization") == "Basic " + Base64::encode("ann:right"))
+                          return response.set_content("secret", "text/plain");
+                      response.status = 401;
+                      response.set_header("WWW-Authenticate", "Basic realm=\"stage\"");
+                      response.set_content("who?", "text/plain");
+                  });
         });
-    });
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
     struct Case
     {
@@ -205,11 +220,8 @@ TEST_F(WWWConnectionTest, FirstChallengeIsAnsweredWithTheAddressesCredentialsAnd
 TEST_F(WWWConnectionTest, CredentialsNeverGoInClearOverTheNetwork)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"https://example.com/a", true},
-        {"http://127.0.0.1:80/a", true},
-        {"http://localhost/a", true},
-        {"http://example.com/a", false},
-        {"http://127.example.com/a", false},
+        {"https://example.com/a", true}, {"http://127.0.0.1:80/a", true},     {"http://localhost/a", true},
+        {"http://example.com/a", false}, {"http://127.example.com/a", false},
     };
     for (const auto& [url, allowed] : cases)
         EXPECT_EQ(KovexWWWConnectionDelegate::mayAnswerWithCredentials(*NSURL::URLWithString(url)), allowed) << url;
@@ -218,22 +230,28 @@ TEST_F(WWWConnectionTest, CredentialsNeverGoInClearOverTheNetwork)
 TEST_F(WWWConnectionTest, AbortTakesEffectWithTheFirstChunk)
 {
     Gate gate;
-    LoopbackServer server([&](httplib::Server& s) {
-        s.Get("/stream", [&](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider("audio/ogg", [&](size_t offset, httplib::DataSink& sink) {
-                if (offset > 0)
-                    gate.wait();
-                sink.write("chunk", 5);
-                return true;
-            });
+    LoopbackServer server(
+        [&](httplib::Server& s)
+        {
+            s.Get("/stream",
+                  [&](const httplib::Request&, httplib::Response& response)
+                  {
+                      response.set_chunked_content_provider("audio/ogg",
+                                                            [&](size_t offset, httplib::DataSink& sink)
+                                                            {
+                                                                if (offset > 0)
+                                                                    gate.wait();
+                                                                sink.write("chunk", 5);
+                                                                return true;
+                                                            });
+                  });
         });
-    });
     RecordingBridge bridge;
     KovexWWWConnection* connection = KovexStartWWWConnection(&bridge, "GET", nullptr, server.url("/stream").c_str());
     KovexAbortWWWConnection(connection);
     runToEnd(connection);
     gate.open();
-    EXPECT_EQ(bridge.events, (std::vector<std::string>{"response 200 0", "data"}));  // length unknown: 0
+    EXPECT_EQ(bridge.events, (std::vector<std::string>{"response 200 0", "data"})); // length unknown: 0
     EXPECT_EQ(bridge.body, "chunk");
     KovexDestroyWWWConnection(connection);
 }
@@ -241,15 +259,18 @@ TEST_F(WWWConnectionTest, AbortTakesEffectWithTheFirstChunk)
 TEST_F(WWWConnectionTest, BodyAndItsLengthGoOutOnlyWhenGiven)
 {
     std::vector<std::string> lengths, bodies;
-    LoopbackServer server([&](httplib::Server& s) {
-        auto record = [&](const httplib::Request& request, httplib::Response& response) {
-            lengths.push_back(request.get_header_value("Content-Length"));
-            bodies.push_back(request.body);
-            response.set_content("ok", "text/plain");
-        };
-        s.Get("/in", record);
-        s.Post("/in", record);
-    });
+    LoopbackServer server(
+        [&](httplib::Server& s)
+        {
+            auto record = [&](const httplib::Request& request, httplib::Response& response)
+            {
+                lengths.push_back(request.get_header_value("Content-Length"));
+                bodies.push_back(request.body);
+                response.set_content("ok", "text/plain");
+            };
+            s.Get("/in", record);
+            s.Post("/in", record);
+        });
     const std::string body = nettest::patternedBytes(1000);
     Value* headers = NewHeaderDictionary(2);
     AddHeaderToDictionary(headers, EngineString("Content-Type"), EngineString("text/plain"));
@@ -303,6 +324,6 @@ TEST(WWWUploadHandler, LastReleaseDestroysIt)
     ASSERT_EQ(handler->RefCount(), 2);
     iPhoneWWWUploadHandler::Release(handler);
     EXPECT_EQ(handler->RefCount(), 1);
-    iPhoneWWWUploadHandler::Release(handler);  // freed: ASan would see a second use
+    iPhoneWWWUploadHandler::Release(handler); // freed: ASan would see a second use
     iPhoneWWWUploadHandler::Release(nullptr);
 }

@@ -21,25 +21,28 @@ TEST(BuildSettings, RoundTripRebuildsLevelsAndSortsHashes)
     settings->runtimeClassHashes = {{47, Hash128(9, 9)}, {5, Hash128(1, 2)}};
     settings->scriptHashes = {{Hash128(7, 1), Hash128(3, 3)}, {Hash128(2, 8), Hash128(4, 4)}};
 
-    ForEachBinaryRoundTrip<BuildSettings>(*settings, [&](BuildSettings& copy, const char* kind) {
-        copy.AwakeAfterLoad(0);
-        ASSERT_EQ(copy.levels.size(), 3u) << kind;
-        EXPECT_EQ(copy.GetLevelPathName(2), "level2") << kind;
-        EXPECT_EQ(copy.GetLevelPathName(3), "") << kind;
-        EXPECT_EQ(copy.GetLevelPathName(-1), "") << kind;
-        EXPECT_FALSE(copy.hasShadows) << kind;
-        EXPECT_TRUE(copy.hasSoftShadows) << kind;
-        EXPECT_FALSE(copy.usesOnMouseEvents) << kind;
-        EXPECT_TRUE(copy.hasClusterRendering) << kind;
-        EXPECT_EQ(copy.m_GraphicsAPIs, (std::vector<int32_t>{16, 11})) << kind;
-        EXPECT_EQ(copy.GetRuntimeClassHash(5), Hash128(1, 2)) << kind;
-        EXPECT_EQ(copy.GetRuntimeClassHash(47), Hash128(9, 9)) << kind;
-        EXPECT_EQ(copy.GetRuntimeClassHash(6), Hash128()) << kind;
-        EXPECT_EQ(copy.GetScriptHash(Hash128(2, 8)), Hash128(4, 4)) << kind;
-        EXPECT_EQ(copy.GetScriptHash(Hash128(7, 1)), Hash128(3, 3)) << kind;
-        EXPECT_EQ(copy.GetScriptHash(Hash128(7, 2)), Hash128()) << kind;
-        EXPECT_GT(copy.GetVersionNumber(), VersionStringToNumber("2.6.1f3")) << kind;
-    });
+    ForEachBinaryRoundTrip<BuildSettings>(*settings,
+                                          [&](BuildSettings& copy, const char* kind)
+                                          {
+                                              copy.AwakeAfterLoad(0);
+                                              ASSERT_EQ(copy.levels.size(), 3u) << kind;
+                                              EXPECT_EQ(copy.GetLevelPathName(2), "level2") << kind;
+                                              EXPECT_EQ(copy.GetLevelPathName(3), "") << kind;
+                                              EXPECT_EQ(copy.GetLevelPathName(-1), "") << kind;
+                                              EXPECT_FALSE(copy.hasShadows) << kind;
+                                              EXPECT_TRUE(copy.hasSoftShadows) << kind;
+                                              EXPECT_FALSE(copy.usesOnMouseEvents) << kind;
+                                              EXPECT_TRUE(copy.hasClusterRendering) << kind;
+                                              EXPECT_EQ(copy.m_GraphicsAPIs, (std::vector<int32_t>{16, 11})) << kind;
+                                              EXPECT_EQ(copy.GetRuntimeClassHash(5), Hash128(1, 2)) << kind;
+                                              EXPECT_EQ(copy.GetRuntimeClassHash(47), Hash128(9, 9)) << kind;
+                                              EXPECT_EQ(copy.GetRuntimeClassHash(6), Hash128()) << kind;
+                                              EXPECT_EQ(copy.GetScriptHash(Hash128(2, 8)), Hash128(4, 4)) << kind;
+                                              EXPECT_EQ(copy.GetScriptHash(Hash128(7, 1)), Hash128(3, 3)) << kind;
+                                              EXPECT_EQ(copy.GetScriptHash(Hash128(7, 2)), Hash128()) << kind;
+                                              EXPECT_GT(copy.GetVersionNumber(), VersionStringToNumber("2.6.1f3"))
+                                                  << kind;
+                                          });
 }
 
 TEST(BuildSettings, SceneIndexByNameOrPathBelowTheFirstFolder)
@@ -52,9 +55,9 @@ TEST(BuildSettings, SceneIndexByNameOrPathBelowTheFirstFolder)
         const char* name;
         int index;
     };
-    const Case cases[] = {{"Main", 0},          {"MAIN", 0},          {"scenes/main", 0},
-                          {"Other/Main", 1},    {"Assets/Scenes/Main", -1}, {"Main.scene", -1},
-                          {"Lobby", 2},         {"Missing", -1}};
+    const Case cases[] = {
+        {"Main", 0},        {"MAIN", 0},  {"scenes/main", 0}, {"Other/Main", 1}, {"Assets/Scenes/Main", -1},
+        {"Main.scene", -1}, {"Lobby", 2}, {"Missing", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(settings->GetSceneIndex(c.name), c.index) << c.name;
 }

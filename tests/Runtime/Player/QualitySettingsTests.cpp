@@ -81,13 +81,15 @@ TEST(QualitySettings, DefaultsAndRoundTripInEveryBinaryKind)
         expected += 4 + (level.name.size() + 3) / 4 * 4 + 88;
     EXPECT_EQ(WriteObject(*settings).size(), expected);
 
-    ForEachBinaryRoundTrip<QualitySettings>(*settings, [&](QualitySettings& copy, const char* kind) {
-        ASSERT_EQ(copy.GetLevels().size(), levels.size()) << kind;
-        for (size_t i = 0; i < levels.size(); ++i)
-            ExpectSameLevel(copy.GetLevels()[i], levels[i], kind);
-        EXPECT_EQ(copy.GetCurrentIndex(), 6) << kind;
-        EXPECT_EQ(copy.GetStrippedMaximumLODLevel(), 3) << kind;
-    });
+    ForEachBinaryRoundTrip<QualitySettings>(*settings,
+                                            [&](QualitySettings& copy, const char* kind)
+                                            {
+                                                ASSERT_EQ(copy.GetLevels().size(), levels.size()) << kind;
+                                                for (size_t i = 0; i < levels.size(); ++i)
+                                                    ExpectSameLevel(copy.GetLevels()[i], levels[i], kind);
+                                                EXPECT_EQ(copy.GetCurrentIndex(), 6) << kind;
+                                                EXPECT_EQ(copy.GetStrippedMaximumLODLevel(), 3) << kind;
+                                            });
 
     TypeTree tree;
     GenerateObjectTypeTree(*settings, tree);
@@ -255,7 +257,8 @@ TEST(QualitySettings, StartLevelPreferenceAndAppliedLimits)
     const QualityTextureTargets savedTargets = targets;
     targets.setAnisoFilterMode = [](int mode) { anisoMode = mode; };
     targets.getMasterTextureLimit = [] { return masterLimit; };
-    targets.setMasterTextureLimit = [](int limit) {
+    targets.setMasterTextureLimit = [](int limit)
+    {
         masterLimit = limit;
         ++limitChanges;
     };

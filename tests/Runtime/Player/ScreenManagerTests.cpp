@@ -81,7 +81,7 @@ TEST(EngineModules, SlotsAreEmptyUntilAModulePublishes)
     IEnlighten* module = reinterpret_cast<IEnlighten*>(&fake);
     SetIEnlighten(module);
     EXPECT_EQ(GetIEnlighten(), module);
-    SetIEnlighten(nullptr);  // its clean-up clears it
+    SetIEnlighten(nullptr); // its clean-up clears it
     EXPECT_EQ(GetIEnlighten(), nullptr);
 }
 }

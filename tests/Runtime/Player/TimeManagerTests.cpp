@@ -81,7 +81,7 @@ TEST_F(TimeFixture, LevelLoadRestartsTheLevelClock)
     time->DidLoadLevel();
     EXPECT_DOUBLE_EQ(time->GetTimeSinceLevelLoad(), 0.0);
     const double before = time->GetFrameTime();
-    Frame(0.1);  // the first frame after the load does not advance
+    Frame(0.1); // the first frame after the load does not advance
     EXPECT_EQ(time->GetFrameTime(), before);
     EXPECT_NEAR(time->GetRealtimeSinceStartup(), 0.21, 1e-9);
 }
@@ -105,11 +105,15 @@ TEST(TimeManagerData, RoundTripsAndClampsOnLoad)
         source->SetFixedDeltaTime(c.fixed);
         source->SetMaximumTimestep(c.maximum);
         source->SetTimeScale(c.scale);
-        ForEachBinaryRoundTrip<TimeManager>(*source, [&](TimeManager& copy, const char* kind) {
-            EXPECT_EQ(copy.GetFixedDeltaTime(), c.wantFixed) << kind << " " << c.fixed;
-            EXPECT_EQ(copy.GetMaximumTimestep(), c.wantMaximum) << kind << " " << c.fixed;
-            EXPECT_EQ(copy.GetTimeScale(), c.scale) << kind;
-        });
+        ForEachBinaryRoundTrip<TimeManager>(*source,
+                                            [&](TimeManager& copy, const char* kind)
+                                            {
+                                                EXPECT_EQ(copy.GetFixedDeltaTime(), c.wantFixed)
+                                                    << kind << " " << c.fixed;
+                                                EXPECT_EQ(copy.GetMaximumTimestep(), c.wantMaximum)
+                                                    << kind << " " << c.fixed;
+                                                EXPECT_EQ(copy.GetTimeScale(), c.scale) << kind;
+                                            });
     }
 
     ObjectHandle<TimeManager> defaults = Make<TimeManager>();

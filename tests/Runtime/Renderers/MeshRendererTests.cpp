@@ -106,7 +106,8 @@ TEST_F(MeshRendererTest, AdditionalStreamsJoinTheDrawOnlyWhenTheyCoverEveryVerte
     Get<MeshFilter>(gameObject)->SetSharedMesh(MakeSubMeshes(2)->GetInstanceID());
     MeshRenderer* renderer = Get<MeshRenderer>(gameObject);
     renderer->SetMaterialCount(2);
-    auto withColours = [&](int vertices) {
+    auto withColours = [&](int vertices)
+    {
         Mesh* mesh = MakeMesh(std::vector<Vector3f>(size_t(vertices), Vector3f(0, 0, 0)), {{0, 1, 2}});
         const std::vector<ColorRGBA32> colours(size_t(vertices), ColorRGBA32(10, 20, 30, 40));
         mesh->SetColors32(colours.data(), uint32_t(vertices));
@@ -326,7 +327,7 @@ TEST_F(MeshRendererTest, BatchesMergeStaticRunsAndSmallMeshesAndDrawTheRestAlone
         const char* what;
         std::vector<MeshRenderer*> renderers;
         uint8_t dynamicBatching;
-        std::vector<std::string> draws;  // "merged" from the per-frame buffer, else its range count
+        std::vector<std::string> draws; // "merged" from the per-frame buffer, else its range count
     };
     const Case cases[] = {
         {"nothing merges", {plainA, plainB, extra}, 0, {"1", "1", "1"}},
@@ -398,4 +399,4 @@ TEST_F(MeshRendererTest, QuadSubMeshesReachTheDeviceAsTriangles)
         }
     }
 }
-}  // namespace
+} // namespace

@@ -47,7 +47,7 @@ public:
 };
 
 ::testing::Environment* const g_RendererEnvironment = ::testing::AddGlobalTestEnvironment(new RendererEnvironment);
-}  // namespace
+} // namespace
 
 RecordingGfxDevice& RendererTest::SharedDevice()
 {
@@ -80,7 +80,8 @@ Kovex::GameObject* RendererTest::MakeGameObject(std::initializer_list<const char
     return gameObject;
 }
 
-Mesh* RendererTest::MakeMesh(const std::vector<Vector3f>& positions, const std::vector<std::vector<uint32_t>>& subMeshes)
+Mesh* RendererTest::MakeMesh(const std::vector<Vector3f>& positions,
+                             const std::vector<std::vector<uint32_t>>& subMeshes)
 {
     Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
     made.insert(made.begin(), mesh);

@@ -57,7 +57,8 @@ TEST_F(RendererBaseTest, RendererQueuedDuringProcessingWaitsForTheDeferredFlush)
     disabled->SetEnabled(false);
     ReadStream(*first, WriteStream(*disabled));
     first->AwakeAfterLoad(1);
-    auto enable = [](void* user, Object*, int kind) {
+    auto enable = [](void* user, Object*, int kind)
+    {
         if (kind == 1)
             static_cast<MeshRenderer*>(user)->SetEnabled(true);
     };
@@ -74,8 +75,8 @@ TEST_F(RendererBaseTest, RendererQueuedDuringProcessingWaitsForTheDeferredFlush)
 
 TEST_F(RendererBaseTest, DetachedRendererIsNeverRegistered)
 {
-    MeshRenderer* renderer =
-        dynamic_cast<MeshRenderer*>(Object::Produce(MeshRenderer::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(
+        Object::Produce(MeshRenderer::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
     made.push_back(renderer);
     renderer->AwakeAfterLoad(0);
     Renderer::ProcessPendingSceneUpdates(true);
@@ -104,7 +105,7 @@ TEST_F(RendererBaseTest, MaterialCountKeepsSubsetsInStep)
     Renderer::ProcessPendingSceneUpdates(true);
     renderer->SetMaterialCount(2);
     renderer->SetSubsetIndex(0, 5);
-    renderer->SetSubsetIndex(7, 9);  // outside: nothing
+    renderer->SetSubsetIndex(7, 9); // outside: nothing
     renderer->SetMaterialCount(4);
     ASSERT_EQ(renderer->GetSubsetIndices().size(), 4u);
     EXPECT_EQ(renderer->GetSubsetIndex(0), 5);
@@ -171,7 +172,7 @@ TEST_F(RendererBaseTest, PropertySheetIsCopiedWhileARenderNodeHoldsIt)
     MeshRenderer* renderer = MakeRenderer();
     ShaderPropertySheet* sheet = renderer->GetPropertySheetForWriting();
     EXPECT_EQ(renderer->GetPropertySheetForWriting(), sheet);
-    sheet->AddRef();  // a render node's reference
+    sheet->AddRef(); // a render node's reference
     ShaderPropertySheet* own = renderer->GetPropertySheetForWriting();
     EXPECT_NE(own, sheet);
     EXPECT_EQ(sheet->GetRefCount(), 1);
@@ -179,4 +180,4 @@ TEST_F(RendererBaseTest, PropertySheetIsCopiedWhileARenderNodeHoldsIt)
     renderer->ClearPropertyBlock();
     EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
 }
-}  // namespace
+} // namespace

@@ -87,7 +87,7 @@ TEST_F(SkinningTest, MissingBoneTransformContributesTheBindPoseOnly)
     state.mesh = mesh;
     state.quality = 2;
     state.bones.push_back(BoneAt(Vector3f(4, 0, 0)));
-    state.bones.push_back(0);  // unresolved
+    state.bones.push_back(0); // unresolved
     uint32_t stride = 0;
     ASSERT_TRUE(SkinOnCPU(state, &stride));
     EXPECT_NEAR(CPUVertex(state, 0, stride).x, 0.5f * 5 + 0.5f * 1, 1e-4f);
@@ -102,7 +102,7 @@ TEST_F(SkinningTest, JobsThatCannotBeMadeAreDropped)
     Mesh* bad = MakeSkinMesh(1);
     BoneInfluence influence;
     influence.weight[0] = 1;
-    influence.boneIndex[0] = 3;  // past the one bone
+    influence.boneIndex[0] = 3; // past the one bone
     SetInfluence(bad, influence);
     SkinnedMeshState state;
     state.mesh = bad;
@@ -136,8 +136,8 @@ TEST_F(SkinningTest, BlendShapeFramesFollowTheirFullWeights)
     const Case cases[] = {
         {{50, 100}, 75, {0.5f, 0.5f, 0}},
         {{50, 100}, 25, {0.5f, 0, 0}},
-        {{100}, 150, {1, 0, 0}},   // clamped to the whole frame
-        {{50, 100}, 150, {0, 1, 0}},  // past the last frame: the last one whole
+        {{100}, 150, {1, 0, 0}},     // clamped to the whole frame
+        {{50, 100}, 150, {0, 1, 0}}, // past the last frame: the last one whole
     };
     for (const Case& c : cases)
     {
@@ -192,4 +192,4 @@ TEST_F(SkinningTest, BlendShapeWeightsGrowOnDemandAndTrailingZerosAreNotCopied)
     SetBlendShapeWeight(state, 4, 1.0f);
     EXPECT_EQ(log.Count("Array index (4) is out of bounds (size=4)"), 1u);
 }
-}  // namespace
+} // namespace

@@ -87,9 +87,11 @@ TEST_F(SpriteRendererTest, NothingIsDrawnWithoutGeometryOrForAFurtherMaterial)
 
 TEST_F(SpriteRendererTest, VertexColourInGammaAndLinearSpace)
 {
-    EXPECT_EQ(SpriteRenderer::VertexColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f)), ColorRGBA32(128, 128, 128, 128).GetUInt32());
+    EXPECT_EQ(SpriteRenderer::VertexColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f)),
+              ColorRGBA32(128, 128, 128, 128).GetUInt32());
     SetActiveColorSpaceSource([]() -> int32_t { return 1; });
-    EXPECT_EQ(SpriteRenderer::VertexColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f)), ColorRGBA32(55, 55, 55, 128).GetUInt32());
+    EXPECT_EQ(SpriteRenderer::VertexColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f)),
+              ColorRGBA32(55, 55, 55, 128).GetUInt32());
     SetActiveColorSpaceSource(nullptr);
 }
 
@@ -175,7 +177,8 @@ TEST_F(SpriteRendererTest, SpriteTexturePropertiesReachTheSheet)
     SpriteRenderer* renderer = MakeRenderer(MakeSprite({{0, 0, 1, 1}}, texture));
     const ShaderPropertySheet* sheet = renderer->GetCustomProperties();
     ASSERT_NE(sheet, nullptr);
-    auto find = [&](const char* name, int kind) {
+    auto find = [&](const char* name, int kind)
+    {
         const int id = FastPropertyName::GetID(name);
         for (int i = sheet->GetKindBegin(kind); i < sheet->GetKindEnd(kind); ++i)
             if (sheet->GetNameAt(i).index == id)
@@ -193,4 +196,4 @@ TEST_F(SpriteRendererTest, SpriteTexturePropertiesReachTheSheet)
     EXPECT_EQ(sheet->GetFloatAt(split), 0.0f);
     EXPECT_GE(find("_MainTex", kShaderPropTexture), 0);
 }
-}  // namespace
+} // namespace

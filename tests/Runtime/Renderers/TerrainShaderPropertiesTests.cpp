@@ -16,11 +16,16 @@ TEST(TerrainShaderProperties, NamesAreInternedBeforeUseAndRepeatsShareOneID)
         const FastPropertyName& name;
         const char* text;
     } cases[] = {
-        {p.treeMainTex, "_MainTex"},          {p.grassCutoff, "_Cutoff"},
-        {p.maxDistanceSqr, "_maxDistanceSqr"}, {p.cameraUp, "_CameraUp"},
-        {p.control, "_Control"},              {p.metallicTex, "_MetallicTex"},
-        {p.splat[3], "_Splat3"},              {p.smoothnessOf[0], "_Smoothness0"},
-        {p.windEnabled, "_WindEnabled"},      {p.treeLightColors[2], "_TerrainTreeLightColors2"},
+        {p.treeMainTex, "_MainTex"},
+        {p.grassCutoff, "_Cutoff"},
+        {p.maxDistanceSqr, "_maxDistanceSqr"},
+        {p.cameraUp, "_CameraUp"},
+        {p.control, "_Control"},
+        {p.metallicTex, "_MetallicTex"},
+        {p.splat[3], "_Splat3"},
+        {p.smoothnessOf[0], "_Smoothness0"},
+        {p.windEnabled, "_WindEnabled"},
+        {p.treeLightColors[2], "_TerrainTreeLightColors2"},
         {p.billboardDistances, "_TreeBillboardDistances"},
     };
     for (const auto& c : cases)
@@ -70,4 +75,4 @@ TEST(TerrainShaderProperties, StartUpAllocationsAndTheirCleanup)
     ASSERT_NE(GetTerrainBufferEntry(3), nullptr);
     EXPECT_EQ(GetTerrainBufferEntry(3)->buffer, nullptr);
 }
-}  // namespace
+} // namespace

@@ -32,8 +32,7 @@ TEST_F(AssetBundleBindingsTest, AssetsComeBackByNameAndRequestedClass)
     RegisterAllInternalCalls();
     using LoadAsset = ScriptingObjectPtr (*)(ScriptingObjectPtr, ScriptingStringPtr, ScriptingObjectPtr);
     using LoadAll = ScriptingArrayPtr (*)(ScriptingObjectPtr, ScriptingStringPtr, ScriptingObjectPtr);
-    auto loadAsset =
-        reinterpret_cast<LoadAsset>(zarvik_resolve_icall("KovexEngine.AssetBundle::LoadAsset_Internal"));
+    auto loadAsset = reinterpret_cast<LoadAsset>(zarvik_resolve_icall("KovexEngine.AssetBundle::LoadAsset_Internal"));
     auto loadAll =
         reinterpret_cast<LoadAll>(zarvik_resolve_icall("KovexEngine.AssetBundle::LoadAssetWithSubAssets_Internal"));
     ASSERT_NE(loadAsset, nullptr);

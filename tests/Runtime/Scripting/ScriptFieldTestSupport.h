@@ -30,7 +30,10 @@ inline void Retype(ZarvikClass* klass, const char* name, ZarvikClass* type)
 {
     zarvik_class_get_field_from_name(klass, name)->type = &type->byval_arg;
 }
-inline ZarvikClass* ArrayOf(ZarvikClass* element) { return zarvik_array_class_get(element, 1); }
+inline ZarvikClass* ArrayOf(ZarvikClass* element)
+{
+    return zarvik_array_class_get(element, 1);
+}
 
 // Answers instanceID + offset for every non-zero ID.
 class RecordingFunctor : public GenerateIDFunctor
@@ -47,4 +50,4 @@ public:
 private:
     int32_t m_Offset;
 };
-}  // namespace script_field_test
+} // namespace script_field_test

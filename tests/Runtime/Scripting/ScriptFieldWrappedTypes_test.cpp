@@ -40,7 +40,7 @@ V* NewNativeRecord()
 template <class V>
 struct WtWrapper : ZarvikObject
 {
-    void* m_Ptr;  // the native record
+    void* m_Ptr; // the native record
     V* Native() const { return static_cast<V*>(m_Ptr); }
     static inline ZarvikClass* zarvik_class;
 };
@@ -56,7 +56,10 @@ void WtConstruct(WtWrapper<V>* self, const ZarvikMethod*)
 }
 
 int g_AfterDeserializeCalls = 0;
-void WtStyleAfterDeserialize(WtStyle*, const ZarvikMethod*) { ++g_AfterDeserializeCalls; }
+void WtStyleAfterDeserialize(WtStyle*, const ZarvikMethod*)
+{
+    ++g_AfterDeserializeCalls;
+}
 
 struct WtEngineObject : ZarvikObject
 {
@@ -90,7 +93,6 @@ ZarvikClass* RegisterWrapper(ZarvikImage* image, const char* name)
         .done();
 }
 
-
 struct WtImage
 {
     ZarvikClass *engineObject, *curve, *gradient, *offset, *style, *holder;
@@ -99,7 +101,8 @@ struct WtImage
 
 const WtImage& WtImageOf()
 {
-    static WtImage image = [] {
+    static WtImage image = []
+    {
         zarvik_init("Wrapped Field Test Domain");
         ZarvikImage* engine = zarvik::register_image("WtKovexEngine.dll");
         WtImage made{};
@@ -156,7 +159,10 @@ protected:
     WtIMGUI m_IMGUI;
 };
 
-WtHolder* NewHolder() { return reinterpret_cast<WtHolder*>(zarvik_object_new(WtImageOf().holder)); }
+WtHolder* NewHolder()
+{
+    return reinterpret_cast<WtHolder*>(zarvik_object_new(WtImageOf().holder));
+}
 
 template <class V>
 WtWrapper<V>* NewWrapper(const V& value)
@@ -248,7 +254,7 @@ struct WtNativeMirror
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(GUIStyleLayout, StreamBytesAndReadBack)
 {
@@ -287,16 +293,32 @@ TEST(GUIStyleLayout, TypeTreeNodes)
     std::vector<std::string> children;
     for (TypeTreeIterator node = tree.Root().Children(); !node.IsNull(); node = node.Next())
         children.push_back(std::string(node.Name()) + ":" + node.Type());
-    const std::vector<std::string> expected = {
-        "m_Name:string",          "m_Normal:GUIStyleState",    "m_Hover:GUIStyleState",
-        "m_Active:GUIStyleState", "m_Focused:GUIStyleState",   "m_OnNormal:GUIStyleState",
-        "m_OnHover:GUIStyleState", "m_OnActive:GUIStyleState", "m_OnFocused:GUIStyleState",
-        "m_Border:RectOffset",    "m_Margin:RectOffset",       "m_Padding:RectOffset",
-        "m_Overflow:RectOffset",  "m_Font:PPtr<Font>",         "m_FontSize:int",
-        "m_FontStyle:int",        "m_Alignment:int",           "m_WordWrap:bool",
-        "m_RichText:bool",        "m_TextClipping:int",        "m_ImagePosition:int",
-        "m_ContentOffset:Vector2f", "m_FixedWidth:float",      "m_FixedHeight:float",
-        "m_StretchWidth:bool",    "m_StretchHeight:bool"};
+    const std::vector<std::string> expected = {"m_Name:string",
+                                               "m_Normal:GUIStyleState",
+                                               "m_Hover:GUIStyleState",
+                                               "m_Active:GUIStyleState",
+                                               "m_Focused:GUIStyleState",
+                                               "m_OnNormal:GUIStyleState",
+                                               "m_OnHover:GUIStyleState",
+                                               "m_OnActive:GUIStyleState",
+                                               "m_OnFocused:GUIStyleState",
+                                               "m_Border:RectOffset",
+                                               "m_Margin:RectOffset",
+                                               "m_Padding:RectOffset",
+                                               "m_Overflow:RectOffset",
+                                               "m_Font:PPtr<Font>",
+                                               "m_FontSize:int",
+                                               "m_FontStyle:int",
+                                               "m_Alignment:int",
+                                               "m_WordWrap:bool",
+                                               "m_RichText:bool",
+                                               "m_TextClipping:int",
+                                               "m_ImagePosition:int",
+                                               "m_ContentOffset:Vector2f",
+                                               "m_FixedWidth:float",
+                                               "m_FixedHeight:float",
+                                               "m_StretchWidth:bool",
+                                               "m_StretchHeight:bool"};
     EXPECT_EQ(children, expected);
     WtStyleHolder sample{SampleStyle()};
     const dynamic_array<uint8_t> bytes = WriteStream(sample);
@@ -307,17 +329,16 @@ TEST(GUIStyleLayout, TypeTreeNodes)
     EXPECT_EQ(back.style, sample.style);
 
     TypeTreeIterator state = tree.Root().Children().Next();
-    EXPECT_EQ(DescribeSubtree(state),
-              (std::vector<TypeTreeRow>{{0, "GUIStyleState", "m_Normal", 28, 0},
-                                        {1, "PPtr<Texture2D>", "m_Background", 12, 0},
-                                        {2, "int", "m_FileID", 4, 1},
-                                        {2, "SInt64", "m_PathID", 8, 1},
-                                        // The engine's colour layout is flow style.
-                                        {1, "ColorRGBA", "m_TextColor", 16, kMetaFlowStyle},
-                                        {2, "float", "r", 4, kMetaFlowStyle},
-                                        {2, "float", "g", 4, kMetaFlowStyle},
-                                        {2, "float", "b", 4, kMetaFlowStyle},
-                                        {2, "float", "a", 4, kMetaFlowStyle}}));
+    EXPECT_EQ(DescribeSubtree(state), (std::vector<TypeTreeRow>{{0, "GUIStyleState", "m_Normal", 28, 0},
+                                                                {1, "PPtr<Texture2D>", "m_Background", 12, 0},
+                                                                {2, "int", "m_FileID", 4, 1},
+                                                                {2, "SInt64", "m_PathID", 8, 1},
+                                                                // The engine's colour layout is flow style.
+                                                                {1, "ColorRGBA", "m_TextColor", 16, kMetaFlowStyle},
+                                                                {2, "float", "r", 4, kMetaFlowStyle},
+                                                                {2, "float", "g", 4, kMetaFlowStyle},
+                                                                {2, "float", "b", 4, kMetaFlowStyle},
+                                                                {2, "float", "a", 4, kMetaFlowStyle}}));
 }
 
 TEST_F(ScriptFieldWrappedTypes, NullFieldsWriteDefaultRecordsAndReadIntoNewWrappers)
@@ -364,7 +385,8 @@ TEST_F(ScriptFieldWrappedTypes, EveryWrappedRoleRoundTripsThroughStreamAndSafeRe
     const dynamic_array<uint8_t> bytes = WriteStream(source);
     EXPECT_EQ(ElementOf<RectOffset>(written->offsets, 0), nullptr);
 
-    auto expectRoundTrip = [&](WtHolder* read) {
+    auto expectRoundTrip = [&](WtHolder* read)
+    {
         EXPECT_EQ(read->curve->Native()->GetKeyCount(), 3);
         EXPECT_EQ(read->curve->Native()->GetKey(2).value, 5.0f);
         EXPECT_EQ(read->curve->Native()->GetPostInfinity(), 1);
@@ -458,7 +480,7 @@ TEST_F(ScriptFieldWrappedTypes, TypeTreeOfWrappedFieldsAndArrays)
     struct Case
     {
         const char* field;
-        std::vector<TypeTreeRow> head;  // the first rows of the field's subtree
+        std::vector<TypeTreeRow> head; // the first rows of the field's subtree
     };
     const Case cases[] = {
         {"curve", {{0, "AnimationCurve", "curve", -1, 0x800, 0, 2}, {1, "vector", "m_Curve", -1, 0x801}}},

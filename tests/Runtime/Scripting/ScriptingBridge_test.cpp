@@ -272,7 +272,8 @@ TEST_F(ScriptingBridgeTest, InternalCallTableRegistersEveryNameOnce)
     EXPECT_EQ(CountImplementedInternalCalls(), 0u) << "every body belongs to a later part of the engine";
 
     // A body that is not there yet raises, naming the call.
-    auto body = reinterpret_cast<void (*)()>(const_cast<void*>(zarvik_resolve_icall("KovexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticated")));
+    auto body = reinterpret_cast<void (*)()>(const_cast<void*>(
+        zarvik_resolve_icall("KovexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticated")));
     ASSERT_NE(body, nullptr);
     try
     {
@@ -281,9 +282,10 @@ TEST_F(ScriptingBridgeTest, InternalCallTableRegistersEveryNameOnce)
     }
     catch (const zarvik::ManagedException& thrown)
     {
-        EXPECT_EQ(Message(thrown),
-                  "NotSupportedException: KovexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticated "
-                  "is not available in this player.");
+        EXPECT_EQ(
+            Message(thrown),
+            "NotSupportedException: KovexEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticated "
+            "is not available in this player.");
     }
 }
 

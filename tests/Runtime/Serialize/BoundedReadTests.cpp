@@ -115,7 +115,7 @@ TEST(BoundedReads, FieldsAreFoundByNameAcrossRunsAlignmentAndContainersInAnyOrde
         written.m_B = 0x2222;
         written.m_List = {1, 2, 3};
         written.m_C = 33;
-        written.m_Text = EngineString(std::string(odd, 'x').c_str());  // moves everything after it
+        written.m_Text = EngineString(std::string(odd, 'x').c_str()); // moves everything after it
         written.m_D = 44;
         written.m_V = Vector3f(1, 2, 3);
         written.m_Records = {TestRecord{5, EngineString("five")}, TestRecord{6, EngineString("")}};
@@ -213,7 +213,7 @@ TEST(BoundedReads, CountsAreBoundedByTheFewestBytesAStoredElementTakes)
         EXPECT_EQ(read.m_Value.size(), c.accepted ? c.count : 0u) << c.count << " in " << c.bytes;
     }
     EXPECT_EQ(MinimumStreamSize<Quad>(), 16u);
-    EXPECT_EQ(MinimumStreamSize<TestRecord>(), 8u);  // an int and an empty string
+    EXPECT_EQ(MinimumStreamSize<TestRecord>(), 8u); // an int and an empty string
 }
 
 TEST(TypeTreeLayout, MeasuresNodesFromEachPositionModuloFour)

@@ -147,9 +147,9 @@ TEST(CachedReader, ASkipFurtherThanTheRangeIsAnErrorNotAJump)
     CachedReader reader;
     reader.InitRead(source, 0, 1024);
     reader.Skip(8);
-    reader.Skip(SIZE_MAX);  // would wrap the cursor round to just before it
+    reader.Skip(SIZE_MAX); // would wrap the cursor round to just before it
     EXPECT_TRUE(reader.HasError());
-    EXPECT_EQ(log.Count(kCorruptedMessage), 2u);  // past the source and past the range
+    EXPECT_EQ(log.Count(kCorruptedMessage), 2u); // past the source and past the range
     uint32_t value = 7;
     reader.Read(value);
     EXPECT_EQ(value, source.At(8) | source.At(9) << 8 | source.At(10) << 16 | uint32_t(source.At(11)) << 24);
@@ -231,7 +231,7 @@ TEST(CachedReader, PositionedReadsMoveTheCursorPastTheValue)
     std::memcpy(&expected, Expected(source, 510, 4).data(), 4);
     EXPECT_EQ(crossing, expected);
     uint8_t before;
-    reader.ReadByteAt(before, 3);  // behind the locked block
+    reader.ReadByteAt(before, 3); // behind the locked block
     EXPECT_EQ(before, source.At(3));
 }
 
@@ -245,11 +245,12 @@ TEST(CachedReader, ARangeEndingInsideTheFirstBlockIsEnforcedAndReportedOnce)
     reader.Read(first);
     EXPECT_FALSE(reader.HasError());
     uint32_t past = 0xFFFFFFFF;
-    reader.Read(past);  // would end at 16, the range ends at 14
+    reader.Read(past); // would end at 16, the range ends at 14
     EXPECT_TRUE(reader.HasError());
     EXPECT_EQ(past, 0u);
-    EXPECT_EQ(log.Count("The file 'recorded' is corrupted! Remove it and launch kovex again!\n[Position out of bounds!]"),
-              1u);
+    EXPECT_EQ(
+        log.Count("The file 'recorded' is corrupted! Remove it and launch kovex again!\n[Position out of bounds!]"),
+        1u);
     uint32_t again = 7;
     reader.ReadUInt32At(again, 600);
     EXPECT_EQ(again, 0u);
@@ -262,7 +263,7 @@ TEST(CachedReader, AccessesPastTheSourceOrBeforeTheRangeAreReported)
     {
         LogCapture log;
         CachedReader reader;
-        reader.InitRead(source, 16, 64);  // the range claims more than the source holds
+        reader.InitRead(source, 16, 64); // the range claims more than the source holds
         uint8_t byte = 1;
         reader.ReadByteAt(byte, 70);
         EXPECT_EQ(byte, 0);
@@ -309,7 +310,7 @@ TEST(CachedReader, AFailedSourceReadIsAnErrorThatDeliversZeros)
         RecordingSource source(2048, 256);
         CachedReader reader;
         reader.InitRead(source, 0, 2048);
-        source.failReads = true;  // the direct read of the whole blocks fails
+        source.failReads = true; // the direct read of the whole blocks fails
         std::vector<uint8_t> big(1024, 0xEE);
         reader.Read(big.data(), big.size());
         EXPECT_TRUE(reader.HasError());
@@ -319,7 +320,7 @@ TEST(CachedReader, AFailedSourceReadIsAnErrorThatDeliversZeros)
         RecordingSource source(2048, 256);
         CachedReader reader;
         reader.InitRead(source, 0, 2048);
-        source.failReads = true;  // the next block cannot be locked
+        source.failReads = true; // the next block cannot be locked
         uint32_t value = 5;
         reader.ReadUInt32At(value, 600);
         EXPECT_TRUE(reader.HasError());
@@ -358,7 +359,7 @@ TEST(MemoryCacheWriter, GrowsByWholeBlocksAndIsCutToTheWrittenSize)
     writer.Write(first.data(), first.size());
     EXPECT_EQ(bytes.size(), 256u);
     const uint32_t filling = 0x04030201;
-    writer.Write(filling);  // ends exactly at the block end: moves on to the next block
+    writer.Write(filling); // ends exactly at the block end: moves on to the next block
     EXPECT_EQ(bytes.size(), 512u);
     std::vector<uint8_t> more(44, 2);
     writer.Write(more.data(), more.size());

@@ -109,7 +109,7 @@ TEST(CorruptInput, SafeReadsRefuseCountsTheDataCannotHold)
     Single<dynamic_array<EngineString>> readWords;
     SafeRead(readWords, wordsTree, ToBytes(kNegativeCount));
     EXPECT_TRUE(readWords.m_Value.empty());
-    Single<dynamic_array<float>> converted;  // element by element through the conversion
+    Single<dynamic_array<float>> converted; // element by element through the conversion
     SafeRead(converted, numbersTree, ToBytes(kHugeCount));
     EXPECT_TRUE(converted.m_Value.empty());
     Blob readBlob;

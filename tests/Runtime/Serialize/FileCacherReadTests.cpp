@@ -34,8 +34,8 @@ TEST_F(FileCacherReadTest, ObjectsAreReadFromAFileInSmallBlocks)
 {
     EveryKindObject written;
     written.Fill();
-    written.m_Blob.resize_initialized(700, 0x42);  // long enough for whole-block direct reads
-    std::vector<uint8_t> file(96, 0xEE);           // what lies before the object in the file
+    written.m_Blob.resize_initialized(700, 0x42); // long enough for whole-block direct reads
+    std::vector<uint8_t> file(96, 0xEE);          // what lies before the object in the file
     const std::vector<uint8_t> object = ToVector(WriteStream(written));
     file.insert(file.end(), object.begin(), object.end());
     file.insert(file.end(), 13, 0xEE);
@@ -111,7 +111,7 @@ TEST_F(FileCacherReadTest, EachLockReadsTheNextBlockAhead)
     EXPECT_EQ(source.GetSlotBlock(0) + source.GetSlotBlock(1), 0 + 1);
     source.UnlockCacheBlock(0);
 
-    ASSERT_TRUE(source.LockCacheBlock(3, &begin, &end));  // the last block is shorter
+    ASSERT_TRUE(source.LockCacheBlock(3, &begin, &end)); // the last block is shorter
     EXPECT_EQ(std::vector<uint8_t>(begin, end), std::vector<uint8_t>(bytes.begin() + 768, bytes.end()));
     source.UnlockCacheBlock(3);
     // Nothing is read ahead past the end, and a block there holds nothing.

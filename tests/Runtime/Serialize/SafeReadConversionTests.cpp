@@ -102,8 +102,9 @@ std::vector<T> Samples()
     if constexpr (std::is_same_v<T, bool>)
         return {false, true};
     else
-        return {T(0), T(1), T(-1), std::numeric_limits<T>::max(), std::numeric_limits<T>::min(), T(0x7F), T(0x80),
-                T(0x1234), T(0x12345678), T(0x0123456789ABCDEFull)};
+        return {
+            T(0),    T(1),      T(-1),         std::numeric_limits<T>::max(), std::numeric_limits<T>::min(), T(0x7F),
+            T(0x80), T(0x1234), T(0x12345678), T(0x0123456789ABCDEFull)};
 }
 
 typedef std::tuple<uint64_t, int32_t, uint32_t, uint16_t, int16_t, uint8_t, int8_t, bool> StoredIntegers;
@@ -190,10 +191,10 @@ TEST(SafeReadConversions, BigEndianSixteenBitsAreSwappedBeforeTheConversion)
 
 TEST(SafeReadConversions, TheRegistryHoldsExactlyTheSeventyFivePairs)
 {
-    const char* const names[] = {"float", "double", "UInt64", "SInt64", "int", "unsigned int",
-                                 "UInt16", "SInt16", "UInt8", "SInt8", "bool"};
-    const std::vector<std::string> integers = {"UInt64", "int", "unsigned int", "UInt16", "SInt16",
-                                               "UInt8", "SInt8", "bool"};
+    const char* const names[] = {"float",  "double", "UInt64", "SInt64", "int", "unsigned int",
+                                 "UInt16", "SInt16", "UInt8",  "SInt8",  "bool"};
+    const std::vector<std::string> integers = {"UInt64", "int",   "unsigned int", "UInt16",
+                                               "SInt16", "UInt8", "SInt8",        "bool"};
     int registered = 0;
     for (const char* stored : names)
         for (const char* requested : names)
@@ -215,7 +216,8 @@ TEST(SafeReadConversions, TheRegistryHoldsExactlyTheSeventyFivePairs)
 TEST(SafeReadConversions, ALaterRegistrationReplacesTheEarlierOne)
 {
     ConversionFunction* original = FindConversionFunction("int", "float");
-    ConversionFunction* replacement = [](void* data, SafeReadTransfer&) {
+    ConversionFunction* replacement = [](void* data, SafeReadTransfer&)
+    {
         *static_cast<float*>(data) = 42.0f;
         return true;
     };

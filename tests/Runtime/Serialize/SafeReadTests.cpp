@@ -221,7 +221,7 @@ PlayerV1 MakePlayerV1()
     player.m_Active = true;
     player.m_OldTitle = "hero of the stored file";
     player.m_Scores = {3, -4, 16777217};
-    player.m_Names = {EngineString("a"), EngineString(""), EngineString("a name long enough for the heap"),
+    player.m_Names = {EngineString("a"), EngineString(""),  EngineString("a name long enough for the heap"),
                       EngineString("d"), EngineString("e"), EngineString("last")};
     player.m_Points = {Vector3f(1, 2, 3), Vector3f(4, 5, 6)};
     player.m_Bytes = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
@@ -287,28 +287,28 @@ TEST_P(SchemaEvolution, VersionOneDataReadsIntoVersionTwo)
     size_t size = 0;
     EXPECT_LE(WriteAndSafeRead(stored, read, &size), size);
 
-    EXPECT_EQ(read.m_Title, "hero of the stored file");             // older name
-    EXPECT_EQ(read.m_Speed, 12.0f);                                  // int -> float
-    EXPECT_EQ(read.m_Count, 0xFFFE);                                 // UInt16 -> int, swapped first
-    EXPECT_EQ(read.m_Active, 1);                                     // bool -> int
-    ASSERT_EQ(read.m_Scores.size(), 3u);                             // element by element
+    EXPECT_EQ(read.m_Title, "hero of the stored file"); // older name
+    EXPECT_EQ(read.m_Speed, 12.0f);                     // int -> float
+    EXPECT_EQ(read.m_Count, 0xFFFE);                    // UInt16 -> int, swapped first
+    EXPECT_EQ(read.m_Active, 1);                        // bool -> int
+    ASSERT_EQ(read.m_Scores.size(), 3u);                // element by element
     EXPECT_EQ(read.m_Scores[1], -4.0f);
     EXPECT_EQ(read.m_Scores[2], 16777216.0f);
-    ASSERT_EQ(read.m_Names.size(), 6u);                              // variable elements
+    ASSERT_EQ(read.m_Names.size(), 6u); // variable elements
     EXPECT_EQ(read.m_Names[2], "a name long enough for the heap");
     EXPECT_EQ(read.m_Names[5], "last");
-    ASSERT_EQ(read.m_Points.size(), 2u);                             // fixed compound elements
+    ASSERT_EQ(read.m_Points.size(), 2u); // fixed compound elements
     EXPECT_EQ(read.m_Points[1], Vector3f(4, 5, 6));
-    ASSERT_EQ(read.m_Bytes.size(), 10u);                             // one run of bytes
+    ASSERT_EQ(read.m_Bytes.size(), 10u); // one run of bytes
     EXPECT_EQ(read.m_Bytes[7], 2);
     EXPECT_EQ(read.m_Position, Vector3f(-1, 0.5f, 8));
-    EXPECT_EQ(read.m_Added, 99);                                     // missing: keeps its default
+    EXPECT_EQ(read.m_Added, 99); // missing: keeps its default
     EXPECT_FALSE(read.m_AddedWasRead);
-    EXPECT_EQ(read.m_Big, -5);                                       // SInt64 -> int: no conversion
-    EXPECT_EQ(read.m_Target.instanceID, 0);                          // single reference of another type
-    ASSERT_EQ(read.m_Targets.size(), 2u);                            // reference arrays accept any type
+    EXPECT_EQ(read.m_Big, -5);              // SInt64 -> int: no conversion
+    EXPECT_EQ(read.m_Target.instanceID, 0); // single reference of another type
+    ASSERT_EQ(read.m_Targets.size(), 2u);   // reference arrays accept any type
     EXPECT_EQ(read.m_Targets[1].instanceID, 6);
-    EXPECT_EQ(read.m_Tint, ColorRGBA32(1, 2, 3, 4));                 // packed bytes in stored order
+    EXPECT_EQ(read.m_Tint, ColorRGBA32(1, 2, 3, 4)); // packed bytes in stored order
     EXPECT_EQ(log.Size(), 0u);
 }
 
@@ -350,9 +350,8 @@ TEST_P(SchemaEvolution, StoredAlignmentMovesFieldsTheReaderDoesNotAlign)
 TEST_P(SchemaEvolution, ReferencesResolveMissingHalvesAsNone)
 {
     PPtrTransferHooks hooks;
-    hooks.fileAndLocalIDToInstanceID = [](int32_t fileID, int64_t pathID) {
-        return static_cast<int32_t>(fileID * 1000 + pathID + 7);
-    };
+    hooks.fileAndLocalIDToInstanceID = [](int32_t fileID, int64_t pathID)
+    { return static_cast<int32_t>(fileID * 1000 + pathID + 7); };
     SetPPtrTransferHooks(hooks);
     struct Case
     {
@@ -362,10 +361,10 @@ TEST_P(SchemaEvolution, ReferencesResolveMissingHalvesAsNone)
     };
     // A reference stored with m_FileID 21 only, or with no halves at all.
     const Case cases[] = {
-        {true, 0, 21},                            // m_FileID carries the instance ID
-        {true, kTransferPPtrsAsFileIDs, 21007},   // (21, 0)
-        {false, 0, 3},                            // nothing read: the reference is left
-        {false, kTransferPPtrsAsFileIDs, 7},      // (0, 0)
+        {true, 0, 21},                          // m_FileID carries the instance ID
+        {true, kTransferPPtrsAsFileIDs, 21007}, // (21, 0)
+        {false, 0, 3},                          // nothing read: the reference is left
+        {false, kTransferPPtrsAsFileIDs, 7},    // (0, 0)
     };
     for (const Case& c : cases)
     {

@@ -110,7 +110,8 @@ struct MatrixObjects
 std::vector<uint8_t> ReadRange(const SerializedFile& file, const ObjectRecord& record)
 {
     std::vector<uint8_t> bytes(record.dataSize);
-    EXPECT_TRUE(ReadCacheBlocks(*file.GetReader(), bytes.data(), file.GetReadOffset() + record.dataStart, bytes.size()));
+    EXPECT_TRUE(
+        ReadCacheBlocks(*file.GetReader(), bytes.data(), file.GetReadOffset() + record.dataStart, bytes.size()));
     return bytes;
 }
 
@@ -164,7 +165,8 @@ void ExpectSameTables(const SerializedFile& file, const SerializedFileBuilder& b
     }
     EXPECT_FALSE(file.HasObject(3));
 
-    const std::vector<FileRelativeID> expectedScripts = version >= 11 ? builder.scriptTypes : std::vector<FileRelativeID>();
+    const std::vector<FileRelativeID> expectedScripts =
+        version >= 11 ? builder.scriptTypes : std::vector<FileRelativeID>();
     EXPECT_EQ(std::vector<FileRelativeID>(file.GetScriptTypes().begin(), file.GetScriptTypes().end()), expectedScripts);
 
     ASSERT_EQ(file.GetExternalCount(), builder.externals.size());
@@ -225,7 +227,10 @@ namespace
 class SerializedFileOnDisk : public FileSystemFolderTest
 {
 protected:
-    std::string WriteFile(const std::vector<uint8_t>& bytes) { return FileSystemFolderTest::WriteFile("host.assets", bytes); }
+    std::string WriteFile(const std::vector<uint8_t>& bytes)
+    {
+        return FileSystemFolderTest::WriteFile("host.assets", bytes);
+    }
 };
 }
 
@@ -262,16 +267,16 @@ TEST_F(SerializedFileOnDisk, AFileInsideAHostFileIsReadFromItsOffsetWithinTheRea
 TEST(SerializedFileHeader, GoldenBytesOfASmallFilePadTheFirstPathIDFrom41To44)
 {
     // Version 15, little-endian, no trees: one type, one object of 4 bytes.
-    const std::vector<uint8_t> expected = FromHex(
-        "0000004e 00000074 0000000f 00000070 00000000"  // header
-        "352e332e31663100 09000000 00 01000000"          // "5.3.1f1", target 9, no trees, 1 type
-        "01000000 00000000000000000000000000000000"      // class 1, type hash
-        "01000000 000000"                                // 1 object at 37, padding 41..43
-        "0100000000000000 00000000 04000000"             // pathID at 44, data start, size
-        "01000000 0100 ffff 00"                          // type key, class, no script, flags
-        "00000000 00000000 00"                           // no scripts, no externals, user text
-        "0000000000000000000000000000"                   // to the data offset 112
-        "01020304");
+    const std::vector<uint8_t> expected =
+        FromHex("0000004e 00000074 0000000f 00000070 00000000" // header
+                "352e332e31663100 09000000 00 01000000"        // "5.3.1f1", target 9, no trees, 1 type
+                "01000000 00000000000000000000000000000000"    // class 1, type hash
+                "01000000 000000"                              // 1 object at 37, padding 41..43
+                "0100000000000000 00000000 04000000"           // pathID at 44, data start, size
+                "01000000 0100 ffff 00"                        // type key, class, no script, flags
+                "00000000 00000000 00"                         // no scripts, no externals, user text
+                "0000000000000000000000000000"                 // to the data offset 112
+                "01020304");
     SerializedFileBuilder builder;
     builder.withTypeTrees = false;
     builder.AddType(1);
@@ -303,12 +308,12 @@ TEST(SerializedFileHeader, BareHeadersAreRefusedOrReportedNewer)
     };
     const Case cases[] = {
         {"00000010 00000014 00000001 00000000 00000000", kSerializedFileFailed},       // version 1
-        {"00000010 00000014 00000010 00000000 00000000", kSerializedFileNewerVersion},  // version 16
+        {"00000010 00000014 00000010 00000000 00000000", kSerializedFileNewerVersion}, // version 16
         {"00000010 00000014 7fffffff 00000000 00000000", kSerializedFileNewerVersion},
-        {"ffffffff 00000014 0000000f 00000014 00000000", kSerializedFileFailed},  // metadata size -1
-        {"00000000 00000014 0000000f 00000014 00000000", kSerializedFileFailed},  // no metadata at all
-        {"00000001 00000014 00000008 00000000 00000000", kSerializedFileFailed},  // only the endianness byte
-        {"00000010 00000014 0000000f 00000000", kSerializedFileFailed},           // 16 bytes only
+        {"ffffffff 00000014 0000000f 00000014 00000000", kSerializedFileFailed}, // metadata size -1
+        {"00000000 00000014 0000000f 00000014 00000000", kSerializedFileFailed}, // no metadata at all
+        {"00000001 00000014 00000008 00000000 00000000", kSerializedFileFailed}, // only the endianness byte
+        {"00000010 00000014 0000000f 00000000", kSerializedFileFailed},          // 16 bytes only
         {"", kSerializedFileFailed},
     };
     for (const Case& c : cases)
@@ -327,7 +332,7 @@ struct Damage
     // The new value from the stored one and the file's size.
     std::function<uint32_t(uint32_t stored, uint32_t fileSize)> value;
     int result;
-    const char* message;  // logged when not null; nothing is logged otherwise
+    const char* message; // logged when not null; nothing is logged otherwise
     bool byte = false;
 };
 
@@ -451,9 +456,10 @@ TEST(SerializedFileRefusals, TheEngineVersionIsCheckedOnlyForFilesReadWithoutThe
         if (c.result == kSerializedFileFailed)
         {
             ASSERT_EQ(log.Size(), 1u);
-            EXPECT_EQ(log.Messages()[0], std::string("Invalid serialized file version. File: \"MemoryStream\". Expected "
-                                                "version: 5.3.1f1. Actual version: ") +
-                                        c.engineVersion + ".");
+            EXPECT_EQ(log.Messages()[0],
+                      std::string("Invalid serialized file version. File: \"MemoryStream\". Expected "
+                                  "version: 5.3.1f1. Actual version: ") +
+                          c.engineVersion + ".");
         }
         else
         {

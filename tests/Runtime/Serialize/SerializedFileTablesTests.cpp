@@ -79,18 +79,18 @@ TEST(SerializedFileScriptTypes, OldFilesFindTheScriptReferenceThroughTheStoredLa
             SerializedFileBuilder builder;
             builder.version = version;
             builder.bigEndian = bigEndian;
-            MakeBehaviourTree(builder.AddType(114).tree, {{"int", "m_A", 4, 0},
-                                                          {"bool", "m_B", 1, kMetaAlignAfter},
-                                                          {"PPtr<MonoScript>", "m_Script", 12, 0}});
+            MakeBehaviourTree(
+                builder.AddType(114).tree,
+                {{"int", "m_A", 4, 0}, {"bool", "m_B", 1, kMetaAlignAfter}, {"PPtr<MonoScript>", "m_Script", 12, 0}});
             AddRecord(builder, 1, 114, BehaviourData(1, 77, bigEndian));
             AddRecord(builder, 2, 114, BehaviourData(0, 5, bigEndian));
             AddRecord(builder, 3, 114, BehaviourData(1, 77, bigEndian));
             OpenedSerializedFile opened = OpenSerializedFileInMemory(builder.Build());
             ASSERT_EQ(opened.result, kSerializedFileOpened);
             const std::vector<FileRelativeID> expected = {{1, 77}, {0, 5}};
-            EXPECT_EQ(std::vector<FileRelativeID>(opened.file->GetScriptTypes().begin(),
-                                                  opened.file->GetScriptTypes().end()),
-                      expected);
+            EXPECT_EQ(
+                std::vector<FileRelativeID>(opened.file->GetScriptTypes().begin(), opened.file->GetScriptTypes().end()),
+                expected);
             const int16_t indices[] = {0, 1, 0};
             for (size_t i = 0; i < 3; ++i)
                 EXPECT_EQ(opened.file->GetObjects()[i].second.scriptIndex, indices[i]);
@@ -150,13 +150,13 @@ TEST(SerializedFileClassIDs, ObsoleteClassIDsAreReadAsTheirSuccessors)
         int16_t read;
         int16_t readScriptIndex;
     } cases[] = {
-        {241, -1, 240, -1},  {243, -1, 273, -1}, {245, -1, 272, -1}, {1012, -1, 1011, -1},
-        {114, 0, 218, -1},   // the default resources' built-in behaviour, by path
-        {114, 1, 218, -1},   // the same by its GUID
-        {114, 2, 114, 2},    // another object of that file
-        {114, 3, 114, 3},    // the path differs in case
-        {114, 4, 114, 4},    // a script of this file
-        {114, -1, 114, -1},  {240, -1, 240, -1},
+        {241, -1, 240, -1},   {243, -1, 273, -1}, {245, -1, 272, -1},
+        {1012, -1, 1011, -1}, {114, 0, 218, -1}, // the default resources' built-in behaviour, by path
+        {114, 1, 218, -1},                       // the same by its GUID
+        {114, 2, 114, 2},                        // another object of that file
+        {114, 3, 114, 3},                        // the path differs in case
+        {114, 4, 114, 4},                        // a script of this file
+        {114, -1, 114, -1},   {240, -1, 240, -1},
     };
     int64_t pathID = 1;
     for (const auto& c : cases)
@@ -174,8 +174,8 @@ TEST(SerializedFileClassIDs, ObsoleteClassIDsAreReadAsTheirSuccessors)
         MemLabel label;
         ASSERT_TRUE(opened.file->GetObjectInfo(pathID, classID, script, label));
         EXPECT_EQ(classID, c.read);
-        const FileRelativeID expected = c.readScriptIndex < 0 ? FileRelativeID{-1, 0}
-                                                              : builder.scriptTypes[size_t(c.readScriptIndex)];
+        const FileRelativeID expected =
+            c.readScriptIndex < 0 ? FileRelativeID{-1, 0} : builder.scriptTypes[size_t(c.readScriptIndex)];
         EXPECT_EQ(script, expected);
         ++pathID;
     }

@@ -22,7 +22,7 @@ struct OpenedSerializedFile
 };
 
 inline OpenedSerializedFile OpenSerializedFileInMemory(const std::vector<uint8_t>& bytes, uint32_t options = 0,
-                                                        uint32_t readOffset = 0, int64_t readEnd = -1)
+                                                       uint32_t readOffset = 0, int64_t readEnd = -1)
 {
     OpenedSerializedFile opened;
     opened.bytes = std::make_unique<dynamic_array<uint8_t>>();

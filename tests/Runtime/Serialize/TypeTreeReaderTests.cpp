@@ -60,8 +60,9 @@ TEST(ReadTypeTree, BothEncodingsRoundTripInBothByteOrders)
     for (const Case& c : cases)
     {
         const bool blob = c.version == 10 || c.version > 11;
-        std::vector<uint8_t> data = blob ? WriteBlobTypeTree(original, c.swap) : WriteOldTypeTree(original, c.version, c.swap);
-        data.push_back(0xEE);  // whatever follows the tree stays unread
+        std::vector<uint8_t> data =
+            blob ? WriteBlobTypeTree(original, c.swap) : WriteOldTypeTree(original, c.version, c.swap);
+        data.push_back(0xEE); // whatever follows the tree stays unread
         TypeTree read;
         size_t consumed = 0;
         ASSERT_TRUE(Read(read, data, c.version, c.swap, &consumed)) << c.version;
@@ -109,7 +110,7 @@ TEST(ReadTypeTree, BlobFormNeedsAllItsDeclaredBytes)
     // 2 nodes and 10 string bytes need 8 + 48 + 10 = 66 bytes.
     TypeTree two;
     const TypeTreeIterator child = two.AddChild(two.Root());
-    two.SetType(two.Root(), "Root12345");  // 10 bytes with the NUL
+    two.SetType(two.Root(), "Root12345"); // 10 bytes with the NUL
     two.SetName(two.Root(), "Base");
     two.SetType(child, "int");
     two.SetName(child, "m_Name");
@@ -119,7 +120,7 @@ TEST(ReadTypeTree, BlobFormNeedsAllItsDeclaredBytes)
     EXPECT_TRUE(Read(read, data, 15, false));
     data.pop_back();
     EXPECT_FALSE(Read(read, data, 15, false));
-    EXPECT_EQ(read.GetNodeCount(), 1u);  // a failed read leaves a lone root
+    EXPECT_EQ(read.GetNodeCount(), 1u); // a failed read leaves a lone root
 }
 
 TEST(ReadTypeTree, MalformedBlobsAreRefused)
@@ -137,12 +138,18 @@ TEST(ReadTypeTree, MalformedBlobsAreRefused)
         {"huge node count", [](std::vector<uint8_t>& d, size_t) { std::memset(d.data(), 0xFF, 4); }},
         {"huge string size", [](std::vector<uint8_t>& d, size_t) { std::memset(d.data() + 4, 0xFF, 4); }},
         {"strings without their last NUL", [](std::vector<uint8_t>& d, size_t) { d.back() = 'x'; }},
-        {"local offset past the strings", [](std::vector<uint8_t>& d, size_t s) { reinterpret_cast<TypeTreeNode*>(d.data() + 8)->nameStrOffset = static_cast<uint32_t>(d.size() - s); }},
-        {"common offset inside a name", [](std::vector<uint8_t>& d, size_t) { reinterpret_cast<TypeTreeNode*>(d.data() + 8)->typeStrOffset = kCommonStringFlag | 1; }},
-        {"common offset past the table", [](std::vector<uint8_t>& d, size_t) { reinterpret_cast<TypeTreeNode*>(d.data() + 8)->typeStrOffset = kCommonStringFlag | 5000; }},
-        {"root below depth 0", [](std::vector<uint8_t>& d, size_t) { reinterpret_cast<TypeTreeNode*>(d.data() + 8)->depth = 1; }},
-        {"second root", [](std::vector<uint8_t>& d, size_t) { reinterpret_cast<TypeTreeNode*>(d.data() + 8 + 24)->depth = 0; }},
-        {"depth jump", [](std::vector<uint8_t>& d, size_t) { reinterpret_cast<TypeTreeNode*>(d.data() + 8 + 24)->depth = 3; }},
+        {"local offset past the strings", [](std::vector<uint8_t>& d, size_t s)
+         { reinterpret_cast<TypeTreeNode*>(d.data() + 8)->nameStrOffset = static_cast<uint32_t>(d.size() - s); }},
+        {"common offset inside a name", [](std::vector<uint8_t>& d, size_t)
+         { reinterpret_cast<TypeTreeNode*>(d.data() + 8)->typeStrOffset = kCommonStringFlag | 1; }},
+        {"common offset past the table", [](std::vector<uint8_t>& d, size_t)
+         { reinterpret_cast<TypeTreeNode*>(d.data() + 8)->typeStrOffset = kCommonStringFlag | 5000; }},
+        {"root below depth 0",
+         [](std::vector<uint8_t>& d, size_t) { reinterpret_cast<TypeTreeNode*>(d.data() + 8)->depth = 1; }},
+        {"second root",
+         [](std::vector<uint8_t>& d, size_t) { reinterpret_cast<TypeTreeNode*>(d.data() + 8 + 24)->depth = 0; }},
+        {"depth jump",
+         [](std::vector<uint8_t>& d, size_t) { reinterpret_cast<TypeTreeNode*>(d.data() + 8 + 24)->depth = 3; }},
     };
     for (const Case& c : cases)
     {
@@ -152,7 +159,7 @@ TEST(ReadTypeTree, MalformedBlobsAreRefused)
         TypeTree read;
         EXPECT_FALSE(Read(read, data, 15, false)) << c.what;
         EXPECT_EQ(read.GetNodeCount(), 1u) << c.what;
-        EXPECT_EQ(log.Size(), 0u) << c.what;  // the file reader reports it
+        EXPECT_EQ(log.Size(), 0u) << c.what; // the file reader reports it
     }
 }
 

@@ -88,16 +88,15 @@ TEST(TypeTree, AStringFieldIsFourNodesWithTheirFlags)
     TypeTree tree;
     BuildTypeTree(object, tree);
     const std::vector<TypeTreeRow> expected = {
-        {0, "NamedThing", "Base", -1, 0x8000},
-        {1, "string", "m_Name", -1, 0x8000},
-        {2, "Array", "Array", -1, 0x4001, 1},
-        {3, "int", "size", 4, 0x1},
+        {0, "NamedThing", "Base", -1, 0x8000}, {1, "string", "m_Name", -1, 0x8000},
+        {2, "Array", "Array", -1, 0x4001, 1},  {3, "int", "size", 4, 0x1},
         {3, "char", "data", 1, 0x1},
     };
     EXPECT_EQ(DescribeTree(tree), expected);
     // Only the class name is not a common string.
     EXPECT_EQ(tree.GetNode(1).nameStrOffset, 427u | kCommonStringFlag);
-    EXPECT_EQ(std::string(tree.GetStringBuffer().data(), tree.GetStringBuffer().size()), std::string("NamedThing\0", 11));
+    EXPECT_EQ(std::string(tree.GetStringBuffer().data(), tree.GetStringBuffer().size()),
+              std::string("NamedThing\0", 11));
     for (size_t i = 0; i < tree.GetNodeCount(); ++i)
         EXPECT_EQ(tree.GetNode(i).index, static_cast<int32_t>(i));
 }
@@ -281,7 +280,7 @@ TEST(TypeTree, StoredLayoutChoosesTheReadKind)
     BuildTypeTree(object, current);
     BuildTypeTree(object, same);
     BuildTypeTree(object, other);
-    other.GetNode(2).byteSize = 4;  // m_Index stored as 4 bytes
+    other.GetNode(2).byteSize = 4; // m_Index stored as 4 bytes
     EXPECT_EQ(ChooseObjectReadKind(nullptr, &current, false), kObjectReadStream);
     EXPECT_EQ(ChooseObjectReadKind(nullptr, &current, true), kObjectReadStreamSwapped);
     EXPECT_EQ(ChooseObjectReadKind(&same, &current, false), kObjectReadStream);

@@ -118,12 +118,12 @@ TEST(ValueLayouts, GradientsWithFewerThanTwoKeysAreCompleted)
     Single<Gradient> stored;
     const ColorRGBA32 color(200, 100, 50, 25);
     stored.m_Value.m_Keys[0] = color;
-    stored.m_Value.m_ColorTime[0] = 19661;  // 0.3
+    stored.m_Value.m_ColorTime[0] = 19661; // 0.3
     stored.m_Value.m_AlphaTime[0] = 19661;
     stored.m_Value.m_NumColorKeys = 1;
     stored.m_Value.m_NumAlphaKeys = 1;
     const dynamic_array<uint8_t> bytes = WriteStream(stored);
-    EXPECT_EQ(bytes.size(), 68u);  // aligned after the two counts
+    EXPECT_EQ(bytes.size(), 68u); // aligned after the two counts
     TypeTree tree;
     BuildTypeTree(stored, tree);
     Single<Gradient> streamed, safe;
@@ -152,7 +152,7 @@ TEST(ValueLayouts, CurvesAreReadyForEvaluationAfterAnyRead)
         Single<AnimationCurve> read;
         const Keyframe old[] = {Keyframe(0.0f, 5.0f), Keyframe(1.0f, 5.0f)};
         read.m_Value.Assign(old, old + 2);
-        EXPECT_EQ(read.m_Value.Evaluate(0.5f), 5.0f);  // fills the evaluation cache
+        EXPECT_EQ(read.m_Value.Evaluate(0.5f), 5.0f); // fills the evaluation cache
         if (kind == 0)
             ReadStream(read, WriteStream(stored));
         else if (kind == 1)

@@ -61,9 +61,9 @@ protected:
 
 TEST_F(PrismelParserTest, EveryCorpusTextParses)
 {
-    const char* const names[] = {"unlit_color.shader", "properties_all.shader", "blend_states.shader",
-                                 "fixed_function.shader", "stencil_mask.shader", "categories.shader",
-                                 "passes_kinds.shader", "programs_gles.shader", "line_directives.shader",
+    const char* const names[] = {"unlit_color.shader",      "properties_all.shader", "blend_states.shader",
+                                 "fixed_function.shader",   "stencil_mask.shader",   "categories.shader",
+                                 "passes_kinds.shader",     "programs_gles.shader",  "line_directives.shader",
                                  "texture_combiners.shader"};
     for (const char* name : names)
     {
@@ -305,10 +305,14 @@ TEST_F(PrismelParserTest, PlatformFilterSearchesNamesWithTheirSpace)
         bool skipped;
     };
     const Case cases[] = {
-        {kGfxRendererOpenGLES20, "gles ", false},   {kGfxRendererOpenGLES20, "gles d3d9 ", false},
-        {kGfxRendererOpenGLES20, "gles", true},     {kGfxRendererOpenGLES20, "metal ", true},
-        {kGfxRendererMetal, "gles", false},         {1, "d3d9 ", false},
-        {1, "d3d11 ", true},                        {0, "opengl gles ", false},
+        {kGfxRendererOpenGLES20, "gles ", false},
+        {kGfxRendererOpenGLES20, "gles d3d9 ", false},
+        {kGfxRendererOpenGLES20, "gles", true},
+        {kGfxRendererOpenGLES20, "metal ", true},
+        {kGfxRendererMetal, "gles", false},
+        {1, "d3d9 ", false},
+        {1, "d3d11 ", true},
+        {0, "opengl gles ", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSubProgramPlatformSkipped(c.platform, c.name), c.skipped) << c.platform << " " << c.name;

@@ -34,7 +34,7 @@ TEST_F(FontAssetTest, DynamicFontWrittenAndReadBackOpensItsFaceAndKeepsNoGlyphLi
 
     const std::vector<uint16_t> text = U16("Hello");
     ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
-    EXPECT_EQ(font->m_CharacterRects.size(), 4u);  // H, e, l, o
+    EXPECT_EQ(font->m_CharacterRects.size(), 4u); // H, e, l, o
     EXPECT_TRUE(font->HasCharacterInTexture('H', 0, 0));
     EXPECT_GT(font->GetCharacterAdvance('H', 0, 0), 5.0f);
 
@@ -54,8 +54,8 @@ TEST_F(FontAssetTest, CharactersConvertToGlyphIndices)
     {
         int convertCase, offset, character, index;
     } const cases[] = {
-        {1, 32, 'a', 'A' - 32},      {2, 32, 'A', 'a' - 32},   {0, 32, 'a', 'a' - 32},
-        {2, 0, 0x4E2D, 0x2D},        {2, 0, 0xE9, -23},        {-2, 0, 0x4E2D, 0x4E2D},
+        {1, 32, 'a', 'A' - 32}, {2, 32, 'A', 'a' - 32}, {0, 32, 'a', 'a' - 32},
+        {2, 0, 0x4E2D, 0x2D},   {2, 0, 0xE9, -23},      {-2, 0, 0x4E2D, 0x4E2D},
     };
     for (const Case& c : cases)
     {
@@ -69,7 +69,8 @@ TEST_F(FontAssetTest, LookupTablesTakeListPositionsAndKeepTheFirstDuplicateAbove
 {
     Font font(MemLabel::Font);
     font.m_ConvertCase = Font::kDynamicConvertCase;
-    auto entry = [](uint32_t index, float advance) {
+    auto entry = [](uint32_t index, float advance)
+    {
         CharacterInfo info;
         info.index = index;
         info.advance = advance;
@@ -124,8 +125,8 @@ struct Glyph
 Glyph Render(Font& font, int character, int size, int style, float scale = 1.0f)
 {
     Glyph g;
-    const uint8_t* pixels = font.RenderGlyphBitmap(character, size, style, scale, g.width, g.rows, g.pitch, g.vert,
-                                                   g.advance);
+    const uint8_t* pixels =
+        font.RenderGlyphBitmap(character, size, style, scale, g.width, g.rows, g.pitch, g.vert, g.advance);
     g.rendered = pixels != nullptr;
     if (pixels != nullptr)
         g.pixels.assign(pixels, pixels + size_t(g.pitch) * g.rows);
@@ -187,4 +188,4 @@ TEST_F(FontAssetTest, CountCharactersThatFitStopsAtTheWidthOrAtAnUnknownCharacte
         EXPECT_EQ(CountCharactersThatFit(*font, text.data(), int(text.size()), 0, 0, c.width), c.count) << c.text;
     }
 }
-}  // namespace
+} // namespace

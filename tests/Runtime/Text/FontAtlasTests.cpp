@@ -53,7 +53,7 @@ TEST_F(FontAtlasTest, FirstGlyphGoesToTheCellOriginAndAddsTwoCandidates)
 TEST_F(FontAtlasTest, WideGlyphsAreStoredTransposed)
 {
     Font* font = LoadDynamicFont(kDejaVuSansPath, 16);
-    const GlyphSize size = SizeOf(*font, 0x2014);  // em dash
+    const GlyphSize size = SizeOf(*font, 0x2014); // em dash
     ASSERT_GT(size.width, size.rows);
     ASSERT_TRUE(font->AddCharacterToTexture(0x2014, 0, 0, 1.0f));
     const CharacterInfo& info = font->m_CharacterRects.back();
@@ -67,7 +67,7 @@ TEST_F(FontAtlasTest, WideGlyphsAreStoredTransposed)
 TEST_F(FontAtlasTest, CellsTileTheTextureRowByRow)
 {
     Font* font = LoadDynamicFont(kDejaVuSansPath, 8);
-    EXPECT_EQ(font->m_CellSize, 64u);  // the power of two above 8 x 8
+    EXPECT_EQ(font->m_CellSize, 64u); // the power of two above 8 x 8
     font->m_CellIndex = 5;
     font->ResetPacker();
     ASSERT_TRUE(font->AddCharacterToTexture('a', 0, 0, 1.0f));
@@ -104,8 +104,7 @@ TEST_F(FontAtlasTest, GrowthDoublesOneSideUpToTheLimit)
 TEST_F(FontAtlasTest, AFullAtlasIsRebuiltLargerWithTheCharactersOfTheText)
 {
     Font* font = LoadDynamicFont(kDejaVuSansPath, 48);
-    const std::vector<uint16_t> text =
-        U16("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\t\n");
+    const std::vector<uint16_t> text = U16("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\t\n");
     ASSERT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, {}, 1.0f));
     EXPECT_GT(font->m_TexWidth * font->m_TexHeight, 256u * 256u);
     for (uint16_t c : text)
@@ -130,4 +129,4 @@ TEST_F(FontAtlasTest, FormatRunsChooseSizeAndStyle)
     EXPECT_FALSE(font->HasCharacterInTexture('x', 0, 0));
     EXPECT_FALSE(font->HasCharacterInTexture('b', 0, 0));
 }
-}  // namespace
+} // namespace

@@ -14,7 +14,10 @@ namespace
 {
 using FontFallbackTest = TextTest;
 
-std::string FamilyOf(FT_Face face) { return face != nullptr && face->family_name ? face->family_name : ""; }
+std::string FamilyOf(FT_Face face)
+{
+    return face != nullptr && face->family_name ? face->family_name : "";
+}
 
 TEST_F(FontFallbackTest, ChineseFallsBackToTheSystemsCJKFont)
 {
@@ -73,4 +76,4 @@ TEST_F(FontFallbackTest, FallbackNamesStartWithTheFixedFamiliesAndEndWithLastRes
     EXPECT_STREQ(names[5].c_str(), "MS Gothic");
     EXPECT_STREQ(names.back().c_str(), "LastResort");
 }
-}  // namespace
+} // namespace

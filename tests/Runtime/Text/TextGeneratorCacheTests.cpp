@@ -86,7 +86,7 @@ TEST_F(TextGeneratorCacheTest, CursorsClampAndFindTheNearestCharacter)
     const Vector2f end = GetCursorPosition(*record, rect, 99);
     EXPECT_FLOAT_EQ(end.x, 120);
     EXPECT_FLOAT_EQ(end.y, 70);
-    EXPECT_EQ(GetCursorIndexAtPosition(*record, rect, Vector2f(0, 75)), 3);    // left of the second line
+    EXPECT_EQ(GetCursorIndexAtPosition(*record, rect, Vector2f(0, 75)), 3); // left of the second line
     EXPECT_EQ(GetCursorIndexAtPosition(*record, rect, Vector2f(111, 55)), 1);
     EXPECT_EQ(GetCursorIndexAtPosition(*record, rect, Vector2f(150, 500)), 5); // below the last line
 }
@@ -127,4 +127,4 @@ TEST_F(TextGeneratorCacheTest, PopulateSearchesTheLargestSizeThatFits)
     EXPECT_FALSE(generator.Populate("ab", nullptr, settings));
     EXPECT_FALSE(generator.populated);
 }
-}  // namespace
+} // namespace

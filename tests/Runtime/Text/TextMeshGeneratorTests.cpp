@@ -68,7 +68,7 @@ TEST_F(TextMeshGeneratorTest, PlainTextsGiveQuadsLinesAndBounds)
         int lines;
         bool fits;
         float height;
-        std::vector<std::pair<int, Vector2f>> corners;  // quad index, top-left corner
+        std::vector<std::pair<int, Vector2f>> corners; // quad index, top-left corner
     };
     const Case cases[] = {
         {"", 0, 1, true, 20, {{0, {0, 0}}}},
@@ -104,7 +104,7 @@ TEST_F(TextMeshGeneratorTest, LineFeedsAndBlanksAreDegenerate)
     EXPECT_FALSE(layout.Degenerate(0));
     EXPECT_TRUE(layout.Degenerate(1));
     EXPECT_TRUE(layout.Degenerate(3));
-    EXPECT_TRUE(layout.Degenerate(5));  // the end of the text
+    EXPECT_TRUE(layout.Degenerate(5)); // the end of the text
     EXPECT_EQ(layout.indices[0].size(), 3u * 6);
     EXPECT_EQ(layout.lines[1].startCharIdx, 2);
     EXPECT_FLOAT_EQ(layout.lines[1].topY, 20);
@@ -115,7 +115,7 @@ TEST_F(TextMeshGeneratorTest, TabStopsFollowTheBlankAdvance)
     TextMeshSettings settings;
     settings.tabSize = 4;
     EXPECT_FLOAT_EQ(Run("ab\tc", settings).Corner(3).x, 40);
-    settings.tabSize = 0;  // no stops: the pen stays
+    settings.tabSize = 0; // no stops: the pen stays
     EXPECT_FLOAT_EQ(Run("ab\tc", settings).Corner(3).x, 20);
 }
 
@@ -135,7 +135,7 @@ TEST_F(TextMeshGeneratorTest, AlignmentCentresAndRightAlignsAroundTheOrigin)
 
 TEST_F(TextMeshGeneratorTest, MarkupChangesFormatsOrIsIgnoredWhenItDoesNotNest)
 {
-    LogCapture log;  // the grid font refuses bold
+    LogCapture log; // the grid font refuses bold
     TextMeshSettings rich;
     rich.richText = true;
     const Layout bold = Run("<b>x</b>", rich);
@@ -196,7 +196,7 @@ TEST_F(TextMeshGeneratorTest, LinesPastTheHeightAreCutUnlessKept)
     settings.maximumHeight = 30;
     const Layout cut = Run("a\nb\nc", settings);
     EXPECT_FALSE(cut.fits);
-    EXPECT_EQ(cut.vertexCount, 4 * 3);  // quads of characters 0 to 2
+    EXPECT_EQ(cut.vertexCount, 4 * 3); // quads of characters 0 to 2
     for (uint16_t index : cut.indices[0])
         EXPECT_LT(index, cut.vertexCount);
     settings.keepOutOfBoundsLines = true;
@@ -214,4 +214,4 @@ TEST_F(TextMeshGeneratorTest, PixelCorrectLayoutSnapsToThePixelGrid)
     settings.pixelsPerPoint = 2;
     EXPECT_FLOAT_EQ(Run("a\nb", settings).lines[1].topY, 13.5f);
 }
-}  // namespace
+} // namespace

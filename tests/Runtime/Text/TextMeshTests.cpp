@@ -70,10 +70,10 @@ TEST_F(TextMeshTest, TheLayoutIsScaledFlippedAndPlacedByAnchorAndAlignment)
         float left, right, bottom, top;
     };
     const Case cases[] = {
-        {0, 0, 0, 1, -1, 0},         // upper left: hangs right and down from the origin
+        {0, 0, 0, 1, -1, 0}, // upper left: hangs right and down from the origin
         {4, 0, -0.5f, 0.5f, -0.5f, 0.5f},
-        {8, 0, -1, 0, 0, 1},         // lower right: sits left of and above it
-        {0, 1, 0, 1, -1, 0},         // centred lines still start at an upper-left anchor
+        {8, 0, -1, 0, 0, 1}, // lower right: sits left of and above it
+        {0, 1, 0, 1, -1, 0}, // centred lines still start at an upper-left anchor
         {2, 2, -1, 0, -1, 0},
         {7, 1, -0.5f, 0.5f, 0, 1},
     };
@@ -141,7 +141,7 @@ TEST_F(TextMeshTest, TheMeshRendererDrawsTheOwnMeshWhicheverCameFirst)
         ASSERT_NE(renderer, nullptr);
         Mesh* mesh = textMesh->GetMesh();
         EXPECT_EQ(renderer->GetSharedMeshID(), mesh->GetInstanceID());
-        EXPECT_EQ(mesh->GetHideFlags(), 61u);  // hidden and never saved
+        EXPECT_EQ(mesh->GetHideFlags(), 61u); // hidden and never saved
         EXPECT_GT(mesh->GetVertexCount(), 0u);
     }
 
@@ -199,7 +199,7 @@ TEST_F(TextMeshTest, AnAtlasRebuildLaysEveryTextMeshOutAgain)
     Mesh* mesh = textMesh->GetMesh();
     const uint32_t vertexCount = mesh->GetVertexCount();
     ASSERT_EQ(vertexCount, 4u * 7 + 4);
-    mesh->Clear(false);  // so that only a new layout can fill it
+    mesh->Clear(false); // so that only a new layout can fill it
 
     // The rebuild empties the atlas and the cache; the text mesh asks for
     // its glyphs again, so the cache holds its layout once more.
@@ -260,4 +260,4 @@ TEST_F(TextMeshTest, WithoutAnyFontTheMeshStaysEmpty)
     EXPECT_EQ(mesh->GetVertexCount(), 0u);
     EXPECT_TRUE(GetCachedTextMeshes().empty());
 }
-}  // namespace
+} // namespace

@@ -53,4 +53,4 @@ TEST(TextScriptCalls, DisposingAGeneratorWithoutARecordDoesNothing)
     TextGenerator_CUSTOM_Dispose_cpp(nullptr);
     EXPECT_EQ(TextGeneratorNativeRecord(nullptr), nullptr);
 }
-}  // namespace
+} // namespace

@@ -58,7 +58,7 @@ public:
 };
 
 ::testing::Environment* const g_TextEnvironment = ::testing::AddGlobalTestEnvironment(new TextEnvironment);
-}  // namespace
+} // namespace
 
 std::vector<uint16_t> U16(const std::string& utf8)
 {
@@ -84,8 +84,8 @@ void TextTest::SetUp()
     device.ClearCalls();
     SetGfxDevice(&device);
     SetRealGfxDevice(&device);
-    time = dynamic_cast<TimeManager*>(
-        Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    time =
+        dynamic_cast<TimeManager*>(Object::Produce(kClassTimeManager, 0, MemLabel::BaseObject, kCreateObjectDefault));
     time->Reset();
     SetGlobalManager(kTimeManager, time);
 }
@@ -102,7 +102,10 @@ void TextTest::TearDown()
     SetGfxDevice(nullptr);
 }
 
-void TextTest::NextFrame() { time->Update(); }
+void TextTest::NextFrame()
+{
+    time->Update();
+}
 
 Texture2D* TextTest::MakeTexture()
 {

@@ -47,8 +47,8 @@ std::vector<uint8_t> Decode(int format, int width, int height, const std::vector
                             int destHeight, bool* result = nullptr)
 {
     std::vector<uint8_t> out(size_t(destWidth) * destHeight * 4, 0xEE);
-    const bool ok =
-        DecompressNativeTextureFormat(format, width, height, data.data(), int64_t(data.size()), destWidth, destHeight, out.data());
+    const bool ok = DecompressNativeTextureFormat(format, width, height, data.data(), int64_t(data.size()), destWidth,
+                                                  destHeight, out.data());
     if (result)
         *result = ok;
     return out;
@@ -59,7 +59,7 @@ TEST(ETCDecoder, IndividualAndDifferentialModes)
     // Individual: sub-block 0 red, sub-block 1 green (side by side), table 0
     // and 3, one pixel per index.
     uint64_t block = uint64_t(0xF) << 60 | uint64_t(0x0) << 56 | uint64_t(0x0) << 52 | uint64_t(0xF) << 48;
-    block |= uint64_t(3) << 34;  // table 3 for sub-block 1: modifiers 13, 42
+    block |= uint64_t(3) << 34; // table 3 for sub-block 1: modifiers 13, 42
     block |= EtcIndex(0, 0, 0) | EtcIndex(1, 0, 1) | EtcIndex(0, 1, 2) | EtcIndex(1, 1, 3) | EtcIndex(2, 0, 3);
     std::vector<uint8_t> out = Decode(kTexFormatETC1RGB, 4, 4, BigEndian(block), 4, 4);
     EXPECT_EQ(At(out, 4, 0, 0), (Rgba{255, 2, 2, 255}));
@@ -73,13 +73,13 @@ TEST(ETCDecoder, IndividualAndDifferentialModes)
     uint64_t diff = uint64_t(16) << 59 | uint64_t(1) << 56 | uint64_t(8) << 51 | uint64_t(7) << 48 | uint64_t(1) << 33 |
                     uint64_t(1) << 32;
     out = Decode(kTexFormatETC1RGB, 4, 4, BigEndian(diff), 4, 4);
-    EXPECT_EQ(At(out, 4, 3, 1), (Rgba{134, 68, 2, 255}));   // (132, 66, 0) + 2
-    EXPECT_EQ(At(out, 4, 0, 2), (Rgba{142, 59, 2, 255}));   // (140, 57, 0) + 2: G 8 - 1 = 7
+    EXPECT_EQ(At(out, 4, 3, 1), (Rgba{134, 68, 2, 255})); // (132, 66, 0) + 2
+    EXPECT_EQ(At(out, 4, 0, 2), (Rgba{142, 59, 2, 255})); // (140, 57, 0) + 2: G 8 - 1 = 7
 }
 
 TEST(ETCDecoder, ClipsBlocksToTheDestination)
 {
-    std::vector<uint8_t> four(4 * 8, 0);  // 2x2 blocks of zeros: every pixel (2, 2, 2)
+    std::vector<uint8_t> four(4 * 8, 0); // 2x2 blocks of zeros: every pixel (2, 2, 2)
     std::vector<uint8_t> out = Decode(kTexFormatETC1RGB, 6, 6, four, 6, 6);
     EXPECT_EQ(At(out, 6, 5, 5), (Rgba{2, 2, 2, 255}));
     out = Decode(kTexFormatETC1RGB, 6, 6, four, 8, 8);
@@ -120,8 +120,14 @@ TEST(ETCDecoder, PunchThroughAndAlphaBlocks)
 }
 
 // PVRTC colour words: A opaque RGB 5-5-4 in bits 1-15, B opaque RGB 5-5-5 in bits 16-31.
-uint32_t OpaqueA(int r5, int g5, int b4) { return 0x8000u | uint32_t(r5) << 10 | uint32_t(g5) << 5 | uint32_t(b4) << 1; }
-uint32_t OpaqueB(int r5, int g5, int b5) { return 0x80000000u | uint32_t(r5) << 26 | uint32_t(g5) << 21 | uint32_t(b5) << 16; }
+uint32_t OpaqueA(int r5, int g5, int b4)
+{
+    return 0x8000u | uint32_t(r5) << 10 | uint32_t(g5) << 5 | uint32_t(b4) << 1;
+}
+uint32_t OpaqueB(int r5, int g5, int b5)
+{
+    return 0x80000000u | uint32_t(r5) << 26 | uint32_t(g5) << 21 | uint32_t(b5) << 16;
+}
 
 void PutPvrBlock(std::vector<uint8_t>& data, int index, uint32_t modulation, uint32_t color)
 {
@@ -165,8 +171,8 @@ TEST(PVRTCDecoder, ModulationBlendsTheTwoColours)
         PutPvrBlock(data, i, modulation, OpaqueA(31, 31, 15) | OpaqueB(0, 0, 0));
     std::vector<uint8_t> out = Decode(kTexFormatPVRTC4RGB, 4, 4, data, 4, 4);
     EXPECT_EQ(At(out, 4, 1, 0), (Rgba{255, 255, 255, 255}));
-    EXPECT_EQ(At(out, 4, 2, 1), (Rgba{159, 159, 159, 255}));  // 255 x 5 / 8
-    EXPECT_EQ(At(out, 4, 3, 2), (Rgba{95, 95, 95, 255}));     // 255 x 3 / 8
+    EXPECT_EQ(At(out, 4, 2, 1), (Rgba{159, 159, 159, 255})); // 255 x 5 / 8
+    EXPECT_EQ(At(out, 4, 3, 2), (Rgba{95, 95, 95, 255}));    // 255 x 3 / 8
     EXPECT_EQ(At(out, 4, 0, 3), (Rgba{0, 0, 0, 255}));
 
     // Punch-through (mode bit set): value 2 is half way and transparent.
@@ -186,10 +192,10 @@ TEST(PVRTCDecoder, ColoursUpscaleFromBlockCentresWithWrapAround)
     for (int i = 0; i < 4; ++i)
         PutPvrBlock(data, i, 0, (i == 0 ? OpaqueA(31, 31, 15) : OpaqueA(0, 0, 0)) | OpaqueB(0, 0, 0));
     std::vector<uint8_t> out = Decode(kTexFormatPVRTC4RGB, 4, 4, data, 4, 4);
-    EXPECT_EQ(At(out, 4, 2, 2), (Rgba{255, 255, 255, 255}));  // block (0, 0)'s centre
-    EXPECT_EQ(At(out, 4, 0, 0), (Rgba{64, 64, 64, 255}));     // (4 x 255 + 8) / 16
-    EXPECT_EQ(At(out, 4, 1, 1), (Rgba{143, 143, 143, 255}));  // (9 x 255 + 8) / 16
-    EXPECT_EQ(At(out, 4, 3, 2), (Rgba{191, 191, 191, 255}));  // (12 x 255 + 8) / 16
+    EXPECT_EQ(At(out, 4, 2, 2), (Rgba{255, 255, 255, 255})); // block (0, 0)'s centre
+    EXPECT_EQ(At(out, 4, 0, 0), (Rgba{64, 64, 64, 255}));    // (4 x 255 + 8) / 16
+    EXPECT_EQ(At(out, 4, 1, 1), (Rgba{143, 143, 143, 255})); // (9 x 255 + 8) / 16
+    EXPECT_EQ(At(out, 4, 3, 2), (Rgba{191, 191, 191, 255})); // (12 x 255 + 8) / 16
     // Block (1, 0) is Morton index 2: make it white instead.
     std::vector<uint8_t> moved(32);
     for (int i = 0; i < 4; ++i)
@@ -279,14 +285,15 @@ TEST(SoftwareDecoder, RefusesFormatsWithoutDecoderAndShortData)
     {
         int format, width, height;
         size_t bytes;
-    } shorts[] = {{kTexFormatETC2RGBA8, 8, 8, 63}, {kTexFormatETC1RGB, 6, 6, 17},    {kTexFormatPVRTC4RGB, 8, 8, 31},
-                  {kTexFormatPVRTC2RGBA, 16, 8, 20}, {kTexFormatASTC6x6RGB, 12, 12, 63}, {kTexFormatDXT1, 8, 4, 15}};
+    } shorts[] = {{kTexFormatETC2RGBA8, 8, 8, 63},    {kTexFormatETC1RGB, 6, 6, 17},
+                  {kTexFormatPVRTC4RGB, 8, 8, 31},    {kTexFormatPVRTC2RGBA, 16, 8, 20},
+                  {kTexFormatASTC6x6RGB, 12, 12, 63}, {kTexFormatDXT1, 8, 4, 15}};
     for (const Short& s : shorts)
     {
         LogCapture log;
         bool ok = true;
-        const std::vector<uint8_t> out = Decode(s.format, s.width, s.height, std::vector<uint8_t>(s.bytes, 0x33),
-                                                s.width, s.height, &ok);
+        const std::vector<uint8_t> out =
+            Decode(s.format, s.width, s.height, std::vector<uint8_t>(s.bytes, 0x33), s.width, s.height, &ok);
         EXPECT_FALSE(ok) << s.format;
         EXPECT_EQ(out[0], 0xEE) << s.format;
         EXPECT_TRUE(log.Contains("Compressed texture data is truncated")) << s.format;

@@ -90,7 +90,7 @@ TEST(ImageBlit, BilinearKernelsPerFormatFamily)
     struct Row
     {
         TextureFormat format;
-        std::vector<uint8_t> left, right, middle;  // a 2x1 image, and its 3x1 enlargement's middle pixel
+        std::vector<uint8_t> left, right, middle; // a 2x1 image, and its 3x1 enlargement's middle pixel
     } rows[] = {
         {kTexFormatRGBA32, {0, 100, 200, 255}, {255, 0, 100, 55}, {127, 50, 150, 155}},
         {kTexFormatRGB24, {0, 100, 200}, {255, 0, 100}, {127, 50, 150}},
@@ -169,7 +169,7 @@ TEST(ImageBlit, FloatBlitScalesOnlyEqualRGBAFloatFormats)
     const float values[8] = {0, 0, 0, 0, 1, 2, 4, 8};
     std::memcpy(source.GetImageData(), values, sizeof(values));
     Image destination(3, 1, kTexFormatRGBAFloat);
-    destination.BlitImage(source, kBlitPoint);  // positions of the bilinear mode whatever the mode
+    destination.BlitImage(source, kBlitPoint); // positions of the bilinear mode whatever the mode
     const float* out = reinterpret_cast<const float*>(destination.GetImageData());
     EXPECT_FLOAT_EQ(out[4], 0.5f);
     EXPECT_FLOAT_EQ(out[7], 4.0f);
@@ -274,10 +274,10 @@ TEST(ImageOperations, FlipClipPadAndRegion)
     std::memset(region.GetImageData(), 0, 4);
     Image source(3, 3, kTexFormatAlpha8);
     Fill(source, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    region.BlitImageRegion(source, 2, 1);  // clipped to the source: only column 2 of rows 1-2
+    region.BlitImageRegion(source, 2, 1); // clipped to the source: only column 2 of rows 1-2
     EXPECT_EQ(RowBytes(region, 0), (std::vector<uint8_t>{6, 0}));
     EXPECT_EQ(RowBytes(region, 1), (std::vector<uint8_t>{9, 0}));
-    region.BlitImageRegion(source, -1, -1);  // from before the source's start: it lands at (1, 1)
+    region.BlitImageRegion(source, -1, -1); // from before the source's start: it lands at (1, 1)
     EXPECT_EQ(RowBytes(region, 1), (std::vector<uint8_t>{9, 1}));
 }
 

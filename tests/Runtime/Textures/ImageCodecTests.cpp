@@ -50,8 +50,8 @@ TEST(PngDecoding, FirstFileRowLandsInTheLastImageRow)
 {
     TestPng png;
     png.width = 2, png.height = 2, png.colorType = 2;
-    png.rows = {255, 0, 0, 0, 255, 0,  // top: red, green
-                0, 0, 255, 255, 255, 255};
+    png.rows = {255, 0, 0,   0,   255, 0, // top: red, green
+                0,   0, 255, 255, 255, 255};
     const std::vector<uint8_t> file = WriteTestPng(png);
     Image image;
     ASSERT_TRUE(DecodeImageFileIntoImage(image, file.data(), file.size()));
@@ -67,7 +67,7 @@ TEST(PngDecoding, ColourTypesAndDepthsArriveAsEightBitFourChannels)
     {
         const char* name;
         TestPng png;
-        std::vector<uint8_t> argb;  // the top-left pixel
+        std::vector<uint8_t> argb; // the top-left pixel
     };
     std::vector<Row> rows;
     {
@@ -79,7 +79,7 @@ TEST(PngDecoding, ColourTypesAndDepthsArriveAsEightBitFourChannels)
         TestPng p;
         p.colorType = 3, p.bitDepth = 2, p.width = 4, p.paletteRGB = {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
         p.rows = {0b11100100};
-        rows.push_back({"2-bit palette", p, {255, 7, 8, 9}});  // the first of four pixels has index 3
+        rows.push_back({"2-bit palette", p, {255, 7, 8, 9}}); // the first of four pixels has index 3
     }
     {
         TestPng p;
@@ -133,7 +133,9 @@ TEST(PngDecoding, OutputOrdersAndGamma)
     {
         TextureFormat format;
         std::vector<uint8_t> bytes;
-    } rows[] = {{kTexFormatRGBA32, {10, 20, 30, 255}}, {kTexFormatBGRA32, {30, 20, 10, 255}}, {kTexFormatARGB32, {255, 10, 20, 30}}};
+    } rows[] = {{kTexFormatRGBA32, {10, 20, 30, 255}},
+                {kTexFormatBGRA32, {30, 20, 10, 255}},
+                {kTexFormatARGB32, {255, 10, 20, 30}}};
     for (const Row& row : rows)
     {
         PngDecoder decoder;
@@ -193,7 +195,7 @@ TEST(JpegDecoding, GreyAndColourFiles)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
         {
-            colour[size_t(y * 8 + x) * 3] = y < 4 ? 250 : 5;  // red top half
+            colour[size_t(y * 8 + x) * 3] = y < 4 ? 250 : 5; // red top half
             colour[size_t(y * 8 + x) * 3 + 2] = y < 4 ? 5 : 250;
         }
     const std::vector<uint8_t> colourFile = WriteTestJpeg(8, 8, 3, colour);
@@ -205,9 +207,11 @@ TEST(JpegDecoding, GreyAndColourFiles)
         std::vector<uint8_t> out(size_t(8 * 8 * bpp));
         decoder.DecodeImage(out.data(), 8 * bpp, true, format);
         ASSERT_FALSE(decoder.HasError()) << format;
-        const uint8_t* bottom = out.data();  // flipped: the file's blue bottom row
+        const uint8_t* bottom = out.data(); // flipped: the file's blue bottom row
         const uint8_t* top = out.data() + 7 * 8 * bpp;
-        auto red = [&](const uint8_t* p) { return format == kTexFormatRGBA32 ? p[0] : format == kTexFormatARGB32 ? p[1] : p[2]; };
+        auto red = [&](const uint8_t* p) {
+            return format == kTexFormatRGBA32 ? p[0] : format == kTexFormatARGB32 ? p[1] : p[2];
+        };
         EXPECT_GT(red(top), 200) << format;
         EXPECT_LT(red(bottom), 50) << format;
         if (bpp == 4)
@@ -240,7 +244,7 @@ TEST(ImageEncoding, PngRoundTripsAndRowOrder)
     {
         TextureFormat format;
         int colorType;
-        std::vector<uint8_t> pixel, decoded;  // decoded as ARGB32
+        std::vector<uint8_t> pixel, decoded; // decoded as ARGB32
     } rows2[] = {
         {kTexFormatRGB565, PNG_COLOR_TYPE_RGB, {0x00, 0xF8}, {255, 255, 0, 0}},
         {kTexFormatARGB4444, PNG_COLOR_TYPE_RGB_ALPHA, {0x0F, 0x80}, {0x88, 0, 0, 255}},
@@ -252,7 +256,7 @@ TEST(ImageEncoding, PngRoundTripsAndRowOrder)
         std::memcpy(one.GetImageData(), row.pixel.data(), row.pixel.size());
         dynamic_array<uint8_t> png;
         ASSERT_TRUE(EncodeImageToPNG(one, png));
-        EXPECT_EQ(png[25], row.colorType) << row.format;  // IHDR's colour type byte
+        EXPECT_EQ(png[25], row.colorType) << row.format; // IHDR's colour type byte
         Image decoded;
         ASSERT_TRUE(DecodeImageFileIntoImage(decoded, png.data(), png.size()));
         EXPECT_EQ(Pixel(decoded, 0, 0), row.decoded) << row.format;
@@ -331,7 +335,9 @@ TEST(ImageDecoding, DamagedDataGivesThePlaceholder)
         {"truncated png", std::vector<uint8_t>(pngFile.begin(), pngFile.begin() + pngFile.size() / 2)},
         {"png header only", std::vector<uint8_t>(pngFile.begin(), pngFile.begin() + 30)},
         {"jpeg header only", std::vector<uint8_t>(jpegFile.begin(), jpegFile.begin() + 20)},
-        {"png signature then noise", [&] {
+        {"png signature then noise",
+         [&]
+         {
              std::vector<uint8_t> d(pngFile.begin(), pngFile.begin() + 8);
              d.resize(200, 0x5A);
              return d;
@@ -344,8 +350,8 @@ TEST(ImageDecoding, DamagedDataGivesThePlaceholder)
     rows.push_back({"png wider than any texture", huge});
     // A small file claiming more pixels than its bytes can hold.
     std::vector<uint8_t> greedy = pngFile;
-    greedy[18] = 0x20;  // width 0x2010
-    greedy[22] = 0x20;  // height 0x2010
+    greedy[18] = 0x20; // width 0x2010
+    greedy[22] = 0x20; // height 0x2010
     FixHeaderChecksum(greedy);
     std::vector<uint8_t> badChecksum = pngFile;
     badChecksum[29] ^= 1;

@@ -13,13 +13,16 @@ namespace
 std::vector<uint8_t> Convert(TextureFormat from, TextureFormat to, const std::vector<uint8_t>& pixel)
 {
     PixelConverter converter = IsFloatSideFormat(from) || IsFloatSideFormat(to) ? GetFloatPixelConverter(from, to)
-                                                                               : GetPixelConverter(from, to);
+                                                                                : GetPixelConverter(from, to);
     std::vector<uint8_t> out(32, 0xEE);
     converter.ConvertRow(out.data(), pixel.data(), 1);
     return out;
 }
 
-std::vector<uint8_t> Bytes16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
+std::vector<uint8_t> Bytes16(uint16_t v)
+{
+    return {uint8_t(v), uint8_t(v >> 8)};
+}
 
 std::vector<uint8_t> Floats(std::initializer_list<float> values)
 {
@@ -34,7 +37,10 @@ float FloatAt(const std::vector<uint8_t>& bytes, int i)
     std::memcpy(&f, bytes.data() + 4 * i, 4);
     return f;
 }
-uint16_t HalfAt(const std::vector<uint8_t>& bytes, int i) { return uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)); }
+uint16_t HalfAt(const std::vector<uint8_t>& bytes, int i)
+{
+    return uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+}
 
 TEST(PixelConversion, IntegerChannelArithmetic)
 {
@@ -72,10 +78,10 @@ TEST(PixelConversion, IntegerChannelArithmetic)
 
 TEST(PixelConversion, DirectPairsAndTwoStepPairs)
 {
-    const TextureFormat direct[][2] = {
-        {kTexFormatAlpha8, kTexFormatARGB32},   {kTexFormatRGB565, kTexFormatBGR24},   {kTexFormatRGB24, kTexFormatRGB565},
-        {kTexFormatARGB4444, kTexFormatABGR32}, {kTexFormatARGB32, kTexFormatRGBA4444}, {kTexFormatABGR32, kTexFormatARGB32},
-        {kTexFormatBGRA32, kTexFormatABGR32},   {kTexFormatRGBA32, kTexFormatARGB32}};
+    const TextureFormat direct[][2] = {{kTexFormatAlpha8, kTexFormatARGB32},   {kTexFormatRGB565, kTexFormatBGR24},
+                                       {kTexFormatRGB24, kTexFormatRGB565},    {kTexFormatARGB4444, kTexFormatABGR32},
+                                       {kTexFormatARGB32, kTexFormatRGBA4444}, {kTexFormatABGR32, kTexFormatARGB32},
+                                       {kTexFormatBGRA32, kTexFormatABGR32},   {kTexFormatRGBA32, kTexFormatARGB32}};
     for (auto& pair : direct)
         EXPECT_FALSE(GetPixelConverter(pair[0], pair[1]).twoStep) << pair[0] << " -> " << pair[1];
     const TextureFormat twoStep[][2] = {{kTexFormatBGRA32, kTexFormatRGBA32},
@@ -118,9 +124,11 @@ TEST(PixelConversion, FloatSideFormats)
 {
     // RFloat 0.5 to ARGB32 fills the missing channels with one.
     const std::vector<uint8_t> filled = Convert(kTexFormatRFloat, kTexFormatARGB32, Floats({0.5f}));
-    EXPECT_EQ(std::vector<uint8_t>(filled.begin(), filled.begin() + 5), (std::vector<uint8_t>{255, 128, 255, 255, 0xEE}));
+    EXPECT_EQ(std::vector<uint8_t>(filled.begin(), filled.begin() + 5),
+              (std::vector<uint8_t>{255, 128, 255, 255, 0xEE}));
     // Clamping and rounding to 8 bits.
-    const std::vector<uint8_t> clamped = Convert(kTexFormatRGBAFloat, kTexFormatARGB32, Floats({-1.0f, 2.0f, 0.2f, 1.0f}));
+    const std::vector<uint8_t> clamped =
+        Convert(kTexFormatRGBAFloat, kTexFormatARGB32, Floats({-1.0f, 2.0f, 0.2f, 1.0f}));
     EXPECT_EQ(clamped[0], 255);
     EXPECT_EQ(clamped[1], 0);
     EXPECT_EQ(clamped[2], 255);
@@ -165,10 +173,10 @@ TEST(PixelConversion, FloatToHalfRoundsAndHalfToFloatIsExact)
         float value;
         uint16_t half;
     } rows[] = {
-        {65504.0f, 0x7BFF}, {65520.0f, 0x7C00}, {1.0f, 0x3C00},       {-0.0f, 0x0000},   {0.0f, 0x0000},
-        {1e-10f, 0x0000},   {-2.0f, 0xC000},    {0.33333334f, 0x3555}, {6.1035156e-05f, 0x0400},
-        {5.9604645e-08f, 0x0001}, {1.0009766f, 0x3C01}, {1.00048828125f, 0x3C01}, {INFINITY, 0x7C00},
-        {-INFINITY, 0xFC00},
+        {65504.0f, 0x7BFF},       {65520.0f, 0x7C00},       {1.0f, 0x3C00},       {-0.0f, 0x0000},
+        {0.0f, 0x0000},           {1e-10f, 0x0000},         {-2.0f, 0xC000},      {0.33333334f, 0x3555},
+        {6.1035156e-05f, 0x0400}, {5.9604645e-08f, 0x0001}, {1.0009766f, 0x3C01}, {1.00048828125f, 0x3C01},
+        {INFINITY, 0x7C00},       {-INFINITY, 0xFC00},
     };
     for (const Row& row : rows)
         EXPECT_EQ(FloatToHalf(row.value), row.half) << row.value;

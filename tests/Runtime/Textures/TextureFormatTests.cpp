@@ -16,30 +16,22 @@ struct FormatRow
 TEST(TextureFormatTable, RowsMatchTheFormatList)
 {
     const FormatRow rows[] = {
-        {0, 0, false, false, false, 1, 1},   {1, 1, true, false, true, 1, 1},
-        {2, 2, true, false, true, 1, 1},     {3, 3, false, false, true, 1, 1},
-        {4, 4, true, false, true, 1, 1},     {5, 4, true, false, true, 1, 1},
-        {6, 16, true, false, true, 1, 1},    {7, 2, false, false, true, 1, 1},
-        {8, 3, false, false, true, 1, 1},    {9, 2, true, false, true, 1, 1},
-        {10, 0, false, true, true, 4, 4},    {11, 0, true, true, true, 4, 4},
-        {12, 0, true, true, true, 4, 4},     {13, 2, true, false, true, 1, 1},
-        {14, 4, true, false, true, 1, 1},    {15, 2, false, false, true, 1, 1},
-        {16, 4, false, false, true, 1, 1},   {17, 8, true, false, true, 1, 1},
-        {18, 4, false, false, true, 1, 1},   {19, 8, false, false, true, 1, 1},
-        {20, 16, true, false, true, 1, 1},   {21, 2, false, false, true, 1, 1},
-        {22, 0, false, false, true, 1, 1},   {23, 12, false, false, false, 1, 1},
-        {24, 0, false, false, false, 1, 1},  {27, 0, false, false, false, 1, 1},
-        {28, 0, false, true, false, 1, 1},   {29, 0, false, true, false, 1, 1},
-        {30, 0, false, true, true, 1, 16},   {31, 0, true, true, true, 1, 16},
-        {32, 0, false, true, true, 1, 8},    {33, 0, true, true, true, 1, 8},
-        {34, 0, false, true, true, 4, 4},    {35, 0, false, true, true, 4, 4},
-        {36, 0, true, true, true, 4, 4},     {37, 0, false, false, false, 1, 1},
-        {40, 0, false, false, false, 1, 1},  {41, 0, false, true, true, 4, 4},
-        {44, 0, false, true, true, 4, 4},    {45, 0, false, true, true, 4, 4},
-        {46, 0, true, true, true, 4, 4},     {47, 0, true, true, true, 4, 4},
-        {48, 0, false, true, true, 1, 1},    {53, 0, false, true, true, 1, 1},
-        {54, 0, true, true, true, 1, 1},     {59, 0, true, true, true, 1, 1},
-        {60, 0, false, false, true, 1, 1},   {61, 0, false, false, true, 1, 1},
+        {0, 0, false, false, false, 1, 1},  {1, 1, true, false, true, 1, 1},    {2, 2, true, false, true, 1, 1},
+        {3, 3, false, false, true, 1, 1},   {4, 4, true, false, true, 1, 1},    {5, 4, true, false, true, 1, 1},
+        {6, 16, true, false, true, 1, 1},   {7, 2, false, false, true, 1, 1},   {8, 3, false, false, true, 1, 1},
+        {9, 2, true, false, true, 1, 1},    {10, 0, false, true, true, 4, 4},   {11, 0, true, true, true, 4, 4},
+        {12, 0, true, true, true, 4, 4},    {13, 2, true, false, true, 1, 1},   {14, 4, true, false, true, 1, 1},
+        {15, 2, false, false, true, 1, 1},  {16, 4, false, false, true, 1, 1},  {17, 8, true, false, true, 1, 1},
+        {18, 4, false, false, true, 1, 1},  {19, 8, false, false, true, 1, 1},  {20, 16, true, false, true, 1, 1},
+        {21, 2, false, false, true, 1, 1},  {22, 0, false, false, true, 1, 1},  {23, 12, false, false, false, 1, 1},
+        {24, 0, false, false, false, 1, 1}, {27, 0, false, false, false, 1, 1}, {28, 0, false, true, false, 1, 1},
+        {29, 0, false, true, false, 1, 1},  {30, 0, false, true, true, 1, 16},  {31, 0, true, true, true, 1, 16},
+        {32, 0, false, true, true, 1, 8},   {33, 0, true, true, true, 1, 8},    {34, 0, false, true, true, 4, 4},
+        {35, 0, false, true, true, 4, 4},   {36, 0, true, true, true, 4, 4},    {37, 0, false, false, false, 1, 1},
+        {40, 0, false, false, false, 1, 1}, {41, 0, false, true, true, 4, 4},   {44, 0, false, true, true, 4, 4},
+        {45, 0, false, true, true, 4, 4},   {46, 0, true, true, true, 4, 4},    {47, 0, true, true, true, 4, 4},
+        {48, 0, false, true, true, 1, 1},   {53, 0, false, true, true, 1, 1},   {54, 0, true, true, true, 1, 1},
+        {59, 0, true, true, true, 1, 1},    {60, 0, false, false, true, 1, 1},  {61, 0, false, false, true, 1, 1},
     };
     for (const FormatRow& row : rows)
     {
@@ -106,17 +98,29 @@ TEST(TextureFormatSizes, ImageSizesFollowTheRules)
         TextureFormat format;
         int64_t bytes;
     } rows[] = {
-        {1, 1, kTexFormatDXT1, 8},        {1, 1, kTexFormatDXT5, 16},        {1, 1, kTexFormatPVRTC2RGB, 32},
-        {1, 1, kTexFormatPVRTC4RGBA, 32}, {1, 1, kTexFormatETC1RGB, 8},      {5, 5, kTexFormatASTC4x4RGB, 64},
+        {1, 1, kTexFormatDXT1, 8},
+        {1, 1, kTexFormatDXT5, 16},
+        {1, 1, kTexFormatPVRTC2RGB, 32},
+        {1, 1, kTexFormatPVRTC4RGBA, 32},
+        {1, 1, kTexFormatETC1RGB, 8},
+        {5, 5, kTexFormatASTC4x4RGB, 64},
         {13, 13, kTexFormatASTC12x12RGBA, 64},
         // Bit counts, not whole blocks.
-        {6, 6, kTexFormatETC1RGB, 18},    {6, 6, kTexFormatETC2RGBA8, 36},   {5, 3, kTexFormatDXT3, 32},
-        {5, 3, kTexFormatATCRGB, 16},     {3, 5, kTexFormatPacked16, 30},    {10, 10, kTexFormatASTC5x5RGB, 64},
-        {3, 2, kTexFormatRGBAFloat, 96},  {4, 4, kTexFormatFormat22, 0},     {4, 4, kTexFormatFormat60, 0},
-        {4, 4, kTexFormatFormat61, 0},    {7, 3, kTexFormatRGB24, 63},
+        {6, 6, kTexFormatETC1RGB, 18},
+        {6, 6, kTexFormatETC2RGBA8, 36},
+        {5, 3, kTexFormatDXT3, 32},
+        {5, 3, kTexFormatATCRGB, 16},
+        {3, 5, kTexFormatPacked16, 30},
+        {10, 10, kTexFormatASTC5x5RGB, 64},
+        {3, 2, kTexFormatRGBAFloat, 96},
+        {4, 4, kTexFormatFormat22, 0},
+        {4, 4, kTexFormatFormat60, 0},
+        {4, 4, kTexFormatFormat61, 0},
+        {7, 3, kTexFormatRGB24, 63},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(CalculateImageSize(row.w, row.h, row.format), row.bytes) << row.w << "x" << row.h << " " << row.format;
+        EXPECT_EQ(CalculateImageSize(row.w, row.h, row.format), row.bytes)
+            << row.w << "x" << row.h << " " << row.format;
     // Stored sizes never wrap.
     EXPECT_EQ(CalculateImageSize(65536, 65536, kTexFormatRGBAFloat), int64_t(65536) * 65536 * 16);
 }
@@ -132,7 +136,8 @@ TEST(TextureFormatSizes, MipChains)
     EXPECT_EQ(CalculateMipMapsSize(256, 256, kTexFormatRGBA32, 0), 0);
     EXPECT_EQ(CalculateMipMapsSize(0, 256, kTexFormatRGBA32, 3), 0);
     EXPECT_EQ(CalculateFullMipChainSize(256, 256, kTexFormatRGBA32), 349524);
-    EXPECT_EQ(CalculateFullMipChainSize(256, 64, kTexFormatAlpha8), 256 * 64 + 128 * 32 + 64 * 16 + 32 * 8 + 16 * 4 + 8 * 2 + 4 + 2 + 1);
+    EXPECT_EQ(CalculateFullMipChainSize(256, 64, kTexFormatAlpha8),
+              256 * 64 + 128 * 32 + 64 * 16 + 32 * 8 + 16 * 4 + 8 * 2 + 4 + 2 + 1);
     // DXT levels never drop below one block.
     EXPECT_EQ(CalculateFullMipChainSize(8, 8, kTexFormatDXT1), 32 + 8 + 8 + 8);
     EXPECT_EQ(CalculateMipLevelForSize(1024, 512, 256, 256), 2);

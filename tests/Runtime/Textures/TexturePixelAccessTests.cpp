@@ -90,18 +90,16 @@ TEST(ImagePixel, WrapClampAndBilinear)
 {
     // A 4x2 Alpha8 level: alpha 0, 60, 120, 180 in row 0 and 240 in row 1.
     const uint8_t level[8] = {0, 60, 120, 180, 240, 240, 240, 240};
-    auto alphaAt = [&](bool clamp, int x, int y) {
-        return GetImagePixel(level, 4, 2, kTexFormatAlpha8, clamp, x, y).a * 255.0f;
-    };
+    auto alphaAt = [&](bool clamp, int x, int y)
+    { return GetImagePixel(level, 4, 2, kTexFormatAlpha8, clamp, x, y).a * 255.0f; };
     EXPECT_FLOAT_EQ(alphaAt(true, -1, 0), 0);
     EXPECT_FLOAT_EQ(alphaAt(false, -1, 0), 180);
     EXPECT_FLOAT_EQ(alphaAt(false, 6, 0), 120);
     EXPECT_FLOAT_EQ(alphaAt(false, -5, 0), 180);
     EXPECT_FLOAT_EQ(alphaAt(true, 9, 7), 240);
 
-    auto sample = [&](bool clamp, float u, float v) {
-        return GetImagePixelBilinear(level, 4, 2, kTexFormatAlpha8, clamp, u, v).a * 255.0f;
-    };
+    auto sample = [&](bool clamp, float u, float v)
+    { return GetImagePixelBilinear(level, 4, 2, kTexFormatAlpha8, clamp, u, v).a * 255.0f; };
     EXPECT_FLOAT_EQ(sample(false, 0, 0), 0);
     EXPECT_NEAR(sample(false, 0.5f / 4, 0), 30, 1e-3);
     EXPECT_NEAR(sample(false, 1.0f, 0), 0, 1e-3);
@@ -170,7 +168,7 @@ TEST(ImagePixels, CompressedReadsDecodeTheCoveringBlocks)
     // A 12x12 ETC1 level whose blocks differ by base colour (R = 16 x block index).
     std::vector<uint8_t> level(9 * 8, 0);
     for (int b = 0; b < 9; ++b)
-        level[size_t(b) * 8] = uint8_t(b << 4);  // individual mode: R1 = R2 = b
+        level[size_t(b) * 8] = uint8_t(b << 4); // individual mode: R1 = R2 = b
     for (int b = 0; b < 9; ++b)
         level[size_t(b) * 8] |= uint8_t(b);
     ColorRGBA32 out[4];
@@ -221,12 +219,15 @@ TEST(SetImagePixels, ChecksAndWrites)
         int x, y, w, h, count;
         const char* message;
     } rows[] = {
-        {kTexFormatDXT1, 0, 0, 1, 1, 4, "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"},
+        {kTexFormatDXT1, 0, 0, 1, 1, 4,
+         "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"},
         {kTexFormatRGBA32, 0, 0, 0, 1, 4, "Width and height must be positive"},
         {kTexFormatRGBA32, 0, 0, 2, 2, 3, "Array size must be at least width*height"},
         {kTexFormatRGBA32, 1, 0, 2, 2, 4, "Texture rectangle is out of bounds"},
-        {kTexFormatBGRA32, 0, 0, 1, 1, 4, "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"},
-        {kTexFormatARGB4444, 0, 0, 1, 1, 4, "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"},
+        {kTexFormatBGRA32, 0, 0, 1, 1, 4,
+         "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"},
+        {kTexFormatARGB4444, 0, 0, 1, 1, 4,
+         "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"},
     };
     for (const Row& row : rows)
     {

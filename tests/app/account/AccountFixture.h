@@ -47,7 +47,8 @@ protected:
     void TearDown() override {
         clock_->advance(5);
         UIViewController::finishRunningTransitions();
-        if (MRUserInfo::sharedMRUserInfo()->isAreadyLoggin()) MRUserInfoManager::sharedMRUserInfoManager()->userLogout();
+        if (MRUserInfo::sharedMRUserInfo()->isAreadyLoggin())
+            MRUserInfoManager::sharedMRUserInfoManager()->userLogout();
         delegate_.reset();
         FrameBootTest::TearDown();
         NSDate::setClock(nullptr);

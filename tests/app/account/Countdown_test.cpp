@@ -139,11 +139,16 @@ TEST_F(CountdownTest, ResetScreenCountsFromNinetyAndStopsWhenClosed) {
 TEST_F(CountdownTest, ResetScreenConfirmRuleAndMismatch) {
     auto screen = std::make_shared<FindPwdViewController>();
     present(UINavigationController::initWithRootViewController(screen));
-    struct Case { const char* code; const char* password; const char* again; bool enabled; };
+    struct Case {
+        const char* code;
+        const char* password;
+        const char* again;
+        bool enabled;
+    };
     const Case cases[] = {
-        {"", "abcdef", "abcdef", false},      // no code
-        {"1234", "abcde", "abcde", false},    // too short
-        {"1234", "abcdef", "abcdeg", true},   // same length: enabled, refused on pressing
+        {"", "abcdef", "abcdef", false},     // no code
+        {"1234", "abcde", "abcde", false},   // too short
+        {"1234", "abcdef", "abcdeg", true},  // same length: enabled, refused on pressing
         {"1234", "abcdef", "abcdef", true},
     };
     for (const Case& c : cases) {

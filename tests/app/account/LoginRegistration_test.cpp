@@ -42,14 +42,17 @@ protected:
 };
 
 TEST_F(LoginTest, LoginButtonFollowsAccountAndPasswordRule) {
-    struct Case { const char* account; const char* password; bool enabled; };
+    struct Case {
+        const char* account;
+        const char* password;
+        bool enabled;
+    };
     const Case cases[] = {
-        {"13800138000", "12345", false},       // five characters
-        {"13800138000", "123456", true},       // the sixth enables it
+        {"13800138000", "12345", false},            // five characters
+        {"13800138000", "123456", true},            // the sixth enables it
         {"fan@example.com", "密码密码密码", true},  // counted in characters, not bytes
-        {"1380013800", "123456", false},       // ten digits: neither phone nor e-mail
-        {"fan@example", "123456", false},
-        {"", "123456", false},
+        {"1380013800", "123456", false},            // ten digits: neither phone nor e-mail
+        {"fan@example", "123456", false},          {"", "123456", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.account) + " / " + c.password);
@@ -151,8 +154,7 @@ TEST_F(LoginTest, RegistrationThenSignInAsAUserDoesIt) {
     EXPECT_FALSE(Utils::loadDataFrom(kUserInfoArchiveName).isNull());
     EXPECT_FALSE(delegate_->tabbarVC()->presentedViewController());
     // The download list was rebuilt for the signed-in account.
-    for (const auto& m : DownloadManager::sharedDownloadManager()->model_array_list())
-        EXPECT_NE(m->videocode(), "s1");
+    for (const auto& m : DownloadManager::sharedDownloadManager()->model_array_list()) EXPECT_NE(m->videocode(), "s1");
     // The password is kept nowhere on the device.
     EXPECT_TRUE(filesHolding(password).empty());
 }

@@ -55,8 +55,8 @@ protected:
 
 TEST_F(ListsTest, MessagesCheckedAndDeletedOnTheService) {
     long readMarks = 0;
-    auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
-        "NoNewMessage", nullptr, [&](const NSNotification&) { ++readMarks; });
+    auto token = NSNotificationCenter::defaultCenter()->addObserverForName("NoNewMessage", nullptr,
+                                                                           [&](const NSNotification&) { ++readMarks; });
     auto news = push(std::make_shared<NewsViewController>());
     NSNotificationCenter::defaultCenter()->removeObserver(token);
     ASSERT_EQ(news->arrayList().size(), 3u);

@@ -39,7 +39,8 @@ protected:
     static long redDotsIn(const std::shared_ptr<UIView>& view) {
         long dots = 0;
         for (const auto& sub : view->subviews())
-            if (sub->backgroundColor() && sub->backgroundColor()->isEqual(*UIColor::redColor()) && !sub->isHidden()) ++dots;
+            if (sub->backgroundColor() && sub->backgroundColor()->isEqual(*UIColor::redColor()) && !sub->isHidden())
+                ++dots;
         return dots;
     }
     void chooseInSheet(const std::string& title) {
@@ -62,7 +63,10 @@ TEST_F(MineTest, SignedOutRowsAskToSignInExceptShopAndSettings) {
     EXPECT_TRUE(header->nameLabel()->isHidden());
     EXPECT_FALSE(header->iconBtn()->isUserInteractionEnabled());
 
-    struct Case { long section, row; bool opens; };
+    struct Case {
+        long section, row;
+        bool opens;
+    };
     const Case cases[] = {{0, 0, false}, {1, 0, false}, {1, 1, false}, {1, 2, false}, {1, 3, false},
                           {1, 4, false}, {1, 5, true},  {1, 6, false}, {2, 0, true}};
     for (const Case& c : cases) {
@@ -82,7 +86,8 @@ TEST_F(MineTest, SignedOutRowsAskToSignInExceptShopAndSettings) {
     settleTransitions();
     EXPECT_EQ(UIAlertView::frontmostAlert()->message(), "为了您更好的使用，请先登录");
     answerAlert(1);
-    auto login = std::dynamic_pointer_cast<RegisterLoginRootViewController>(delegate_->tabbarVC()->presentedViewController());
+    auto login =
+        std::dynamic_pointer_cast<RegisterLoginRootViewController>(delegate_->tabbarVC()->presentedViewController());
     ASSERT_TRUE(login);
     EXPECT_EQ(login->vcType(), 0u);
     login->dismissVC();
@@ -128,9 +133,12 @@ TEST_F(MineTest, SignedInRowsOpenTheirScreensAndThePhotoUploads) {
     EXPECT_TRUE(header->loginBtn()->isHidden());
 
     long hides = 0;
-    auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
-        "HideTabbarNotification", screen.get(), [&](const NSNotification&) { ++hides; });
-    struct Case { long section, row; const char* title; };
+    auto token = NSNotificationCenter::defaultCenter()->addObserverForName("HideTabbarNotification", screen.get(),
+                                                                           [&](const NSNotification&) { ++hides; });
+    struct Case {
+        long section, row;
+        const char* title;
+    };
     const Case cases[] = {{0, 0, "会员中心"}, {1, 0, "稍后观看"}, {1, 1, "我的收藏"}, {1, 3, "播放记录"},
                           {1, 4, "我的关注"}, {1, 6, "我的消息"}, {2, 0, "设置"}};
     for (const Case& c : cases) {
@@ -202,7 +210,8 @@ TEST_F(MineTest, SettingsShowAndClearTheCacheSize) {
 TEST_F(MineTest, SettingsGateSignedOutAndLogOutSignedIn) {
     auto settings = push(std::make_shared<SettingsViewController>());
     EXPECT_FALSE(settings->settingsTV()->tableFooterView());
-    for (const NSIndexPath& path : {NSIndexPath::indexPathForRowInSection(0, 0), NSIndexPath::indexPathForRowInSection(1, 1)}) {
+    for (const NSIndexPath& path :
+         {NSIndexPath::indexPathForRowInSection(0, 0), NSIndexPath::indexPathForRowInSection(1, 1)}) {
         UIAlertView::resetAlertRecords();
         settings->settingsTV()->tapRowAtIndexPath(path);
         settleTransitions();

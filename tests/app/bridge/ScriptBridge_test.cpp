@@ -40,7 +40,10 @@ protected:
 };
 
 TEST_F(BridgeTest, ResourceUrlKeepsNamesUnescapedAndRoundTripsNonAscii) {
-    struct Case { std::u16string name; std::string expected; };
+    struct Case {
+        std::u16string name;
+        std::string expected;
+    };
     const Case cases[] = {
         {u"target.mp4", "target.mp4"},
         {u"my video.mp4", "my video.mp4"},

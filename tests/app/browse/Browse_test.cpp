@@ -31,7 +31,7 @@ struct RecordingDelegate : VideoViewDelegate {
 
 TEST(ItemRouting, EachKindOpensItsScreenWithTheRecordsFields) {
     struct Case {
-        bool column;       // a column entry, else a recommend item
+        bool column;  // a column entry, else a recommend item
         Value item;
         const char* screen;  // nullptr: nothing opens
         const char* title;   // the web viewer's
@@ -42,11 +42,13 @@ TEST(ItemRouting, EachKindOpensItsScreenWithTheRecordsFields) {
         {true, Value::dict({{"colid", "2"}, {"infotype", "x"}}), "DWContentPlayerViewController", "", ""},
         {false, Value::dict({{"videocode", "3"}, {"infotype", 1}}), "VideoViewController", "", ""},
         {true, Value::dict({{"colid", "4"}, {"infotype", 4}}), "VideoViewController", "", ""},
-        {false, Value::dict({{"videoname", "页"}, {"videourl", "http://a/p"}, {"infotype", 2}}), "interViewController", "页", ""},
+        {false, Value::dict({{"videoname", "页"}, {"videourl", "http://a/p"}, {"infotype", 2}}), "interViewController",
+         "页", ""},
         {true, Value::dict({{"columnname", "栏"}, {"videoname", "x"}, {"videourl", "http://a/q"}, {"infotype", "2"}}),
          "interViewController", "栏", ""},
         {false, Value::dict({{"videocode", "7"}, {"infotype", 3}}), "DWContentAndPicViewController", "", "7"},
-        {true, Value::dict({{"colid", "8"}, {"videocode", "x"}, {"infotype", 3}}), "DWContentAndPicViewController", "", "8"},
+        {true, Value::dict({{"colid", "8"}, {"videocode", "x"}, {"infotype", 3}}), "DWContentAndPicViewController", "",
+         "8"},
         // Without what their screens need, items open nothing.
         {false, Value::dict({{"videoname", "页"}, {"infotype", 2}}), nullptr, "", ""},
         {true, Value::dict({{"columnname", "v"}, {"infotype", 1}}), nullptr, "", ""},
@@ -59,11 +61,11 @@ TEST(ItemRouting, EachKindOpensItsScreenWithTheRecordsFields) {
         auto delegate = std::make_shared<RecordingDelegate>();
         long hides = 0;
         const void* poster = nullptr;
-        auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
-            kHideTabbarNotification, nullptr, [&](const NSNotification& n) {
-                ++hides;
-                poster = n.object.get();
-            });
+        auto token = NSNotificationCenter::defaultCenter()->addObserverForName(kHideTabbarNotification, nullptr,
+                                                                               [&](const NSNotification& n) {
+                                                                                   ++hides;
+                                                                                   poster = n.object.get();
+                                                                               });
         auto opened = c.column ? openColumnItem(list, delegate, ColumnModel::objectWithKeyValues(c.item))
                                : openRecommendItem(list, delegate, RecommendModel::objectWithKeyValues(c.item));
         NSNotificationCenter::defaultCenter()->removeObserver(token);
@@ -109,7 +111,11 @@ TEST(ItemRouting, EachKindOpensItsScreenWithTheRecordsFields) {
 }
 
 TEST(RecommendPaging, LoadMoreAsksForHeldOverPageSizePlusOne) {
-    struct Case { std::size_t held; std::int32_t pagesize; long page; };
+    struct Case {
+        std::size_t held;
+        std::int32_t pagesize;
+        long page;
+    };
     const Case cases[] = {{0, 50, 1}, {50, 50, 2}, {73, 50, 2}, {100, 50, 3}, {5, 0, 1}, {5, -3, 1}, {24, 10, 3}};
     for (const Case& c : cases)
         EXPECT_EQ(RecommendRootVC::loadMorePage(c.held, c.pagesize), c.page) << c.held << "/" << c.pagesize;
@@ -122,7 +128,7 @@ TEST_F(BrowseTest, RecommendPagesWithoutShowingAnItemTwice) {
     auto footer = refreshFooter(screen->collection_view());
     ASSERT_EQ(screen->arrayList().size(), 10u);  // the service's page of 10
     EXPECT_EQ(screen->pagesize(), 10);
-    EXPECT_FALSE(footer->isHidden());            // exactly a page: more may follow
+    EXPECT_FALSE(footer->isHidden());  // exactly a page: more may follow
     EXPECT_FALSE(refreshHeader(screen->collection_view())->isRefreshing());
 
     const std::size_t expected[] = {20, 24, 24};  // page 2, page 3 (partial), page 3 again

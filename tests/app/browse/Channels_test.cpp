@@ -59,7 +59,11 @@ TEST_F(ChannelsTest, FirstShowAsksTwiceAndLoadsPagesOnceWhenFirstShown) {
     EXPECT_EQ(dictionaryWithContentsOfFile(documents() + "/chanel.plist")["data"].count(), 6u);
 
     // The first show of a page loads it; showing it again does not.
-    struct Case { long page; std::size_t rows; bool footerHidden; };
+    struct Case {
+        long page;
+        std::size_t rows;
+        bool footerHidden;
+    };
     const Case cases[] = {{1, 10, false}, {2, 8, true}, {1, 10, false}, {5, 0, true}, {4, 10, false}};
     long columns = requestsFor("Column");
     for (const Case& c : cases) {
@@ -73,7 +77,8 @@ TEST_F(ChannelsTest, FirstShowAsksTwiceAndLoadsPagesOnceWhenFirstShown) {
         columns = requestsFor("Column");
         EXPECT_EQ(pages->listAtIndex(c.page).count(), c.rows);
         EXPECT_EQ(footerHidden(pages, c.page), c.footerHidden);
-        EXPECT_EQ(pages->views()[static_cast<std::size_t>(c.page)]->numberOfRowsInSection(0), static_cast<long>(c.rows));
+        EXPECT_EQ(pages->views()[static_cast<std::size_t>(c.page)]->numberOfRowsInSection(0),
+                  static_cast<long>(c.rows));
     }
 
     // Load-more on the 16 videos of the last channel: page 2 brings 6, and
@@ -97,8 +102,10 @@ TEST_F(ChannelsTest, RowsAreStarsOnTheFirstPageAndItemsElsewhere) {
     auto stars = pages->views()[0];
     stars->layoutIfNeeded();
     EXPECT_EQ(stars->rectForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0)).size.height, 90);
-    auto row0 = std::dynamic_pointer_cast<SuperStarTableCell>(stars->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0)));
-    auto row1 = std::dynamic_pointer_cast<SuperStarTableCell>(stars->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(1, 0)));
+    auto row0 = std::dynamic_pointer_cast<SuperStarTableCell>(
+        stars->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0)));
+    auto row1 = std::dynamic_pointer_cast<SuperStarTableCell>(
+        stars->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(1, 0)));
     ASSERT_TRUE(row0 && row1);
     EXPECT_EQ(row0->nameLabel()->text(), "林夏");
     EXPECT_NE(row0->backgroundColor(), row1->backgroundColor());
@@ -117,7 +124,8 @@ TEST_F(ChannelsTest, RowsAreStarsOnTheFirstPageAndItemsElsewhere) {
     auto items = pages->views()[1];
     items->layoutIfNeeded();
     EXPECT_EQ(items->rectForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0)).size.height, 252);
-    auto cell = std::dynamic_pointer_cast<ColumnTableCell>(items->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(1, 0)));
+    auto cell = std::dynamic_pointer_cast<ColumnTableCell>(
+        items->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(1, 0)));
     ASSERT_TRUE(cell);
     items->tapRowAtIndexPath(NSIndexPath::indexPathForRowInSection(1, 0));  // the row itself opens nothing
     UIViewController::finishRunningTransitions();
@@ -136,10 +144,10 @@ TEST_F(ChannelsTest, ALateReplyEndsOnlyItsOwnPagesHeader) {
     ASSERT_EQ(pages->listAtIndex(1).count(), 10u);
 
     HTTPReplyHold::holdRepliesTo("Column");
-    selectTitle(screen, 2);   // first show: its refresh waits
+    selectTitle(screen, 2);  // first show: its refresh waits
     for (int i = 0; i < 50 && HTTPReplyHold::heldCount() == 0; ++i) clock_->advance(0.1);
     ASSERT_TRUE(headerSpins(pages, 2));
-    selectTitle(screen, 1);   // back, without a new request
+    selectTitle(screen, 1);  // back, without a new request
     ASSERT_EQ(HTTPReplyHold::heldCount(), 1u);
     HTTPReplyHold::releaseHeldReplies();
     clock_->settle();
@@ -147,7 +155,7 @@ TEST_F(ChannelsTest, ALateReplyEndsOnlyItsOwnPagesHeader) {
     HTTPReplyHold::clear();
 
     EXPECT_EQ(pages->currentIndex(), 1);
-    EXPECT_EQ(pages->listAtIndex(2).count(), 8u);   // the typed reply reached page 2
+    EXPECT_EQ(pages->listAtIndex(2).count(), 8u);  // the typed reply reached page 2
     EXPECT_EQ(pages->listAtIndex(1).count(), 10u);
     EXPECT_FALSE(headerSpins(pages, 2));
     EXPECT_EQ(pages->views()[1]->numberOfRowsInSection(0), 10);
@@ -163,7 +171,7 @@ TEST_F(ChannelsTest, ARefreshWithoutAnswerEndsTwentySecondsAfterTheLastPull) {
     ASSERT_TRUE(headerSpins(pages, 0));
     clock_->advance(10);
     EXPECT_TRUE(headerSpins(pages, 0));
-    pages->refreshData();     // a new pull moves the end
+    pages->refreshData();  // a new pull moves the end
     clock_->advance(15);
     EXPECT_TRUE(headerSpins(pages, 0));
     clock_->advance(6);
@@ -238,12 +246,14 @@ TEST_F(ChannelsTest, OneMessagePerFailureAndNoRequestWithoutAChannelId) {
     EXPECT_EQ(requestsFor("Column"), 0);
     auto pages = screen->table_view();
     // The first page as chanel.plist has it (the shipped, empty one here).
-    EXPECT_EQ(pages->listAtIndex(0).count(), dictionaryWithContentsOfFile(documents() + "/chanel.plist")["data"].count());
+    EXPECT_EQ(pages->listAtIndex(0).count(),
+              dictionaryWithContentsOfFile(documents() + "/chanel.plist")["data"].count());
     EXPECT_FALSE(headerSpins(pages, 0));
     resetFaults();
 
     // An entry that is not a channel dictionary: its page stays empty.
-    reshapeReply("Channel", "channellist", R"([{"channelid": "1", "channelname": "明星"}, "garbage", {"channelname": "无号"}])");
+    reshapeReply("Channel", "channellist",
+                 R"([{"channelid": "1", "channelname": "明星"}, "garbage", {"channelname": "无号"}])");
     auto fresh = std::make_shared<ChanelRootVC>();
     chanel()->navigationController()->pushViewControllerAnimated(fresh, false);
     clock_->advance(1);
@@ -326,10 +336,11 @@ TEST(TitleBar, SpreadsTitlesThatFitAndScrollsOnesThatDoNot) {
     auto bar = make(many);
     ASSERT_GT(bar->contentSize().width, W);
     EXPECT_NEAR(bar->btnArray()[1]->frame().origin.x - bar->btnArray()[0]->frame().size.width -
-                    bar->btnArray()[0]->frame().origin.x, 0, 0.01);
+                    bar->btnArray()[0]->frame().origin.x,
+                0, 0.01);
     bar->scrollToIndex(13);  // the end: the last screenful
     EXPECT_NEAR(bar->contentOffset().x, bar->contentSize().width - W, 0.5);
-    bar->scrollToIndex(1);   // left edge within the first half: back to the start
+    bar->scrollToIndex(1);  // left edge within the first half: back to the start
     EXPECT_EQ(bar->contentOffset().x, 0);
 }
 

@@ -86,15 +86,22 @@ TEST_F(StarTest, PlayAllBuildsItsListAfterTheSignInAndNetworkChecks) {
         const char* name;
         std::vector<Value> items;
         NetworkStatus network;
-        long alertTag;                   // -1: no alert
-        std::vector<std::string> played; // empty with no alert: nothing plays
+        long alertTag;                    // -1: no alert
+        std::vector<std::string> played;  // empty with no alert: nothing plays
     };
     const std::string file = "file://" + folder + "/b-4k.mp4";
     const Case cases[] = {
-        {"kinds", {item("a", 1), item("b", 1), item("w", 2), item("t", 3)}, NetworkStatus::wiFi(), -1,
+        {"kinds",
+         {item("a", 1), item("b", 1), item("w", 2), item("t", 3)},
+         NetworkStatus::wiFi(),
+         -1,
          {kVideoRoot + std::string("a-2k.mp4"), file, kVideoRoot + std::string("t-2k.mp4")}},
         {"sign-in stops", {item("a", 1), item("n", 1, true)}, NetworkStatus::wiFi(), 100, {}},
-        {"mobile asks", {item("a", 0)}, NetworkStatus::cellular("CTRadioAccessTechnologyLTE"), 200, {kVideoRoot + std::string("a-2k.mp4")}},
+        {"mobile asks",
+         {item("a", 0)},
+         NetworkStatus::cellular("CTRadioAccessTechnologyLTE"),
+         200,
+         {kVideoRoot + std::string("a-2k.mp4")}},
         {"no network", {item("a", 1)}, NetworkStatus::none(), -1, {}},
         {"nothing to play", {item("w", 2)}, NetworkStatus::wiFi(), 10, {}},
     };
@@ -129,7 +136,7 @@ TEST_F(StarTest, DownloadAllQueuesEachVideoOnceAndSkipsWebPages) {
     Utils::saveDataTo(NSKeyedArchiver::encodeDictionary(finished), "downloadFinish");
     const auto queued = [&] { return manager->model_array_list(); };
 
-    star->downloadAllVideo();   // signed out
+    star->downloadAllVideo();  // signed out
     ASSERT_TRUE(frontAlert());
     EXPECT_EQ(frontAlert()->message(), "请先登录才能操作哦");
     dismissAlerts();

@@ -35,7 +35,8 @@ bool writeZip(const std::string& path, const std::vector<Entry>& entries) {
         ok = ok && zipOpenNewFileInZip4_64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                            Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                                            nullptr, 0, 3 << 8, 0, 0) == ZIP_OK;
-        ok = ok && (e.bytes.empty() || zipWriteInFileInZip(zip, e.bytes.data(), static_cast<unsigned>(e.bytes.size())) == ZIP_OK);
+        ok = ok && (e.bytes.empty() ||
+                    zipWriteInFileInZip(zip, e.bytes.data(), static_cast<unsigned>(e.bytes.size())) == ZIP_OK);
         ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
     }
     return zipClose(zip, nullptr) == ZIP_OK && ok;
@@ -43,9 +44,10 @@ bool writeZip(const std::string& path, const std::vector<Entry>& entries) {
 
 TEST(ZipEntryNames, OnlyNamesInsideTheFolderPass) {
     const std::pair<const char*, const char*> cases[] = {
-        {"gs6/", "gs6"},      {"gs6/a.jpg", "gs6"}, {"top.jpg", "top.jpg"}, {"a/b/c.txt", "a"},
-        {"../evil", ""},      {"gs6/../../x", ""},  {"/etc/passwd", ""},    {"a\\..\\b", ""},
-        {"C:/x", ""},         {"a//b", ""},         {"./a", ""},            {"", ""},
+        {"gs6/", "gs6"},     {"gs6/a.jpg", "gs6"}, {"top.jpg", "top.jpg"},
+        {"a/b/c.txt", "a"},  {"../evil", ""},      {"gs6/../../x", ""},
+        {"/etc/passwd", ""}, {"a\\..\\b", ""},     {"C:/x", ""},
+        {"a//b", ""},        {"./a", ""},          {"", ""},
         {"gs6/..", ""},
     };
     for (const auto& [name, top] : cases) EXPECT_EQ(ZipArchive::checkedEntryName(name), top) << name;
@@ -208,5 +210,5 @@ TEST_F(PictureButtonTest, FetchesUnzipsAndSavesTopLevelPictures) {
     EXPECT_EQ(toasts().size(), 2u);
 }
 
-} // namespace
-} // namespace downloadtest
+}  // namespace
+}  // namespace downloadtest

@@ -23,7 +23,7 @@ bool isLowerHex(const std::string& text, std::size_t length) {
 
 TEST(DownloadSpeed, TextShiftsToKilobytesOrMegabytes) {
     const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "0KB/s"},        {500 * 1024, "500KB/s"}, {1048575, "1023KB/s"},
+        {0, "0KB/s"},       {500 * 1024, "500KB/s"}, {1048575, "1023KB/s"},
         {1048576, "1MB/s"}, {1572864, "1MB/s"},      {10 * 1048576 + 5, "10MB/s"},
     };
     for (const auto& [bandwidth, text] : cases) EXPECT_EQ(DownloadManager::speedText(bandwidth), text) << bandwidth;
@@ -105,11 +105,11 @@ TEST_F(DownloadTest, ReportsSpeakOfTheirOwnItemOneAtATime) {
     std::vector<std::string> order;
     for (const Posted& p : posted) {
         const std::string code = p.name == kDownloadFinishNotification ? "finish " + p.info["videocode"].stringValue()
-                                                                         : p.info["videoID"].stringValue();
+                                                                       : p.info["videoID"].stringValue();
         if (order.empty() || order.back() != code) order.push_back(code);
         if (p.name == kDownloadFinishNotification) {
             EXPECT_EQ(p.object, p.info["videocode"].stringValue() == "A" ? static_cast<const void*>(first.get())
-                                                                        : static_cast<const void*>(second.get()));
+                                                                         : static_cast<const void*>(second.get()));
         }
     }
     EXPECT_EQ(order, (std::vector<std::string>{"A", "finish A", "B", "finish B", "A", "finish A"}));
@@ -226,5 +226,5 @@ TEST_F(DownloadTest, LocalFileNamesAreSafeAndDoNotCollide) {
     EXPECT_NE(manager->downloadedFilePath(one), manager->downloadedFilePath(other));
 }
 
-} // namespace
-} // namespace downloadtest
+}  // namespace
+}  // namespace downloadtest

@@ -65,7 +65,9 @@ protected:
         DownloadManager::resetShared();
         for (const char* name : {kDownloadTaskStatusChangeNotification, kDownloadFinishNotification})
             tokens.push_back(NSNotificationCenter::defaultCenter()->addObserverForName(
-                name, nullptr, [this](const NSNotification& n) { posted.push_back({n.name, n.userInfo, n.object.get()}); }));
+                name, nullptr, [this](const NSNotification& n) {
+                    posted.push_back({n.name, n.userInfo, n.object.get()});
+                }));
     }
     void TearDown() override {
         for (const auto& token : tokens) NSNotificationCenter::defaultCenter()->removeObserver(token);
@@ -108,8 +110,8 @@ protected:
     }
     void fileFault(const std::string& path, const std::string& kind, std::size_t bytes = 0) {
         httplib::Client http("127.0.0.1", service->port());
-        const auto result = http.Post("/_control/file-fault", httplib::Params{{"path", path}, {"kind", kind},
-                                                                             {"bytes", std::to_string(bytes)}});
+        const auto result = http.Post(
+            "/_control/file-fault", httplib::Params{{"path", path}, {"kind", kind}, {"bytes", std::to_string(bytes)}});
         ASSERT_TRUE(result);
         ASSERT_EQ(result->status, 200) << result->body;
     }
@@ -150,4 +152,4 @@ protected:
     std::vector<Posted> posted;
 };
 
-} // namespace downloadtest
+}  // namespace downloadtest

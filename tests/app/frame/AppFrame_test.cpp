@@ -104,7 +104,10 @@ TEST(SideMenu, WidthForScreenWidths) {
 }
 
 TEST(Orientation, MaskForEveryFlagCombination) {
-    struct Case { bool key, orientation, webView; unsigned long mask; };
+    struct Case {
+        bool key, orientation, webView;
+        unsigned long mask;
+    };
     const Case cases[] = {
         {false, false, false, 2}, {false, false, true, 2}, {false, true, false, 2}, {false, true, true, 2},
         {true, false, false, 2},  {true, false, true, 2},  {true, true, false, 24}, {true, true, true, 26},
@@ -117,8 +120,8 @@ TEST(Orientation, MaskForEveryFlagCombination) {
 TEST_F(FrameTest, ShowThenHideKovexWindow) {
     auto delegate = boot();
     int pauses = 0;
-    auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
-        kPauseVRvideoNotification, nullptr, [&](const NSNotification&) { ++pauses; });
+    auto token = NSNotificationCenter::defaultCenter()->addObserverForName(kPauseVRvideoNotification, nullptr,
+                                                                           [&](const NSNotification&) { ++pauses; });
     delegate->showKovexWindow();
     EXPECT_TRUE(delegate->kovexWindow()->isKeyWindow());
     EXPECT_TRUE(UIApplication::sharedApplication()->isIdleTimerDisabled());
@@ -176,13 +179,16 @@ TEST_F(FrameTest, ARButtonPromptsDownloadsAndStartsTheEngineOnce) {
     std::vector<double> progress;
     auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
         kDownloadTaskStatusChangeNotification, nullptr, [&](const NSNotification& n) {
-            if (n.userInfo["status"].stringValue() == "download") progress.push_back(n.userInfo["progress"].doubleValue());
+            if (n.userInfo["status"].stringValue() == "download")
+                progress.push_back(n.userInfo["progress"].doubleValue());
         });
     // The indicator only moves forward.
     const auto post = [](double p) {
         NSNotificationCenter::defaultCenter()->postNotificationName(
             kDownloadTaskStatusChangeNotification, nullptr,
-            Value::dict({{"videoID", "ARRESOURCE"}, {"status", "download"}, {"progress", NSString::stringWithFormat("%f", p)}}));
+            Value::dict({{"videoID", "ARRESOURCE"},
+                         {"status", "download"},
+                         {"progress", NSString::stringWithFormat("%f", p)}}));
     };
     post(0.5);
     clock_->advance(1.1);

@@ -118,8 +118,9 @@ protected:
             auto client = HTTPClient::client();
             client->setResponseKind(HTTPResponseKind::data);
             client->setValueForHTTPHeaderField("close", "Connection");
-            client->GET(service_->root() + "_control/outbox", Value(),
-                        [&](const HTTPResponse&, const Value&) { done = true; }, [&](const HTTPError&) { done = true; });
+            client->GET(
+                service_->root() + "_control/outbox", Value(), [&](const HTTPResponse&, const Value&) { done = true; },
+                [&](const HTTPError&) { done = true; });
             for (int step = 0; step < 100 && !done; ++step) clock_->settle();
         }
     }
@@ -151,8 +152,9 @@ protected:
     // have answered, within a bound.
     void waitForReplies() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while ((NetWorkUtil::requestsUnderWay() > 0 || ImageDownloader::sharedDownloader()->currentDownloadCount() > 0) &&
-               std::chrono::steady_clock::now() < deadline)
+        while (
+            (NetWorkUtil::requestsUnderWay() > 0 || ImageDownloader::sharedDownloader()->currentDownloadCount() > 0) &&
+            std::chrono::steady_clock::now() < deadline)
             clock_->settle();
         clock_->settle();
         ASSERT_EQ(NetWorkUtil::requestsUnderWay(), 0u) << "requests still under way";
@@ -169,8 +171,8 @@ protected:
     // the JSON value, until reset.
     void reshapeReply(const std::string& action, const std::string& key, const std::string& json) {
         httplib::Client http("127.0.0.1", service_->port());
-        const auto result = http.Post("/_control/fault", httplib::Params{{"action", action}, {"kind", "reshape"},
-                                                                        {"key", key}, {"json", json}});
+        const auto result = http.Post(
+            "/_control/fault", httplib::Params{{"action", action}, {"kind", "reshape"}, {"key", key}, {"json", json}});
         ASSERT_TRUE(result);
         ASSERT_EQ(result->status, 200) << result->body;
     }

@@ -66,7 +66,11 @@ protected:
 };
 
 TEST_F(TabRootsTest, BarItemsStayPutOverRepeatedLayouts) {
-    struct Case { const char* title; const char* key; CGFloat menuWidth; };
+    struct Case {
+        const char* title;
+        const char* key;
+        CGFloat menuWidth;
+    };
     const Case cases[] = {{"推荐", "remommend", 17}, {"频道", "chanel", 17}, {"我的", "mine", 22}};
     for (unsigned long i = 0; i < 3; ++i) {
         const Case& c = cases[i];
@@ -154,8 +158,8 @@ TEST_F(TabRootsTest, TouchesOnTheBarItemsOpenTheMenuAndAskToDownload) {
 TEST_F(TabRootsTest, SignInAlertPresentsTheLoginScreenOnlyForItsSecondButton) {
     auto root = rootOf(showTab(0));
     auto ask = [&](long button) {
-        auto alert = std::make_shared<UIAlertView>("提示", "请先登录才能操作哦", root, "取消",
-                                                   std::vector<std::string>{"登录"});
+        auto alert =
+            std::make_shared<UIAlertView>("提示", "请先登录才能操作哦", root, "取消", std::vector<std::string>{"登录"});
         alert->setTag(0);
         alert->show();
         alert->clickButtonAtIndex(button);

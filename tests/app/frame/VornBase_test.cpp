@@ -69,7 +69,11 @@ protected:
 };
 
 TEST_F(VornBaseTest, BarAndContentGeometryBySystemAndScreen) {
-    struct Case { const char* version; UIScreenKind screen; CGFloat top, width, height; };
+    struct Case {
+        const char* version;
+        UIScreenKind screen;
+        CGFloat top, width, height;
+    };
     const Case cases[] = {
         {"6.1", UIScreenKind::iPhone5, 0, 320, 568},
         {"7.0", UIScreenKind::iPhone5, 20, 320, 568},
@@ -176,7 +180,7 @@ TEST_F(VornBaseTest, BarTitleLabelKeepsTheSizeOfItsOwnFont) {
     }
     // Without colour and font the label keeps white bold 21.
     auto plain = VornNavitationBar::initWithFrameWithTitleWithTitleColorWithFont(CGRectMake(0, 0, width, 52.5), "我的",
-                                                                                nullptr, nullptr);
+                                                                                 nullptr, nullptr);
     EXPECT_TRUE(sameColor(plain->titleLabel()->textColor(), UIColor::whiteColor()));
     EXPECT_DOUBLE_EQ(plain->titleLabel()->font()->pointSize(), 21);
     EXPECT_TRUE(plain->titleLabel()->font()->isBold());
@@ -218,7 +222,8 @@ TEST_F(VornBaseTest, TitleKindsReplaceEachOther) {
     ASSERT_TRUE(withImage->titleImageView());
     EXPECT_EQ(withImage->titleImageView()->center(), CGPointMake(160, 26.25));
     EXPECT_TRUE(VornNavitationBar::initWithFrame(CGRectMake(0, 0, 320, 52.5))->subviews().empty());
-    EXPECT_TRUE(VornNavitationBar::initWithFrameWithTitleImage(CGRectMake(0, 0, 320, 52.5), nullptr)->subviews().empty());
+    EXPECT_TRUE(
+        VornNavitationBar::initWithFrameWithTitleImage(CGRectMake(0, 0, 320, 52.5), nullptr)->subviews().empty());
 }
 
 TEST_F(VornBaseTest, SideButtonsArePlacedAndReplaced) {

@@ -110,12 +110,9 @@ TEST(XYAnimationViewSlide, FactorAndClampForVelocities) {
         double duration;
     };
     const Case cases[] = {
-        {{0, 0}, {150, 150}, 0},
-        {{200, 0}, {170, 150}, 0.2},
-        {{0, -400}, {150, 70}, 0.4},
-        {{2000, 0}, {300, 150}, 2},  // 150 + 2000 × 1 stops at the container's edge
-        {{-1200, -1600}, {0, 0}, 2},
-        {{0, 4000}, {150, 400}, 4},
+        {{0, 0}, {150, 150}, 0},     {{200, 0}, {170, 150}, 0.2},
+        {{0, -400}, {150, 70}, 0.4}, {{2000, 0}, {300, 150}, 2},  // 150 + 2000 × 1 stops at the container's edge
+        {{-1200, -1600}, {0, 0}, 2}, {{0, 4000}, {150, 400}, 4},
     };
     for (const auto& c : cases) {
         const auto slide = view->slideForVelocity(c.velocity);

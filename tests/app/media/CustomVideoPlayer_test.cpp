@@ -321,4 +321,4 @@ TEST_F(PluginTest, VolumeNeedsAReadyPlayerAndMixesEveryAudioTrack) {
     EXPECT_FLOAT_EQ(mix->volumeOfTrackAtTime(audio[0]->trackID(), kCMTimeZero), 0.25f);
 }
 
-} // namespace
+}  // namespace

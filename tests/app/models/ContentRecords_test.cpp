@@ -83,4 +83,4 @@ TEST(ItemKinds, OneRuleForBadgeMorePanelAndScreen) {
     }
 }
 
-} // namespace
+}  // namespace

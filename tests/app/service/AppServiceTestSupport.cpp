@@ -85,7 +85,7 @@ std::vector<std::pair<std::string, std::string>> decodeForm(const std::string& b
     return fields;
 }
 
-} // namespace
+}  // namespace
 
 CaptureServer::CaptureServer() {
     auto handle = [this](const httplib::Request& request, httplib::Response& response) {
@@ -164,7 +164,7 @@ private:
     std::shared_ptr<UIWindow> window_;
 };
 
-} // namespace
+}  // namespace
 
 void bootTestApplication() {
     UIApplicationBoot([] { return std::make_shared<TestAppDelegate>(); });
@@ -208,8 +208,9 @@ void ClientTest::closeKeptConnections() {
         auto client = HTTPClient::client();
         client->setResponseKind(HTTPResponseKind::data);
         client->setValueForHTTPHeaderField("close", "Connection");
-        client->GET(service_->root() + "_control/outbox", Value(), [&](const HTTPResponse&, const Value&) { done = true; },
-                    [&](const HTTPError&) { done = true; });
+        client->GET(
+            service_->root() + "_control/outbox", Value(), [&](const HTTPResponse&, const Value&) { done = true; },
+            [&](const HTTPError&) { done = true; });
         for (int step = 0; step < 100 && !done; ++step) clock_->settle();
     }
 }

@@ -50,7 +50,8 @@ TEST(ArrayHelpers, AccessOrderAndLookUps) {
     const Value rows = VornNSArray::arrayWithAllValuesKeyForValue(
         Value::array({Value::array({"1", "a"}), Value::array({"2"}), Value("x"), Value::array({"3", "c"})}),
         Value::array({"id", "name"}));
-    EXPECT_EQ(rows, Value::array({Value::dict({{"id", "1"}, {"name", "a"}}), Value::dict({{"id", "3"}, {"name", "c"}})}));
+    EXPECT_EQ(rows,
+              Value::array({Value::dict({{"id", "1"}, {"name", "a"}}), Value::dict({{"id", "3"}, {"name", "c"}})}));
     EXPECT_EQ(VornNSArray::arrayWithAllValuesKeyForValue(Value(), Value()), Value::array());
 
     const Value held = Value::array({Value::dict({{"videocode", "v1"}}), Value::dict({{"videoname", "no code"}})});
@@ -62,11 +63,11 @@ TEST(ArrayHelpers, AccessOrderAndLookUps) {
 }
 
 TEST(DictionaryHelpers, DisplayTextsPositionsAndRecords) {
-    const Value dictionary = Value::dict({{"n", 12}, {"space", " "}, {"null", Value()}, {"text", "x"},
-                                          {"list", Value::array({1})}});
-    const std::pair<const char*, Value> shown[] = {{"n", Value("12")},     {"space", Value("")}, {"null", Value("")},
-                                                   {"missing", Value("")}, {"text", Value("x")},
-                                                   {"list", Value::array({1})}};
+    const Value dictionary =
+        Value::dict({{"n", 12}, {"space", " "}, {"null", Value()}, {"text", "x"}, {"list", Value::array({1})}});
+    const std::pair<const char*, Value> shown[] = {{"n", Value("12")},   {"space", Value("")},
+                                                   {"null", Value("")},  {"missing", Value("")},
+                                                   {"text", Value("x")}, {"list", Value::array({1})}};
     for (const auto& [key, text] : shown) EXPECT_EQ(VornDictionary::objectByKey(dictionary, key), text) << key;
     EXPECT_EQ(VornDictionary::size(dictionary), 5u);
     EXPECT_EQ(VornDictionary::getKeyAtIndex(dictionary, 1), "space");
@@ -154,7 +155,8 @@ TEST(DataHelpers, Base64AndHexadecimal) {
     for (const auto& [text, bytes] : decodings) EXPECT_EQ(DataCoding::dataWithBase64Encoding(text), bytes) << text;
     EXPECT_EQ(DataCoding::md5String({'a', 'b', 'c'}), "900150983cd24fb0d6963f7d28e17f72");
 
-    const std::pair<char, unsigned> digits[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'Z', 35}, {'a', 10}, {'z', 35}, {'-', 255}};
+    const std::pair<char, unsigned> digits[] = {{'0', 0},  {'9', 9},  {'A', 10}, {'Z', 35},
+                                                {'a', 10}, {'z', 35}, {'-', 255}};
     for (const auto& [c, value] : digits) EXPECT_EQ(DataCoding::numFromChar(c), value) << c;
     EXPECT_EQ(DataCoding::dataFromHexString("0a 1B"), (Value::Bytes{0x0A, 0x1B}));
     EXPECT_EQ(DataCoding::dataFromHexString("abc"), std::nullopt);
@@ -197,4 +199,4 @@ TEST(ColourAndFontHelpers, HexColoursScaledFontsAndFrames) {
     EXPECT_EQ(VornView::height(view), 40);
 }
 
-} // namespace
+}  // namespace

@@ -25,11 +25,11 @@ TEST(ReplyRecords, DetailRepliesKeepTheirEnvelope) {
     EXPECT_EQ(content->code, 200);
     EXPECT_EQ(DWContentPicModel::objectWithKeyValues(Value::dict({{"imglist", "not a list"}}))->imglist, Value());
 
-    const auto reviews = ReviewModel::objectArrayWithKeyValuesArray(Value::array(
-        {Value::dict({{"nickname", "n"}, {"photo", "p"}, {"commentcontent", "c"}, {"submittimes", "t"}, {"extra", 1}})}));
+    const auto reviews = ReviewModel::objectArrayWithKeyValuesArray(Value::array({Value::dict(
+        {{"nickname", "n"}, {"photo", "p"}, {"commentcontent", "c"}, {"submittimes", "t"}, {"extra", 1}})}));
     ASSERT_EQ(reviews.size(), 1u);
     EXPECT_EQ(reviews[0]->commentcontent, "c");
     EXPECT_EQ(reviews[0]->submittimes, "t");
 }
 
-} // namespace
+}  // namespace

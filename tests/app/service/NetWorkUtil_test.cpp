@@ -94,7 +94,8 @@ TEST_F(NetWorkUtilTest, TheFormIsTheCallersParametersAndTheFiveCommonFields) {
     EXPECT_EQ(sent.contentType.rfind("application/x-www-form-urlencoded", 0), 0u);
     EXPECT_EQ(namesOf(sent.form), (std::vector<std::string>{"timestamp", "appid", "v", "sign", "mac", "page", "chid"}));
     EXPECT_EQ(valueOf(sent.form, "appid"), "veloraappid0000001");
-    EXPECT_EQ(valueOf(sent.form, "v"), NSBundle::mainBundle()->objectForInfoDictionaryKey("CFBundleShortVersionString").text());
+    EXPECT_EQ(valueOf(sent.form, "v"),
+              NSBundle::mainBundle()->objectForInfoDictionaryKey("CFBundleShortVersionString").text());
     EXPECT_EQ(valueOf(sent.form, "mac"), "iPhone 6s");  // the simulated 375-point phone
     EXPECT_EQ(valueOf(sent.form, "sign"), Utils::sign(Value::dict({{"page", "2"}, {"chid", "10"}})));
     const long long now = static_cast<long long>(NSDate::date().timeIntervalSince1970());
@@ -211,7 +212,8 @@ TEST_F(NetWorkUtilTest, TheLogShowsFormsAndRepliesWithTheSecretsMasked) {
     registerAndSignIn("13800138002", "hunter22");
     const MRUserInfo& user = *MRUserInfo::sharedMRUserInfo();
     ASSERT_FALSE(user.usersign().empty());
-    Outcome changed = post(ServiceActions::changepwd, Value::dict({{"oldpassword", "hunter22"}, {"newpassword", "better33"}}));
+    Outcome changed =
+        post(ServiceActions::changepwd, Value::dict({{"oldpassword", "hunter22"}, {"newpassword", "better33"}}));
     EXPECT_EQ(changed.successes, 1) << changed.reply.description();
 
     const std::string text = log.all();
@@ -228,8 +230,8 @@ TEST_F(NetWorkUtilTest, TheTypedVariantHandsBackItsType) {
     long seen = -1;
     Value parameters = Value::dict({{"page", "1"}});
     NetWorkUtil::postJSONWithUrlParametersSuccessFailShowHudType(
-        serviceActionAddress(ServiceActions::Channel), parameters, [&](const Value&, long type) { seen = type; }, nullptr,
-        false, 3);
+        serviceActionAddress(ServiceActions::Channel), parameters, [&](const Value&, long type) { seen = type; },
+        nullptr, false, 3);
     waitForReplies();
     EXPECT_EQ(seen, 3);
 }
@@ -334,8 +336,8 @@ TEST_F(NetWorkUtilTest, GetSendsItsParametersAsTheQueryAndNothingElse) {
     CaptureServer capture;
     capture.reply(R"({"list":[1,2]})");
     Value reply;
-    NetWorkUtil::getJsonWithUrlSuccessFail(capture.url("/info"), Value::dict({{"a", "1 2"}, {"b", "&"}}),
-                                           [&](const Value& r) { reply = r; }, nullptr);
+    NetWorkUtil::getJsonWithUrlSuccessFail(
+        capture.url("/info"), Value::dict({{"a", "1 2"}, {"b", "&"}}), [&](const Value& r) { reply = r; }, nullptr);
     waitForReplies();
     EXPECT_EQ(reply["list"].count(), 2u);
     const CapturedRequest sent = capture.requests().at(0);
@@ -351,4 +353,4 @@ TEST_F(NetWorkUtilTest, GetSendsItsParametersAsTheQueryAndNothingElse) {
     EXPECT_TRUE(overlayTexts().empty());
 }
 
-} // namespace
+}  // namespace

@@ -28,7 +28,8 @@ TEST(ServiceCatalogue, EveryActionIsOneTheServiceServesAndTheOtherWayRound) {
 TEST(ServiceCatalogue, AddressesAndPages) {
     TemporarySandbox sandbox;
     ScopedEnvironment root("VELORA_SERVICE_ROOT", std::string("http://127.0.0.1:9/"));
-    EXPECT_EQ(serviceActionAddress(ServiceActions::logon), "http://127.0.0.1:9/services/_Interface/MembersHandler/logon");
+    EXPECT_EQ(serviceActionAddress(ServiceActions::logon),
+              "http://127.0.0.1:9/services/_Interface/MembersHandler/logon");
     EXPECT_EQ(serviceHandlerAddress(ServiceHandler::AdvManagement) + "GetStartAdvs",
               serviceActionAddress(ServiceActions::GetStartAdvs));
     EXPECT_EQ(serviceStaticFileAddress(kServiceARPack), "http://127.0.0.1:9/apps/gs61.zip");
@@ -43,4 +44,4 @@ TEST(ServiceCatalogue, AddressesAndPages) {
     for (const Page& p : pages) EXPECT_EQ(servicePageAfter(p.held, p.pageSize), p.page) << p.held << "/" << p.pageSize;
 }
 
-} // namespace
+}  // namespace

@@ -138,8 +138,12 @@ TEST_F(SessionTest, ArchivesArePerAccountExceptTheSharedOnes) {
         {"A", "download", "Adownload"},
         // The account is the server's text: it cannot leave Documents or
         // name another account's file.
-        {"../../etc/x", "holdlook", "%2E%2E%2F%2E%2E%2Fetc%2Fx" "holdlook"},
-        {"ming@example.cn", "holdlook", "ming@example%2Ecn" "holdlook"},
+        {"../../etc/x", "holdlook",
+         "%2E%2E%2F%2E%2E%2Fetc%2Fx"
+         "holdlook"},
+        {"ming@example.cn", "holdlook",
+         "ming@example%2Ecn"
+         "holdlook"},
     };
     for (const Case& c : cases) {
         resetSession();
@@ -170,4 +174,4 @@ TEST_F(SessionTest, ArchivesArePerAccountExceptTheSharedOnes) {
     EXPECT_TRUE(Utils::loadDataFrom("holdlook").isNull());
 }
 
-} // namespace
+}  // namespace

@@ -59,9 +59,9 @@ TEST(Settings, BundleDefaultsThenTheSandboxFileThenTheEnvironment) {
     EXPECT_EQ(settings.webServiceAppId(), "veloraappid0000001");
     EXPECT_EQ(settings.webServiceSignKey(), "placeholdersigningkey000000000");
 
-    ASSERT_TRUE(writeToFileAtomically(Value::dict({{"WebServiceRoot", "https://service.example"},
-                                                   {"WebServiceAppId", "deployedappid00001"}}),
-                                      AppSettings::sandboxSettingsPath(), true));
+    ASSERT_TRUE(writeToFileAtomically(
+        Value::dict({{"WebServiceRoot", "https://service.example"}, {"WebServiceAppId", "deployedappid00001"}}),
+        AppSettings::sandboxSettingsPath(), true));
     settings.reload();
     EXPECT_EQ(settings.webServiceRoot(), "https://service.example/");  // the "/" every address needs
     EXPECT_EQ(settings.webServiceAppId(), "deployedappid00001");
@@ -72,4 +72,4 @@ TEST(Settings, BundleDefaultsThenTheSandboxFileThenTheEnvironment) {
     EXPECT_EQ(settings.webServiceRoot(), "https://service.example/");
 }
 
-} // namespace
+}  // namespace

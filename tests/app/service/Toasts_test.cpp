@@ -72,7 +72,8 @@ TEST_F(ToastTest, HideInRootViewHidesTheFrontOverlay) {
 
 TEST_F(ToastTest, BlockTimersRunTheirBlockOnTheRunLoop) {
     int fired = 0;
-    auto timer = VornHouseTimer::vornHouse_scheduledTimerWithTimeIntervalBlockRepeats(1.0, [&] { ++fired; }, true);
+    auto timer = VornHouseTimer::vornHouse_scheduledTimerWithTimeIntervalBlockRepeats(
+        1.0, [&] { ++fired; }, true);
     clock_->advance(3.5);
     EXPECT_EQ(fired, 3);
     VornHouseTimer::blockHandle(timer);
@@ -116,4 +117,4 @@ TEST(SmallClasses, DigestsTimesAndImageSizes) {
     EXPECT_EQ(VornScaleImage::scaleSizeHeightWithImage(20, nullptr), CGSizeZero);
 }
 
-} // namespace
+}  // namespace

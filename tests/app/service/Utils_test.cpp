@@ -57,8 +57,8 @@ TEST(UtilsValidators, WholeTextPatterns) {
 }
 
 TEST(UtilsFormats, TimesPacesSignsAndCounts) {
-    const std::pair<long long, const char*> times[] = {{0, "00:00"}, {59, "00:59"}, {600, "10:00"},
-                                                       {3725, "62:05"}, {61, "01:01"}};
+    const std::pair<long long, const char*> times[] = {
+        {0, "00:00"}, {59, "00:59"}, {600, "10:00"}, {3725, "62:05"}, {61, "01:01"}};
     for (const auto& [seconds, text] : times) EXPECT_EQ(Utils::formatTime(seconds), text) << seconds;
 
     const std::pair<double, const char*> paces[] = {{0, "00:00"}, {3.5, "03:30"}, {12.25, "12:15"}, {0.05, "00:03"}};
@@ -68,8 +68,8 @@ TEST(UtilsFormats, TimesPacesSignsAndCounts) {
         int month, day;
         const char* sign;
     };
-    const Sign signs[] = {{1, 19, "魔羯座"}, {1, 20, "水瓶座"}, {6, 21, "双子座"}, {6, 22, "巨蟹座"},
-                          {12, 22, "魔羯座"}, {12, 21, "射手座"}, {0, 5, ""},      {13, 1, ""}};
+    const Sign signs[] = {{1, 19, "魔羯座"},  {1, 20, "水瓶座"},  {6, 21, "双子座"}, {6, 22, "巨蟹座"},
+                          {12, 22, "魔羯座"}, {12, 21, "射手座"}, {0, 5, ""},        {13, 1, ""}};
     for (const Sign& s : signs) EXPECT_EQ(Utils::getConstellationByMonthDay(s.month, s.day), s.sign) << s.month;
 
     const std::pair<const char*, int> scans[] = {{"abc-12x", 12}, {"7", 7}, {"none", 0}, {"a1b2", 1}};
@@ -85,8 +85,8 @@ TEST(UtilsFormats, TimesPacesSignsAndCounts) {
 
 TEST(UtilsDevice, ModelTableAndAddresses) {
     const std::pair<const char*, const char*> models[] = {
-        {"iPhone7,2", "iPhone 6"},      {"iPhone8,1", "iPhone 6s"},  {"iPad3,1", "iPad 3(WiFi)"},
-        {"iPad3,4", "iPad 4 (WiFi)"},   {"iPad4,8", "iPad mini 3"}, {"x86_64", "Simulator"},
+        {"iPhone7,2", "iPhone 6"},    {"iPhone8,1", "iPhone 6s"}, {"iPad3,1", "iPad 3(WiFi)"},
+        {"iPad3,4", "iPad 4 (WiFi)"}, {"iPad4,8", "iPad mini 3"}, {"x86_64", "Simulator"},
         {"iPhone5,4", "iPhone 5C"},
     };
     for (const auto& [machine, name] : models) EXPECT_EQ(Utils::deviceNameForMachine(machine), name) << machine;
@@ -136,7 +136,8 @@ TEST(UtilsNetwork, KindFromReachabilityAndTheRadio) {
 TEST(UtilsFiles, FolderSizesClearingAndJsonFiles) {
     TemporarySandbox sandbox;
     const std::string folder = Utils::applicationCachesDirectory("downLoad");
-    ASSERT_TRUE(NSFileManager::defaultManager()->createDirectoryAtPathWithIntermediateDirectories(folder + "/sub", true));
+    ASSERT_TRUE(
+        NSFileManager::defaultManager()->createDirectoryAtPathWithIntermediateDirectories(folder + "/sub", true));
     writeFile(folder + "/a.mp4", std::string(1000, 'a'));
     writeFile(folder + "/sub/b.mp4", std::string(500, 'b'));
     writeFile(folder + "/guide", "guide");
@@ -194,7 +195,8 @@ TEST(UtilsInterface, AlertsAndSprings) {
 
     auto button = std::make_shared<UIView>(CGRectMake(0, 0, 40, 40));
     Utils::playPoppingScaleAnimation(button);
-    const auto pop = std::dynamic_pointer_cast<SpringAnimation>(button->layer()->animationForKey("layerScaleSpringAnimation"));
+    const auto pop =
+        std::dynamic_pointer_cast<SpringAnimation>(button->layer()->animationForKey("layerScaleSpringAnimation"));
     ASSERT_TRUE(pop);
     EXPECT_EQ(pop->springBounciness, 28);
     EXPECT_EQ(button->layer()->transform(), CATransform3DMakeScale(1.2, 1.2, 1));
@@ -203,9 +205,10 @@ TEST(UtilsInterface, AlertsAndSprings) {
     EXPECT_EQ(button->layer()->position().x, 21);
     Utils::hidePoppingPostionXAnimationSpeed(button, 15);
     EXPECT_EQ(button->layer()->position().x, 55);
-    const auto slide = std::dynamic_pointer_cast<SpringAnimation>(button->layer()->animationForKey("layerPositionXSpringAnimation"));
+    const auto slide =
+        std::dynamic_pointer_cast<SpringAnimation>(button->layer()->animationForKey("layerPositionXSpringAnimation"));
     ASSERT_TRUE(slide);
     EXPECT_EQ(slide->springSpeed, 15);
 }
 
-} // namespace
+}  // namespace

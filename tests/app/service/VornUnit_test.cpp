@@ -34,8 +34,9 @@ TEST(VornUnitScreens, ValuesPickedByScreenHeight) {
         ScreenKind screen(kind);
         EXPECT_EQ(VornUnit::paramsForIphone6PIphone6Iphone5Iphone4(4, 3, 2, 1), expected);
         EXPECT_EQ(VornUnit::paramsForIphone6PIphone6IphoneOthers(4, 3, 1), expected >= 3 ? expected : 1);
-        EXPECT_EQ(VornUnit::idTypeForIphone6PIphone6IphoneOthers<std::string>("L", "M", "S"),
-                  expected == 4 ? "L" : expected == 3 ? "M" : "S");
+        EXPECT_EQ(VornUnit::idTypeForIphone6PIphone6IphoneOthers<std::string>("L", "M", "S"), expected == 4   ? "L"
+                                                                                              : expected == 3 ? "M"
+                                                                                                              : "S");
     }
 }
 
@@ -44,8 +45,8 @@ TEST(VornUnitScreens, BundleImagesForTheScreensScale) {
     const auto png = UIImagePNGRepresentation(UIImage::imageWithColor(UIColor::redColor(), CGSizeMake(4, 2)));
     ASSERT_TRUE(png);
     for (const char* name : {"logo@2x.png", "icon@2x.png", "plain.png"})
-        std::ofstream(bundle.path() + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
-                                                                          static_cast<std::streamsize>(png->size()));
+        std::ofstream(bundle.path() + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     NSBundle::setMainBundlePath(bundle.path());
     {
         ScreenKind screen(UIScreenKind::iPhone5);
@@ -59,7 +60,8 @@ TEST(VornUnitScreens, BundleImagesForTheScreensScale) {
     EXPECT_FALSE(VornUnit::imageWithImageName("missing"));
 
     // Drawn w points wide: the scale is the image's width / w × 3 here.
-    const auto wide = VornUnit::imageWantedSizeWidthTargetImage(2, UIImage::imageWithColor(UIColor::redColor(), CGSizeMake(4, 4)));
+    const auto wide =
+        VornUnit::imageWantedSizeWidthTargetImage(2, UIImage::imageWithColor(UIColor::redColor(), CGSizeMake(4, 4)));
     EXPECT_EQ(wide->scale(), 6);
     NSBundle::setMainBundlePath("");
 }
@@ -152,7 +154,8 @@ TEST(VornHelpTools, ColoursAndFilters) {
                                         Value::dict({{"name", "张三丰"}}), Value("not a dictionary")});
     EXPECT_EQ(VornHelp::shareVornHelp()->searchFriendsHouseContainValueWithKeyValueKey(friends, "张三", "name"),
               Value::array({Value::dict({{"name", "张三丰"}})}));
-    EXPECT_TRUE(VornHelp::shareVornHelp()->searchFriendsHouseContainValueWithKeyValueKey(friends, "王", "name").isNull());
+    EXPECT_TRUE(
+        VornHelp::shareVornHelp()->searchFriendsHouseContainValueWithKeyValueKey(friends, "王", "name").isNull());
 
     const auto text = VornHelp::shareVornHelp()->attributedStringWithFromStingWithFontWithLineSpacing(
         "a\nb", UIFont::systemFontOfSize(12), 6);
@@ -160,4 +163,4 @@ TEST(VornHelpTools, ColoursAndFilters) {
     EXPECT_EQ(text.attributesAtIndex(0).paragraphStyle->lineSpacing, 6);
 }
 
-} // namespace
+}  // namespace

@@ -49,7 +49,9 @@ protected:
         harness_.addToWindow(panel);
         return panel;
     }
-    std::shared_ptr<UIButton> button(long tag) { return std::dynamic_pointer_cast<UIButton>(harness_.viewWithTag(tag)); }
+    std::shared_ptr<UIButton> button(long tag) {
+        return std::dynamic_pointer_cast<UIButton>(harness_.viewWithTag(tag));
+    }
     // Image downloads answer from the transport's threads: run the main
     // queue until the message is out, within a bound.
     void waitForWeChatMessages(std::size_t count) {
@@ -146,8 +148,8 @@ TEST_F(ShareViewTest, PictureBecomesA240WideThumbnailAndWeiboGetsItsBytes) {
     installUIImageDecoder();
     auto picture = UIImage::imageWithColor(UIColor::redColor(), CGSizeMake(100, 50));
     const Value::Bytes bytes = *UIImagePNGRepresentation(picture);
-    ImageLoader::sharedLoader()->imageCache()->storeImage(std::make_shared<UIImageCachedImage>(picture), bytes,
-                                                          address, false);
+    ImageLoader::sharedLoader()->imageCache()->storeImage(std::make_shared<UIImageCachedImage>(picture), bytes, address,
+                                                          false);
     SdkShareLoginManager::setFetch([&](const std::string& url) -> std::optional<std::string> {
         if (url != address) return std::nullopt;
         return std::string(bytes.begin(), bytes.end());
@@ -196,7 +198,8 @@ TEST(ShareViewThumbnail, KeepsTheAspectAt240Wide) {
 }
 
 TEST_F(ShareViewTest, MomentsShareOfTheManagerFetchesItsThumbnailOrUsesTheIcon) {
-    const Value::Bytes bytes = *UIImagePNGRepresentation(UIImage::imageWithColor(UIColor::greenColor(), CGSizeMake(6, 4)));
+    const Value::Bytes bytes =
+        *UIImagePNGRepresentation(UIImage::imageWithColor(UIColor::greenColor(), CGSizeMake(6, 4)));
     std::vector<std::string> asked;
     SdkShareLoginManager::setFetch([&](const std::string& url) -> std::optional<std::string> {
         asked.push_back(url);

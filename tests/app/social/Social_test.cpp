@@ -71,9 +71,8 @@ TEST_F(SocialTest, WeChatLoginTurnsNumericSexIntoText) {
 }
 
 TEST_F(SocialTest, WeChatTokenReplyWithoutOpenIdDeliversNothing) {
-    SdkShareLoginManager::setFetch([](const std::string&) -> std::optional<std::string> {
-        return R"({"access_token":"T"})";
-    });
+    SdkShareLoginManager::setFetch(
+        [](const std::string&) -> std::optional<std::string> { return R"({"access_token":"T"})"; });
     SdkShareLoginManager::sharedManager()->weChatLoginViewControllerCompletionBlock(nullptr, record());
     WXApi::deliverResponse({WXRespKind::auth, 0, "", "CODE", "0000"});
     clock_.settle();
@@ -100,7 +99,8 @@ TEST_F(SocialTest, QQProfileGivesTheBareOpenId) {
 TEST_F(SocialTest, LaterLoginReplacesThePendingBlock) {
     std::vector<SdkUserModel> first;
     auto manager = SdkShareLoginManager::sharedManager();
-    manager->weChatLoginViewControllerCompletionBlock(nullptr, [&](const SdkUserModel& u, bool) { first.push_back(u); });
+    manager->weChatLoginViewControllerCompletionBlock(nullptr,
+                                                      [&](const SdkUserModel& u, bool) { first.push_back(u); });
     manager->qqLogin(record());
     APIResponse reply;
     reply.jsonResponse = Value::dict({{"figureurl_qq_2", "x"}, {"nickname", "n"}, {"gender", "男"}});
@@ -137,13 +137,15 @@ TEST_F(SocialTest, WeiboLoginAsksForTheProfileAndAlertsItsError) {
     EXPECT_EQ(WeiboSDK::authorizeRequests()[0].scope, "all");
     ASSERT_TRUE(WeiboSDK::deliverResponse({WBResponseKind::authorize, 0, "UID7", "TOKEN7"}));
     ASSERT_EQ(WeiboSDK::httpRequests().size(), 1u);
-    EXPECT_NE(WeiboSDK::httpRequests()[0].url.find("2/users/show.json?access_token=TOKEN7&uid=UID7"), std::string::npos);
+    EXPECT_NE(WeiboSDK::httpRequests()[0].url.find("2/users/show.json?access_token=TOKEN7&uid=UID7"),
+              std::string::npos);
 
     ASSERT_TRUE(WeiboSDK::deliverHttpResult(R"({"error": "expired_token", "error_code": 21327})"));
     EXPECT_EQ(lastAlert(), (std::vector<std::string>{"提示", "expired_token", "确定"}));
     EXPECT_TRUE(delivered_.empty());
 
-    ASSERT_TRUE(WeiboSDK::deliverHttpResult(R"({"screen_name": "微博", "avatar_large": "http://a/1.png", "gender": "f"})"));
+    ASSERT_TRUE(
+        WeiboSDK::deliverHttpResult(R"({"screen_name": "微博", "avatar_large": "http://a/1.png", "gender": "f"})"));
     ASSERT_EQ(delivered_.size(), 1u);
     EXPECT_EQ(delivered_[0].openid, "UID7");
     EXPECT_EQ(delivered_[0].nickname, "微博");

@@ -116,8 +116,12 @@ TEST_F(MaraDBTest, EventsAreInsertedOnceAndUpdatedByTheirEid) {
 TEST_F(MaraDBTest, RunRecordsTakeTheirDatesFromTheStartAndAreMarkedUploadedOnce) {
     // 2016-03-06 03:00 in Beijing, still Saturday in UTC.
     const std::string start = "1457204400000";
-    store_.saveNewRunRecord(Value::dict({{"starttime", start}, {"km", "5.2"}, {"alltime", "1800"}, {"rid", "r0"},
-                                         {"updatetime", "u0"}, {"journey", "[]"}}));
+    store_.saveNewRunRecord(Value::dict({{"starttime", start},
+                                         {"km", "5.2"},
+                                         {"alltime", "1800"},
+                                         {"rid", "r0"},
+                                         {"updatetime", "u0"},
+                                         {"journey", "[]"}}));
     store_.saveNewRunRecord(Value::dict({{"starttime", "1457290800000"}, {"isupload", "0"}, {"rid", "r9"}}));
     Value records = store_.getRunRecordList();
     ASSERT_EQ(records.count(), 2u);
@@ -139,8 +143,8 @@ TEST_F(MaraDBTest, RunRecordsTakeTheirDatesFromTheStartAndAreMarkedUploadedOnce)
     EXPECT_EQ(store_.getRidWithStarttime("1"), "");
 
     // Saving a stored start again only marks it and takes the new rid.
-    store_.saveNewRunRecord(Value::dict({{"starttime", "1457290800000"}, {"rid", "r10"}, {"updatetime", "u2"},
-                                         {"km", "99"}}));
+    store_.saveNewRunRecord(
+        Value::dict({{"starttime", "1457290800000"}, {"rid", "r10"}, {"updatetime", "u2"}, {"km", "99"}}));
     records = store_.getRunRecordList();
     ASSERT_EQ(records.count(), 2u);
     EXPECT_EQ(records[0]["rid"], Value("r10"));
@@ -176,4 +180,4 @@ TEST(MaraDBWithoutConnection, AnswersNothingAndBreaksNothing) {
     EXPECT_EQ(store.getRidWithStarttime("1"), "");
 }
 
-} // namespace
+}  // namespace

@@ -16,9 +16,15 @@ protected:
 
 TEST_F(SqliteDatabaseTest, ValuesTravelOnlyAsBoundArgumentsAndComeBackAsTheyWent) {
     ASSERT_TRUE(db_.executeUpdate("create table t (v)"));
-    const Value values[] = {Value(42), Value(2.5), Value("it's \"quoted\"; drop table t; --"), Value(Value::Bytes{0, 1, 255}),
-                            Value(Value::Bytes{}), Value(), Value(true)};
-    for (const Value& v : values) ASSERT_TRUE(db_.executeUpdate("insert into t (v) values (?)", {v})) << db_.lastErrorMessage();
+    const Value values[] = {Value(42),
+                            Value(2.5),
+                            Value("it's \"quoted\"; drop table t; --"),
+                            Value(Value::Bytes{0, 1, 255}),
+                            Value(Value::Bytes{}),
+                            Value(),
+                            Value(true)};
+    for (const Value& v : values)
+        ASSERT_TRUE(db_.executeUpdate("insert into t (v) values (?)", {v})) << db_.lastErrorMessage();
     auto rows = db_.executeQuery("select v from t order by rowid");
     ASSERT_TRUE(rows);
     std::vector<Value> back;
@@ -85,4 +91,4 @@ TEST(SqliteDatabaseFiles, ReadOnlyNeverMakesAFile) {
     EXPECT_FALSE(folder.lastErrorMessage().empty());
 }
 
-} // namespace
+}  // namespace

@@ -90,10 +90,12 @@ TEST_F(VornDataSqliteManagerTest, SelectsByAllOrderFieldsConditionAndLike) {
 TEST_F(VornDataSqliteManagerTest, UpdatesDeletesAndDrops) {
     ASSERT_TRUE(manager().insertTableWithValueDic("notes", Value::dict({{"title", "a"}, {"count", 1}})));
     ASSERT_TRUE(manager().insertTableWithValueDic("notes", Value::dict({{"title", "b"}, {"count", 1}})));
-    EXPECT_TRUE(manager().updateTableWithFieldNewVale("notes", Value::dict({{"TITLE", "a"}}), Value::dict({{"COUNT", 5}})));
+    EXPECT_TRUE(
+        manager().updateTableWithFieldNewVale("notes", Value::dict({{"TITLE", "a"}}), Value::dict({{"COUNT", 5}})));
     EXPECT_EQ(manager().selectDataFromTableWithField("notes", Value::dict({{"title", "a"}}))[0]["COUNT"], Value(5));
     EXPECT_FALSE(manager().updateTableWithFieldNewVale("notes", Value::dict(), Value::dict({{"COUNT", 5}})));
-    EXPECT_FALSE(manager().updateTableWithFieldNewVale("notes", Value::dict({{"nope", "a"}}), Value::dict({{"COUNT", 5}})));
+    EXPECT_FALSE(
+        manager().updateTableWithFieldNewVale("notes", Value::dict({{"nope", "a"}}), Value::dict({{"COUNT", 5}})));
 
     EXPECT_TRUE(manager().eraseTableWithFieldName("notes", Value::dict({{"title", "a"}})));
     EXPECT_EQ(manager().tableDataCount("notes"), 1);
@@ -135,7 +137,8 @@ TEST_F(VornDataSqliteManagerTest, TableNamesStayInsideDocumentsAsFileNames) {
 }
 
 TEST_F(VornDataSqliteManagerTest, PureSqlRunsOneStatementOrNothing) {
-    EXPECT_FALSE(manager().excutePureSql("insert into notes (TITLE) values ('a'); insert into notes (TITLE) values ('b')"));
+    EXPECT_FALSE(
+        manager().excutePureSql("insert into notes (TITLE) values ('a'); insert into notes (TITLE) values ('b')"));
     EXPECT_FALSE(manager().excutePureSql("insert into notes (TITLE) values ('a'); drop table notes"));
     EXPECT_EQ(manager().tableDataCount("notes"), 0) << "nothing of a refused text ran";
     EXPECT_TRUE(tableExists("notes"));
@@ -216,4 +219,4 @@ TEST(VornDataSqliteUnopenable, EveryOperationSaysItDidNothing) {
     EXPECT_TRUE(VornDataSqliteManager::getTableFields("other").isNull());
 }
 
-} // namespace
+}  // namespace

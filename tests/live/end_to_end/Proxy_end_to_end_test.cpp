@@ -50,7 +50,8 @@ uint64_t sumOf(const std::vector<TrackerStandIn::Report>& reports, const char* k
 // without its comment lines.
 std::vector<std::string> packetDigests(const std::string& file) {
     const std::string out = file + ".framemd5";
-    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -i " + file + " -c copy -f framemd5 " + out;
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -i " + file + " -c copy -f framemd5 " + out;
     if (std::system(command.c_str()) != 0) return {};
     std::ifstream in(out);
     std::vector<std::string> lines;
@@ -66,7 +67,7 @@ long firstDifference(const std::vector<std::string>& a, const std::vector<std::s
     return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
 }
 
-} // namespace
+}  // namespace
 
 TEST(LiveProxyEndToEnd, SegmentsComeFromTheCacheThePeerOrTheCdn) {
     TemporaryFolder folder("velora-live");
@@ -80,10 +81,12 @@ TEST(LiveProxyEndToEnd, SegmentsComeFromTheCacheThePeerOrTheCdn) {
     SegmentCache& cache = service.sources().cache();
     auto segmentUrl = [&](int i) { return cdn.segmentUrl("seg" + std::to_string(i) + ".ts"); };
     auto readyOrGone = [&](int i) {
-        return waitUntil([&] {
-            const int state = cache.stateOf(segmentUrl(i));
-            return state == CacheEntry::Ready || state == CacheEntry::Failed;
-        }, 120s);
+        return waitUntil(
+            [&] {
+                const int state = cache.stateOf(segmentUrl(i));
+                return state == CacheEntry::Ready || state == CacheEntry::Failed;
+            },
+            120s);
     };
     auto play = [&](int i) { return fetchLocal(localUrl(service, segmentUrl(i))); };
 
@@ -133,9 +136,8 @@ TEST(LiveProxyEndToEnd, SegmentsComeFromTheCacheThePeerOrTheCdn) {
     // The report after the last answer carries the cache counters as they
     // stood then; later ones carry zeros until the next answer.
     auto lastAnswered = [](const auto& r) { return r.at("CacheHitCnt") == "4"; };
-    ASSERT_TRUE(tracker.waitForReport([&](const auto& reports) {
-        return std::any_of(reports.begin(), reports.end(), lastAnswered);
-    }, 120s));
+    ASSERT_TRUE(tracker.waitForReport(
+        [&](const auto& reports) { return std::any_of(reports.begin(), reports.end(), lastAnswered); }, 120s));
     const auto reports = tracker.reports();
     const auto& last = *std::find_if(reports.begin(), reports.end(), lastAnswered);
     EXPECT_EQ(last.at("CacheMissCnt"), "0");
@@ -176,10 +178,13 @@ TEST(LiveProxyEndToEnd, APeerSendingWrongBytesNeverReachesThePlayer) {
         // As a player does: the playlist again, which keeps its source alive.
         ASSERT_EQ(fetchLocal(localUrl(service, cdn.playlistUrl())).status, "200");
         const std::string url = cdn.segmentUrl(stream.segments()[i].name);
-        ASSERT_TRUE(waitUntil([&] {
-            const int state = cache.stateOf(url);
-            return peer.requests() > requestsBefore && (state == CacheEntry::Ready || state == CacheEntry::Failed);
-        }, 120s)) << i;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const int state = cache.stateOf(url);
+                return peer.requests() > requestsBefore && (state == CacheEntry::Ready || state == CacheEntry::Failed);
+            },
+            120s))
+            << i;
         const LocalAnswer played = fetchLocal(localUrl(service, url));
         EXPECT_TRUE(played.body == stream.segments()[i].bytes)
             << stream.segments()[i].name << ": " << played.status << ", " << played.body.size() << " bytes";
@@ -224,7 +229,9 @@ TEST(LiveProxyEndToEnd, FfmpegPlaysThirtySecondsOfALiveStreamThroughTheProxy) {
     // reads from the segments themselves.
     const std::string reference = folder / "reference.ts";
     ASSERT_EQ(std::system(("ffmpeg -nostdin -hide_banner -loglevel error -y -i " + folder.path() +
-                           "/source.m3u8 -c copy " + reference).c_str()), 0);
+                           "/source.m3u8 -c copy " + reference)
+                              .c_str()),
+              0);
     const auto received = packetDigests(out);
     const auto expected = packetDigests(reference);
     EXPECT_EQ(received.size(), 300u);  // 30 s at 10 frames a second
@@ -239,25 +246,27 @@ TEST(LiveProxyEndToEnd, FfmpegPlaysThirtySecondsOfALiveStreamThroughTheProxy) {
     }
     EXPECT_EQ(totals.totalCacheHits + totals.totalCacheMisses, 10u);
     EXPECT_EQ(totals.totalCacheHits, totals.totalCacheHitsFromPeer + totals.totalCacheHitsFromCdn);
-    ASSERT_TRUE(tracker.waitForReport([&](const auto& reports) {
-        return std::any_of(reports.begin(), reports.end(), [&](const auto& report) {
-            return report.at("CacheHitCnt") == std::to_string(totals.totalCacheHits) &&
-                   report.at("CacheMissCnt") == std::to_string(totals.totalCacheMisses) &&
-                   report.at("CacheHitPeerCnt") == std::to_string(totals.totalCacheHitsFromPeer);
-        });
-    }, 120s));
+    ASSERT_TRUE(tracker.waitForReport(
+        [&](const auto& reports) {
+            return std::any_of(reports.begin(), reports.end(), [&](const auto& report) {
+                return report.at("CacheHitCnt") == std::to_string(totals.totalCacheHits) &&
+                       report.at("CacheMissCnt") == std::to_string(totals.totalCacheMisses) &&
+                       report.at("CacheHitPeerCnt") == std::to_string(totals.totalCacheHitsFromPeer);
+            });
+        },
+        120s));
     const auto reports = tracker.reports();
     const uint64_t peerBytes = sumOf(reports, "P2pSuccessBytes");
     const uint64_t cdnBytes = sumOf(reports, "OstracdnSuccessBytes");
     // A peer transfer aborted by the player's own request counts only what
     // had arrived, so the reports can carry less than the peer sent.
     EXPECT_LE(peerBytes, peer.bytesServed());
-    std::printf("segment bytes: %llu from the peer, %llu from the CDN (peer share %.0f %%); "
-                "cache hits %u (peer %u, CDN %u), relayed %u\n",
-                static_cast<unsigned long long>(peerBytes), static_cast<unsigned long long>(cdnBytes),
-                peerBytes + cdnBytes ? 100.0 * static_cast<double>(peerBytes) / static_cast<double>(peerBytes + cdnBytes) : 0.0,
-                totals.totalCacheHits, totals.totalCacheHitsFromPeer, totals.totalCacheHitsFromCdn,
-                totals.totalCacheMisses);
+    std::printf(
+        "segment bytes: %llu from the peer, %llu from the CDN (peer share %.0f %%); "
+        "cache hits %u (peer %u, CDN %u), relayed %u\n",
+        static_cast<unsigned long long>(peerBytes), static_cast<unsigned long long>(cdnBytes),
+        peerBytes + cdnBytes ? 100.0 * static_cast<double>(peerBytes) / static_cast<double>(peerBytes + cdnBytes) : 0.0,
+        totals.totalCacheHits, totals.totalCacheHitsFromPeer, totals.totalCacheHitsFromCdn, totals.totalCacheMisses);
     EXPECT_GT(peerBytes, 0u);
     EXPECT_EQ(tracker.rejected(), 0u);
     service.release();

@@ -24,7 +24,7 @@ LoopbackHttpServer rawServer(const std::string& answer) {
     return LoopbackHttpServer([answer](const StandInRequest&) { return answer; });
 }
 
-} // namespace
+}  // namespace
 
 TEST(HttpStream, DecodesEachKindOfBody) {
     struct Case {
@@ -39,17 +39,17 @@ TEST(HttpStream, DecodesEachKindOfBody) {
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;name=value\r\nWiki\r\n5;x\r\npedia\r\n0\r\n\r\n",
          "Wikipedia", false},
         {"until close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nall of it", "all of it", false},
-        {"Content-Length a multiple of 1024",
-         "HTTP/1.1 200 OK\r\nContent-Length: 4096\r\n\r\n" + fourK, fourK, false},
-        {"bytes beyond Content-Length are not body", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", "abc", false},
+        {"Content-Length a multiple of 1024", "HTTP/1.1 200 OK\r\nContent-Length: 4096\r\n\r\n" + fourK, fourK, false},
+        {"bytes beyond Content-Length are not body", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", "abc",
+         false},
         {"a repeated field keeps its first value",
          "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 5\r\n\r\nhello", "he", false},
         {"field names are case-insensitive: a lower-case content-length",
          "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nhello", "he", false},
         {"field names are case-insensitive: a lower-case transfer-encoding",
          "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n4\r\nWiki\r\n0\r\n\r\n", "Wiki", false},
-        {"server closes before the announced length",
-         "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", "short", true},
+        {"server closes before the announced length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", "short",
+         true},
         {"server closes inside a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\nabc", "abc", true},
     };
     for (const Case& c : cases) {
@@ -102,7 +102,8 @@ TEST(HttpStream, StopsARedirectLoop) {
 
 TEST(HttpStream, FailsOnOtherStatusesAndBadUrls) {
     for (const char* status : {"301 Moved", "404 Not Found", "500 Oops"}) {
-        auto server = rawServer(std::string("HTTP/1.1 ") + status + "\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 0\r\n\r\n");
+        auto server = rawServer(std::string("HTTP/1.1 ") + status +
+                                "\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 0\r\n\r\n");
         HttpStream stream;
         EXPECT_EQ(stream.open(server.origin() + "/"), -1) << status;
     }

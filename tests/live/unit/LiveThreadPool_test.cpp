@@ -46,7 +46,7 @@ void waitAllIdle(LiveThreadPool& pool) {
     ASSERT_TRUE(waitUntil([&] { return pool.idleCount() == pool.workerCount(); }, std::chrono::seconds(10)));
 }
 
-} // namespace
+}  // namespace
 
 TEST(LiveThreadPool, ReusesAnIdleWorkerAndStartsAThreadForTheNext) {
     LiveThreadPool pool;
@@ -69,8 +69,9 @@ TEST(LiveThreadPool, KeepsAtMostSixIdleWorkers) {
     EXPECT_EQ(pool.threadsCreated(), 10u);
     ASSERT_TRUE(gate.waitRunning(10));
     gate.openAndWait(10);
-    ASSERT_TRUE(waitUntil([&] { return pool.workerCount() <= LiveThreadPool::kKeptWorkers && pool.idleCount() == pool.workerCount(); },
-                          std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pool.workerCount() <= LiveThreadPool::kKeptWorkers && pool.idleCount() == pool.workerCount(); },
+        std::chrono::seconds(10)));
     EXPECT_EQ(pool.workerCount(), 6u);
 }
 

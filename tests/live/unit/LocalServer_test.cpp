@@ -51,7 +51,7 @@ LiveSettings quietSettings(uint16_t firstPort) {
     return settings;
 }
 
-} // namespace
+}  // namespace
 
 TEST(LocalServer, FallsBackToTheNextPort) {
     // The first port the settings name is 2016; when something else holds

@@ -52,7 +52,8 @@ TEST(P2PFrame, UnpackCodes) {
         uint16_t type = 0;
         const void* body = nullptr;
         uint32_t length = 0;
-        EXPECT_EQ(unpackP2PMessage(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), &type, &body, &length), c.code)
+        EXPECT_EQ(unpackP2PMessage(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), &type, &body, &length),
+                  c.code)
             << c.name;
         if (c.code == 0) {
             EXPECT_EQ(type, 101);

@@ -25,7 +25,7 @@ std::vector<uint8_t> transportStream(size_t packets, const std::vector<uint16_t>
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PeerCopyCheck, TransportStreamStructure) {
     const auto good = transportStream(40, {0x100, 0x101});
@@ -48,9 +48,9 @@ TEST(PeerCopyCheck, TransportStreamStructure) {
     EXPECT_TRUE(mpegTsStructureValid(duplicate.data(), duplicate.size()));
     auto restarted = good;
     uint8_t* packet = restarted.data() + 38 * kTsPacketSize;  // PID 0x100's last packet
-    packet[3] = 0x3F;              // adaptation field and payload, counter 15
-    packet[4] = 1;                 // adaptation field length
-    packet[5] = 0x80;              // discontinuity indicator
+    packet[3] = 0x3F;                                         // adaptation field and payload, counter 15
+    packet[4] = 1;                                            // adaptation field length
+    packet[5] = 0x80;                                         // discontinuity indicator
     EXPECT_TRUE(mpegTsStructureValid(restarted.data(), restarted.size()));
 }
 

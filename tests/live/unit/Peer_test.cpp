@@ -24,7 +24,7 @@ std::unique_ptr<PeerInfo> peerAt(const std::string& id, uint16_t port) {
     return peer;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PeerConnection, AnswersAndFailuresByPeerBehaviour) {
     struct Case {

@@ -24,11 +24,12 @@ std::vector<PlaylistSegment> listed(const std::vector<std::string>& names) {
     return segments;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Playlist, SegmentLinesBecomeUrlsInTheDirectory) {
     const std::string base = "http://cdn.example/live/";
-    const std::string lf = "#EXTM3U\n#EXTINF:1,\na.ts\n#EXTINF:1,\nsub/b.ts?k=1\nhttp://other/c.ts\n#EXT-X-FOO:x.ts\nlast.ts";
+    const std::string lf =
+        "#EXTM3U\n#EXTINF:1,\na.ts\n#EXTINF:1,\nsub/b.ts?k=1\nhttp://other/c.ts\n#EXT-X-FOO:x.ts\nlast.ts";
     std::string crlf;
     for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     const std::vector<std::string> expected = {base + "a.ts", base + "sub/b.ts?k=1", base + "http://other/c.ts",
@@ -38,9 +39,8 @@ TEST(Playlist, SegmentLinesBecomeUrlsInTheDirectory) {
 }
 
 TEST(Playlist, CheckTagsGiveTheNextSegmentsSizeAndDigest) {
-    const std::string text =
-        "#EXT-X-SEGMENT-CHECK:LENGTH=1880,MD5=0123456789abcdef0123456789ABCDEF\n#EXTINF:1,\na.ts\n"
-        "#EXT-X-SEGMENT-CHECK:LENGTH=x,MD5=short\nb.ts\nc.ts\n";
+    const std::string text = "#EXT-X-SEGMENT-CHECK:LENGTH=1880,MD5=0123456789abcdef0123456789ABCDEF\n#EXTINF:1,\na.ts\n"
+                             "#EXT-X-SEGMENT-CHECK:LENGTH=x,MD5=short\nb.ts\nc.ts\n";
     const auto segments = parseM3U8Segments("http://h/s.m3u8", text.data(), text.size());
     ASSERT_EQ(segments.size(), 3u);
     EXPECT_EQ(segments[0].expectedLength, 1880u);
@@ -55,11 +55,13 @@ TEST(SegmentCache, EvictsPassedEntriesAndPrefetchesTheTwoNewest) {
     SegmentCache& cache = service.sources().cache();
     const std::string playlist = "http://127.0.0.1:1/live/s.m3u8";
     auto settled = [&](const std::vector<std::string>& names) {
-        return waitUntil([&] {
-            for (const auto& s : listed(names))
-                if (cache.stateOf(s.url) == CacheEntry::Downloading) return false;
-            return true;
-        }, std::chrono::seconds(10));
+        return waitUntil(
+            [&] {
+                for (const auto& s : listed(names))
+                    if (cache.stateOf(s.url) == CacheEntry::Downloading) return false;
+                return true;
+            },
+            std::chrono::seconds(10));
     };
     cache.update(playlist, listed({"a.ts", "b.ts", "c.ts"}));
     EXPECT_EQ(cache.stateOf(listed({"a.ts"})[0].url), CacheEntry::Listed);
@@ -75,7 +77,9 @@ TEST(SegmentCache, EvictsPassedEntriesAndPrefetchesTheTwoNewest) {
     // The player asks for an entry that is neither ready nor downloading:
     // aborted, answered directly.
     CacheEntry* entry = nullptr;
-    EXPECT_EQ(cache.acquireOrJoin(listed({"b.ts"})[0].url, [] {}, &entry), CacheLookup::Miss);
+    EXPECT_EQ(cache.acquireOrJoin(
+                  listed({"b.ts"})[0].url, [] {}, &entry),
+              CacheLookup::Miss);
     EXPECT_EQ(entry, nullptr);
     EXPECT_EQ(cache.stateOf(listed({"b.ts"})[0].url), CacheEntry::Aborted);
     cache.update(playlist, {});
@@ -107,7 +111,9 @@ TEST(SegmentCache, APlayerJoinsTheRunningDownloadInsteadOfStartingAnother) {
     }
     std::atomic<int> settled{0};
     CacheEntry* entry = nullptr;
-    EXPECT_EQ(cache.acquireOrJoin(segment, [&] { ++settled; }, &entry), CacheLookup::Joined);
+    EXPECT_EQ(cache.acquireOrJoin(
+                  segment, [&] { ++settled; }, &entry),
+              CacheLookup::Joined);
     cache.removeSource(playlist);
     EXPECT_EQ(cache.stateOf(segment), CacheEntry::Downloading);  // held by its download
     {
@@ -116,7 +122,9 @@ TEST(SegmentCache, APlayerJoinsTheRunningDownloadInsteadOfStartingAnother) {
         changed.notify_all();
     }
     ASSERT_TRUE(waitUntil([&] { return settled.load() == 1; }, std::chrono::seconds(10)));
-    ASSERT_EQ(cache.acquireOrJoin(segment, [] {}, &entry), CacheLookup::Hit);
+    ASSERT_EQ(cache.acquireOrJoin(
+                  segment, [] {}, &entry),
+              CacheLookup::Hit);
     EXPECT_EQ(std::string(entry->data.begin(), entry->data.end()), "late bytes");
     entry->release();
     EXPECT_EQ(cdn.requestCount(), 1u);

@@ -58,7 +58,7 @@ struct ProxiedSource {
 
 std::string segmentAnswer(const std::string& body) { return LoopbackHttpServer::reply("200 OK", "video/MP2T", body); }
 
-} // namespace
+}  // namespace
 
 TEST(ServerAnswers, HeadGetsTheHeaderOnly) {
     std::atomic<int> heads{0};
@@ -82,7 +82,8 @@ TEST(ServerAnswers, HeadGetsTheHeaderOnly) {
 TEST(ServerAnswers, ARequestEndingInBareLineFeedsIsAnswered) {
     LoopbackHttpServer upstream([](const StandInRequest&) { return segmentAnswer("bytes"); });
     ProxiedSource source(upstream);
-    const LocalAnswer answer = parseLocalAnswer(exchangeLocal(source.port(), source.request("GET", "/live/a.ts", "\n")));
+    const LocalAnswer answer =
+        parseLocalAnswer(exchangeLocal(source.port(), source.request("GET", "/live/a.ts", "\n")));
     EXPECT_EQ(answer.status, "200");
     EXPECT_EQ(answer.body, "bytes");
 }
@@ -112,7 +113,8 @@ TEST(ServerAnswers, RefusesControlBytesAndNormalisesThePath) {
         {"GET " + source.hostPrefix + "/live/x/../%2e/b.ts HTTP/1.1\r\n", "200"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(parseLocalAnswer(exchangeLocal(source.port(), c.requestLine + host)).status, c.status) << c.requestLine;
+        EXPECT_EQ(parseLocalAnswer(exchangeLocal(source.port(), c.requestLine + host)).status, c.status)
+            << c.requestLine;
     std::lock_guard lock(mutex);
     EXPECT_EQ(seen, std::vector<std::string>{"/live/b.ts"});
     EXPECT_EQ(other.requestCount(), 0u);
@@ -122,7 +124,9 @@ TEST(ServerAnswers, FollowsRedirectsOnlyWithinTheMappedSources) {
     LoopbackHttpServer elsewhere([](const StandInRequest&) { return segmentAnswer("foreign bytes"); });
     std::string proxyOrigin;
     LoopbackHttpServer upstream([&](const StandInRequest& request) {
-        auto redirect = [](const std::string& to) { return "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n"; };
+        auto redirect = [](const std::string& to) {
+            return "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n";
+        };
         if (request.path == "/live/away.ts") return redirect(elsewhere.origin() + "/live/away.ts");
         if (request.path == "/live/self.ts") return redirect(proxyOrigin + request.target);
         if (request.path == "/live/relative.ts") return redirect("real.ts");

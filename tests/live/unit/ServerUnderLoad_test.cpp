@@ -48,11 +48,12 @@ void cacheSegment(LiveService& service, const LoopbackHttpServer& upstream, cons
     ASSERT_TRUE(waitUntil([&] { return cache.stateOf(url) == CacheEntry::Ready; }, 10s));
 }
 
-} // namespace
+}  // namespace
 
 TEST(ServerUnderLoad, SlowPlayersDoNotShutOutTheOthers) {
     const std::string bytes(64 * 1024, 's');
-    LoopbackHttpServer upstream([&](const StandInRequest&) { return LoopbackHttpServer::reply("200 OK", "video/MP2T", bytes); });
+    LoopbackHttpServer upstream(
+        [&](const StandInRequest&) { return LoopbackHttpServer::reply("200 OK", "video/MP2T", bytes); });
     std::string local;
     LiveService& service = serviceFor(upstream, 2, local);
     cacheSegment(service, upstream, "/live/a.ts");
@@ -82,7 +83,8 @@ TEST(ServerUnderLoad, SlowPlayersDoNotShutOutTheOthers) {
 
 TEST(ServerUnderLoad, AnswersTwoHundredPlayersAtOnce) {
     const std::string bytes(32 * 1024, 'c');
-    LoopbackHttpServer upstream([&](const StandInRequest&) { return LoopbackHttpServer::reply("200 OK", "video/MP2T", bytes); });
+    LoopbackHttpServer upstream(
+        [&](const StandInRequest&) { return LoopbackHttpServer::reply("200 OK", "video/MP2T", bytes); });
     std::string local;
     LiveService& service = serviceFor(upstream, 10, local);
     cacheSegment(service, upstream, "/live/a.ts");
@@ -100,7 +102,8 @@ TEST(ServerUnderLoad, AnswersTwoHundredPlayersAtOnce) {
 }
 
 TEST(ServerUnderLoad, ARestartKeepsItsPortWhileOldConnectionsLinger) {
-    LoopbackHttpServer upstream([](const StandInRequest&) { return LoopbackHttpServer::reply("200 OK", "video/MP2T", "x"); });
+    LoopbackHttpServer upstream(
+        [](const StandInRequest&) { return LoopbackHttpServer::reply("200 OK", "video/MP2T", "x"); });
     std::string local;
     LiveService& first = serviceFor(upstream, 10, local);
     const uint16_t port = first.serverPort();
@@ -108,11 +111,13 @@ TEST(ServerUnderLoad, ARestartKeepsItsPortWhileOldConnectionsLinger) {
     // TIME_WAIT on the port.
     EXPECT_EQ(fetchLocal(local).body, "x");
     first.release();
-    ASSERT_TRUE(waitUntil([&] {
-        const int socket = connectLocal(port);
-        if (socket >= 0) ::close(socket);
-        return socket < 0;
-    }, 10s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const int socket = connectLocal(port);
+            if (socket >= 0) ::close(socket);
+            return socket < 0;
+        },
+        10s));
     LiveSettings settings = standInSettings("http://127.0.0.1:1", "http://127.0.0.1:1");
     settings.firstPort = port;
     LiveService& second = LiveService::create(settings);

@@ -14,11 +14,9 @@ namespace {
 constexpr char kAllParams[] =
     R"({"report_interval":7,"download_timeout":8,"connect_timeout":2,"min_peer_num":4,"get_index_interval":1,"uuid":"id&x=1"})";
 
-std::map<std::string, std::string> queryOf(const std::string& url) {
-    return parseQuery(url.substr(url.find('?') + 1));
-}
+std::map<std::string, std::string> queryOf(const std::string& url) { return parseQuery(url.substr(url.find('?') + 1)); }
 
-} // namespace
+}  // namespace
 
 TEST(TrackerSigning, OurSignaturesPassAndAChangedOneFails) {
     TrackerStandIn tracker(kStandInTrackerKey, kStandInCustomerCode, kAllParams);
@@ -110,8 +108,8 @@ TEST(TrackerClient, MergesPeerListsAndEncodesTheReport) {
     ASSERT_EQ(service.peers().peerIds(), "a,b");
     {
         std::lock_guard lock(service.peers().mutex);
-        service.peers().peers.front()->state = PeerInfo::Idle;   // a: listed and in use, kept
-        service.peers().peers.back()->state = PeerInfo::Dead;    // b: replaced by the new record
+        service.peers().peers.front()->state = PeerInfo::Idle;  // a: listed and in use, kept
+        service.peers().peers.back()->state = PeerInfo::Dead;   // b: replaced by the new record
     }
     tracker.setPeers({{"b", "127.0.0.1", "4003"}, {"a", "127.0.0.1", "4009"}, {"c&UsingPeers=x", "127.0.0.1", "4004"}});
     ASSERT_EQ(queryPeers(service), 0);

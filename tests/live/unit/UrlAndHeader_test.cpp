@@ -42,7 +42,8 @@ TEST(UrlHelpers, EncodeEveryByteButLettersAndDigits) {
 }
 
 TEST(HttpHeader, ParsesRequestsAndResponses) {
-    const std::string request = "GET /host/live/a.m3u8 HTTP/1.1\r\nHost: 127.0.0.1:2016\r\nX: 1\r\nX: 2\r\nno colon\r\n";
+    const std::string request =
+        "GET /host/live/a.m3u8 HTTP/1.1\r\nHost: 127.0.0.1:2016\r\nX: 1\r\nX: 2\r\nno colon\r\n";
     HttpHeaderMap map;
     parseHttpHeader(map, request.data(), request.size());
     EXPECT_EQ(map["httpMethod"], "GET");

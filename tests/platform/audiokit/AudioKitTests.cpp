@@ -12,15 +12,12 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/audio/TestSounds.h"
 
-namespace
-{
+namespace {
 constexpr int kRate = 48000;
 
-class AudioKitTest : public ::testing::Test
-{
+class AudioKitTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FMOD::SetOfflineRendering(true);
         m_Folder = testsounds::TemporaryFolder("audiokit");
         ASSERT_FALSE(m_Folder.empty());
@@ -29,36 +26,30 @@ protected:
         ASSERT_EQ(m_System->setDSPBufferSize(256, 4), FMOD_OK);
     }
 
-    void TearDown() override
-    {
-        if (m_System != nullptr)
-            m_System->release();
+    void TearDown() override {
+        if (m_System != nullptr) m_System->release();
         FMOD::SetOfflineRendering(false);
         FMOD::SetDeviceProfile(FMOD::DeviceProfile());
     }
 
-    void Init(int channels = 32, int software = 32)
-    {
+    void Init(int channels = 32, int software = 32) {
         ASSERT_EQ(m_System->setSoftwareChannels(software), FMOD_OK);
         ASSERT_EQ(m_System->init(channels, 0, nullptr), FMOD_OK);
     }
 
-    std::string Wav(const char* name, const std::vector<float>& samples, int rate, int channels)
-    {
+    std::string Wav(const char* name, const std::vector<float>& samples, int rate, int channels) {
         const std::string path = m_Folder + "/" + name;
         EXPECT_TRUE(testsounds::WriteWav(path, samples, rate, channels));
         return path;
     }
 
-    FMOD::Sound* Open(const std::string& path, FMOD_MODE mode = FMOD_LOOP_OFF | FMOD_2D)
-    {
+    FMOD::Sound* Open(const std::string& path, FMOD_MODE mode = FMOD_LOOP_OFF | FMOD_2D) {
         FMOD::Sound* sound = nullptr;
         EXPECT_EQ(m_System->createSound(path.c_str(), mode, nullptr, &sound), FMOD_OK);
         return sound;
     }
 
-    std::vector<float> Render(unsigned int frames)
-    {
+    std::vector<float> Render(unsigned int frames) {
         std::vector<float> out(static_cast<size_t>(frames) * 2);
         EXPECT_EQ(m_System->renderOffline(out.data(), frames), FMOD_OK);
         return out;
@@ -69,15 +60,12 @@ protected:
 };
 
 int g_EndCallbacks = 0;
-FMOD_RESULT CountEnds(FMOD::Channel*, FMOD_CHANNEL_CALLBACKTYPE type, void*, void*)
-{
-    if (type == FMOD_CHANNEL_CALLBACKTYPE_END)
-        ++g_EndCallbacks;
+FMOD_RESULT CountEnds(FMOD::Channel*, FMOD_CHANNEL_CALLBACKTYPE type, void*, void*) {
+    if (type == FMOD_CHANNEL_CALLBACKTYPE_END) ++g_EndCallbacks;
     return FMOD_OK;
 }
 
-TEST_F(AudioKitTest, ToneThroughAChannelLandsSampleExactThenEndsOnUpdate)
-{
+TEST_F(AudioKitTest, ToneThroughAChannelLandsSampleExactThenEndsOnUpdate) {
     Init();
     const std::vector<float> tone = testsounds::Sine(440.0, kRate, 1, 4800);
     FMOD::Sound* sound = Open(Wav("tone.wav", tone, kRate, 1));
@@ -87,13 +75,11 @@ TEST_F(AudioKitTest, ToneThroughAChannelLandsSampleExactThenEndsOnUpdate)
     ASSERT_EQ(channel->setCallback(&CountEnds), FMOD_OK);
 
     const std::vector<float> out = Render(6000);
-    for (size_t i = 0; i < tone.size(); ++i)
-    {
+    for (size_t i = 0; i < tone.size(); ++i) {
         ASSERT_EQ(out[2 * i], tone[i]) << "left, frame " << i;
         ASSERT_EQ(out[2 * i + 1], tone[i]) << "right, frame " << i;
     }
-    for (size_t i = tone.size() * 2; i < out.size(); ++i)
-        ASSERT_EQ(out[i], 0.0f);
+    for (size_t i = tone.size() * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f);
 
     bool playing = true;
     EXPECT_EQ(channel->isPlaying(&playing), FMOD_OK);
@@ -106,21 +92,18 @@ TEST_F(AudioKitTest, ToneThroughAChannelLandsSampleExactThenEndsOnUpdate)
     EXPECT_EQ(g_EndCallbacks, 1);
 }
 
-TEST_F(AudioKitTest, DSPClockDelaysStartAndEndOnTheExactSample)
-{
+TEST_F(AudioKitTest, DSPClockDelaysStartAndEndOnTheExactSample) {
     Init();
     const std::vector<float> ramp = testsounds::Ramp(1, 2000);
     FMOD::Sound* sound = Open(Wav("ramp.wav", ramp, kRate, 1));
-    struct Case
-    {
+    struct Case {
         uint64_t start;
         uint64_t end;  // 0: none
     };
     // Inside a block, on a block boundary, in a later block, and an end
     // before the sound runs out; the DSP clock runs on across cases.
     const Case cases[] = {{37, 0}, {512, 0}, {1000 + 3 * 256 + 255, 0}, {300, 300 + 777}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         unsigned int hi = 0, lo = 0;
         ASSERT_EQ(m_System->getDSPClock(&hi, &lo), FMOD_OK);
         const uint64_t now = (static_cast<uint64_t>(hi) << 32) | lo;
@@ -130,8 +113,7 @@ TEST_F(AudioKitTest, DSPClockDelaysStartAndEndOnTheExactSample)
         ASSERT_EQ(channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, static_cast<unsigned>(start >> 32),
                                     static_cast<unsigned>(start)),
                   FMOD_OK);
-        if (c.end != 0)
-        {
+        if (c.end != 0) {
             const uint64_t end = now + c.end;
             ASSERT_EQ(channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_END, static_cast<unsigned>(end >> 32),
                                         static_cast<unsigned>(end)),
@@ -140,8 +122,7 @@ TEST_F(AudioKitTest, DSPClockDelaysStartAndEndOnTheExactSample)
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
         const std::vector<float> out = Render(4096);
         const size_t heard = c.end != 0 ? c.end - c.start : ramp.size();
-        for (size_t i = 0; i < 4096; ++i)
-        {
+        for (size_t i = 0; i < 4096; ++i) {
             const float expected = i >= c.start && i < c.start + heard ? ramp[i - c.start] : 0.0f;
             ASSERT_EQ(out[2 * i], expected) << "case start " << c.start << ", frame " << i;
         }
@@ -149,8 +130,7 @@ TEST_F(AudioKitTest, DSPClockDelaysStartAndEndOnTheExactSample)
     }
 }
 
-TEST_F(AudioKitTest, PausedChannelKeepsItsPlace)
-{
+TEST_F(AudioKitTest, PausedChannelKeepsItsPlace) {
     Init();
     const std::vector<float> ramp = testsounds::Ramp(1, 1000);
     FMOD::Sound* sound = Open(Wav("ramp.wav", ramp, kRate, 1));
@@ -159,23 +139,20 @@ TEST_F(AudioKitTest, PausedChannelKeepsItsPlace)
     Render(100);
     ASSERT_EQ(channel->setPaused(true), FMOD_OK);
     const std::vector<float> silent = Render(300);
-    for (float value : silent)
-        ASSERT_EQ(value, 0.0f);
+    for (float value : silent) ASSERT_EQ(value, 0.0f);
     ASSERT_EQ(channel->setPaused(false), FMOD_OK);
     const std::vector<float> out = Render(10);
     EXPECT_EQ(out[0], ramp[100]);
 }
 
-TEST_F(AudioKitTest, NonBlockingOpenMovesThroughItsOpenStates)
-{
+TEST_F(AudioKitTest, NonBlockingOpenMovesThroughItsOpenStates) {
     Init();
     const std::string path = Wav("long.wav", testsounds::Sine(440.0, kRate, 2, kRate), kRate, 2);
     FMOD::Sound* sound = nullptr;
     ASSERT_EQ(m_System->createSound(path.c_str(), FMOD_NONBLOCKING | FMOD_LOOP_OFF, nullptr, &sound), FMOD_OK);
     FMOD_OPENSTATE state = FMOD_OPENSTATE_ERROR;
     ASSERT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), FMOD_OK);
-    if (state == FMOD_OPENSTATE_LOADING)
-    {
+    if (state == FMOD_OPENSTATE_LOADING) {
         FMOD::Channel* early = nullptr;
         EXPECT_EQ(m_System->playSound(FMOD_CHANNEL_FREE, sound, true, &early), FMOD_ERR_NOTREADY);
     }
@@ -200,19 +177,17 @@ TEST_F(AudioKitTest, NonBlockingOpenMovesThroughItsOpenStates)
     EXPECT_EQ(missing->release(), FMOD_OK);
 }
 
-TEST_F(AudioKitTest, CompressedSoundsDecode)
-{
+TEST_F(AudioKitTest, CompressedSoundsDecode) {
     Init();
-    struct Case
-    {
+    struct Case {
         const char* file;
         const char* codec;
     };
-    for (const Case& c : {Case{"tone.ogg", "libvorbis"}, Case{"tone.mp3", "libmp3lame"}})
-    {
+    for (const Case& c : {Case{"tone.ogg", "libvorbis"}, Case{"tone.mp3", "libmp3lame"}}) {
         const std::string path = m_Folder + "/" + c.file;
         const std::string command = std::string("ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=0.5 "
-                                                "-ac 1 -ar 44100 -c:a ") + c.codec + " " + path;
+                                                "-ac 1 -ar 44100 -c:a ") +
+                                    c.codec + " " + path;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         FMOD::Sound* sound = nullptr;
         ASSERT_EQ(m_System->createSound(path.c_str(), FMOD_DEFAULT, nullptr, &sound), FMOD_OK) << c.file;
@@ -227,8 +202,7 @@ TEST_F(AudioKitTest, CompressedSoundsDecode)
         ASSERT_EQ(m_System->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
         const std::vector<float> out = Render(4800);
         double energy = 0.0;
-        for (size_t i = 2400; i < out.size(); i += 2)
-            energy += out[i] * out[i];
+        for (size_t i = 2400; i < out.size(); i += 2) energy += out[i] * out[i];
         // ffmpeg's sine has an amplitude of 1/8: a mean square near 0.0078.
         EXPECT_GT(energy / 1200.0, 0.004) << c.file << " plays";
         sound->release();
@@ -236,8 +210,7 @@ TEST_F(AudioKitTest, CompressedSoundsDecode)
     }
 }
 
-TEST_F(AudioKitTest, OpeningBadDataGivesItsResult)
-{
+TEST_F(AudioKitTest, OpeningBadDataGivesItsResult) {
     Init();
     FMOD::Sound* sound = nullptr;
     EXPECT_EQ(m_System->createSound((m_Folder + "/none.wav").c_str(), FMOD_DEFAULT, nullptr, &sound),
@@ -245,8 +218,7 @@ TEST_F(AudioKitTest, OpeningBadDataGivesItsResult)
     EXPECT_EQ(sound, nullptr);
 
     std::vector<uint8_t> bytes = testsounds::WavBytes(testsounds::Ramp(1, 100), kRate, 1);
-    struct Case
-    {
+    struct Case {
         const char* what;
         std::vector<uint8_t> data;
     };
@@ -255,8 +227,7 @@ TEST_F(AudioKitTest, OpeningBadDataGivesItsResult)
     std::vector<uint8_t> hugeCount = bytes;
     hugeCount[40] = hugeCount[41] = hugeCount[42] = 0xFF;  // data chunk size far past the end
     hugeCount[43] = 0x7F;
-    for (const Case& c : {Case{"garbage", garbage}, Case{"truncated header", truncated}})
-    {
+    for (const Case& c : {Case{"garbage", garbage}, Case{"truncated header", truncated}}) {
         FMOD_CREATESOUNDEXINFO info{};
         info.cbsize = sizeof(info);
         info.length = static_cast<unsigned>(c.data.size());
@@ -277,8 +248,7 @@ TEST_F(AudioKitTest, OpeningBadDataGivesItsResult)
     EXPECT_EQ(length, 100u);
 }
 
-TEST_F(AudioKitTest, ChannelGroupVolumesAndMutesMultiplyDownTheTree)
-{
+TEST_F(AudioKitTest, ChannelGroupVolumesAndMutesMultiplyDownTheTree) {
     Init();
     const std::vector<float> ramp = testsounds::Ramp(1, 512);
     FMOD::Sound* sound = Open(Wav("ramp.wav", ramp, kRate, 1));
@@ -294,19 +264,19 @@ TEST_F(AudioKitTest, ChannelGroupVolumesAndMutesMultiplyDownTheTree)
     EXPECT_EQ(parent, outer);
     EXPECT_EQ(inner->addGroup(outer), FMOD_ERR_INVALID_PARAM) << "a group cannot hold its ancestor";
 
-    struct Case
-    {
+    struct Case {
         float master, outer, inner, channel;
         bool muteOuter, muteInner;
         float expected;
     };
     const Case cases[] = {
-        {1, 1, 1, 1, false, false, 1},        {1, 0.5f, 0.5f, 1, false, false, 0.25f},
-        {0.5f, 0.5f, 0.5f, 0.5f, false, false, 0.0625f}, {1, 1, 1, 1, true, false, 0},
+        {1, 1, 1, 1, false, false, 1},
+        {1, 0.5f, 0.5f, 1, false, false, 0.25f},
+        {0.5f, 0.5f, 0.5f, 0.5f, false, false, 0.0625f},
+        {1, 1, 1, 1, true, false, 0},
         {1, 1, 1, 1, false, true, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         master->setVolume(c.master);
         outer->setVolume(c.outer);
         inner->setVolume(c.inner);
@@ -318,25 +288,23 @@ TEST_F(AudioKitTest, ChannelGroupVolumesAndMutesMultiplyDownTheTree)
         ASSERT_EQ(channel->setVolume(c.channel), FMOD_OK);
         ASSERT_EQ(channel->setPaused(false), FMOD_OK);
         const std::vector<float> out = Render(512);
-        for (size_t i = 0; i < ramp.size(); i += 37)
-            ASSERT_FLOAT_EQ(out[2 * i], ramp[i] * c.expected) << "frame " << i;
+        for (size_t i = 0; i < ramp.size(); i += 37) ASSERT_FLOAT_EQ(out[2 * i], ramp[i] * c.expected) << "frame " << i;
         m_System->update();
     }
 }
 
-TEST_F(AudioKitTest, ResampledSoundPlaysForItsDurationAtTheOutputRate)
-{
+TEST_F(AudioKitTest, ResampledSoundPlaysForItsDurationAtTheOutputRate) {
     Init();
     const int sourceRate = 44100;
-    FMOD::Sound* sound = Open(Wav("tone44.wav", testsounds::Sine(1000.0, sourceRate, 1, sourceRate / 10), sourceRate, 1));
+    FMOD::Sound* sound =
+        Open(Wav("tone44.wav", testsounds::Sine(1000.0, sourceRate, 1, sourceRate / 10), sourceRate, 1));
     FMOD::Channel* channel = nullptr;
     ASSERT_EQ(m_System->playSound(FMOD_CHANNEL_FREE, sound, false, &channel), FMOD_OK);
     const std::vector<float> out = Render(kRate / 5);
     size_t last = 0;
     double energy = 0.0;
     for (size_t i = 0; i < out.size() / 2; ++i)
-        if (std::fabs(out[2 * i]) > 1e-4f)
-        {
+        if (std::fabs(out[2 * i]) > 1e-4f) {
             last = i;
             energy += out[2 * i] * out[2 * i];
         }
@@ -347,23 +315,20 @@ TEST_F(AudioKitTest, ResampledSoundPlaysForItsDurationAtTheOutputRate)
     // Counting zero crossings: 1000 Hz stays 1000 Hz.
     int crossings = 0;
     for (size_t i = 200; i < 4600; ++i)
-        if ((out[2 * i] < 0.0f) != (out[2 * i + 2] < 0.0f))
-            ++crossings;
+        if ((out[2 * i] < 0.0f) != (out[2 * i + 2] < 0.0f)) ++crossings;
     EXPECT_NEAR(crossings, 2 * 1000 * 4400 / kRate, 2);
 }
 
-TEST_F(AudioKitTest, AChannelAtAnotherFrequencyIsResampledAsItPlays)
-{
+TEST_F(AudioKitTest, AChannelAtAnotherFrequencyIsResampledAsItPlays) {
     Init();
     const std::vector<float> ramp = testsounds::Ramp(1, 4800);
     FMOD::Sound* sound = Open(Wav("ramp.wav", ramp, kRate, 1));
-    struct Case
-    {
+    struct Case {
         float frequency;
         double frames;  // how long it plays
     };
-    for (const Case& c : {Case{kRate / 2.0f, 9600.0}, Case{kRate * 2.0f, 2400.0}, Case{44100.0f, 4800.0 * kRate / 44100.0}})
-    {
+    for (const Case& c :
+         {Case{kRate / 2.0f, 9600.0}, Case{kRate * 2.0f, 2400.0}, Case{44100.0f, 4800.0 * kRate / 44100.0}}) {
         FMOD::Channel* channel = nullptr;
         ASSERT_EQ(m_System->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
         channel->setFrequency(c.frequency);
@@ -371,8 +336,7 @@ TEST_F(AudioKitTest, AChannelAtAnotherFrequencyIsResampledAsItPlays)
         const std::vector<float> out = Render(12000);
         size_t last = 0;
         for (size_t i = 0; i < out.size() / 2; ++i)
-            if (std::fabs(out[2 * i]) > 1e-3f)
-                last = i;
+            if (std::fabs(out[2 * i]) > 1e-3f) last = i;
         EXPECT_NEAR(static_cast<double>(last), c.frames, 64.0) << c.frequency;
         // A slow ramp read back at the middle of its time is near its middle.
         const size_t middle = static_cast<size_t>(c.frames / 2);
@@ -381,8 +345,7 @@ TEST_F(AudioKitTest, AChannelAtAnotherFrequencyIsResampledAsItPlays)
     }
 }
 
-TEST_F(AudioKitTest, OnlyTheSoftwareChannelCountIsMixedTheRestKeepTime)
-{
+TEST_F(AudioKitTest, OnlyTheSoftwareChannelCountIsMixedTheRestKeepTime) {
     Init(8, 1);
     const std::vector<float> ramp = testsounds::Ramp(1, 1000);
     FMOD::Sound* sound = Open(Wav("ramp.wav", ramp, kRate, 1));
@@ -405,32 +368,27 @@ TEST_F(AudioKitTest, OnlyTheSoftwareChannelCountIsMixedTheRestKeepTime)
     int played = 0;
     FMOD_RESULT last = FMOD_OK;
     for (FMOD::Channel*& channel : more)
-        if ((last = m_System->playSound(FMOD_CHANNEL_FREE, sound, true, &channel)) == FMOD_OK)
-            ++played;
+        if ((last = m_System->playSound(FMOD_CHANNEL_FREE, sound, true, &channel)) == FMOD_OK) ++played;
     EXPECT_EQ(played, 6);
     EXPECT_EQ(last, FMOD_ERR_CHANNEL_ALLOC);
 }
 
-struct DoubleState
-{
+struct DoubleState {
     std::atomic<int> calls{0};
     unsigned int length = 0;
 };
 
-FMOD_RESULT DoubleRead(FMOD_DSP_STATE* state, float* in, float* out, unsigned int length, int inchannels, int)
-{
+FMOD_RESULT DoubleRead(FMOD_DSP_STATE* state, float* in, float* out, unsigned int length, int inchannels, int) {
     void* user = nullptr;
     state->instance->getUserData(&user);
     DoubleState& record = *static_cast<DoubleState*>(user);
     ++record.calls;
     record.length = length;
-    for (unsigned int i = 0; i < length * static_cast<unsigned>(inchannels); ++i)
-        out[i] = 2.0f * in[i];
+    for (unsigned int i = 0; i < length * static_cast<unsigned>(inchannels); ++i) out[i] = 2.0f * in[i];
     return FMOD_OK;
 }
 
-TEST_F(AudioKitTest, ReadCallbackUnitsProcessTheBlocksAndCanBeBypassed)
-{
+TEST_F(AudioKitTest, ReadCallbackUnitsProcessTheBlocksAndCanBeBypassed) {
     Init();
     const std::vector<float> ramp = testsounds::Ramp(1, 256);
     FMOD::Sound* sound = Open(Wav("ramp.wav", ramp, kRate, 1), FMOD_LOOP_NORMAL);
@@ -469,22 +427,19 @@ TEST_F(AudioKitTest, ReadCallbackUnitsProcessTheBlocksAndCanBeBypassed)
 }
 
 float g_LastDistance = -1.0f;
-float HalfRolloff(FMOD::Channel*, float distance)
-{
+float HalfRolloff(FMOD::Channel*, float distance) {
     g_LastDistance = distance;
     return 0.5f;
 }
 
-TEST_F(AudioKitTest, ThreeDChannelsArePannedAndAttenuatedFromTheListener)
-{
+TEST_F(AudioKitTest, ThreeDChannelsArePannedAndAttenuatedFromTheListener) {
     Init();
     ASSERT_EQ(m_System->set3DRolloffCallback(&HalfRolloff), FMOD_OK);
     const std::vector<float> ramp = testsounds::Ramp(1, 512);
     FMOD::Sound* sound = Open(Wav("ramp.wav", ramp, kRate, 1), FMOD_3D | FMOD_LOOP_NORMAL);
     const FMOD_VECTOR listener{1, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
     ASSERT_EQ(m_System->set3DListenerAttributes(0, &listener, nullptr, &forward, &up), FMOD_OK);
-    struct Case
-    {
+    struct Case {
         FMOD_VECTOR position;
         float panLevel;
         float left, right;
@@ -496,8 +451,7 @@ TEST_F(AudioKitTest, ThreeDChannelsArePannedAndAttenuatedFromTheListener)
         {{4, 0, 0}, 0.0f, 1.0f, 1.0f},   // heard as 2D
         {{4, 0, 0}, 0.5f, 0.375f, 0.75f},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         FMOD::Channel* channel = nullptr;
         ASSERT_EQ(m_System->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
         channel->set3DAttributes(&c.position, nullptr);
@@ -512,44 +466,37 @@ TEST_F(AudioKitTest, ThreeDChannelsArePannedAndAttenuatedFromTheListener)
     EXPECT_FLOAT_EQ(g_LastDistance, 3.0f);
 }
 
-struct HookFile
-{
+struct HookFile {
     std::FILE* file;
 };
 std::map<std::string, int> g_HookCalls;
 
-FMOD_RESULT HookOpen(const char* name, int, unsigned int* size, void** handle, void**)
-{
+FMOD_RESULT HookOpen(const char* name, int, unsigned int* size, void** handle, void**) {
     ++g_HookCalls["open"];
     std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr)
-        return FMOD_ERR_FILE_NOTFOUND;
+    if (file == nullptr) return FMOD_ERR_FILE_NOTFOUND;
     std::fseek(file, 0, SEEK_END);
     *size = static_cast<unsigned>(std::ftell(file));
     *handle = new HookFile{file};
     return FMOD_OK;
 }
-FMOD_RESULT HookClose(void* handle, void*)
-{
+FMOD_RESULT HookClose(void* handle, void*) {
     ++g_HookCalls["close"];
     std::fclose(static_cast<HookFile*>(handle)->file);
     delete static_cast<HookFile*>(handle);
     return FMOD_OK;
 }
-FMOD_RESULT HookRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
-{
+FMOD_RESULT HookRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*) {
     ++g_HookCalls["read"];
     *read = static_cast<unsigned>(std::fread(buffer, 1, size, static_cast<HookFile*>(handle)->file));
     return *read < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
 }
-FMOD_RESULT HookSeek(void* handle, unsigned int position, void*)
-{
+FMOD_RESULT HookSeek(void* handle, unsigned int position, void*) {
     ++g_HookCalls["seek"];
     return std::fseek(static_cast<HookFile*>(handle)->file, position, SEEK_SET) == 0 ? FMOD_OK : FMOD_ERR_FILE_BAD;
 }
 
-TEST_F(AudioKitTest, FilesAreReadThroughTheHooksInsideALargerFile)
-{
+TEST_F(AudioKitTest, FilesAreReadThroughTheHooksInsideALargerFile) {
     ASSERT_EQ(m_System->setFileSystem(&HookOpen, &HookClose, &HookRead, &HookSeek, -1), FMOD_OK);
     Init();
     g_HookCalls.clear();
@@ -585,20 +532,17 @@ TEST_F(AudioKitTest, FilesAreReadThroughTheHooksInsideALargerFile)
 
 std::map<FMOD_MEMORY_TYPE, int> g_Allocations;
 std::atomic<int> g_Live{0};
-void* CountingAlloc(unsigned int size, FMOD_MEMORY_TYPE type, const char*)
-{
+void* CountingAlloc(unsigned int size, FMOD_MEMORY_TYPE type, const char*) {
     ++g_Allocations[type & 0xFFFF];
     ++g_Live;
     return std::malloc(size);
 }
-void CountingFree(void* ptr, FMOD_MEMORY_TYPE, const char*)
-{
+void CountingFree(void* ptr, FMOD_MEMORY_TYPE, const char*) {
     --g_Live;
     std::free(ptr);
 }
 
-TEST(AudioKitMemory, ObjectsAndBuffersGoThroughTheHooksAndAreGivenBack)
-{
+TEST(AudioKitMemory, ObjectsAndBuffersGoThroughTheHooksAndAreGivenBack) {
     FMOD::SetOfflineRendering(true);
     g_Allocations.clear();
     ASSERT_EQ(FMOD::Memory_Initialize(nullptr, 0, &CountingAlloc, nullptr, &CountingFree, FMOD_MEMORY_ALL), FMOD_OK);
@@ -622,18 +566,14 @@ TEST(AudioKitMemory, ObjectsAndBuffersGoThroughTheHooksAndAreGivenBack)
     EXPECT_EQ(g_Live.load(), 0);
 }
 
-TEST(AudioKitResults, TextsCoverTheCodesAndNothingBeyond)
-{
+TEST(AudioKitResults, TextsCoverTheCodesAndNothingBeyond) {
     EXPECT_STREQ(FMOD_ErrorString(0), "No errors.");
     EXPECT_STREQ(FMOD_ErrorString(37), "An invalid parameter was passed to this function. ");
-    for (int code : {96, 200, -1})
-        EXPECT_STREQ(FMOD_ErrorString(code), "Unknown error.") << code;
-    for (int code = 1; code < 96; ++code)
-        EXPECT_STRNE(FMOD_ErrorString(code), "Unknown error.") << code;
+    for (int code : {96, 200, -1}) EXPECT_STREQ(FMOD_ErrorString(code), "Unknown error.") << code;
+    for (int code = 1; code < 96; ++code) EXPECT_STRNE(FMOD_ErrorString(code), "Unknown error.") << code;
 }
 
-TEST(AudioKitOutput, WavWriterWritesWhatWasMixed)
-{
+TEST(AudioKitOutput, WavWriterWritesWhatWasMixed) {
     FMOD::SetOfflineRendering(true);
     const std::string folder = testsounds::TemporaryFolder("audiokitwav");
     const std::vector<float> ramp = testsounds::Ramp(1, 300);

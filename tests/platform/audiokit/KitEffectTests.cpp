@@ -10,15 +10,12 @@
 #include "tests/support/audio/SoundMeasures.h"
 #include "tests/support/audio/TestSounds.h"
 
-namespace
-{
+namespace {
 constexpr int kEffectRate = 48000;
 
-class KitEffectTest : public ::testing::Test
-{
+class KitEffectTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         FMOD::SetOfflineRendering(true);
         m_Folder = testsounds::TemporaryFolder("kiteffects");
         ASSERT_FALSE(m_Folder.empty());
@@ -29,15 +26,12 @@ protected:
         ASSERT_EQ(m_System->getMasterChannelGroup(&m_Master), FMOD_OK);
     }
 
-    void TearDown() override
-    {
-        if (m_System != nullptr)
-            m_System->release();
+    void TearDown() override {
+        if (m_System != nullptr) m_System->release();
         FMOD::SetOfflineRendering(false);
     }
 
-    FMOD::Channel* Play(const char* name, const std::vector<float>& samples, FMOD_MODE mode = FMOD_LOOP_OFF | FMOD_2D)
-    {
+    FMOD::Channel* Play(const char* name, const std::vector<float>& samples, FMOD_MODE mode = FMOD_LOOP_OFF | FMOD_2D) {
         const std::string path = m_Folder + "/" + name;
         EXPECT_TRUE(testsounds::WriteWav(path, samples, kEffectRate, 1));
         FMOD::Sound* sound = nullptr;
@@ -47,19 +41,16 @@ protected:
         return channel;
     }
 
-    FMOD::DSP* AddEffect(FMOD_DSP_TYPE type, std::vector<std::pair<int, float>> parameters)
-    {
+    FMOD::DSP* AddEffect(FMOD_DSP_TYPE type, std::vector<std::pair<int, float>> parameters) {
         FMOD::DSP* dsp = nullptr;
         EXPECT_EQ(m_System->createDSPByType(type, &dsp), FMOD_OK);
-        for (auto [index, value] : parameters)
-            EXPECT_EQ(dsp->setParameter(index, value), FMOD_OK);
+        for (auto [index, value] : parameters) EXPECT_EQ(dsp->setParameter(index, value), FMOD_OK);
         EXPECT_EQ(m_Master->addDSP(dsp, nullptr), FMOD_OK);
         return dsp;
     }
 
     // The left channel of frames rendered frames.
-    std::vector<double> RenderLeft(size_t frames)
-    {
+    std::vector<double> RenderLeft(size_t frames) {
         std::vector<float> out(frames * 2);
         EXPECT_EQ(m_System->renderOffline(out.data(), static_cast<unsigned>(frames)), FMOD_OK);
         return testsounds::Channel(out, 2, 0);
@@ -70,21 +61,18 @@ protected:
     std::string m_Folder;
 };
 
-TEST_F(KitEffectTest, LowAndHighPassHalfPowerPointsSitAtTheirCutOff)
-{
-    struct Case
-    {
+TEST_F(KitEffectTest, LowAndHighPassHalfPowerPointsSitAtTheirCutOff) {
+    struct Case {
         FMOD_DSP_TYPE type;
         float cutoff;
     };
-    const Case cases[] = {{FMOD_DSP_TYPE_LOWPASS, 500.0f},  {FMOD_DSP_TYPE_LOWPASS, 2000.0f},
-                          {FMOD_DSP_TYPE_LOWPASS, 9000.0f}, {FMOD_DSP_TYPE_HIGHPASS, 300.0f},
+    const Case cases[] = {{FMOD_DSP_TYPE_LOWPASS, 500.0f},   {FMOD_DSP_TYPE_LOWPASS, 2000.0f},
+                          {FMOD_DSP_TYPE_LOWPASS, 9000.0f},  {FMOD_DSP_TYPE_HIGHPASS, 300.0f},
                           {FMOD_DSP_TYPE_HIGHPASS, 2000.0f}, {FMOD_DSP_TYPE_HIGHPASS, 9000.0f}};
     const size_t frames = 4 * kEffectRate;
     const std::vector<float> noise = testsounds::WhiteNoise(frames, 7);
     const std::vector<double> input(noise.begin(), noise.end());
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         FMOD::DSP* dsp = AddEffect(c.type, {{0, c.cutoff}});
         Play("noise.wav", noise);
         const std::vector<double> output = RenderLeft(frames);
@@ -95,8 +83,7 @@ TEST_F(KitEffectTest, LowAndHighPassHalfPowerPointsSitAtTheirCutOff)
     }
 }
 
-TEST_F(KitEffectTest, BypassedOrOutOfRangeParametersBehave)
-{
+TEST_F(KitEffectTest, BypassedOrOutOfRangeParametersBehave) {
     FMOD::DSP* dsp = AddEffect(FMOD_DSP_TYPE_LOWPASS, {{0, 100000.0f}});
     float cutoff = 0.0f;
     ASSERT_EQ(dsp->getParameter(0, &cutoff, nullptr, 0), FMOD_OK);
@@ -121,8 +108,7 @@ TEST_F(KitEffectTest, BypassedOrOutOfRangeParametersBehave)
     EXPECT_EQ(m_System->createDSPByType(99, &unknown), FMOD_ERR_UNSUPPORTED);
 }
 
-TEST_F(KitEffectTest, EchoChorusAndDistortionShapeAnImpulseAsSet)
-{
+TEST_F(KitEffectTest, EchoChorusAndDistortionShapeAnImpulseAsSet) {
     std::vector<float> impulse(kEffectRate / 2, 0.0f);
     impulse[0] = 0.5f;
     {
@@ -138,8 +124,8 @@ TEST_F(KitEffectTest, EchoChorusAndDistortionShapeAnImpulseAsSet)
     }
     {
         // No depth and only the first tap: a plain 20 ms delay.
-        FMOD::DSP* chorus = AddEffect(FMOD_DSP_TYPE_CHORUS,
-                                      {{0, 0.0f}, {1, 1.0f}, {2, 0.0f}, {3, 0.0f}, {4, 20.0f}, {6, 0.0f}});
+        FMOD::DSP* chorus =
+            AddEffect(FMOD_DSP_TYPE_CHORUS, {{0, 0.0f}, {1, 1.0f}, {2, 0.0f}, {3, 0.0f}, {4, 20.0f}, {6, 0.0f}});
         Play("impulse.wav", impulse);
         const std::vector<double> out = RenderLeft(impulse.size());
         EXPECT_EQ(out[0], 0.0);
@@ -160,16 +146,13 @@ TEST_F(KitEffectTest, EchoChorusAndDistortionShapeAnImpulseAsSet)
     }
 }
 
-double Energy(const std::vector<double>& signal, size_t first, size_t count)
-{
+double Energy(const std::vector<double>& signal, size_t first, size_t count) {
     double sum = 0.0;
-    for (size_t i = first; i < first + count && i < signal.size(); ++i)
-        sum += signal[i] * signal[i];
+    for (size_t i = first; i < first + count && i < signal.size(); ++i) sum += signal[i] * signal[i];
     return sum;
 }
 
-TEST_F(KitEffectTest, ReverbTailDecaysSixtyDecibelsOverTheDecayTime)
-{
+TEST_F(KitEffectTest, ReverbTailDecaysSixtyDecibelsOverTheDecayTime) {
     // Dry off, room at full level, 0.5 s decay.
     AddEffect(FMOD_DSP_TYPE_SFXREVERB, {{0, -10000.0f}, {1, 0.0f}, {2, 0.5f}, {3, 0.0f}});
     std::vector<float> impulse(2 * kEffectRate, 0.0f);
@@ -184,12 +167,10 @@ TEST_F(KitEffectTest, ReverbTailDecaysSixtyDecibelsOverTheDecayTime)
     EXPECT_NEAR(drop, 60.0, 6.0);
 }
 
-TEST_F(KitEffectTest, DopplerShiftOfAMovingVoiceFollowsTheSpeedOfSound)
-{
+TEST_F(KitEffectTest, DopplerShiftOfAMovingVoiceFollowsTheSpeedOfSound) {
     // A 1 kHz voice 10 m ahead of the listener, moving along the line
     // between them: f' = f * (c + v_listener) / (c + v_voice), c = 340.
-    struct Case
-    {
+    struct Case {
         float voiceSpeed;     // away from the listener
         float listenerSpeed;  // towards the voice
         float level;
@@ -201,8 +182,7 @@ TEST_F(KitEffectTest, DopplerShiftOfAMovingVoiceFollowsTheSpeedOfSound)
                           {-34.0f, 0.0f, 0.5f, 1000.0 * 340.0 / 323.0},
                           {-34.0f, 0.0f, 0.0f, 1000.0}};
     const std::vector<float> tone = testsounds::Sine(1000.0, kEffectRate, 1, kEffectRate);
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         FMOD::Channel* channel = Play("tone.wav", tone, FMOD_LOOP_NORMAL | FMOD_3D);
         const FMOD_VECTOR position{0, 0, 10}, velocity{0, 0, c.voiceSpeed};
         const FMOD_VECTOR listener{0, 0, 0}, listenerVelocity{0, 0, c.listenerSpeed};
@@ -218,15 +198,12 @@ TEST_F(KitEffectTest, DopplerShiftOfAMovingVoiceFollowsTheSpeedOfSound)
     }
 }
 
-FMOD_RESULT WriteHalves(FMOD_DSP_STATE*, float*, float* out, unsigned int length, int, int outchannels)
-{
-    for (unsigned int i = 0; i < length * static_cast<unsigned>(outchannels); ++i)
-        out[i] = 0.5f;
+FMOD_RESULT WriteHalves(FMOD_DSP_STATE*, float*, float* out, unsigned int length, int, int outchannels) {
+    for (unsigned int i = 0; i < length * static_cast<unsigned>(outchannels); ++i) out[i] = 0.5f;
     return FMOD_OK;
 }
 
-TEST_F(KitEffectTest, AUnitPlayedAsAVoiceIsHeardUntilItIsReleased)
-{
+TEST_F(KitEffectTest, AUnitPlayedAsAVoiceIsHeardUntilItIsReleased) {
     FMOD_DSP_DESCRIPTION description{};
     description.read = &WriteHalves;
     int marker = 0;

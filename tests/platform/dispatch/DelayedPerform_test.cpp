@@ -19,7 +19,8 @@ TEST(DelayedPerform, CancellingByTargetOrBySelectorLeavesTheOthers) {
     int second = 0;
     std::vector<std::string> ran;
     auto request = [&](const void* target, const char* selector, const char* label, double delay) {
-        performSelectorAfterDelay(target, selector, [&ran, label] { ran.push_back(label); }, delay);
+        performSelectorAfterDelay(
+            target, selector, [&ran, label] { ran.push_back(label); }, delay);
     };
     request(&first, "refresh", "first.refresh", 1.0);
     request(&first, "refresh", "first.refresh again", 2.0);
@@ -48,7 +49,8 @@ TEST(DelayedPerform, ARequestCanCancelAndReArmItsOwnSelector) {
     std::vector<double> endedAt;
     auto refresh = [&] {
         cancelPreviousPerformRequestsWithTarget(&target, "endRefresh");
-        performSelectorAfterDelay(&target, "endRefresh", [&] { endedAt.push_back(clock.now() - start); }, 20.0);
+        performSelectorAfterDelay(
+            &target, "endRefresh", [&] { endedAt.push_back(clock.now() - start); }, 20.0);
     };
     refresh();
     clock.advance(15.0);
@@ -63,16 +65,19 @@ TEST(DelayedPerform, AWeaklyHeldTargetThatIsGoneIsNotCalled) {
     std::vector<std::string> calls;
     auto kept = std::make_shared<Screen>(Screen{&calls});
     auto gone = std::make_shared<Screen>(Screen{&calls});
-    performSelectorAfterDelay(kept, "endRefresh", [](Screen& s) { s.endRefresh(); }, 1.0);
-    performSelectorAfterDelay(gone, "endRefresh", [](Screen& s) { s.endRefresh(); }, 1.0);
+    performSelectorAfterDelay(
+        kept, "endRefresh", [](Screen& s) { s.endRefresh(); }, 1.0);
+    performSelectorAfterDelay(
+        gone, "endRefresh", [](Screen& s) { s.endRefresh(); }, 1.0);
     gone.reset();
     clock.advance(2.0);
     EXPECT_EQ(calls.size(), 1u);
 
-    performSelectorAfterDelay(kept, "endRefresh", [](Screen& s) { s.endRefresh(); }, 1.0);
+    performSelectorAfterDelay(
+        kept, "endRefresh", [](Screen& s) { s.endRefresh(); }, 1.0);
     cancelPreviousPerformRequestsWithTarget(kept);
     clock.advance(2.0);
     EXPECT_EQ(calls.size(), 1u);
 }
 
-} // namespace
+}  // namespace

@@ -99,4 +99,4 @@ TEST(DispatchSemaphore, ATimedWaitOnTheVirtualClockMeasuresRealTime) {
     EXPECT_EQ(dispatch_semaphore_wait(semaphore, inMilliseconds(10000)), 0);
 }
 
-} // namespace
+}  // namespace

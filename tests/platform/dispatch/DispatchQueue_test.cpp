@@ -11,9 +11,7 @@
 
 namespace {
 
-dispatch_queue_t globalQueue() {
-    return dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0);
-}
+dispatch_queue_t globalQueue() { return dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0); }
 
 TEST(DispatchQueue, WorkFromEightThreadsReachesTheMainQueueInPerThreadOrder) {
     constexpr int kThreads = 8;
@@ -122,8 +120,7 @@ TEST(DispatchQueue, BackgroundWorkHopsBackToTheMainThread) {
 }
 
 TEST(DispatchQueue, ThreadNamesAreCutToWhatLinuxKeeps) {
-    dispatch_queue_t queue =
-        dispatch_queue_create("velora.download.unzip.queue", DISPATCH_QUEUE_SERIAL);
+    dispatch_queue_t queue = dispatch_queue_create("velora.download.unzip.queue", DISPATCH_QUEUE_SERIAL);
     std::string name;
     dispatch_semaphore_t done = dispatch_semaphore_create(0);
     dispatch_async(queue, [&] {
@@ -154,11 +151,10 @@ TEST(DispatchQueue, OnceRunsOnceWhateverTheNumberOfThreads) {
     dispatch_once_t token;
     std::atomic<int> runs{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&] { dispatch_once(&token, [&] { ++runs; }); });
+    for (int t = 0; t < 8; ++t) threads.emplace_back([&] { dispatch_once(&token, [&] { ++runs; }); });
     for (auto& thread : threads) thread.join();
     dispatch_once(&token, [&] { ++runs; });
     EXPECT_EQ(runs.load(), 1);
 }
 
-} // namespace
+}  // namespace

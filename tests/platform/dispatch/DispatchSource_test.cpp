@@ -84,10 +84,8 @@ TEST(DispatchSource, CancellingMidwayStopsTheTitles) {
 TEST(DispatchSource, OnTheMainQueueASourceStartsOnlyWhenResumed) {
     VirtualClock clock;
     int fired = 0;
-    dispatch_source_t source =
-        dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, dispatch_get_main_queue());
-    dispatch_source_set_timer(source, dispatch_time(DISPATCH_TIME_NOW, 2 * NSEC_PER_SEC),
-                              DISPATCH_TIME_FOREVER, 0);
+    dispatch_source_t source = dispatch_source_create(DISPATCH_SOURCE_TYPE_TIMER, 0, 0, dispatch_get_main_queue());
+    dispatch_source_set_timer(source, dispatch_time(DISPATCH_TIME_NOW, 2 * NSEC_PER_SEC), DISPATCH_TIME_FOREVER, 0);
     dispatch_source_set_event_handler(source, [&] { ++fired; });
     clock.advance(5.0);
     EXPECT_EQ(fired, 0) << "still suspended";
@@ -103,4 +101,4 @@ TEST(DispatchSource, OnTheMainQueueASourceStartsOnlyWhenResumed) {
     EXPECT_NE(report.find("not suspended"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

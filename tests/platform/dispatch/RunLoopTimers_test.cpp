@@ -46,12 +46,8 @@ TEST(RunLoopTimers, EverySourceFiresInDueOrderThenSchedulingOrder) {
         double seconds;
     };
     const Scheduled table[] = {
-        {Kind::RepeatingTimer, "tick", 1.0},
-        {Kind::OneShotTimer, "once", 2.0},
-        {Kind::Perform, "perform", 0.5},
-        {Kind::AfterMain, "afterMain", 2.0},
-        {Kind::AfterGlobal, "afterGlobal", 1.5},
-        {Kind::MainAsync, "async", 0.0},
+        {Kind::RepeatingTimer, "tick", 1.0}, {Kind::OneShotTimer, "once", 2.0},       {Kind::Perform, "perform", 0.5},
+        {Kind::AfterMain, "afterMain", 2.0}, {Kind::AfterGlobal, "afterGlobal", 1.5}, {Kind::MainAsync, "async", 0.0},
         {Kind::Perform, "zero", 0.0},
     };
     std::vector<std::shared_ptr<NSTimer>> timers;
@@ -60,24 +56,19 @@ TEST(RunLoopTimers, EverySourceFiresInDueOrderThenSchedulingOrder) {
         switch (entry.kind) {
         case Kind::RepeatingTimer:
         case Kind::OneShotTimer:
-            timers.push_back(NSTimer::scheduledTimerWithTimeInterval(
-                entry.seconds, log(entry.name), entry.kind == Kind::RepeatingTimer));
+            timers.push_back(NSTimer::scheduledTimerWithTimeInterval(entry.seconds, log(entry.name),
+                                                                     entry.kind == Kind::RepeatingTimer));
             break;
-        case Kind::Perform:
-            performSelectorAfterDelay(&target, entry.name, log(entry.name), entry.seconds);
-            break;
+        case Kind::Perform: performSelectorAfterDelay(&target, entry.name, log(entry.name), entry.seconds); break;
         case Kind::AfterMain:
             dispatch_after(inSeconds(entry.seconds), dispatch_get_main_queue(), log(entry.name));
             break;
         case Kind::AfterGlobal:
             // Fires on a pool thread, reports back through the main queue.
-            dispatch_after(inSeconds(entry.seconds),
-                           dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
+            dispatch_after(inSeconds(entry.seconds), dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
                            [back = log(entry.name)] { dispatch_async(dispatch_get_main_queue(), back); });
             break;
-        case Kind::MainAsync:
-            dispatch_async(dispatch_get_main_queue(), log(entry.name));
-            break;
+        case Kind::MainAsync: dispatch_async(dispatch_get_main_queue(), log(entry.name)); break;
         }
     }
 
@@ -86,8 +77,8 @@ TEST(RunLoopTimers, EverySourceFiresInDueOrderThenSchedulingOrder) {
     // At 2.0 the repeating timer comes last: it was rescheduled at 1.0,
     // after the others were scheduled.
     const std::vector<std::string> expected = {
-        "zero@0.0", "async@0.0", "perform@0.5", "tick@1.0", "afterGlobal@1.5",
-        "once@2.0", "afterMain@2.0", "tick@2.0", "tick@3.0",
+        "zero@0.0", "async@0.0",     "perform@0.5", "tick@1.0", "afterGlobal@1.5",
+        "once@2.0", "afterMain@2.0", "tick@2.0",    "tick@3.0",
     };
     EXPECT_EQ(journal.entries, expected);
     EXPECT_TRUE(timers[0]->isValid());
@@ -123,7 +114,8 @@ TEST(RunLoopTimers, InvalidatingDuringAFiringStopsTheTimerAndItsNeighbours) {
         if (++ticks == 3) self.invalidate();
         if (neighbour) neighbour->invalidate();
     });
-    neighbour = NSTimer::scheduledTimerWithTimeInterval(1.0, [&] { ++neighbourFirings; }, true);
+    neighbour = NSTimer::scheduledTimerWithTimeInterval(
+        1.0, [&] { ++neighbourFirings; }, true);
 
     clock.advance(10.0);
 
@@ -149,7 +141,8 @@ TEST(RunLoopTimers, FireAndInvalidateFollowTheTimersLifecycle) {
     EXPECT_EQ(repeating->timeInterval(), 2.0);
 
     int oneShotTicks = 0;
-    auto oneShot = NSTimer::scheduledTimerWithTimeInterval(5.0, [&] { ++oneShotTicks; }, false);
+    auto oneShot = NSTimer::scheduledTimerWithTimeInterval(
+        5.0, [&] { ++oneShotTicks; }, false);
     oneShot->fire();
     EXPECT_FALSE(oneShot->isValid());
     EXPECT_EQ(oneShot->timeInterval(), 0.0);
@@ -166,7 +159,8 @@ TEST(RunLoopTimers, RunUntilDateAndStopEndTheRun) {
     VirtualClock clock;
     const NSTimeInterval start = clock.now();
     int ticks = 0;
-    auto timer = NSTimer::scheduledTimerWithTimeInterval(1.0, [&] { ++ticks; }, true);
+    auto timer = NSTimer::scheduledTimerWithTimeInterval(
+        1.0, [&] { ++ticks; }, true);
 
     NSRunLoop::mainRunLoop()->runUntilDate(start + 4.5);
     EXPECT_EQ(ticks, 4);
@@ -186,17 +180,19 @@ TEST(RunLoopTimers, RealClockRunSleepsUntilTheNextTimerOrAWakeUp) {
     NSRunLoop* loop = NSRunLoop::currentRunLoop();
     ASSERT_EQ(loop, NSRunLoop::mainRunLoop());
     bool fired = false;
-    auto timer = NSTimer::scheduledTimerWithTimeInterval(0.01, [&] {
-        fired = true;
-        // Work from another thread wakes the sleeping loop, which then stops.
-        dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0), [] {
-            dispatch_async(dispatch_get_main_queue(), [] { NSRunLoop::mainRunLoop()->stop(); });
-        });
-    }, false);
+    auto timer = NSTimer::scheduledTimerWithTimeInterval(
+        0.01,
+        [&] {
+            fired = true;
+            // Work from another thread wakes the sleeping loop, which then stops.
+            dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0),
+                           [] { dispatch_async(dispatch_get_main_queue(), [] { NSRunLoop::mainRunLoop()->stop(); }); });
+        },
+        false);
     const NSTimeInterval bound = DispatchClock::now() + 10.0;
     loop->runUntilDate(bound);
     EXPECT_TRUE(fired);
     EXPECT_LT(DispatchClock::now(), bound) << "the run ended by stop(), not by its bound";
 }
 
-} // namespace
+}  // namespace

@@ -19,9 +19,8 @@ TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(writeFileAtomically(dir / "file", "first"));
     ASSERT_TRUE(writeFileAtomically(dir / "file", "second, longer"));
     EXPECT_EQ(readFile(dir / "file"), "second, longer");
-    EXPECT_EQ(NSFileManager::defaultManager()->contentsOfDirectoryAtPath(dir.path()),
-              std::vector<std::string>{"file"});
-    struct stat info{};
+    EXPECT_EQ(NSFileManager::defaultManager()->contentsOfDirectoryAtPath(dir.path()), std::vector<std::string>{"file"});
+    struct stat info {};
     ASSERT_EQ(::stat((dir / "file").c_str(), &info), 0);
     EXPECT_NE(info.st_mode & 0044, 0u) << "readable like any file the application writes";
 }
@@ -33,8 +32,8 @@ TEST(AtomicFile, InterruptedWriteLeavesTheOldFileWhole) {
     std::string seenContent;
     setAtomicWriteHookForTesting([&](const std::string& temporary) {
         seenTemporary = temporary;
-        seenContent = readFile(temporary); // the new content is fully written by now
-        return false;                          // and then the write is cut off
+        seenContent = readFile(temporary);  // the new content is fully written by now
+        return false;                       // and then the write is cut off
     });
     std::string error;
     bool written = writeFileAtomically(dir / "recommend.plist", "the new content", &error);
@@ -53,8 +52,8 @@ TEST(AtomicFile, UnwritablePlacesAreErrors) {
     std::string error;
     EXPECT_FALSE(writeFileAtomically(dir / "no-such-folder/file", "x", &error));
     EXPECT_FALSE(error.empty());
-    ASSERT_TRUE(NSFileManager::defaultManager()->createDirectoryAtPathWithIntermediateDirectories(
-        dir / "folder", false));
+    ASSERT_TRUE(
+        NSFileManager::defaultManager()->createDirectoryAtPathWithIntermediateDirectories(dir / "folder", false));
     EXPECT_FALSE(writeFileAtomically(dir / "folder", "x"));
     EXPECT_TRUE(NSFileManager::defaultManager()->fileExistsAtPath(dir / "folder"));
     EXPECT_FALSE(writeFileInPlace(dir / "no-such-folder/file", "x"));
@@ -80,7 +79,7 @@ void ageByAnHour(const std::string& path) {
     ::utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0);
 }
 
-} // namespace
+}  // namespace
 
 TEST(AtomicFile, ASuccessfulWriteSweepsTheTemporariesOfKilledWritesFromItsFolder) {
     TemporaryFolder dir;

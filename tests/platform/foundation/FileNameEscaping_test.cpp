@@ -11,7 +11,9 @@ TEST(FileNameEscaping, SeparatorsPercentAndControlsBecomeEscapes) {
         {"推荐 list.v2", "", "推荐 list.v2"},
         {"../../x", "", "..%2F..%2Fx"},
         {"a\\b%c", "", "a%5Cb%25c"},
-        {"tab\there\x7f" "\0"s, "", "tab%09here%7F%00"},
+        {"tab\there\x7f"
+         "\0"s,
+         "", "tab%09here%7F%00"},
         {"a.b", ".", "a%2Eb"},
         {"say \"hi\"", "\"", "say %22hi%22"},
     };

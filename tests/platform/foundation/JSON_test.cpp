@@ -21,8 +21,7 @@ TEST(JSON, NumbersAndNumericTextsStayApart) {
     // Written back, each keeps its kind.
     auto compact = NSJSONSerialization::dataWithJSONObject(*reply);
     ASSERT_TRUE(compact);
-    EXPECT_EQ(*compact,
-              R"({"code":200,"message":"ok","list":[{"code":"200","ratio":0.5,"ok":true,"none":null}]})");
+    EXPECT_EQ(*compact, R"({"code":200,"message":"ok","list":[{"code":"200","ratio":0.5,"ok":true,"none":null}]})");
     auto again = NSJSONSerialization::JSONObjectWithData(*compact);
     ASSERT_TRUE(again);
     EXPECT_TRUE((*again)["code"].isInteger());
@@ -43,13 +42,13 @@ TEST(JSON, PrettyPrinted) {
 }
 
 TEST(JSON, LargeAndUnicodeValues) {
-    auto doc = NSJSONSerialization::JSONObjectWithData(
-        R"(["提示", "\u63d0", 9223372036854775807, 18446744073709551615, -5])");
+    auto doc =
+        NSJSONSerialization::JSONObjectWithData(R"(["提示", "\u63d0", 9223372036854775807, 18446744073709551615, -5])");
     ASSERT_TRUE(doc);
     EXPECT_EQ((*doc)[0].text(), "提示");
     EXPECT_EQ((*doc)[1].text(), "提");
     EXPECT_EQ((*doc)[2].longLongValue(), 9223372036854775807LL);
-    EXPECT_TRUE((*doc)[3].isUnsignedInteger()); // beyond a signed 64-bit integer, still whole
+    EXPECT_TRUE((*doc)[3].isUnsignedInteger());  // beyond a signed 64-bit integer, still whole
     EXPECT_EQ((*doc)[3].unsignedLongLongValue(), 18446744073709551615ull);
     EXPECT_EQ(*NSJSONSerialization::dataWithJSONObject(Value::array({(*doc)[3]})), "[18446744073709551615]");
     EXPECT_EQ((*doc)[4].intValue(), -5);
@@ -57,19 +56,11 @@ TEST(JSON, LargeAndUnicodeValues) {
 
 TEST(JSON, MalformedDocumentsAreErrors) {
     const char* bad[] = {
-        "",
-        "{",
-        R"({"code": 200,})",
-        R"({"code": 200} trailing)",
-        R"({code: 200})",
-        "[1, 2",
-        "\"\xff\xfe\"",
-        "nul",
+        "", "{", R"({"code": 200,})", R"({"code": 200} trailing)", R"({code: 200})", "[1, 2", "\"\xff\xfe\"", "nul",
     };
     for (const char* text : bad) {
         std::string error;
-        EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(text, NSJSONReadingAllowFragments, &error))
-            << text;
+        EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(text, NSJSONReadingAllowFragments, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
     }
 }
@@ -79,8 +70,7 @@ TEST(JSON, RawNulAnywhereIsAnError) {
     // Each would otherwise read as the part before the NUL.
     for (const std::string& text : {"123\0"s, "[1]\0garbage"s, "{\"a\":1}\0{\"b\":"s, "[\"a\0b\"]"s, "\0"s}) {
         std::string error;
-        EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(text, NSJSONReadingAllowFragments, &error))
-            << text.size();
+        EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(text, NSJSONReadingAllowFragments, &error)) << text.size();
         EXPECT_FALSE(error.empty());
     }
     // An escaped NUL inside a text is JSON, and stays in the text.
@@ -98,8 +88,7 @@ TEST(JSON, FragmentsOnlyWhenAllowed) {
 TEST(JSON, HostileNestingIsRefusedNotACrash) {
     std::string deep(100000, '[');
     std::string error;
-    EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(deep + std::string(100000, ']'),
-                                                         NSJSONReadingNone, &error));
+    EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(deep + std::string(100000, ']'), NSJSONReadingNone, &error));
     EXPECT_NE(error.find("deep"), std::string::npos);
     std::string fine(100, '[');
     EXPECT_TRUE(NSJSONSerialization::JSONObjectWithData(fine + std::string(100, ']')));

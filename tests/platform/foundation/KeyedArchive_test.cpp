@@ -61,7 +61,7 @@ std::shared_ptr<TestRecord> record(std::string name, std::string code, long long
     return r;
 }
 
-} // namespace
+}  // namespace
 
 TEST(KeyedArchive, ValueTreeRoundTrip) {
     TemporaryFolder dir;
@@ -69,7 +69,7 @@ TEST(KeyedArchive, ValueTreeRoundTrip) {
                               {"isAreadyLoggin", true},
                               {"count", 3},
                               {"ratio", 0.25},
-                              {"photo", Value()}, // a null from a reply survives
+                              {"photo", Value()},  // a null from a reply survives
                               {"blob", Value::data(std::string_view("\x00\x01", 2))},
                               {"when", Value::date(1433147400.5)},
                               {"list", Value::array({1, "two", Value::array({})})}});
@@ -93,12 +93,12 @@ TEST(KeyedArchive, ObjectsArraysAndDictionariesOfObjects) {
     TemporaryFolder dir;
     auto a = record("first", "v1", 250);
     a->finished = true;
-    auto b = std::make_shared<TestRecord>(); // every field absent
+    auto b = std::make_shared<TestRecord>();  // every field absent
     std::vector<std::shared_ptr<TestRecord>> list{a, b};
     std::vector<std::pair<std::string, std::shared_ptr<TestRecord>>> byCode{{"v9", a}, {"v1", b}};
 
-    Value root = Value::dict({{"list", NSKeyedArchiver::encodeArray(list)},
-                              {"byCode", NSKeyedArchiver::encodeDictionary(byCode)}});
+    Value root = Value::dict(
+        {{"list", NSKeyedArchiver::encodeArray(list)}, {"byCode", NSKeyedArchiver::encodeDictionary(byCode)}});
     ASSERT_TRUE(NSKeyedArchiver::archiveRootObjectToFile(root, dir / "download"));
     Value back = NSKeyedUnarchiver::unarchiveObjectWithFile(dir / "download");
 
@@ -113,7 +113,7 @@ TEST(KeyedArchive, ObjectsArraysAndDictionariesOfObjects) {
 
     auto keyed = NSKeyedUnarchiver::decodeDictionaryOfClass<TestRecord>(back["byCode"]);
     ASSERT_EQ(keyed.size(), 2u);
-    EXPECT_EQ(keyed[0].first, "v9"); // in the order they were archived
+    EXPECT_EQ(keyed[0].first, "v9");  // in the order they were archived
     EXPECT_EQ(keyed[0].second->name, "first");
     EXPECT_EQ(keyed[1].first, "v1");
 }
@@ -163,7 +163,7 @@ TEST(KeyedArchive, CorruptOrTruncatedFilesReadAsNothingWithOneError) {
     Value tree = Value::dict({{"list", NSKeyedArchiver::encodeArray(std::vector{record("a", "1", 1)})}});
     std::string good = *NSKeyedArchiver::archivedDataWithRootObject(tree);
     std::string flipped = good;
-    for (std::size_t i = flipped.size() - 32; i < flipped.size(); ++i) flipped[i] = '\xff'; // trailer
+    for (std::size_t i = flipped.size() - 32; i < flipped.size(); ++i) flipped[i] = '\xff';  // trailer
     const std::pair<const char*, std::string> cases[] = {
         {"truncated", good.substr(0, good.size() - 10)},
         {"header only", good.substr(0, 8)},

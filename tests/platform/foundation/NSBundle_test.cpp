@@ -40,10 +40,8 @@ public:
         if (const char* v = std::getenv("VELORA_BUNDLE")) saved_ = v, had_ = true;
     }
     ~MainBundleGuard() {
-        if (had_)
-            ::setenv("VELORA_BUNDLE", saved_.c_str(), 1);
-        else
-            ::unsetenv("VELORA_BUNDLE");
+        if (had_) ::setenv("VELORA_BUNDLE", saved_.c_str(), 1);
+        else ::unsetenv("VELORA_BUNDLE");
         NSBundle::setMainBundlePath("");
     }
 
@@ -52,7 +50,7 @@ private:
     bool had_ = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST(NSBundle, FindsResources) {
     BundleFolder folder;
@@ -63,7 +61,7 @@ TEST(NSBundle, FindsResources) {
         const char* name;
         const char* type;
         const char* directory;
-        const char* expected; // relative to the bundle; empty for none
+        const char* expected;  // relative to the bundle; empty for none
     } cases[] = {
         {"recommend", "plist", "", "recommend.plist"},
         {"recommend", ".plist", "", "recommend.plist"},
@@ -118,7 +116,6 @@ TEST(NSBundle, MainBundleFromCallEnvironmentOrExecutableFolder) {
     std::string exe = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
     EXPECT_EQ(NSBundle::mainBundle()->bundlePath(), exe + "/bundle");
     // The build copies the application's bundle there.
-    EXPECT_FALSE(
-        NSBundle::mainBundle()->objectForInfoDictionaryKey("CFBundleShortVersionString").text().empty());
+    EXPECT_FALSE(NSBundle::mainBundle()->objectForInfoDictionaryKey("CFBundleShortVersionString").text().empty());
     EXPECT_FALSE(NSBundle::mainBundle()->objectForInfoDictionaryKey("VornHouseSqliteVersion").isNull());
 }

@@ -10,23 +10,22 @@ namespace {
 double fixedNow() { return 1425690302.25; }
 
 TEST(NSDate, SecondsSince1970RoundTrip) {
-  const NSDate d = NSDate::dateWithTimeIntervalSince1970(1425690302.5);
-  EXPECT_DOUBLE_EQ(d.timeIntervalSince1970(), 1425690302.5);
-  EXPECT_DOUBLE_EQ(d.dateByAddingTimeInterval(-0.5).timeIntervalSince1970(), 1425690302.0);
-  EXPECT_DOUBLE_EQ(d.timeIntervalSinceDate(NSDate::dateWithTimeIntervalSince1970(1425690300.0)), 2.5);
-  EXPECT_LT(NSDate(), d);
-  EXPECT_DOUBLE_EQ(NSDate().timeIntervalSince1970(), 0.0);
+    const NSDate d = NSDate::dateWithTimeIntervalSince1970(1425690302.5);
+    EXPECT_DOUBLE_EQ(d.timeIntervalSince1970(), 1425690302.5);
+    EXPECT_DOUBLE_EQ(d.dateByAddingTimeInterval(-0.5).timeIntervalSince1970(), 1425690302.0);
+    EXPECT_DOUBLE_EQ(d.timeIntervalSinceDate(NSDate::dateWithTimeIntervalSince1970(1425690300.0)), 2.5);
+    EXPECT_LT(NSDate(), d);
+    EXPECT_DOUBLE_EQ(NSDate().timeIntervalSince1970(), 0.0);
 }
 
 TEST(NSDate, NowComesFromTheClockSeam) {
-  NSDate::setClock(fixedNow);
-  EXPECT_DOUBLE_EQ(NSDate::date().timeIntervalSince1970(), 1425690302.25);
-  EXPECT_DOUBLE_EQ(NSDate::dateWithTimeIntervalSince1970(1425690312.25).timeIntervalSinceNow(), 10.0);
-  NSDate::setClock(nullptr);
+    NSDate::setClock(fixedNow);
+    EXPECT_DOUBLE_EQ(NSDate::date().timeIntervalSince1970(), 1425690302.25);
+    EXPECT_DOUBLE_EQ(NSDate::dateWithTimeIntervalSince1970(1425690312.25).timeIntervalSinceNow(), 10.0);
+    NSDate::setClock(nullptr);
 
-  const double system = std::chrono::duration<double>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
-  EXPECT_LT(std::fabs(NSDate::date().timeIntervalSince1970() - system), 60.0);
+    const double system = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_LT(std::fabs(NSDate::date().timeIntervalSince1970() - system), 60.0);
 }
 
 // 1990-06-15 10:00:00 in Shanghai, which kept summer time that year
@@ -34,21 +33,21 @@ TEST(NSDate, NowComesFromTheClockSeam) {
 constexpr double kBirth = 645411600.0;
 
 TEST(NSCalendar, WholeYearsAcrossABirthday) {
-  const auto years = [](double from, double to, std::string_view zone) {
-    return NSCalendar::yearsFromDateToDate(NSDate::dateWithTimeIntervalSince1970(from),
-                                           NSDate::dateWithTimeIntervalSince1970(to), zone);
-  };
-  EXPECT_EQ(years(kBirth, 1592186399.0, "Asia/Shanghai"), 29);  // 2020-06-15 09:59:59
-  EXPECT_EQ(years(kBirth, 1592186400.0, "Asia/Shanghai"), 30);  // 2020-06-15 10:00:00
-  EXPECT_EQ(years(kBirth, kBirth, "Asia/Shanghai"), 0);
-  EXPECT_EQ(years(1592186400.0, kBirth, "Asia/Shanghai"), -30);
-  // 2020-06-15 09:30 in Shanghai is 01:30 UTC: past the birthday's time in
-  // UTC, not yet in Shanghai, where the summer hour of 1990 counts.
-  EXPECT_EQ(years(kBirth, 1592184600.0, "UTC"), 30);
-  EXPECT_EQ(years(kBirth, 1592184600.0, "Asia/Shanghai"), 29);
-  EXPECT_EQ(years(kBirth, 1592186400.0, "Mars/Olympus"), std::nullopt);
-  EXPECT_EQ(years(kBirth, NAN, ""), std::nullopt);
-  EXPECT_TRUE(years(kBirth, 1592186400.0, "").has_value());  // the device's zone
+    const auto years = [](double from, double to, std::string_view zone) {
+        return NSCalendar::yearsFromDateToDate(NSDate::dateWithTimeIntervalSince1970(from),
+                                               NSDate::dateWithTimeIntervalSince1970(to), zone);
+    };
+    EXPECT_EQ(years(kBirth, 1592186399.0, "Asia/Shanghai"), 29);  // 2020-06-15 09:59:59
+    EXPECT_EQ(years(kBirth, 1592186400.0, "Asia/Shanghai"), 30);  // 2020-06-15 10:00:00
+    EXPECT_EQ(years(kBirth, kBirth, "Asia/Shanghai"), 0);
+    EXPECT_EQ(years(1592186400.0, kBirth, "Asia/Shanghai"), -30);
+    // 2020-06-15 09:30 in Shanghai is 01:30 UTC: past the birthday's time in
+    // UTC, not yet in Shanghai, where the summer hour of 1990 counts.
+    EXPECT_EQ(years(kBirth, 1592184600.0, "UTC"), 30);
+    EXPECT_EQ(years(kBirth, 1592184600.0, "Asia/Shanghai"), 29);
+    EXPECT_EQ(years(kBirth, 1592186400.0, "Mars/Olympus"), std::nullopt);
+    EXPECT_EQ(years(kBirth, NAN, ""), std::nullopt);
+    EXPECT_TRUE(years(kBirth, 1592186400.0, "").has_value());  // the device's zone
 }
 
 }  // namespace

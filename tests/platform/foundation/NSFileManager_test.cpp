@@ -104,10 +104,9 @@ TEST_F(NSFileManagerTest, ContentsAndSubpaths) {
     writeFile(dir / "c.txt", "");
     writeFile(dir / "a.txt", "");
     writeFile(dir / "b/inner/deep.txt", "");
-    ASSERT_EQ(::symlink(dir.path().c_str(), (dir / "loop").c_str()), 0); // not followed
+    ASSERT_EQ(::symlink(dir.path().c_str(), (dir / "loop").c_str()), 0);  // not followed
 
-    EXPECT_EQ(fm->contentsOfDirectoryAtPath(dir.path()),
-              (std::vector<std::string>{"a.txt", "b", "c.txt", "loop"}));
+    EXPECT_EQ(fm->contentsOfDirectoryAtPath(dir.path()), (std::vector<std::string>{"a.txt", "b", "c.txt", "loop"}));
     EXPECT_EQ(fm->subpathsOfDirectoryAtPath(dir.path()),
               (std::vector<std::string>{"a.txt", "b", "b/inner", "b/inner/deep.txt", "c.txt", "loop"}));
     std::string error;
@@ -125,5 +124,5 @@ TEST_F(NSFileManagerTest, DataFiles) {
     std::string error;
     EXPECT_FALSE(dataWithContentsOfFile(dir / "missing", &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(dataWithContentsOfFile(dir.path())); // a folder is not data
+    EXPECT_FALSE(dataWithContentsOfFile(dir.path()));  // a folder is not data
 }

@@ -15,9 +15,7 @@ TEST(NSNotificationCenter, ObserversMatchByNameAndObject) {
     int other = 0;
     std::vector<std::string> called;
     auto observe = [&](const char* label, const char* name, const void* object) {
-        center.addObserverForName(name, object, [&called, label](const NSNotification&) {
-            called.push_back(label);
-        });
+        center.addObserverForName(name, object, [&called, label](const NSNotification&) { called.push_back(label); });
     };
     observe("every", "", nullptr);
     observe("tabbar", "HideTabbarNotification", nullptr);
@@ -74,7 +72,8 @@ TEST(NSNotificationCenter, ChangesDuringAPostApplyFromThatMomentOn) {
         center.addObserverForName("ping", nullptr, [&](const NSNotification&) { called.push_back("added"); });
     });
     second = center.addObserverForName("ping", nullptr, [&](const NSNotification&) { called.push_back("second"); });
-    center.addObserver(&observerKey, [&](const NSNotification&) { called.push_back("third"); }, "ping", nullptr);
+    center.addObserver(
+        &observerKey, [&](const NSNotification&) { called.push_back("third"); }, "ping", nullptr);
     NSNotificationCenter::ObserverToken self;
     self = center.addObserverForName("ping", nullptr, [&](const NSNotification&) {
         called.push_back("self-removing");
@@ -95,8 +94,8 @@ TEST(NSNotificationCenter, RemovingByObserverCanBeNarrowedToANameAndObject) {
     int sender = 0;
     std::vector<std::string> called;
     auto listen = [&](const char* name, const void* object) {
-        center.addObserver(&button, [&called, name](const NSNotification&) { called.push_back(name); },
-                           name, object);
+        center.addObserver(
+            &button, [&called, name](const NSNotification&) { called.push_back(name); }, name, object);
     };
     listen("UIApplicationWillResignActiveNotification", nullptr);
     listen("UIApplicationDidBecomeActiveNotification", nullptr);
@@ -150,7 +149,8 @@ TEST(NSNotificationCenter, RegistrationIsSafeFromManyThreadsWhilePosting) {
                 // on the poster's thread may still be running after removal.
                 auto token = center.addObserverForName("tick", nullptr, [&](const NSNotification&) { ++deliveries; });
                 int key = 0;
-                center.addObserver(&key, [&](const NSNotification&) { ++deliveries; }, "tick", nullptr);
+                center.addObserver(
+                    &key, [&](const NSNotification&) { ++deliveries; }, "tick", nullptr);
                 center.removeObserver(token);
                 center.removeObserver(&key);
             }
@@ -167,12 +167,12 @@ TEST(NSNotificationCenter, RegistrationIsSafeFromManyThreadsWhilePosting) {
 TEST(NSNotificationCenter, TheDefaultCenterIsOne) {
     EXPECT_EQ(NSNotificationCenter::defaultCenter(), NSNotificationCenter::defaultCenter());
     int calls = 0;
-    auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
-        "pauseVRvideo", nullptr, [&](const NSNotification&) { ++calls; });
+    auto token = NSNotificationCenter::defaultCenter()->addObserverForName("pauseVRvideo", nullptr,
+                                                                           [&](const NSNotification&) { ++calls; });
     NSNotificationCenter::defaultCenter()->postNotificationName("pauseVRvideo");
     NSNotificationCenter::defaultCenter()->removeObserver(token);
     NSNotificationCenter::defaultCenter()->postNotificationName("pauseVRvideo");
     EXPECT_EQ(calls, 1);
 }
 
-} // namespace
+}  // namespace

@@ -84,4 +84,4 @@ TEST(NSURL, AuthorityPartsComeApart) {
     }
 }
 
-} // namespace
+}  // namespace

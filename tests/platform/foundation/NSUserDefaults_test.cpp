@@ -46,7 +46,7 @@ TEST(NSUserDefaults, AbsentRemovedAndConvertedValues) {
 
     defaults.setIntegerForKey(42, "n");
     EXPECT_EQ(defaults.stringForKey("n"), "42");
-    defaults.setObjectForKey(Value(), "n"); // setting nothing removes
+    defaults.setObjectForKey(Value(), "n");  // setting nothing removes
     EXPECT_TRUE(defaults.objectForKey("n").isNull());
     defaults.setBoolForKey(true, "gone");
     defaults.removeObjectForKey("gone");
@@ -81,11 +81,11 @@ TEST(NSUserDefaults, StandardStoreLivesInTheSandboxPreferences) {
     EXPECT_EQ(defaults, NSUserDefaults::standardUserDefaults());
     defaults->setBoolForKey(true, "isOpenAppFirst");
     ASSERT_TRUE(defaults->synchronize());
-    std::string expected = sandbox.root() + "/Library/Preferences/" +
-                           (NSBundle::mainBundle()->bundleIdentifier().empty()
-                                ? std::string("com.velora.app")
-                                : NSBundle::mainBundle()->bundleIdentifier()) +
-                           ".plist";
+    std::string expected =
+        sandbox.root() + "/Library/Preferences/" +
+        (NSBundle::mainBundle()->bundleIdentifier().empty() ? std::string("com.velora.app")
+                                                            : NSBundle::mainBundle()->bundleIdentifier()) +
+        ".plist";
     EXPECT_EQ(defaults->path(), expected);
     EXPECT_TRUE(std::filesystem::exists(expected));
 
@@ -102,10 +102,13 @@ TEST(NSUserDefaults, TextsWithControlCharactersAreKeptAndOlderXmlFilesRead) {
     writeFile(dir / "prefs.plist", "<plist><dict><key>old</key><string>kept</string></dict></plist>");
     NSUserDefaults defaults(dir / "prefs.plist");
     EXPECT_EQ(defaults.stringForKey("old"), "kept");
-    defaults.setObjectForKey(Value("name\x01with\x1f" "controls"), "nickname");
+    defaults.setObjectForKey(Value("name\x01with\x1f"
+                                   "controls"),
+                             "nickname");
     ASSERT_TRUE(defaults.synchronize());
     NSUserDefaults reopened(dir / "prefs.plist");
-    EXPECT_EQ(reopened.stringForKey("nickname"), "name\x01with\x1f" "controls");
+    EXPECT_EQ(reopened.stringForKey("nickname"), "name\x01with\x1f"
+                                                 "controls");
     EXPECT_EQ(reopened.stringForKey("old"), "kept");
 }
 

@@ -39,8 +39,7 @@ const char kXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 void expectSample(const Value& v) {
     ASSERT_TRUE(v.isDictionary());
-    EXPECT_EQ(v.allKeys(),
-              (std::vector<std::string>{"zeta", "count", "ratio", "flag", "blob", "when", "list"}));
+    EXPECT_EQ(v.allKeys(), (std::vector<std::string>{"zeta", "count", "ratio", "flag", "blob", "when", "list"}));
     EXPECT_EQ(v["zeta"].text(), "推荐");
     EXPECT_TRUE(v["count"].isInteger());
     EXPECT_EQ(v["count"].intValue(), -42);
@@ -56,21 +55,20 @@ void expectSample(const Value& v) {
 
 bool havePlistutil() { return std::system("plistutil -v >/dev/null 2>&1") == 0; }
 
-} // namespace
+}  // namespace
 
 TEST(PropertyList, ReadsXmlAndBinaryMadeByPlistutil) {
     if (!havePlistutil()) GTEST_SKIP() << "plistutil (libplist-utils) is not installed";
     TemporaryFolder dir;
     writeFile(dir / "source.xml", kXml);
-    ASSERT_EQ(std::system(("plistutil -i " + (dir / "source.xml") + " -o " + (dir / "made.bin") +
-                           " -f bin").c_str()), 0);
-    ASSERT_EQ(std::system(("plistutil -i " + (dir / "made.bin") + " -o " + (dir / "made.xml") +
-                           " -f xml").c_str()), 0);
+    ASSERT_EQ(std::system(("plistutil -i " + (dir / "source.xml") + " -o " + (dir / "made.bin") + " -f bin").c_str()),
+              0);
+    ASSERT_EQ(std::system(("plistutil -i " + (dir / "made.bin") + " -o " + (dir / "made.xml") + " -f xml").c_str()), 0);
     ASSERT_EQ(readFile(dir / "made.bin").substr(0, 8), "bplist00");
 
     expectSample(dictionaryWithContentsOfFile(dir / "made.bin"));
     expectSample(dictionaryWithContentsOfFile(dir / "made.xml"));
-    EXPECT_TRUE(arrayWithContentsOfFile(dir / "made.xml").isNull()); // root of the other kind
+    EXPECT_TRUE(arrayWithContentsOfFile(dir / "made.xml").isNull());  // root of the other kind
 }
 
 TEST(PropertyList, WritesXmlThatPlistutilReadsBack) {
@@ -78,8 +76,8 @@ TEST(PropertyList, WritesXmlThatPlistutilReadsBack) {
     TemporaryFolder dir;
     Value original = *NSPropertyListSerialization::propertyListWithData(std::string_view(kXml));
     ASSERT_TRUE(writeToFileAtomically(original, dir / "ours.plist", true));
-    ASSERT_EQ(std::system(("plistutil -i " + (dir / "ours.plist") + " -o " + (dir / "theirs.bin") +
-                           " -f bin").c_str()), 0);
+    ASSERT_EQ(std::system(("plistutil -i " + (dir / "ours.plist") + " -o " + (dir / "theirs.bin") + " -f bin").c_str()),
+              0);
     Value back = dictionaryWithContentsOfFile(dir / "theirs.bin");
     expectSample(back);
     EXPECT_EQ(back, original);
@@ -133,8 +131,8 @@ TEST(PropertyList, ValuesWithoutAPlistFormAreRefused) {
     TemporaryFolder dir;
     writeFile(dir / "keep.plist", "old");
     const Value bad[] = {
-        Value::dict({{"a", Value()}}),      // plists have no null
-        Value::array({Value::date(4e9)}),   // beyond what the format's dates hold
+        Value::dict({{"a", Value()}}),     // plists have no null
+        Value::array({Value::date(4e9)}),  // beyond what the format's dates hold
         Value::dict({{"a", std::string("x\0y", 3)}}),
     };
     for (const Value& v : bad) {
@@ -158,7 +156,7 @@ std::string written(const Value& v, NSPropertyListFormat format) {
     return NSPropertyListSerialization::dataWithPropertyList(v, format).value_or("");
 }
 
-} // namespace
+}  // namespace
 
 TEST(PropertyList, DatesKeepTheirMomentOnBothSidesOf2001) {
     struct Case {
@@ -192,8 +190,7 @@ TEST(PropertyList, DatesBeyondThe32BitSecondsReadAsWhatTheFileSays) {
     // -2177452800 s since 1970 is 1901-01-01; 4102444800 is 2100-01-01.
     for (double since1970 : {-2177452800.0, 4102444800.0, -62135596800.0 /* year 1 */}) {
         SCOPED_TRACE(since1970);
-        std::optional<Value> binary =
-            readPlist(binaryPropertyList({"\xA1\x01", binaryDateObject(since1970 - k2001)}));
+        std::optional<Value> binary = readPlist(binaryPropertyList({"\xA1\x01", binaryDateObject(since1970 - k2001)}));
         ASSERT_TRUE(binary);
         EXPECT_EQ((*binary)[0], Value::date(since1970));
     }
@@ -230,9 +227,9 @@ TEST(PropertyList, LargeIntegersKeepTheirSign) {
     EXPECT_EQ((*binary)[2], Value(-1));
     EXPECT_EQ((*binary)[3], Value(-1));
 
-    std::optional<Value> xml = readPlist(
-        "<plist><array><integer>18446744073709551615</integer><integer>9223372036854775808</integer>"
-        "<integer>-9223372036854775808</integer><integer>9223372036854775807</integer></array></plist>");
+    std::optional<Value> xml =
+        readPlist("<plist><array><integer>18446744073709551615</integer><integer>9223372036854775808</integer>"
+                  "<integer>-9223372036854775808</integer><integer>9223372036854775807</integer></array></plist>");
     ASSERT_TRUE(xml);
     EXPECT_EQ((*xml)[0], Value(18446744073709551615ull));
     EXPECT_TRUE((*xml)[1].isInteger());
@@ -248,8 +245,8 @@ TEST(PropertyList, LargeIntegersKeepTheirSign) {
 // 64-bit integers whole, the sign of -0.0, hexadecimal XML integers.
 TEST(PropertyList, UnsignedIntegersNegativeZeroAndHexadecimalIntegers) {
     const Value list = Value::array({Value(18446744073709551615ull), Value(9223372036854775808ull),
-                                     Value(std::numeric_limits<long long>::max()), Value(-5), Value(-0.0),
-                                     Value(0.0), Value(1.2345678901234567e-300)});
+                                     Value(std::numeric_limits<long long>::max()), Value(-5), Value(-0.0), Value(0.0),
+                                     Value(1.2345678901234567e-300)});
     for (NSPropertyListFormat format : {NSPropertyListFormat::XML, NSPropertyListFormat::Binary}) {
         SCOPED_TRACE(format == NSPropertyListFormat::XML ? "XML" : "binary");
         const std::string bytes = written(list, format);
@@ -279,8 +276,10 @@ TEST(PropertyList, UnsignedIntegersNegativeZeroAndHexadecimalIntegers) {
 
 TEST(PropertyList, BinaryTextsKeepANulCharacter) {
     using namespace std::string_literals;
-    std::optional<Value> v = readPlist(binaryPropertyList(
-        {"\xA2\x01\x02", "\x53" "a\0b"s, "\x62"s + "\0N\0\0"s /* UTF-16 */}));
+    std::optional<Value> v = readPlist(binaryPropertyList({"\xA2\x01\x02",
+                                                           "\x53"
+                                                           "a\0b"s,
+                                                           "\x62"s + "\0N\0\0"s /* UTF-16 */}));
     ASSERT_TRUE(v);
     EXPECT_EQ((*v)[0].text(), "a\0b"s);
     EXPECT_EQ((*v)[1].text(), "N\0"s);
@@ -289,7 +288,9 @@ TEST(PropertyList, BinaryTextsKeepANulCharacter) {
 TEST(PropertyList, ControlCharactersAreRefusedInXmlAndKeptInBinary) {
     TemporaryFolder dir;
     writeFile(dir / "keep.plist", "old");
-    for (const char* text : {"a\x01z", "\x1f", "line\x0b" "feed"}) {
+    for (const char* text : {"a\x01z", "\x1f",
+                             "line\x0b"
+                             "feed"}) {
         SCOPED_TRACE(static_cast<int>(text[1]));
         std::string error;
         EXPECT_FALSE(writeToFileAtomically(Value::dict({{"t", text}}), dir / "keep.plist", true, &error));
@@ -307,14 +308,14 @@ TEST(PropertyList, ControlCharactersAreRefusedInXmlAndKeptInBinary) {
 // make an XML file that reads back as other text: XML refuses them, keys too.
 TEST(PropertyList, TextsThatAreNotUTF8AreRefusedInXml) {
     for (const std::string& text : {std::string("a\xffz"), std::string("cut \xe6\x9e"), std::string("\xed\xa0\xbd"),
-                                   std::string("\xc0\xaf"), std::string("\xf4\x90\x80\x80")}) {
+                                    std::string("\xc0\xaf"), std::string("\xf4\x90\x80\x80")}) {
         SCOPED_TRACE(text);
         std::string error;
-        EXPECT_FALSE(NSPropertyListSerialization::dataWithPropertyList(Value::array({text}), NSPropertyListFormat::XML,
-                                                                       &error));
+        EXPECT_FALSE(
+            NSPropertyListSerialization::dataWithPropertyList(Value::array({text}), NSPropertyListFormat::XML, &error));
         EXPECT_NE(error.find("not UTF-8"), std::string::npos) << error;
-        EXPECT_FALSE(NSPropertyListSerialization::dataWithPropertyList(Value::dict({{text, "v"}}),
-                                                                       NSPropertyListFormat::XML));
+        EXPECT_FALSE(
+            NSPropertyListSerialization::dataWithPropertyList(Value::dict({{text, "v"}}), NSPropertyListFormat::XML));
     }
     const Value utf8 = Value::array({"林夏 \xf0\x9f\x8e\xa4"});
     EXPECT_EQ(readPlist(written(utf8, NSPropertyListFormat::XML)), utf8);
@@ -324,10 +325,12 @@ TEST(PropertyList, DamagedBinaryStructuresAreRefused) {
     const std::pair<const char*, std::string> cases[] = {
         {"an array that holds itself", binaryPropertyList({"\xA1\x00"})},
         {"a reference past the objects", binaryPropertyList({"\xA1\x07"})},
-        {"a text longer than the file", binaryPropertyList({"\x5F\x10\xF0" "abc"})},
+        {"a text longer than the file", binaryPropertyList({"\x5F\x10\xF0"
+                                                            "abc"})},
         {"a key that is no text", binaryPropertyList({"\xD1\x01\x01", "\x10\x05"})},
         {"a plain null", binaryPropertyList({std::string(1, '\0')})},
-        {"arrays sharing arrays 2^40 times over", [] {
+        {"arrays sharing arrays 2^40 times over",
+         [] {
              std::vector<std::string> objects;
              for (char i = 1; i <= 40; ++i) objects.push_back(std::string("\xA2") + i + i);
              objects.push_back("\x10\x01");

@@ -21,9 +21,8 @@ TEST(Sandbox, SearchPathsAndTilde) {
               std::vector<std::string>{sandbox.root() + "/Library/Caches"});
     EXPECT_EQ(NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask, false),
               std::vector<std::string>{"~/Library/Caches"});
-    EXPECT_TRUE(NSSearchPathForDirectoriesInDomains(NSDocumentDirectory,
-                                                    static_cast<NSSearchPathDomainMask>(0), true)
-                    .empty());
+    EXPECT_TRUE(
+        NSSearchPathForDirectoriesInDomains(NSDocumentDirectory, static_cast<NSSearchPathDomainMask>(0), true).empty());
     EXPECT_EQ(stringByExpandingTildeInPath("~"), sandbox.root());
     EXPECT_EQ(stringByExpandingTildeInPath("~/Documents/guide"), sandbox.root() + "/Documents/guide");
     EXPECT_EQ(stringByExpandingTildeInPath("/abs/~/x"), "/abs/~/x");

@@ -9,7 +9,7 @@
 TEST(Value, DictionaryKeepsInsertionOrder) {
     Value d = Value::dict({{"zeta", 1}, {"alpha", 2}, {"mid", 3}});
     d.setObjectForKey("x", "beta");
-    d.setObjectForKey(20, "alpha"); // an existing key keeps its place
+    d.setObjectForKey(20, "alpha");  // an existing key keeps its place
     EXPECT_EQ(d.allKeys(), (std::vector<std::string>{"zeta", "alpha", "mid", "beta"}));
     d.removeObjectForKey("zeta");
     EXPECT_EQ(d.allKeys(), (std::vector<std::string>{"alpha", "mid", "beta"}));
@@ -29,7 +29,7 @@ TEST(Value, LargeDictionaryKeepsOrderAndLookups) {
     EXPECT_TRUE(d["k150"].isNull());
     EXPECT_EQ(d["k10"].text(), "again");
     EXPECT_EQ(d["k0"].intValue(), 199);
-    EXPECT_EQ(d["k149"].intValue(), 50); // shifted by the removal
+    EXPECT_EQ(d["k149"].intValue(), 50);  // shifted by the removal
 }
 
 TEST(Value, MissingAndWrongKindAnswerNull) {
@@ -48,8 +48,7 @@ TEST(Value, MissingAndWrongKindAnswerNull) {
 }
 
 TEST(Value, CopiesAreIndependent) {
-    Value original = Value::dict({{"inner", Value::dict({{"n", 1}})},
-                                  {"list", Value::array({1, 2, 3})}});
+    Value original = Value::dict({{"inner", Value::dict({{"n", 1}})}, {"list", Value::array({1, 2, 3})}});
     Value copy = original.mutableCopy();
     copy.mutableObjectForKey("inner").setObjectForKey(99, "n");
     copy.mutableObjectForKey("list").addObject(4);
@@ -76,8 +75,8 @@ TEST(Value, Equality) {
 TEST(Value, ArrayEditing) {
     Value a = Value::array({"a", "c"});
     a.insertObjectAtIndex("b", 1);
-    a.insertObjectAtIndex("z", 100); // past the end appends
-    a.removeObjectAtIndex(100);      // out of range does nothing
+    a.insertObjectAtIndex("z", 100);  // past the end appends
+    a.removeObjectAtIndex(100);       // out of range does nothing
     EXPECT_EQ(a, Value::array({"a", "b", "c", "z"}));
     a.removeObjectAtIndex(0);
     EXPECT_EQ(a.firstObject().text(), "b");
@@ -150,8 +149,7 @@ TEST(Value, Descriptions) {
         {Value::data("\x0a\x1b\x2c\x3d\x4e"), "<0a1b2c3d 4e>"},
         {Value::date(978307200), "2001-01-01 00:00:00 +0000"},
         {Value::array({1, "a b", Value::array({})}), "(\n    1,\n    \"a b\",\n    (\n    )\n)"},
-        {Value::dict({{"k", Value::dict({{"n", "v"}})}}),
-         "{\n    k = {\n        n = v;\n    };\n}"},
+        {Value::dict({{"k", Value::dict({{"n", "v"}})}}), "{\n    k = {\n        n = v;\n    };\n}"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(value.description(), text);
     EXPECT_EQ(Value(7).stringValue(), "7");

@@ -102,8 +102,8 @@ TEST_P(EAGLContextLevels, TriangleInTheDrawableReadsBackAsDrawn) {
     // The same pixels straight from the framebuffer, and as a PNG file.
     const RGBAImage direct = gles::readFramebufferRGBA(framebuffer, 64, 48);
     EXPECT_EQ(direct.pixels, frame.pixels);
-    const auto png = std::filesystem::temp_directory_path() /
-                     ("velora-triangle-" + std::to_string(GetParam()) + ".png");
+    const auto png =
+        std::filesystem::temp_directory_path() / ("velora-triangle-" + std::to_string(GetParam()) + ".png");
     std::string error;
     ASSERT_TRUE(writeRGBAImagePNG(frame, png.string(), &error)) << error;
     std::ifstream in(png, std::ios::binary);
@@ -160,8 +160,7 @@ TEST(EAGLContext, CurrentPerThreadAndOnOneThreadAtATime) {
     }).join();
     EAGLContext::setCurrentContext(nullptr);
     std::thread([&] {
-        tookItLater = EAGLContext::setCurrentContext(context) &&
-                      EAGLContext::currentContext() == context;
+        tookItLater = EAGLContext::setCurrentContext(context) && EAGLContext::currentContext() == context;
         EAGLContext::setCurrentContext(nullptr);
     }).join();
     EXPECT_TRUE(sawNone);
@@ -196,4 +195,4 @@ TEST(GLESEntryPoints, TheExtensionListReadsTheSameAtTheES3Level) {
     EXPECT_EQ(list.find("  "), std::string::npos);
 }
 
-} // namespace
+}  // namespace

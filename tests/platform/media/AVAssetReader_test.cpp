@@ -108,7 +108,7 @@ TEST(AVAssetReader, CancelledReaderGivesNothingMore) {
     EXPECT_EQ(output->copyNextSampleBuffer(), nullptr);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -151,4 +151,4 @@ TEST(MediaDecoding, TheVideoDecoderRunsOnSeveralThreads) {
     EXPECT_GT(threadsOfThisProcess(), before + 1);
 }
 
-} // namespace
+}  // namespace

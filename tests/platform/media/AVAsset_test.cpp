@@ -52,10 +52,10 @@ TEST(AVPlayerItem, BadMediaEndsInTheFailedStatusWithAnError) {
     const std::string notMedia = files.folder / "not-media.mp4";
     { std::ofstream(notMedia) << "this is not a video"; }
     const std::string urls[] = {
-        "file://" + files.truncated,                  // index lost with the cut
+        "file://" + files.truncated,                       // index lost with the cut
         "file://" + files.folder.path() + "/missing.mp4",  // no such file
-        "file://" + notMedia,                          // not a video at all
-        "http://127.0.0.1:9/missing.mp4",              // nothing listens there
+        "file://" + notMedia,                              // not a video at all
+        "http://127.0.0.1:9/missing.mp4",                  // nothing listens there
     };
     for (const std::string& text : urls) {
         VirtualClock clock;
@@ -79,4 +79,4 @@ TEST(AVPlayerItem, BadMediaEndsInTheFailedStatusWithAnError) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -49,15 +49,16 @@ class CaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(MediaTestFiles::shared().made.empty()) << MediaTestFiles::shared().made;
-        AVCaptureDevice::setCameras({camera("Back Camera", AVCaptureDevicePositionBack, MediaTestFiles::shared().pattern),
-                                     camera("Front Camera", AVCaptureDevicePositionFront, MediaTestFiles::shared().pattern)});
+        AVCaptureDevice::setCameras(
+            {camera("Back Camera", AVCaptureDevicePositionBack, MediaTestFiles::shared().pattern),
+             camera("Front Camera", AVCaptureDevicePositionFront, MediaTestFiles::shared().pattern)});
     }
     void TearDown() override { AVCaptureDevice::setCameras({}); }
     std::shared_ptr<AVCaptureDevice> back() { return AVCaptureDevice::devicesWithMediaType(AVMediaTypeVideo).at(0); }
     VirtualClock clock;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(CaptureTest, ListsTheCamerasInOrderForVideoOnly) {
     auto cameras = AVCaptureDevice::devicesWithMediaType(AVMediaTypeVideo);
@@ -159,18 +160,16 @@ TEST_F(CaptureTest, AuthorisationIsSetByTestsAndDecidedByARequest) {
     EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo), AVAuthorizationStatusNotDetermined);
     std::vector<bool> answers;
     AVCaptureDevice::setUserGrantsAccess(false);
-    AVCaptureDevice::requestAccessForMediaTypeCompletionHandler(AVMediaTypeVideo, [&](bool granted) {
-        answers.push_back(granted);
-    });
+    AVCaptureDevice::requestAccessForMediaTypeCompletionHandler(AVMediaTypeVideo,
+                                                                [&](bool granted) { answers.push_back(granted); });
     EXPECT_TRUE(answers.empty());
     clock.settle();
     EXPECT_EQ(answers, (std::vector<bool>{false}));
     EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo), AVAuthorizationStatusDenied);
 
     AVCaptureDevice::setUserGrantsAccess(true);
-    AVCaptureDevice::requestAccessForMediaTypeCompletionHandler(AVMediaTypeVideo, [&](bool granted) {
-        answers.push_back(granted);
-    });
+    AVCaptureDevice::requestAccessForMediaTypeCompletionHandler(AVMediaTypeVideo,
+                                                                [&](bool granted) { answers.push_back(granted); });
     clock.settle();
     EXPECT_EQ(answers, (std::vector<bool>{false, false})) << "a decided status is not asked again";
     EXPECT_EQ(AVCaptureDevice::accessRequestCount(), 2);

@@ -51,7 +51,8 @@ TEST_F(NetworkVideo, PlaysThroughTheVideoOutputAtTheItemsTime) {
     ASSERT_TRUE(item);
     auto player = AVPlayer::playerWithPlayerItem(item);
     clock.settle();
-    ASSERT_EQ(item->status(), AVPlayerItemStatusReadyToPlay) << (item->error() ? item->error()->localizedFailureReason : "");
+    ASSERT_EQ(item->status(), AVPlayerItemStatusReadyToPlay)
+        << (item->error() ? item->error()->localizedFailureReason : "");
     EXPECT_FALSE(item->asset()->URL()->isFileURL());
     auto output = AVPlayerItemVideoOutput::initWithPixelBufferAttributes(
         Value::dict({{kCVPixelBufferPixelFormatTypeKey, Value(static_cast<long>(kCVPixelFormatType_32BGRA))}}));
@@ -66,7 +67,8 @@ TEST_F(NetworkVideo, PlaysThroughTheVideoOutputAtTheItemsTime) {
     } steps[] = {{0.5, 12}, {0.03, 13}, {0.01, 13}, {1.0, 38}};
     for (const Step& step : steps) {
         clock.advance(step.advance);
-        EXPECT_EQ(frameAt(output, item->currentTime(), &shown), step.frame) << "at " << CMTimeGetSeconds(item->currentTime());
+        EXPECT_EQ(frameAt(output, item->currentTime(), &shown), step.frame)
+            << "at " << CMTimeGetSeconds(item->currentTime());
         EXPECT_LE(shown, CMTimeGetSeconds(item->currentTime()) + 1e-9);  // at or before the item time
     }
     EXPECT_FALSE(output->hasNewPixelBufferForItemTime(item->currentTime()));
@@ -98,4 +100,4 @@ TEST(AVPlayerItemVideoOutput, OnlyBGRAIsOffered) {
     EXPECT_EQ(output->copyPixelBufferForItemTimeItemTimeForDisplay(kCMTimeZero, nullptr), nullptr);  // no item
 }
 
-} // namespace
+}  // namespace

@@ -156,4 +156,4 @@ TEST_F(AVPlayerTest, AudioReachesTheSinkAtThePlayersAndTheMixsVolume) {
     AVAudioSession::sharedInstance().reset();
 }
 
-} // namespace
+}  // namespace

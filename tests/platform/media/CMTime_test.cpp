@@ -11,7 +11,8 @@ TEST(CMTime, SecondsAreRoundedToTheNearestTickOfTheTimescale) {
         double seconds;
         CMTimeScale scale;
         CMTimeValue value;
-    } cases[] = {{2.7, 1, 3}, {2.0, 1, 2}, {0.999, 1, 1}, {2.4, 1, 2}, {1.5, 600, 900}, {-1.5, 1, -2}, {-0.4, 1, 0}, {0.04, 25, 1}};
+    } cases[] = {{2.7, 1, 3},     {2.0, 1, 2},   {0.999, 1, 1}, {2.4, 1, 2},
+                 {1.5, 600, 900}, {-1.5, 1, -2}, {-0.4, 1, 0},  {0.04, 25, 1}};
     for (const Case& c : cases) {
         const CMTime t = CMTimeMakeWithSeconds(c.seconds, c.scale);
         EXPECT_TRUE(CMTIME_IS_VALID(t)) << c.seconds;
@@ -45,4 +46,4 @@ TEST(CMTime, SumsKeepTheTimescaleOrFallBackToNanoseconds) {
     EXPECT_EQ(CMTimeConvertScale(CMTimeMake(1, 3), 600), CMTimeMake(200, 600));
 }
 
-} // namespace
+}  // namespace

@@ -112,4 +112,4 @@ TEST(DamagedMedia, SoundMediaLogsNothing) {
     EXPECT_EQ(log.lines(), std::vector<std::string>());
 }
 
-} // namespace
+}  // namespace

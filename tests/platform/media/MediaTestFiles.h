@@ -41,9 +41,9 @@ private:
     }
 };
 
-#define REQUIRE_TEST_MEDIA()                                                       \
-    do {                                                                           \
-        ASSERT_TRUE(MediaTestFiles::shared().made.empty()) << MediaTestFiles::shared().made; \
+#define REQUIRE_TEST_MEDIA()                                                                                           \
+    do {                                                                                                               \
+        ASSERT_TRUE(MediaTestFiles::shared().made.empty()) << MediaTestFiles::shared().made;                           \
     } while (0)
 
 inline std::shared_ptr<NSURL> fileURL(const std::string& path) { return NSURL::fileURLWithPath(path); }

@@ -75,7 +75,8 @@ TEST(PreferredTransform, TheTrackGivesItsDisplayMatrix) {
 TEST(PreferredTransform, ThePlayerLayerShowsTheFrameUpright) {
     REQUIRE_TEST_MEDIA();
     VirtualClock clock;
-    auto player = AVPlayer::playerWithPlayerItem(AVPlayerItem::playerItemWithURL(fileURL(MediaTestFiles::shared().rotated)));
+    auto player =
+        AVPlayer::playerWithPlayerItem(AVPlayerItem::playerItemWithURL(fileURL(MediaTestFiles::shared().rotated)));
     auto layer = AVPlayerLayer::playerLayerWithPlayer(player);
     clock.settle();
     ASSERT_EQ(player->currentItem()->status(), AVPlayerItemStatusReadyToPlay);
@@ -89,4 +90,4 @@ TEST(PreferredTransform, ThePlayerLayerShowsTheFrameUpright) {
     EXPECT_EQ(shown->pixelHeight(), 160);
 }
 
-} // namespace
+}  // namespace

@@ -23,4 +23,4 @@ TEST(BandwidthMeter, AveragesTheLastSecondsAndForgetsOlderOnes) {
     EXPECT_EQ(meter.averageBytesPerSecond(start + 10 * kSecond), 500u * 1024 / BandwidthMeter::kWindowSeconds);
 }
 
-} // namespace
+}  // namespace

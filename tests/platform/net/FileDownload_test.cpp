@@ -81,7 +81,8 @@ TEST(FileDownload, ResumesFromThePartialFileAndEndsWithTheWholeFile) {
         s.Get("/broken", [&](const httplib::Request& request, httplib::Response& response) {
             ranges.add(request);
             response.set_chunked_content_provider("video/mp4", [](size_t offset, httplib::DataSink& sink) {
-                if (offset == 0) sink.write(kPayload.data(), kPayload.size()); else sink.done();
+                if (offset == 0) sink.write(kPayload.data(), kPayload.size());
+                else sink.done();
                 return true;
             });
         });
@@ -91,7 +92,7 @@ TEST(FileDownload, ResumesFromThePartialFileAndEndsWithTheWholeFile) {
     struct Case {
         std::string name;
         std::string url;
-        std::string partial;                 // in the temporary file before
+        std::string partial;                  // in the temporary file before
         std::vector<std::string> rangesSent;  // empty: the fixed server, checked apart
         std::vector<long> statuses;
     } cases[] = {
@@ -214,4 +215,4 @@ TEST(FileDownload, ACancelledDownloadReportsItOnceAndResumesLater) {
     EXPECT_TRUE(readFile(download.destinationPath) == kPayload);
 }
 
-} // namespace
+}  // namespace

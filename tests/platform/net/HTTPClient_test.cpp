@@ -78,9 +78,8 @@ TEST(HTTPClient, FormPostArrivesEncodedInTheCallersOrderAndDecodesOnTheServer) {
 
     ASSERT_TRUE(outcome.succeeded) << outcome.error.description();
     EXPECT_TRUE(outcome.onMain);
-    EXPECT_EQ(received.body,
-              "name=%E5%BC%A0%E4%B8%89&q=a%26b%3Dc%2Bd%20e%2F%3F%25%23&emoji=%F0%9F%98%80&n=42"
-              "&key%20with%20space%26%3D=x");
+    EXPECT_EQ(received.body, "name=%E5%BC%A0%E4%B8%89&q=a%26b%3Dc%2Bd%20e%2F%3F%25%23&emoji=%F0%9F%98%80&n=42"
+                             "&key%20with%20space%26%3D=x");
     EXPECT_EQ(received.contentType, "application/x-www-form-urlencoded; charset=utf-8");
     auto param = [&](const std::string& key) {
         auto found = received.params.find(key);
@@ -115,8 +114,7 @@ TEST(HTTPClient, MultipartUploadDeliversFieldsAndFilePartsIntact) {
 
     Outcome outcome;
     HTTPClient client(HTTPResponseKind::data);
-    auto operation = client.POSTMultipart(server.url("/upload"), fields, files, outcome.success(),
-                                          outcome.failure());
+    auto operation = client.POSTMultipart(server.url("/upload"), fields, files, outcome.success(), outcome.failure());
     ASSERT_TRUE(runMainLoopUntil([&] { return outcome.done(); }));
     const std::string& sent = operation->request().HTTPBody;
 
@@ -156,8 +154,8 @@ TEST(HTTPClient, GetSendsTheParametersAsTheQuery) {
     };
     for (const auto& c : cases) {
         Outcome outcome;
-        HTTPClient::client()->GET(server.url(c.path), Value::dict({{"page", "2"}, {"k", "a b&c"}}),
-                                  outcome.success(), outcome.failure());
+        HTTPClient::client()->GET(server.url(c.path), Value::dict({{"page", "2"}, {"k", "a b&c"}}), outcome.success(),
+                                  outcome.failure());
         ASSERT_TRUE(runMainLoopUntil([&] { return outcome.done(); })) << c.path;
         ASSERT_TRUE(outcome.succeeded) << c.path << ": " << outcome.error.description();
         EXPECT_EQ(received.target, c.expectedTarget);
@@ -278,27 +276,22 @@ TEST(HTTPClient, CancelledRequestsAndRequestsWhoseOwnerIsGoneCallNothing) {
         auto owner = std::make_shared<int>(1);
         auto client = HTTPClient::client();
         client->setOwner(owner);
-        auto operation = client->GET(server.url("/held"), Value(), [&](auto&, auto&) { called = true; },
-                                     [&](auto&) { called = true; });
+        auto operation = client->GET(
+            server.url("/held"), Value(), [&](auto&, auto&) { called = true; }, [&](auto&) { called = true; });
         operation->addEndObserver([&] { ended = true; });
         ASSERT_TRUE(runMainLoopUntil([&] { return arrived.load() == 1; }));
         switch (drop) {
-        case Drop::cancel:
-            operation->cancel();
-            break;
+        case Drop::cancel: operation->cancel(); break;
         case Drop::cancelWhileTheReplyWaitsOnTheMainQueue: {
             gates.back()->open();
             // Without running the main loop, so that the reply stays queued.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-            while (!operation->isFinished() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::yield();
+            while (!operation->isFinished() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
             ASSERT_TRUE(operation->isFinished());
             operation->cancel();
             break;
         }
-        case Drop::releaseOwner:
-            owner.reset();
-            break;
+        case Drop::releaseOwner: owner.reset(); break;
         }
         ASSERT_TRUE(runMainLoopUntil([&] { return ended; }));
         // A later request's reply comes after anything the first could send.
@@ -334,7 +327,7 @@ TEST(HTTPClient, HeaderFieldsThatCouldSplitTheRequestAreRefused) {
     EXPECT_TRUE(bad.failed);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -382,4 +375,4 @@ TEST(HTTPClient, AHeldReplyWaitsOutsideTheSettlingUntilReleased) {
     EXPECT_EQ(HTTPReplyHold::heldCount(), 0u);
 }
 
-} // namespace
+}  // namespace

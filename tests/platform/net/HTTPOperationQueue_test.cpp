@@ -34,9 +34,7 @@ TEST(HTTPOperationQueue, RunsOneAtATimeInPriorityOrderAndCancelsWaitingOnesUnsta
         HTTPRequest request;
         request.URL = server.url("/" + name);
         auto operation = HTTPOperation::operationWithRequest(request);
-        operation->setCompletionHandler([&completed, name](const HTTPOperationResult&) {
-            completed.push_back(name);
-        });
+        operation->setCompletionHandler([&completed, name](const HTTPOperationResult&) { completed.push_back(name); });
         return operation;
     };
 
@@ -92,4 +90,4 @@ TEST(HTTPOperationQueue, CancelAllStopsRunningAndWaitingOperations) {
     EXPECT_FALSE(operations[3]->isStarted());
 }
 
-} // namespace
+}  // namespace

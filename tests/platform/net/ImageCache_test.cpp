@@ -26,8 +26,8 @@ struct Loaded {
     ImageCacheType from = ImageCacheType::none;
     bool finished = false;
     ImageLoader::Completed handler() {
-        return [this](std::shared_ptr<const CachedImage> i, const std::optional<HTTPError>& e,
-                      ImageCacheType f, bool done, const std::string&) {
+        return [this](std::shared_ptr<const CachedImage> i, const std::optional<HTTPError>& e, ImageCacheType f,
+                      bool done, const std::string&) {
             ++calls;
             if (!done) {
                 ++partials;
@@ -157,9 +157,9 @@ TEST_F(ImageCacheTest, ProgressiveLoadsDeliverPartialImagesBeforeTheFinalOne) {
     });
     Loaded loaded;
     std::int64_t lastProgress = 0;
-    loader.loadImageWithURL(server.url("/progressive.png"), ImageLoadProgressiveDownload,
-                            [&](std::int64_t received, std::int64_t) { lastProgress = received; },
-                            loaded.handler());
+    loader.loadImageWithURL(
+        server.url("/progressive.png"), ImageLoadProgressiveDownload,
+        [&](std::int64_t received, std::int64_t) { lastProgress = received; }, loaded.handler());
     ASSERT_TRUE(runMainLoopUntil([&] { return loaded.partials > 0; }));
     EXPECT_FALSE(loaded.finished);
     gate.open();
@@ -222,7 +222,7 @@ private:
     void (*previousSignal_)(int) = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 // A small file is only written when the stream closes: an unchecked close
 // renamed an empty or cut-short file over the good image. A large one fails
@@ -275,4 +275,4 @@ TEST(ImageMemoryCache, DropsTheLeastRecentlyUsedPastItsLimitsAndNeverKeepsAnOver
     EXPECT_NE(memory.objectForKey("c"), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -79,7 +79,7 @@ bool basicAuthorised(const httplib::Request& request, const std::string& user, c
     return request.get_header_value("Authorization") == "Basic " + Base64::encode(user + ":" + password);
 }
 
-} // namespace
+}  // namespace
 
 TEST(NSURLConnection, BodyStreamsChunkByChunkBeforeTheReplyEnds) {
     Gate gate;
@@ -116,9 +116,8 @@ TEST(NSURLConnection, RedirectsAreTheDelegatesToFollowOrRefuse) {
             response.set_header("Location", "/new?x=1");
             response.set_content("moved", "text/plain");
         });
-        s.Get("/new", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("here", "text/plain");
-        });
+        s.Get("/new",
+              [](const httplib::Request&, httplib::Response& response) { response.set_content("here", "text/plain"); });
     });
     for (bool follow : {false, true}) {
         SCOPED_TRACE(follow);
@@ -159,11 +158,13 @@ TEST(NSURLConnection, ChallengesAreAnsweredRetriedAndCancelled) {
         std::string body;
     };
     const Case cases[] = {
-        {"right credential", {{"ann", "right"}}, false,
-         {"challenge stage", "response 200", "finish"}, {0}, "secret"},
-        {"wrong then cancelled", {{"ann", "wrong"}}, false,
+        {"right credential", {{"ann", "right"}}, false, {"challenge stage", "response 200", "finish"}, {0}, "secret"},
+        {"wrong then cancelled",
+         {{"ann", "wrong"}},
+         false,
          {"challenge stage", "challenge stage", "fail " + std::to_string(NSURLErrorUserCancelledAuthentication)},
-         {0, 1}, ""},
+         {0, 1},
+         ""},
         {"default handling", {}, true, {"challenge stage", "response 401", "finish"}, {0}, "who?"},
     };
     for (const Case& c : cases) {

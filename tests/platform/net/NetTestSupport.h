@@ -89,9 +89,7 @@ public:
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     int port() const { return port_; }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
 private:
     httplib::Server server_;
@@ -125,9 +123,7 @@ public:
         thread_.join();
         ::close(listener_);
     }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     std::vector<std::string> heads() {
         std::lock_guard lock(mutex_);
         return heads_;
@@ -188,8 +184,8 @@ inline int closedPort() {
 inline bool onMainThread() { return NSRunLoop::currentRunLoop() != nullptr; }
 
 // The shared temporary folders and whole-file helpers, here too.
-using ::TemporaryFolder;
 using ::readFile;
+using ::TemporaryFolder;
 using ::writeFile;
 
 // Bytes that show a misplaced or repeated range: every position differs.
@@ -199,4 +195,4 @@ inline std::string patternedBytes(std::size_t size) {
     return bytes;
 }
 
-} // namespace nettest
+}  // namespace nettest

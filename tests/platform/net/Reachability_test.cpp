@@ -77,8 +77,8 @@ TEST_F(ReachabilityTest, AChangePostsTheNotificationOnTheMainThreadOnce) {
     NSNotificationCenter::defaultCenter()->removeObserver(token);
 
     EXPECT_TRUE(onMain);
-    EXPECT_EQ(posted, (std::vector<long long>{
-                          kSCNetworkReachabilityFlagsReachable | kSCNetworkReachabilityFlagsIsWWAN, 0}));
+    EXPECT_EQ(posted,
+              (std::vector<long long>{kSCNetworkReachabilityFlagsReachable | kSCNetworkReachabilityFlagsIsWWAN, 0}));
 }
 
 // A network that changes without telling anyone, as the machine's does.
@@ -133,4 +133,4 @@ TEST(InterfaceNetworkStatusSource, AnUpRunningNonLoopbackInterfaceWithAnAddressI
     EXPECT_TRUE(InterfaceNetworkStatusSource().currentStatus().readable);
 }
 
-} // namespace
+}  // namespace

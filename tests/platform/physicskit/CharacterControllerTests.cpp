@@ -7,10 +7,8 @@
 
 using namespace physicskit;
 
-namespace
-{
-struct RecordingReport : ControllerHitReport
-{
+namespace {
+struct RecordingReport : ControllerHitReport {
     std::vector<ControllerShapeHit> shapes;
     std::vector<ControllersHit> controllers;
     void OnShapeHit(const ControllerShapeHit& hit) override { shapes.push_back(hit); }
@@ -18,34 +16,29 @@ struct RecordingReport : ControllerHitReport
     void OnObstacleHit(const ControllerHit&) override {}
 };
 
-struct AnswerFilter : ControllerFilterCallback
-{
+struct AnswerFilter : ControllerFilterCallback {
     bool answer = true;
     int asked = 0;
-    bool Filter(const Controller&, const Controller&) override
-    {
+    bool Filter(const Controller&, const Controller&) override {
         ++asked;
         return answer;
     }
 };
 
-struct ControllerScene
-{
+struct ControllerScene {
     Scene scene;
     ControllerManager manager{scene};
     std::vector<std::unique_ptr<Actor>> statics;
     RecordingReport report;
 
-    Shape& AddStaticBox(Vec3 position, Vec3 halfExtents, uint32_t flags = kShapeSimulation | kShapeSceneQuery)
-    {
+    Shape& AddStaticBox(Vec3 position, Vec3 halfExtents, uint32_t flags = kShapeSimulation | kShapeSceneQuery) {
         statics.push_back(scene.CreateStatic({position, {}}));
         Shape& shape = statics.back()->CreateShape(Geometry::Box(halfExtents), {}, flags);
         scene.AddActor(*statics.back());
         return shape;
     }
 
-    Controller& AddController(ExtendedVec3 position)
-    {
+    Controller& AddController(ExtendedVec3 position) {
         CapsuleControllerDesc desc;
         desc.position = position;
         desc.radius = 0.5f;
@@ -58,8 +51,7 @@ struct ControllerScene
 };
 }  // namespace
 
-TEST(CharacterControllerTests, StopsAtAWallAndReportsTheShape)
-{
+TEST(CharacterControllerTests, StopsAtAWallAndReportsTheShape) {
     ControllerScene s;
     Shape& wall = s.AddStaticBox({3, 0, 0}, {0.5f, 3, 3});
     Controller& controller = s.AddController({0, 0, 0});
@@ -75,8 +67,7 @@ TEST(CharacterControllerTests, StopsAtAWallAndReportsTheShape)
     EXPECT_NEAR(s.report.shapes[0].length, 4.0f, 1e-5f);
 }
 
-TEST(CharacterControllerTests, SlidesAlongTheGroundAndIgnoresTriggers)
-{
+TEST(CharacterControllerTests, SlidesAlongTheGroundAndIgnoresTriggers) {
     ControllerScene s;
     s.AddStaticBox({0, -0.5f, 0}, {10, 0.5f, 10});
     s.AddStaticBox({2, 1, 0}, {0.5f, 0.5f, 0.5f}, kShapeSceneQuery | kShapeTrigger);
@@ -88,10 +79,8 @@ TEST(CharacterControllerTests, SlidesAlongTheGroundAndIgnoresTriggers)
     EXPECT_EQ(s.report.shapes.size(), 1u);  // the ground only
 }
 
-TEST(CharacterControllerTests, FilterDecidesWhetherControllersBlockEachOther)
-{
-    for (const bool block : {true, false})
-    {
+TEST(CharacterControllerTests, FilterDecidesWhetherControllersBlockEachOther) {
+    for (const bool block : {true, false}) {
         ControllerScene s;
         Controller& mover = s.AddController({0, 0, 0});
         Controller& other = s.AddController({3, 0, 0});
@@ -99,14 +88,11 @@ TEST(CharacterControllerTests, FilterDecidesWhetherControllersBlockEachOther)
         filter.answer = block;
         mover.Move({5, 0, 0}, 0.001f, &filter);
         EXPECT_GT(filter.asked, 0);
-        if (block)
-        {
+        if (block) {
             EXPECT_NEAR(mover.GetPosition().x, 2.0, 0.05);
             ASSERT_EQ(s.report.controllers.size(), 1u);
             EXPECT_EQ(s.report.controllers[0].other, &other);
-        }
-        else
-        {
+        } else {
             EXPECT_NEAR(mover.GetPosition().x, 5.0, 1e-5);
             EXPECT_TRUE(s.report.controllers.empty());
         }
@@ -114,8 +100,7 @@ TEST(CharacterControllerTests, FilterDecidesWhetherControllersBlockEachOther)
     }
 }
 
-TEST(CharacterControllerTests, ManagerRefusesBadCapsulesAndReleasesItsControllers)
-{
+TEST(CharacterControllerTests, ManagerRefusesBadCapsulesAndReleasesItsControllers) {
     Scene scene;
     {
         ControllerManager manager(scene);

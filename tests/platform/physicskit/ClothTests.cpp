@@ -8,32 +8,28 @@
 
 using namespace physicskit;
 
-namespace
-{
+namespace {
 constexpr float kClothStep = 1.0f / 60.0f;
 constexpr int kSide = 5;
 
 // A flat 5 x 5 sheet in the x-z plane, 0.25 apart; `fixedRow` pins the row z = 0.
-struct Sheet
-{
+struct Sheet {
     std::vector<ClothParticle> particles;
     std::vector<uint16_t> triangles;
 
-    explicit Sheet(bool fixedRow)
-    {
+    explicit Sheet(bool fixedRow) {
         for (int z = 0; z < kSide; ++z)
             for (int x = 0; x < kSide; ++x)
                 particles.push_back({{0.25f * float(x), 0, 0.25f * float(z)}, fixedRow && z == 0 ? 0.0f : 1.0f});
         for (int z = 0; z + 1 < kSide; ++z)
-            for (int x = 0; x + 1 < kSide; ++x)
-            {
-                const uint16_t a = uint16_t(z * kSide + x), b = uint16_t(a + 1), c = uint16_t(a + kSide), d = uint16_t(c + 1);
+            for (int x = 0; x + 1 < kSide; ++x) {
+                const uint16_t a = uint16_t(z * kSide + x), b = uint16_t(a + 1), c = uint16_t(a + kSide),
+                               d = uint16_t(c + 1);
                 triangles.insert(triangles.end(), {a, c, b, b, c, d});
             }
     }
 
-    std::unique_ptr<Cloth> Make(ClothScene& scene, bool tethers = false) const
-    {
+    std::unique_ptr<Cloth> Make(ClothScene& scene, bool tethers = false) const {
         auto fabric = ClothFabric::Cook(particles.data(), uint32_t(particles.size()), triangles.data(),
                                         uint32_t(triangles.size() / 3), scene.GetGravity(), tethers);
         EXPECT_NE(fabric, nullptr);
@@ -43,25 +39,20 @@ struct Sheet
     }
 };
 
-void RunCloth(ClothScene& scene, int steps)
-{
-    for (int i = 0; i < steps; ++i)
-        scene.Simulate(kClothStep);
+void RunCloth(ClothScene& scene, int steps) {
+    for (int i = 0; i < steps; ++i) scene.Simulate(kClothStep);
 }
 
-float Lowest(const Cloth& cloth)
-{
+float Lowest(const Cloth& cloth) {
     std::vector<ClothParticle> now;
     cloth.GetParticles(now);
     float lowest = 0;
-    for (const ClothParticle& p : now)
-        lowest = std::min(lowest, p.position.y);
+    for (const ClothParticle& p : now) lowest = std::min(lowest, p.position.y);
     return lowest;
 }
 }  // namespace
 
-TEST(ClothTests, FabricLinksEdgesAndBendsAcrossThemAndRefusesBadMeshes)
-{
+TEST(ClothTests, FabricLinksEdgesAndBendsAcrossThemAndRefusesBadMeshes) {
     const std::vector<ClothParticle> quad = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 0, 1}}, {{1, 0, 1}}};
     const std::vector<uint16_t> two = {0, 2, 1, 1, 2, 3};
     auto fabric = ClothFabric::Cook(quad.data(), 4, two.data(), 2, {0, -9.81f, 0}, false);
@@ -76,8 +67,7 @@ TEST(ClothTests, FabricLinksEdgesAndBendsAcrossThemAndRefusesBadMeshes)
     EXPECT_EQ(ClothFabric::Cook(quad.data(), 0, two.data(), 2, {}, false), nullptr);
 }
 
-TEST(ClothTests, PinnedRowHoldsWhileTheRestFallsAndFollowsThePose)
-{
+TEST(ClothTests, PinnedRowHoldsWhileTheRestFallsAndFollowsThePose) {
     ClothScene scene;
     Sheet sheet(true);
     auto cloth = sheet.Make(scene);
@@ -85,8 +75,7 @@ TEST(ClothTests, PinnedRowHoldsWhileTheRestFallsAndFollowsThePose)
     RunCloth(scene, 300);
     std::vector<ClothParticle> now;
     cloth->GetParticles(now);
-    for (int x = 0; x < kSide; ++x)
-        EXPECT_NEAR(now[size_t(x)].position.y, 0.0f, 1e-5f);
+    for (int x = 0; x < kSide; ++x) EXPECT_NEAR(now[size_t(x)].position.y, 0.0f, 1e-5f);
     EXPECT_LT(now.back().position.y, -0.5f);
     // Hanging: the rows keep roughly their spacing below the pinned one.
     EXPECT_LT(Lowest(*cloth), -0.9f);
@@ -99,8 +88,7 @@ TEST(ClothTests, PinnedRowHoldsWhileTheRestFallsAndFollowsThePose)
     EXPECT_GT(centre.y + extents.y, 4.99f);  // the pinned row went up with the frame
 }
 
-TEST(ClothTests, WithoutGravityTheSheetStays)
-{
+TEST(ClothTests, WithoutGravityTheSheetStays) {
     ClothScene scene;
     Sheet sheet(false);
     auto cloth = sheet.Make(scene);
@@ -109,15 +97,13 @@ TEST(ClothTests, WithoutGravityTheSheetStays)
     EXPECT_NEAR(Lowest(*cloth), 0.0f, 1e-4f);
 }
 
-TEST(ClothTests, MotionSpheresCollisionSpheresAndTethersHoldParticles)
-{
+TEST(ClothTests, MotionSpheresCollisionSpheresAndTethersHoldParticles) {
     {
         ClothScene scene;
         Sheet sheet(false);
         auto cloth = sheet.Make(scene);
         std::vector<ClothSphere> spheres;
-        for (const ClothParticle& p : sheet.particles)
-            spheres.push_back({p.position, 0.1f});
+        for (const ClothParticle& p : sheet.particles) spheres.push_back({p.position, 0.1f});
         cloth->SetMotionConstraints(spheres);
         RunCloth(scene, 60);
         EXPECT_NEAR(Lowest(*cloth), -0.1f, 1e-3f);

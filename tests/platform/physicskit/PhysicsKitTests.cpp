@@ -4,17 +4,14 @@
 
 using namespace physicskit;
 
-namespace
-{
+namespace {
 constexpr float kStep = 0.02f;
 
-struct KitScene
-{
+struct KitScene {
     Scene scene;
     std::vector<std::unique_ptr<Actor>> actors;
 
-    Actor& Add(bool dynamic, Vec3 position, Geometry geometry, uint32_t flags = kShapeSimulation | kShapeSceneQuery)
-    {
+    Actor& Add(bool dynamic, Vec3 position, Geometry geometry, uint32_t flags = kShapeSimulation | kShapeSceneQuery) {
         Pose pose;
         pose.position = position;
         actors.push_back(dynamic ? scene.CreateDynamic(pose) : scene.CreateStatic(pose));
@@ -23,16 +20,13 @@ struct KitScene
         return *actors.back();
     }
 
-    void Run(int steps)
-    {
-        for (int i = 0; i < steps; ++i)
-            scene.Simulate(kStep);
+    void Run(int steps) {
+        for (int i = 0; i < steps; ++i) scene.Simulate(kStep);
     }
 };
 }  // namespace
 
-TEST(PhysicsKitTests, BoxFallsOntoStaticBoxAndRests)
-{
+TEST(PhysicsKitTests, BoxFallsOntoStaticBoxAndRests) {
     KitScene s;
     s.Add(false, {0, 0, 0}, Geometry::Box({2, 0.5f, 2}));
     Actor& box = s.Add(true, {0, 3, 0}, Geometry::Box({0.5f, 0.5f, 0.5f}));
@@ -44,10 +38,8 @@ TEST(PhysicsKitTests, BoxFallsOntoStaticBoxAndRests)
     EXPECT_NEAR(box.GetLinearVelocity().y, 0.0f, 0.05f);
 }
 
-TEST(PhysicsKitTests, BodiesRestOnPlaneCapsuleAndSphereAlike)
-{
-    struct Case
-    {
+TEST(PhysicsKitTests, BodiesRestOnPlaneCapsuleAndSphereAlike) {
+    struct Case {
         const char* name;
         Geometry geometry;
         float restingY;
@@ -57,8 +49,7 @@ TEST(PhysicsKitTests, BodiesRestOnPlaneCapsuleAndSphereAlike)
         {"box", Geometry::Box({0.5f, 0.25f, 0.5f}), 0.25f},
         {"capsule", Geometry::Capsule(0.25f, 0.5f), 0.25f},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         KitScene s;
         Pose ground;
         ground.rotation = {0, 0, 0.70710678f, 0.70710678f};  // plane's +x turned to +y
@@ -71,18 +62,15 @@ TEST(PhysicsKitTests, BodiesRestOnPlaneCapsuleAndSphereAlike)
     }
 }
 
-TEST(PhysicsKitTests, ContactEventsFoundPersistLost)
-{
+TEST(PhysicsKitTests, ContactEventsFoundPersistLost) {
     KitScene s;
     s.Add(false, {0, 0, 0}, Geometry::Box({2, 0.5f, 2}));
     Actor& box = s.Add(true, {0, 1.6f, 0}, Geometry::Box({0.5f, 0.5f, 0.5f}));
     std::vector<uint32_t> seen;
-    for (int i = 0; i < 60; ++i)
-    {
+    for (int i = 0; i < 60; ++i) {
         s.scene.Simulate(kStep);
         for (const ContactPair& pair : s.scene.GetContactPairs())
-            if (seen.empty() || seen.back() != pair.events)
-                seen.push_back(pair.events);
+            if (seen.empty() || seen.back() != pair.events) seen.push_back(pair.events);
     }
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[0], kTouchFound);
@@ -93,8 +81,7 @@ TEST(PhysicsKitTests, ContactEventsFoundPersistLost)
     EXPECT_EQ(s.scene.GetContactPairs()[0].events, kTouchLost);
 }
 
-TEST(PhysicsKitTests, SleepingPairReportsNothingUntilWoken)
-{
+TEST(PhysicsKitTests, SleepingPairReportsNothingUntilWoken) {
     KitScene s;
     s.Add(false, {0, 0, 0}, Geometry::Box({2, 0.5f, 2}));
     Actor& box = s.Add(true, {0, 1.6f, 0}, Geometry::Box({0.5f, 0.5f, 0.5f}));
@@ -112,8 +99,7 @@ TEST(PhysicsKitTests, SleepingPairReportsNothingUntilWoken)
     EXPECT_EQ(s.scene.GetContactPairs()[0].events, kTouchLost);
 }
 
-TEST(PhysicsKitTests, PairFilterKeepsShapesApart)
-{
+TEST(PhysicsKitTests, PairFilterKeepsShapesApart) {
     KitScene s;
     s.scene.SetPairFilter([](const Shape& a, const Shape& b) {
         return a.GetSimulationFilter().word0 != 1 && b.GetSimulationFilter().word0 != 1;
@@ -126,19 +112,16 @@ TEST(PhysicsKitTests, PairFilterKeepsShapesApart)
     EXPECT_LT(box.GetGlobalPose().position.y, -1.0f);
 }
 
-TEST(PhysicsKitTests, TriggerReportsEnterAndExitWithoutPushing)
-{
+TEST(PhysicsKitTests, TriggerReportsEnterAndExitWithoutPushing) {
     KitScene s;
     Actor& trigger = s.Add(false, {0, 0, 0}, Geometry::Box({1, 1, 1}), kShapeSimulation | kShapeTrigger);
     s.scene.SetGravity({0, 0, 0});
     Actor& ball = s.Add(true, {-3, 0, 0}, Geometry::Sphere(0.25f));
     ball.SetLinearVelocity({5, 0, 0});
     std::vector<uint32_t> statuses;
-    for (int i = 0; i < 100; ++i)
-    {
+    for (int i = 0; i < 100; ++i) {
         s.scene.Simulate(kStep);
-        for (const TriggerPair& pair : s.scene.GetTriggerPairs())
-        {
+        for (const TriggerPair& pair : s.scene.GetTriggerPairs()) {
             EXPECT_EQ(pair.trigger, trigger.GetShapes()[0].get());
             EXPECT_EQ(pair.other, ball.GetShapes()[0].get());
             statuses.push_back(pair.status);
@@ -149,8 +132,7 @@ TEST(PhysicsKitTests, TriggerReportsEnterAndExitWithoutPushing)
     EXPECT_TRUE(s.scene.GetContactPairs().empty());
 }
 
-TEST(PhysicsKitTests, RemovingAShapeEndsItsTriggerPair)
-{
+TEST(PhysicsKitTests, RemovingAShapeEndsItsTriggerPair) {
     KitScene s;
     s.scene.SetGravity({0, 0, 0});
     s.Add(false, {0, 0, 0}, Geometry::Box({1, 1, 1}), kShapeSimulation | kShapeTrigger);
@@ -164,8 +146,7 @@ TEST(PhysicsKitTests, RemovingAShapeEndsItsTriggerPair)
     EXPECT_TRUE(s.scene.GetTriggerPairs()[0].shapeRemoved);
 }
 
-TEST(PhysicsKitTests, RaysFindClosestAllAndStartInside)
-{
+TEST(PhysicsKitTests, RaysFindClosestAllAndStartInside) {
     KitScene s;
     Actor& near = s.Add(false, {0, 0, 5}, Geometry::Box({1, 1, 1}));
     Actor& far = s.Add(false, {0, 0, 10}, Geometry::Sphere(1));
@@ -193,8 +174,7 @@ TEST(PhysicsKitTests, RaysFindClosestAllAndStartInside)
 
 // The owner of a kit mesh may release it while shapes still stand on it: the
 // shapes keep it alive (the sanitizer build catches a freed mesh in use).
-TEST(PhysicsKitTests, ShapesKeepAReleasedMeshAlive)
-{
+TEST(PhysicsKitTests, ShapesKeepAReleasedMeshAlive) {
     const float points[] = {-2, 0, -2, 2, 0, -2, 2, 0, 2, -2, 0, 2};
     const uint16_t indices[] = {0, 2, 1, 0, 3, 2};
     std::vector<uint8_t> triangleBytes, convexBytes;

@@ -7,19 +7,16 @@
 
 using namespace physicskit;
 
-namespace
-{
+namespace {
 constexpr float kVehicleStep = 0.02f;
 
 // Skips the vehicle's own shapes: their word 2 carries its tag in the high half.
-uint32_t SkipOwnShapes(const FilterData& query, const FilterData& shape)
-{
+uint32_t SkipOwnShapes(const FilterData& query, const FilterData& shape) {
     const uint32_t tag = query.word2 >> 16;
     return tag != 0 && tag == (shape.word2 >> 16) ? kSuspensionHitNone : kSuspensionHitBlock;
 }
 
-struct Car
-{
+struct Car {
     Scene scene;
     std::unique_ptr<Actor> ground, body;
     std::unique_ptr<Vehicle> vehicle;
@@ -27,8 +24,7 @@ struct Car
     TyreFrictionTable friction{1, 1};
     VehicleRaycastBatch batch;
 
-    explicit Car(float height, uint32_t rays = 128) : batch(scene, rays, &SkipOwnShapes)
-    {
+    explicit Car(float height, uint32_t rays = 128) : batch(scene, rays, &SkipOwnShapes) {
         ground = scene.CreateStatic({{0, -0.5f, 0}, {}});
         ground->CreateShape(Geometry::Box({50, 0.5f, 50}));
         scene.AddActor(*ground);
@@ -38,8 +34,7 @@ struct Car
         scene.AddActor(*body);
         vehicle = std::make_unique<Vehicle>(*body, 4);
         const Vec3 corners[4] = {{-1, -0.3f, 1.5f}, {1, -0.3f, 1.5f}, {-1, -0.3f, -1.5f}, {1, -0.3f, -1.5f}};
-        for (uint32_t i = 0; i < 4; ++i)
-        {
+        for (uint32_t i = 0; i < 4; ++i) {
             WheelData& wheel = vehicle->GetWheel(i);
             wheel.centreOffset = corners[i];
             wheel.radius = 0.4f;
@@ -49,12 +44,10 @@ struct Car
         results.resize(4);
     }
 
-    void Run(int steps)
-    {
+    void Run(int steps) {
         Vehicle* vehicles[] = {vehicle.get()};
         WheelQueryResult* records[] = {results.data()};
-        for (int i = 0; i < steps; ++i)
-        {
+        for (int i = 0; i < steps; ++i) {
             UpdateVehicles(batch, kVehicleStep, scene.GetGravity(), friction, vehicles, records, 1);
             scene.Simulate(kVehicleStep);
         }
@@ -62,8 +55,7 @@ struct Car
 };
 }  // namespace
 
-TEST(VehicleTests, SuspensionsHoldTheBodyAboveTheGround)
-{
+TEST(VehicleTests, SuspensionsHoldTheBodyAboveTheGround) {
     Car car(1.0f);
     car.Run(300);
     const float y = car.body->GetGlobalPose().position.y;
@@ -71,20 +63,17 @@ TEST(VehicleTests, SuspensionsHoldTheBodyAboveTheGround)
     // 0.07 m of the 0.3 m travel: 0.3 + 0.4 + 0.3 - 0.07 up.
     EXPECT_NEAR(y, 0.63f, 0.03f);
     EXPECT_NEAR(car.body->GetLinearVelocity().y, 0.0f, 0.05f);
-    for (const WheelQueryResult& wheel : car.results)
-    {
+    for (const WheelQueryResult& wheel : car.results) {
         EXPECT_FALSE(wheel.inAir);
         EXPECT_EQ(wheel.contactShape, car.ground->GetShapes()[0].get());
         EXPECT_NEAR(wheel.contactNormal.y, 1.0f, 1e-3f);
     }
 }
 
-TEST(VehicleTests, WheelsOutOfReachDisabledOrBeyondTheBatchStayInTheAir)
-{
+TEST(VehicleTests, WheelsOutOfReachDisabledOrBeyondTheBatchStayInTheAir) {
     Car high(5.0f);
     high.Run(1);
-    for (const WheelQueryResult& wheel : high.results)
-        EXPECT_TRUE(wheel.inAir);
+    for (const WheelQueryResult& wheel : high.results) EXPECT_TRUE(wheel.inAir);
 
     Car low(0.6f, 2);
     low.vehicle->GetWheel(1).enabled = false;
@@ -95,10 +84,8 @@ TEST(VehicleTests, WheelsOutOfReachDisabledOrBeyondTheBatchStayInTheAir)
     EXPECT_TRUE(low.results[3].inAir);  // the batch's two rays are spent
 }
 
-TEST(VehicleTests, SprungMassesBalanceAboutTheCentreOfMass)
-{
-    struct Case
-    {
+TEST(VehicleTests, SprungMassesBalanceAboutTheCentreOfMass) {
+    struct Case {
         const char* name;
         std::vector<Vec3> wheels;
         Vec3 centre;
@@ -111,8 +98,7 @@ TEST(VehicleTests, SprungMassesBalanceAboutTheCentreOfMass)
         {"on a line", {{0, 0, 1}, {0, 0, -1}}, {0, 0, 0.5f}, {750, 250}},
         {"beyond the wheels", {{0, 0, 1}, {0, 0, -1}}, {0, 0, 2}, {1500, -500}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         std::vector<float> masses(c.wheels.size());
         ASSERT_TRUE(ComputeSprungMasses(c.wheels.data(), uint32_t(c.wheels.size()), c.centre, 1000, 1, masses.data()));
         for (size_t i = 0; i < masses.size(); ++i)
@@ -122,8 +108,7 @@ TEST(VehicleTests, SprungMassesBalanceAboutTheCentreOfMass)
     EXPECT_FALSE(ComputeSprungMasses(nullptr, 0, {}, 1000, 1, &unused));
 }
 
-TEST(VehicleTests, FrictionTableAnswersOneOutsideItsTypes)
-{
+TEST(VehicleTests, FrictionTableAnswersOneOutsideItsTypes) {
     TyreFrictionTable table(1, 1);
     EXPECT_EQ(table.Get(0, 0), 1.0f);
     table.Set(0, 0, 0.5f);

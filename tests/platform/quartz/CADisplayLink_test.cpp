@@ -86,4 +86,4 @@ TEST(CADisplayLink, NotAddedOrRemovedFromTheRunLoopItIsNeverCalled) {
     link->invalidate();
 }
 
-} // namespace
+}  // namespace

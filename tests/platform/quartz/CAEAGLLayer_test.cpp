@@ -75,4 +75,4 @@ TEST(CAMetalLayer, KeepsItsSettingsAndHasNoDrawableWithoutADevice) {
     EXPECT_EQ(asked, 0);  // no device: the source is not asked
 }
 
-} // namespace
+}  // namespace

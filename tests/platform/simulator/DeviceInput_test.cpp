@@ -67,7 +67,7 @@ TEST_F(DeviceInputTest, ADragPansAScrollViewAndTheWheelScrollsInsideItsContent) 
     EXPECT_TRUE(scrollAtPoint(CGPointMake(200, 300), 0, 120));
     EXPECT_EQ(scroll->contentOffset().y, 120);
     EXPECT_TRUE(scrollAtPoint(CGPointMake(200, 300), 0, 1e6));
-    EXPECT_EQ(scroll->contentOffset().y, 2000 - 667);  // kept inside the content
+    EXPECT_EQ(scroll->contentOffset().y, 2000 - 667);           // kept inside the content
     EXPECT_FALSE(scrollAtPoint(CGPointMake(200, 300), 0, 40));  // at its end: nothing moves
 }
 

@@ -8,51 +8,41 @@
 #include <sched.h>
 #include <thread>
 
-namespace
-{
-    std::atomic<int> s_SignalsDelivered{0};
+namespace {
+std::atomic<int> s_SignalsDelivered{0};
 
-    void CountSignal(int)
-    {
-        s_SignalsDelivered.fetch_add(1);
+void CountSignal(int) { s_SignalsDelivered.fetch_add(1); }
+
+// A handler installed without SA_RESTART, so a blocked wait is
+// interrupted with EINTR, as the managed runtime's collector does it.
+struct InterruptingSignal {
+    struct sigaction previous;
+    InterruptingSignal() {
+        struct sigaction action = {};
+        action.sa_handler = &CountSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        sigaction(SIGUSR1, &action, &previous);
     }
+    ~InterruptingSignal() { sigaction(SIGUSR1, &previous, nullptr); }
+};
 
-    // A handler installed without SA_RESTART, so a blocked wait is
-    // interrupted with EINTR, as the managed runtime's collector does it.
-    struct InterruptingSignal
-    {
-        struct sigaction previous;
-        InterruptingSignal()
-        {
-            struct sigaction action = {};
-            action.sa_handler = &CountSignal;
-            sigemptyset(&action.sa_mask);
-            action.sa_flags = 0;
-            sigaction(SIGUSR1, &action, &previous);
-        }
-        ~InterruptingSignal() { sigaction(SIGUSR1, &previous, nullptr); }
-    };
-
-    // Interrupts the waiter many times, then signals it. A wait that returned
-    // on an interruption would see signalled still false.
-    void InterruptThenSignal(Semaphore& semaphore, std::atomic<bool>& waiting, std::atomic<bool>& signalled,
-                             pthread_t waiter)
-    {
-        while (!waiting)
-            sched_yield();
-        const int before = s_SignalsDelivered.load();
-        for (int i = 0; i < 100000 && (i < 50 || s_SignalsDelivered.load() - before < 10); ++i)
-        {
-            pthread_kill(waiter, SIGUSR1);
-            sched_yield();
-        }
-        signalled = true;
-        semaphore.Signal();
+// Interrupts the waiter many times, then signals it. A wait that returned
+// on an interruption would see signalled still false.
+void InterruptThenSignal(Semaphore& semaphore, std::atomic<bool>& waiting, std::atomic<bool>& signalled,
+                         pthread_t waiter) {
+    while (!waiting) sched_yield();
+    const int before = s_SignalsDelivered.load();
+    for (int i = 0; i < 100000 && (i < 50 || s_SignalsDelivered.load() - before < 10); ++i) {
+        pthread_kill(waiter, SIGUSR1);
+        sched_yield();
     }
+    signalled = true;
+    semaphore.Signal();
+}
 }
 
-TEST(Semaphore, CountsSignals)
-{
+TEST(Semaphore, CountsSignals) {
     Semaphore semaphore;
     EXPECT_TRUE(semaphore.IsCreated());
     semaphore.Signal();
@@ -64,8 +54,7 @@ TEST(Semaphore, CountsSignals)
 
 // Two signals before any wait let two waits through at once and the third
 // waits; a reset drops what is pending.
-TEST(Semaphore, PendingSignalsAreCountedAndResetDropsThem)
-{
+TEST(Semaphore, PendingSignalsAreCountedAndResetDropsThem) {
     Semaphore semaphore;
     semaphore.Signal();
     semaphore.Signal();
@@ -81,29 +70,25 @@ TEST(Semaphore, PendingSignalsAreCountedAndResetDropsThem)
     EXPECT_TRUE(semaphore.WaitForSignal(0));
 }
 
-TEST(Semaphore, TimedWaitGivesUpWithoutASignal)
-{
+TEST(Semaphore, TimedWaitGivesUpWithoutASignal) {
     Semaphore semaphore;
     EXPECT_FALSE(semaphore.WaitForSignal(20));
 }
 
-TEST(Semaphore, DestroyedSemaphoreNeitherBlocksNorCounts)
-{
+TEST(Semaphore, DestroyedSemaphoreNeitherBlocksNorCounts) {
     Semaphore semaphore;
     semaphore.Destroy();
     EXPECT_FALSE(semaphore.IsCreated());
     semaphore.Signal();
-    semaphore.WaitForSignal();   // returns at once
+    semaphore.WaitForSignal();  // returns at once
     EXPECT_FALSE(semaphore.WaitForSignal(0));
     semaphore.Create();
     EXPECT_FALSE(semaphore.WaitForSignal(0));
 }
 
-TEST(Semaphore, WaitsRetryWhenASignalInterruptsThem)
-{
+TEST(Semaphore, WaitsRetryWhenASignalInterruptsThem) {
     InterruptingSignal handler;
-    for (bool timed : {false, true})
-    {
+    for (bool timed : {false, true}) {
         Semaphore semaphore;
         std::atomic<bool> waiting{false};
         std::atomic<bool> signalled{false};

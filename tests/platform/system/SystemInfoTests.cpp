@@ -5,22 +5,19 @@
 
 #include <thread>
 
-TEST(SystemInfo, ProcessorCountIsPositiveAndStable)
-{
+TEST(SystemInfo, ProcessorCountIsPositiveAndStable) {
     const int count = systeminfo::GetProcessorCount();
     EXPECT_GE(count, 1);
     EXPECT_EQ(count, systeminfo::GetProcessorCount());
 }
 
-TEST(MonotonicClock, NeverGoesBackwards)
-{
+TEST(MonotonicClock, NeverGoesBackwards) {
     const AbsoluteTimeBase base = GetAbsoluteTimeBase();
     EXPECT_NE(0u, base.denominator);
     uint64_t previous = GetAbsoluteTimeTicks();
     double previousSeconds = GetTimeSinceStartup();
     EXPECT_GE(previousSeconds, 0.0);
-    for (int i = 0; i < 1000; ++i)
-    {
+    for (int i = 0; i < 1000; ++i) {
         const uint64_t now = GetAbsoluteTimeTicks();
         const double seconds = GetTimeSinceStartup();
         EXPECT_GE(now, previous);
@@ -30,8 +27,7 @@ TEST(MonotonicClock, NeverGoesBackwards)
     }
 }
 
-TEST(SystemInfo, ProcessorAndMemoryAnswers)
-{
+TEST(SystemInfo, ProcessorAndMemoryAnswers) {
     EXPECT_EQ(systeminfo::GetJobProcessorCount(), systeminfo::GetProcessorCount());
     EXPECT_STREQ(systeminfo::GetProcessorType(), "x86_64");
     EXPECT_EQ(systeminfo::GetProcessorFrequency(), 0);
@@ -40,17 +36,15 @@ TEST(SystemInfo, ProcessorAndMemoryAnswers)
     EXPECT_EQ(memory, systeminfo::GetPhysicalMemoryMB());
 }
 
-namespace
-{
-    uint64_t s_SourceNanoseconds = 0;
-    uint64_t SteppedSource() { return s_SourceNanoseconds; }
+namespace {
+uint64_t s_SourceNanoseconds = 0;
+uint64_t SteppedSource() { return s_SourceNanoseconds; }
 }
 
 // A source installed over the system clock moves the engine's clock exactly
 // as far as the source moves, and one that starts behind an earlier answer
 // never makes the clock go back.
-TEST(MonotonicClock, StartupSecondsFollowAnInstalledSource)
-{
+TEST(MonotonicClock, StartupSecondsFollowAnInstalledSource) {
     const double before = GetTimeSinceStartup();
     const uint64_t start = GetAbsoluteTimeTicks();
     s_SourceNanoseconds = start;

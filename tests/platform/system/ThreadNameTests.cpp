@@ -4,10 +4,8 @@
 
 #include <thread>
 
-TEST(ThreadName, CutsToFifteenBytesWithoutSplittingACharacter)
-{
-    struct Case
-    {
+TEST(ThreadName, CutsToFifteenBytesWithoutSplittingACharacter) {
+    struct Case {
         const char* name;
         const char* cut;
     };
@@ -22,13 +20,11 @@ TEST(ThreadName, CutsToFifteenBytesWithoutSplittingACharacter)
         // 12 ASCII bytes then a 3-byte character ending at byte 15 exactly.
         {"ABCDEFGHIJKL\xE5\xB7\xA5XYZ", "ABCDEFGHIJKL\xE5\xB7\xA5"},
     };
-    for (const Case& test : cases)
-        EXPECT_EQ(test.cut, CutThreadName(test.name)) << test.name;
+    for (const Case& test : cases) EXPECT_EQ(test.cut, CutThreadName(test.name)) << test.name;
     EXPECT_EQ("", CutThreadName(nullptr));
 }
 
-TEST(ThreadName, LongNamesAreAcceptedAndKeptCut)
-{
+TEST(ThreadName, LongNamesAreAcceptedAndKeptCut) {
     std::string seen;
     bool accepted = false;
     std::thread thread([&] {

@@ -31,7 +31,8 @@ class Viewer : public UIWebViewDelegate {
 public:
     bool webViewShouldStartLoadWithRequestNavigationType(UIWebView&, const NSURLRequest& request,
                                                          UIWebViewNavigationType type) override {
-        events.push_back("ask " + request.mainDocumentURL() + (type == UIWebViewNavigationTypeLinkClicked ? " (link)" : ""));
+        events.push_back("ask " + request.mainDocumentURL() +
+                         (type == UIWebViewNavigationTypeLinkClicked ? " (link)" : ""));
         return request.URL().rfind("https://blocked.example/", 0) != 0;
     }
     void webViewDidStartLoad(UIWebView&) override { events.push_back("start"); }
@@ -116,7 +117,8 @@ TEST(DeviceServicesTest, ThePhotoAlbumSavesPNGFilesAndReportsOnTheMainThread) {
         results.push_back(error);
     };
     // The album save of the script bridge starts on a global queue.
-    dispatch_async(dispatch_get_global_queue(0, 0), [&] { UIImageWriteToSavedPhotosAlbum(UIKitHarness::testImage(), record); });
+    dispatch_async(dispatch_get_global_queue(0, 0),
+                   [&] { UIImageWriteToSavedPhotosAlbum(UIKitHarness::testImage(), record); });
     h.settle();
     UIImageWriteToSavedPhotosAlbum(UIKitHarness::testImage({4, 2}), record);
     EXPECT_EQ(results.size(), 1u) << "the completion waits for the main run loop";
@@ -160,7 +162,8 @@ TEST(DeviceServicesTest, TheImagePickerIsAnsweredByTheTestThroughItsDelegate) {
     h.setRootViewController(screen);
     UIImagePickerController::setSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera, false);
     EXPECT_FALSE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera));
-    EXPECT_TRUE(UIImagePickerController::availableMediaTypesForSourceType(UIImagePickerControllerSourceTypeCamera).empty());
+    EXPECT_TRUE(
+        UIImagePickerController::availableMediaTypesForSourceType(UIImagePickerControllerSourceTypeCamera).empty());
 
     auto picker = std::make_shared<UIImagePickerController>();
     std::vector<std::string> log;
@@ -189,4 +192,4 @@ TEST(DeviceServicesTest, TheImagePickerIsAnsweredByTheTestThroughItsDelegate) {
     EXPECT_EQ(delegate->cancels, 1);
 }
 
-} // namespace
+}  // namespace

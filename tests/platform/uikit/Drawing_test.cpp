@@ -41,8 +41,7 @@ protected:
 };
 
 bool near(UIImagePixel p, int r, int g, int b, int tolerance = 8) {
-    return std::abs(p.red - r) <= tolerance && std::abs(p.green - g) <= tolerance &&
-           std::abs(p.blue - b) <= tolerance;
+    return std::abs(p.red - r) <= tolerance && std::abs(p.green - g) <= tolerance && std::abs(p.blue - b) <= tolerance;
 }
 
 TEST_F(DrawingTest, AWindowIsWrittenAsAPNGWithItsViewsImagesAndTexts) {
@@ -91,16 +90,16 @@ TEST_F(DrawingTest, AWindowIsWrittenAsAPNGWithItsViewsImagesAndTexts) {
     ASSERT_EQ(shot->pixelHeight(), 960);
     auto at = [&](double x, double y) { return shot->pixelAt(int(x * 2), int(y * 2)); };
 
-    EXPECT_TRUE(near(at(60, 60), 255, 0, 0));      // the card
-    EXPECT_TRUE(near(at(12, 12), 255, 255, 255));  // its rounded corner
-    EXPECT_TRUE(near(at(100, 100), 0, 0, 0));      // the child inside the card
-    EXPECT_TRUE(near(at(150, 150), 255, 255, 255)); // the child's part outside it
-    EXPECT_TRUE(near(at(190, 30), 0, 192, 0));     // the image, fitted in the middle
-    EXPECT_TRUE(near(at(155, 30), 255, 255, 255)); // beside it
-    EXPECT_TRUE(near(at(251, 40), 0, 0, 255));     // the border
-    EXPECT_TRUE(near(at(280, 40), 255, 255, 255)); // inside the border
-    EXPECT_TRUE(near(at(12, 202), 255, 255, 0));   // the label's background
-    EXPECT_TRUE(near(at(60, 350), 255, 255, 255)); // the hidden view
+    EXPECT_TRUE(near(at(60, 60), 255, 0, 0));           // the card
+    EXPECT_TRUE(near(at(12, 12), 255, 255, 255));       // its rounded corner
+    EXPECT_TRUE(near(at(100, 100), 0, 0, 0));           // the child inside the card
+    EXPECT_TRUE(near(at(150, 150), 255, 255, 255));     // the child's part outside it
+    EXPECT_TRUE(near(at(190, 30), 0, 192, 0));          // the image, fitted in the middle
+    EXPECT_TRUE(near(at(155, 30), 255, 255, 255));      // beside it
+    EXPECT_TRUE(near(at(251, 40), 0, 0, 255));          // the border
+    EXPECT_TRUE(near(at(280, 40), 255, 255, 255));      // inside the border
+    EXPECT_TRUE(near(at(12, 202), 255, 255, 0));        // the label's background
+    EXPECT_TRUE(near(at(60, 350), 255, 255, 255));      // the hidden view
     EXPECT_TRUE(near(at(200, 350), 127, 127, 255, 3));  // blue at half alpha on white
 
     // The Chinese text: dark pixels in the text's band, none outside it.
@@ -110,8 +109,8 @@ TEST_F(DrawingTest, AWindowIsWrittenAsAPNGWithItsViewsImagesAndTexts) {
             auto p = shot->pixelAt(x, y);
             if (p.red < 80 && p.green < 80) (x < 180 * 2 ? dark : strayDark)++;
         }
-    EXPECT_GT(dark, 2000);     // four glyphs of 40 points
-    EXPECT_EQ(strayDark, 0);   // 160 points of text end before x = 170
+    EXPECT_GT(dark, 2000);    // four glyphs of 40 points
+    EXPECT_EQ(strayDark, 0);  // 160 points of text end before x = 170
 }
 
 TEST_F(DrawingTest, SnapshotsOfViewsAndErrors) {
@@ -152,8 +151,8 @@ TEST_F(DrawingTest, SublayersAndSubviewsDrawInTheirOneOrder) {
     const UIImagePixel red{255, 0, 0, 255}, white{255, 255, 255, 255}, blue{0, 0, 255, 255};
     auto image = snapshotViewToImage(row, 1);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->pixelAt(5, 9), red);      // the rule over the field
-    EXPECT_EQ(image->pixelAt(15, 5), white);   // the field over the bottom layer
+    EXPECT_EQ(image->pixelAt(5, 9), red);     // the rule over the field
+    EXPECT_EQ(image->pixelAt(15, 5), white);  // the field over the bottom layer
 
     row->bringSubviewToFront(field);
     EXPECT_EQ(snapshotViewToImage(row, 1)->pixelAt(5, 9), white);

@@ -15,8 +15,7 @@
 
 namespace {
 
-std::shared_ptr<ProgressHUD> showToast(const std::shared_ptr<UIView>& view, const std::string& text,
-                                       double seconds) {
+std::shared_ptr<ProgressHUD> showToast(const std::shared_ptr<UIView>& view, const std::string& text, double seconds) {
     auto hud = ProgressHUD::showHUDAddedToAnimated(view, true);
     hud->setMode(ProgressHUDModeText);
     hud->setLabelText(text);
@@ -82,4 +81,4 @@ TEST(ProgressHUDTest, TheLoadingOverlayIsHiddenThroughItsView) {
     h.advance(2);  // the toast's own delayed hide finds it gone already
 }
 
-} // namespace
+}  // namespace

@@ -129,4 +129,4 @@ TEST_F(RefreshControlsTest, AShortListLoadsMoreWhenDraggedUp) {
     EXPECT_EQ(loads, 1);
 }
 
-} // namespace
+}  // namespace

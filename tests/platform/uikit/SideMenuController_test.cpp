@@ -91,4 +91,4 @@ TEST_F(SideMenuTest, ASidewaysPanOpensTheMenuOnlyWhileSwipingIsOn) {
     EXPECT_TRUE(side->isLeftViewShown()) << "an upright pan is not the menu's";
 }
 
-} // namespace
+}  // namespace

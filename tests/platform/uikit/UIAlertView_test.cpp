@@ -47,7 +47,7 @@ TEST(UIAlertViewTest, AnAnswerByIndexReachesTheDelegateWithTheIndexAndTag) {
     EXPECT_EQ(h.frontAlert()->message(), "是否下载");
     ASSERT_TRUE(h.answerAlert(1));
     EXPECT_EQ(screen->events, (std::vector<std::string>{"clicked tag 1 button 1", "willDismiss tag 1 button 1",
-                                                       "didDismiss tag 1 button 1"}));
+                                                        "didDismiss tag 1 button 1"}));
     EXPECT_EQ(h.frontAlert(), nullptr);
     ASSERT_EQ(UIAlertView::shownAlerts().size(), 1u);
     EXPECT_EQ(UIAlertView::shownAlerts()[0]->title(), "提示");
@@ -60,8 +60,8 @@ TEST(UIAlertViewTest, AnAnswerByIndexReachesTheDelegateWithTheIndexAndTag) {
 TEST(UIAlertViewTest, TheFrontAlertIsAnsweredFirstAndCodeDismissesWithoutAClick) {
     UIKitHarness h;
     auto screen = std::make_shared<Screen>();
-    auto first = std::make_shared<UIAlertView>("提示", "请先登录才能操作哦", screen, "取消",
-                                               std::vector<std::string>{"登录"});
+    auto first =
+        std::make_shared<UIAlertView>("提示", "请先登录才能操作哦", screen, "取消", std::vector<std::string>{"登录"});
     first->setTag(0);
     auto second = std::make_shared<UIAlertView>("提示", "该专题暂无可观看视频", screen, "确定");
     second->setTag(10);
@@ -82,7 +82,8 @@ TEST(UIActionSheetTest, ButtonsRunDestructiveOthersCancelAndTheAnswerReachesTheD
     UIKitHarness h;
     auto screen = std::make_shared<Screen>();
     // The mine screen's photo sheet: no title, no destructive button.
-    auto sheet = std::make_shared<UIActionSheet>("", screen, "取消", "", std::vector<std::string>{"拍照", "从相册选择"});
+    auto sheet =
+        std::make_shared<UIActionSheet>("", screen, "取消", "", std::vector<std::string>{"拍照", "从相册选择"});
     EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string>{"拍照", "从相册选择", "取消"}));
     EXPECT_EQ(sheet->cancelButtonIndex(), 2);
     EXPECT_EQ(sheet->destructiveButtonIndex(), -1);
@@ -100,4 +101,4 @@ TEST(UIActionSheetTest, ButtonsRunDestructiveOthersCancelAndTheAnswerReachesTheD
     EXPECT_EQ(UIActionSheet::shownActionSheets().size(), 1u);
 }
 
-} // namespace
+}  // namespace

@@ -39,8 +39,8 @@ public:
         calls.push_back("url " + url);
         return url.rfind("wx", 0) == 0;
     }
-    unsigned long applicationSupportedInterfaceOrientationsForWindow(
-        UIApplication&, const std::shared_ptr<UIWindow>& w) override {
+    unsigned long applicationSupportedInterfaceOrientationsForWindow(UIApplication&,
+                                                                     const std::shared_ptr<UIWindow>& w) override {
         return w == window && landscape ? UIInterfaceOrientationMaskLandscape : UIInterfaceOrientationMaskPortrait;
     }
     std::shared_ptr<UIWindow> window;
@@ -83,8 +83,8 @@ TEST_F(ApplicationTest, BootAndLifecycleCallTheDelegateAndPostNotifications) {
     center->removeObserver(token);
 
     EXPECT_EQ(delegate->calls,
-              (std::vector<std::string>{"launch v", "active", "resign", "background", "foreground", "active",
-                                        "memory", "url http://example", "url wx123://oauth", "terminate"}));
+              (std::vector<std::string>{"launch v", "active", "resign", "background", "foreground", "active", "memory",
+                                        "url http://example", "url wx123://oauth", "terminate"}));
     EXPECT_EQ(posted, (std::vector<std::string>{
                           UIApplicationWillResignActiveNotification, UIApplicationDidEnterBackgroundNotification,
                           UIApplicationWillEnterForegroundNotification, UIApplicationDidBecomeActiveNotification,

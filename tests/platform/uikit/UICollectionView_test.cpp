@@ -140,8 +140,8 @@ TEST_F(UICollectionViewTest, AnUnregisteredIdentifierGivesAPlainCellAndAnError) 
     class Unregistered : public Items {
     public:
         Unregistered() : Items(1) {}
-        std::shared_ptr<UICollectionViewCell> collectionViewCellForItemAtIndexPath(
-            UICollectionView& cv, const NSIndexPath& ip) override {
+        std::shared_ptr<UICollectionViewCell> collectionViewCellForItemAtIndexPath(UICollectionView& cv,
+                                                                                   const NSIndexPath& ip) override {
             return cv.dequeueReusableCellWithReuseIdentifierForIndexPath("Nobody", ip);
         }
     };
@@ -158,4 +158,4 @@ TEST_F(UICollectionViewTest, AnUnregisteredIdentifierGivesAPlainCellAndAnError) 
     EXPECT_EQ(MadeCell::made, 0);
 }
 
-} // namespace
+}  // namespace

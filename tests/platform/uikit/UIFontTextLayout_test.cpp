@@ -65,18 +65,15 @@ TEST_F(FixedMetrics, WrappingBreaksAtSpacesAndBetweenCJKCharacters) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"hello world", 30, {"hello ", "world"}},
-        {"abcdefghij", 25, {"abcde", "fghij"}},  // no space: by character
-        {"中文中文中文", 20, {"####", "##"}},
-        {"ab 中文中文", 30, {"ab ###", "#"}},
+        {"hello world", 30, {"hello ", "world"}}, {"abcdefghij", 25, {"abcde", "fghij"}},  // no space: by character
+        {"中文中文中文", 20, {"####", "##"}},     {"ab 中文中文", 30, {"ab ###", "#"}},
         {"a\n\nb", 100, {"a", "", "b"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         NSTextAttributes a;
         a.font = font;
-        auto layout = UITextLayoutMake(NSAttributedString(c.text, a), c.width, 0,
-                                       NSLineBreakByWordWrapping, font);
+        auto layout = UITextLayoutMake(NSAttributedString(c.text, a), c.width, 0, NSLineBreakByWordWrapping, font);
         std::vector<std::string> lines;
         for (const auto& l : layout.lines) lines.push_back(lineText(l));
         EXPECT_EQ(lines, c.lines);
@@ -149,8 +146,7 @@ TEST_F(FixedMetrics, AttributedRunsSplitAndMerge) {
     EXPECT_EQ(s.string(), "hiworld");
     EXPECT_EQ(s.runs().back().range.location + s.runs().back().range.length, 7u);
     // One line of mixed sizes is as tall as its tallest font.
-    EXPECT_EQ(s.boundingRectWithSize({1000, 1000}, NSStringDrawingUsesLineFragmentOrigin).size,
-              CGSizeMake(105, 30));
+    EXPECT_EQ(s.boundingRectWithSize({1000, 1000}, NSStringDrawingUsesLineFragmentOrigin).size, CGSizeMake(105, 30));
 }
 
 TEST_F(FixedMetrics, ButtonsLayOutImageAndTitleAsAGroup) {

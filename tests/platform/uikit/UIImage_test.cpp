@@ -63,10 +63,14 @@ TEST_F(ImageTest, NamedImagesPreferTheScreensScaleThenOthersThenPlain) {
         CGFloat scale;
     };
     const Case cases[] = {
-        {UIScreenKind::iPhone6, "icon", 20, 2},      {UIScreenKind::iPhone6Plus, "icon", 30, 3},
-        {UIScreenKind::iPhone6Plus, "only2x", 20, 2}, {UIScreenKind::iPhone6, "plain", 10, 1},
-        {UIScreenKind::iPhone6, "icon.png", 20, 2},  {UIScreenKind::iPhone6, "icon@3x.png", 30, 3},
-        {UIScreenKind::iPhone6, "photo", 8, 1},      {UIScreenKind::iPhone6, "missing", 0, 0},
+        {UIScreenKind::iPhone6, "icon", 20, 2},
+        {UIScreenKind::iPhone6Plus, "icon", 30, 3},
+        {UIScreenKind::iPhone6Plus, "only2x", 20, 2},
+        {UIScreenKind::iPhone6, "plain", 10, 1},
+        {UIScreenKind::iPhone6, "icon.png", 20, 2},
+        {UIScreenKind::iPhone6, "icon@3x.png", 30, 3},
+        {UIScreenKind::iPhone6, "photo", 8, 1},
+        {UIScreenKind::iPhone6, "missing", 0, 0},
         {UIScreenKind::iPhone6, "", 0, 0},
     };
     for (const auto& c : cases) {
@@ -116,7 +120,7 @@ TEST_F(ImageTest, PNGAndJPEGRoundTrips) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             bool right = x >= w / 2, bottom = y >= h / 2;
-            std::uint32_t p = !right && !bottom ? 0xFFFF0000u
+            std::uint32_t p = !right && !bottom  ? 0xFFFF0000u
                               : right && !bottom ? 0xFF00FF00u
                               : !right           ? 0xFF0000FFu
                                                  : 0x80404040u;  // premultiplied grey at alpha 128
@@ -137,8 +141,7 @@ TEST_F(ImageTest, PNGAndJPEGRoundTrips) {
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->pixelWidth(), w);
     auto near = [](UIImagePixel p, int r, int g, int b) {
-        return std::abs(p.red - r) < 24 && std::abs(p.green - g) < 24 && std::abs(p.blue - b) < 24 &&
-               p.alpha == 255;
+        return std::abs(p.red - r) < 24 && std::abs(p.green - g) < 24 && std::abs(p.blue - b) < 24 && p.alpha == 255;
     };
     EXPECT_TRUE(near(decoded->pixelAt(2, 2), 255, 0, 0));
     EXPECT_TRUE(near(decoded->pixelAt(13, 2), 0, 255, 0));

@@ -87,4 +87,4 @@ TEST(UIKitHarnessTest, SnapshotsTheWindowAsTheScreenShowsIt) {
     EXPECT_EQ(image->pixelAt(2 * 100, 2 * 100), (UIImagePixel{255, 255, 255, 255}));
 }
 
-} // namespace
+}  // namespace

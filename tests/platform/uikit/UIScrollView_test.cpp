@@ -50,7 +50,7 @@ TEST_F(UIScrollViewTest, ADragMovesTheContentAndEndsDecelerating) {
     ASSERT_TRUE(h.drag(view, CGVectorMake(-100, -250)));
     EXPECT_EQ(view->contentOffset(), CGPointMake(100, 250));
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"willBeginDragging", "didEndDragging(decelerate)",
-                                                         "willBeginDecelerating", "didEndDecelerating"}));
+                                                          "willBeginDecelerating", "didEndDecelerating"}));
     EXPECT_GT(recorder->offsets.size(), 2u) << "the offset followed the finger";
     EXPECT_FALSE(view->isDragging());
     EXPECT_FALSE(view->isDecelerating());
@@ -76,18 +76,17 @@ TEST_P(UIScrollViewSettleTest, TheOffsetSettlesWithinTheContent) {
     EXPECT_EQ(view->contentOffset(), c.settled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UIScrollViewSettleTest,
-    ::testing::Values(
-        // A page is the view's size (300 x 400).
-        SettleCase{"PagingPastHalfAPage", true, true, {-160, 0}, {300, 0}},
-        SettleCase{"PagingShortOfHalfAPage", true, true, {-140, 0}, {0, 0}},
-        SettleCase{"PagingDown", true, true, {0, -500}, {0, 400}},
-        SettleCase{"PagingBeyondTheLastPage", true, true, {-2000, 0}, {600, 0}},
-        SettleCase{"BouncingBackFromTheTop", false, true, {0, 120}, {0, 0}},
-        SettleCase{"BouncingBackFromTheEnd", false, true, {0, -1500}, {0, 800}},
-        SettleCase{"NoBounceStopsAtTheEdge", false, false, {50, 60}, {0, 0}}),
-    [](const ::testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UIScrollViewSettleTest,
+                         ::testing::Values(
+                             // A page is the view's size (300 x 400).
+                             SettleCase{"PagingPastHalfAPage", true, true, {-160, 0}, {300, 0}},
+                             SettleCase{"PagingShortOfHalfAPage", true, true, {-140, 0}, {0, 0}},
+                             SettleCase{"PagingDown", true, true, {0, -500}, {0, 400}},
+                             SettleCase{"PagingBeyondTheLastPage", true, true, {-2000, 0}, {600, 0}},
+                             SettleCase{"BouncingBackFromTheTop", false, true, {0, 120}, {0, 0}},
+                             SettleCase{"BouncingBackFromTheEnd", false, true, {0, -1500}, {0, 800}},
+                             SettleCase{"NoBounceStopsAtTheEdge", false, false, {50, 60}, {0, 0}}),
+                         [](const ::testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UIScrollViewTest, APullPastTheTopMovesTheOffsetOneToOneWhileTheFingerIsDown) {
     auto view = addScrollView();
@@ -144,4 +143,4 @@ TEST_F(UIScrollViewTest, InsetsWidenWhereTheContentMayRest) {
     EXPECT_EQ(view->contentOffset(), CGPointMake(0, -54));
 }
 
-} // namespace
+}  // namespace

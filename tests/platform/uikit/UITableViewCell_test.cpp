@@ -59,4 +59,4 @@ TEST(UITableViewCellTest, AccessoryImageAndEditingTakeRoomFromTheContent) {
     EXPECT_TRUE(custom->isHidden()) << "the accessory hides while editing";
 }
 
-} // namespace
+}  // namespace

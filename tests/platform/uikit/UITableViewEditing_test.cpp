@@ -21,9 +21,7 @@ namespace {
 class List : public UITableViewDataSource, public UITableViewDelegate {
 public:
     explicit List(std::vector<std::string> items) : items(std::move(items)) {}
-    long tableViewNumberOfRowsInSection(UITableView&, long) override {
-        return static_cast<long>(items.size());
-    }
+    long tableViewNumberOfRowsInSection(UITableView&, long) override { return static_cast<long>(items.size()); }
     std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table,
                                                                     const NSIndexPath& ip) override {
         auto cell = table.dequeueReusableCellWithIdentifier("DownloadTableCell");
@@ -31,8 +29,7 @@ public:
         cell->textLabel()->setText(items[static_cast<std::size_t>(ip.row())]);
         return cell;
     }
-    std::string tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(UITableView&,
-                                                                           const NSIndexPath&) override {
+    std::string tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(UITableView&, const NSIndexPath&) override {
         return "删除";
     }
     void tableViewCommitEditingStyleForRowAtIndexPath(UITableView& table, UITableViewCellEditingStyle style,
@@ -214,8 +211,7 @@ struct BadUpdate {
     const char* logged;
 };
 
-class UITableViewBadUpdateTest : public UITableViewEditingTest,
-                                 public ::testing::WithParamInterface<BadUpdate> {};
+class UITableViewBadUpdateTest : public UITableViewEditingTest, public ::testing::WithParamInterface<BadUpdate> {};
 
 TEST_P(UITableViewBadUpdateTest, IsLoggedAndReloadedFromTheDataSource) {
     const BadUpdate& bad = GetParam();
@@ -240,17 +236,25 @@ TEST_P(UITableViewBadUpdateTest, IsLoggedAndReloadedFromTheDataSource) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UITableViewBadUpdateTest,
     ::testing::Values(
-        BadUpdate{"InsertWithoutNewData", {"a", "b", "c"}, {row(3)}, {},
+        BadUpdate{"InsertWithoutNewData",
+                  {"a", "b", "c"},
+                  {row(3)},
+                  {},
                   "attempt to insert row 3 into section 0, but there are only 3 rows"},
-        BadUpdate{"InsertCountingWrong", {"a", "b", "c", "d"}, {row(0), row(1)}, {},
+        BadUpdate{"InsertCountingWrong",
+                  {"a", "b", "c", "d"},
+                  {row(0), row(1)},
+                  {},
                   "invalid number of rows in section 0.  The number of rows contained in an existing "
                   "section after the update (4) must be equal to the number of rows contained in that "
                   "section before the update (3), plus or minus the number of rows inserted or deleted "
                   "from that section (2 inserted, 0 deleted)."},
-        BadUpdate{"DeletePastTheEnd", {"a", "b"}, {}, {row(5)},
+        BadUpdate{"DeletePastTheEnd",
+                  {"a", "b"},
+                  {},
+                  {row(5)},
                   "attempt to delete row 5 from section 0 which only contains 3 rows before the update"},
-        BadUpdate{"DeleteWithoutRemoving", {"a", "b", "c"}, {}, {row(1)},
-                  "invalid number of rows in section 0"}),
+        BadUpdate{"DeleteWithoutRemoving", {"a", "b", "c"}, {}, {row(1)}, "invalid number of rows in section 0"}),
     [](const ::testing::TestParamInfo<BadUpdate>& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

@@ -26,9 +26,7 @@ bool overlaps(CGRect a, CGRect b) {
 // Cells that count how often they were reused.
 class CountingCell : public UITableViewCell {
 public:
-    CountingCell(UITableViewCellStyle style, std::string id) : UITableViewCell(style, std::move(id)) {
-        ++made;
-    }
+    CountingCell(UITableViewCellStyle style, std::string id) : UITableViewCell(style, std::move(id)) { ++made; }
     void prepareForReuse() override { ++reused; }
     static inline int made = 0;
     static inline int reused = 0;
@@ -41,9 +39,7 @@ public:
     explicit Rows(int count) {
         for (int i = 0; i < count; ++i) rows.push_back("row " + std::to_string(i));
     }
-    long tableViewNumberOfRowsInSection(UITableView&, long) override {
-        return static_cast<long>(rows.size());
-    }
+    long tableViewNumberOfRowsInSection(UITableView&, long) override { return static_cast<long>(rows.size()); }
     std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(UITableView& table,
                                                                     const NSIndexPath& ip) override {
         asked.push_back(ip.row());
@@ -148,12 +144,9 @@ TEST_F(UITableViewTest, DelegateHeightsPlaceTheRowsAndTheTableHeader) {
     table->setDelegate(rows);
     h.addToWindow(table);
 
-    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0)),
-              CGRectMake(0, 30, 375, 50));
-    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(1, 0)),
-              CGRectMake(0, 80, 375, 100));
-    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(3, 0)),
-              CGRectMake(0, 230, 375, 50));
+    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0)), CGRectMake(0, 30, 375, 50));
+    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(1, 0)), CGRectMake(0, 80, 375, 100));
+    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(3, 0)), CGRectMake(0, 230, 375, 50));
     EXPECT_EQ(table->contentSize().height, 280);
     EXPECT_EQ(table->tableHeaderView()->frame(), CGRectMake(0, 0, 375, 30));
     auto hit = table->indexPathForRowAtPoint(CGPointMake(10, 179));
@@ -182,8 +175,7 @@ TEST_F(UITableViewTest, SelfSizingRowsTakeTheHeightTheirCellsAnswer) {
     table->setDelegate(rows);
     h.addToWindow(table);
 
-    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(1, 0)),
-              CGRectMake(0, 50, 375, 150));
+    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(1, 0)), CGRectMake(0, 50, 375, 150));
     EXPECT_EQ(rowsOf(table->indexPathsForVisibleRows()), range(0, 7)) << "row 7 begins at 650";
     ASSERT_TRUE(h.scrollToBottom(table));
     EXPECT_EQ(table->contentSize().height, 2000) << "every row measured once it showed";
@@ -281,4 +273,4 @@ TEST_F(UITableViewTest, ADataSourceWithoutACellGetsAnErrorNotACrash) {
     EXPECT_NE(log.front().find("must return a cell"), std::string::npos) << log.front();
 }
 
-} // namespace
+}  // namespace

@@ -54,9 +54,10 @@ protected:
     void SetUp() override {
         field = std::make_shared<UITextField>(CGRectMake(20, 100, 300, 41));
         field->setDelegate(delegate);
-        field->addActionForControlEvents(
-            UIControl::Action::block([this](const std::shared_ptr<UIControl>&) { changedEvents.push_back(field->text()); }),
-            UIControlEventEditingChanged);
+        field->addActionForControlEvents(UIControl::Action::block([this](const std::shared_ptr<UIControl>&) {
+                                             changedEvents.push_back(field->text());
+                                         }),
+                                         UIControlEventEditingChanged);
         observation = NSNotificationCenter::defaultCenter()->addObserverForName(
             UITextFieldTextDidChangeNotification, field.get(),
             [this](const NSNotification&) { notified.push_back(field->markedTextRange().has_value()); });
@@ -76,8 +77,8 @@ TEST_F(UITextFieldTest, TypingOffersEachKeyToTheDelegateAndSendsEditingChangedFo
     ASSERT_TRUE(h.typeText(field, "12a34"));
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"shouldBegin", "didBegin"})) << "the tap began editing";
     EXPECT_EQ(field->text(), "1234");
-    EXPECT_EQ(delegate->asked, (std::vector<Change>{{{0, 0}, "1"}, {{1, 0}, "2"}, {{2, 0}, "a"},
-                                                   {{2, 0}, "3"}, {{3, 0}, "4"}}));
+    EXPECT_EQ(delegate->asked,
+              (std::vector<Change>{{{0, 0}, "1"}, {{1, 0}, "2"}, {{2, 0}, "a"}, {{2, 0}, "3"}, {{3, 0}, "4"}}));
     EXPECT_EQ(changedEvents, (std::vector<std::string>{"1", "12", "123", "1234"}));
     EXPECT_EQ(notified.size(), 4u);
 
@@ -152,8 +153,7 @@ TEST_F(UITextFieldTest, ReturnAndLeavingEndEditing) {
     EXPECT_TRUE(field->isEditing());
     ASSERT_TRUE(h.pressReturn(field));
     EXPECT_FALSE(field->isFirstResponder());
-    EXPECT_EQ(delegate->events,
-              (std::vector<std::string>{"shouldBegin", "didBegin", "shouldReturn", "didEnd"}));
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"shouldBegin", "didBegin", "shouldReturn", "didEnd"}));
     EXPECT_EQ(field->text(), "42") << "secure entry hides the text, not keeps it";
     EXPECT_EQ(h.viewWithText("42"), field);
 
@@ -168,7 +168,8 @@ TEST(UITextViewTest, TheDelegateDecidesEachChangeAndHearsTheTakenOnes) {
     // The feedback screen's text view: Return closes the keyboard, adds nothing.
     class Feedback : public UITextViewDelegate {
     public:
-        bool textViewShouldChangeTextInRangeReplacementText(UITextView& view, NSRange, const std::string& text) override {
+        bool textViewShouldChangeTextInRangeReplacementText(UITextView& view, NSRange,
+                                                            const std::string& text) override {
             if (text == "\n") {
                 view.resignFirstResponder();
                 return false;
@@ -192,4 +193,4 @@ TEST(UITextViewTest, TheDelegateDecidesEachChangeAndHearsTheTakenOnes) {
     EXPECT_FALSE(h.typeText(view, "x"));
 }
 
-} // namespace
+}  // namespace

@@ -54,9 +54,11 @@ TEST_F(ViewAnimationTest, DelaysBeginCommitAndTheGlobalSwitch) {
     // Switched off (or zero long): never inside the call, on the next turn.
     order.clear();
     UIView::setAnimationsEnabled(false);
-    UIView::animateWithDurationAnimationsCompletion(5, [] {}, [&](bool) { order.push_back(3); });
+    UIView::animateWithDurationAnimationsCompletion(
+        5, [] {}, [&](bool) { order.push_back(3); });
     UIView::setAnimationsEnabled(true);
-    UIView::animateWithDurationAnimationsCompletion(0, [] {}, [&](bool) { order.push_back(4); });
+    UIView::animateWithDurationAnimationsCompletion(
+        0, [] {}, [&](bool) { order.push_back(4); });
     EXPECT_TRUE(order.empty());
     NSRunLoop::mainRunLoop()->runOnce();
     EXPECT_EQ(order, (std::vector<int>{3, 4}));

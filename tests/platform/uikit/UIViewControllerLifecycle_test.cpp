@@ -43,8 +43,9 @@ private:
 class NavDelegate : public UINavigationControllerDelegate {
 public:
     explicit NavDelegate(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-    void navigationControllerDidShowViewControllerAnimated(
-        UINavigationController&, const std::shared_ptr<UIViewController>& shown, bool) override {
+    void navigationControllerDidShowViewControllerAnimated(UINavigationController&,
+                                                           const std::shared_ptr<UIViewController>& shown,
+                                                           bool) override {
         log_->push_back("didShow " + shown->title());
     }
 
@@ -115,38 +116,47 @@ TEST_F(LifecycleTest, NavigationPushAndPopFollowTheDevicesOrder) {
     nav->setDelegate(delegate);
     std::shared_ptr<UIWindow> window;
 
-    run(clock, {
-        {"the window shows the stack",
-         [&] { window = showInWindow(nav); },
-         join({{"A viewDidLoad"}, kAppearLayout("A"), {"A viewDidAppear", "didShow A"}}),
-         0, {}},
-        {"animated push",
-         [&] { nav->pushViewControllerAnimated(b, true); },
-         join({{"B viewDidLoad", "A viewWillDisappear"}, kAppearLayout("B")}),
-         kUITransitionDuration, {"A viewDidDisappear", "B viewDidAppear", "didShow B"}},
-        {"push without animation",
-         [&] { nav->pushViewControllerAnimated(c, false); },
-         join({{"C viewDidLoad", "B viewWillDisappear"}, kAppearLayout("C"),
-               {"B viewDidDisappear", "C viewDidAppear", "didShow C"}}),
-         0, {}},
-        {"animated pop",
-         [&] { EXPECT_EQ(nav->popViewControllerAnimated(true), c); },
-         join({{"C viewWillDisappear"}, kAppearLayout("B")}),
-         kUITransitionDuration, {"C viewDidDisappear", "B viewDidAppear", "didShow B"}},
-        {"pop to the root passes by what lies between",
-         [&] {
-             nav->pushViewControllerAnimated(c, false);
-             log->clear();
-             auto popped = nav->popToRootViewControllerAnimated(false);
-             EXPECT_EQ(popped, (std::vector<std::shared_ptr<UIViewController>>{b, c}));
-         },
-         join({{"C viewWillDisappear"}, kAppearLayout("A"),
-               {"C viewDidDisappear", "A viewDidAppear", "didShow A"}}),
-         0, {}},
-        {"popping the root does nothing",
-         [&] { EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr); },
-         {}, kUITransitionDuration, {}},
-    });
+    run(clock,
+        {
+            {"the window shows the stack",
+             [&] { window = showInWindow(nav); },
+             join({{"A viewDidLoad"}, kAppearLayout("A"), {"A viewDidAppear", "didShow A"}}),
+             0,
+             {}},
+            {"animated push",
+             [&] { nav->pushViewControllerAnimated(b, true); },
+             join({{"B viewDidLoad", "A viewWillDisappear"}, kAppearLayout("B")}),
+             kUITransitionDuration,
+             {"A viewDidDisappear", "B viewDidAppear", "didShow B"}},
+            {"push without animation",
+             [&] { nav->pushViewControllerAnimated(c, false); },
+             join({{"C viewDidLoad", "B viewWillDisappear"},
+                   kAppearLayout("C"),
+                   {"B viewDidDisappear", "C viewDidAppear", "didShow C"}}),
+             0,
+             {}},
+            {"animated pop",
+             [&] { EXPECT_EQ(nav->popViewControllerAnimated(true), c); },
+             join({{"C viewWillDisappear"}, kAppearLayout("B")}),
+             kUITransitionDuration,
+             {"C viewDidDisappear", "B viewDidAppear", "didShow B"}},
+            {"pop to the root passes by what lies between",
+             [&] {
+                 nav->pushViewControllerAnimated(c, false);
+                 log->clear();
+                 auto popped = nav->popToRootViewControllerAnimated(false);
+                 EXPECT_EQ(popped, (std::vector<std::shared_ptr<UIViewController>>{b, c}));
+             },
+             join(
+                 {{"C viewWillDisappear"}, kAppearLayout("A"), {"C viewDidDisappear", "A viewDidAppear", "didShow A"}}),
+             0,
+             {}},
+            {"popping the root does nothing",
+             [&] { EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr); },
+             {},
+             kUITransitionDuration,
+             {}},
+        });
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_EQ(nav->topViewController(), a);
     EXPECT_EQ(b->parentViewController(), nullptr);
@@ -218,21 +228,24 @@ TEST_F(LifecycleTest, ModalPresentAndDismissRunCompletionsAfterTheTransition) {
     VirtualClock clock;
     auto a = make("A"), m = make("M");
     auto window = showInWindow(a);
-    run(clock, {
-        {"animated present",
-         [&] { a->presentViewControllerAnimatedCompletion(m, true, [&] { log->push_back("presented"); }); },
-         join({{"M viewDidLoad", "A viewWillDisappear"}, kAppearLayout("M")}),
-         kUITransitionDuration, {"M viewDidAppear", "A viewDidDisappear", "presented"}},
-        {"a second presentation is refused",
-         [&] {
-             a->presentViewControllerAnimatedCompletion(make("X"), false, [&] { log->push_back("never"); });
-         },
-         {}, 0, {}},
-        {"animated dismiss from the presented controller",
-         [&] { m->dismissViewControllerAnimatedCompletion(true, [&] { log->push_back("dismissed"); }); },
-         join({{"M viewWillDisappear"}, kAppearLayout("A")}),
-         kUITransitionDuration, {"M viewDidDisappear", "A viewDidAppear", "dismissed"}},
-    });
+    run(clock,
+        {
+            {"animated present",
+             [&] { a->presentViewControllerAnimatedCompletion(m, true, [&] { log->push_back("presented"); }); },
+             join({{"M viewDidLoad", "A viewWillDisappear"}, kAppearLayout("M")}),
+             kUITransitionDuration,
+             {"M viewDidAppear", "A viewDidDisappear", "presented"}},
+            {"a second presentation is refused",
+             [&] { a->presentViewControllerAnimatedCompletion(make("X"), false, [&] { log->push_back("never"); }); },
+             {},
+             0,
+             {}},
+            {"animated dismiss from the presented controller",
+             [&] { m->dismissViewControllerAnimatedCompletion(true, [&] { log->push_back("dismissed"); }); },
+             join({{"M viewWillDisappear"}, kAppearLayout("A")}),
+             kUITransitionDuration,
+             {"M viewDidDisappear", "A viewDidAppear", "dismissed"}},
+        });
     EXPECT_EQ(a->presentedViewController(), nullptr);
     EXPECT_EQ(m->presentingViewController(), nullptr);
     EXPECT_EQ(a->view()->superview(), window);
@@ -272,7 +285,8 @@ TEST_F(LifecycleTest, TabSwitchMovesAppearanceAndHidesTheBarForPushedScreens) {
 
     log->clear();
     tabs->setSelectedIndex(1);
-    EXPECT_EQ(*log, join({{"B viewDidLoad", "A viewWillDisappear"}, kAppearLayout("B"),
+    EXPECT_EQ(*log, join({{"B viewDidLoad", "A viewWillDisappear"},
+                          kAppearLayout("B"),
                           {"A viewDidDisappear", "B viewDidAppear"}}));
     tabs->setSelectedIndex(7);  // no such tab
     EXPECT_EQ(tabs->selectedIndex(), 1u);

@@ -23,13 +23,11 @@ TEST(UIViewGeometry, AutoresizingMasksFollowTheSuperviewsResize) {
         {"none", UIViewAutoresizingNone, CGRectMake(20, 30, 100, 50)},
         {"flexible width", UIViewAutoresizingFlexibleWidth, CGRectMake(20, 30, 200, 50)},
         {"flexible left margin", UIViewAutoresizingFlexibleLeftMargin, CGRectMake(120, 30, 100, 50)},
-        {"flexible height and top margin",
-         UIViewAutoresizingFlexibleHeight | UIViewAutoresizingFlexibleTopMargin,
+        {"flexible height and top margin", UIViewAutoresizingFlexibleHeight | UIViewAutoresizingFlexibleTopMargin,
          // 200 more points share top 30 and height 50 in proportion: 75 and 125.
          CGRectMake(20, 105, 100, 175)},
         {"both margins share the growth in proportion (20 and 80)",
-         UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin,
-         CGRectMake(40, 30, 100, 50)},
+         UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin, CGRectMake(40, 30, 100, 50)},
         {"width and height", UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight,
          CGRectMake(20, 30, 200, 250)},
     };

@@ -87,7 +87,7 @@ TEST_F(TouchTest, HitTestingSkipsViewsThatCannotBeTouched) {
         std::shared_ptr<UIView> expected;
     };
     std::vector<Case> cases = {
-        {{50, 50}, back}, {{150, 50}, back},  {{250, 50}, back},  {{50, 150}, back},
+        {{50, 50}, back},    {{150, 50}, back},   {{250, 50}, back},    {{50, 150}, back},
         {{120, 220}, inner}, {{190, 290}, outer}, {{400, 10}, nullptr},
     };
     for (const auto& c : cases) {
@@ -256,9 +256,8 @@ TEST_F(TouchTest, SwipePinchAndRotationRecognise) {
     auto rotation = std::make_shared<UIRotationGestureRecognizer>();
     view->addGestureRecognizer(rotation);
     double lastScale = 0;
-    pinch->addAction(UIGestureRecognizer::Action::block([&](const auto& r) {
-        lastScale = std::static_pointer_cast<UIPinchGestureRecognizer>(r)->scale();
-    }));
+    pinch->addAction(UIGestureRecognizer::Action::block(
+        [&](const auto& r) { lastScale = std::static_pointer_cast<UIPinchGestureRecognizer>(r)->scale(); }));
     auto f1 = std::make_shared<UITouch>(window, CGPointMake(100, 200));
     auto f2 = std::make_shared<UITouch>(window, CGPointMake(200, 200));
     window->sendEvent(std::make_shared<UIEvent>(UITouchSet{f1, f2}));

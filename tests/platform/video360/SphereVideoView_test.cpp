@@ -118,7 +118,8 @@ TEST_F(SphereViews, FieldOfViewScalesThePictureAsThePerspectiveSays) {
         const auto& image = view->layer()->contents();
         ASSERT_TRUE(image);
         const double offset = image->pixelWidth() / 4.0, half = image->pixelHeight() / 2.0;
-        const double longitude = std::atan(offset / half * std::tan(fov * std::numbers::pi / 360)) * 180 / std::numbers::pi;
+        const double longitude =
+            std::atan(offset / half * std::tan(fov * std::numbers::pi / 360)) * 180 / std::numbers::pi;
         EXPECT_TRUE(near(pixel(view, 0.75, 0.5), patternColour(longitude, 0))) << "fov " << fov;
     }
 }
@@ -193,8 +194,9 @@ TEST_F(SphereViews, PanoramaViewModesNameTheEyesAndTheStereoSources) {
     // A stereo frame's halves: the left eye's the top or left one.
     const UIImagePixel top{ahead.red, 64, 128, 255}, bottom{ahead.red, 191, 128, 255};
     const UIImagePixel leftHalf{64, ahead.green, 128, 255}, rightHalf{191, ahead.green, 128, 255};
-    for (const Case& c : {Case{PanoramaViewModeStereo, ahead, ahead}, Case{PanoramaViewModeStereoOverUnder, top, bottom},
-                          Case{PanoramaViewModeStereoSideBySide, leftHalf, rightHalf}}) {
+    for (const Case& c :
+         {Case{PanoramaViewModeStereo, ahead, ahead}, Case{PanoramaViewModeStereoOverUnder, top, bottom},
+          Case{PanoramaViewModeStereoSideBySide, leftHalf, rightHalf}}) {
         view->setViewModeAspect(c.mode, 2);
         refresh();
         EXPECT_TRUE(near(pixel(view, 0.25, 0.5), c.left)) << "mode " << c.mode;

@@ -26,9 +26,8 @@ protected:
         server_.Get("/second.html", [](const httplib::Request&, httplib::Response& r) {
             r.set_content("<html><head><title>Second</title></head><body>second</body></html>", "text/html");
         });
-        server_.Get("/moved.html", [](const httplib::Request&, httplib::Response& r) {
-            r.set_redirect("/second.html");
-        });
+        server_.Get("/moved.html",
+                    [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/second.html"); });
         // The engine keeps connections open; one answer each lets the server stop at once.
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -56,10 +55,10 @@ protected:
     }
     static std::string kindName(WebNavigationKind kind) {
         switch (kind) {
-            case WebNavigationKind::LinkClicked: return " link";
-            case WebNavigationKind::BackForward: return " back";
-            case WebNavigationKind::Reload: return " reload";
-            default: return "";
+        case WebNavigationKind::LinkClicked: return " link";
+        case WebNavigationKind::BackForward: return " back";
+        case WebNavigationKind::Reload: return " reload";
+        default: return "";
         }
     }
     // Runs the main queue until the condition holds, within a real-time bound.

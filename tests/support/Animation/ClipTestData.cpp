@@ -82,7 +82,7 @@ void FillMuscleClip(AnimationClip& clip)
     kinetra::ValueArrayConstant& values = *compiled.m_Binding.Get();
     BlobVectorView<kinetra::ValueConstant> entries{values.m_ValueArray};
     SerializeContainer<BlobVectorView<kinetra::ValueConstant>>::Resize(entries, 8, MemLabel::Animation);
-    const char* const ports[] = {"PositionX", "PositionY", "PositionZ", "QuaternionX",
+    const char* const ports[] = {"PositionX",   "PositionY",   "PositionZ",  "QuaternionX",
                                  "QuaternionY", "QuaternionZ", "QuaternionW"};
     for (int i = 0; i < 7; ++i)
         values.m_ValueArray[size_t(i)] = kinetra::ValueConstant{HashName("Hips"), HashName(ports[i]), 6, 0};
@@ -203,7 +203,8 @@ size_t SafeReadClip(AnimationClip& clip, const TypeTree& stored, const dynamic_a
 {
     MemoryCacheReader source(bytes);
     SafeReadTransfer reader;
-    reader.SetupRead(stored.Root(), 0, bytes.size(), otherByteOrder ? uint32_t(kTransferSwapEndian) : 0u, MemLabel::DynamicArray);
+    reader.SetupRead(stored.Root(), 0, bytes.size(), otherByteOrder ? uint32_t(kTransferSwapEndian) : 0u,
+                     MemLabel::DynamicArray);
     reader.GetCachedReader().InitRead(source, 0, bytes.size());
     clip.VirtualRedirectTransfer(reader);
     return reader.GetCachedReader().End();

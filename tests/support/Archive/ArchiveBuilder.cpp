@@ -14,10 +14,7 @@ namespace
 class Bytes
 {
 public:
-    explicit Bytes(std::vector<uint8_t>& out)
-        : m_Out(out)
-    {
-    }
+    explicit Bytes(std::vector<uint8_t>& out) : m_Out(out) {}
     size_t Size() const { return m_Out.size(); }
     size_t U16(uint16_t v) { return Put(v, 2); }
     size_t U32(uint32_t v) { return Put(v, 4); }
@@ -74,14 +71,14 @@ std::string CompressWith(uint32_t code, const std::string& bytes)
 {
     switch (code)
     {
-        case 1:
-            return CompressBlockLzma(bytes);
-        case 2:
-            return CompressBlockLz4(bytes);
-        case 3:
-            return CompressBlockLz4HC(bytes);
-        default:
-            return bytes;
+    case 1:
+        return CompressBlockLzma(bytes);
+    case 2:
+        return CompressBlockLz4(bytes);
+    case 3:
+        return CompressBlockLz4HC(bytes);
+    default:
+        return bytes;
     }
 }
 
@@ -174,13 +171,15 @@ BuiltArchive BuildCurrent(const std::vector<ArchiveBuildNode>& nodes, const Arch
     out.Text("5.3.1f1");
     const size_t totalAt = out.U64(0);
     built.layout.fields.push_back({"total size", totalAt, 8});
-    built.layout.fields.push_back({"blocks info compressed size", out.U32(static_cast<uint32_t>(storedInfo.size())), 4});
+    built.layout.fields.push_back(
+        {"blocks info compressed size", out.U32(static_cast<uint32_t>(storedInfo.size())), 4});
     built.layout.fields.push_back({"blocks info uncompressed size", out.U32(static_cast<uint32_t>(info.size())), 4});
     built.layout.fields.push_back({"flags", out.U32(flags), 4});
     if (web)
         out.Zeros(1);
 
-    auto placeInfo = [&]() {
+    auto placeInfo = [&]()
+    {
         const size_t at = out.Raw(storedInfo);
         if (infoStored)
         {
@@ -270,7 +269,7 @@ BuiltArchive BuildLegacy(const std::vector<ArchiveBuildNode>& nodes, bool web)
     built.layout.fields.push_back({"format version", out.U32(3), 4});
     out.Text("5.x.x");
     out.Text("5.3.1f1");
-    out.U32(0);  // reserved word
+    out.U32(0); // reserved word
     const size_t headerSizeAt = out.U32(0);
     built.layout.fields.push_back({"header size", headerSizeAt, 4});
     built.layout.fields.push_back({"count", out.U32(1), 4});
@@ -278,7 +277,7 @@ BuiltArchive BuildLegacy(const std::vector<ArchiveBuildNode>& nodes, bool web)
     built.layout.fields.push_back({"compressed size", out.U32(static_cast<uint32_t>(body.size())), 4});
     built.layout.fields.push_back({"uncompressed size", out.U32(static_cast<uint32_t>(built.stream.size())), 4});
     const size_t fileSizeAt = out.U32(0);
-    out.U32(0);  // reserved word
+    out.U32(0); // reserved word
     out.PatchU32(headerSizeAt, static_cast<uint32_t>(out.Size()));
     built.layout.dataOffset = out.Size();
     out.Raw(body);
@@ -345,22 +344,22 @@ BuiltArchive BuildArchive(const std::vector<ArchiveBuildNode>& nodes, const Arch
 {
     switch (options.form)
     {
-        case ArchiveBuildForm::kLegacyWeb:
-            return BuildLegacy(nodes, true);
-        case ArchiveBuildForm::kLegacyRaw:
-            return BuildLegacy(nodes, false);
-        case ArchiveBuildForm::kArchiveV5:
-            return BuildArchiveV5(nodes, options);
-        default:
-            return BuildCurrent(nodes, options);
+    case ArchiveBuildForm::kLegacyWeb:
+        return BuildLegacy(nodes, true);
+    case ArchiveBuildForm::kLegacyRaw:
+        return BuildLegacy(nodes, false);
+    case ArchiveBuildForm::kArchiveV5:
+        return BuildArchiveV5(nodes, options);
+    default:
+        return BuildCurrent(nodes, options);
     }
 }
 
 std::string CompressBlockLz4(const std::string& bytes)
 {
     std::string out(LZ4_compressBound(static_cast<int>(bytes.size())), '\0');
-    const int size = LZ4_compress_default(bytes.data(), out.data(), static_cast<int>(bytes.size()),
-                                          static_cast<int>(out.size()));
+    const int size =
+        LZ4_compress_default(bytes.data(), out.data(), static_cast<int>(bytes.size()), static_cast<int>(out.size()));
     out.resize(size > 0 ? size : 0);
     return out;
 }

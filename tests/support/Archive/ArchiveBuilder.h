@@ -12,11 +12,11 @@
 
 enum class ArchiveBuildForm
 {
-    kCurrent,      // "KovexFS"
-    kCurrentWeb,   // the current form under "KovexWeb", with its padding byte
-    kLegacyWeb,    // "KovexWeb" of version 3: one LZMA body with its directory
-    kLegacyRaw,    // "KovexRaw": one stored body with its directory
-    kArchiveV5,    // "KovexArchive" with its header at a stored offset
+    kCurrent,    // "KovexFS"
+    kCurrentWeb, // the current form under "KovexWeb", with its padding byte
+    kLegacyWeb,  // "KovexWeb" of version 3: one LZMA body with its directory
+    kLegacyRaw,  // "KovexRaw": one stored body with its directory
+    kArchiveV5,  // "KovexArchive" with its header at a stored offset
 };
 
 struct ArchiveBuildNode
@@ -56,7 +56,7 @@ struct ArchiveBuildLayout
 struct BuiltArchive
 {
     std::vector<uint8_t> bytes;
-    std::string stream;  // the uncompressed stream the archive holds
+    std::string stream; // the uncompressed stream the archive holds
     ArchiveBuildLayout layout;
 };
 

@@ -5,59 +5,57 @@
 
 // The version line and the vertex stage, which the tests' programs share;
 // the fragment stage follows.
-#define KOVEX_TEST_VERTEX_STAGE_ES3                                       \
-    "#version 300 es\n"                                                   \
-    "uniform highp mat4 glstate_matrix_mvp;\n"                            \
-    "#ifdef VERTEX\n"                                                     \
-    "in highp vec4 in_POSITION0;\n"                                       \
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n" \
+#define KOVEX_TEST_VERTEX_STAGE_ES3                                                                                    \
+    "#version 300 es\n"                                                                                                \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
+    "#ifdef VERTEX\n"                                                                                                  \
+    "in highp vec4 in_POSITION0;\n"                                                                                    \
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"                                               \
     "#endif\n"
 
 // The vertex stage passing the first texture coordinate on as uv.
-#define KOVEX_TEST_UV_VERTEX_STAGE_ES3                                                         \
-    "#version 300 es\n"                                                                        \
-    "uniform highp mat4 glstate_matrix_mvp;\n"                                                 \
-    "#ifdef VERTEX\n"                                                                          \
-    "in highp vec4 in_POSITION0;\n"                                                            \
-    "in highp vec2 in_TEXCOORD0;\n"                                                            \
-    "out highp vec2 uv;\n"                                                                     \
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n" \
+#define KOVEX_TEST_UV_VERTEX_STAGE_ES3                                                                                 \
+    "#version 300 es\n"                                                                                                \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
+    "#ifdef VERTEX\n"                                                                                                  \
+    "in highp vec4 in_POSITION0;\n"                                                                                    \
+    "in highp vec2 in_TEXCOORD0;\n"                                                                                    \
+    "out highp vec2 uv;\n"                                                                                             \
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; uv = in_TEXCOORD0; }\n"                            \
     "#endif\n"
 
 // The vertex stage passing the world-space normal on as normal.
-#define KOVEX_TEST_NORMAL_VERTEX_STAGE_ES3                                                                        \
-    "#version 300 es\n"                                                                                           \
-    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                    \
-    "uniform highp mat4 _Object2World;\n"                                                                         \
-    "#ifdef VERTEX\n"                                                                                             \
-    "in highp vec4 in_POSITION0;\n"                                                                               \
-    "in highp vec3 in_NORMAL0;\n"                                                                                 \
-    "out highp vec3 normal;\n"                                                                                    \
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz; }\n" \
+#define KOVEX_TEST_NORMAL_VERTEX_STAGE_ES3                                                                             \
+    "#version 300 es\n"                                                                                                \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
+    "uniform highp mat4 _Object2World;\n"                                                                              \
+    "#ifdef VERTEX\n"                                                                                                  \
+    "in highp vec4 in_POSITION0;\n"                                                                                    \
+    "in highp vec3 in_NORMAL0;\n"                                                                                      \
+    "out highp vec3 normal;\n"                                                                                         \
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, "       \
+    "0.0)).xyz; }\n"                                                                                                   \
     "#endif\n"
 
 // The start of a shadow receiver: the matrices and the vertex stage's
 // position; the stage's outputs and main follow.
-#define KOVEX_TEST_SHADOW_RECEIVER_START_ES3          \
-    "#version 300 es\n"                               \
-    "uniform highp mat4 glstate_matrix_mvp;\n"        \
-    "uniform highp mat4 _Object2World;\n"             \
-    "uniform highp mat4 _World2Shadow;\n"             \
-    "#ifdef VERTEX\n"                                 \
+#define KOVEX_TEST_SHADOW_RECEIVER_START_ES3                                                                           \
+    "#version 300 es\n"                                                                                                \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                         \
+    "uniform highp mat4 _Object2World;\n"                                                                              \
+    "uniform highp mat4 _World2Shadow;\n"                                                                              \
+    "#ifdef VERTEX\n"                                                                                                  \
     "in highp vec4 in_POSITION0;\n"
 
-inline const char* const kSolidColourProgramES3 =
-    KOVEX_TEST_VERTEX_STAGE_ES3
-    "#ifdef FRAGMENT\n"
-    "uniform mediump vec4 _Color;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = _Color; }\n"
-    "#endif\n";
+inline const char* const kSolidColourProgramES3 = KOVEX_TEST_VERTEX_STAGE_ES3 "#ifdef FRAGMENT\n"
+                                                                              "uniform mediump vec4 _Color;\n"
+                                                                              "out mediump vec4 fragColor;\n"
+                                                                              "void main() { fragColor = _Color; }\n"
+                                                                              "#endif\n";
 
 // _Color lit by one directional light: ambient 0.25 plus the light's colour
 // times n.l.
-inline const char* const kLitDirectionalProgramES3 =
-    KOVEX_TEST_NORMAL_VERTEX_STAGE_ES3
+inline const char* const kLitDirectionalProgramES3 = KOVEX_TEST_NORMAL_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform mediump vec4 _Color;\n"
     "uniform highp vec4 _WorldSpaceLightPos0;\n"
@@ -72,10 +70,9 @@ inline const char* const kLitDirectionalProgramES3 =
 
 // _MainTex as it is.
 inline const char* const kTexturedProgramES3 =
-    KOVEX_TEST_UV_VERTEX_STAGE_ES3
-    "#ifdef FRAGMENT\n"
-    "uniform lowp sampler2D _MainTex;\n"
-    "in highp vec2 uv;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = texture(_MainTex, uv); }\n"
-    "#endif\n";
+    KOVEX_TEST_UV_VERTEX_STAGE_ES3 "#ifdef FRAGMENT\n"
+                                   "uniform lowp sampler2D _MainTex;\n"
+                                   "in highp vec2 uv;\n"
+                                   "out mediump vec4 fragColor;\n"
+                                   "void main() { fragColor = texture(_MainTex, uv); }\n"
+                                   "#endif\n";

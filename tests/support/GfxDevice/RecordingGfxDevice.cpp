@@ -86,8 +86,8 @@ public:
         draw.channels = channels;
         draw.channelMask = channelMask;
         draw.fromDynamicVBO = true;
-        device.Record("DrawChunk topology=%d vertices=%u indices=%u mask=0x%x", c.topology, c.vertexCount,
-                      c.indexCount, channelMask);
+        device.Record("DrawChunk topology=%d vertices=%u indices=%u mask=0x%x", c.topology, c.vertexCount, c.indexCount,
+                      channelMask);
         device.RecordDraw(std::move(draw));
         chunks.erase(it);
     }
@@ -286,8 +286,8 @@ void RecordingGfxDevice::DrawBuffers(IndexBuffer* indexBuffer, const VertexStrea
     {
         draw.ranges.push_back(ranges[i]);
         line += " [topology=" + std::to_string(ranges[i].topology) + " first=" + std::to_string(ranges[i].firstIndex) +
-                " indices=" + std::to_string(ranges[i].indexCount) + " vertices=" +
-                std::to_string(ranges[i].vertexCount) + "]";
+                " indices=" + std::to_string(ranges[i].indexCount) +
+                " vertices=" + std::to_string(ranges[i].vertexCount) + "]";
         const uint32_t end = ranges[i].firstVertex + ranges[i].vertexCount;
         if (end > vertexEnd)
             vertexEnd = end;
@@ -339,9 +339,8 @@ void RecordingGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface
     Record("DestroyRenderSurfacePlatform %dx%d", surface->width, surface->height);
 }
 
-void RecordingGfxDevice::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t size,
-                                         int width, int height, int format, int mipCount, uint32_t uploadFlags,
-                                         int colorSpace)
+void RecordingGfxDevice::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t size, int width,
+                                         int height, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
     Record("UploadTexture2D id=%d dimension=%d size=%zu %dx%d format=%d mips=%d flags=%u space=%d", texture, dimension,
            size, width, height, format, mipCount, uploadFlags, colorSpace);

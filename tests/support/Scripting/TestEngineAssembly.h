@@ -64,7 +64,7 @@ struct TestEngineClasses
     ZarvikImage* image;
     ZarvikClass *object, *component, *behaviour, *monoBehaviour, *scriptableObject, *transform, *gameObject;
     ZarvikClass *coroutine, *waitForSeconds, *waitForFixedUpdate, *waitForEndOfFrame, *kovexException;
-    ZarvikClass *stateMachineBehaviour;
+    ZarvikClass* stateMachineBehaviour;
 };
 const TestEngineClasses& GetTestEngineClasses();
 

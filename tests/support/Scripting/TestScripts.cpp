@@ -36,8 +36,11 @@ void Trace(const char* what)
     ScriptTrace().push_back(std::to_string(time != nullptr ? time->GetFrameCount() : -1) + " " + what);
 }
 
-#define TRACE_METHOD(function, text) \
-    void function(TestEngineObject*, const ZarvikMethod*) { Trace(text); }
+#define TRACE_METHOD(function, text)                                                                                   \
+    void function(TestEngineObject*, const ZarvikMethod*)                                                              \
+    {                                                                                                                  \
+        Trace(text);                                                                                                   \
+    }
 TRACE_METHOD(Tracer_Awake, "Tracer.Awake")
 TRACE_METHOD(Tracer_OnEnable, "Tracer.OnEnable")
 TRACE_METHOD(Tracer_FixedUpdate, "Tracer.FixedUpdate")
@@ -110,8 +113,14 @@ bool NestedRoutine_MoveNext(NestedRoutine* self, const ZarvikMethod*)
     }
 }
 
-ZarvikObject* Routine_Current(RoutineObject* self, const ZarvikMethod*) { return self->current; }
-void Routine_Reset(RoutineObject* self, const ZarvikMethod*) { self->state = 0; }
+ZarvikObject* Routine_Current(RoutineObject* self, const ZarvikMethod*)
+{
+    return self->current;
+}
+void Routine_Reset(RoutineObject* self, const ZarvikMethod*)
+{
+    self->state = 0;
+}
 
 void AwakeThrower_Awake(TestEngineObject*, const ZarvikMethod*)
 {
@@ -135,7 +144,10 @@ void PauseListener_OnApplicationFocus(TestEngineObject*, bool focused, const Zar
     Trace(focused ? "PauseListener.OnApplicationFocus(true)" : "PauseListener.OnApplicationFocus(false)");
 }
 
-EnumeratorRef* Bad_Update(TestEngineObject*, const ZarvikMethod*) { return nullptr; }
+EnumeratorRef* Bad_Update(TestEngineObject*, const ZarvikMethod*)
+{
+    return nullptr;
+}
 void Bad_Awake(TestEngineObject*, int32_t, const ZarvikMethod*) {}
 
 template <class Routine, auto MoveNext>
@@ -175,7 +187,8 @@ TestScriptClasses* BuildScripts()
                        .method<&Tracer_OnDisable>("OnDisable")
                        .method<&Tracer_OnDestroy>("OnDestroy")
                        .done();
-    auto script = [&](const char* name, ZarvikClass* parent = nullptr) {
+    auto script = [&](const char* name, ZarvikClass* parent = nullptr)
+    {
         zarvik::ClassDef<TestEngineObject> def(image, "", name, parent != nullptr ? parent : engine.monoBehaviour);
         def.method<&Script_ctor>(".ctor");
         return def;
@@ -233,10 +246,10 @@ std::vector<std::string>& ScriptTrace()
 const std::vector<std::string>& ExpectedTracerFrames()
 {
     static const std::vector<std::string> frames = {
-        "0 Tracer.Awake",  // before the first frame
+        "0 Tracer.Awake", // before the first frame
         "0 Tracer.OnEnable",
-        "1 Tracer.Start",    // the start call queued at the awake runs first
-        "1 routine begins",  // the coroutine's first step runs within Start
+        "1 Tracer.Start",   // the start call queued at the awake runs first
+        "1 routine begins", // the coroutine's first step runs within Start
         "1 Tracer.FixedUpdate",
         "1 Tracer.Update",
         "1 Tracer.LateUpdate",
@@ -248,14 +261,14 @@ const std::vector<std::string>& ExpectedTracerFrames()
         "3 Tracer.LateUpdate",
         "4 Tracer.FixedUpdate",
         "4 Tracer.Update",
-        "4 routine after WaitForSeconds",  // the delayed calls after Update
+        "4 routine after WaitForSeconds", // the delayed calls after Update
         "4 Tracer.LateUpdate",
-        "4 routine after WaitForEndOfFrame",  // after the frame's rendering
-        "4 nested begins",                    // the nested coroutine yields null: next frame
+        "4 routine after WaitForEndOfFrame", // after the frame's rendering
+        "4 nested begins",                   // the nested coroutine yields null: next frame
         "5 Tracer.FixedUpdate",
         "5 Tracer.Update",
         "5 nested ends",
-        "5 routine after nested",  // the waiting coroutine resumes at once
+        "5 routine after nested", // the waiting coroutine resumes at once
         "5 Tracer.LateUpdate",
         "6 Tracer.FixedUpdate",
         "6 Tracer.Update",

@@ -26,9 +26,9 @@ struct TestScriptClasses
     ZarvikClass* abstractScript;
     ZarvikClass* genericScript;
     ZarvikClass* notAScript;
-    ZarvikClass* badSignatures;  // IEnumerator Update, Awake(int), IEnumerator OnEnable
-    ZarvikClass* settings;       // a ScriptableObject with Awake and OnEnable
-    ZarvikClass* outer;          // Game.Outer, with Game.Outer/Inner a MonoBehaviour
+    ZarvikClass* badSignatures; // IEnumerator Update, Awake(int), IEnumerator OnEnable
+    ZarvikClass* settings;      // a ScriptableObject with Awake and OnEnable
+    ZarvikClass* outer;         // Game.Outer, with Game.Outer/Inner a MonoBehaviour
     ZarvikClass* inner;
     // OnApplicationPause(bool) and OnApplicationFocus(bool) trace
     // "PauseListener.OnApplicationPause(true)" and so on.

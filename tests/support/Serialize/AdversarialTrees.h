@@ -103,7 +103,8 @@ inline std::vector<uint8_t> DistinctNamesOldTree(size_t nodeCount, size_t groupS
     // Written directly: building it through InternString would be the
     // quadratic interning under test.
     auto text = [&out](const char* value) { out.insert(out.end(), value, value + std::strlen(value) + 1); };
-    auto node = [&out, &text](const char* type, const char* name, int32_t byteSize, uint32_t children) {
+    auto node = [&out, &text](const char* type, const char* name, int32_t byteSize, uint32_t children)
+    {
         text(type);
         text(name);
         for (uint32_t value : {uint32_t(byteSize), 0u, 0u, 1u, 0u, children})

@@ -83,17 +83,15 @@ void EveryKindObject::Fill()
 bool EveryKindObject::operator==(const EveryKindObject& o) const
 {
     const bool scalars = m_Enabled == o.m_Enabled && m_Letter == o.m_Letter && m_Small == o.m_Small &&
-                         m_Byte == o.m_Byte && m_Short == o.m_Short && m_UShort == o.m_UShort &&
-                         m_Int == o.m_Int && m_UInt == o.m_UInt && m_Long == o.m_Long && m_ULong == o.m_ULong &&
-                         m_Float == o.m_Float && m_Double == o.m_Double && m_Odd == o.m_Odd &&
-                         m_AfterOdd == o.m_AfterOdd;
-    const bool containers = m_Name == o.m_Name && SameArray(m_Numbers, o.m_Numbers) &&
-                            SameArray(m_Bytes, o.m_Bytes) && SameArray(m_Words, o.m_Words) &&
-                            m_Records == o.m_Records && m_Table == o.m_Table && m_Tags == o.m_Tags &&
-                            m_Pair == o.m_Pair && m_Target == o.m_Target && SameArray(m_Targets, o.m_Targets) &&
-                            SameArray(m_Blob, o.m_Blob) && m_StreamData.offset == o.m_StreamData.offset &&
-                            m_StreamData.size == o.m_StreamData.size && m_StreamData.path == o.m_StreamData.path &&
-                            m_Resource == o.m_Resource;
+                         m_Byte == o.m_Byte && m_Short == o.m_Short && m_UShort == o.m_UShort && m_Int == o.m_Int &&
+                         m_UInt == o.m_UInt && m_Long == o.m_Long && m_ULong == o.m_ULong && m_Float == o.m_Float &&
+                         m_Double == o.m_Double && m_Odd == o.m_Odd && m_AfterOdd == o.m_AfterOdd;
+    const bool containers = m_Name == o.m_Name && SameArray(m_Numbers, o.m_Numbers) && SameArray(m_Bytes, o.m_Bytes) &&
+                            SameArray(m_Words, o.m_Words) && m_Records == o.m_Records && m_Table == o.m_Table &&
+                            m_Tags == o.m_Tags && m_Pair == o.m_Pair && m_Target == o.m_Target &&
+                            SameArray(m_Targets, o.m_Targets) && SameArray(m_Blob, o.m_Blob) &&
+                            m_StreamData.offset == o.m_StreamData.offset && m_StreamData.size == o.m_StreamData.size &&
+                            m_StreamData.path == o.m_StreamData.path && m_Resource == o.m_Resource;
     const bool values = m_Vector2 == o.m_Vector2 && m_Vector3 == o.m_Vector3 && m_Vector4 == o.m_Vector4 &&
                         m_Rotation == o.m_Rotation && m_Rect == o.m_Rect &&
                         std::memcmp(m_Matrix.m_Data, o.m_Matrix.m_Data, sizeof(m_Matrix.m_Data)) == 0 &&

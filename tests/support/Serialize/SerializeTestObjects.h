@@ -31,8 +31,14 @@ struct TestReferenceOf
     static const char* GetTypeString() { return kTypeName(); }
     bool operator==(const TestReferenceOf&) const = default;
 };
-inline const char* TestTexture2DTypeName() { return KOVEX_COMMON_STRING("PPtr<Texture2D>"); }
-inline const char* TestTextureTypeName() { return KOVEX_COMMON_STRING("PPtr<Texture>"); }
+inline const char* TestTexture2DTypeName()
+{
+    return KOVEX_COMMON_STRING("PPtr<Texture2D>");
+}
+inline const char* TestTextureTypeName()
+{
+    return KOVEX_COMMON_STRING("PPtr<Texture>");
+}
 typedef TestReferenceOf<TestTexture2DTypeName> TestReference;
 typedef TestReferenceOf<TestTextureTypeName> TestTextureReference;
 
@@ -85,7 +91,7 @@ public:
     float m_Float = 0;
     double m_Double = 0;
     uint8_t m_Odd = 0;
-    float m_AfterOdd = 0;  // at an odd stream position: no Align before it
+    float m_AfterOdd = 0; // at an odd stream position: no Align before it
     EngineString m_Name;
     dynamic_array<int32_t> m_Numbers;
     dynamic_array<uint8_t> m_Bytes;

@@ -19,7 +19,7 @@ struct MetadataWriter
     std::vector<uint8_t>& out;
     bool swap;
     std::map<std::string, SerializedFileBuilder::Field>& fields;
-    size_t fieldBase;  // where the block will sit in the file
+    size_t fieldBase; // where the block will sit in the file
 
     template <class T>
     void Put(T value, const char* name = nullptr)
@@ -53,7 +53,10 @@ struct MetadataWriter
     }
 };
 
-size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+size_t AlignUp(size_t value, size_t alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
 }
 
 SerializedFileBuilder::Type& SerializedFileBuilder::AddType(int32_t classID)
@@ -100,8 +103,9 @@ std::vector<uint8_t> SerializedFileBuilder::BuildMetadata(uint32_t dataOffset, c
         if (withTypeTrees)
         {
             m_Fields["type" + std::to_string(i) + ".tree"] = {base + out.size(), bigEndian};
-            const std::vector<uint8_t> tree = version == 10 || version >= 12 ? WriteBlobTypeTree(type.tree, bigEndian)
-                                                                             : WriteOldTypeTree(type.tree, int(version), bigEndian);
+            const std::vector<uint8_t> tree = version == 10 || version >= 12
+                                                  ? WriteBlobTypeTree(type.tree, bigEndian)
+                                                  : WriteOldTypeTree(type.tree, int(version), bigEndian);
             out.insert(out.end(), tree.begin(), tree.end());
         }
     }
@@ -155,7 +159,8 @@ std::vector<uint8_t> SerializedFileBuilder::Build()
     uint32_t dataOffset = 0;
     // Every object starts 8-aligned in the file, because alignment inside an
     // object's data counts from the start of the stream.
-    auto placeObjects = [&](size_t from) {
+    auto placeObjects = [&](size_t from)
+    {
         size_t at = from;
         for (const Object& object : objects)
         {
@@ -164,7 +169,8 @@ std::vector<uint8_t> SerializedFileBuilder::Build()
             at += object.data.size();
         }
     };
-    auto appendObjects = [&] {
+    auto appendObjects = [&]
+    {
         for (size_t i = 0; i < objects.size(); ++i)
         {
             file.resize(m_ObjectStarts[i], 0);

@@ -53,7 +53,7 @@ std::vector<double> WindowedPower(const std::vector<double>& signal, size_t firs
         power[k] = std::norm(buffer[k]);
     return power;
 }
-}  // namespace
+} // namespace
 
 std::vector<float> testsounds::WhiteNoise(size_t frames, unsigned seed, float amplitude)
 {
@@ -85,8 +85,8 @@ std::vector<double> testsounds::PowerSpectrum(const std::vector<double>& signal,
     return sum;
 }
 
-double testsounds::HalfPowerFrequency(const std::vector<double>& input, const std::vector<double>& output,
-                                      size_t size, double rate, bool lowPass)
+double testsounds::HalfPowerFrequency(const std::vector<double>& input, const std::vector<double>& output, size_t size,
+                                      double rate, bool lowPass)
 {
     const std::vector<double> in = PowerSpectrum(input, size);
     const std::vector<double> out = PowerSpectrum(output, size);

@@ -21,8 +21,8 @@ std::vector<double> PowerSpectrum(const std::vector<double>& signal, size_t size
 // The lowest frequency (low pass) or the highest (high pass) at which the
 // response output/input falls through half power, interpolated between
 // bins; -1 when it never does.
-double HalfPowerFrequency(const std::vector<double>& input, const std::vector<double>& output, size_t size,
-                          double rate, bool lowPass);
+double HalfPowerFrequency(const std::vector<double>& input, const std::vector<double>& output, size_t size, double rate,
+                          bool lowPass);
 
 // The frequency of the strongest bin of a windowed FFT of the samples
 // from first, refined by a parabola through its neighbours.

@@ -19,7 +19,8 @@ std::vector<float> testsounds::Sine(double frequency, int rate, int channels, si
     std::vector<float> samples(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < frames; ++i)
     {
-        const float value = amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate));
+        const float value =
+            amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate));
         for (int c = 0; c < channels; ++c)
             samples[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = value;
     }

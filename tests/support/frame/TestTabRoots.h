@@ -9,18 +9,22 @@
 
 #include <memory>
 
-class PlainRecommendRoot : public TabRootViewController {
+class PlainRecommendRoot : public TabRootViewController
+{
 public:
     PlainRecommendRoot() : TabRootViewController("remommend", 17) {}
-    void viewDidLoad() override {
+    void viewDidLoad() override
+    {
         TabRootViewController::viewDidLoad();
         setTitle("推荐");
     }
 };
 
-class RecordingChanelRoot : public ChanelRootHost {
+class RecordingChanelRoot : public ChanelRootHost
+{
 public:
-    void viewDidLoad() override {
+    void viewDidLoad() override
+    {
         ChanelRootHost::viewDidLoad();
         setTitle("频道");
     }
@@ -34,7 +38,8 @@ private:
     long scrolledTo_ = -1;
 };
 
-inline void installTestTabRoots() {
+inline void installTestTabRoots()
+{
     TabRootMakers makers;
     makers.recommend = [] { return std::make_shared<PlainRecommendRoot>(); };
     makers.chanel = [] { return std::make_shared<RecordingChanelRoot>(); };

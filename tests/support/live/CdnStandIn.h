@@ -16,7 +16,8 @@
 #include <mutex>
 #include <string>
 
-class CdnStandIn {
+class CdnStandIn
+{
 public:
     CdnStandIn(LiveStream& stream, size_t indexLag);
 

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-struct StreamSegment {
-    std::string name;   // "seg3.ts"
+struct StreamSegment
+{
+    std::string name; // "seg3.ts"
     std::string bytes;
 };
 
@@ -19,7 +20,8 @@ struct StreamSegment {
 // test picture. Empty when ffmpeg failed.
 std::vector<StreamSegment> makeSegmentsWithFfmpeg(const std::string& folder, int count, int secondsEach);
 
-class LiveStream {
+class LiveStream
+{
 public:
     LiveStream(std::vector<StreamSegment> segments, size_t window, double listedSeconds, bool offerChecks);
 

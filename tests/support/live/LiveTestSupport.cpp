@@ -10,7 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
-LiveSettings standInSettings(const std::string& trackerEndpoint, const std::string& indexEndpoint) {
+LiveSettings standInSettings(const std::string& trackerEndpoint, const std::string& indexEndpoint)
+{
     LiveSettings settings;
     settings.trackerEndpoint = trackerEndpoint;
     settings.indexEndpoint = indexEndpoint;
@@ -20,7 +21,8 @@ LiveSettings standInSettings(const std::string& trackerEndpoint, const std::stri
     return settings;
 }
 
-ClosedLoopbackPort::ClosedLoopbackPort() {
+ClosedLoopbackPort::ClosedLoopbackPort()
+{
     socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -31,35 +33,49 @@ ClosedLoopbackPort::ClosedLoopbackPort() {
     port_ = ntohs(address.sin_port);
 }
 
-ClosedLoopbackPort::~ClosedLoopbackPort() { ::close(socket_); }
+ClosedLoopbackPort::~ClosedLoopbackPort()
+{
+    ::close(socket_);
+}
 
-uint16_t freeLoopbackPort() { return ClosedLoopbackPort().port(); }
+uint16_t freeLoopbackPort()
+{
+    return ClosedLoopbackPort().port();
+}
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }
 
-std::string exchangeLocal(uint16_t port, const std::string& raw) {
+std::string exchangeLocal(uint16_t port, const std::string& raw)
+{
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     setSocketTimeouts(socket, 10, 10);
     std::string text;
-    if (connectWithTimeout(socket, htonl(INADDR_LOOPBACK), port, 5) == 0 && sendAll(socket, raw.data(), raw.size())) {
+    if (connectWithTimeout(socket, htonl(INADDR_LOOPBACK), port, 5) == 0 && sendAll(socket, raw.data(), raw.size()))
+    {
         char piece[65536];
-        for (ssize_t got; (got = ::recv(socket, piece, sizeof piece, 0)) > 0;) text.append(piece, static_cast<size_t>(got));
+        for (ssize_t got; (got = ::recv(socket, piece, sizeof piece, 0)) > 0;)
+            text.append(piece, static_cast<size_t>(got));
     }
     ::close(socket);
     return text;
 }
 
-LocalAnswer parseLocalAnswer(const std::string& text) {
+LocalAnswer parseLocalAnswer(const std::string& text)
+{
     LocalAnswer answer;
     const auto end = findHeaderEnd(text.data(), text.size());
-    if (!end) return answer;
+    if (!end)
+        return answer;
     HttpHeaderMap header;
     parseHttpHeader(header, text.data(), *end + 2);
     answer.answered = true;
@@ -70,10 +86,13 @@ LocalAnswer parseLocalAnswer(const std::string& text) {
     return answer;
 }
 
-LocalAnswer fetchLocal(const std::string& url, const std::string& host) {
+LocalAnswer fetchLocal(const std::string& url, const std::string& host)
+{
     const auto parsed = parseUrl(url);
-    if (!parsed) return {};
-    const std::string request = "GET " + parsed->path + " HTTP/1.1\r\nHost: " +
-                                (host.empty() ? urlAuthority(*parsed) : host) + "\r\nAccept: */*\r\n\r\n";
+    if (!parsed)
+        return {};
+    const std::string request = "GET " + parsed->path +
+                                " HTTP/1.1\r\nHost: " + (host.empty() ? urlAuthority(*parsed) : host) +
+                                "\r\nAccept: */*\r\n\r\n";
     return parseLocalAnswer(exchangeLocal(parsed->port, request));
 }

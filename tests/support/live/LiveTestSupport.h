@@ -20,7 +20,8 @@ LiveSettings standInSettings(const std::string& trackerEndpoint, const std::stri
 
 // A loopback port bound and kept, never listened on: connecting to it is
 // refused, and nothing else can take it while this lives.
-class ClosedLoopbackPort {
+class ClosedLoopbackPort
+{
 public:
     ClosedLoopbackPort();
     ~ClosedLoopbackPort();
@@ -40,11 +41,12 @@ uint16_t freeLoopbackPort();
 // Checks condition every few milliseconds until it holds or limit passes.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
-struct LocalAnswer {
+struct LocalAnswer
+{
     bool answered = false;
-    std::string status;       // "200"
+    std::string status; // "200"
     std::string contentType;
-    std::string headerText;   // the status line and fields as sent
+    std::string headerText; // the status line and fields as sent
     std::string body;
 };
 // Sends raw bytes to the local server at port and reads until it closes

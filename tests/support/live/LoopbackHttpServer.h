@@ -13,15 +13,17 @@
 #include <map>
 #include <string>
 
-struct StandInRequest {
+struct StandInRequest
+{
     std::string method;
-    std::string target;  // path and query as sent
-    std::string path;    // without the query
-    std::map<std::string, std::string> query;  // decoded values
+    std::string target;                       // path and query as sent
+    std::string path;                         // without the query
+    std::map<std::string, std::string> query; // decoded values
     std::map<std::string, std::string> headers;
 };
 
-class LoopbackHttpServer {
+class LoopbackHttpServer
+{
 public:
     using Handler = std::function<std::string(const StandInRequest&)>;
 
@@ -39,7 +41,7 @@ private:
 
     Handler handler_;
     std::atomic<size_t> requests_{0};
-    LoopbackListener listener_;  // last: its threads use the members above
+    LoopbackListener listener_; // last: its threads use the members above
 };
 
 // Splits "a=1&b=2" into decoded pairs.

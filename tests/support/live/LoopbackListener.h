@@ -11,7 +11,8 @@
 #include <mutex>
 #include <thread>
 
-class LoopbackListener {
+class LoopbackListener
+{
 public:
     using Serve = std::function<void(int socket)>;
 

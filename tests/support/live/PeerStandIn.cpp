@@ -9,27 +9,35 @@
 #include <sys/socket.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Reads exactly length bytes, giving up when the peer side stops.
-bool receiveAll(int socket, void* into, size_t length, const std::atomic<bool>& stopping) {
+bool receiveAll(int socket, void* into, size_t length, const std::atomic<bool>& stopping)
+{
     char* at = static_cast<char*>(into);
-    while (length > 0 && !stopping) {
+    while (length > 0 && !stopping)
+    {
         pollfd waiting{socket, POLLIN, 0};
-        if (poll(&waiting, 1, 50) <= 0) continue;
+        if (poll(&waiting, 1, 50) <= 0)
+            continue;
         const ssize_t got = ::recv(socket, at, length, 0);
-        if (got <= 0) return false;
+        if (got <= 0)
+            return false;
         at += got;
         length -= static_cast<size_t>(got);
     }
     return length == 0;
 }
 
-bool sendAllBytes(int socket, const void* bytes, size_t length) {
+bool sendAllBytes(int socket, const void* bytes, size_t length)
+{
     const char* at = static_cast<const char*>(bytes);
-    while (length > 0) {
+    while (length > 0)
+    {
         const ssize_t sent = ::send(socket, at, length, MSG_NOSIGNAL);
-        if (sent <= 0) return false;
+        if (sent <= 0)
+            return false;
         at += sent;
         length -= static_cast<size_t>(sent);
     }
@@ -39,25 +47,35 @@ bool sendAllBytes(int socket, const void* bytes, size_t length) {
 } // namespace
 
 PeerStandIn::PeerStandIn(const LiveStream& stream, Mode mode)
-    : stream_(stream), mode_(mode), listener_([this](int client) {
-          ++connections_;
-          serve(client);
-      }) {}
+    : stream_(stream), mode_(mode), listener_(
+                                        [this](int client)
+                                        {
+                                            ++connections_;
+                                            serve(client);
+                                        })
+{
+}
 
-std::string PeerStandIn::neighbourOf(const std::string& name) const {
+std::string PeerStandIn::neighbourOf(const std::string& name) const
+{
     const auto& segments = stream_.segments();
     for (size_t i = 0; i < segments.size(); ++i)
-        if (segments[i].name == name) return segments[i + 1 < segments.size() ? i + 1 : (i > 0 ? i - 1 : i)].bytes;
+        if (segments[i].name == name)
+            return segments[i + 1 < segments.size() ? i + 1 : (i > 0 ? i - 1 : i)].bytes;
     return "fail";
 }
 
-void PeerStandIn::serve(int client) {
-    for (;;) {
+void PeerStandIn::serve(int client)
+{
+    for (;;)
+    {
         uint8_t header[kP2PHeaderSize];
-        if (!receiveAll(client, header, sizeof header, listener_.stopping())) break;
+        if (!receiveAll(client, header, sizeof header, listener_.stopping()))
+            break;
         std::vector<uint8_t> package(header, header + sizeof header);
         package.resize(sizeof header + p2pBodyLength(header));
-        if (!receiveAll(client, package.data() + sizeof header, package.size() - sizeof header, listener_.stopping())) break;
+        if (!receiveAll(client, package.data() + sizeof header, package.size() - sizeof header, listener_.stopping()))
+            break;
         uint16_t type = 0;
         const void* body = nullptr;
         uint32_t length = 0;
@@ -67,12 +85,15 @@ void PeerStandIn::serve(int client) {
             break;
         ++requests_;
         Mode mode = mode_.load();
-        if (mode == Mode::Alternate) {
+        if (mode == Mode::Alternate)
+        {
             const Mode turns[] = {Mode::Serve, Mode::Neighbour, Mode::Noise};
             mode = turns[(requests_.load() - 1) % 3];
         }
-        if (mode == Mode::Silent) continue;
-        if (mode == Mode::Oversized) {
+        if (mode == Mode::Silent)
+            continue;
+        if (mode == Mode::Oversized)
+        {
             uint8_t lie[kP2PHeaderSize] = {8, 0, 101, 0, 0xff, 0xff, 0xff, 0xff};
             sendAllBytes(client, lie, sizeof lie);
             continue;
@@ -81,11 +102,15 @@ void PeerStandIn::serve(int client) {
         url = url.substr(0, url.find('?'));
         const std::string* bytes = stream_.segment(lastPathComponent(url));
         std::string data = bytes && mode != Mode::Refuse ? *bytes : "fail";
-        if (mode == Mode::Corrupt && data.size() > 200) data[200] ^= 0x55;
-        if (mode == Mode::Neighbour && bytes) data = neighbourOf(lastPathComponent(url));
-        if (mode == Mode::Noise && bytes) {
+        if (mode == Mode::Corrupt && data.size() > 200)
+            data[200] ^= 0x55;
+        if (mode == Mode::Neighbour && bytes)
+            data = neighbourOf(lastPathComponent(url));
+        if (mode == Mode::Noise && bytes)
+        {
             std::mt19937 random(static_cast<uint32_t>(requests_.load()));
-            for (char& c : data) c = static_cast<char>(random());
+            for (char& c : data)
+                c = static_cast<char>(random());
         }
         ResourceResponce response;
         response.set_code(bytes ? ERR_SUCC : ERR_NOTEXIST);
@@ -101,8 +126,11 @@ void PeerStandIn::serve(int client) {
         // Counted before the send: once the last byte is out, the proxy may
         // finish the segment and the test read the counters before this
         // thread runs again.
-        if (data != "fail") bytesServed_ += data.size();
-        if (mode != Mode::Serve && data != "fail") ++lies_;
-        if (!sendAllBytes(client, out.data(), size)) break;
+        if (data != "fail")
+            bytesServed_ += data.size();
+        if (mode != Mode::Serve && data != "fail")
+            ++lies_;
+        if (!sendAllBytes(client, out.data(), size))
+            break;
     }
 }

@@ -12,17 +12,19 @@
 #include <cstdint>
 #include <string>
 
-class PeerStandIn {
+class PeerStandIn
+{
 public:
-    enum class Mode {
-        Serve,      // the segment's bytes
-        Refuse,     // the 4 bytes "fail"
-        Corrupt,    // the segment with one byte changed
-        Neighbour,  // the bytes of the segment after it (or before, for the last)
-        Noise,      // as many random bytes as the segment has
-        Alternate,  // Serve, Neighbour and Noise in turn, request by request
-        Oversized,  // a header announcing a body far over any cap, then silence
-        Silent,     // reads the request, never answers
+    enum class Mode
+    {
+        Serve,     // the segment's bytes
+        Refuse,    // the 4 bytes "fail"
+        Corrupt,   // the segment with one byte changed
+        Neighbour, // the bytes of the segment after it (or before, for the last)
+        Noise,     // as many random bytes as the segment has
+        Alternate, // Serve, Neighbour and Noise in turn, request by request
+        Oversized, // a header announcing a body far over any cap, then silence
+        Silent,    // reads the request, never answers
     };
 
     PeerStandIn(const LiveStream& stream, Mode mode);
@@ -46,5 +48,5 @@ private:
     std::atomic<size_t> connections_{0};
     std::atomic<uint64_t> bytesServed_{0};
     std::atomic<size_t> lies_{0};
-    LoopbackListener listener_;  // last: its threads use the members above
+    LoopbackListener listener_; // last: its threads use the members above
 };

@@ -18,13 +18,15 @@
 bool trackerSignatureValid(const std::map<std::string, std::string>& query, const std::string& key,
                            const std::string& code);
 
-struct TrackerPeer {
+struct TrackerPeer
+{
     std::string id;
     std::string ip;
     std::string port;
 };
 
-class TrackerStandIn {
+class TrackerStandIn
+{
 public:
     using Report = std::map<std::string, std::string>;
 

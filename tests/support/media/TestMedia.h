@@ -12,14 +12,15 @@
 #include <cstdint>
 #include <string>
 
-struct TestVideoSpec {
+struct TestVideoSpec
+{
     int width = 160;
     int height = 90;
     int framesPerSecond = 25;
     double seconds = 4;
-    bool tone = true;       // a 440 Hz sine at amplitude 1/8
-    bool faststart = true;  // index before the data, as streamed files are
-    int rotation = 0;       // degrees of the video track's display matrix, as ffmpeg's "rotate" tag says
+    bool tone = true;      // a 440 Hz sine at amplitude 1/8
+    bool faststart = true; // index before the data, as streamed files are
+    int rotation = 0;      // degrees of the video track's display matrix, as ffmpeg's "rotate" tag says
 };
 
 // Writes the video to path; false, with ffmpeg's exit in error, on failure.

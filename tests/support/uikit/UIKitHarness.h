@@ -41,7 +41,8 @@ class UIAlertView;
 class UIActionSheet;
 class UIImage;
 
-class UIKitHarness {
+class UIKitHarness
+{
 public:
     explicit UIKitHarness(UIScreenKind screen = UIScreenKind::iPhone6);
     ~UIKitHarness();
@@ -68,15 +69,19 @@ public:
     // placeholder equal to text; visible views before hidden ones.
     std::shared_ptr<UIView> viewWithText(const std::string& text) const;
     template <typename T>
-    std::vector<std::shared_ptr<T>> viewsOfClass() const {
+    std::vector<std::shared_ptr<T>> viewsOfClass() const
+    {
         std::vector<std::shared_ptr<T>> found;
-        for (const auto& view : allViews()) {
-            if (auto typed = std::dynamic_pointer_cast<T>(view)) found.push_back(typed);
+        for (const auto& view : allViews())
+        {
+            if (auto typed = std::dynamic_pointer_cast<T>(view))
+                found.push_back(typed);
         }
         return found;
     }
     template <typename T>
-    std::shared_ptr<T> viewOfClass() const {
+    std::shared_ptr<T> viewOfClass() const
+    {
         auto found = viewsOfClass<T>();
         return found.empty() ? nullptr : found.front();
     }
@@ -91,11 +96,9 @@ public:
     ::testing::AssertionResult tapAt(CGPoint windowPoint);
     // The row is scrolled into view, then tapped as a user's tap selects it.
     ::testing::AssertionResult tapRow(const std::shared_ptr<UITableView>& table, NSIndexPath indexPath);
-    ::testing::AssertionResult tapItem(const std::shared_ptr<UICollectionView>& collection,
-                                       NSIndexPath indexPath);
+    ::testing::AssertionResult tapItem(const std::shared_ptr<UICollectionView>& collection, NSIndexPath indexPath);
     // A swipe on the row that shows its delete button, then a tap on it.
-    ::testing::AssertionResult swipeToDelete(const std::shared_ptr<UITableView>& table,
-                                             NSIndexPath indexPath);
+    ::testing::AssertionResult swipeToDelete(const std::shared_ptr<UITableView>& table, NSIndexPath indexPath);
     // A finger put down on the middle of the view (a scroll view, a
     // container with a pan) and moved by translation, then lifted.
     ::testing::AssertionResult drag(const std::shared_ptr<UIView>& view, CGVector translation);
@@ -111,10 +114,8 @@ public:
     ::testing::AssertionResult typeText(const std::shared_ptr<UITextView>& textView, const std::string& text);
     ::testing::AssertionResult deleteBackward(const std::shared_ptr<UITextField>& field, int times = 1);
     // A composing keyboard: marked text, then its commitment as final.
-    ::testing::AssertionResult composeText(const std::shared_ptr<UITextField>& field,
-                                           const std::string& marked);
-    ::testing::AssertionResult commitComposition(const std::shared_ptr<UITextField>& field,
-                                                 const std::string& final);
+    ::testing::AssertionResult composeText(const std::shared_ptr<UITextField>& field, const std::string& marked);
+    ::testing::AssertionResult commitComposition(const std::shared_ptr<UITextField>& field, const std::string& final);
     ::testing::AssertionResult pressReturn(const std::shared_ptr<UITextField>& field);
 
     // Alerts and sheets.
@@ -134,7 +135,7 @@ private:
     ::testing::AssertionResult ensureEditing(const std::shared_ptr<UIView>& field, bool editing);
     static void resetSharedState();
 
-    VirtualClock clock_;  // first in, last out: everything below runs on it
+    VirtualClock clock_; // first in, last out: everything below runs on it
     TemporaryFolder sandbox_{"velora-uikit"};
     std::shared_ptr<UIWindow> window_;
 };

@@ -5,22 +5,29 @@
 #include <filesystem>
 #include <mutex>
 
-namespace velora::service::testing {
-namespace {
+namespace velora::service::testing
+{
+namespace
+{
 
-class AccountTest : public ServiceTest {
+class AccountTest : public ServiceTest
+{
 protected:
-    Json member(const std::string& action, Params params, const UserSession& user) {
+    Json member(const std::string& action, Params params, const UserSession& user)
+    {
         return call("MembersHandler", action, std::move(params), &user);
     }
-    static std::vector<std::string> codesOf(const Json& list, const char* key) {
+    static std::vector<std::string> codesOf(const Json& list, const char* key)
+    {
         std::vector<std::string> out;
-        for (const Json& item : list) out.push_back(item.value(key, ""));
+        for (const Json& item : list)
+            out.push_back(item.value(key, ""));
         return out;
     }
 };
 
-TEST_F(AccountTest, SignInThenFavouritesHoldAcrossRequests) {
+TEST_F(AccountTest, SignInThenFavouritesHoldAcrossRequests)
+{
     const UserSession registered = registerUser("13800138000");
     ASSERT_FALSE(registered.usersign.empty());
 
@@ -29,9 +36,9 @@ TEST_F(AccountTest, SignInThenFavouritesHoldAcrossRequests) {
     EXPECT_FALSE(wrong.contains("useraccounts")); // the form shows the message itself
     EXPECT_EQ(wrong.value("message", ""), "账号或密码错误");
 
-    const Json logon = call("MembersHandler", "logon",
-                            {{"useraccounts", "13800138000"}, {"password", "secret123"}, {"mobiletype", "ios"},
-                             {"regip", "192.168.1.20"}});
+    const Json logon = call(
+        "MembersHandler", "logon",
+        {{"useraccounts", "13800138000"}, {"password", "secret123"}, {"mobiletype", "ios"}, {"regip", "192.168.1.20"}});
     ASSERT_EQ(logon.value("useraccounts", ""), "13800138000") << logon.dump();
     EXPECT_EQ(logon.value("nickname", ""), "用户8000");
     EXPECT_FALSE(logon.value("photo", "").empty());
@@ -52,7 +59,8 @@ TEST_F(AccountTest, SignInThenFavouritesHoldAcrossRequests) {
     EXPECT_EQ(member("Collection", {{"videocode", "9999"}}, user).value("code", 0), 404);
 }
 
-TEST_F(AccountTest, SignedInActionsNeedTheirOwnValidSession) {
+TEST_F(AccountTest, SignedInActionsNeedTheirOwnValidSession)
+{
     const UserSession a = registerUser("a@example.com");
     const UserSession b = registerUser("13900139000");
     const UserSession stale{a.account, std::string(32, '0')};
@@ -67,15 +75,16 @@ TEST_F(AccountTest, SignedInActionsNeedTheirOwnValidSession) {
     EXPECT_FALSE(signedOut.value("ok", true));
 }
 
-TEST_F(AccountTest, RegistrationRefusals) {
+TEST_F(AccountTest, RegistrationRefusals)
+{
     EXPECT_EQ(call("MembersHandler", "SendMsg", {{"useraccounts", "1380013800"}}).value("code", 0), 400);
     ASSERT_EQ(call("MembersHandler", "SendMsg", {{"useraccounts", "13700137000"}}).value("code", 0), 200);
     const Json wrongCode = call("MembersHandler", "reg",
                                 {{"useraccounts", "13700137000"}, {"password", "secret123"}, {"messagecode", "x"}});
     EXPECT_FALSE(wrongCode.contains("useraccounts"));
     EXPECT_EQ(wrongCode.value("message", ""), "验证码错误");
-    const Json shortPassword = call("MembersHandler", "reg",
-                                    {{"useraccounts", "13700137000"}, {"password", "12345"}, {"messagecode", "1"}});
+    const Json shortPassword =
+        call("MembersHandler", "reg", {{"useraccounts", "13700137000"}, {"password", "12345"}, {"messagecode", "1"}});
     EXPECT_EQ(shortPassword.value("code", 0), 400);
 
     registerUser("13700137000");
@@ -88,9 +97,11 @@ TEST_F(AccountTest, RegistrationRefusals) {
     EXPECT_EQ(again.value("message", ""), "该账号已注册");
 }
 
-TEST_F(AccountTest, PasswordResetAndChange) {
+TEST_F(AccountTest, PasswordResetAndChange)
+{
     const UserSession user = registerUser("reset@example.com", "first123");
-    const auto logonWith = [&](const std::string& password) {
+    const auto logonWith = [&](const std::string& password)
+    {
         return call("MembersHandler", "logon", {{"useraccounts", user.account}, {"password", password}})
             .contains("useraccounts");
     };
@@ -107,19 +118,24 @@ TEST_F(AccountTest, PasswordResetAndChange) {
     EXPECT_FALSE(logonWith("first123"));
     EXPECT_TRUE(logonWith("second123"));
 
-    EXPECT_EQ(member("changepwd", {{"oldpassword", "first123"}, {"newpassword", "third123"}}, user).value("code", 0), 400);
-    EXPECT_EQ(member("changepwd", {{"oldpassword", "second123"}, {"newpassword", "third123"}}, user).value("code", 0), 200);
+    EXPECT_EQ(member("changepwd", {{"oldpassword", "first123"}, {"newpassword", "third123"}}, user).value("code", 0),
+              400);
+    EXPECT_EQ(member("changepwd", {{"oldpassword", "second123"}, {"newpassword", "third123"}}, user).value("code", 0),
+              200);
     EXPECT_TRUE(logonWith("third123"));
 }
 
-TEST_F(AccountTest, FollowsLikesViewsAndHistory) {
+TEST_F(AccountTest, FollowsLikesViewsAndHistory)
+{
     const UserSession user = registerUser("13600136000");
-    const std::string fans = call("VideoHandler", "ColumnInfo", {{"colid", "101"}}).at("artistinfo").value("fanscount", "");
+    const std::string fans =
+        call("VideoHandler", "ColumnInfo", {{"colid", "101"}}).at("artistinfo").value("fanscount", "");
     const Json follow = member("Follow", {{"artisterid", "101"}}, user);
     EXPECT_EQ(std::stoll(follow.value("fanscount", "0")), std::stoll(fans) + 1);
     EXPECT_EQ(codesOf(member("MyFocus", {{"page", "1"}}, user).at("artistlist"), "artistid"),
               std::vector<std::string>{"101"});
-    EXPECT_TRUE(call("VideoHandler", "ColumnInfo", {{"colid", "101"}}, &user).at("artistinfo").value("isfollow", false));
+    EXPECT_TRUE(
+        call("VideoHandler", "ColumnInfo", {{"colid", "101"}}, &user).at("artistinfo").value("isfollow", false));
     EXPECT_EQ(member("CancelFollow", {{"artisterid", "101"}}, user).value("fanscount", ""), fans);
     EXPECT_EQ(member("Follow", {{"artisterid", "999"}}, user).value("code", 0), 404);
 
@@ -129,12 +145,14 @@ TEST_F(AccountTest, FollowsLikesViewsAndHistory) {
     EXPECT_EQ(member("Likes", {{"videocode", "1002"}}, user).value("likestotal", ""), liked); // once per user
     EXPECT_TRUE(call("VideoHandler", "Detail", {{"videocode", "1002"}}, &user).value("ispraises", false));
 
-    for (const char* code : {"1001", "1002", "1001"}) member("Views", {{"videocode", code}}, user);
+    for (const char* code : {"1001", "1002", "1001"})
+        member("Views", {{"videocode", code}}, user);
     EXPECT_EQ(codesOf(member("MyPlay", {{"page", "1"}}, user).at("videolist"), "videocode"),
               (std::vector<std::string>{"1001", "1002"}));
 }
 
-TEST_F(AccountTest, MessagesOfANewAccount) {
+TEST_F(AccountTest, MessagesOfANewAccount)
+{
     const UserSession user = registerUser("13500135000");
     EXPECT_TRUE(member("NewMsg", {}, user).value("ok", false));
     const Json list = member("MyMessage", {{"page", "1"}}, user).at("msglist");
@@ -160,7 +178,8 @@ TEST_F(AccountTest, MessagesOfANewAccount) {
     EXPECT_TRUE(member("MyMessage", {{"page", "1"}}, user).at("msglist").empty());
 }
 
-TEST_F(AccountTest, ProfilePhotoAndComments) {
+TEST_F(AccountTest, ProfilePhotoAndComments)
+{
     const UserSession user = registerUser("13300133000");
     EXPECT_EQ(member("PerfectInfo", {{"nickname", "小明"}, {"email", "ming@example.com"}}, user).value("code", 0), 200);
     EXPECT_EQ(member("PerfectInfo", {{"nickname", ""}, {"email", ""}}, user).value("code", 0), 400);
@@ -168,9 +187,11 @@ TEST_F(AccountTest, ProfilePhotoAndComments) {
 
     // The upload: a multipart form whose file part is JPEG although declared PNG.
     const std::string jpeg = get("/images/avatar-test.jpg")->body;
-    const auto upload = [&](const std::string& bytes) {
+    const auto upload = [&](const std::string& bytes)
+    {
         httplib::MultipartFormDataItems items;
-        for (const auto& [k, v] : clientForm({}, &user, options_.appId, options_.signKey)) items.push_back({k, v, "", ""});
+        for (const auto& [k, v] : clientForm({}, &user, options_.appId, options_.signKey))
+            items.push_back({k, v, "", ""});
         items.push_back({"uploadFile", bytes, "小明", "image/png"});
         return Json::parse(http_->Post("/services/_Interface/MembersHandler/UploadPhoto", items)->body);
     };
@@ -186,15 +207,18 @@ TEST_F(AccountTest, ProfilePhotoAndComments) {
     EXPECT_EQ(upload("plain text").value("code", 0), 400);
 
     EXPECT_EQ(call("VideoHandler", "SubmitComment", {{"videocode", "1001"}, {"commentcontent", "好看"}}, &user)
-                  .value("code", 0), 200);
-    EXPECT_EQ(call("VideoHandler", "SubmitComment", {{"videocode", "1001"}, {"commentcontent", "x"}}).value("code", 0), 401);
+                  .value("code", 0),
+              200);
+    EXPECT_EQ(call("VideoHandler", "SubmitComment", {{"videocode", "1001"}, {"commentcontent", "x"}}).value("code", 0),
+              401);
     const Json first = call("VideoHandler", "GetComments", {{"videocode", "1001"}, {"page", "1"}}).at("comments")[0];
     EXPECT_EQ(first.value("commentcontent", ""), "好看");
     EXPECT_EQ(first.value("nickname", ""), "小明");
     EXPECT_EQ(first.value("photo", ""), photo);
 }
 
-TEST_F(AccountTest, AStateFileKeepsAccountsAcrossRestarts) {
+TEST_F(AccountTest, AStateFileKeepsAccountsAcrossRestarts)
+{
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("velora-service-state-" + std::to_string(::getpid()) + ".sqlite");
     std::filesystem::remove(file);
@@ -211,11 +235,13 @@ TEST_F(AccountTest, AStateFileKeepsAccountsAcrossRestarts) {
     std::filesystem::remove(file);
 }
 
-TEST_F(AccountTest, TheLogCarriesNoSecrets) {
+TEST_F(AccountTest, TheLogCarriesNoSecrets)
+{
     auto lines = std::make_shared<std::vector<std::string>>();
     auto mutex = std::make_shared<std::mutex>();
     ServiceOptions options = defaultOptions();
-    options.log = [lines, mutex](std::string_view line) {
+    options.log = [lines, mutex](std::string_view line)
+    {
         std::lock_guard lock(*mutex);
         lines->emplace_back(line);
     };
@@ -225,9 +251,11 @@ TEST_F(AccountTest, TheLogCarriesNoSecrets) {
 
     std::lock_guard lock(*mutex);
     ASSERT_FALSE(lines->empty());
-    for (const std::string& line : *lines) {
+    for (const std::string& line : *lines)
+    {
         for (const std::string& secret : {std::string("hunter2secret"), std::string("newsecret99"), user.usersign,
-                                          options_.signKey, std::string("13100131000")}) {
+                                          options_.signKey, std::string("13100131000")})
+        {
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
         }
     }

@@ -3,22 +3,29 @@
 #include <chrono>
 #include <future>
 
-namespace velora::service::testing {
-namespace {
+namespace velora::service::testing
+{
+namespace
+{
 
-class FaultTest : public ServiceTest {
+class FaultTest : public ServiceTest
+{
 protected:
-    void setFault(const Params& form) {
+    void setFault(const Params& form)
+    {
         const auto result = control("/_control/fault", form);
         ASSERT_TRUE(result);
         ASSERT_EQ(result->status, 200) << result->body;
     }
-    httplib::Result channel() {
-        return postForm("VideoHandler", "Channel", clientForm({{"page", "1"}}, nullptr, options_.appId, options_.signKey));
+    httplib::Result channel()
+    {
+        return postForm("VideoHandler", "Channel",
+                        clientForm({{"page", "1"}}, nullptr, options_.appId, options_.signKey));
     }
 };
 
-TEST_F(FaultTest, EachKindChangesTheReplyAsTold) {
+TEST_F(FaultTest, EachKindChangesTheReplyAsTold)
+{
     setFault({{"action", "Channel"}, {"kind", "wrong-code"}, {"code", "503"}, {"message", "维护中"}});
     Json reply = Json::parse(channel()->body);
     EXPECT_EQ(reply.value("code", 0), 503);
@@ -53,7 +60,8 @@ TEST_F(FaultTest, EachKindChangesTheReplyAsTold) {
     EXPECT_EQ(Json::parse(result->body).value("code", 0), 200);
 }
 
-TEST_F(FaultTest, FaultsReachOnlyTheirActionsUntilReset) {
+TEST_F(FaultTest, FaultsReachOnlyTheirActionsUntilReset)
+{
     setFault({{"action", "Recommend"}, {"kind", "status-500"}});
     EXPECT_EQ(call("VideoHandler", "Channel", {{"page", "1"}}).value("code", 0), 200);
     EXPECT_EQ(postForm("VideoHandler", "Recommend", {})->status, 500);
@@ -67,7 +75,8 @@ TEST_F(FaultTest, FaultsReachOnlyTheirActionsUntilReset) {
     EXPECT_EQ(call("AppManagement", "AppHelper").value("code", 0), 200);
 }
 
-TEST_F(FaultTest, NonsenseControlRequestsAreRefused) {
+TEST_F(FaultTest, NonsenseControlRequestsAreRefused)
+{
     const std::vector<Params> bad = {
         {{"action", "Channel"}, {"kind", "explode"}},
         {{"action", "../x"}, {"kind", "html"}},
@@ -79,7 +88,8 @@ TEST_F(FaultTest, NonsenseControlRequestsAreRefused) {
         {{"action", "Channel"}, {"kind", "reshape"}, {"key", "code"}, {"json", "500"}},
         {{"action", "Channel"}, {"kind", "reshape"}, {"json", "1"}},
     };
-    for (const Params& form : bad) {
+    for (const Params& form : bad)
+    {
         const auto result = control("/_control/fault", form);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 400) << formBody(form);
@@ -88,17 +98,21 @@ TEST_F(FaultTest, NonsenseControlRequestsAreRefused) {
     EXPECT_EQ(call("VideoHandler", "Channel", {{"page", "1"}}).value("code", 0), 200);
 }
 
-TEST_F(FaultTest, StoppingCutsALongDelayShort) {
+TEST_F(FaultTest, StoppingCutsALongDelayShort)
+{
     setFault({{"action", "Channel"}, {"kind", "delay"}, {"ms", "60000"}});
-    auto reply = std::async(std::launch::async, [this] {
-        httplib::Client client("127.0.0.1", service_->port());
-        client.set_read_timeout(30, 0);
-        return client
-            .Post("/services/_Interface/VideoHandler/Channel",
-                  formBody(clientForm({{"page", "1"}}, nullptr, options_.appId, options_.signKey)),
-                  "application/x-www-form-urlencoded")
-            .error();
-    });
+    auto reply =
+        std::async(std::launch::async,
+                   [this]
+                   {
+                       httplib::Client client("127.0.0.1", service_->port());
+                       client.set_read_timeout(30, 0);
+                       return client
+                           .Post("/services/_Interface/VideoHandler/Channel",
+                                 formBody(clientForm({{"page", "1"}}, nullptr, options_.appId, options_.signKey)),
+                                 "application/x-www-form-urlencoded")
+                           .error();
+                   });
     // Another request answered first makes it likely that the delayed one
     // is under way; if it is not, stopping must not hang either.
     call("AppManagement", "AppHelper");

@@ -15,7 +15,8 @@
 #include <utility>
 #include <vector>
 
-namespace velora::service::testing {
+namespace velora::service::testing
+{
 
 using Json = nlohmann::json;
 using Params = std::vector<std::pair<std::string, std::string>>;
@@ -28,7 +29,8 @@ std::string clientSign(const Params& signedParams, const std::string& signKey);
 // Form-encodes the pairs in the given order.
 std::string formBody(const Params& form);
 
-struct UserSession {
+struct UserSession
+{
     std::string account;
     std::string usersign;
 };
@@ -37,7 +39,8 @@ struct UserSession {
 // the five common fields.
 Params clientForm(Params params, const UserSession* user, const std::string& appId, const std::string& signKey);
 
-class ServiceTest : public ::testing::Test {
+class ServiceTest : public ::testing::Test
+{
 protected:
     void SetUp() override;
     void TearDown() override;

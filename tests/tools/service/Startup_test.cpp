@@ -16,12 +16,16 @@
 #include <map>
 #include <sstream>
 
-namespace velora::service::testing {
-namespace {
+namespace velora::service::testing
+{
+namespace
+{
 
-TEST(CommandLine, OptionsAndEnvironment) {
+TEST(CommandLine, OptionsAndEnvironment)
+{
     const std::map<std::string, std::string> env = {{"VELORA_APP_ID", "envappid"}, {"VELORA_SIGN_KEY", "envkey"}};
-    const auto getEnv = [&](const char* name) -> const char* {
+    const auto getEnv = [&](const char* name) -> const char*
+    {
         const auto it = env.find(name);
         return it == env.end() ? nullptr : it->second.c_str();
     };
@@ -47,27 +51,32 @@ TEST(CommandLine, OptionsAndEnvironment) {
     EXPECT_EQ(line.options.signKey, "clikey");
 
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--port", "abc"}, {"--port", "70000"}, {"--port"}, {"--sign-key", ""}, {"--verbose"}, {"8790"}}) {
+             {"--port", "abc"}, {"--port", "70000"}, {"--port"}, {"--sign-key", ""}, {"--verbose"}, {"8790"}})
+    {
         EXPECT_FALSE(parseCommandLine(bad, noEnv).error.empty()) << bad[0];
     }
 }
 
 // The text of the <string> that follows the key.
-std::string settingsValue(const std::string& plist, const std::string& key) {
+std::string settingsValue(const std::string& plist, const std::string& key)
+{
     const std::size_t at = plist.find("<key>" + key + "</key>");
     const std::size_t open = plist.find("<string>", at);
     const std::size_t close = plist.find("</string>", open);
-    if (at == std::string::npos || open == std::string::npos || close == std::string::npos) return "(missing)";
+    if (at == std::string::npos || open == std::string::npos || close == std::string::npos)
+        return "(missing)";
     return plist.substr(open + 8, close - open - 8);
 }
 
-bool lowercaseAndDigits(const std::string& text, std::size_t length) {
-    return text.size() == length && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-           });
+bool lowercaseAndDigits(const std::string& text, std::size_t length)
+{
+    return text.size() == length &&
+           std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
-TEST(Settings, BundleDefaultsMatchTheService) {
+TEST(Settings, BundleDefaultsMatchTheService)
+{
     std::ifstream in(std::filesystem::path(VELORA_TEST_SOURCE_DIR) / "data/bundle/Settings.plist");
     ASSERT_TRUE(in);
     std::stringstream text;
@@ -80,13 +89,15 @@ TEST(Settings, BundleDefaultsMatchTheService) {
     EXPECT_TRUE(lowercaseAndDigits(kDefaultSignKey, 30));
 }
 
-TEST(Startup, BrokenSetupsAreReportedByName) {
+TEST(Startup, BrokenSetupsAreReportedByName)
+{
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("velora-service-data-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::copy(std::filesystem::path(VELORA_TEST_SOURCE_DIR) / "tools/service/data", dir,
                           std::filesystem::copy_options::recursive);
-    const auto startWith = [](ServiceOptions o) {
+    const auto startWith = [](ServiceOptions o)
+    {
         WebService service(std::move(o));
         std::string error;
         return service.start(error) ? std::string() : error;
@@ -121,16 +132,22 @@ TEST(Startup, BrokenSetupsAreReportedByName) {
     EXPECT_NE(startWith(taken).find("cannot listen"), std::string::npos);
 }
 
-class ServiceLogTest : public ServiceTest {};
+class ServiceLogTest : public ServiceTest
+{
+};
 
-TEST_F(ServiceLogTest, LinesFromManyServerThreadsNeverMix) {
+TEST_F(ServiceLogTest, LinesFromManyServerThreadsNeverMix)
+{
     std::atomic<int> inside{0};
     std::atomic<bool> mixed{false};
     auto lines = std::make_shared<std::vector<std::string>>();
     ServiceOptions options = defaultOptions();
-    options.log = [&inside, &mixed, lines](std::string_view line) {
-        if (inside.fetch_add(1) != 0) mixed = true;  // another thread is writing a line now
-        for (int i = 0; i < 200; ++i) std::this_thread::yield();  // a sink as slow as a terminal
+    options.log = [&inside, &mixed, lines](std::string_view line)
+    {
+        if (inside.fetch_add(1) != 0)
+            mixed = true; // another thread is writing a line now
+        for (int i = 0; i < 200; ++i)
+            std::this_thread::yield(); // a sink as slow as a terminal
         lines->emplace_back(line);
         inside.fetch_sub(1);
     };
@@ -138,15 +155,20 @@ TEST_F(ServiceLogTest, LinesFromManyServerThreadsNeverMix) {
     constexpr int kClients = 6, kRequests = 8;
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c)
-        clients.emplace_back([port = service_->port()] {
-            httplib::Client http("127.0.0.1", port);
-            for (int r = 0; r < kRequests; ++r) http.Get("/_control/outbox?useraccounts=nobody");
-        });
-    for (auto& client : clients) client.join();
-    service_.reset();  // every server thread has ended
+        clients.emplace_back(
+            [port = service_->port()]
+            {
+                httplib::Client http("127.0.0.1", port);
+                for (int r = 0; r < kRequests; ++r)
+                    http.Get("/_control/outbox?useraccounts=nobody");
+            });
+    for (auto& client : clients)
+        client.join();
+    service_.reset(); // every server thread has ended
     EXPECT_FALSE(mixed) << "the sink was entered by two threads at once";
     EXPECT_EQ(lines->size(), static_cast<std::size_t>(kClients * kRequests));
-    for (const std::string& line : *lines) EXPECT_EQ(line, "GET /_control/outbox -> 404");
+    for (const std::string& line : *lines)
+        EXPECT_EQ(line, "GET /_control/outbox -> 404");
 }
 
 } // namespace

@@ -78,16 +78,46 @@ void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow
     return MallocWithLabel(size, AlignmentOf(alignment), MemLabel::NewDelete, kAllocateOptionNone, kNewArrayFile, 0);
 }
 
-void operator delete(void* ptr) noexcept { FreeWithLabelNoThrow(ptr, MemLabel::NewDelete); }
-void operator delete[](void* ptr) noexcept { FreeWithLabelNoThrow(ptr, MemLabel::NewDelete); }
-void operator delete(void* ptr, size_t) noexcept { FreeWithLabelNoThrow(ptr, MemLabel::NewDelete); }
-void operator delete[](void* ptr, size_t) noexcept { FreeWithLabelNoThrow(ptr, MemLabel::NewDelete); }
-void operator delete(void* ptr, const std::nothrow_t&) noexcept { FreeWithLabelNoThrow(ptr, MemLabel::NewDelete); }
-void operator delete[](void* ptr, const std::nothrow_t&) noexcept { FreeWithLabelNoThrow(ptr, MemLabel::NewDelete); }
-void operator delete(void* ptr, std::align_val_t) noexcept { FreeWithLabelNoThrow(ptr, MemLabel::NewDelete); }
-void operator delete[](void* ptr, std::align_val_t) noexcept { FreeWithLabelNoThrow(ptr, MemLabel::NewDelete); }
-void operator delete(void* ptr, size_t, std::align_val_t) noexcept { FreeWithLabelNoThrow(ptr, MemLabel::NewDelete); }
-void operator delete[](void* ptr, size_t, std::align_val_t) noexcept { FreeWithLabelNoThrow(ptr, MemLabel::NewDelete); }
+void operator delete(void* ptr) noexcept
+{
+    FreeWithLabelNoThrow(ptr, MemLabel::NewDelete);
+}
+void operator delete[](void* ptr) noexcept
+{
+    FreeWithLabelNoThrow(ptr, MemLabel::NewDelete);
+}
+void operator delete(void* ptr, size_t) noexcept
+{
+    FreeWithLabelNoThrow(ptr, MemLabel::NewDelete);
+}
+void operator delete[](void* ptr, size_t) noexcept
+{
+    FreeWithLabelNoThrow(ptr, MemLabel::NewDelete);
+}
+void operator delete(void* ptr, const std::nothrow_t&) noexcept
+{
+    FreeWithLabelNoThrow(ptr, MemLabel::NewDelete);
+}
+void operator delete[](void* ptr, const std::nothrow_t&) noexcept
+{
+    FreeWithLabelNoThrow(ptr, MemLabel::NewDelete);
+}
+void operator delete(void* ptr, std::align_val_t) noexcept
+{
+    FreeWithLabelNoThrow(ptr, MemLabel::NewDelete);
+}
+void operator delete[](void* ptr, std::align_val_t) noexcept
+{
+    FreeWithLabelNoThrow(ptr, MemLabel::NewDelete);
+}
+void operator delete(void* ptr, size_t, std::align_val_t) noexcept
+{
+    FreeWithLabelNoThrow(ptr, MemLabel::NewDelete);
+}
+void operator delete[](void* ptr, size_t, std::align_val_t) noexcept
+{
+    FreeWithLabelNoThrow(ptr, MemLabel::NewDelete);
+}
 void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
 {
     FreeWithLabelNoThrow(ptr, MemLabel::NewDelete);

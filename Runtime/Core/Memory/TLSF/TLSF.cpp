@@ -57,25 +57,64 @@ static_assert(kBlockSizeMin == 24, "smallest block");
 static_assert(kFirstLevelCount == 25, "first-level classes");
 static_assert(sizeof(Control) + kPoolOverhead + kBlockSizeMin == kTlsfMinimumBytes, "minimum create size");
 
-int HighestBit(size_t value) { return 63 - __builtin_clzll(value); }
-int LowestBit(uint32_t value) { return __builtin_ctz(value); }
+int HighestBit(size_t value)
+{
+    return 63 - __builtin_clzll(value);
+}
+int LowestBit(uint32_t value)
+{
+    return __builtin_ctz(value);
+}
 
-size_t AlignUp(size_t value, size_t alignment) { return (value + (alignment - 1)) & ~(alignment - 1); }
-size_t AlignDown(size_t value, size_t alignment) { return value - (value & (alignment - 1)); }
+size_t AlignUp(size_t value, size_t alignment)
+{
+    return (value + (alignment - 1)) & ~(alignment - 1);
+}
+size_t AlignDown(size_t value, size_t alignment)
+{
+    return value - (value & (alignment - 1));
+}
 uint8_t* AlignPointer(uint8_t* ptr, size_t alignment)
 {
     return reinterpret_cast<uint8_t*>(AlignUp(reinterpret_cast<uintptr_t>(ptr), alignment));
 }
 
-size_t BlockSize(const BlockHeader* block) { return block->size & ~(kFreeBit | kPrevFreeBit); }
-void SetBlockSize(BlockHeader* block, size_t size) { block->size = size | (block->size & (kFreeBit | kPrevFreeBit)); }
-bool IsLast(const BlockHeader* block) { return BlockSize(block) == 0; }
-bool IsFree(const BlockHeader* block) { return (block->size & kFreeBit) != 0; }
-void SetFree(BlockHeader* block) { block->size |= kFreeBit; }
-void SetUsed(BlockHeader* block) { block->size &= ~kFreeBit; }
-bool IsPrevFree(const BlockHeader* block) { return (block->size & kPrevFreeBit) != 0; }
-void SetPrevFree(BlockHeader* block) { block->size |= kPrevFreeBit; }
-void SetPrevUsed(BlockHeader* block) { block->size &= ~kPrevFreeBit; }
+size_t BlockSize(const BlockHeader* block)
+{
+    return block->size & ~(kFreeBit | kPrevFreeBit);
+}
+void SetBlockSize(BlockHeader* block, size_t size)
+{
+    block->size = size | (block->size & (kFreeBit | kPrevFreeBit));
+}
+bool IsLast(const BlockHeader* block)
+{
+    return BlockSize(block) == 0;
+}
+bool IsFree(const BlockHeader* block)
+{
+    return (block->size & kFreeBit) != 0;
+}
+void SetFree(BlockHeader* block)
+{
+    block->size |= kFreeBit;
+}
+void SetUsed(BlockHeader* block)
+{
+    block->size &= ~kFreeBit;
+}
+bool IsPrevFree(const BlockHeader* block)
+{
+    return (block->size & kPrevFreeBit) != 0;
+}
+void SetPrevFree(BlockHeader* block)
+{
+    block->size |= kPrevFreeBit;
+}
+void SetPrevUsed(BlockHeader* block)
+{
+    block->size &= ~kPrevFreeBit;
+}
 
 BlockHeader* BlockFromPointer(const void* ptr)
 {
@@ -200,7 +239,10 @@ void BlockInsert(Control* control, BlockHeader* block)
     InsertFreeBlock(control, block, fl, sl);
 }
 
-bool CanSplit(const BlockHeader* block, size_t size) { return BlockSize(block) >= sizeof(BlockHeader) + size; }
+bool CanSplit(const BlockHeader* block, size_t size)
+{
+    return BlockSize(block) >= sizeof(BlockHeader) + size;
+}
 
 // Cuts the block after size payload bytes; the remainder is marked free.
 BlockHeader* Split(BlockHeader* block, size_t size)
@@ -316,7 +358,10 @@ size_t AdjustRequestSize(size_t size, size_t alignment)
     return aligned < kBlockSizeMin ? kBlockSizeMin : aligned;
 }
 
-Control* ToControl(tlsf_t tlsf) { return static_cast<Control*>(tlsf); }
+Control* ToControl(tlsf_t tlsf)
+{
+    return static_cast<Control*>(tlsf);
+}
 
 void PrintBlock(void* ptr, size_t size, int used, void*)
 {
@@ -405,9 +450,7 @@ tlsf_t tlsf_create(void* memory, size_t bytes)
     return control;
 }
 
-void tlsf_destroy(tlsf_t)
-{
-}
+void tlsf_destroy(tlsf_t) {}
 
 pool_t tlsf_get_pool(tlsf_t tlsf)
 {

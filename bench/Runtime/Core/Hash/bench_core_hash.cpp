@@ -58,7 +58,7 @@ void Murmur(benchmark::State& state)
         benchmark::DoNotOptimize(MurmurHash2(data.data(), data.size(), kMurmurSeedShaderProperties));
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
-}  // namespace
+} // namespace
 
 BENCHMARK(CRC32Ours)->Name("CRC32/ours")->Arg(64)->Arg(4096)->Arg(128 << 10);
 BENCHMARK(CRC32Zlib)->Name("CRC32/zlib")->Arg(64)->Arg(4096)->Arg(128 << 10);

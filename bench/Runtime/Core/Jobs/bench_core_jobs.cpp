@@ -21,158 +21,204 @@
 
 namespace
 {
-    constexpr int kCheapItems = 1000000;
-    constexpr int kHeavyItems = 10000;
-    constexpr int kCheapMinimumPerJob = 4096;
+constexpr int kCheapItems = 1000000;
+constexpr int kHeavyItems = 10000;
+constexpr int kCheapMinimumPerJob = 4096;
 
-    inline void CheapItem(float* data, int64_t i)
-    {
-        data[i] = data[i] * 1.0001f + 0.5f;
-    }
-
-    // Some microseconds of dependent floating-point work.
-    inline void HeavyItem(float* data, int64_t i)
-    {
-        float x = data[i];
-        for (int k = 0; k < 200; ++k)
-            x = std::sqrt(x * x + 1.0f) * 0.999f;
-        data[i] = x;
-    }
-
-    struct CheapJob
-    {
-        float* data;
-        BlockRange ranges[16];
-    };
-
-    void RunCheapRange(void* context, unsigned index)
-    {
-        CheapJob* job = static_cast<CheapJob*>(context);
-        const BlockRange& range = job->ranges[index];
-        for (int64_t i = range.start; i < range.start + range.count; ++i)
-            CheapItem(job->data, i);
-    }
-
-    void RunHeavyItem(void* context, unsigned index)
-    {
-        HeavyItem(static_cast<float*>(context), index);
-    }
-
-    // The global queue lives for the whole run, as in the engine; its
-    // workers sleep while TBB's run.
-    void EnsureJobSystem()
-    {
-        static const bool s_Created = [] {
-            Thread::SetMainThreadID();
-            CreateJobQueue("Kovex Job System", "Worker Thread");
-            return true;
-        }();
-        (void)s_Created;
-    }
-
-    // One untimed round first: pools, thread pools and caches are warm on
-    // both sides.
-    template <class Round>
-    void Warm(Round round)
-    {
-        round();
-    }
-
-    void Cheap_ours(benchmark::State& state)
-    {
-        EnsureJobSystem();
-        std::vector<float> data(kCheapItems, 1.0f);
-        CheapJob job{data.data(), {}};
-        auto round = [&] {
-            const int count = SplitBlockRangesMinSize(job.ranges, kCheapItems, kCheapMinimumPerJob);
-            JobFence fence;
-            ScheduleJobForEach(fence, &RunCheapRange, &job, count, nullptr);
-            SyncFence(fence);
-        };
-        Warm(round);
-        for (auto _ : state)
-            round();
-        benchmark::DoNotOptimize(data.data());
-        state.SetItemsProcessed(int64_t(state.iterations()) * kCheapItems);
-    }
-
-    void Cheap_tbb(benchmark::State& state)
-    {
-        std::vector<float> data(kCheapItems, 1.0f);
-        float* values = data.data();
-        auto round = [&] {
-            tbb::parallel_for(tbb::blocked_range<int64_t>(0, kCheapItems), [&](const tbb::blocked_range<int64_t>& r) {
-                for (int64_t i = r.begin(); i < r.end(); ++i)
-                    CheapItem(values, i);
-            });
-        };
-        Warm(round);
-        for (auto _ : state)
-            round();
-        benchmark::DoNotOptimize(data.data());
-        state.SetItemsProcessed(int64_t(state.iterations()) * kCheapItems);
-    }
-
-    void RunCheapItem(void* context, unsigned index)
-    {
-        CheapItem(static_cast<float*>(context), index);
-    }
-
-    void CheapPerItem_ours(benchmark::State& state)
-    {
-        EnsureJobSystem();
-        std::vector<float> data(kCheapItems, 1.0f);
-        auto round = [&] {
-            JobFence fence;
-            ScheduleJobForEach(fence, &RunCheapItem, data.data(), kCheapItems, nullptr);
-            SyncFence(fence);
-        };
-        Warm(round);
-        for (auto _ : state)
-            round();
-        benchmark::DoNotOptimize(data.data());
-        state.SetItemsProcessed(int64_t(state.iterations()) * kCheapItems);
-    }
-
-    void Heavy_ours(benchmark::State& state)
-    {
-        EnsureJobSystem();
-        std::vector<float> data(kHeavyItems, 1.0f);
-        auto round = [&] {
-            JobFence fence;
-            ScheduleJobForEach(fence, &RunHeavyItem, data.data(), kHeavyItems, nullptr);
-            SyncFence(fence);
-        };
-        Warm(round);
-        for (auto _ : state)
-            round();
-        benchmark::DoNotOptimize(data.data());
-        state.SetItemsProcessed(int64_t(state.iterations()) * kHeavyItems);
-    }
-
-    void Heavy_tbb(benchmark::State& state)
-    {
-        std::vector<float> data(kHeavyItems, 1.0f);
-        float* values = data.data();
-        auto round = [&] {
-            tbb::parallel_for(tbb::blocked_range<int64_t>(0, kHeavyItems), [&](const tbb::blocked_range<int64_t>& r) {
-                for (int64_t i = r.begin(); i < r.end(); ++i)
-                    HeavyItem(values, i);
-            });
-        };
-        Warm(round);
-        for (auto _ : state)
-            round();
-        benchmark::DoNotOptimize(data.data());
-        state.SetItemsProcessed(int64_t(state.iterations()) * kHeavyItems);
-    }
+inline void CheapItem(float* data, int64_t i)
+{
+    data[i] = data[i] * 1.0001f + 0.5f;
 }
 
-BENCHMARK(Cheap_ours)->Name("ForEach1M_cheap/ours")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(Cheap_tbb)->Name("ForEach1M_cheap/tbb")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(CheapPerItem_ours)->Name("ForEach1M_cheap_one_job_per_item/ours")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(Cheap_tbb)->Name("ForEach1M_cheap_one_job_per_item/tbb")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(Heavy_ours)->Name("ForEach10k_heavy/ours")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(Heavy_tbb)->Name("ForEach10k_heavy/tbb")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(7)->ReportAggregatesOnly(true);
+// Some microseconds of dependent floating-point work.
+inline void HeavyItem(float* data, int64_t i)
+{
+    float x = data[i];
+    for (int k = 0; k < 200; ++k)
+        x = std::sqrt(x * x + 1.0f) * 0.999f;
+    data[i] = x;
+}
+
+struct CheapJob
+{
+    float* data;
+    BlockRange ranges[16];
+};
+
+void RunCheapRange(void* context, unsigned index)
+{
+    CheapJob* job = static_cast<CheapJob*>(context);
+    const BlockRange& range = job->ranges[index];
+    for (int64_t i = range.start; i < range.start + range.count; ++i)
+        CheapItem(job->data, i);
+}
+
+void RunHeavyItem(void* context, unsigned index)
+{
+    HeavyItem(static_cast<float*>(context), index);
+}
+
+// The global queue lives for the whole run, as in the engine; its
+// workers sleep while TBB's run.
+void EnsureJobSystem()
+{
+    static const bool s_Created = []
+    {
+        Thread::SetMainThreadID();
+        CreateJobQueue("Kovex Job System", "Worker Thread");
+        return true;
+    }();
+    (void)s_Created;
+}
+
+// One untimed round first: pools, thread pools and caches are warm on
+// both sides.
+template <class Round>
+void Warm(Round round)
+{
+    round();
+}
+
+void Cheap_ours(benchmark::State& state)
+{
+    EnsureJobSystem();
+    std::vector<float> data(kCheapItems, 1.0f);
+    CheapJob job{data.data(), {}};
+    auto round = [&]
+    {
+        const int count = SplitBlockRangesMinSize(job.ranges, kCheapItems, kCheapMinimumPerJob);
+        JobFence fence;
+        ScheduleJobForEach(fence, &RunCheapRange, &job, count, nullptr);
+        SyncFence(fence);
+    };
+    Warm(round);
+    for (auto _ : state)
+        round();
+    benchmark::DoNotOptimize(data.data());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCheapItems);
+}
+
+void Cheap_tbb(benchmark::State& state)
+{
+    std::vector<float> data(kCheapItems, 1.0f);
+    float* values = data.data();
+    auto round = [&]
+    {
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, kCheapItems),
+                          [&](const tbb::blocked_range<int64_t>& r)
+                          {
+                              for (int64_t i = r.begin(); i < r.end(); ++i)
+                                  CheapItem(values, i);
+                          });
+    };
+    Warm(round);
+    for (auto _ : state)
+        round();
+    benchmark::DoNotOptimize(data.data());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCheapItems);
+}
+
+void RunCheapItem(void* context, unsigned index)
+{
+    CheapItem(static_cast<float*>(context), index);
+}
+
+void CheapPerItem_ours(benchmark::State& state)
+{
+    EnsureJobSystem();
+    std::vector<float> data(kCheapItems, 1.0f);
+    auto round = [&]
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &RunCheapItem, data.data(), kCheapItems, nullptr);
+        SyncFence(fence);
+    };
+    Warm(round);
+    for (auto _ : state)
+        round();
+    benchmark::DoNotOptimize(data.data());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCheapItems);
+}
+
+void Heavy_ours(benchmark::State& state)
+{
+    EnsureJobSystem();
+    std::vector<float> data(kHeavyItems, 1.0f);
+    auto round = [&]
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &RunHeavyItem, data.data(), kHeavyItems, nullptr);
+        SyncFence(fence);
+    };
+    Warm(round);
+    for (auto _ : state)
+        round();
+    benchmark::DoNotOptimize(data.data());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kHeavyItems);
+}
+
+void Heavy_tbb(benchmark::State& state)
+{
+    std::vector<float> data(kHeavyItems, 1.0f);
+    float* values = data.data();
+    auto round = [&]
+    {
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, kHeavyItems),
+                          [&](const tbb::blocked_range<int64_t>& r)
+                          {
+                              for (int64_t i = r.begin(); i < r.end(); ++i)
+                                  HeavyItem(values, i);
+                          });
+    };
+    Warm(round);
+    for (auto _ : state)
+        round();
+    benchmark::DoNotOptimize(data.data());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kHeavyItems);
+}
+}
+
+BENCHMARK(Cheap_ours)
+    ->Name("ForEach1M_cheap/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.3)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Cheap_tbb)
+    ->Name("ForEach1M_cheap/tbb")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.3)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(CheapPerItem_ours)
+    ->Name("ForEach1M_cheap_one_job_per_item/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.3)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Cheap_tbb)
+    ->Name("ForEach1M_cheap_one_job_per_item/tbb")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.3)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Heavy_ours)
+    ->Name("ForEach10k_heavy/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.3)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Heavy_tbb)
+    ->Name("ForEach10k_heavy/tbb")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.3)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 BENCH_MAIN_WITH_RATIOS()

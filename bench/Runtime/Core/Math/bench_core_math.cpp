@@ -187,7 +187,7 @@ void CurveScatteredTimes(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
-}  // namespace
+} // namespace
 
 BENCHMARK(MatrixOurs)->Name("Matrix4x4Multiply/ours");
 BENCHMARK(MatrixGlm)->Name("Matrix4x4Multiply/glm");

@@ -42,10 +42,11 @@ struct MixedSequence
 
 const MixedSequence& Sequence()
 {
-    static const MixedSequence sequence = [] {
+    static const MixedSequence sequence = []
+    {
         MixedSequence s;
         std::mt19937 random(12345);
-        std::uniform_real_distribution<double> exponent(3.0, 12.0);   // 2^3 = 8 B .. 2^12 = 4 KiB
+        std::uniform_real_distribution<double> exponent(3.0, 12.0); // 2^3 = 8 B .. 2^12 = 4 KiB
         for (size_t i = 0; i < kSequenceLength; ++i)
         {
             s.sizes.push_back(static_cast<uint32_t>(std::exp2(exponent(random))));
@@ -123,7 +124,8 @@ void TemporaryEngine(benchmark::State& state)
     }
     RunTemporaryBatch(
         state,
-        [](size_t size) {
+        [](size_t size)
+        {
             return MallocWithLabel(size, kDefaultMemoryAlignment, MemLabel::TempAlloc, kAllocateOptionNone, __FILE__,
                                    __LINE__);
         },
@@ -196,7 +198,11 @@ int main(int argc, char** argv)
     if (const PeerAllocator* peer = JemallocPeer())
         peers.emplace_back("jemalloc", peer);
 
-    benchmark::RegisterBenchmark("Mixed/MallocWithLabel", MixedEngine)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
+    benchmark::RegisterBenchmark("Mixed/MallocWithLabel", MixedEngine)
+        ->Threads(1)
+        ->Threads(4)
+        ->Threads(8)
+        ->UseRealTime();
     for (const auto& [name, peer] : peers)
         benchmark::RegisterBenchmark(("Mixed/" + name).c_str(), MixedPeer, peer)
             ->Threads(1)

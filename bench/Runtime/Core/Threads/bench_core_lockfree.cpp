@@ -32,55 +32,58 @@
 
 namespace
 {
-    constexpr int kProducers = 4;
-    constexpr int kConsumers = 4;
-    constexpr int kElements = 1000000;
-    constexpr int kBlock = 1024;
+constexpr int kProducers = 4;
+constexpr int kConsumers = 4;
+constexpr int kElements = 1000000;
+constexpr int kBlock = 1024;
 
-    typedef std::chrono::steady_clock Clock;
+typedef std::chrono::steady_clock Clock;
 
-    // Each thread's own results, on a cache line of its own.
-    struct alignas(64) ThreadResult
+// Each thread's own results, on a cache line of its own.
+struct alignas(64) ThreadResult
+{
+    int64_t count = 0;
+    uint64_t sum = 0;
+    Clock::time_point end;
+};
+
+struct alignas(64) RunControl
+{
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    alignas(64) std::atomic<int> nextBlock{0};
+    alignas(64) std::atomic<int> producersDone{0};
+};
+
+// The payload of element i: never null, so a consumer can tell it from "empty".
+inline uintptr_t PayloadOf(int element)
+{
+    return uintptr_t(element) + 1;
+}
+
+constexpr uint64_t ExpectedSum()
+{
+    return uint64_t(kElements) * (kElements + 1) / 2;
+}
+
+// One timed hand-over. produce(i) hands over element i; consume(&payload)
+// answers false when the queue looked empty.
+template <class Produce, class Consume>
+void RunOnce(benchmark::State& state, Produce produce, Consume consume)
+{
+    RunControl control;
+    std::vector<ThreadResult> results(kProducers + kConsumers);
+    std::vector<std::thread> threads;
+    auto arrive = [&]
     {
-        int64_t count = 0;
-        uint64_t sum = 0;
-        Clock::time_point end;
+        control.ready.fetch_add(1);
+        while (!control.go.load(std::memory_order_acquire))
+            std::this_thread::yield();
     };
-
-    struct alignas(64) RunControl
-    {
-        std::atomic<int> ready{0};
-        std::atomic<bool> go{false};
-        alignas(64) std::atomic<int> nextBlock{0};
-        alignas(64) std::atomic<int> producersDone{0};
-    };
-
-    // The payload of element i: never null, so a consumer can tell it from "empty".
-    inline uintptr_t PayloadOf(int element)
-    {
-        return uintptr_t(element) + 1;
-    }
-
-    constexpr uint64_t ExpectedSum()
-    {
-        return uint64_t(kElements) * (kElements + 1) / 2;
-    }
-
-    // One timed hand-over. produce(i) hands over element i; consume(&payload)
-    // answers false when the queue looked empty.
-    template <class Produce, class Consume>
-    void RunOnce(benchmark::State& state, Produce produce, Consume consume)
-    {
-        RunControl control;
-        std::vector<ThreadResult> results(kProducers + kConsumers);
-        std::vector<std::thread> threads;
-        auto arrive = [&] {
-            control.ready.fetch_add(1);
-            while (!control.go.load(std::memory_order_acquire))
-                std::this_thread::yield();
-        };
-        for (int p = 0; p < kProducers; ++p)
-            threads.emplace_back([&, p] {
+    for (int p = 0; p < kProducers; ++p)
+        threads.emplace_back(
+            [&, p]
+            {
                 arrive();
                 for (;;)
                 {
@@ -94,8 +97,10 @@ namespace
                 control.producersDone.fetch_add(1, std::memory_order_release);
                 results[p].end = Clock::now();
             });
-        for (int c = 0; c < kConsumers; ++c)
-            threads.emplace_back([&, c] {
+    for (int c = 0; c < kConsumers; ++c)
+        threads.emplace_back(
+            [&, c]
+            {
                 arrive();
                 int64_t count = 0;
                 uint64_t sum = 0;
@@ -126,78 +131,94 @@ namespace
                 result.sum = sum;
                 result.end = Clock::now();
             });
-        while (control.ready.load() != kProducers + kConsumers)
-            std::this_thread::yield();
+    while (control.ready.load() != kProducers + kConsumers)
+        std::this_thread::yield();
 
-        const Clock::time_point start = Clock::now();
-        control.go.store(true, std::memory_order_release);
-        for (std::thread& thread : threads)
-            thread.join();
+    const Clock::time_point start = Clock::now();
+    control.go.store(true, std::memory_order_release);
+    for (std::thread& thread : threads)
+        thread.join();
 
-        Clock::time_point end = start;
-        int64_t count = 0;
-        uint64_t sum = 0;
-        for (const ThreadResult& result : results)
-        {
-            end = std::max(end, result.end);
-            count += result.count;
-            sum += result.sum;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (count != kElements || sum != ExpectedSum())
-            state.SkipWithError("elements lost or delivered twice");
-    }
-
-    void Queue_ours(benchmark::State& state)
+    Clock::time_point end = start;
+    int64_t count = 0;
+    uint64_t sum = 0;
+    for (const ThreadResult& result : results)
     {
-        // One node per element and the first dummy, made before the clock runs.
-        std::vector<LockFreeQueueNode> nodes(kElements + 1);
-        for (auto _ : state)
-        {
-            LockFreeQueue queue(&nodes[kElements]);
-            RunOnce(
-                state,
-                [&](int i) {
-                    LockFreeQueueNodeSetPayload(&nodes[i], 0, reinterpret_cast<void*>(PayloadOf(i)));
-                    queue.Enqueue(&nodes[i]);
-                },
-                [&](uintptr_t* payload) {
-                    LockFreeQueueNode* node = queue.Dequeue();
-                    if (node == nullptr)
-                        return false;
-                    *payload = reinterpret_cast<uintptr_t>(LockFreeQueueNodeGetPayload(node, 0));
-                    return true;
-                });
-        }
-        state.SetItemsProcessed(int64_t(state.iterations()) * kElements);
+        end = std::max(end, result.end);
+        count += result.count;
+        sum += result.sum;
     }
-
-    void Queue_mutex_deque(benchmark::State& state)
-    {
-        for (auto _ : state)
-        {
-            std::mutex mutex;
-            std::deque<uintptr_t> queue;
-            RunOnce(
-                state,
-                [&](int i) {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    queue.push_back(PayloadOf(i));
-                },
-                [&](uintptr_t* payload) {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    if (queue.empty())
-                        return false;
-                    *payload = queue.front();
-                    queue.pop_front();
-                    return true;
-                });
-        }
-        state.SetItemsProcessed(int64_t(state.iterations()) * kElements);
-    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    if (count != kElements || sum != ExpectedSum())
+        state.SkipWithError("elements lost or delivered twice");
 }
 
-BENCHMARK(Queue_ours)->Name("Queue4x4/ours")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(Queue_mutex_deque)->Name("Queue4x4/mutex_deque")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true);
+void Queue_ours(benchmark::State& state)
+{
+    // One node per element and the first dummy, made before the clock runs.
+    std::vector<LockFreeQueueNode> nodes(kElements + 1);
+    for (auto _ : state)
+    {
+        LockFreeQueue queue(&nodes[kElements]);
+        RunOnce(
+            state,
+            [&](int i)
+            {
+                LockFreeQueueNodeSetPayload(&nodes[i], 0, reinterpret_cast<void*>(PayloadOf(i)));
+                queue.Enqueue(&nodes[i]);
+            },
+            [&](uintptr_t* payload)
+            {
+                LockFreeQueueNode* node = queue.Dequeue();
+                if (node == nullptr)
+                    return false;
+                *payload = reinterpret_cast<uintptr_t>(LockFreeQueueNodeGetPayload(node, 0));
+                return true;
+            });
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kElements);
+}
+
+void Queue_mutex_deque(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::mutex mutex;
+        std::deque<uintptr_t> queue;
+        RunOnce(
+            state,
+            [&](int i)
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                queue.push_back(PayloadOf(i));
+            },
+            [&](uintptr_t* payload)
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (queue.empty())
+                    return false;
+                *payload = queue.front();
+                queue.pop_front();
+                return true;
+            });
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kElements);
+}
+}
+
+BENCHMARK(Queue_ours)
+    ->Name("Queue4x4/ours")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Queue_mutex_deque)
+    ->Name("Queue4x4/mutex_deque")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 BENCH_MAIN_WITH_RATIOS_INTERLEAVED()

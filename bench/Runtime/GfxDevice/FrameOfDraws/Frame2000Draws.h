@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace frame2000 {
+namespace frame2000
+{
 
 constexpr int kDraws = 2000;
 constexpr int kSize = 64;
@@ -29,8 +30,8 @@ inline std::vector<DrawInput> MakeDraws()
     std::vector<DrawInput> draws(kDraws);
     for (int i = 0; i < kDraws; ++i)
     {
-        draws[i].world.SetTranslate(Vector3f(-0.9f + 0.04f * static_cast<float>(i % 45),
-                                             -0.9f + 0.04f * static_cast<float>(i / 45), 0));
+        draws[i].world.SetTranslate(
+            Vector3f(-0.9f + 0.04f * static_cast<float>(i % 45), -0.9f + 0.04f * static_cast<float>(i / 45), 0));
         draws[i].colour[0] = static_cast<float>(i % 7) / 6.0f;
         draws[i].colour[1] = static_cast<float>(i % 5) / 4.0f;
         draws[i].colour[2] = static_cast<float>(i % 3) / 2.0f;
@@ -41,7 +42,8 @@ inline std::vector<DrawInput> MakeDraws()
 
 inline void StartEngine()
 {
-    static const bool started = [] {
+    static const bool started = []
+    {
         Thread::SetMainThreadID();
         GetMemoryManager().ThreadInitialize();
         RunInitCallbacks();

@@ -33,7 +33,10 @@ struct Scene
     GLuint vertices = 0, indices = 0;
 };
 
-int QuietConsole(int, const char*, va_list) { return 0; }
+int QuietConsole(int, const char*, va_list)
+{
+    return 0;
+}
 
 GLuint BuildProgram(CallLayerGLES& layer, const char* colour)
 {
@@ -59,7 +62,8 @@ GLuint BuildProgram(CallLayerGLES& layer, const char* colour)
 
 Scene& GetScene()
 {
-    static Scene* scene = [] {
+    static Scene* scene = []
+    {
         Thread::SetMainThreadID();
         GetMemoryManager().ThreadInitialize();
         // Rasterising on the calling thread keeps the busy machine's
@@ -162,12 +166,18 @@ void DrawsDirect(benchmark::State& state, GLsizei indexCount)
 }
 }
 
-BENCHMARK_CAPTURE(DrawsThroughTheCache, mesh, 6)->Name("GLESDraws10000/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(DrawsThroughTheCache, mesh, 6)
+    ->Name("GLESDraws10000/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(DrawsDirect, mesh, 6)->Name("GLESDraws10000/direct")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(DrawsThroughTheCache, calls, 0)
     ->Name("GLESStateCalls10000/ours")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(DrawsDirect, calls, 0)->Name("GLESStateCalls10000/direct")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(DrawsDirect, calls, 0)
+    ->Name("GLESStateCalls10000/direct")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCH_MAIN_WITH_RATIOS()

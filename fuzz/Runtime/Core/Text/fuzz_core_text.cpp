@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const char* text = bytes.c_str();  // NUL-terminated at the first zero byte
+    const char* text = bytes.c_str(); // NUL-terminated at the first zero byte
 
     int consumed = 0;
     SimpleStringToFloat(text, &consumed);
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ColorRGBA32 color;
     if (!ParseColorString(text, color) && color.GetUInt32() != 0xFFFFFFFFu)
-        abort();  // a refused text leaves opaque white
+        abort(); // a refused text leaves opaque white
 
     uint8_t hex[16];
     HexStringToBytes(bytes, sizeof(hex), hex);

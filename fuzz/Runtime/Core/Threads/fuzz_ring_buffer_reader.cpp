@@ -10,10 +10,10 @@
 
 namespace
 {
-    int Silence(int, const char*, va_list)
-    {
-        return 0;
-    }
+int Silence(int, const char*, va_list)
+{
+    return 0;
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint32_t command = 0;
         if (!view.ReadValueType(command))
             break;
-        const uint32_t alignment = 1u << (command & 7);      // 1 … 128
+        const uint32_t alignment = 1u << (command & 7); // 1 … 128
         const uint32_t length = (command >> 3) & 0xFFFF;
         if (command & 0x80000000u)
         {

@@ -14,7 +14,8 @@ class RendererSceneTest : public ::testing::Test
 protected:
     TestRenderer& Add()
     {
-        renderers.push_back(std::make_unique<TestRenderer>(AABB(Vector3f(float(renderers.size()), 0, 0), Vector3f(1, 1, 1))));
+        renderers.push_back(
+            std::make_unique<TestRenderer>(AABB(Vector3f(float(renderers.size()), 0, 0), Vector3f(1, 1, 1))));
         TestRenderer& renderer = *renderers.back();
         renderer.SetSceneHandle(scene.AddRenderer(&renderer));
         return renderer;
@@ -31,7 +32,10 @@ protected:
             order.push_back(scene.GetNodes()[i].renderer);
         return order;
     }
-    void SeeInCamera(std::vector<uint32_t> indices) { scene.OnRenderersVisible(nullptr, 0, indices.data(), indices.size()); }
+    void SeeInCamera(std::vector<uint32_t> indices)
+    {
+        scene.OnRenderersVisible(nullptr, 0, indices.data(), indices.size());
+    }
 
     RendererScene scene;
     std::vector<std::unique_ptr<TestRenderer>> renderers;
@@ -56,7 +60,8 @@ TEST_F(RendererSceneTest, RemovalSwapsTheLastEntryInAndTellsItsRenderer)
 {
     AddMany(5);
     EXPECT_EQ(scene.RemoveRenderer(3), renderers[3].get());
-    EXPECT_EQ(Order(), (std::vector<BaseRenderer*>{renderers[0].get(), renderers[1].get(), renderers[2].get(), renderers[4].get()}));
+    EXPECT_EQ(Order(), (std::vector<BaseRenderer*>{renderers[0].get(), renderers[1].get(), renderers[2].get(),
+                                                   renderers[4].get()}));
     EXPECT_EQ(renderers[4]->GetSceneHandle(), 3);
     EXPECT_EQ(scene.GetBounds(3), AABB(Vector3f(4, 0, 0), Vector3f(1, 1, 1)));
 
@@ -84,7 +89,8 @@ TEST_F(RendererSceneTest, ChangesDuringCallbacksWaitUntilTheyEnd)
     TestRenderer late;
     // Script handlers run while the scene is walked: removals are queued,
     // additions refused.
-    renderers[0]->onVisible = [&] {
+    renderers[0]->onVisible = [&]
+    {
         EXPECT_EQ(scene.RemoveRenderer(5), renderers[5].get());
         EXPECT_EQ(scene.RemoveRenderer(2), renderers[2].get());
         EXPECT_EQ(scene.AddRenderer(&late), kInvalidSceneHandle);
@@ -99,7 +105,8 @@ TEST_F(RendererSceneTest, ChangesDuringCallbacksWaitUntilTheyEnd)
 
     // Highest first: removing 5 moves nothing, then 4 moves into 2.
     scene.ProcessPendingRemovals();
-    EXPECT_EQ(Order(), (std::vector<BaseRenderer*>{renderers[0].get(), renderers[1].get(), renderers[4].get(), renderers[3].get()}));
+    EXPECT_EQ(Order(), (std::vector<BaseRenderer*>{renderers[0].get(), renderers[1].get(), renderers[4].get(),
+                                                   renderers[3].get()}));
     EXPECT_EQ(renderers[4]->GetSceneHandle(), 2);
     EXPECT_EQ(scene.GetPendingRemovalCount(), 0u);
     EXPECT_EQ(scene.AddRenderer(&late), 4);

@@ -6,7 +6,7 @@
 
 namespace
 {
-const Plane kFloor(Vector3f(0, 1, 0), 0);  // y >= 0 in front
+const Plane kFloor(Vector3f(0, 1, 0), 0); // y >= 0 in front
 
 TEST(CullingGeometry, BoxAgainstPlanes)
 {
@@ -17,7 +17,7 @@ TEST(CullingGeometry, BoxAgainstPlanes)
     };
     const Case cases[] = {
         {AABB(Vector3f(0, 5, 0), Vector3f(1, 1, 1)), true},
-        {AABB(Vector3f(0, -1, 0), Vector3f(1, 1, 1)), true},      // top face on the plane: value 0
+        {AABB(Vector3f(0, -1, 0), Vector3f(1, 1, 1)), true}, // top face on the plane: value 0
         {AABB(Vector3f(0, -1.001f, 0), Vector3f(1, 1, 1)), false},
         {AABB(Vector3f(100, -0.5f, 0), Vector3f(0, 1, 0)), true},
     };
@@ -82,7 +82,7 @@ TEST(CullingGeometry, OverlapTests)
 
     EXPECT_TRUE(IntersectAABBSphere(a, Sphere(Vector3f(0, 0, 0), 0.1f)));
     EXPECT_TRUE(IntersectAABBSphere(a, Sphere(Vector3f(2.9f, 0, 0), 2.0f)));
-    EXPECT_FALSE(IntersectAABBSphere(a, Sphere(Vector3f(3, 0, 0), 2.0f)));  // distance² 4 is not < 4
+    EXPECT_FALSE(IntersectAABBSphere(a, Sphere(Vector3f(3, 0, 0), 2.0f))); // distance² 4 is not < 4
 }
 
 TEST(CullingGeometry, TransformedBoxAgainstSphereEqualsTheWorldTest)
@@ -97,7 +97,8 @@ TEST(CullingGeometry, TransformedBoxAgainstSphereEqualsTheWorldTest)
     Matrix4x4f stretched;
     stretched.SetScale(Vector3f(1, 4, 1));
     stretched.SetPosition(Vector3f(0, 1, 0));
-    const Case cases[] = {{Matrix4x4f::identity, 0}, {uniform, kUniformScaleTransform}, {stretched, kNonUniformScaleTransform}};
+    const Case cases[] = {
+        {Matrix4x4f::identity, 0}, {uniform, kUniformScaleTransform}, {stretched, kNonUniformScaleTransform}};
     const AABB local(Vector3f(0.5f, 0, 0), Vector3f(1, 0.5f, 0.25f));
     std::mt19937 random(3);
     std::uniform_real_distribution<float> unit(-1, 1);
@@ -109,7 +110,8 @@ TEST(CullingGeometry, TransformedBoxAgainstSphereEqualsTheWorldTest)
         TransformAABBSlow(local, c.matrix, world);
         for (int i = 0; i < 500; ++i)
         {
-            const Sphere sphere(Vector3f(unit(random) * 8, unit(random) * 8, unit(random) * 8), 0.5f + std::fabs(unit(random)) * 2);
+            const Sphere sphere(Vector3f(unit(random) * 8, unit(random) * 8, unit(random) * 8),
+                                0.5f + std::fabs(unit(random)) * 2);
             const bool result = IntersectTransformedAABBSphere(local, c.matrix, c.transformType, sphere);
             // Far from the world box: never; deep inside it: always.
             if (!IntersectAABBSphere(world, sphere))
@@ -121,13 +123,16 @@ TEST(CullingGeometry, TransformedBoxAgainstSphereEqualsTheWorldTest)
                 Matrix4x4f inverse;
                 Matrix4x4f::InvertFull(c.matrix, inverse);
                 const float scale = c.transformType == 0 ? 1.0f : 2.0f;
-                ASSERT_EQ(result, IntersectAABBSphere(local, Sphere(inverse.MultiplyPoint3(sphere.center), sphere.radius / scale)));
+                ASSERT_EQ(result, IntersectAABBSphere(
+                                      local, Sphere(inverse.MultiplyPoint3(sphere.center), sphere.radius / scale)));
             }
         }
     }
     // Stretched along y: a sphere just above the stretched top touches, one farther does not.
-    EXPECT_TRUE(IntersectTransformedAABBSphere(local, stretched, kNonUniformScaleTransform, Sphere(Vector3f(0.5f, 3.9f, 0), 1)));
-    EXPECT_FALSE(IntersectTransformedAABBSphere(local, stretched, kNonUniformScaleTransform, Sphere(Vector3f(0.5f, 4.1f, 0), 1)));
+    EXPECT_TRUE(IntersectTransformedAABBSphere(local, stretched, kNonUniformScaleTransform,
+                                               Sphere(Vector3f(0.5f, 3.9f, 0), 1)));
+    EXPECT_FALSE(IntersectTransformedAABBSphere(local, stretched, kNonUniformScaleTransform,
+                                                Sphere(Vector3f(0.5f, 4.1f, 0), 1)));
 }
 
 TEST(CullingGeometry, FrustumCornersSliceAndBoundingSphere)
@@ -235,8 +240,8 @@ TEST(CullingGeometry, RayTests)
     };
     const Case cases[] = {
         {Ray{Vector3f(0, 5, 0), Vector3f(0, -1, 0)}, true, 5},
-        {Ray{Vector3f(0, 5, 0), Vector3f(1, 0, 0)}, false, 0},   // parallel
-        {Ray{Vector3f(0, 5, 0), Vector3f(0, 1, 0)}, false, 0},   // plane behind the origin
+        {Ray{Vector3f(0, 5, 0), Vector3f(1, 0, 0)}, false, 0}, // parallel
+        {Ray{Vector3f(0, 5, 0), Vector3f(0, 1, 0)}, false, 0}, // plane behind the origin
     };
     for (const Case& c : cases)
     {
@@ -256,7 +261,7 @@ TEST(CullingGeometry, RayTests)
     EXPECT_FLOAT_EQ(t, 5);
     EXPECT_FALSE(IntersectRayTriangle(Ray{Vector3f(0.8f, 0.8f, 5), Vector3f(0, 0, -1)}, a, b, c, t));
     EXPECT_FALSE(IntersectRayTriangle(Ray{Vector3f(0.2f, 0.2f, 5), Vector3f(0, 0, 1)}, a, b, c, t));
-    EXPECT_FALSE(IntersectRayTriangle(Ray{Vector3f(-1, 0.2f, 0), Vector3f(1, 0, 0)}, a, b, c, t));  // edge-on
+    EXPECT_FALSE(IntersectRayTriangle(Ray{Vector3f(-1, 0.2f, 0), Vector3f(1, 0, 0)}, a, b, c, t)); // edge-on
 }
 
 TEST(CullingGeometry, ExtractedFrustumPlanesFaceInward)

@@ -145,7 +145,8 @@ TEST(CullingGroup, UndisposedGroupIsReportedAndDestroyed)
     const size_t before = GetCullingGroupManager().GetCount();
     LogCapture log;
     CullingGroup::FinalizerFailure(group);
-    EXPECT_EQ(log.Count("Culling group was not disposed. You have to call Dispose explicitly from the main thread."), 1u);
+    EXPECT_EQ(log.Count("Culling group was not disposed. You have to call Dispose explicitly from the main thread."),
+              1u);
     EXPECT_EQ(GetCullingGroupManager().GetCount(), before - 1);
 }
 }

@@ -8,7 +8,10 @@
 namespace
 {
 double g_Now = 10.0;
-double VirtualClock() { return g_Now; }
+double VirtualClock()
+{
+    return g_Now;
+}
 
 LODGroupRecord MakeGroup(int levels, float firstSwitch, uint32_t code)
 {
@@ -47,10 +50,9 @@ TEST(LODGroups, SelectionByMetric)
         uint8_t mask;
     };
     const Case cases[] = {
-        {5, 0, 1},     {10, 0, 2},   // exactly the switch distance moves on
-        {25, 0, 4},    {30, 0, 0},   // beyond the last level: nothing shown
-        {5, 2, 4},     {25, 2, 4},   {31, 2, 0},
-        {5, 3, 0},                   // more levels skipped than the group has
+        {5, 0, 1},  {10, 0, 2},                        // exactly the switch distance moves on
+        {25, 0, 4}, {30, 0, 0},                        // beyond the last level: nothing shown
+        {5, 2, 4},  {25, 2, 4}, {31, 2, 0}, {5, 3, 0}, // more levels skipped than the group has
     };
     for (const Case& c : cases)
     {
@@ -77,7 +79,7 @@ TEST(LODGroups, BandAndPercentageFades)
     EXPECT_FLOAT_EQ(CalculateLODFade(1, 1, masks, fades), 0.25f);
     EXPECT_FLOAT_EQ(CalculateLODFade(1, 2, masks, fades), 0.75f);
     EXPECT_EQ(CalculateLODFade(1, 0, masks, fades), 0.0f);
-    EXPECT_EQ(CalculateLODFade(1, 3, masks, fades), 0.0f);  // in both levels: no fade
+    EXPECT_EQ(CalculateLODFade(1, 3, masks, fades), 0.0f); // in both levels: no fade
 
     LODGroupRecord percentage = MakeGroup(2, 10, kLODFadePercentage);
     percentage.startDistance = 0;
@@ -167,7 +169,7 @@ TEST(LODGroups, ManagerKeepsOneStatePerCameraAndUpdatesAtMostEveryMillisecond)
     EXPECT_EQ(data.masks[group], 3);
     g_Now += 0.01;
     data = manager.CalculateLODDataArray(near, 7, 0.25f);
-    EXPECT_FLOAT_EQ(data.fades[group], 0.5f);  // step = 0.25 / 0.5 s
+    EXPECT_FLOAT_EQ(data.fades[group], 0.5f); // step = 0.25 / 0.5 s
 
     manager.CalculateLODDataArray(near, 8, 0.0f);
     EXPECT_EQ(manager.GetCameraStateCount(), 2u);

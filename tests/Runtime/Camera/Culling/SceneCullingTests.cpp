@@ -16,7 +16,10 @@
 namespace
 {
 double g_LODNow = 100.0;
-double LODClockForTests() { return g_LODNow; }
+double LODClockForTests()
+{
+    return g_LODNow;
+}
 
 // A perspective camera at the origin looking down -z; 7 worker threads.
 class SceneCullingTest : public ::testing::Test
@@ -91,14 +94,16 @@ TEST_F(SceneCullingTest, TenThousandRenderersYieldExactlyTheBruteForceSet)
     std::vector<int> groupOf;
     for (int i = 0; i < 10000; ++i)
     {
-        const AABB bounds(Vector3f(spread(random), spread(random), spread(random) - 40), Vector3f(size(random), size(random), size(random)));
+        const AABB bounds(Vector3f(spread(random), spread(random), spread(random) - 40),
+                          Vector3f(size(random), size(random), size(random)));
         TestRenderer& renderer = Add(bounds, i % 7);
         // Every fifth renderer belongs to a LOD level of its own group.
         if (i % 5 == 0)
         {
             LODGroupRecord record = group;
             for (int k = 0; k < 3; ++k)
-                record.referencePoint[k] = k == 0 ? bounds.m_Center.x : (k == 1 ? bounds.m_Center.y : bounds.m_Center.z);
+                record.referencePoint[k] =
+                    k == 0 ? bounds.m_Center.x : (k == 1 ? bounds.m_Center.y : bounds.m_Center.z);
             const int index = lod.AddLODGroup(record);
             GetRendererScene().SetLODFields(renderer.GetSceneHandle(), 0, uint16_t(index), 1u << (i / 5 % 3));
         }
@@ -135,8 +140,9 @@ TEST_F(SceneCullingTest, TenThousandRenderersYieldExactlyTheBruteForceSet)
             if (node.layer == 5 && SqrMagnitude(bounds.m_Center - position) > 900)
                 continue;
             expected.push_back(i);
-            expectedFades.push_back(node.lodMask == 0 ? 0.0f
-                                                      : CalculateLODFade(node.lodGroupIndex, node.lodMask, lodData.masks, lodData.fades));
+            expectedFades.push_back(
+                node.lodMask == 0 ? 0.0f
+                                  : CalculateLODFade(node.lodGroupIndex, node.lodMask, lodData.masks, lodData.fades));
         }
         ASSERT_GT(expected.size(), 500u);
         const IndexList& dynamic = results.sceneCullingOutput.lists[kDynamicRenderers];
@@ -156,7 +162,8 @@ TEST_F(SceneCullingTest, EachRendererHearsItBecameVisibleOncePerFrame)
 {
     TestRenderer& front = Add(AABB(Vector3f(0, 0, -10), Vector3f(1, 1, 1)));
     TestRenderer& behind = Add(AABB(Vector3f(0, 0, 10), Vector3f(1, 1, 1)));
-    auto cullOnce = [&](const Vector3f& position) {
+    auto cullOnce = [&](const Vector3f& position)
+    {
         CullResults results;
         SetUpCamera(results, position);
         CullScene(results, nullptr);
@@ -240,12 +247,10 @@ TEST_F(SceneCullingTest, FilterEdges)
     // Planar mode uses the far plane's normal: give plane 5 a normal along -z.
     parameters.cullingPlanes[kPlaneFar] = Plane(Vector3f(0, 0, 1), 0);
     const Case cases[] = {
-        {kLayerCullSpherical, 0, Vector3f(0, 0, -1e6f), true},   // 0: no limit
-        {kLayerCullSpherical, 10, Vector3f(0, 0, -10), true},
-        {kLayerCullSpherical, 10, Vector3f(0, 0, -10.1f), false},
-        {kLayerCullPlanar, 0, Vector3f(0, 0, -2), false},        // 0 is a real plane
-        {kLayerCullPlanar, 5, Vector3f(0, 0, -2), true},
-        {kLayerCullNone, 1, Vector3f(0, 0, -1e6f), true},
+        {kLayerCullSpherical, 0, Vector3f(0, 0, -1e6f), true}, // 0: no limit
+        {kLayerCullSpherical, 10, Vector3f(0, 0, -10), true},  {kLayerCullSpherical, 10, Vector3f(0, 0, -10.1f), false},
+        {kLayerCullPlanar, 0, Vector3f(0, 0, -2), false}, // 0 is a real plane
+        {kLayerCullPlanar, 5, Vector3f(0, 0, -2), true},       {kLayerCullNone, 1, Vector3f(0, 0, -1e6f), true},
     };
     for (const Case& c : cases)
     {
@@ -267,7 +272,7 @@ TEST_F(SceneCullingTest, FilterEdges)
         EXPECT_EQ(IsNodeVisibleByLayerAndLOD(node, parameters), visible) << lodMask;
     }
     node.lodMask = 2;
-    node.lodGroupIndex = 9;  // beyond the camera's LOD data
+    node.lodGroupIndex = 9; // beyond the camera's LOD data
     EXPECT_FALSE(IsNodeVisibleByLayerAndLOD(node, parameters));
     node.lodGroupIndex = 1;
     node.disabled = 1;
@@ -275,7 +280,7 @@ TEST_F(SceneCullingTest, FilterEdges)
     node.disabled = 0;
     parameters.cullingMask = ~(1u << 4);
     EXPECT_FALSE(IsNodeVisibleByLayerAndLOD(node, parameters));
-    node.layer = 36;  // layer mod 32
+    node.layer = 36; // layer mod 32
     EXPECT_FALSE(IsNodeVisibleByLayerAndLOD(node, parameters));
 }
 
@@ -297,7 +302,8 @@ TEST_F(SceneCullingTest, CallbacksRunOnceAfterVisibilityAndRemovalsWait)
     Add(AABB(Vector3f(0, 0, -10), Vector3f(1, 1, 1)));
     TestRenderer& asking = Add(AABB(Vector3f(1, 0, -10), Vector3f(1, 1, 1)));
     Add(AABB(Vector3f(0, 0, 10), Vector3f(1, 1, 1)));
-    GetRendererScene().UpdateRendererInfo(asking.GetSceneHandle(), AABB(Vector3f(1, 0, -10), Vector3f(1, 1, 1)), 0, true);
+    GetRendererScene().UpdateRendererInfo(asking.GetSceneHandle(), AABB(Vector3f(1, 0, -10), Vector3f(1, 1, 1)), 0,
+                                          true);
     g_WillRender.clear();
     g_TypeListSizes.clear();
     SetWillRenderObjectSender(&RecordWillRender);

@@ -207,4 +207,4 @@ protected:
     RenderSurfaceHandle colour, depth;
     QualitySettings* quality = nullptr;
 };
-}  // namespace deferred_call_log
+} // namespace deferred_call_log

@@ -46,7 +46,7 @@ protected:
     {
         GraphicsCaps& caps = AllowRenderTextures();
         caps.hasDepthTextures = true;
-        caps.npotRT = 1;  // the 64 x 48 camera
+        caps.npotRT = 1; // the 64 x 48 camera
         Use(device);
         colour = device.CreateRenderColorSurface(device.CreateTextureID(), 64, 48, 1, 1, 2, 0, 0);
         depth = device.CreateRenderDepthSurface(TextureID(), 64, 48, 1, 2, 2, 0);
@@ -118,8 +118,10 @@ TEST_F(DeferredDepthTexturesTest, OnlyTheRenderersThatCannotSampleTheTargetsDept
         int renderer;
         bool copies;
     };
-    const Case cases[] = {{kGfxRendererOpenGLES20, false}, {kGfxRendererOpenGLES3x, true},
-                          {kGfxRendererMetal, false},      {kGfxRendererOpenGLCore, true}};
+    const Case cases[] = {{kGfxRendererOpenGLES20, false},
+                          {kGfxRendererOpenGLES3x, true},
+                          {kGfxRendererMetal, false},
+                          {kGfxRendererOpenGLCore, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.renderer);
@@ -160,8 +162,8 @@ TEST_F(DeferredDepthTexturesTest, WithoutADepthRequestOnlyShadowReceiversWithAFo
         ShaderOf("Test/Forward", PassText("ForwardBase", "FORWARD") + PassText("ShadowCaster", "CASTER_FORWARD"))));
     Kovex::Material* deferredOnly = MakeMaterial(*MakeShader(
         ShaderOf("Test/DeferredOnly", PassText("Deferred", "GBUFFER") + PassText("ShadowCaster", "CASTER_DEFERRED"))));
-    Kovex::Material* unshadowed = MakeMaterial(*MakeShader(
-        ShaderOf("Test/Unshadowed", PassText("ForwardBase", "FORWARD") + PassText("ShadowCaster", "CASTER_UNSHADOWED"))));
+    Kovex::Material* unshadowed = MakeMaterial(*MakeShader(ShaderOf(
+        "Test/Unshadowed", PassText("ForwardBase", "FORWARD") + PassText("ShadowCaster", "CASTER_UNSHADOWED"))));
     AddObject(*forward, Vector3f(0, 0, 1), true);
     AddObject(*deferredOnly, Vector3f(1, 0, 1), true);
     AddObject(*unshadowed, Vector3f(-1, 0, 1), false);
@@ -198,9 +200,10 @@ TEST_F(DeferredDepthTexturesTest, WithoutADepthRequestOnlyShadowReceiversWithAFo
 
 TEST_F(DeferredDepthTexturesTest, TheBasePassDepthDrawsOnlyThePrePassBasePassesInSortedOrder)
 {
-    Kovex::Material* prePass = MakeMaterial(*MakeShader(ShaderOf(
-        "Test/PrePass", PassText("PrePassBase", "BASE") + PassText("PrePassFinal", "FINAL"))));
-    Kovex::Material* forwardOnly = MakeMaterial(*MakeShader(ShaderOf("Test/Forward", PassText("ForwardBase", "FORWARD"))));
+    Kovex::Material* prePass = MakeMaterial(
+        *MakeShader(ShaderOf("Test/PrePass", PassText("PrePassBase", "BASE") + PassText("PrePassFinal", "FINAL"))));
+    Kovex::Material* forwardOnly =
+        MakeMaterial(*MakeShader(ShaderOf("Test/Forward", PassText("ForwardBase", "FORWARD"))));
     AddObject(*prePass, Vector3f(0, 0, 1), true);
     AddObject(*forwardOnly, Vector3f(1, 0, 1), true);
     AddObject(*prePass, Vector3f(-1, 0, 1), true);
@@ -239,7 +242,8 @@ SubShader { Pass { ZTest Always ZWrite Off Cull Off
     EXPECT_EQ(texture->GetDepthFormat(), 0);
     EXPECT_EQ(GetBuiltinTexture(*loop, kBuiltinSlotDepthNormals), texture);
     // Cleared to the flat normal at the far plane before the combine draws.
-    EXPECT_EQ(device.CallsNamed("Clear"), std::vector<std::string>{"Clear flags=1 color=0.5,0.5,1,1 depth=1 stencil=0"});
+    EXPECT_EQ(device.CallsNamed("Clear"),
+              std::vector<std::string>{"Clear flags=1 color=0.5,0.5,1,1 depth=1 stencil=0"});
     EXPECT_EQ(Passes(), std::vector<std::string>{"Pass COMBINE"});
     const ShaderPropertySheet& globals = GetDefaultPassContext().properties;
     for (const char* name : {"_CameraDepthNormalsTexture", "_LastCameraDepthNormalsTexture"})
@@ -249,4 +253,4 @@ SubShader { Pass { ZTest Always ZWrite Off Cull Off
         EXPECT_EQ(globals.GetTextureRecordAt(offset).texture, texture->GetTextureID()) << name;
     }
 }
-}  // namespace deferred_depth_textures_tests
+} // namespace deferred_depth_textures_tests

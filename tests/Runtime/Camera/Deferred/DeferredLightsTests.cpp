@@ -89,10 +89,11 @@ protected:
     void RecordQuad() override { RecordDrawWithStates("Quad"); }
 };
 
-const char* const kLightingShader = "Shader \"Test/DeferredShading\" {\nSubShader {\n"
-                                    " Pass { Program \"vp\" { SubProgram { \"VS\" } } Program \"fp\" { SubProgram { \"LIGHT\" } } }\n"
-                                    " Pass { Program \"vp\" { SubProgram { \"VS\" } } Program \"fp\" { SubProgram { \"FINAL\" } } }\n"
-                                    "}\n}\n";
+const char* const kLightingShader =
+    "Shader \"Test/DeferredShading\" {\nSubShader {\n"
+    " Pass { Program \"vp\" { SubProgram { \"VS\" } } Program \"fp\" { SubProgram { \"LIGHT\" } } }\n"
+    " Pass { Program \"vp\" { SubProgram { \"VS\" } } Program \"fp\" { SubProgram { \"FINAL\" } } }\n"
+    "}\n}\n";
 
 // A light as the camera's culling saw it, and its record for the lights pass.
 struct CulledLight
@@ -115,11 +116,13 @@ protected:
     void SetUp() override
     {
         UseDevice();
-        SetLightVolumes([this](const char* name) {
-            const LightVolumeGeometry geometry = std::string(name) == "pyramid.fbx" ? MakeLightVolumePyramid()
-                                                                                     : MakeLightVolumeSphere(0);
-            return MakeMesh(geometry.positions, geometry.indices, &geometry.normals);
-        });
+        SetLightVolumes(
+            [this](const char* name)
+            {
+                const LightVolumeGeometry geometry =
+                    std::string(name) == "pyramid.fbx" ? MakeLightVolumePyramid() : MakeLightVolumeSphere(0);
+                return MakeMesh(geometry.positions, geometry.indices, &geometry.normals);
+            });
         material = MakeMaterial(*MakeShader(kLightingShader));
         camera = MakeCamera(Vector3f(0, 0, 0), RenderSurfaceHandle(), RenderSurfaceHandle());
         loop.camera = camera;
@@ -180,25 +183,71 @@ TEST_F(DeferredLightsTest, EachLightKindDrawsWithItsStencilStatesAndReferences)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"point inside the view: marked, then tests and clears the volume bit", kLightPoint, false, 4, false, false,
+        {"point inside the view: marked, then tests and clears the volume bit",
+         kLightPoint,
+         false,
+         4,
+         false,
+         false,
          0xFFFFFFFFu,
          {marking, "Mesh stencil on=1 read=144 write=16 func=3/3 ops=111/111 ref=144" + front}},
-        {"point on the near plane: back faces behind the surface, no marking", kLightPoint, false, 4, true, false,
-         0xFFFFFFFFu, {"Mesh stencil on=1 read=128" + plain + "ref=128 cull=1 depth=5 write=0 colour=15"}},
-        {"spot across both planes: a quad", kLightSpot, false, 4, true, true, 0xFFFFFFFFu,
+        {"point on the near plane: back faces behind the surface, no marking",
+         kLightPoint,
+         false,
+         4,
+         true,
+         false,
+         0xFFFFFFFFu,
+         {"Mesh stencil on=1 read=128" + plain + "ref=128 cull=1 depth=5 write=0 colour=15"}},
+        {"spot across both planes: a quad",
+         kLightSpot,
+         false,
+         4,
+         true,
+         true,
+         0xFFFFFFFFu,
          {"Quad stencil on=1 read=128" + plain + "ref=128" + front}},
-        {"baked-only spot: only objects without baked lighting", kLightSpot, true, 1, false, false, 0xFFFFFFFFu,
+        {"baked-only spot: only objects without baked lighting",
+         kLightSpot,
+         true,
+         1,
+         false,
+         false,
+         0xFFFFFFFFu,
          {"Mesh stencil on=1 read=192" + plain + "ref=192" + front}},
-        {"mixed point: unbaked objects, then the baked ones", kLightPoint, true, 2, false, false, 0xFFFFFFFFu,
+        {"mixed point: unbaked objects, then the baked ones",
+         kLightPoint,
+         true,
+         2,
+         false,
+         false,
+         0xFFFFFFFFu,
          {"Mesh stencil on=1 read=128" + plain + "ref=192" + front,
           "Mesh stencil on=1 read=128" + plain + "ref=128" + front}},
-        {"area light: two quads", kLightArea, false, 4, false, false, 0xFFFFFFFFu,
+        {"area light: two quads",
+         kLightArea,
+         false,
+         4,
+         false,
+         false,
+         0xFFFFFFFFu,
          {"Quad stencil on=1 read=128" + plain + "ref=192" + front,
           "Quad stencil on=1 read=128" + plain + "ref=128" + front}},
-        {"directional: a quad", kLightDirectional, false, 4, false, false, 0xFFFFFFFFu,
+        {"directional: a quad",
+         kLightDirectional,
+         false,
+         4,
+         false,
+         false,
+         0xFFFFFFFFu,
          {"Quad stencil on=1 read=128" + plain + "ref=128" + front}},
-        {"point leaving out layer 3: the layer's bit joins the marking and the test", kLightPoint, false, 4, false,
-         false, ~(1u << 3),
+        {"point leaving out layer 3: the layer's bit joins the marking and the test",
+         kLightPoint,
+         false,
+         4,
+         false,
+         false,
+         ~(1u << 3),
          {"Mesh stencil on=1 read=255 write=16 func=6/6 ops=005/005 ref=200 cull=0 depth=4 write=0 colour=0",
           "Mesh stencil on=1 read=152 write=16 func=3/3 ops=111/111 ref=144" + front}},
     };
@@ -298,10 +347,9 @@ TEST_F(DeferredLightsTest, HardShadowsOnlyTurnASoftShadowIntoAHardOne)
     lit.record.cached = &cached;
     LayerStencilMap layers;
     // The shadow keywords SHADOWS_OFF to SHADOWS_NATIVE a light pass is applied with.
-    auto shadowKeywords = [](const ShaderKeywordSet& set) {
-        return (set.words[0] >> kKeywordShadowsOff) & 0x7Fu;
-    };
-    auto drawnWith = [&](int quality) {
+    auto shadowKeywords = [](const ShaderKeywordSet& set) { return (set.words[0] >> kKeywordShadowsOff) & 0x7Fu; };
+    auto drawnWith = [&](int quality)
+    {
         DeferredLightSetup setup = Setup(layers);
         setup.qualityShadows = quality;
         device.keywordsAtPass.Reset();
@@ -392,4 +440,4 @@ TEST(LightVolumeMeshes, TheSpheresEncloseTheUnitSphereAndThePyramidSpansItsBase)
     }
     EXPECT_EQ(pyramid.indices.size(), 18u);
 }
-}  // namespace deferred_lights_tests
+} // namespace deferred_lights_tests

@@ -39,7 +39,10 @@ public:
     {
         Record("Depth func=%d write=%d", state->sourceState.depthFunc, state->sourceState.depthWrite);
     }
-    void SetRasterState(const DeviceRasterState* state) override { Record("Raster cull=%d", state->sourceState.cullMode); }
+    void SetRasterState(const DeviceRasterState* state) override
+    {
+        Record("Raster cull=%d", state->sourceState.cullMode);
+    }
 };
 
 const char* const kReflectionsShaderText = R"(Shader "Test/DeferredReflections" {
@@ -187,14 +190,22 @@ TEST_F(DeferredReflectionsTest, EachProbeIsDrawnWithTheStencilStateOfWhereItLies
     const std::string marking = "Stencil on=1 read=255 write=16 func=8 ops=0,0,5 ref=128";
     const ProbePlacement cases[] = {
         // Wholly between the planes: marked, then drawn where the volume bit is set, clearing it.
-        {"inside", Vector3f(0, 0, 5), Vector3f(2, 2, 2), 0.5f, 100.0f,
-         {"Raster cull=0", "Depth func=4 write=0", marking, "Draw", PROBE_PASS, "Stencil on=1 read=144 write=16 func=3 ops=1,1,1 ref=144", "Draw"}},
+        {"inside",
+         Vector3f(0, 0, 5),
+         Vector3f(2, 2, 2),
+         0.5f,
+         100.0f,
+         {"Raster cull=0", "Depth func=4 write=0", marking, "Draw", PROBE_PASS,
+          "Stencil on=1 read=144 write=16 func=3 ops=1,1,1 ref=144", "Draw"}},
         // Around the camera: back faces behind the stored surface, no marking.
-        {"crossing near", Vector3f(0, 0, -5), Vector3f(4, 4, 4), 1.0f, 100.0f,
+        {"crossing near",
+         Vector3f(0, 0, -5),
+         Vector3f(4, 4, 4),
+         1.0f,
+         100.0f,
          {PROBE_PASS, "Raster cull=1", "Depth func=5 write=0", kGeometryTest, "Draw"}},
         // Reaching past both planes: a quad over the view under a fresh geometry-bit test.
-        {"crossing both", Vector3f(0, 0, -3), Vector3f(20, 20, 20), 0.0f, 4.0f,
-         {PROBE_PASS, kGeometryTest, "Quad"}},
+        {"crossing both", Vector3f(0, 0, -3), Vector3f(20, 20, 20), 0.0f, 4.0f, {PROBE_PASS, kGeometryTest, "Quad"}},
     };
     for (const ProbePlacement& placement : cases)
     {
@@ -243,9 +254,9 @@ TEST_F(DeferredReflectionsTest, ProbesAreOrderedByImportanceThenLargerBoxFirst)
         bool aFirst;
     };
     const Case cases[] = {
-        {&large, &small, true},       {&small, &large, false},  {&small, &important, true},
-        {&important, &large, false},  {&small, &small, false},  {nullptr, &important, true},
-        {&emptyBox, nullptr, false},  {nullptr, &small, false}, {&small, nullptr, true},
+        {&large, &small, true},      {&small, &large, false},  {&small, &important, true},
+        {&important, &large, false}, {&small, &small, false},  {nullptr, &important, true},
+        {&emptyBox, nullptr, false}, {nullptr, &small, false}, {&small, nullptr, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareReflectionProbesForDeferred(c.a, c.b), c.aFirst)
@@ -258,7 +269,8 @@ TEST_F(DeferredReflectionsTest, TheCompositeAddsWithHighDynamicRangeAndMultiplie
     ASSERT_NE(buffer, nullptr);
     Kovex::Material* material = GetDeferredReflectionsMaterial();
     ASSERT_NE(material, nullptr);
-    const FastPropertyName source(FastPropertyName::GetID("_SrcBlend")), destination(FastPropertyName::GetID("_DstBlend"));
+    const FastPropertyName source(FastPropertyName::GetID("_SrcBlend")),
+        destination(FastPropertyName::GetID("_DstBlend"));
     dynamic_array<RenderObject> objects(MemLabel::TempAlloc);
     DeferredPassContext pass{*loop, objects};
     for (bool hdr : {false, true})
@@ -290,4 +302,4 @@ TEST_F(DeferredReflectionsTest, ABufferThePoolCannotMakeIsReportedAndNothingIsDr
     EXPECT_TRUE(drawn.empty());
     EXPECT_TRUE(log.Contains("Failed to create RenderTexture with format 0"));
 }
-}  // namespace deferred_reflections_tests
+} // namespace deferred_reflections_tests

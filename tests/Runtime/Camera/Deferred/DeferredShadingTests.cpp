@@ -82,10 +82,12 @@ protected:
         UseDevice();
         MakeTargetSurfaces();
         RegisterDeferredPaths();
-        SetLightVolumes([this](const char*) {
-            const LightVolumeGeometry geometry = MakeLightVolumeSphere(0);
-            return MakeMesh(geometry.positions, geometry.indices, &geometry.normals);
-        });
+        SetLightVolumes(
+            [this](const char*)
+            {
+                const LightVolumeGeometry geometry = MakeLightVolumeSphere(0);
+                return MakeMesh(geometry.positions, geometry.indices, &geometry.normals);
+            });
         settings = dynamic_cast<GraphicsSettings*>(
             Object::Produce(GraphicsSettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         settings->m_Deferred.m_Shader = PPtr<Shader>(MakeShader(kDeferredShadingShader));
@@ -136,13 +138,13 @@ TEST_F(DeferredShadingTest, GBufferReferencesByObjectKindThenLightsMainLastFinal
     Mesh* cube = MakeCube();
     Kovex::Material* gbuffer = MakeMaterial(*MakeShader(OnePassShader("Test/GBuffer", "Deferred", "GBUFFER")));
     Kovex::Material* forward = MakeMaterial(*MakeShader(OnePassShader("Test/Forward", "ForwardBase", "FORWARD")));
-    MakeMeshRenderer(*cube, *gbuffer, Vector3f(0, 0, 4));                          // no baked lighting
+    MakeMeshRenderer(*cube, *gbuffer, Vector3f(0, 0, 4));                                // no baked lighting
     MakeMeshRenderer(*cube, *gbuffer, Vector3f(1, 0, 5))->SetLightmapIndices(0, 0xFFFF); // lightmapped
-    MakeMeshRenderer(*cube, *gbuffer, Vector3f(0, 0, 40));                         // beyond the shadow distance
-    MakeMeshRenderer(*cube, *gbuffer, Vector3f(0, 0, 10.2f));                      // straddles it
+    MakeMeshRenderer(*cube, *gbuffer, Vector3f(0, 0, 40));                               // beyond the shadow distance
+    MakeMeshRenderer(*cube, *gbuffer, Vector3f(0, 0, 10.2f));                            // straddles it
     MeshRenderer* layered = MakeMeshRenderer(*cube, *gbuffer, Vector3f(-1, 0, 6)); // on a layer a light leaves out
     layered->GetGameObject().SetLayer(5);
-    MakeMeshRenderer(*cube, *forward, Vector3f(0, 1, 7));                          // no deferred sub-shader
+    MakeMeshRenderer(*cube, *forward, Vector3f(0, 1, 7)); // no deferred sub-shader
     MakeLight(kLightDirectional, Vector3f(0, 0, 0), 0xFFFFFFFFu);
     MakeLight(kLightPoint, Vector3f(0, 0, 20), ~(1u << 5));
     MakeDeferredCamera();
@@ -167,7 +169,8 @@ TEST_F(DeferredShadingTest, GBufferReferencesByObjectKindThenLightsMainLastFinal
             references[z] = ref;
         }
     }
-    const std::map<float, int> expected{{4.0f, 128 | 64}, {5.0f, 128}, {40.0f, 128 | 64 | 32}, {10.2f, 128 | 64}, {6.0f, 128 | 64 | 8}};
+    const std::map<float, int> expected{
+        {4.0f, 128 | 64}, {5.0f, 128}, {40.0f, 128 | 64 | 32}, {10.2f, 128 | 64}, {6.0f, 128 | 64 | 8}};
     EXPECT_EQ(references, expected);
 
     // After the G-buffer: the point light, wholly inside the view, marks its
@@ -246,4 +249,4 @@ TEST_F(DeferredShadingTest, WithoutItsShaderThePathDrawsNothingAndLeavesNothingF
     GetRenderManager().RenderCameras(0);
     EXPECT_EQ(device.Of({"Pass FORWARD"}).size(), 1u);
 }
-}  // namespace deferred_shading_tests
+} // namespace deferred_shading_tests

@@ -71,9 +71,9 @@ protected:
         level.shadowDistance = 5.0f;
         UseQualityLevel(level);
 
-        prePass = MakeMaterial(*MakeShader(ShaderOf(
-            "Test/PrePass", PassText("ForwardBase", "FORWARD") + PassText("PrePassBase", "NORMALS") +
-                                PassText("PrePassFinal", "FINAL"))));
+        prePass = MakeMaterial(*MakeShader(ShaderOf("Test/PrePass", PassText("ForwardBase", "FORWARD") +
+                                                                        PassText("PrePassBase", "NORMALS") +
+                                                                        PassText("PrePassFinal", "FINAL"))));
         forwardOnly = MakeMaterial(*MakeShader(ShaderOf("Test/ForwardOnly", PassText("ForwardBase", "FORWARD_ONLY"))));
         cube = MakeCube();
         // The light volumes: any closed mesh does for the call log.
@@ -151,10 +151,10 @@ TEST_F(LightPrePassTest, TheNormalsPassWritesEachObjectsStencilBitsAndLeavesForw
 {
     // A light leaving layer 8 out gives that layer stencil bit 3.
     AddLight(kLightDirectional, Vector3f(0, 0, 0), 10.0f, ~(1u << 8));
-    AddCube(*prePass, Vector3f(0, 0, 0));        // near: geometry and no baked lighting
-    AddCube(*prePass, Vector3f(1, 0, 20));       // wholly beyond the shadow distance
-    AddCube(*prePass, Vector3f(-1, 0, 0), 8);    // on the layer the light leaves out
-    AddCube(*forwardOnly, Vector3f(0, 1, 0));    // no light pre-pass sub-shader
+    AddCube(*prePass, Vector3f(0, 0, 0));     // near: geometry and no baked lighting
+    AddCube(*prePass, Vector3f(1, 0, 20));    // wholly beyond the shadow distance
+    AddCube(*prePass, Vector3f(-1, 0, 0), 8); // on the layer the light leaves out
+    AddCube(*forwardOnly, Vector3f(0, 1, 0)); // no light pre-pass sub-shader
     const std::vector<std::string> log = Render();
     std::vector<std::string> references;
     for (const std::string& state : StencilAfter(log, "Pass NORMALS"))
@@ -186,8 +186,8 @@ TEST_F(LightPrePassTest, ALightInsideTheViewIsMarkedWithBase192AndTheMainLightIs
     const std::vector<std::string> expected = {
         // The point light: z-fail marking of its volume (where layer 8's bit is
         // not set), then the lighting draw testing the geometry and volume bits.
-        "Stencil on=1 read=255 write=16 func=6 ops=0,0,5 ref=200", "Draw",
-        "Pass LIGHT_LDR", "Stencil on=1 read=152 write=16 func=3 ops=1,1,1 ref=144", "Draw",
+        "Stencil on=1 read=255 write=16 func=6 ops=0,0,5 ref=200", "Draw", "Pass LIGHT_LDR",
+        "Stencil on=1 read=152 write=16 func=3 ops=1,1,1 ref=144", "Draw",
         // The main directional light, last, over the view.
         "Pass LIGHT_LDR", "Stencil on=1 read=128 write=255 func=3 ops=0,0,0 ref=128", "Quad",
         "Stencil on=0 read=255 write=255 func=8 ops=0,0,0 ref=0"};
@@ -262,4 +262,4 @@ TEST_F(LightPrePassTest, ObjectsOfOneMaterialAtOneDistanceGoLargerSecondaryOrder
     a.secondaryOrder = -1;
     EXPECT_TRUE(ComparePrePassObjects(a, b, true));
 }
-}  // namespace light_prepass_tests
+} // namespace light_prepass_tests

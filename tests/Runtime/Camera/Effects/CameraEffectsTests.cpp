@@ -227,8 +227,8 @@ TEST_F(CameraEffectsTest, AfterAFilterThatMakesTheChainLDRTheTemporariesAreLDR)
 
 TEST_F(CameraEffectsTest, ABlitWithAPassTheMaterialLacksReportsAndDrawsNothing)
 {
-    Kovex::Material* material = MakeMaterial(*MakeShader(
-        "Shader \"Test/OnePass\" {\nSubShader {\n Pass {\n }\n}\n}\n"));
+    Kovex::Material* material =
+        MakeMaterial(*MakeShader("Shader \"Test/OnePass\" {\nSubShader {\n Pass {\n }\n}\n}\n"));
     material->SetName("OnePass");
     RenderTexture* destination = MakeRenderTexture();
     const int passes = material->GetPassCount();
@@ -255,7 +255,7 @@ TEST(HaloTest, HandlesFollowTheLastAndComeBackAfterTheLastIsRemoved)
     halos.RemoveHalo(3);
     EXPECT_EQ(halos.AddHalo(), 2);
     halos.UpdateHalo(2, Vector3f(1, 2, 3), ColorRGBA32(10, 20, 30, 40), 8, 2.5f);
-    halos.UpdateHalo(99, Vector3f(9, 9, 9), ColorRGBA32(), 0, 0);  // unknown: nothing
+    halos.UpdateHalo(99, Vector3f(9, 9, 9), ColorRGBA32(), 0, 0); // unknown: nothing
     ASSERT_EQ(halos.GetHalos().size(), 2u);
     const Halo& halo = halos.GetHalos()[1];
     EXPECT_EQ(halo.position.z, 3.0f);
@@ -400,7 +400,7 @@ TEST(HaloTest, AHaloFadesAsTheCameraComesWithinTwiceItsSize)
     {
         const ColorRGBA32 faded = HaloCloseFade(white, c.z, 1.0f);
         EXPECT_NEAR(faded.r, c.channel, 1) << c.z;
-        EXPECT_EQ(faded.a, faded.r) << c.z;  // alpha fades too
+        EXPECT_EQ(faded.a, faded.r) << c.z; // alpha fades too
     }
 }
 
@@ -410,7 +410,7 @@ TEST(HaloTest, TheStripIsAFanAroundTheRaisedCentreWithDoubledEnds)
     WriteHaloVertices(Vector3f(1, 2, -10), 2.0f, ColorRGBA32(1, 2, 3, 4), v);
     const Vector3f m(1, 2, -10 + 0.333f * 2);
     // M, M, L, M, BL, M, B, M, BR, M, R, M, TR, M, T, M, TL, M, L, M, M
-    const float ring[9][4] = {{-1, 2, 0, 0.5f}, {-1, 0, 0, 0},  {1, 0, 0.5f, 0}, {3, 0, 1, 0},    {3, 2, 1, 0.5f},
+    const float ring[9][4] = {{-1, 2, 0, 0.5f}, {-1, 0, 0, 0},   {1, 0, 0.5f, 0}, {3, 0, 1, 0},    {3, 2, 1, 0.5f},
                               {3, 4, 1, 1},     {1, 4, 0.5f, 1}, {-1, 4, 0, 1},   {-1, 2, 0, 0.5f}};
     for (int i : {0, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 20})
     {
@@ -460,11 +460,16 @@ TEST(LensFlareTest, ImagesOfEachLayout)
         uint32_t image;
         float rect[4];
     } cases[] = {
-        {0, 0, {h, 1 - h, h, 0.5f - h}},           {0, 1, {h, 0.5f - h, 0.5f + h, 0.75f - h}},
-        {0, 2, {0.5f + h, 1 - h, 0.5f + h, 0.75f - h}}, {0, 3, {h, 0.5f - h, 0.75f + h, 1 - h}},
-        {1, 0, {0, 1 - h, 0, 0.5f - h}},            {1, 2, {0, 0.5f - h, 0.75f, 1 - h}},
-        {1, 3, {0.5f + h, 0.75f - h, 0.5f + h, 0.625f - h}}, {1, 4, {0.75f + h, 1 - h, 0.5f + h, 0.625f - h}},
-        {2, 0, {h, 1 - h, h, 1 - h}},               {3, 3, {0.5f + h, 1 - h, 0.5f + h, 1 - h}},
+        {0, 0, {h, 1 - h, h, 0.5f - h}},
+        {0, 1, {h, 0.5f - h, 0.5f + h, 0.75f - h}},
+        {0, 2, {0.5f + h, 1 - h, 0.5f + h, 0.75f - h}},
+        {0, 3, {h, 0.5f - h, 0.75f + h, 1 - h}},
+        {1, 0, {0, 1 - h, 0, 0.5f - h}},
+        {1, 2, {0, 0.5f - h, 0.75f, 1 - h}},
+        {1, 3, {0.5f + h, 0.75f - h, 0.5f + h, 0.625f - h}},
+        {1, 4, {0.75f + h, 1 - h, 0.5f + h, 0.625f - h}},
+        {2, 0, {h, 1 - h, h, 1 - h}},
+        {3, 3, {0.5f + h, 1 - h, 0.5f + h, 1 - h}},
         {5, 6, {0.5f + h, 0.75f - h, 0.25f + h, 0.5f - h}},
     };
     for (const Case& c : cases)
@@ -619,7 +624,8 @@ TEST_F(CameraEffectsTest, TheGUILayerHitsTheFrontmostElementInsideItsLeftAndBott
     ASSERT_NE(layer, nullptr);
     ASSERT_NE(GetGUIElementRegistry(), nullptr);
     std::vector<TestGUIElement*> elements;
-    auto makeElement = [&](Rectf rect, float depth, uint32_t elementLayer) {
+    auto makeElement = [&](Rectf rect, float depth, uint32_t elementLayer)
+    {
         TestGUIElement* element = KOVEX_NEW(TestGUIElement, MemLabel::BaseObject)(MemLabel::BaseObject);
         Object::AssignRuntimeInstanceID(element);
         element->rect = rect;
@@ -632,7 +638,7 @@ TEST_F(CameraEffectsTest, TheGUILayerHitsTheFrontmostElementInsideItsLeftAndBott
     TestGUIElement* back = makeElement(Rectf(10, 10, 20, 20), 0.0f, 0);
     TestGUIElement* front = makeElement(Rectf(20, 20, 20, 20), 1.0f, 0);
     TestGUIElement* hidden = makeElement(Rectf(0, 0, 64, 64), 5.0f, 2);
-    layer->RenderGUILayer();  // applies the queue and draws all three
+    layer->RenderGUILayer(); // applies the queue and draws all three
     EXPECT_EQ(back->draws + front->draws + hidden->draws, 3);
 
     struct Case
@@ -726,7 +732,7 @@ TEST_F(CameraEffectsTest, AStereoCameraRendersEachEyeOfItsTargetEyeMask)
     const Matrix4x4f own = camera->GetWorldToCameraMatrix();
     // Both eyes, culled together.
     CameraRenderStereo(*camera, kRenderFlagDefault);
-    const std::vector<std::string> expected{"begin",   "combined", "select 0", "finish 0",
+    const std::vector<std::string> expected{"begin",    "combined", "select 0", "finish 0",
                                             "select 1", "finish 1", "select 0", "end"};
     EXPECT_EQ(stereo.calls, expected);
     // The camera's own matrices are back.
@@ -735,4 +741,4 @@ TEST_F(CameraEffectsTest, AStereoCameraRendersEachEyeOfItsTargetEyeMask)
     SetCameraStereoDevice(nullptr);
     EXPECT_FALSE(CameraIsStereoEnabled(*camera));
 }
-}  // namespace
+} // namespace

@@ -207,8 +207,10 @@ RenderLoopTest::CubePlaneGlass RenderLoopTest::MakeCubePlaneGlass(Kovex::Materia
                                TurnAboutAxisForScene(Vector3f(0, 1, 0), 35.0f));
     cubeTransform->SetLocalScale(Vector3f(1.3f, 1.3f, 1.3f));
     scene.planeRenderer = MakeMeshRenderer(*scene.quad, checkered, Vector3f(0.8f, -0.6f, 2.0f));
-    dynamic_cast<Transform*>(scene.planeRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.6f, 1.6f, 1));
+    dynamic_cast<Transform*>(scene.planeRenderer->GetGameObject().GetTransform())
+        ->SetLocalScale(Vector3f(1.6f, 1.6f, 1));
     scene.glassRenderer = MakeMeshRenderer(*scene.quad, glass, Vector3f(-0.2f, -0.3f, 0.0f));
-    dynamic_cast<Transform*>(scene.glassRenderer->GetGameObject().GetTransform())->SetLocalScale(Vector3f(1.2f, 0.8f, 1));
+    dynamic_cast<Transform*>(scene.glassRenderer->GetGameObject().GetTransform())
+        ->SetLocalScale(Vector3f(1.2f, 0.8f, 1));
     return scene;
 }

@@ -43,13 +43,13 @@ TEST_F(CommandLineTest, CoreOptionsSetTheirFlagsAndTheStackTraceType)
         {{"velora", "-batchmode"}, true, false, false, 1},
         {{"velora", "-BATCHMODE"}, true, false, false, 1},
         {{"velora", "-Automated", "-runnativetests"}, false, true, true, 1},
-        {{"velora", "batchmode"}, false, false, false, 1},          // no dash
-        {{"velora", "--batchmode"}, false, false, false, 1},        // two dashes
+        {{"velora", "batchmode"}, false, false, false, 1},   // no dash
+        {{"velora", "--batchmode"}, false, false, false, 1}, // two dashes
         {{"velora", "-batchmodex"}, false, false, false, 1},
         {{"velora", "-stackTraceLogType", "None"}, false, false, false, 0},
         {{"velora", "-stackTraceLogType", "Full"}, false, false, false, 2},
         {{"velora", "-stackTraceLogType", "ScriptOnly"}, false, false, false, 1},
-        {{"velora", "-stackTraceLogType", "full"}, false, false, false, 1},  // values are exact
+        {{"velora", "-stackTraceLogType", "full"}, false, false, false, 1}, // values are exact
         {{"velora", "-stackTraceLogType", "-automated"}, false, true, false, 1},
         {{"velora", "-stackTraceLogType"}, false, false, false, 1},
         {{"velora", "-STACKTRACELOGTYPE", "None"}, false, false, false, 0},

@@ -52,7 +52,7 @@ TEST(GlobalNewDelete, RoutesEveryFormThroughTheManager)
     EXPECT_STREQ(OwnerName(array), "IOS new_delete");
     EXPECT_STREQ(OwnerName(quiet), "IOS new_delete");
     EXPECT_STREQ(OwnerName(wide), "IOS new_delete");
-    EXPECT_EQ(newDelete->GetPtrSize(empty), 4u);   // size 0 is served as 4
+    EXPECT_EQ(newDelete->GetPtrSize(empty), 4u); // size 0 is served as 4
     EXPECT_EQ(newDelete->GetPtrSize(array), 10 * sizeof(int));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(single) % 16, 0u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 64, 0u);

@@ -48,7 +48,7 @@ TEST(ProcessTempMemory, ServesTheThreadsStackThroughTheEntries)
     const int countBefore = stack->GetNumberOfAllocations();
 
     uint8_t* a = static_cast<uint8_t*>(Temp(100));
-    uint8_t* b = static_cast<uint8_t*>(Temp(0, 8));   // size 0 is served as 1, alignment 8 as 16
+    uint8_t* b = static_cast<uint8_t*>(Temp(0, 8)); // size 0 is served as 1, alignment 8 as 16
     uint8_t* wide = static_cast<uint8_t*>(Temp(10, 64));
     ASSERT_TRUE(stack->InBlock(a) && stack->InBlock(b) && stack->InBlock(wide));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
@@ -59,9 +59,9 @@ TEST(ProcessTempMemory, ServesTheThreadsStackThroughTheEntries)
     EXPECT_EQ(stack->GetBookKeepingMemorySize(), StackAllocator::kHeaderSize * (countBefore + 3));
     memset(a, 1, 100);
 
-    FreeWithLabel(a, MemLabel::TempAlloc);      // below the top: only marked
-    FreeWithLabel(wide, MemLabel::TempAlloc);   // the top
-    FreeWithLabel(b, MemLabel::TempAlloc);      // the top again, and a below it goes too
+    FreeWithLabel(a, MemLabel::TempAlloc);    // below the top: only marked
+    FreeWithLabel(wide, MemLabel::TempAlloc); // the top
+    FreeWithLabel(b, MemLabel::TempAlloc);    // the top again, and a below it goes too
     EXPECT_EQ(stack->GetAllocatedMemorySize(), allocatedBefore);
     EXPECT_EQ(stack->GetNumberOfAllocations(), countBefore);
     void* again = Temp(100);
@@ -83,23 +83,25 @@ TEST(ProcessTempMemory, GivesOtherThreadsTheirOwnStackOrTheJobAllocator)
     const size_t mainAllocated = mainStack->GetAllocatedMemorySize();
     const char* unboundOwner = nullptr;
     bool ownStackServed = false;
-    std::thread worker([&] {
-        void* unbound = Temp(64);
-        unboundOwner = OwnerName(unbound);
-        FreeWithLabel(unbound, MemLabel::TempAlloc);
+    std::thread worker(
+        [&]
+        {
+            void* unbound = Temp(64);
+            unboundOwner = OwnerName(unbound);
+            FreeWithLabel(unbound, MemLabel::TempAlloc);
 
-        manager.ThreadInitialize();
-        StackAllocator* own = manager.GetTempAllocator()->GetThreadAllocator();
-        void* bound = Temp(64);
-        ownStackServed = own != nullptr && own != mainStack && own->InBlock(bound) &&
-                         own->GetAllocatedMemorySize() == 64;
-        FreeWithLabel(bound, MemLabel::TempAlloc);
-        manager.ThreadCleanup();
-        // After its clean-up the thread is served by the job allocator again.
-        void* after = Temp(64);
-        ownStackServed = ownStackServed && strcmp(OwnerName(after), "ALLOC_TEMP_JOB") == 0;
-        FreeWithLabel(after, MemLabel::TempAlloc);
-    });
+            manager.ThreadInitialize();
+            StackAllocator* own = manager.GetTempAllocator()->GetThreadAllocator();
+            void* bound = Temp(64);
+            ownStackServed =
+                own != nullptr && own != mainStack && own->InBlock(bound) && own->GetAllocatedMemorySize() == 64;
+            FreeWithLabel(bound, MemLabel::TempAlloc);
+            manager.ThreadCleanup();
+            // After its clean-up the thread is served by the job allocator again.
+            void* after = Temp(64);
+            ownStackServed = ownStackServed && strcmp(OwnerName(after), "ALLOC_TEMP_JOB") == 0;
+            FreeWithLabel(after, MemLabel::TempAlloc);
+        });
     worker.join();
     EXPECT_STREQ(unboundOwner, "ALLOC_TEMP_JOB");
     EXPECT_TRUE(ownStackServed);

@@ -21,7 +21,7 @@ std::vector<uint8_t> RandomBytes(size_t length, uint32_t seed)
         b = uint8_t(random());
     return bytes;
 }
-}  // namespace
+} // namespace
 
 TEST(CRC32, StandardCheckValueAndEmptyInput)
 {
@@ -38,8 +38,7 @@ TEST(CRC32, MatchesZlibOnRandomBuffersOfEveryTailLength)
         for (size_t offset = 0; offset < 4; ++offset)
         {
             const uint32_t expected = uint32_t(crc32(0L, data.data() + offset, uInt(length)));
-            EXPECT_EQ(OneShot(data.data() + offset, length), expected)
-                << "length " << length << " offset " << offset;
+            EXPECT_EQ(OneShot(data.data() + offset, length), expected) << "length " << length << " offset " << offset;
         }
     }
 }

@@ -11,7 +11,10 @@ namespace
 {
 // A second, loop-shaped rendering of the long path (twelve state words,
 // rotation tables), to catch slips in the unrolled production code.
-uint64_t Rot(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rot(uint64_t x, int k)
+{
+    return (x << k) | (x >> (64 - k));
+}
 
 void LoopMix(const uint64_t* data, uint64_t* s)
 {
@@ -67,15 +70,15 @@ uint32_t Hash32(const void* message, size_t length, uint32_t seed)
     SpookyHash::Hash128(message, length, &a, &b);
     return uint32_t(a);
 }
-}  // namespace
+} // namespace
 
 TEST(SpookyHash, PublishedShortInputResults)
 {
     // The reference test's first results: 32-bit hashes, seed 0, of the
     // bytes 128, 129, ... for lengths 0 to 15.
-    static const uint32_t kExpected[16] = {
-        0x6bf50919, 0x70de1d26, 0xa2b37298, 0x35bc5fbf, 0x8223b279, 0x5bcb315e, 0x53fe88a1, 0xf9f1a233,
-        0xee193982, 0x54f86f29, 0xc8772d36, 0x9ed60886, 0x5f23d1da, 0x1ed9f474, 0xf2ef0c89, 0x83ec01f9};
+    static const uint32_t kExpected[16] = {0x6bf50919, 0x70de1d26, 0xa2b37298, 0x35bc5fbf, 0x8223b279, 0x5bcb315e,
+                                           0x53fe88a1, 0xf9f1a233, 0xee193982, 0x54f86f29, 0xc8772d36, 0x9ed60886,
+                                           0x5f23d1da, 0x1ed9f474, 0xf2ef0c89, 0x83ec01f9};
     uint8_t buffer[16];
     for (int i = 0; i < 16; ++i)
         buffer[i] = uint8_t(i + 128);

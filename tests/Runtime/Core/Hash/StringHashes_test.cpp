@@ -17,8 +17,8 @@ uint32_t ReferenceStringHash(const std::string& text, bool signedBytes)
     uint32_t h = 2166136261u;
     for (char c : text)
     {
-        const uint32_t widened = signedBytes ? uint32_t(int32_t(static_cast<signed char>(c)))
-                                             : uint32_t(static_cast<unsigned char>(c));
+        const uint32_t widened =
+            signedBytes ? uint32_t(int32_t(static_cast<signed char>(c))) : uint32_t(static_cast<unsigned char>(c));
         h ^= widened;
         h *= 16777619u;
     }
@@ -29,7 +29,7 @@ uint32_t ReferenceStringHash(const std::string& text, bool signedBytes)
     h += h << 5;
     return h;
 }
-}  // namespace
+} // namespace
 
 TEST(HashCString, KnownValues)
 {

@@ -10,39 +10,39 @@
 
 namespace
 {
-    struct CallbackLog
-    {
-        std::vector<int> order;
-        BackgroundJobQueue* queue = nullptr;
-    };
+struct CallbackLog
+{
+    std::vector<int> order;
+    BackgroundJobQueue* queue = nullptr;
+};
 
-    struct Entry
-    {
-        CallbackLog* log;
-        int number;
-    };
+struct Entry
+{
+    CallbackLog* log;
+    int number;
+};
 
-    void Record(void* data)
-    {
-        Entry* entry = static_cast<Entry*>(data);
-        entry->log->order.push_back(entry->number);
-    }
+void Record(void* data)
+{
+    Entry* entry = static_cast<Entry*>(data);
+    entry->log->order.push_back(entry->number);
+}
 
-    Entry s_Late;
+Entry s_Late;
 
-    // While the callbacks run, another one is added: it waits for the next frame.
-    void RecordAndAddAnother(void* data)
-    {
-        Entry* entry = static_cast<Entry*>(data);
-        entry->log->order.push_back(entry->number);
-        s_Late = Entry{entry->log, 99};
-        entry->log->queue->ScheduleMainThreadCallback(&Record, &s_Late);
-    }
+// While the callbacks run, another one is added: it waits for the next frame.
+void RecordAndAddAnother(void* data)
+{
+    Entry* entry = static_cast<Entry*>(data);
+    entry->log->order.push_back(entry->number);
+    s_Late = Entry{entry->log, 99};
+    entry->log->queue->ScheduleMainThreadCallback(&Record, &s_Late);
+}
 
-    void IncrementIndexed(void* data, unsigned)
-    {
-        static_cast<std::atomic<int>*>(data)->fetch_add(1);
-    }
+void IncrementIndexed(void* data, unsigned)
+{
+    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+}
 }
 
 class BackgroundJobQueueTest : public ::testing::Test
@@ -117,11 +117,16 @@ TEST_F(BackgroundJobQueueTest, BackgroundJobsRunAndHandResultsToTheMainThread)
     } handoff;
     handoff.queue = m_Queue;
     JobFence job;
-    m_Queue->GetJobQueue()->ScheduleJob(job, [](void* data) {
-        Handoff* h = static_cast<Handoff*>(data);
-        h->queue->ScheduleMainThreadCallback([](void* d) { static_cast<Handoff*>(d)->ranOn = std::this_thread::get_id(); }, h);
-        h->scheduled = true;
-    }, &handoff);
+    m_Queue->GetJobQueue()->ScheduleJob(
+        job,
+        [](void* data)
+        {
+            Handoff* h = static_cast<Handoff*>(data);
+            h->queue->ScheduleMainThreadCallback(
+                [](void* d) { static_cast<Handoff*>(d)->ranOn = std::this_thread::get_id(); }, h);
+            h->scheduled = true;
+        },
+        &handoff);
     SyncFence(job);
     ASSERT_TRUE(handoff.scheduled.load());
     m_Queue->RunMainThreadCallbacks();

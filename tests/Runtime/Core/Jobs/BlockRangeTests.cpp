@@ -6,24 +6,24 @@
 
 namespace
 {
-    struct Range
-    {
-        int64_t start, count;
-        bool operator==(const Range& other) const { return start == other.start && count == other.count; }
-    };
+struct Range
+{
+    int64_t start, count;
+    bool operator==(const Range& other) const { return start == other.start && count == other.count; }
+};
 
-    std::vector<Range> Split(int64_t items, int jobs)
+std::vector<Range> Split(int64_t items, int jobs)
+{
+    BlockRange ranges[64];
+    const int count = SplitBlockRanges(ranges, items, jobs);
+    std::vector<Range> result;
+    for (int i = 0; i < count; ++i)
     {
-        BlockRange ranges[64];
-        const int count = SplitBlockRanges(ranges, items, jobs);
-        std::vector<Range> result;
-        for (int i = 0; i < count; ++i)
-        {
-            EXPECT_EQ(count, ranges[i].rangeTotal);
-            result.push_back(Range{ranges[i].start, ranges[i].count});
-        }
-        return result;
+        EXPECT_EQ(count, ranges[i].rangeTotal);
+        result.push_back(Range{ranges[i].start, ranges[i].count});
     }
+    return result;
+}
 }
 
 TEST(BlockRange, SplitsItemsIntoNearlyEqualRanges)

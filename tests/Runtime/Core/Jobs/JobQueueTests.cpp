@@ -12,94 +12,91 @@
 
 namespace
 {
-    struct Counter
-    {
-        std::atomic<int> runs{0};
-        std::atomic<int> combines{0};
-        std::atomic<int> runsAtCombine{-1};
-        std::thread::id lastThread;
-    };
+struct Counter
+{
+    std::atomic<int> runs{0};
+    std::atomic<int> combines{0};
+    std::atomic<int> runsAtCombine{-1};
+    std::thread::id lastThread;
+};
 
-    void CountJob(void* data)
+void CountJob(void* data)
+{
+    Counter* counter = static_cast<Counter*>(data);
+    counter->lastThread = std::this_thread::get_id();
+    counter->runs.fetch_add(1);
+}
+
+struct ForEachRecord
+{
+    std::vector<std::atomic<int>> hits;
+    std::atomic<int> combines{0};
+    std::atomic<int> doneAtCombine{-1};
+    explicit ForEachRecord(int count) : hits(count) {}
+    int Done() const
     {
-        Counter* counter = static_cast<Counter*>(data);
-        counter->lastThread = std::this_thread::get_id();
-        counter->runs.fetch_add(1);
+        int done = 0;
+        for (const std::atomic<int>& hit : hits)
+            done += hit.load();
+        return done;
     }
+};
 
-    struct ForEachRecord
-    {
-        std::vector<std::atomic<int>> hits;
-        std::atomic<int> combines{0};
-        std::atomic<int> doneAtCombine{-1};
-        explicit ForEachRecord(int count)
-            : hits(count)
-        {
-        }
-        int Done() const
-        {
-            int done = 0;
-            for (const std::atomic<int>& hit : hits)
-                done += hit.load();
-            return done;
-        }
-    };
+void HitIndex(void* data, unsigned index)
+{
+    static_cast<ForEachRecord*>(data)->hits[index].fetch_add(1);
+}
 
-    void HitIndex(void* data, unsigned index)
-    {
-        static_cast<ForEachRecord*>(data)->hits[index].fetch_add(1);
-    }
+void CombineForEach(void* data)
+{
+    ForEachRecord* record = static_cast<ForEachRecord*>(data);
+    record->doneAtCombine = record->Done();
+    record->combines.fetch_add(1);
+}
 
-    void CombineForEach(void* data)
-    {
-        ForEachRecord* record = static_cast<ForEachRecord*>(data);
-        record->doneAtCombine = record->Done();
-        record->combines.fetch_add(1);
-    }
+// Group A's combine opens the door; every job of group B checks it.
+struct OrderCheck
+{
+    std::atomic<bool> gate{true};
+    std::atomic<bool> aCombined{false};
+    std::atomic<int> aJobs{0};
+    std::atomic<int> bJobs{0};
+    std::atomic<int> bTooEarly{0};
+    std::atomic<std::thread::id> aThread;
+};
 
-    // Group A's combine opens the door; every job of group B checks it.
-    struct OrderCheck
-    {
-        std::atomic<bool> gate{true};
-        std::atomic<bool> aCombined{false};
-        std::atomic<int> aJobs{0};
-        std::atomic<int> bJobs{0};
-        std::atomic<int> bTooEarly{0};
-        std::atomic<std::thread::id> aThread;
-    };
+void AJob(void* data, unsigned)
+{
+    OrderCheck* check = static_cast<OrderCheck*>(data);
+    check->aThread.store(std::this_thread::get_id());
+    // Held until the test lets A finish, so B can be scheduled while A runs.
+    while (!check->gate.load())
+        std::this_thread::yield();
+    check->aJobs.fetch_add(1);
+}
 
-    void AJob(void* data, unsigned)
-    {
-        OrderCheck* check = static_cast<OrderCheck*>(data);
-        check->aThread.store(std::this_thread::get_id());
-        // Held until the test lets A finish, so B can be scheduled while A runs.
-        while (!check->gate.load())
-            std::this_thread::yield();
-        check->aJobs.fetch_add(1);
-    }
+void ACombine(void* data)
+{
+    static_cast<OrderCheck*>(data)->aCombined = true;
+}
 
-    void ACombine(void* data)
-    {
-        static_cast<OrderCheck*>(data)->aCombined = true;
-    }
+void BJob(void* data, unsigned)
+{
+    OrderCheck* check = static_cast<OrderCheck*>(data);
+    if (!check->aCombined.load())
+        check->bTooEarly.fetch_add(1);
+    check->bJobs.fetch_add(1);
+}
 
-    void BJob(void* data, unsigned)
-    {
-        OrderCheck* check = static_cast<OrderCheck*>(data);
-        if (!check->aCombined.load())
-            check->bTooEarly.fetch_add(1);
-        check->bJobs.fetch_add(1);
-    }
+std::unique_ptr<JobQueue> MakeQueue(uint32_t workers)
+{
+    return std::make_unique<JobQueue>(workers, -1, 0, "Test Jobs", "Test Worker");
+}
 
-    std::unique_ptr<JobQueue> MakeQueue(uint32_t workers)
-    {
-        return std::make_unique<JobQueue>(workers, -1, 0, "Test Jobs", "Test Worker");
-    }
-
-    uint32_t SomeWorkers()
-    {
-        return static_cast<uint32_t>(std::max(2, systeminfo::GetProcessorCount() - 1));
-    }
+uint32_t SomeWorkers()
+{
+    return static_cast<uint32_t>(std::max(2, systeminfo::GetProcessorCount() - 1));
+}
 }
 
 TEST(JobQueue, WithoutWorkersTheWaitingThreadRunsTheJob)
@@ -136,7 +133,12 @@ TEST(JobQueue, ForEachRunsEveryIndexOnceAndCombinesOnceAfterAll)
 // jobs run, or after A finished, no job of B starts before A's combine.
 TEST(JobQueue, DependentGroupStartsOnlyAfterItsDependencyCombined)
 {
-    enum When { kBeforeAStarts, kWhileARuns, kAfterAFinished };
+    enum When
+    {
+        kBeforeAStarts,
+        kWhileARuns,
+        kAfterAFinished
+    };
     for (uint32_t workers : {0u, SomeWorkers()})
     {
         for (When when : {kBeforeAStarts, kWhileARuns, kAfterAFinished})
@@ -188,13 +190,15 @@ TEST(JobQueue, LongDependencyChainRunsInOrder)
         const JobFence previous = i > 0 ? fences[i - 1] : JobFence();
         queue->ScheduleJobForEachDepends(
             fences[i],
-            [](void* data, unsigned) {
+            [](void* data, unsigned)
+            {
                 Link* link = static_cast<Link*>(data);
                 if (link->index > 0 && (*link->finished)[link->index - 1].load() != 4)
                     link->outOfOrder->fetch_add(1);
             },
             &links[i], 4, previous,
-            [](void* data) {
+            [](void* data)
+            {
                 Link* link = static_cast<Link*>(data);
                 (*link->finished)[link->index].store(4);
             });
@@ -230,7 +234,7 @@ TEST(JobQueue, FenceOfAFinishedGroupStaysDoneWhenItsRecordIsReused)
     EXPECT_TRUE(reused);
     EXPECT_TRUE(IsFenceDone(old));
     JobFence copy = old;
-    SyncFence(copy);   // returns at once
+    SyncFence(copy); // returns at once
     EXPECT_EQ(9, counter.runs.load());
 }
 
@@ -278,7 +282,7 @@ TEST(JobQueue, MultipleJobsWithCountZeroLeaveTheFenceAlone)
     Counter a, b, c;
     const JobFunctionAndData jobs[] = {{&CountJob, &a}, {&CountJob, &b}, {&CountJob, &c}};
     queue->ScheduleMultipleJobs(fence, jobs, 3);
-    EXPECT_EQ(1, counter.runs.load());   // the set fence was synced first
+    EXPECT_EQ(1, counter.runs.load()); // the set fence was synced first
     SyncFence(fence);
     EXPECT_EQ(1, a.runs.load());
     EXPECT_EQ(1, b.runs.load());
@@ -402,23 +406,25 @@ TEST(JobQueue, ConcurrentSchedulersAndWaiters)
     std::atomic<int> wrong{0};
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&] {
-            for (int round = 0; round < kRounds; ++round)
+        threads.emplace_back(
+            [&]
             {
-                ForEachRecord record(16);
-                JobFence first, second;
-                queue->ScheduleJobForEach(first, &HitIndex, &record, 8, nullptr);
-                Counter counter;
-                queue->ScheduleJobDepends(second, &CountJob, &counter, first);
-                SyncFence(second);
-                if (!IsFenceDone(first) || counter.runs.load() != 1)
-                    wrong.fetch_add(1);
-                SyncFence(first);
-                for (int i = 0; i < 8; ++i)
-                    if (record.hits[i].load() != 1)
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    ForEachRecord record(16);
+                    JobFence first, second;
+                    queue->ScheduleJobForEach(first, &HitIndex, &record, 8, nullptr);
+                    Counter counter;
+                    queue->ScheduleJobDepends(second, &CountJob, &counter, first);
+                    SyncFence(second);
+                    if (!IsFenceDone(first) || counter.runs.load() != 1)
                         wrong.fetch_add(1);
-            }
-        });
+                    SyncFence(first);
+                    for (int i = 0; i < 8; ++i)
+                        if (record.hits[i].load() != 1)
+                            wrong.fetch_add(1);
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -23,59 +23,58 @@
 
 namespace
 {
-    constexpr int kSlots = 32;
-    constexpr int kRecentSlots = 8;   // a dependency is one of these
+constexpr int kSlots = 32;
+constexpr int kRecentSlots = 8; // a dependency is one of these
 
-    struct Stress;
+struct Stress;
 
-    struct Slot
-    {
-        Stress* stress = nullptr;
-        JobFence fence;            // synced and cleared by the main thread
-        JobFence scheduled;        // the same fence, kept for dependants
-        // Written before the group is scheduled, read by its jobs.
-        uint64_t serial = 0;
-        int dependsOnSlot = -1;
-        uint64_t dependsOnSerial = 0;
-        bool mainThread = false;
-        int jobCount = 0;
-        uint32_t work = 0;
-        std::atomic<int> jobsRun{0};
-        std::atomic<uint64_t> finishedSerial{0};
-    };
+struct Slot
+{
+    Stress* stress = nullptr;
+    JobFence fence;     // synced and cleared by the main thread
+    JobFence scheduled; // the same fence, kept for dependants
+    // Written before the group is scheduled, read by its jobs.
+    uint64_t serial = 0;
+    int dependsOnSlot = -1;
+    uint64_t dependsOnSerial = 0;
+    bool mainThread = false;
+    int jobCount = 0;
+    uint32_t work = 0;
+    std::atomic<int> jobsRun{0};
+    std::atomic<uint64_t> finishedSerial{0};
+};
 
-    struct Stress
-    {
-        Slot slots[kSlots];
-        std::thread::id mainThread;
-        std::atomic<int> beforeDependency{0};
-        std::atomic<int> offMainThread{0};
-        std::atomic<int> missingJobs{0};
-        std::atomic<int64_t> jobsRun{0};
-    };
+struct Stress
+{
+    Slot slots[kSlots];
+    std::thread::id mainThread;
+    std::atomic<int> beforeDependency{0};
+    std::atomic<int> offMainThread{0};
+    std::atomic<int> missingJobs{0};
+    std::atomic<int64_t> jobsRun{0};
+};
 
-    void StressJob(void* data, unsigned)
-    {
-        Slot* slot = static_cast<Slot*>(data);
-        Stress* stress = slot->stress;
-        if (slot->dependsOnSlot >= 0 &&
-            stress->slots[slot->dependsOnSlot].finishedSerial.load() < slot->dependsOnSerial)
-            stress->beforeDependency.fetch_add(1);
-        if (slot->mainThread && std::this_thread::get_id() != stress->mainThread)
-            stress->offMainThread.fetch_add(1);
-        for (uint32_t i = 0; i < slot->work; ++i)
-            AtomicSpinWaitHint();
-        slot->jobsRun.fetch_add(1);
-        stress->jobsRun.fetch_add(1);
-    }
+void StressJob(void* data, unsigned)
+{
+    Slot* slot = static_cast<Slot*>(data);
+    Stress* stress = slot->stress;
+    if (slot->dependsOnSlot >= 0 && stress->slots[slot->dependsOnSlot].finishedSerial.load() < slot->dependsOnSerial)
+        stress->beforeDependency.fetch_add(1);
+    if (slot->mainThread && std::this_thread::get_id() != stress->mainThread)
+        stress->offMainThread.fetch_add(1);
+    for (uint32_t i = 0; i < slot->work; ++i)
+        AtomicSpinWaitHint();
+    slot->jobsRun.fetch_add(1);
+    stress->jobsRun.fetch_add(1);
+}
 
-    void StressCombine(void* data)
-    {
-        Slot* slot = static_cast<Slot*>(data);
-        if (slot->jobsRun.load() != slot->jobCount)
-            slot->stress->missingJobs.fetch_add(1);
-        slot->finishedSerial.store(slot->serial);
-    }
+void StressCombine(void* data)
+{
+    Slot* slot = static_cast<Slot*>(data);
+    if (slot->jobsRun.load() != slot->jobCount)
+        slot->stress->missingJobs.fetch_add(1);
+    slot->finishedSerial.store(slot->serial);
+}
 }
 
 TEST(JobQueueStress, RandomGroupsWithMainThreadDependencies)
@@ -104,7 +103,9 @@ TEST(JobQueueStress, RandomGroupsWithMainThreadDependencies)
             Slot& slot = stress->slots[next];
             SyncFence(slot.fence);
             const uint32_t kind = pick(100);
-            const int flags = kind < 45 ? kJobScheduleQueued : kind < 65 ? kJobScheduleRunAtOnce : kJobScheduleMainThread;
+            const int flags = kind < 45   ? kJobScheduleQueued
+                              : kind < 65 ? kJobScheduleRunAtOnce
+                                          : kJobScheduleMainThread;
             slot.serial = ++serial;
             slot.mainThread = flags == kJobScheduleMainThread;
             slot.jobCount = slot.mainThread ? 1 : 1 + static_cast<int>(pick(4));
@@ -120,8 +121,8 @@ TEST(JobQueueStress, RandomGroupsWithMainThreadDependencies)
                 slot.dependsOnSerial = stress->slots[dependency].serial;
                 dependsOn = stress->slots[dependency].scheduled;
             }
-            queue->ScheduleJobForEachDepends(slot.fence, &StressJob, &slot, slot.jobCount, dependsOn,
-                                             &StressCombine, flags);
+            queue->ScheduleJobForEachDepends(slot.fence, &StressJob, &slot, slot.jobCount, dependsOn, &StressCombine,
+                                             flags);
             slot.scheduled = slot.fence;
             jobsScheduled += slot.jobCount;
             next = (next + 1) % kSlots;

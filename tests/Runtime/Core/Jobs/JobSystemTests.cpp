@@ -10,15 +10,15 @@
 
 namespace
 {
-    void Increment(void* data)
-    {
-        static_cast<std::atomic<int>*>(data)->fetch_add(1);
-    }
+void Increment(void* data)
+{
+    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+}
 
-    void IncrementIndexed(void* data, unsigned)
-    {
-        static_cast<std::atomic<int>*>(data)->fetch_add(1);
-    }
+void IncrementIndexed(void* data, unsigned)
+{
+    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+}
 }
 
 TEST_F(GlobalJobQueueTest, GlobalQueueHasOneWorkerPerProcessorButOne)
@@ -123,7 +123,7 @@ TEST_F(GlobalJobQueueTest, FenceListCompletesAfterEveryListedGroup)
     ASSERT_NE(nullptr, list);
     EXPECT_TRUE(list->AddJobForEach(&IncrementIndexed, &count, 4, first, nullptr));
     EXPECT_TRUE(list->AddJobForEach(&IncrementIndexed, &count, 6, JobFence(), &Increment));
-    EXPECT_FALSE(list->AddJobForEach(&IncrementIndexed, &count, 6, JobFence(), nullptr));   // full
+    EXPECT_FALSE(list->AddJobForEach(&IncrementIndexed, &count, 6, JobFence(), nullptr)); // full
     list->Schedule();
     SyncFence(all);
     EXPECT_EQ(12, count.load());

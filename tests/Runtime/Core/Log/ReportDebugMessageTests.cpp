@@ -58,8 +58,8 @@ TEST_F(ReportDebugMessageTest, ConsoleFormAndLevelFollowModeErrorCodeAndStackTra
     };
     for (const FormatCase& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "type " << c.stackTraceType << " mode 0x" << std::hex
-                                        << c.mode << " error " << std::dec << c.errorCode);
+        SCOPED_TRACE(testing::Message() << "type " << c.stackTraceType << " mode 0x" << std::hex << c.mode << " error "
+                                        << std::dec << c.errorCode);
         SetStackTraceLogType(c.stackTraceType);
         ConsoleCapture capture;
         ReportDebugMessage("A", c.errorCode, "f", 3, c.mode, 0);
@@ -72,15 +72,27 @@ TEST_F(ReportDebugMessageTest, ConsoleFormAndLevelFollowModeErrorCodeAndStackTra
 
 TEST_F(ReportDebugMessageTest, LogTypeAndConsoleLevelTables)
 {
-    struct Case { int mode; int logType; int level; };
+    struct Case
+    {
+        int mode;
+        int logType;
+        int level;
+    };
     const Case cases[] = {
-        {0x20000, kLogTypeException, 0}, {0x20104, kLogTypeException, 3},
-        {1, kLogTypeError, 0},           {0x11, kLogTypeError, 0},
-        {0x8011, kLogTypeError, 0},      {0x804, kLogTypeError, 3},
-        {0x100000, kLogTypeError, 0},    {2, kLogTypeAssert, 1},
-        {0x200000, kLogTypeAssert, 1},   {0x200, kLogTypeWarning, 2},
-        {0x1000, kLogTypeWarning, 0},    {0x80, kLogTypeWarning, 2},
-        {4, kLogTypeLog, 3},             {0x40000, kLogTypeLog, 0},
+        {0x20000, kLogTypeException, 0},
+        {0x20104, kLogTypeException, 3},
+        {1, kLogTypeError, 0},
+        {0x11, kLogTypeError, 0},
+        {0x8011, kLogTypeError, 0},
+        {0x804, kLogTypeError, 3},
+        {0x100000, kLogTypeError, 0},
+        {2, kLogTypeAssert, 1},
+        {0x200000, kLogTypeAssert, 1},
+        {0x200, kLogTypeWarning, 2},
+        {0x1000, kLogTypeWarning, 0},
+        {0x80, kLogTypeWarning, 2},
+        {4, kLogTypeLog, 3},
+        {0x40000, kLogTypeLog, 0},
         {0, kLogTypeLog, 0},
     };
     for (const Case& c : cases)
@@ -102,9 +114,8 @@ struct HookCall
 };
 std::vector<HookCall> g_HookCalls;
 
-void RecordingHook(const char* message, std::string& listenerStackTrace,
-                   std::string& consoleStackTrace, int errorCode, std::string& file, int& line,
-                   int mode, int instanceID)
+void RecordingHook(const char* message, std::string& listenerStackTrace, std::string& consoleStackTrace, int errorCode,
+                   std::string& file, int& line, int mode, int instanceID)
 {
     g_HookCalls.push_back({message, errorCode, file, line, mode, instanceID});
     listenerStackTrace = "listener trace";
@@ -122,8 +133,7 @@ struct ListenerCall
 };
 std::vector<ListenerCall> g_ListenerCalls;
 
-void RecordingListener(const char* message, const char* stackTrace, int logType,
-                       bool onMainThread)
+void RecordingListener(const char* message, const char* stackTrace, int logType, bool onMainThread)
 {
     g_ListenerCalls.push_back({message, stackTrace, logType, onMainThread});
 }
@@ -212,14 +222,16 @@ TEST_F(ReportDebugMessageTest, ReportsFromAnotherThreadAreNotDroppedMeanwhile)
     ConsoleCapture capture;
     ASSERT_TRUE(RegisterLogListener(&BlockingListener));
     std::thread first([] { ReportDebugMessage("first", 0, "", 0, 4, 0); });
-    std::thread second([&] {
-        while (!g_ListenerEntered)
-            std::this_thread::yield();
-        ReportDebugMessage("second", 0, "", 0, 4, 0);
-        std::lock_guard<std::mutex> lock(g_BlockMutex);
-        g_OtherThreadReported = true;
-        g_BlockCondition.notify_all();
-    });
+    std::thread second(
+        [&]
+        {
+            while (!g_ListenerEntered)
+                std::this_thread::yield();
+            ReportDebugMessage("second", 0, "", 0, 4, 0);
+            std::lock_guard<std::mutex> lock(g_BlockMutex);
+            g_OtherThreadReported = true;
+            g_BlockCondition.notify_all();
+        });
     second.join();
     first.join();
     UnregisterLogListener(&BlockingListener);
@@ -264,10 +276,11 @@ struct FakeObject
 TEST_F(ReportDebugMessageTest, MacrosReportWithTheirModeLocationAndInstanceID)
 {
     g_HookCalls.clear();
-    SetLogMessageHook([](const char* message, std::string&, std::string&, int errorCode,
-                         std::string& file, int& line, int mode, int instanceID) {
-        g_HookCalls.push_back({message, errorCode, file, line, mode, instanceID});
-    });
+    SetLogMessageHook(
+        [](const char* message, std::string&, std::string&, int errorCode, std::string& file, int& line, int mode,
+           int instanceID) {
+            g_HookCalls.push_back({message, errorCode, file, line, mode, instanceID});
+        });
     ConsoleCapture capture;
     FakeObject object;
     const FakeObject* none = nullptr;
@@ -281,7 +294,12 @@ TEST_F(ReportDebugMessageTest, MacrosReportWithTheirModeLocationAndInstanceID)
     AssertMsg(1 + 1 == 3, "checked");
     AssertMsg(1 + 1 == 2, "not reported");
 
-    struct Expected { const char* message; int mode; int instanceID; };
+    struct Expected
+    {
+        const char* message;
+        int mode;
+        int instanceID;
+    };
     const Expected expected[] = {{"e", 1, 0},  {"w", 0x200, 0}, {"l", 4, 0},
                                  {"o", 1, 77}, {"n", 0x200, 0}, {"checked", 0x11, 0}};
     ASSERT_EQ(g_HookCalls.size(), std::size(expected));

@@ -20,17 +20,18 @@ TEST(ReportDebugMessageOnce, ReportsEachKeyOnceWhileTheSetExists)
     RunInitCallbacks();
     capture.Clear();
 
-    struct Call { const char* text; int mode; int instanceID; bool reported; };
+    struct Call
+    {
+        const char* text;
+        int mode;
+        int instanceID;
+        bool reported;
+    };
     const Call calls[] = {
-        {"same", 4, 1, true},
-        {"same", 4, 1, false},
-        {"same", 4, 2, true},    // another instance ID
-        {"same", 0x200, 1, true}, // another mode
-        {"sam", 4, 1, true},     // a prefix is another text
-        {"samex", 4, 1, true},
-        {"", 4, 1, true},
-        {"", 4, 1, false},
-        {"sam", 4, 1, false},
+        {"same", 4, 1, true},     {"same", 4, 1, false}, {"same", 4, 2, true}, // another instance ID
+        {"same", 0x200, 1, true},                                              // another mode
+        {"sam", 4, 1, true},                                                   // a prefix is another text
+        {"samex", 4, 1, true},    {"", 4, 1, true},      {"", 4, 1, false},    {"sam", 4, 1, false},
     };
     size_t expected = 0;
     for (const Call& call : calls)

@@ -38,8 +38,11 @@ float Hermite(const Keyframe& l, const Keyframe& r, float t)
     return h00 * l.value + h10 * dx * l.outSlope + h01 * r.value + h11 * dx * r.inSlope;
 }
 
-float Smooth(float s) { return 3 * s * s - 2 * s * s * s; }  // keys (0, 0), (1, 1), slopes 0
-}  // namespace
+float Smooth(float s)
+{
+    return 3 * s * s - 2 * s * s * s;
+} // keys (0, 0), (1, 1), slopes 0
+} // namespace
 
 TEST(AnimationCurve, SegmentsConstantLinearAndHermite)
 {
@@ -49,9 +52,9 @@ TEST(AnimationCurve, SegmentsConstantLinearAndHermite)
     {
         float expected;
         if (t < 1)
-            expected = 5;  // step: holds the left value
+            expected = 5; // step: holds the left value
         else if (t < 3)
-            expected = 7 + 2 * (t - 1);  // slopes equal to the chord: a straight line
+            expected = 7 + 2 * (t - 1); // slopes equal to the chord: a straight line
         else
             expected = Hermite(keys[2], keys[3], t);
         EXPECT_NEAR(curve.Evaluate(t), expected, 2e-4f) << t;
@@ -77,12 +80,21 @@ TEST(AnimationCurve, WrapModes)
         float expected;
     };
     const Case cases[] = {
-        {kInternalClamp, 0.5f, 0.5f},     {kInternalClamp, 1, 1},          {kInternalClamp, 7, 1},
-        {kInternalClamp, -3, 0},          {kInternalRepeat, 1, 0},         {kInternalRepeat, 1.25f, Smooth(0.25f)},
-        {kInternalRepeat, 3.5f, 0.5f},    {kInternalRepeat, -0.75f, Smooth(0.25f)},
-        {kInternalRepeat, -2, 0},         {kInternalPingPong, 1, 1},       {kInternalPingPong, 1.25f, Smooth(0.75f)},
-        {kInternalPingPong, 2.25f, Smooth(0.25f)},                         {kInternalPingPong, -0.25f, Smooth(0.25f)},
-        {kInternalPingPong, -1.5f, 0.5f}, {7, 1.25f, Smooth(0.25f)},  // unknown modes repeat
+        {kInternalClamp, 0.5f, 0.5f},
+        {kInternalClamp, 1, 1},
+        {kInternalClamp, 7, 1},
+        {kInternalClamp, -3, 0},
+        {kInternalRepeat, 1, 0},
+        {kInternalRepeat, 1.25f, Smooth(0.25f)},
+        {kInternalRepeat, 3.5f, 0.5f},
+        {kInternalRepeat, -0.75f, Smooth(0.25f)},
+        {kInternalRepeat, -2, 0},
+        {kInternalPingPong, 1, 1},
+        {kInternalPingPong, 1.25f, Smooth(0.75f)},
+        {kInternalPingPong, 2.25f, Smooth(0.25f)},
+        {kInternalPingPong, -0.25f, Smooth(0.25f)},
+        {kInternalPingPong, -1.5f, 0.5f},
+        {7, 1.25f, Smooth(0.25f)}, // unknown modes repeat
     };
     for (const Case& c : cases)
     {
@@ -101,9 +113,9 @@ TEST(AnimationCurve, ClampCachesCoverTheEnds)
     EXPECT_EQ(curve.GetEvaluationCache().time, -1005.0f);
     EXPECT_EQ(curve.GetEvaluationCache().timeEnd, 0.0f);
     EXPECT_EQ(curve.Evaluate(-5.5f), 3);
-    EXPECT_EQ(curve.GetEvaluationCache().time, -1005.0f);  // a hit leaves it as it was
+    EXPECT_EQ(curve.GetEvaluationCache().time, -1005.0f); // a hit leaves it as it was
     EXPECT_EQ(curve.Evaluate(-2000), 3);
-    EXPECT_EQ(curve.GetEvaluationCache().time, -3000.0f);  // refilled
+    EXPECT_EQ(curve.GetEvaluationCache().time, -3000.0f); // refilled
 
     EXPECT_EQ(curve.Evaluate(9), 4);
     EXPECT_EQ(curve.GetEvaluationCache().time, 1.0f);
@@ -142,7 +154,7 @@ TEST(AnimationCurve, EditingKeys)
     AnimationCurve curve = MakeCurve({Key(0, 0), Key(2, 2)});
     EXPECT_EQ(curve.Evaluate(1), 1);
     EXPECT_EQ(curve.AddKey(Key(1, 10)), 1);
-    EXPECT_EQ(curve.Evaluate(1), 10);  // the cache went with the change
+    EXPECT_EQ(curve.Evaluate(1), 10); // the cache went with the change
     EXPECT_EQ(curve.AddKey(Key(1, 20)), -1);
     EXPECT_EQ(curve.GetKeyCount(), 3);
     EXPECT_EQ(curve.GetKey(1).value, 10);
@@ -182,7 +194,7 @@ TEST(AnimationCurve, VectorCurvesStepPerComponent)
     curve.Assign(keys, keys + 2);
     const Vector3f mid = curve.Evaluate(0.5f);
     EXPECT_NEAR(mid.x, 0.5f, 1e-6f);
-    EXPECT_EQ(mid.y, 0.0f);  // only y steps
+    EXPECT_EQ(mid.y, 0.0f); // only y steps
     EXPECT_NEAR(mid.z, 1.5f, 1e-5f);
     EXPECT_EQ(curve.Evaluate(9), Vector3f(1, 2, 3));
     EXPECT_EQ(curve.Evaluate(-9), Vector3f(0, 0, 0));
@@ -197,7 +209,7 @@ TEST(AnimationCurve, VectorCurvesStepPerComponent)
     qa.outSlope.w = 0;
     const KeyframeTpl<Quaternionf> smooth[] = {qa, qb};
     rotation.Assign(smooth, smooth + 2);
-    const Quaternionf blended = rotation.Evaluate(0.5f);  // not normalised
+    const Quaternionf blended = rotation.Evaluate(0.5f); // not normalised
     EXPECT_NEAR(blended.y, 0.5f, 1e-6f);
     EXPECT_NEAR(blended.w, 0.5f, 1e-6f);
     EXPECT_EQ(KeyframeTpl<Quaternionf>().inSlope, Quaternionf(0, 0, 0, 0));

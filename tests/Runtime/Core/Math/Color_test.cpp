@@ -12,7 +12,7 @@ std::string Describe(const ColorRGBA32& c)
 {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
 }
-}  // namespace
+} // namespace
 
 TEST(ParseColorString, HexFormsAndNames)
 {
@@ -28,8 +28,8 @@ TEST(ParseColorString, HexFormsAndNames)
         {"#F808", true, {255, 136, 0, 136}},
         {"#12ab9C", true, {0x12, 0xAB, 0x9C, 255}},
         {"#12ab9C40", true, {0x12, 0xAB, 0x9C, 0x40}},
-        {"#12345", false, white},       // five digits
-        {"#1234567890", false, white},  // longer than nine characters
+        {"#12345", false, white},      // five digits
+        {"#1234567890", false, white}, // longer than nine characters
         {"#GG0000", false, white},
         {"#12 456", false, white},
         {"#", false, white},
@@ -57,7 +57,7 @@ TEST(ParseColorString, HexFormsAndNames)
 TEST(Color, PackingAndFloatConversion)
 {
     const ColorRGBA32 c(0x11, 0x22, 0x33, 0x44);
-    EXPECT_EQ(c.GetUInt32(), 0x44332211u);  // r is the low byte
+    EXPECT_EQ(c.GetUInt32(), 0x44332211u); // r is the low byte
     EXPECT_EQ(ColorRGBA32(0x44332211u), c);
 
     const ColorRGBA32 converted = ColorRGBAf(-0.5f, 0.5f, 1.5f, 0.999f).ToColorRGBA32();

@@ -18,13 +18,20 @@ TEST(HalfConverter, KnownValuesAndTruncation)
         uint16_t half;
     };
     const Case cases[] = {
-        {1.0f, 0x3C00},     {-2.0f, 0xC000},         {0.0f, 0x0000},     {-0.0f, 0x8000},
-        {65504.0f, 0x7BFF}, {65520.0f, 0x7BFF},      {70000.0f, 0x7C00}, {1e-10f, 0x0000},
-        {std::ldexp(1.0f, -24), 0x0001},               {std::ldexp(1.0f, -15), 0x0200},
+        {1.0f, 0x3C00},
+        {-2.0f, 0xC000},
+        {0.0f, 0x0000},
+        {-0.0f, 0x8000},
+        {65504.0f, 0x7BFF},
+        {65520.0f, 0x7BFF},
+        {70000.0f, 0x7C00},
+        {1e-10f, 0x0000},
+        {std::ldexp(1.0f, -24), 0x0001},
+        {std::ldexp(1.0f, -15), 0x0200},
         {std::numeric_limits<float>::infinity(), 0x7C00},
         {-std::numeric_limits<float>::infinity(), 0xFC00},
         {std::numeric_limits<float>::quiet_NaN(), 0x7E00},
-        {1.0009765f, 0x3C00},  // just below 1 + 2^-10: truncated down
+        {1.0009765f, 0x3C00}, // just below 1 + 2^-10: truncated down
     };
     for (const Case& c : cases)
         EXPECT_EQ(HalfConverter::FloatToHalf(c.value), c.half) << c.value;
@@ -39,7 +46,7 @@ TEST(HalfConverter, EveryHalfValueComesBackExactly)
     {
         const uint16_t half = uint16_t(bits);
         if ((half & 0x7C00) == 0x7C00 && (half & 0x03FF) != 0)
-            continue;  // NaN payloads are not kept bit for bit
+            continue; // NaN payloads are not kept bit for bit
         _Float16 h;
         std::memcpy(&h, &half, 2);
         ASSERT_EQ(HalfConverter::FloatToHalf(float(h)), half) << std::hex << bits;

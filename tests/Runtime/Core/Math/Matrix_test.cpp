@@ -28,14 +28,14 @@ Matrix4x4f ScaleMatrix(float x, float y, float z)
     m.SetScale(Vector3f(x, y, z));
     return m;
 }
-}  // namespace
+} // namespace
 
 TEST(Matrix4x4, ColumnMajorLayoutAndProduct)
 {
     Matrix4x4f m;
     for (int i = 0; i < 16; ++i)
         m[i] = float(i);
-    EXPECT_EQ(m.Get(1, 2), 9.0f);  // row 1, column 2 at index 2 * 4 + 1
+    EXPECT_EQ(m.Get(1, 2), 9.0f); // row 1, column 2 at index 2 * 4 + 1
     EXPECT_EQ(m.GetPosition(), Vector3f(12, 13, 14));
 
     std::mt19937 random(1);
@@ -46,7 +46,7 @@ TEST(Matrix4x4, ColumnMajorLayoutAndProduct)
         product *= b;
         EXPECT_LT(MaxDifference(product, Multiply(a, b)), 1e-5f);
         product = a;
-        product *= product;  // this x this
+        product *= product; // this x this
         EXPECT_LT(MaxDifference(product, Multiply(a, a)), 1e-5f);
     }
     Matrix4x4f t = m;
@@ -62,7 +62,7 @@ TEST(Matrix4x4, InverseTimesMatrixIsIdentity)
     {
         const Matrix4x4f m = RandomMatrix(random);
         if (std::fabs(m.GetDeterminant()) < 0.05f)
-            continue;  // too close to singular for a float tolerance
+            continue; // too close to singular for a float tolerance
         Matrix4x4f inverse;
         ASSERT_TRUE(Matrix4x4f::InvertFull(m, inverse));
         EXPECT_LT(MaxDifference(Multiply(inverse, m), Matrix4x4f::identity), 1e-3f);
@@ -104,10 +104,10 @@ TEST(Matrix4x4, SingularMatricesFailWithZeros)
 TEST(Matrix4x4, InvertAffineThresholdAndResult)
 {
     Matrix4x4f out;
-    EXPECT_FALSE(Matrix4x4f::InvertAffine(ScaleMatrix(1, 1e-13f, 1), out));  // det^2 = 1e-26
+    EXPECT_FALSE(Matrix4x4f::InvertAffine(ScaleMatrix(1, 1e-13f, 1), out)); // det^2 = 1e-26
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(out[i], 0.0f);
-    EXPECT_TRUE(Matrix4x4f::InvertAffine(ScaleMatrix(1e-4f, 1e-4f, 1e-4f), out));  // det^2 = 1e-24
+    EXPECT_TRUE(Matrix4x4f::InvertAffine(ScaleMatrix(1e-4f, 1e-4f, 1e-4f), out)); // det^2 = 1e-24
     EXPECT_NEAR(out.Get(0, 0), 1e4f, 1.0f);
 
     std::mt19937 random(5);
@@ -178,7 +178,8 @@ TEST(Matrix4x4, BasisSetters)
 
 TEST(Matrix4x4, ProjectionsMapTheViewVolumeToTheUnitCube)
 {
-    auto project = [](const Matrix4x4f& m, const Vector3f& p) {
+    auto project = [](const Matrix4x4f& m, const Vector3f& p)
+    {
         const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
         return m.MultiplyPoint3(p) / w;
     };
@@ -212,18 +213,15 @@ TEST(Matrix4x4, ComputeTransformType)
         TransformType expected;
     };
     const Case cases[] = {
-        {{1, 1, 1.00001f}, kNoScaleTransform},
-        {{2, 2, 2}, kUniformScaleTransform},
-        {{1, 2, 1}, kNonUniformScaleTransform},
-        {{1, 0, 1}, kNonUniformScaleTransform},
-        {{0, 0, 0}, kNonUniformScaleTransform},
-        {{0.5f, 0.50001f, 0.5f}, kUniformScaleTransform},
+        {{1, 1, 1.00001f}, kNoScaleTransform},  {{2, 2, 2}, kUniformScaleTransform},
+        {{1, 2, 1}, kNonUniformScaleTransform}, {{1, 0, 1}, kNonUniformScaleTransform},
+        {{0, 0, 0}, kNonUniformScaleTransform}, {{0.5f, 0.50001f, 0.5f}, kUniformScaleTransform},
     };
     const Quaternionf q = Normalize(Quaternionf(0.1f, 0.2f, 0.3f, 0.9f));
     for (const Case& c : cases)
     {
         Matrix4x4f m;
-        m.SetTRS(Vector3f(5, 6, 7), q, c.lengths);  // rotation and translation change nothing
+        m.SetTRS(Vector3f(5, 6, 7), q, c.lengths); // rotation and translation change nothing
         EXPECT_EQ(ComputeTransformType(m, 1e-4f), c.expected)
             << c.lengths.x << " " << c.lengths.y << " " << c.lengths.z;
     }

@@ -30,7 +30,7 @@ bool SameRotation(const Quaternionf& a, const Quaternionf& b, float epsilon)
 {
     return std::fabs(std::fabs(Dot(a, b)) - 1.0f) < epsilon;
 }
-}  // namespace
+} // namespace
 
 TEST(EulerAngles, AllOrdersAgreeWithProductsOfAxisRotations)
 {
@@ -72,8 +72,7 @@ TEST(EulerAngles, GimbalLockPutsTheRotationOnTheLastAxis)
             const Quaternionf q = EulerToQuaternion(angles, RotationOrder(order));
             const Vector3f back = QuaternionToEuler(q, RotationOrder(order));
             EXPECT_EQ(back[first], 0.0f) << "order " << order;
-            EXPECT_LT(MaxDifference(EulerMatrix(back, order), EulerMatrix(angles, order)), 2e-3f)
-                << "order " << order;
+            EXPECT_LT(MaxDifference(EulerMatrix(back, order), EulerMatrix(angles, order)), 2e-3f) << "order " << order;
         }
     }
 }
@@ -92,8 +91,11 @@ TEST(QuaternionConversions, MatrixToQuaternionInEveryBranch)
 {
     // Half turns about each axis take the non-trace branches; the identity the
     // trace branch.
-    const Quaternionf cases[] = {Quaternionf(0, 0, 0, 1), Quaternionf(1, 0, 0, 0), Quaternionf(0, 1, 0, 0),
-                                 Quaternionf(0, 0, 1, 0), Normalize(Quaternionf(0.7f, 0.7f, 0.1f, 0.05f)),
+    const Quaternionf cases[] = {Quaternionf(0, 0, 0, 1),
+                                 Quaternionf(1, 0, 0, 0),
+                                 Quaternionf(0, 1, 0, 0),
+                                 Quaternionf(0, 0, 1, 0),
+                                 Normalize(Quaternionf(0.7f, 0.7f, 0.1f, 0.05f)),
                                  Normalize(Quaternionf(-0.2f, 0.1f, 0.9f, 0.1f))};
     for (const Quaternionf& q : cases)
     {
@@ -155,7 +157,8 @@ TEST(LookRotation, FramesAndRefusals)
 TEST(FromToRotation, CarriesFromOntoTo)
 {
     std::mt19937 random(9);
-    auto randomUnit = [&random] {
+    auto randomUnit = [&random]
+    {
         Vector3f v;
         do
             v = Vector3f(RandomFloat(random, -1, 1), RandomFloat(random, -1, 1), RandomFloat(random, -1, 1));

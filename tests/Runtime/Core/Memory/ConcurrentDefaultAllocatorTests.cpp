@@ -30,7 +30,10 @@ struct Block
 
 // Every byte of a block holds a value derived from its size, so that a block
 // handed out twice, or freed under its owner, shows as a wrong byte.
-uint8_t Fill(size_t size) { return static_cast<uint8_t>(size * 31 + 7); }
+uint8_t Fill(size_t size)
+{
+    return static_cast<uint8_t>(size * 31 + 7);
+}
 
 bool Intact(const Block& block)
 {
@@ -63,60 +66,63 @@ TEST(KovexDefaultAllocator, StaysExactUnderEightThreads)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t] {
-            std::mt19937 random(1000 + t);
-            std::vector<Block>& slots = held[t];
-            size_t heldBytes = 0;
-            auto release = [&](Block& block) {
-                damaged[t] += !Intact(block) || !allocator.Contains(block.ptr) ||
-                              allocator.GetPtrSize(block.ptr) != block.size;
-                allocator.Deallocate(block.ptr);
-                block = Block{};
-            };
-            for (int step = 0; step < kSteps; ++step)
+        threads.emplace_back(
+            [&, t]
             {
-                Block& block = slots[random() % kSlots];
-                const size_t size = 1 + random() % kMaxSize;
-                const unsigned action = random() % 8;
-                if (block.ptr != nullptr && action == 0)
+                std::mt19937 random(1000 + t);
+                std::vector<Block>& slots = held[t];
+                size_t heldBytes = 0;
+                auto release = [&](Block& block)
                 {
-                    // Resize in place or move, keeping what fits.
-                    damaged[t] += !Intact(block);
-                    void* moved = allocator.Reallocate(block.ptr, size, 16);
-                    ASSERT_NE(moved, nullptr);
-                    heldBytes = heldBytes - block.size + size;
-                    block = Block{moved, size};
-                    memset(moved, Fill(size), size);
-                }
-                else if (block.ptr != nullptr && action == 1)
-                {
-                    // Trade it for whatever another thread left in the mailbox.
-                    Block* sent = new Block(block);
-                    Block* got = mailbox[random() % mailbox.size()].exchange(sent);
-                    heldBytes -= block.size;
+                    damaged[t] += !Intact(block) || !allocator.Contains(block.ptr) ||
+                                  allocator.GetPtrSize(block.ptr) != block.size;
+                    allocator.Deallocate(block.ptr);
                     block = Block{};
-                    if (got != nullptr)
-                    {
-                        release(*got);
-                        delete got;
-                    }
-                }
-                else
+                };
+                for (int step = 0; step < kSteps; ++step)
                 {
-                    if (block.ptr != nullptr)
+                    Block& block = slots[random() % kSlots];
+                    const size_t size = 1 + random() % kMaxSize;
+                    const unsigned action = random() % 8;
+                    if (block.ptr != nullptr && action == 0)
                     {
-                        heldBytes -= block.size;
-                        release(block);
+                        // Resize in place or move, keeping what fits.
+                        damaged[t] += !Intact(block);
+                        void* moved = allocator.Reallocate(block.ptr, size, 16);
+                        ASSERT_NE(moved, nullptr);
+                        heldBytes = heldBytes - block.size + size;
+                        block = Block{moved, size};
+                        memset(moved, Fill(size), size);
                     }
-                    block = Block{allocator.Allocate(size, 16), size};
-                    ASSERT_NE(block.ptr, nullptr);
-                    memset(block.ptr, Fill(size), size);
-                    heldBytes += size;
+                    else if (block.ptr != nullptr && action == 1)
+                    {
+                        // Trade it for whatever another thread left in the mailbox.
+                        Block* sent = new Block(block);
+                        Block* got = mailbox[random() % mailbox.size()].exchange(sent);
+                        heldBytes -= block.size;
+                        block = Block{};
+                        if (got != nullptr)
+                        {
+                            release(*got);
+                            delete got;
+                        }
+                    }
+                    else
+                    {
+                        if (block.ptr != nullptr)
+                        {
+                            heldBytes -= block.size;
+                            release(block);
+                        }
+                        block = Block{allocator.Allocate(size, 16), size};
+                        ASSERT_NE(block.ptr, nullptr);
+                        memset(block.ptr, Fill(size), size);
+                        heldBytes += size;
+                    }
+                    if (heldBytes > mostHeld[t])
+                        mostHeld[t] = heldBytes;
                 }
-                if (heldBytes > mostHeld[t])
-                    mostHeld[t] = heldBytes;
-            }
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -182,28 +188,33 @@ TEST(KovexDefaultAllocator, PeakStaysBoundedWhenOneThreadFreesWhatAnotherMade)
     std::binary_semaphore made(0);
     std::binary_semaphore freed(0);
     std::atomic<bool> timedOut{false};
-    auto wait = [&](std::binary_semaphore& event) {
+    auto wait = [&](std::binary_semaphore& event)
+    {
         if (!event.try_acquire_for(std::chrono::seconds(30)))
             timedOut = true;
     };
-    std::thread maker([&] {
-        for (int round = 0; round < kRounds && !timedOut; ++round)
+    std::thread maker(
+        [&]
         {
-            for (void*& block : blocks)
-                block = allocator.Allocate(kSize, 16);
-            made.release();
-            wait(freed);
-        }
-    });
-    std::thread freer([&] {
-        for (int round = 0; round < kRounds && !timedOut; ++round)
+            for (int round = 0; round < kRounds && !timedOut; ++round)
+            {
+                for (void*& block : blocks)
+                    block = allocator.Allocate(kSize, 16);
+                made.release();
+                wait(freed);
+            }
+        });
+    std::thread freer(
+        [&]
         {
-            wait(made);
-            for (void* block : blocks)
-                allocator.Deallocate(block);
-            freed.release();
-        }
-    });
+            for (int round = 0; round < kRounds && !timedOut; ++round)
+            {
+                wait(made);
+                for (void* block : blocks)
+                    allocator.Deallocate(block);
+                freed.release();
+            }
+        });
     maker.join();
     freer.join();
     ASSERT_FALSE(timedOut);

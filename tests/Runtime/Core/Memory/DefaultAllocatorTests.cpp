@@ -102,7 +102,7 @@ TEST(KovexDefaultAllocator, KnowsItsOwnPointersOnly)
     EXPECT_FALSE(allocator.Contains(theirs));
     EXPECT_FALSE(allocator.Contains(&onStack));
     EXPECT_FALSE(allocator.Contains(system));
-    EXPECT_FALSE(allocator.Contains(static_cast<uint8_t*>(mine) + 16));   // interior
+    EXPECT_FALSE(allocator.Contains(static_cast<uint8_t*>(mine) + 16)); // interior
     EXPECT_FALSE(allocator.Contains(nullptr));
     EXPECT_FALSE(allocator.TryDeallocate(theirs));
     EXPECT_TRUE(other.Contains(theirs));
@@ -120,8 +120,8 @@ TEST(KovexDefaultAllocator, ReportsFreesOfPointersItDoesNotHold)
     allocator.Deallocate(ptr);
     int onStack = 0;
     LogCapture capture;
-    allocator.Deallocate(ptr);        // twice
-    allocator.Deallocate(&onStack);   // never allocated here
+    allocator.Deallocate(ptr);      // twice
+    allocator.Deallocate(&onStack); // never allocated here
     EXPECT_EQ(capture.Count("not a live allocation of ALLOC_DEFAULT"), 2u);
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
     // Inside a live block, off the 16-byte grid: the block stays whole.
@@ -197,7 +197,7 @@ struct SpreadLowLevel
     {
         const size_t bytes = (size + 4095) & ~size_t(4095);
         void* hint = reinterpret_cast<void*>(nextHint);
-        nextHint += uintptr_t(5) << 32;   // every block in another 4 GiB region
+        nextHint += uintptr_t(5) << 32; // every block in another 4 GiB region
         void* pages = mmap(hint, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (pages == MAP_FAILED)
             return nullptr;
@@ -267,7 +267,7 @@ TEST(AddressBitMap, RecordsAndForgetsPointers)
     EXPECT_FALSE(map.Test(b));
     EXPECT_FALSE(map.Test(reinterpret_cast<const void*>(base + 8)));
     EXPECT_TRUE(map.Test(far));
-    EXPECT_FALSE(map.Set(reinterpret_cast<const void*>(uintptr_t(1) << 48)));   // beyond the tree
+    EXPECT_FALSE(map.Set(reinterpret_cast<const void*>(uintptr_t(1) << 48))); // beyond the tree
     EXPECT_TRUE(map.Clear(a));
     EXPECT_FALSE(map.Clear(a));
     EXPECT_FALSE(map.Test(a));
@@ -285,7 +285,7 @@ TEST(AddressBitMap, FreesEachTableWithItsLastEntry)
     // same leaf, the same level-4 table, the same level-2 table, then none
     // below the root.
     const uintptr_t offsets[] = {0, 16, 1 << 9, 1 << 13, 1 << 25, uintptr_t(1) << 40};
-    const size_t newTables[] = {6, 0, 0, 1, 3, 5};   // tables each one makes when set in this order
+    const size_t newTables[] = {6, 0, 0, 1, 3, 5}; // tables each one makes when set in this order
     const std::vector<std::vector<int>> clearOrders = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {3, 0, 5, 1, 4, 2}};
     for (const std::vector<int>& order : clearOrders)
     {
@@ -353,7 +353,7 @@ TEST(AddressBitMap, FindsLeavesThatShareACacheSlot)
 TEST(AddressBitMap, WorksWithoutItsLeafCache)
 {
     RefusingLowLevel::Reset();
-    RefusingLowLevel::refuseFrom = 4096;   // the cache, not the tables
+    RefusingLowLevel::refuseFrom = 4096; // the cache, not the tables
     {
         AddressBitMap<RefusingLowLevel> map;
         int onStack = 0;
@@ -381,22 +381,24 @@ TEST(KovexDefaultAllocator, ServesManyThreadsAtOnce)
     std::vector<int> lost(kThreads, 0);
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t] {
-            void* live[16] = {};
-            for (int round = 0; round < kRounds; ++round)
+        threads.emplace_back(
+            [&, t]
             {
-                void*& slot = live[round % 16];
-                if (slot != nullptr)
+                void* live[16] = {};
+                for (int round = 0; round < kRounds; ++round)
                 {
-                    lost[t] += *static_cast<int*>(slot) != round % 16 || !allocator.Contains(slot);
-                    allocator.Deallocate(slot);
+                    void*& slot = live[round % 16];
+                    if (slot != nullptr)
+                    {
+                        lost[t] += *static_cast<int*>(slot) != round % 16 || !allocator.Contains(slot);
+                        allocator.Deallocate(slot);
+                    }
+                    slot = allocator.Allocate(16 + (round % 7) * 40, 16);
+                    *static_cast<int*>(slot) = round % 16;
                 }
-                slot = allocator.Allocate(16 + (round % 7) * 40, 16);
-                *static_cast<int*>(slot) = round % 16;
-            }
-            for (void* ptr : live)
-                allocator.Deallocate(ptr);
-        });
+                for (void* ptr : live)
+                    allocator.Deallocate(ptr);
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -414,7 +416,7 @@ TEST(IphoneNewLabelAllocator, KnowsItsBlocksWithoutCountingThem)
     uint8_t* ptr = static_cast<uint8_t*>(allocator.Allocate(4, 16));
     void* aligned = allocator.Allocate(100, 128);
     void* foreign = other.Allocate(4, 16);
-    EXPECT_EQ(allocator.GetPtrSize(ptr), 4u);   // what it recorded, not what the system rounded to
+    EXPECT_EQ(allocator.GetPtrSize(ptr), 4u); // what it recorded, not what the system rounded to
     EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 128, 0u);
     EXPECT_TRUE(allocator.Contains(ptr));
     EXPECT_FALSE(allocator.Contains(foreign));

@@ -50,10 +50,10 @@ TEST_F(StackAllocatorTest, ReclaimsSpaceOnceEverythingAboveIsFreed)
     EXPECT_EQ(stack.GetNumberOfAllocations(), 3);
     EXPECT_EQ(stack.GetReservedMemorySize(), 65536u);
 
-    stack.Deallocate(b);   // below the top: only marked
+    stack.Deallocate(b); // below the top: only marked
     EXPECT_EQ(SizeWord(b), 401);
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 400u);
-    stack.Deallocate(c);   // the top moves past c and b to a
+    stack.Deallocate(c); // the top moves past c and b to a
     EXPECT_EQ(stack.GetNumberOfAllocations(), 1);
     EXPECT_EQ(stack.GetBookKeepingMemorySize(), 16u);
     EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), 600u);
@@ -116,17 +116,17 @@ TEST_F(StackAllocatorTest, ReallocatesInPlaceWhereItCan)
     memset(below, 0x11, 100);
     memset(top, 0x22, 100);
 
-    EXPECT_EQ(stack.Reallocate(top, 5000, 16), top);     // the top grows into free space
+    EXPECT_EQ(stack.Reallocate(top, 5000, 16), top); // the top grows into free space
     EXPECT_EQ(stack.GetPtrSize(top), 5000u);
-    EXPECT_EQ(stack.Reallocate(below, 50, 16), below);   // shrinking stays
+    EXPECT_EQ(stack.Reallocate(below, 50, 16), below); // shrinking stays
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 5050u);
 
-    uint8_t* moved = static_cast<uint8_t*>(stack.Reallocate(below, 80, 16));   // below the top: moves
+    uint8_t* moved = static_cast<uint8_t*>(stack.Reallocate(below, 80, 16)); // below the top: moves
     EXPECT_NE(moved, below);
     EXPECT_EQ(moved[49], 0x11);
     EXPECT_EQ(stack.GetNumberOfAllocations(), 2);
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 5080u);
-    uint8_t* spilled = static_cast<uint8_t*>(stack.Reallocate(moved, 100000, 16));   // past the block
+    uint8_t* spilled = static_cast<uint8_t*>(stack.Reallocate(moved, 100000, 16)); // past the block
     EXPECT_FALSE(stack.InBlock(spilled));
     EXPECT_EQ(spilled[49], 0x11);
     EXPECT_EQ(stack.GetOverflowBytes(), 100000u);
@@ -164,7 +164,7 @@ TEST_F(StackAllocatorTest, ReportsFreesOfDeadOrForeignPointers)
     stack.Deallocate(a);
     int onStack = 0;
     LogCapture capture;
-    stack.Deallocate(a);                         // marked freed already
+    stack.Deallocate(a); // marked freed already
     stack.Deallocate(b);
     stack.Deallocate(b);                         // above the top now
     EXPECT_FALSE(stack.TryDeallocate(&onStack)); // not ours: the caller searches on

@@ -50,8 +50,8 @@ TEST_F(LinearAllocatorTest, HeadsEachAllocationAndMarksItFreed)
         const LinearHeader header = HeaderOf(ptr);
         EXPECT_EQ(header.size, 100u);
         EXPECT_EQ(header.tag, 0xCACEF00Du);
-        EXPECT_EQ(header.info & 0x1FF, 0);                 // block 0, not an overflow
-        const int distance = header.info / 512;            // from the raw allocation
+        EXPECT_EQ(header.info & 0x1FF, 0);      // block 0, not an overflow
+        const int distance = header.info / 512; // from the raw allocation
         EXPECT_GE(distance, 16);
         EXPECT_LE(distance, alignment + 15);
         EXPECT_TRUE(linear.Contains(ptr));
@@ -127,7 +127,7 @@ TEST_F(LinearAllocatorTest, ReportsFreesOfDeadOrForeignPointers)
     int onStack = 0;
     LogCapture capture;
     linear.Deallocate(freed);
-    EXPECT_FALSE(linear.TryDeallocate(otherAllocators));   // the overflow allocator's own, not an overflow
+    EXPECT_FALSE(linear.TryDeallocate(otherAllocators)); // the overflow allocator's own, not an overflow
     EXPECT_FALSE(linear.TryDeallocate(&onStack));
     linear.Deallocate(&onStack);
     EXPECT_EQ(linear.Reallocate(&onStack, 10, 16), nullptr);
@@ -146,37 +146,39 @@ TEST_F(LinearAllocatorTest, ServesManyThreadsAtOnce)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([&, t] {
-            std::mt19937 random(t + 1);
-            std::vector<std::pair<uint8_t*, size_t>> live;
-            for (int step = 0; step < 20000; ++step)
+        threads.emplace_back(
+            [&, t]
             {
-                if (live.size() < 16 && (live.empty() || random() % 2 == 0))
+                std::mt19937 random(t + 1);
+                std::vector<std::pair<uint8_t*, size_t>> live;
+                for (int step = 0; step < 20000; ++step)
                 {
-                    const size_t size = 1 + random() % 3000;
-                    uint8_t* ptr = static_cast<uint8_t*>(linear.Allocate(size, 16));
-                    if (ptr == nullptr)
+                    if (live.size() < 16 && (live.empty() || random() % 2 == 0))
                     {
-                        ++corrupted;
-                        continue;
+                        const size_t size = 1 + random() % 3000;
+                        uint8_t* ptr = static_cast<uint8_t*>(linear.Allocate(size, 16));
+                        if (ptr == nullptr)
+                        {
+                            ++corrupted;
+                            continue;
+                        }
+                        memset(ptr, t + 1, size);
+                        live.emplace_back(ptr, size);
                     }
-                    memset(ptr, t + 1, size);
-                    live.emplace_back(ptr, size);
+                    else
+                    {
+                        const size_t index = random() % live.size();
+                        auto [ptr, size] = live[index];
+                        if (ptr[0] != t + 1 || ptr[size - 1] != t + 1)
+                            ++corrupted;
+                        linear.Deallocate(ptr);
+                        live[index] = live.back();
+                        live.pop_back();
+                    }
                 }
-                else
-                {
-                    const size_t index = random() % live.size();
-                    auto [ptr, size] = live[index];
-                    if (ptr[0] != t + 1 || ptr[size - 1] != t + 1)
-                        ++corrupted;
+                for (auto [ptr, size] : live)
                     linear.Deallocate(ptr);
-                    live[index] = live.back();
-                    live.pop_back();
-                }
-            }
-            for (auto [ptr, size] : live)
-                linear.Deallocate(ptr);
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -8,7 +8,13 @@ namespace
 {
 TEST(DateTime, SplitsTheSecondsIntoHighAndLowParts)
 {
-    struct Case { uint64_t seconds; uint16_t high; uint32_t low; uint64_t kept; };
+    struct Case
+    {
+        uint64_t seconds;
+        uint16_t high;
+        uint32_t low;
+        uint64_t kept;
+    };
     const Case cases[] = {
         {0x123456789AULL, 0x12, 0x3456789A, 0x123456789AULL},
         {0, 0, 0, 0},

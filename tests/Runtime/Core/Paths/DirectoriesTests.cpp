@@ -20,15 +20,20 @@ protected:
 
 TEST_F(DirectoriesTest, CreateDirectoryRecursiveMakesMissingParents)
 {
-    struct Case { std::string path; bool result; std::string folderAfterwards; };
+    struct Case
+    {
+        std::string path;
+        bool result;
+        std::string folderAfterwards;
+    };
     WriteFile(temp.Child("file"));
     const Case cases[] = {
         {temp.Child("a/b/c"), true, temp.Child("a/b/c")},
-        {temp.Child("a/b/c"), true, temp.Child("a/b/c")},     // already there
+        {temp.Child("a/b/c"), true, temp.Child("a/b/c")}, // already there
         {temp.Child("a/b"), true, temp.Child("a/b")},
-        {temp.Child("t//u/"), true, temp.Child("t/u")},        // doubled and trailing slashes
-        {temp.Child("file"), false, ""},                      // exists as a file
-        {temp.Child("file/sub/deeper"), false, ""},           // a parent is a file
+        {temp.Child("t//u/"), true, temp.Child("t/u")}, // doubled and trailing slashes
+        {temp.Child("file"), false, ""},                // exists as a file
+        {temp.Child("file/sub/deeper"), false, ""},     // a parent is a file
         {"", true, ""},
         {"/", true, "/"},
     };
@@ -67,8 +72,7 @@ TEST_F(DirectoriesTest, AbsurdlyDeepPathFailsWithoutExhaustingTheStack)
 }
 
 std::vector<std::pair<std::string, int>> g_Reports;
-void RecordingHook(const char* message, std::string&, std::string&, int, std::string&, int&,
-                   int mode, int)
+void RecordingHook(const char* message, std::string&, std::string&, int, std::string&, int&, int mode, int)
 {
     g_Reports.emplace_back(message, mode);
 }
@@ -107,9 +111,7 @@ TEST_F(DirectoriesTest, UniqueTemporaryFolderGivesUpAfterItsAttempts)
     ASSERT_EQ(g_Reports.size(), 2u);
     for (const auto& report : g_Reports)
     {
-        EXPECT_EQ(report.first.rfind("Failed to create temporary cache directory '" +
-                                         temp.Child("missing/parent_"),
-                                     0),
+        EXPECT_EQ(report.first.rfind("Failed to create temporary cache directory '" + temp.Child("missing/parent_"), 0),
                   0u)
             << report.first;
         EXPECT_EQ(report.second, 0x200);

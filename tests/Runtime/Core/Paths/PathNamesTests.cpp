@@ -6,15 +6,32 @@
 
 namespace
 {
-struct TwoArgumentCase { const char* a; const char* b; const char* expected; };
-struct OneArgumentCase { const char* path; const char* expected; };
+struct TwoArgumentCase
+{
+    const char* a;
+    const char* b;
+    const char* expected;
+};
+struct OneArgumentCase
+{
+    const char* path;
+    const char* expected;
+};
 
 TEST(PathNames, AppendPathName)
 {
     const TwoArgumentCase cases[] = {
-        {"a/", "/b", "a/b"}, {"a", "b", "a/b"},   {"a//", "/b", "a//b"}, {"", "b", "b"},
-        {"a", "", "a"},      {"", "", ""},        {"a/", "b", "a/b"},    {"a", "/b", "a/b"},
-        {"/", "/", "/"},     {"a", "//b", "a//b"}, {"/root", "x/y", "/root/x/y"},
+        {"a/", "/b", "a/b"},
+        {"a", "b", "a/b"},
+        {"a//", "/b", "a//b"},
+        {"", "b", "b"},
+        {"a", "", "a"},
+        {"", "", ""},
+        {"a/", "b", "a/b"},
+        {"a", "/b", "a/b"},
+        {"/", "/", "/"},
+        {"a", "//b", "a//b"},
+        {"/root", "x/y", "/root/x/y"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AppendPathName(c.a, c.b), c.expected) << c.a << " + " << c.b;
@@ -27,15 +44,19 @@ TEST(PathNames, Extensions)
         EXPECT_EQ(AppendPathNameExtension(c.a, c.b), c.expected) << c.a << " . " << c.b;
 
     const OneArgumentCase get[] = {
-        {"dir.x/file", ""}, {"a/b.tar.gz", "gz"}, {"file.", ""}, {".hidden", "hidden"},
-        {"noext", ""},      {"", ""},             {"a.b/", ""},
+        {"dir.x/file", ""}, {"a/b.tar.gz", "gz"}, {"file.", ""}, {".hidden", "hidden"}, {"noext", ""},
+        {"", ""},           {"a.b/", ""},
     };
     for (const auto& c : get)
         EXPECT_EQ(GetPathNameExtension(c.path), c.expected) << c.path;
 
     const OneArgumentCase remove[] = {
-        {"dir.x/file", "dir.x/file"}, {"a/b.tar.gz", "a/b.tar"}, {"file.", "file"},
-        {"noext", "noext"},           {"", ""},                  {".hidden", ""},
+        {"dir.x/file", "dir.x/file"},
+        {"a/b.tar.gz", "a/b.tar"},
+        {"file.", "file"},
+        {"noext", "noext"},
+        {"", ""},
+        {".hidden", ""},
     };
     for (const auto& c : remove)
         EXPECT_EQ(DeletePathNameExtension(c.path), c.expected) << c.path;
@@ -44,8 +65,8 @@ TEST(PathNames, Extensions)
 TEST(PathNames, Components)
 {
     const OneArgumentCase parent[] = {
-        {"/a", "/"},     {"a", ""},       {"a//b/", "a"}, {"///", ""},      {"", ""},
-        {"/a/b", "/a"},  {"//a", "/"},    {"a/b/c", "a/b"}, {"/", ""},      {"a/", ""},
+        {"/a", "/"},    {"a", ""},    {"a//b/", "a"},   {"///", ""}, {"", ""},
+        {"/a/b", "/a"}, {"//a", "/"}, {"a/b/c", "a/b"}, {"/", ""},   {"a/", ""},
     };
     for (const auto& c : parent)
         EXPECT_EQ(DeleteLastPathNameComponent(c.path), c.expected) << c.path;
@@ -77,14 +98,21 @@ TEST(PathNames, SeparatorsBecomeForward)
 
 TEST(PathNames, SkipPathPrefix)
 {
-    struct Case { const char* path; const char* prefix; size_t length; bool atStart; const char* expected; };
+    struct Case
+    {
+        const char* path;
+        const char* prefix;
+        size_t length;
+        bool atStart;
+        const char* expected;
+    };
     const Case cases[] = {
         {"/data/Raw/x", "/data", 5, true, "Raw/x"},
         {"/data//Raw", "/data", 5, true, "Raw"},
         {"/other/data/x", "/data", 5, true, "other/data/x"},
         {"/other/data/x", "/data", 5, false, "x"},
         {"/other/x", "/data", 5, false, "other/x"},
-        {"abc", "abX", 2, true, "c"},          // only prefixLength characters count
+        {"abc", "abX", 2, true, "c"}, // only prefixLength characters count
         {"xxabYc", "abX", 2, false, "Yc"},
         {"//x", "", 0, true, "x"},
         {"", "/data", 5, false, ""},

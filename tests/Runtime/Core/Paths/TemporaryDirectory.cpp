@@ -9,8 +9,7 @@
 TemporaryDirectory::TemporaryDirectory()
 {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/kovex_paths_XXXXXX";
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kovex_paths_XXXXXX";
     if (char* made = ::mkdtemp(pattern.data()))
         m_Path = made;
 }

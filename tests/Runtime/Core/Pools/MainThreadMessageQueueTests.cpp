@@ -16,7 +16,7 @@ TEST(QueueNodePool, HandsOutPooledNodesFirstThenAllocates)
     QueueNodePool pool(2, MemLabel::Thread);
     LockFreeQueueNode* a = pool.GetNode();
     LockFreeQueueNode* b = pool.GetNode();
-    LockFreeQueueNode* c = pool.GetNode();  // pool empty: a new node
+    LockFreeQueueNode* c = pool.GetNode(); // pool empty: a new node
     ASSERT_TRUE(a && b && c);
     EXPECT_EQ(std::set<LockFreeQueueNode*>({a, b, c}).size(), 3u);
     for (LockFreeQueueNode* node : {a, b, c})
@@ -78,10 +78,12 @@ TEST(MainThreadMessageQueue, MessagesQueuedFromOtherThreadsAllRun)
         MainThreadMessageQueue queue;
         std::vector<std::thread> producers;
         for (int t = 0; t < 4; ++t)
-            producers.emplace_back([&queue, t] {
-                for (int i = 0; i < 250; ++i)
-                    queue.Enqueue(MakeMessage(t * 1000 + i));
-            });
+            producers.emplace_back(
+                [&queue, t]
+                {
+                    for (int i = 0; i < 250; ++i)
+                        queue.Enqueue(MakeMessage(t * 1000 + i));
+                });
         // The main thread processes while the producers run.
         for (int round = 0; round < 50; ++round)
             queue.Process();

@@ -13,8 +13,7 @@
 namespace
 {
 std::vector<std::pair<std::string, int>> g_Reports;
-void RecordingHook(const char* message, std::string&, std::string&, int, std::string&, int&,
-                   int mode, int)
+void RecordingHook(const char* message, std::string&, std::string&, int, std::string&, int&, int mode, int)
 {
     g_Reports.emplace_back(message, mode);
 }
@@ -37,13 +36,17 @@ struct ReportCapture
 
 TEST(PoolAllocator, SizesAreClampedAndRounded)
 {
-    struct Case { uint32_t block; uint32_t chunk; uint32_t blockSize; uint32_t chunkSize; uint32_t perChunk; };
+    struct Case
+    {
+        uint32_t block;
+        uint32_t chunk;
+        uint32_t blockSize;
+        uint32_t chunkSize;
+        uint32_t perChunk;
+    };
     const Case cases[] = {
-        {3, 5000, 8, 8192, 1024},
-        {16, 4096, 16, 4096, 256},
-        {48, 32768, 48, 32768, 682},
-        {24, 0, 24, 4096, 170},
-        {10000, 4096, 10000, 12288, 1},  // a chunk always holds a block
+        {3, 5000, 8, 8192, 1024}, {16, 4096, 16, 4096, 256},      {48, 32768, 48, 32768, 682},
+        {24, 0, 24, 4096, 170},   {10000, 4096, 10000, 12288, 1}, // a chunk always holds a block
     };
     for (const Case& c : cases)
     {

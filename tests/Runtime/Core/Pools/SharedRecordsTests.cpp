@@ -51,13 +51,15 @@ TEST(ThreadSharedObject, ConcurrentReferencesBalanceOut)
     SharedThing* thing = KOVEX_NEW(SharedThing, MemLabel::Shader)();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([thing] {
-            for (int i = 0; i < 10000; ++i)
+        threads.emplace_back(
+            [thing]
             {
-                thing->AddRef();
-                thing->Release(MemLabel::Shader);
-            }
-        });
+                for (int i = 0; i < 10000; ++i)
+                {
+                    thing->AddRef();
+                    thing->Release(MemLabel::Shader);
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(thing->GetRefCount(), 1);

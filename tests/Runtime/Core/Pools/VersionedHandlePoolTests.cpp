@@ -63,7 +63,7 @@ TEST(VersionedHandlePool, StaleForeignAndOutOfRangeHandlesAreIgnored)
     VersionedHandlePool pool(MemLabel::Resource);
     const uint32_t a = pool.Allocate();
     pool.Free(a);
-    const uint32_t b = pool.Allocate();  // same index, newer version
+    const uint32_t b = pool.Allocate(); // same index, newer version
 
     // Neither a second Free of a nor a handle past the table frees b's entry.
     pool.Free(a);

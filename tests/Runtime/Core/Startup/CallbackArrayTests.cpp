@@ -10,11 +10,13 @@ namespace
 {
 std::vector<int> g_Invoked;
 template <int N>
-void Callback() { g_Invoked.push_back(N); }
+void Callback()
+{
+    g_Invoked.push_back(N);
+}
 
 std::vector<std::pair<std::string, int>> g_Reports;
-void RecordingHook(const char* message, std::string&, std::string&, int, std::string&, int&,
-                   int mode, int)
+void RecordingHook(const char* message, std::string&, std::string&, int, std::string&, int&, int mode, int)
 {
     g_Reports.emplace_back(message, mode);
 }
@@ -67,10 +69,26 @@ TEST(CallbackArray, PassesArgumentsToEveryCallback)
 }
 
 CallbackArray g_Running;
-void RemovesItself() { g_Invoked.push_back(10); g_Running.Unregister(&RemovesItself); }
-void RemovesFirst() { g_Invoked.push_back(11); g_Running.Unregister(&Callback<1>); }
-void AddsLater() { g_Invoked.push_back(12); g_Running.Register(&Callback<3>); }
-void RemovesLater() { g_Invoked.push_back(13); g_Running.Unregister(&Callback<2>); }
+void RemovesItself()
+{
+    g_Invoked.push_back(10);
+    g_Running.Unregister(&RemovesItself);
+}
+void RemovesFirst()
+{
+    g_Invoked.push_back(11);
+    g_Running.Unregister(&Callback<1>);
+}
+void AddsLater()
+{
+    g_Invoked.push_back(12);
+    g_Running.Register(&Callback<3>);
+}
+void RemovesLater()
+{
+    g_Invoked.push_back(13);
+    g_Running.Unregister(&Callback<2>);
+}
 
 TEST(CallbackArray, ChangesDuringAnInvocationSkipNoRemainingCallback)
 {

@@ -11,8 +11,14 @@ namespace
 {
 std::vector<std::string> g_Calls;
 
-void RecordInit(void* userData) { g_Calls.push_back(std::string("init ") + static_cast<const char*>(userData)); }
-void RecordCleanup(void* userData) { g_Calls.push_back(std::string("cleanup ") + static_cast<const char*>(userData)); }
+void RecordInit(void* userData)
+{
+    g_Calls.push_back(std::string("init ") + static_cast<const char*>(userData));
+}
+void RecordCleanup(void* userData)
+{
+    g_Calls.push_back(std::string("cleanup ") + static_cast<const char*>(userData));
+}
 
 class InitCleanupTest : public ::testing::Test
 {
@@ -30,8 +36,8 @@ TEST_F(InitCleanupTest, InitsRunByAscendingOrderAndCleanupsInReverse)
     registry.RunInitCallbacks();
     registry.RunCleanupCallbacks();
 
-    const std::vector<std::string> expected = {"init minus one", "init zero", "init one",
-                                               "cleanup one", "cleanup zero", "cleanup minus one"};
+    const std::vector<std::string> expected = {"init minus one", "init zero",    "init one",
+                                               "cleanup one",    "cleanup zero", "cleanup minus one"};
     EXPECT_EQ(g_Calls, expected);
 }
 
@@ -86,10 +92,12 @@ TEST_F(InitCleanupTest, RegistrationBeyondTheTableEndsTheProgram)
     // where the death test looks.
     EXPECT_DEATH(
         {
-            SetConsoleHook([](int, const char* format, va_list args) {
-                std::vfprintf(stderr, format, args);
-                return 0;
-            });
+            SetConsoleHook(
+                [](int, const char* format, va_list args)
+                {
+                    std::vfprintf(stderr, format, args);
+                    return 0;
+                });
             registry.Register(nullptr, nullptr, 0, nullptr);
         },
         "at most 350 records");

@@ -9,9 +9,15 @@ namespace
 {
 std::vector<std::string> g_Calls;
 
-void CreateTestModule() { g_Calls.push_back("create"); }
+void CreateTestModule()
+{
+    g_Calls.push_back("create");
+}
 void SetupTestModule() {}
-void CleanupTestModule() { g_Calls.push_back("cleanup"); }
+void CleanupTestModule()
+{
+    g_Calls.push_back("cleanup");
+}
 
 void RegisterTestModule(ModuleLifecycleCallbacks& block)
 {
@@ -23,7 +29,10 @@ void RegisterTestModule(ModuleLifecycleCallbacks& block)
 
 ModuleRegistration s_TestModule(&RegisterTestModule);
 
-void AfterRegistry(ModuleLifecycleCallbacks&) { g_Calls.push_back("after registry"); }
+void AfterRegistry(ModuleLifecycleCallbacks&)
+{
+    g_Calls.push_back("after registry");
+}
 
 TEST(ModuleLifecycle, InitializingTwiceRegistersTheModulesOnce)
 {

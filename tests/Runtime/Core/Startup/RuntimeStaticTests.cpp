@@ -26,11 +26,16 @@ struct alignas(64) WideService
 // so that it is constructed before them.
 InitCleanupRegistry g_Registry;
 
-RuntimeStatic<Service> s_AtRegistration(MemLabel::Utility, "AtRegistration", "first", kRuntimeStaticCreateAtRegistration, 0, alignof(Service), g_Registry);
-RuntimeStatic<Service> s_InInitPass(MemLabel::Manager, "InInitPass", nullptr, kRuntimeStaticCreateInInitPass, 0, alignof(Service), g_Registry);
-RuntimeStatic<Service> s_OnFirstUse(MemLabel::Utility, "OnFirstUse", "", kRuntimeStaticCreateOnFirstUse, 0, alignof(Service), g_Registry);
-RuntimeStatic<Service> s_NeverUsed(MemLabel::Utility, "0123456789012345678901234567890123456789", nullptr, kRuntimeStaticCreateOnFirstUse, 0, alignof(Service), g_Registry);
-RuntimeStatic<WideService> s_Wide(MemLabel::Utility, "Wide", nullptr, kRuntimeStaticCreateOnFirstUse, 0, 64, g_Registry);
+RuntimeStatic<Service> s_AtRegistration(MemLabel::Utility, "AtRegistration", "first",
+                                        kRuntimeStaticCreateAtRegistration, 0, alignof(Service), g_Registry);
+RuntimeStatic<Service> s_InInitPass(MemLabel::Manager, "InInitPass", nullptr, kRuntimeStaticCreateInInitPass, 0,
+                                    alignof(Service), g_Registry);
+RuntimeStatic<Service> s_OnFirstUse(MemLabel::Utility, "OnFirstUse", "", kRuntimeStaticCreateOnFirstUse, 0,
+                                    alignof(Service), g_Registry);
+RuntimeStatic<Service> s_NeverUsed(MemLabel::Utility, "0123456789012345678901234567890123456789", nullptr,
+                                   kRuntimeStaticCreateOnFirstUse, 0, alignof(Service), g_Registry);
+RuntimeStatic<WideService> s_Wide(MemLabel::Utility, "Wide", nullptr, kRuntimeStaticCreateOnFirstUse, 0, 64,
+                                  g_Registry);
 
 TEST(RuntimeStatic, EveryCreationModeThroughTheWholeLifecycle)
 {

@@ -38,8 +38,8 @@ TEST(NumberConversion, SimpleStringToFloatReadsAsFarAsItCan)
         int consumed;
     };
     const Case cases[] = {
-        {"-12.5x", -12.5f, 5}, {"3.", 3.0f, 2},     {"+7", 7.0f, 2},   {".25", 0.25f, 3},
-        {"1e5", 1.0f, 1},      {"abc", 0.0f, 0},    {"", 0.0f, 0},     {"-", 0.0f, 1},
+        {"-12.5x", -12.5f, 5}, {"3.", 3.0f, 2},     {"+7", 7.0f, 2},  {".25", 0.25f, 3},
+        {"1e5", 1.0f, 1},      {"abc", 0.0f, 0},    {"", 0.0f, 0},    {"-", 0.0f, 1},
         {"0.1", 0.1f, 3},      {"12 34", 12.0f, 2}, {"--1", 0.0f, 1},
     };
     for (const Case& c : cases)

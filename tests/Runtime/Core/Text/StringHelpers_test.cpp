@@ -15,10 +15,10 @@ TEST(StringCompare, ByteDifferencesAndAsciiFolding)
     EXPECT_EQ(StrCmp("abc", "abc"), 0);
     EXPECT_EQ(StrCmp("abc", "abd"), 'c' - 'd');
     EXPECT_EQ(StrCmp("ab", "abc"), -'c');
-    EXPECT_GT(StrCmp("\xE9", "e"), 0);  // bytes compare as unsigned
+    EXPECT_GT(StrCmp("\xE9", "e"), 0); // bytes compare as unsigned
     EXPECT_EQ(StrICmp("RED", "red"), 0);
     EXPECT_EQ(StrICmp("Grey", "gray"), 'e' - 'a');
-    EXPECT_EQ(StrICmp("[", "{"), '[' - '{');  // no folding outside A-Z
+    EXPECT_EQ(StrICmp("[", "{"), '[' - '{'); // no folding outside A-Z
     EXPECT_NE(StrICmp("\xC9", "\xE9"), 0);   // ASCII only
     EXPECT_TRUE(BeginsWith("folder/file", "folder/"));
     EXPECT_TRUE(BeginsWith("anything", ""));

@@ -52,8 +52,8 @@ Bytes IcuUTF8(const Units& units)
     UErrorCode status = U_ZERO_ERROR;
     std::vector<char> buffer(units.size() * 4 + 4);
     int32_t length = 0;
-    u_strToUTF8(buffer.data(), int32_t(buffer.size()), &length,
-                reinterpret_cast<const UChar*>(units.data()), int32_t(units.size()), &status);
+    u_strToUTF8(buffer.data(), int32_t(buffer.size()), &length, reinterpret_cast<const UChar*>(units.data()),
+                int32_t(units.size()), &status);
     EXPECT_TRUE(U_SUCCESS(status));
     return Bytes(buffer.begin(), buffer.begin() + length);
 }
@@ -82,8 +82,10 @@ uint32_t RandomScalar(std::mt19937& random)
     // Mostly ASCII and two- and three-byte characters, some supplementary.
     switch (random() % 4)
     {
-    case 0: return 1 + random() % 0x7F;
-    case 1: return 0x80 + random() % (0x800 - 0x80);
+    case 0:
+        return 1 + random() % 0x7F;
+    case 1:
+        return 0x80 + random() % (0x800 - 0x80);
     case 2:
     {
         uint32_t cp;
@@ -92,10 +94,11 @@ uint32_t RandomScalar(std::mt19937& random)
         while (cp >= 0xD800 && cp <= 0xDFFF);
         return cp;
     }
-    default: return 0x10000 + random() % (0x110000 - 0x10000);
+    default:
+        return 0x10000 + random() % (0x110000 - 0x10000);
     }
 }
-}  // namespace
+} // namespace
 
 TEST(UnicodeConversion, Utf8MatchesIcuWithSupplementaryAsReplacement)
 {
@@ -111,7 +114,7 @@ TEST(UnicodeConversion, Utf8MatchesIcuWithSupplementaryAsReplacement)
         for (uint16_t unit : IcuUTF16(utf8))
         {
             if (unit >= 0xDC00 && unit <= 0xDFFF)
-                continue;  // the low half of a pair
+                continue; // the low half of a pair
             expected.push_back(unit >= 0xD800 && unit <= 0xDBFF ? uint16_t(0xFFFD) : unit);
         }
         const Utf8Result result = ToUTF16(utf8);
@@ -143,15 +146,15 @@ TEST(UnicodeConversion, IllFormedAndTruncatedUtf8)
         Units units;
     };
     const Case cases[] = {
-        {"\xC0\x80", false, {}},              // lead below 0xC2
-        {"ab\xC3", true, {'a', 'b'}},         // cut-off two-byte sequence
-        {"a\xE2\x82", true, {'a'}},           // cut-off three-byte sequence
-        {"\xE0\x80\x80", false, {}},          // overlong three-byte form
-        {"\xED\xA0\x80", false, {}},          // encoded surrogate
-        {"\xF4\x90\x80\x80", false, {}},      // above U+10FFFF
-        {"\xF5\x80\x80\x80", false, {}},      // lead above 0xF4
-        {"ok\x80", false, {}},                // lone trailing byte
-        {"\xC3\x28", false, {}},              // trailing byte out of range
+        {"\xC0\x80", false, {}},         // lead below 0xC2
+        {"ab\xC3", true, {'a', 'b'}},    // cut-off two-byte sequence
+        {"a\xE2\x82", true, {'a'}},      // cut-off three-byte sequence
+        {"\xE0\x80\x80", false, {}},     // overlong three-byte form
+        {"\xED\xA0\x80", false, {}},     // encoded surrogate
+        {"\xF4\x90\x80\x80", false, {}}, // above U+10FFFF
+        {"\xF5\x80\x80\x80", false, {}}, // lead above 0xF4
+        {"ok\x80", false, {}},           // lone trailing byte
+        {"\xC3\x28", false, {}},         // trailing byte out of range
         {"\xFF\x80\x80\x80\x80\x80", false, {}},
         {"z\xFF", true, {'z'}},               // would reach past the end
         {"\xF0\x9F\x98\x80", true, {0xFFFD}}, // U+1F600
@@ -199,7 +202,7 @@ TEST(UTF16String, OwnsCopiesAndBorrows)
     EXPECT_FALSE(borrowed.owns);
     EXPECT_EQ(borrowed.characters, managed);
 
-    copy = borrowed;  // assignment copies into owned memory
+    copy = borrowed; // assignment copies into owned memory
     EXPECT_TRUE(copy.owns);
     EXPECT_EQ(copy.length, 2);
     EXPECT_NE(copy.characters, managed);

@@ -15,8 +15,7 @@ class HangWatchdog
 {
 public:
     explicit HangWatchdog(const char* what, double seconds = 60.0)
-        : m_What(what)
-        , m_Thread([this, seconds] { Watch(seconds); })
+        : m_What(what), m_Thread([this, seconds] { Watch(seconds); })
     {
     }
     ~HangWatchdog()
@@ -47,5 +46,5 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
     bool m_Finished = false;
-    std::thread m_Thread;   // last: starts once the rest is made
+    std::thread m_Thread; // last: starts once the rest is made
 };

@@ -10,15 +10,15 @@
 
 namespace
 {
-    void* Word(uintptr_t value)
-    {
-        return reinterpret_cast<void*>(value);
-    }
+void* Word(uintptr_t value)
+{
+    return reinterpret_cast<void*>(value);
+}
 
-    uintptr_t PayloadOf(LockFreeQueueNode* node, int word = 0)
-    {
-        return reinterpret_cast<uintptr_t>(LockFreeQueueNodeGetPayload(node, word));
-    }
+uintptr_t PayloadOf(LockFreeQueueNode* node, int word = 0)
+{
+    return reinterpret_cast<uintptr_t>(LockFreeQueueNodeGetPayload(node, word));
+}
 }
 
 TEST(LockFreeQueue, DequeuesPayloadsInOrderOfEnqueueing)
@@ -106,43 +106,47 @@ TEST_P(LockFreeQueueContended, FourProducersFourConsumersDeliverEveryElementOnce
     std::vector<std::thread> threads;
     for (int p = 0; p < kProducers; ++p)
     {
-        threads.emplace_back([&, p] {
-            for (int i = 0; i < kPerProducer; i += runLength)
+        threads.emplace_back(
+            [&, p]
             {
-                LockFreeQueueNode* first = &nodes[p * kPerProducer + i];
-                for (int k = 0; k < runLength; ++k)
+                for (int i = 0; i < kPerProducer; i += runLength)
                 {
-                    LockFreeQueueNode* node = first + k;
-                    LockFreeQueueNodeSetPayload(node, 0, Word(p));
-                    LockFreeQueueNodeSetPayload(node, 1, Word(i + k));
-                    if (k > 0)
-                        LockFreeQueueNodeSetNext(node - 1, node);
+                    LockFreeQueueNode* first = &nodes[p * kPerProducer + i];
+                    for (int k = 0; k < runLength; ++k)
+                    {
+                        LockFreeQueueNode* node = first + k;
+                        LockFreeQueueNodeSetPayload(node, 0, Word(p));
+                        LockFreeQueueNodeSetPayload(node, 1, Word(i + k));
+                        if (k > 0)
+                            LockFreeQueueNodeSetNext(node - 1, node);
+                    }
+                    if (runLength == 1)
+                        queue.Enqueue(first);
+                    else
+                        queue.EnqueueChain(first, first + runLength - 1);
                 }
-                if (runLength == 1)
-                    queue.Enqueue(first);
-                else
-                    queue.EnqueueChain(first, first + runLength - 1);
-            }
-        });
+            });
     }
     for (int c = 0; c < kConsumers; ++c)
     {
-        threads.emplace_back([&] {
-            int lastSeen[kProducers] = {-1, -1, -1, -1};
-            while (taken.load() < kTotal)
+        threads.emplace_back(
+            [&]
             {
-                LockFreeQueueNode* node = queue.Dequeue();
-                if (node == nullptr)
-                    continue;
-                const int producer = static_cast<int>(PayloadOf(node, 0));
-                const int sequence = static_cast<int>(PayloadOf(node, 1));
-                if (sequence <= lastSeen[producer])
-                    outOfOrder = true;
-                lastSeen[producer] = sequence;
-                delivered[producer * kPerProducer + sequence].fetch_add(1);
-                taken.fetch_add(1);
-            }
-        });
+                int lastSeen[kProducers] = {-1, -1, -1, -1};
+                while (taken.load() < kTotal)
+                {
+                    LockFreeQueueNode* node = queue.Dequeue();
+                    if (node == nullptr)
+                        continue;
+                    const int producer = static_cast<int>(PayloadOf(node, 0));
+                    const int sequence = static_cast<int>(PayloadOf(node, 1));
+                    if (sequence <= lastSeen[producer])
+                        outOfOrder = true;
+                    lastSeen[producer] = sequence;
+                    delivered[producer * kPerProducer + sequence].fetch_add(1);
+                    taken.fetch_add(1);
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -154,6 +158,5 @@ TEST_P(LockFreeQueueContended, FourProducersFourConsumersDeliverEveryElementOnce
 }
 
 INSTANTIATE_TEST_SUITE_P(SingleNodesAndRuns, LockFreeQueueContended, ::testing::Values(1, 3),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == 1 ? std::string("Enqueue") : std::string("EnqueueChain");
-                         });
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return info.param == 1 ? std::string("Enqueue") : std::string("EnqueueChain"); });

@@ -8,15 +8,15 @@
 
 namespace
 {
-    struct Item : LockFreeNode
-    {
-        int id;
-    };
+struct Item : LockFreeNode
+{
+    int id;
+};
 
-    int IdOf(LockFreeNode* node)
-    {
-        return node != nullptr ? static_cast<Item*>(node)->id : -1;
-    }
+int IdOf(LockFreeNode* node)
+{
+    return node != nullptr ? static_cast<Item*>(node)->id : -1;
+}
 }
 
 TEST(LockFreeStack, PopsInReverseOrderOfPushing)
@@ -90,19 +90,21 @@ TEST(LockFreeStack, EightThreadsChurningSharedNodesNeverLoseOrDuplicateOne)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&] {
-            for (int round = 0; round < kRounds; ++round)
+        threads.emplace_back(
+            [&]
             {
-                LockFreeNode* node = stack.Pop();
-                if (node == nullptr)
-                    continue;
-                const int id = IdOf(node);
-                if (owners[id].fetch_add(1) != 0)
-                    duplicate = true;
-                owners[id].fetch_sub(1);
-                stack.Push(node);
-            }
-        });
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    LockFreeNode* node = stack.Pop();
+                    if (node == nullptr)
+                        continue;
+                    const int id = IdOf(node);
+                    if (owners[id].fetch_add(1) != 0)
+                        duplicate = true;
+                    owners[id].fetch_sub(1);
+                    stack.Push(node);
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -142,23 +144,27 @@ TEST(LockFreeStack, ProducersAndConsumersDeliverEveryNodeOnce)
     std::vector<std::thread> threads;
     for (int p = 0; p < kProducers; ++p)
     {
-        threads.emplace_back([&, p] {
-            for (int i = 0; i < kPerProducer; ++i)
-                stack.Push(&items[p * kPerProducer + i]);
-        });
+        threads.emplace_back(
+            [&, p]
+            {
+                for (int i = 0; i < kPerProducer; ++i)
+                    stack.Push(&items[p * kPerProducer + i]);
+            });
     }
     for (int c = 0; c < kConsumers; ++c)
     {
-        threads.emplace_back([&] {
-            while (taken.load() < kTotal)
+        threads.emplace_back(
+            [&]
             {
-                if (LockFreeNode* node = stack.Pop())
+                while (taken.load() < kTotal)
                 {
-                    delivered[IdOf(node)].fetch_add(1);
-                    taken.fetch_add(1);
+                    if (LockFreeNode* node = stack.Pop())
+                    {
+                        delivered[IdOf(node)].fetch_add(1);
+                        taken.fetch_add(1);
+                    }
                 }
-            }
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

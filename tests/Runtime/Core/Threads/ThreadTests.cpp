@@ -15,34 +15,34 @@
 
 namespace
 {
-    std::string s_SeenName;
+std::string s_SeenName;
 
-    void* RecordName(void*)
-    {
-        s_SeenName = GetCurrentThreadName();
-        return nullptr;
-    }
+void* RecordName(void*)
+{
+    s_SeenName = GetCurrentThreadName();
+    return nullptr;
+}
 
-    void* LoopUntilQuit(void* context)
-    {
-        Thread* self = static_cast<Thread*>(context);
-        while (!self->IsQuitSignaled())
-            std::this_thread::yield();
-        return nullptr;
-    }
+void* LoopUntilQuit(void* context)
+{
+    Thread* self = static_cast<Thread*>(context);
+    while (!self->IsQuitSignaled())
+        std::this_thread::yield();
+    return nullptr;
+}
 
-    std::atomic<pthread_t> s_SelfJoiner{};
-    std::atomic<bool> s_SelfJoinGo{false};
+std::atomic<pthread_t> s_SelfJoiner{};
+std::atomic<bool> s_SelfJoinGo{false};
 
-    void* JoinItself(void* context)
-    {
-        s_SelfJoiner = pthread_self();
-        // Until Run has returned the record is still being filled in.
-        while (!s_SelfJoinGo)
-            std::this_thread::yield();
-        static_cast<Thread*>(context)->WaitForExit(false);
-        return nullptr;
-    }
+void* JoinItself(void* context)
+{
+    s_SelfJoiner = pthread_self();
+    // Until Run has returned the record is still being filled in.
+    while (!s_SelfJoinGo)
+        std::this_thread::yield();
+    static_cast<Thread*>(context)->WaitForExit(false);
+    return nullptr;
+}
 }
 
 TEST(Thread, NamesTheSystemThreadCuttingLongNamesTo15Bytes)
@@ -54,7 +54,7 @@ TEST(Thread, NamesTheSystemThreadCuttingLongNamesTo15Bytes)
     };
     const Case cases[] = {
         {"Worker Thread", "Worker Thread"},
-        {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO"},   // 20 bytes
+        {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO"}, // 20 bytes
         {"BatchDeleteObjects", "BatchDeleteObje"},
     };
     for (const Case& test : cases)
@@ -93,7 +93,7 @@ TEST(Thread, AStartFailureIsReportedAndNothingWaitsForIt)
     thread.Run(&RecordName, nullptr, size_t(1) << 50);
     EXPECT_TRUE(log.Contains("Thread 'TooBigAStack' could not be started"));
     EXPECT_FALSE(thread.IsRunning());
-    thread.WaitForExit(true);   // returns at once
+    thread.WaitForExit(true); // returns at once
     EXPECT_FALSE(thread.IsRunning());
 }
 
@@ -160,17 +160,19 @@ TEST(Mutex, IsRecursiveAndExcludesOtherThreads)
 {
     Mutex mutex;
     mutex.Lock();
-    EXPECT_TRUE(mutex.TryLock());   // the owner re-enters
+    EXPECT_TRUE(mutex.TryLock()); // the owner re-enters
     bool otherGotIt = true;
     std::thread other([&] { otherGotIt = mutex.TryLock(); });
     other.join();
     EXPECT_FALSE(otherGotIt);
     mutex.Unlock();
     mutex.Unlock();
-    std::thread after([&] {
-        Mutex::AutoLock lock(mutex);
-        otherGotIt = true;
-    });
+    std::thread after(
+        [&]
+        {
+            Mutex::AutoLock lock(mutex);
+            otherGotIt = true;
+        });
     after.join();
     EXPECT_TRUE(otherGotIt);
 }

@@ -11,24 +11,24 @@
 
 namespace
 {
-    std::vector<unsigned char> Pattern(size_t size, unsigned seed)
+std::vector<unsigned char> Pattern(size_t size, unsigned seed)
+{
+    std::vector<unsigned char> bytes(size);
+    uint32_t state = seed * 2654435761u + 1;
+    for (unsigned char& byte : bytes)
     {
-        std::vector<unsigned char> bytes(size);
-        uint32_t state = seed * 2654435761u + 1;
-        for (unsigned char& byte : bytes)
-        {
-            state = state * 1664525u + 1013904223u;
-            byte = static_cast<unsigned char>(state >> 24);
-        }
-        return bytes;
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(state >> 24);
     }
+    return bytes;
+}
 
-    struct Item100
-    {
-        uint32_t sequence;
-        unsigned char fill[96];
-    };
-    static_assert(sizeof(Item100) == 100, "100-byte items");
+struct Item100
+{
+    uint32_t sequence;
+    unsigned char fill[96];
+};
+static_assert(sizeof(Item100) == 100, "100-byte items");
 }
 
 TEST(ThreadedRingBuffer, UnconfiguredIsAnEmptyFixedBuffer)
@@ -71,7 +71,7 @@ TEST(ThreadedRingBuffer, ItemsNeverStraddleTheEndAndBothSidesWrapAtTheSameItem)
     EXPECT_EQ(10u, static_cast<const Item100*>(read)->sequence);
     ring.ReleaseReadData();
     EXPECT_EQ(ring.GetPublishedWritePosition(), ring.GetPublishedReadPosition());
-    EXPECT_EQ(1124u, ring.GetPublishedWritePosition());   // one full lap plus the moved item
+    EXPECT_EQ(1124u, ring.GetPublishedWritePosition()); // one full lap plus the moved item
 }
 
 TEST(ThreadedRingBuffer, EightByteValuesAreAligned)
@@ -101,26 +101,28 @@ TEST(ThreadedRingBuffer, WriterThatFillsTheRingWaitsForTheReader)
         const char* name;
         uint32_t items;
         bool submitEachItem;
-        uint32_t releaseEvery;   // the reader releases only every few items
+        uint32_t releaseEvery; // the reader releases only every few items
     };
-    for (const Case& c : {Case{"a writer ahead of a slow reader", 3000, true, 8},
-                          Case{"a writer that never submits", 40, false, 1}})
+    for (const Case& c :
+         {Case{"a writer ahead of a slow reader", 3000, true, 8}, Case{"a writer that never submits", 40, false, 1}})
     {
         HangWatchdog watchdog(c.name);
         ThreadedRingBuffer ring(ThreadedRingBuffer::kModeThreaded, 1024);
         ring.SetSpinLimit(100);
-        std::thread writer([&] {
-            for (uint32_t i = 0; i < c.items; ++i)
+        std::thread writer(
+            [&]
             {
-                Item100 item = {};
-                item.sequence = i;
-                memset(item.fill, static_cast<int>(i & 0xFF), sizeof(item.fill));
-                ring.WriteValueType(item);
-                if (c.submitEachItem)
-                    ring.SubmitWriteData();
-            }
-            ring.SubmitWriteData();
-        });
+                for (uint32_t i = 0; i < c.items; ++i)
+                {
+                    Item100 item = {};
+                    item.sequence = i;
+                    memset(item.fill, static_cast<int>(i & 0xFF), sizeof(item.fill));
+                    ring.WriteValueType(item);
+                    if (c.submitEachItem)
+                        ring.SubmitWriteData();
+                }
+                ring.SubmitWriteData();
+            });
         uint32_t wrong = 0;
         for (uint32_t i = 0; i < c.items; ++i)
         {
@@ -148,7 +150,7 @@ TEST(ThreadedRingBuffer, ThreadedStreamDeliversABlockLargerThanTheRing)
     struct Case
     {
         uint32_t ring;
-        uint32_t lead;   // an item written, read and released before the stream
+        uint32_t lead; // an item written, read and released before the stream
         uint32_t alignment;
     };
     for (const Case& c : {Case{1024, 0, 4}, Case{1024, 0, 16}, Case{1024, 512, 4}, Case{1024, 516, 16},
@@ -161,14 +163,16 @@ TEST(ThreadedRingBuffer, ThreadedStreamDeliversABlockLargerThanTheRing)
         const std::vector<unsigned char> sent = Pattern(10 * c.ring, c.alignment + c.lead);
         std::vector<unsigned char> received(sent.size());
         const uint32_t size = static_cast<uint32_t>(sent.size());
-        std::thread writer([&] {
-            if (c.lead != 0)
+        std::thread writer(
+            [&]
             {
-                ring.GetWriteDataPointer(c.lead);
-                ring.SubmitWriteData();
-            }
-            ring.WriteStreamingData(sent.data(), size, c.alignment, chunk);
-        });
+                if (c.lead != 0)
+                {
+                    ring.GetWriteDataPointer(c.lead);
+                    ring.SubmitWriteData();
+                }
+                ring.WriteStreamingData(sent.data(), size, c.alignment, chunk);
+            });
         if (c.lead != 0)
         {
             EXPECT_NE(nullptr, ring.GetReadDataPointer(c.lead));

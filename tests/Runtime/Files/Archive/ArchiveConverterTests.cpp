@@ -16,11 +16,7 @@ namespace
 class RecordingListener : public IArchiveStorageConverterListener
 {
 public:
-    RecordingListener(std::string path, int code)
-        : m_Path(std::move(path))
-        , m_Code(code)
-    {
-    }
+    RecordingListener(std::string path, int code) : m_Path(std::move(path)), m_Code(code) {}
     bool OnArchiveInfoRead(ArchiveStorageConverter& converter, ArchiveStorageReader&) override
     {
         ++infoCalls;
@@ -79,7 +75,7 @@ struct ConversionCase
     const char* name;
     ArchiveBuildOptions options;
     int code;
-    bool copied;  // the output is the input, byte for byte
+    bool copied; // the output is the input, byte for byte
 };
 
 ArchiveBuildOptions Options(ArchiveBuildForm form, std::vector<uint32_t> codes, bool streamed, bool infoAtEnd)
@@ -149,8 +145,7 @@ TEST_F(ArchiveConverterTest, ArrivingArchivesAreCopiedOrReencodedInlineAndThread
 
 TEST_F(ArchiveConverterTest, InfoAtTheEndWaitsForTheWholeArchiveAndShortHeadersNeverParse)
 {
-    const BuiltArchive built =
-        BuildArchive(SampleNodes(), Options(ArchiveBuildForm::kCurrent, {2}, false, true));
+    const BuiltArchive built = BuildArchive(SampleNodes(), Options(ArchiveBuildForm::kCurrent, {2}, false, true));
     RecordingListener listener(Child("out"), 2);
     ArchiveStorageConverter converter(&listener, false);
     EXPECT_EQ(converter.Feed(built.bytes.data(), 12), 1);
@@ -184,8 +179,8 @@ TEST_F(ArchiveConverterTest, RefusalsStopTheConversion)
         {"not an archive", garbage, false, nullptr},
         {"directory refused", BuildArchive(nodes, Options(ArchiveBuildForm::kCurrent, {2}, false, false)).bytes, true,
          nullptr},
-        {"output cannot open", BuildArchive(nodes, Options(ArchiveBuildForm::kCurrent, {2}, false, false)).bytes,
-         false, "/proc/no/such/folder/out"},
+        {"output cannot open", BuildArchive(nodes, Options(ArchiveBuildForm::kCurrent, {2}, false, false)).bytes, false,
+         "/proc/no/such/folder/out"},
         {"input ends early", truncated, false, nullptr},
     };
     for (const Refusal& refusal : refusals)

@@ -17,8 +17,8 @@ namespace
 {
 enum class Damage
 {
-    kOpenFails,  // Open answers 1 or -1 and reports the path
-    kReadFails,  // Open succeeds; reading the nodes fails somewhere
+    kOpenFails, // Open answers 1 or -1 and reports the path
+    kReadFails, // Open succeeds; reading the nodes fails somewhere
 };
 
 struct CorruptionCase
@@ -110,16 +110,16 @@ const char* FormName(ArchiveBuildForm form)
 {
     switch (form)
     {
-        case ArchiveBuildForm::kCurrent:
-            return "current";
-        case ArchiveBuildForm::kCurrentWeb:
-            return "current web";
-        case ArchiveBuildForm::kLegacyWeb:
-            return "legacy web";
-        case ArchiveBuildForm::kLegacyRaw:
-            return "legacy raw";
-        default:
-            return "archive v5";
+    case ArchiveBuildForm::kCurrent:
+        return "current";
+    case ArchiveBuildForm::kCurrentWeb:
+        return "current web";
+    case ArchiveBuildForm::kLegacyWeb:
+        return "legacy web";
+    case ArchiveBuildForm::kLegacyRaw:
+        return "legacy raw";
+    default:
+        return "archive v5";
     }
 }
 
@@ -196,7 +196,8 @@ TEST_F(ArchiveCorruptionTest, EachDamagedFieldIsRefusedOrFailsItsRead)
 TEST_F(ArchiveCorruptionTest, EveryByteFlippedInTurnNeverCrashes)
 {
     const std::vector<ArchiveBuildNode> nodes = {{"a", MakeTestBytes(1500, 5)}, {"b/c", MakeTestBytes(1000, 6)}};
-    for (ArchiveBuildForm form : {ArchiveBuildForm::kCurrent, ArchiveBuildForm::kLegacyWeb, ArchiveBuildForm::kArchiveV5})
+    for (ArchiveBuildForm form :
+         {ArchiveBuildForm::kCurrent, ArchiveBuildForm::kLegacyWeb, ArchiveBuildForm::kArchiveV5})
     {
         ArchiveBuildOptions options;
         options.form = form;
@@ -223,7 +224,10 @@ TEST_F(ArchiveCorruptionTest, EveryByteFlippedInTurnNeverCrashes)
 class VanishingHandler : public LocalFileSystemiPhone
 {
 public:
-    bool IsOwner(const char* path) override { return path != nullptr && strncmp(path, folder.c_str(), folder.size()) == 0; }
+    bool IsOwner(const char* path) override
+    {
+        return path != nullptr && strncmp(path, folder.c_str(), folder.size()) == 0;
+    }
     void Attach(FileSystemEntry& entry) override
     {
         entry.handler = this;

@@ -100,7 +100,7 @@ TEST_F(ArchiveFileSystemTest, RemovingAnArchiveErasesItsKeysButOpenFilesStayRead
     newer.reset();
     FileSystemEntry again("archive:/cab/x");
     archives.Attach(again);
-    EXPECT_FALSE(archives.Exists(again));  // the key went with the newer archive
+    EXPECT_FALSE(archives.Exists(again)); // the key went with the newer archive
     char bytes[8] = {};
     uint64_t count = 0;
     ASSERT_TRUE(archives.Read(entry, sizeof(bytes), bytes, &count));
@@ -114,8 +114,8 @@ TEST_F(ArchiveFileSystemTest, EnumerateListsAFoldersDirectItemsOrAllBelowIt)
 {
     ArchiveFileSystem archives("/data");
     const std::string path = WriteArchive(
-        "tree.kovex3d", {{"d", "", kNodeDirectory}, {"d.txt", "t"}, {"d/a", "a"}, {"d/b/c", "c"}, {"top", "1"},
-                         {".hidden", "h"}});
+        "tree.kovex3d",
+        {{"d", "", kNodeDirectory}, {"d.txt", "t"}, {"d/a", "a"}, {"d/b/c", "c"}, {"top", "1"}, {".hidden", "h"}});
     ASSERT_TRUE(archives.MountArchive(path.c_str(), nullptr));
     struct Case
     {
@@ -156,9 +156,9 @@ TEST_F(ArchiveFileSystemTest, PlayerDataArchiveShadowsTheDataFolderAndWritesGoTo
     WriteDiskFile(data + "/level0", "disk level");
     WriteDiskFile(data + "/disk-only", "disk");
     const std::string archive = data + "/data.kovex3d";
-    WriteBytesFile(archive, BuildArchive({{"level0", "archive level"}, {"globalgamemanagers", "managers"}},
-                                         ArchiveBuildOptions())
-                                .bytes);
+    WriteBytesFile(
+        archive,
+        BuildArchive({{"level0", "archive level"}, {"globalgamemanagers", "managers"}}, ArchiveBuildOptions()).bytes);
     FileSystem* fileSystem = GetFileSystem();
     fileSystem->MountPlayerDataArchive(data.c_str(), archive.c_str());
     ASSERT_NE(fileSystem->GetPlayerDataArchive(), nullptr);
@@ -216,7 +216,7 @@ TEST_F(ArchiveFileSystemTest, BundleArchivesMountTheRedirectHandlerWhileAnyIsOpe
     FileSystem* fileSystem = GetFileSystem();
     AssetBundleFileSystem bundles("archive:/");
     EXPECT_STRNE(fileSystem->FindHandler("archive:/CAB-1/file")->GetName(), "ArchiveRedirect");
-    bundles.UnmountArchive(nullptr);  // before any mount: nothing
+    bundles.UnmountArchive(nullptr); // before any mount: nothing
     EXPECT_EQ(bundles.ToAbsolute("name"), "archive:/name");
 
     ReaderPtr reader = MakeReader();

@@ -216,7 +216,8 @@ TEST_F(ArchiveHostileInputTest, TheBlockCacheKeepsItsBudgetAndDropsTheLeastRecen
     EXPECT_LE(AllocatedEverywhere() - before, ArchiveStorageReader::kCacheBudgetBytes + 4 * kBlock);
 
     const ArchiveStorageReader::CacheCounters start = reader->GetCacheCounters();
-    EXPECT_EQ(ReadStream(*reader, (blockCount - 1) * kBlock + 7, 1), built.stream.substr((blockCount - 1) * kBlock + 7, 1));
+    EXPECT_EQ(ReadStream(*reader, (blockCount - 1) * kBlock + 7, 1),
+              built.stream.substr((blockCount - 1) * kBlock + 7, 1));
     EXPECT_EQ(reader->GetCacheCounters().hits, start.hits + 1);
     EXPECT_EQ(ReadStream(*reader, 7, 1), built.stream.substr(7, 1));
     EXPECT_EQ(reader->GetCacheCounters().decodes, start.decodes + 1);

@@ -20,7 +20,8 @@ struct FormCase
 std::vector<FormCase> FormCases()
 {
     auto options = [](ArchiveBuildForm form, std::vector<uint32_t> codes, bool atEnd = false, uint32_t infoCode = 0,
-                      bool streamed = false) {
+                      bool streamed = false)
+    {
         ArchiveBuildOptions built;
         built.form = form;
         built.blockCodes = codes;
@@ -113,7 +114,7 @@ TEST_F(ArchiveReaderTest, EightThreadsOnOneReaderReadTheSameBytes)
     for (const FormCase& form : FormCases())
     {
         if (form.options.form == ArchiveBuildForm::kLegacyWeb)
-            continue;  // read by one converter thread only
+            continue; // read by one converter thread only
         SCOPED_TRACE(form.name);
         const BuiltArchive built = BuildArchive(nodes, form.options);
         ReaderPtr reader = OpenBuilt(built);
@@ -122,20 +123,22 @@ TEST_F(ArchiveReaderTest, EightThreadsOnOneReaderReadTheSameBytes)
         std::vector<std::thread> threads;
         for (size_t t = 0; t < results.size(); ++t)
         {
-            threads.emplace_back([&, t] {
-                // Each thread walks the stream in its own piece size.
-                const uint64_t piece = 1000 + 2719 * t;
-                std::string bytes(piece, '\0');
-                uint32_t crc = CRC32Begin();
-                for (uint64_t offset = 0; offset < built.stream.size(); offset += piece)
+            threads.emplace_back(
+                [&, t]
                 {
-                    uint64_t count = 0;
-                    if (!reader->Read(offset, piece, bytes.data(), &count))
-                        return;
-                    crc = CRC32Update(crc, bytes.data(), count);
-                }
-                results[t] = CRC32End(crc);
-            });
+                    // Each thread walks the stream in its own piece size.
+                    const uint64_t piece = 1000 + 2719 * t;
+                    std::string bytes(piece, '\0');
+                    uint32_t crc = CRC32Begin();
+                    for (uint64_t offset = 0; offset < built.stream.size(); offset += piece)
+                    {
+                        uint64_t count = 0;
+                        if (!reader->Read(offset, piece, bytes.data(), &count))
+                            return;
+                        crc = CRC32Update(crc, bytes.data(), count);
+                    }
+                    results[t] = CRC32End(crc);
+                });
         }
         for (std::thread& thread : threads)
             thread.join();
@@ -203,9 +206,9 @@ TEST_F(ArchiveReaderTest, LegacyWebDirectoryCompletesInOneReadOrOverSeveral)
         // The read that completed it, not a later one.
         EXPECT_LT(offset, piece == 7 ? 120u : 4097u);
         ASSERT_EQ(reader->directory.size(), nodes.size());
-        EXPECT_EQ(reader->directory[0].flags, 4u);             // no extension
-        EXPECT_EQ(reader->directory[2].flags, 0u);             // "resS"
-        EXPECT_EQ(reader->directory[3].flags, 4u);             // "assets"
+        EXPECT_EQ(reader->directory[0].flags, 4u); // no extension
+        EXPECT_EQ(reader->directory[2].flags, 0u); // "resS"
+        EXPECT_EQ(reader->directory[3].flags, 4u); // "assets"
     }
 }
 

@@ -13,10 +13,7 @@
 class FaultyMemoryHandler : public MemoryFileSystem
 {
 public:
-    explicit FaultyMemoryHandler(const char* root)
-        : MemoryFileSystem(root)
-    {
-    }
+    explicit FaultyMemoryHandler(const char* root) : MemoryFileSystem(root) {}
 
     bool Open(FileSystemEntry& entry, uint32_t mode, uint32_t flags) override
     {
@@ -46,8 +43,7 @@ public:
         return MemoryFileSystem::Write(entry, Allowed(length), source, count) && Spend(length, count);
     }
 
-    bool WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, const void* source,
-                 uint64_t* count) override
+    bool WriteAt(FileSystemEntry& entry, uint64_t offset, uint64_t length, const void* source, uint64_t* count) override
     {
         return MemoryFileSystem::WriteAt(entry, offset, Allowed(length), source, count) && Spend(length, count);
     }

@@ -20,7 +20,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using StatePixel = std::array<int, 4>;
 
@@ -73,7 +74,8 @@ protected:
     }
     static StatePixel quadrantColour(int qx, int qy)
     {
-        static const StatePixel colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+        static const StatePixel colours[4] = {
+            {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
         return colours[qy * 2 + qx];
     }
     void renderTarget()
@@ -108,7 +110,7 @@ protected:
     std::vector<TextureID> textures;
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(DeviceStateGLESTest, TheDeviceStateResetReturnsToTheDefaultStatesAndEmptyUnits)
 {
@@ -209,7 +211,8 @@ TEST_P(DeviceStateGLESTest, UseProgramSkipsTheProgramAlreadyInUse)
     static decltype(device->Layer().gl.glUseProgram) realUseProgram;
     useCalls = 0;
     realUseProgram = device->Layer().gl.glUseProgram;
-    device->Layer().gl.glUseProgram = [](GLuint program) {
+    device->Layer().gl.glUseProgram = [](GLuint program)
+    {
         ++useCalls;
         realUseProgram(program);
     };
@@ -229,8 +232,8 @@ TEST_P(DeviceStateGLESTest, BlendAndStencilRecordsReachGLAsTheBackEndTranslatesT
 {
     GfxStencilState stencil;
     stencil.stencilEnable = true;
-    stencil.stencilFuncFront = 0;  // disabled
-    stencil.stencilFuncBack = 3;   // equal
+    stencil.stencilFuncFront = 0; // disabled
+    stencil.stencilFuncBack = 3;  // equal
     stencil.stencilPassOpFront = 2;
     device->SetStencilState(device->CreateStencilState(stencil), 1);
     EXPECT_EQ(queryInteger(GL_STENCIL_FUNC), GL_ALWAYS);
@@ -247,12 +250,12 @@ TEST_P(DeviceStateGLESTest, BlendAndStencilRecordsReachGLAsTheBackEndTranslatesT
         {3, 4, GL_MIN, GL_MAX},
         {21, 21, advanced ? GL_MULTIPLY_KHR : GL_FUNC_ADD, advanced ? GL_MULTIPLY_KHR : GL_FUNC_ADD},
         {35, 35, advanced ? GL_HSL_LUMINOSITY_KHR : GL_FUNC_ADD, advanced ? GL_HSL_LUMINOSITY_KHR : GL_FUNC_ADD},
-        {5, 1, GL_FUNC_ADD, GL_FUNC_SUBTRACT},  // no logical operations here
+        {5, 1, GL_FUNC_ADD, GL_FUNC_SUBTRACT}, // no logical operations here
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(int(c.colorOp));
-        GfxBlendState blend;  // one/zero factors
+        GfxBlendState blend; // one/zero factors
         blend.blendOp = c.colorOp;
         blend.blendOpAlpha = c.alphaOp;
         device->SetBlendState(device->CreateBlendState(blend));
@@ -301,9 +304,9 @@ TEST(BlitRegionGLESTest, TheRegionIsGivenAsOffsetAndScaleInTextureCoordinates)
         int width, height, x, y, w, h;
         float expected[4];
     };
-    for (const Case& c : {Case{512, 512, 0, 0, 256, 256, {0, 0, 0.5f, 0.5f}},
-                          Case{200, 100, 100, 50, 25, 75, {0.5f, 0.5f, 0.125f, 0.75f}},
-                          Case{4, 4, 0, 0, 4, 4, {0, 0, 1, 1}}})
+    for (const Case& c :
+         {Case{512, 512, 0, 0, 256, 256, {0, 0, 0.5f, 0.5f}},
+          Case{200, 100, 100, 50, 25, 75, {0.5f, 0.5f, 0.125f, 0.75f}}, Case{4, 4, 0, 0, 4, 4, {0, 0, 1, 1}}})
     {
         float uv[4];
         RegionUVOffsetAndScaleGLES(c.width, c.height, c.x, c.y, c.w, c.h, uv);

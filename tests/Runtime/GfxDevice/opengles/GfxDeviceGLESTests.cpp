@@ -34,21 +34,20 @@
 #include <string>
 #include <vector>
 
-namespace {
-
+namespace
+{
 
 // At ES 2.0 the fragment text names no precision: the device adds it.
-const char* const kDeviceProgramES2 =
-    "#version 100\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "attribute highp vec4 _glesVertex;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform vec4 _Color;\n"
-    "void main() { gl_FragColor = _Color; }\n"
-    "#endif\n";
+const char* const kDeviceProgramES2 = "#version 100\n"
+                                      "uniform highp mat4 glstate_matrix_mvp;\n"
+                                      "#ifdef VERTEX\n"
+                                      "attribute highp vec4 _glesVertex;\n"
+                                      "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                                      "#endif\n"
+                                      "#ifdef FRAGMENT\n"
+                                      "uniform vec4 _Color;\n"
+                                      "void main() { gl_FragColor = _Color; }\n"
+                                      "#endif\n";
 
 using DeviceColour = std::array<int, 4>;
 
@@ -73,9 +72,8 @@ RGBAImage RasteriseReference(const std::vector<ReferenceTriangle>& triangles, in
             const float x = (px + 0.5f) / size * 2 - 1, y = (py + 0.5f) / size * 2 - 1;
             for (const ReferenceTriangle& t : triangles)
             {
-                auto edge = [&](int a, int b) {
-                    return (t.x[b] - t.x[a]) * (y - t.y[a]) - (t.y[b] - t.y[a]) * (x - t.x[a]);
-                };
+                auto edge = [&](int a, int b)
+                { return (t.x[b] - t.x[a]) * (y - t.y[a]) - (t.y[b] - t.y[a]) * (x - t.x[a]); };
                 const float e0 = edge(0, 1), e1 = edge(1, 2), e2 = edge(2, 0);
                 if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
                     c = t.colour;
@@ -112,7 +110,8 @@ protected:
         {
             g_ClientDeviceLevel = level;
             // Made under the label the worker destroys real devices with.
-            GetGfxDeviceEnvironment().createGLESDevice = [](int, bool) -> GfxDevice* {
+            GetGfxDeviceEnvironment().createGLESDevice = [](int, bool) -> GfxDevice*
+            {
                 GfxDeviceGLES* device = KOVEX_NEW(GfxDeviceGLES, MemLabel::GfxDevice)();
                 if (device != nullptr && !device->Init(g_ClientDeviceLevel))
                 {
@@ -121,8 +120,8 @@ protected:
                 }
                 return device;
             };
-            client_ = static_cast<GfxDeviceClient*>(
-                CreateClientGfxDevice(level == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, kGfxCreateThreaded));
+            client_ = static_cast<GfxDeviceClient*>(CreateClientGfxDevice(
+                level == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, kGfxCreateThreaded));
             ASSERT_NE(client_, nullptr);
             ASSERT_TRUE(client_->IsThreaded());
             gles_ = static_cast<GfxDeviceGLES*>(client_->GetWrappedDevice());
@@ -247,7 +246,8 @@ protected:
         if (device_->IsThreadable())
         {
             GpuProgram* programs[kShaderTypeCount] = {nullptr, program_, program_, nullptr, nullptr, nullptr};
-            const uint8_t* buffers[kShaderTypeCount] = {nullptr, values_.data(), values_.data(), nullptr, nullptr, nullptr};
+            const uint8_t* buffers[kShaderTypeCount] = {nullptr, values_.data(), values_.data(),
+                                                        nullptr, nullptr,        nullptr};
             static_cast<GfxThreadableDevice*>(device_)->SetShadersThreadable(programs, buffers);
             return;
         }
@@ -428,11 +428,12 @@ TEST_P(GfxDeviceGLESTest, ReflectionAndUploadSkipUnchangedValues)
     static decltype(gles_->Layer().gl.glUniform4fv) realUniform4fv;
     uniformCalls = 0;
     realUniform4fv = gles_->Layer().gl.glUniform4fv;
-    gles_->Layer().gl.glUniform4fv = [](GLint location, GLsizei count, const GLfloat* v) {
+    gles_->Layer().gl.glUniform4fv = [](GLint location, GLsizei count, const GLfloat* v)
+    {
         ++uniformCalls;
         realUniform4fv(location, count, v);
     };
-    bindProgram(kDeviceBlack);  // the first value is always sent, even zeros
+    bindProgram(kDeviceBlack); // the first value is always sent, even zeros
     bindProgram(kDeviceBlack);
     bindProgram(kDeviceRed);
     EXPECT_EQ(uniformCalls, 2);
@@ -445,7 +446,7 @@ TEST_P(GfxDeviceDrawTest, ARenderersSheetReachesTheBoundProgram)
 {
     ShaderPropertySheet green(MemLabel::Default);
     green.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")), Vector4f(0, 1, 0, 1), false);
-    ApplyPropertySheet(*device_, green);  // no program bound yet: nothing to write for
+    ApplyPropertySheet(*device_, green); // no program bound yet: nothing to write for
     EXPECT_EQ(device_->GetActiveParameters(), nullptr);
 
     buildProgram();
@@ -762,7 +763,8 @@ TEST_P(GfxDeviceDrawES3Test, FloatTargetsReadBackTheDrawnValues)
             int imageFormat;
             std::vector<uint8_t> expected;
         };
-        auto bytesOf = [](const void* data, size_t count) {
+        auto bytesOf = [](const void* data, size_t count)
+        {
             const auto* p = static_cast<const uint8_t*>(data);
             return std::vector<uint8_t>(p, p + count);
         };
@@ -771,7 +773,7 @@ TEST_P(GfxDeviceDrawES3Test, FloatTargetsReadBackTheDrawnValues)
                                     HalfConverter::FloatToHalf(1.0f), HalfConverter::FloatToHalf(0.75f)};
         const uint16_t rgb565 = static_cast<uint16_t>(8 << 11 | 32 << 5 | 31);
         const std::vector<Case> cases = {
-            {4, {64, 128, 255, 191}}, {5, {191, 64, 128, 255}}, {3, {64, 128, 255}}, {1, {191}},
+            {4, {64, 128, 255, 191}}, {5, {191, 64, 128, 255}}, {3, {64, 128, 255}},      {1, {191}},
             {20, bytesOf(drawn, 16)}, {6, bytesOf(argb, 16)},   {17, bytesOf(halves, 8)}, {7, bytesOf(&rgb565, 2)},
         };
         for (const Case& c : cases)
@@ -782,7 +784,8 @@ TEST_P(GfxDeviceDrawES3Test, FloatTargetsReadBackTheDrawnValues)
             ASSERT_TRUE(device_->ReadbackImage(&image, 0, 0, size, size, 0, 0)) << format << " " << c.imageFormat;
             const std::vector<uint8_t> last(pixels.end() - bytes, pixels.end());
             for (int k = 0; k < bytes; ++k)
-                EXPECT_NEAR(last[k], c.expected[k], 1) << "format " << format << " image " << c.imageFormat << " byte " << k;
+                EXPECT_NEAR(last[k], c.expected[k], 1)
+                    << "format " << format << " image " << c.imageFormat << " byte " << k;
         }
     }
 }
@@ -941,7 +944,7 @@ TEST_P(GfxDeviceDrawES3Test, UniformBlockValuesAndTexturesReachTheProgram)
     const GpuProgramParameters& parameters = *output_.params;
     ASSERT_EQ(parameters.constantBuffers.size(), 1u);
     ASSERT_EQ(parameters.constantBuffers[0].valueParams.size(), 1u);
-    EXPECT_EQ(parameters.constantBuffers[0].valueParams[0].index, 64);  // the tint's byte offset
+    EXPECT_EQ(parameters.constantBuffers[0].valueParams[0].index, 64); // the tint's byte offset
     EXPECT_NE(parameters.builtinMatrices[kBuiltinInstanceMatrixMVP].cbInfo, 0);
     ASSERT_EQ(parameters.textureParams.size(), 1u);
 
@@ -969,7 +972,8 @@ TEST_P(GfxDeviceDrawES3Test, UniformBlockValuesAndTexturesReachTheProgram)
 INSTANTIATE_TEST_SUITE_P(Levels, GfxDeviceGLESTest, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "ES2" : "ES3"; });
 INSTANTIATE_TEST_SUITE_P(Paths, GfxDeviceDrawTest,
-                         ::testing::Values(DrawPath{1, false}, DrawPath{2, false}, DrawPath{1, true}, DrawPath{2, true}),
+                         ::testing::Values(DrawPath{1, false}, DrawPath{2, false}, DrawPath{1, true},
+                                           DrawPath{2, true}),
                          DrawPathName);
 INSTANTIATE_TEST_SUITE_P(Paths, GfxDeviceDrawES3Test, ::testing::Values(DrawPath{2, false}, DrawPath{2, true}),
                          DrawPathName);

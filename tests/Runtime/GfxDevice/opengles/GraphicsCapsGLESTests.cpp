@@ -181,9 +181,9 @@ TEST_P(GraphicsCapsLlvmpipeTest, ReportsWhatTheDriverOffers)
             GLuint buffer = 0;
             layer.gl.glGenRenderbuffers(1, &buffer);
             layer.gl.glBindRenderbuffer(GL_RENDERBUFFER, buffer);
-            layer.gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples,
-                                             layer.FormatRow(RenderTextureFormatRowGLES(format, false)).internalFormat,
-                                             8, 8);
+            layer.gl.glRenderbufferStorageMultisample(
+                GL_RENDERBUFFER, samples, layer.FormatRow(RenderTextureFormatRowGLES(format, false)).internalFormat, 8,
+                8);
             EXPECT_EQ(layer.gl.glGetError(), GLenum(GL_NO_ERROR)) << format << " " << samples;
             layer.gl.glDeleteRenderbuffers(1, &buffer);
         }

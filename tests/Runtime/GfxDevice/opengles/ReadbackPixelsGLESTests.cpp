@@ -9,7 +9,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 TEST(ReadbackPixelsGLES, ReadFormatsConvertIntoEachImageLayout)
 {
@@ -21,8 +22,8 @@ TEST(ReadbackPixelsGLES, ReadFormatsConvertIntoEachImageLayout)
         int imageFormat;
         std::vector<uint8_t> expected;
     };
-    const uint16_t rgb565 = static_cast<uint16_t>(31 << 11 | 0 << 5 | 31);       // magenta
-    const uint32_t rgb10a2 = 1023u | 0u << 10 | 1023u << 20 | 3u << 30;          // magenta, opaque
+    const uint16_t rgb565 = static_cast<uint16_t>(31 << 11 | 0 << 5 | 31); // magenta
+    const uint32_t rgb10a2 = 1023u | 0u << 10 | 1023u << 20 | 3u << 30;    // magenta, opaque
     std::vector<uint8_t> packed16(2), packed32(4);
     std::memcpy(packed16.data(), &rgb565, 2);
     std::memcpy(packed32.data(), &rgb10a2, 4);

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-struct FakeDriverGLES {
+struct FakeDriverGLES
+{
     std::string vendor = "Fake Vendor";
     std::string renderer = "Fake Renderer";
     std::string version = "OpenGL ES 3.0 Fake 1.0";
@@ -27,13 +28,15 @@ struct FakeDriverGLES {
     static FakeDriverGLES ES3();
 };
 
-struct RecordedCallGLES {
+struct RecordedCallGLES
+{
     std::string name;
-    std::vector<std::int64_t> args;  // integers and enums; pointers as their address
+    std::vector<std::int64_t> args; // integers and enums; pointers as their address
 };
 
 // One at a time: the slots are plain function pointers over shared state.
-class RecordingGLES {
+class RecordingGLES
+{
 public:
     explicit RecordingGLES(FakeDriverGLES driver = FakeDriverGLES::ES3());
     ~RecordingGLES();

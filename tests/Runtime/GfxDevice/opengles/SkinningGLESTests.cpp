@@ -15,7 +15,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct SkinCase
 {
@@ -145,19 +146,20 @@ TEST_P(SkinningGLESTest, SkinnedVerticesEqualTheCPUSkinning)
 
     VertexBuffer* destination = buffer({});
     SkinSourceStreamGLES stream{buffer(sourceBytes), static_cast<uint32_t>(inFloats * 4)};
-    ASSERT_TRUE(SkinOnGPUGLES(*device_, stream, buffer(skin), poseBuffer, destination, vertexCount,
-                              c.bonesPerVertex, c.channelMask, true));
+    ASSERT_TRUE(SkinOnGPUGLES(*device_, stream, buffer(skin), poseBuffer, destination, vertexCount, c.bonesPerVertex,
+                              c.channelMask, true));
 
     CallLayerGLES& layer = device_->Layer();
     const size_t outBytes = static_cast<size_t>(vertexCount) * inFloats * 4;
-    const auto* out = static_cast<const float*>(
-        layer.MapBufferRange(DrawBufferNameGLES(destination), 1, 0, static_cast<GLsizeiptr>(outBytes), GL_MAP_READ_BIT));
+    const auto* out = static_cast<const float*>(layer.MapBufferRange(
+        DrawBufferNameGLES(destination), 1, 0, static_cast<GLsizeiptr>(outBytes), GL_MAP_READ_BIT));
     ASSERT_NE(out, nullptr);
     for (int v = 0; v < vertexCount; ++v)
     {
         const float* in = &source[static_cast<size_t>(v) * inFloats];
         const float* gpu = out + static_cast<size_t>(v) * inFloats;
-        auto skinned = [&](const float* p, float w) {
+        auto skinned = [&](const float* p, float w)
+        {
             float r[3] = {0, 0, 0};
             for (const auto& [bone, weight] : influences[v])
                 for (int row = 0; row < 3; ++row)
@@ -165,7 +167,8 @@ TEST_P(SkinningGLESTest, SkinnedVerticesEqualTheCPUSkinning)
                                         bones[bone].Get(row, 2) * p[2] + bones[bone].Get(row, 3) * w);
             return std::vector<float>{r[0], r[1], r[2]};
         };
-        auto normalised = [](std::vector<float> r) {
+        auto normalised = [](std::vector<float> r)
+        {
             const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
             for (float& x : r)
                 x /= length;
@@ -198,8 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, SkinningGLESTest,
                                            SkinCase{"uniform buffer, 2 bones, normals", 2, 400, 0x2, 1, 1},
                                            SkinCase{"texture, 4 bones, normals and tangents", 4, 3000, 0x82, 2},
                                            SkinCase{"texture, 3 bones as 1, tangents", 3, 40, 0x80, 2, 2}),
-                         [](const ::testing::TestParamInfo<SkinCase>& info) {
-                             return "Case" + std::to_string(info.index);
-                         });
+                         [](const ::testing::TestParamInfo<SkinCase>& info)
+                         { return "Case" + std::to_string(info.index); });
 
 } // namespace

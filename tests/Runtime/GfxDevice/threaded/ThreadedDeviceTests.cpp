@@ -99,10 +99,13 @@ TEST_P(ThreadedDeviceTest, AFrameReachesTheDeviceInOrderWithItsData)
     device.EndFrame();
     device.PresentToScreen();
 
-    const std::vector<std::string> expected = {
-        "BeginFrame", "SetViewport 1,2,30,40", "Clear flags=1 color=1,0,0,1 depth=1 stencil=0", "CreateVertexBuffer",
-        "UpdateBuffer usage=0 label=3 size=96 data=1 flags=0", "BeginBufferWrite offset=16 size=8",
-        "EndBufferWrite bytes=8"};
+    const std::vector<std::string> expected = {"BeginFrame",
+                                               "SetViewport 1,2,30,40",
+                                               "Clear flags=1 color=1,0,0,1 depth=1 stencil=0",
+                                               "CreateVertexBuffer",
+                                               "UpdateBuffer usage=0 label=3 size=96 data=1 flags=0",
+                                               "BeginBufferWrite offset=16 size=8",
+                                               "EndBufferWrite bytes=8"};
     const std::vector<std::string> log = calls();
     ASSERT_GE(log.size(), expected.size());
     // Getters are the client's own: nothing waits for them.
@@ -112,8 +115,8 @@ TEST_P(ThreadedDeviceTest, AFrameReachesTheDeviceInOrderWithItsData)
         if (line.rfind("GetVertexDeclaration", 0) != 0)
             named.push_back(line);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), named.begin())) << ::testing::PrintToString(log);
-    for (const char* line : {"SetTextureName id=7 abc", "SetTextureName id=8 abcd", "DeleteBuffer", "EndFrame",
-                             "PresentToScreen"})
+    for (const char* line :
+         {"SetTextureName id=7 abc", "SetTextureName id=8 abcd", "DeleteBuffer", "EndFrame", "PresentToScreen"})
         EXPECT_NE(std::find(named.begin(), named.end(), line), named.end()) << line;
     ASSERT_EQ(real_->Draws().size(), 1u);
     const std::vector<uint8_t>& drawn = real_->Draws()[0].vertices;
@@ -393,9 +396,8 @@ TEST_P(ThreadedDeviceTest, DynamicChunksTravelWithTheirBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ThreadedDeviceTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Threaded" : "Direct");
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return std::string(info.param ? "Threaded" : "Direct"); });
 
 // The units of a command, laid out in a ring of 64 KiB that nothing reads
 // meanwhile: sizes are what the writer published.
@@ -409,21 +411,41 @@ TEST(CommandStreamUnitsTest, UnitsTakeTheirPlacesAndBlocksTheirForm)
         uint32_t bytes;
     };
     const Case cases[] = {
-        {"a word never pads", [](ThreadedRingBuffer& s, const std::vector<uint8_t>&) { PutWord(s, 1); PutWord(s, 2); }, 8},
-        {"a cell after a word starts at 8", [](ThreadedRingBuffer& s, const std::vector<uint8_t>&) { PutWord(s, 1); PutCell(s, uint64_t(2)); }, 16},
+        {"a word never pads",
+         [](ThreadedRingBuffer& s, const std::vector<uint8_t>&)
+         {
+             PutWord(s, 1);
+             PutWord(s, 2);
+         },
+         8},
+        {"a cell after a word starts at 8",
+         [](ThreadedRingBuffer& s, const std::vector<uint8_t>&)
+         {
+             PutWord(s, 1);
+             PutCell(s, uint64_t(2));
+         },
+         16},
         {"a record of 8-byte values likewise",
-         [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d) { PutWord(s, 1); PutRecord(s, d.data(), 12, true); }, 20},
+         [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d)
+         {
+             PutWord(s, 1);
+             PutRecord(s, d.data(), 12, true);
+         },
+         20},
         {"a name of 3 characters", [](ThreadedRingBuffer& s, const std::vector<uint8_t>&) { PutName(s, "abc"); }, 8},
         {"a name of 4 characters", [](ThreadedRingBuffer& s, const std::vector<uint8_t>&) { PutName(s, "abcd"); }, 12},
         {"half the ring inline",
-         [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d) { PutDataBlock(s, d.data(), 32768, false, false); }, 32768},
+         [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d) { PutDataBlock(s, d.data(), 32768, false, false); },
+         32768},
         {"over half the ring in pieces with a size and a marker each",
          [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d) { PutDataBlock(s, d.data(), 40000, false, false); },
          4 + 40000 + 10 * 4},
         {"a recording keeps any block inline",
-         [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d) { PutDataBlock(s, d.data(), 40000, false, true); }, 40000},
+         [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d) { PutDataBlock(s, d.data(), 40000, false, true); },
+         40000},
         {"a block by reference is its pointer",
-         [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d) { PutDataBlock(s, d.data(), 40000, true, false); }, 8},
+         [](ThreadedRingBuffer& s, const std::vector<uint8_t>& d) { PutDataBlock(s, d.data(), 40000, true, false); },
+         8},
     };
     std::vector<uint8_t> data(40000);
     std::iota(data.begin(), data.end(), 0);
@@ -459,8 +481,7 @@ TEST(GfxDeviceWorkerTest, UnknownCommandsAreReportedWithTheLastOneRun)
             LogCapture log(LogCapture::kPlainLinesAsMessages);
             worker.RunCommand(reader);
             worker.RunCommand(reader);
-            EXPECT_EQ(log.Count("Gfx command not handled: " + std::to_string(id) + " (Last command: 10025)"), 1u)
-                << id;
+            EXPECT_EQ(log.Count("Gfx command not handled: " + std::to_string(id) + " (Last command: 10025)"), 1u) << id;
         }
         // Commands after a quit are not run.
         const uint32_t words[] = {10094, 10025};

@@ -39,7 +39,7 @@ const Rectf kLabelRect(10, 10, 200, 22);
 const Rectf kButtonRect(10, 40, 110, 30);
 const Rectf kFieldRect(10, 82, 150, 26);
 const Rectf kWindowRect(120, 130, 120, 90);
-const Rectf kInsideRect(10, 30, 100, 22);  // in the window's own space
+const Rectf kInsideRect(10, 30, 100, 22); // in the window's own space
 
 // What the screen script draws with: native styles and their managed
 // holders, and how often its button reported a press.
@@ -103,8 +103,8 @@ void Screen_OnGUI(ScreenScript*, const ZarvikMethod*)
         ++screen.presses;
     if (GetCurrentGUIState().currentEvent->type == InputEvent::kRepaint)
     {
-        DrawWithTextSelectionArguments arguments{StyleArg(screen.field), field, 5, 5, ColorRGBAf(0, 0, 0, 1),
-                                                 ColorRGBAf(0.5f, 0.7f, 1, 1), 0, 0, 0, 1, 0};
+        DrawWithTextSelectionArguments arguments{
+            StyleArg(screen.field), field, 5, 5, ColorRGBAf(0, 0, 0, 1), ColorRGBAf(0.5f, 0.7f, 1, 1), 0, 0, 0, 1, 0};
         Call<void (*)(ZarvikObject*, DrawWithTextSelectionArguments*)>(
             "KovexEngine.GUIStyle::Internal_DrawWithTextSelection")(Content("hello"), &arguments);
     }
@@ -131,7 +131,8 @@ struct GUIClassHolder : ZarvikObject
 
 ZarvikClass* ScreenClass()
 {
-    static ZarvikClass* klass = [] {
+    static ZarvikClass* klass = []
+    {
         ZarvikImage* image = GetTestScriptClasses().image;
         zarvik::ClassDef<StyleHolder>(image, "", "StyleHolder").field("native", &StyleHolder::native).done();
         zarvik::ClassDef<GUIClassHolder>(image, "KovexEngine", "GUI")
@@ -210,8 +211,8 @@ protected:
         std::ifstream in(kFontPath, std::ios::binary);
         const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         written.m_FontData.assign(data.begin(), data.end());
-        auto* atlas =
-            dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        auto* atlas = dynamic_cast<Texture2D*>(
+            Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         made.push_back(atlas);
         written.m_Texture = atlas;
         const dynamic_array<uint8_t> bytes = WriteStream(written);
@@ -375,4 +376,4 @@ TEST_F(GUIControlsGLESTest, ATapOnTheButtonReachesTheScriptAsOnePress)
     EXPECT_EQ(g_Screen->presses, 1);
     EXPECT_EQ(GetGUISharedState().hotControl, 0);
 }
-}  // namespace
+} // namespace

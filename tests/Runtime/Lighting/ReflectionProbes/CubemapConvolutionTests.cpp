@@ -68,4 +68,4 @@ TEST(CubemapConvolution, TheManagersTwoStepsAndTheSmallestCube)
     // Without face 5 the source does not end trilinear.
     EXPECT_EQ(PlanCubemapConvolution(128, false, true, 31, 2, -1, true).result, 0);
 }
-}  // namespace
+} // namespace

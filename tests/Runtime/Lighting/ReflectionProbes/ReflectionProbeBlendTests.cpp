@@ -62,15 +62,30 @@ TEST(ReflectionProbeBlend, WeightsOfOneAndTwoProbes)
         {"quarter, probes", 1, {Box(Vector3f(1, 1, -5), Vector3f(5, 5, 5))}, 1, {1, 1}, 10, 1.0f},
         // Equal importance, neither box in the other: wA / (wA + wB), the
         // larger overlap (6 against 2) first.
-        {"overlap", 1, {Box(Vector3f(1.5f, -5, -5), Vector3f(5, 5, 5)), Box(Vector3f(-5, -5, -5), Vector3f(1.5f, 5, 5))},
-         2, {1, 1}, 11, 6.0f / 8.0f},
+        {"overlap",
+         1,
+         {Box(Vector3f(1.5f, -5, -5), Vector3f(5, 5, 5)), Box(Vector3f(-5, -5, -5), Vector3f(1.5f, 5, 5))},
+         2,
+         {1, 1},
+         11,
+         6.0f / 8.0f},
         // The second probe less important: wA / V.
-        {"importance", 1, {Box(Vector3f(1, -5, -5), Vector3f(5, 5, 5)), Box(Vector3f(-5, -5, -5), Vector3f(5, 5, 5))},
-         2, {2, 1}, 10, 4.0f / 8.0f},
+        {"importance",
+         1,
+         {Box(Vector3f(1, -5, -5), Vector3f(5, 5, 5)), Box(Vector3f(-5, -5, -5), Vector3f(5, 5, 5))},
+         2,
+         {2, 1},
+         10,
+         4.0f / 8.0f},
         // A small probe inside a large one, both covering the whole box: the
         // small one comes first only by distance; then the containment rule.
-        {"nested", 1, {Box(Vector3f(-1, -1, -1), Vector3f(3, 3, 3)), Box(Vector3f(-9, -9, -9), Vector3f(9, 9, 9))},
-         2, {1, 1}, 10, 1.0f},
+        {"nested",
+         1,
+         {Box(Vector3f(-1, -1, -1), Vector3f(3, 3, 3)), Box(Vector3f(-9, -9, -9), Vector3f(9, 9, 9))},
+         2,
+         {1, 1},
+         10,
+         1.0f},
     };
     for (const Row& row : rows)
     {
@@ -99,7 +114,8 @@ TEST(ReflectionProbeBlend, ContainmentRulesOfEqualImportance)
 TEST(ReflectionProbeBlend, ForcedAnchorAndBoxProjection)
 {
     const AABB renderer = Box(Vector3f(0, 0, 0), Vector3f(2, 2, 2));
-    const AABB probes[2] = {Box(Vector3f(10, 10, 10), Vector3f(12, 12, 12)), Box(Vector3f(-1, -1, -1), Vector3f(1, 3, 1))};
+    const AABB probes[2] = {Box(Vector3f(10, 10, 10), Vector3f(12, 12, 12)),
+                            Box(Vector3f(-1, -1, -1), Vector3f(1, 3, 1))};
     const ReflectionProbeCubeData data[2] = {Data(10), Data(11, 1, 1.0f)};
     // An anchored probe is used alone with weight 1 even far away.
     ReflectionProbeBlendData forced;
@@ -115,4 +131,4 @@ TEST(ReflectionProbeBlend, ForcedAnchorAndBoxProjection)
     EXPECT_EQ(slot.boxCenter - slot.boxExtents, Vector3f(-1, -1, -1));
     EXPECT_EQ(slot.boxCenter + slot.boxExtents, Vector3f(2, 3, 2));
 }
-}  // namespace
+} // namespace

@@ -105,8 +105,8 @@ TEST(ShadowCasterPlanes, ALightAlongAnEdgeMakesNoEdgePlane)
     EXPECT_FALSE(MakeShadowEdgePlane(false, camera.planes, camera.clipToWorld, Vector3f(0, 0, 0), kPlaneLeft,
                                      kPlaneBottom, kPlaneFar, kShadowLightDirectional, 1.0f, 1.0f, along, plane));
     ASSERT_TRUE(MakeShadowEdgePlane(false, camera.planes, camera.clipToWorld, Vector3f(0, 0, 0), kPlaneLeft,
-                                    kPlaneBottom, kPlaneFar, kShadowLightDirectional, 1.0f, 1.0f,
-                                    Vector3f(0, -1, 0), plane));
+                                    kPlaneBottom, kPlaneFar, kShadowLightDirectional, 1.0f, 1.0f, Vector3f(0, -1, 0),
+                                    plane));
     // The edge plane holds both end points of the edge.
     EXPECT_NEAR(plane.GetDistanceToPoint(corners[0]), 0.0f, 1e-3f);
     EXPECT_NEAR(plane.GetDistanceToPoint(corners[4]), 0.0f, 1e-2f);
@@ -170,10 +170,10 @@ TEST(ShadowCasterCullingTest, LocalLightsKeepTheCastersTheyReach)
         bool kept;
     };
     const Case cases[] = {
-        {kShadowLightPoint, Vector3f(0, 0, 9.6f), true},   {kShadowLightPoint, Vector3f(0, 0, 10.6f), false},
-        {kShadowLightPoint, Vector3f(-7, -7, 0), true},    {kShadowLightSpot, Vector3f(0, 0, 5), true},
-        {kShadowLightSpot, Vector3f(4, 0, 4), true},       {kShadowLightSpot, Vector3f(0, 0, -5), false},
-        {kShadowLightSpot, Vector3f(9, 0, 5), false},      {kShadowLightSpot, Vector3f(0, 0, 10.6f), false},
+        {kShadowLightPoint, Vector3f(0, 0, 9.6f), true},      {kShadowLightPoint, Vector3f(0, 0, 10.6f), false},
+        {kShadowLightPoint, Vector3f(-7, -7, 0), true},       {kShadowLightSpot, Vector3f(0, 0, 5), true},
+        {kShadowLightSpot, Vector3f(4, 0, 4), true},          {kShadowLightSpot, Vector3f(0, 0, -5), false},
+        {kShadowLightSpot, Vector3f(9, 0, 5), false},         {kShadowLightSpot, Vector3f(0, 0, 10.6f), false},
         {kShadowLightDirectional, Vector3f(0, 0, 500), true},
     };
     CullingParameters parameters;
@@ -192,8 +192,8 @@ TEST(ShadowCasterCullingTest, LocalLightsKeepTheCastersTheyReach)
         ShadowCasterLists out;
         CullShadowCasters(parameters, ~0u, out,
                           MakeShadowCasterReach(c.lightType, Vector3f(0, 0, 0), 10.0f, 1.0f, Matrix4x4f::identity));
-        EXPECT_EQ(out.Total(), c.kept ? 1u : 0u) << c.lightType << " at " << c.centre.x << ", " << c.centre.y
-                                                 << ", " << c.centre.z;
+        EXPECT_EQ(out.Total(), c.kept ? 1u : 0u)
+            << c.lightType << " at " << c.centre.x << ", " << c.centre.y << ", " << c.centre.z;
     }
 }
 
@@ -511,8 +511,8 @@ TEST(ShadowCascadeMasksTest, OneCascadeKeepsCastersInsideItsSphere)
 
 TEST(ShadowCubeFaces, EachFaceLooksAlongItsDirection)
 {
-    const Vector3f expected[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
-                                  Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+    const Vector3f expected[6] = {Vector3f(1, 0, 0),  Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                                  Vector3f(0, -1, 0), Vector3f(0, 0, 1),  Vector3f(0, 0, -1)};
     const Vector3f light(1, 2, 3);
     for (int f = 0; f < 6; ++f)
     {
@@ -565,4 +565,4 @@ TEST(ShadowCubeFaces, FacesLandWhereTheCubeIsSampled)
         EXPECT_NEAR(p.y, c.tSign * (&d.x)[c.tAxis] / major, 1e-5f) << c.face;
     }
 }
-}  // namespace
+} // namespace

@@ -188,7 +188,8 @@ TEST(ShadowSetup, EnabledOnlyWithSupportQualityAndDistance)
 
 TEST(ShadowSetup, KeywordChoice)
 {
-    auto on = [](const ShaderKeywordSet& k) {
+    auto on = [](const ShaderKeywordSet& k)
+    {
         std::string names;
         const char* const all[] = {"OFF", "DEPTH", "SCREEN", "CUBE", "SOFT", "SPLIT_SPHERES", "NATIVE", "SINGLE"};
         for (int i = 0; i < 8; ++i)
@@ -248,4 +249,4 @@ TEST(ShadowMapCacheTest, KeepsTheFirstEntryOfALight)
     cache.Clear();
     EXPECT_EQ(cache.Size(), 0u);
 }
-}  // namespace
+} // namespace

@@ -44,9 +44,8 @@ std::vector<uint8_t> Rasterise(const std::vector<Triangle>& triangles, int size)
             const float x = (px + 0.5f) / size * 2 - 1, y = (py + 0.5f) / size * 2 - 1;
             for (const Triangle& t : triangles)
             {
-                auto edge = [&](const Vector3f& p, const Vector3f& q) {
-                    return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
-                };
+                auto edge = [&](const Vector3f& p, const Vector3f& q)
+                { return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x); };
                 const float e0 = edge(t.a, t.b), e1 = edge(t.b, t.c), e2 = edge(t.c, t.a);
                 if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
                     c = t.colour;
@@ -132,9 +131,8 @@ TEST_F(MeshGLESTest, SubMeshesOfAnUploadedMeshMatchTheCPURasterisation)
 
     // Sub-mesh 0: one triangle on the left; sub-mesh 1: a strip of two
     // triangles on the right.
-    const std::vector<Vector3f> positions = {{-0.9f, -0.8f, 0}, {-0.1f, -0.8f, 0}, {-0.5f, 0.7f, 0},
-                                             {0.1f, -0.6f, 0},  {0.8f, -0.6f, 0},  {0.1f, 0.6f, 0},
-                                             {0.8f, 0.6f, 0}};
+    const std::vector<Vector3f> positions = {{-0.9f, -0.8f, 0}, {-0.1f, -0.8f, 0}, {-0.5f, 0.7f, 0}, {0.1f, -0.6f, 0},
+                                             {0.8f, -0.6f, 0},  {0.1f, 0.6f, 0},   {0.8f, 0.6f, 0}};
     Mesh* mesh = MakeTriangles(positions, {0, 1, 2});
     mesh->SetSubMeshCount(2, false);
     const uint32_t strip[4] = {3, 4, 5, 6};
@@ -148,11 +146,10 @@ TEST_F(MeshGLESTest, SubMeshesOfAnUploadedMeshMatchTheCPURasterisation)
     std::vector<uint8_t> actual(size_t(size) * size * 4);
     ReadbackImageGLES image{size, size, size * 4, 4, actual.data()};
     ASSERT_TRUE(gles->ReadbackImage(&image, 0, 0, size, size, 0, 0));
-    const std::vector<uint8_t> reference =
-        Rasterise({{positions[0], positions[1], positions[2], kRed},
-                   {positions[3], positions[4], positions[5], kGreen},
-                   {positions[5], positions[4], positions[6], kGreen}},
-                  size);
+    const std::vector<uint8_t> reference = Rasterise({{positions[0], positions[1], positions[2], kRed},
+                                                      {positions[3], positions[4], positions[5], kGreen},
+                                                      {positions[5], positions[4], positions[6], kGreen}},
+                                                     size);
     RGBAImage written;
     written.width = written.height = size;
     written.pixels = actual;
@@ -169,7 +166,8 @@ TEST_F(MeshGLESTest, SubMeshesOfAnUploadedMeshMatchTheCPURasterisation)
                 break;
             }
     EXPECT_LE(differing, size * size / 100) << "see " << ::testing::TempDir();
-    auto at = [&](int x, int y) {
+    auto at = [&](int x, int y)
+    {
         const uint8_t* p = &actual[(size_t(y) * size + x) * 4];
         return Colour{p[0], p[1], p[2], p[3]};
     };
@@ -177,4 +175,4 @@ TEST_F(MeshGLESTest, SubMeshesOfAnUploadedMeshMatchTheCPURasterisation)
     EXPECT_EQ(at(48, 32), kGreen);
     EXPECT_EQ(at(60, 60), kBlack);
 }
-}  // namespace
+} // namespace

@@ -37,7 +37,7 @@ protected:
     PhysicsBox wall, player, other;
     std::vector<physicskit::Controller*> controllers;
 };
-}  // namespace
+} // namespace
 
 TEST_F(CharacterControllerSupportTests, RecordsShapeHitsOnlyForOwnersThatHandleThem)
 {

@@ -22,7 +22,10 @@ std::vector<std::string>& ClothLog()
     return log;
 }
 
-void ListenCloth(const char* message, const char*, int, bool) { ClothLog().push_back(message); }
+void ListenCloth(const char* message, const char*, int, bool)
+{
+    ClothLog().push_back(message);
+}
 
 // A flat 5 x 5 sheet in the x-z plane, 0.25 apart, with its triangles and
 // the extra ones given.
@@ -82,7 +85,7 @@ protected:
     Mesh* mesh = nullptr;
     Cloth cloth;
 };
-}  // namespace
+} // namespace
 
 TEST_F(ClothTests3D, SettersReportAndClampOutOfRangeValues)
 {
@@ -95,18 +98,19 @@ TEST_F(ClothTests3D, SettersReportAndClampOutOfRangeValues)
         float stored;
     };
     const Case cases[] = {
-        {"stretching 0", [](Cloth& c) { c.SetStretchingStiffness(0); }, [](const Cloth& c) { return c.GetStretchingStiffness(); },
-         "value must be greater than 0", 0.0f},
+        {"stretching 0", [](Cloth& c) { c.SetStretchingStiffness(0); },
+         [](const Cloth& c) { return c.GetStretchingStiffness(); }, "value must be greater than 0", 0.0f},
         {"stretching 1.5", [](Cloth& c) { c.SetStretchingStiffness(1.5f); },
          [](const Cloth& c) { return c.GetStretchingStiffness(); }, "value must be smaller than or equal to 1", 1.0f},
-        {"bending -1", [](Cloth& c) { c.SetBendingStiffness(-1); }, [](const Cloth& c) { return c.GetBendingStiffness(); },
-         "value must be greater than or equal to 0", 0.0f},
+        {"bending -1", [](Cloth& c) { c.SetBendingStiffness(-1); },
+         [](const Cloth& c) { return c.GetBendingStiffness(); }, "value must be greater than or equal to 0", 0.0f},
         {"friction 2", [](Cloth& c) { c.SetFriction(2); }, [](const Cloth& c) { return c.GetFriction(); },
          "value must be smaller than or equal to 1", 1.0f},
         {"sleep -1", [](Cloth& c) { c.SetSleepThreshold(-1); }, [](const Cloth& c) { return c.GetSleepThreshold(); },
          "value must be greater than or equal to 0", 0.0f},
         {"solver frequency 0", [](Cloth& c) { c.SetSolverFrequency(0); },
-         [](const Cloth& c) { return float(c.GetSolverFrequency()); }, "value must be greater than or equal to 1", 1.0f},
+         [](const Cloth& c) { return float(c.GetSolverFrequency()); }, "value must be greater than or equal to 1",
+         1.0f},
     };
     for (const Case& c : cases)
     {
@@ -135,7 +139,8 @@ TEST_F(ClothTests3D, InitialisationRefusesMissingRendererAndAllFixedParticles)
         c.maxDistance = 0;
     ClothLog().clear();
     cloth.InitCloth();
-    EXPECT_EQ(ClothLog(), std::vector<std::string>{"All cloth particles are fixed so the Cloth component is not initialized"});
+    EXPECT_EQ(ClothLog(),
+              std::vector<std::string>{"All cloth particles are fixed so the Cloth component is not initialized"});
     EXPECT_EQ(cloth.GetKitCloth(), nullptr);
 }
 
@@ -160,7 +165,7 @@ TEST_F(ClothTests3D, PinnedRowHangsAndWritesBackIntoTheRenderersVertices)
     cloth.SetRenderer(&renderer);
     cloth.InitCloth();
     for (int x = 0; x < kClothSide; ++x)
-        cloth.GetCoefficients()[size_t(x)].maxDistance = 0;  // the row z = 0 stays with the skinned pose
+        cloth.GetCoefficients()[size_t(x)].maxDistance = 0; // the row z = 0 stays with the skinned pose
     cloth.InitCloth();
     ASSERT_NE(cloth.GetKitCloth(), nullptr);
     EXPECT_TRUE(cloth.HasFixedParticles());

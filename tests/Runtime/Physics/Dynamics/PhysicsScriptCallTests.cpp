@@ -80,7 +80,7 @@ protected:
     }
     std::deque<PhysicsBox> bodies;
 };
-}  // namespace
+} // namespace
 
 TEST_F(PhysicsScriptCalls, RaysNormaliseTheirDirectionAndHandBackWrappedColliders)
 {
@@ -172,7 +172,7 @@ TEST_F(PhysicsScriptCalls, ColliderAndRigidbodyPropertiesReachTheComponents)
         rigidbody, quarterTurn);
     Quaternionf rotation;
     Resolve<void (*)(ScriptingObjectPtr, Quaternionf*)>("KovexEngine.Rigidbody::INTERNAL_get_rotation")(rigidbody,
-                                                                                                      &rotation);
+                                                                                                        &rotation);
     EXPECT_NEAR(std::fabs(rotation.y), std::sqrt(0.5f), 1e-4f);
     EXPECT_NEAR(std::fabs(rotation.w), std::sqrt(0.5f), 1e-4f);
 }
@@ -186,7 +186,8 @@ TEST_F(PhysicsScriptCalls, MeshColliderTakesTheMeshsIDAndZeroForNull)
     holder.gameObject->AddComponentInternal(collider);
     auto* mesh = dynamic_cast<Mesh*>(Object::Produce(kClassMesh, 0, MemLabel::BaseObject, kCreateObjectDefault));
     mesh->Reset();
-    auto setMesh = Resolve<void (*)(ScriptingObjectPtr, ScriptingObjectPtr)>("KovexEngine.MeshCollider::set_sharedMesh");
+    auto setMesh =
+        Resolve<void (*)(ScriptingObjectPtr, ScriptingObjectPtr)>("KovexEngine.MeshCollider::set_sharedMesh");
     ScriptingObjectPtr self = GetOrCreateScriptingWrapper(collider);
     setMesh(self, GetOrCreateScriptingWrapper(mesh));
     EXPECT_EQ(collider->GetSharedMeshInstanceID(), mesh->GetInstanceID());
@@ -201,7 +202,8 @@ TEST_F(PhysicsScriptCalls, CallsOnAMissingComponentRaiseNullReference)
     ScriptingObjectPtr stale = GetOrCreateScriptingWrapper(doomed.collider);
     DestroyBody(doomed);
     auto getEnabled = Resolve<bool (*)(ScriptingObjectPtr)>("KovexEngine.Collider::get_enabled");
-    auto getRotation = Resolve<void (*)(ScriptingObjectPtr, Quaternionf*)>("KovexEngine.Rigidbody::INTERNAL_get_rotation");
+    auto getRotation =
+        Resolve<void (*)(ScriptingObjectPtr, Quaternionf*)>("KovexEngine.Rigidbody::INTERNAL_get_rotation");
     Quaternionf rotation;
     EXPECT_EQ(RaisedBy([&] { getEnabled(stale); }), "NullReferenceException: ");
     EXPECT_EQ(RaisedBy([&] { getEnabled(nullptr); }), "NullReferenceException: ");

@@ -127,10 +127,10 @@ T* Produce3D(int classID)
 {
     return dynamic_cast<T*>(Object::Produce(classID, 0, MemLabel::BaseObject, kCreateObjectDefault));
 }
-}  // namespace
+} // namespace
 
 PhysicsBox MakeBox(const char* name, const Vector3f& position, const Vector3f& size, bool dynamic, uint32_t messages,
-                 bool trigger, int layer, Transform* parent)
+                   bool trigger, int layer, Transform* parent)
 {
     PhysicsBox body;
     body.gameObject = Produce3D<Kovex::GameObject>(kClassGameObject);

@@ -27,7 +27,7 @@ public:
     uint32_t GetSupportedMessages() override { return supported; }
 
     uint32_t supported = 0;
-    bool handlesControllerHits = false;  // "OnControllerColliderHit"
+    bool handlesControllerHits = false; // "OnControllerColliderHit"
 };
 
 std::vector<std::string>& MessageLog3D();
@@ -44,7 +44,7 @@ struct PhysicsBox
 // An active GameObject at `position` with a box collider of `size`, a
 // Rigidbody when `dynamic`, and a recorder handling `messages`.
 PhysicsBox MakeBox(const char* name, const Vector3f& position, const Vector3f& size, bool dynamic,
-                 uint32_t messages = 0, bool trigger = false, int layer = 0, Transform* parent = nullptr);
+                   uint32_t messages = 0, bool trigger = false, int layer = 0, Transform* parent = nullptr);
 void DestroyBody(PhysicsBox& body);
 // One fixed step through the player loop's hooks.
 void StepPhysics(int steps = 1, float fixedDeltaTime = 0.02f);

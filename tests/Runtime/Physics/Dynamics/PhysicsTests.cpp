@@ -57,7 +57,10 @@ void LoadStored(Target& target, Stored& stored)
     target.CheckConsistency();
 }
 
-PhysicsManager& Manager() { return *GetPhysicsManagerPtr(); }
+PhysicsManager& Manager()
+{
+    return *GetPhysicsManagerPtr();
+}
 
 std::vector<std::string> SortedPair(const std::vector<std::string>& log, size_t first)
 {
@@ -85,14 +88,14 @@ protected:
         MessageLog3D().clear();
     }
     PhysicsBox& Box(const char* name, Vector3f position, Vector3f size, bool dynamic, uint32_t messages = 0,
-                  bool trigger = false, int layer = 0)
+                    bool trigger = false, int layer = 0)
     {
         bodies.push_back(MakeBox(name, position, size, dynamic, messages, trigger, layer));
         return bodies.back();
     }
-    std::deque<PhysicsBox> bodies;  // references to its boxes stay valid
+    std::deque<PhysicsBox> bodies; // references to its boxes stay valid
 };
-}  // namespace
+} // namespace
 
 TEST_F(PhysicsScene3D, BoxFallsOntoStaticBoxAndItsTransformFollows)
 {
@@ -124,7 +127,7 @@ TEST_F(PhysicsScene3D, InterpolationBlendsBetweenFixedStepsAndClamps)
     struct Case
     {
         double pastFixed;
-        float weight;  // of the newest pose
+        float weight; // of the newest pose
     };
     for (const Case& c : {Case{0.01, 0.5f}, Case{0.05, 1.0f}, Case{0.0, 0.0f}})
     {
@@ -158,8 +161,10 @@ TEST_F(PhysicsScene3D, CollisionMessagesFollowWhatEachSideHandles)
     std::vector<std::string> log = MessageLog3D();
     ASSERT_GE(log.size(), 4u);
     // Which side the kit calls first is its own; both sides get each event in turn.
-    EXPECT_EQ(SortedPair(log, 0), (std::vector<std::string>{"box:OnCollisionEnter:ground", "ground:OnCollisionEnter:box"}));
-    EXPECT_EQ(SortedPair(log, 2), (std::vector<std::string>{"box:OnCollisionStay:ground", "ground:OnCollisionStay:box"}));
+    EXPECT_EQ(SortedPair(log, 0),
+              (std::vector<std::string>{"box:OnCollisionEnter:ground", "ground:OnCollisionEnter:box"}));
+    EXPECT_EQ(SortedPair(log, 2),
+              (std::vector<std::string>{"box:OnCollisionStay:ground", "ground:OnCollisionStay:box"}));
 
     MessageLog3D().clear();
     box.rigidbody->SetPosition(Vector3f(0, 20, 0));
@@ -244,10 +249,10 @@ TEST_F(PhysicsScene3D, ForceModesScaleByMass)
     struct Case
     {
         int mode;
-        float expectedSpeed;  // after one step of 0.02 with mass 4 and |f| = 1
+        float expectedSpeed; // after one step of 0.02 with mass 4 and |f| = 1
     };
-    for (const Case& c : {Case{kImpulse, 0.25f}, Case{kVelocityChange, 1.0f}, Case{kForce, 0.005f},
-                          Case{kAcceleration, 0.02f}})
+    for (const Case& c :
+         {Case{kImpulse, 0.25f}, Case{kVelocityChange, 1.0f}, Case{kForce, 0.005f}, Case{kAcceleration, 0.02f}})
     {
         PhysicsBox& box = Box("box", {0, 0, 0}, {1, 1, 1}, true);
         box.rigidbody->SetMass(4.0f);
@@ -281,9 +286,9 @@ TEST(PhysicsManagerSettings, RefusesBadValuesWithTheirMessages)
     manager.SetDefaultContactOffset(-1.0f);
     EXPECT_EQ(manager.GetDefaultContactOffset(), 0.05f);
     EXPECT_EQ(log.Messages(), (std::vector<std::string>{"layer numbers must be between 0 and 31",
-                                                         "layer numbers must be between 0 and 31",
-                                                         "The default contact offset must be greater than zero",
-                                                         "The default contact offset must be greater than zero"}));
+                                                        "layer numbers must be between 0 and 31",
+                                                        "The default contact offset must be greater than zero",
+                                                        "The default contact offset must be greater than zero"}));
     for (auto [set, stored] : {std::pair{0, 1}, {-5, 1}, {250, 100}, {12, 12}})
     {
         manager.SetSolverIterationCount(set);
@@ -382,7 +387,7 @@ T* Produce(int classID)
 {
     return dynamic_cast<T*>(Object::Produce(classID, 0, MemLabel::BaseObject, kCreateObjectDefault));
 }
-}  // namespace
+} // namespace
 
 TEST(PhysicsStoredForms, ManagerLoadsOldNamesAndClamps)
 {

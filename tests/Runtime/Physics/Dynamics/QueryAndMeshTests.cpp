@@ -29,7 +29,10 @@ std::vector<std::string>& Logged()
     static std::vector<std::string> messages;
     return messages;
 }
-void ListenQueries(const char* message, const char*, int, bool) { Logged().push_back(message); }
+void ListenQueries(const char* message, const char*, int, bool)
+{
+    Logged().push_back(message);
+}
 
 // A flat square of two triangles, 10 wide, at y = 0.
 Mesh* MakeGroundMesh(int topology = kPrimitiveTriangles)
@@ -84,8 +87,8 @@ protected:
             holder.rigidbody->SetUseGravity(false);
             holder.rigidbody->SetIsKinematic(body == 2);
         }
-        auto* collider =
-            dynamic_cast<MeshCollider*>(Object::Produce(kClassMeshCollider, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        auto* collider = dynamic_cast<MeshCollider*>(
+            Object::Produce(kClassMeshCollider, 0, MemLabel::BaseObject, kCreateObjectDefault));
         collider->Reset();
         holder.gameObject->AddComponentInternal(collider);
         collider->SetConvex(convex);
@@ -96,8 +99,11 @@ protected:
     std::vector<Object*> objects;
 };
 
-Ray RayAlongZ() { return Ray{Vector3f(0, 0, 0), Vector3f(0, 0, 1)}; }
-}  // namespace
+Ray RayAlongZ()
+{
+    return Ray{Vector3f(0, 0, 0), Vector3f(0, 0, 1)};
+}
+} // namespace
 
 TEST_F(PhysicsQueries3D, RaysSkipTheBoxTheyStartInAndFindTheRest)
 {
@@ -132,15 +138,12 @@ TEST_F(PhysicsQueries3D, LayerMaskAndTriggerRuleFilterHits)
         uint32_t mask;
         int interaction;
         bool globalHitsTriggers;
-        const char* expected;  // null: no hit
+        const char* expected; // null: no hit
     };
     const Case cases[] = {
-        {~0u, kQueryTriggersUseGlobal, true, "zone"},
-        {~0u, kQueryTriggersUseGlobal, false, "wall"},
-        {~0u, kQueryTriggersIgnore, true, "wall"},
-        {~0u, kQueryTriggersCollide, false, "zone"},
-        {0x7FFFFFFFu, kQueryTriggersIgnore, true, nullptr},
-        {0x80000000u, kQueryTriggersIgnore, true, "wall"},
+        {~0u, kQueryTriggersUseGlobal, true, "zone"},       {~0u, kQueryTriggersUseGlobal, false, "wall"},
+        {~0u, kQueryTriggersIgnore, true, "wall"},          {~0u, kQueryTriggersCollide, false, "zone"},
+        {0x7FFFFFFFu, kQueryTriggersIgnore, true, nullptr}, {0x80000000u, kQueryTriggersIgnore, true, "wall"},
     };
     for (const Case& c : cases)
     {
@@ -243,6 +246,6 @@ TEST_F(PhysicsQueries3D, CookingRefusesMeshesItCannotUse)
     EXPECT_EQ(physics->CreateMeshFromBakedData(false, cooked.data(), cooked.size()), nullptr);
     cooked.pop_back();
     EXPECT_EQ(physics->CreateMeshFromBakedData(true, cooked.data(), cooked.size()), nullptr);
-    cooked[cooked.size() - 2] = 0xFF;  // an index past the points
+    cooked[cooked.size() - 2] = 0xFF; // an index past the points
     EXPECT_EQ(physics->CreateMeshFromBakedData(false, cooked.data(), cooked.size()), nullptr);
 }

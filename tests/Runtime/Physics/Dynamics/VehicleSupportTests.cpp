@@ -21,14 +21,14 @@ physicskit::FilterData WheelQuery(const PhysicsBox& owner, uint32_t word0 = 0, u
 std::vector<WheelSettings> FourWheels(const Vector3f& bodyPosition, const physicskit::FilterData& query)
 {
     std::vector<WheelSettings> wheels;
-    for (const Vector3f corner : {Vector3f(-1, -0.3f, 1.5f), Vector3f(1, -0.3f, 1.5f), Vector3f(-1, -0.3f, -1.5f),
-                                  Vector3f(1, -0.3f, -1.5f)})
+    for (const Vector3f corner :
+         {Vector3f(-1, -0.3f, 1.5f), Vector3f(1, -0.3f, 1.5f), Vector3f(-1, -0.3f, -1.5f), Vector3f(1, -0.3f, -1.5f)})
     {
         WheelSettings wheel;
         wheel.worldCenter = bodyPosition + corner;
         wheel.radius = 0.4f;
         wheel.suspensionDistance = 0.3f;
-        wheel.targetPosition = 1.0f;  // the centre stays where the wheel is placed
+        wheel.targetPosition = 1.0f; // the centre stays where the wheel is placed
         wheel.queryFilter = query;
         wheels.push_back(wheel);
     }
@@ -48,7 +48,7 @@ protected:
 
     PhysicsBox ground, car, trigger, wheelOwner;
 };
-}  // namespace
+} // namespace
 
 TEST_F(VehicleSupportTests, SuspensionsCarryTheBodyAndSkipItsOwnShapes)
 {
@@ -62,7 +62,7 @@ TEST_F(VehicleSupportTests, SuspensionsCarryTheBodyAndSkipItsOwnShapes)
 
     // The car's own box would stop every ray at once: it is tagged with the vehicle.
     EXPECT_EQ(car.collider->GetShape()->GetQueryFilter().word2 >> 16, 1u);
-    EXPECT_GT(car.rigidbody->GetPosition().y, 0.5f);  // on its wheels, not on its belly at 0.25
+    EXPECT_GT(car.rigidbody->GetPosition().y, 0.5f); // on its wheels, not on its belly at 0.25
     const RegisteredVehicle* vehicle = GetRegisteredVehicle(index);
     ASSERT_NE(vehicle, nullptr);
     for (const physicskit::WheelQueryResult& wheel : vehicle->queryResults)
@@ -110,8 +110,8 @@ TEST_F(VehicleSupportTests, WheelGeometryScalesAndNeverVanishes)
     UpdateWheelGeometry(*car.rigidbody, settings, wheel);
     EXPECT_FLOAT_EQ(wheel.radius, 1.0f);
     EXPECT_FLOAT_EQ(wheel.suspensionDistance, 0.5f);
-    EXPECT_NEAR(wheel.centreOffset.y, -0.25f, 1e-6f);               // half the travel down
-    EXPECT_NEAR(wheel.suspensionForceOffset.y, -0.25f - 0.8f, 1e-6f);  // then radius less 0.2 down
+    EXPECT_NEAR(wheel.centreOffset.y, -0.25f, 1e-6f);                 // half the travel down
+    EXPECT_NEAR(wheel.suspensionForceOffset.y, -0.25f - 0.8f, 1e-6f); // then radius less 0.2 down
     settings.scaleY = 0.0f;
     UpdateWheelGeometry(*car.rigidbody, settings, wheel);
     EXPECT_FLOAT_EQ(wheel.radius, 1e-5f);
@@ -135,7 +135,9 @@ TEST_F(VehicleSupportTests, PreFilterSkipsOwnShapesTriggersAndIgnoredLayers)
     const Case cases[] = {
         {"plain ground", WheelQuery(wheelOwner), groundShape, physicskit::kSuspensionHitBlock},
         {"own shape", WheelQuery(wheelOwner, 0, 3u << 16), {0, 0, (3u << 16) | 2, 0}, physicskit::kSuspensionHitNone},
-        {"another vehicle's shape", WheelQuery(wheelOwner, 0, 3u << 16), {0, 0, 4u << 16, 0},
+        {"another vehicle's shape",
+         WheelQuery(wheelOwner, 0, 3u << 16),
+         {0, 0, 4u << 16, 0},
          physicskit::kSuspensionHitBlock},
         {"no owner words", {0, 0, 0, 0}, groundShape, physicskit::kSuspensionHitNone},
         {"trigger", WheelQuery(wheelOwner), triggerShape, physicskit::kSuspensionHitNone},

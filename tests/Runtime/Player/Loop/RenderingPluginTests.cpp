@@ -91,9 +91,9 @@ TEST_F(RenderingPluginTest, PluginsLoadLearnTheDeviceAndGetEveryRenderEventInOrd
     RegisterRenderingPlugin(&device, later);
     EXPECT_EQ(g_PluginCalls, (std::vector<std::string>{"load", "set device 11 0"}));
     EXPECT_EQ(g_NativeDevice, &device);
-    EXPECT_EQ(device.Calls(), (std::vector<std::string>{"AcquireThreadOwnership", "InvalidateState",
-                                                        "ReleaseThreadOwnership", "AcquireThreadOwnership",
-                                                        "ReleaseThreadOwnership"}));
+    EXPECT_EQ(device.Calls(),
+              (std::vector<std::string>{"AcquireThreadOwnership", "InvalidateState", "ReleaseThreadOwnership",
+                                        "AcquireThreadOwnership", "ReleaseThreadOwnership"}));
     RegisterRenderingPlugin(nullptr, RenderingPluginCallbacks());
     EXPECT_EQ(GetRenderingPluginCount(), 3);
 
@@ -103,8 +103,8 @@ TEST_F(RenderingPluginTest, PluginsLoadLearnTheDeviceAndGetEveryRenderEventInOrd
     device.ClearCalls();
     for (int eventID : {0, 7, -3})
         device.InsertCustomMarker(eventID);
-    EXPECT_EQ(g_PluginCalls, (std::vector<std::string>{"A event 0", "B event 0", "A event 7", "B event 7",
-                                                       "A event -3", "B event -3"}));
+    EXPECT_EQ(g_PluginCalls, (std::vector<std::string>{"A event 0", "B event 0", "A event 7", "B event 7", "A event -3",
+                                                       "B event -3"}));
     std::vector<std::string> first = device.Calls();
     first.erase(std::remove(first.begin(), first.end(), "InvalidateState"), first.end());
     first.resize(6);

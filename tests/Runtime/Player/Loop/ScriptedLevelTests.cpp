@@ -62,7 +62,7 @@ TEST_F(ScriptedLevelTest, TheLevelsScriptStartsOnceAndUpdatesEveryFrame)
     EXPECT_TRUE(Of("Spinner").empty()) << "neither Start nor Update before the first frame";
     Frames(3);
     EXPECT_EQ(Of("Spinner"), (std::vector<std::string>{"1 Spinner.Start", "1 Spinner.Update", "2 Spinner.Update",
-                                                      "3 Spinner.Update"}));
+                                                       "3 Spinner.Update"}));
 }
 
 TEST_F(ScriptedLevelTest, EventsAndCoroutineStepsFollowTheLoopsStages)

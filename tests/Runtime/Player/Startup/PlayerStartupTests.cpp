@@ -59,7 +59,8 @@ namespace
 ObjectModelStartupHooks DataWriterHooks()
 {
     ObjectModelStartupHooks hooks = EngineClassListHooks();
-    hooks.registerClasses = [] {
+    hooks.registerClasses = []
+    {
         RegisterTextureClasses();
         RegisterTextClasses();
     };

@@ -53,7 +53,7 @@ const char* const kVertexColourProgramES3 =
 
 struct Rect
 {
-    float x0, y0, x1, y1;  // clip space
+    float x0, y0, x1, y1; // clip space
     Colour colour;
 };
 
@@ -125,10 +125,10 @@ protected:
     {
         ShaderPropertySheet sheet(MemLabel::Default);
         if (colour != nullptr)
-            sheet.SetVector(FastPropertyName(FastPropertyName::GetID("_Color")),
-                            Vector4f((*colour)[0] / 255.0f, (*colour)[1] / 255.0f, (*colour)[2] / 255.0f,
-                                     (*colour)[3] / 255.0f),
-                            false);
+            sheet.SetVector(
+                FastPropertyName(FastPropertyName::GetID("_Color")),
+                Vector4f((*colour)[0] / 255.0f, (*colour)[1] / 255.0f, (*colour)[2] / 255.0f, (*colour)[3] / 255.0f),
+                false);
         values.clear();
         WriteProgramValues(*output.params, &sheet, nullptr, values, 0, nullptr, nullptr);
         GpuProgram* programs[kShaderTypeCount] = {nullptr, program, program, nullptr, nullptr, nullptr};
@@ -285,7 +285,8 @@ TEST_F(RendererGLESTest, SpritesDrawSinglyAndAsOneBatch)
     };
     const Placed single{-0.6f, 0.5f, kBlue};
     const Placed batch[] = {{-0.5f, -0.5f, kRed}, {0.0f, -0.5f, kGreen}, {0.5f, -0.5f, kBlue}, {0.5f, 0.5f, kRed}};
-    auto place = [&](const Placed& p) {
+    auto place = [&](const Placed& p)
+    {
         SpriteRenderer* renderer = Get<SpriteRenderer>(MakeGameObject({"SpriteRenderer"}));
         renderer->SetMaterialCount(1);
         renderer->SetSprite(sprite->GetInstanceID());
@@ -312,4 +313,4 @@ TEST_F(RendererGLESTest, SpritesDrawSinglyAndAsOneBatch)
         expected.push_back({p.x - 0.2f, p.y - 0.2f, p.x + 0.2f, p.y + 0.2f, p.colour});
     ExpectPicture(expected, "sprite_renderers.png");
 }
-}  // namespace
+} // namespace

@@ -90,7 +90,8 @@ TEST_F(PersistentFilesTest, TheStoredLayoutDecidesHowAnObjectIsRead)
         ASSERT_NE(asset, nullptr);
         EXPECT_STREQ(asset->GetName(), c.name);
         EXPECT_EQ(asset->m_Value, c.value);
-        EXPECT_EQ(asset->m_Strong.GetInstanceID(), GetPersistentManager().GetInstanceIDFromPathAndLocalID(c.path.c_str(), 2));
+        EXPECT_EQ(asset->m_Strong.GetInstanceID(),
+                  GetPersistentManager().GetInstanceIDFromPathAndLocalID(c.path.c_str(), 2));
         EXPECT_TRUE(asset->m_List.empty());
         EXPECT_EQ(LayoutMatchOf(c.path), c.layoutMatch);
     }
@@ -114,8 +115,8 @@ TEST_F(PersistentFilesTest, AStreamReadThatLeavesBytesOverIsReported)
     EXPECT_STREQ(asset->GetName(), "short");
     ASSERT_EQ(log.Size(), 1u);
     EXPECT_EQ(log.Messages()[0], "Mismatched serialization in the builtin class 'PersistentTestAsset'. (Read " +
-                                std::to_string(consumed) + " bytes but expected " + std::to_string(consumed + 4) +
-                                " bytes)");
+                                     std::to_string(consumed) + " bytes but expected " + std::to_string(consumed + 4) +
+                                     " bytes)");
 }
 
 // Built-in resource files skip the engine-version check and hide their
@@ -138,7 +139,7 @@ TEST_F(PersistentFilesTest, BuiltinResourceFilesAreReadWhateverTheirVersionAndHi
     EXPECT_EQ(Loaded(path, 1), nullptr);
     ASSERT_EQ(log.Size(), 1u);
     EXPECT_EQ(log.Messages()[0], "Invalid serialized file version. File: \"" + path +
-                                "\". Expected version: 5.3.1f1. Actual version: 5.3.0f4.");
+                                     "\". Expected version: 5.3.1f1. Actual version: 5.3.0f4.");
 }
 
 // An object written from memory with its class's layout reads back by the

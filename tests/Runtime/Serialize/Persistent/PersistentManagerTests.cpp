@@ -197,7 +197,7 @@ TEST(InstanceIDRemapper, EveryIdentifierMapsBothWaysAndFilesComeOutInOrder)
     std::map<int64_t, int32_t> expected;
     for (int64_t identifier : identifiers)
         expected[identifier] = remapper.FileLocalToInstanceID(2, identifier);
-    EXPECT_EQ(remapper.FileLocalToInstanceID(7, 5), 14);  // another file, its own ID
+    EXPECT_EQ(remapper.FileLocalToInstanceID(7, 5), 14); // another file, its own ID
     for (const auto& [identifier, instanceID] : expected)
     {
         EXPECT_EQ(remapper.FileLocalToInstanceID(2, identifier), instanceID) << identifier;
@@ -244,7 +244,8 @@ TEST_F(PersistentFilesTest, ReferencesReadFromAFileResolveThroughItsExternals)
     const int32_t index = manager.InsertPathName(path.c_str(), false);
     EXPECT_EQ(manager.FileRelativeIDToInstanceID(index, 3, 9), 0);
     EXPECT_EQ(manager.FileRelativeIDToInstanceID(index, 1, 0), 0);
-    EXPECT_EQ(manager.FileRelativeIDToInstanceID(index, 0, 9), manager.GetInstanceIDFromPathAndLocalID(path.c_str(), 9));
+    EXPECT_EQ(manager.FileRelativeIDToInstanceID(index, 0, 9),
+              manager.GetInstanceIDFromPathAndLocalID(path.c_str(), 9));
     EXPECT_EQ(manager.FileRelativeIDToInstanceID(index, 2, 4),
               manager.GetInstanceIDFromPathAndLocalID("OTHER-B.assets", 4));
     manager.Unlock();
@@ -307,7 +308,7 @@ TEST_F(PersistentFilesTest, FilesThatDoNotLoadLeaveTheirReason)
     const std::string newer = Write("newer.assets", writer);
     dynamic_array<uint8_t> bytes;
     ASSERT_TRUE(writer.WriteToBytes(bytes));
-    bytes[11] = 16;  // the version word
+    bytes[11] = 16; // the version word
     WriteFile("newer.assets", std::vector<uint8_t>(bytes.begin(), bytes.end()));
     WriteFile("broken.assets", std::vector<uint8_t>(10, 0));
     const std::string broken = PathOf("broken.assets");
@@ -327,9 +328,18 @@ TEST_F(PersistentFilesTest, FilesThatDoNotLoadLeaveTheirReason)
 TEST(LoadedObjectQueue, ClassesGoToTheirBuckets)
 {
     const std::pair<int, int> cases[] = {
-        {kClassAnimator, 8},  {kClassMonoBehaviour, 9}, {156, 1},           {50, 5},
-        {kClassRigidbody, 5}, {kClassGameObject, 7},    {kClassCanvas, 3},  {kClassRectTransform, 4},
-        {kClassTransform, 7}, {kClassTagManager, 0},    {kClassTexture2D, 2}, {kClassPersistentTestAsset, 2},
+        {kClassAnimator, 8},
+        {kClassMonoBehaviour, 9},
+        {156, 1},
+        {50, 5},
+        {kClassRigidbody, 5},
+        {kClassGameObject, 7},
+        {kClassCanvas, 3},
+        {kClassRectTransform, 4},
+        {kClassTransform, 7},
+        {kClassTagManager, 0},
+        {kClassTexture2D, 2},
+        {kClassPersistentTestAsset, 2},
         {kClassPersistentTestComponent, 7},
     };
     for (const auto& [classID, bucket] : cases)
@@ -343,8 +353,8 @@ TEST(LoadedObjectQueue, BehavioursAwakeByExecutionOrderThenDescendingID)
     std::vector<Object*> made;
     for (const auto& [id, order] : behaviours)
     {
-        auto* script = static_cast<MonoScript*>(Object::Produce(kClassMonoScript, 0, MemLabel::BaseObject,
-                                                                kCreateObjectDefault));
+        auto* script =
+            static_cast<MonoScript*>(Object::Produce(kClassMonoScript, 0, MemLabel::BaseObject, kCreateObjectDefault));
         script->SetExecutionOrder(order);
         auto* behaviour = static_cast<MonoBehaviour*>(
             Object::Produce(kClassMonoBehaviour, id, MemLabel::BaseObject, kCreateObjectDefault));

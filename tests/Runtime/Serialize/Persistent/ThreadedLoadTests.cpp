@@ -23,7 +23,8 @@ void* LoadOnThisThread(void* user)
     LoadJob& job = *static_cast<LoadJob*>(user);
     ProgressRecord progress;
     progress.callbacks.push_back({&RecordRead, &job});
-    job.result = GetPersistentManager().LoadFileObjectsThreaded(job.path.c_str(), nullptr, nullptr, -1, false, progress);
+    job.result =
+        GetPersistentManager().LoadFileObjectsThreaded(job.path.c_str(), nullptr, nullptr, -1, false, progress);
     return nullptr;
 }
 }

@@ -30,12 +30,11 @@ using Pixel = std::array<int, 4>;
 // The colour of the built-in time vector (t / 20, t, 2t, 3t), scaled into
 // the 0-1 range for a time of 12.5 seconds.
 const char* const kTimeColourProgramES3 =
-    KOVEX_TEST_VERTEX_STAGE_ES3
-    "#ifdef FRAGMENT\n"
-    "uniform highp vec4 _Time;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = vec4(_Time.x, _Time.y / 25.0, _Time.z / 100.0, 1.0); }\n"
-    "#endif\n";
+    KOVEX_TEST_VERTEX_STAGE_ES3 "#ifdef FRAGMENT\n"
+                                "uniform highp vec4 _Time;\n"
+                                "out mediump vec4 fragColor;\n"
+                                "void main() { fragColor = vec4(_Time.x, _Time.y / 25.0, _Time.z / 100.0, 1.0); }\n"
+                                "#endif\n";
 
 // The GLSL text of both stages goes into each stage's record; the device
 // cuts out the stage it compiles.
@@ -45,7 +44,7 @@ ShaderAssetBuilder ProgramsReading(const char* code, const char* vectorName)
     for (int stage = 0; stage < 2; ++stage)
     {
         SubProgramRecordBuilder record;
-        record.programType = 4;  // GLSL ES 3
+        record.programType = 4; // GLSL ES 3
         record.Code(code);
         record.blocks[0].parameters.push_back({EngineString(vectorName), 0, 1, 4, 0, 0});
         builder.Add(record);

@@ -32,8 +32,12 @@ TEST_F(ScriptMapperTest, LegacyNamesFindTheirCurrentShaders)
         Shader* found;
     };
     const Case cases[] = {
-        {"Diffuse", diffuse},       {"diffuse", nullptr},     {" Glossy", specular},
-        {"Glossy", nullptr},        {"RenderFX/Skybox Cubed", skybox}, {"Legacy Shaders/Diffuse", diffuse},
+        {"Diffuse", diffuse},
+        {"diffuse", nullptr},
+        {" Glossy", specular},
+        {"Glossy", nullptr},
+        {"RenderFX/Skybox Cubed", skybox},
+        {"Legacy Shaders/Diffuse", diffuse},
         {"Nowhere", nullptr},
     };
     for (const Case& c : cases)

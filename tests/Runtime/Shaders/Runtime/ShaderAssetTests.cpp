@@ -171,15 +171,15 @@ TEST_F(ShaderAssetTest, UsePassTakesTheNamedPassesOfAnotherShader)
     };
     const std::string longName(300, 'x');
     const Case cases[] = {
-        {"Test/Base/BASE", 1},       // pass names are stored upper-cased
-        {"Test/Base/Base", 0},       // and compared exactly
+        {"Test/Base/BASE", 1}, // pass names are stored upper-cased
+        {"Test/Base/Base", 0}, // and compared exactly
         {"Test/Nowhere/BASE", 0},
         {"NoSlash", 0},
     };
     for (const Case& c : cases)
     {
-        Shader* shader = Make(std::string("Shader \"Test/User\" { SubShader { UsePass \"") + c.reference +
-                              "\" } Fallback Off }");
+        Shader* shader =
+            Make(std::string("Shader \"Test/User\" { SubShader { UsePass \"") + c.reference + "\" } Fallback Off }");
         const int count = shader->IsSupported() ? shader->GetRuntimeShader()->GetSubShaderCount() : 0;
         EXPECT_EQ(count, c.subShaders) << c.reference;
         if (c.subShaders == 1)
@@ -196,8 +196,8 @@ TEST_F(ShaderAssetTest, UsePassTakesTheNamedPassesOfAnotherShader)
 
 TEST_F(ShaderAssetTest, StateBlocksClampTheirValuesAndFollowMaterialProperties)
 {
-    Shader* shader = Make(OnePassShader("Test/States", "VS", "FS",
-                                        "  Blend [_Src] [_Dst]\n  ZTest [_Undeclared]\n  Cull Front\n"));
+    Shader* shader =
+        Make(OnePassShader("Test/States", "VS", "FS", "  Blend [_Src] [_Dst]\n  ZTest [_Undeclared]\n  Cull Front\n"));
     Prismel::Pass& pass = *shader->GetRuntimeShader()->GetActiveSubShader().GetPass(0);
     ShaderPassContext context;
     ShaderPropertySheet sheet(MemLabel::Shader);
@@ -233,8 +233,8 @@ TEST_F(ShaderAssetTest, StateBlocksClampTheirValuesAndFollowMaterialProperties)
 
 TEST_F(ShaderAssetTest, StencilFacesFollowTheCullMode)
 {
-    Shader* shader = Make(OnePassShader("Test/Stencil", "VS", "FS",
-                                        "  Cull Off\n  Stencil { Ref 3 Comp Equal Pass Replace }\n"));
+    Shader* shader =
+        Make(OnePassShader("Test/Stencil", "VS", "FS", "  Cull Off\n  Stencil { Ref 3 Comp Equal Pass Replace }\n"));
     Prismel::PassState& state = shader->GetRuntimeShader()->GetActiveSubShader().GetPass(0)->state;
     ASSERT_FALSE(state.stateBlocks.empty());
     const GfxStencilState& stencil = state.stateBlocks[0].stencil->sourceState;
@@ -242,10 +242,10 @@ TEST_F(ShaderAssetTest, StencilFacesFollowTheCullMode)
     EXPECT_EQ(stencil.stencilFuncFront, 3);
     EXPECT_EQ(stencil.stencilFuncBack, 3) << "cull off: both faces use the both-faces group";
 
-    Shader* culled = Make(OnePassShader("Test/Stencil2", "VS", "FS",
-                                        "  Cull Back\n  Stencil { Ref 3 Comp Equal Pass Replace }\n"));
-    const GfxStencilState& back = culled->GetRuntimeShader()->GetActiveSubShader().GetPass(0)->state.stateBlocks[0]
-                                      .stencil->sourceState;
+    Shader* culled =
+        Make(OnePassShader("Test/Stencil2", "VS", "FS", "  Cull Back\n  Stencil { Ref 3 Comp Equal Pass Replace }\n"));
+    const GfxStencilState& back =
+        culled->GetRuntimeShader()->GetActiveSubShader().GetPass(0)->state.stateBlocks[0].stencil->sourceState;
     EXPECT_EQ(back.stencilFuncFront, 3);
     EXPECT_EQ(back.stencilFuncBack, 8) << "cull back: the back face keeps the unset back group";
 }
@@ -259,9 +259,9 @@ TEST(QueueNames, NamesWithOffsets)
         int queue;
     };
     const Case cases[] = {
-        {"Geometry", true, 2000},  {"geometry-1", true, 1999}, {"Geometry+1abc", true, 2001},
-        {"Transparent-10", true, 2990}, {"Overlay", true, 4000}, {"3000", false, 0},
-        {"Geometry+", false, 0},   {"5000", false, 0},
+        {"Geometry", true, 2000},       {"geometry-1", true, 1999}, {"Geometry+1abc", true, 2001},
+        {"Transparent-10", true, 2990}, {"Overlay", true, 4000},    {"3000", false, 0},
+        {"Geometry+", false, 0},        {"5000", false, 0},
     };
     for (const Case& c : cases)
     {
@@ -353,8 +353,10 @@ TEST_F(ShaderAssetTest, WritingAndReadingAShaderKeepsItsCompiledPrograms)
 TEST_F(ShaderAssetTest, UnsupportedPassesTakeTheirRenderPathOrTheWholeSubShader)
 {
     // "-" marks a pass without fragment program, which the device cannot run.
-    auto PassText = [](const char* lightMode, bool runs) {
-        std::string pass = std::string(" Pass { Tags { \"LightMode\" = \"") + lightMode + "\" }\n"
+    auto PassText = [](const char* lightMode, bool runs)
+    {
+        std::string pass = std::string(" Pass { Tags { \"LightMode\" = \"") + lightMode +
+                           "\" }\n"
                            "  Program \"vp\" { SubProgram { \"VS\" } }\n";
         if (runs)
             pass += "  Program \"fp\" { SubProgram { \"FS\" } }\n";

@@ -59,8 +59,7 @@ public:
     void SetBlendState(const DeviceBlendState* state) override
     {
         const GfxBlendState& b = state->sourceState;
-        Record("SetBlendState src=%d dst=%d mask=%d op=%d", b.srcBlend, b.dstBlend, b.renderTargetWriteMask,
-               b.blendOp);
+        Record("SetBlendState src=%d dst=%d mask=%d op=%d", b.srcBlend, b.dstBlend, b.renderTargetWriteMask, b.blendOp);
     }
     void SetDepthState(const DeviceDepthState* state) override
     {
@@ -154,12 +153,13 @@ inline Shader* MakeShader(const char* text, const ShaderAssetBuilder* compiled =
 // The error shader's local ID in the built-in resource file.
 constexpr int64_t kErrorShaderLocalID = 17;
 
-inline std::string OnePassShader(const char* name, const char* vertex, const char* fragment,
-                                 const char* extra = "")
+inline std::string OnePassShader(const char* name, const char* vertex, const char* fragment, const char* extra = "")
 {
     return std::string("Shader \"") + name + "\" {\nSubShader {\n Pass {\n" + extra +
-           "  Program \"vp\" { SubProgram { \"" + vertex + "\" } }\n"
-           "  Program \"fp\" { SubProgram { \"" + fragment + "\" } }\n }\n}\n}\n";
+           "  Program \"vp\" { SubProgram { \"" + vertex +
+           "\" } }\n"
+           "  Program \"fp\" { SubProgram { \"" +
+           fragment + "\" } }\n }\n}\n}\n";
 }
 
 class ShaderRuntimeTest : public ::testing::Test
@@ -180,13 +180,13 @@ protected:
             // The error shader comes from the built-in resource file, here a
             // stored object at its local ID that reads the shader's text.
             SetPersistentObjectProvider(&GetStoredObjects());
-            GetStoredObjects().AddStoredObject(GetBuiltinResourceManager().GetResourcePath(), kErrorShaderLocalID,
-                                               kClassShader, [](Object& object) {
-                                                   static_cast<Shader&>(object).SetScript(
-                                                       OnePassShader("Hidden/InternalErrorShader", "ERROR_VS",
-                                                                     "ERROR_FS")
-                                                           .c_str());
-                                               });
+            GetStoredObjects().AddStoredObject(
+                GetBuiltinResourceManager().GetResourcePath(), kErrorShaderLocalID, kClassShader,
+                [](Object& object)
+                {
+                    static_cast<Shader&>(object).SetScript(
+                        OnePassShader("Hidden/InternalErrorShader", "ERROR_VS", "ERROR_FS").c_str());
+                });
             GetBuiltinResourceManager().InitializeResources();
             errorShader = Shader::GetErrorShader();
             ASSERT_NE(errorShader, nullptr);

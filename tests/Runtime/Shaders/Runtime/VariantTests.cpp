@@ -49,7 +49,8 @@ TEST(VariantScore, MatchedKeywordsCountAndExtraOnesCostSixteen)
         int best;
     };
     const Case cases[] = {
-        {"exact beats none and superset", Keywords({A}), Sets({Keywords({}), Keywords({A}), Keywords({A, B})}), Sets({}), 1},
+        {"exact beats none and superset", Keywords({A}), Sets({Keywords({}), Keywords({A}), Keywords({A, B})}),
+         Sets({}), 1},
         {"equal scores: the first wins", Keywords({A, B}), Sets({Keywords({A}), Keywords({B})}), Sets({}), 0},
         {"something is always chosen", Keywords({}), Sets({Keywords({A}), Keywords({B, C})}), Sets({}), 0},
         {"excluded sets are skipped", Keywords({A}), Sets({Keywords({A}), Keywords({})}), Sets({Keywords({A})}), 1},
@@ -73,7 +74,7 @@ TEST_F(VariantLookupTest, AnUnusableVariantIsRetiredAndTheNextBestServes)
     Prismel::SubProgram* chosen = program->FindVariant(Keywords({A}), actual, status);
     EXPECT_EQ(status, Prismel::kFindVariantRetired);
     EXPECT_NE(chosen, nullptr);
-    ASSERT_EQ(program->GetBrokenKeywordSets().size(), 1u);  // requested and actual are the same set
+    ASSERT_EQ(program->GetBrokenKeywordSets().size(), 1u); // requested and actual are the same set
     EXPECT_EQ(program->GetCacheSize(), 0u);
 
     chosen = program->FindVariant(Keywords({A}), actual, status);

@@ -34,8 +34,7 @@
 
 namespace
 {
-const char* const kCoverageProgram =
-    KOVEX_TEST_UV_VERTEX_STAGE_ES3
+const char* const kCoverageProgram = KOVEX_TEST_UV_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform mediump sampler2D _MainTex;\n"
     "in highp vec2 uv;\n"
@@ -238,4 +237,4 @@ TEST_F(TextGLESTest, ATextMeshComponentDrawsThroughItsMeshRenderer)
     DestroyObjectImmediateChecked(gameObject, true);
     ExpectSameCoverage(drawn, RenderWithFreeType(U"Idol 偶像 Stage", font->m_Ascent), "text_mesh_component.png");
 }
-}  // namespace
+} // namespace

@@ -140,8 +140,8 @@ TEST_F(BuiltinTexturesTest, DefaultTablesAndDeviceParametersPointAtTheTextures)
         int dimension;
     };
     const Case cases[] = {
-        {0, "KovexWhite", 2},        {4, "KovexGrey", 2},          {6, "KovexGrayscaleRamp", 2},
-        {7, "KovexNormalMap", 2},    {8, "KovexBlackCube", 4},     {14, "KovexBlack", 2},
+        {0, "KovexWhite", 2},         {4, "KovexGrey", 2},          {6, "KovexGrayscaleRamp", 2},
+        {7, "KovexNormalMap", 2},     {8, "KovexBlackCube", 4},     {14, "KovexBlack", 2},
         {15, "KovexDitherMask3D", 3}, {16, "KovexDitherMask2D", 2}, {18, "KovexNHxRoughness", 2},
         {19, "KovexBlackCube", 4},
     };

@@ -255,6 +255,7 @@ TEST_F(CubeAndVolumeGLESTest, EveryLevelOfAMipmappedVolumeIsSampled)
     ASSERT_EQ(sampled.size(), 12u);
     for (int level = 0; level < 3; ++level)
         EXPECT_EQ(0, std::memcmp(sampled.data() + level * 4, colours[size_t(level)].data(), 4))
-            << "level " << level << ": " << int(sampled[size_t(level) * 4]) << "," << int(sampled[size_t(level) * 4 + 1]);
+            << "level " << level << ": " << int(sampled[size_t(level) * 4]) << ","
+            << int(sampled[size_t(level) * 4 + 1]);
 }
 }

@@ -184,7 +184,8 @@ TEST_F(DecoderOracle, ETC2AndEACBlocksMatchMesa)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.format);
-        const std::vector<uint8_t> data = RandomBytes(size_t(width / 4) * (height / 4) * row.blockBytes, uint32_t(row.format));
+        const std::vector<uint8_t> data =
+            RandomBytes(size_t(width / 4) * (height / 4) * row.blockBytes, uint32_t(row.format));
         const std::vector<uint8_t> mesa = s_Oracle->Decode(row.gl, width, height, data);
         ASSERT_FALSE(mesa.empty());
         EXPECT_EQ(CompareTexels(mesa, CpuDecode(row.format, width, height, data), width, height), 0);
@@ -206,7 +207,7 @@ TEST_F(DecoderOracle, ETC1BlocksMatchMesaAsETC2)
                 if (delta >= 4)
                     delta -= 8;
                 if (five + delta < 0 || five + delta > 31)
-                    data[b + c] = uint8_t((data[b + c] & 0xF8) | 0);  // delta 0
+                    data[b + c] = uint8_t((data[b + c] & 0xF8) | 0); // delta 0
             }
     const std::vector<uint8_t> mesa = s_Oracle->Decode(GL_COMPRESSED_RGB8_ETC2, width, height, data);
     ASSERT_FALSE(mesa.empty());
@@ -229,7 +230,8 @@ TEST_F(DecoderOracle, S3TCBlocksMatchMesa)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.format);
-        const std::vector<uint8_t> data = RandomBytes(size_t(width / 4) * (height / 4) * row.blockBytes, uint32_t(row.format));
+        const std::vector<uint8_t> data =
+            RandomBytes(size_t(width / 4) * (height / 4) * row.blockBytes, uint32_t(row.format));
         const std::vector<uint8_t> mesa = s_Oracle->Decode(row.gl, width, height, data);
         ASSERT_FALSE(mesa.empty());
         // The format leaves the rounding of its thirds and sevenths to the
@@ -252,7 +254,8 @@ std::vector<uint8_t> CompressAstc(int block, int width, int height)
         }
     astcenc_config config;
     astcenc_context* context = nullptr;
-    if (astcenc_config_init(ASTCENC_PRF_LDR, unsigned(block), unsigned(block), 1, ASTCENC_PRE_FAST, 0, &config) != ASTCENC_SUCCESS ||
+    if (astcenc_config_init(ASTCENC_PRF_LDR, unsigned(block), unsigned(block), 1, ASTCENC_PRE_FAST, 0, &config) !=
+            ASTCENC_SUCCESS ||
         astcenc_context_alloc(&config, 1, &context) != ASTCENC_SUCCESS)
         return {};
     void* slices[1] = {picture.data()};
@@ -270,9 +273,12 @@ TEST_F(DecoderOracle, ASTCBlocksMatchMesa)
     {
         int format;
         GLenum gl;
-    } rows[] = {{kTexFormatASTC4x4RGBA, GL_COMPRESSED_RGBA_ASTC_4x4_KHR},   {kTexFormatASTC5x5RGB, GL_COMPRESSED_RGBA_ASTC_5x5_KHR},
-                {kTexFormatASTC6x6RGBA, GL_COMPRESSED_RGBA_ASTC_6x6_KHR},   {kTexFormatASTC8x8RGB, GL_COMPRESSED_RGBA_ASTC_8x8_KHR},
-                {kTexFormatASTC10x10RGBA, GL_COMPRESSED_RGBA_ASTC_10x10_KHR}, {kTexFormatASTC12x12RGB, GL_COMPRESSED_RGBA_ASTC_12x12_KHR}};
+    } rows[] = {{kTexFormatASTC4x4RGBA, GL_COMPRESSED_RGBA_ASTC_4x4_KHR},
+                {kTexFormatASTC5x5RGB, GL_COMPRESSED_RGBA_ASTC_5x5_KHR},
+                {kTexFormatASTC6x6RGBA, GL_COMPRESSED_RGBA_ASTC_6x6_KHR},
+                {kTexFormatASTC8x8RGB, GL_COMPRESSED_RGBA_ASTC_8x8_KHR},
+                {kTexFormatASTC10x10RGBA, GL_COMPRESSED_RGBA_ASTC_10x10_KHR},
+                {kTexFormatASTC12x12RGB, GL_COMPRESSED_RGBA_ASTC_12x12_KHR}};
     // Not a multiple of most block sizes: partial blocks at the edges.
     const int width = 40, height = 36;
     for (const Row& row : rows)

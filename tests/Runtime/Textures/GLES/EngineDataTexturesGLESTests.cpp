@@ -66,7 +66,8 @@ TEST_F(EngineDataTexturesGLESTest, TexturesWrittenIntoTheDataLoadFromItAndUpload
     ASSERT_EQ(opened.result, kSerializedFileOpened);
 
     // Local IDs 2, 3 and 4 follow the PreloadData, in the order given.
-    auto recordBytes = [&](int64_t pathID, int classID) {
+    auto recordBytes = [&](int64_t pathID, int classID)
+    {
         dynamic_array<uint8_t> bytes;
         const ObjectRecord* record = opened.file->GetObjectRecord(pathID);
         EXPECT_NE(record, nullptr) << pathID;
@@ -87,7 +88,8 @@ TEST_F(EngineDataTexturesGLESTest, TexturesWrittenIntoTheDataLoadFromItAndUpload
         texture->AwakeAfterLoad(0);
     EXPECT_STREQ(cubeRead->GetName(), "cube");
 
-    auto expectTexels = [&](const RGBAImage& back, int n, const char* what) {
+    auto expectTexels = [&](const RGBAImage& back, int n, const char* what)
+    {
         ASSERT_FALSE(back.empty()) << what << " " << n;
         for (int i = 0; i < kTexels; ++i)
             EXPECT_EQ(back.pixel(i % kSize, i / kSize), WrittenTexel(n, i)) << what << " " << n << " texel " << i;

@@ -53,10 +53,7 @@ protected:
         out.write(reinterpret_cast<const char*>(texels.data()), std::streamsize(texels.size()));
         return path;
     }
-    GLuint NameOfID(TextureID id)
-    {
-        return GLuint(reinterpret_cast<uintptr_t>(gles->GetNativeTexturePointer(id)));
-    }
+    GLuint NameOfID(TextureID id) { return GLuint(reinterpret_cast<uintptr_t>(gles->GetNativeTexturePointer(id))); }
     std::optional<TemporaryFolder> folder;
 };
 

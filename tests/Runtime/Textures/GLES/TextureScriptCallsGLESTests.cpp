@@ -116,8 +116,7 @@ TEST_F(TextureScriptCallsTest, PixelCallsMoveManagedColourArraysThroughTheLevels
         EXPECT_EQ(back[size_t(i)].r, whole[size_t(i)].r) << i;
 
     // A 2x2 block at (1, 1) in float colours; the rest stays.
-    const std::vector<ColorRGBAf> block = {
-        {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+    const std::vector<ColorRGBAf> block = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
     setPixels(wrapper, 1, 1, 2, 2, ManagedArray("Color", block), 0);
     const std::vector<ColorRGBAf> read = Elements<ColorRGBAf>(getPixels(wrapper, 0, 0, 4, 4, 0));
     ASSERT_EQ(read.size(), 16u);
@@ -228,10 +227,9 @@ TEST_F(TextureScriptCallsTest, RenderTextureCallsCreateActivateAndReadBack)
 
 TEST_F(TextureScriptCallsTest, TemporaryTexturesComeFromThePoolAndGoBack)
 {
-    auto getTemporary = TextureCall<ScriptingObjectPtr (*)(int, int, int, int, int, int)>(
-        "KovexEngine.RenderTexture::GetTemporary");
-    auto releaseTemporary =
-        TextureCall<void (*)(ScriptingObjectPtr)>("KovexEngine.RenderTexture::ReleaseTemporary");
+    auto getTemporary =
+        TextureCall<ScriptingObjectPtr (*)(int, int, int, int, int, int)>("KovexEngine.RenderTexture::GetTemporary");
+    auto releaseTemporary = TextureCall<void (*)(ScriptingObjectPtr)>("KovexEngine.RenderTexture::ReleaseTemporary");
     RenderBufferManager& pool = *GetRenderBufferManager();
     const size_t taken = pool.GetTakenCount();
     ScriptingObjectPtr first = getTemporary(16, 8, 24, 0, 0, 1);

@@ -28,7 +28,8 @@ namespace
 const std::string& PatternVideo()
 {
     static TemporaryFolder folder{"kovex-webcam"};
-    static const std::string path = [] {
+    static const std::string path = []
+    {
         const std::string file = folder / "pattern.mp4";
         TestVideoSpec spec;
         spec.seconds = 1;

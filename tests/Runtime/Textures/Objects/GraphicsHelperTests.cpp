@@ -80,7 +80,7 @@ TEST_F(GraphicsHelperTest, DrawQuadPutsTheTextureCornersOnTheUnitSquare)
         GraphicsHelper::DrawQuad(device, nullptr, flip, 1.0f, 0.5f);
         const std::string v0 = flip ? "0.5" : "0", v1 = flip ? "0" : "0.5";
         const std::vector<std::string> expected = {
-            "begin 2",           "uv 0," + v0 + ",0", "vertex 0,0,0.1", "uv 0," + v1 + ",0", "vertex 0,1,0.1",
+            "begin 2",           "uv 0," + v0 + ",0", "vertex 0,0,0.1",    "uv 0," + v1 + ",0", "vertex 0,1,0.1",
             "uv 1," + v1 + ",0", "vertex 1,1,0.1",    "uv 1," + v0 + ",0", "vertex 1,0,0.1",    "end",
         };
         EXPECT_EQ(device.Calls(), expected) << flip;

@@ -13,8 +13,8 @@ class SpriteTest : public TextureObjectTest
 protected:
     Sprite* MakeSprite()
     {
-        Sprite* sprite = dynamic_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, MemLabel::BaseObject,
-                                                                kCreateObjectDefault));
+        Sprite* sprite =
+            dynamic_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
         made.push_back(sprite);
         return sprite;
     }
@@ -161,7 +161,7 @@ TEST_F(SpriteTest, ChangingSharedGeometryCopiesItFirst)
     Sprite* sprite = MakeSprite();
     AddVertex(*sprite, 1, 2);
     SharedSpriteRenderData* held = &sprite->GetRenderData().GetSharedData();
-    held->AddRef();  // a render job's reference
+    held->AddRef(); // a render job's reference
     sprite->GetRenderData().UnshareData();
     SharedSpriteRenderData& own = sprite->GetRenderData().GetSharedData();
     EXPECT_NE(&own, held);
@@ -213,9 +213,9 @@ TEST_F(SpriteTest, StoredFormKeepsGeometryButNotCoordinates)
         ASSERT_EQ(data.vertices.size(), 2u);
         EXPECT_EQ(data.vertices[1].pos.x, 3.5f);
         EXPECT_EQ(data.vertices[1].pos.y, 4.5f);
-        EXPECT_EQ(data.vertices[0].uv.x, 0);  // not stored
+        EXPECT_EQ(data.vertices[0].uv.x, 0); // not stored
         ASSERT_EQ(data.indices.size(), 3u);
         EXPECT_EQ(data.indices[2], 1);
     }
 }
-}  // namespace
+} // namespace

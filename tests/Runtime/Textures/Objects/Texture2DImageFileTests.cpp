@@ -55,8 +55,7 @@ TEST_F(Texture2DImageFileTest, UndecodableBytesGiveThePlaceholder)
         EXPECT_TRUE(LoadImageIntoTexture2D(*texture, c.data, c.size, false)) << c.what;
         EXPECT_EQ(texture->GetDataWidth(), 8) << c.what;
         EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGB24) << c.what;
-        EXPECT_EQ(0, std::memcmp(texture->GetTextureData()->GetData(), kPlaceholderImageRGB24, 8 * 8 * 3))
-            << c.what;
+        EXPECT_EQ(0, std::memcmp(texture->GetTextureData()->GetData(), kPlaceholderImageRGB24, 8 * 8 * 3)) << c.what;
     }
 }
 

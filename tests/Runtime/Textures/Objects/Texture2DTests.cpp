@@ -274,7 +274,7 @@ TEST_F(Texture2DStoredFormTest, ImageBytesBeyondTheBlockAreRefused)
     Texture2D* source = MakeSample(kTexFormatRGBA32, 4);
     dynamic_array<uint8_t> bytes = WriteStream(*source);
     // Claim a 2x2 image in the header: the 64 stored bytes no longer fit.
-    const size_t nameBytes = 4 + 8;  // "Sample" with its length and padding
+    const size_t nameBytes = 4 + 8; // "Sample" with its length and padding
     const int32_t small = 2 * 2 * 4;
     std::memcpy(bytes.data() + nameBytes + 8, &small, 4);
     LogCapture log(LogCapture::kPlainLinesAsMessages);

@@ -27,8 +27,8 @@ TEST_F(TextureSettingsTest, EffectiveAnisotropyFollowsModeAndSettings)
         int mode, filter, aniso, expected;
     };
     const Case cases[] = {
-        {1, 1, 4, 4}, {1, 1, 32, 16}, {1, 1, 0, 1}, {1, 0, 8, 1}, {2, 1, 4, 9},
-        {2, 2, 32, 16}, {2, 0, 8, 1}, {0, 1, 8, 1}, {0, 2, 16, 1},
+        {1, 1, 4, 4},   {1, 1, 32, 16}, {1, 1, 0, 1}, {1, 0, 8, 1},  {2, 1, 4, 9},
+        {2, 2, 32, 16}, {2, 0, 8, 1},   {0, 1, 8, 1}, {0, 2, 16, 1},
     };
     for (const Case& c : cases)
     {
@@ -76,12 +76,9 @@ TEST_F(TextureSettingsTest, MasterLimitDropsLevelsWhileTheFirstStaysAtLeastEight
         const char* expected;
     };
     const Case cases[] = {
-        {2, 1024, 11, 4096, "256x256 format=4 mips=9"},
-        {2, 16, 5, 4096, "8x8 format=4 mips=4"},
-        {2, 4, 3, 4096, "4x4 format=4 mips=3"},
-        {5, 64, 1, 4096, "64x64 format=4 mips=1"},
-        {0, 256, 9, 64, "64x64 format=4 mips=7"},
-        {0, 256, 1, 64, "1x1 format=5 mips=1"},
+        {2, 1024, 11, 4096, "256x256 format=4 mips=9"}, {2, 16, 5, 4096, "8x8 format=4 mips=4"},
+        {2, 4, 3, 4096, "4x4 format=4 mips=3"},         {5, 64, 1, 4096, "64x64 format=4 mips=1"},
+        {0, 256, 9, 64, "64x64 format=4 mips=7"},       {0, 256, 1, 64, "1x1 format=5 mips=1"},
     };
     for (const Case& c : cases)
     {

@@ -45,10 +45,9 @@ class ShadedTextureTest : public ShaderRuntimeTest
 protected:
     void SetUp() override
     {
-        GetStoredObjects().AddStoredObject(GetBuiltinResourceManager().GetResourcePath(), kClearShaderLocalID,
-                                           kClassShader, [](Object& object) {
-                                               static_cast<Shader&>(object).SetScript(ClearShaderText(8).c_str());
-                                           });
+        GetStoredObjects().AddStoredObject(
+            GetBuiltinResourceManager().GetResourcePath(), kClearShaderLocalID, kClassShader,
+            [](Object& object) { static_cast<Shader&>(object).SetScript(ClearShaderText(8).c_str()); });
         ShaderRuntimeTest::SetUp();
     }
 };
@@ -60,8 +59,8 @@ Properties { _MainTex ("Base", 2D) = "white" {} }
 SubShader { Pass { Program "vp" { SubProgram { "VS" } } Program "fp" { SubProgram { "FS" } } } }
 })");
     ASSERT_TRUE(shader->IsSupported());
-    auto* texture = dynamic_cast<Texture2D*>(
-        Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    auto* texture =
+        dynamic_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
     made.push_back(texture);
     ASSERT_TRUE(texture->InitTexture(8, 4, kTexFormatRGBA32, 0));
     Material* material = Material::CreateMaterial(*shader, 0);

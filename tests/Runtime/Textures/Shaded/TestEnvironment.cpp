@@ -26,7 +26,8 @@ public:
         InitShaderTags();
         ObjectModelStartupHooks hooks;
         hooks.registerClassList = &RegisterAllClasses;
-        hooks.registerClasses = [] {
+        hooks.registerClasses = []
+        {
             RegisterShaderRuntimeClasses();
             RegisterTextureClasses();
         };

@@ -84,7 +84,8 @@ TEST_F(ScreenShots, HelpWithOneAnswerOpen) {
     help->tableVC()->layoutIfNeeded();
     auto header = help->tableVC()->headerViewForSection(1);
     ASSERT_TRUE(header);
-    std::dynamic_pointer_cast<UIButton>(header->viewWithTag(501))->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    std::dynamic_pointer_cast<UIButton>(header->viewWithTag(501))
+        ->sendActionsForControlEvents(UIControlEventTouchUpInside);
     shoot("help");
 }
 
@@ -138,7 +139,6 @@ TEST_F(ScreenShots, GuideFirstAndLastPage) {
     guide->scroll_view()->setContentOffset(CGPointMake(2 * UIScreen::mainScreen()->bounds().size.width, 0));
     shoot("guide-last");
 }
-
 
 // The AR/VR entry of the first screen opens the engine's window over the
 // application's: the engine's frame on the device's screen once the lead

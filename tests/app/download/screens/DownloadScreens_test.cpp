@@ -53,9 +53,10 @@ protected:
     std::string served(const std::string& name) { return service_->root() + "videos/" + name + ".mp4"; }
     void cutServedFile(const std::string& name) {
         httplib::Client http("127.0.0.1", service_->port());
-        const auto result = http.Post("/_control/file-fault", httplib::Params{{"path", "videos/" + name + ".mp4"},
-                                                                             {"kind", "cut"},
-                                                                             {"bytes", std::to_string(kServedFileSize / 2)}});
+        const auto result =
+            http.Post("/_control/file-fault", httplib::Params{{"path", "videos/" + name + ".mp4"},
+                                                              {"kind", "cut"},
+                                                              {"bytes", std::to_string(kServedFileSize / 2)}});
         ASSERT_TRUE(result && result->status == 200);
     }
     // Until every request of the manager has ended, within a bound.
@@ -81,7 +82,8 @@ protected:
                        const std::string& progress = {}, const std::string& total = {}) {
         NSNotificationCenter::defaultCenter()->postNotificationName(
             kDownloadTaskStatusChangeNotification, nullptr,
-            Value::dict({{"videoID", code}, {"status", status}, {"speed", speed}, {"progress", progress}, {"total", total}}));
+            Value::dict(
+                {{"videoID", code}, {"status", status}, {"speed", speed}, {"progress", progress}, {"total", total}}));
     }
     void tapRow(const std::shared_ptr<DownloadListScreen>& screen, long index) {
         screen->table_view()->tapRowAtIndexPath(NSIndexPath::indexPathForRowInSection(index, 0));
@@ -130,10 +132,12 @@ TEST_F(DownloadScreensTest, RowsFollowTheReportsAndATapPausesOrRestarts) {
         {"nothing runs yet", [] {}, {"暂停", "暂停", "暂停"}},
         {"a tap restarts a paused row", [&] { tapRow(screen, 2); }, {"暂停", "暂停", "等待"}},
         {"the running one shows its speed, the others pause but the waiting one",
-         [&] { report("1", "download", "500KB/s", "0.250000", "3M/12M"); }, {"500KB/s", "暂停", "等待"}},
+         [&] { report("1", "download", "500KB/s", "0.250000", "3M/12M"); },
+         {"500KB/s", "暂停", "等待"}},
         {"a tap on a running row pauses it", [&] { tapRow(screen, 0); }, {"暂停", "暂停", "等待"}},
         {"a tap on a waiting row pauses it", [&] { tapRow(screen, 2); }, {"暂停", "暂停", "暂停"}},
-        {"a report of another item leaves it paused", [&] { report("2", "download", "1MB/s", "0.5", "3M/6M"); },
+        {"a report of another item leaves it paused",
+         [&] { report("2", "download", "1MB/s", "0.5", "3M/6M"); },
          {"暂停", "1MB/s", "暂停"}},
         {"a pause report", [] { report("2", "pause"); }, {"暂停", "暂停", "暂停"}},
     };
@@ -152,7 +156,8 @@ TEST_F(DownloadScreensTest, RowsFollowTheReportsAndATapPausesOrRestarts) {
 }
 
 TEST_F(DownloadScreensTest, StartAllRestartsOnlyThePausedRowsOnScreen) {
-    for (int i = 0; i < 12; ++i) manager_->model_array_list().push_back(item(std::to_string(i), "http://127.0.0.1:1/v.mp4"));
+    for (int i = 0; i < 12; ++i)
+        manager_->model_array_list().push_back(item(std::to_string(i), "http://127.0.0.1:1/v.mp4"));
     auto screen = openUnfinished();
     const std::size_t visible = screen->table_view()->visibleCells().size();
     ASSERT_GT(visible, 2u);
@@ -212,7 +217,8 @@ TEST_F(DownloadScreensTest, DeletingUnfinishedDownloadsTakesTheirTemporaryFilesA
 }
 
 TEST_F(DownloadScreensTest, AFinishedDownloadMovesToTheFinishedListWhichPlaysAndDeletes) {
-    auto made = std::dynamic_pointer_cast<DownSingleController>(delegate_->downSingleController()->viewControllers().front());
+    auto made =
+        std::dynamic_pointer_cast<DownSingleController>(delegate_->downSingleController()->viewControllers().front());
     EXPECT_TRUE(made);  // the delegate's list is the real one
 
     auto screen = openUnfinished();

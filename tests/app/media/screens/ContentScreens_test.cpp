@@ -30,7 +30,10 @@ using contenttest::ContentVideos;
 class RecordingPlayerDelegate : public MusicPlayerDelegate {
 public:
     void playFinish() override { calls.push_back("finish"); }
-    void playWithTime(float seconds) override { last = seconds; ++times; }
+    void playWithTime(float seconds) override {
+        last = seconds;
+        ++times;
+    }
     void loadFinish() override { calls.push_back("ready"); }
     void playBackChangeSeekTime(bool ready, bool seek) override {
         calls.push_back(std::string(ready ? "keepUp" : "empty") + (seek ? "+seek" : ""));
@@ -46,8 +49,8 @@ std::shared_ptr<UIAlertView> frontContentAlert() {
     return alerts.empty() ? nullptr : alerts.back();
 }
 
-std::shared_ptr<DWContentPlayerCellTableViewCell> contentRow(const std::shared_ptr<DWContentPlayerViewController>& screen,
-                                                             long row) {
+std::shared_ptr<DWContentPlayerCellTableViewCell>
+contentRow(const std::shared_ptr<DWContentPlayerViewController>& screen, long row) {
     return std::dynamic_pointer_cast<DWContentPlayerCellTableViewCell>(
         screen->tabV()->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(row, 0)));
 }
@@ -65,7 +68,10 @@ TEST(ContentConsole, ButtonsAreSquaresOfTheBarLessItsMargins) {
 }
 
 TEST(CaptionPanel, ShortCaptionsFitTheHeaderLongOnesScrollUp) {
-    struct Case { CGFloat h; CaptionPanelGeometry g; };
+    struct Case {
+        CGFloat h;
+        CaptionPanelGeometry g;
+    };
     const CGFloat W = 375, A = 603;
     const Case cases[] = {
         {20, {CGRectMake(0, A - 130, W, 130), CGSizeMake(W, 130), CGRectMake(0, 0, W, 130)}},
@@ -134,10 +140,12 @@ TEST_F(ContentScreensTest, SharedPlayerIgnoresTheEndOfAnotherPlayersItem) {
     EXPECT_TRUE(manager->isPlaying());
 
     // The AR scene's own player plays its item to the end.
-    auto other = AVPlayer::playerWithURL(NSURL::fileURLWithPath((ContentVideos::shared().folder / "1003-2k.mp4").string()));
+    auto other =
+        AVPlayer::playerWithURL(NSURL::fileURLWithPath((ContentVideos::shared().folder / "1003-2k.mp4").string()));
     bool otherEnded = false;
     auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
-        AVPlayerItemDidPlayToEndTimeNotification, other->currentItem().get(), [&](const NSNotification&) { otherEnded = true; });
+        AVPlayerItemDidPlayToEndTimeNotification, other->currentItem().get(),
+        [&](const NSNotification&) { otherEnded = true; });
     ASSERT_TRUE(runUntil([&] { return other->currentItem()->status() == AVPlayerItemStatusReadyToPlay; }, 2));
     other->seekToTime(CMTimeMakeWithSeconds(3.5, 1000));
     other->play();
@@ -187,7 +195,11 @@ TEST_F(ContentScreensTest, AnItemThatNeverBecomesReadyIsReportedWithinTheBound) 
 }
 
 TEST_F(ContentScreensTest, TheVRButtonNeedsAVRCodeAndRowOneTakesThePictureSet) {
-    struct Case { const char* code; bool vr; const char* atlas; };
+    struct Case {
+        const char* code;
+        bool vr;
+        const char* atlas;
+    };
     const Case cases[] = {{"1003", true, "1008"}, {"1009", true, ""}, {"1015", false, "1012"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -83,7 +83,8 @@ protected:
     }
     std::shared_ptr<VideoViewController> openDetail() {
         auto list = recommend();
-        auto screen = std::dynamic_pointer_cast<VideoViewController>(openRecommendItem(list, nullptr, list->arrayList()[0]));
+        auto screen =
+            std::dynamic_pointer_cast<VideoViewController>(openRecommendItem(list, nullptr, list->arrayList()[0]));
         UIViewController::finishRunningTransitions();
         waitForReplies();
         return screen;
@@ -99,7 +100,8 @@ protected:
         push(0, screen);
         UIViewController::finishRunningTransitions();
         waitForReplies();
-        EXPECT_TRUE(runUntil([&] { return screen->layer() && screen->layer()->isReadyForDisplay() && screen->currentTime() > 1; }, 10))
+        EXPECT_TRUE(runUntil(
+            [&] { return screen->layer() && screen->layer()->isReadyForDisplay() && screen->currentTime() > 1; }, 10))
             << "no frame of the video";
         screen->btnPlayAction();  // pause, so the frame shot is the one shown
         screen->tapAction();      // the bar into sight
@@ -165,10 +167,12 @@ TEST_F(MediaShots, UnfinishedDownloads) {
             list->table_view()->cellForRowAtIndexPath(NSIndexPath::indexPathForRowInSection(row, 0)));
     };
     rowAt(1)->speedLabel()->setText(kDownloadRowWaiting);
-    NSNotificationCenter::defaultCenter()->postNotificationName(
-        kDownloadTaskStatusChangeNotification, nullptr,
-        Value::dict({{"videoID", "1"}, {"status", "download"}, {"speed", "820KB/s"}, {"progress", "0.420000"},
-                     {"total", "77M/182M"}}));
+    NSNotificationCenter::defaultCenter()->postNotificationName(kDownloadTaskStatusChangeNotification, nullptr,
+                                                                Value::dict({{"videoID", "1"},
+                                                                             {"status", "download"},
+                                                                             {"speed", "820KB/s"},
+                                                                             {"progress", "0.420000"},
+                                                                             {"total", "77M/182M"}}));
     rowAt(3)->speedLabel()->setText(kDownloadRowFailed);
     shoot("download-unfinished");
 }

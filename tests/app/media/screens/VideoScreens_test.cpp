@@ -52,12 +52,16 @@ protected:
 };
 
 TEST(PlayDecisionTable, SignInFileAndNetworkDecide) {
-    struct Case { bool needs, signedIn, file; int network; PlayDecision decision; };
+    struct Case {
+        bool needs, signedIn, file;
+        int network;
+        PlayDecision decision;
+    };
     const Case cases[] = {
         {true, false, true, kNetworkKindWiFi, PlayDecision::SignIn},  // sign-in comes before the file
         {true, true, false, kNetworkKindWiFi, PlayDecision::Play},
-        {false, false, true, kNetworkKindNone, PlayDecision::Play},   // downloaded: no network needed
-        {false, false, true, kNetworkKindMobile, PlayDecision::Play}, // nor the mobile warning
+        {false, false, true, kNetworkKindNone, PlayDecision::Play},    // downloaded: no network needed
+        {false, false, true, kNetworkKindMobile, PlayDecision::Play},  // nor the mobile warning
         {false, false, false, kNetworkKindWiFi, PlayDecision::Play},
         {false, false, false, kNetworkKindMobile, PlayDecision::AskMobile},
         {false, false, false, kNetworkKindNone, PlayDecision::Nothing},
@@ -68,8 +72,12 @@ TEST(PlayDecisionTable, SignInFileAndNetworkDecide) {
 }
 
 TEST(PlayerTimeText, MinutesAndSecondsWithoutHours) {
-    struct Case { long s, t; const char* text; };
-    const Case cases[] = {{0, 0, "0:00 | 0:00"}, {5, 75, "0:05 | 1:15"}, {75, 75, "1:15 | 1:15"}, {3661, 3725, "1:01 | 2:05"}};
+    struct Case {
+        long s, t;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "0:00 | 0:00"}, {5, 75, "0:05 | 1:15"}, {75, 75, "1:15 | 1:15"}, {3661, 3725, "1:01 | 2:05"}};
     for (const Case& c : cases) EXPECT_EQ(playerTimeText(c.s, c.t), c.text);
 }
 
@@ -89,7 +97,8 @@ TEST_F(VideoScreensTest, DetailShowsCommentsPagesOnAndPutsASubmittedCommentAtRow
     ASSERT_EQ(screen->arrayList().size(), 10u);  // 13 comments, 10 a page
     EXPECT_EQ(screen->table_view()->numberOfRowsInSection(0), 13);
     EXPECT_FALSE(refreshFooter(screen->table_view())->isHidden());
-    EXPECT_EQ(screen->navigationItem().rightBarButtonItems().size(), 9u);  // download, share, watch later, favourite, like, spacers
+    EXPECT_EQ(screen->navigationItem().rightBarButtonItems().size(),
+              9u);  // download, share, watch later, favourite, like, spacers
 
     screen->loadMoreData();  // page 2: the last three
     waitForReplies();
@@ -343,7 +352,8 @@ TEST_F(VideoScreensTest, WatchLaterQueuesOnceAndFavouritesNeedTheUser) {
     wait->waitEvent();
     wait->waitEvent();
     EXPECT_TRUE(wait->isSelected());
-    EXPECT_EQ(NSKeyedUnarchiver::decodeDictionaryOfClass<DownloadModel>(Utils::loadDataFrom(kHoldLookArchive)).size(), 1u);
+    EXPECT_EQ(NSKeyedUnarchiver::decodeDictionaryOfClass<DownloadModel>(Utils::loadDataFrom(kHoldLookArchive)).size(),
+              1u);
     EXPECT_EQ(ProgressHUD::shownTexts().back(), "已添加");
 }
 

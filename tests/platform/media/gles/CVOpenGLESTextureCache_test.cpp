@@ -26,9 +26,9 @@ CVPixelBufferRef gradient(std::size_t width, std::size_t height) {
     for (std::size_t y = 0; y < height; ++y)
         for (std::size_t x = 0; x < width; ++x) {
             std::uint8_t* p = buffer->data() + y * buffer->bytesPerRow() + x * 4;
-            p[0] = static_cast<std::uint8_t>(x * 2);      // blue
-            p[1] = static_cast<std::uint8_t>(y * 3);      // green
-            p[2] = static_cast<std::uint8_t>(x + y);      // red
+            p[0] = static_cast<std::uint8_t>(x * 2);  // blue
+            p[1] = static_cast<std::uint8_t>(y * 3);  // green
+            p[2] = static_cast<std::uint8_t>(x + y);  // red
             p[3] = 255;
         }
     return buffer;
@@ -73,8 +73,8 @@ TEST_P(TextureCache, BGRABufferBecomesAnRGBATextureWithItsColours) {
         ASSERT_EQ(CVOpenGLESTextureCacheCreate(nullptr, nullptr, context, nullptr, &cache), kCVReturnSuccess);
         const GLsizei w = static_cast<GLsizei>(buffer->width()), h = static_cast<GLsizei>(buffer->height());
         CVOpenGLESTextureRef texture;
-        ASSERT_EQ(CVOpenGLESTextureCacheCreateTextureFromImage(nullptr, cache, buffer, nullptr, GL_TEXTURE_2D, GL_RGBA, w,
-                                                               h, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0, &texture),
+        ASSERT_EQ(CVOpenGLESTextureCacheCreateTextureFromImage(nullptr, cache, buffer, nullptr, GL_TEXTURE_2D, GL_RGBA,
+                                                               w, h, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0, &texture),
                   kCVReturnSuccess);
         EXPECT_EQ(CVOpenGLESTextureGetTarget(texture), static_cast<GLenum>(GL_TEXTURE_2D));
         const GLuint name = CVOpenGLESTextureGetName(texture);
@@ -104,7 +104,8 @@ TEST_P(TextureCache, BGRABufferBecomesAnRGBATextureWithItsColours) {
 
 // 100 pixels make rows of 400 bytes, padded to 448: the padded path.
 INSTANTIATE_TEST_SUITE_P(Buffers, TextureCache,
-                         ::testing::Values(Case{kEAGLRenderingAPIOpenGLES3, 0, 0}, Case{kEAGLRenderingAPIOpenGLES2, 0, 0},
+                         ::testing::Values(Case{kEAGLRenderingAPIOpenGLES3, 0, 0},
+                                           Case{kEAGLRenderingAPIOpenGLES2, 0, 0},
                                            Case{kEAGLRenderingAPIOpenGLES3, 100, 37},
                                            Case{kEAGLRenderingAPIOpenGLES2, 100, 37}));
 
@@ -137,4 +138,4 @@ TEST(TextureCacheErrors, RefusesWhatItCannotMake) {
     EAGLContext::setCurrentContext(nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -29,7 +29,7 @@ class ImageViewLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setImageLoaderForViews(std::make_shared<ImageLoader>(std::make_shared<ImageCache>(folder / "default"),
-                                                              std::make_shared<ImageDownloader>()));
+                                                             std::make_shared<ImageDownloader>()));
     }
     void TearDown() override {
         gate.open();
@@ -57,13 +57,13 @@ TEST_F(ImageViewLoadingTest, ShowsThePlaceholderFirstThenTheDownloadedImageThenA
     ASSERT_FALSE(small.empty());
     auto view = std::make_shared<UIImageView>();
     bool completed = false;
-    setImageWithURLPlaceholderImage(view, server.url("/small.png"), placeholder, 0,
-                                    [&](std::shared_ptr<UIImage> image, const std::optional<HTTPError>& error,
-                                        ImageCacheType, const std::string&) {
-                                        completed = true;
-                                        EXPECT_FALSE(error);
-                                        EXPECT_EQ(image, view->image());
-                                    });
+    setImageWithURLPlaceholderImage(
+        view, server.url("/small.png"), placeholder, 0,
+        [&](std::shared_ptr<UIImage> image, const std::optional<HTTPError>& error, ImageCacheType, const std::string&) {
+            completed = true;
+            EXPECT_FALSE(error);
+            EXPECT_EQ(image, view->image());
+        });
     EXPECT_EQ(view->image(), placeholder);
     ASSERT_TRUE(runMainLoopUntil([&] { return completed; }));
     ASSERT_NE(view->image(), nullptr);
@@ -99,8 +99,7 @@ TEST_F(ImageViewLoadingTest, AReusedViewShowsOnlyItsLatestAddress) {
 TEST_F(ImageViewLoadingTest, AButtonGetsTheImageOfItsStateAndAViewThatIsGoneIsLeftAlone) {
     auto button = std::make_shared<UIButton>();
     bool done = false;
-    setImageWithURLForStatePlaceholderImage(button, server.url("/small.png"), UIControlStateSelected,
-                                            placeholder, 0,
+    setImageWithURLForStatePlaceholderImage(button, server.url("/small.png"), UIControlStateSelected, placeholder, 0,
                                             [&](auto, auto&, ImageCacheType, auto&) { done = true; });
     EXPECT_EQ(button->imageForState(UIControlStateSelected), placeholder);
     ASSERT_TRUE(runMainLoopUntil([&] { return done; }));
@@ -122,4 +121,4 @@ TEST_F(ImageViewLoadingTest, AButtonGetsTheImageOfItsStateAndAViewThatIsGoneIsLe
     EXPECT_FALSE(called);
 }
 
-} // namespace
+}  // namespace

@@ -47,7 +47,8 @@ const char* const kVertexHeader = "#version 300 es\n"
 const char* const kLitForward =
     "#ifdef VERTEX\n"
     "in highp vec4 in_POSITION0;\n in highp vec3 in_NORMAL0;\n out highp vec3 normal;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz; }\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, "
+    "0.0)).xyz; }\n"
     "#endif\n#ifdef FRAGMENT\n"
     "uniform mediump vec4 _Color;\n uniform highp vec4 _WorldSpaceLightPos0;\n uniform mediump vec4 _LightColor0;\n"
     "in highp vec3 normal;\n out mediump vec4 fragColor;\n"
@@ -60,7 +61,8 @@ const char* const kLitForward =
 const char* const kLitGBuffer =
     "#ifdef VERTEX\n"
     "in highp vec4 in_POSITION0;\n in highp vec3 in_NORMAL0;\n out highp vec3 normal;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz; }\n"
+    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; normal = (_Object2World * vec4(in_NORMAL0, "
+    "0.0)).xyz; }\n"
     "#endif\n#ifdef FRAGMENT\n"
     "uniform mediump vec4 _Color;\n in highp vec3 normal;\n"
     "layout(location = 0) out mediump vec4 albedo;\n layout(location = 1) out mediump vec4 specular;\n"
@@ -169,32 +171,34 @@ protected:
 
 TEST_F(DeferredSceneGLESTest, TheForwardSceneDrawnDeferredMatchesItsForwardPicture)
 {
-    const ShaderAssetBuilder lit = Programs({{kLitForward, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, {}},
-                                             {kLitGBuffer, {"_Color"}, {}}});
-    const ShaderAssetBuilder textured = Programs({{kTexturedForward, {}, {"_MainTex"}}, {kTexturedGBuffer, {}, {"_MainTex"}}});
+    const ShaderAssetBuilder lit = Programs(
+        {{kLitForward, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, {}}, {kLitGBuffer, {"_Color"}, {}}});
+    const ShaderAssetBuilder textured =
+        Programs({{kTexturedForward, {}, {"_MainTex"}}, {kTexturedGBuffer, {}, {"_MainTex"}}});
     const ShaderAssetBuilder glass = Programs({{kGlassForward, {"_Color"}, {}}});
     const ShaderAssetBuilder shading =
         Programs({{kLightPass, {"_LightDir", "_LightColor"}, {"_CameraGBufferTexture0", "_CameraGBufferTexture2"}},
                   {kFinalPass, {}, {"_LightBuffer"}}});
-    Kovex::Material* litMaterial = MakeMaterial(*MakeShader(
-        ShaderText("Test/Lit", "Geometry", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
-                   PassText("ForwardBase", 0, "") + PassText("Deferred", 1, "")),
-        &lit));
-    Kovex::Material* planeMaterial = MakeMaterial(*MakeShader(
-        ShaderText("Test/Textured", "Geometry", "_MainTex (\"Texture\", 2D) = \"white\" {}\n",
-                   PassText("ForwardBase", 0, "  Cull Off\n") + PassText("Deferred", 1, "  Cull Off\n")),
-        &textured));
+    Kovex::Material* litMaterial =
+        MakeMaterial(*MakeShader(ShaderText("Test/Lit", "Geometry", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
+                                            PassText("ForwardBase", 0, "") + PassText("Deferred", 1, "")),
+                                 &lit));
+    Kovex::Material* planeMaterial = MakeMaterial(
+        *MakeShader(ShaderText("Test/Textured", "Geometry", "_MainTex (\"Texture\", 2D) = \"white\" {}\n",
+                               PassText("ForwardBase", 0, "  Cull Off\n") + PassText("Deferred", 1, "  Cull Off\n")),
+                    &textured));
     Kovex::Material* glassMaterial = MakeMaterial(*MakeShader(
         ShaderText("Test/Glass", "Transparent", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
                    PassText("ForwardBase", 0, "  Blend SrcAlpha OneMinusSrcAlpha\n  ZWrite Off\n  Cull Off\n")),
         &glass));
     Shader* deferredShader = MakeShader(
-        ShaderText("Test/DeferredShading", "Geometry",
-                   "_SrcBlend (\"\", Float) = 1\n_DstBlend (\"\", Float) = 0\n_StencilNonBackground (\"\", Float) = 128\n",
-                   PassText(nullptr, 0, "  ZWrite Off\n  Blend [_SrcBlend] [_DstBlend]\n") +
-                       PassText(nullptr, 1,
-                                "  ZTest Always\n  ZWrite Off\n  Cull Off\n"
-                                "  Stencil { Ref [_StencilNonBackground] ReadMask [_StencilNonBackground] Comp Equal }\n")),
+        ShaderText(
+            "Test/DeferredShading", "Geometry",
+            "_SrcBlend (\"\", Float) = 1\n_DstBlend (\"\", Float) = 0\n_StencilNonBackground (\"\", Float) = 128\n",
+            PassText(nullptr, 0, "  ZWrite Off\n  Blend [_SrcBlend] [_DstBlend]\n") +
+                PassText(nullptr, 1,
+                         "  ZTest Always\n  ZWrite Off\n  Cull Off\n"
+                         "  Stencil { Ref [_StencilNonBackground] ReadMask [_StencilNonBackground] Comp Equal }\n")),
         &shading);
     ASSERT_NE(deferredShader, nullptr);
     ASSERT_EQ(deferredShader->GetRuntimeShader()->GetActiveSubShader().GetPassCount(), 2);
@@ -241,4 +245,4 @@ TEST_F(DeferredSceneGLESTest, TheForwardSceneDrawnDeferredMatchesItsForwardPictu
     EXPECT_GT(covered, kSceneSize * kSceneSize / 5);
     EXPECT_LE(differing, kSceneSize * kSceneSize / 100) << "see " << picture;
 }
-}  // namespace deferred_shading_gles_tests
+} // namespace deferred_shading_gles_tests

@@ -46,15 +46,13 @@ const Vector3f kAlbedo(0.9f, 0.45f, 0.2f);
 // each light multiplies exp2(-light) into the buffer (cleared to white), and
 // the final pass takes the light back out of it.
 const char* const kNormalsProgram =
-    KOVEX_TEST_NORMAL_VERTEX_STAGE_ES3
-    "#ifdef FRAGMENT\n"
-    "in highp vec3 normal;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = vec4(normalize(normal) * 0.5 + 0.5, 0.0); }\n"
-    "#endif\n";
+    KOVEX_TEST_NORMAL_VERTEX_STAGE_ES3 "#ifdef FRAGMENT\n"
+                                       "in highp vec3 normal;\n"
+                                       "out mediump vec4 fragColor;\n"
+                                       "void main() { fragColor = vec4(normalize(normal) * 0.5 + 0.5, 0.0); }\n"
+                                       "#endif\n";
 
-const char* const kFinalProgram =
-    KOVEX_TEST_VERTEX_STAGE_ES3
+const char* const kFinalProgram = KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform mediump vec4 _Color;\n"
     "uniform highp sampler2D _LightBuffer;\n"
@@ -68,40 +66,37 @@ const char* const kFinalProgram =
 
 // The legacy lighting shader's pass: a directional light over the view quad.
 const char* const kLightProgram =
-    KOVEX_TEST_VERTEX_STAGE_ES3
-    "#ifdef FRAGMENT\n"
-    "uniform highp vec4 _LightDir;\n"
-    "uniform mediump vec4 _LightColor;\n"
-    "uniform highp sampler2D _CameraNormalsTexture;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() {\n"
-    "  highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraNormalsTexture, 0));\n"
-    "  highp vec3 n = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);\n"
-    "  highp vec3 light = _LightColor.rgb * max(0.0, dot(n, -_LightDir.xyz));\n"
-    "  fragColor = vec4(exp2(-light), 1.0);\n"
-    "}\n"
-    "#endif\n";
+    KOVEX_TEST_VERTEX_STAGE_ES3 "#ifdef FRAGMENT\n"
+                                "uniform highp vec4 _LightDir;\n"
+                                "uniform mediump vec4 _LightColor;\n"
+                                "uniform highp sampler2D _CameraNormalsTexture;\n"
+                                "out mediump vec4 fragColor;\n"
+                                "void main() {\n"
+                                "  highp vec2 uv = gl_FragCoord.xy / vec2(textureSize(_CameraNormalsTexture, 0));\n"
+                                "  highp vec3 n = normalize(texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0);\n"
+                                "  highp vec3 light = _LightColor.rgb * max(0.0, dot(n, -_LightDir.xyz));\n"
+                                "  fragColor = vec4(exp2(-light), 1.0);\n"
+                                "}\n"
+                                "#endif\n";
 
 // The view-space depth of the depth texture, 0 at the near and 1 at the far plane.
 const char* const kDepthReadProgram =
-    KOVEX_TEST_UV_VERTEX_STAGE_ES3
-    "#ifdef FRAGMENT\n"
-    "uniform highp sampler2D _MainTex;\n"
-    "uniform highp vec4 _Planes;\n"
-    "in highp vec2 uv;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() {\n"
-    "  highp float z = texture(_MainTex, uv).r * 2.0 - 1.0;\n"
-    "  highp float n = _Planes.x, f = _Planes.y;\n"
-    "  highp float view = 2.0 * n * f / (f + n - z * (f - n));\n"
-    "  fragColor = vec4((view - n) / (f - n), 0.0, 0.0, 1.0);\n"
-    "}\n"
-    "#endif\n";
+    KOVEX_TEST_UV_VERTEX_STAGE_ES3 "#ifdef FRAGMENT\n"
+                                   "uniform highp sampler2D _MainTex;\n"
+                                   "uniform highp vec4 _Planes;\n"
+                                   "in highp vec2 uv;\n"
+                                   "out mediump vec4 fragColor;\n"
+                                   "void main() {\n"
+                                   "  highp float z = texture(_MainTex, uv).r * 2.0 - 1.0;\n"
+                                   "  highp float n = _Planes.x, f = _Planes.y;\n"
+                                   "  highp float view = 2.0 * n * f / (f + n - z * (f - n));\n"
+                                   "  fragColor = vec4((view - n) / (f - n), 0.0, 0.0, 1.0);\n"
+                                   "}\n"
+                                   "#endif\n";
 
 // The combine: the world normal's x and y, and the linear depth; the sky is
 // left as the clear put it.
-const char* const kCombineProgram =
-    KOVEX_TEST_VERTEX_STAGE_ES3
+const char* const kCombineProgram = KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform highp sampler2D _CameraNormalsTexture;\n"
     "uniform highp sampler2D _CameraDepthTexture;\n"
@@ -118,14 +113,12 @@ const char* const kCombineProgram =
     "}\n"
     "#endif\n";
 
-const char* const kCopyProgram =
-    KOVEX_TEST_UV_VERTEX_STAGE_ES3
-    "#ifdef FRAGMENT\n"
-    "uniform highp sampler2D _MainTex;\n"
-    "in highp vec2 uv;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = texture(_MainTex, uv); }\n"
-    "#endif\n";
+const char* const kCopyProgram = KOVEX_TEST_UV_VERTEX_STAGE_ES3 "#ifdef FRAGMENT\n"
+                                                                "uniform highp sampler2D _MainTex;\n"
+                                                                "in highp vec2 uv;\n"
+                                                                "out mediump vec4 fragColor;\n"
+                                                                "void main() { fragColor = texture(_MainTex, uv); }\n"
+                                                                "#endif\n";
 
 std::string Pass(int program, const char* lightMode, const char* state)
 {
@@ -177,8 +170,8 @@ protected:
     {
         const ShaderAssetBuilder objectPrograms =
             BuildTestPrograms({{kLitDirectionalProgramES3, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, {}},
-                      {kNormalsProgram, {}, {}},
-                      {kFinalProgram, {"_Color"}, {"_LightBuffer"}}});
+                               {kNormalsProgram, {}, {}},
+                               {kFinalProgram, {"_Color"}, {"_LightBuffer"}}});
         Shader* objectShader = MakeShader(
             ShaderText("Test/PrePassLit", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
                        Pass(0, "ForwardBase", "") + Pass(1, "PrePassBase", "") + Pass(2, "PrePassFinal", "")),
@@ -195,10 +188,10 @@ protected:
 
         const ShaderAssetBuilder combinePrograms =
             BuildTestPrograms({{kCombineProgram, {"_Planes"}, {"_CameraNormalsTexture", "_CameraDepthTexture"}}});
-        Shader* combine = MakeShader(
-            ShaderText("Hidden/Internal-CombineDepthNormals", "_Planes (\"Planes\", Vector) = (1, 10, 0, 0)\n",
-                       Pass(0, nullptr, "  ZTest Always\n  ZWrite Off\n  Cull Off\n")),
-            &combinePrograms);
+        Shader* combine = MakeShader(ShaderText("Hidden/Internal-CombineDepthNormals",
+                                                "_Planes (\"Planes\", Vector) = (1, 10, 0, 0)\n",
+                                                Pass(0, nullptr, "  ZTest Always\n  ZWrite Off\n  Cull Off\n")),
+                                     &combinePrograms);
         mapper->GetShaders().Add(combine, "Hidden/Internal-CombineDepthNormals");
 
         Mesh* cube = MakeCube();
@@ -322,14 +315,15 @@ TEST_F(LightPrePassGLESTest, TheDepthAndDepthNormalsTexturesReadBackTheScene)
     camera->SetDepthTextureMode(3);
     const ShaderAssetBuilder depthPrograms = BuildTestPrograms({{kDepthReadProgram, {"_Planes"}, {"_MainTex"}}});
     Kovex::Material* depthReader = MakeMaterial(*MakeShader(
-        ShaderText("Test/DepthRead", "_MainTex (\"Depth\", 2D) = \"white\" {}\n_Planes (\"Planes\", Vector) = (1, 10, 0, 0)\n",
+        ShaderText("Test/DepthRead",
+                   "_MainTex (\"Depth\", 2D) = \"white\" {}\n_Planes (\"Planes\", Vector) = (1, 10, 0, 0)\n",
                    Pass(0, nullptr, "  ZTest Always\n  ZWrite Off\n  Cull Off\n")),
         &depthPrograms));
     const ShaderAssetBuilder copyPrograms = BuildTestPrograms({{kCopyProgram, {}, {"_MainTex"}}});
-    Kovex::Material* copy = MakeMaterial(*MakeShader(
-        ShaderText("Test/Copy", "_MainTex (\"Texture\", 2D) = \"white\" {}\n",
-                   Pass(0, nullptr, "  ZTest Always\n  ZWrite Off\n  Cull Off\n")),
-        &copyPrograms));
+    Kovex::Material* copy =
+        MakeMaterial(*MakeShader(ShaderText("Test/Copy", "_MainTex (\"Texture\", 2D) = \"white\" {}\n",
+                                            Pass(0, nullptr, "  ZTest Always\n  ZWrite Off\n  Cull Off\n")),
+                                 &copyPrograms));
     RenderTexture* depthRead = AddReadBack(kBuiltinSlotDeferredDepth, *depthReader);
     RenderTexture* normalsRead = AddReadBack(kBuiltinSlotDepthNormals, *copy);
     RenderWithPath(kRenderPathLightPrePass);
@@ -342,7 +336,8 @@ TEST_F(LightPrePassGLESTest, TheDepthAndDepthNormalsTexturesReadBackTheScene)
     const size_t centre = (size_t(y) * kSize + x) * 4;
     const float distance = kPlaneCentre.z + 4.0f;
     EXPECT_NEAR(depths[centre] / 255.0f, (distance - kNear) / (kFar - kNear), 2.0f / 255.0f);
-    const Vector3f normal = Vector3f(0, std::sin(30.0f * 3.14159265f / 180.0f), -std::cos(30.0f * 3.14159265f / 180.0f));
+    const Vector3f normal =
+        Vector3f(0, std::sin(30.0f * 3.14159265f / 180.0f), -std::cos(30.0f * 3.14159265f / 180.0f));
     EXPECT_NEAR(normals[centre] / 255.0f, normal.x * 0.5f + 0.5f, 2.0f / 255.0f);
     EXPECT_NEAR(normals[centre + 1] / 255.0f, normal.y * 0.5f + 0.5f, 2.0f / 255.0f);
     EXPECT_NEAR(normals[centre + 2] / 255.0f, (distance - kNear) / (kFar - kNear), 2.0f / 255.0f);
@@ -351,4 +346,4 @@ TEST_F(LightPrePassGLESTest, TheDepthAndDepthNormalsTexturesReadBackTheScene)
     EXPECT_EQ(depths[0], 255);
     EXPECT_EQ(std::vector<int>(normals.begin(), normals.begin() + 4), (std::vector<int>{128, 128, 255, 255}));
 }
-}  // namespace light_prepass_gles_tests
+} // namespace light_prepass_gles_tests

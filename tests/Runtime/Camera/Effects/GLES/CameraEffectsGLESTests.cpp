@@ -69,7 +69,8 @@ std::string ShaderText(const char* name, const char* properties, const char* sta
 
 ShaderAssetBuilder Programs(const std::string& code, std::initializer_list<const char*> vectors, bool texture)
 {
-    return BuildTestPrograms({{code, vectors, texture ? std::vector<const char*>{"_MainTex"} : std::vector<const char*>{}}});
+    return BuildTestPrograms(
+        {{code, vectors, texture ? std::vector<const char*>{"_MainTex"} : std::vector<const char*>{}}});
 }
 
 // The three filters of the chain, each a blit through its own material.
@@ -95,10 +96,7 @@ void HalveFilter(Kovex::Component*, RenderTexture* source, RenderTexture* destin
 class CameraEffectsGLESTest : public RenderLoopGLESTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(OpenScene({.releaseRenderTextures = true}));
-    }
+    void SetUp() override { ASSERT_TRUE(OpenScene({.releaseRenderTextures = true})); }
     void TearDown() override
     {
         RenderLoopTest::TearDown();
@@ -137,9 +135,10 @@ protected:
     }
     Kovex::Material* TexturedMaterial(const char* name, const char* body, bool vertexColour, const char* state)
     {
-        programs.push_back(std::make_unique<ShaderAssetBuilder>(Programs(TexturedProgram(body, vertexColour), {}, true)));
-        return MakeMaterial(*MakeShader(ShaderText(name, "_MainTex (\"Texture\", 2D) = \"white\" {}\n", state),
-                                        programs.back().get()));
+        programs.push_back(
+            std::make_unique<ShaderAssetBuilder>(Programs(TexturedProgram(body, vertexColour), {}, true)));
+        return MakeMaterial(
+            *MakeShader(ShaderText(name, "_MainTex (\"Texture\", 2D) = \"white\" {}\n", state), programs.back().get()));
     }
     void Render(Camera& camera)
     {
@@ -299,7 +298,8 @@ TEST_F(CameraEffectsGLESTest, TheGUILayerDrawsANineSliceWhoseBordersKeepTheirPix
     std::vector<ColorRGBAf> texels(64);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            texels[size_t(y) * 8 + x] = (x < 2 || x > 5 || y < 2 || y > 5) ? ColorRGBAf(1, 0, 0, 1) : ColorRGBAf(0, 1, 0, 1);
+            texels[size_t(y) * 8 + x] =
+                (x < 2 || x > 5 || y < 2 || y > 5) ? ColorRGBAf(1, 0, 0, 1) : ColorRGBAf(0, 1, 0, 1);
     texture->SetPixels(0, 0, 8, 8, 64, texels.data(), 0, 0);
     texture->SetFilterMode(0);
     texture->Apply(false, false);
@@ -351,4 +351,4 @@ TEST_F(CameraEffectsGLESTest, ABlitWithAMaterialCoversTheWholeTarget)
         ExpectNear(Pixel(pixels, at[0], at[1]), {191, 64, 64}, "blit");
     GetGfxDevice().EndFrame();
 }
-}  // namespace
+} // namespace

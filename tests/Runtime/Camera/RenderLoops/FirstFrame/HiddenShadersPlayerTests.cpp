@@ -51,27 +51,25 @@ typedef std::array<int, 3> RGB;
 const RGB kWallColours[6] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
 const Vector3f kAxes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
-const char* const kFlatProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform mediump vec4 _Color;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = vec4(_Color.rgb, 1.0); }\n"
-    "#endif\n";
+const char* const kFlatProgram = "#version 300 es\n"
+                                 "uniform highp mat4 glstate_matrix_mvp;\n"
+                                 "#ifdef VERTEX\n"
+                                 "in highp vec4 in_POSITION0;\n"
+                                 "void main() { gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+                                 "#endif\n"
+                                 "#ifdef FRAGMENT\n"
+                                 "uniform mediump vec4 _Color;\n"
+                                 "out mediump vec4 fragColor;\n"
+                                 "void main() { fragColor = vec4(_Color.rgb, 1.0); }\n"
+                                 "#endif\n";
 
-const char* const kFlatShader =
-    "Shader \"Test/Flat\" {\n"
-    "Properties {\n _Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"
-    "SubShader {\n Tags { \"Queue\" = \"Geometry\" }\n"
-    " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"
-    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-    "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
-    "}\nFallback Off\n}\n";
+const char* const kFlatShader = "Shader \"Test/Flat\" {\n"
+                                "Properties {\n _Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"
+                                "SubShader {\n Tags { \"Queue\" = \"Geometry\" }\n"
+                                " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"
+                                "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+                                "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
+                                "}\nFallback Off\n}\n";
 
 bool g_Booted = false;
 std::string g_BootOutput;
@@ -208,8 +206,9 @@ protected:
                 for (int x = 0; x < kCubeSize; ++x)
                 {
                     const int sx = x * size / kCubeSize, sy = (kCubeSize - 1 - y) * size / kCubeSize;
-                    std::copy_n(&pixels[(size_t(sy) * size + sx) * 4], 4,
-                                &image.pixels[((size_t(band) * kCubeSize + y) * image.width + face * kCubeSize + x) * 4]);
+                    std::copy_n(
+                        &pixels[(size_t(sy) * size + sx) * 4], 4,
+                        &image.pixels[((size_t(band) * kCubeSize + y) * image.width + face * kCubeSize + x) * 4]);
                 }
         }
     }
@@ -225,7 +224,7 @@ struct DepthNormalsCapture
 {
     Camera* camera = nullptr;
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // rows bottom first
+    std::vector<uint8_t> pixels; // rows bottom first
 };
 DepthNormalsCapture g_Capture;
 
@@ -258,7 +257,7 @@ void ExpectNearColour(const RGB& actual, const RGB& expected, int tolerance, con
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(actual[c], expected[c], tolerance) << what << " channel " << c;
 }
-}  // namespace
+} // namespace
 
 // Each hidden shader comes from the built-in file under its name, parsed
 // for this device; the ones of the built-in table are the same objects the
@@ -373,7 +372,8 @@ TEST_F(HiddenShadersPlayerTest, TheLevelCameraDrawsDepthAndNormalsOfItsOpaqueObj
     ASSERT_EQ(g_Capture.pixels.size(), size_t(kWidth) * kHeight * 4);
     const std::vector<uint8_t>& pixels = g_Capture.pixels;
     // Rows top first, as the first frame's picture.
-    auto texel = [&](int x, int y) {
+    auto texel = [&](int x, int y)
+    {
         const uint8_t* p = &pixels[(size_t(kHeight - 1 - y) * kWidth + x) * 4];
         return std::array<int, 4>{p[0], p[1], p[2], p[3]};
     };

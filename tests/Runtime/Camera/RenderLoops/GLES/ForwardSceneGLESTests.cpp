@@ -30,7 +30,7 @@
 namespace
 {
 constexpr int kSize = 96;
-const Vector3f kLightDirection(-0.4f, 0.5f, -0.75f);  // towards the light
+const Vector3f kLightDirection(-0.4f, 0.5f, -0.75f); // towards the light
 const float kAmbient = 0.25f;
 const Vector3f kAlbedo(0.9f, 0.45f, 0.2f);
 const Vector4f kGlass(0.2f, 0.4f, 1.0f, 0.5f);
@@ -42,7 +42,8 @@ std::string ShaderText(const char* name, const char* queue, const char* properti
 
 ShaderAssetBuilder Programs(const char* code, std::initializer_list<const char*> vectors, bool texture)
 {
-    return BuildTestPrograms({{code, vectors, texture ? std::vector<const char*>{"_MainTex"} : std::vector<const char*>{}}});
+    return BuildTestPrograms(
+        {{code, vectors, texture ? std::vector<const char*>{"_MainTex"} : std::vector<const char*>{}}});
 }
 
 // Triangles in clip space with a colour function, drawn with a depth test
@@ -98,10 +99,7 @@ struct CpuTarget
 class ForwardSceneGLESTest : public RenderLoopGLESTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(OpenScene({.targetSize = kSize}));
-    }
+    void SetUp() override { ASSERT_TRUE(OpenScene({.targetSize = kSize})); }
 };
 
 Vector4f ToClip(const Matrix4x4f& worldToClip, const Matrix4x4f& world, const Vector3f& p)
@@ -114,18 +112,19 @@ Vector4f ToClip(const Matrix4x4f& worldToClip, const Matrix4x4f& world, const Ve
 
 TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser)
 {
-    const ShaderAssetBuilder lit = Programs(kLitDirectionalProgramES3, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, false);
+    const ShaderAssetBuilder lit =
+        Programs(kLitDirectionalProgramES3, {"_Color", "_WorldSpaceLightPos0", "_LightColor0"}, false);
     const ShaderAssetBuilder textured = Programs(kTexturedProgramES3, {}, true);
     const ShaderAssetBuilder glass = Programs(kSolidColourProgramES3, {"_Color"}, false);
-    Kovex::Material* litMaterial = MakeMaterial(*MakeShader(
-        ShaderText("Test/Lit", "Geometry", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n", ""), &lit));
+    Kovex::Material* litMaterial = MakeMaterial(
+        *MakeShader(ShaderText("Test/Lit", "Geometry", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n", ""), &lit));
     Kovex::Material* planeMaterial = MakeMaterial(*MakeShader(
         ShaderText("Test/Textured", "Geometry", "_MainTex (\"Texture\", 2D) = \"white\" {}\n", "  Cull Off\n"),
         &textured));
-    Kovex::Material* glassMaterial = MakeMaterial(*MakeShader(
-        ShaderText("Test/Glass", "Transparent", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
-                   "  Blend SrcAlpha OneMinusSrcAlpha\n  ZWrite Off\n  Cull Off\n"),
-        &glass));
+    Kovex::Material* glassMaterial =
+        MakeMaterial(*MakeShader(ShaderText("Test/Glass", "Transparent", "_Color (\"Colour\", Color) = (1, 1, 1, 1)\n",
+                                            "  Blend SrcAlpha OneMinusSrcAlpha\n  ZWrite Off\n  Cull Off\n"),
+                                 &glass));
     const FastPropertyName colourName(FastPropertyName::GetID("_Color"));
     litMaterial->SetColor(colourName, ColorRGBAf(kAlbedo.x, kAlbedo.y, kAlbedo.z, 1));
     glassMaterial->SetColor(colourName, ColorRGBAf(kGlass.x, kGlass.y, kGlass.z, kGlass.w));
@@ -166,7 +165,8 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
         reference.rgba[i + 3] = 1;
     }
     Vector3f faceNormal(0, 0, 0);
-    auto drawMesh = [&](Mesh& mesh, MeshRenderer& renderer, auto shadeOf, bool blend) {
+    auto drawMesh = [&](Mesh& mesh, MeshRenderer& renderer, auto shadeOf, bool blend)
+    {
         AABB bounds;
         renderer.GetWorldAABB(bounds);
         const Matrix4x4f& world = renderer.GetWorldMatrix();
@@ -184,37 +184,44 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
                 clip[k] = ToClip(worldToClip, world, positions[indices[t + k]]);
             }
             faceNormal = Cross(w[1] - w[0], w[2] - w[0]);
-            reference.Triangle(clip, [&](const float* b) { return shadeOf(indices.data() + t, b); }, blend);
+            reference.Triangle(
+                clip, [&](const float* b) { return shadeOf(indices.data() + t, b); }, blend);
         }
     };
     Vector3f towardsLight = kLightDirection * (1.0f / std::sqrt(Dot(kLightDirection, kLightDirection)));
-    drawMesh(*objects.cube, *objects.cubeRenderer,
-             [&](const uint32_t*, const float*) {
-                 const Vector3f n = faceNormal * (1.0f / std::sqrt(Dot(faceNormal, faceNormal)));
-                 const float d = lightScale * std::max(0.0f, Dot(n, towardsLight));
-                 return Vector4f(kAlbedo.x * (kAmbient + d), kAlbedo.y * (kAmbient + d), kAlbedo.z * (kAmbient + d), 1);
-             },
-             false);
+    drawMesh(
+        *objects.cube, *objects.cubeRenderer,
+        [&](const uint32_t*, const float*)
+        {
+            const Vector3f n = faceNormal * (1.0f / std::sqrt(Dot(faceNormal, faceNormal)));
+            const float d = lightScale * std::max(0.0f, Dot(n, towardsLight));
+            return Vector4f(kAlbedo.x * (kAmbient + d), kAlbedo.y * (kAmbient + d), kAlbedo.z * (kAmbient + d), 1);
+        },
+        false);
     const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    drawMesh(*objects.quad, *objects.planeRenderer,
-             [&](const uint32_t* tri, const float* b) {
-                 float u = 0, v = 0;
-                 for (int k = 0; k < 3; ++k)
-                 {
-                     u += b[k] * uvs[tri[k]][0];
-                     v += b[k] * uvs[tri[k]][1];
-                 }
-                 const int tx = std::min(1, int(u * 2)), ty = std::min(1, int(v * 2));
-                 const ColorRGBAf& c = kCheckerTexels[ty * 2 + tx];
-                 return Vector4f(c.r, c.g, c.b, c.a);
-             },
-             false);
-    drawMesh(*objects.quad, *objects.glassRenderer, [&](const uint32_t*, const float*) { return kGlass; }, true);
+    drawMesh(
+        *objects.quad, *objects.planeRenderer,
+        [&](const uint32_t* tri, const float* b)
+        {
+            float u = 0, v = 0;
+            for (int k = 0; k < 3; ++k)
+            {
+                u += b[k] * uvs[tri[k]][0];
+                v += b[k] * uvs[tri[k]][1];
+            }
+            const int tx = std::min(1, int(u * 2)), ty = std::min(1, int(v * 2));
+            const ColorRGBAf& c = kCheckerTexels[ty * 2 + tx];
+            return Vector4f(c.r, c.g, c.b, c.a);
+        },
+        false);
+    drawMesh(
+        *objects.quad, *objects.glassRenderer, [&](const uint32_t*, const float*) { return kGlass; }, true);
 
     int differing = 0;
     for (size_t p = 0; p < size_t(kSize) * kSize; ++p)
         for (int k = 0; k < 3; ++k)
-            if (std::abs(int(actual[p * 4 + k]) - int(std::lround(std::clamp(reference.rgba[p * 4 + k], 0.0f, 1.0f) * 255))) > 6)
+            if (std::abs(int(actual[p * 4 + k]) -
+                         int(std::lround(std::clamp(reference.rgba[p * 4 + k], 0.0f, 1.0f) * 255))) > 6)
             {
                 ++differing;
                 break;
@@ -222,10 +229,11 @@ TEST_F(ForwardSceneGLESTest, ALitCubeATexturedPlaneAndGlassMatchTheCpuRasteriser
     // Only pixels an edge runs through may differ.
     EXPECT_LE(differing, kSize * kSize * 3 / 100) << "see " << picture;
     // The background, the lit cube, the checker and the glass are all there.
-    auto pixel = [&](int x, int y) {
+    auto pixel = [&](int x, int y)
+    {
         const uint8_t* p = &actual[(size_t(y) * kSize + x) * 4];
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
     EXPECT_EQ(pixel(1, 1), (std::array<int, 3>{26, 26, 51}));
 }
-}  // namespace
+} // namespace

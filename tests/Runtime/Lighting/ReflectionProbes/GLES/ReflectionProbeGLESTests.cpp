@@ -38,17 +38,14 @@ constexpr uint32_t kWallLayer = 8;
 constexpr float kMirrorSize = 0.5f;
 
 // Flat colour, for the walls the probe sees.
-const char* const kColourProgram =
-    KOVEX_TEST_VERTEX_STAGE_ES3
-    "#ifdef FRAGMENT\n"
-    "uniform mediump vec4 _Color;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = vec4(_Color.rgb, 1.0); }\n"
-    "#endif\n";
+const char* const kColourProgram = KOVEX_TEST_VERTEX_STAGE_ES3 "#ifdef FRAGMENT\n"
+                                                               "uniform mediump vec4 _Color;\n"
+                                                               "out mediump vec4 fragColor;\n"
+                                                               "void main() { fragColor = vec4(_Color.rgb, 1.0); }\n"
+                                                               "#endif\n";
 
 // The first probe cube looked up along _Dir, scaled by its decode value.
-const char* const kReflectiveProgram =
-    KOVEX_TEST_VERTEX_STAGE_ES3
+const char* const kReflectiveProgram = KOVEX_TEST_VERTEX_STAGE_ES3
     "#ifdef FRAGMENT\n"
     "uniform highp vec4 _Dir;\n"
     "uniform mediump vec4 kovex_SpecCube0_HDR;\n"
@@ -93,9 +90,9 @@ std::string ShaderText(const char* name, int program)
            "SubShader {\n Tags { \"Queue\" = \"Geometry\" }\n"
            " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n" +
            (program >= kBlitProgramIndex ? "  ZTest Always\n  ZWrite Off\n" : "") +
-           "  Program \"vp\" { SubProgram { GpuProgramIndex " +
-           std::to_string(program * 2) + " } }\n  Program \"fp\" { SubProgram { GpuProgramIndex " +
-           std::to_string(program * 2 + 1) + " } }\n }\n}\nFallback Off\n}\n";
+           "  Program \"vp\" { SubProgram { GpuProgramIndex " + std::to_string(program * 2) +
+           " } }\n  Program \"fp\" { SubProgram { GpuProgramIndex " + std::to_string(program * 2 + 1) +
+           " } }\n }\n}\nFallback Off\n}\n";
 }
 
 ShaderAssetBuilder Programs()
@@ -364,7 +361,7 @@ TEST_F(ReflectionProbeGLESTest, ARemovedProbeLeavesNoRequests)
     EXPECT_EQ(probes.GetQueuedRequestCount(), 0u);
     EXPECT_EQ(probes.GetDefaultBlendData().slots[0].textureID, probes.GetProbeTextureID(ReflectionProbe()));
 }
-}  // namespace
+} // namespace
 
 namespace
 {
@@ -504,4 +501,4 @@ TEST_F(ReflectionProbeGLESTest, TheScenesReflectionMakesTheDefaultRecord)
     settings->Apply();
     EXPECT_EQ(GetReflectionProbes().GetDefaultBlendData().slots[0].textureID, GetBuiltinBlackCubeTextureID());
 }
-}  // namespace
+} // namespace

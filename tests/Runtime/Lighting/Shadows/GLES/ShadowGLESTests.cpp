@@ -52,8 +52,7 @@ constexpr float kStrength = 0.8f;
 
 // Lit by the main light, its shadow looked up in the map with the
 // hardware comparison.
-const char* const kLitProgram =
-    KOVEX_TEST_SHADOW_RECEIVER_START_ES3
+const char* const kLitProgram = KOVEX_TEST_SHADOW_RECEIVER_START_ES3
     "in highp vec3 in_NORMAL0;\n"
     "out highp vec3 normal;\n"
     "out highp vec4 shadowCoord;\n"
@@ -81,34 +80,32 @@ const char* const kLitProgram =
     "#endif\n";
 
 // Depth only, pushed away from the light by the bias.
-const char* const kCasterProgram =
-    "#version 300 es\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp vec4 kovex_LightShadowBias;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 in_POSITION0;\n"
-    "void main() {\n"
-    "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
-    "  gl_Position.z += kovex_LightShadowBias.x * gl_Position.w;\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = vec4(1.0); }\n"
-    "#endif\n";
+const char* const kCasterProgram = "#version 300 es\n"
+                                   "uniform highp mat4 glstate_matrix_mvp;\n"
+                                   "uniform highp vec4 kovex_LightShadowBias;\n"
+                                   "#ifdef VERTEX\n"
+                                   "in highp vec4 in_POSITION0;\n"
+                                   "void main() {\n"
+                                   "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+                                   "  gl_Position.z += kovex_LightShadowBias.x * gl_Position.w;\n"
+                                   "}\n"
+                                   "#endif\n"
+                                   "#ifdef FRAGMENT\n"
+                                   "out mediump vec4 fragColor;\n"
+                                   "void main() { fragColor = vec4(1.0); }\n"
+                                   "#endif\n";
 
-const char* const kShaderText =
-    "Shader \"Test/ShadowedLit\" {\n"
-    "Properties {\n_Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"
-    "SubShader {\n"
-    " Tags { \"Queue\" = \"Geometry\" }\n"
-    " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"
-    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-    "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
-    " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
-    "  Program \"vp\" { SubProgram { GpuProgramIndex 2 } }\n"
-    "  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n }\n"
-    "}\nFallback Off\n}\n";
+const char* const kShaderText = "Shader \"Test/ShadowedLit\" {\n"
+                                "Properties {\n_Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"
+                                "SubShader {\n"
+                                " Tags { \"Queue\" = \"Geometry\" }\n"
+                                " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"
+                                "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+                                "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
+                                " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+                                "  Program \"vp\" { SubProgram { GpuProgramIndex 2 } }\n"
+                                "  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n }\n"
+                                "}\nFallback Off\n}\n";
 
 ShaderAssetBuilder Programs(std::initializer_list<const char*> codes)
 {
@@ -149,18 +146,17 @@ const char* const kScreenLitProgram =
     "}\n"
     "#endif\n";
 
-const char* const kScreenShaderText =
-    "Shader \"Test/ScreenShadowedLit\" {\n"
-    "Properties {\n_Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"
-    "SubShader {\n"
-    " Tags { \"Queue\" = \"Geometry\" }\n"
-    " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"
-    "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
-    "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
-    " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
-    "  Program \"vp\" { SubProgram { GpuProgramIndex 2 } }\n"
-    "  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n }\n"
-    "}\nFallback Off\n}\n";
+const char* const kScreenShaderText = "Shader \"Test/ScreenShadowedLit\" {\n"
+                                      "Properties {\n_Color (\"Colour\", Color) = (1, 1, 1, 1)\n}\n"
+                                      "SubShader {\n"
+                                      " Tags { \"Queue\" = \"Geometry\" }\n"
+                                      " Pass {\n  Tags { \"LightMode\" = \"ForwardBase\" }\n  Cull Off\n"
+                                      "  Program \"vp\" { SubProgram { GpuProgramIndex 0 } }\n"
+                                      "  Program \"fp\" { SubProgram { GpuProgramIndex 1 } }\n }\n"
+                                      " Pass {\n  Tags { \"LightMode\" = \"ShadowCaster\" }\n"
+                                      "  Program \"vp\" { SubProgram { GpuProgramIndex 2 } }\n"
+                                      "  Program \"fp\" { SubProgram { GpuProgramIndex 3 } }\n }\n"
+                                      "}\nFallback Off\n}\n";
 
 // The shipped collection shader's text, which the test's script mapper
 // names as the player's does.
@@ -178,64 +174,57 @@ const char* ShippedShaderText(const char* name)
 // with the pixel's own.
 std::string LocalLitProgram(bool cube)
 {
-    std::string text =
-        KOVEX_TEST_SHADOW_RECEIVER_START_ES3
-        "in highp vec3 in_NORMAL0;\n"
-        "out highp vec3 normal;\n"
-        "out highp vec3 world;\n"
-        "out highp vec4 shadowCoord;\n"
-        "void main() {\n"
-        "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
-        "  normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz;\n"
-        "  world = (_Object2World * in_POSITION0).xyz;\n"
-        "  shadowCoord = _World2Shadow * vec4(world, 1.0);\n"
-        "}\n"
-        "#endif\n"
-        "#ifdef FRAGMENT\n"
-        "uniform mediump vec4 _Color;\n"
-        "uniform highp vec4 _WorldSpaceLightPos0;\n"
-        "uniform mediump vec4 _LightColor0;\n"
-        "uniform highp vec4 _LightShadowData;\n"
-        "uniform highp vec4 _LightPositionRange;\n";
+    std::string text = KOVEX_TEST_SHADOW_RECEIVER_START_ES3 "in highp vec3 in_NORMAL0;\n"
+                                                            "out highp vec3 normal;\n"
+                                                            "out highp vec3 world;\n"
+                                                            "out highp vec4 shadowCoord;\n"
+                                                            "void main() {\n"
+                                                            "  gl_Position = glstate_matrix_mvp * in_POSITION0;\n"
+                                                            "  normal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz;\n"
+                                                            "  world = (_Object2World * in_POSITION0).xyz;\n"
+                                                            "  shadowCoord = _World2Shadow * vec4(world, 1.0);\n"
+                                                            "}\n"
+                                                            "#endif\n"
+                                                            "#ifdef FRAGMENT\n"
+                                                            "uniform mediump vec4 _Color;\n"
+                                                            "uniform highp vec4 _WorldSpaceLightPos0;\n"
+                                                            "uniform mediump vec4 _LightColor0;\n"
+                                                            "uniform highp vec4 _LightShadowData;\n"
+                                                            "uniform highp vec4 _LightPositionRange;\n";
     if (cube)
         text += "uniform highp samplerCube _ShadowMapTexture;\n";
     else
         text += "uniform highp sampler2DShadow _ShadowMapTexture;\n";
-    text +=
-        "in highp vec3 normal;\n"
-        "in highp vec3 world;\n"
-        "in highp vec4 shadowCoord;\n"
-        "out mediump vec4 fragColor;\n"
-        "void main() {\n"
-        "  highp float d = max(0.0, dot(normalize(normal), normalize(_WorldSpaceLightPos0.xyz - world)));\n";
+    text += "in highp vec3 normal;\n"
+            "in highp vec3 world;\n"
+            "in highp vec4 shadowCoord;\n"
+            "out mediump vec4 fragColor;\n"
+            "void main() {\n"
+            "  highp float d = max(0.0, dot(normalize(normal), normalize(_WorldSpaceLightPos0.xyz - world)));\n";
     if (cube)
-        text +=
-            "  highp vec3 toPixel = world - _LightPositionRange.xyz;\n"
-            "  highp float stored = dot(texture(_ShadowMapTexture, toPixel),\n"
-            "                           vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));\n"
-            "  highp float lit = stored + 0.01 >= length(toPixel) * _LightPositionRange.w ? 1.0 : 0.0;\n"
-            "  highp float inside = 1.0;\n";
+        text += "  highp vec3 toPixel = world - _LightPositionRange.xyz;\n"
+                "  highp float stored = dot(texture(_ShadowMapTexture, toPixel),\n"
+                "                           vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));\n"
+                "  highp float lit = stored + 0.01 >= length(toPixel) * _LightPositionRange.w ? 1.0 : 0.0;\n"
+                "  highp float inside = 1.0;\n";
     else
-        text +=
-            "  highp vec3 c = shadowCoord.xyz / shadowCoord.w;\n"
-            "  highp float inside = shadowCoord.w > 0.0 && length(c.xy - 0.5) < 0.5 ? 1.0 : 0.0;\n"
-            "  highp float lit = texture(_ShadowMapTexture, vec3(c.xy, c.z - 0.002));\n";
-    text +=
-        "  highp float shade = _LightShadowData.x + (1.0 - _LightShadowData.x) * lit;\n"
-        "  fragColor = vec4(_Color.rgb * _LightColor0.rgb * d * shade * inside, 1.0);\n"
-        "}\n"
-        "#endif\n";
+        text += "  highp vec3 c = shadowCoord.xyz / shadowCoord.w;\n"
+                "  highp float inside = shadowCoord.w > 0.0 && length(c.xy - 0.5) < 0.5 ? 1.0 : 0.0;\n"
+                "  highp float lit = texture(_ShadowMapTexture, vec3(c.xy, c.z - 0.002));\n";
+    text += "  highp float shade = _LightShadowData.x + (1.0 - _LightShadowData.x) * lit;\n"
+            "  fragColor = vec4(_Color.rgb * _LightColor0.rgb * d * shade * inside, 1.0);\n"
+            "}\n"
+            "#endif\n";
     return text;
 }
 
 // Ambient only; the light comes in the additive pass.
 const char* const kAmbientProgram =
-    KOVEX_TEST_VERTEX_STAGE_ES3
-    "#ifdef FRAGMENT\n"
-    "uniform mediump vec4 _Color;\n"
-    "out mediump vec4 fragColor;\n"
-    "void main() { fragColor = vec4(_Color.rgb * 0.25, 1.0); }\n"
-    "#endif\n";
+    KOVEX_TEST_VERTEX_STAGE_ES3 "#ifdef FRAGMENT\n"
+                                "uniform mediump vec4 _Color;\n"
+                                "out mediump vec4 fragColor;\n"
+                                "void main() { fragColor = vec4(_Color.rgb * 0.25, 1.0); }\n"
+                                "#endif\n";
 
 // Depth, and the distance to a point light over its range in four bytes
 // (the cube map's colour; a spot light's depth map keeps no colour).
@@ -390,8 +379,7 @@ TEST_F(ShadowGLESTest, ACubeOnAPlaneCastsItsShadow)
     // The camera's cache gave its map back at the end of the render.
     EXPECT_EQ(GetShadowMapCache(*camera).Size(), 0u);
 
-    const float lightScale =
-        gles->GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_LightColor0")].x;
+    const float lightScale = gles->GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_LightColor0")].x;
     auto pixelOf = [&](const Vector3f& world) { return PixelAt(*camera, actual, world); };
     // The ground right of the cube lies in its shadow; further left it is open.
     const uint8_t* shadowed = pixelOf(Vector3f(0.68f, 0, 2.0f));
@@ -421,8 +409,8 @@ TEST_F(ShadowGLESTest, FourCascadesAreCollectedPerPixel)
     ASSERT_NE(graphics, nullptr);
     graphics->m_ShaderSettings.useScreenSpaceShadows = true;
     SetGlobalManager(kGraphicsSettings, graphics);
-    ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(
-        Object::Produce(kClassScriptMapper, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ScriptMapper* mapper =
+        dynamic_cast<ScriptMapper*>(Object::Produce(kClassScriptMapper, 0, MemLabel::BaseObject, kCreateObjectDefault));
     ASSERT_NE(mapper, nullptr);
     SetGlobalManager(4, mapper);
     static const ShaderAssetBuilder collect = Programs({kCollectShadowsProgram});
@@ -437,8 +425,7 @@ TEST_F(ShadowGLESTest, FourCascadesAreCollectedPerPixel)
     const std::string folder = WriteScreen(actual, "shadow-cascades.png");
     EXPECT_EQ(GetShadowMapCache(*camera).Size(), 0u);
 
-    const float lightScale =
-        gles->GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_LightColor0")].x;
+    const float lightScale = gles->GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_LightColor0")].x;
     auto pixelOf = [&](const Vector3f& world) { return PixelAt(*camera, actual, world); };
     const float facing = -travel.y;
     const float litValue = kAlbedo.x * (0.25f + lightScale * facing);
@@ -476,10 +463,8 @@ TEST_F(ShadowGLESTest, PointAndSpotLightsCastShadows)
          Vector3f(-1.0f, 0, 1.0f)},
     };
     const std::string cubeLit = LocalLitProgram(true), spotLit = LocalLitProgram(false);
-    const ShaderAssetBuilder cubePrograms =
-        Programs({kAmbientProgram, cubeLit.c_str(), kDistanceCasterProgram});
-    const ShaderAssetBuilder spotPrograms =
-        Programs({kAmbientProgram, spotLit.c_str(), kDistanceCasterProgram});
+    const ShaderAssetBuilder cubePrograms = Programs({kAmbientProgram, cubeLit.c_str(), kDistanceCasterProgram});
+    const ShaderAssetBuilder spotPrograms = Programs({kAmbientProgram, spotLit.c_str(), kDistanceCasterProgram});
     Camera* camera = MakeScene(kLocalShaderText, &cubePrograms);
     Shader* spotShader = MakeShader(kLocalShaderText, &spotPrograms);
     Transform* lightTransform = dynamic_cast<Transform*>(sceneLight->GetGameObject().GetTransform());
@@ -507,9 +492,9 @@ TEST_F(ShadowGLESTest, PointAndSpotLightsCastShadows)
         for (int y = 0; y < kSize; ++y)
             std::copy_n(&actual[size_t(y) * kSize * 4], kSize * 4, &both[(size_t(y) * kSize * 2 + n * kSize) * 4]);
 
-        const float lightScale =
-            gles->GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_LightColor0")].x;
-        auto facing = [&](const Vector3f& p) {
+        const float lightScale = gles->GetBuiltinParamValues().vectors[FindBuiltinVectorParam("_LightColor0")].x;
+        auto facing = [&](const Vector3f& p)
+        {
             const Vector3f toLight = c.position - p;
             return toLight.y / std::sqrt(Dot(toLight, toLight));
         };
@@ -574,4 +559,4 @@ TEST_F(ShadowGLESTest, SceneCullingStartsTheCasterCullingTheMapUses)
     EXPECT_EQ(FindOrRenderShadowMap(*camera, results, lights.lights[0], receivers, context), nullptr);
     ClearShadowMapCache(*camera);
 }
-}  // namespace
+} // namespace

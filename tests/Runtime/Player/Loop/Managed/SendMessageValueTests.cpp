@@ -46,7 +46,7 @@ TEST_F(SendMessageValueTest, ArgumentsBecomeBoxedNumbersStringsAndObjectArrays)
     real.real = 2.5f;
     QueuedMessageValue text;
     text.type = QueuedMessageValue::kString;
-    text.string = std::string("Kovex \xE5\x81\xB6\0x", 10);  // length counts, not the terminator
+    text.string = std::string("Kovex \xE5\x81\xB6\0x", 10); // length counts, not the terminator
     QueuedMessageValue none;
     none.type = 7;
 

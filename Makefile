@@ -21,12 +21,12 @@ run: release
 test: setup
 	@cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
-	@cd build/test && ctest --output-on-failure -j $(JOBS) -LE heavy
+	@cd build/test && ctest --output-on-failure --timeout 300 -j $(JOBS) -LE heavy
 
 test-heavy: setup
 	@cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
-	@cd build/test && ctest --output-on-failure -j $(JOBS) -L heavy
+	@cd build/test && ctest --output-on-failure --timeout 3600 -j $(JOBS) -L heavy
 
 # The screens drawn against the stand-in service, one PNG per screen in
 # build/screens/<screen>.png (VELORA_SCREENS_DIR elsewhere); the programs
@@ -34,7 +34,7 @@ test-heavy: setup
 screens: setup
 	@cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
-	@cd build/test && ctest --output-on-failure -j $(JOBS) -L screens
+	@cd build/test && ctest --output-on-failure --timeout 300 -j $(JOBS) -L screens
 
 # ThreadSanitizer run of the threaded tests (label "threads"); not part of
 # `make test`. The suppressions cover only Debian's HTTP server library,
@@ -43,7 +43,7 @@ tsan: setup
 	@cmake -S . -B build/tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_TSAN=ON >/dev/null
 	@cmake --build build/tsan -j $(JOBS)
 	@cd build/tsan && TSAN_OPTIONS="suppressions=$(ROOT)/tools/tsan-suppressions.txt $$TSAN_OPTIONS" \
-	  ctest --output-on-failure -j $(JOBS) -L threads
+	  ctest --output-on-failure --timeout 300 -j $(JOBS) -L threads
 
 bench: setup
 	@cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVELORA_TESTS=OFF -DVELORA_BENCH=ON >/dev/null

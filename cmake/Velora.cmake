@@ -7,10 +7,13 @@
 #       Every library is a unity build (VELORA_UNITY_BATCH below); UNITY is
 #       still accepted and changes nothing.
 #   velora_add_executable(NAME [SOURCES ...] [DEPS ...])
-#   velora_add_test(NAME LABEL labels... [HEAVY] [SOURCES ...] [DEPS ...])
+#   velora_add_test(NAME LABEL labels... [HEAVY] [TIMEOUT seconds] [SOURCES ...] [DEPS ...])
 #       One GoogleTest executable, one ctest entry with the labels (and
 #       "heavy", left out of the default run, when HEAVY is given). Label
 #       "threads" marks tests that `make tsan` runs under ThreadSanitizer.
+#       Every test program has a time limit: VELORA_TEST_TIMEOUT seconds
+#       (VELORA_HEAVY_TEST_TIMEOUT for heavy ones) unless TIMEOUT names a
+#       longer one, so that a hang ends the program instead of the run.
 #       Tests are unity builds too and reuse the precompiled header of
 #       GoogleTest/GoogleMock (_velora_test_pch).
 #   velora_add_bench(NAME [SOURCES ...] [DEPS ...])   Google Benchmark program.
@@ -210,8 +213,12 @@ function(velora_add_executable name)
 endfunction()
 
 find_package(GTest QUIET)
+# The limits are set for a 2-core machine under the sanitizers, about ten
+# times what the slowest program of each kind takes on a developer's machine.
+set(VELORA_TEST_TIMEOUT 300 CACHE STRING "Seconds a test program may run")
+set(VELORA_HEAVY_TEST_TIMEOUT 3600 CACHE STRING "Seconds a heavy test program may run")
 function(velora_add_test name)
-  cmake_parse_arguments(A "HEAVY" "" "LABEL;SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "HEAVY" "TIMEOUT" "LABEL;SOURCES;DEPS" ${ARGN})
   if(NOT A_SOURCES)
     _velora_sources(A_SOURCES)
   endif()
@@ -227,12 +234,18 @@ function(velora_add_test name)
   _velora_test_pch(${name})
   add_dependencies(${name} velora_bundle)
   set(labels ${A_LABEL})
+  set(timeout ${VELORA_TEST_TIMEOUT})
   if(A_HEAVY)
     list(APPEND labels heavy)
+    set(timeout ${VELORA_HEAVY_TEST_TIMEOUT})
+  endif()
+  if(A_TIMEOUT)
+    set(timeout ${A_TIMEOUT})
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS "${labels}"
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
     ENVIRONMENT "VELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELORA_BUNDLE=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/bundle")
+  velora_test_defaults(${name})
 endfunction()
 
 function(velora_add_bench name)
@@ -304,4 +317,30 @@ function(velora_add_subdirectories_recursive root)
       add_subdirectory(${dir})
     endif()
   endforeach()
+endfunction()
+
+# What every ctest entry of the tree has, whether made by the helpers here or
+# by add_test in a CMakeLists.txt (which then calls this in the same folder):
+# a time limit when it names none, and its temporary files in one folder of
+# the build tree that must be empty when the run ends (tools/test-tmp-check,
+# whose two entries velora_finish_tests adds).
+function(velora_test_defaults)
+  set(tmp ${CMAKE_BINARY_DIR}/test-tmp)
+  foreach(test ${ARGN})
+    get_test_property(${test} TIMEOUT timeout)
+    if(NOT timeout)
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${VELORA_TEST_TIMEOUT})
+    endif()
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TMPDIR=${tmp};TEST_TMPDIR=${tmp}")
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED velora_test_tmp)
+  endforeach()
+endfunction()
+
+# Called once, after every folder is added.
+function(velora_finish_tests)
+  set(tmp ${CMAKE_BINARY_DIR}/test-tmp)
+  add_test(NAME test_tmp_prepare COMMAND ${CMAKE_SOURCE_DIR}/tools/test-tmp-check prepare ${tmp})
+  add_test(NAME test_tmp_left_empty COMMAND ${CMAKE_SOURCE_DIR}/tools/test-tmp-check verify ${tmp})
+  set_tests_properties(test_tmp_prepare PROPERTIES FIXTURES_SETUP velora_test_tmp LABELS tmp TIMEOUT 60)
+  set_tests_properties(test_tmp_left_empty PROPERTIES FIXTURES_CLEANUP velora_test_tmp LABELS tmp TIMEOUT 60)
 endfunction()

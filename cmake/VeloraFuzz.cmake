@@ -84,6 +84,7 @@ function(velora_add_fuzz name)
   target_include_directories(${name}_replay PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name}_replay PRIVATE ${owners} ${A_DEPS} Threads::Threads)
   add_test(NAME ${name}_replay COMMAND ${name}_replay ${A_CORPUS})
-  set_tests_properties(${name}_replay PROPERTIES LABELS fuzz
+  set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT ${VELORA_TEST_TIMEOUT}
     ENVIRONMENT "VELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  velora_test_defaults(${name}_replay)
 endfunction()

@@ -51,7 +51,7 @@ void forEachFile(const std::string& folder, Visit visit) {
 }  // namespace
 
 std::shared_ptr<ImageCache> ImageCache::sharedImageCache() {
-    static const std::shared_ptr<ImageCache> cache = std::make_shared<ImageCache>(defaultDiskCachePath());
+    static const std::shared_ptr<ImageCache> cache = std::make_shared<ImageCache>(std::string());
     return cache;
 }
 
@@ -61,7 +61,11 @@ ImageCache::ImageCache(std::string diskCachePath)
     : diskPath_(std::move(diskCachePath)), memory_(std::make_shared<ImageMemoryCache>()),
       ioQueue_(dispatch_queue_create("velora.imagecache", DISPATCH_QUEUE_SERIAL)) {}
 
-std::string ImageCache::cachePathForKey(const std::string& key) const { return diskPath_ + "/" + Crypto::md5Hex(key); }
+std::string ImageCache::diskCachePath() const { return diskPath_.empty() ? defaultDiskCachePath() : diskPath_; }
+
+std::string ImageCache::cachePathForKey(const std::string& key) const {
+    return diskCachePath() + "/" + Crypto::md5Hex(key);
+}
 
 void ImageCache::finishOnMain(Done done) {
     if (done) dispatch_async(dispatch_get_main_queue(), std::move(done));
@@ -78,12 +82,13 @@ void ImageCache::storeImage(std::shared_ptr<const CachedImage> image, const Valu
         finishOnMain(std::move(done));
         return;
     }
-    dispatch_async(ioQueue_, [folder = diskPath_, path = cachePathForKey(key), data, done = std::move(done)]() mutable {
-        std::error_code ignored;
-        fs::create_directories(folder, ignored);
-        writeCacheFile(path, data);
-        finishOnMain(std::move(done));
-    });
+    dispatch_async(ioQueue_,
+                   [folder = diskCachePath(), path = cachePathForKey(key), data, done = std::move(done)]() mutable {
+                       std::error_code ignored;
+                       fs::create_directories(folder, ignored);
+                       writeCacheFile(path, data);
+                       finishOnMain(std::move(done));
+                   });
 }
 
 std::shared_ptr<const CachedImage> ImageCache::imageFromMemoryCacheForKey(const std::string& key) {
@@ -124,7 +129,7 @@ void ImageCache::removeImageForKey(const std::string& key, bool fromDisk, Done d
 }
 
 void ImageCache::clearDisk(Done done) {
-    dispatch_async(ioQueue_, [folder = diskPath_, done = std::move(done)]() mutable {
+    dispatch_async(ioQueue_, [folder = diskCachePath(), done = std::move(done)]() mutable {
         std::vector<fs::path> files;
         forEachFile(folder, [&](const fs::directory_entry& entry) { files.push_back(entry.path()); });
         std::error_code ignored;
@@ -134,7 +139,7 @@ void ImageCache::clearDisk(Done done) {
 }
 
 void ImageCache::cleanDisk(Done done) {
-    dispatch_async(ioQueue_, [folder = diskPath_, maxAge = maxCacheAge_, done = std::move(done)]() mutable {
+    dispatch_async(ioQueue_, [folder = diskCachePath(), maxAge = maxCacheAge_, done = std::move(done)]() mutable {
         const auto oldest = fs::file_time_type::clock::now() - std::chrono::duration_cast<fs::file_time_type::duration>(
                                                                    std::chrono::duration<double>(maxAge));
         std::vector<fs::path> expired;
@@ -151,8 +156,9 @@ void ImageCache::cleanDisk(Done done) {
 
 std::uint64_t ImageCache::getSize() const {
     std::uint64_t size = 0;
+    const std::string folder = diskCachePath();
     dispatch_sync(ioQueue_, [&] {
-        forEachFile(diskPath_, [&](const fs::directory_entry& entry) {
+        forEachFile(folder, [&](const fs::directory_entry& entry) {
             std::error_code error;
             const auto bytes = entry.file_size(error);
             if (!error) size += bytes;
@@ -163,6 +169,7 @@ std::uint64_t ImageCache::getSize() const {
 
 std::size_t ImageCache::getDiskCount() const {
     std::size_t count = 0;
-    dispatch_sync(ioQueue_, [&] { forEachFile(diskPath_, [&](const fs::directory_entry&) { ++count; }); });
+    const std::string folder = diskCachePath();
+    dispatch_sync(ioQueue_, [&] { forEachFile(folder, [&](const fs::directory_entry&) { ++count; }); });
     return count;
 }

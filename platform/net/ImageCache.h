@@ -28,12 +28,14 @@ public:
     // A week, in seconds.
     static constexpr NSTimeInterval kDefaultMaxCacheAge = 60 * 60 * 24 * 7;
 
-    // The shared cache in Library/Caches/"default" of the sandbox.
+    // The shared cache in Library/Caches/"default" of the sandbox, wherever
+    // the sandbox's root is when it is asked (tests move the root).
     static std::shared_ptr<ImageCache> sharedImageCache();
     static std::string defaultDiskCachePath();
+    // An empty path is the sandbox's default, as for the shared cache.
     explicit ImageCache(std::string diskCachePath);
 
-    const std::string& diskCachePath() const { return diskPath_; }
+    std::string diskCachePath() const;
     // The file of a key, whether it exists or not.
     std::string cachePathForKey(const std::string& key) const;
 

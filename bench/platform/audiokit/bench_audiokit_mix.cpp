@@ -12,6 +12,7 @@
 #include "bench/support/RatioReporter.h"
 #include "platform/audiokit/AudioKit.h"
 #include "tests/support/audio/TestSounds.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace
 {
@@ -49,7 +50,8 @@ double Energy(const float* samples, size_t count)
 void Mix_Ours(benchmark::State& state)
 {
     FMOD::SetOfflineRendering(true);
-    const std::string folder = testsounds::TemporaryFolder("benchaudio");
+    const TemporaryFolder temporary("benchaudio");
+    const std::string folder = temporary.path();
     const std::string path = folder + "/tone.wav";
     testsounds::WriteWav(path, g_Tone, kSourceRate, 1);
     for (auto _ : state)

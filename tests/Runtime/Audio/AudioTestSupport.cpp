@@ -41,7 +41,7 @@ void AudioManagerTest::SetUp()
 {
     FMOD::SetOfflineRendering(true);
     FMOD::SetDeviceProfile(FMOD::DeviceProfile());
-    m_Folder = testsounds::TemporaryFolder("audiomanager");
+    m_Folder = m_Temporary.path();
     ASSERT_FALSE(m_Folder.empty());
     m_Manager =
         dynamic_cast<AudioManager*>(Object::Produce(kClassAudioManager, 0, MemLabel::BaseObject, kCreateObjectDefault));

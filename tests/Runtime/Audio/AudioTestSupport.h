@@ -13,6 +13,7 @@
 #include "Runtime/Audio/SoundManager.h"
 #include "platform/audiokit/AudioKit.h"
 #include "tests/support/Log/LogCapture.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 class AudioManagerTest : public ::testing::Test
 {
@@ -32,6 +33,7 @@ protected:
     void Frame();
 
     AudioManager* m_Manager = nullptr;
+    TemporaryFolder m_Temporary{"audiomanager"};
     std::string m_Folder;
     LogCapture m_Log;
 };

@@ -19,6 +19,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/HTTPReplyHold.h"
+#include "platform/net/ImageCache.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/net/SCNetworkReachability.h"
 #include "platform/media/AVCaptureDevice.h"
@@ -77,6 +78,9 @@ protected:
         XYSpriteManager::sharedInstance()->clearAllSprites();
         XYSpriteManager::sharedInstance()->stopTimer();
         stopService();
+        // The image cache writes on a queue of its own; what it still holds
+        // for this test's sandbox is written before the sandbox goes.
+        ImageCache::sharedImageCache()->getDiskCount();
         ::unsetenv("VELORA_SERVICE_ROOT");
         AppSettings::shared().reload();
         NSUserDefaults::resetStandardUserDefaults();

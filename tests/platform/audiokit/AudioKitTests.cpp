@@ -11,6 +11,7 @@
 #include "platform/audiokit/AudioKit.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/audio/TestSounds.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace {
 constexpr int kRate = 48000;
@@ -19,7 +20,7 @@ class AudioKitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FMOD::SetOfflineRendering(true);
-        m_Folder = testsounds::TemporaryFolder("audiokit");
+        m_Folder = m_Temporary.path();
         ASSERT_FALSE(m_Folder.empty());
         ASSERT_EQ(FMOD::System_Create(&m_System), FMOD_OK);
         ASSERT_EQ(m_System->setOutput(FMOD_OUTPUTTYPE_NOSOUND_NRT), FMOD_OK);
@@ -56,6 +57,7 @@ protected:
     }
 
     FMOD::System* m_System = nullptr;
+    TemporaryFolder m_Temporary{"audiokit"};
     std::string m_Folder;
 };
 
@@ -546,7 +548,8 @@ TEST(AudioKitMemory, ObjectsAndBuffersGoThroughTheHooksAndAreGivenBack) {
     FMOD::SetOfflineRendering(true);
     g_Allocations.clear();
     ASSERT_EQ(FMOD::Memory_Initialize(nullptr, 0, &CountingAlloc, nullptr, &CountingFree, FMOD_MEMORY_ALL), FMOD_OK);
-    const std::string folder = testsounds::TemporaryFolder("audiokitmem");
+    const TemporaryFolder temporary("audiokitmem");
+    const std::string folder = temporary.path();
     ASSERT_TRUE(testsounds::WriteWav(folder + "/a.wav", testsounds::Ramp(2, 1000), kRate, 2));
     FMOD::System* system = nullptr;
     ASSERT_EQ(FMOD::System_Create(&system), FMOD_OK);
@@ -575,7 +578,8 @@ TEST(AudioKitResults, TextsCoverTheCodesAndNothingBeyond) {
 
 TEST(AudioKitOutput, WavWriterWritesWhatWasMixed) {
     FMOD::SetOfflineRendering(true);
-    const std::string folder = testsounds::TemporaryFolder("audiokitwav");
+    const TemporaryFolder temporary("audiokitwav");
+    const std::string folder = temporary.path();
     const std::vector<float> ramp = testsounds::Ramp(1, 300);
     ASSERT_TRUE(testsounds::WriteWav(folder + "/in.wav", ramp, kRate, 1));
     FMOD::System* system = nullptr;

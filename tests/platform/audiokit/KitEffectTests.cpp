@@ -9,6 +9,7 @@
 #include "platform/audiokit/AudioKit.h"
 #include "tests/support/audio/SoundMeasures.h"
 #include "tests/support/audio/TestSounds.h"
+#include "tests/support/sandbox/TemporaryFolder.h"
 
 namespace {
 constexpr int kEffectRate = 48000;
@@ -17,7 +18,7 @@ class KitEffectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FMOD::SetOfflineRendering(true);
-        m_Folder = testsounds::TemporaryFolder("kiteffects");
+        m_Folder = m_Temporary.path();
         ASSERT_FALSE(m_Folder.empty());
         ASSERT_EQ(FMOD::System_Create(&m_System), FMOD_OK);
         ASSERT_EQ(m_System->setOutput(FMOD_OUTPUTTYPE_NOSOUND_NRT), FMOD_OK);
@@ -58,6 +59,7 @@ protected:
 
     FMOD::System* m_System = nullptr;
     FMOD::ChannelGroup* m_Master = nullptr;
+    TemporaryFolder m_Temporary{"kiteffects"};
     std::string m_Folder;
 };
 

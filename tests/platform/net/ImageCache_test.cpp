@@ -87,7 +87,12 @@ protected:
     std::shared_ptr<ImageCache> cache = std::make_shared<ImageCache>(folder / "default");
     ImageLoader loader{cache, std::make_shared<ImageDownloader>()};
 
-    ~ImageCacheTest() override { gate.open(); }
+    // The cache writes on a queue of its own: what it still holds is written
+    // before the folder goes.
+    ~ImageCacheTest() override {
+        gate.open();
+        cache->getDiskCount();
+    }
 };
 
 TEST_F(ImageCacheTest, ServesFromMemoryThenFromDiskAfterAMemoryClearAndDownloadsAgainAfterAClear) {

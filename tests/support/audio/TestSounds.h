@@ -17,6 +17,4 @@ std::vector<float> Ramp(int channels, size_t frames);
 std::vector<uint8_t> WavBytes(const std::vector<float>& samples, int rate, int channels);
 // Writes the WAV file; false when the file cannot be written.
 bool WriteWav(const std::string& path, const std::vector<float>& samples, int rate, int channels);
-// A fresh folder under the system's temporary folder.
-std::string TemporaryFolder(const char* prefix);
 }

@@ -22,6 +22,7 @@
 #include "tests/support/Log/LogCapture.h"
 
 #include "tests/support/GfxDevice/GLESTestPrograms.h"
+#include "tests/support/GLESScene/GLESScene.h"
 
 #include <gtest/gtest.h>
 
@@ -391,7 +392,7 @@ TEST_P(GfxDeviceDrawTest, MeshWithPerDrawUniformsMatchesTheCPURasterisation)
         triangles.insert(triangles.end(), list.begin(), list.end());
     const RGBAImage reference = RasteriseReference(triangles, size, kDeviceBlack);
 
-    const std::string directory = ::testing::TempDir();
+    const std::string directory = ScreensFolder() + "/";
     const std::string suffix = es2() ? "es2" : "es3";
     std::string error;
     EXPECT_TRUE(writeRGBAImagePNG(reference, directory + "device_reference_" + suffix + ".png", &error)) << error;

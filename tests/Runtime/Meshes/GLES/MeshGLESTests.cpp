@@ -154,7 +154,7 @@ TEST_F(MeshGLESTest, SubMeshesOfAnUploadedMeshMatchTheCPURasterisation)
     written.width = written.height = size;
     written.pixels = actual;
     std::string error;
-    EXPECT_TRUE(writeRGBAImagePNG(written, ::testing::TempDir() + "mesh_actual.png", &error)) << error;
+    EXPECT_TRUE(writeRGBAImagePNG(written, ScreensFolder() + "/mesh_actual.png", &error)) << error;
 
     // Pixels may differ only where an edge runs through them.
     int differing = 0;

@@ -142,7 +142,7 @@ protected:
         written.width = written.height = kSize;
         written.pixels = actual;
         std::string error;
-        EXPECT_TRUE(writeRGBAImagePNG(written, ::testing::TempDir() + name, &error)) << error;
+        EXPECT_TRUE(writeRGBAImagePNG(written, ScreensFolder() + "/" + name, &error)) << error;
         const std::vector<uint8_t> reference = Fill(rects);
         // Pixels may differ only where an edge runs through them.
         int differing = 0;
@@ -153,7 +153,7 @@ protected:
                     ++differing;
                     break;
                 }
-        EXPECT_LE(differing, kSize * kSize / 100) << "see " << ::testing::TempDir() << name;
+        EXPECT_LE(differing, kSize * kSize / 100) << "see " << ScreensFolder() << "/" << name;
         // Every rectangle shows its own colour at its centre.
         for (const Rect& r : rects)
         {

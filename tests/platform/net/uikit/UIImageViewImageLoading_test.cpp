@@ -28,13 +28,16 @@ std::string pngOf(const std::shared_ptr<UIImage>& image) {
 class ImageViewLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setImageLoaderForViews(std::make_shared<ImageLoader>(std::make_shared<ImageCache>(folder / "default"),
-                                                             std::make_shared<ImageDownloader>()));
+        cache = std::make_shared<ImageCache>(folder / "default");
+        setImageLoaderForViews(std::make_shared<ImageLoader>(cache, std::make_shared<ImageDownloader>()));
     }
     void TearDown() override {
         gate.open();
         setImageLoaderForViews(nullptr);
         drainMainQueue();
+        // The cache writes on a queue of its own: what it still holds is
+        // written before the folder goes.
+        cache->getDiskCount();
     }
 
     Gate gate;
@@ -50,6 +53,7 @@ protected:
         });
     }};
     TemporaryFolder folder;
+    std::shared_ptr<ImageCache> cache;
     std::shared_ptr<UIImage> placeholder = solidImage(1, 1, 0xFF0000FF);
 };
 

@@ -16,7 +16,9 @@
 #       longer one, so that a hang ends the program instead of the run.
 #       Tests are unity builds too and reuse the precompiled header of
 #       GoogleTest/GoogleMock (_velora_test_pch).
-#   velora_add_bench(NAME [SOURCES ...] [DEPS ...])   Google Benchmark program.
+#   velora_add_bench(NAME [SOURCES ...] [DEPS ...])   Google Benchmark program;
+#       in the test tree also a ctest entry (label "bench") that runs it once.
+#   velora_bench_test_support(FOLDER...)   tests/support folders a benchmark links.
 #   velora_add_fuzz(NAME SOURCES ... [DEPS ...] [CORPUS folder])
 #       libFuzzer target (clang) in the fuzz build, seed-corpus replay test in
 #       the test build (cmake/VeloraFuzz.cmake).
@@ -248,6 +250,19 @@ function(velora_add_test name)
   velora_test_defaults(${name})
 endfunction()
 
+# A benchmark that uses a library of tests/support (a writer of test data, a
+# stand-in server, the GLES scene) names its folders here: the test tree has
+# them already, a tree without tests (`make bench`) builds them for it.
+function(velora_bench_test_support)
+  foreach(folder ${ARGN})
+    get_property(added GLOBAL PROPERTY VELORA_BENCH_SUPPORT_${folder})
+    if(NOT VELORA_TESTS AND NOT added)
+      set_property(GLOBAL PROPERTY VELORA_BENCH_SUPPORT_${folder} ON)
+      add_subdirectory(${CMAKE_SOURCE_DIR}/tests/support/${folder} ${CMAKE_BINARY_DIR}/bench-support/${folder})
+    endif()
+  endforeach()
+endfunction()
+
 function(velora_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT A_SOURCES)
@@ -262,6 +277,16 @@ function(velora_add_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY VELORA_BENCHES ${name})
+  # In the test tree every benchmark also runs once, each case one iteration,
+  # so that one that no longer starts, crashes or fails its check that both
+  # sides did the same work fails the run. Its times and ratios mean nothing
+  # there (no optimisation, sanitizers) and are not looked at.
+  if(VELORA_TESTS)
+    add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0 --benchmark_repetitions=1)
+    set_tests_properties(${name} PROPERTIES LABELS bench
+      ENVIRONMENT "VELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELORA_BUNDLE=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/bundle")
+    velora_test_defaults(${name})
+  endif()
 endfunction()
 
 # Adds every direct subfolder (and, for Runtime and platform, their areas)

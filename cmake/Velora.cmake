@@ -168,6 +168,7 @@ function(_velora_record kind name)
   string(REPLACE ";" " " deps "${R_DEPS}")
   set_property(GLOBAL APPEND_STRING PROPERTY VELORA_LAYERING_MANIFEST
     "target ${kind} ${name}\ndir ${dir}\nsources ${sources}\ndeps ${deps}\n")
+  set_property(GLOBAL APPEND PROPERTY VELORA_DECLARED_LINKS ${R_DEPS})
   get_property(deferred GLOBAL PROPERTY VELORA_LAYERING_DEFERRED)
   if(NOT deferred)
     set_property(GLOBAL PROPERTY VELORA_LAYERING_DEFERRED ON)
@@ -178,6 +179,16 @@ endfunction()
 function(_velora_write_manifest)
   get_property(manifest GLOBAL PROPERTY VELORA_LAYERING_MANIFEST)
   file(WRITE ${CMAKE_BINARY_DIR}/layering-manifest.txt "${manifest}")
+  # A link to one of our libraries that this tree does not make would be
+  # passed to the linker as a plain -l name and fail only when linking (a
+  # benchmark that links a test-support library in a tree without tests).
+  get_property(links GLOBAL PROPERTY VELORA_DECLARED_LINKS)
+  list(REMOVE_DUPLICATES links)
+  foreach(link ${links})
+    if(link MATCHES "^(kovex|velora|zarvik)_" AND NOT TARGET ${link})
+      message(SEND_ERROR "${link} is linked but not made in this tree (velora_bench_test_support adds test-support folders)")
+    endif()
+  endforeach()
 endfunction()
 
 function(velora_add_library name)

@@ -5,6 +5,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <initializer_list>
 #define KOVEX_MESH_SSE 1
 #endif
 

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/GfxDevice/Base/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 
 class Camera;
 class Shader;

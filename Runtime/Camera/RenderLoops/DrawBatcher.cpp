@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/RenderLoops/RenderObject.h"
+#include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/GfxDevice/Base/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <vector>
+#include <cstdint>
 
 #include "Runtime/Core/Math/Vector3.h"
 

@@ -3,12 +3,14 @@
 #include "Runtime/Camera/Base/RendererScene.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/Culling/LODGroupManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ProvidedClassFactories.h"
 #include "Runtime/Player/Loop/PlayerLoopStepsStandin.h"
+#include "Runtime/Player/QualityLODTargets.h"
 #include "Runtime/Textures/RenderTextureCameraHooks.h"
 
 namespace
@@ -49,6 +51,17 @@ void TellOffscreenCamerasOfReleasedSurface(RenderSurfaceBase* surface, RenderTex
         if (camera->IsOffscreen())
             camera->OnRenderTextureReleased(surface, texture, destroying);
 }
+// The quality level's LOD settings go to the one LOD group manager culling reads.
+void SetQualityLODBias(float bias)
+{
+    if (LODGroupManager* manager = GetLODGroupManager())
+        manager->SetLODBias(bias);
+}
+void SetQualityMaximumLODLevel(int level)
+{
+    if (LODGroupManager* manager = GetLODGroupManager())
+        manager->SetMaximumLODLevel(level);
+}
 bool CurrentCameraPixelSize(int& width, int& height)
 {
     const Camera* camera = GetRenderManager().GetCurrentCamera();
@@ -69,6 +82,9 @@ void RegisterCameraClasses()
     RenderTextureCameraHooks& textureHooks = GetRenderTextureCameraHooks();
     textureHooks.surfaceReleased = &TellOffscreenCamerasOfReleasedSurface;
     textureHooks.currentCameraPixelSize = &CurrentCameraPixelSize;
+    QualityLODTargets& lod = GetQualityLODTargets();
+    lod.setLODBias = &SetQualityLODBias;
+    lod.setMaximumLODLevel = &SetQualityMaximumLODLevel;
     // Entries already set (by a test, or a host of its own) are kept.
     PlayerLoopStepsStandin& steps = GetPlayerLoopStepsStandin();
     if (steps.updateVisibilityStates == nullptr)

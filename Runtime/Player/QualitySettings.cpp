@@ -5,8 +5,8 @@
 
 #include "Runtime/Objects/ObjectSerialize.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/QualityLODTargets.h"
 #include "Runtime/Player/QualityTextureTargets.h"
-#include "Runtime/Player/Standins/QualityTargetsStandin.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "platform/foundation/NSUserDefaults.h"
 
@@ -242,12 +242,11 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensive)
     if (textures.getMasterTextureLimit != nullptr && textures.setMasterTextureLimit != nullptr &&
         textures.getMasterTextureLimit() != level.textureQuality)
         textures.setMasterTextureLimit(level.textureQuality);
-    LODGroupManager* lod = GetLODGroupManagerPtr();
-    if (lod != nullptr)
-    {
-        lod->lodBias = level.lodBias;
-        lod->maximumLODLevel = std::max(level.maximumLODLevel, m_StrippedMaximumLODLevel);
-    }
+    const QualityLODTargets& lod = GetQualityLODTargets();
+    if (lod.setLODBias != nullptr)
+        lod.setLODBias(level.lodBias);
+    if (lod.setMaximumLODLevel != nullptr)
+        lod.setMaximumLODLevel(std::max(level.maximumLODLevel, m_StrippedMaximumLODLevel));
 
     if (!applyExpensive || previousIndex < 0 || previousIndex >= static_cast<int>(m_QualitySettings.size()))
         return;

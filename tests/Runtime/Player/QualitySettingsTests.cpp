@@ -2,7 +2,7 @@
 
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/QualityTextureTargets.h"
-#include "Runtime/Player/Standins/QualityTargetsStandin.h"
+#include "Runtime/Player/QualityLODTargets.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/Runtime/Player/PlayerTestSupport.h"
@@ -249,8 +249,13 @@ TEST(QualitySettings, StartLevelPreferenceAndAppliedLimits)
 {
     TemporarySandbox sandbox;
     NSUserDefaults::resetStandardUserDefaults();
-    LODGroupManager lod;
-    SetLODGroupManagerPtr(&lod);
+    // Stands for the culling library's LOD group manager.
+    static float lodBias = -1.0f;
+    static int maximumLODLevel = -1;
+    QualityLODTargets& lodTargets = GetQualityLODTargets();
+    const QualityLODTargets savedLODTargets = lodTargets;
+    lodTargets.setLODBias = [](float bias) { lodBias = bias; };
+    lodTargets.setMaximumLODLevel = [](int level) { maximumLODLevel = level; };
     // Stands for the texture library; counts limit changes.
     static int anisoMode = -1, masterLimit = 0, limitChanges = 0;
     QualityTextureTargets& targets = GetQualityTextureTargets();
@@ -287,11 +292,11 @@ TEST(QualitySettings, StartLevelPreferenceAndAppliedLimits)
         settings->ApplySettings(-1, false);
         EXPECT_EQ(masterLimit, current.textureQuality);
         EXPECT_EQ(limitChanges, changesBefore) << "an unchanged limit reloads nothing";
-        EXPECT_EQ(lod.lodBias, current.lodBias);
+        EXPECT_EQ(lodBias, current.lodBias);
         // Every default level has maximumLODLevel 0: the stripped level wins.
-        EXPECT_EQ(lod.maximumLODLevel, 2);
+        EXPECT_EQ(maximumLODLevel, 2);
     }
-    SetLODGroupManagerPtr(nullptr);
+    lodTargets = savedLODTargets;
     targets = savedTargets;
     NSUserDefaults::resetStandardUserDefaults();
 }

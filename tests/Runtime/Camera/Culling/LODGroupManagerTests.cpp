@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/Culling/LODGroupManager.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Player/QualitySettings.h"
 
 namespace
 {
@@ -180,4 +182,30 @@ TEST(LODGroups, ManagerKeepsOneStatePerCameraAndUpdatesAtMostEveryMillisecond)
     manager.RemoveCamera(8);
     EXPECT_EQ(manager.GetCameraStateCount(), 0u);
 }
+}
+
+// A quality level's LOD bias and maximum level are what culling then uses:
+// the settings set them in the one LOD group manager culling reads.
+TEST(LODGroups, QualityLevelSettingsReachTheManagerCullingReads)
+{
+    LODGroupManager* manager = GetLODGroupManager();
+    ASSERT_NE(manager, nullptr);
+    const float savedBias = manager->GetLODBias();
+    const int savedMaximum = manager->GetMaximumLODLevel();
+    auto* settings = dynamic_cast<QualitySettings*>(
+        Object::Produce(QualitySettings::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(settings, nullptr);
+    settings->Reset();
+    std::vector<QualitySetting> levels = settings->GetLevels();
+    ASSERT_FALSE(levels.empty());
+    levels[0].lodBias = 0.3f;
+    levels[0].maximumLODLevel = 1;
+    settings->SetLevels(levels);
+    settings->SetCurrentIndex(0);
+    settings->ApplySettings(-1, false);
+    EXPECT_EQ(manager->GetLODBias(), 0.3f);
+    EXPECT_EQ(manager->GetMaximumLODLevel(), 1);
+    DestroySingleObject(settings);
+    manager->SetLODBias(savedBias);
+    manager->SetMaximumLODLevel(savedMaximum);
 }

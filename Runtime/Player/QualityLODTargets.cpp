@@ -1,0 +1,7 @@
+#include "Runtime/Player/QualityLODTargets.h"
+
+QualityLODTargets& GetQualityLODTargets()
+{
+    static QualityLODTargets targets;
+    return targets;
+}

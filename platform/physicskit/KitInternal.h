@@ -73,6 +73,7 @@ struct Scene::Impl {
     // Touching pairs, kept while both sides sleep.
     std::unordered_map<ShapePair, TouchState, ShapePairHash> touching;
     uint32_t step = 0;
+    int addedSinceBalance = 0;  // actors added since the broad phase's trees were rebuilt
     // Trigger pairs that lost a shape since the last step.
     std::vector<TriggerPair> removedTriggerPairs;
 };

@@ -80,8 +80,22 @@ std::unique_ptr<Actor> Scene::CreateDynamic(const Pose& pose) {
     return std::unique_ptr<Actor>(new Actor(true, pose, m_DefaultMaterial));
 }
 
+// Bullet's broad phase inserts objects one by one and only nudges its trees
+// towards balance as it steps: after many insertions a ray would walk a
+// deep tree. Once the objects added since the last rebuild are a quarter of
+// all, the trees are rebuilt top-down (amortised over those additions).
+static void BalanceBroadphase(Scene::Impl& impl) {
+    btDbvtBroadphase& broadphase = impl.broadphase;
+    const int leaves = broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves;
+    if (impl.addedSinceBalance < 64 || impl.addedSinceBalance * 4 < leaves) return;
+    broadphase.m_sets[0].optimizeTopDown();
+    broadphase.m_sets[1].optimizeTopDown();
+    impl.addedSinceBalance = 0;
+}
+
 void Scene::AddActor(Actor& actor) {
     if (actor.m_Scene) return;
+    ++m_Impl->addedSinceBalance;
     actor.m_Scene = this;
     m_Impl->actors.push_back(&actor);
     m_Impl->world.addRigidBody(actor.m_Impl->body.get());
@@ -122,6 +136,7 @@ void Scene::ForgetShape(Shape& shape) {
 }
 
 void Scene::Simulate(float dt) {
+    BalanceBroadphase(*m_Impl);
     btContactSolverInfo& solver = m_Impl->world.getSolverInfo();
     int iterations = 0;
     for (const Actor* actor : m_Impl->actors)
@@ -367,6 +382,7 @@ std::vector<RayHit> Scene::RaycastAll(const Vec3& origin, const Vec3& direction,
     const btVector3 to = from + dir * length;
 
     // Only the objects whose bounds the ray crosses are looked at.
+    BalanceBroadphase(*m_Impl);
     BroadphaseRayCandidates candidates;
     for (int i = 0; i < 3; ++i) {
         candidates.m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];

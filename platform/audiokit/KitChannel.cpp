@@ -108,15 +108,34 @@ double DopplerFactor(const SystemImpl& s, const ChannelImpl& channel) {
 }
 
 void MixFrames(const float* source, int sourceChannels, size_t frames, float* out, int outChannels, Gains gains) {
+    // The common layouts get loops of their own, which the compiler
+    // vectorises; the rest takes the first two channels.
+    const float* __restrict in = source;
+    float* __restrict o = out;
+    const float gl = gains.left, gr = gains.right;
+    if (outChannels == 2 && sourceChannels == 1) {
+        for (size_t i = 0; i < frames; ++i) {
+            o[2 * i] += in[i] * gl;
+            o[2 * i + 1] += in[i] * gr;
+        }
+        return;
+    }
+    if (outChannels == 2 && sourceChannels == 2) {
+        for (size_t i = 0; i < frames; ++i) {
+            o[2 * i] += in[2 * i] * gl;
+            o[2 * i + 1] += in[2 * i + 1] * gr;
+        }
+        return;
+    }
     for (size_t i = 0; i < frames; ++i) {
-        const float* frame = source + i * static_cast<size_t>(sourceChannels);
+        const float* frame = in + i * static_cast<size_t>(sourceChannels);
         const float l = frame[0];
         const float r = sourceChannels > 1 ? frame[1] : frame[0];
-        float* o = out + i * static_cast<size_t>(outChannels);
-        if (outChannels == 1) o[0] += 0.5f * (l * gains.left + r * gains.right);
+        float* at = o + i * static_cast<size_t>(outChannels);
+        if (outChannels == 1) at[0] += 0.5f * (l * gl + r * gr);
         else {
-            o[0] += l * gains.left;
-            o[1] += r * gains.right;
+            at[0] += l * gl;
+            at[1] += r * gr;
         }
     }
 }

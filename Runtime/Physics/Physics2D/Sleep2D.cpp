@@ -36,6 +36,7 @@ void Sleep2D::Update(b2World& world, float deltaTime, const Box2DTuning& tuning)
 {
     ++m_Step;
     m_Awake.clear();
+    m_AwakeRecords.clear();
     const float linear = tuning.linearSleepTolerance * tuning.linearSleepTolerance;
     const float angular = tuning.angularSleepTolerance * tuning.angularSleepTolerance;
     size_t moving = 0;
@@ -68,6 +69,8 @@ void Sleep2D::Update(b2World& world, float deltaTime, const Box2DTuning& tuning)
     if (m_Bodies.size() > 2 * moving + 64)
         for (auto it = m_Bodies.begin(); it != m_Bodies.end();)
             it = it->second.step == m_Step ? std::next(it) : m_Bodies.erase(it);
+    for (b2Body* body : m_Awake)
+        m_AwakeRecords.push_back(&m_Bodies.find(body)->second);
 
     // Groups as Box2D's islands make them: through touching, enabled
     // contacts between solid fixtures and through joints, never across a
@@ -92,14 +95,13 @@ void Sleep2D::Update(b2World& world, float deltaTime, const Box2DTuning& tuning)
     for (size_t i = 0; i < m_Awake.size(); ++i)
     {
         float& still = m_GroupStill[FindGroup2D(m_Parent, i)];
-        still = std::min(still, m_Bodies[m_Awake[i]].stillFor);
+        still = std::min(still, m_AwakeRecords[i]->stillFor);
     }
     for (size_t i = 0; i < m_Awake.size(); ++i)
         if (m_GroupStill[FindGroup2D(m_Parent, i)] >= tuning.timeToSleep)
         {
             m_Awake[i]->SetAwake(false);
-            Record& record = m_Bodies[m_Awake[i]];
-            record.stillFor = 0.0f;
-            record.awake = false;
+            m_AwakeRecords[i]->stillFor = 0.0f;
+            m_AwakeRecords[i]->awake = false;
         }
 }

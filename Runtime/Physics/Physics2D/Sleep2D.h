@@ -36,6 +36,7 @@ private:
     uint32_t m_Step = 0;
     // This step's awake bodies and the groups they form (union-find).
     std::vector<b2Body*> m_Awake;
+    std::vector<Record*> m_AwakeRecords; // into the map, taken once this step no longer adds or drops
     std::vector<size_t> m_Parent;
     std::vector<float> m_GroupStill;
 };

@@ -254,6 +254,9 @@ void AudioSource::SetPitch(float pitch)
                             this);
         return;
     }
+    // The range a stored pitch is kept in: a voice never runs faster than
+    // three times its rate, however far a caller pushes it.
+    pitch = std::clamp(pitch, -3.0f, 3.0f);
     if (clip != nullptr && clip->IsMovieClip())
         pitch = std::clamp(pitch, 0.0f, 3.0f);
     m_Pitch = pitch;

@@ -1,13 +1,12 @@
 // Channels: the voice a sound plays in, with its delays on the DSP clock,
 // panning, 3D attenuation, looping and (when its rate differs from the
-// output's) resampling through libsoxr.
+// output's) band-limited resampling at a rate that may change any block.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include <soxr.h>
-
 #include "platform/audiokit/KitInternal.h"
+#include "platform/audiokit/KitResampler.h"
 
 using akit::ChannelImpl;
 using akit::Impl;
@@ -33,44 +32,6 @@ uint64_t PlayEnd(const ChannelImpl& channel) {
     if (channel.loop && sound.loopEnd < sound.frames && sound.loopEnd >= sound.loopStart)
         return static_cast<uint64_t>(sound.loopEnd) + 1;
     return sound.frames;
-}
-
-// soxr pulls source frames through this; the position wraps at the loop.
-size_t SupplyFrames(void* state, soxr_in_t* data, size_t requested) {
-    ChannelImpl& channel = *static_cast<ChannelImpl*>(state);
-    const SoundImpl& sound = *channel.sound;
-    uint64_t end = PlayEnd(channel);
-    if (channel.position >= end) {
-        if (!channel.loop || sound.frames == 0) {
-            channel.sourceExhausted = true;
-            *data = sound.pcm.data();
-            return 0;
-        }
-        channel.position = sound.loopStart < sound.frames ? sound.loopStart : 0;
-    }
-    const size_t available = static_cast<size_t>(end - channel.position);
-    const size_t count = std::min(requested, available);
-    *data = sound.pcm.data() + channel.position * static_cast<size_t>(sound.channels);
-    channel.position += count;
-    return count;
-}
-
-bool EnsureResampler(SystemImpl& s, ChannelImpl& channel, double inputRate) {
-    if (channel.resampler != nullptr && channel.resamplerRatio == inputRate) return true;
-    akit::ReleaseResampler(channel);
-    soxr_error_t error = nullptr;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_QQ, 0);
-    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-    channel.resampler =
-        soxr_create(inputRate, s.rate, static_cast<unsigned>(channel.sound->channels), &error, &io, &quality, &runtime);
-    if (channel.resampler == nullptr || error != nullptr) {
-        akit::ReleaseResampler(channel);
-        return false;
-    }
-    soxr_set_input_fn(channel.resampler, &SupplyFrames, &channel, 4096);
-    channel.resamplerRatio = inputRate;
-    return true;
 }
 
 float Length(const FMOD_VECTOR& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
@@ -147,15 +108,34 @@ double DopplerFactor(const SystemImpl& s, const ChannelImpl& channel) {
 }
 
 void MixFrames(const float* source, int sourceChannels, size_t frames, float* out, int outChannels, Gains gains) {
+    // The common layouts get loops of their own, which the compiler
+    // vectorises; the rest takes the first two channels.
+    const float* __restrict in = source;
+    float* __restrict o = out;
+    const float gl = gains.left, gr = gains.right;
+    if (outChannels == 2 && sourceChannels == 1) {
+        for (size_t i = 0; i < frames; ++i) {
+            o[2 * i] += in[i] * gl;
+            o[2 * i + 1] += in[i] * gr;
+        }
+        return;
+    }
+    if (outChannels == 2 && sourceChannels == 2) {
+        for (size_t i = 0; i < frames; ++i) {
+            o[2 * i] += in[2 * i] * gl;
+            o[2 * i + 1] += in[2 * i + 1] * gr;
+        }
+        return;
+    }
     for (size_t i = 0; i < frames; ++i) {
-        const float* frame = source + i * static_cast<size_t>(sourceChannels);
+        const float* frame = in + i * static_cast<size_t>(sourceChannels);
         const float l = frame[0];
         const float r = sourceChannels > 1 ? frame[1] : frame[0];
-        float* o = out + i * static_cast<size_t>(outChannels);
-        if (outChannels == 1) o[0] += 0.5f * (l * gains.left + r * gains.right);
+        float* at = o + i * static_cast<size_t>(outChannels);
+        if (outChannels == 1) at[0] += 0.5f * (l * gl + r * gr);
         else {
-            o[0] += l * gains.left;
-            o[1] += r * gains.right;
+            at[0] += l * gl;
+            at[1] += r * gr;
         }
     }
 }
@@ -182,29 +162,31 @@ bool RenderDirect(ChannelImpl& channel, float* out, size_t frames, int outChanne
     return true;
 }
 
-// Linear interpolation at a rate that may change every block (the
-// resampler keeps its rate for good; a Doppler shift does not).
-bool RenderVarying(ChannelImpl& channel, double step, float* out, size_t frames, int outChannels, Gains gains,
-                   bool audible) {
+uint64_t LoopStart(const SoundImpl& sound) { return sound.loopStart < sound.frames ? sound.loopStart : 0; }
+
+// Reads the sound band-limited at step source frames per output frame,
+// keeping the position and its fraction from block to block, so a rate
+// that changes between blocks neither skips nor repeats a frame. False
+// once the sound ran out, or, for a stream still arriving, once the kernel
+// would reach past what has been decoded (the voice waits there).
+bool RenderInterpolated(ChannelImpl& channel, double step, float* out, size_t frames, int outChannels, Gains gains,
+                        bool audible) {
     const SoundImpl& sound = *channel.sound;
-    const size_t width = static_cast<size_t>(sound.channels);
-    const float* pcm = sound.pcm.data();
+    const uint64_t end = PlayEnd(channel);
+    const uint64_t loopStart = LoopStart(sound);
+    const bool loops = channel.loop && sound.frames > 0 && loopStart < end;
+    const akit::ResampleSource source{sound.pcm.data(), sound.channels, static_cast<size_t>(end), loops,
+                                      static_cast<size_t>(loopStart)};
+    const uint64_t reach = static_cast<uint64_t>(akit::ResampleReach(step));
     float frame[2];
     for (size_t i = 0; i < frames; ++i) {
-        const uint64_t end = PlayEnd(channel);
         if (channel.position >= end) {
-            if (!channel.loop || sound.frames == 0) return false;
-            channel.position = sound.loopStart < sound.frames ? sound.loopStart : 0;
+            if (!loops) return false;
+            channel.position = loopStart + (channel.position - end) % (end - loopStart);
         }
-        uint64_t next = channel.position + 1;
-        if (next >= end)
-            next = channel.loop ? (sound.loopStart < sound.frames ? sound.loopStart : 0) : channel.position;
+        if (sound.growing && !loops && channel.position + reach >= sound.frames) return false;
         if (audible) {
-            const float t = static_cast<float>(channel.fraction);
-            const float* a = pcm + channel.position * width;
-            const float* b = pcm + next * width;
-            frame[0] = a[0] + (b[0] - a[0]) * t;
-            frame[1] = width > 1 ? a[1] + (b[1] - a[1]) * t : frame[0];
+            akit::ResampleFrame(source, static_cast<size_t>(channel.position), channel.fraction, step, frame);
             MixFrames(frame, 2, 1, out + i * static_cast<size_t>(outChannels), outChannels, gains);
         }
         channel.fraction += step;
@@ -214,32 +196,9 @@ bool RenderVarying(ChannelImpl& channel, double step, float* out, size_t frames,
     }
     return true;
 }
-
-bool RenderResampled(SystemImpl& s, ChannelImpl& channel, double inputRate, float* out, size_t frames, int outChannels,
-                     Gains gains, bool audible) {
-    if (!EnsureResampler(s, channel, inputRate)) return false;
-    const int sourceChannels = channel.sound->channels;
-    float temporary[512 * 8];
-    const size_t chunk = sizeof(temporary) / sizeof(temporary[0]) / static_cast<size_t>(sourceChannels);
-    size_t done = 0;
-    while (done < frames) {
-        const size_t wanted = std::min(chunk, frames - done);
-        const size_t got = soxr_output(channel.resampler, temporary, wanted);
-        if (audible && got > 0)
-            MixFrames(temporary, sourceChannels, got, out + done * static_cast<size_t>(outChannels), outChannels,
-                      gains);
-        done += got;
-        if (got < wanted) return false;
-    }
-    return true;
-}
 }
 
-void akit::ReleaseResampler(ChannelImpl& channel) {
-    if (channel.resampler != nullptr) soxr_delete(channel.resampler);
-    channel.resampler = nullptr;
-    channel.resamplerRatio = 0.0;
-}
+void akit::ReleaseResampler(ChannelImpl& channel) { channel.fraction = 0.0; }
 
 void akit::ResetChannel(ChannelImpl& channel) {
     SystemImpl* system = channel.system;
@@ -322,16 +281,17 @@ void akit::RenderChannel(SystemImpl& s, ChannelImpl& channel, float* out, unsign
     const double doppler = DopplerFactor(s, channel);
     const double inputRate =
         static_cast<double>(channel.frequency) * pitch * sound.pcmRate / static_cast<double>(sound.rate) * doppler;
+    // A rate beyond the fastest step (a huge pitch, a Doppler shift near
+    // the speed of sound) plays at that step: a voice's cost stays bounded.
+    const double step = std::min(inputRate / s.rate, akit::kMaxResampleStep);
     bool more;
-    if (doppler != 1.0 && inputRate > 0.0) {
-        akit::ReleaseResampler(channel);
-        more = RenderVarying(channel, inputRate / s.rate, target, count, outChannels, gains, channel.real);
-    } else if (inputRate == static_cast<double>(s.rate))
+    if (!(step > 0.0)) more = true;  // a stopped clock holds the voice where it is
+    else if (step == 1.0 && channel.fraction == 0.0)
         more = RenderDirect(channel, target, count, outChannels, gains, channel.real);
-    else if (inputRate <= 0.0) more = true;  // a stopped clock holds the voice where it is
-    else more = RenderResampled(s, channel, inputRate, target, count, outChannels, gains, channel.real);
-    if (!more && !endsInBlock && sound.growing) akit::ReleaseResampler(channel);  // waits at the decoded end for more
-    else if (!more || endsInBlock) channel.ended = true;
+    else more = RenderInterpolated(channel, step, target, count, outChannels, gains, channel.real);
+    if (!more && !endsInBlock && sound.growing) {
+        // waits at the decoded end for more
+    } else if (!more || endsInBlock) channel.ended = true;
     if (pausesInBlock) {
         channel.paused = true;
         ClearDelay(channel, FMOD_DELAYTYPE_DSPCLOCK_PAUSE);
@@ -505,7 +465,7 @@ FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT post
     else return FMOD_ERR_INVALID_PARAM;
     if (frame >= c.sound->frames && c.sound->frames > 0) return FMOD_ERR_INVALID_PARAM;
     c.position = frame;
-    if (c.resampler != nullptr) soxr_clear(c.resampler), soxr_set_input_fn(c.resampler, &SupplyFrames, &c, 4096);
+    c.fraction = 0.0;
     return FMOD_OK;
 }
 

@@ -68,7 +68,17 @@ float* Process(SystemImpl& s, DSPImpl* unit, unsigned int frames, int outChannel
     }
     for (size_t i = 0; i < unit->inputs.size(); ++i) {
         ConnectionImpl* connection = unit->inputs[i];
-        const float* in = Process(s, connection->input, frames, outChannels, blockStart);
+        DSPImpl* input = connection->input;
+        // A voice heard only here at full level is mixed straight into this
+        // block: the same sums, without zeroing and adding a block of its
+        // own (which nothing else reads: this is its one output).
+        if (connection->mix == 1.0f && input->kind == akit::UnitKind::Channel && input->outputs.size() == 1 &&
+            input->mixedBlock != s.blockIndex && input->channel != nullptr && input->channel->playedDSP == nullptr) {
+            input->mixedBlock = s.blockIndex;
+            akit::RenderChannel(s, *input->channel, out, frames, outChannels, blockStart);
+            continue;
+        }
+        const float* in = Process(s, input, frames, outChannels, blockStart);
         const float mix = connection->mix;
         if (mix == 1.0f)
             for (size_t k = 0; k < count; ++k) out[k] += in[k];

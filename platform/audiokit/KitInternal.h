@@ -14,8 +14,6 @@
 
 #include "platform/audiokit/AudioKit.h"
 
-struct soxr;
-
 namespace akit {
 // While a system exists the memory hooks stay as they are: what it
 // allocated must be freed through the same hooks.
@@ -193,12 +191,8 @@ struct ChannelImpl : FMOD::Channel {
     FMOD_CHANNEL_CALLBACK callback = nullptr;
     void* userData = nullptr;
     bool real = false;  // mixed this block
-    // Resampling state: the ratio it was made for.
-    soxr* resampler = nullptr;
-    double resamplerRatio = 0.0;
-    bool sourceExhausted = false;
-    // Fraction of a held frame while the rate varies from block to block
-    // (a Doppler shift).
+    // Fraction of a held frame past position while the voice is read at
+    // another rate than the output's.
     double fraction = 0.0;
 };
 
@@ -294,6 +288,7 @@ void RenderPlayedUnit(SystemImpl& system, ChannelImpl& channel, const float* pla
 void ResetChannel(ChannelImpl& channel);
 // Metres per second, in units of the system's distance factor.
 constexpr double kSpeedOfSound = 340.0;
+// Forgets the voice's place between two source frames.
 void ReleaseResampler(ChannelImpl& channel);
 
 // Sounds.

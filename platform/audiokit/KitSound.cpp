@@ -122,9 +122,16 @@ void CloseSource(SourceReader& r) {
     r.handle = nullptr;
 }
 
+// Output frames at the end of a conversion that the converter's filter
+// computed partly from the silence it assumes past the input; far more than
+// its reach at any rate ratio a sound can have.
+constexpr uint64_t kConversionTailFrames = 2048;
+
 // Converts the held samples to the output's rate once (off the mixer's
-// lock: decoding runs before the sound is reachable).
-FMOD_RESULT ConvertToRate(SoundImpl& sound, int outputRate) {
+// lock: decoding runs before the sound is reachable). The samples of a file
+// still arriving end with a tail that the rest of the file will change:
+// that tail is left out until the file has more.
+FMOD_RESULT ConvertToRate(SoundImpl& sound, int outputRate, bool partial) {
     if (outputRate <= 0 || sound.rate == outputRate || sound.frames == 0) return FMOD_OK;
     const size_t channels = static_cast<size_t>(sound.channels);
     const uint64_t converted = sound.frames * static_cast<uint64_t>(outputRate) / static_cast<uint64_t>(sound.rate) + 1;
@@ -138,6 +145,7 @@ FMOD_RESULT ConvertToRate(SoundImpl& sound, int outputRate) {
                                             static_cast<size_t>(sound.frames), nullptr, out.data(),
                                             static_cast<size_t>(converted), &done, &io, &quality, &runtime);
     if (error != nullptr) return FMOD_ERR_MEMORY;
+    if (partial) done = done > kConversionTailFrames ? done - kConversionTailFrames : 0;
     sound.pcm.Resize(done * channels);
     std::memcpy(sound.pcm.data(), out.data(), done * channels * sizeof(float));
     sound.frames = done;
@@ -193,7 +201,7 @@ FMOD_RESULT DecodeFile(SystemImpl& s, SoundImpl& sound, SourceReader& reader) {
         SoundLock guard(s.lock);
         outputRate = s.rate;
     }
-    return ConvertToRate(sound, outputRate);
+    return ConvertToRate(sound, outputRate, reader.starved);
 }
 
 FMOD_RESULT CreateUserSound(SoundImpl& sound, const FMOD_CREATESOUNDEXINFO* exinfo) {

@@ -35,8 +35,9 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const Geometry& geometry);
 // at `childIndex` of a compound, else the object's own shape.
 Shape* ShapeOf(const btCollisionObject* object, int childIndex);
 
-// True when a world point lies in the shape (on its surface included).
-bool ShapeContainsPoint(const Shape& shape, const btTransform& actorPose, const btVector3& point);
+// The index in the source mesh of a triangle Bullet names (degenerate
+// source triangles are left out of the mesh Bullet sees).
+int SourceTriangle(const TriangleMesh& mesh, int triangle);
 
 using ShapePair = std::pair<Shape*, Shape*>;
 
@@ -72,6 +73,7 @@ struct Scene::Impl {
     // Touching pairs, kept while both sides sleep.
     std::unordered_map<ShapePair, TouchState, ShapePairHash> touching;
     uint32_t step = 0;
+    int addedSinceBalance = 0;  // actors added since the broad phase's trees were rebuilt
     // Trigger pairs that lost a shape since the last step.
     std::vector<TriggerPair> removedTriggerPairs;
 };

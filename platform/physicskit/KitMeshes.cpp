@@ -1,6 +1,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <LinearMath/btConvexHullComputer.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/physicskit/KitInternal.h"
@@ -46,6 +47,21 @@ bool AllFinite(const float* values, size_t count) {
         if (!std::isfinite(values[i])) return false;
     return true;
 }
+
+// A triangle without area (two corners the same, or all three on a line, to
+// float precision): nothing can rest on it, and a mesh of many costs the
+// narrow phase for nothing.
+bool IsDegenerate(const float* points, uint32_t a, uint32_t b, uint32_t c) {
+    if (a == b || b == c || a == c) return true;
+    const btVector3 pa(points[a * 3], points[a * 3 + 1], points[a * 3 + 2]);
+    const btVector3 pb(points[b * 3], points[b * 3 + 1], points[b * 3 + 2]);
+    const btVector3 pc(points[c * 3], points[c * 3 + 1], points[c * 3 + 2]);
+    const btVector3 ab = pb - pa, ac = pc - pa, bc = pc - pb;
+    const btScalar longest = std::max({ab.length2(), ac.length2(), bc.length2()});
+    // Twice the area against the longest edge squared: the sine of the
+    // triangle's widest spread, near 0 for a sliver along a line.
+    return !(ab.cross(ac).length() > btScalar(1e-6) * longest);
+}
 }  // namespace
 
 class ConvexMesh {
@@ -58,7 +74,8 @@ class TriangleMesh {
 public:
     int references = 1;
     std::vector<float> points;
-    std::vector<int> indices;
+    std::vector<int> indices;          // of the triangles kept, three each
+    std::vector<int> sourceTriangles;  // each kept triangle's index in the source
     std::unique_ptr<btTriangleIndexVertexArray> arrays;
     std::unique_ptr<btBvhTriangleMeshShape> shape;
 };
@@ -85,8 +102,13 @@ bool CookTriangleMesh(const float* points, uint32_t pointCount, const uint16_t* 
     if (points == nullptr || pointCount == 0 || indices == nullptr || triangleCount == 0 ||
         !AllFinite(points, size_t(pointCount) * 3))
         return false;
-    for (uint32_t i = 0; i < triangleCount * 3; ++i)
-        if (indices[i] >= pointCount) return false;
+    uint32_t withArea = 0;
+    for (uint32_t t = 0; t < triangleCount; ++t) {
+        const uint16_t* tri = indices + size_t(t) * 3;
+        if (tri[0] >= pointCount || tri[1] >= pointCount || tri[2] >= pointCount) return false;
+        if (!IsDegenerate(points, tri[0], tri[1], tri[2])) ++withArea;
+    }
+    if (withArea == 0) return false;  // nothing to collide with
     WriteHeader(out, kTriangleKind, pointCount, triangleCount);
     AppendBytes(out, points, size_t(pointCount) * 12);
     for (uint32_t t = 0; t < triangleCount; ++t) {
@@ -120,14 +142,23 @@ TriangleMesh* CreateTriangleMesh(const uint8_t* bytes, size_t byteCount) {
     std::memcpy(mesh->points.data(), bytes + kHeaderSize, size_t(points) * 12);
     if (!AllFinite(mesh->points.data(), mesh->points.size())) return nullptr;
     const uint8_t* indexBytes = bytes + kHeaderSize + size_t(points) * 12;
-    mesh->indices.resize(size_t(triangles) * 3);
-    for (size_t i = 0; i < mesh->indices.size(); ++i) {
-        const uint16_t index = uint16_t(indexBytes[i * 2] | indexBytes[i * 2 + 1] << 8);
-        if (index >= points) return nullptr;
-        mesh->indices[i] = index;
+    // Degenerate triangles are left out; each kept one remembers its place
+    // in the source so that ray hits name the source's triangle.
+    mesh->indices.reserve(size_t(triangles) * 3);
+    for (uint32_t t = 0; t < triangles; ++t) {
+        uint32_t tri[3];
+        for (int k = 0; k < 3; ++k) {
+            const size_t i = size_t(t) * 3 + size_t(k);
+            tri[k] = uint16_t(indexBytes[i * 2] | indexBytes[i * 2 + 1] << 8);
+            if (tri[k] >= points) return nullptr;
+        }
+        if (IsDegenerate(mesh->points.data(), tri[0], tri[1], tri[2])) continue;
+        mesh->indices.insert(mesh->indices.end(), {int(tri[0]), int(tri[1]), int(tri[2])});
+        mesh->sourceTriangles.push_back(int(t));
     }
-    mesh->arrays = std::make_unique<btTriangleIndexVertexArray>(int(triangles), mesh->indices.data(), 12, int(points),
-                                                                mesh->points.data(), 12);
+    if (mesh->sourceTriangles.empty()) return nullptr;
+    mesh->arrays = std::make_unique<btTriangleIndexVertexArray>(int(mesh->sourceTriangles.size()), mesh->indices.data(),
+                                                                12, int(points), mesh->points.data(), 12);
     mesh->shape = std::make_unique<btBvhTriangleMeshShape>(mesh->arrays.get(), true);
     return mesh.release();
 }
@@ -159,6 +190,11 @@ Shape::~Shape() {
 }
 uint32_t GetConvexVertexCount(const ConvexMesh& mesh) { return uint32_t(mesh.points.size() / 3); }
 uint32_t GetTriangleCount(const TriangleMesh& mesh) { return uint32_t(mesh.indices.size() / 3); }
+
+int SourceTriangle(const TriangleMesh& mesh, int triangle) {
+    return triangle >= 0 && size_t(triangle) < mesh.sourceTriangles.size() ? mesh.sourceTriangles[size_t(triangle)]
+                                                                           : -1;
+}
 
 Geometry Geometry::Convex(ConvexMesh* mesh, Vec3 scale) {
     Geometry g;

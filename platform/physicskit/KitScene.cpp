@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "platform/physicskit/KitInternal.h"
 
 namespace physicskit {
@@ -11,6 +13,15 @@ constexpr float kLongestRay = 1e7f;
 Actor* ActorOf(const btCollisionObject* object) { return static_cast<Actor*>(object->getUserPointer()); }
 
 ShapePair Ordered(Shape* a, Shape* b) { return a < b ? ShapePair(a, b) : ShapePair(b, a); }
+
+// Bullet multiplies the two bodies' values; the kit's materials average them.
+btScalar CombineByAverage(const btCollisionObject* body0, const btCollisionObject* body1) {
+    return (body0->getFriction() + body1->getFriction()) * btScalar(0.5);
+}
+
+btScalar CombineRestitutionByAverage(const btCollisionObject* body0, const btCollisionObject* body1) {
+    return (body0->getRestitution() + body1->getRestitution()) * btScalar(0.5);
+}
 }  // namespace
 
 Shape* ShapeOf(const btCollisionObject* object, int childIndex) {
@@ -21,25 +32,6 @@ Shape* ShapeOf(const btCollisionObject* object, int childIndex) {
         shape = compound->getChildShape(childIndex);
     }
     return static_cast<Shape*>(shape->getUserPointer());
-}
-
-bool ShapeContainsPoint(const Shape& shape, const btTransform& actorPose, const btVector3& point) {
-    const btVector3 p = (actorPose * ToBt(shape.GetLocalPose())).invXform(point);
-    const Geometry& g = shape.GetGeometry();
-    switch (g.type) {
-    case GeometryType::kBox:
-        return std::fabs(p.x()) <= g.halfExtents.x && std::fabs(p.y()) <= g.halfExtents.y &&
-               std::fabs(p.z()) <= g.halfExtents.z;
-    case GeometryType::kSphere: return p.length2() <= g.radius * g.radius;
-    case GeometryType::kCapsule: {
-        const btScalar x = std::clamp<btScalar>(p.x(), -g.halfHeight, g.halfHeight);
-        return (p - btVector3(x, 0, 0)).length2() <= g.radius * g.radius;
-    }
-    case GeometryType::kPlane: return p.x() <= 0;
-    case GeometryType::kConvexMesh:
-    case GeometryType::kTriangleMesh: return false;  // meshes are hit from outside only
-    }
-    return false;
 }
 
 bool Scene::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
@@ -62,6 +54,8 @@ bool Scene::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btB
 }
 
 Scene::Scene() : m_Impl(std::make_unique<Impl>()) {
+    gCalculateCombinedFrictionCallback = &CombineByAverage;
+    gCalculateCombinedRestitutionCallback = &CombineRestitutionByAverage;
     m_Impl->filter.scene = this;
     m_Impl->world.getPairCache()->setOverlapFilterCallback(&m_Impl->filter);
     m_Impl->world.setGravity(ToBt(m_Gravity));
@@ -86,8 +80,22 @@ std::unique_ptr<Actor> Scene::CreateDynamic(const Pose& pose) {
     return std::unique_ptr<Actor>(new Actor(true, pose, m_DefaultMaterial));
 }
 
+// Bullet's broad phase inserts objects one by one and only nudges its trees
+// towards balance as it steps: after many insertions a ray would walk a
+// deep tree. Once the objects added since the last rebuild are a quarter of
+// all, the trees are rebuilt top-down (amortised over those additions).
+static void BalanceBroadphase(Scene::Impl& impl) {
+    btDbvtBroadphase& broadphase = impl.broadphase;
+    const int leaves = broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves;
+    if (impl.addedSinceBalance < 64 || impl.addedSinceBalance * 4 < leaves) return;
+    broadphase.m_sets[0].optimizeTopDown();
+    broadphase.m_sets[1].optimizeTopDown();
+    impl.addedSinceBalance = 0;
+}
+
 void Scene::AddActor(Actor& actor) {
     if (actor.m_Scene) return;
+    ++m_Impl->addedSinceBalance;
     actor.m_Scene = this;
     m_Impl->actors.push_back(&actor);
     m_Impl->world.addRigidBody(actor.m_Impl->body.get());
@@ -128,6 +136,13 @@ void Scene::ForgetShape(Shape& shape) {
 }
 
 void Scene::Simulate(float dt) {
+    BalanceBroadphase(*m_Impl);
+    btContactSolverInfo& solver = m_Impl->world.getSolverInfo();
+    int iterations = 0;
+    for (const Actor* actor : m_Impl->actors)
+        if (actor->IsDynamic()) iterations = std::max(iterations, actor->GetSolverIterations());
+    if (iterations > 0) solver.m_numIterations = std::clamp(iterations, 1, 100);
+    solver.m_restitutionVelocityThreshold = std::max(m_BounceThreshold, 0.0f);
     m_Impl->world.stepSimulation(dt, 0, dt);
     CollectPairs();
 }
@@ -220,37 +235,140 @@ void Scene::CollectPairs() {
 }
 
 namespace {
-struct CollectingRayCallback : btCollisionWorld::RayResultCallback {
-    btVector3 from, to;
-    float length = 0;
-    const Scene::QueryFilter* filter = nullptr;
-    std::vector<RayHit>* hits = nullptr;
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        Shape* shape = ShapeOf(result.m_collisionObject, child);
-        if (!shape || !(shape->GetFlags() & kShapeSceneQuery) || (*filter && !(*filter)(*shape)))
-            return m_closestHitFraction;
-        btVector3 normal = result.m_hitNormalLocal;
-        if (!normalInWorldSpace) normal = result.m_collisionObject->getWorldTransform().getBasis() * normal;
-        RayHit hit;
-        hit.shape = shape;
-        hit.distance = float(result.m_hitFraction) * length;
-        hit.point = FromBt(from.lerp(to, result.m_hitFraction));
-        hit.normal = FromBt(normal.normalized());
-        if (shape->GetGeometry().type == GeometryType::kTriangleMesh && child >= 0 &&
-            !result.m_collisionObject->getCollisionShape()->isCompound())
-            hit.faceIndex = child;
-        // One hit per shape, its nearest: a mesh reports each triangle crossed.
-        for (RayHit& known : *hits)
-            if (known.shape == shape) {
-                if (hit.distance < known.distance && known.distance > 0) known = hit;
-                return m_closestHitFraction;
-            }
-        hits->push_back(hit);
-        return m_closestHitFraction;  // keep every hit
+// The objects whose bounds the ray crosses, from the broad phase's trees.
+struct BroadphaseRayCandidates : btBroadphaseRayCallback {
+    std::vector<const btCollisionObject*> objects;
+    bool process(const btBroadphaseProxy* proxy) override {
+        objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
     }
 };
+
+// The nearest surface Bullet finds on one mesh shape (convex hulls by the
+// GJK cast, which converges on the surface; triangle meshes triangle by
+// triangle).
+struct NearestMeshHit : btCollisionWorld::RayResultCallback {
+    btVector3 normal{0, 0, 0};
+    int triangle = -1;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        if (result.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
+        normal = result.m_hitNormalLocal;
+        if (!normalInWorldSpace) normal = result.m_collisionObject->getWorldTransform().getBasis() * normal;
+        triangle = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return m_closestHitFraction;
+    }
+};
+
+btVector3 Axis(int axis, btScalar sign) {
+    btVector3 v(0, 0, 0);
+    v[axis] = sign;
+    return v;
+}
+
+// Where a ray (origin o, unit direction d, both in the shape's frame) first
+// meets a box, sphere, capsule or plane within maxT: t = 0 with n = -d when
+// it starts inside (or on the surface). Meshes are left to Bullet.
+bool RayHitsShapeExactly(const Geometry& g, const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t,
+                         btVector3& n) {
+    switch (g.type) {
+    case GeometryType::kBox: {
+        const btVector3 h = ToBt(g.halfExtents);
+        btScalar near = -BT_LARGE_FLOAT, far = BT_LARGE_FLOAT;
+        int nearAxis = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < btScalar(1e-12)) {
+                if (std::fabs(o[i]) > h[i]) return false;
+                continue;
+            }
+            btScalar t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+            if (t1 > t2) std::swap(t1, t2);
+            if (t1 > near) near = t1, nearAxis = i;
+            far = std::min(far, t2);
+        }
+        if (near > far || far < 0) return false;
+        if (near <= 0 || nearAxis < 0) {
+            t = 0;  // starts inside
+            n = -d;
+            return true;
+        }
+        if (near > maxT) return false;
+        t = near;
+        n = Axis(nearAxis, d[nearAxis] > 0 ? -1 : 1);
+        return true;
+    }
+    case GeometryType::kSphere: {
+        const btScalar r = g.radius, b = o.dot(d), c = o.length2() - r * r;
+        if (c <= 0) {
+            t = 0;
+            n = -d;
+            return true;
+        }
+        const btScalar disc = b * b - c;
+        if (b > 0 || disc < 0) return false;
+        t = -b - std::sqrt(disc);
+        if (t > maxT) return false;
+        n = (o + d * t) / r;
+        return true;
+    }
+    case GeometryType::kCapsule: {
+        const btScalar r = g.radius, hh = g.halfHeight;
+        const btScalar along = std::clamp<btScalar>(o.x(), -hh, hh);
+        if ((o - btVector3(along, 0, 0)).length2() <= r * r) {
+            t = 0;
+            n = -d;
+            return true;
+        }
+        bool found = false;
+        btScalar best = maxT;
+        // The side: the cylinder around the x axis between the two caps.
+        const btScalar a = d.y() * d.y() + d.z() * d.z();
+        if (a > btScalar(1e-12)) {
+            const btScalar b = o.y() * d.y() + o.z() * d.z(), c = o.y() * o.y() + o.z() * o.z() - r * r;
+            const btScalar disc = b * b - a * c;
+            if (disc >= 0) {
+                const btScalar side = (-b - std::sqrt(disc)) / a;
+                const btScalar x = o.x() + d.x() * side;
+                if (side >= 0 && side <= best && std::fabs(x) <= hh) {
+                    best = side;
+                    n = btVector3(0, o.y() + d.y() * side, o.z() + d.z() * side) / r;
+                    found = true;
+                }
+            }
+        }
+        // The two caps: the half spheres beyond the ends.
+        for (const btScalar end : {-hh, hh}) {
+            const btVector3 rel = o - btVector3(end, 0, 0);
+            const btScalar b = rel.dot(d), c = rel.length2() - r * r, disc = b * b - c;
+            if (disc < 0) continue;
+            const btScalar cap = -b - std::sqrt(disc);
+            const btVector3 at = rel + d * cap;
+            if (cap >= 0 && cap <= best && at.x() * end >= 0) {
+                best = cap;
+                n = at / r;
+                found = true;
+            }
+        }
+        if (found) t = best;
+        return found;
+    }
+    case GeometryType::kPlane:
+        if (o.x() <= 0) {
+            t = 0;
+            n = -d;
+            return true;
+        }
+        if (d.x() >= 0) return false;
+        t = -o.x() / d.x();
+        if (t > maxT) return false;
+        n = btVector3(1, 0, 0);
+        return true;
+    case GeometryType::kConvexMesh:
+    case GeometryType::kTriangleMesh: break;
+    }
+    return false;
+}
 }  // namespace
 
 std::vector<RayHit> Scene::RaycastAll(const Vec3& origin, const Vec3& direction, float distance,
@@ -261,22 +379,57 @@ std::vector<RayHit> Scene::RaycastAll(const Vec3& origin, const Vec3& direction,
     dir.normalize();
     const float length = std::min(distance, kLongestRay);
     const btVector3 from = ToBt(origin);
+    const btVector3 to = from + dir * length;
 
-    // A ray starting inside a shape hits it at its origin; Bullet's casts
-    // see only surfaces crossed from outside.
-    for (Actor* actor : m_Impl->actors)
-        for (const auto& shape : actor->GetShapes())
-            if ((shape->GetFlags() & kShapeSceneQuery) && (!filter || filter(*shape)) &&
-                ShapeContainsPoint(*shape, actor->m_Impl->body->getWorldTransform(), from))
-                hits.push_back({shape.get(), origin, FromBt(-dir), 0.0f});
+    // Only the objects whose bounds the ray crosses are looked at.
+    BalanceBroadphase(*m_Impl);
+    BroadphaseRayCandidates candidates;
+    for (int i = 0; i < 3; ++i) {
+        candidates.m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+        candidates.m_signs[i] = candidates.m_rayDirectionInverse[i] < 0;
+    }
+    candidates.m_lambda_max = length;
+    m_Impl->broadphase.rayTest(from, to, candidates);
 
-    CollectingRayCallback callback;
-    callback.from = from;
-    callback.to = from + dir * length;
-    callback.length = length;
-    callback.filter = &filter;
-    callback.hits = &hits;
-    m_Impl->world.rayTest(callback.from, callback.to, callback);
+    for (const btCollisionObject* object : candidates.objects) {
+        const Actor* actor = ActorOf(object);
+        if (!actor) continue;
+        const std::vector<std::unique_ptr<btCollisionShape>>& bulletShapes = actor->GetImpl().shapes;
+        const auto& shapes = actor->GetShapes();
+        for (size_t i = 0; i < shapes.size() && i < bulletShapes.size(); ++i) {
+            Shape& shape = *shapes[i];
+            if (!(shape.GetFlags() & kShapeSceneQuery) || (filter && !filter(shape))) continue;
+            const btTransform pose = object->getWorldTransform() * ToBt(shape.GetLocalPose());
+            const GeometryType type = shape.GetGeometry().type;
+            RayHit hit;
+            hit.shape = &shape;
+            if (type == GeometryType::kConvexMesh || type == GeometryType::kTriangleMesh) {
+                NearestMeshHit nearest;
+                nearest.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+                const btTransform start(btMatrix3x3::getIdentity(), from), end(btMatrix3x3::getIdentity(), to);
+                btCollisionWorld::rayTestSingle(start, end, const_cast<btCollisionObject*>(object),
+                                                bulletShapes[i].get(), pose, nearest);
+                if (!nearest.hasHit()) continue;
+                hit.distance = float(nearest.m_closestHitFraction) * length;
+                hit.point = FromBt(from.lerp(to, nearest.m_closestHitFraction));
+                hit.normal = FromBt(nearest.normal.normalized());
+                if (type == GeometryType::kTriangleMesh && nearest.triangle >= 0)
+                    hit.faceIndex = SourceTriangle(*shape.GetGeometry().triangleMesh, nearest.triangle);
+            } else {
+                // Boxes, spheres, capsules and planes: the exact intersection
+                // in the shape's own frame.
+                const btVector3 localOrigin = pose.invXform(from);
+                const btVector3 localDir = pose.getBasis().transpose() * dir;
+                btScalar t = 0;
+                btVector3 normal;
+                if (!RayHitsShapeExactly(shape.GetGeometry(), localOrigin, localDir, length, t, normal)) continue;
+                hit.distance = float(t);
+                hit.point = t > 0 ? FromBt(from + dir * t) : origin;
+                hit.normal = FromBt((pose.getBasis() * normal).normalized());
+            }
+            hits.push_back(hit);
+        }
+    }
     std::stable_sort(hits.begin(), hits.end(),
                      [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
     return hits;

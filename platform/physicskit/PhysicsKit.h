@@ -46,7 +46,9 @@ class ConvexMesh;
 class TriangleMesh;
 
 // Cooking writes a mesh's points (and triangles) into bytes the kit reads
-// back; false when the input cannot make a mesh.
+// back; false when the input cannot make a mesh (a triangle mesh needs at
+// least one triangle with an area). A triangle mesh collides with its
+// triangles that have an area only; GetTriangleCount counts those.
 constexpr int kMaxConvexVertices = 256;
 bool CookConvexMesh(const float* points, uint32_t pointCount, std::vector<uint8_t>& out);
 bool CookTriangleMesh(const float* points, uint32_t pointCount, const uint16_t* indices, uint32_t triangleCount,
@@ -89,6 +91,7 @@ enum PairEvents : uint32_t {
     kTouchLost = 16,
 };
 
+// Two touching bodies' frictions and restitutions combine as their average.
 struct Material {
     float staticFriction = 1.0f;
     float dynamicFriction = 1.0f;
@@ -160,6 +163,8 @@ public:
     void SetSleepThreshold(float threshold);
     bool IsSleeping() const;
     void WakeUp();
+    // Bullet solves a whole scene at once: a step uses the most that any
+    // dynamic actor in the scene asks for (1..100).
     void SetSolverIterations(int iterations) { m_SolverIterations = iterations; }
     int GetSolverIterations() const { return m_SolverIterations; }
 
@@ -230,6 +235,7 @@ public:
 
     void SetGravity(const Vec3& gravity);
     Vec3 GetGravity() const { return m_Gravity; }
+    // Contacts closing slower than this do not bounce.
     void SetBounceThreshold(float velocity) { m_BounceThreshold = velocity; }
     float GetBounceThreshold() const { return m_BounceThreshold; }
     void SetPairFilter(PairFilter filter) { m_PairFilter = std::move(filter); }

@@ -380,6 +380,9 @@ T AnimationCurveTpl<T>::EvaluateFloat(float t) const
                 wrapped = first;
             FindSegment(wrapped, m_EvaluationCache.index, left, right);
             CalculateCache(m_EvaluationCache, left, right, t - wrapped);
+            // The shifted segment may round to end just past the first key:
+            // the first key and what follows belong to the curve itself.
+            m_EvaluationCache.timeEnd = std::min(m_EvaluationCache.timeEnd, first);
             return EvaluateCache<T>(m_EvaluationCache, t);
         }
         if (m_PreInfinity == kInternalClamp)

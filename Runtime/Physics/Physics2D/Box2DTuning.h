@@ -1,8 +1,10 @@
 // The tuning values the 2D settings hand to Box2D. The system's Box2D has
 // them as compile-time constants, so they are kept here as process-wide
-// values: the engine applies the ones it can per shape and per fixture
-// (the polygon skin radius and the restitution velocity threshold) and
-// records the others for whoever reads them.
+// values: the engine applies the ones it can itself (the polygon skin
+// radius in its casts, the restitution velocity threshold on every contact,
+// the time to sleep and the sleep tolerances through its own sleeping,
+// Sleep2D.h); the position-correction limits, the speed caps and the two
+// Baumgarte factors stay Box2D's built-in values.
 #pragma once
 
 struct Box2DTuning

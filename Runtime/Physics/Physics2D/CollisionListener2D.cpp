@@ -1,5 +1,7 @@
 #include "Runtime/Physics/Physics2D/CollisionListener2D.h"
 
+#include "Runtime/Physics/Physics2D/Box2DTuning.h"
+
 #include <algorithm>
 
 #include <box2d/b2_body.h>
@@ -8,6 +10,7 @@
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Physics/Physics2D/Box2DTuning.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
@@ -149,6 +152,8 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
 
 void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
+    // Slower approaches than the 2D settings' velocity threshold do not bounce.
+    contact->SetRestitutionThreshold(GetBox2DTuning().velocityThreshold);
     if (IsDisabledUntilEnd(contact))
         contact->SetEnabled(false);
     Collision2DReport* found = FindContactPair(contact);

@@ -10,15 +10,19 @@
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/Physics2D/Box2DTuning.h"
 #include "Runtime/Physics/Physics2D/Collider2D.h"
 #include "Runtime/Physics/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics/Physics2D/Sleep2D.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/Player/TimeManager.h"
 
 namespace
 {
+Sleep2D g_Sleep2D;
+
 bool IsFinite2D(float value)
 {
     uint32_t bits;
@@ -141,6 +145,7 @@ void Physics2DManager::FixedUpdate()
     int positionIterations = 3;
     GetPhysics2DIterations(velocityIterations, positionIterations);
     world->Step(deltaTime, velocityIterations, positionIterations);
+    g_Sleep2D.Update(*world, deltaTime, GetBox2DTuning());
 
     SetColliderTransformMessagesEnabled(false);
     WriteBackPoses();

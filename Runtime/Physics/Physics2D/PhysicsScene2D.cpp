@@ -46,6 +46,9 @@ void CreateWorld2D(float gravityX, float gravityY)
     if (scene == nullptr)
         return;
     scene->world = new b2World(b2Vec2(gravityX, gravityY));
+    // Bodies are put to sleep by the 2D settings' values after each step
+    // (Sleep2D.h): Box2D's own are fixed when it is built.
+    scene->world->SetAllowSleeping(false);
     scene->world->SetContactListener(&scene->listener);
     scene->world->SetContactFilter(scene);
     b2BodyDef ground;

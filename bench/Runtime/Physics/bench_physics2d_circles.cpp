@@ -29,6 +29,7 @@
 #include "Runtime/Physics/Physics2D/PhysicsScene2D.h"
 #include "Runtime/Physics/Physics2D/Rigidbody2D.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
+#include "Runtime/Player/Startup/RegisteredClasses.h"
 #include "Runtime/Player/TimeManager.h"
 #include "bench/support/RatioReporter.h"
 
@@ -257,7 +258,8 @@ int main(int argc, char** argv)
     Thread::SetMainThreadID();
     InitializeModuleLifecycle(GetModuleLifecycleCallbacks());
     GetModuleLifecycleCallbacks().create.Invoke();
-    ObjectModelStartupHooks hooks;
+    // The engine's class list brings the time manager the 2D module steps by.
+    ObjectModelStartupHooks hooks = EngineClassListHooks();
     hooks.registerClasses = &EnterBenchClasses2D;
     hooks.registerMessages = &RegisterPhysics2DMessages;
     InitializeObjectModel(hooks);

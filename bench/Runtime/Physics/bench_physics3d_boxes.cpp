@@ -175,6 +175,11 @@ void Boxes3D_Bullet(benchmark::State& state)
         btSequentialImpulseConstraintSolver solver;
         btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
         world.setGravity(btVector3(0, -9.81f, 0));
+        // The solver settings the engine's scene steps with: its default
+        // iteration count and bounce threshold (the averaging of frictions
+        // is Bullet's process-wide callback, which the engine's scene set).
+        world.getSolverInfo().m_numIterations = 6;
+        world.getSolverInfo().m_restitutionVelocityThreshold = 2.0f;
         std::vector<std::unique_ptr<btBoxShape>> shapes;
         std::vector<std::unique_ptr<btRigidBody>> bodies;
         const float sleepSpeed = std::sqrt(2.0f * kSleepThreshold);

@@ -3,6 +3,7 @@
 // Doppler shift of a source passing the listener.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -204,6 +205,30 @@ TEST_F(AudioSceneTest, PitchSetterRefusesWhatItCannotPlay)
     clip.m_LoadType = AudioClip::kDecompressOnLoad;
     source.SetPitch(-1.0f);
     EXPECT_EQ(source.GetPitch(), -1.0f);
+}
+
+TEST_F(AudioSceneTest, PitchSetterKeepsThePitchWithinThreeTimesEitherWay)
+{
+    AudioClip& clip = MakeClip("tone.wav", testsounds::Sine(440.0, 48000, 1, 48000));
+    AudioSource& source = MakeSource("source", Vector3f(0, 0, 0), &clip);
+    source.SetLoop(true);
+    source.Play();
+    Step();
+    ASSERT_FALSE(source.GetMainVoice().IsNull());
+    const struct
+    {
+        float asked, kept;
+    } cases[] = {{10000.0f, 3.0f}, {3.5f, 3.0f}, {2.5f, 2.5f}, {-7.0f, -3.0f}, {-0.5f, -0.5f}};
+    for (const auto& c : cases)
+    {
+        source.SetPitch(c.asked);
+        EXPECT_EQ(source.GetPitch(), c.kept) << c.asked;
+        float frequency = 0.0f;
+        ASSERT_NE(source.GetMainVoice()->GetFMODChannel(), nullptr);
+        ASSERT_EQ(source.GetMainVoice()->GetFMODChannel()->getFrequency(&frequency), FMOD_OK);
+        // The kit holds a backward rate at a standstill.
+        EXPECT_FLOAT_EQ(frequency, std::max(0.0f, c.kept * 48000.0f)) << c.asked;
+    }
 }
 
 // A 1 kHz source passes 5 m in front of the listener from left to right at

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
 #include "Runtime/Core/Log/Log.h"
@@ -467,4 +468,114 @@ TEST_F(Physics2DWorld, ScriptRaycastThatMissesLeavesTheOutRecord)
     EXPECT_EQ(raycast(Vector2f(0, 0), Vector2f(1, 0), 10.0f, -1, -INFINITY, INFINITY, &out), 0);
     EXPECT_EQ(out.distance, 42.0f);
     EXPECT_EQ(out.collider, nullptr);
+}
+
+namespace
+{
+// The tuning is process-wide: each test that changes it puts the defaults back.
+struct RestoreBox2DTuning
+{
+    ~RestoreBox2DTuning() { GetBox2DTuning() = Box2DTuning(); }
+};
+} // namespace
+
+TEST_F(Physics2DWorld, TimeToSleepAndSleepTolerancesComeFromTheSettings)
+{
+    // A lone ball drifting at a constant speed in a world without gravity:
+    // it sleeps once it has stayed under the tolerances for the time to
+    // sleep, after ceil(time / step) steps, or never when it moves faster.
+    struct Case
+    {
+        float timeToSleep;
+        float linearTolerance;
+        float speed;
+        int asleepAfter; // steps, 0: still awake after 200
+    };
+    const Case cases[] = {
+        {0.5f, 0.01f, 0.0f, 25}, {2.0f, 0.01f, 0.0f, 100}, {100.0f, 0.01f, 0.0f, 0},
+        {0.5f, 0.01f, 0.05f, 0}, {0.5f, 0.1f, 0.05f, 25},
+    };
+    RestoreBox2DTuning restore;
+    Physics2DSettings& installed = InstallSettings();
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    for (const Case& c : cases)
+    {
+        installed.m_TimeToSleep = c.timeToSleep;
+        installed.m_LinearSleepTolerance = c.linearTolerance;
+        installed.ApplyBox2DSettings();
+        TestCircleCollider2D* ball = Circle("ball", 0, 0);
+        ball->GetBody()->SetLinearVelocity(b2Vec2(c.speed, 0));
+        int asleepAfter = 0;
+        for (int step = 1; step <= 200 && asleepAfter == 0; ++step)
+        {
+            StepPhysics2D(0.02f);
+            if (!ball->GetBody()->IsAwake())
+                asleepAfter = step;
+        }
+        if (c.asleepAfter == 0)
+            EXPECT_EQ(asleepAfter, 0) << c.timeToSleep << " s, " << c.speed << " m/s";
+        else
+            EXPECT_NEAR(asleepAfter, c.asleepAfter, 1) << c.timeToSleep << " s, " << c.speed << " m/s";
+        DestroyCircle2D(ball);
+        circles.clear();
+    }
+}
+
+TEST_F(Physics2DWorld, TouchingBodiesSleepTogether)
+{
+    // A ball at rest touching a moving one stays awake with it; once both
+    // are still, both sleep.
+    RestoreBox2DTuning restore;
+    GetWorld2D()->SetGravity(b2Vec2(0, 0));
+    TestCircleCollider2D* resting = Circle("resting", 0, 0);
+    TestCircleCollider2D* moving = Circle("moving", 0.9f, 0);
+    moving->GetBody()->SetAngularVelocity(3.0f);
+    moving->GetBody()->SetAngularDamping(0.0f);
+    for (int step = 0; step < 60; ++step)
+        StepPhysics2D(0.02f);
+    EXPECT_TRUE(resting->GetBody()->IsAwake());
+    moving->GetBody()->SetAngularVelocity(0.0f);
+    moving->GetBody()->SetLinearVelocity(b2Vec2(0, 0));
+    resting->GetBody()->SetAngularVelocity(0.0f);
+    resting->GetBody()->SetLinearVelocity(b2Vec2(0, 0));
+    for (int step = 0; step < 30; ++step)
+        StepPhysics2D(0.02f);
+    EXPECT_FALSE(resting->GetBody()->IsAwake());
+    EXPECT_FALSE(moving->GetBody()->IsAwake());
+}
+
+TEST_F(Physics2DWorld, VelocityThresholdDecidesWhetherAContactBounces)
+{
+    // A fully elastic ball dropped 0.5 m lands at 3.2 m/s: it bounces back
+    // unless the threshold is above that.
+    struct Case
+    {
+        float threshold;
+        bool bounces;
+    };
+    RestoreBox2DTuning restore;
+    Physics2DSettings& installed = InstallSettings();
+    for (const Case c : {Case{1.0f, true}, Case{5.0f, false}})
+    {
+        installed.m_VelocityThreshold = c.threshold;
+        installed.ApplyBox2DSettings();
+        GetWorld2D()->SetGravity(b2Vec2(0, -10));
+        TestCircleCollider2D* ground = Circle("ground", 0, -5, 0, 5.0f, false, true);
+        TestCircleCollider2D* ball = Circle("ball", 0, 1.0f);
+        ball->GetBody()->GetFixtureList()->SetRestitution(1.0f);
+        float fastestUp = 0.0f;
+        for (int step = 0; step < 40; ++step)
+        {
+            StepPhysics2D(0.02f);
+            fastestUp = std::max(fastestUp, ball->GetBody()->GetLinearVelocity().y);
+        }
+        if (c.bounces)
+            EXPECT_GT(fastestUp, 2.5f) << c.threshold;
+        else
+            EXPECT_LT(fastestUp, 0.5f) << c.threshold;
+        DestroyCircle2D(ball);
+        DestroyCircle2D(ground);
+        circles.clear();
+        StepPhysics2D();
+    }
 }

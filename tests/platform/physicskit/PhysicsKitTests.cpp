@@ -65,7 +65,9 @@ TEST(PhysicsKitTests, BodiesRestOnPlaneCapsuleAndSphereAlike) {
 TEST(PhysicsKitTests, ContactEventsFoundPersistLost) {
     KitScene s;
     s.Add(false, {0, 0, 0}, Geometry::Box({2, 0.5f, 2}));
-    Actor& box = s.Add(true, {0, 1.6f, 0}, Geometry::Box({0.5f, 0.5f, 0.5f}));
+    // Dropped 0.1 m, it lands at 1.4 m/s, under the bounce threshold: it
+    // stays on the floor from the first touch.
+    Actor& box = s.Add(true, {0, 1.1f, 0}, Geometry::Box({0.5f, 0.5f, 0.5f}));
     std::vector<uint32_t> seen;
     for (int i = 0; i < 60; ++i) {
         s.scene.Simulate(kStep);

@@ -214,3 +214,31 @@ TEST(AnimationCurve, VectorCurvesStepPerComponent)
     EXPECT_NEAR(blended.w, 0.5f, 1e-6f);
     EXPECT_EQ(KeyframeTpl<Quaternionf>().inSlope, Quaternionf(0, 0, 0, 0));
 }
+
+TEST(AnimationCurve, RepeatCachesStopAtTheFirstAndLastKey)
+{
+    // A time wrapped by repeat lands in some segment; the cache built for
+    // it must not reach over the curve's own ends, where the unwrapped
+    // curve takes over: right after an earlier (or later) time, the first
+    // and last keys still read their own values.
+    const std::vector<Keyframe> keys = {Key(0.1f, -2.02321f, 0, 1.7f), Key(0.37f, 1.25f, -0.4f, 0.3f),
+                                        Key(1.3f, 0.658761f, 2.1f, 0)};
+    std::mt19937 random(4);
+    int wrongFirst = 0, wrongLast = 0;
+    for (int i = 0; i < 4000; ++i)
+    {
+        AnimationCurve curve = MakeCurve(keys, kInternalRepeat, kInternalRepeat);
+        const float before = keys.front().time - std::uniform_real_distribution<float>(0.0f, 40.0f)(random);
+        curve.Evaluate(before);
+        if (curve.Evaluate(keys.front().time) != keys.front().value)
+            ++wrongFirst;
+        const float after = keys.back().time + std::uniform_real_distribution<float>(0.0f, 40.0f)(random);
+        curve.Evaluate(after);
+        const float justBefore = std::nextafter(keys.back().time, 0.0f);
+        const AnimationCurve uncached = MakeCurve(keys, kInternalRepeat, kInternalRepeat);
+        if (curve.Evaluate(justBefore) != uncached.Evaluate(justBefore))
+            ++wrongLast;
+    }
+    EXPECT_EQ(wrongFirst, 0);
+    EXPECT_EQ(wrongLast, 0);
+}

@@ -3,6 +3,10 @@
 // They are made once (pinned) for the block sizes the kit uses, so the
 // mixer thread normally allocates nothing; each kind of callback holds its
 // own lock for the whole managed call.
+//
+// Lock order: the kit's system lock (held by the mixer for a whole block),
+// then the filter lock, then the reader lock; the kit is never asked
+// anything while one of these two is held.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +39,8 @@ public:
     int32_t GetFilterLength() const { return m_FilterLength; }
 
 private:
+    void FreeLocked();
+
     ScriptingArrayPtr m_ReaderArray = nullptr;
     ScriptingGCHandle m_ReaderHandle{};
     int32_t m_ReaderLength = 0;

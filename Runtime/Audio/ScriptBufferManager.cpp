@@ -48,7 +48,7 @@ void ScriptBufferManager::Allocate()
     std::lock_guard<std::mutex> readerGuard(m_ReaderLock);
     FreeLocked();
     m_Domain = scripting_domain_get();
-    if (m_Domain == nullptr)
+    if (m_Domain.load() == nullptr)
         return;
     m_ReaderLength = kReaderArrayLength;
     m_ReaderArray = NewManagedFloatArray(m_ReaderLength);
@@ -86,8 +86,9 @@ void ScriptBufferManager::Reallocate()
 
 void ScriptBufferManager::AttachCurrentThread()
 {
-    if (!Thread::IsMainThread() && m_Domain != nullptr)
-        m_AttachedThread = scripting_thread_attach(m_Domain);
+    ScriptingDomainPtr domain = m_Domain.load();
+    if (!Thread::IsMainThread() && domain != nullptr)
+        m_AttachedThread = scripting_thread_attach(domain);
 }
 
 ScriptingArrayPtr ScriptBufferManager::GetReaderArray(int32_t count)

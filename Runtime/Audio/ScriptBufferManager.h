@@ -9,6 +9,7 @@
 // anything while one of these two is held.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -47,8 +48,10 @@ private:
     ScriptingArrayPtr m_FilterArray = nullptr;
     ScriptingGCHandle m_FilterHandle{};
     int32_t m_FilterLength = 0;
-    ScriptingDomainPtr m_Domain = nullptr;
-    ScriptingThreadPtr m_AttachedThread = nullptr;
+    // Set under both locks by a reload, read by the kit's threads before they
+    // take either.
+    std::atomic<ScriptingDomainPtr> m_Domain{nullptr};
+    std::atomic<ScriptingThreadPtr> m_AttachedThread{nullptr};
     std::mutex m_FilterLock;
     std::mutex m_ReaderLock;
 };

@@ -37,8 +37,9 @@ screens: setup
 	@cd build/test && ctest --output-on-failure --timeout 300 -j $(JOBS) -L screens
 
 # ThreadSanitizer run of the threaded tests (label "threads"); not part of
-# `make test`. The suppressions cover only Debian's HTTP server library,
-# which is built without the sanitizer (see the file).
+# `make test`. The suppressions cover only libraries built without the
+# sanitizer: Debian's HTTP server library, Mesa's rasteriser, the web engine
+# with GLib and FFmpeg (see the file).
 tsan: setup
 	@cmake -S . -B build/tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVELORA_TSAN=ON >/dev/null
 	@cmake --build build/tsan -j $(JOBS)

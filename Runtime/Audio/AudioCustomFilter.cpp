@@ -102,6 +102,8 @@ FMOD_RESULT AudioCustomFilter::ReadCallback(FMOD_DSP_STATE* state, float* in, fl
     ScriptBufferManager& buffers = manager->GetScriptBufferManager();
     buffers.AttachCurrentThread();
     {
+        // Called by the mixer with the kit's system lock held: the filter
+        // lock comes second (ScriptBufferManager.h has the order).
         std::lock_guard<std::mutex> guard(buffers.GetFilterLock());
         const int32_t count = static_cast<int32_t>(length) * inChannels;
         ScriptingArrayPtr array = buffers.GetFilterArray(count);

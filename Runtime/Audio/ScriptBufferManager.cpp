@@ -31,19 +31,24 @@ ScriptBufferManager::~ScriptBufferManager()
     Free();
 }
 
+// Lock order: the kit's system lock, then the filter lock, then the reader
+// lock. The mixer holds the system lock for a whole block and a script
+// filter's read takes the filter lock inside it, so nothing here asks the
+// kit anything while holding either of ours.
 void ScriptBufferManager::Allocate()
 {
     if (!IsAudioRunning())
         return;
-    std::lock_guard<std::mutex> filterGuard(m_FilterLock);
-    std::lock_guard<std::mutex> readerGuard(m_ReaderLock);
     FMOD::System* system = GetAudioKitSystem();
     unsigned int bufferLength = 0;
     int outputChannels = 0, maxInputChannels = 0;
     system->getDSPBufferSize(&bufferLength, nullptr);
     system->getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels, nullptr, nullptr);
+    std::lock_guard<std::mutex> filterGuard(m_FilterLock);
+    std::lock_guard<std::mutex> readerGuard(m_ReaderLock);
+    FreeLocked();
     m_Domain = scripting_domain_get();
-    if (m_Domain == nullptr)
+    if (m_Domain.load() == nullptr)
         return;
     m_ReaderLength = kReaderArrayLength;
     m_ReaderArray = NewManagedFloatArray(m_ReaderLength);
@@ -56,6 +61,13 @@ void ScriptBufferManager::Allocate()
 }
 
 void ScriptBufferManager::Free()
+{
+    std::lock_guard<std::mutex> filterGuard(m_FilterLock);
+    std::lock_guard<std::mutex> readerGuard(m_ReaderLock);
+    FreeLocked();
+}
+
+void ScriptBufferManager::FreeLocked()
 {
     if (m_ReaderHandle != 0)
         scripting_gchandle_free(m_ReaderHandle);
@@ -74,8 +86,9 @@ void ScriptBufferManager::Reallocate()
 
 void ScriptBufferManager::AttachCurrentThread()
 {
-    if (!Thread::IsMainThread() && m_Domain != nullptr)
-        m_AttachedThread = scripting_thread_attach(m_Domain);
+    ScriptingDomainPtr domain = m_Domain.load();
+    if (!Thread::IsMainThread() && domain != nullptr)
+        m_AttachedThread = scripting_thread_attach(domain);
 }
 
 ScriptingArrayPtr ScriptBufferManager::GetReaderArray(int32_t count)

@@ -3,8 +3,13 @@
 // They are made once (pinned) for the block sizes the kit uses, so the
 // mixer thread normally allocates nothing; each kind of callback holds its
 // own lock for the whole managed call.
+//
+// Lock order: the kit's system lock (held by the mixer for a whole block),
+// then the filter lock, then the reader lock; the kit is never asked
+// anything while one of these two is held.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -35,14 +40,18 @@ public:
     int32_t GetFilterLength() const { return m_FilterLength; }
 
 private:
+    void FreeLocked();
+
     ScriptingArrayPtr m_ReaderArray = nullptr;
     ScriptingGCHandle m_ReaderHandle{};
     int32_t m_ReaderLength = 0;
     ScriptingArrayPtr m_FilterArray = nullptr;
     ScriptingGCHandle m_FilterHandle{};
     int32_t m_FilterLength = 0;
-    ScriptingDomainPtr m_Domain = nullptr;
-    ScriptingThreadPtr m_AttachedThread = nullptr;
+    // Set under both locks by a reload, read by the kit's threads before they
+    // take either.
+    std::atomic<ScriptingDomainPtr> m_Domain{nullptr};
+    std::atomic<ScriptingThreadPtr> m_AttachedThread{nullptr};
     std::mutex m_FilterLock;
     std::mutex m_ReaderLock;
 };

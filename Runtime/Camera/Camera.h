@@ -125,6 +125,8 @@ public:
     void RestoreMatrixState(const MatrixState& state);
 
     RenderTexture* GetTargetTexture() const { return m_TargetTexture; }
+    // Whether a target is set, without loading it.
+    bool HasTargetTexture() const { return m_TargetTexture.GetInstanceID() != 0; }
     void SetTargetTexture(RenderTexture* texture);
     int GetTargetEye() const { return m_TargetEye; }
     bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }

@@ -45,10 +45,16 @@ void SendWillRenderObject(BaseRenderer& renderer)
         component->SendMessage(kOnWillRenderObject);
 }
 // Only cameras that draw into textures can target a render texture.
+// Runs inside a render texture's destruction, under the object-creation
+// lock. Loading an object takes the persistent manager's locks, which come
+// before the creation lock (main, integration, then creation), so nothing
+// here may load: the cameras' targets are compared by instance ID, never
+// dereferenced (a camera whose target is not loaded holds none of these
+// surfaces).
 void TellOffscreenCamerasOfReleasedSurface(RenderSurfaceBase* surface, RenderTexture* texture, bool destroying)
 {
     for (Camera* camera : GetRenderManager().GetAllCameras())
-        if (camera->IsOffscreen())
+        if (camera->HasTargetTexture())
             camera->OnRenderTextureReleased(surface, texture, destroying);
 }
 // The quality level's LOD settings go to the one LOD group manager culling reads.

@@ -408,6 +408,9 @@ void DeletePreparedObject(Object* object)
     KOVEX_DELETE(object, label);
 }
 
+// Called with the object-creation lock held. The persistent manager takes its
+// main and integration mutexes before this lock, so nothing an object's
+// clean-up runs may load an object (dereference a PPtr to one not loaded).
 void DestroyObjectLocked(Object* object)
 {
     PrepareObjectForDestruction(object);

@@ -41,11 +41,14 @@ enum SafeReadMatch
 // The array elements one read of `bytes` of data may visit. Elements that
 // take no bytes (records with no stored fields) cost work and memory all the
 // same, so a read charges every element one unit against this, whether or
-// not it consumes bytes.
-constexpr uint64_t kElementBudgetSlack = 65536;
+// not it consumes bytes. The budget is a small multiple of the input, slack
+// included, so that a small input cannot make tens of thousands of records;
+// the floor leaves a tiny input room for a few empty ones.
+constexpr uint64_t kElementBudgetPerByte = 4;
+constexpr uint64_t kElementBudgetFloor = 64;
 constexpr uint64_t ElementBudgetForBytes(uint64_t bytes)
 {
-    return 2 * bytes + kElementBudgetSlack;
+    return kElementBudgetPerByte * bytes + kElementBudgetFloor;
 }
 
 class SafeReadTransfer : public TransferBase

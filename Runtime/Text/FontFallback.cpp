@@ -85,6 +85,8 @@ void SetSystemFallbackFontNamesSource(const char* const* (*source)())
 
 void RegisterOSFontFace(const FontFaceKey& key, const std::string& path, int faceIndex)
 {
+    if (g_OSNameCache == nullptr)
+        g_OSNameCache = new std::map<FontFaceKey, OSFontLocation>();
     g_OSNameCache->emplace(key, OSFontLocation{path, faceIndex});
 }
 

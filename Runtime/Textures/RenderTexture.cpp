@@ -437,6 +437,8 @@ void RenderTexture::DestroySurfaces()
     for (RenderSurfaceHandle* surface : {&m_ColorHandle, &m_ResolvedColorHandle, &m_DepthHandle})
         if (surface->IsValid())
         {
+            // Under the object-creation lock when the texture is being
+            // destroyed: the hook must load nothing (see DestroyObjectLocked).
             if (hooks.surfaceReleased != nullptr)
                 hooks.surfaceReleased(surface->object, this, RTGlobals().beingDestroyed == this);
             device.DestroyRenderSurface(*surface);

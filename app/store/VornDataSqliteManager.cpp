@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -142,13 +143,19 @@ void VornDataSqliteManager::createDBTableWithNameWithColumnName(std::string_view
         sql += " " + *name + " " + text.substr(colon + 1) + ",";
     }
     sql.back() = ')';
+    // The field list goes first: a table whose list could not be written
+    // would refuse every insert for ever, while a list without its table
+    // (a statement SQLite refused) is taken back below.
+    std::string error;
+    if (!writeToFileAtomically(fields, tablePath(table), true, &error)) {
+        DLog("create failed: field list not written: " + error);
+        db_->close();
+        return;
+    }
     db_->executeUpdate(sql);
     const bool created = db_->tableExists(table);
     DLog(created ? "create sucess" : "create failed");
-    // The field list describes a table: none is written for one that is not there.
-    std::string error;
-    if (created && !writeToFileAtomically(fields, tablePath(table), true, &error))
-        DLog("field list not written: " + error);
+    if (!created) ::unlink(tablePath(table).c_str());
     db_->close();
 }
 

@@ -512,6 +512,10 @@ void MixerThreadMain(SystemImpl* s) {
     uint64_t mixed = 0;
     while (!s->mixerStop.load()) {
         {
+            // Held for the whole block: units' read callbacks run inside it
+            // and may take their own locks, so the system lock is always the
+            // first taken; a caller holding a lock of its own that a read
+            // callback takes must not call into the system.
             SystemLock guard(s->lock);
             akit::MixBlock(*s, s->bufferLength);
             if (s->wavFile != nullptr) {

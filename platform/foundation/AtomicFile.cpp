@@ -89,15 +89,19 @@ mode_t defaultFileMode() {
     return mode;
 }
 
-// The temporary of a write to "name" is ".name.XXXXXX" (mkstemp's six
-// letters or digits).
+// The temporary of a write to "name" is ".name.atomic-write-XXXXXX"
+// (mkstemp's six letters or digits after a marker of our own): the sweeper
+// takes only names with the marker, so other hidden files beside a saved one
+// (".cache.sqlite", ".thumbs.backup") are never taken for temporaries.
+constexpr std::string_view kTemporaryMarker = ".atomic-write-";
 constexpr std::size_t kTemporaryLetters = 6;
 bool isTemporaryName(const char* name) {
-    const std::size_t length = std::strlen(name);
-    if (length < 3 + kTemporaryLetters || name[0] != '.') return false;
-    if (name[length - kTemporaryLetters - 1] != '.') return false;
-    for (std::size_t i = length - kTemporaryLetters; i < length; ++i) {
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    const std::string_view text(name);
+    if (text.size() < 2 + kTemporaryMarker.size() + kTemporaryLetters || text[0] != '.') return false;
+    const std::size_t markerAt = text.size() - kTemporaryLetters - kTemporaryMarker.size();
+    if (text.substr(markerAt, kTemporaryMarker.size()) != kTemporaryMarker) return false;
+    for (std::size_t i = text.size() - kTemporaryLetters; i < text.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(text[i]))) return false;
     }
     return true;
 }
@@ -149,7 +153,7 @@ private:
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
     if (path.empty() || path.back() == '/') return fail(error, "cannot write", path, EISDIR);
     const std::string folder = folderOf(path);
-    std::string temporary = folder + "/." + nameOf(path) + ".XXXXXX";
+    std::string temporary = folder + "/." + nameOf(path) + std::string(kTemporaryMarker) + "XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return fail(error, "cannot create a temporary file for", path, errno);
     const TemporaryLock inProgress(temporary);

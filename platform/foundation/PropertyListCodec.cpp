@@ -97,7 +97,10 @@ bool textIsWritable(std::string_view text, const Options& options, std::string* 
     if (text.find('\0') != std::string_view::npos) return fail(error, "a text holds a NUL character");
     if (options.xml && holdsCharacterXMLCannotCarry(text))
         return fail(error, "a text holds a control character that XML cannot carry");
-    if (options.xml && !isWellFormedUTF8(text)) return fail(error, "a text is not UTF-8, which XML cannot carry");
+    // The binary form's text objects are ASCII or UTF-16: bytes that are not
+    // UTF-8 would be converted into other text, so neither form takes them.
+    if (!isWellFormedUTF8(text))
+        return fail(error, options.xml ? "a text is not UTF-8, which XML cannot carry" : "a text is not UTF-8");
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/net/CurlErrors.h"
 #include "platform/net/CurlMethod.h"
 #include "platform/net/HTTPOperation.h"
+#include "platform/net/HTTPReplyHeaders.h"
 #include "platform/net/HTTPReplyHold.h"
 #include "platform/system/ThreadName.h"
 
@@ -53,24 +54,6 @@ bool isToken(std::string_view text) {
     return true;
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-// First byte of "Content-Range: bytes 1000-1999/2000"; -1 when unreadable.
-std::int64_t contentRangeStart(const HTTPResponse& response) {
-    std::string range = response.valueForHTTPHeaderField("Content-Range");
-    std::string_view rest = trimmed(range);
-    if (!rest.starts_with("bytes ")) return -1;
-    rest = trimmed(rest.substr(6));
-    std::int64_t start = -1;
-    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), start);
-    if (error != std::errc() || end == rest.data() + rest.size() || *end != '-') return -1;
-    return start;
-}
-
 std::string systemError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
@@ -98,9 +81,7 @@ struct HTTPTransport::Transfer {
     Value::Bytes errorBody;
 
     // The header block being read; the final one becomes the response.
-    long status = 0;
-    std::vector<std::pair<std::string, std::string>> fields;
-    bool inBlock = false;  // trailers after a chunked body are no new reply
+    ReplyHeaderBlock block;
     bool haveResponse = false;
     HTTPResponse response;
     std::optional<HTTPError> abortError;
@@ -285,39 +266,17 @@ size_t HTTPTransport::onHeader(char* buffer, size_t size, size_t count, void* us
     auto& transfer = *static_cast<Transfer*>(user);
     const size_t length = size * count;
     transfer.lastActivity = now();
-    std::string_view line(buffer, length);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    if (line.starts_with("HTTP/")) {
-        transfer.status = 0;
-        transfer.fields.clear();
-        transfer.inBlock = true;
-        if (auto space = line.find(' '); space != std::string_view::npos) {
-            std::string_view code = line.substr(space + 1);
-            std::from_chars(code.data(), code.data() + code.size(), transfer.status);
-        }
-    } else if (line.empty()) {
-        if (!transfer.inBlock) return length;
-        transfer.inBlock = false;
-        if (!headersEnded(transfer)) return 0;
-    } else if (line.front() == ' ' || line.front() == '\t') {
-        if (transfer.inBlock && !transfer.fields.empty()) {  // a folded continuation line
-            transfer.fields.back().second += ' ';
-            transfer.fields.back().second += trimmed(line);
-        }
-    } else if (auto colon = line.find(':'); colon != std::string_view::npos && transfer.inBlock) {
-        transfer.fields.emplace_back(std::string(trimmed(line.substr(0, colon))),
-                                     std::string(trimmed(line.substr(colon + 1))));
-    }
+    if (readReplyHeaderLine(transfer.block, std::string_view(buffer, length)) && !headersEnded(transfer)) return 0;
     return length;
 }
 
 // The blank line after a header block. False aborts the transfer.
 bool HTTPTransport::headersEnded(Transfer& transfer) {
-    const long status = transfer.status;
+    const long status = transfer.block.status;
     if (status < 200) return true;  // an interim reply; the real one follows
     HTTPResponse block;
     block.statusCode = status;
-    block.headerFields = transfer.fields;
+    block.headerFields = transfer.block.fields;
     if (status >= 300 && status < 400 && !block.valueForHTTPHeaderField("Location").empty())
         return true;  // curl follows it
     HTTPOperation& operation = *transfer.operation;
@@ -393,7 +352,7 @@ size_t HTTPTransport::onBody(char* data, size_t size, size_t count, void* user) 
         if (std::fwrite(data, 1, length, transfer.file) != length) {
             transfer.abortError = HTTPError{NSURLErrorCannotWriteToFile,
                                             systemError("Cannot write the download file", operation.downloadPath_),
-                                            operation.request().URL, transfer.status};
+                                            operation.request().URL, transfer.block.status};
             return 0;
         }
     } else {
@@ -464,9 +423,7 @@ bool HTTPTransport::restartWithoutRange(Transfer& transfer) {
     transfer.resumeOffset = 0;
     transfer.restarted = true;
     transfer.restartWithoutRange = false;
-    transfer.status = 0;
-    transfer.fields.clear();
-    transfer.inBlock = false;
+    transfer.block = ReplyHeaderBlock{};
     transfer.haveResponse = false;
     transfer.errorBody.clear();
     transfer.errorBuffer[0] = '\0';

@@ -5,6 +5,7 @@
 #include "platform/foundation/NSURL.h"
 #include "platform/net/CurlErrors.h"
 #include "platform/net/CurlMethod.h"
+#include "platform/net/HTTPReplyHeaders.h"
 
 #include <curl/curl.h>
 
@@ -21,47 +22,6 @@ namespace {
 
 bool holdsLineBreak(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// The Location of a redirect made absolute against the address it came from.
-std::string resolveLocation(const std::string& base, const std::string& location) {
-    std::string resolved;
-    CURLU* url = curl_url();
-    if (url && curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-        curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
-        char* text = nullptr;
-        if (curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK && text) resolved = text;
-        curl_free(text);
-    }
-    curl_url_cleanup(url);
-    return resolved;
-}
-
-bool isRedirectStatus(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// The scheme a 401's WWW-Authenticate asks for, by its first word.
-std::string authenticationMethodOf(const std::string& challenge) {
-    const std::string_view text(challenge);
-    const std::string_view word = text.substr(0, text.find(' '));
-    if (equalsIgnoringCase(word, "Basic")) return NSURLAuthenticationMethodHTTPBasic;
-    if (equalsIgnoringCase(word, "Digest")) return NSURLAuthenticationMethodHTTPDigest;
-    return NSURLAuthenticationMethodDefault;
-}
-
-std::string realmOf(const std::string& challenge) {
-    const std::size_t at = challenge.find("realm=\"");
-    if (at == std::string::npos) return {};
-    const std::size_t start = at + 7;
-    const std::size_t end = challenge.find('"', start);
-    return challenge.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 }  // namespace
@@ -164,9 +124,9 @@ bool NSURLConnection::Exchange::headersEnded() {
     }
     headersDone = true;
     const std::string location = response.valueForHTTPHeaderField("Location");
-    if (isRedirectStatus(status) && !location.empty()) {
+    if (net_internal::isRedirectStatus(status) && !location.empty()) {
         HTTPRequest next = request;
-        next.URL = resolveLocation(request.URL, location);
+        next.URL = net_internal::resolveLocation(request.URL, location);
         if (status == 303 || ((status == 301 || status == 302) && request.HTTPMethod == "POST")) {
             next.HTTPMethod = "GET";
             next.HTTPBody.clear();
@@ -195,8 +155,8 @@ bool NSURLConnection::Exchange::headersEnded() {
         space.host = url ? url->host() : std::string();
         space.protocol = url ? url->scheme() : std::string();
         space.port = url && url->port() ? *url->port() : (space.protocol == "https" ? 443 : 80);
-        space.realm = realmOf(challengeText);
-        space.authenticationMethod = authenticationMethodOf(challengeText);
+        space.realm = net_internal::realmOf(challengeText);
+        space.authenticationMethod = net_internal::authenticationMethodOf(challengeText);
         auto pending = std::make_shared<Pending>(shared_from_this());
         post([self = shared_from_this(), pending, space, failures = failures,
               failed = response](NSURLConnection& conn, NSURLConnectionDataDelegate& delegate) {
@@ -233,26 +193,11 @@ std::size_t NSURLConnection::Exchange::onHeader(char* buffer, std::size_t size, 
     auto& self = *static_cast<Exchange*>(user);
     const std::size_t length = size * count;
     if (self.stop.load()) return 0;
-    std::string_view line(buffer, length);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    if (line.substr(0, 5) == "HTTP/") {
-        self.response = HTTPResponse{};
-        self.response.URL = self.request.URL;
-        const std::size_t space = line.find(' ');
-        long status = 0;
-        for (std::size_t i = space == std::string_view::npos ? line.size() : space + 1;
-             i < line.size() && line[i] >= '0' && line[i] <= '9' && status < 1000; ++i)
-            status = status * 10 + (line[i] - '0');
-        self.response.statusCode = status;
-        return length;
+    switch (net_internal::readConnectionHeaderLine(self.response, std::string_view(buffer, length))) {
+    case net_internal::ConnectionHeaderLine::StatusLine: self.response.URL = self.request.URL; return length;
+    case net_internal::ConnectionHeaderLine::BlankLine: return self.headersEnded() ? length : 0;
+    default: return length;
     }
-    if (line.empty()) return self.headersEnded() ? length : 0;
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return length;
-    std::string_view value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    self.response.headerFields.emplace_back(std::string(line.substr(0, colon)), std::string(value));
-    return length;
 }
 
 std::size_t NSURLConnection::Exchange::onBody(char* data, std::size_t size, std::size_t count, void* user) {

@@ -5,12 +5,12 @@
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -51,17 +51,13 @@ UIFontFace::UIFontFace(const std::string& path) {
         return;
     }
     if (FT_New_Face(lib, path.c_str(), 0, &bold_) != 0) bold_ = nullptr;
-    unitsPerEm_ = regular_->units_per_EM ? regular_->units_per_EM : 1000;
-    ascender_ = regular_->ascender;
-    descender_ = regular_->descender;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(regular_, FT_SFNT_OS2)); os2 && os2->version >= 2) {
-        capHeight_ = os2->sCapHeight;
-        xHeight_ = os2->sxHeight;
-    } else {
-        capHeight_ = ascender_ * 0.75;
-        xHeight_ = ascender_ * 0.5;
-    }
-    family_ = regular_->family_name ? regular_->family_name : "";
+    UIFontFaceMetrics metrics = UIFontReadFaceMetrics(regular_);
+    unitsPerEm_ = metrics.unitsPerEm;
+    ascender_ = metrics.ascender;
+    descender_ = metrics.descender;
+    capHeight_ = metrics.capHeight;
+    xHeight_ = metrics.xHeight;
+    family_ = std::move(metrics.family);
     regularCairo_ = cairo_ft_font_face_create_for_ft_face(regular_, 0);
     boldCairo_ = cairo_ft_font_face_create_for_ft_face(bold_ ? bold_ : regular_, 0);
     if (bold_) cairo_ft_font_face_set_synthesize(boldCairo_, CAIRO_FT_SYNTHESIZE_BOLD);

@@ -130,7 +130,10 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
     toMain(page->state, [message](WebPage::State& s) {
         if (s.events.didFail) s.events.didFail(message);
     });
-    return FALSE;
+    // Handled: the engine's default would load its own error page, a load
+    // that would reach the delegate as a new start and finish after the
+    // failure. The page keeps what it showed, as the device's web view does.
+    return TRUE;
 }
 
 // A frame of the page, copied out so the engine can draw the next at once.

@@ -4,6 +4,12 @@
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/FileSystemHandler.h"
+
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool IsAbsoluteFilePath(const char* path)
 {
@@ -64,7 +70,9 @@ bool ReadTextFile(EngineString& text, const char* path)
     return false;
 }
 
-bool WriteBytesToFile(const void* source, uint64_t length, const char* path)
+namespace
+{
+bool WriteBytesInPlace(const void* source, uint64_t length, const char* path)
 {
     FileAccessor accessor;
     if (!accessor.Open(path, kFileOpenWrite, 0))
@@ -75,6 +83,59 @@ bool WriteBytesToFile(const void* source, uint64_t length, const char* path)
     // is a failed write.
     const bool closed = accessor.Close();
     return succeeded && closed;
+}
+
+// Devices, pipes and links on the local disk are written through, as they
+// always were: a rename would put a plain file in their place.
+bool IsLocalNonRegularFile(const char* path)
+{
+    struct stat status
+    {
+    };
+    return lstat(PathToAbsolutePath(path).c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+// Best effort: the temporary's bytes are on the disk before the rename makes
+// them the file. Paths of other handlers (memory, archives) do not open here.
+void SyncLocalFile(const char* path)
+{
+    const int fd = open(PathToAbsolutePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+// One temporary name per file, so that a write killed half-way leaves one
+// stray file at most, and the next write of the same file reuses it; the
+// lock keeps two threads of this process off the same temporary.
+std::mutex g_WriteBytesLock;
+} // namespace
+
+bool WriteBytesToFile(const void* source, uint64_t length, const char* path)
+{
+    if (path == nullptr || IsLocalNonRegularFile(path))
+        return path != nullptr && WriteBytesInPlace(source, length, path);
+    // The old file stays whole until the new one is: a write cut short (a
+    // full disk, a killed process) never leaves a torn or empty file.
+    std::lock_guard<std::mutex> guard(g_WriteBytesLock);
+    const EngineString temporary = EngineString(path) + ".writing~";
+    FileSystemEntry temporaryEntry(temporary.c_str());
+    FileSystemEntry destination(path);
+    if (!WriteBytesInPlace(source, length, temporary.c_str()))
+    {
+        if (temporaryEntry.Exists())
+            DeleteFileOrDirectory(temporary.c_str());
+        return false;
+    }
+    SyncLocalFile(temporary.c_str());
+    if (temporaryEntry.handler == nullptr || temporaryEntry.handler != destination.handler ||
+        !temporaryEntry.handler->Move(temporaryEntry, destination))
+    {
+        DeleteFileOrDirectory(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool ReadFromFile(const char* path, void* buffer, uint64_t position, uint64_t length)

@@ -769,6 +769,10 @@ Object* PersistentManager::ReadObjectFromDisk(int32_t instanceID)
     return object;
 }
 
+// Lock order: the main mutex, then the integration mutex, then the
+// object-creation lock (taken by registering and integrating objects). Code
+// that holds the creation lock (an object's destruction) must never load:
+// it would take the first two after the third.
 Object* PersistentManager::LoadObject(int32_t instanceID)
 {
     m_IntegrationMutex.Lock();

@@ -2,7 +2,13 @@
 // source it sits beside, and what it writes back is what is heard.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Audio/AudioCustomFilter.h"
@@ -24,7 +30,7 @@ struct FloatArray : ZarvikArray
     static inline ZarvikClass* zarvik_class;
 };
 
-int g_Reads = 0;
+std::atomic<int> g_Reads{0};
 int g_Channels = 0;
 
 void Filter_ctor(TestEngineObject*, const ZarvikMethod*) {}
@@ -54,6 +60,19 @@ ZarvikClass* HalvingFilterClass()
 class AudioScriptFilterTest : public AudioSceneTest
 {
 protected:
+    // A source playing through the halving script filter.
+    AudioSource& PlayFilteredSource()
+    {
+        MakeListener(Vector3f(0, 0, 0));
+        AudioClip& clip = MakeClip("ones.wav", std::vector<float>(48000, 0.5f));
+        AudioSource& source = MakeSource("source", Vector3f(0, 0, 0), &clip);
+        ScriptingObjectPtr instance =
+            AddComponentByScriptingType(source.GetGameObject(), scripting_class_get_type_object(HalvingFilterClass()));
+        EXPECT_NE(instance, nullptr);
+        source.Play();
+        return source;
+    }
+
     void SetUp() override
     {
         AudioSceneTest::SetUp();
@@ -98,5 +117,48 @@ TEST_F(AudioScriptFilterTest, TheScriptHearsEachBlockAndWhatItWritesIsHeard)
     const std::vector<float> bypassed = Step();
     EXPECT_EQ(g_Reads, 0);
     EXPECT_NEAR(std::fabs(bypassed[bypassed.size() / 2]), level, 0.01f);
+}
+// A scripting reload remakes the filter's buffer while the mixer thread
+// runs the script filter: the reload asks the kit for its block size, the
+// mixer holds the kit's lock for a whole block and the filter's read takes
+// the filter lock inside it. Taken in both orders they deadlocked.
+TEST_F(AudioScriptFilterTest, AScriptingReloadWhileAScriptFilterPlaysNeverDeadlocks)
+{
+    PlayFilteredSource();
+    Step();
+    ASSERT_GT(g_Reads.load(), 0);
+    const int32_t filterLength = Manager().GetScriptBufferManager().GetFilterLength();
+    ASSERT_GT(filterLength, 0);
+
+    // A deadlock cannot be undone: the watchdog ends the program instead of
+    // holding the suite.
+    std::promise<void> ended;
+    std::thread watchdog(
+        [done = ended.get_future()]
+        {
+            if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+            {
+                std::fprintf(stderr, "the reload and the mixer deadlocked\n");
+                std::_Exit(1);
+            }
+        });
+    std::atomic<bool> mixing{true};
+    g_Reads = 0;
+    std::thread mixer(
+        [&]
+        {
+            while (mixing)
+                Render(1024);
+            // The filter attached this thread to scripting; it ends here.
+            scripting_thread_detach(scripting_thread_current());
+        });
+    for (int reload = 0; reload < 300; ++reload)
+        Manager().GetScriptBufferManager().Reallocate();
+    mixing = false;
+    mixer.join();
+    ended.set_value();
+    watchdog.join();
+    EXPECT_GT(g_Reads.load(), 0) << "the filter ran during the reloads";
+    EXPECT_EQ(Manager().GetScriptBufferManager().GetFilterLength(), filterLength);
 }
 } // namespace

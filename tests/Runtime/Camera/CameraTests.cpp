@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Lifecycle/DestroyRules.h"
+#include "Runtime/Objects/PersistentObjectProvider.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -342,6 +343,68 @@ TEST(RenderManager, CamerasHearOfReleasedTargetsAndSizeTemporaryTextures)
         DestroyObjectImmediateChecked(texture, true);
         EXPECT_EQ(log.Count("Releasing render texture"), 0u);
     }
+    caps = saved;
+}
+
+// Counts the loads asked of it and loads nothing.
+class CountingProvider : public PersistentObjectProvider
+{
+public:
+    Object* LoadObject(int32_t) override
+    {
+        ++loads;
+        return nullptr;
+    }
+    Object* FindCompletedThreadedObject(int32_t) override { return nullptr; }
+    Object* FindThreadedObject(int32_t) override { return nullptr; }
+    bool CanLoadObject(int32_t) override { return true; }
+    void MakeObjectUnpersistent(int32_t, int) override {}
+    int32_t GetInstanceIDFromPathAndLocalID(const char*, int64_t) override { return 0; }
+    void LoadObjectsAndIntegrate(const int32_t*, int) override {}
+    int LoadWholeFile(const char*) override { return 1; }
+    void ReserveLowInstanceIDs() override {}
+    void AwakeObjectGroup(const dynamic_array<Object*>&, int, bool) override {}
+
+    int loads = 0;
+};
+
+// A render texture's destruction holds the object-creation lock, which comes
+// after the persistent manager's locks: telling the cameras of its release
+// must not load a camera's target (here one stored but not loaded), or the
+// two locks are taken in both orders.
+TEST(Camera, ARenderTextureDestroyedLoadsNoCamerasTarget)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.hasRenderToTexture = true;
+    caps.maxRenderTextureSize = 4096;
+    for (bool& supported : caps.supportsRenderTextureFormat)
+        supported = true;
+    CameraObject object;
+    object.gameObject->Activate();
+    ASSERT_EQ(GetRenderManager().GetAllCameras(), std::vector<Camera*>{object.camera});
+    // A persistent target, then unloaded: the camera keeps its instance ID.
+    constexpr int32_t kStoredTargetID = 2000002;
+    auto* target = dynamic_cast<RenderTexture*>(
+        Object::Produce(RenderTexture::kClassID, kStoredTargetID, MemLabel::BaseObject, kCreateObjectDefault));
+    ASSERT_NE(target, nullptr);
+    target->Reset();
+    object.camera->SetTargetTexture(target);
+    DestroySingleObject(target);
+    ASSERT_TRUE(object.camera->HasTargetTexture());
+    RenderTexture* other = Make<RenderTexture>(RenderTexture::kClassID);
+    other->SetWidth(16);
+    other->SetHeight(16);
+    ASSERT_TRUE(other->Create());
+
+    // From here on a load of the stored target reaches this provider.
+    CountingProvider provider;
+    PersistentObjectProvider* previous = GetPersistentObjectProvider();
+    SetPersistentObjectProvider(&provider);
+    DestroyObjectImmediateChecked(other, true);
+    EXPECT_EQ(provider.loads, 0) << "a camera's target was loaded while a render texture was destroyed";
+
+    SetPersistentObjectProvider(previous);
     caps = saved;
 }
 }

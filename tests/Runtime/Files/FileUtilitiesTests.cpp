@@ -8,7 +8,11 @@
 #include "tests/Runtime/Files/Support/FileSystemFixture.h"
 #include "tests/support/Log/LogCapture.h"
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 
 namespace
@@ -85,6 +89,48 @@ TEST_F(FileUtilitiesTest, WriteAndReadBytesAtAPosition)
     EXPECT_FALSE(WriteBytesToFile("x", 1, Child("no/such/folder/x").c_str()));
     // The bytes fit the stream's buffer and are lost at close: no room left.
     EXPECT_FALSE(WriteBytesToFile("0123456789", 10, "/dev/full"));
+}
+
+// Runs the write in a child whose files may not grow past limit bytes: the
+// disk is full for it alone. Answers whether the write reported success.
+bool WriteWithRoomFor(uint64_t limit, const std::string& bytes, const std::string& path)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit room{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &room);
+        _exit(WriteBytesToFile(bytes.data(), bytes.size(), path.c_str()) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FileUtilitiesTest, AWriteThatRunsOutOfRoomKeepsTheOldFileWhole)
+{
+    const std::string path = Child("entry.info");
+    const std::string old(100, 'o');
+    ASSERT_TRUE(WriteBytesToFile(old.data(), old.size(), path.c_str()));
+    EXPECT_FALSE(WriteWithRoomFor(1024, std::string(8192, 'n'), path));
+    EXPECT_EQ(ReadDiskFile(path), old);
+    // With room, the same write replaces the file and leaves nothing beside it.
+    EXPECT_TRUE(WriteWithRoomFor(1 << 20, std::string(8192, 'n'), path));
+    EXPECT_EQ(ReadDiskFile(path), std::string(8192, 'n'));
+    FolderContents contents;
+    GetFolderContentsAtPath(Folder().c_str(), contents);
+    EXPECT_EQ(contents, FolderContents{EngineString(path.c_str())});
+
+    // The same through another handler: a memory store that runs out of room.
+    const std::string memoryPath = "fake:/entry.info";
+    ASSERT_TRUE(WriteBytesToFile(old.data(), old.size(), memoryPath.c_str()));
+    m_Faulty.writeBudget = 10;
+    EXPECT_FALSE(WriteBytesToFile("a longer text than the room left", 32, memoryPath.c_str()));
+    m_Faulty.writeBudget = -1;
+    EngineString text;
+    EXPECT_TRUE(ReadTextFile(text, memoryPath.c_str()));
+    EXPECT_EQ(std::string(text.c_str()), old);
 }
 
 TEST_F(FileUtilitiesTest, CreateDirectoryAtPathCreatesOneLevelAndSaysWhenItCannot)

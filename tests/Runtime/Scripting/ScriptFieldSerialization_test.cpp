@@ -928,40 +928,57 @@ uint64_t ItemsMade(ZarvikArray* groups)
 } // namespace
 
 // 8 KiB of counts once made millions of empty records (each inner count
-// was bounded by the bytes left, which the records never consume): every
-// element is now charged against one budget per read, and running out is
-// reported once.
+// was bounded by the bytes left, which the records never consume), and 1 KiB
+// still made 67,000 with a fixed allowance on top of the bytes: every element
+// is now charged against one budget per read, at most four per byte of data
+// and 64 more, and running out is reported once.
 TEST(ScriptFieldSerialization, NestedArraysOfEmptyRecordsAreBoundedByOneBudgetPerRead)
 {
     const SfImage& image = Image();
-    const dynamic_array<uint8_t> bytes = NestedEmptyRecords(2048, 4000);
-    const uint64_t budget = ElementBudgetForBytes(bytes.size());
     TypeTree tree;
     {
         Managed describe{zarvik_object_new(image.groups), image.groups};
         BuildTypeTree(describe, tree);
     }
-    for (int kind = 0; kind < 2; ++kind)
+    struct Case
     {
-        LogCapture log;
-        auto* read = reinterpret_cast<SfGroups*>(zarvik_object_new(image.groups));
-        Managed into{read, image.groups};
-        if (kind == 0)
-            ReadStream(into, bytes);
-        else
-            SafeRead(into, tree, bytes);
-        ASSERT_NE(read->groups, nullptr) << kind;
-        EXPECT_EQ(scripting_array_length(read->groups), 2048u) << kind;
-        EXPECT_GT(ItemsMade(read->groups), 0u) << kind;
-        EXPECT_LE(ItemsMade(read->groups), budget) << kind;
-        EXPECT_EQ(log.Count("more elements than their data can describe"), 1u) << kind;
-    }
+        uint32_t groups, itemsEach;
+        uint64_t bytes, mostElements; // worked by hand: 4 x bytes + 64
+    };
+    const Case cases[] = {
+        {2048, 4000, 8196, 32848},
+        {255, 4000, 1024, 4160},
+        {15, 1000, 64, 320},
+    };
+    for (const Case& c : cases)
+        for (int kind = 0; kind < 2; ++kind)
+        {
+            SCOPED_TRACE(testing::Message() << c.bytes << " bytes, " << (kind == 0 ? "stream" : "safe") << " read");
+            const dynamic_array<uint8_t> bytes = NestedEmptyRecords(c.groups, c.itemsEach);
+            ASSERT_EQ(bytes.size(), c.bytes);
+            LogCapture log;
+            auto* read = reinterpret_cast<SfGroups*>(zarvik_object_new(image.groups));
+            Managed into{read, image.groups};
+            if (kind == 0)
+                ReadStream(into, bytes);
+            else
+                SafeRead(into, tree, bytes);
+            ASSERT_NE(read->groups, nullptr);
+            EXPECT_EQ(scripting_array_length(read->groups), c.groups);
+            // Groups take whole counts while the budget lasts: the records
+            // made fall short of it by less than one group's count.
+            const uint64_t elements = c.groups + ItemsMade(read->groups);
+            EXPECT_LE(elements, c.mostElements);
+            EXPECT_GT(elements + c.itemsEach, c.mostElements);
+            EXPECT_EQ(log.Count("more elements than their data can describe"), 1u);
+        }
 
-    // Within the budget, empty records read back as many as were written.
+    // Within the budget, empty records read back as many as were written:
+    // 16 bytes hold 3 groups of 40 (123 elements of 128).
     auto* read = reinterpret_cast<SfGroups*>(zarvik_object_new(image.groups));
     Managed into{read, image.groups};
-    ReadStream(into, NestedEmptyRecords(3, 1000));
-    EXPECT_EQ(ItemsMade(read->groups), 3000u);
+    ReadStream(into, NestedEmptyRecords(3, 40));
+    EXPECT_EQ(ItemsMade(read->groups), 120u);
 }
 
 // A lone surrogate (half a pair, as cutting a string leaves it) is written

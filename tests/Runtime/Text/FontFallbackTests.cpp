@@ -77,3 +77,17 @@ TEST_F(FontFallbackTest, FallbackNamesStartWithTheFixedFamiliesAndEndWithLastRes
     EXPECT_STREQ(names.back().c_str(), "LastResort");
 }
 } // namespace
+
+// A file scanned before the system was ever asked for a family (the catalogue
+// empty, as at start-up or after a clean-up) registers its faces instead of
+// writing into a catalogue that is not there.
+TEST_F(FontFallbackTest, AFileScannedBeforeAnyLookupRegistersItsFaces)
+{
+    CleanupOSFontCaches();
+    ScanOSFontFile(kDejaVuSansMonoPath);
+    FontFaceCache cache;
+    FT_Face face = LoadOSFontFace(cache, FontFaceKey("DejaVu Sans Mono", 0));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(FamilyOf(face), "DejaVu Sans Mono");
+    CloseFontFaces(cache);
+}

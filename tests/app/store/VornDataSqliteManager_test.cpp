@@ -50,6 +50,22 @@ TEST_F(VornDataSqliteManagerTest, CreatingATableWritesItsFieldListUpperCased) {
     EXPECT_EQ(manager().getdbInfor()["name"].stringValue(), "notes");
 }
 
+TEST_F(VornDataSqliteManagerTest, AFieldListThatCannotBeWrittenCreatesNoTable) {
+    // A folder where the list goes refuses the write: the table must not be
+    // made without it, or every insert into it would be refused for ever.
+    const std::string listPath = VornDataSqliteManager::tablePath("songs");
+    ASSERT_TRUE(std::filesystem::create_directories(listPath + "/in-the-way"));
+    manager().createDBTableWithNameWithColumnName("songs", Value::array({"title:text"}));
+    EXPECT_FALSE(tableExists("songs"));
+
+    // Once the list can be written, the same call makes a usable table.
+    std::filesystem::remove_all(listPath);
+    manager().createDBTableWithNameWithColumnName("songs", Value::array({"title:text"}));
+    EXPECT_TRUE(tableExists("songs"));
+    EXPECT_EQ(VornDataSqliteManager::getTableFields("songs"), Value::array({"TITLE"}));
+    EXPECT_TRUE(manager().insertTableWithValueDic("songs", Value::dict({{"title", "a"}})));
+}
+
 TEST_F(VornDataSqliteManagerTest, InsertsAreCheckedAgainstTheFieldList) {
     EXPECT_TRUE(manager().insertTableWithValueDic("notes", Value::dict({{"title", "a"}})));
     EXPECT_TRUE(manager().insertTableWithValueDic("notes", Value::dict({{"Title", "b"}, {"count", 2}})));

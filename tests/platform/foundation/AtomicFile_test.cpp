@@ -90,13 +90,26 @@ TEST(AtomicFile, ASuccessfulWriteSweepsTheTemporariesOfKilledWritesFromItsFolder
     for (const auto& name : names) ageByAnHour(dir / name);
 
     // Kept: a write in progress (its temporary locked), a temporary too new
-    // to judge, and names that are not ours.
-    const int inProgress = ::open((dir / ".pending.plist.Ab12Cd").c_str(), O_CREAT | O_RDWR, 0600);
+    // to judge, and names that are not ours, however much they look like a
+    // temporary: hidden files of other programs beside a saved one.
+    const std::string pending = ".pending.plist.atomic-write-Ab12Cd";
+    const std::string fresh = ".fresh.plist.atomic-write-Zz9Yy8";
+    const int inProgress = ::open((dir / pending).c_str(), O_CREAT | O_RDWR, 0600);
     ASSERT_GE(inProgress, 0);
     ASSERT_EQ(::flock(inProgress, LOCK_EX), 0);
-    ageByAnHour(dir / ".pending.plist.Ab12Cd");
-    writeFile(dir / ".fresh.plist.Zz9Yy8", "just made");
-    for (const char* name : {".hidden", "notes.ABCDEF", ".x.AB-DEF", ".config.1"}) {
+    ageByAnHour(dir / pending);
+    writeFile(dir / fresh, "just made");
+    const std::vector<std::string> notOurs = {".hidden",
+                                              "notes.ABCDEF",
+                                              ".x.AB-DEF",
+                                              ".config.1",
+                                              ".cache.sqlite",
+                                              ".thumbs.backup",
+                                              ".notes.config",
+                                              ".a.Ab12Cd",
+                                              ".atomic-write-Ab12Cd",
+                                              ".b.atomic-write-Ab-2Cd"};
+    for (const auto& name : notOurs) {
         writeFile(dir / name, "mine");
         ageByAnHour(dir / name);
     }
@@ -104,7 +117,9 @@ TEST(AtomicFile, ASuccessfulWriteSweepsTheTemporariesOfKilledWritesFromItsFolder
     ASSERT_TRUE(writeFileAtomically(dir / "settings.plist", "new"));
     names = NSFileManager::defaultManager()->contentsOfDirectoryAtPath(dir.path());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".config.1", ".fresh.plist.Zz9Yy8", ".hidden", ".pending.plist.Ab12Cd",
-                                               ".x.AB-DEF", "notes.ABCDEF", "settings.plist"}));
+    std::vector<std::string> expected = notOurs;
+    expected.insert(expected.end(), {pending, fresh, "settings.plist"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
     ::close(inProgress);
 }

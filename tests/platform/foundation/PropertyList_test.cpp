@@ -304,21 +304,31 @@ TEST(PropertyList, ControlCharactersAreRefusedInXmlAndKeptInBinary) {
     EXPECT_EQ(readPlist(written(allowed, NSPropertyListFormat::XML)), allowed);
 }
 
-// Bytes that are not UTF-8 (read from a binary list or from outside) would
-// make an XML file that reads back as other text: XML refuses them, keys too.
-TEST(PropertyList, TextsThatAreNotUTF8AreRefusedInXml) {
+// Bytes that are not UTF-8 (from outside) would make a file that reads back
+// as other text: an XML file, or a binary one whose text objects are ASCII or
+// UTF-16. Both forms refuse them, keys too, and leave the stored file alone.
+TEST(PropertyList, TextsThatAreNotUTF8AreRefusedInEitherForm) {
+    TemporaryFolder dir;
+    writeFile(dir / "keep.plist", "old");
+    const std::string damaged = "neste" + std::string(25, '\xde') + "d";
     for (const std::string& text : {std::string("a\xffz"), std::string("cut \xe6\x9e"), std::string("\xed\xa0\xbd"),
-                                    std::string("\xc0\xaf"), std::string("\xf4\x90\x80\x80")}) {
+                                    std::string("\xc0\xaf"), std::string("\xf4\x90\x80\x80"), damaged}) {
         SCOPED_TRACE(text);
-        std::string error;
-        EXPECT_FALSE(
-            NSPropertyListSerialization::dataWithPropertyList(Value::array({text}), NSPropertyListFormat::XML, &error));
-        EXPECT_NE(error.find("not UTF-8"), std::string::npos) << error;
-        EXPECT_FALSE(
-            NSPropertyListSerialization::dataWithPropertyList(Value::dict({{text, "v"}}), NSPropertyListFormat::XML));
+        EXPECT_FALSE(writeToFileAtomically(Value::dict({{"t", text}}), dir / "keep.plist", true));
+        EXPECT_EQ(readFile(dir / "keep.plist"), "old");
+        for (const auto format : {NSPropertyListFormat::XML, NSPropertyListFormat::Binary}) {
+            SCOPED_TRACE(format == NSPropertyListFormat::XML ? "XML" : "binary");
+            std::string error;
+            EXPECT_FALSE(NSPropertyListSerialization::dataWithPropertyList(Value::array({text}), format, &error));
+            EXPECT_NE(error.find("not UTF-8"), std::string::npos) << error;
+            EXPECT_FALSE(NSPropertyListSerialization::dataWithPropertyList(Value::dict({{text, "v"}}), format));
+        }
     }
-    const Value utf8 = Value::array({"林夏 \xf0\x9f\x8e\xa4"});
-    EXPECT_EQ(readPlist(written(utf8, NSPropertyListFormat::XML)), utf8);
+    for (const auto format : {NSPropertyListFormat::XML, NSPropertyListFormat::Binary}) {
+        const Value utf8 = Value::array({"林夏 \xf0\x9f\x8e\xa4", "neste\xde\x9e"
+                                                                  "d"});
+        EXPECT_EQ(readPlist(written(utf8, format)), utf8);
+    }
 }
 
 TEST(PropertyList, DamagedBinaryStructuresAreRefused) {

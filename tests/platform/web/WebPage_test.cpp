@@ -158,6 +158,16 @@ TEST_F(WebPageTest, APageThatCannotLoadEndsInAFailureWithTheError) {
     EXPECT_EQ(log_[1], "start");
     EXPECT_EQ(log_[2].rfind("fail ", 0), 0u);
     EXPECT_GT(log_[2].size(), 5u) << "the engine's error text";
+
+    // The engine's own error page is no load of ours: the next page loaded
+    // is the first start and finish after the failure.
+    page_->loadHTML("<html><head><title>After</title></head><body>after</body></html>", "about:blank");
+    ASSERT_TRUE(waitForEnd(3));
+    std::vector<std::string> loadEvents;
+    for (size_t i = 3; i < log_.size(); ++i)
+        if (log_[i].rfind("ask ", 0) != 0) loadEvents.push_back(log_[i]);
+    EXPECT_EQ(loadEvents, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(page_->evaluateJavaScript("document.title"), "After");
 }
 
 TEST_F(WebPageTest, EventsOfADestroyedPageAreDropped) {

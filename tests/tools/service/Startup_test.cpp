@@ -153,18 +153,28 @@ TEST_F(ServiceLogTest, LinesFromManyServerThreadsNeverMix)
     };
     startService(options);
     constexpr int kClients = 6, kRequests = 8;
+    std::atomic<int> answered{0};
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c)
         clients.emplace_back(
-            [port = service_->port()]
+            [port = service_->port(), &answered]
             {
                 httplib::Client http("127.0.0.1", port);
+                // The sink is slow on purpose and the machine may be busy: a
+                // client must not give up on an answer that is on its way.
+                http.set_connection_timeout(60);
+                http.set_read_timeout(60);
                 for (int r = 0; r < kRequests; ++r)
-                    http.Get("/_control/outbox?useraccounts=nobody");
+                {
+                    const auto reply = http.Get("/_control/outbox?useraccounts=nobody");
+                    if (reply && reply->status == 404)
+                        ++answered;
+                }
             });
     for (auto& client : clients)
         client.join();
     service_.reset(); // every server thread has ended
+    EXPECT_EQ(answered.load(), kClients * kRequests) << "every request was answered";
     EXPECT_FALSE(mixed) << "the sink was entered by two threads at once";
     EXPECT_EQ(lines->size(), static_cast<std::size_t>(kClients * kRequests));
     for (const std::string& line : *lines)

@@ -5,6 +5,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstring>
 
@@ -233,6 +238,52 @@ TEST_F(ScreenCaptureTest, AFailedReadOrWriteIsReported)
     CaptureScreenIfRequested();
     WaitForScreenCaptureSave();
     EXPECT_EQ(log.Count("Failed to store screen shot"), 1u);
+}
+
+// Writes the capture in a child whose files may not grow past limit bytes:
+// the disk is full for it alone. Answers whether the write reported success.
+bool WriteCaptureWithRoomFor(rlim_t limit, const CapturedImage& image, const std::string& path)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit room{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &room);
+        _exit(WriteCapturedImageAsPNG(image, path) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ScreenCaptureTest, ACaptureThatRunsOutOfRoomKeepsThePreviousOne)
+{
+    // Noise, so that the PNG is far larger than the room left.
+    CapturedImage image;
+    image.width = image.height = 64;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 64 * 64 * 4; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        image.rgba.push_back(static_cast<uint8_t>(seed >> 24));
+    }
+    const std::string path = m_Folder / "shot.png";
+    ASSERT_TRUE(WriteCapturedImageAsPNG(image, path));
+    const uintmax_t previousSize = std::filesystem::file_size(path);
+    ASSERT_GT(previousSize, 4096u);
+    image.rgba[0] ^= 0xFF;
+
+    EXPECT_FALSE(WriteCaptureWithRoomFor(1024, image, path));
+    EXPECT_EQ(std::filesystem::file_size(path), previousSize);
+    EXPECT_EQ(ReadPNG(path).width, 64) << "the previous capture is whole";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Folder.path()), {}), 1)
+        << "no temporary is left beside it";
+
+    EXPECT_TRUE(WriteCaptureWithRoomFor(1 << 20, image, path));
+    const PNGPixels replaced = ReadPNG(path);
+    ASSERT_EQ(replaced.width, 64);
+    EXPECT_EQ(replaced.At(0, 63)[0], image.rgba[0]) << "bottom row first in the capture, top row first in the file";
 }
 
 // The super-sized image must fit the device's largest texture on each side;

@@ -4,6 +4,7 @@
 // destroyed playing texture stops its capture.
 #include <GLES3/gl3.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,15 +196,37 @@ TEST_F(WebCamTextureGLESTest, ScriptCallsAreRegistered)
         EXPECT_NE(zarvik_resolve_icall(name), nullptr) << name;
 }
 
+// The open descriptors of this process on the camera's video: a running
+// capture reads it, a stopped one has let it go.
+int OpenDescriptorsOnTheCameraVideo()
+{
+    const std::filesystem::path video = std::filesystem::canonical(PatternVideo());
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+    {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable) == video)
+            ++count;
+    }
+    return count;
+}
+
 TEST_F(WebCamTextureGLESTest, DestroyingAPlayingTextureStopsItsCapture)
 {
+    ASSERT_EQ(OpenDescriptorsOnTheCameraVideo(), 0);
     WebCamTexture* webcam = MakeWebCam();
     webcam->Play();
     ASSERT_TRUE(webcam->IsCaptureActive());
+    clock.advance(0.2);
+    BaseVideoTexture::UpdateAll();
+    ASSERT_TRUE(webcam->DidUpdateThisFrame()) << "the capture delivers frames";
+    ASSERT_GT(OpenDescriptorsOnTheCameraVideo(), 0) << "a running capture reads its camera";
+
     made.clear();
     DestroySingleObject(webcam);
-    // Frames would now reach a freed record.
+    // Frames of a capture left running would now reach a freed record.
     clock.advance(0.2);
-    SUCCEED();
+    EXPECT_EQ(OpenDescriptorsOnTheCameraVideo(), 0) << "the destroyed texture's capture still reads its camera";
 }
 }

@@ -263,14 +263,14 @@ void SkinGeneric(const uint8_t* input, uint32_t count, uint32_t normalOffset, ui
         Store4(out, TransformPoint(s, v));
         out[3] = v[3];
         std::memcpy(output, out, 16);
-        if constexpr (kChannels == 1 || kChannels == 2)
+        if constexpr (kChannels == kSkinPositionNormal || kChannels == kSkinPositionNormalTangent)
         {
             std::memcpy(v, input + normalOffset, 16);
             Store4(out, TransformVector(s, v));
             out[3] = v[3];
             std::memcpy(output + normalOffset, out, 16);
         }
-        if constexpr (kChannels == 2 || kChannels == 3)
+        if constexpr (kChannels == kSkinPositionNormalTangent || kChannels == kSkinPositionTangent)
         {
             std::memcpy(v, input + tangentOffset, 16);
             Store4(out, TransformVector(s, v));
@@ -332,8 +332,8 @@ const SkinVerticesVectorisedKernel SkinVerticesVectorised[3][3] = {
     {&SkinPacked<2, 0>, &SkinPacked<2, 1>, &SkinPacked<2, 2>},
 };
 
-// Channel column 2 of the generic family also serves tangents without
-// normals (kChannels 3: position and tangent).
+// kChannels is a SkinChannels value; kSkinPositionTangent (3) has its own
+// row below.
 const SkinVerticesGenericKernel SkinVerticesGeneric[3][3] = {
     {&SkinGeneric<0, 0>, &SkinGeneric<0, 1>, &SkinGeneric<0, 2>},
     {&SkinGeneric<1, 0>, &SkinGeneric<1, 1>, &SkinGeneric<1, 2>},
@@ -351,19 +351,15 @@ int SkinBoneCountIndex(int bonesPerVertex)
     return bonesPerVertex >= 4 ? 2 : bonesPerVertex == 2 ? 1 : 0;
 }
 
-void SkinVerticesGenericGuarded(int bonesPerVertex, int channels, const uint8_t* input, uint32_t count,
+void SkinVerticesGenericGuarded(int bonesPerVertex, SkinChannels channels, const uint8_t* input, uint32_t count,
                                 uint32_t normalOffset, uint32_t tangentOffset, uint32_t inputStride, uint8_t* output,
                                 uint32_t outputStride, const Matrix4x4f* poses, const void* influences)
 {
     if (count == 0)
         return;
     const int bones = SkinBoneCountIndex(bonesPerVertex);
-    // channels: bit 0 normal, bit 1 tangent.
-    SkinVerticesGenericKernel kernel;
-    if (channels == 2)
-        kernel = kSkinGenericTangentOnly[bones];
-    else
-        kernel = SkinVerticesGeneric[bones][channels == 3 ? 2 : channels];
+    const SkinVerticesGenericKernel kernel =
+        channels == kSkinPositionTangent ? kSkinGenericTangentOnly[bones] : SkinVerticesGeneric[bones][channels];
     kernel(input, count - 1, normalOffset, tangentOffset, inputStride, output, outputStride, poses, influences);
     alignas(16) uint8_t source[256 + 16] = {};
     alignas(16) uint8_t result[256 + 16] = {};

@@ -162,7 +162,13 @@ TEST(SkinningKernels, BothFamiliesGiveTheReferenceBytes)
             // The same channel value selects the same work in both families.
             SkinVerticesGenericGuarded(bones, channels, bytes, count, 12, 24, stride,
                                        reinterpret_cast<uint8_t*>(generic.data()), stride, poses, influences);
+            // In place: each vertex is read whole before it is written.
+            std::vector<float> inPlace(input);
+            uint8_t* inPlaceBytes = reinterpret_cast<uint8_t*>(inPlace.data());
+            SkinVerticesVectorised[SkinBoneCountIndex(bones)][channels](
+                poses, inPlaceBytes, inPlaceBytes + count * stride, influences, inPlaceBytes);
             EXPECT_EQ(0, std::memcmp(vectorised.data(), expected.data(), count * stride)) << bones << " " << channels;
+            EXPECT_EQ(0, std::memcmp(inPlace.data(), expected.data(), count * stride)) << bones << " " << channels;
             EXPECT_EQ(0, std::memcmp(generic.data(), expected.data(), count * stride)) << bones << " " << channels;
         }
 }

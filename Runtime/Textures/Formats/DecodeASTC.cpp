@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 #include "Runtime/Core/Log/Log.h"
@@ -54,8 +55,9 @@ AstcContextSlot* AstcContextFor(int blockSize)
         if (status != ASTCENC_SUCCESS)
         {
             ConsolePrint("ASTCenc: Internal error: %s\n", astcenc_get_error_string(status));
-            astcenc_context_free(slot.context);
-            astcenc_context_free(slot.hdrInfo);
+            for (astcenc_context* made : {slot.context, slot.hdrInfo})
+                if (made != nullptr)
+                    astcenc_context_free(made);
             slot.context = nullptr;
             slot.hdrInfo = nullptr;
             slot.failed = true;

@@ -74,7 +74,12 @@ option(VELORA_LIBRARY_PCH "Libraries share one precompiled header of the common 
 if(VELORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=address,undefined)
+  # The sanitized test programs are linked as fixed-address executables: as
+  # position-independent ones each carried about 130 MB of relocations for
+  # the sanitizers' per-check records, and the test tree's programs together
+  # came to tens of gigabytes. (The release build keeps position-independent
+  # executables.)
+  add_link_options(-fsanitize=address,undefined -no-pie)
 endif()
 if(VELORA_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -27,6 +27,13 @@ inline Lanes Splat(float f)
 {
     return _mm_set1_ps(f);
 }
+// One lane in all four; the integer shuffle keeps its source, so it needs
+// no copy.
+template <int kLane>
+inline Lanes SplatLane(Lanes v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(kLane, kLane, kLane, kLane)));
+}
 inline Lanes Mul(Lanes a, Lanes b)
 {
     return _mm_mul_ps(a, b);
@@ -68,6 +75,11 @@ inline Lanes Splat(float f)
 {
     return Lanes{{f, f, f, f}};
 }
+template <int kLane>
+inline Lanes SplatLane(Lanes v)
+{
+    return Splat(v.v[kLane]);
+}
 inline Lanes Mul(Lanes a, Lanes b)
 {
     return Lanes{{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
@@ -97,20 +109,27 @@ inline Columns LoadColumns(const float* m)
     return Columns{{Load4(m), Load4(m + 4), Load4(m + 8), Load4(m + 12)}};
 }
 
-// (M x (x, y, z, 1)): ((c0 x + c1 y) + c2 z) + c3.
+// (M x (x, y, z, 1)): ((c0 x + c1 y) + c2 z) + c3, from splatted x, y, z.
+inline Lanes TransformPoint(const Columns& m, Lanes x, Lanes y, Lanes z)
+{
+    return Add(Add(Add(Mul(m.c[0], x), Mul(m.c[1], y)), Mul(m.c[2], z)), m.c[3]);
+}
 inline Lanes TransformPoint(const Columns& m, const float* p)
 {
-    return Add(Add(Add(Mul(m.c[0], Splat(p[0])), Mul(m.c[1], Splat(p[1]))), Mul(m.c[2], Splat(p[2]))), m.c[3]);
+    return TransformPoint(m, Splat(p[0]), Splat(p[1]), Splat(p[2]));
 }
 // M3 x v: (c0 x + c1 y) + c2 z.
+inline Lanes TransformVector(const Columns& m, Lanes x, Lanes y, Lanes z)
+{
+    return Add(Add(Mul(m.c[0], x), Mul(m.c[1], y)), Mul(m.c[2], z));
+}
 inline Lanes TransformVector(const Columns& m, const float* v)
 {
-    return Add(Add(Mul(m.c[0], Splat(v[0])), Mul(m.c[1], Splat(v[1]))), Mul(m.c[2], Splat(v[2])));
+    return TransformVector(m, Splat(v[0]), Splat(v[1]), Splat(v[2]));
 }
 
-inline Columns Scale(const Columns& m, float w)
+inline Columns Scale(const Columns& m, Lanes s)
 {
-    const Lanes s = Splat(w);
     return Columns{{Mul(m.c[0], s), Mul(m.c[1], s), Mul(m.c[2], s), Mul(m.c[3], s)}};
 }
 inline Columns AddColumns(const Columns& a, const Columns& b)
@@ -137,7 +156,9 @@ inline void StoreColumns(float* out, const Columns& m)
         Store4(out + c * 4, m.c[c]);
 }
 
-// Blended skin matrix for one vertex: w0 P0 (+ w1 P1 (+ w2 P2 + w3 P3)).
+// Blended skin matrix for one vertex: ((w0 P0 + w1 P1) + w2 P2) + w3 P3,
+// or w0 P0 + w1 P1, or P0. The weights are read as four lanes: two weights
+// and two bone indices, or the four weights.
 template <int kBoneIndex>
 inline Columns BlendPose(const Matrix4x4f* poses, const uint8_t* influence)
 {
@@ -150,13 +171,18 @@ inline Columns BlendPose(const Matrix4x4f* poses, const uint8_t* influence)
     else
     {
         constexpr int kBones = kBoneIndex == 1 ? 2 : 4;
-        float weights[kBones];
         int32_t bones[kBones];
-        std::memcpy(weights, influence, sizeof(weights));
-        std::memcpy(bones, influence + sizeof(weights), sizeof(bones));
-        Columns sum = Scale(LoadColumns(poses[bones[0]].m_Data), weights[0]);
-        for (int k = 1; k < kBones; ++k)
-            sum = AddColumns(sum, Scale(LoadColumns(poses[bones[k]].m_Data), weights[k]));
+        std::memcpy(bones, influence + kBones * 4, sizeof(bones));
+        float lanes[4];
+        std::memcpy(lanes, influence, 16);
+        const Lanes weights = Load4(lanes);
+        Columns sum = AddColumns(Scale(LoadColumns(poses[bones[0]].m_Data), SplatLane<0>(weights)),
+                                 Scale(LoadColumns(poses[bones[1]].m_Data), SplatLane<1>(weights)));
+        if constexpr (kBones == 4)
+        {
+            sum = AddColumns(sum, Scale(LoadColumns(poses[bones[2]].m_Data), SplatLane<2>(weights)));
+            sum = AddColumns(sum, Scale(LoadColumns(poses[bones[3]].m_Data), SplatLane<3>(weights)));
+        }
         return sum;
     }
 }
@@ -226,6 +252,9 @@ void TransformQuads(const uint8_t* input, const uint8_t* inputEnd, const Matrix4
     }
 }
 
+// The vertex is read whole before anything is written, so output may be
+// input. Within the vertex a channel is stored as four lanes whose last one
+// the next channel overwrites; only the last channel is stored at its width.
 template <int kBones, int kChannels>
 void SkinPacked(const Matrix4x4f* poses, const uint8_t* input, const uint8_t* inputEnd, const void* influences,
                 uint8_t* output)
@@ -237,13 +266,31 @@ void SkinPacked(const Matrix4x4f* poses, const uint8_t* input, const uint8_t* in
         const Columns s = BlendPose<kBones>(poses, influence);
         float v[10];
         std::memcpy(v, input, kStride);
-        Store3(reinterpret_cast<float*>(output), TransformPoint(s, v));
-        if constexpr (kChannels >= 1)
-            Store3(reinterpret_cast<float*>(output + 12), TransformVector(s, v + 3));
-        if constexpr (kChannels == 2)
+        float* out = reinterpret_cast<float*>(output);
+        if constexpr (kChannels == 0)
+            Store3(out, TransformPoint(s, v));
+        else
         {
-            Store3(reinterpret_cast<float*>(output + 24), TransformVector(s, v + 6));
-            std::memcpy(output + 36, v + 9, 4);
+            // Position and the normal's x; the normal's y, z and, with
+            // tangents, the tangent's x, y.
+            const Lanes a = Load4(v);
+            const Lanes b = kChannels == 2 ? Load4(v + 4) : Lanes{};
+            const Lanes position = TransformPoint(s, SplatLane<0>(a), SplatLane<1>(a), SplatLane<2>(a));
+            if constexpr (kChannels == 1)
+            {
+                const Lanes normal = TransformVector(s, SplatLane<3>(a), Splat(v[4]), Splat(v[5]));
+                Store4(out, position);
+                Store3(out + 3, normal);
+            }
+            else
+            {
+                const Lanes normal = TransformVector(s, SplatLane<3>(a), SplatLane<0>(b), SplatLane<1>(b));
+                const Lanes tangent = TransformVector(s, SplatLane<2>(b), SplatLane<3>(b), Splat(v[8]));
+                Store4(out, position);
+                Store4(out + 3, normal);
+                Store4(out + 6, tangent);
+                std::memcpy(out + 9, v + 9, 4);
+            }
         }
     }
 }
@@ -264,14 +311,14 @@ void SkinGeneric(const uint8_t* input, uint32_t count, uint32_t normalOffset, ui
         Store4(out, TransformPoint(s, v));
         out[3] = v[3];
         std::memcpy(output, out, 16);
-        if constexpr (kChannels == 1 || kChannels == 2)
+        if constexpr (kChannels == kSkinPositionNormal || kChannels == kSkinPositionNormalTangent)
         {
             std::memcpy(v, input + normalOffset, 16);
             Store4(out, TransformVector(s, v));
             out[3] = v[3];
             std::memcpy(output + normalOffset, out, 16);
         }
-        if constexpr (kChannels == 2 || kChannels == 3)
+        if constexpr (kChannels == kSkinPositionNormalTangent || kChannels == kSkinPositionTangent)
         {
             std::memcpy(v, input + tangentOffset, 16);
             Store4(out, TransformVector(s, v));
@@ -280,6 +327,7 @@ void SkinGeneric(const uint8_t* input, uint32_t count, uint32_t normalOffset, ui
         }
     }
 }
+
 }
 
 void CopyMatrix4x4f(const float* source, float* destination)
@@ -333,8 +381,8 @@ const SkinVerticesVectorisedKernel SkinVerticesVectorised[3][3] = {
     {&SkinPacked<2, 0>, &SkinPacked<2, 1>, &SkinPacked<2, 2>},
 };
 
-// Channel column 2 of the generic family also serves tangents without
-// normals (kChannels 3: position and tangent).
+// kChannels is a SkinChannels value; kSkinPositionTangent (3) has its own
+// row below.
 const SkinVerticesGenericKernel SkinVerticesGeneric[3][3] = {
     {&SkinGeneric<0, 0>, &SkinGeneric<0, 1>, &SkinGeneric<0, 2>},
     {&SkinGeneric<1, 0>, &SkinGeneric<1, 1>, &SkinGeneric<1, 2>},
@@ -352,19 +400,15 @@ int SkinBoneCountIndex(int bonesPerVertex)
     return bonesPerVertex >= 4 ? 2 : bonesPerVertex == 2 ? 1 : 0;
 }
 
-void SkinVerticesGenericGuarded(int bonesPerVertex, int channels, const uint8_t* input, uint32_t count,
+void SkinVerticesGenericGuarded(int bonesPerVertex, SkinChannels channels, const uint8_t* input, uint32_t count,
                                 uint32_t normalOffset, uint32_t tangentOffset, uint32_t inputStride, uint8_t* output,
                                 uint32_t outputStride, const Matrix4x4f* poses, const void* influences)
 {
     if (count == 0)
         return;
     const int bones = SkinBoneCountIndex(bonesPerVertex);
-    // channels: bit 0 normal, bit 1 tangent.
-    SkinVerticesGenericKernel kernel;
-    if (channels == 2)
-        kernel = kSkinGenericTangentOnly[bones];
-    else
-        kernel = SkinVerticesGeneric[bones][channels == 3 ? 2 : channels];
+    const SkinVerticesGenericKernel kernel =
+        channels == kSkinPositionTangent ? kSkinGenericTangentOnly[bones] : SkinVerticesGeneric[bones][channels];
     kernel(input, count - 1, normalOffset, tangentOffset, inputStride, output, outputStride, poses, influences);
     alignas(16) uint8_t source[256 + 16] = {};
     alignas(16) uint8_t result[256 + 16] = {};

@@ -43,11 +43,15 @@ struct BoneWeights4
     int32_t boneIndex[4];
 };
 
+// The channels a skinning kernel writes; the first three index the kernel
+// tables' columns, kSkinPositionTangent is served by the generic family only
+// (SkinVerticesGenericGuarded).
 enum SkinChannels : int
 {
     kSkinPosition = 0,
     kSkinPositionNormal = 1,
     kSkinPositionNormalTangent = 2,
+    kSkinPositionTangent = 3,
 };
 
 // Packed vertices (stride 12, 24 or 40), output in the same layout.
@@ -62,11 +66,12 @@ extern const SkinVerticesVectorisedKernel SkinVerticesVectorised[3][3];
 typedef void (*SkinVerticesGenericKernel)(const uint8_t* input, uint32_t count, uint32_t normalOffset,
                                           uint32_t tangentOffset, uint32_t inputStride, uint8_t* output,
                                           uint32_t outputStride, const Matrix4x4f* poses, const void* influences);
+// [bone count index][channels other than kSkinPositionTangent]
 extern const SkinVerticesGenericKernel SkinVerticesGeneric[3][3];
 int SkinBoneCountIndex(int bonesPerVertex);
 // Runs the generic kernel on the first count - 1 vertices in place and the
 // last through scratch vertices, so no access leaves the caller's buffers.
-void SkinVerticesGenericGuarded(int bonesPerVertex, int channels, const uint8_t* input, uint32_t count,
+void SkinVerticesGenericGuarded(int bonesPerVertex, SkinChannels channels, const uint8_t* input, uint32_t count,
                                 uint32_t normalOffset, uint32_t tangentOffset, uint32_t inputStride, uint8_t* output,
                                 uint32_t outputStride, const Matrix4x4f* poses, const void* influences);
 

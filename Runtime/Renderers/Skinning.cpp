@@ -350,16 +350,17 @@ void DeformSkinnedMesh(SkinJobData& job)
         }
         input = blended;
     }
-    const int channels = job.skinTangents && job.skinNormals ? 3 : job.skinNormals ? 1 : job.skinTangents ? 2 : 0;
-    const bool packed = (channels == 0 && job.inStride == 12) ||
-                        (channels == 1 && job.normalOffset == 12 && job.inStride == 24) ||
-                        (channels == 3 && job.normalOffset == 12 && job.tangentOffset == 24 && job.inStride == 40);
+    const SkinChannels channels = job.skinTangents && job.skinNormals ? kSkinPositionNormalTangent
+                                  : job.skinNormals                   ? kSkinPositionNormal
+                                  : job.skinTangents                  ? kSkinPositionTangent
+                                                                      : kSkinPosition;
+    const bool packed = (channels == kSkinPosition && job.inStride == 12) ||
+                        (channels == kSkinPositionNormal && job.normalOffset == 12 && job.inStride == 24) ||
+                        (channels == kSkinPositionNormalTangent && job.normalOffset == 12 && job.tangentOffset == 24 &&
+                         job.inStride == 40);
     if (packed && job.outStride == job.inStride)
-    {
-        const int column = channels == 3 ? kSkinPositionNormalTangent : channels;
-        SkinVerticesVectorised[SkinBoneCountIndex(job.bonesPerVertex)][column](job.poses, input, input + bytes,
-                                                                               job.influences, job.outVertices);
-    }
+        SkinVerticesVectorised[SkinBoneCountIndex(job.bonesPerVertex)][channels](job.poses, input, input + bytes,
+                                                                                 job.influences, job.outVertices);
     else
         SkinVerticesGenericGuarded(job.bonesPerVertex, channels, input, job.vertexCount, job.normalOffset,
                                    job.tangentOffset, job.inStride, job.outVertices, job.outStride, job.poses,

@@ -328,6 +328,12 @@ bool RenderTexture::Create()
         ErrorStringObject("RenderTexture.Create failed: volume texture not supported.", this);
         return false;
     }
+    if (m_Dimension == kTexDim3D &&
+        (m_VolumeDepth > caps.max3DTextureSize || m_Width > caps.max3DTextureSize || m_Height > caps.max3DTextureSize))
+    {
+        ErrorStringObject("RenderTexture.Create failed: volume texture size is larger than the device supports.", this);
+        return false;
+    }
     const bool nativeDepth = (m_ColorFormat == kRTFormatDepth && caps.hasDepthTextures) ||
                              (m_ColorFormat == kRTFormatShadowMap && caps.hasShadowSamplers);
     if (nativeDepth && m_DepthFormat == 0)

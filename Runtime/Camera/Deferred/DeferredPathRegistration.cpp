@@ -28,11 +28,11 @@ bool RunLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, dyna
     if (loop.cullResults == nullptr)
         return false;
     DeferredPathOutputs outputs;
-    RenderLightPrePass(loop, opaque, leftover, GetActiveLights(*loop.cullResults), outputs);
+    const bool ran = RenderLightPrePass(loop, opaque, leftover, GetActiveLights(*loop.cullResults), outputs);
     out.depthTexture = outputs.depthTexture;
     out.depthNormalsTexture = outputs.depthNormalsTexture;
     out.depthHasOwnBuffer = outputs.depthHasOwnBuffer;
-    return true;
+    return ran;
 }
 
 bool SuspendFog()

@@ -303,13 +303,16 @@ void RenderPrePassFinal(DeferredPassContext& pass, RenderTexture* cameraTarget, 
     ExecuteCameraEvent(camera, kCameraEventFinalPassEnd, context);
 }
 
-void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, dynamic_array<RenderObject>& leftover,
+bool RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, dynamic_array<RenderObject>& leftover,
                         const ActiveLights& lights, DeferredPathOutputs& out)
 {
     out = DeferredPathOutputs();
     if (loop.camera == nullptr || loop.cullResults == nullptr)
-        return;
+        return false;
     Camera& camera = *loop.camera;
+    RenderTexture* target = GetCameraRenderState(camera).currentTarget;
+    if (target != nullptr && !target->IsCreated() && !target->Create())
+        return false;
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& context = GetDefaultPassContext();
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -377,4 +380,5 @@ void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, d
         DeferredBindTarget(camera, cameraTarget, 0);
     }
     EndDeferredPath(loop, frame);
+    return true;
 }

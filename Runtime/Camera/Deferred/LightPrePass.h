@@ -34,8 +34,9 @@ void CleanupLegacyDeferredMaterial();
 // distance the larger secondary order comes first.
 bool ComparePrePassObjects(const RenderObject& a, const RenderObject& b, bool coarseDistance);
 
-// The whole path; it always runs.
-void RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, dynamic_array<RenderObject>& leftover,
+// The whole path; false when it cannot run (no camera or cull results, or a
+// camera target that cannot be created): it then drew nothing and left nothing.
+bool RenderLightPrePass(RenderLoop& loop, dynamic_array<RenderObject>& opaque, dynamic_array<RenderObject>& leftover,
                         const ActiveLights& lights, DeferredPathOutputs& out);
 
 // The "PREPASSBASE" passes into "Deferred NormalsSpec" (built-in slot 7),

@@ -89,6 +89,16 @@ bool GetBlitTargetSurfaces(RenderTexture* texture, RenderSurfaceHandle& color, R
 {
     if (texture == nullptr)
     {
+        // A camera that draws into surfaces of its own rather than a texture
+        // gets its frame there: while it renders, null means those surfaces.
+        Camera* camera = GetRenderManager().GetCurrentCamera();
+        if (camera != nullptr && GetCameraRenderState(*camera).isRendering &&
+            camera->GetTargetColorSurface(0).IsValid())
+        {
+            color = camera->GetTargetColorSurface(0);
+            depth = camera->GetTargetDepthSurface();
+            return true;
+        }
         GfxDevice& device = GetGfxDevice();
         color = device.GetBackBufferColorSurface();
         depth = device.GetBackBufferDepthSurface();

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredPathHooks.h"
 #include "Runtime/Camera/RenderLoops/ReplacementPasses.h"
 #include "Runtime/Camera/RenderLoops/PerObjectDraw.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Modules/EngineModuleInterfaces.h"
 #include "Runtime/GfxDevice/Base/GraphicsCaps.h"
@@ -228,6 +229,16 @@ void RunRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, vo
         if (path(loop, loop.opaqueObjects, leftover, deferred))
             RenderForwardAfterDeferred(renderingPath, loop, deferred.depthHasOwnBuffer, deferred.depthTexture,
                                        deferred.depthNormalsTexture, leftover);
+        else if (renderingPath == kRenderPathLightPrePass)
+        {
+            // The pre-pass runs whenever it can; when it cannot, the camera
+            // is drawn forward. (Deferred shading without its shader draws
+            // nothing by its own rule.)
+            ReportDebugMessageOnce("The light pre-pass could not run for this camera; it is drawn forward instead.",
+                                   kLogWarning, loop.camera->GetInstanceID());
+            deferred = DeferredPathResult();
+            RenderForward(loop, loop.opaqueObjects, true, false, true, 0);
+        }
     }
     else
         RenderForward(loop, loop.opaqueObjects, true, false, true, 0);

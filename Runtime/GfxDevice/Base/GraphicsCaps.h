@@ -157,6 +157,8 @@ struct GraphicsCaps
     int32_t maxTextureSize = 256;
     int32_t maxCubeMapSize = 64;
     int32_t maxRenderTextureSize = 128;
+    // Largest width, height and depth of a volume texture.
+    int32_t max3DTextureSize = 256;
     int32_t maxMRTs = 1;
 
     bool hasAnisoFilter = false;

@@ -317,13 +317,13 @@ const TextureGLES* GfxDeviceGLES::FindTexture(TextureID texture) const
 }
 
 TextureGLES& GfxDeviceGLES::CreateTextureStorage(TextureID texture, int dimension, int row, int mipCount, int width,
-                                                 int height)
+                                                 int height, int depth)
 {
     TextureGLES& record = textures_[texture];
     if (IsGLName(record.name) && !record.external)
         layer_.DeleteTexture(record.name);
     record.external = false;
-    record.name = layer_.CreateTexture(dimension, row, mipCount, width, height, 1, false);
+    record.name = layer_.CreateTexture(dimension, row, mipCount, width, height, depth, false);
     record.dimension = dimension;
     record.row = row;
     record.width = width;

@@ -310,7 +310,8 @@ public:
     void ForgetTextureRecord(TextureID texture);
     const TextureGLES* FindTexture(TextureID texture) const;
     // Builds a texture of the row for the ID; replaces any earlier one.
-    TextureGLES& CreateTextureStorage(TextureID texture, int dimension, int row, int mipCount, int width, int height);
+    TextureGLES& CreateTextureStorage(TextureID texture, int dimension, int row, int mipCount, int width, int height,
+                                      int depth = 1);
     // The device-state reset: the device's records go to their start state,
     // the call layer's full reset runs when full is set, and the default
     // depth, blend, stencil and raster states become current with

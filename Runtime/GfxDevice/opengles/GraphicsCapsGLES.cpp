@@ -430,6 +430,7 @@ void DetectCapsGLES(CallLayerGLES& layer, GraphicsCaps& caps, int& level)
     caps.npotRT = caps.npot;
     caps.has3DTextures = level != 1 || q.Ext({"GL_OES_texture_3D"});
     caps.hasRandomWrite3D = caps.has3DTextures && caps.hasComputeShaders;
+    caps.max3DTextureSize = caps.has3DTextures ? plain.Int(GL_MAX_3D_TEXTURE_SIZE) : 0;
     caps.hasDepthTextures =
         level != 1 || q.Ext({"GL_OES_depth_texture", "GL_GOOGLE_depth_texture", "WEBGL_depth_texture",
                              "GL_WEBGL_depth_texture", "GL_ARB_depth_texture"});

@@ -102,6 +102,15 @@ bool CreateCheckedSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& s
                                  surface.width, surface.height, GetGraphicsCaps().maxRenderTextureSize));
         return false;
     }
+    const int volumeLimit = GetGraphicsCaps().max3DTextureSize;
+    if (surface.dimension == 3 && (surface.depth < 1 || surface.depth > volumeLimit || surface.width > volumeLimit ||
+                                   surface.height > volumeLimit))
+    {
+        ErrorString(
+            FormatString("RenderTexture: cannot create a %dx%dx%d volume render surface: each size must be 1 to %d",
+                         surface.width, surface.height, surface.depth, volumeLimit));
+        return false;
+    }
     CallLayerGLES& layer = device.Layer();
     DiscardPendingErrorsGLES(layer);
     const bool made = CreateSurfaceStorageGLES(device, surface, row);
@@ -138,9 +147,11 @@ bool CreateSurfaceStorageGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface,
     if (surface.flags & kSurfaceHasMips)
         for (int size = std::max(surface.width, surface.height); size > 1; size /= 2)
             ++mips;
-    TextureGLES& texture = device.CreateTextureStorage(surface.textureID, surface.dimension == 4 ? 4 : 2, row, mips,
-                                                       surface.width, surface.height);
-    if (surface.dimension != 4)
+    // A volume keeps its slices; cube maps and volumes set no sampling here.
+    const int dimension = surface.dimension == 4 ? 4 : surface.dimension == 3 ? 3 : 2;
+    TextureGLES& texture = device.CreateTextureStorage(surface.textureID, dimension, row, mips, surface.width,
+                                                       surface.height, dimension == 3 ? std::max(surface.depth, 1) : 1);
+    if (dimension == 2)
     {
         layer.BindTexture(texture.name, 2);
         layer.gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);

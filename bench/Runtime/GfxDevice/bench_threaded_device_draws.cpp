@@ -4,14 +4,12 @@
 // device on the render thread, beside the GLES device driven directly from
 // the main thread.
 //
-// Each side's time per frame is the main thread's time in the frame: for the
-// direct device the whole frame up to the finished rendering (the main
-// thread cannot start the next frame before); for the client device the
-// frame's calls from BeginFrame to EndFrame, with one frame in flight: before
-// a frame starts the main thread waits for the fence of the frame before the
-// last, outside the timing, as a game loop does its own work meanwhile. The
-// counters print the main-thread frames per second and, for the client
-// device, the frames per second including that wait.
+// Both sides are timed to the same point: from BeginFrame until the frame's
+// rendering has finished (FinishRendering), so the client device's time
+// includes its wait for the render thread to replay the frame. The counter
+// main_thread_ms prints how long the main thread spent in the frame's calls
+// up to EndFrame, which for the client device is the part a game loop would
+// not wait for.
 //
 // Before anything is timed both sides render one frame and the read-backs
 // must be the same pixels, with quads lit, or the program stops without a
@@ -109,15 +107,15 @@ public:
         return program_ != nullptr;
     }
 
-    // One frame; returns the main thread's time in it.
-    double Frame()
+    struct FrameTimes
     {
-        if (threaded_)
-        {
-            // One frame in flight: the frame before the last has finished.
-            if (olderFence_ != 0)
-                device_->WaitOnCPUFence(olderFence_);
-        }
+        double untilFinished = 0; // BeginFrame to the finished rendering
+        double untilEndFrame = 0; // the main thread's calls
+    };
+
+    // One frame, rendered to its end.
+    FrameTimes Frame()
+    {
         const Clock::time_point start = Clock::now();
         const float black[4] = {0, 0, 0, 1};
         device_->BeginFrame();
@@ -148,15 +146,11 @@ public:
             device_->DrawBuffers(indices_, &stream_, 1, &range_, 1, declaration_, output_.GetChannels());
         }
         device_->EndFrame();
-        if (threaded_)
-        {
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            olderFence_ = lastFence_;
-            lastFence_ = device_->InsertCPUFence();
-            return seconds;
-        }
+        FrameTimes times;
+        times.untilEndFrame = std::chrono::duration<double>(Clock::now() - start).count();
         device_->FinishRendering();
-        return std::chrono::duration<double>(Clock::now() - start).count();
+        times.untilFinished = std::chrono::duration<double>(Clock::now() - start).count();
+        return times;
     }
     std::vector<uint8_t> Pixels()
     {
@@ -214,11 +208,9 @@ private:
     std::vector<DrawInput> draws_;
     std::vector<dynamic_array<uint8_t>> buffers_;
     RenderSurfaceSetup setup_;
-    uint32_t lastFence_ = 0;
-    uint32_t olderFence_ = 0;
 };
 
-// Frames of one side, made once; the time is the main thread's.
+// Frames of one side, made once; each timed until its rendering finished.
 void Frames(benchmark::State& state, bool threaded)
 {
     Scene scene(threaded);
@@ -228,20 +220,16 @@ void Frames(benchmark::State& state, bool threaded)
         return;
     }
     double mainThread = 0;
-    const Clock::time_point start = Clock::now();
     for (auto _ : state)
     {
-        const double seconds = scene.Frame();
-        mainThread += seconds;
-        state.SetIterationTime(seconds);
+        const Scene::FrameTimes times = scene.Frame();
+        mainThread += times.untilEndFrame;
+        state.SetIterationTime(times.untilFinished);
     }
     scene.Finish();
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetItemsProcessed(state.iterations() * kDraws);
-    if (mainThread > 0)
-        state.counters["main_fps"] = static_cast<double>(state.iterations()) / mainThread;
-    if (wall > 0)
-        state.counters["fps_with_waits"] = static_cast<double>(state.iterations()) / wall;
+    if (state.iterations() > 0)
+        state.counters["main_thread_ms"] = 1000.0 * mainThread / static_cast<double>(state.iterations());
 }
 
 // One frame of each side, read back: the same pixels, quads lit.

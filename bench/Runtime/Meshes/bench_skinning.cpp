@@ -2,6 +2,14 @@
 // four bones each through the vectorised kernel, beside a plain scalar loop
 // that blends the four bone matrices and transforms the same channels.
 // Both sides write the same bytes, checked once before timing.
+//
+// What bounds the ratio (measured with perf and the compiled code, x86-64
+// with SSE2 only): the compiler vectorises the scalar loop's blend of the
+// four bone matrices by itself, so both sides spend the same 16 multiplies,
+// 12 adds and 16 loads per vertex on it, more than half of the kernel's
+// instructions; the kernel gains only on the three transforms and the
+// stores. The same loop with the data in cache runs as fast per vertex, so
+// memory is not the bound; SSE2's two-operand forms leave nothing to fold.
 #include "Runtime/Meshes/VectorKernels.h"
 #include "bench/support/RatioReporter.h"
 

@@ -121,7 +121,7 @@ TEST(SkinningKernels, BothFamiliesGiveTheReferenceBytes)
         pose = RandomMatrix(random);
     const uint32_t count = 9;
     for (int bones : {1, 2, 4})
-        for (int channels : {kSkinPosition, kSkinPositionNormal, kSkinPositionNormalTangent})
+        for (SkinChannels channels : {kSkinPosition, kSkinPositionNormal, kSkinPositionNormalTangent})
         {
             const uint32_t stride = channels == kSkinPosition ? 12 : channels == kSkinPositionNormal ? 24 : 40;
             std::vector<float> input(count * stride / 4);
@@ -159,13 +159,16 @@ TEST(SkinningKernels, BothFamiliesGiveTheReferenceBytes)
             const uint8_t* bytes = reinterpret_cast<const uint8_t*>(input.data());
             SkinVerticesVectorised[SkinBoneCountIndex(bones)][channels](
                 poses, bytes, bytes + count * stride, influences, reinterpret_cast<uint8_t*>(vectorised.data()));
-            SkinVerticesGenericGuarded(bones,
-                                       channels == kSkinPosition         ? 0
-                                       : channels == kSkinPositionNormal ? 1
-                                                                         : 3,
-                                       bytes, count, 12, 24, stride, reinterpret_cast<uint8_t*>(generic.data()), stride,
-                                       poses, influences);
+            // The same channel value selects the same work in both families.
+            SkinVerticesGenericGuarded(bones, channels, bytes, count, 12, 24, stride,
+                                       reinterpret_cast<uint8_t*>(generic.data()), stride, poses, influences);
+            // In place: each vertex is read whole before it is written.
+            std::vector<float> inPlace(input);
+            uint8_t* inPlaceBytes = reinterpret_cast<uint8_t*>(inPlace.data());
+            SkinVerticesVectorised[SkinBoneCountIndex(bones)][channels](
+                poses, inPlaceBytes, inPlaceBytes + count * stride, influences, inPlaceBytes);
             EXPECT_EQ(0, std::memcmp(vectorised.data(), expected.data(), count * stride)) << bones << " " << channels;
+            EXPECT_EQ(0, std::memcmp(inPlace.data(), expected.data(), count * stride)) << bones << " " << channels;
             EXPECT_EQ(0, std::memcmp(generic.data(), expected.data(), count * stride)) << bones << " " << channels;
         }
 }
@@ -177,7 +180,7 @@ TEST(SkinningKernels, TangentsWithoutNormalsAndASingleVertexGoThroughTheGenericF
     const float input[7] = {1, 1, 1, 0, 1, 0, -1};
     const int32_t bone = 0;
     float output[7] = {};
-    SkinVerticesGenericGuarded(1, 2, reinterpret_cast<const uint8_t*>(input), 1, 0, 12, 28,
+    SkinVerticesGenericGuarded(1, kSkinPositionTangent, reinterpret_cast<const uint8_t*>(input), 1, 0, 12, 28,
                                reinterpret_cast<uint8_t*>(output), 28, poses, &bone);
     const float expected[7] = {2, 3, 4, 0, 1, 0, -1};
     for (int i = 0; i < 7; ++i)

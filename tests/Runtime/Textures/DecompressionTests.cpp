@@ -271,6 +271,46 @@ TEST(DXTDecoder, ColourAndAlphaBlocks)
     EXPECT_EQ(At(out, 4, 1, 0).a, 0x55);
 }
 
+// An LDR texture decodes a block with HDR endpoints to the error colour,
+// opaque magenta. The HDR block was made by the ASTC codec from an HDR
+// picture (red 4..19, green 0.5, blue 2); beside it, a constant LDR block
+// whose colour is 254,0,254,254 itself, which must stay as it is, and a
+// reserved block mode (all zero), an error block.
+TEST(ASTCDecoder, HdrEndpointBlocksDecodeToOpaqueMagenta)
+{
+    const std::vector<uint8_t> hdrEndpoints = {0x51, 0x62, 0x69, 0xc8, 0xa8, 0x68, 0xba, 0xba,
+                                               0x00, 0x52, 0x9b, 0x69, 0x7e, 0xf7, 0x4e, 0x01};
+    // Void extent without extent coordinates, unorm16 colour 0xFEFE, 0, 0xFEFE, 0xFEFE.
+    const std::vector<uint8_t> constant254 = {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                              0xFE, 0xFE, 0x00, 0x00, 0xFE, 0xFE, 0xFE, 0xFE};
+    const std::vector<uint8_t> reserved(16, 0);
+    const Rgba magenta{255, 0, 255, 255};
+    struct Case
+    {
+        const char* name;
+        std::vector<const std::vector<uint8_t>*> blocks; // left to right, 4x4 each
+        std::vector<Rgba> expected;                      // per block
+    } cases[] = {
+        {"hdr alone", {&hdrEndpoints}, {magenta}},
+        {"hdr beside constant", {&constant254, &hdrEndpoints}, {{254, 0, 254, 254}, magenta}},
+        {"error block", {&reserved}, {magenta}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> data;
+        for (const std::vector<uint8_t>* block : c.blocks)
+            data.insert(data.end(), block->begin(), block->end());
+        const int width = int(c.blocks.size()) * 4;
+        bool ok = false;
+        const std::vector<uint8_t> out = Decode(kTexFormatASTC4x4RGBA, width, 4, data, width, 4, &ok);
+        ASSERT_TRUE(ok);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(At(out, width, x, y), c.expected[size_t(x / 4)]) << x << "," << y;
+    }
+}
+
 TEST(SoftwareDecoder, RefusesFormatsWithoutDecoderAndShortData)
 {
     const std::vector<uint8_t> block(16, 0x55);

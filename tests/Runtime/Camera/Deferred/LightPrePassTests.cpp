@@ -24,7 +24,9 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Shaders/Runtime/RuntimeShader.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "tests/Runtime/Camera/Deferred/DeferredCallLogFixture.h"
+#include "tests/support/Log/LogCapture.h"
 
 // A named namespace: the test files share unity translation units.
 namespace light_prepass_tests
@@ -261,5 +263,30 @@ TEST_F(LightPrePassTest, ObjectsOfOneMaterialAtOneDistanceGoLargerSecondaryOrder
     a.queue = b.queue;
     a.secondaryOrder = -1;
     EXPECT_TRUE(ComparePrePassObjects(a, b, true));
+}
+// A camera target that cannot be made (too large and not a power of two)
+// leaves the pre-pass unable to run: it says so, and the camera's objects
+// are drawn forward, each once, with no pre-pass pass.
+TEST_F(LightPrePassTest, WhenThePathCannotRunItSaysSoAndTheCameraIsDrawnForward)
+{
+    AddCube(*prePass, Vector3f(0, 0, 0));
+    AddCube(*forwardOnly, Vector3f(1, 0, 0));
+    auto* target = static_cast<RenderTexture*>(
+        Object::Produce(RenderTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+    made.push_back(target);
+    const int tooLarge = GetGraphicsCaps().maxRenderTextureSize * 2 + 1;
+    target->SetWidth(tooLarge);
+    target->SetHeight(tooLarge);
+    camera->SetTargetTexture(target);
+    LogCapture log;
+    device.ClearCalls();
+    GetRenderManager().RenderOffscreenCameras();
+    const std::vector<std::string> calls = CallsOfKinds(device, {"Pass"});
+    camera->SetTargetTexture(nullptr);
+    EXPECT_TRUE(log.Contains("The light pre-pass could not run for this camera; it is drawn forward instead."));
+    for (const char* pass : {"Pass NORMALS", "Pass FINAL"})
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), pass), 0) << pass;
+    for (const char* pass : {"Pass FORWARD", "Pass FORWARD_ONLY"})
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), pass), 1) << pass;
 }
 } // namespace light_prepass_tests

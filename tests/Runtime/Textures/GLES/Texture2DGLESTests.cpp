@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -128,6 +129,74 @@ TEST_F(Texture2DGLESTest, RenderTexturesClearAndReadBackWithAndWithoutMultisampl
 
 namespace
 {
+// A volume render texture is a GL 3D texture with all its slices: each
+// slice is filled and read back on its own; a fifth slice of a four-slice
+// volume does not exist. Volumes past the
+// device's 3D size are refused with a message and nothing made.
+TEST_F(Texture2DGLESTest, VolumeRenderTexturesHaveTheirSlicesAndStayWithinTheDevicesLimit)
+{
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &limit);
+    ASSERT_GT(limit, 4);
+    EXPECT_EQ(GetGraphicsCaps().max3DTextureSize, limit);
+    auto makeVolume = [&](int width, int height, int slices)
+    {
+        RenderTexture* texture = dynamic_cast<RenderTexture*>(
+            Object::Produce(RenderTexture::kClassID, 0, MemLabel::BaseObject, kCreateObjectDefault));
+        made.push_back(texture);
+        texture->SetWidth(width);
+        texture->SetHeight(height);
+        texture->SetDimension(kTexDim3D);
+        texture->SetVolumeDepth(slices);
+        texture->SetDepthFormat(0);
+        texture->AwakeAfterLoad(0);
+        return texture;
+    };
+
+    RenderTexture* volume = makeVolume(8, 4, 4);
+    ASSERT_TRUE(volume->Create());
+    // Only a 3D texture binds to the 3D target.
+    const GLuint name = NameOf(*volume);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    glBindTexture(GL_TEXTURE_3D, name);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    for (int slice = 0; slice < 4; ++slice)
+    {
+        const std::vector<uint8_t> texels(8 * 4 * 4, uint8_t(slice * 64 + 1));
+        glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, slice, 8, 4, 1, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glBindTexture(GL_TEXTURE_3D, 0);
+    gles->InvalidateState();
+    for (int slice = 0; slice < 4; ++slice)
+    {
+        const RGBAImage back = gles::readTextureLayerRGBA(name, slice, 8, 4);
+        ASSERT_FALSE(back.empty()) << slice;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(back.pixel(x, y)[0], slice * 64 + 1) << slice;
+    }
+    EXPECT_TRUE(gles::readTextureLayerRGBA(name, 4, 8, 4).empty());
+    volume->Release();
+
+    struct TooLarge
+    {
+        int width, height, slices;
+    } refused[] = {{8, 8, 100000}, {8, 8, limit + 1}, {limit + 1, 8, 2}};
+    for (const TooLarge& size : refused)
+    {
+        SCOPED_TRACE(size.slices);
+        RenderTexture* texture = makeVolume(size.width, size.height, size.slices);
+        LogCapture log;
+        EXPECT_FALSE(texture->Create());
+        EXPECT_FALSE(texture->IsCreated());
+        EXPECT_TRUE(
+            log.Contains("RenderTexture.Create failed: volume texture size is larger than the device supports."));
+    }
+}
+
 TEST_F(Texture2DGLESTest, AnUploadOfTheSameShapeRefillsTheTexturesStorage)
 {
     Texture2D* texture = MakeTexture2D("refilled");

@@ -158,6 +158,32 @@ TEST_F(RenderTextureTest, ActivationAndReleaseOfTheActiveTexture)
     EXPECT_EQ(RenderTexture::GetActive(0), other);
 }
 
+// A volume larger than the device's 3D texture size in any direction is
+// refused with a message and nothing made; one at the limit is made.
+TEST_F(RenderTextureTest, VolumesPastTheDevicesThreeDimensionalSizeAreRefused)
+{
+    GetGraphicsCaps().has3DTextures = true;
+    GetGraphicsCaps().max3DTextureSize = 16;
+    struct Case
+    {
+        int width, height, slices;
+        bool made;
+    } cases[] = {
+        {16, 16, 16, true}, {16, 16, 17, false}, {32, 16, 4, false}, {16, 32, 4, false}, {8, 8, 100000, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.slices);
+        RenderTexture* volume = MakeRenderTexture(c.width, c.height);
+        volume->SetDimension(kTexDim3D);
+        volume->SetVolumeDepth(c.slices);
+        LogCapture log(LogCapture::kPlainLinesAsMessages);
+        EXPECT_EQ(volume->Create(), c.made);
+        EXPECT_EQ(volume->IsCreated(), c.made);
+        EXPECT_EQ(log.Count("RenderTexture.Create failed: volume texture size is larger than the device supports."),
+                  c.made ? 0u : 1u);
+    }
+}
+
 TEST_F(RenderTextureTest, MemoryEstimate)
 {
     RenderTexture* texture = MakeRenderTexture(256, 256);

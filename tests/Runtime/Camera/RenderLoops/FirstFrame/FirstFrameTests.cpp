@@ -12,7 +12,9 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Deferred/DeferredLights.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/Base/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -35,6 +37,55 @@ std::vector<uint8_t> ReadTarget(GfxDeviceGLES& device, int width, int height)
         pixels.clear();
     return pixels;
 }
+
+Camera* TheLevelsCamera()
+{
+    dynamic_array<Object*> cameras(MemLabel::TempAlloc);
+    Object::FindObjectsOfType(Camera::kClassID, cameras);
+    return cameras.size() == 1 ? static_cast<Camera*>(cameras[0]) : nullptr;
+}
+
+// The headless player has no screen: the level's camera draws one frame on
+// the given rendering path into a target of the device instead of the back
+// buffer, read back; empty when it could not be drawn.
+std::vector<uint8_t> RenderFirstLevelFrame(int renderingPath)
+{
+    auto* device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
+    Camera* camera = TheLevelsCamera();
+    if (device == nullptr || camera == nullptr)
+        return {};
+    const int width = kWidth, height = kHeight;
+    RenderSurfaceHandle colour =
+        device->CreateRenderColorSurface(device->CreateTextureID(), width, height, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), width, height, 1, 2, 2, 0);
+    const int path = camera->GetRenderingPath();
+    camera->SetRenderingPath(renderingPath);
+    camera->SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
+    camera->ResetAspect();
+
+    device->BeginFrame();
+    GetRenderManager().RenderCameras(0);
+    device->EndFrame();
+    device->FinishRendering();
+    RenderSurfaceSetup setup;
+    setup.color[0] = colour;
+    setup.colorCount = 1;
+    setup.cubeFace = -1;
+    device->SetRenderTargets(setup);
+    std::vector<uint8_t> frame = ReadTarget(*device, width, height);
+
+    RenderSurfaceSetup back;
+    back.color[0] = device->GetBackBufferColorSurface();
+    back.depth = device->GetBackBufferDepthSurface();
+    back.colorCount = 1;
+    back.cubeFace = -1;
+    device->SetRenderTargets(back);
+    camera->SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
+    camera->SetRenderingPath(path);
+    device->DestroyRenderSurface(colour);
+    device->DestroyRenderSurface(depth);
+    return frame;
+}
 } // namespace
 
 TEST(FirstFrameTest, TheWrittenFirstLevelBootsAndRendersItsScene)
@@ -56,32 +107,9 @@ TEST(FirstFrameTest, TheWrittenFirstLevelBootsAndRendersItsScene)
     for (const char* volume : {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
         EXPECT_NE(GetDeferredLightMesh(volume), nullptr) << volume;
 
-    // The headless player has no screen: the level's camera draws into a
-    // target of the device instead of the back buffer.
-    auto* device = dynamic_cast<GfxDeviceGLES*>(GetRealGfxDevice());
-    ASSERT_NE(device, nullptr);
-    dynamic_array<Object*> cameras(MemLabel::TempAlloc);
-    Object::FindObjectsOfType(Camera::kClassID, cameras);
-    ASSERT_EQ(cameras.size(), 1u);
-    Camera& camera = *static_cast<Camera*>(cameras[0]);
+    const std::vector<uint8_t> frame = RenderFirstLevelFrame(kRenderPathForward);
+    ASSERT_EQ(frame.size(), size_t(kWidth) * kHeight * 4);
     const int width = kWidth, height = kHeight;
-    RenderSurfaceHandle colour =
-        device->CreateRenderColorSurface(device->CreateTextureID(), width, height, 1, 1, 2, 0, 0);
-    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(TextureID(), width, height, 1, 2, 2, 0);
-    camera.SetTargetBuffers(nullptr, 1, &colour, depth, nullptr);
-    camera.ResetAspect();
-
-    device->BeginFrame();
-    GetRenderManager().RenderCameras(0);
-    device->EndFrame();
-    device->FinishRendering();
-    RenderSurfaceSetup setup;
-    setup.color[0] = colour;
-    setup.colorCount = 1;
-    setup.cubeFace = -1;
-    device->SetRenderTargets(setup);
-    const std::vector<uint8_t> frame = ReadTarget(*device, width, height);
-    ASSERT_EQ(frame.size(), size_t(width) * height * 4);
 
     WriteScreenPNG(frame, width, height, "engine-first-frame.png");
 
@@ -115,14 +143,33 @@ TEST(FirstFrameTest, TheWrittenFirstLevelBootsAndRendersItsScene)
     EXPECT_GT(light, width / 8);
     EXPECT_GT(blue, width / 8);
 
-    RenderSurfaceSetup back;
-    back.color[0] = device->GetBackBufferColorSurface();
-    back.depth = device->GetBackBufferDepthSurface();
-    back.colorCount = 1;
-    back.cubeFace = -1;
-    device->SetRenderTargets(back);
-    camera.SetTargetBuffers(nullptr, 0, nullptr, RenderSurfaceHandle(), nullptr);
-    device->DestroyRenderSurface(colour);
-    device->DestroyRenderSurface(depth);
+    EXPECT_TRUE(CleanupBootedPlayer());
+}
+
+// The shipped materials have no light pre-pass passes: a camera asking for
+// the pre-pass hands every object to the forward path, and its frame is the
+// forward frame, byte for byte.
+TEST(FirstFrameTest, TheLightPrePassFrameOfTheFirstLevelIsItsForwardFrame)
+{
+    TemporaryFolder folder("kovex-first-frame-prepass");
+    ASSERT_FALSE(folder.path().empty());
+    std::string printed;
+    ASSERT_TRUE(WriteAndBootFirstLevel(folder.path(), printed)) << printed;
+    ASSERT_TRUE(GetGraphicsCaps().supportsLightPrePass);
+
+    const std::vector<uint8_t> forward = RenderFirstLevelFrame(kRenderPathForward);
+    const std::vector<uint8_t> prePass = RenderFirstLevelFrame(kRenderPathLightPrePass);
+    ASSERT_EQ(forward.size(), size_t(kWidth) * kHeight * 4);
+    ASSERT_EQ(prePass.size(), forward.size());
+    WriteScreenPNG(prePass, kWidth, kHeight, "light-prepass-first-level.png");
+    size_t differing = 0, first = forward.size();
+    for (size_t i = 0; i < forward.size(); ++i)
+        if (forward[i] != prePass[i])
+        {
+            ++differing;
+            first = std::min(first, i);
+        }
+    EXPECT_EQ(differing, 0u) << "first at byte " << first << ": forward " << int(forward[first]) << ", pre-pass "
+                             << int(prePass[std::min(first, prePass.size() - 1)]);
     EXPECT_TRUE(CleanupBootedPlayer());
 }

@@ -137,12 +137,24 @@ std::shared_ptr<UIImage> imageFromSurface(cairo_surface_t* surface, double scale
     return std::make_shared<UIImage>(w, h, std::move(pixels), scale);
 }
 
+// The windows drawn back to front on white, at scale pixels a point.
+void drawWindows(cairo_t* cr, const std::vector<std::shared_ptr<UIWindow>>& windows, bool shown, double scale) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    for (const auto& window : windows) {
+        window->layoutIfNeeded();
+        drawView(cr, window, true, scale, shown);
+    }
+}
+
 // The windows drawn back to front on white at the main screen's size and
-// scale; null when no bitmap can be made.
-std::shared_ptr<UIImage> renderScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, bool shown) {
+// scale (or the one given); null when no bitmap can be made.
+std::shared_ptr<UIImage> renderScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, bool shown,
+                                      double scale = 0) {
     auto screen = UIScreen::mainScreen();
     CGRect bounds = screen->bounds();
-    double scale = screen->scale();
+    if (scale <= 0) scale = screen->scale();
     int w = static_cast<int>(std::ceil(bounds.size.width * scale));
     int h = static_cast<int>(std::ceil(bounds.size.height * scale));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -151,13 +163,7 @@ std::shared_ptr<UIImage> renderScreen(const std::vector<std::shared_ptr<UIWindow
         return nullptr;
     }
     cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_scale(cr, scale, scale);
-    for (const auto& window : windows) {
-        window->layoutIfNeeded();
-        drawView(cr, window, true, scale, shown);
-    }
+    drawWindows(cr, windows, shown, scale);
     cairo_destroy(cr);
     auto image = imageFromSurface(surface, scale);
     cairo_surface_destroy(surface);
@@ -240,6 +246,27 @@ bool snapshotScreenToPNG(const std::string& path, std::string* error) {
     return writeScreen(UIApplication::sharedApplication()->windows(), false, path, error);
 }
 
-std::shared_ptr<UIImage> snapshotScreenToImage() {
-    return renderScreen(UIApplication::sharedApplication()->windows(), false);
+bool drawScreenIntoPixels(std::uint32_t* pixels, int width, int height, int stride, CGFloat scale, CGRect area) {
+    if (!pixels || width <= 0 || height <= 0 || stride < width * 4 || scale <= 0) return false;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                                   CAIRO_FORMAT_RGB24, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    // Whole pixels, so that the edge of the area is drawn as a whole.
+    const double left = std::floor(area.origin.x * scale), top = std::floor(area.origin.y * scale);
+    cairo_rectangle(cr, left, top, std::ceil(CGRectGetMaxX(area) * scale) - left,
+                    std::ceil(CGRectGetMaxY(area) * scale) - top);
+    cairo_clip(cr);
+    drawWindows(cr, UIApplication::sharedApplication()->windows(), false, scale);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+std::shared_ptr<UIImage> snapshotScreenToImage(CGFloat scale) {
+    return renderScreen(UIApplication::sharedApplication()->windows(), false, scale);
 }

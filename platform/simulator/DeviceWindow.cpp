@@ -137,7 +137,9 @@ struct DeviceWindow::Impl {
 
     void key(const SDL_KeyboardEvent& event) {
         switch (event.keysym.sym) {
-        case SDLK_ESCAPE: goBackOnce(); break;
+        case SDLK_ESCAPE:
+            if (!options.onBack || !options.onBack()) goBackOnce();
+            break;
         case SDLK_F5: turnDevice(-1); break;
         case SDLK_F6: turnDevice(+1); break;
         case SDLK_F12: screenshot(); break;

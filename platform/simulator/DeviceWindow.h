@@ -20,6 +20,9 @@ struct DeviceWindowOptions {
     std::string title = "Velora";
     std::string screenshotFolder;   // F12 writes screenshot-NNN.png here
     std::function<void()> onClose;  // the window was closed
+    // Asked first when Escape goes back; true when it took the key (the
+    // application leaves the engine's window this way).
+    std::function<bool()> onBack;
 };
 
 class DeviceWindow {

@@ -74,6 +74,15 @@ void clipToLayer(cairo_t* cr, const CALayer& layer) {
 }
 
 void drawView(cairo_t* cr, const std::shared_ptr<UIView>& view, bool placeSelf, double scale, bool shown = false);
+
+// Whether bounds (in the current user space) lie wholly outside the area
+// being drawn: when only a part of the screen is drawn again, the views
+// elsewhere need not draw themselves.
+bool outsideClip(cairo_t* cr, CGRect bounds) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    return bounds.origin.x > x2 || bounds.origin.y > y2 || CGRectGetMaxX(bounds) < x1 || CGRectGetMaxY(bounds) < y1;
+}
 void drawPlainLayer(cairo_t* cr, const CALayer& layer, double scale);
 
 // In their one order, bottom first: plain layers and subviews' layers alike.
@@ -107,18 +116,21 @@ void drawView(cairo_t* cr, const std::shared_ptr<UIView>& view, bool placeSelf, 
     else cairo_translate(cr, -layer.bounds().origin.x, -layer.bounds().origin.y);
     withOpacity(cr, layer.opacity(), [&] {
         cairo_save(cr);
+        const bool outside = outsideClip(cr, layer.bounds());
         if (layer.masksToBounds()) clipToLayer(cr, layer);
-        drawLayerBody(cr, layer);
-        if (auto* imageView = dynamic_cast<UIImageView*>(view.get()))
-            if (auto image = imageView->displayedImage())
-                paintImageInRect(cr, *image, contentModeRect(image->size(), view->bounds(), view->contentMode()), 1.0);
-        {
+        if (!outside) {
+            drawLayerBody(cr, layer);
+            if (auto* imageView = dynamic_cast<UIImageView*>(view.get()))
+                if (auto image = imageView->displayedImage())
+                    paintImageInRect(cr, *image, contentModeRect(image->size(), view->bounds(), view->contentMode()),
+                                     1.0);
             CGContext context(cr, view->bounds().size, scale);
             UIGraphicsPushContext(&context);
             view->drawRect(view->bounds());
             UIGraphicsPopContext();
         }
-        drawSublayers(cr, layer, scale);
+        // A view that clips keeps its subviews inside it; others may reach out.
+        if (!(outside && layer.masksToBounds())) drawSublayers(cr, layer, scale);
         cairo_restore(cr);
         drawBorder(cr, layer);
     });

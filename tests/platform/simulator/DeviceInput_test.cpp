@@ -8,6 +8,7 @@
 #include "platform/uikit/ScreenSignature.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIDevice.h"
+#include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,6 +30,22 @@ class Tapped {
 public:
     void hit() { ++count; }
     int count = 0;
+};
+
+// Each touch event's phase and step (location minus previous location).
+class StepRecorder : public UIView {
+public:
+    using UIView::UIView;
+    void touchesBegan(const UITouchSet& t, UIEvent*) override { record("began", t); }
+    void touchesMoved(const UITouchSet& t, UIEvent*) override { record("moved", t); }
+    void touchesEnded(const UITouchSet& t, UIEvent*) override { record("ended", t); }
+    void record(const char* phase, const UITouchSet& touches) {
+        const CGPoint now = touches.front()->locationInView(nullptr);
+        const CGPoint before = touches.front()->previousLocationInView(nullptr);
+        steps.push_back(std::string(phase) + " " + std::to_string(int(now.x - before.x)) + "," +
+                        std::to_string(int(now.y - before.y)));
+    }
+    std::vector<std::string> steps;
 };
 
 class DeviceInputTest : public ::testing::Test {
@@ -55,6 +73,23 @@ TEST_F(DeviceInputTest, PressAndReleaseIsATapAndADragLeavesTheButtonUntapped) {
     finger.release(CGPointMake(300, 400));  // lifted outside: no touch-up-inside
     harness_.settle();
     EXPECT_EQ(target->count, 1);
+}
+
+// The mouse's release is the finger's lift: where the pointer was last
+// dragged it has no step of its own (the engine adds steps up as the
+// touch's position delta); released elsewhere, the move comes first.
+TEST_F(DeviceInputTest, AReleaseAfterADragHasNoStepOfItsOwn) {
+    auto view = std::make_shared<StepRecorder>(CGRectMake(0, 0, 375, 667));
+    harness_.addToWindow(view);
+    DeviceFinger finger;
+    finger.press(CGPointMake(100, 300));
+    finger.drag(CGPointMake(130, 240));
+    finger.drag(CGPointMake(190, 120));
+    finger.release(CGPointMake(190, 120));
+    finger.press(CGPointMake(50, 50));
+    finger.release(CGPointMake(60, 70));
+    EXPECT_EQ(view->steps, (std::vector<std::string>{"began 0,0", "moved 30,-60", "moved 60,-120", "ended 0,0",
+                                                     "began 0,0", "moved 10,20", "ended 0,0"}));
 }
 
 TEST_F(DeviceInputTest, ADragPansAScrollViewAndTheWheelScrollsInsideItsContent) {

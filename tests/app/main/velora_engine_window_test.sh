@@ -22,10 +22,15 @@ wait_for_line() {
   while [ $SECONDS -lt $deadline ]; do grep -q -- "$2" "$3" 2>/dev/null && return 0; sleep 0.2; done
   return 1
 }
-# Waits up to $1 seconds until the command after it succeeds.
+# Waits up to $1 seconds until the command after it succeeds; fails at
+# once when the program has ended.
 wait_until() {
   local deadline=$((SECONDS + $1)); shift
-  until "$@"; do [ $SECONDS -lt $deadline ] || return 1; sleep 0.5; done
+  until "$@"; do
+    kill -0 "$velora_pid" 2>/dev/null || fail "the program ended"
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.5
+  done
 }
 
 display_width=1000 display_height=1440
@@ -79,7 +84,8 @@ if [ "$mode" = idle ]; then
   exit 0
 fi
 
-shot() { import -window "$window" "$work/$1.png" 2>/dev/null; }
+# (import waits for a window that has gone: it is given a bound.)
+shot() { timeout 20 import -window "$window" "$work/$1.png" 2>/dev/null; }
 # "r g b" of the pixel at $2 $3 of the screenshot $1.
 pixel() { convert "$work/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]\n" info:; }
 # The middle of the window shows the first level's lit cube: orange, lit

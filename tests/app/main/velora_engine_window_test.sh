@@ -6,10 +6,11 @@
 # application's window back; a 360-degree item's player fills the landscape
 # window (which fits the display too) with its picture, and a drag turns it.
 # With "idle" as the third argument it measures instead what the recommend
-# screen costs while nothing happens: under 2 % of a core (a heavy test).
-# Usage: velora_engine_window_test.sh VELORA SERVICE [idle]
+# screen costs while nothing happens: under LIMIT % of a core (2 unless
+# given; a heavy test).
+# Usage: velora_engine_window_test.sh VELORA SERVICE [idle [LIMIT]]
 set -u
-velora=$1 service=$2 mode=${3:-}
+velora=$1 service=$2 mode=${3:-} limit=${4:-2}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 pids=()
@@ -79,7 +80,7 @@ if [ "$mode" = idle ]; then
   done
   median=$(printf '%s\n' "${costs[@]}" | sort -n | sed -n 2p)
   echo "idle on the recommend screen: $((median / 100)).$(printf %02d $((median % 100))) % of a core (runs: ${costs[*]})"
-  [ "$median" -lt 200 ] || fail "idle costs more than 2 % of a core"
+  [ "$median" -lt $((limit * 100)) ] || fail "idle costs more than $limit % of a core"
   echo "idle test passed"
   exit 0
 fi

@@ -30,6 +30,7 @@
 #include "platform/simulator/DeviceWindow.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
 
 #include <cerrno>
 #include <csignal>
@@ -51,6 +52,17 @@ struct Options {
 };
 
 constexpr double kHeadlessSnapshotInterval = 3;
+
+// Back from the engine's window: the application's window comes back, as a
+// scene's own back button would bring it.
+bool leaveTheEngineWindow() {
+    auto delegate = std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
+    if (!delegate) return false;
+    auto engineWindow = delegate->kovexWindow();
+    if (!engineWindow || !engineWindow->isKeyWindow()) return false;
+    delegate->hideKovexWindow();
+    return true;
+}
 
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -160,7 +172,7 @@ int main(int argc, char** argv) {
     } else {
         dispatch_async(dispatch_get_main_queue(), [&window, runHeadless, screenshots] {
             std::string error;
-            window = DeviceWindow::open({"Velora", screenshots, stopTheApplication}, &error);
+            window = DeviceWindow::open({"Velora", screenshots, stopTheApplication, leaveTheEngineWindow}, &error);
             if (window)
                 std::fprintf(stderr, "velora: window open (Esc back, F5/F6 turn the device, F12 screenshot into %s)\n",
                              screenshots.c_str());

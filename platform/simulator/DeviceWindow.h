@@ -1,6 +1,7 @@
 // The phone's screen in a desktop window, as a device simulator shows it:
 // the UIKit layer's windows drawn at their points size times a scale that
-// fits the display, mouse press, drag and release as one finger's touches,
+// fits the display the way the device is turned (drawn by Cairo into the
+// window's surface: no OpenGL context of its own), mouse press, drag and release as one finger's touches,
 // the wheel as scrolling, the keyboard typing into the first responder.
 // Keys: Escape goes back (the navigation bar's back, or closes a presented
 // screen), F5 and F6 turn the device left and right, F12 writes a
@@ -19,6 +20,9 @@ struct DeviceWindowOptions {
     std::string title = "Velora";
     std::string screenshotFolder;   // F12 writes screenshot-NNN.png here
     std::function<void()> onClose;  // the window was closed
+    // Asked first when Escape goes back; true when it took the key (the
+    // application leaves the engine's window this way).
+    std::function<bool()> onBack;
 };
 
 class DeviceWindow {

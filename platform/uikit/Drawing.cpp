@@ -74,6 +74,15 @@ void clipToLayer(cairo_t* cr, const CALayer& layer) {
 }
 
 void drawView(cairo_t* cr, const std::shared_ptr<UIView>& view, bool placeSelf, double scale, bool shown = false);
+
+// Whether bounds (in the current user space) lie wholly outside the area
+// being drawn: when only a part of the screen is drawn again, the views
+// elsewhere need not draw themselves.
+bool outsideClip(cairo_t* cr, CGRect bounds) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    return bounds.origin.x > x2 || bounds.origin.y > y2 || CGRectGetMaxX(bounds) < x1 || CGRectGetMaxY(bounds) < y1;
+}
 void drawPlainLayer(cairo_t* cr, const CALayer& layer, double scale);
 
 // In their one order, bottom first: plain layers and subviews' layers alike.
@@ -107,18 +116,21 @@ void drawView(cairo_t* cr, const std::shared_ptr<UIView>& view, bool placeSelf, 
     else cairo_translate(cr, -layer.bounds().origin.x, -layer.bounds().origin.y);
     withOpacity(cr, layer.opacity(), [&] {
         cairo_save(cr);
+        const bool outside = outsideClip(cr, layer.bounds());
         if (layer.masksToBounds()) clipToLayer(cr, layer);
-        drawLayerBody(cr, layer);
-        if (auto* imageView = dynamic_cast<UIImageView*>(view.get()))
-            if (auto image = imageView->displayedImage())
-                paintImageInRect(cr, *image, contentModeRect(image->size(), view->bounds(), view->contentMode()), 1.0);
-        {
+        if (!outside) {
+            drawLayerBody(cr, layer);
+            if (auto* imageView = dynamic_cast<UIImageView*>(view.get()))
+                if (auto image = imageView->displayedImage())
+                    paintImageInRect(cr, *image, contentModeRect(image->size(), view->bounds(), view->contentMode()),
+                                     1.0);
             CGContext context(cr, view->bounds().size, scale);
             UIGraphicsPushContext(&context);
             view->drawRect(view->bounds());
             UIGraphicsPopContext();
         }
-        drawSublayers(cr, layer, scale);
+        // A view that clips keeps its subviews inside it; others may reach out.
+        if (!(outside && layer.masksToBounds())) drawSublayers(cr, layer, scale);
         cairo_restore(cr);
         drawBorder(cr, layer);
     });
@@ -137,12 +149,24 @@ std::shared_ptr<UIImage> imageFromSurface(cairo_surface_t* surface, double scale
     return std::make_shared<UIImage>(w, h, std::move(pixels), scale);
 }
 
+// The windows drawn back to front on white, at scale pixels a point.
+void drawWindows(cairo_t* cr, const std::vector<std::shared_ptr<UIWindow>>& windows, bool shown, double scale) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    for (const auto& window : windows) {
+        window->layoutIfNeeded();
+        drawView(cr, window, true, scale, shown);
+    }
+}
+
 // The windows drawn back to front on white at the main screen's size and
-// scale; null when no bitmap can be made.
-std::shared_ptr<UIImage> renderScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, bool shown) {
+// scale (or the one given); null when no bitmap can be made.
+std::shared_ptr<UIImage> renderScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, bool shown,
+                                      double scale = 0) {
     auto screen = UIScreen::mainScreen();
     CGRect bounds = screen->bounds();
-    double scale = screen->scale();
+    if (scale <= 0) scale = screen->scale();
     int w = static_cast<int>(std::ceil(bounds.size.width * scale));
     int h = static_cast<int>(std::ceil(bounds.size.height * scale));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -151,13 +175,7 @@ std::shared_ptr<UIImage> renderScreen(const std::vector<std::shared_ptr<UIWindow
         return nullptr;
     }
     cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_scale(cr, scale, scale);
-    for (const auto& window : windows) {
-        window->layoutIfNeeded();
-        drawView(cr, window, true, scale, shown);
-    }
+    drawWindows(cr, windows, shown, scale);
     cairo_destroy(cr);
     auto image = imageFromSurface(surface, scale);
     cairo_surface_destroy(surface);
@@ -240,6 +258,27 @@ bool snapshotScreenToPNG(const std::string& path, std::string* error) {
     return writeScreen(UIApplication::sharedApplication()->windows(), false, path, error);
 }
 
-std::shared_ptr<UIImage> snapshotScreenToImage() {
-    return renderScreen(UIApplication::sharedApplication()->windows(), false);
+bool drawScreenIntoPixels(std::uint32_t* pixels, int width, int height, int stride, CGFloat scale, CGRect area) {
+    if (!pixels || width <= 0 || height <= 0 || stride < width * 4 || scale <= 0) return false;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                                   CAIRO_FORMAT_RGB24, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    // Whole pixels, so that the edge of the area is drawn as a whole.
+    const double left = std::floor(area.origin.x * scale), top = std::floor(area.origin.y * scale);
+    cairo_rectangle(cr, left, top, std::ceil(CGRectGetMaxX(area) * scale) - left,
+                    std::ceil(CGRectGetMaxY(area) * scale) - top);
+    cairo_clip(cr);
+    drawWindows(cr, UIApplication::sharedApplication()->windows(), false, scale);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+std::shared_ptr<UIImage> snapshotScreenToImage(CGFloat scale) {
+    return renderScreen(UIApplication::sharedApplication()->windows(), false, scale);
 }

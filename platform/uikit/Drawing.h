@@ -7,6 +7,7 @@
 
 #include "platform/uikit/Geometry.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,10 @@ bool snapshotWindowToPNG(const std::shared_ptr<UIWindow>& window, const std::str
                          std::string* error = nullptr);
 // Every visible window of the application, back to front, the same way.
 bool snapshotScreenToPNG(const std::string& path, std::string* error = nullptr);
-// Every visible window, back to front, as the screen shows them now; null
-// when no bitmap can be made.
-std::shared_ptr<UIImage> snapshotScreenToImage();
+// Every visible window, back to front, as the screen shows them now, at
+// scale (0: the main screen's); null when no bitmap can be made.
+std::shared_ptr<UIImage> snapshotScreenToImage(CGFloat scale = 0);
+// Every visible window, back to front on white, drawn at scale into 32-bit
+// pixels (0xXXRRGGBB, stride bytes a row), only inside area (points) and
+// leaving the other pixels as they are. False when the pixels cannot be drawn into.
+bool drawScreenIntoPixels(std::uint32_t* pixels, int width, int height, int stride, CGFloat scale, CGRect area);

@@ -25,9 +25,8 @@ std::size_t hashRect(CGRect r) {
     return h(r.origin.x) ^ h(r.origin.y) * 3 ^ h(r.size.width) * 7 ^ h(r.size.height) * 11;
 }
 
-}  // namespace
-
-std::size_t viewTreeSignature(const std::shared_ptr<UIView>& view) {
+// The view's own look, its subviews apart.
+std::size_t viewLookSignature(const std::shared_ptr<UIView>& view) {
     std::size_t seed = std::hash<const void*>()(view.get());
     mixInto(seed, hashRect(view->frame()));
     mixInto(seed, hashRect(view->bounds()));  // scroll offsets live in the bounds' origin
@@ -44,8 +43,55 @@ std::size_t viewTreeSignature(const std::shared_ptr<UIView>& view) {
         mixInto(seed, std::hash<std::string>()(button->currentTitle()));
         mixInto(seed, std::hash<const void*>()(button->currentImage().get()));
     }
+    return seed;
+}
+
+// Where each view is on the screen is worked out down the tree: a subview
+// sits at its frame's origin less its superview's bounds origin (a scroll
+// offset). Under a transform the view's own conversion is asked instead.
+void addMarks(const std::shared_ptr<UIView>& view, CGPoint superOrigin, bool transformed,
+              std::vector<ScreenMark>& marks) {
+    transformed = transformed || !CGAffineTransformIsIdentity(view->transform());
+    const CGRect frame = view->frame(), bounds = view->bounds();
+    CGRect onScreen{{superOrigin.x + frame.origin.x, superOrigin.y + frame.origin.y}, bounds.size};
+    if (transformed) onScreen = view->convertRectToView(bounds, nullptr);
+    marks.push_back({view.get(), viewLookSignature(view), onScreen});
+    if (view->isHidden()) return;  // what it holds is not drawn
+    const CGPoint origin{onScreen.origin.x - bounds.origin.x, onScreen.origin.y - bounds.origin.y};
+    for (const auto& subview : view->subviews()) addMarks(subview, origin, transformed, marks);
+}
+
+CGRect unionOrFirst(CGRect a, CGRect b) { return CGRectIsNull(a) ? b : CGRectUnion(a, b); }
+
+}  // namespace
+
+std::size_t viewTreeSignature(const std::shared_ptr<UIView>& view) {
+    std::size_t seed = viewLookSignature(view);
     for (const auto& subview : view->subviews()) mixInto(seed, viewTreeSignature(subview));
     return seed;
+}
+
+std::vector<ScreenMark> screenMarks() {
+    std::vector<ScreenMark> marks;
+    for (const auto& window : UIApplication::sharedApplication()->windows()) {
+        window->layoutIfNeeded();
+        addMarks(window, CGPointZero, false, marks);
+    }
+    return marks;
+}
+
+CGRect changedScreenRect(const std::vector<ScreenMark>& before, const std::vector<ScreenMark>& now) {
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    if (before.size() != now.size()) return screen;
+    CGRect changed = CGRectNull;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (before[i].view != now[i].view) return screen;  // views came, went or changed places
+        if (before[i].look == now[i].look && CGRectEqualToRect(before[i].onScreen, now[i].onScreen)) continue;
+        changed = unionOrFirst(changed, unionOrFirst(before[i].onScreen, now[i].onScreen));
+    }
+    if (CGRectIsNull(changed)) return changed;
+    // Edges are drawn smoothed a little beyond the views' bounds.
+    return CGRectIntersection(CGRectInset(changed, -2, -2), screen);
 }
 
 std::size_t screenSignature() {

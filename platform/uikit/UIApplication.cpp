@@ -71,6 +71,12 @@ void UIApplication::windowShown(const std::shared_ptr<UIWindow>& window) {
     if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
 }
 
+void UIApplication::orderFront(const std::shared_ptr<UIWindow>& window) {
+    auto it = std::find(windows_.begin(), windows_.end(), window);
+    if (it == windows_.end()) return;
+    std::rotate(it, it + 1, windows_.end());
+}
+
 void UIApplication::windowHidden(UIWindow* window) {
     auto it = std::find_if(windows_.begin(), windows_.end(), [window](const auto& w) { return w.get() == window; });
     if (it == windows_.end()) return;

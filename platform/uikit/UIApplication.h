@@ -208,6 +208,8 @@ public:
 private:
     friend class UIWindow;
     void windowShown(const std::shared_ptr<UIWindow>& window);
+    // The shown window goes in front of the others of its level.
+    void orderFront(const std::shared_ptr<UIWindow>& window);
     void windowHidden(UIWindow* window);
     void makeKey(const std::shared_ptr<UIWindow>& window);
     void post(const char* name);

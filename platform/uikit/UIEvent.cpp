@@ -24,6 +24,9 @@ void UITouch::moveTo(CGPoint windowLocation) {
 }
 
 void UITouch::setPhase(UITouchPhase phase) {
+    // Only a move moves the finger: a still, lifted or cancelled touch is
+    // where it was, with no step since its last event.
+    if (phase != UITouchPhaseMoved) previous_ = location_;
     phase_ = phase;
     timestamp_ = DispatchClock::now();
 }

@@ -43,6 +43,8 @@ public:
 
     // Moves the finger (the previous location is kept) and stamps the time.
     void moveTo(CGPoint windowLocation);
+    // Any other phase leaves the finger where it is: the previous location
+    // becomes the current one (no step since the last event).
     void setPhase(UITouchPhase phase);
 
     // 0 direct, 1 indirect, 2 stylus; the contact's radius in points.

@@ -27,6 +27,7 @@ UIWindow::~UIWindow() = default;
 
 void UIWindow::makeKeyAndVisible() {
     setHidden(false);
+    UIApplication::sharedApplication()->orderFront(sharedAs<UIWindow>());
     makeKeyWindow();
 }
 

@@ -25,8 +25,18 @@ void VRVideoView::close() {
     ready_ = false;
 }
 
+// Buffering until the item is ready and keeps up; the delegate hears each
+// change once.
+void VRVideoView::updateBuffering() {
+    const bool now = !(ready_ && item_ && item_->isPlaybackLikelyToKeepUp());
+    if (now == buffering_) return;
+    buffering_ = now;
+    if (auto d = delegate_.lock()) d->videoViewBufferingChanged(now);
+}
+
 void VRVideoView::openVideo(const std::shared_ptr<NSURL>& url) {
     close();
+    updateBuffering();
     url_ = url;
     item_ = AVPlayerItem::playerItemWithURL(url);
     if (!item_) return;  // nothing can be made of it: the buffering indicator keeps running
@@ -47,9 +57,11 @@ void VRVideoView::itemStatusChanged() {
     progressTimer_ = NSTimer::scheduledTimerWithTimeInterval(
         kProgressInterval, [this] { report(); }, true);
     if (auto d = delegate_.lock()) d->videoViewReadyToPlay();
+    updateBuffering();
 }
 
 void VRVideoView::report() {
+    updateBuffering();
     if (!ready_ || paused()) return;
     const double total = totalDuration();
     if (auto d = delegate_.lock()) d->videoViewProgress(currentTime(), total, total);

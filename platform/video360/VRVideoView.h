@@ -1,8 +1,9 @@
 // The 360-degree video view the VR players draw into: it opens one address
 // on platform/media's player, draws its frames on the sphere, and reports
 // readiness, progress, buffering and the end to its delegate on the main
-// queue. VR mode draws two eyes side by side; the view pans by touch and
-// follows the device's attitude (head tracking) unless either is disabled.
+// queue. A view starts out buffering; it stops buffering once the video is
+// ready and keeps up, and starts again when a new video is opened. VR mode draws two eyes side by side; the view pans
+// by touch and follows the device's attitude (head tracking) unless either is disabled.
 #pragma once
 
 #include "platform/video360/SphereVideoView.h"
@@ -56,6 +57,7 @@ public:
 
 private:
     void itemStatusChanged();
+    void updateBuffering();
     void report();
     void ended(const std::shared_ptr<AVPlayerItem>& item);
     void close();
@@ -67,4 +69,5 @@ private:
     std::shared_ptr<NSTimer> progressTimer_;
     bool overrideSilentSwitch_ = false;
     bool ready_ = false;
+    bool buffering_ = true;  // as the delegate last heard: a new view is buffering
 };

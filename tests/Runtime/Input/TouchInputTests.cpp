@@ -68,10 +68,13 @@ TEST_F(TouchInputTest, PhasesAndDeltasFrameByFrame)
     EXPECT_FLOAT_EQ(frame[0].positionDelta.x, 60.0f);
     EXPECT_FLOAT_EQ(frame[0].positionDelta.y, 20.0f);
 
+    // Lifted where the last move left it: ended, with no movement.
     window->touchUp(finger);
     frame = Deliver();
     ASSERT_EQ(frame.size(), 1u);
     EXPECT_EQ(frame[0].phase, kTouchEnded);
+    EXPECT_EQ(frame[0].positionDelta.x, 0.0f);
+    EXPECT_EQ(frame[0].positionDelta.y, 0.0f);
     EXPECT_TRUE(Deliver().empty());
 }
 

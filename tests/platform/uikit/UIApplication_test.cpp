@@ -105,6 +105,31 @@ TEST_F(ApplicationTest, TheKeyWindowFollowsWhatIsShownAndHidden) {
     EXPECT_EQ(app->windows().size(), 1u);
 }
 
+// Made key and visible, a window comes in front of the others of its level
+// (the screen and the touches take the front one); a higher level stays
+// above it, and making a window key alone does not reorder.
+TEST_F(ApplicationTest, MakingAWindowKeyAndVisibleBringsItToTheFrontOfItsLevel) {
+    auto engine = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+    auto alert = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+    alert->setWindowLevel(UIWindowLevelAlert);
+    alert->setHidden(false);
+    engine->setHidden(false);  // shown last, but not made key and visible
+    using Order = std::vector<std::shared_ptr<UIWindow>>;
+    EXPECT_EQ(app->windows(), (Order{delegate->window, engine, alert}));
+
+    delegate->window->makeKeyAndVisible();
+    EXPECT_EQ(app->windows(), (Order{engine, delegate->window, alert}));
+    engine->makeKeyAndVisible();
+    EXPECT_EQ(app->windows(), (Order{delegate->window, engine, alert}));
+    EXPECT_EQ(app->keyWindow(), engine);
+
+    delegate->window->makeKeyWindow();
+    EXPECT_EQ(app->keyWindow(), delegate->window);
+    EXPECT_EQ(app->windows(), (Order{delegate->window, engine, alert}));
+    delegate->window->makeKeyAndVisible();
+    EXPECT_EQ(app->windows(), (Order{engine, delegate->window, alert}));
+}
+
 TEST_F(ApplicationTest, RequestsToTheSystemAreRecorded) {
     app->setIdleTimerDisabled(true);
     app->setStatusBarStyle(UIStatusBarStyleLightContent);

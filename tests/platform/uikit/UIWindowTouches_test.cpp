@@ -27,6 +27,24 @@ public:
     std::vector<std::string> events;
 };
 
+// A view that records each event's step: location minus previous location.
+class StepView : public UIView {
+public:
+    using UIView::UIView;
+    void touchesBegan(const UITouchSet& t, UIEvent*) override { record("began", t); }
+    void touchesMoved(const UITouchSet& t, UIEvent*) override { record("moved", t); }
+    void touchesEnded(const UITouchSet& t, UIEvent*) override { record("ended", t); }
+    void touchesCancelled(const UITouchSet& t, UIEvent*) override { record("cancelled", t); }
+    void record(const char* phase, const UITouchSet& touches) {
+        const auto self = sharedAs<UIView>();
+        const CGPoint now = touches.front()->locationInView(self);
+        const CGPoint before = touches.front()->previousLocationInView(self);
+        steps.push_back(std::string(phase) + " " + std::to_string(int(now.x - before.x)) + "," +
+                        std::to_string(int(now.y - before.y)));
+    }
+    std::vector<std::string> steps;
+};
+
 // A screen with a target method for buttons and recognisers.
 class Screen : public UIResponder {
 public:
@@ -97,6 +115,25 @@ TEST_F(TouchTest, HitTestingSkipsViewsThatCannotBeTouched) {
     window->tap({120, 220});
     EXPECT_EQ(inner->events, (std::vector<std::string>{"began", "ended"}));
     EXPECT_TRUE(back->events.empty());
+}
+
+// Only a move has a step: the lift and the cancel after a drag are where
+// the last move left the finger, so their step is zero (the engine adds the
+// steps up as each touch's position delta).
+TEST_F(TouchTest, OnlyMovesHaveAStepLiftsAndCancelsAfterADragHaveNone) {
+    auto view = std::make_shared<StepView>(CGRectMake(0, 0, 320, 480));
+    window->addSubview(view);
+    auto t = window->touchDown({100, 300});
+    window->touchMove(t, {130, 240});
+    window->touchMove(t, {190, 120});
+    window->touchUp(t);
+    auto c = window->touchDown({10, 10});
+    window->touchMove(c, {15, 30});
+    window->touchCancel(c);
+    window->tap({50, 50});
+    EXPECT_EQ(view->steps,
+              (std::vector<std::string>{"began 0,0", "moved 30,-60", "moved 60,-120", "ended 0,0", "began 0,0",
+                                        "moved 5,20", "cancelled 0,0", "began 0,0", "ended 0,0"}));
 }
 
 TEST_F(TouchTest, ButtonsSendTouchUpInsideOnlyWhenTheTouchEndsInside) {

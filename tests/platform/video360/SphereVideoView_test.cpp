@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -152,6 +154,44 @@ TEST_F(SphereViews, DraggingPansThePictureWithTheFingerUnlessTouchIsDisabled) {
     ASSERT_TRUE(harness.drag(view, {50, 50}));
     EXPECT_NEAR(view->panning().yaw, 30, 1e-6);
     EXPECT_NEAR(view->panning().pitch, 30, 1e-6);
+}
+
+// What a VR view's delegate heard, in order.
+class RecordingVRDelegate : public VRVideoViewDelegate {
+public:
+    void videoViewReadyToPlay() override { heard.push_back("ready"); }
+    void videoViewProgress(double, double, double) override {}
+    void videoViewBufferingChanged(bool buffering) override { heard.push_back(buffering ? "buffering" : "playing"); }
+    void videoViewReachedEnd() override { heard.push_back("end"); }
+    std::vector<std::string> heard;
+};
+
+// A view starts out buffering (its screen's indicator runs from the start):
+// it says once that buffering stopped when the video is ready, and that it
+// started again only when another video is opened; a video that cannot be
+// opened leaves it buffering.
+TEST_F(SphereViews, AVRViewStopsBufferingWhenReadyAndStartsAgainForTheNextVideo) {
+    auto delegate = std::make_shared<RecordingVRDelegate>();
+    auto view = std::make_shared<VRVideoView>(kFrame);
+    view->setDelegate(delegate);
+    harness.addToWindow(view);
+    const auto video = NSURL::fileURLWithPath(EquirectangularVideo::shared().path);
+    view->openVideo(video);
+    harness.settle();
+    view->play();
+    harness.advance(1.2);
+    EXPECT_EQ(delegate->heard, (std::vector<std::string>{"ready", "playing"}));
+
+    delegate->heard.clear();
+    view->openVideo(NSURL::fileURLWithPath(EquirectangularVideo::shared().folder / "missing.mp4"));
+    harness.settle();
+    harness.advance(1.2);
+    EXPECT_EQ(delegate->heard, (std::vector<std::string>{"buffering"}));
+
+    delegate->heard.clear();
+    view->openVideo(video);
+    harness.settle();
+    EXPECT_EQ(delegate->heard, (std::vector<std::string>{"ready", "playing"}));
 }
 
 TEST_F(SphereViews, DrawsOnRefreshesWithNewFramesOrChangesNeverForASnapshot) {

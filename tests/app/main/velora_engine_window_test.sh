@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# make run's program in its window under a virtual X server (Xvfb), driven
+# through the X server as a person would: the window fits the display; the
+# AR entry shows the engine's window with its frame (the first level's lit
+# cube in the middle), which takes clicks and drags, and Escape brings the
+# application's window back; a 360-degree item's player fills the landscape
+# window (which fits the display too) with its picture, and a drag turns it.
+# With "idle" as the third argument it measures instead what the recommend
+# screen costs while nothing happens: under LIMIT % of a core (2 unless
+# given; a heavy test).
+# Usage: velora_engine_window_test.sh VELORA SERVICE [idle [LIMIT]]
+set -u
+velora=$1 service=$2 mode=${3:-} limit=${4:-2}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { [ -n "${VELORA_KEEP:-}" ] && cp -r "$work" "$VELORA_KEEP"; echo "FAIL: $*"; echo "--- velora:"; tail -n 40 "$work/velora.err" 2>/dev/null; exit 1; }
+# Waits up to $1 seconds for a line matching $2 in file $3.
+wait_for_line() {
+  local deadline=$((SECONDS + $1))
+  while [ $SECONDS -lt $deadline ]; do grep -q -- "$2" "$3" 2>/dev/null && return 0; sleep 0.2; done
+  return 1
+}
+# Waits up to $1 seconds until the command after it succeeds; fails at
+# once when the program has ended.
+wait_until() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    kill -0 "$velora_pid" 2>/dev/null || fail "the program ended"
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.5
+  done
+}
+
+display_width=1000 display_height=1440
+Xvfb -displayfd 3 -screen 0 ${display_width}x${display_height}x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" & pids+=($!)
+wait_for_line 30 . "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+export DISPLAY=:$(head -n 1 "$work/display")
+
+# The videos make run serves, made into this test's own folder.
+media=$("$here/../../../tools/make-run-media" "$work") || fail "the service's videos could not be made"
+"$service" --port 0 --state "$work/state.sqlite" --media "$media" >"$work/service.out" 2>"$work/service.err" & pids+=($!)
+wait_for_line 30 "listening on" "$work/service.out" || fail "the web service did not start"
+export VELORA_SERVICE_ROOT=$(sed -n 's/^velora-service listening on \(http[^ ]*\).*/\1/p' "$work/service.out")
+export VELORA_SANDBOX=$work/sandbox
+
+# A first start shows the guide and remembers it; the second goes to the tabs.
+"$velora" --headless --seconds 3 2>/dev/null || fail "the first start failed"
+# The AR pack counts as downloaded when its file is there (the download's
+# own question is an alert, which this test does not answer).
+mkdir -p "$VELORA_SANDBOX/Library/Caches/downLoad"
+: >"$VELORA_SANDBOX/Library/Caches/downLoad/gs61.zip"
+
+"$velora" 2>"$work/velora.err" & velora_pid=$!; pids+=($velora_pid)
+wait_for_line 240 "window open" "$work/velora.err" || fail "no window opened"
+wait_for_line 240 "screen RecommendRootVC" "$work/velora.err" || fail "the recommend screen did not show"
+window=$(xdotool search --sync --name '^Velora$' | head -n 1)
+[ -n "$window" ] || fail "the X server has no window named Velora"
+
+geometry() { xdotool getwindowgeometry --shell "$window" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | paste -sd ' '; }
+# The window lies wholly on the display, with the screen's shape ($1 x $2).
+fits() {
+  read -r x y width height < <(geometry)
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + width)) -le $display_width ] && [ $((y + height)) -le $display_height ] &&
+    [ $((width * $2)) -eq $((height * $1)) ]
+}
+fits 375 667 || fail "the portrait window ($(geometry)) does not fit the ${display_width}x${display_height} display"
+
+if [ "$mode" = idle ]; then
+  # The process's CPU time over a few seconds while the screen idles (its
+  # menu icon animates), three times: the middle one counts.
+  ticks() { awk '{print $14 + $15}' "/proc/$velora_pid/stat"; }
+  sleep 10  # the replies, pictures and fades of the start settle
+  hz=$(getconf CLK_TCK) costs=()
+  for _ in 1 2 3; do
+    before=$(ticks); sleep 5; after=$(ticks)
+    costs+=($(((after - before) * 10000 / (hz * 5))))  # hundredths of a percent of a core
+  done
+  median=$(printf '%s\n' "${costs[@]}" | sort -n | sed -n 2p)
+  echo "idle on the recommend screen: $((median / 100)).$(printf %02d $((median % 100))) % of a core (runs: ${costs[*]})"
+  [ "$median" -lt $((limit * 100)) ] || fail "idle costs more than $limit % of a core"
+  echo "idle test passed"
+  exit 0
+fi
+
+# (import waits for a window that has gone: it is given a bound.)
+shot() { timeout 20 import -window "$window" "$work/$1.png" 2>/dev/null; }
+# "r g b" of the pixel at $2 $3 of the screenshot $1.
+pixel() { convert "$work/$1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]\n" info:; }
+# The middle of the window shows the first level's lit cube: orange, lit
+# or in shade.
+cube_in_the_middle() {
+  shot engine || return 1
+  read -r width height < <(geometry | cut -d' ' -f3,4)
+  read -r r g b < <(pixel engine $((width / 2)) $((height / 2)))
+  [ "$r" -gt 100 ] && [ "$g" -gt 30 ] && [ "$b" -lt 70 ] && [ $((r - g)) -gt 50 ] && [ $((g - b)) -gt 30 ]
+}
+point() { read -r _ _ width height < <(geometry); echo $(($1 * width / $3)) $(($2 * height / $4)); }
+
+# The AR button at the bar's right (337-367 points, the bar 20-64): the
+# first press asks for the camera, the next opens the engine's window.
+xdotool mousemove --window "$window" $(point 352 42 375 667) click 1
+sleep 1
+xdotool mousemove --window "$window" $(point 352 42 375 667) click 1
+wait_until 120 cube_in_the_middle || fail "the engine's window did not show the lit cube in the middle ($(pixel engine 375 667))"
+# Clicks and drags are the engine's touches: it keeps running and drawing.
+xdotool mousemove --window "$window" $(point 187 500 375 667) click 1
+xdotool mousemove --window "$window" $(point 100 500 375 667) mousedown 1 \
+  mousemove --window "$window" $(point 150 450 375 667) mousemove --window "$window" $(point 200 400 375 667) mouseup 1
+sleep 1
+kill -0 "$velora_pid" 2>/dev/null || fail "the program ended after a touch on the engine's window"
+wait_until 30 cube_in_the_middle || fail "the engine's window stopped showing its frame after the touches"
+
+# Escape: the application's window is in front again (its white bar at the top,
+# left of the title).
+xdotool key Escape
+application_back() {
+  shot application || return 1
+  ! cube_in_the_middle && read -r r g b < <(pixel application $(point 100 42 375 667)) && [ "$r" -gt 230 ] && [ "$g" -gt 230 ]
+}
+wait_until 30 application_back || fail "Escape did not bring the application's window back"
+
+# The first item (a 360-degree video), then its play button: the player
+# turns the window to landscape.
+xdotool mousemove --window "$window" $(point 187 170 375 667) click 1
+wait_for_line 60 "screen VideoViewController" "$work/velora.err" || fail "the item showed no detail screen"
+sleep 2
+xdotool mousemove --window "$window" $(point 187 158 375 667) click 1
+landscape() { read -r _ _ width height < <(geometry); [ "$width" -gt "$height" ]; }
+wait_until 60 landscape || fail "the player did not turn the window to landscape ($(geometry))"
+fits 667 375 || fail "the landscape window ($(geometry)) does not fit the ${display_width}x${display_height} display"
+
+# The picture fills the window: hardly a pixel is black.
+filled() {
+  shot player || return 1
+  lit=$(convert "$work/player.png" -colorspace gray -threshold 6% -format "%[fx:mean]" info:)
+  awk -v lit="$lit" 'BEGIN { exit !(lit > 0.97) }'
+}
+wait_until 60 filled || fail "the player's picture does not fill the window (lit part $lit)"
+echo "the player's picture: lit part $lit of the window"
+
+# Its red tells the longitude: a drag across the middle turns the view,
+# and the middle's red changes with it (240 points are 48 degrees at the
+# view's 75-degree field of view: 34 steps of red). The patch is taken just
+# above the equator's grid line.
+middle_red() {
+  shot "$1" || return 1
+  read -r _ _ width height < <(geometry)
+  convert "$work/$1.png" -crop 31x9+$((width / 2 - 15))+$((height / 2 - 20)) -format "%[fx:int(255*mean.r)]" info:
+}
+before=$(middle_red before-drag)
+xdotool mousemove --window "$window" $(point 220 187 667 375) mousedown 1
+for x in 260 300 340 380 420 460; do xdotool mousemove --window "$window" $(point $x 187 667 375); sleep 0.05; done
+xdotool mouseup 1
+sleep 1
+after=$(middle_red after-drag)
+turned=$((after > before ? after - before : before - after))
+[ "$turned" -ge 10 ] || fail "a drag did not turn the 360-degree view (red in the middle $before, then $after)"
+echo "the drag turned the view: red in the middle $before, then $after"
+
+kill -0 "$velora_pid" 2>/dev/null || fail "the program ended"
+echo "engine window test passed"

@@ -208,8 +208,9 @@ void AVPlayerItem::feedAudio() {
     const double now = DispatchClock::toSeconds(positionNanoseconds());
     auto player = player_.lock();
     const float playerVolume = player ? player->volume() : 1.0f;
+    const double until = audio_->device ? now + kAudioDeviceLeadSeconds : now;
     while (const media_internal::AudioChunk* next = audio_->pump->peek()) {
-        if (next->start >= now) break;
+        if (next->start >= until) break;
         media_internal::AudioChunk chunk = std::move(*audio_->pump->take());
         const float mixVolume =
             audioMix_ ? audioMix_->volumeOfTrackAtTime(audio_->trackID,

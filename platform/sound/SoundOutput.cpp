@@ -1,6 +1,7 @@
 #include "platform/sound/SoundOutput.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +15,23 @@ constexpr int kDeviceChannels = 2;
 constexpr int kDeviceBufferFrames = 1024;
 
 SDL_AudioStream* converterOf(void* converter) { return static_cast<SDL_AudioStream*>(converter); }
+
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL tries ALSA after the sound servers; on a machine without sound the
+// ALSA library writes its own reasons to standard error, a dozen lines
+// that SDL's one error says better. SDL loads the library itself at run
+// time, so its handler is set the same way, when the library is there.
+void quietAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (alsa == nullptr) alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&ignoreAlsaMessage);
+    // The handle stays open: SDL's own opening and closing of the library
+    // must not unload it while the handler is set.
+}
 }  // namespace
 
 struct SoundOutput::Impl {
@@ -75,6 +93,7 @@ std::unique_ptr<SoundOutput> SoundOutput::open(std::string* error) {
     // As for the window: without a session bus SDL would start one by
     // forking this many-threaded process; sound needs none.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;

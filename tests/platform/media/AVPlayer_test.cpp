@@ -187,8 +187,10 @@ TEST_F(AVPlayerTest, WithASoundDeviceTheAudioPlaysThereInsteadOfTheSink) {
     EXPECT_EQ(device->rate, media_internal::kAudioSampleRate);
     EXPECT_EQ(device->channels, 2);
     EXPECT_TRUE(AudioNullSink::shared().writes().empty());
-    // Two seconds of the tone, at the player's volume.
-    EXPECT_NEAR(static_cast<double>(device->samples.size()) / 2 / media_internal::kAudioSampleRate, 2.0, 0.1);
+    // Two seconds of the tone and the lead the device is given, at the
+    // player's volume.
+    EXPECT_NEAR(static_cast<double>(device->samples.size()) / 2 / media_internal::kAudioSampleRate,
+                2.0 + kAudioDeviceLeadSeconds, 0.1);
     float peak = 0;
     for (std::size_t i = media_internal::kAudioSampleRate; i < device->samples.size(); ++i)
         peak = std::max(peak, std::fabs(device->samples[i]));

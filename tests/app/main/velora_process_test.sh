@@ -17,7 +17,7 @@ bound=${VELORA_PROCESS_BOUND:-240}
 passed=0 failed=0
 check() { if [ "$2" = "$3" ]; then passed=$((passed + 1)); else echo "FAIL: $1: got $2, want $3"; failed=$((failed + 1)); fi; }
 
-timeout "$bound" "$velora" --seconds 0.2 2>"$sandbox/terminal.txt"; check "--seconds" $? 0
+timeout "$bound" "$velora" --seconds 0.2 >"$sandbox/terminal.txt" 2>&1; check "--seconds" $? 0
 # The engine's console (the shell's lifecycle lines among it) goes to the
 # log, not to the terminal; the terminal says which sound output was chosen.
 grep -q -- "-> applicationDidFinishLaunching()" "$sandbox/velora.log"; check "engine console in the log" $? 0

@@ -36,6 +36,11 @@ void quietAlsa() {
 
 struct SoundOutput::Impl {
     SDL_AudioDeviceID device = 0;
+    // Taken around a stream's opening and closing, outside `lock`, so
+    // that the device runs only while it has streams (SDL takes its own
+    // device lock to pause, and its callback holds that lock while it takes
+    // `lock`: pausing under `lock` could deadlock).
+    std::mutex control;
     std::mutex lock;
     std::vector<SoundStream*> streams;  // guarded by lock
     std::vector<float> scratch;         // the callback's, guarded by lock
@@ -121,8 +126,7 @@ std::unique_ptr<SoundOutput> SoundOutput::open(std::string* error) {
     output->channels_ = have.channels;
     const char* driver = SDL_GetCurrentAudioDriver();
     output->driver_ = driver ? driver : "";
-    SDL_PauseAudioDevice(output->impl_->device, 0);
-    return output;
+    return output;  // paused until a stream opens
 }
 
 SoundOutput::~SoundOutput() {
@@ -130,6 +134,8 @@ SoundOutput::~SoundOutput() {
     SDL_CloseAudioDevice(impl_->device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
+
+bool SoundOutput::running() const { return SDL_GetAudioDeviceStatus(impl_->device) == SDL_AUDIO_PLAYING; }
 
 std::unique_ptr<SoundStream> SoundOutput::openStream(int rate, int channels, std::string* error) {
     SDL_AudioStream* converter = rate > 0 && channels > 0 && channels <= 8
@@ -141,13 +147,25 @@ std::unique_ptr<SoundStream> SoundOutput::openStream(int rate, int channels, std
         return nullptr;
     }
     std::unique_ptr<SoundStream> stream(new SoundStream(*this, rate, channels, converter));
-    std::lock_guard guard(impl_->lock);
-    impl_->streams.push_back(stream.get());
+    std::lock_guard control(impl_->control);
+    {
+        std::lock_guard guard(impl_->lock);
+        impl_->streams.push_back(stream.get());
+    }
+    SDL_PauseAudioDevice(impl_->device, 0);
     return stream;
 }
 
 void SoundOutput::removeStream(SoundStream& stream) {
-    std::lock_guard guard(impl_->lock);
-    impl_->streams.erase(std::remove(impl_->streams.begin(), impl_->streams.end(), &stream), impl_->streams.end());
-    SDL_FreeAudioStream(converterOf(stream.converter_));
+    std::lock_guard control(impl_->control);
+    bool none = false;
+    {
+        std::lock_guard guard(impl_->lock);
+        impl_->streams.erase(std::remove(impl_->streams.begin(), impl_->streams.end(), &stream), impl_->streams.end());
+        SDL_FreeAudioStream(converterOf(stream.converter_));
+        none = impl_->streams.empty();
+    }
+    // Nothing to play: the device stops calling back (no idle cost, and a
+    // sound server is not kept busy with silence).
+    if (none) SDL_PauseAudioDevice(impl_->device, 1);
 }

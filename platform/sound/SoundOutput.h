@@ -11,13 +11,17 @@
 // than kStreamMostSeconds loses what it has queued, which bounds memory when
 // its clock and the device's drift apart.
 //
+// The device runs only while a stream is open.
+//
 // Locks: the output's lock guards the streams and is the innermost lock. The
 // device's callback takes it on SDL's audio thread; a writer takes it from
 // any thread, holding whatever locks of its own it holds (the audio kit's
 // mixer thread writes with the kit's system lock held), so the order is
 // writer's locks -> output lock, and SDL's device lock -> output lock. The
 // output never calls back into a writer, and never holds its lock while
-// it opens, pauses or closes the device.
+// it opens, pauses or closes the device (opening and closing a stream take
+// a control lock first, then the output's lock, then pause or resume the
+// device without it: control lock -> SDL's device lock -> output lock).
 #pragma once
 
 #include <cstddef>
@@ -70,6 +74,8 @@ public:
 
     int rate() const { return rate_; }
     int channels() const { return channels_; }
+    // Whether the device is running (it is while a stream is open).
+    bool running() const;
     // The SDL driver playing it ("pulseaudio", "pipewire", "alsa", "disk", ...).
     const std::string& driver() const { return driver_; }
 

@@ -191,6 +191,25 @@ TEST_F(SoundOutputTest, AStreamPlaysOnlyOnceItHoldsEnoughSound) {
     EXPECT_NEAR(static_cast<double>(sounding.size()) / 2 / 48000, SoundOutput::kStreamStartSeconds, 0.005);
 }
 
+TEST_F(SoundOutputTest, TheDeviceRunsOnlyWhileAStreamIsOpen) {
+    std::string error;
+    auto output = SoundOutput::open(&error);
+    ASSERT_TRUE(output) << error;
+    EXPECT_FALSE(output->running());
+    auto first = output->openStream(44100, 2, &error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_TRUE(output->running());
+    auto second = output->openStream(48000, 1, &error);
+    ASSERT_TRUE(second) << error;
+    first.reset();
+    EXPECT_TRUE(output->running());
+    second.reset();
+    EXPECT_FALSE(output->running());
+    // A refused stream does not start it.
+    EXPECT_FALSE(output->openStream(0, 2, &error));
+    EXPECT_FALSE(output->running());
+}
+
 TEST_F(SoundOutputTest, AStreamOfAFormatTheDeviceCannotTakeIsRefused) {
     std::string error;
     auto output = SoundOutput::open(&error);

@@ -40,6 +40,8 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -110,6 +112,26 @@ void stopOnTerminationSignals() {
 
 using LogLine = std::function<void(const std::string& line)>;
 
+// The engine's last console line, for the terminal when the engine ends
+// the process itself (a failed start-up calls exit): its reason is in the
+// log, and the terminal should not be left without one.
+std::mutex g_lastEngineLineLock;
+std::string g_lastEngineLine;      // guarded by g_lastEngineLineLock
+std::atomic<bool> g_mainReturned;  // main's own end says "stopped"
+std::string g_logPathForExit;
+
+void rememberEngineLine(const std::string& line) {
+    std::lock_guard lock(g_lastEngineLineLock);
+    g_lastEngineLine = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+}
+
+void sayWhyTheEngineEndedTheProgram() {
+    if (g_mainReturned) return;
+    std::lock_guard lock(g_lastEngineLineLock);
+    std::fprintf(stderr, "velora: ended by the engine after \"%s\" (the log %s has the rest)\n",
+                 g_lastEngineLine.c_str(), g_logPathForExit.c_str());
+}
+
 // The debug log's dumps and the engine's console (its log entries and
 // whatever it prints on standard output) go to a file unless --verbose; the short account of screens, requests and
 // errors (the engine's errors among them, one line each) always reaches the terminal. Returns where the log's lines go.
@@ -137,7 +159,12 @@ LogLine routeLogs(const Options& options, const std::string& logPath) {
         std::fflush(stdout);
         if (dup2(fileno(file.get()), STDOUT_FILENO) >= 0) std::setvbuf(stdout, nullptr, _IOLBF, 0);
     }
-    KovexRouteConsole({[logLine](const std::string& line) { logLine("engine: " + line); },
+    g_logPathForExit = file ? logPath : "on the terminal";
+    std::atexit(&sayWhyTheEngineEndedTheProgram);
+    KovexRouteConsole({[logLine](const std::string& line) {
+                           rememberEngineLine(line);
+                           logLine("engine: " + line);
+                       },
                        [](const std::string& line) { activityLog("engine error: " + line); }});
     return logLine;
 }
@@ -273,6 +300,7 @@ int main(int argc, char** argv) {
     // Streams still open keep the sound device open until they close.
     setAudioDevice(nullptr);
     FMOD::SetDeviceOpener(nullptr);
+    g_mainReturned = true;
     std::fprintf(stderr, "velora: stopped\n");
     return status;
 }

@@ -36,6 +36,13 @@ for sig in INT TERM; do
   rm -f "$log"
 done
 
+# An engine that cannot start ends the process (status 1); its reason is in
+# the log, and the terminal still says why the program ended.
+mkdir "$sandbox/empty-bundle"
+VELORA_BUNDLE=$sandbox/empty-bundle timeout "$bound" "$velora" --headless --seconds 5 >"$sandbox/failed.txt" 2>&1
+check "failed engine start" $? 1
+grep -q 'ended by the engine after "engine intialization failed"' "$sandbox/failed.txt"; check "failed start on the terminal" $? 0
+
 timeout "$bound" "$velora" --seconds abc 2>/dev/null; check "bad --seconds" $? 2
 timeout "$bound" "$velora" --frobnicate 2>/dev/null; check "unknown argument" $? 2
 [ -d "$sandbox/Documents" ]; check "sandbox folders" $? 0

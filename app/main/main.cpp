@@ -8,12 +8,18 @@
 // With a desktop display the screen shows in a window (mouse as finger);
 // without one, or with `--headless`, it runs without, writing a snapshot
 // of the screen every few seconds when it changed. `--snapshot DIR` writes
-// one after every screen change. The debug log goes to velora.log in the
-// sandbox (`--verbose`: to the terminal); the terminal shows one line per
-// screen shown, request and error.
+// one after every screen change. The debug log and the engine's console go
+// to velora.log in the sandbox (`--verbose`: to the terminal); the terminal
+// shows one line per screen shown, request and error.
+//
+// Sound plays through SDL2's audio output when a sound device is there
+// (the players' and the engine's audio kit's, each on a stream of its own);
+// without one, or with VELORA_SOUND=off (the tests that run the program),
+// the players write to the null sink and the kit mixes silently.
 //
 // Signals are taken by one thread with sigwait, so that stopping the run loop
 // happens in ordinary code rather than in a signal handler.
+#include "Classes/KovexConsole.h"
 #include "Classes/KovexStartup.h"
 #include "app/account/AccountInstall.h"
 #include "app/browse/BrowseScreens.h"
@@ -26,21 +32,29 @@
 #include "platform/dispatch/NSRunLoop.h"
 #include "platform/foundation/ActivityLog.h"
 #include "platform/foundation/DebugLog.h"
+#include "platform/audiokit/AudioKit.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/media/AudioDevice.h"
 #include "platform/simulator/DeviceWindow.h"
+#include "platform/sound/SoundOutput.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -108,22 +122,119 @@ void stopOnTerminationSignals() {
     }).detach();
 }
 
-// The debug log's dumps go to a file unless --verbose; the short account of
-// screens, requests and errors always reaches the terminal.
-void routeLogs(const Options& options, const std::string& logPath) {
+using LogLine = std::function<void(const std::string& line)>;
+
+// The engine's last console line, for the terminal when the engine ends
+// the process itself (a failed start-up calls exit): its reason is in the
+// log, and the terminal should not be left without one.
+std::mutex g_lastEngineLineLock;
+std::string g_lastEngineLine;      // guarded by g_lastEngineLineLock
+std::atomic<bool> g_mainReturned;  // main's own end says "stopped"
+std::string g_logPathForExit;
+
+void rememberEngineLine(const std::string& line) {
+    std::lock_guard lock(g_lastEngineLineLock);
+    g_lastEngineLine = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+}
+
+void sayWhyTheEngineEndedTheProgram() {
+    if (g_mainReturned) return;
+    std::lock_guard lock(g_lastEngineLineLock);
+    std::fprintf(stderr, "velora: ended by the engine after \"%s\" (the log %s has the rest)\n",
+                 g_lastEngineLine.c_str(), g_logPathForExit.c_str());
+}
+
+// The debug log's dumps and the engine's console (its log entries and
+// whatever it prints on standard output) go to a file unless --verbose; the short account of screens, requests and
+// errors (the engine's errors among them, one line each) always reaches the terminal. Returns where the log's lines go.
+LogLine routeLogs(const Options& options, const std::string& logPath) {
     setActivityLogSink([](const std::string& line) { std::fprintf(stderr, "velora: %s\n", line.c_str()); });
-    if (options.verbose) return;
-    auto file = std::shared_ptr<std::FILE>(std::fopen(logPath.c_str(), "a"), [](std::FILE* f) {
-        if (f) std::fclose(f);
-    });
-    if (!file) {
+    LogLine logLine = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    auto file =
+        options.verbose ? nullptr : std::shared_ptr<std::FILE>(std::fopen(logPath.c_str(), "a"), [](std::FILE* f) {
+            if (f) std::fclose(f);
+        });
+    if (!options.verbose && !file)
         std::fprintf(stderr, "velora: cannot write the log %s: %s; the log goes to the terminal\n", logPath.c_str(),
                      std::strerror(errno));
+    if (file) {
+        // The engine prints from its own threads as well.
+        auto lock = std::make_shared<std::mutex>();
+        logLine = [file, lock](const std::string& line) {
+            std::lock_guard guard(*lock);
+            std::fprintf(file.get(), "%s\n", line.c_str());
+            std::fflush(file.get());
+        };
+        setDebugLogSink(logLine);
+        // The engine's shell and start-up print their lines to standard
+        // output as well (the device's console): that goes to the log too.
+        std::fflush(stdout);
+        if (dup2(fileno(file.get()), STDOUT_FILENO) >= 0) std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    }
+    g_logPathForExit = file ? logPath : "on the terminal";
+    std::atexit(&sayWhyTheEngineEndedTheProgram);
+    KovexRouteConsole({[logLine](const std::string& line) {
+                           rememberEngineLine(line);
+                           logLine("engine: " + line);
+                       },
+                       [](const std::string& line) { activityLog("engine error: " + line); }});
+    return logLine;
+}
+
+// One source's stream with the output it plays on: the output stays open
+// while a stream of it is, and the stream closes first.
+struct SharedSoundStream {
+    std::shared_ptr<SoundOutput> output;
+    std::unique_ptr<SoundStream> stream;
+};
+
+std::shared_ptr<SharedSoundStream> openSharedStream(const std::shared_ptr<SoundOutput>& output, int rate,
+                                                    int channels) {
+    std::string error;
+    auto stream = output->openStream(rate, channels, &error);
+    if (!stream) {
+        activityLog("no sound stream at " + std::to_string(rate) + " Hz, " + std::to_string(channels) +
+                    " channels: " + error);
+        return nullptr;
+    }
+    return std::make_shared<SharedSoundStream>(SharedSoundStream{output, std::move(stream)});
+}
+
+// A sound device through SDL2 when one is there and the run is not a test,
+// else the null sink; says which in the log and on the terminal.
+void chooseSound(const LogLine& logLine) {
+    std::string why;
+    std::shared_ptr<SoundOutput> output;
+    if (const char* setting = std::getenv("VELORA_SOUND"); setting && std::strcmp(setting, "off") == 0) {
+        why = "VELORA_SOUND=off";
+    } else {
+        output = SoundOutput::open(&why);
+        if (!output) why = "no sound device: " + why;
+    }
+    if (!output) {
+        const std::string line = "sound to the null sink (" + why + ")";
+        std::fprintf(stderr, "velora: %s\n", line.c_str());
+        logLine(line);
         return;
     }
-    setDebugLogSink([file](const std::string& line) {
-        std::fprintf(file.get(), "%s\n", line.c_str());
-        std::fflush(file.get());
+    const std::string line = "sound through SDL2 (" + output->driver() + ", " + std::to_string(output->rate()) +
+                             " Hz, " + std::to_string(output->channels()) + " channels)";
+    std::fprintf(stderr, "velora: %s\n", line.c_str());
+    logLine(line);
+    setAudioDevice([output](int rate, int channels) -> AudioDeviceWriter {
+        auto shared = openSharedStream(output, rate, channels);
+        if (!shared) return {};
+        return [shared](const float* samples, std::size_t frames) { shared->stream->write(samples, frames); };
+    });
+    FMOD::DeviceProfile profile;
+    profile.driverCount = 1;
+    profile.defaultRate = output->rate();
+    profile.preferredSpeakerMode = output->channels() >= 2 ? FMOD_SPEAKERMODE_STEREO : FMOD_SPEAKERMODE_MONO;
+    FMOD::SetDeviceProfile(profile);
+    FMOD::SetDeviceOpener([output](int rate, int channels) -> FMOD::DeviceWriter {
+        auto shared = openSharedStream(output, rate, channels);
+        if (!shared) return {};
+        return [shared](const float* samples, unsigned int frames) { shared->stream->write(samples, frames); };
     });
 }
 
@@ -133,6 +244,13 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) return 2;
 
+    // The logs first: the engine's runtime prints as it comes up.
+    const std::string sandbox = Sandbox::rootPath();
+    const std::string logPath = sandbox + "/velora.log";
+    const LogLine logLine = routeLogs(options, logPath);
+    std::fprintf(stderr, "velora: sandbox %s\n", sandbox.c_str());
+    std::fprintf(stderr, "velora: log %s\n", options.verbose ? "on the terminal (--verbose)" : logPath.c_str());
+
     // The engine's runtime comes up once, before UIKit: the controller the
     // delegate makes at launch starts the engine on it.
     KovexStartupTrampoline();
@@ -141,12 +259,7 @@ int main(int argc, char** argv) {
     KovexRegisterFeatures();
     std::signal(SIGPIPE, SIG_IGN);
     stopOnTerminationSignals();
-
-    const std::string sandbox = Sandbox::rootPath();
-    const std::string logPath = sandbox + "/velora.log";
-    routeLogs(options, logPath);
-    std::fprintf(stderr, "velora: sandbox %s\n", sandbox.c_str());
-    std::fprintf(stderr, "velora: log %s\n", options.verbose ? "on the terminal (--verbose)" : logPath.c_str());
+    chooseSound(logLine);
     if (const char* root = std::getenv("VELORA_SERVICE_ROOT"); root && *root)
         std::fprintf(stderr, "velora: web service %s\n", root);
     UIScreen::setMainScreenKind(UIScreenKind::iPhone6);
@@ -196,6 +309,10 @@ int main(int argc, char** argv) {
     // The application's objects go before the process's shared services.
     window.reset();
     UIApplication::resetSharedApplication();
+    // Streams still open keep the sound device open until they close.
+    setAudioDevice(nullptr);
+    FMOD::SetDeviceOpener(nullptr);
+    g_mainReturned = true;
     std::fprintf(stderr, "velora: stopped\n");
     return status;
 }

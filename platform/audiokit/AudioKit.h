@@ -1,14 +1,17 @@
 // The audio kit the engine plays through: a software mixer of our own.
 //
-// A system owns an output (silent, a WAV file writer, or nothing but the
-// offline render call), a tree of channel groups whose head DSP units feed
-// the system's root unit, and a pool of channels (virtual voices) of which
-// at most the software channel count are mixed per block (real voices).
-// Sounds are decoded by libsndfile into float PCM (WAV, Ogg Vorbis, MP3)
-// and converted to the output rate by libsoxr; a channel played at another
-// rate is read through a band-limited kernel (KitResampler.h). Mixing runs block by block on the mixer thread (or in
-// the caller of System::renderOffline); every API call and every block take the system's lock, so the calls are safe
-// from any thread. End callbacks of channels are raised by System::update only, on the thread calling it.
+// A system owns an output (a sound device the program gives the kit,
+// silent, a WAV file writer, or nothing but the offline render call), a
+// tree of channel groups whose head DSP units feed the system's root unit,
+// and a pool of channels (virtual voices) of which at most the software
+// channel count are mixed per block (real voices). Sounds are decoded by
+// libsndfile into float PCM (WAV, Ogg Vorbis, MP3) and converted to the
+// output rate by libsoxr; a channel played at another rate is read through a
+// band-limited kernel (KitResampler.h). Mixing runs block by block on the
+// mixer thread (or in the caller of System::renderOffline); every API call
+// and every block take the system's lock, so the calls are safe from any
+// thread. End callbacks of channels are raised by System::update only, on
+// the thread calling it.
 //
 // Values not fixed by the engine's callers (most result codes, speaker
 // mode numbering, the output types beyond 2) are this kit's own.
@@ -16,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 typedef int FMOD_RESULT;
 enum : int {
@@ -274,7 +278,7 @@ FMOD_RESULT Debug_SetLevel(int level);
 FMOD_RESULT System_Create(System** system);
 
 // What the machine's sound device offers. Without a profile set, the
-// machine has no output driver (this kit drives no sound device yet).
+// machine has no output driver.
 struct DeviceProfile {
     int driverCount = 0;
     FMOD_CAPS caps = 0;
@@ -290,6 +294,19 @@ struct DeviceProfile {
 };
 void SetDeviceProfile(const DeviceProfile& profile);
 DeviceProfile GetDeviceProfile();
+// The sound device a device output plays on: the kit opens none itself, the
+// program hands it one. init on a device output calls the opener with the
+// output's rate and channel count and gets what takes the mixed blocks
+// (interleaved floats); an empty writer means no stream could be had, and
+// init fails with FMOD_ERR_OUTPUT_INIT. Without an opener, a device output
+// is mixed like the silent one and reports itself as silent.
+//
+// The writer runs on the mixer thread with the system's lock held, so what
+// it takes must never wait on that lock: the lock order is the system's
+// lock, then the device's.
+typedef std::function<void(const float* samples, unsigned int frames)> DeviceWriter;
+typedef std::function<DeviceWriter(int rate, int channels)> DeviceOpener;
+void SetDeviceOpener(DeviceOpener opener);
 // While set, no output runs a mixer thread: blocks are mixed only by
 // System::renderOffline (tests pull exact sample blocks this way).
 void SetOfflineRendering(bool offline);

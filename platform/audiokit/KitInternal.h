@@ -246,6 +246,8 @@ struct SystemImpl : FMOD::System {
     std::atomic<bool> mixerStop{false};
     std::FILE* wavFile = nullptr;
     uint64_t wavFrames = 0;
+    // The sound device's stream while a device output plays on one.
+    FMOD::DeviceWriter deviceWriter;
 
     // Loading thread for non-blocking opens.
     std::thread loaderThread;

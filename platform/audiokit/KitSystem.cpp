@@ -11,6 +11,7 @@ using akit::SystemImpl;
 namespace {
 std::mutex g_ProfileLock;
 FMOD::DeviceProfile g_Profile;
+FMOD::DeviceOpener g_DeviceOpener;  // guarded by g_ProfileLock
 std::atomic<bool> g_Offline{false};
 std::atomic<int> g_LiveSystems{0};
 
@@ -29,6 +30,18 @@ void FMOD::SetDeviceProfile(const DeviceProfile& profile) {
 FMOD::DeviceProfile FMOD::GetDeviceProfile() {
     std::lock_guard<std::mutex> guard(g_ProfileLock);
     return g_Profile;
+}
+
+void FMOD::SetDeviceOpener(DeviceOpener opener) {
+    std::lock_guard<std::mutex> guard(g_ProfileLock);
+    g_DeviceOpener = std::move(opener);
+}
+
+namespace {
+FMOD::DeviceOpener CurrentDeviceOpener() {
+    std::lock_guard<std::mutex> guard(g_ProfileLock);
+    return g_DeviceOpener;
+}
 }
 
 bool akit::AnySystemExists() { return g_LiveSystems.load() > 0; }
@@ -214,8 +227,9 @@ FMOD_RESULT FMOD::System::init(int maxchannels, FMOD_INITFLAGS, void*) {
     if (maxchannels < 0 || maxchannels > 4095) return FMOD_ERR_INVALID_PARAM;
     const DeviceProfile profile = GetDeviceProfile();
     if (IsDeviceOutput(s.output)) {
-        // No sound device back end is driven by this kit: a device output
-        // exists only as a described profile, mixed like the silent one.
+        // The device plays what is mixed when the program gave the kit one
+        // (StartOutput opens its stream); else it exists only as a
+        // described profile, mixed like the silent one.
         if (profile.driverCount <= 0 || profile.failDeviceInit) return FMOD_ERR_OUTPUT_INIT;
         s.activeOutput = FMOD_OUTPUTTYPE_NOSOUND;
     } else s.activeOutput = s.output;
@@ -477,9 +491,11 @@ FMOD_RESULT FMOD::System::renderOffline(float* out, unsigned int frames) {
     return FMOD_OK;
 }
 
-// Output: the silent one and the WAV writer mix on a thread paced by the
-// clock; the offline one (and every output while offline rendering is on)
-// mixes only when asked.
+// Output: the device, the silent one and the WAV writer mix on a thread
+// paced by the clock; the offline one (and every output while offline
+// rendering is on) mixes only when asked. The device's writer is called
+// with the system's lock held, as the WAV writer's file is written; the
+// device takes only its own lock inside (system lock, then device lock).
 namespace {
 void WriteLE(std::FILE* file, uint32_t value, int bytes) {
     unsigned char data[4];
@@ -523,6 +539,7 @@ void MixerThreadMain(SystemImpl* s) {
                 std::fwrite(s->mixBuffer.data(), sizeof(float), count, s->wavFile);
                 s->wavFrames += s->bufferLength;
             }
+            if (s->deviceWriter) s->deviceWriter(s->mixBuffer.data(), s->bufferLength);
             mixed += s->bufferLength;
         }
         const auto due = start + std::chrono::microseconds(static_cast<int64_t>(mixed * 1000000 / s->rate));
@@ -540,6 +557,13 @@ FMOD_RESULT akit::StartOutput(SystemImpl& s) {
         WriteWavHeader(s.wavFile, s.OutputChannels(), s.rate, 0);
     }
     if (s.activeOutput == FMOD_OUTPUTTYPE_NOSOUND_NRT || FMOD::GetOfflineRendering()) return FMOD_OK;
+    if (IsDeviceOutput(s.output)) {
+        if (const FMOD::DeviceOpener opener = CurrentDeviceOpener()) {
+            s.deviceWriter = opener(s.rate, s.OutputChannels());
+            if (!s.deviceWriter) return FMOD_ERR_OUTPUT_INIT;
+            s.activeOutput = s.output;
+        }
+    }
     s.mixerStop = false;
     s.mixerThread = std::thread(&MixerThreadMain, &s);
     return FMOD_OK;
@@ -551,6 +575,7 @@ void akit::StopOutput(SystemImpl& s) {
         s.mixerThread.join();
     }
     SystemLock guard(s.lock);
+    s.deviceWriter = nullptr;  // closes the device's stream
     if (s.wavFile != nullptr) {
         WriteWavHeader(s.wavFile, s.OutputChannels(), s.rate, s.wavFrames);
         std::fclose(s.wavFile);

@@ -4,6 +4,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/media/AVPlayer.h"
+#include "platform/media/AudioDevice.h"
 #include "platform/media/AudioNullSink.h"
 #include "platform/media/MediaPump.h"
 
@@ -14,11 +15,13 @@
 namespace media_internal {
 
 // The first audio track's decoding while the item plays, and the timer that
-// hands what the clock has passed to the sink.
+// hands what the clock has passed to the sound device's stream, or to the
+// null sink when there is no device.
 struct ItemAudio {
     int trackID = 0;
     std::unique_ptr<MediaPump<AudioChunk>> pump;
     std::shared_ptr<NSTimer> timer;
+    AudioDeviceWriter device;
     ~ItemAudio() {
         if (timer) timer->invalidate();
     }
@@ -185,6 +188,7 @@ void AVPlayerItem::updateAudio() {
         if (tracks.empty()) return;
         audio_ = std::make_unique<media_internal::ItemAudio>();
         audio_->trackID = tracks.front()->trackID();
+        audio_->device = openAudioDeviceStream(media_internal::kAudioSampleRate, 2);
         audio_->pump =
             media_internal::makeAudioPump(asset_->URL()->absoluteString(), DispatchClock::toSeconds(anchor_));
     }
@@ -204,15 +208,22 @@ void AVPlayerItem::feedAudio() {
     const double now = DispatchClock::toSeconds(positionNanoseconds());
     auto player = player_.lock();
     const float playerVolume = player ? player->volume() : 1.0f;
+    const double until = audio_->device ? now + kAudioDeviceLeadSeconds : now;
     while (const media_internal::AudioChunk* next = audio_->pump->peek()) {
-        if (next->start >= now) break;
+        if (next->start >= until) break;
         media_internal::AudioChunk chunk = std::move(*audio_->pump->take());
         const float mixVolume =
             audioMix_ ? audioMix_->volumeOfTrackAtTime(audio_->trackID,
                                                        CMTimeMake(std::llround(chunk.start * 1e9), 1000000000))
                       : 1.0f;
-        AudioNullSink::shared().write(audio_->trackID, chunk.start, playerVolume * mixVolume, chunk.samples.data(),
-                                      chunk.samples.size() / 2);
+        const float volume = playerVolume * mixVolume;
+        if (audio_->device) {
+            for (float& sample : chunk.samples) sample *= volume;
+            audio_->device(chunk.samples.data(), chunk.samples.size() / 2);
+        } else {
+            AudioNullSink::shared().write(audio_->trackID, chunk.start, volume, chunk.samples.data(),
+                                          chunk.samples.size() / 2);
+        }
     }
 }
 

@@ -9,7 +9,8 @@
 // posts AVPlayerItemDidPlayToEndTimeNotification once (again only after a
 // seek back). While playing, the first audio track is decoded on a worker
 // and written, at the player's volume times the mix's track volume, to the
-// null sink (AudioNullSink.h) as the time passes it.
+// sound device (AudioDevice.h) or, without one, the null sink
+// (AudioNullSink.h) as the time passes it.
 #pragma once
 
 #include "platform/dispatch/NSTimer.h"

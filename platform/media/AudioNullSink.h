@@ -1,7 +1,7 @@
-// Where played audio goes: there is no sound device in CI, so the players
-// write to this sink, which records what it was given (per write: the
-// track, the item time, the volume applied, the frame count and the peak
-// level after the volume) instead of playing it.
+// Where played audio goes when the program has no sound device (tests,
+// machines without sound; AudioDevice.h): the players write to this sink, which records what it was given (per write:
+// the track, the item time, the volume applied, the frame count and the peak level after the volume) instead of playing
+// it.
 #pragma once
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 
 #include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Startup/InitCleanup.h"
 #include "Runtime/Core/Startup/ModuleLifecycle.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -264,7 +265,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     RegisterBuiltinResourceFiles(applicationFolder);
     if (!InitializeEngineNoGraphics())
     {
-        std::printf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        ConsolePrint("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
     const std::string archive = InDataFolder("data.kovex3d");
@@ -272,13 +273,13 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         GetFileSystem()->MountPlayerDataArchive(g_DataFolder.c_str(), archive.c_str());
     if (!IsFileCreated(InDataFolder("globalgamemanagers").c_str()))
     {
-        std::printf("No GlobalGameManagers file was found, quitting player!\n");
+        ConsolePrint("No GlobalGameManagers file was found, quitting player!\n");
         return false;
     }
     const std::string error = PreloadGlobalManagers(InDataFolder("globalgamemanagers"));
     if (!error.empty())
     {
-        std::printf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        ConsolePrint("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
     GetGlobalCallbacks().globalManagersLoaded.Invoke();
@@ -289,7 +290,7 @@ bool InitializeEngineGraphics()
 {
     if (g_GraphicsInitialized)
         return true;
-    std::printf("Initialize engine version: %s\n", GetEngineVersionBanner());
+    ConsolePrint("Initialize engine version: %s\n", GetEngineVersionBanner());
     CreateJobQueue("Kovex Job System", "Worker Thread");
     GetBuiltinResourceManager().InitializeResources();
     // Null while the built-in file holds no error shader.
@@ -307,7 +308,7 @@ bool PlayerInitEngineGraphics()
 {
     if (!InitializeEngineGraphics())
     {
-        std::printf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        ConsolePrint("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
     // Without a graphics device there is no GPU to refuse.
@@ -316,7 +317,7 @@ bool PlayerInitEngineGraphics()
         const std::string unsupported = GetGraphicsCaps().CheckGPUSupported(device->GetRenderer());
         if (!unsupported.empty())
         {
-            std::printf("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+            ConsolePrint("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
             return false;
         }
     }
@@ -324,7 +325,7 @@ bool PlayerInitEngineGraphics()
         LoadGlobalManagers(InDataFolder("globalgamemanagers"), InDataFolder("globalgamemanagers.assets"), ~0u);
     if (!error.empty())
     {
-        std::printf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        ConsolePrint("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
     SetBuiltinTimeParamsFromTimeManager();
@@ -351,7 +352,7 @@ bool PlayerInitApplicationGraphics()
         g_StartupDevice = InitializeGfxDevice(0);
         if (g_StartupDevice == nullptr)
         {
-            std::printf("gfx device intialization failed\n");
+            ConsolePrint("gfx device intialization failed\n");
             return false;
         }
         // A client device registered the real device below it itself.
@@ -360,7 +361,7 @@ bool PlayerInitApplicationGraphics()
     }
     if (!PlayerInitEngineGraphics())
     {
-        std::printf("gfx intialization failed\n");
+        ConsolePrint("gfx intialization failed\n");
         return false;
     }
     return true;

@@ -26,6 +26,7 @@ export DISPLAY=:$(head -n 1 "$work/display")
 wait_for_line 30 "listening on" "$work/service.out" || fail "the web service did not start"
 export VELORA_SERVICE_ROOT=$(sed -n 's/^velora-service listening on \(http[^ ]*\).*/\1/p' "$work/service.out")
 export VELORA_SANDBOX=$work/sandbox
+export VELORA_SOUND=off  # no sound from the tests on a desktop that has a device
 
 # A first start shows the guide and remembers it; the second goes to the tabs.
 "$velora" --headless --seconds 3 2>/dev/null || fail "the first start failed"

@@ -5,9 +5,12 @@
 #include "platform/media/AVAssetReader.h"
 #include "platform/media/AVAudioSession.h"
 #include "platform/media/AVPlayer.h"
+#include "platform/media/AudioDevice.h"
 #include "platform/media/AudioNullSink.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -154,6 +157,49 @@ TEST_F(AVPlayerTest, AudioReachesTheSinkAtThePlayersAndTheMixsVolume) {
         }
     }
     AVAudioSession::sharedInstance().reset();
+}
+
+TEST_F(AVPlayerTest, WithASoundDeviceTheAudioPlaysThereInsteadOfTheSink) {
+    struct Device {
+        int opens = 0, rate = 0, channels = 0;
+        std::vector<float> samples;
+        std::weak_ptr<int> stream;
+    };
+    auto device = std::make_shared<Device>();
+    setAudioDevice([device](int rate, int channels) -> AudioDeviceWriter {
+        ++device->opens;
+        device->rate = rate;
+        device->channels = channels;
+        auto stream = std::make_shared<int>(0);
+        device->stream = stream;
+        return [device, stream](const float* samples, std::size_t frames) {
+            device->samples.insert(device->samples.end(), samples, samples + frames * 2);
+        };
+    });
+    clock.settle();
+    player->setVolume(0.5f);
+    player->play();
+    clock.advance(2.0);
+    player->pause();
+    setAudioDevice(nullptr);
+
+    EXPECT_EQ(device->opens, 1);
+    EXPECT_EQ(device->rate, media_internal::kAudioSampleRate);
+    EXPECT_EQ(device->channels, 2);
+    EXPECT_TRUE(AudioNullSink::shared().writes().empty());
+    // Two seconds of the tone and the lead the device is given, at the
+    // player's volume.
+    EXPECT_NEAR(static_cast<double>(device->samples.size()) / 2 / media_internal::kAudioSampleRate,
+                2.0 + kAudioDeviceLeadSeconds, 0.1);
+    float peak = 0;
+    for (std::size_t i = media_internal::kAudioSampleRate; i < device->samples.size(); ++i)
+        peak = std::max(peak, std::fabs(device->samples[i]));
+    EXPECT_NEAR(peak, 0.125 * M_SQRT1_2 * 0.5, 0.01 * 0.5);
+    // The item's stream closes with the item.
+    EXPECT_FALSE(device->stream.expired());
+    player = nullptr;
+    item = nullptr;
+    EXPECT_TRUE(device->stream.expired());
 }
 
 }  // namespace

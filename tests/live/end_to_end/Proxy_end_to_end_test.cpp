@@ -3,6 +3,7 @@
 #include "live/SegmentCache.h"
 
 #include "tests/support/live/CdnStandIn.h"
+#include "tests/support/live/FfmpegLivePlay.h"
 #include "tests/support/live/LiveTestSupport.h"
 #include "tests/support/live/PeerStandIn.h"
 #include "tests/support/live/TrackerStandIn.h"
@@ -273,4 +274,37 @@ TEST(LiveProxyEndToEnd, FfmpegPlaysThirtySecondsOfALiveStreamThroughTheProxy) {
     EXPECT_GT(peerBytes, 0u);
     EXPECT_EQ(tracker.rejected(), 0u);
     service.release();
+}
+
+// Short runs of the live stream at its own pace: a peer that substitutes
+// neighbouring segments in a constant-rate stream, and one that trickles.
+TEST(LiveProxyEndToEnd, FfmpegPlaysALiveStreamWholeDespiteABadPeer) {
+    struct Case {
+        const char* name;
+        bool constantRate;
+        bool offerChecks;
+        PeerStandIn::Mode mode;
+    };
+    const Case cases[] = {
+        {"constant rate, substituting peer", true, false, PeerStandIn::Mode::Neighbour},
+        // Checkable copies: the trickling peer is asked for every segment.
+        {"trickling peer", false, true, PeerStandIn::Mode::Trickle},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder folder("velora-live");
+        FfmpegLivePlayOptions options;
+        options.segments = 8;
+        options.secondsEach = 1;
+        options.constantRate = c.constantRate;
+        options.offerChecks = c.offerChecks;
+        options.peerMode = c.mode;
+        options.publishEvery = 1s;
+        const FfmpegLivePlayResult result = playLiveStreamWithFfmpeg(folder.path(), options);
+        ASSERT_TRUE(result.madeSegments) << "ffmpeg made no segments";
+        EXPECT_EQ(result.ffmpegStatus, 0) << c.name;
+        EXPECT_TRUE(result.byteExact) << c.name << ": " << result.receivedBytes << " bytes of "
+                                      << result.referenceBytes;
+        std::printf("%s: the peer was asked %zu times and lied %zu times\n", c.name, result.peerRequests,
+                    result.peerLies);
+    }
 }

@@ -1,6 +1,7 @@
 // The local server at the edges of the process's descriptors: descriptor
-// numbers past 1023, no descriptor left to accept with, and the cap on the
-// players it holds.
+// numbers past 1023 and the cap on the players it holds. (No descriptor
+// left at all is tried on a proxy in a process of its own: the sanitizers
+// need descriptors too.)
 #include "live/LiveService.h"
 #include "live/SegmentCache.h"
 #include "live/Sockets.h"
@@ -16,7 +17,6 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -71,14 +71,6 @@ struct HeldSockets {
     }
     std::vector<int> sockets;
 };
-
-// CPU seconds (user and system) of the whole process.
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 struct ProxyWithCachedSegment {
     ProxyWithCachedSegment(LoopbackHttpServer& upstream, int maxConnections = 4096) {
@@ -138,41 +130,6 @@ TEST(ServerLimits, RelaysWhileOverAThousandPlayersSitIdle) {
         EXPECT_EQ(fetchLocal(other).body, bytes) << i;
         EXPECT_EQ(fetchLocal(source.local).body, bytes) << i;
     }
-}
-
-TEST(ServerLimits, WithoutDescriptorsTheLoopsRestAndANewPlayerIsStillServed) {
-    const std::string bytes(4 * 1024, 'e');
-    LoopbackHttpServer upstream(
-        [&](const StandInRequest&) { return LoopbackHttpServer::reply("200 OK", "video/MP2T", bytes); });
-    ProxyWithCachedSegment source(upstream);
-    const uint16_t port = source.service->serverPort();
-    HeldSockets idle;
-    {
-        // A few dozen descriptors beyond those open: idle players take them
-        // all (each costs one here and one in the proxy).
-        SoftDescriptorLimit limit(static_cast<rlim_t>(lowestFreeDescriptor() + 40));
-        for (int i = 0; i < 200; ++i) {
-            const int socket = connectIdlePlayer(port);
-            if (socket < 0) break;
-            idle.sockets.push_back(socket);
-        }
-        ASSERT_GE(idle.sockets.size(), 10u);
-        ASSERT_LT(idle.sockets.size(), 200u);
-        // Measuring, not waiting: a loop that spins on a listening socket it
-        // cannot accept from burns a core for each loop over this second.
-        const double before = processCpuSeconds();
-        std::this_thread::sleep_for(1s);
-        const double spent = processCpuSeconds() - before;
-        EXPECT_LT(spent, 0.3) << "CPU seconds in one second with no descriptor left";
-        // One descriptor freed here: a player takes it, and the proxy makes
-        // room for it by shedding the idle player that has waited longest.
-        ::close(idle.sockets.back());
-        idle.sockets.pop_back();
-        const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(fetchLocal(source.local).body, bytes);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-    }
-    EXPECT_EQ(fetchLocal(source.local).body, bytes);
 }
 
 TEST(ServerLimits, HoldsNoMorePlayersThanItsCap) {

@@ -178,11 +178,19 @@ private:
         return true;
     }
 
+    bool hasUnread() const {
+        for (const auto& [id, connection] : connections_)
+            if (connection->phase == Connection::Phase::Reading) return true;
+        return false;
+    }
+
     // A few at a time: the rest wake another loop, so a burst of players is
     // spread over all of them.
     void acceptSome() {
         for (int accepted = 0; accepted < kAcceptsPerWake; ++accepted) {
-            if (budget_.open.load() >= budget_.cap && !shedOldestUnread()) return pauseAccepting();
+            // At the cap with nothing of its own to shed, this loop leaves
+            // the player queued for a loop that can make room.
+            if (budget_.open.load() >= budget_.cap && !hasUnread()) return pauseAccepting();
             const int client = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (client < 0) {
                 if (errno == EINTR) continue;
@@ -199,11 +207,18 @@ private:
             connection->fd = client;
             connection->started = Clock::now();
             connection->deadline = connection->started + timers().headerRead;
+            // Over the cap (loops accept at the same time): this loop's
+            // oldest unread connection makes room, else the new one goes.
+            if (++budget_.open > budget_.cap && !shedOldestUnread()) {
+                --budget_.open;
+                ::close(client);
+                return pauseAccepting();
+            }
             if (!loop_.add(client, EPOLLIN, connection->id)) {
+                --budget_.open;
                 ::close(client);
                 continue;
             }
-            ++budget_.open;
             Connection& added = *connection;
             connections_.emplace(added.id, std::move(connection));
             readRequest(added);  // the request has usually arrived with the connection

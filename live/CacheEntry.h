@@ -48,6 +48,9 @@ struct CacheEntry {
     uint64_t expectedLength = 0;
     std::string expectedMd5;
     bool discontinuity = false;
+    // The size the CDN gave for it, once a pre-fetch asked (0: not asked).
+    // Under the cache's mutex.
+    uint64_t knownLength = 0;
     // The continuity counter of each PID at the end of data, once Ready.
     std::vector<std::pair<uint16_t, uint8_t>> tailCounters;
     // Players waiting for the running download; called once it has

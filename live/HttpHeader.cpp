@@ -96,13 +96,41 @@ std::string buildHttpHeader(const HttpHeaderMap& map) {
     std::string text;
     const bool request = map.count("httpMethod") != 0;
     if (request) text = field("httpMethod") + " " + field("httpPath") + " HTTP/" + field("httpVersion") + "\r\n";
-    else text = "HTTP/" + field("httpVersion") + " " + field("httpCode") + "\r\n";
+    else text = httpStatusLine(field("httpCode"), field("httpVersion"));
     for (const auto& [name, value] : map) {
         if (name == "httpMethod" || name == "httpPath" || name == "httpVersion" || name == "httpCode") continue;
         text += name + ":" + value + "\r\n";
     }
     text += "\r\n";
     return text;
+}
+
+std::string httpStatusLine(const std::string& code, const std::string& version) {
+    static const std::pair<const char*, const char*> kReasons[] = {
+        {"200", "OK"},          {"206", "Partial Content"},     {"301", "Moved Permanently"},
+        {"302", "Found"},       {"304", "Not Modified"},        {"400", "Bad Request"},
+        {"403", "Forbidden"},   {"404", "Not Found"},           {"500", "Internal Server Error"},
+        {"502", "Bad Gateway"}, {"503", "Service Unavailable"}, {"504", "Gateway Timeout"},
+    };
+    const char* reason = "";
+    for (const auto& [known, phrase] : kReasons)
+        if (code == known) reason = phrase;
+    return "HTTP/" + version + " " + code + " " + reason + "\r\n";
+}
+
+std::string plainTextAnswer(const std::string& code, const std::string& text) {
+    return httpStatusLine(code) +
+           "Connection:close\r\nContent-Type:text/plain\r\nContent-Length:" + std::to_string(text.size()) + "\r\n\r\n" +
+           text;
+}
+
+bool transferCodingIsChunked(const std::string& value) {
+    std::string_view codings(value);
+    const size_t comma = codings.rfind(',');
+    std::string_view last = comma == std::string_view::npos ? codings : codings.substr(comma + 1);
+    while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+    return last.size() == 7 && strncasecmp(last.data(), "chunked", 7) == 0;
 }
 
 std::optional<std::string> headerValueIgnoringCase(const HttpHeaderMap& map, const std::string& name) {

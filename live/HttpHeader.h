@@ -39,5 +39,19 @@ void parseHttpHeader(HttpHeaderMap& map, const char* text, size_t length);
 // order, then the blank line.
 std::string buildHttpHeader(const HttpHeaderMap& map);
 
+// "HTTP/<version> <code> <reason>\r\n": the one place status lines are
+// made. The reason is the standard phrase of the code, empty for a code it
+// does not know; the space before it is there either way, as the grammar
+// requires.
+std::string httpStatusLine(const std::string& code, const std::string& version = "1.1");
+
+// A short answer of the local server: the status line, Connection:close, a
+// plain-text body and its length.
+std::string plainTextAnswer(const std::string& code, const std::string& text);
+
+// Whether a Transfer-Encoding value ends in the chunked coding, in any case
+// ("Chunked", "gzip, chunked").
+bool transferCodingIsChunked(const std::string& value);
+
 // The field's value, or empty.
 std::optional<std::string> headerValueIgnoringCase(const HttpHeaderMap& map, const std::string& name);

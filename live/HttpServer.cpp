@@ -10,7 +10,9 @@
 #include <arpa/inet.h>
 #include <iterator>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +46,18 @@ std::string relayedHeader(const HttpHeaderMap& upstream, bool playlist) {
     if (upstream.count("Transfer-Encoding") && !upstream.count("Content-Length")) headers.erase("Content-Length");
     headers["Connection"] = "close";
     return buildHttpHeader(headers);
+}
+
+int HttpServer::loopCount() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostLoops); }
+
+int HttpServer::connectionCap(int configured) {
+    rlimit limit{};
+    int cap = std::max(1, configured);
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const long room = static_cast<long>(limit.rlim_cur) - kDescriptorReserve;
+        cap = static_cast<int>(std::min<long>(cap, std::max(16L, room)));
+    }
+    return cap;
 }
 
 int HttpServer::start(uint16_t firstPort) {
@@ -81,13 +95,15 @@ int HttpServer::start(uint16_t firstPort) {
             break;
         }
         generation_ = service_.serviceGeneration.load();
+        budget_.cap = connectionCap(service_.settings().maxConnections);
+        const int loops = loopCount();
         int started = 0;
-        loopsAccepting_ = loopsRunning_ = kLoops;
-        for (; started < kLoops; ++started)
+        loopsAccepting_ = loopsRunning_ = loops;
+        for (; started < loops; ++started)
             if (service_.pool().run(&HttpServer::acceptLoop, this) != 0) break;
         // Loops that could not start count as ended; at least one must run.
-        loopsAccepting_ -= kLoops - started;
-        loopsRunning_ -= kLoops - started;
+        loopsAccepting_ -= loops - started;
+        loopsRunning_ -= loops - started;
         if (started == 0) {
             liveDebugLog("http server bind socket failed.\n");
             break;
@@ -105,8 +121,8 @@ int HttpServer::start(uint16_t firstPort) {
 void HttpServer::acceptLoop(void* argument) {
     auto* server = static_cast<HttpServer*>(argument);
     LiveService& service = server->service_;
-    runServerLoop(service, server->listenSocket_, server->port_, service.serviceGeneration, server->generation_,
-                  [server] {
+    runServerLoop(service, server->listenSocket_, server->port_, server->budget_, service.serviceGeneration,
+                  server->generation_, [server] {
                       // The last loop to stop accepting closes the socket: no loop can be
                       // inside accept on it any more.
                       if (--server->loopsAccepting_ == 0) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "live/HttpHeader.h"
+#include "live/ServerLoop.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,8 +27,16 @@ public:
     static constexpr int kPortsTried = 200;
     static constexpr int kListenBacklog = 1024;
     // Loops sharing the listening socket, each with the connections it
-    // accepted: one core cannot copy a burst of large answers alone.
-    static constexpr int kLoops = 8;
+    // accepted: one per core (one core cannot copy a burst of large answers
+    // alone), at most this many.
+    static constexpr int kMostLoops = 16;
+    static int loopCount();
+    // Descriptors kept for what is not a player: upstream and peer sockets,
+    // cached segments' files, the loops' own.
+    static constexpr int kDescriptorReserve = 128;
+    // Players held at once: the configured cap, lowered to what the
+    // process's descriptor limit leaves beside the reserve.
+    static int connectionCap(int configured);
 
     explicit HttpServer(LiveService& service) : service_(service) {}
 
@@ -47,6 +56,7 @@ private:
     std::atomic<bool> stopped_{false};
     int listenSocket_ = -1;
     uint64_t generation_ = 0;
+    ConnectionBudget budget_;
     std::atomic<int> loopsAccepting_{0};
     std::atomic<int> loopsRunning_{0};
     uint16_t port_ = 0;

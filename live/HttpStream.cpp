@@ -143,7 +143,7 @@ int HttpStream::sendHttpRequest(uint32_t address, uint16_t port, const std::stri
     if (length != responseHeaders_.end()) {
         hasContentLength_ = true;
         contentLength_ = std::max<int64_t>(0, std::strtoll(length->second.c_str(), nullptr, 10));
-    } else if (coding != responseHeaders_.end() && coding->second == "chunked") {
+    } else if (coding != responseHeaders_.end() && transferCodingIsChunked(coding->second)) {
         chunked_ = true;
     } else {
         untilClose_ = true;

@@ -8,6 +8,7 @@
 
 #include "live/LiveSettings.h"
 #include "live/LiveStats.h"
+#include "live/LiveTimers.h"
 
 #include <atomic>
 #include <cstdint>
@@ -59,6 +60,8 @@ public:
     void serverEnded(HttpServer* server);
 
     LiveConfig config;
+    // The time limits as the current download time-out makes them.
+    LiveTimers timers() const { return LiveTimers::forDownloadTimeout(config.download_timeout.load()); }
     std::atomic<uint64_t> serviceGeneration{0};
 
     // Statistics, running totals, the current playlist and the uuid, all

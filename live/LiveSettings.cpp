@@ -35,6 +35,7 @@ void applyLayer(LiveSettings& settings, const Value& layer) {
     applyNumber(layer, "LiveSourceIdleMs", settings.sourceIdleMs);
     applyNumber(layer, "LiveFirstPort", settings.firstPort);
     applyNumber(layer, "LiveMaxThreads", settings.maxThreads);
+    applyNumber(layer, "LiveMaxConnections", settings.maxConnections);
     applyNumber(layer, "LiveMaxPeerBodyBytes", settings.maxPeerBodyBytes);
 }
 

@@ -30,6 +30,9 @@ struct LiveSettings {
     int sourceIdleMs = 30000;   // LiveSourceIdleMs: a playlist nobody asked for this long stops
     uint16_t firstPort = 2016;  // LiveFirstPort
     int maxThreads = 64;        // LiveMaxThreads: the pool never runs more threads
+    // LiveMaxConnections: players the local server holds at once (fewer
+    // when the descriptor limit leaves less room).
+    int maxConnections = 4096;
     // A peer's answer announcing a larger body is refused before anything
     // is allocated for it.
     uint32_t maxPeerBodyBytes = 64u << 20;  // LiveMaxPeerBodyBytes

@@ -7,7 +7,9 @@
 #include "live/Sockets.h"
 #include "live_p2p_protocol.pb.h"
 
+#include <algorithm>
 #include <chrono>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,10 +52,48 @@ int PeerConnection::sendRequest(const std::string& url) {
     return 0;
 }
 
-int PeerConnection::recvResponse(LiveService& service, std::vector<uint8_t>& data, CacheEntry* entry) {
+namespace {
+
+// One receive of at most length bytes that waits no later than deadline:
+// the bytes received, 0 when the peer closed, -1 on an error or when the
+// deadline passed first.
+// Each wait is also no longer than the connection's receive limit
+// (pieceLimitMs, negative: none).
+ssize_t receiveBefore(int socket, uint8_t* into, size_t length, std::chrono::steady_clock::time_point deadline,
+                      int pieceLimitMs) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (pieceLimitMs >= 0) left = std::min(left, std::chrono::milliseconds(pieceLimitMs));
+    if (left.count() <= 0 || waitForSocket(socket, POLLIN, static_cast<int>(left.count())) <= 0) return -1;
+    return ::recv(socket, into, length, 0);
+}
+
+}  // namespace
+
+uint64_t peerAnswerCap(uint64_t segmentLength, size_t urlLength, uint64_t configuredCap) {
+    if (segmentLength == 0) return configuredCap;
+    // The response's other fields: three small numbers, the URL, and the
+    // tags and lengths of the two byte fields.
+    const uint64_t framing = urlLength + 64;
+    return std::min(configuredCap, segmentLength + framing);
+}
+
+int PeerConnection::recvResponse(LiveService& service, std::vector<uint8_t>& data, CacheEntry* entry,
+                                 uint64_t bodyCap) {
     data.clear();
+    // The whole answer has one deadline: a peer that trickles a few bytes
+    // now and then must not hold the segment past it.
+    const auto deadline = std::chrono::steady_clock::now() + service.timers().peerWholeAnswer;
+    if (bodyCap == 0) bodyCap = service.settings().maxPeerBodyBytes;
+    const int pieceLimitMs = ioTimeout < 0 ? -1 : ioTimeout * 1000;
     uint8_t header[kP2PHeaderSize];
-    if (socket < 0 || ::recv(socket, header, sizeof header, MSG_WAITALL) != static_cast<ssize_t>(sizeof header)) {
+    size_t headerHave = 0;
+    while (socket >= 0 && headerHave < sizeof header) {
+        const ssize_t got =
+            receiveBefore(socket, header + headerHave, sizeof header - headerHave, deadline, pieceLimitMs);
+        if (got <= 0) break;
+        headerHave += static_cast<size_t>(got);
+    }
+    if (headerHave != sizeof header) {
         liveStdout("recv peer message header error.\n");
         return -1;
     }
@@ -64,8 +104,8 @@ int PeerConnection::recvResponse(LiveService& service, std::vector<uint8_t>& dat
     const uint64_t bodyLength = p2pBodyLength(header);
     if (bodyLength == 0) return 0;
     // The length comes from the peer: checked in 64 bits against the cap
-    // before anything is allocated for it.
-    if (bodyLength > service.settings().maxPeerBodyBytes) {
+    // (the segment's size when it is known) before anything is allocated.
+    if (bodyLength > bodyCap) {
         close();
         return -1;
     }
@@ -76,7 +116,8 @@ int PeerConnection::recvResponse(LiveService& service, std::vector<uint8_t>& dat
     uint32_t length = 0;
     while (have < package.size()) {
         const uint64_t missing = package.size() - have;
-        const ssize_t got = ::recv(socket, package.data() + have, missing < kReceivePiece ? missing : kReceivePiece, 0);
+        const ssize_t got = receiveBefore(socket, package.data() + have,
+                                          missing < kReceivePiece ? missing : kReceivePiece, deadline, pieceLimitMs);
         if (got <= 0) {
             liveDebugLog("peer recv error.\n");
             close();
@@ -96,7 +137,11 @@ int PeerConnection::recvResponse(LiveService& service, std::vector<uint8_t>& dat
         return -1;
     }
     ResourceResponce response;
-    if (!response.ParseFromArray(body, static_cast<int>(length))) {
+    const bool parsed = response.ParseFromArray(body, static_cast<int>(length));
+    // The package is done with: no more than two copies of the segment at
+    // any time.
+    std::vector<uint8_t>().swap(package);
+    if (!parsed) {
         close();
         return -1;
     }

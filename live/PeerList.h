@@ -26,9 +26,10 @@ public:
     // Sends a resource request for url. 0 or -1 (the socket is then closed).
     int sendRequest(const std::string& url);
     // Receives one response and hands out its Data. Refuses a body larger
-    // than the service's cap before allocating, stops when the entry is
-    // aborted, and fails on a "fail" answer. 0 or -1.
-    int recvResponse(LiveService& service, std::vector<uint8_t>& data, CacheEntry* entry);
+    // than bodyCap (0: the service's cap) before allocating, stops when the
+    // entry is aborted or the whole answer took longer than the peer's time
+    // limit, and fails on a "fail" answer. 0 or -1.
+    int recvResponse(LiveService& service, std::vector<uint8_t>& data, CacheEntry* entry, uint64_t bodyCap = 0);
     void close();
 
     uint32_t ip;
@@ -39,6 +40,10 @@ public:
     // Send and receive time limit in seconds once connected (negative: none).
     int ioTimeout = 10;
 };
+
+// The largest response body worth receiving for a segment of the given
+// size (0: unknown, the configured cap) whose URL has urlLength bytes.
+uint64_t peerAnswerCap(uint64_t segmentLength, size_t urlLength, uint64_t configuredCap);
 
 struct PeerInfo {
     enum State { Idle = 0, Busy = 1, Connecting = 2, New = 3, Dead = 4 };

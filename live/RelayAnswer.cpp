@@ -1,26 +1,26 @@
 #include "live/RelayAnswer.h"
 
 #include "live/AnswerSink.h"
+#include "live/HttpHeader.h"
 #include "live/HttpServer.h"
 #include "live/HttpStream.h"
 #include "live/LiveClock.h"
 #include "live/LiveLog.h"
 #include "live/LiveService.h"
+#include "live/LiveTimers.h"
 #include "live/SegmentCache.h"
 #include "live/TrackerClient.h"
 #include "live/UrlHelpers.h"
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
 constexpr int64_t kRelayPiece = 16 * 1024;
 
 std::string gatewayAnswer(bool timedOut) {
-    const std::string text = timedOut ? "upstream timed out\n" : "upstream failed\n";
-    return std::string("HTTP/1.1 ") + (timedOut ? "504 Gateway Timeout" : "502 Bad Gateway") +
-           "\r\nConnection:close\r\nContent-Type:text/plain\r\nContent-Length:" + std::to_string(text.size()) +
-           "\r\n\r\n" + text;
+    return timedOut ? plainTextAnswer("504", "upstream timed out\n") : plainTextAnswer("502", "upstream failed\n");
 }
 
 }  // namespace
@@ -33,8 +33,15 @@ void relayAnswer(const RelayRequest& request) {
     if (playlist) service.sources().createSource(url);
     std::string target = playlist ? service.settings().indexEndpoint + "/pull_index?url=" + urlEncode(url) : url;
     target = signTrackerUrl(service, target);
-    const int timeout = std::max(1, service.config.download_timeout.load());
-    auto deadline = [timeout] { return std::chrono::steady_clock::now() + std::chrono::seconds(timeout); };
+    const LiveTimers timers = service.timers();
+    const int timeout =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(timers.upstreamFirstByte).count());
+    auto deadline = [&timers] { return std::chrono::steady_clock::now() + timers.sendIdle; };
+    // A segment of a watched playlist that the cache lacks is kept as it
+    // goes by, so that the next refresh does not fetch it again.
+    const std::string playlistUrl = playlist || request.head ? std::string() : service.sources().playlistOf(url);
+    bool keeping = !playlist && !request.head && service.sources().cache().wantsRelayedCopy(url, playlistUrl);
+    std::vector<uint8_t> kept;
     const uint64_t started = liveNowMs();
     bool success = false;
     uint64_t relayed = 0;
@@ -66,6 +73,15 @@ void relayAnswer(const RelayRequest& request) {
                     break;
                 }
                 piece.resize(static_cast<size_t>(got));
+                if (keeping) {
+                    if (relayed + static_cast<uint64_t>(got) <= service.settings().maxPeerBodyBytes) {
+                        growGeometrically(kept, kept.size() + piece.size());
+                        kept.insert(kept.end(), piece.begin(), piece.end());
+                    } else {
+                        keeping = false;
+                        std::vector<uint8_t>().swap(kept);
+                    }
+                }
                 if (!sink.push(std::move(piece), deadline())) {
                     liveDebugLog("Error: socket send faild. file=%s function=%s line=%d errno=%d\n", "HttpServer",
                                  __func__, __LINE__, 0);
@@ -99,5 +115,7 @@ void relayAnswer(const RelayRequest& request) {
             service.copyCacheTotalsLocked();
         }
     }
+    // Kept before the player's answer ends: its next request finds it.
+    if (success && keeping) service.sources().cache().storeRelayed(url, playlistUrl, std::move(kept));
     sink.finish();
 }

@@ -1,6 +1,8 @@
 #include "live/SegmentCache.h"
 
 #include "live/HttpStream.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Crypto.h"
 #include "live/LiveClock.h"
 #include "live/LiveLog.h"
 #include "live/LiveService.h"
@@ -42,26 +44,54 @@ void parseCheckTag(std::string_view attributes, PlaylistSegment& segment) {
     }
 }
 
-// The segment's size as the CDN gives it (a HEAD), 0 when it does not say.
-uint64_t cdnSegmentLength(LiveService& service, const std::string& url) {
+// What the CDN's answer to a HEAD says the segment is: its size and, when
+// it sends one, its digest (Content-MD5, base64 of the 16 bytes).
+PeerCopyExpectation cdnSegmentFacts(LiveService& service, const std::string& url) {
+    PeerCopyExpectation facts;
     HttpStream stream;
     stream.setMethod("HEAD");
     stream.setRedirectPolicy([&service](const std::string& next) { return service.fetchAllowed(next); });
-    if (stream.open(url) != 0 || !stream.hasContentLength()) return 0;
-    return static_cast<uint64_t>(stream.contentLength());
+    if (stream.open(url) != 0) return facts;
+    if (stream.hasContentLength()) facts.length = static_cast<uint64_t>(stream.contentLength());
+    const auto digest = headerValueIgnoringCase(stream.responseHeaders(), "Content-MD5");
+    if (digest) {
+        const auto bytes = Base64::decode(*digest);
+        if (bytes && bytes->size() == 16) facts.md5 = Crypto::hexString(*bytes);
+    }
+    return facts;
 }
 
-// A peer's copy is outside data: it must match what the playlist or the
-// CDN says the segment is, and be a whole transport stream.
-bool peerCopyAccepted(LiveService& service, const std::string& url, const CacheEntry* entry,
-                      const std::vector<uint8_t>& data) {
+// What a peer's copy of the entry's segment must be: the playlist's
+// check, else what the CDN says, and the previous segment's counters.
+PeerCopyExpectation peerCopyExpectation(LiveService& service, const std::string& url, CacheEntry& entry) {
     PeerCopyExpectation expected;
-    if (entry) {
-        expected.length = entry->expectedLength;
-        expected.md5 = entry->expectedMd5;
-        expected.before = service.sources().cache().countersBefore(*entry);
+    expected.length = entry.expectedLength;
+    expected.md5 = entry.expectedMd5;
+    if (expected.length == 0 || expected.md5.empty()) {
+        const PeerCopyExpectation cdn = cdnSegmentFacts(service, url);
+        if (expected.length == 0) expected.length = cdn.length;
+        if (expected.md5.empty()) expected.md5 = cdn.md5;
     }
-    if (expected.length == 0) expected.length = cdnSegmentLength(service, url);
+    expected.before = service.sources().cache().countersBefore(entry);
+    return expected;
+}
+
+// A peer is any client the tracker lists, so its copy is outside data and
+// is taken only when it can be told from another segment: by a digest, or
+// else by a size no other segment of the stream has together with the
+// previous segment's continuity counters. In a constant-bit-rate stream
+// every segment has the same size and a peer's substitute would fit, so
+// such a segment comes from the CDN.
+const char* whyPeerCopyUncheckable(LiveService& service, CacheEntry& entry, const PeerCopyExpectation& expected) {
+    if (!expected.md5.empty()) return nullptr;
+    if (expected.length == 0) return "no digest and no size";
+    if (service.sources().cache().lengthSharedInStream(entry, expected.length))
+        return "no digest and segments of one size";
+    if (!expected.before) return "no digest and no previous segment";
+    return nullptr;
+}
+
+bool peerCopyAccepted(const std::string& url, const PeerCopyExpectation& expected, const std::vector<uint8_t>& data) {
     const char* rejection = peerCopyRejection(data.data(), data.size(), expected);
     if (rejection) liveDebugLog("[peer copy refused] %s: %s\n", lastPathComponent(url).c_str(), rejection);
     return rejection == nullptr;
@@ -218,6 +248,60 @@ std::optional<TsCounters> SegmentCache::countersBefore(const CacheEntry& entry) 
     return previous->tailCounters;
 }
 
+bool SegmentCache::lengthSharedInStream(CacheEntry& entry, uint64_t length) {
+    std::lock_guard lock(mutex_);
+    entry.knownLength = length;
+    for (auto& other : entries_) {
+        if (other.get() == &entry || other->playlistUrl != entry.playlistUrl) continue;
+        const uint64_t otherLength = other->state == CacheEntry::Ready ? other->data.size()
+                                     : other->expectedLength           ? other->expectedLength
+                                                                       : other->knownLength;
+        if (otherLength == length) return true;
+    }
+    return false;
+}
+
+bool SegmentCache::wantsRelayedCopy(const std::string& url, const std::string& playlistUrl) {
+    std::lock_guard lock(mutex_);
+    for (auto& entry : entries_)
+        if (entry->url == url) return entry->state != CacheEntry::Ready;
+    return !playlistUrl.empty();
+}
+
+void SegmentCache::storeRelayed(const std::string& url, const std::string& playlistUrl, std::vector<uint8_t> data) {
+    const int memoryFile = memoryFileOf(data);
+    std::lock_guard lock(mutex_);
+    CacheEntry* target = nullptr;
+    for (auto& entry : entries_) {
+        if (entry->url != url) continue;
+        target = entry.get();
+        break;
+    }
+    if (!target && playlistUrl.empty()) {
+        if (memoryFile >= 0) ::close(memoryFile);
+        return;
+    }
+    if (!target) {
+        // Relayed before the refresh listed it: the refresh finds it cached
+        // and fetches it no more.
+        auto entry = std::make_unique<CacheEntry>();
+        entry->url = url;
+        entry->playlistUrl = playlistUrl;
+        target = entry.get();
+        entries_.push_back(std::move(entry));
+    }
+    if (target->state == CacheEntry::Ready) {
+        if (memoryFile >= 0) ::close(memoryFile);
+        return;
+    }
+    target->tailCounters = tsTailCounters(data.data(), data.size());
+    target->data = std::move(data);
+    target->memoryFile = memoryFile;
+    target->fromCdn = 1;
+    target->state = CacheEntry::Ready;
+    liveDebugLog("[cache relayed] %s\n", lastPathComponent(url).c_str());
+}
+
 int SegmentCache::stateOf(const std::string& url) {
     std::lock_guard lock(mutex_);
     for (auto& entry : entries_)
@@ -247,7 +331,10 @@ void SegmentCache::downloadTask(void* argument) {
     std::unique_lock lock(cache.mutex_);
     waiters.swap(entry->waiters);
     entry->taskRunning = false;
-    if (result == 0) {
+    if (entry->state == CacheEntry::Ready) {
+        // A relay to a player filled it while this download ran.
+        if (memoryFile >= 0) ::close(memoryFile);
+    } else if (result == 0) {
         entry->tailCounters = tsTailCounters(data.data(), data.size());
         entry->data = std::move(data);
         entry->memoryFile = memoryFile;
@@ -276,13 +363,25 @@ int downloadFile(LiveService& service, const std::string& url, std::vector<uint8
     if (*cdnOnly == 0) {
         // A pre-fetch may wait for a busy peer as long as a connect may take.
         PeerInfo* peer = service.peers().selectPeer(service, entry ? service.config.connect_timeout.load() * 1000 : 0);
+        PeerCopyExpectation expected;
+        const char* uncheckable = "no cache entry to check against";
+        if (peer && entry) {
+            expected = peerCopyExpectation(service, url, *entry);
+            uncheckable = whyPeerCopyUncheckable(service, *entry, expected);
+        }
         if (!peer) {
             liveDebugLog("[no useful peer node] back ostracdn\n");
+        } else if (uncheckable) {
+            // The peer did nothing wrong: it stays usable.
+            service.peers().finish(peer, true);
+            liveDebugLog("[peer copy uncheckable] %s: %s, back ostracdn\n", lastPathComponent(url).c_str(),
+                         uncheckable);
         } else {
             PeerConnection& connection = *peer->connection;
+            const uint64_t cap = peerAnswerCap(expected.length, url.size(), service.settings().maxPeerBodyBytes);
             const bool received =
-                connection.sendRequest(url) == 0 && connection.recvResponse(service, data, entry) == 0;
-            if (received && peerCopyAccepted(service, url, entry, data)) {
+                connection.sendRequest(url) == 0 && connection.recvResponse(service, data, entry, cap) == 0;
+            if (received && peerCopyAccepted(url, expected, data)) {
                 const uint64_t elapsed = liveNowMs() - t0;
                 *elapsedMs = elapsed;
                 connection.lastMs = elapsed;
@@ -371,6 +470,14 @@ LiveSource* SourceManager::createSource(const std::string& playlistUrl) {
     sources_.emplace(playlistUrl, std::move(source));
     liveDebugLog("[source create] %s\n", playlistUrl.c_str());
     return made;
+}
+
+std::string SourceManager::playlistOf(const std::string& segmentUrl) {
+    const std::string directory = segmentUrl.substr(0, segmentUrl.rfind('/') + 1);
+    std::lock_guard lock(mutex_);
+    for (const auto& [url, source] : sources_)
+        if (url.compare(0, url.rfind('/') + 1, directory) == 0 && url.rfind('/') + 1 == directory.size()) return url;
+    return {};
 }
 
 size_t SourceManager::sourceCount() {

@@ -56,6 +56,19 @@ public:
     // discontinuity between them.
     std::optional<TsCounters> countersBefore(const CacheEntry& entry);
 
+    // Notes length as the entry's size; true when another segment of its
+    // playlist is known to have the same size.
+    bool lengthSharedInStream(CacheEntry& entry, uint64_t length);
+
+    // Whether a segment relayed to a player should be kept: its entry is
+    // not Ready, or it has none yet but belongs to a watched playlist
+    // (playlistUrl, empty when none).
+    bool wantsRelayedCopy(const std::string& url, const std::string& playlistUrl);
+    // Keeps a whole segment relayed from the CDN: its entry becomes Ready
+    // (one is made for playlistUrl when there is none), unless it is Ready
+    // already.
+    void storeRelayed(const std::string& url, const std::string& playlistUrl, std::vector<uint8_t> data);
+
     // For tests: the state of the entry for url, -1 when there is none.
     int stateOf(const std::string& url);
     size_t entryCount();
@@ -86,6 +99,8 @@ public:
     LiveSource* createSource(const std::string& playlistUrl);
     SegmentCache& cache() { return cache_; }
     size_t sourceCount();
+    // The watched playlist whose directory holds segmentUrl, empty when none.
+    std::string playlistOf(const std::string& segmentUrl);
 
     static void refreshM3U8Loop(void* source);
 

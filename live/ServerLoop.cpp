@@ -7,6 +7,7 @@
 #include "live/LiveLog.h"
 #include "live/LiveService.h"
 #include "live/LiveThreadPool.h"
+#include "live/LiveTimers.h"
 #include "live/LiveWorkQueue.h"
 #include "live/RelayAnswer.h"
 #include "live/SegmentCache.h"
@@ -38,12 +39,11 @@ constexpr size_t kRequestHeaderLimit = 4096;
 constexpr uint64_t kListenTag = 0;
 constexpr int kSweepMs = 100;
 constexpr int kAcceptsPerWake = 4;
-// The whole exchange, request and answer, may take this many times the
-// download time-out; each step of it no more than the time-out itself,
-// except waiting for a pre-fetch, which may have to give up on a peer
-// (one time-out) and fetch from the CDN instead.
-constexpr int kExchangeLimitFactor = 6;
-constexpr int kJoinLimitFactor = 3;
+// While accept has no descriptor to give (or the cap is reached and no
+// idle connection can make room), the listening socket leaves this loop's
+// wait set: it would otherwise stay readable and spin the loop. It comes
+// back when this loop closes a connection, or after this long.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 constexpr char kCacheHitType[] = "video/MP2T";
 
 // Where workers and download waiters tell the loop that a connection has
@@ -99,27 +99,17 @@ void discardPendingSigpipe() {
     sigtimedwait(&pipe, nullptr, &now);
 }
 
-std::string shortAnswer(const char* status, const char* text) {
-    char header[256];
-    std::snprintf(header, sizeof header,
-                  "HTTP/1.1 %s\r\nConnection:close\r\nContent-Type:text/plain\r\nContent-Length:%zu\r\n\r\n", status,
-                  std::strlen(text));
-    return header + std::string(text);
-}
-
 std::string cacheHitHeader(uint32_t length) {
-    char header[1024];
-    std::snprintf(header, sizeof header,
-                  "HTTP/1.1 200\r\nConnection:close\r\nCache-Control:no-cache\r\nAccept-Ranges:none\r\n"
-                  "Content-Type:%s\r\nContent-Length:%u\r\n\r\n",
-                  kCacheHitType, length);
-    return header;
+    return httpStatusLine("200") +
+           "Connection:close\r\nCache-Control:no-cache\r\nAccept-Ranges:none\r\nContent-Type:" + kCacheHitType +
+           "\r\nContent-Length:" + std::to_string(length) + "\r\n\r\n";
 }
 
 class ServerLoop {
 public:
-    ServerLoop(LiveService& service, int listenSocket, uint16_t port)
-        : service_(service), listen_(listenSocket), port_(port), channel_(std::make_shared<LoopChannel>(loop_)) {}
+    ServerLoop(LiveService& service, int listenSocket, uint16_t port, ConnectionBudget& budget)
+        : service_(service), listen_(listenSocket), port_(port), budget_(budget),
+          channel_(std::make_shared<LoopChannel>(loop_)) {}
 
     // stopAccepting is called once the generation has changed and this loop
     // no longer accepts; the loop then ends when its connections are done.
@@ -131,18 +121,18 @@ public:
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         // One loop woken per new connection, not all of them.
-        loop_.add(listen_, EPOLLIN | EPOLLEXCLUSIVE, kListenTag);
-        bool accepting = true;
-        while (accepting || !connections_.empty()) {
-            if (accepting && generation.load() != started) {
+        listening_ = loop_.add(listen_, EPOLLIN | EPOLLEXCLUSIVE, kListenTag);
+        while (accepting_ || !connections_.empty()) {
+            if (accepting_ && generation.load() != started) {
                 // No new players; those being answered are answered to the end.
-                loop_.remove(listen_);
-                accepting = false;
+                listen(false);
+                accepting_ = false;
                 stopAccepting();
             }
+            if (accepting_ && !listening_ && Clock::now() >= resumeAt_) listen(true);
             loop_.wait(kSweepMs, [&](uint64_t tag, uint32_t events) {
                 if (tag == kListenTag) {
-                    if (accepting) acceptSome();
+                    if (accepting_) acceptSome();
                     return;
                 }
                 onReady(tag, events);
@@ -159,25 +149,73 @@ private:
         return it == connections_.end() ? nullptr : it->second.get();
     }
 
-    int timeoutSeconds() const { return std::max(1, service_.config.download_timeout.load()); }
+    LiveTimers timers() const { return service_.timers(); }
+
+    void listen(bool on) {
+        if (on == listening_) return;
+        if (on) listening_ = loop_.add(listen_, EPOLLIN | EPOLLEXCLUSIVE, kListenTag);
+        else loop_.remove(listen_);
+        if (!on) listening_ = false;
+    }
+
+    // Accepting is paused until a descriptor frees here or the pause ends.
+    void pauseAccepting() {
+        listen(false);
+        resumeAt_ = Clock::now() + kAcceptPause;
+    }
+
+    // Room for one more player at the cap or without descriptors: the
+    // connection that has waited longest for its request to arrive is
+    // closed. Players whose requests arrived are never shed.
+    bool shedOldestUnread() {
+        Connection* oldest = nullptr;
+        for (auto& [id, connection] : connections_)
+            if (connection->phase == Connection::Phase::Reading && (!oldest || connection->started < oldest->started))
+                oldest = connection.get();
+        if (!oldest) return false;
+        liveDebugLog("[shed idle connection]\n");
+        closeConnection(*oldest);
+        return true;
+    }
+
+    bool hasUnread() const {
+        for (const auto& [id, connection] : connections_)
+            if (connection->phase == Connection::Phase::Reading) return true;
+        return false;
+    }
 
     // A few at a time: the rest wake another loop, so a burst of players is
     // spread over all of them.
     void acceptSome() {
         for (int accepted = 0; accepted < kAcceptsPerWake; ++accepted) {
+            // At the cap with nothing of its own to shed, this loop leaves
+            // the player queued for a loop that can make room.
+            if (budget_.open.load() >= budget_.cap && !hasUnread()) return pauseAccepting();
             const int client = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (client < 0) {
-                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                    liveDebugLog("http server accept failed.\n");
                 if (errno == EINTR) continue;
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    // The player stays queued; freeing a descriptor lets it in.
+                    if (shedOldestUnread()) continue;
+                    return pauseAccepting();
+                }
+                if (errno != EAGAIN && errno != EWOULDBLOCK) liveDebugLog("http server accept failed.\n");
                 return;
             }
             auto connection = std::make_unique<Connection>();
             connection->id = ++lastId_;
             connection->fd = client;
             connection->started = Clock::now();
-            connection->deadline = connection->started + std::chrono::seconds(timeoutSeconds());
+            connection->deadline = connection->started + timers().headerRead;
+            // Over the cap (loops accept at the same time): this loop's
+            // oldest unread connection makes room, else the new one goes.
+            if (++budget_.open > budget_.cap && !shedOldestUnread()) {
+                --budget_.open;
+                ::close(client);
+                return pauseAccepting();
+            }
             if (!loop_.add(client, EPOLLIN, connection->id)) {
+                --budget_.open;
                 ::close(client);
                 continue;
             }
@@ -236,15 +274,14 @@ private:
 
     void dispatch(Connection& connection, HttpHeaderMap& request) {
         const auto path = normaliseRequestPath(request["httpPath"]);
-        if (!path || !requestLineWellFormed(connection.request))
-            return answerShort(connection, "400 Bad Request", "bad request\n");
+        if (!path || !requestLineWellFormed(connection.request)) return answerShort(connection, "400", "bad request\n");
         connection.url = "http:" + std::string(path->front() == '/' ? "/" : "") + *path;
         connection.head = request["httpMethod"] == "HEAD";
         liveDebugLog("[request url %u] %s\n", static_cast<unsigned>(liveNowMs()),
                      lastPathComponent(connection.url).c_str());
         const auto host = headerValueIgnoringCase(request, "Host");
         if (!host || *host != "127.0.0.1:" + std::to_string(port_) || !service_.sourceAdmitted(connection.url))
-            return answerShort(connection, "403 Forbidden", "");
+            return answerShort(connection, "403", "");
         const bool playlist = connection.url.find(".m3u8") != std::string::npos;
         if (!playlist && connection.url.find(".ts") == std::string::npos) return closeConnection(connection);
         if (playlist) {
@@ -266,7 +303,7 @@ private:
         if (found == CacheLookup::Hit) return sendCacheHit(connection, *entry);
         if (found == CacheLookup::Joined && connection.phase != Connection::Phase::Joined) {
             connection.phase = Connection::Phase::Joined;
-            connection.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds() * kJoinLimitFactor);
+            connection.deadline = Clock::now() + timers().joinWait;
             loop_.modify(connection.fd, 0, connection.id);
             return;
         }
@@ -280,14 +317,16 @@ private:
         startSending(connection, cacheHitHeader(entry.length()));
     }
 
-    void answerShort(Connection& connection, const char* status, const char* text) {
-        startSending(connection, connection.head ? shortAnswer(status, "").substr(0) : shortAnswer(status, text));
+    void answerShort(Connection& connection, const char* code, const char* text) {
+        std::string answer = plainTextAnswer(code, text);
+        if (connection.head) answer.resize(answer.find("\r\n\r\n") + 4);
+        startSending(connection, std::move(answer));
     }
 
     void startSending(Connection& connection, std::string first) {
         connection.phase = Connection::Phase::Sending;
         connection.out.push_back(std::move(first));
-        connection.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds());
+        connection.deadline = Clock::now() + timers().sendIdle;
         // Most answers fit the socket's buffer: writability is asked for
         // only when a send would block.
         writeSome(connection);
@@ -302,12 +341,12 @@ private:
         connection.phase = Connection::Phase::Relaying;
         // The worker's own time limits end a stalled upstream with a 504;
         // the exchange limit is the backstop.
-        connection.deadline = connection.started + std::chrono::seconds(timeoutSeconds() * kExchangeLimitFactor);
+        connection.deadline = connection.started + timers().wholeExchange;
         loop_.modify(connection.fd, 0, connection.id);
         RelayRequest job{&service_, connection.url, connection.head, connection.sink};
         if (!service_.relayQueue().post(service_.pool(), [job] { relayAnswer(job); })) {
             connection.sink.reset();
-            answerShort(connection, "503 Service Unavailable", "too many requests\n");
+            answerShort(connection, "503", "too many requests\n");
         }
     }
 
@@ -324,7 +363,7 @@ private:
     void pullFromSink(Connection& connection) {
         if (!connection.sink || !connection.out.empty()) return;
         connection.sinkFinished = connection.sink->take(connection.out);
-        if (!connection.out.empty()) connection.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds());
+        if (!connection.out.empty()) connection.deadline = Clock::now() + timers().sendIdle;
     }
 
     void wantWrite(Connection& connection, bool on) {
@@ -369,7 +408,7 @@ private:
                              __LINE__);
                 return closeConnection(connection);
             }
-            connection.deadline = Clock::now() + std::chrono::seconds(timeoutSeconds());
+            connection.deadline = Clock::now() + timers().sendIdle;
             if (!connection.out.empty()) {
                 connection.outOffset += static_cast<size_t>(sent);
                 if (connection.outOffset == connection.out.front().size()) {
@@ -397,6 +436,9 @@ private:
     void closeConnection(Connection& connection) {
         loop_.remove(connection.fd);
         ::close(connection.fd);
+        --budget_.open;
+        // A descriptor is free again: a paused accept may have it.
+        if (accepting_ && !listening_) listen(true);
         if (connection.entry) connection.entry->release();
         if (connection.sink) connection.sink->cancel();
         connections_.erase(connection.id);
@@ -406,7 +448,7 @@ private:
         const auto now = Clock::now();
         if (now - lastSweep_ < std::chrono::milliseconds(kSweepMs)) return;
         lastSweep_ = now;
-        const auto exchangeLimit = std::chrono::seconds(timeoutSeconds() * kExchangeLimitFactor);
+        const auto exchangeLimit = timers().wholeExchange;
         std::vector<uint64_t> late;
         for (auto& [id, connection] : connections_)
             if (now >= connection->deadline || now - connection->started >= exchangeLimit) late.push_back(id);
@@ -425,6 +467,10 @@ private:
     LiveService& service_;
     int listen_;
     uint16_t port_;
+    ConnectionBudget& budget_;
+    bool accepting_ = true;
+    bool listening_ = false;
+    Clock::time_point resumeAt_;
     EventLoop loop_;
     std::shared_ptr<LoopChannel> channel_;
     std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
@@ -434,8 +480,9 @@ private:
 
 }  // namespace
 
-void runServerLoop(LiveService& service, int listenSocket, uint16_t port, const std::atomic<uint64_t>& generation,
-                   uint64_t started, const std::function<void()>& stopAccepting) {
-    ServerLoop loop(service, listenSocket, port);
+void runServerLoop(LiveService& service, int listenSocket, uint16_t port, ConnectionBudget& budget,
+                   const std::atomic<uint64_t>& generation, uint64_t started,
+                   const std::function<void()>& stopAccepting) {
+    ServerLoop loop(service, listenSocket, port, budget);
     loop.run(generation, started, stopAccepting);
 }

@@ -12,7 +12,14 @@
 
 class LiveService;
 
+// The players all loops of one server hold, and how many they may hold.
+struct ConnectionBudget {
+    std::atomic<int> open{0};
+    int cap = 0;
+};
+
 // Runs until `generation` differs from `started` (then calls stopAccepting
 // once and stops accepting) and every connection it holds is done.
-void runServerLoop(LiveService& service, int listenSocket, uint16_t port, const std::atomic<uint64_t>& generation,
-                   uint64_t started, const std::function<void()>& stopAccepting);
+void runServerLoop(LiveService& service, int listenSocket, uint16_t port, ConnectionBudget& budget,
+                   const std::atomic<uint64_t>& generation, uint64_t started,
+                   const std::function<void()>& stopAccepting);

@@ -4,13 +4,22 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 void setBlocking(int socket, bool blocking) {
     const int flags = fcntl(socket, F_GETFL, 0);
     if (flags < 0) return;
     fcntl(socket, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
+}
+
+int waitForSocket(int socket, short events, int timeoutMs) {
+    pollfd waiting{socket, events, 0};
+    for (;;) {
+        const int ready = ::poll(&waiting, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR) continue;
+        return ready;
+    }
 }
 
 int connectWithTimeout(int socket, uint32_t address, uint16_t port, int timeoutSeconds) {
@@ -22,12 +31,9 @@ int connectWithTimeout(int socket, uint32_t address, uint16_t port, int timeoutS
     setBlocking(socket, false);
     int result = ::connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target);
     if (result != 0 && errno == EINPROGRESS) {
-        fd_set writable;
-        FD_ZERO(&writable);
-        FD_SET(socket, &writable);
-        timeval wait{timeoutSeconds, 0};
+        // poll, not select: a descriptor past FD_SETSIZE is as good as any.
         result = -1;
-        const int ready = select(socket + 1, nullptr, &writable, nullptr, &wait);
+        const int ready = waitForSocket(socket, POLLOUT, timeoutSeconds * 1000);
         if (ready == 0) errno = ETIMEDOUT;
         if (ready > 0) {
             int error = 0;

@@ -12,6 +12,10 @@
 // blocking afterwards. 0 or -1.
 int connectWithTimeout(int socket, uint32_t address, uint16_t port, int timeoutSeconds);
 
+// Waits up to timeoutMs for events (POLLIN, POLLOUT) on the socket: 1 when
+// ready (or in error), 0 on time-out, -1 on failure. Any descriptor number.
+int waitForSocket(int socket, short events, int timeoutMs);
+
 // SO_SNDTIMEO / SO_RCVTIMEO in whole seconds; a negative value leaves it unset.
 void setSocketTimeouts(int socket, int sendSeconds, int receiveSeconds);
 

@@ -3,6 +3,7 @@
 #include "live/SegmentCache.h"
 
 #include "tests/support/live/CdnStandIn.h"
+#include "tests/support/live/FfmpegLivePlay.h"
 #include "tests/support/live/LiveTestSupport.h"
 #include "tests/support/live/PeerStandIn.h"
 #include "tests/support/live/TrackerStandIn.h"
@@ -173,7 +174,6 @@ TEST(LiveProxyEndToEnd, APeerSendingWrongBytesNeverReachesThePlayer) {
     for (size_t i = 1; i < stream.segments().size(); ++i) {
         // The tracker lists the peer again after each lie.
         ASSERT_TRUE(waitUntil([&] { return service.peers().usableCount() == 1; }, 120s)) << i;
-        const size_t requestsBefore = peer.requests();
         stream.publishNext();
         // As a player does: the playlist again, which keeps its source alive.
         ASSERT_EQ(fetchLocal(localUrl(service, cdn.playlistUrl())).status, "200");
@@ -181,7 +181,7 @@ TEST(LiveProxyEndToEnd, APeerSendingWrongBytesNeverReachesThePlayer) {
         ASSERT_TRUE(waitUntil(
             [&] {
                 const int state = cache.stateOf(url);
-                return peer.requests() > requestsBefore && (state == CacheEntry::Ready || state == CacheEntry::Failed);
+                return state == CacheEntry::Ready || state == CacheEntry::Failed;
             },
             120s))
             << i;
@@ -189,9 +189,13 @@ TEST(LiveProxyEndToEnd, APeerSendingWrongBytesNeverReachesThePlayer) {
         EXPECT_TRUE(played.body == stream.segments()[i].bytes)
             << stream.segments()[i].name << ": " << played.status << ", " << played.body.size() << " bytes";
     }
-    EXPECT_GE(peer.lies(), 4u);
+    // The peer is asked only for segments whose size no other segment in
+    // the window has (these segments' sizes repeat): it lied at least twice
+    // and served at least once.
+    printf("peer: %zu requests, %zu lies\n", peer.requests(), peer.lies());
+    EXPECT_GE(peer.lies(), 2u);
     std::lock_guard lock(service.statsMutex);
-    EXPECT_GE(service.totals.totalCacheHitsFromPeer, 2u);
+    EXPECT_GE(service.totals.totalCacheHitsFromPeer, 1u);
     service.release();
 }
 
@@ -270,4 +274,37 @@ TEST(LiveProxyEndToEnd, FfmpegPlaysThirtySecondsOfALiveStreamThroughTheProxy) {
     EXPECT_GT(peerBytes, 0u);
     EXPECT_EQ(tracker.rejected(), 0u);
     service.release();
+}
+
+// Short runs of the live stream at its own pace: a peer that substitutes
+// neighbouring segments in a constant-rate stream, and one that trickles.
+TEST(LiveProxyEndToEnd, FfmpegPlaysALiveStreamWholeDespiteABadPeer) {
+    struct Case {
+        const char* name;
+        bool constantRate;
+        bool offerChecks;
+        PeerStandIn::Mode mode;
+    };
+    const Case cases[] = {
+        {"constant rate, substituting peer", true, false, PeerStandIn::Mode::Neighbour},
+        // Checkable copies: the trickling peer is asked for every segment.
+        {"trickling peer", false, true, PeerStandIn::Mode::Trickle},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder folder("velora-live");
+        FfmpegLivePlayOptions options;
+        options.segments = 8;
+        options.secondsEach = 1;
+        options.constantRate = c.constantRate;
+        options.offerChecks = c.offerChecks;
+        options.peerMode = c.mode;
+        options.publishEvery = 1s;
+        const FfmpegLivePlayResult result = playLiveStreamWithFfmpeg(folder.path(), options);
+        ASSERT_TRUE(result.madeSegments) << "ffmpeg made no segments";
+        EXPECT_EQ(result.ffmpegStatus, 0) << c.name;
+        EXPECT_TRUE(result.byteExact) << c.name << ": " << result.receivedBytes << " bytes of "
+                                      << result.referenceBytes;
+        std::printf("%s: the peer was asked %zu times and lied %zu times\n", c.name, result.peerRequests,
+                    result.peerLies);
+    }
 }

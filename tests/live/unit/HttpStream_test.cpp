@@ -48,6 +48,12 @@ TEST(HttpStream, DecodesEachKindOfBody) {
          "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nhello", "he", false},
         {"field names are case-insensitive: a lower-case transfer-encoding",
          "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n4\r\nWiki\r\n0\r\n\r\n", "Wiki", false},
+        {"the coding's name is case-insensitive too: Chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n4\r\nWiki\r\n0\r\n\r\n", "Wiki", false},
+        {"chunked as the last of several codings",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity, CHUNKED \r\n\r\n"
+         "4\r\nWiki\r\n0\r\n\r\n",
+         "Wiki", false},
         {"server closes before the announced length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", "short",
          true},
         {"server closes inside a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\nabc", "abc", true},

@@ -93,3 +93,53 @@ TEST(PeerList, PicksTheFastestIdlePeerAndDropsOnesThatCannotConnect) {
     EXPECT_EQ(list.usableCount(), 1);
     EXPECT_EQ(list.selectPeer(service), nullptr);
 }
+
+TEST(PeerConnection, ATricklingPeerIsGivenUpAtTheWholeAnswerDeadline) {
+    // 20,000 bytes in 512-byte pieces 100 ms apart: four seconds, though no
+    // single receive waits long.
+    static LiveStream stream({{"seg0.ts", std::string(20000, 'T')}}, 4, 1.0, false);
+    PeerStandIn peer(stream, PeerStandIn::Mode::Trickle);
+    peer.setTricklePause(std::chrono::milliseconds(100));
+    LiveSettings settings = standInSettings("http://127.0.0.1:1", "");
+    settings.downloadTimeout = 2;  // a peer's whole answer: 1 s
+    LiveService& service = LiveService::create(settings);
+    PeerConnection connection(htonl(INADDR_LOOPBACK), peer.port());
+    connection.ioTimeout = 1;
+    ASSERT_EQ(connection.connect(2), 0);
+    ASSERT_EQ(connection.sendRequest("http://cdn.example/live/seg0.ts"), 0);
+    std::vector<uint8_t> data;
+    CacheEntry entry;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(connection.recvResponse(service, data, &entry), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(data.empty());
+}
+
+TEST(PeerConnection, ABodyBeyondTheSegmentsKnownSizeIsRefused) {
+    struct Case {
+        uint64_t segmentLength, urlLength, configured, cap;
+    };
+    const Case caps[] = {
+        {0, 40, 64u << 20, 64u << 20},          // size unknown: the configured cap
+        {3000, 40, 64u << 20, 3000 + 40 + 64},  // the segment, its URL and the other fields
+        {100u << 20, 40, 64u << 20, 64u << 20},
+    };
+    for (const Case& c : caps) EXPECT_EQ(peerAnswerCap(c.segmentLength, c.urlLength, c.configured), c.cap);
+
+    // The peer sends the 3,000-byte segment followed by 1 MiB.
+    PeerStandIn peer(smallStream(), PeerStandIn::Mode::Bloated);
+    LiveService& service = LiveService::create(standInSettings("http://127.0.0.1:1", ""));
+    const std::string url = "http://cdn.example/live/seg0.ts";
+    for (const uint64_t cap : {peerAnswerCap(3000, url.size(), service.settings().maxPeerBodyBytes), uint64_t{0}}) {
+        PeerConnection connection(htonl(INADDR_LOOPBACK), peer.port());
+        ASSERT_EQ(connection.connect(2), 0);
+        ASSERT_EQ(connection.sendRequest(url), 0);
+        std::vector<uint8_t> data;
+        CacheEntry entry;
+        const int result = connection.recvResponse(service, data, &entry, cap);
+        // With the segment's size known, the answer is refused from its
+        // header alone; without, it is received whole.
+        EXPECT_EQ(result, cap ? -1 : 0) << cap;
+        EXPECT_EQ(data.size(), cap ? 0u : 3000u + (1u << 20)) << cap;
+    }
+}

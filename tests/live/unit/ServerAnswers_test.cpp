@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -194,4 +195,75 @@ TEST(ServerAnswers, PassesOnlyThePlayersFieldsAndDechunksAnyCase) {
     // The cache stores the segment, not the chunk-size lines.
     source.cache("/live/b.ts");
     EXPECT_EQ(source.ask("GET", "/live/b.ts").body, "Wikipedia");
+}
+
+TEST(ServerAnswers, EveryStatusLineCarriesItsReasonPhrase) {
+    LoopbackHttpServer upstream([](const StandInRequest& request) {
+        if (request.path == "/live/gone.ts") return LoopbackHttpServer::reply("404 Not Found", "text/plain", "");
+        return segmentAnswer("segment bytes");
+    });
+    ProxiedSource source(upstream);
+    source.cache("/live/hit.ts");
+    auto firstLine = [](const std::string& text) { return text.substr(0, text.find("\r\n") + 2); };
+    struct Case {
+        std::string request;
+        const char* statusLine;
+    };
+    const Case cases[] = {
+        {source.request("GET", "/live/hit.ts"), "HTTP/1.1 200 OK\r\n"},            // from the cache
+        {source.request("GET", "/live/relayed.ts"), "HTTP/1.1 200 OK\r\n"},        // relayed
+        {source.request("GET", "/live/gone.ts"), "HTTP/1.1 502 Bad Gateway\r\n"},  // the upstream failed
+        {"GET /live/a.ts HTTP/1.1\r\nHost: elsewhere\r\n\r\n", "HTTP/1.1 403 Forbidden\r\n"},
+        {"GET " + source.hostPrefix + "/live/a\x7f.ts HTTP/1.1\r\nHost: " + source.host() + "\r\n\r\n",
+         "HTTP/1.1 400 Bad Request\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(firstLine(exchangeLocal(source.port(), c.request)), c.statusLine) << c.request;
+}
+
+TEST(ServerAnswers, DechunksAChunkedCodingNamedInCapitals) {
+    LoopbackHttpServer upstream([](const StandInRequest&) {
+        return std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\nContent-Type: video/MP2T\r\n\r\n"
+                           "4\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n");
+    });
+    ProxiedSource source(upstream);
+    EXPECT_EQ(source.ask("GET", "/live/a.ts").body, "Wikipedia");
+    source.cache("/live/b.ts");
+    EXPECT_EQ(source.ask("GET", "/live/b.ts").body, "Wikipedia");
+}
+
+TEST(ServerAnswers, ARelayedSegmentFillsTheCache) {
+    std::mutex mutex;
+    std::map<std::string, int> asked;
+    LoopbackHttpServer upstream([&](const StandInRequest& request) {
+        std::lock_guard lock(mutex);
+        ++asked[request.path];
+        return segmentAnswer("bytes of " + request.path);
+    });
+    ProxiedSource source(upstream);
+    SegmentCache& cache = source.service.sources().cache();
+    const std::string playlist = upstream.origin() + "/live/s.m3u8";
+    auto url = [&](const char* name) { return upstream.origin() + "/live/" + name; };
+    auto askedFor = [&](const char* name) {
+        std::lock_guard lock(mutex);
+        return asked["/live/" + std::string(name)];
+    };
+    // Listed but not among the two newest: never pre-fetched, so the
+    // player's request is relayed; the copy stays for the next player.
+    cache.update(playlist, {{url("old.ts"), 0, ""}, {url("n1.ts"), 0, ""}, {url("n2.ts"), 0, ""}});
+    EXPECT_EQ(cache.stateOf(url("old.ts")), CacheEntry::Listed);
+    EXPECT_EQ(source.ask("GET", "/live/old.ts").body, "bytes of /live/old.ts");
+    EXPECT_EQ(cache.stateOf(url("old.ts")), CacheEntry::Ready);
+    EXPECT_EQ(source.ask("GET", "/live/old.ts").body, "bytes of /live/old.ts");
+    EXPECT_EQ(askedFor("old.ts"), 1);
+
+    // A segment of the watched playlist that the player asks for before a
+    // refresh lists it: the refresh that lists it finds it cached.
+    source.service.sources().createSource(playlist);
+    EXPECT_EQ(source.ask("GET", "/live/n3.ts").body, "bytes of /live/n3.ts");
+    cache.update(playlist, {{url("n2.ts"), 0, ""}, {url("n3.ts"), 0, ""}});
+    EXPECT_EQ(cache.stateOf(url("n3.ts")), CacheEntry::Ready);
+    ASSERT_TRUE(waitUntil([&] { return cache.stateOf(url("n2.ts")) == CacheEntry::Ready; }, 10s));
+    EXPECT_EQ(source.ask("GET", "/live/n3.ts").body, "bytes of /live/n3.ts");
+    EXPECT_EQ(askedFor("n3.ts"), 1);
 }

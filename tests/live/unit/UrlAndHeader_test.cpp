@@ -57,7 +57,7 @@ TEST(HttpHeader, ParsesRequestsAndResponses) {
     parseHttpHeader(map, response.data(), response.size());
     EXPECT_EQ(map.count("Host"), 0u);
     EXPECT_EQ(map["httpCode"], "200");
-    EXPECT_EQ(buildHttpHeader(map), "HTTP/1.0 200\r\nA:b\r\nContent-Type:video/MP2T\r\n\r\n");
+    EXPECT_EQ(buildHttpHeader(map), "HTTP/1.0 200 OK\r\nA:b\r\nContent-Type:video/MP2T\r\n\r\n");
 
     const std::string longValue = "GET / HTTP/1.1\r\nV: " + std::string(3000, 'v') + "\r\n";
     parseHttpHeader(map, longValue.data(), longValue.size());

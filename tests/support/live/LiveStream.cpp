@@ -7,11 +7,13 @@
 #include <fstream>
 #include <sstream>
 
-std::vector<StreamSegment> makeSegmentsWithFfmpeg(const std::string& folder, int count, int secondsEach)
+std::vector<StreamSegment> makeSegmentsWithFfmpeg(const std::string& folder, int count, int secondsEach,
+                                                  bool constantRate)
 {
     const std::string command =
         "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=96x64:rate=10 -t " +
-        std::to_string(count * secondsEach) + " -c:v libx264 -preset ultrafast -g 10 -f hls -hls_time " +
+        std::to_string(count * secondsEach) + " -c:v libx264 -preset ultrafast -g 10 " +
+        (constantRate ? "-b:v 100k -hls_ts_options muxrate=400000 " : "") + "-f hls -hls_time " +
         std::to_string(secondsEach) + " -hls_list_size 0 -hls_segment_filename " + folder + "/seg%d.ts " + folder +
         "/source.m3u8";
     if (std::system(command.c_str()) != 0)

@@ -17,8 +17,11 @@ struct StreamSegment
 };
 
 // Runs ffmpeg into folder: count segments of secondsEach seconds of a small
-// test picture. Empty when ffmpeg failed.
-std::vector<StreamSegment> makeSegmentsWithFfmpeg(const std::string& folder, int count, int secondsEach);
+// test picture. Empty when ffmpeg failed. A constant rate pads the
+// transport stream with null packets to a fixed bit rate, as a
+// constant-bit-rate broadcast does: its segments are (nearly) one size.
+std::vector<StreamSegment> makeSegmentsWithFfmpeg(const std::string& folder, int count, int secondsEach,
+                                                  bool constantRate = false);
 
 class LiveStream
 {

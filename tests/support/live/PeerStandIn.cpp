@@ -4,6 +4,7 @@
 #include "live/UrlHelpers.h"
 #include "live_p2p_protocol.pb.h"
 
+#include <algorithm>
 #include <poll.h>
 #include <random>
 #include <sys/socket.h>
@@ -28,6 +29,23 @@ bool receiveAll(int socket, void* into, size_t length, const std::atomic<bool>& 
         length -= static_cast<size_t>(got);
     }
     return length == 0;
+}
+
+// Sends in pieces with a pause after each; the pause ends early when the
+// other side closes (or sends), so a dropped connection stops the trickle.
+bool trickleBytes(int socket, const uint8_t* bytes, size_t length, std::chrono::milliseconds pause)
+{
+    constexpr size_t kPiece = 512;
+    for (size_t at = 0; at < length; at += kPiece)
+    {
+        const size_t piece = std::min(kPiece, length - at);
+        if (::send(socket, bytes + at, piece, MSG_NOSIGNAL) != static_cast<ssize_t>(piece))
+            return false;
+        pollfd waiting{socket, POLLIN, 0};
+        if (at + piece < length && poll(&waiting, 1, static_cast<int>(pause.count())) != 0)
+            return false;
+    }
+    return true;
 }
 
 bool sendAllBytes(int socket, const void* bytes, size_t length)
@@ -102,6 +120,8 @@ void PeerStandIn::serve(int client)
         url = url.substr(0, url.find('?'));
         const std::string* bytes = stream_.segment(lastPathComponent(url));
         std::string data = bytes && mode != Mode::Refuse ? *bytes : "fail";
+        if (mode == Mode::Bloated && bytes)
+            data.append(1u << 20, '\0');
         if (mode == Mode::Corrupt && data.size() > 200)
             data[200] ^= 0x55;
         if (mode == Mode::Neighbour && bytes)
@@ -128,9 +148,11 @@ void PeerStandIn::serve(int client)
         // thread runs again.
         if (data != "fail")
             bytesServed_ += data.size();
-        if (mode != Mode::Serve && data != "fail")
+        if (mode != Mode::Serve && mode != Mode::Trickle && data != "fail")
             ++lies_;
-        if (!sendAllBytes(client, out.data(), size))
+        const bool sent = mode == Mode::Trickle ? trickleBytes(client, out.data(), size, tricklePause_.load())
+                                                : sendAllBytes(client, out.data(), size);
+        if (!sent)
             break;
     }
 }

@@ -9,6 +9,7 @@
 #include "tests/support/live/LoopbackListener.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -25,12 +26,16 @@ public:
         Alternate, // Serve, Neighbour and Noise in turn, request by request
         Oversized, // a header announcing a body far over any cap, then silence
         Silent,    // reads the request, never answers
+        Trickle,   // the segment, 512 bytes at a time with a pause between
+        Bloated,   // the segment followed by 1 MiB of padding
     };
 
     PeerStandIn(const LiveStream& stream, Mode mode);
 
     uint16_t port() const { return listener_.port(); }
     void setMode(Mode mode) { mode_ = mode; }
+    // The pause between two pieces of a trickled answer.
+    void setTricklePause(std::chrono::milliseconds pause) { tricklePause_ = pause; }
     size_t requests() const { return requests_.load(); }
     size_t connections() const { return connections_.load(); }
     // Bytes of segment data in answers, counted as each answer goes out.
@@ -44,6 +49,7 @@ private:
 
     const LiveStream& stream_;
     std::atomic<Mode> mode_;
+    std::atomic<std::chrono::milliseconds> tricklePause_{std::chrono::milliseconds(250)};
     std::atomic<size_t> requests_{0};
     std::atomic<size_t> connections_{0};
     std::atomic<uint64_t> bytesServed_{0};

@@ -1,0 +1,163 @@
+// The local server at the edges of the process's descriptors: descriptor
+// numbers past 1023 and the cap on the players it holds. (No descriptor
+// left at all is tried on a proxy in a process of its own: the sanitizers
+// need descriptors too.)
+#include "live/LiveService.h"
+#include "live/SegmentCache.h"
+#include "live/Sockets.h"
+
+#include "tests/support/live/LiveTestSupport.h"
+#include "tests/support/live/LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Sets the soft descriptor limit for the life of the object (never above
+// the hard limit), then puts the old one back.
+class SoftDescriptorLimit {
+public:
+    explicit SoftDescriptorLimit(rlim_t wanted) {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit changed = saved_;
+        changed.rlim_cur = std::min(wanted, saved_.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &changed);
+    }
+    ~SoftDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    SoftDescriptorLimit(const SoftDescriptorLimit&) = delete;
+    SoftDescriptorLimit& operator=(const SoftDescriptorLimit&) = delete;
+
+    static rlim_t current() {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        return limit.rlim_cur;
+    }
+
+private:
+    rlimit saved_{};
+};
+
+// The lowest free descriptor number: roughly how many are open.
+int lowestFreeDescriptor() {
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) ::close(probe);
+    return probe;
+}
+
+int connectIdlePlayer(uint16_t port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return -1;
+    if (connectWithTimeout(socket, htonl(INADDR_LOOPBACK), port, 5) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+struct HeldSockets {
+    ~HeldSockets() {
+        for (int socket : sockets) ::close(socket);
+    }
+    std::vector<int> sockets;
+};
+
+struct ProxyWithCachedSegment {
+    ProxyWithCachedSegment(LoopbackHttpServer& upstream, int maxConnections = 4096) {
+        LiveSettings settings = standInSettings("http://127.0.0.1:1", "http://127.0.0.1:1");
+        settings.maxConnections = maxConnections;
+        service = &LiveService::create(settings);
+        EXPECT_EQ(service->start(), 0);
+        char mapped[256];
+        EXPECT_EQ(service->requestUrl((upstream.origin() + "/live/a.ts").c_str(), mapped, sizeof mapped), 0);
+        local = mapped;
+        SegmentCache& cache = service->sources().cache();
+        const std::string url = upstream.origin() + "/live/a.ts";
+        cache.update(upstream.origin() + "/live/s.m3u8", {{url, 0, ""}});
+        EXPECT_TRUE(waitUntil([&] { return cache.stateOf(url) == CacheEntry::Ready; }, 10s));
+    }
+    ~ProxyWithCachedSegment() { service->release(); }
+    LiveService* service = nullptr;
+    std::string local;
+};
+
+}  // namespace
+
+TEST(ServerLimits, ConnectsOnADescriptorPastTheSelectSetSize) {
+    SoftDescriptorLimit limit(4096);
+    ASSERT_GE(SoftDescriptorLimit::current(), 2100u) << "the hard descriptor limit is too low for this test";
+    LoopbackHttpServer upstream([](const StandInRequest&) { return LoopbackHttpServer::reply("200 OK", "x", "y"); });
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(socket, 0);
+    // Well past FD_SETSIZE (1024), so a wait that used an fd_set would
+    // write beyond it.
+    const int high = 2000;
+    ASSERT_EQ(::dup2(socket, high), high);
+    ::close(socket);
+    EXPECT_EQ(connectWithTimeout(high, htonl(INADDR_LOOPBACK), upstream.port(), 5), 0);
+    EXPECT_EQ(waitForSocket(high, POLLOUT, 1000), 1);
+    ::close(high);
+}
+
+TEST(ServerLimits, RelaysWhileOverAThousandPlayersSitIdle) {
+    SoftDescriptorLimit limit(4096);
+    ASSERT_GE(SoftDescriptorLimit::current(), 2600u) << "the hard descriptor limit is too low for this test";
+    const std::string bytes(8 * 1024, 'r');
+    LoopbackHttpServer upstream(
+        [&](const StandInRequest&) { return LoopbackHttpServer::reply("200 OK", "video/MP2T", bytes); });
+    ProxyWithCachedSegment source(upstream);
+    // 1,100 idle players: the proxy's own descriptors for them, and for the
+    // upstream connection of the next relay, are numbered past 1023.
+    HeldSockets idle;
+    for (int i = 0; i < 1100; ++i) {
+        const int socket = connectIdlePlayer(source.service->serverPort());
+        ASSERT_GE(socket, 0) << i;
+        idle.sockets.push_back(socket);
+    }
+    ASSERT_GT(lowestFreeDescriptor(), 1100);
+    const std::string other = source.local.substr(0, source.local.rfind('/')) + "/other.ts";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fetchLocal(other).body, bytes) << i;
+        EXPECT_EQ(fetchLocal(source.local).body, bytes) << i;
+    }
+}
+
+TEST(ServerLimits, HoldsNoMorePlayersThanItsCap) {
+    const std::string bytes(1024, 'c');
+    LoopbackHttpServer upstream(
+        [&](const StandInRequest&) { return LoopbackHttpServer::reply("200 OK", "video/MP2T", bytes); });
+    ProxyWithCachedSegment source(upstream, 8);
+    HeldSockets idle;
+    for (int i = 0; i < 20; ++i) {
+        const int socket = connectIdlePlayer(source.service->serverPort());
+        ASSERT_GE(socket, 0);
+        idle.sockets.push_back(socket);
+    }
+    // The server keeps eight: the other twelve are closed as newer ones
+    // come, long before their header time-out (10 s).
+    std::vector<pollfd> waiting;
+    for (int socket : idle.sockets) waiting.push_back({socket, POLLIN, 0});
+    size_t closed = 0;
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (closed < 12 && std::chrono::steady_clock::now() < limit) {
+        if (poll(waiting.data(), waiting.size(), 100) <= 0) continue;
+        for (pollfd& one : waiting) {
+            if (one.fd < 0 || !one.revents) continue;
+            char byte;
+            if (::recv(one.fd, &byte, 1, MSG_DONTWAIT) == 0) ++closed;
+            one.fd = -1;  // no longer watched
+        }
+    }
+    EXPECT_EQ(closed, 12u);
+    EXPECT_EQ(fetchLocal(source.local).body, bytes);
+}

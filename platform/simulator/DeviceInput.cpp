@@ -152,6 +152,9 @@ bool pressReturnInFirstResponder() {
 }
 
 bool goBackOnce() {
+    // A screen still sliding in or out settles first: the key acts on the
+    // screen the person sees coming, not on one on its way out.
+    UIViewController::finishRunningTransitions();
     auto window = UIApplication::sharedApplication()->keyWindow();
     if (!window) return false;
     auto front = frontmost(window->rootViewController());

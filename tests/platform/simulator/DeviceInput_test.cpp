@@ -160,6 +160,24 @@ TEST_F(DeviceInputTest, BackRunsTheFrontScreensOwnActionThroughASideMenuAndACust
     EXPECT_FALSE(goBackOnce());
 }
 
+TEST_F(DeviceInputTest, BackWhileAScreenSlidesAwayGoesBackFromTheScreenUnderIt) {
+    auto rootScreen = std::make_shared<UIViewController>();
+    auto nav = UINavigationController::initWithRootViewController<UINavigationController>(rootScreen);
+    harness_.setRootViewController(nav);
+    auto pushed = std::make_shared<ScreenWithBack>();
+    nav->pushViewControllerAnimated(pushed, false);
+    auto player = std::make_shared<ScreenWithBack>();
+    pushed->presentViewControllerAnimatedCompletion(player, false);
+    harness_.settle();
+
+    player->dismissViewControllerAnimatedCompletion(true);  // still sliding away
+    EXPECT_TRUE(goBackOnce());
+    harness_.advance(1);
+    EXPECT_EQ(player->backs, 0) << "the key went to the screen on its way out";
+    EXPECT_EQ(pushed->backs, 1);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
 TEST_F(DeviceInputTest, BackTapsTheLeftBarButtonOfAPushedScreenButNotOfTheStacksRoot) {
     auto rootScreen = std::make_shared<UIViewController>();
     auto nav = UINavigationController::initWithRootViewController<UINavigationController>(rootScreen);

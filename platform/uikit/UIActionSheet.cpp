@@ -173,6 +173,12 @@ void UIActionSheet::layOutSheet() {
         y += kSheetButtonHeight + kSheetMargin;
     }
     setFrame(CGRectMake(0, around.height - y, around.width, y));
+    // Stays at the foot, across the screen, when the screen turns.
+    setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+    for (const auto& group : subviews()) {
+        group->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        for (const auto& part : group->subviews()) part->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    }
 }
 
 void UIActionSheet::takeAwaySheet() {

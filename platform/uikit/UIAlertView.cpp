@@ -165,6 +165,9 @@ void UIAlertView::layOutCard() {
     const CGSize around = overlay_ ? overlay_->bounds().size : CGSizeMake(kAlertWidth, y);
     setFrame(
         CGRectMake(std::round((around.width - kAlertWidth) / 2), std::round((around.height - y) / 2), kAlertWidth, y));
+    // Stays in the middle when the screen turns.
+    setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
+                        UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
 }
 
 void UIAlertView::takeAwayCard() {

@@ -189,6 +189,27 @@ TEST(UIAlertViewTest, TheCardIsDrawnInFrontOfTheDimmedScreenAndItsButtonsAnswerI
     EXPECT_EQ(beneathTaps, 0) << "a tap on a card reached the screen beneath it";
 }
 
+TEST(UIAlertViewTest, TheCardStaysInTheMiddleAndTheSheetAtTheFootWhenTheScreenTurns) {
+    UIKitHarness h;
+    auto alert = std::make_shared<UIAlertView>("提示", "是否下载", nullptr, "取消", std::vector<std::string>{"下载"});
+    alert->show();
+    auto sheet = std::make_shared<UIActionSheet>("", nullptr, "取消", "", std::vector<std::string>{"拍照"});
+    sheet->showInView(h.window());
+    UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationLandscapeRight);
+    const CGSize turned = alert->overlayWindow()->bounds().size;
+    ASSERT_GT(turned.width, turned.height);
+    // Within the two points its whole-point margins share out as it turns.
+    const CGRect card = alert->frame();
+    EXPECT_NEAR(card.origin.x + card.size.width / 2, turned.width / 2, 2);
+    EXPECT_NEAR(card.origin.y + card.size.height / 2, turned.height / 2, 2);
+    EXPECT_EQ(sheet->frame().size.width, turned.width);
+    EXPECT_EQ(sheet->frame().origin.y + sheet->frame().size.height, turned.height);
+    auto cancel = cardButton(sheet, "取消");
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->frame().size.width, turned.width - 16);
+    UIApplication::sharedApplication()->setStatusBarOrientation(UIInterfaceOrientationPortrait);
+}
+
 TEST(UIAlertViewTest, TwoButtonsShareARowWithCancelLeftAndMoreAreStackedWithCancelLast) {
     UIKitHarness h;
     auto two = std::make_shared<UIAlertView>("提示", "是否下载", nullptr, "取消", std::vector<std::string>{"下载"});

@@ -146,6 +146,12 @@ void BaseViewController::closePage() {
     OrientationsManeger::getInstance()->setIsWebView(false);
 }
 
+bool BaseViewController::accessibilityPerformEscape() {
+    if (!closeBtn_ || !closeBtn_->isEnabled()) return false;
+    closeBtn_->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    return true;
+}
+
 bool BaseViewController::arPackFinished() {
     return Utils::loadDataFrom("downloadFinish").containsKey(kARResourceVideoCode);
 }

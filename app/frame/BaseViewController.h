@@ -29,6 +29,8 @@ public:
     void setCloseBtn(const std::string& imageOrTitle);
     const std::shared_ptr<UIButton>& closeBtn() const { return closeBtn_; }
     void closePage();
+    // The back key: the close button's action, where the screen has one.
+    bool accessibilityPerformEscape() override;
 
     // The AR button's action.
     void downLoadWonder();

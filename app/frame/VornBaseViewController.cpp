@@ -74,6 +74,12 @@ void VornBaseViewController::receiveKeyboard() {
     if (contentView_) contentView_->endEditing(true);
 }
 
+bool VornBaseViewController::accessibilityPerformEscape() {
+    if (!returnBack_) return false;
+    returnMenu();
+    return true;
+}
+
 void VornBaseViewController::returnMenu() {
     // A copy: the block may close the screen and replace returnBack.
     if (auto block = returnBack_) block();

@@ -26,6 +26,8 @@ public:
     void receiveKeyboard();
     // The back button's action.
     void returnMenu();
+    // The back key: the back button's action, where the bar has one.
+    bool accessibilityPerformEscape() override;
 
     const std::shared_ptr<VornNavitationBar>& bar() const { return bar_; }
     const std::function<void()>& returnBack() const { return returnBack_; }

@@ -1,6 +1,9 @@
 #include "platform/simulator/DeviceInput.h"
 
+#include "platform/uikit/SideMenuController.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UINavigationController.h"
@@ -27,8 +30,22 @@ std::shared_ptr<UIWindow> frontWindowAt(CGPoint point, std::shared_ptr<UIView>* 
     return nullptr;
 }
 
+// A custom container's child in front: the last one whose view shows in a
+// window.
+std::shared_ptr<UIViewController> frontChild(const UIViewController& container) {
+    const auto& children = container.childViewControllers();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const auto& child = *it;
+        if (!child->isViewLoaded()) continue;
+        auto view = child->view();
+        if (view->window() && !view->isHidden()) return child;
+    }
+    return nullptr;
+}
+
 // The controller in front inside a container: a tab's selected screen, a
-// navigation stack's top, a presented screen.
+// navigation stack's top, a side menu's root, a custom container's
+// child in front, a presented screen.
 std::shared_ptr<UIViewController> frontmost(std::shared_ptr<UIViewController> controller) {
     while (controller) {
         if (auto presented = controller->presentedViewController()) {
@@ -37,10 +54,15 @@ std::shared_ptr<UIViewController> frontmost(std::shared_ptr<UIViewController> co
             auto selected = tabs->selectedViewController();
             if (!selected) return controller;
             controller = selected;
+        } else if (auto side = std::dynamic_pointer_cast<SideMenuController>(controller)) {
+            if (!side->rootViewController() || side->isLeftViewShown()) return controller;
+            controller = side->rootViewController();
         } else if (auto nav = std::dynamic_pointer_cast<UINavigationController>(controller)) {
             auto top = nav->topViewController();
             if (!top || top == controller) return controller;
             controller = top;
+        } else if (auto child = frontChild(*controller)) {
+            controller = child;
         } else {
             return controller;
         }
@@ -130,11 +152,35 @@ bool pressReturnInFirstResponder() {
 }
 
 bool goBackOnce() {
+    // A screen still sliding in or out settles first: the key acts on the
+    // screen the person sees coming, not on one on its way out.
+    UIViewController::finishRunningTransitions();
     auto window = UIApplication::sharedApplication()->keyWindow();
     if (!window) return false;
     auto front = frontmost(window->rootViewController());
     if (!front) return false;
-    if (auto nav = front->navigationController(); nav && nav->viewControllers().size() > 1) {
+    if (auto side = std::dynamic_pointer_cast<SideMenuController>(front); side && side->isLeftViewShown()) {
+        side->showRootViewControllerAnimated(true);
+        return true;
+    }
+    for (auto controller = front; controller; controller = controller->parentViewController())
+        if (controller->accessibilityPerformEscape()) return true;
+    auto nav = front->navigationController();
+    const bool canPop = nav && nav->viewControllers().size() > 1;
+    if (canPop || front->presentingViewController()) {
+        auto left = front->navigationItem().leftBarButtonItem();
+        if (left && left->isEnabled()) {
+            if (auto control = std::dynamic_pointer_cast<UIControl>(left->customView())) {
+                control->sendActionsForControlEvents(UIControlEventTouchUpInside);
+                return true;
+            }
+            if (left->hasAction()) {
+                left->performAction();
+                return true;
+            }
+        }
+    }
+    if (canPop) {
         nav->popViewControllerAnimated(true);
         return true;
     }

@@ -39,8 +39,11 @@ bool deleteBackwardInFirstResponder();
 // Return: a text field's return key, a new line in a text view.
 bool pressReturnInFirstResponder();
 
-// Back: the front-most navigation stack pops its top screen, or the
-// presented screen in front is closed. False when there is nowhere to go.
+// Back, as the screen's own back button would go: an open side menu closes;
+// else the screen in front (or a container around it) runs its own escape
+// action; else, where there is somewhere to go back to, the button at the
+// left of its navigation bar is tapped, or the navigation stack pops, or the
+// presented screen is closed. False when there is nowhere to go.
 bool goBackOnce();
 
 // The device turned a quarter left (-1) or right (+1), as its orientation

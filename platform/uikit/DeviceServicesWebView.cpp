@@ -6,6 +6,7 @@
 #include "platform/uikit/DrawingContext.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIEvent.h"
+#include "platform/uikit/UIGestureRecognizerKinds.h"
 #include "platform/uikit/UIImageContext.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
@@ -65,6 +66,11 @@ void UIWebView::build() {
     addSubview(scrollView_);
     scrollFollower_ = std::make_shared<ScrollFollower>(*this);
     scrollView_->addScrollObserver(scrollFollower_);
+    pageTap_ = std::make_shared<UITapGestureRecognizer>([](const std::shared_ptr<UIGestureRecognizer>& tap) {
+        if (auto web = std::dynamic_pointer_cast<UIWebView>(tap->view())) web->pageTapped();
+    });
+    pageTap_->setCancelsTouchesInView(false);
+    addGestureRecognizer(pageTap_);
 }
 
 WebPage& UIWebView::page() {
@@ -174,16 +180,10 @@ std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string&
     return page_->evaluateJavaScript(script);
 }
 
-void UIWebView::touchesBegan(const UITouchSet& touches, UIEvent*) {
-    if (!touches.empty())
-        touchStart_ = touches.front()->locationInView(std::static_pointer_cast<UIView>(shared_from_this()));
-}
-
-void UIWebView::touchesEnded(const UITouchSet& touches, UIEvent*) {
-    if (touches.empty() || !page_ || scrollView_->isDragging()) return;
-    const CGPoint end = touches.front()->locationInView(std::static_pointer_cast<UIView>(shared_from_this()));
-    if (std::hypot(end.x - touchStart_.x, end.y - touchStart_.y) > 10) return;
-    page_->clickAt(end.x, end.y);
+void UIWebView::pageTapped() {
+    if (!page_ || scrollView_->isDragging()) return;
+    const CGPoint at = pageTap_->locationInView(std::static_pointer_cast<UIView>(shared_from_this()));
+    page_->clickAt(at.x, at.y);
 }
 
 bool UIWebView::hasDrawnPage() const { return page_ && page_->hasDrawnSinceLoad(); }

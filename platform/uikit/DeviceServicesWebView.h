@@ -14,6 +14,7 @@
 #include <vector>
 
 class UIScrollView;
+class UITapGestureRecognizer;
 class UIWebView;
 class WebPage;
 
@@ -104,9 +105,11 @@ public:
     bool hasDrawnPage() const;
 
     // A tap (a touch that ends where it began, the page not dragged) clicks
-    // the page there.
-    void touchesBegan(const UITouchSet& touches, UIEvent* event) override;
-    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+    // the page there. As on the device it is the web view's own tap
+    // recogniser, which leaves the touches to the views; so a screen's
+    // recogniser that recognises together with it does not swallow the
+    // page's taps.
+    const std::shared_ptr<UITapGestureRecognizer>& pageTapRecognizer() const { return pageTap_; }
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
@@ -114,6 +117,7 @@ public:
 
 private:
     class ScrollFollower;
+    void pageTapped();
     void build();
     WebPage& page();
     bool shouldStart(const NSURLRequest& request, UIWebViewNavigationType type);
@@ -129,7 +133,7 @@ private:
     std::shared_ptr<ScrollFollower> scrollFollower_;
     std::unique_ptr<WebPage> page_;  // made by the first load
     CGSize pageSize_{};
-    CGPoint touchStart_{};
+    std::shared_ptr<UITapGestureRecognizer> pageTap_;
     bool loading_ = false;
     bool scalesPageToFit_ = false;
 };

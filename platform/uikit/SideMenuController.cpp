@@ -48,7 +48,6 @@ void SideMenuController::viewDidLoad() {
             if (self && pan) self->panChanged(*pan);
         });
     pan_->setDelegate(panDelegate_);
-    pan_->setEnabled(needSwipeShowMenu_);
     view()->addGestureRecognizer(pan_);
     // The children were given before the view existed.
     if (root_) {
@@ -62,8 +61,11 @@ void SideMenuController::viewDidLoad() {
 }
 
 void SideMenuController::setNeedSwipeShowMenu(bool needs) {
+    // Asked by the pan's delegate as a pan begins; a pan under way runs to
+    // its end. The menu's own screen sets the flag as it appears, which it
+    // does as a pan begins: disabling the pan then would cancel it midway
+    // and leave the root where the pan's first step put it.
     needSwipeShowMenu_ = needs;
-    if (pan_) pan_->setEnabled(needs);
 }
 
 void SideMenuController::setRootViewController(std::shared_ptr<UIViewController> root) {

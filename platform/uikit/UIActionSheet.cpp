@@ -2,10 +2,30 @@
 #include "platform/uikit/UIActionSheet.h"
 
 #include "platform/foundation/DebugLog.h"
+#include "platform/uikit/AlertOverlay.h"
+#include "platform/uikit/NSAttributedString.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
 
 namespace {
+// The sheet's measures, in points.
+constexpr CGFloat kSheetMargin = 8;
+constexpr CGFloat kSheetButtonHeight = 44;
+constexpr CGFloat kSheetTitlePad = 14;
+
+std::shared_ptr<UIView> makeSheetGroup(CGFloat width) {
+    auto group = std::make_shared<UIView>(CGRectMake(kSheetMargin, 0, width, 0));
+    group->setBackgroundColor(UIColor::colorWithWhiteAlpha(0.97, 1));
+    group->layer()->setCornerRadius(4);
+    group->setClipsToBounds(true);
+    return group;
+}
+
 struct SheetRecords {
     std::vector<std::shared_ptr<UIActionSheet>> visible;
     std::vector<std::shared_ptr<UIActionSheet>> shown;
@@ -65,6 +85,9 @@ void UIActionSheet::showInView(const std::shared_ptr<UIView>& view) {
     if (delegate) delegate->willPresentActionSheet(*this);
     visible_ = true;
     shownIn_ = view;
+    overlay_ = showAlertOverlayWindow();
+    layOutSheet();
+    overlay_->addSubview(self);
     records().visible.push_back(self);
     records().shown.push_back(self);
     if (delegate) delegate->didPresentActionSheet(*this);
@@ -91,9 +114,76 @@ void UIActionSheet::dismissWithClickedButtonIndexAnimated(long index, bool /*ani
     if (delegate) delegate->actionSheetWillDismissWithButtonIndex(*this, index);
     visible_ = false;
     shownIn_.reset();
+    takeAwaySheet();
     auto& visible = records().visible;
     visible.erase(std::remove(visible.begin(), visible.end(), self), visible.end());
     if (delegate) delegate->actionSheetDidDismissWithButtonIndex(*this, index);
+}
+
+void UIActionSheet::layOutSheet() {
+    for (const auto& old : std::vector<std::shared_ptr<UIView>>(subviews())) old->removeFromSuperview();
+    setBackgroundColor(UIColor::clearColor());
+    const CGSize around = overlay_ ? overlay_->bounds().size : frame().size;
+    const CGFloat width = around.width - 2 * kSheetMargin;
+    std::weak_ptr<UIActionSheet> weak = sharedAs<UIActionSheet>();
+    auto addButton = [&](UIView& group, long index, CGFloat y) {
+        auto color = index == destructiveIndex_ ? alertDestructiveTint() : alertButtonTint();
+        auto font = index == cancelIndex_ ? UIFont::boldSystemFontOfSize(20) : UIFont::systemFontOfSize(20);
+        group.addSubview(makeAlertButton(CGRectMake(0, y, width, kSheetButtonHeight), buttonTitleAtIndex(index), color,
+                                         font, [weak, index] {
+                                             if (auto sheet = weak.lock()) sheet->clickButtonAtIndex(index);
+                                         }));
+    };
+
+    CGFloat y = 0;
+    auto main = makeSheetGroup(width);
+    CGFloat inMain = 0;
+    if (!title_.empty()) {
+        auto label = std::make_shared<UILabel>(CGRectMake(kSheetMargin, kSheetTitlePad, width - 2 * kSheetMargin, 0));
+        label->setText(title_);
+        label->setFont(UIFont::systemFontOfSize(13));
+        label->setTextColor(UIColor::colorWithWhiteAlpha(0.56, 1));
+        label->setTextAlignment(NSTextAlignmentCenter);
+        label->setNumberOfLines(0);
+        label->setUserInteractionEnabled(false);
+        const CGFloat height = label->sizeThatFits(CGSizeMake(width - 2 * kSheetMargin, 10000)).height;
+        label->setFrame(CGRectMake(kSheetMargin, kSheetTitlePad, width - 2 * kSheetMargin, height));
+        main->addSubview(label);
+        inMain = height + 2 * kSheetTitlePad;
+    }
+    for (long i = 0; i < numberOfButtons(); ++i) {
+        if (i == cancelIndex_) continue;
+        if (inMain > 0) {
+            main->addSubview(makeAlertSeparator(CGRectMake(0, inMain, width, 1)));
+            inMain += 1;
+        }
+        addButton(*main, i, inMain);
+        inMain += kSheetButtonHeight;
+    }
+    if (inMain > 0) {
+        main->setFrame(CGRectMake(kSheetMargin, y, width, inMain));
+        addSubview(main);
+        y += inMain + kSheetMargin;
+    }
+    if (cancelIndex_ >= 0 && cancelIndex_ < numberOfButtons()) {
+        auto cancel = makeSheetGroup(width);
+        cancel->setFrame(CGRectMake(kSheetMargin, y, width, kSheetButtonHeight));
+        addButton(*cancel, cancelIndex_, 0);
+        addSubview(cancel);
+        y += kSheetButtonHeight + kSheetMargin;
+    }
+    setFrame(CGRectMake(0, around.height - y, around.width, y));
+    // Stays at the foot, across the screen, when the screen turns.
+    setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+    for (const auto& group : subviews()) {
+        group->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        for (const auto& part : group->subviews()) part->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    }
+}
+
+void UIActionSheet::takeAwaySheet() {
+    removeFromSuperview();
+    if (auto overlay = std::move(overlay_)) overlay->setHidden(true);
 }
 
 std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleActionSheets() { return records().visible; }
@@ -111,6 +201,7 @@ void UIActionSheet::resetActionSheetRecords() {
     for (auto& sheet : visible) {
         sheet->visible_ = false;
         sheet->shownIn_.reset();
+        sheet->takeAwaySheet();
     }
     records().shown.clear();
 }

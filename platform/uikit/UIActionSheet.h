@@ -2,9 +2,13 @@
 //
 // Buttons are numbered as on the phone: the destructive button (when
 // given) first, then the other buttons, then the cancel button (when
-// given). As with alerts, nothing is drawn: the sheets shown are recorded,
-// and clickButtonAtIndex does what the user's tap did (the delegate's
-// clickedButtonAtIndex, then the dismissal).
+// given). It shows at the foot of the screen, in a window of its own above
+// the application's that dims the screen and takes every tap
+// (AlertOverlay.h): a rounded group with the title and the buttons (the
+// destructive one red), and under it the cancel button in a group of its
+// own. A tap on a button, or clickButtonAtIndex from a test, does what the
+// user's tap did (the delegate's clickedButtonAtIndex, then the
+// dismissal). The sheets shown are recorded.
 #pragma once
 
 #include "platform/uikit/UIView.h"
@@ -14,6 +18,7 @@
 #include <vector>
 
 class UIActionSheet;
+class UIWindow;
 
 enum UIActionSheetStyle : long {
     UIActionSheetStyleAutomatic = -1,
@@ -72,7 +77,13 @@ public:
 
     std::string description() const override;
 
+    // The window the sheet shows in, while it shows.
+    std::shared_ptr<UIWindow> overlayWindow() const { return overlay_; }
+
 private:
+    void layOutSheet();
+    void takeAwaySheet();
+
     std::string title_;
     std::weak_ptr<UIActionSheetDelegate> delegate_;
     UIActionSheetStyle style_ = UIActionSheetStyleAutomatic;
@@ -81,4 +92,5 @@ private:
     long destructiveIndex_ = -1;
     std::weak_ptr<UIView> shownIn_;
     bool visible_ = false;
+    std::shared_ptr<UIWindow> overlay_;
 };

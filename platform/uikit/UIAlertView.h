@@ -2,13 +2,16 @@
 //
 // Buttons are numbered as on the device: the cancel button (when given)
 // is 0, the other buttons follow in order. show() puts the alert in front
-// of the ones already showing; nothing is drawn on the headless screen:
-// the alerts shown are recorded, and a test (or the harness) answers the
-// front one with clickButtonAtIndex, which does what the user's tap did:
-// the delegate's clickedButtonAtIndex, then the dismissal
-// (willDismiss, didDismiss). dismissWithClickedButtonIndex dismisses from
-// code and, as on the device, does not call clickedButtonAtIndex.
-// An alert keeps itself alive while it shows.
+// of the ones already showing: a card in the screen's middle, in a window
+// of its own above the application's that dims the screen and takes every
+// tap (AlertOverlay.h). The card shows the title, the message and one
+// button per title: two side by side (the cancel one left), more stacked
+// (the cancel one last). A tap on a button, or clickButtonAtIndex from a
+// test, does what the user's tap did: the delegate's clickedButtonAtIndex,
+// then the dismissal (willDismiss, didDismiss). dismissWithClickedButtonIndex
+// dismisses from code and, as on the device, does not call
+// clickedButtonAtIndex. The alerts shown are recorded. An alert keeps
+// itself alive while it shows.
 #pragma once
 
 #include "platform/uikit/UIView.h"
@@ -18,6 +21,7 @@
 #include <vector>
 
 class UIAlertView;
+class UIWindow;
 
 class UIAlertViewDelegate {
 public:
@@ -71,11 +75,20 @@ public:
 
     std::string description() const override;
 
+    // The window the card shows in, while it shows.
+    std::shared_ptr<UIWindow> overlayWindow() const { return overlay_; }
+
 private:
+    // The card's labels and buttons for the current texts, its frame in
+    // the middle of the overlay.
+    void layOutCard();
+    void takeAwayCard();
+
     std::string title_;
     std::string message_;
     std::weak_ptr<UIAlertViewDelegate> delegate_;
     std::vector<std::string> buttons_;
     long cancelIndex_ = -1;
     bool visible_ = false;
+    std::shared_ptr<UIWindow> overlay_;
 };

@@ -211,12 +211,26 @@ void UIApplication::deliverLocalNotification(const Value& notification) {
     if (delegate_) delegate_->applicationDidReceiveLocalNotification(*this, notification);
 }
 
+namespace {
+// The controller whose orientations count: the last presented one that is
+// not on its way out (the one under it decides while it is dismissed).
+std::shared_ptr<UIViewController> orientationDecider(const UIWindow& window) {
+    auto top = window.rootViewController();
+    while (top) {
+        auto next = top->presentedViewController();
+        if (!next || next == top || next->isBeingDismissed()) break;
+        top = next;
+    }
+    return top;
+}
+}  // namespace
+
 unsigned long UIApplication::supportedInterfaceOrientationsForWindow(const std::shared_ptr<UIWindow>& window) {
     unsigned long mask =
         delegate_ ? delegate_->applicationSupportedInterfaceOrientationsForWindow(*this, window)
                   : UIApplicationDelegate().applicationSupportedInterfaceOrientationsForWindow(*this, window);
     if (!window) return mask;
-    if (auto top = window->topPresentedViewController()) mask &= top->supportedInterfaceOrientations();
+    if (auto top = orientationDecider(*window)) mask &= top->supportedInterfaceOrientations();
     return mask;
 }
 
@@ -225,7 +239,7 @@ void UIApplication::updateInterfaceOrientation() {
     if (!key) return;
     unsigned long mask = supportedInterfaceOrientationsForWindow(key);
     if (mask == 0) return;  // nothing allowed: stay as we are, as the device did
-    auto top = key->topPresentedViewController();
+    auto top = orientationDecider(*key);
     UIInterfaceOrientation target = orientation_;
     UIInterfaceOrientation device =
         UIInterfaceOrientationForDeviceOrientation(UIDevice::currentDevice()->orientation());

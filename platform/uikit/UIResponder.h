@@ -36,6 +36,10 @@ public:
     virtual void touchesEnded(const UITouchSet& touches, UIEvent* event);
     virtual void touchesCancelled(const UITouchSet& touches, UIEvent* event);
 
+    // The escape action: a screen with a back or close action of its own
+    // runs it and answers true; the default has none.
+    virtual bool accessibilityPerformEscape() { return false; }
+
 protected:
     template <typename T>
     std::shared_ptr<T> sharedAs() {

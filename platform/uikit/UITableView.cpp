@@ -192,6 +192,7 @@ void UITableView::configureCell(const std::shared_ptr<UITableViewCell>& cell, co
                                         UITableViewCellEditingStyleNone;
     }
     cell->setShowsEditingControl(showsControl);
+    cell->setShowsSelectionMark(editing_ && allowsMultipleSelectionDuringEditing_);
     if (cell->isEditing() != editing_) cell->setEditingAnimated(editing_, false);
     if (cell->isSelected() != rowIsSelected(indexPath)) cell->setSelected(rowIsSelected(indexPath));
     cell->layoutIfNeeded();

@@ -1,7 +1,9 @@
 // UITableViewCell: the standard cell's views, states and layout.
 #include "platform/uikit/UITableViewCell.h"
 
+#include "platform/uikit/CALayer.h"
 #include "platform/uikit/DrawingContext.h"
+#include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
@@ -135,6 +137,7 @@ void UITableViewCell::setAccessoryView(std::shared_ptr<UIView> view) {
 void UITableViewCell::setSelectedAnimated(bool selected, bool /*animated*/) {
     selected_ = selected;
     refreshStateViews();
+    refreshSelectionMark();
 }
 
 void UITableViewCell::setHighlightedAnimated(bool highlighted, bool /*animated*/) {
@@ -145,6 +148,7 @@ void UITableViewCell::setHighlightedAnimated(bool highlighted, bool /*animated*/
 void UITableViewCell::setEditingAnimated(bool editing, bool /*animated*/) {
     editing_ = editing;
     if (!editing) hideDeleteConfirmation();
+    refreshSelectionMark();
     setNeedsLayout();
 }
 
@@ -192,6 +196,38 @@ void UITableViewCell::setShowsEditingControl(bool shows) {
     setNeedsLayout();
 }
 
+void UITableViewCell::setShowsSelectionMark(bool shows) {
+    if (showsSelectionMark_ == shows) return;
+    showsSelectionMark_ = shows;
+    if (shows && !selectionMark_) {
+        constexpr CGFloat kMark = 22;
+        selectionMark_ = std::make_shared<UIView>(CGRectMake(0, 0, kMark, kMark));
+        selectionMark_->setUserInteractionEnabled(false);
+        selectionMark_->layer()->setCornerRadius(kMark / 2);
+        selectionMark_->layer()->setBorderWidth(1);
+        selectionMark_->layer()->setBorderColor(UIColor::colorWithWhiteAlpha(0.78, 1));
+        auto tick = std::make_shared<UILabel>(CGRectMake(0, 0, kMark, kMark));
+        tick->setText("\u2713");
+        tick->setTextColor(UIColor::whiteColor());
+        tick->setFont(UIFont::boldSystemFontOfSize(14));
+        tick->setTextAlignment(NSTextAlignmentCenter);
+        tick->setBackgroundColor(UIColor::colorWithRedGreenBlueAlpha(0, 122 / 255.0, 1, 1));
+        tick->layer()->setCornerRadius(kMark / 2);
+        tick->setClipsToBounds(true);
+        selectionTick_ = tick;
+        selectionMark_->addSubview(selectionTick_);
+        addSubview(selectionMark_);
+    }
+    refreshSelectionMark();
+    setNeedsLayout();
+}
+
+void UITableViewCell::refreshSelectionMark() {
+    if (!selectionMark_) return;
+    selectionMark_->setHidden(!(editing_ && showsSelectionMark_));
+    selectionTick_->setHidden(!selected_);
+}
+
 void UITableViewCell::showDeleteConfirmation(const std::string& title, std::function<void()> confirm) {
     hideDeleteConfirmation();
     deleteButton_ = std::make_shared<UIButton>();
@@ -225,7 +261,13 @@ CGFloat UITableViewCell::accessoryWidth() const {
 
 void UITableViewCell::layoutSubviews() {
     CGRect b = bounds();
-    CGFloat left = editing_ && showsEditingControl_ ? kEditingControlWidth : 0;
+    CGFloat left = editing_ && (showsEditingControl_ || showsSelectionMark_) ? kEditingControlWidth : 0;
+    if (selectionMark_) {
+        const CGSize s = selectionMark_->frame().size;
+        selectionMark_->setFrame(
+            CGRectMake((kEditingControlWidth - s.width) / 2, (b.size.height - s.height) / 2, s.width, s.height));
+        bringSubviewToFront(selectionMark_);
+    }
     CGFloat right = accessoryWidth();
     if (deleteButton_) {
         deleteButton_->setFrame(CGRectMake(b.size.width - kDeleteButtonWidth, 0, kDeleteButtonWidth, b.size.height));

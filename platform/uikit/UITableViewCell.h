@@ -7,7 +7,10 @@
 // (when set) before the texts, the detail below the text (subtitle), at
 // the right (value 1) or after a blue right-aligned text (value 2); an
 // accessory takes the right end and shrinks the content view, as does the
-// 38-point editing control at the left while editing.
+// 38-point editing control at the left while editing. A table that
+// selects several rows while editing gives its cells a selection mark
+// there instead: an empty circle, filled blue with a white tick while the
+// row is selected.
 //
 // Subclasses build their own views in their constructor (the device's
 // initWithStyle:reuseIdentifier:) and override the virtual setters to follow
@@ -118,6 +121,8 @@ private:
     void refreshStateViews();
     void setSeparatorStyle(UITableViewCellSeparatorStyle style, const std::shared_ptr<UIColor>& color);
     void setShowsEditingControl(bool shows);
+    void setShowsSelectionMark(bool shows);
+    void refreshSelectionMark();
     void showDeleteConfirmation(const std::string& title, std::function<void()> confirm);
     void hideDeleteConfirmation();
     CGFloat accessoryWidth() const;
@@ -141,4 +146,7 @@ private:
     bool highlighted_ = false;
     bool editing_ = false;
     bool showsEditingControl_ = false;
+    bool showsSelectionMark_ = false;
+    std::shared_ptr<UIView> selectionMark_;  // made when first shown: the empty circle
+    std::shared_ptr<UIView> selectionTick_;  // its filled form, inside it
 };

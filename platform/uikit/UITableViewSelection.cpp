@@ -168,6 +168,7 @@ void UITableView::setEditingAnimated(bool editing, bool animated) {
                             (!delegate || delegate->tableViewEditingStyleForRowAtIndexPath(*this, indexPath) !=
                                               UITableViewCellEditingStyleNone);
         cell->setShowsEditingControl(showsControl);
+        cell->setShowsSelectionMark(editing && allowsMultipleSelectionDuringEditing_);
         cell->setEditingAnimated(editing, animated);
         cell->layoutIfNeeded();
     }

@@ -243,6 +243,9 @@ void UIViewController::dismissViewControllerAnimatedCompletion(bool animated, st
     auto window = presented->view_ ? presented->view_->window() : nullptr;
     bool covers = coversPresenter(presented->modalPresentationStyle());
     presented->beingDismissed_ = true;
+    // The screen turns to what the controllers left showing allow before
+    // they hear that they appear, so they lay out at the size they show at.
+    UIApplication::sharedApplication()->updateInterfaceOrientation();
     presented->beginAppearanceTransition(false, animated);
     if (covers) {
         auto presenterView = presenter->view();

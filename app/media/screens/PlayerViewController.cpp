@@ -114,6 +114,12 @@ void PlayerViewController::showHideControlBars(bool hidden) {
     });
 }
 
+bool PlayerViewController::accessibilityPerformEscape() {
+    if (!backButton_ || !backButton_->isEnabled()) return false;
+    backEvent();
+    return true;
+}
+
 void PlayerViewController::backEvent() {
     backButton_->setEnabled(false);
     OrientationsManeger::getInstance()->setOrientation(false);

@@ -31,6 +31,8 @@ public:
     // Does nothing when the bars already are so.
     void showHideControlBars(bool hidden);
     void backEvent();
+    // The back key: the back button's action, its bar shown or not.
+    bool accessibilityPerformEscape() override;
 
     void videoViewReadyToPlay() override;
     void videoViewReachedEnd() override;

@@ -263,6 +263,12 @@ void SimplePlayerViewController::hideControls() {
     backBtn_->setHidden(true);
 }
 
+bool SimplePlayerViewController::accessibilityPerformEscape() {
+    if (!backBtn_ || !backBtn_->isEnabled()) return false;
+    goBack();
+    return true;
+}
+
 void SimplePlayerViewController::goBack() {
     UIApplication::sharedApplication()->setIdleTimerDisabled(false);
     backBtn_->setEnabled(false);

@@ -55,6 +55,8 @@ public:
     void showControls();
     void hideControls();
     void goBack();
+    // The back key: the back button's action, shown or not.
+    bool accessibilityPerformEscape() override;
 
     void panoramaAssetStatusChanged(PanoramaAsset& asset, PanoramaAssetStatus status) override;
 

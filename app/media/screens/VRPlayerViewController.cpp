@@ -215,6 +215,12 @@ void VRPlayerViewController::delayHideBar() {
     isDelayHide_ = false;
 }
 
+bool VRPlayerViewController::accessibilityPerformEscape() {
+    if (!backBtn_ || !backBtn_->isEnabled()) return false;
+    back();
+    return true;
+}
+
 void VRPlayerViewController::back() {
     backBtn_->setEnabled(false);
     OrientationsManeger::getInstance()->setOrientation(false);

@@ -36,6 +36,8 @@ public:
     void controlMode();
     void tapDetected();
     void back();
+    // The back key: the back button's action, its bar shown or not.
+    bool accessibilityPerformEscape() override;
 
     void videoViewReadyToPlay() override;
     void videoViewReachedEnd() override;

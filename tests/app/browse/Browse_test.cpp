@@ -12,6 +12,8 @@
 #include "app/models/RecommendModel.h"
 #include "app/service/ServiceActions.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/simulator/DeviceInput.h"
+#include "platform/uikit/SideMenuController.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UINavigationBar.h"
@@ -119,6 +121,31 @@ TEST(RecommendPaging, LoadMoreAsksForHeldOverPageSizePlusOne) {
     const Case cases[] = {{0, 50, 1}, {50, 50, 2}, {73, 50, 2}, {100, 50, 3}, {5, 0, 1}, {5, -3, 1}, {24, 10, 3}};
     for (const Case& c : cases)
         EXPECT_EQ(RecommendRootVC::loadMorePage(c.held, c.pagesize), c.page) << c.held << "/" << c.pagesize;
+}
+
+// A finger's quick swipe over the recommend list, pressed, moved once and
+// lifted, as the window's mouse gives it: the side menu settles open or
+// closed, never part way.
+TEST_F(BrowseTest, AQuickSwipeSettlesTheSideMenuOpenOrClosed) {
+    bootToTabs();
+    auto side = delegate_->sideViewController();
+    const CGFloat open = side->leftViewShowWidth();
+    struct Swipe {
+        CGFloat from, to;
+        bool opens;
+    };
+    const Swipe swipes[] = {{100, 130, false}, {100, 300, true}, {300, 240, true}, {300, 100, false}, {60, 100, false}};
+    for (const auto& swipe : swipes) {
+        DeviceFinger finger;
+        finger.press(CGPointMake(swipe.from, 400));
+        finger.drag(CGPointMake(swipe.to, 400));
+        finger.release(CGPointMake(swipe.to, 400));
+        clock_->advance(1);
+        clock_->settle();
+        EXPECT_EQ(side->isLeftViewShown(), swipe.opens) << swipe.from << " to " << swipe.to;
+        EXPECT_EQ(side->rootViewController()->view()->frame().origin.x, swipe.opens ? open : 0)
+            << swipe.from << " to " << swipe.to;
+    }
 }
 
 TEST_F(BrowseTest, RecommendPagesWithoutShowingAnItemTwice) {

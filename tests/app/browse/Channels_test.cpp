@@ -1,6 +1,7 @@
 // The channel tab: its double first request, the pages' first loads and
 // footers, the 20-second end, typed replies, late replies and the caches;
 // the title bar's layout.
+#include "app/frame/OrientationsManeger.h"
 #include "app/media/screens/VideoViewController.h"
 #include "app/browse/CategoryTableVIew.h"
 #include "app/browse/ListCells.h"
@@ -8,6 +9,7 @@
 #include "app/browse/TitleView.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/net/HTTPReplyHold.h"
+#include "platform/simulator/DeviceInput.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/RefreshControls.h"
 #include "platform/uikit/UIButton.h"
@@ -134,6 +136,30 @@ TEST_F(ChannelsTest, RowsAreStarsOnTheFirstPageAndItemsElsewhere) {
     UIViewController::finishRunningTransitions();
     ASSERT_EQ(tab(1)->viewControllers().size(), 2u);
     EXPECT_TRUE(std::dynamic_pointer_cast<VideoViewController>(tab(1)->viewControllers().back()));
+}
+
+TEST_F(ChannelsTest, TheBackKeyGoesBackFromAStarAndAVideoScreenThroughTheirCloseButtons) {
+    auto screen = showChannels();
+    auto stars = screen->table_view()->views()[0];
+    stars->layoutIfNeeded();
+    ASSERT_FALSE(goBackOnce()) << "the channel tab's root has nowhere to go back to";
+    stars->tapRowAtIndexPath(NSIndexPath::indexPathForRowInSection(0, 0));
+    UIViewController::finishRunningTransitions();
+    auto star = std::dynamic_pointer_cast<SuperStarVC>(tab(1)->viewControllers().back());
+    ASSERT_TRUE(star);
+    waitForReplies();
+    ASSERT_TRUE(goBackOnce());
+    UIViewController::finishRunningTransitions();
+    clock_->settle();
+    EXPECT_EQ(tab(1)->viewControllers().size(), 1u);
+
+    auto video = push(1, std::make_shared<VideoViewController>());
+    ASSERT_EQ(tab(1)->viewControllers().size(), 2u);
+    ASSERT_TRUE(goBackOnce());
+    UIViewController::finishRunningTransitions();
+    clock_->settle();
+    EXPECT_EQ(tab(1)->viewControllers().size(), 1u);
+    EXPECT_FALSE(OrientationsManeger::getInstance()->orientation()) << "the video screen's close resets the turning";
 }
 
 TEST_F(ChannelsTest, ALateReplyEndsOnlyItsOwnPagesHeader) {

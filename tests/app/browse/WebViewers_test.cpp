@@ -5,6 +5,8 @@
 #include "app/browse/WebViewers.h"
 #include "app/frame/OrientationsManeger.h"
 #include "platform/uikit/DeviceServicesWebView.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIWindow.h"
 #include "platform/web/WebPage.h"
 #include "tests/app/browse/BrowseFixture.h"
 
@@ -157,6 +159,37 @@ TEST_F(WebViewerTest, FollowedPagesHideTheBarAndAllowLandscapeAndTheItemsPageSho
     UIViewController::finishRunningTransitions();
     EXPECT_FALSE(orientation->orientation());
     EXPECT_FALSE(orientation->isWebView());
+}
+
+// The viewer's own tap recogniser works beside the page's: a finger's tap on
+// a link follows it, and a tap then shows the hidden bar.
+TEST_F(WebViewerTest, AFingersTapOnALinkFollowsItBesideTheViewersOwnTap) {
+    auto viewer = std::make_shared<interViewController>();
+    viewer->setURLStr(page("item"));
+    push(0, viewer);
+    auto navigation = tab(0);
+    const auto web = viewer->webView();
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(waitForPage(web, page("item")));
+    ASSERT_TRUE(waitForWeb([&] {  // the picture's height moves the link
+        return web->stringByEvaluatingJavaScriptFromString("document.getElementById('cover').naturalWidth > 0") ==
+               "true";
+    }));
+    const auto centre = [&](const std::string& axis) {
+        const std::string rect = "document.getElementById('more').getBoundingClientRect()";
+        return std::stod(web->stringByEvaluatingJavaScriptFromString(
+            axis == "x" ? rect + ".left + " + rect + ".width / 2" : rect + ".top + " + rect + ".height / 2"));
+    };
+    const CGPoint onLink = web->convertPointToView(CGPointMake(centre("x"), centre("y")), nullptr);
+    auto window = UIApplication::sharedApplication()->keyWindow();
+    ASSERT_TRUE(window);
+    window->tap(onLink);
+    ASSERT_TRUE(waitForPage(web, page("second"))) << "the tap on the link did not reach the page";
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    // Off the links, the viewer's tap brings the bar back.
+    window->tap(web->convertPointToView(CGPointMake(5, web->bounds().size.height - 5), nullptr));
+    clock_->settle();
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
 }
 
 TEST_F(WebViewerTest, APageThatCannotLoadEndsInAFailureWithTheError) {

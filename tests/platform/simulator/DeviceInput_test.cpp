@@ -6,6 +6,10 @@
 
 #include "platform/uikit/Drawing.h"
 #include "platform/uikit/ScreenSignature.h"
+#include "platform/uikit/SideMenuController.h"
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIEvent.h"
@@ -16,6 +20,7 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
 #include "tests/support/uikit/UIKitHarness.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +141,143 @@ TEST_F(DeviceInputTest, BackPopsTheNavigationStackThenHasNowhereToGo) {
     harness_.advance(1);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
     EXPECT_FALSE(goBackOnce());
+}
+
+// A screen with a back action of its own, as the application's are.
+class ScreenWithBack : public UIViewController {
+public:
+    bool accessibilityPerformEscape() override {
+        ++backs;
+        if (auto nav = navigationController()) nav->popViewControllerAnimated(false);
+        else dismissViewControllerAnimatedCompletion(false);
+        return true;
+    }
+    int backs = 0;
+};
+
+// A container of its own that shows one child at a time, as the
+// application's tab bar does.
+class OneChildContainer : public UIViewController {
+public:
+    void show(const std::shared_ptr<UIViewController>& child) {
+        addChildViewController(child);
+        view()->addSubview(child->view());
+        child->didMoveToParentViewController(sharedAs<UIViewController>());
+    }
+};
+
+TEST_F(DeviceInputTest, BackRunsTheFrontScreensOwnActionThroughASideMenuAndACustomContainer) {
+    auto rootScreen = std::make_shared<UIViewController>();
+    auto nav = UINavigationController::initWithRootViewController<UINavigationController>(rootScreen);
+    auto tabs = std::make_shared<OneChildContainer>();
+    auto side = std::make_shared<SideMenuController>(tabs, std::make_shared<UIViewController>());
+    harness_.setRootViewController(side);
+    tabs->show(nav);
+    harness_.settle();
+
+    auto pushed = std::make_shared<ScreenWithBack>();
+    nav->pushViewControllerAnimated(pushed, false);
+    harness_.settle();
+    EXPECT_TRUE(goBackOnce());
+    harness_.advance(1);
+    EXPECT_EQ(pushed->backs, 1);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+    // A presented screen's own action closes it.
+    auto presented = std::make_shared<ScreenWithBack>();
+    rootScreen->presentViewControllerAnimatedCompletion(presented, false);
+    harness_.settle();
+    EXPECT_TRUE(goBackOnce());
+    harness_.advance(1);
+    EXPECT_EQ(presented->backs, 1);
+    EXPECT_EQ(rootScreen->presentedViewController(), nullptr);
+
+    // An open menu closes; then there is nowhere to go.
+    side->showLeftViewControllerAnimated(false);
+    ASSERT_TRUE(side->isLeftViewShown());
+    EXPECT_TRUE(goBackOnce());
+    harness_.advance(1);
+    EXPECT_FALSE(side->isLeftViewShown());
+    EXPECT_FALSE(goBackOnce());
+}
+
+TEST_F(DeviceInputTest, BackWhileAScreenSlidesAwayGoesBackFromTheScreenUnderIt) {
+    auto rootScreen = std::make_shared<UIViewController>();
+    auto nav = UINavigationController::initWithRootViewController<UINavigationController>(rootScreen);
+    harness_.setRootViewController(nav);
+    auto pushed = std::make_shared<ScreenWithBack>();
+    nav->pushViewControllerAnimated(pushed, false);
+    auto player = std::make_shared<ScreenWithBack>();
+    pushed->presentViewControllerAnimatedCompletion(player, false);
+    harness_.settle();
+
+    player->dismissViewControllerAnimatedCompletion(true);  // still sliding away
+    EXPECT_TRUE(goBackOnce());
+    harness_.advance(1);
+    EXPECT_EQ(player->backs, 0) << "the key went to the screen on its way out";
+    EXPECT_EQ(pushed->backs, 1);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(DeviceInputTest, BackTapsTheLeftBarButtonOfAPushedScreenButNotOfTheStacksRoot) {
+    auto rootScreen = std::make_shared<UIViewController>();
+    auto nav = UINavigationController::initWithRootViewController<UINavigationController>(rootScreen);
+    harness_.setRootViewController(nav);
+    int menuTaps = 0, backTaps = 0;
+    auto menu = UIButton::buttonWithType(UIButtonTypeCustom);
+    menu->addActionForControlEvents(UIControl::Action::block([&](const auto&) { ++menuTaps; }),
+                                    UIControlEventTouchUpInside);
+    rootScreen->navigationItem().setLeftBarButtonItem(std::make_shared<UIBarButtonItem>(menu));
+
+    auto pushed = std::make_shared<UIViewController>();
+    auto back = UIButton::buttonWithType(UIButtonTypeCustom);
+    back->addActionForControlEvents(UIControl::Action::block([&](const auto&) {
+                                        ++backTaps;
+                                        nav->popViewControllerAnimated(false);
+                                    }),
+                                    UIControlEventTouchUpInside);
+    pushed->navigationItem().setLeftBarButtonItem(std::make_shared<UIBarButtonItem>(back));
+    nav->pushViewControllerAnimated(pushed, false);
+    harness_.settle();
+
+    EXPECT_TRUE(goBackOnce());
+    harness_.advance(1);
+    EXPECT_EQ(backTaps, 1);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_FALSE(goBackOnce());
+    EXPECT_EQ(menuTaps, 0) << "the root's menu button is no back button";
+}
+
+TEST_F(DeviceInputTest, AFingerOnAnAlertsButtonAnswersItAndNotTheScreenBeneath) {
+    int beneathTaps = 0;
+    auto beneath = UIButton::buttonWithType(UIButtonTypeCustom);
+    beneath->setFrame(harness_.window()->bounds());
+    beneath->addActionForControlEvents(UIControl::Action::block([&](const auto&) { ++beneathTaps; }),
+                                       UIControlEventTouchUpInside);
+    harness_.addToWindow(beneath);
+
+    class Answer : public UIAlertViewDelegate {
+    public:
+        void alertViewClickedButtonAtIndex(UIAlertView&, long index) override { answers.push_back(index); }
+        std::vector<long> answers;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto alert = std::make_shared<UIAlertView>("提示", "是否下载", answer, "取消", std::vector<std::string>{"下载"});
+    alert->show();
+    // Beside the card: the dimmed screen takes the tap, and the alert stays.
+    DeviceFinger finger;
+    finger.press(CGPointMake(5, 5));
+    finger.release(CGPointMake(5, 5));
+    EXPECT_TRUE(alert->isVisible());
+    // The right half of the card's foot is the 下载 button.
+    const CGRect card = alert->frame();
+    const CGPoint download =
+        CGPointMake(card.origin.x + card.size.width * 3 / 4, card.origin.y + card.size.height - 20);
+    finger.press(download);
+    finger.release(download);
+    EXPECT_EQ(answer->answers, (std::vector<long>{1}));
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(beneathTaps, 0);
 }
 
 TEST_F(DeviceInputTest, TheDeviceTurnsAQuarterAtATimeBothWays) {

@@ -91,4 +91,42 @@ TEST_F(SideMenuTest, ASidewaysPanOpensTheMenuOnlyWhileSwipingIsOn) {
     EXPECT_TRUE(side->isLeftViewShown()) << "an upright pan is not the menu's";
 }
 
+// The application's menu screen turns swiping off and on again as it
+// appears (its base screen turns it off for every screen), and it appears
+// as a pan begins: a quick swipe of one step still settles the menu.
+class MenuTogglingSwipe : public UIViewController {
+public:
+    void viewWillAppear(bool animated) override {
+        UIViewController::viewWillAppear(animated);
+        if (auto side = side_.lock()) {
+            side->setNeedSwipeShowMenu(false);
+            side->setNeedSwipeShowMenu(true);
+        }
+    }
+    std::weak_ptr<SideMenuController> side_;
+};
+
+TEST(SideMenuQuickSwipe, SettlesOpenOrClosedWhenTheMenuTogglesSwipingAsItAppears) {
+    UIKitHarness h;
+    auto root = std::make_shared<UIViewController>();
+    auto menu = std::make_shared<MenuTogglingSwipe>();
+    auto side = std::make_shared<SideMenuController>(root, menu);
+    menu->side_ = side;
+    h.setRootViewController(side);
+    struct Swipe {
+        CGFloat from, to;
+        bool opens;
+    };
+    const Swipe swipes[] = {{100, 130, false}, {100, 300, true}, {300, 100, false}};
+    for (const auto& swipe : swipes) {
+        auto touch = h.window()->touchDown(CGPointMake(swipe.from, 300));
+        h.window()->touchMove(touch, CGPointMake(swipe.to, 300));
+        h.window()->touchUp(touch);
+        h.advance(1);
+        EXPECT_EQ(side->isLeftViewShown(), swipe.opens) << swipe.from << " to " << swipe.to;
+        EXPECT_EQ(root->view()->frame().origin.x, swipe.opens ? side->leftViewShowWidth() : 0)
+            << swipe.from << " to " << swipe.to;
+    }
+}
+
 }  // namespace

@@ -170,6 +170,42 @@ TEST_F(ApplicationTest, TheInterfaceTurnsOnlyWhereTheDelegateAndControllerAllow)
     EXPECT_EQ(delegate->window->frame(), CGRectMake(0, 0, 375, 667));
 }
 
+// A portrait screen under a landscape one, as the application's lists under
+// its players: it hears that it appears only once the screen stands upright.
+class PortraitScreen : public UIViewController {
+public:
+    unsigned long supportedInterfaceOrientations() const override { return UIInterfaceOrientationMaskPortrait; }
+    void viewWillAppear(bool animated) override {
+        UIViewController::viewWillAppear(animated);
+        appearedAt.push_back(UIScreen::mainScreen()->bounds().size);
+    }
+    std::vector<CGSize> appearedAt;
+};
+class LandscapeScreen : public UIViewController {
+public:
+    unsigned long supportedInterfaceOrientations() const override { return UIInterfaceOrientationMaskLandscape; }
+};
+
+TEST_F(ApplicationTest, ClosingALandscapeScreenTurnsUprightBeforeTheScreenUnderItAppears) {
+    delegate->landscape = true;  // the delegate allows landscape while the player shows
+    auto under = std::make_shared<PortraitScreen>();
+    delegate->window->setRootViewController(under);
+    under->appearedAt.clear();
+    UIDevice::currentDevice()->setOrientation(UIDeviceOrientationLandscapeLeft);
+    auto player = std::make_shared<LandscapeScreen>();
+    under->presentViewControllerAnimatedCompletion(player, false);
+    UIViewController::finishRunningTransitions();
+    ASSERT_EQ(app->statusBarOrientation(), UIInterfaceOrientationLandscapeRight);
+
+    delegate->landscape = false;  // the player's back takes the permission away, then closes it
+    player->dismissViewControllerAnimatedCompletion(false);
+    UIViewController::finishRunningTransitions();
+    EXPECT_EQ(app->statusBarOrientation(), UIInterfaceOrientationPortrait);
+    ASSERT_EQ(under->appearedAt.size(), 1u);
+    EXPECT_EQ(under->appearedAt[0].width, 375);
+    EXPECT_EQ(under->view()->frame(), CGRectMake(0, 0, 375, 667));
+}
+
 TEST(ApplicationMain, RunsTheLoopUntilStoppedThenTerminates) {
     VirtualClock clock;
     auto delegate = std::make_shared<RecordingDelegate>();

@@ -3,6 +3,8 @@
 // selection of the rows that stay, and updates whose counts do not add up
 // (an error and a reload, never a crash).
 #include "platform/foundation/DebugLog.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIWindow.h"
@@ -126,6 +128,48 @@ TEST_F(UITableViewEditingTest, EditModeChoosesRowsAndLeavingItClearsTheChoice) {
     EXPECT_FALSE(table->cellForRowAtIndexPath(row(0))->isEditing());
     ASSERT_TRUE(h.tapRow(table, row(1)));
     EXPECT_EQ(list->chosen, (std::vector<long>{1, 3})) << "outside edit mode a tap chooses nothing";
+}
+
+// The pixel of the window's drawing at a point of the view.
+std::uint32_t drawnPixel(UIKitHarness& h, const std::shared_ptr<UIView>& view, CGPoint point) {
+    auto image = h.snapshotImage();
+    const CGPoint at = view->convertPointToView(point, nullptr);
+    const auto x = static_cast<int>(at.x * image->scale()), y = static_cast<int>(at.y * image->scale());
+    return image->argbPixels()[static_cast<std::size_t>(y * image->pixelWidth() + x)];
+}
+bool isBlue(std::uint32_t argb) {
+    const int r = (argb >> 16) & 0xff, g = (argb >> 8) & 0xff, b = argb & 0xff;
+    return b > 200 && r < 60 && g < 160;
+}
+
+TEST_F(UITableViewEditingTest, EditModeMarksEachRowAndFillsTheMarksOfTheChosenOnes) {
+    auto list = std::make_shared<List>(std::vector<std::string>{"a", "b", "c"});
+    auto table = addTable(list);
+    table->setBackgroundColor(UIColor::whiteColor());
+    // The middle of the mark's place at the left of the row, and a point on its ring.
+    const CGPoint markCentre = CGPointMake(19, table->rectForRowAtIndexPath(row(0)).size.height / 2);
+    const CGPoint onRing = CGPointMake(19 - 10.5, markCentre.y);
+    auto cell = [&](long r) { return table->cellForRowAtIndexPath(row(r)); };
+    EXPECT_FALSE(isBlue(drawnPixel(h, cell(0), markCentre)));
+
+    table->setEditingAnimated(true, true);
+    h.settle();
+    EXPECT_GE(cell(0)->contentView()->frame().origin.x, 38) << "the mark takes the row's left end";
+    const std::uint32_t ring = drawnPixel(h, cell(0), onRing);
+    EXPECT_LT((ring & 0xff), 230) << "an empty mark shows its ring";
+    EXPECT_FALSE(isBlue(drawnPixel(h, cell(0), markCentre)));
+
+    ASSERT_TRUE(h.tapRow(table, row(1)));
+    EXPECT_TRUE(isBlue(drawnPixel(h, cell(1), markCentre))) << "the chosen row's mark is filled";
+    EXPECT_FALSE(isBlue(drawnPixel(h, cell(0), markCentre)));
+    ASSERT_TRUE(h.tapRow(table, row(1)));
+    EXPECT_FALSE(isBlue(drawnPixel(h, cell(1), markCentre)));
+
+    ASSERT_TRUE(h.tapRow(table, row(2)));
+    table->setEditingAnimated(false, true);
+    h.settle();
+    EXPECT_EQ(cell(2)->contentView()->frame().origin.x, 0);
+    EXPECT_FALSE(isBlue(drawnPixel(h, cell(2), markCentre))) << "no marks outside edit mode";
 }
 
 TEST_F(UITableViewEditingTest, UpdatesKeepTheCellsAndSelectionOfTheRowsThatStay) {

@@ -9,6 +9,8 @@
 #include "app/media/screens/Video.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/NSURL.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIProgressView.h"
 #include "platform/uikit/UISegmentedControl.h"
 #include "tests/app/browse/BrowseFixture.h"
@@ -278,6 +280,37 @@ TEST_F(DownloadScreensTest, AFinishedDownloadMovesToTheFinishedListWhichPlaysAnd
 
     tapSegment(list, 0);
     EXPECT_EQ(navigation->topViewController(), screen);
+}
+
+// The VR player turns the screen sideways; back from it, held sideways
+// still, the list stands upright and lays out its switch at the upright width.
+TEST_F(DownloadScreensTest, TheFinishedListsSwitchStandsUprightAfterTheVRPlayer) {
+    auto finished = item("20", served("f1"));
+    DownloadManager::DownDic stored;
+    stored.emplace_back("20", finished);
+    Utils::saveDataTo(NSKeyedArchiver::encodeDictionary(stored), "downloadFinish");
+    auto screen = openUnfinished();
+    tapSegment(screen, 1);
+    auto list = std::dynamic_pointer_cast<DownLoadVC>(screen->navigationController()->topViewController());
+    ASSERT_TRUE(list);
+    const CGRect upright = list->segment()->frame();
+    EXPECT_EQ(upright, CGRectMake(100, 10, 175, 25));
+
+    list->allSee();
+    UIViewController::finishRunningTransitions();
+    UIDevice::currentDevice()->setOrientation(UIDeviceOrientationLandscapeLeft);
+    clock_->settle();
+    ASSERT_TRUE(UIInterfaceOrientationIsLandscape(UIApplication::sharedApplication()->statusBarOrientation()));
+    auto player = std::dynamic_pointer_cast<VRPlayerViewController>(list->presentedViewController());
+    ASSERT_TRUE(player);
+    player->back();
+    UIViewController::finishRunningTransitions();
+    clock_->settle();
+    EXPECT_EQ(UIApplication::sharedApplication()->statusBarOrientation(), UIInterfaceOrientationPortrait);
+    ASSERT_TRUE(list->segment());
+    EXPECT_EQ(list->segment()->frame(), upright);
+    UIDevice::currentDevice()->setOrientation(UIDeviceOrientationPortrait);
+    clock_->settle();
 }
 
 }  // namespace

@@ -56,15 +56,32 @@ protected:
         const char* dir = std::getenv("VELORA_SCREENS_DIR");
         return dir && *dir ? dir : VELORA_SCREENS_DEFAULT_DIR;
     }
-    void shoot(const std::string& name) {
+    // The application's window; with everyWindow, the whole screen (an
+    // alert shows in a window of its own).
+    void shoot(const std::string& name, bool everyWindow = false) {
         clock_->advance(2);
         waitForReplies();
         UIViewController::finishRunningTransitions();
         std::filesystem::create_directories(folder());
         const std::string path = (folder() / (name + ".png")).string();
         std::string error;
-        ASSERT_TRUE(snapshotWindowToPNG(delegate_->window(), path, &error)) << error;
+        ASSERT_TRUE(everyWindow ? snapshotScreenToPNG(path, &error)
+                                : snapshotWindowToPNG(delegate_->window(), path, &error))
+            << error;
         std::printf("screen %s\n", path.c_str());
+    }
+    // The finished list over the unfinished one, of three records.
+    std::shared_ptr<DownLoadVC> openFinishedDownloads() {
+        auto records = downloadRecords(3);
+        DownloadManager::DownDic finished;
+        for (const auto& record : records) finished.emplace_back(record->videocode(), record);
+        Utils::saveDataTo(NSKeyedArchiver::encodeDictionary(finished), "downloadFinish");
+        tab(0)->pushViewControllerAnimated(std::make_shared<DownSingleController>(), false);
+        UIViewController::finishRunningTransitions();
+        auto list = std::make_shared<DownLoadVC>();
+        tab(0)->pushViewControllerAnimated(list, false);
+        UIViewController::finishRunningTransitions();
+        return list;
     }
     // Download records of the first recommended videos, with their covers.
     std::vector<std::shared_ptr<DownloadModel>> downloadRecords(std::size_t count) {
@@ -178,16 +195,37 @@ TEST_F(MediaShots, UnfinishedDownloads) {
 }
 
 TEST_F(MediaShots, FinishedDownloads) {
-    auto records = downloadRecords(3);
-    DownloadManager::DownDic finished;
-    for (const auto& record : records) finished.emplace_back(record->videocode(), record);
-    Utils::saveDataTo(NSKeyedArchiver::encodeDictionary(finished), "downloadFinish");
-    auto list = std::make_shared<DownSingleController>();
-    tab(0)->pushViewControllerAnimated(list, false);
-    UIViewController::finishRunningTransitions();
-    tab(0)->pushViewControllerAnimated(std::make_shared<DownLoadVC>(), false);
-    UIViewController::finishRunningTransitions();
+    ASSERT_TRUE(openFinishedDownloads());
     shoot("download-finished");
+}
+
+// Edit mode: every row marked, the chosen one's mark filled.
+TEST_F(MediaShots, FinishedDownloadsEditing) {
+    auto list = openFinishedDownloads();
+    list->editButtonClicked();
+    list->table_view()->selectRowAtIndexPathAnimatedScrollPosition(NSIndexPath::indexPathForRowInSection(1, 0), false,
+                                                                   UITableViewScrollPositionNone);
+    shoot("download-editing");
+}
+
+// Back from the VR player, held sideways: the list and its switch stand upright again.
+TEST_F(MediaShots, FinishedDownloadsAfterTheVRPlayer) {
+    auto list = openFinishedDownloads();
+    list->allSee();
+    UIViewController::finishRunningTransitions();
+    UIDevice::currentDevice()->setOrientation(UIDeviceOrientationLandscapeLeft);
+    clock_->settle();
+    auto player = std::dynamic_pointer_cast<VRPlayerViewController>(list->presentedViewController());
+    ASSERT_TRUE(player);
+    player->back();
+    UIViewController::finishRunningTransitions();
+    shoot("download-after-vr-player");
+}
+
+// The AR entry's question before the pack downloads.
+TEST_F(MediaShots, ARPackQuestion) {
+    recommend()->downLoadWonder();
+    shoot("ar-pack-question", true);
 }
 
 TEST_F(MediaShots, ContentDetailWithInlinePlayer) {

@@ -4,7 +4,10 @@
 #include "app/media/screens/PlayerViewController.h"
 #include "app/media/screens/SimplePlayerViewController.h"
 #include "app/media/screens/Video.h"
+#include "platform/simulator/DeviceInput.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIDevice.h"
 #include "tests/app/browse/BrowseFixture.h"
 #include "tests/app/media/screens/ScreenVideos.h"
 
@@ -77,6 +80,30 @@ TEST_F(PlayerScreensTest, TheStereoPlayerStartsInVRModeAndTwoTapsHideAndShowBoth
     UIViewController::finishRunningTransitions();
     EXPECT_FALSE(delegate_->tabbarVC()->presentedViewController());
     EXPECT_FALSE(OrientationsManeger::getInstance()->orientation());
+}
+
+// The back key on a landscape player runs the player's own back, which lets
+// the portrait screens behind it turn the interface upright again.
+TEST_F(PlayerScreensTest, TheBackKeyClosesALandscapePlayerAndThePortraitScreensStandUprightAgain) {
+    const std::vector<std::function<std::shared_ptr<UIViewController>()>> players = {
+        [] { return std::make_shared<PlayerViewController>(); },
+        [] { return std::make_shared<SimplePlayerViewController>(); },
+    };
+    for (const auto& make : players) {
+        auto player = present(make());
+        UIDevice::currentDevice()->setOrientation(UIDeviceOrientationLandscapeLeft);
+        clock_->settle();
+        ASSERT_TRUE(UIInterfaceOrientationIsLandscape(UIApplication::sharedApplication()->statusBarOrientation()));
+
+        ASSERT_TRUE(goBackOnce());
+        UIViewController::finishRunningTransitions();
+        clock_->settle();
+        EXPECT_FALSE(delegate_->tabbarVC()->presentedViewController());
+        EXPECT_FALSE(OrientationsManeger::getInstance()->orientation());
+        EXPECT_EQ(UIApplication::sharedApplication()->statusBarOrientation(), UIInterfaceOrientationPortrait);
+        UIDevice::currentDevice()->setOrientation(UIDeviceOrientationPortrait);
+        clock_->settle();
+    }
 }
 
 TEST_F(PlayerScreensTest, ThePanoramaPlayerPausesResumesStopsAndStartsAgainFromTheBeginning) {
